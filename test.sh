@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds Verodavo and runs every test: the whole suite (warnings as errors), the core tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/ensure-deps.sh
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$jobs"
+ctest --preset ci -j "$jobs"
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs" -L core
+
+if command -v clang++ >/dev/null; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  scripts/run-fuzzers.sh build/fuzz/fuzz "${FUZZ_SECONDS:-10}"
+fi
