@@ -1,0 +1,46 @@
+#pragma once
+// Little-endian field access for the fixed binary layouts of the data-base file.
+#include <cstdint>
+#include <bit>
+#include <cstring>
+#include <type_traits>
+#include <string>
+#include <vector>
+
+namespace tavix {
+
+namespace le {
+
+template <typename T> inline T Get(const uint8_t* p) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    T v;
+    std::memcpy(&v, p, sizeof v); // the supported targets are little-endian, as the files are
+    return v;
+}
+
+template <typename T> inline void Put(uint8_t* p, T v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(p, &v, sizeof v);
+}
+
+} // namespace le
+
+static_assert(std::endian::native == std::endian::little, "stored layouts are little-endian");
+
+// Builds one body block of a fixed size; fields are placed at their offsets, gaps stay zero.
+class TBlock {
+public:
+    explicit TBlock(size_t size) : bytes_(size, 0) {}
+    template <typename T> void Put(size_t offset, T v) { le::Put(bytes_.data() + offset, v); }
+    template <typename T> T Get(size_t offset) const { return le::Get<T>(bytes_.data() + offset); }
+    void PutBytes(size_t offset, const void* src, size_t n) { std::memcpy(bytes_.data() + offset, src, n); }
+    void GetBytes(size_t offset, void* dst, size_t n) const { std::memcpy(dst, bytes_.data() + offset, n); }
+    uint8_t* data() { return bytes_.data(); }
+    const uint8_t* data() const { return bytes_.data(); }
+    size_t size() const { return bytes_.size(); }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+} // namespace tavix

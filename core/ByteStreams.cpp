@@ -1,0 +1,151 @@
+#include "ByteStreams.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavix {
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+    if (count <= 0 || position_ >= Size()) return 0;
+    const int64_t n = std::min(count, Size() - position_);
+    std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
+    position_ += n;
+    return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    const auto end = static_cast<size_t>(position_ + count);
+    if (end > bytes_.size()) bytes_.resize(end);
+    std::memcpy(bytes_.data() + position_, buffer, static_cast<size_t>(count));
+    position_ += count;
+    return count;
+}
+
+std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path, Mode mode) {
+    const int flags = mode == Mode::Read ? O_RDONLY : (O_RDWR | O_CREAT);
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    // Exclusive for readers and writers alike: a file being saved must not be read half-written.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (mode == Mode::Create && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<TFileStream>(new TFileStream(fd));
+}
+
+TFileStream::~TFileStream() { ::close(fd_); }
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+    int64_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, out + done, static_cast<size_t>(count - done), position_ + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    position_ += done;
+    return done;
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count) {
+    int64_t done = 0;
+    const auto* in = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pwrite(fd_, in + done, static_cast<size_t>(count - done), position_ + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    if (done != count) failed_ = true;
+    position_ += done;
+    return done;
+}
+
+int64_t TFileStream::Size() const {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+bool TFileStream::Sync() {
+    if (::fsync(fd_) != 0) failed_ = true;
+    return !failed_;
+}
+
+InputStream::~InputStream() {
+    if (owns_) delete stream_;
+}
+
+bool InputStream::Open(const std::filesystem::path& fileName) {
+    auto file = TFileStream::Open(fileName, TFileStream::Mode::Read);
+    if (!file) return false;
+    stream_ = file.release();
+    owns_ = true;
+    return true;
+}
+
+bool InputStream::Attach(TByteStream& stream) {
+    stream_ = &stream;
+    owns_ = false;
+    return true;
+}
+
+int32_t InputStream::Read(void* buffer, int32_t count) {
+    if (count <= 0) return 0;
+    return static_cast<int32_t>(stream_->Read(buffer, count));
+}
+
+int64_t InputStream::GetPosition() { return stream_->Position(); }
+
+bool InputStream::Seek(int64_t position) {
+    stream_->SetPosition(position);
+    return true;
+}
+
+bool InputStream::AtEnd() { return stream_->Position() >= stream_->Size(); }
+
+int64_t InputStream::GetSize() { return stream_->Size(); }
+
+OutputStream::~OutputStream() {
+    if (owns_) delete stream_;
+}
+
+bool OutputStream::Create(const std::filesystem::path& fileName) {
+    auto file = TFileStream::Open(fileName, TFileStream::Mode::Create);
+    if (!file) return false;
+    stream_ = file.release();
+    owns_ = true;
+    return true;
+}
+
+bool OutputStream::CreateInMemory() {
+    stream_ = new TMemoryStream;
+    owns_ = true;
+    return true;
+}
+
+int32_t OutputStream::Write(const void* buffer, int32_t count) {
+    if (count <= 0) return 0;
+    return static_cast<int32_t>(stream_->Write(buffer, count));
+}
+
+int64_t OutputStream::GetPosition() { return stream_->Position(); }
+
+bool OutputStream::Seek(int64_t position) {
+    stream_->SetPosition(position);
+    return true;
+}
+
+int64_t OutputStream::GetSize() { return stream_->Size(); }
+
+} // namespace tavix
