@@ -1,0 +1,73 @@
+#include "ListItemDrawing.h"
+
+#include "ColorConversion.h"
+#include "ImageList.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// Halving toward zero, as the layout of these items always did (a negative space rounds up).
+int HalfTowardZero(int value)
+{
+    return value / 2;
+}
+
+void DrawClippedText(QPainter& canvas, const QRect& clip, int x, int y, const QString& text)
+{
+    canvas.save();
+    canvas.setClipRect(clip, Qt::IntersectClip);
+    const QFontMetrics metrics(canvas.font());
+    canvas.drawText(QRect(x, y, metrics.horizontalAdvance(text) + 1, metrics.height()),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    canvas.restore();
+}
+
+} // namespace
+
+void DrawListItem(QPainter& canvas, int index, const QRect& rect, const ListItemState& state,
+                  const AccountListItem& account, const ImageList* images, bool showBalance)
+{
+    const QPalette& palette = state.palette;
+    // Right and bottom as exclusive edges: the width of the rectangle is what the item owns.
+    const int left = rect.x();
+    const int top = rect.y();
+    const int right = rect.x() + rect.width();
+
+    QColor fill;
+    if (state.selected)
+        fill = SystemColorOf(SystemColor::MenuHighlight, palette);
+    else if (state.comboEdit)
+        fill = SystemColorOf(SystemColor::Window, palette);
+    else
+        fill = QColor::fromRgb(index % 2 != 0 ? OddStripeRgb : 0xFFFFFF);
+    canvas.fillRect(rect, fill);
+
+    if (!state.comboEdit && index != 0) {
+        canvas.save();
+        canvas.setPen(QColor::fromRgb(SilverRgb));
+        canvas.drawLine(left, top, right - 1, top);
+        canvas.restore();
+    }
+
+    if (images != nullptr)
+        images->Draw(canvas, left + 3, top + HalfTowardZero(rect.height() - images->Height()) + 1, account.iconIndex);
+
+    const QFontMetrics metrics(canvas.font());
+    const int textTop = top + HalfTowardZero(rect.height() - metrics.height()) + 1;
+
+    const QString balance = showBalance ? account.balanceText : QString();
+    const int balanceWidth = metrics.horizontalAdvance(balance);
+    canvas.save();
+    if (!balance.isEmpty()) {
+        canvas.setPen(state.selected ? SystemColorOf(SystemColor::HighlightText, palette) : QColor::fromRgb(GrayRgb));
+        DrawClippedText(canvas, rect, right - 4 - balanceWidth, textTop, balance);
+    }
+    canvas.setPen(SystemColorOf(state.selected ? SystemColor::HighlightText : SystemColor::WindowText, palette));
+    const QRect nameClip(left, top, std::max(0, right - balanceWidth - 8 - left), rect.height());
+    DrawClippedText(canvas, nameClip, left + 34, textTop, account.name);
+    canvas.restore();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// The owner-draw of one account in the account lists and combo boxes: striped background, a thin
+// line between items, the account's icon, its name and, on request, its balance at the right.
+
+#include <QPalette>
+#include <QRect>
+#include <QString>
+
+class ImageList;
+class QPainter;
+
+struct ListItemState {
+    bool selected = false;
+    bool comboEdit = false; // the closed combo box showing its current item
+    QPalette palette;       // the list's palette; the application's by default
+};
+
+// What is drawn of an account; the caller fills the balance text from the data base's amount
+// formatting when the balance is to be shown.
+struct AccountListItem {
+    QString name;
+    int iconIndex = 0;
+    QString balanceText;
+};
+
+// Text and line colours that stay the same on every desktop.
+inline constexpr unsigned OddStripeRgb = 0xF7F7F7;
+inline constexpr unsigned SilverRgb = 0xC0C0C0;
+inline constexpr unsigned GrayRgb = 0x808080;
+
+void DrawListItem(QPainter& canvas, int index, const QRect& rect, const ListItemState& state,
+                  const AccountListItem& account, const ImageList* images, bool showBalance);

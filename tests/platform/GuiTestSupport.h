@@ -1,0 +1,31 @@
+#pragma once
+
+// Shared by the widget tests: one application object for the whole run, and the failure hook
+// that turns a dialog responder's complaints into test failures.
+
+#include "TestResponder.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+inline QApplication& TestApplication()
+{
+    static int argc = 1;
+    static char name[] = "platform_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: tearing Qt down from a static destructor races its own clean-up.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Fixtures derive from this first, so the application exists before any member widget.
+class GuiTest : public ::testing::Test {
+protected:
+    GuiTest() { TestApplication(); }
+};
+
+inline TTestResponder::FailureHook FailTheTest()
+{
+    return [](const QString& failure) { ADD_FAILURE() << failure.toStdString(); };
+}

@@ -1,0 +1,168 @@
+#include "Messages.h"
+
+#include "GuiTestSupport.h"
+
+#include <QTest>
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Received {
+    unsigned message;
+    std::int64_t wParam;
+    std::int64_t lParam;
+    bool operator==(const Received&) const = default;
+};
+
+class MessagesTest : public GuiTest {
+protected:
+    std::int64_t Handle(unsigned message, std::int64_t wParam, std::int64_t lParam)
+    {
+        received.push_back({message, wParam, lParam});
+        handledOnThread = QThread::currentThread();
+        return static_cast<std::int64_t>(message) * 1000 + wParam;
+    }
+
+    std::vector<Received> received;
+    QThread* handledOnThread = nullptr;
+    std::unique_ptr<TMessageReceiver> receiver = std::make_unique<TMessageReceiver>(
+        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) { return Handle(message, wParam, lParam); });
+};
+
+// A frame that answers messages in its own event() instead of through a receiver object.
+class FrameWithMessages final : public QWidget, public IMessageTarget {
+public:
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override
+    {
+        last = {message, wParam, lParam};
+        return lParam - wParam;
+    }
+    Received last{0, 0, 0};
+
+protected:
+    bool event(QEvent* event) override { return DispatchMessageEvent(event, *this) || QWidget::event(event); }
+};
+
+constexpr std::int64_t bigValue = 0x1'2345'6789'ABCDLL;
+
+TEST_F(MessagesTest, PostedMessagesArriveLaterInOrderWithFullParameters)
+{
+    const WindowHandle handle = receiver->Handle();
+    EXPECT_TRUE(PostWindowMessage(handle, WM_USER + 10, bigValue, -1));
+    EXPECT_TRUE(PostWindowMessage(handle, WM_USER + 6));
+    EXPECT_TRUE(PostWindowMessage(handle, WM_USER + 23, -bigValue, bigValue));
+    EXPECT_TRUE(received.empty()) << "a posted message must wait for the event loop";
+
+    QCoreApplication::processEvents();
+
+    const std::vector<Received> expected{{1034, bigValue, -1}, {1030, 0, 0}, {1047, -bigValue, bigValue}};
+    EXPECT_EQ(received, expected);
+}
+
+TEST_F(MessagesTest, SendIsHandledAtOnceAheadOfPostedMessages)
+{
+    const WindowHandle handle = receiver->Handle();
+    PostWindowMessage(handle, WM_USER + 10);
+
+    EXPECT_EQ(SendWindowMessage(handle, WM_USER + 22, 7, 9), 1046 * 1000 + 7);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], (Received{1046, 7, 9}));
+
+    QCoreApplication::processEvents();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].message, 1034u);
+}
+
+TEST_F(MessagesTest, NullOrDeadHandleDropsTheMessage)
+{
+    EXPECT_FALSE(PostWindowMessage(WindowHandle(), WM_USER + 1));
+    EXPECT_EQ(SendWindowMessage(WindowHandle(), WM_USER + 1), 0);
+
+    const WindowHandle handle = receiver->Handle();
+    // Queued while alive, then the receiver goes: the message must go with it.
+    EXPECT_TRUE(PostWindowMessage(handle, WM_USER + 1));
+    receiver.reset();
+    EXPECT_FALSE(PostWindowMessage(handle, WM_USER + 2));
+    EXPECT_EQ(SendWindowMessage(handle, WM_USER + 3), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(MessagesTest, DetachedReceiverSwallowsMessagesWithoutCallingItsHandler)
+{
+    receiver->Detach();
+    EXPECT_EQ(SendWindowMessage(receiver->Handle(), WM_USER + 5, 1, 1), 0);
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(MessagesTest, ObjectThatHandlesNoMessagesAnswersZero)
+{
+    QObject plain;
+    EXPECT_EQ(SendWindowMessage(WindowHandle(&plain), WM_USER + 4, 1, 2), 0);
+    EXPECT_TRUE(PostWindowMessage(WindowHandle(&plain), WM_USER + 4));
+    QCoreApplication::processEvents();
+}
+
+TEST_F(MessagesTest, WidgetOverridingEventReceivesPostedAndSentMessages)
+{
+    FrameWithMessages frame;
+    EXPECT_EQ(SendWindowMessage(WindowHandle(&frame), WM_USER + 11, 3, 10), 7);
+    EXPECT_EQ(frame.last, (Received{1035, 3, 10}));
+
+    PostWindowMessage(WindowHandle(&frame), WM_USER + 5, 1, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.last, (Received{1029, 1, 0}));
+}
+
+TEST_F(MessagesTest, SendFromWorkerThreadWaitsUntilTheInterfaceThreadHandledIt)
+{
+    const WindowHandle handle = receiver->Handle();
+    std::atomic<bool> done{false};
+    std::int64_t workerResult = 0;
+    std::size_t handledBeforeReturn = 0;
+
+    std::thread worker([&] {
+        workerResult = SendWindowMessage(handle, WM_USER + 22, 42, 0);
+        // Read without a lock on purpose: the send must have finished the handler already.
+        handledBeforeReturn = received.size();
+        PostWindowMessage(handle, WM_USER + 21, 1, 0);
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
+    worker.join();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(workerResult, 1046 * 1000 + 42);
+    EXPECT_EQ(handledBeforeReturn, 1u);
+    EXPECT_EQ(handledOnThread, QCoreApplication::instance()->thread());
+    const std::vector<Received> expected{{1046, 42, 0}, {1045, 1, 0}};
+    EXPECT_EQ(received, expected);
+}
+
+TEST_F(MessagesTest, WorkerMessagesToAWindowThatCloses)
+{
+    const WindowHandle handle = receiver->Handle();
+    std::atomic<bool> posted{false};
+    std::thread worker([&] {
+        PostWindowMessage(handle, WM_USER + 21);
+        posted = true;
+    });
+    worker.join();
+    ASSERT_TRUE(posted.load());
+    receiver.reset(); // the window closes before the queued message comes up
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.empty());
+
+    std::int64_t late = -1;
+    std::thread sender([&] { late = SendWindowMessage(handle, WM_USER + 22, 1, 1); });
+    sender.join();
+    EXPECT_EQ(late, 0);
+}
+
+} // namespace
