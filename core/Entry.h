@@ -1,6 +1,7 @@
 #pragma once
 // The base of every stored entry: the 40-byte record header and the operations through which the
 // store, the record stream and the undo history handle every kind alike.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -10,7 +11,6 @@ namespace tavix {
 
 class IEntryStore;
 
-#pragma pack(push, 1)
 struct THeader {
     uint64_t id = 0;
     uint64_t stamp = 0;
@@ -22,8 +22,8 @@ struct THeader {
     uint8_t readOnly = 0;
     uint8_t padding[2] = {0, 0};
 };
-#pragma pack(pop)
-static_assert(sizeof(THeader) == 40, "the record header is 40 bytes in memory and on disk");
+static_assert(sizeof(THeader) == 40 && offsetof(THeader, typeCode) == 24 && offsetof(THeader, hidden) == 36,
+              "the record header is 40 bytes in memory and on disk, without packing");
 
 // Record types of the stream that are not entry kinds.
 constexpr int32_t kTypeDeletionMarker = 1;

@@ -1,5 +1,6 @@
 #pragma once
 // The rule by which a scheduled transaction or event repeats; a 40-byte value block.
+#include <cstddef>
 #include <cstdint>
 
 #include "ADate.h"
@@ -7,7 +8,6 @@
 
 namespace tavix {
 
-#pragma pack(push, 1)
 struct TRecurrence {
     enum Kind : uint8_t { kNotSet = 0, kEveryNDays = 2, kWeekly = 3, kMonthly = 4 };
     static constexpr uint16_t kLastDayOfMonth = 32;
@@ -38,7 +38,10 @@ struct TRecurrence {
     void Write(IOutputStream& out) const { out.Write(this, kSize); }
     bool Read(IInputStream& in, int32_t size);
 };
-#pragma pack(pop)
+// The fields fall on their natural alignment, so the in-memory block is the stored one without packing.
 static_assert(sizeof(TRecurrence) == 40, "the recurrence block is 40 bytes in memory and on disk");
+static_assert(offsetof(TRecurrence, startDate) == 4 && offsetof(TRecurrence, number) == 14 &&
+              offsetof(TRecurrence, weekdays) == 16 && offsetof(TRecurrence, months) == 24 &&
+              offsetof(TRecurrence, isVirtual) == 36);
 
 } // namespace tavix

@@ -1,0 +1,223 @@
+#include "Budget.h"
+
+#include <memory>
+
+namespace tavix {
+
+void TBudgetFilter::WriteBody(IOutputStream& out) const {
+    TBlock body(kBodySize);
+    body.Put<uint64_t>(0, budgetId);
+    body.Put<uint64_t>(8, refId);
+    body.Put<uint8_t>(16, exclude);
+    body.Put<uint8_t>(17, kind);
+    out.Write(body.data(), kBodySize);
+}
+
+bool TBudgetFilter::ReadBody(IInputStream& in, int32_t layoutVersion) {
+    if (layoutVersion != kLayoutVersion) return false;
+    TBlock body(kBodySize);
+    if (!ReadExactly(in, body.data(), kBodySize)) return false;
+    budgetId = body.Get<uint64_t>(0);
+    refId = body.Get<uint64_t>(8);
+    exclude = body.Get<uint8_t>(16);
+    kind = body.Get<uint8_t>(17);
+    return true;
+}
+
+TBudget::TBudget()
+    : TEntryClone(kTypeBudget, kLayoutVersion, kBodySize), startDate(ADate::Today()),
+      endDate{ADate::Today().count + 30} {}
+
+std::array<TextSlot, 2> TBudget::Texts() { return {{{&nameId, &name}, {&commentId, &comment}}}; }
+
+void TBudget::PutStrings(IEntryStore& store) {
+    PutTexts(store, Texts());
+    SaveTags(header.id, store);
+    std::vector<std::unique_ptr<TBaseEntry>> children;
+    children.reserve(filters.size());
+    for (TBudgetFilter& filter : filters) {
+        filter.budgetId = header.id;
+        children.push_back(std::make_unique<TBudgetFilter>(filter));
+    }
+    store.ReplaceChildren(header.id, kTypeBudgetFilter, children);
+}
+
+void TBudget::Release(IEntryStore& store) {
+    ClearStrings();
+    DeleteTexts(store, Texts());
+    SaveTags(header.id, store); // the emptied list removes every tag link
+    std::vector<std::unique_ptr<TBaseEntry>> none;
+    store.ReplaceChildren(header.id, kTypeBudgetFilter, none);
+}
+
+void TBudget::ClearStrings() {
+    ClearTexts(Texts());
+    tags.clear();
+    filters.clear();
+    history.clear();
+    forecast.clear();
+}
+
+void TBudget::GetStrings(IEntryStore& store) {
+    GetTexts(store, Texts());
+    LoadTags(header.id, store);
+
+    // A filter whose account or category is gone is dropped here; it leaves the store when the
+    // budget is stored again.
+    filters.clear();
+    std::vector<TBaseEntry*> children;
+    store.ListChildren(header.id, kTypeBudgetFilter, children);
+    for (const TBaseEntry* child : children) {
+        const auto* filter = dynamic_cast<const TBudgetFilter*>(child);
+        // Accounts and categories of every kind both live in the general table.
+        if (filter && store.HasEntry(filter->refId, kTableGeneral)) filters.push_back(*filter);
+    }
+
+    firstDayOfWeek = store.FirstDayOfWeek();
+    LayOutPeriods(ADate::Today());
+}
+
+BudgetPeriodRule TBudget::PeriodRule() const {
+    BudgetPeriodRule rule;
+    rule.interval = interval;
+    rule.firstDayOfWeek = firstDayOfWeek;
+    rule.hasStartDate = hasStartDate != 0;
+    rule.startDate = startDate;
+    rule.hasEndDate = hasEndDate != 0;
+    rule.endDate = endDate;
+    rule.accumulate = accumulate != 0;
+    rule.historyDepth = historyDepth;
+    return rule;
+}
+
+void TBudget::GetPeriod(ADate date, ADate& firstDay, ADate& lastDay) const {
+    const BudgetPeriod period = FindBudgetPeriod(PeriodRule(), date, ADate::Today());
+    firstDay = period.first;
+    lastDay = period.last;
+}
+
+void TBudget::LayOutPeriods(ADate today) {
+    const BudgetPeriodList list = LayOutBudgetPeriods(PeriodRule(), today);
+    const double target = countsExpenses && !countsIncome ? -amount : amount;
+    const auto toRecords = [target](const std::vector<BudgetPeriod>& periods) {
+        std::vector<TBudgetHistory> records;
+        records.reserve(periods.size());
+        for (const BudgetPeriod& period : periods) {
+            TBudgetHistory record;
+            record.firstDay = period.first;
+            record.lastDay = period.last;
+            record.target = target;
+            record.inRange = period.inRange;
+            records.push_back(std::move(record));
+        }
+        return records;
+    };
+    history = toRecords(list.history);
+    forecast = toRecords(list.forecast);
+    coveredFrom = list.coveredFrom;
+    coveredTo = list.coveredTo;
+}
+
+void TBudget::WriteBody(IOutputStream& out) const {
+    TBlock references(kReferenceBlockSize);
+    PutReferences(references, 0);
+    out.Write(references.data(), static_cast<int32_t>(references.size()));
+
+    // Offsets below are those of the body; the block starts after the references.
+    constexpr size_t base = kReferenceBlockSize;
+    TBlock fields(kFieldBlockSize);
+    fields.Put<uint64_t>(32 - base, nameId);
+    fields.Put<uint64_t>(40 - base, commentId);
+    fields.Put<uint64_t>(48 - base, currencyId);
+    fields.Put<double>(56 - base, amount);
+    fields.Put<int32_t>(64 - base, interval);
+    fields.Put<uint8_t>(68 - base, hasStartDate);
+    fields.Put<uint8_t>(69 - base, datesNormalised);
+    fields.Put<int32_t>(72 - base, startDate.count);
+    fields.Put<uint8_t>(76 - base, hasEndDate);
+    fields.Put<int32_t>(80 - base, endDate.count);
+    fields.Put<uint8_t>(84 - base, accumulate);
+    fields.Put<int32_t>(88 - base, historyDepth);
+    fields.Put<uint8_t>(92 - base, countsIncome);
+    fields.Put<uint8_t>(93 - base, countsExpenses);
+    fields.Put<uint8_t>(94 - base, includeTransfers);
+    fields.Put<uint8_t>(95 - base, includeLoans);
+    fields.Put<uint8_t>(96 - base, includeUncleared);
+    fields.Put<uint8_t>(97 - base, excludeUncleared);
+    fields.Put<uint8_t>(98 - base, includeCustom);
+    fields.Put<uint8_t>(99 - base, excludeCustom);
+    out.Write(fields.data(), static_cast<int32_t>(fields.size()));
+}
+
+bool TBudget::ReadBody(IInputStream& in, int32_t layoutVersion) {
+    if (layoutVersion == kLayoutVersion) {
+        TBlock references(kReferenceBlockSize);
+        if (!ReadExactly(in, references.data(), static_cast<int32_t>(references.size()))) return false;
+        GetReferences(references, 0);
+        TBlock fields(kFieldBlockSize);
+        if (!ReadExactly(in, fields.data(), static_cast<int32_t>(fields.size()))) return false;
+        constexpr size_t base = kReferenceBlockSize;
+        nameId = fields.Get<uint64_t>(32 - base);
+        commentId = fields.Get<uint64_t>(40 - base);
+        currencyId = fields.Get<uint64_t>(48 - base);
+        amount = fields.Get<double>(56 - base);
+        interval = fields.Get<int32_t>(64 - base);
+        hasStartDate = fields.Get<uint8_t>(68 - base);
+        datesNormalised = fields.Get<uint8_t>(69 - base);
+        startDate.count = fields.Get<int32_t>(72 - base);
+        hasEndDate = fields.Get<uint8_t>(76 - base);
+        endDate.count = fields.Get<int32_t>(80 - base);
+        accumulate = fields.Get<uint8_t>(84 - base);
+        historyDepth = fields.Get<int32_t>(88 - base);
+        countsIncome = fields.Get<uint8_t>(92 - base);
+        countsExpenses = fields.Get<uint8_t>(93 - base);
+        includeTransfers = fields.Get<uint8_t>(94 - base);
+        includeLoans = fields.Get<uint8_t>(95 - base);
+        includeUncleared = fields.Get<uint8_t>(96 - base);
+        excludeUncleared = fields.Get<uint8_t>(97 - base);
+        includeCustom = fields.Get<uint8_t>(98 - base);
+        excludeCustom = fields.Get<uint8_t>(99 - base);
+        if (!datesNormalised) NormaliseDates();
+        return true;
+    }
+    if (layoutVersion == 0) {
+        TBlock body(kLayout0BodySize);
+        if (!ReadExactly(in, body.data(), kLayout0BodySize)) return false;
+        nameId = body.Get<uint64_t>(0);
+        commentId = body.Get<uint64_t>(8);
+        currencyId = body.Get<uint64_t>(16);
+        // No project in this layout; it keeps its value.
+        category = body.Get<uint64_t>(24);
+        familyMember = body.Get<uint64_t>(32);
+        payee = body.Get<uint64_t>(40);
+        amount = body.Get<double>(48);
+        interval = body.Get<int32_t>(56);
+        hasStartDate = body.Get<uint8_t>(60);
+        startDate.count = body.Get<int32_t>(64);
+        hasEndDate = body.Get<uint8_t>(68);
+        endDate.count = body.Get<int32_t>(72);
+        accumulate = body.Get<uint8_t>(76);
+        historyDepth = body.Get<int32_t>(80);
+        countsIncome = body.Get<uint8_t>(84);
+        countsExpenses = body.Get<uint8_t>(85);
+        includeTransfers = body.Get<uint8_t>(86);
+        includeLoans = body.Get<uint8_t>(87);
+        includeUncleared = body.Get<uint8_t>(88);
+        excludeUncleared = body.Get<uint8_t>(89);
+        includeCustom = body.Get<uint8_t>(90);
+        excludeCustom = body.Get<uint8_t>(91);
+        NormaliseDates();
+        return true;
+    }
+    return false;
+}
+
+void TBudget::NormaliseDates() {
+    if (interval != kBudgetIntervalNone) {
+        hasStartDate = 0;
+        hasEndDate = 0;
+    }
+    datesNormalised = 1;
+}
+
+} // namespace tavix

@@ -1,0 +1,169 @@
+#include "Event.h"
+
+namespace tavix {
+namespace {
+
+constexpr int32_t kLayout0Size = 56;
+
+} // namespace
+
+TEvent::TEvent(int32_t typeCode, int32_t layoutVersion, int32_t bodySize)
+    : TEntryClone(typeCode, layoutVersion, bodySize), date(ADate::Today()), secondDate(ADate::Today()) {}
+
+void TEvent::PutStrings(IEntryStore& store) {
+    titleTextId = store.PutString(titleTextId, title);
+    commentTextId = store.PutString(commentTextId, comment);
+    attachedFilesTextId = store.PutString(attachedFilesTextId, attachedFiles);
+    SaveTags(header.id, store);
+}
+
+void TEvent::Release(IEntryStore& store) {
+    ClearStrings();
+    store.DeleteString(titleTextId, true);
+    store.DeleteString(commentTextId, true);
+    store.DeleteString(attachedFilesTextId, true);
+    SaveTags(header.id, store); // the emptied list removes every tag link
+}
+
+void TEvent::ClearStrings() {
+    title.clear();
+    comment.clear();
+    attachedFiles.clear();
+    tags.clear();
+}
+
+void TEvent::GetStrings(IEntryStore& store) {
+    title = store.GetString(titleTextId);
+    comment = store.GetString(commentTextId);
+    attachedFiles = store.GetString(attachedFilesTextId);
+    LoadTags(header.id, store);
+}
+
+void TEvent::PutEventBlock(TBlock& block, size_t offset) const {
+    block.Put<uint64_t>(offset + 0, titleTextId);
+    block.Put<uint64_t>(offset + 8, commentTextId);
+    block.Put<uint64_t>(offset + 16, attachedFilesTextId);
+    block.Put<int32_t>(offset + 24, date.count);
+    block.Put<uint8_t>(offset + 28, flag);
+    block.Put<int32_t>(offset + 32, secondDate.count);
+    block.Put<uint8_t>(offset + 36, task);
+    block.Put<uint8_t>(offset + 37, status);
+    block.Put<uint8_t>(offset + 38, priority);
+}
+
+void TEvent::GetEventBlock(const TBlock& block, size_t offset) {
+    titleTextId = block.Get<uint64_t>(offset + 0);
+    commentTextId = block.Get<uint64_t>(offset + 8);
+    attachedFilesTextId = block.Get<uint64_t>(offset + 16);
+    date.count = block.Get<int32_t>(offset + 24);
+    flag = block.Get<uint8_t>(offset + 28);
+    secondDate.count = block.Get<int32_t>(offset + 32);
+    task = block.Get<uint8_t>(offset + 36);
+    status = block.Get<uint8_t>(offset + 37);
+    priority = block.Get<uint8_t>(offset + 38);
+}
+
+void TEvent::WriteBody(IOutputStream& out) const {
+    TBlock references(kReferenceBlockSize);
+    PutReferences(references, 0);
+    TBlock event(kEventBlockSize);
+    PutEventBlock(event, 0);
+    out.Write(references.data(), kReferenceBlockSize);
+    out.Write(event.data(), kEventBlockSize);
+}
+
+bool TEvent::ReadBody(IInputStream& in, int32_t layoutVersion) {
+    if (layoutVersion == kLayoutVersion) {
+        // Both blocks are read before any field changes, so a cut body leaves the object as it was.
+        TBlock references(kReferenceBlockSize);
+        TBlock event(kEventBlockSize);
+        if (!ReadExactly(in, references.data(), kReferenceBlockSize)) return false;
+        if (!ReadExactly(in, event.data(), kEventBlockSize)) return false;
+        GetReferences(references, 0);
+        GetEventBlock(event, 0);
+        return true;
+    }
+    if (layoutVersion == 0) {
+        TBlock body(kLayout0Size);
+        if (!ReadExactly(in, body.data(), kLayout0Size)) return false;
+        // Layout 0 knew no project, attached files, flag or priority: those keep their values.
+        titleTextId = body.Get<uint64_t>(0);
+        commentTextId = body.Get<uint64_t>(8);
+        category = body.Get<uint64_t>(16);
+        familyMember = body.Get<uint64_t>(24);
+        payee = body.Get<uint64_t>(32);
+        date.count = body.Get<int32_t>(40);
+        secondDate = date;
+        status = body.Get<uint8_t>(48) != 0 ? kTaskCompleted : kTaskInProgress;
+        return true;
+    }
+    return false;
+}
+
+void TEvent::CopyEventData(const TEvent& source) {
+    if (&source == this) return;
+    titleTextId = source.titleTextId;
+    commentTextId = source.commentTextId;
+    attachedFilesTextId = source.attachedFilesTextId;
+    date = source.date;
+    flag = source.flag;
+    secondDate = source.secondDate;
+    task = source.task;
+    status = source.status;
+    priority = source.priority;
+    category = source.category;
+    familyMember = source.familyMember;
+    payee = source.payee;
+    project = source.project;
+    tags = source.tags;
+    title = source.title;
+    comment = source.comment;
+    attachedFiles = source.attachedFiles;
+}
+
+void TEvent::CopyDataTo(const TScheduledEvent& source, TEvent& target) {
+    target.CopyEventData(source);
+    // New text ids make adding the target store its own copies of the texts.
+    target.titleTextId = 0;
+    target.commentTextId = 0;
+    target.attachedFilesTextId = 0;
+    target.scheduleId = source.header.id;
+    target.isVirtual = source.recurrence.isVirtual;
+    target.SetAccess(source.header.readOnly, source.header.hidden, source.header.owner);
+}
+
+void TEvent::CopyDataFrom(const TEvent& source) {
+    CopyEventData(source);
+    SetAccess(source.header.readOnly, source.header.hidden, source.header.owner);
+}
+
+void TScheduledEvent::WriteBody(IOutputStream& out) const {
+    TBlock references(kReferenceBlockSize);
+    PutReferences(references, 0);
+    TBlock event(kEventBlockSize);
+    PutEventBlock(event, 0);
+    recurrence.Write(out);
+    out.Write(references.data(), kReferenceBlockSize);
+    out.Write(event.data(), kEventBlockSize);
+}
+
+bool TScheduledEvent::ReadBody(IInputStream& in, int32_t layoutVersion) {
+    int32_t recurrenceSize = 0;
+    if (layoutVersion == kLayoutVersion) recurrenceSize = TRecurrence::kSize;
+    else if (layoutVersion == 0) recurrenceSize = TRecurrence::kOldSize;
+    else return false;
+
+    // Each block is read only after the one before it arrived whole; fields change only at the end.
+    TRecurrence rule;
+    if (!rule.Read(in, recurrenceSize)) return false; // the 36-byte form reads with virtual 0
+    TBlock references(kReferenceBlockSize);
+    if (!ReadExactly(in, references.data(), kReferenceBlockSize)) return false;
+    TBlock event(kEventBlockSize);
+    if (!ReadExactly(in, event.data(), kEventBlockSize)) return false;
+    recurrence = rule;
+    GetReferences(references, 0);
+    GetEventBlock(event, 0);
+    return true;
+}
+
+} // namespace tavix

@@ -1,0 +1,150 @@
+#include "Loan.h"
+
+namespace tavix {
+namespace {
+
+constexpr int32_t kLayout1FieldsSize = 88; // layout 1 lacked the 8 bytes of the fixed flag
+constexpr int32_t kLayout0Size = 112;      // layout 0 had no reference block of its own
+
+} // namespace
+
+TLoan::TLoan()
+    : TEntryClone(kTypeLoan, kLayoutVersion, kBodySize), date(ADate::Today()),
+      repaymentDate{ADate::Today().count + 30} {}
+
+void TLoan::PutStrings(IEntryStore& store) {
+    nameTextId = store.PutString(nameTextId, name);
+    commentTextId = store.PutString(commentTextId, comment);
+    SaveTags(header.id, store);
+}
+
+void TLoan::Release(IEntryStore& store) {
+    ClearStrings();
+    store.DeleteString(nameTextId, true);
+    store.DeleteString(commentTextId, true);
+    SaveTags(header.id, store); // the emptied list removes every tag link
+}
+
+void TLoan::ClearStrings() {
+    name.clear();
+    comment.clear();
+    tags.clear();
+}
+
+void TLoan::GetStrings(IEntryStore& store) {
+    name = store.GetString(nameTextId);
+    comment = store.GetString(commentTextId);
+    LoadTags(header.id, store);
+}
+
+// Offsets below are within the 96-byte block, which follows the references at body offset 32.
+// The reserved bytes between the fields are always written as 0.
+void TLoan::PutLoanBlock(TBlock& block) const {
+    block.Put<uint64_t>(0, nameTextId);
+    block.Put<uint64_t>(8, commentTextId);
+    block.Put<uint64_t>(16, accountId);
+    block.Put<uint64_t>(24, currencyId);
+    block.Put<uint64_t>(32, payoutTransactionId);
+    block.Put<uint8_t>(40, borrowed);
+    block.Put<double>(48, amount);
+    block.Put<double>(56, totalToPay);
+    block.Put<uint8_t>(64, fixed);
+    block.Put<double>(72, interestRate);
+    block.Put<int32_t>(80, period);
+    block.Put<uint8_t>(84, interestOnce);
+    block.Put<uint8_t>(85, fixedPayments);
+    block.Put<int32_t>(88, date.count);
+    block.Put<int32_t>(92, repaymentDate.count);
+}
+
+void TLoan::GetLoanBlock(const TBlock& block) {
+    nameTextId = block.Get<uint64_t>(0);
+    commentTextId = block.Get<uint64_t>(8);
+    accountId = block.Get<uint64_t>(16);
+    currencyId = block.Get<uint64_t>(24);
+    payoutTransactionId = block.Get<uint64_t>(32);
+    borrowed = block.Get<uint8_t>(40);
+    amount = block.Get<double>(48);
+    totalToPay = block.Get<double>(56);
+    fixed = block.Get<uint8_t>(64);
+    interestRate = block.Get<double>(72);
+    period = block.Get<int32_t>(80);
+    interestOnce = block.Get<uint8_t>(84);
+    fixedPayments = block.Get<uint8_t>(85);
+    date.count = block.Get<int32_t>(88);
+    repaymentDate.count = block.Get<int32_t>(92);
+}
+
+// The 88 bytes of layout 1 that follow its references.
+void TLoan::ReadLayout1Fields(const TBlock& block) {
+    nameTextId = block.Get<uint64_t>(0);
+    commentTextId = block.Get<uint64_t>(8);
+    accountId = block.Get<uint64_t>(16);
+    currencyId = block.Get<uint64_t>(24);
+    payoutTransactionId = block.Get<uint64_t>(32);
+    borrowed = block.Get<uint8_t>(40);
+    amount = block.Get<double>(48);
+    totalToPay = block.Get<double>(56);
+    interestRate = block.Get<double>(64);
+    period = block.Get<int32_t>(72);
+    interestOnce = block.Get<uint8_t>(76);
+    fixedPayments = block.Get<uint8_t>(77);
+    date.count = block.Get<int32_t>(80);
+    repaymentDate.count = block.Get<int32_t>(84);
+    fixed = 1;
+}
+
+void TLoan::ReadLayout0(const TBlock& block) {
+    nameTextId = block.Get<uint64_t>(0);
+    commentTextId = block.Get<uint64_t>(8);
+    accountId = block.Get<uint64_t>(16);
+    currencyId = block.Get<uint64_t>(24);
+    category = block.Get<uint64_t>(32);
+    familyMember = block.Get<uint64_t>(40);
+    payee = block.Get<uint64_t>(48);
+    payoutTransactionId = block.Get<uint64_t>(56);
+    borrowed = block.Get<uint8_t>(64);
+    amount = block.Get<double>(72);
+    totalToPay = block.Get<double>(80);
+    interestRate = block.Get<double>(88);
+    period = block.Get<int32_t>(96);
+    interestOnce = block.Get<uint8_t>(100);
+    fixedPayments = block.Get<uint8_t>(101);
+    date.count = block.Get<int32_t>(104);
+    repaymentDate.count = block.Get<int32_t>(108);
+    fixed = 1; // the project had no place yet and keeps its value
+}
+
+void TLoan::WriteBody(IOutputStream& out) const {
+    TBlock references(kReferenceBlockSize);
+    PutReferences(references, 0);
+    TBlock loan(kLoanBlockSize);
+    PutLoanBlock(loan);
+    out.Write(references.data(), kReferenceBlockSize);
+    out.Write(loan.data(), kLoanBlockSize);
+}
+
+bool TLoan::ReadBody(IInputStream& in, int32_t layoutVersion) {
+    // Every block is read before any field changes, so a cut body leaves the loan as it was.
+    // The reserved fields have no members: they are dropped on reading and written as 0.
+    if (layoutVersion == kLayoutVersion || layoutVersion == 1) {
+        const int32_t fieldsSize = layoutVersion == kLayoutVersion ? kLoanBlockSize : kLayout1FieldsSize;
+        TBlock references(kReferenceBlockSize);
+        if (!ReadExactly(in, references.data(), kReferenceBlockSize)) return false;
+        TBlock fields(static_cast<size_t>(fieldsSize));
+        if (!ReadExactly(in, fields.data(), fieldsSize)) return false;
+        GetReferences(references, 0);
+        if (layoutVersion == kLayoutVersion) GetLoanBlock(fields);
+        else ReadLayout1Fields(fields);
+        return true;
+    }
+    if (layoutVersion == 0) {
+        TBlock body(kLayout0Size);
+        if (!ReadExactly(in, body.data(), kLayout0Size)) return false;
+        ReadLayout0(body);
+        return true;
+    }
+    return false;
+}
+
+} // namespace tavix
