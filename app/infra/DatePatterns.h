@@ -1,0 +1,22 @@
+#pragma once
+// Dates written and read in the patterns of the program: d and dd the day, ddd and dddd the day's
+// name, M and MM the month, MMM and MMMM its name, yy and yyyy the year, "/" the date separator,
+// text in quotes as it stands; other characters are copied.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "CivilDate.h"
+#include "FormatSettings.h"
+
+std::u16string FormatDateWith(DayCount date, std::u16string_view pattern, const Settings::TFormatSettings& settings);
+
+// Nullopt when the text holds no valid date in the pattern's order. Two-digit years fall within
+// fifty years before and after today; a missing year is today's year.
+std::optional<DayCount> ParseDateWith(std::u16string_view text, std::u16string_view pattern,
+                                      const Settings::TFormatSettings& settings, DayCount today);
+
+// The caption of a period: a day, a whole month, a quarter, a year, or both dates.
+std::u16string FormatDateRangeWith(DayCount from, DayCount to, const std::array<std::u16string, 12>& monthNames,
+                                   const Settings::TFormatSettings& settings);

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "AmountParsing.h"
+#include "NumberFormatting.h"
+#include "TextEncoding.h"
+
+namespace {
+
+using namespace Settings;
+
+TFormatSettings Formats(char16_t decimal, char16_t grouping)
+{
+    TFormatSettings formats;
+    formats.DecimalSeparator = decimal;
+    formats.ThousandSeparator = grouping;
+    return formats;
+}
+
+TEST(FormatNumberTest, GroupsAndRounds)
+{
+    struct Case {
+        double value;
+        int decimals;
+        char16_t decimal, grouping;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {1234567.891, 2, u'.', u',', u"1,234,567.89"},
+        {-1234.5, 2, u',', u'.', u"-1.234,50"},
+        {999.999, 2, u'.', u',', u"1,000.00"},
+        {1.005, 2, u'.', 0, u"1.01"},         // rounded on the 15 shown digits, half away from zero
+        {-0.004, 2, u'.', u',', u"0.00"},     // no minus on a zero
+        {0.5, 0, u'.', u',', u"1"},
+        {123, 0, u'.', u',', u"123"},
+        {1000, 3, u'\'', u' ', u"1 000'000"},
+        {123456789012345.0, 0, u'.', u',', u"123,456,789,012,345"},
+        {123456789012345678.0, 0, u'.', u',', u"1.23456789012346E17"},  // beyond 15 digits
+        {2.675, 2, u'.', u',', u"2.68"},  // as the user reads the value, not its binary neighbour
+        {0.000001, 5, u'.', u',', u"0.00000"},
+        {12.5, -1, u'.', u',', u"13"},  // fewer than no decimals means none
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FormatNumberWith(c.value, c.decimals, Formats(c.decimal, c.grouping)), c.text);
+    }
+}
+
+TEST(FormatFloatTest, TheFormatKinds)
+{
+    struct Case {
+        double value;
+        TFloatFormat format;
+        int precision, digits;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {0.1 + 0.2, ffGeneral, 10, 10, u"0.3"},
+        {1234.5, ffGeneral, 10, 10, u"1234.5"},
+        {-2.0 / 3.0, ffGeneral, 10, 18, u"-0.6666666667"},
+        {0.0001, ffGeneral, 10, 0, u"0.0001"},
+        {0.00001, ffGeneral, 10, 0, u"1E-5"},
+        {12345678901.0, ffGeneral, 10, 0, u"1.23456789E10"},
+        {12345678901.0, ffGeneral, 10, 10, u"1.23456789E0010"},
+        {0, ffGeneral, 10, 10, u"0"},
+        {1234.5, ffExponent, 4, 2, u"1.235E+03"},
+        {-0.00012, ffExponent, 3, 0, u"-1.20E-4"},
+        {1234.567, ffFixed, 15, 2, u"1234.57"},
+        {1234.567, ffNumber, 15, 1, u"1,234.6"},
+        {1e20, ffFixed, 15, 2, u"1E20"},
+        {std::nan(""), ffFixed, 15, 2, u"0.00"},
+        {-INFINITY, ffGeneral, 10, 10, u"0"},
+    };
+    const TFormatSettings formats = Formats(u'.', u',');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FormatFloatWith(c.value, c.format, c.precision, c.digits, formats), c.text);
+    }
+    TFormatSettings euro = Formats(u',', u'.');
+    euro.CurrencyString.assign(1, u'€');
+    euro.CurrencyAfterAmount = true;
+    EXPECT_EQ(FormatFloatWith(-1234.5, ffCurrency, 15, 2, euro), u"-1.234,50€");
+    EXPECT_EQ(FormatFloatWith(0.25, ffGeneral, 10, 10, euro), u"0,25");
+}
+
+// Every amount the settings can show reads back as the same amount.
+TEST(FormatNumberTest, ParseAmountReadsBackWhatFormatNumberWrote)
+{
+    const std::pair<char16_t, char16_t> separators[] = {
+        {u'.', u','}, {u',', u'.'}, {u'.', 0}, {u',', 0}, {u'.', u' '}, {u',', u' '}, {u'.', u'\''},
+        {u',', u'\''}, {u'.', 0x00A0}, {u',', 0x202F}, {u'\'', u'.'}, {u'.', u'e'},
+    };
+    const double amounts[] = {0, 1, -1, 0.5, -0.01, 12.34, 999.99, 1000, -1234.56, 1234567.8, 99999999.99,
+                              -123456789012.5, 0.001, 42.00042};
+    for (const auto& [decimal, grouping] : separators) {
+        const TFormatSettings formats = Formats(decimal, grouping);
+        for (int decimals = 0; decimals <= 5; ++decimals) {
+            for (double amount : amounts) {
+                const double scale = std::pow(10.0, decimals);
+                const double shown = std::round(amount * scale) / scale;
+                const std::u16string text = FormatNumberWith(amount, decimals, formats);
+                SCOPED_TRACE(Utf16ToUtf8(text));
+                EXPECT_EQ(ParseAmountWith(text, -999, decimal, grouping), shown + 0.0);
+            }
+        }
+    }
+}
+
+}  // namespace
