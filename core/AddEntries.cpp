@@ -1,0 +1,95 @@
+// Adding transactions, schedules, events and splits under new ids. The caller opens the undo step.
+#include "TavixDB.h"
+
+namespace tavix {
+namespace {
+
+// A copy added under a new id gets text records of its own; keeping the source's text ids would
+// make the two entries share, and overwrite, one another's texts.
+void ForgetTextIds(TTransaction& transaction) {
+    transaction.descriptionId = 0;
+    transaction.commentId = 0;
+    transaction.customText1Id = 0;
+    transaction.customText2Id = 0;
+    transaction.attachedFilesId = 0;
+}
+
+void ForgetTextIds(TEvent& event) {
+    event.titleTextId = 0;
+    event.commentTextId = 0;
+    event.attachedFilesTextId = 0;
+}
+
+void ForgetTextIds(TSplit& split) {
+    split.descriptionId = 0;
+    split.commentId = 0;
+    split.customText1Id = 0;
+    split.customText2Id = 0;
+    split.attachedFilesId = 0;
+}
+
+template <typename T> std::unique_ptr<TBaseEntry> CopyWithoutTextIds(const T& source) {
+    std::unique_ptr<TBaseEntry> copy = source.Clone();
+    ForgetTextIds(static_cast<T&>(*copy));
+    return copy;
+}
+
+} // namespace
+
+uint64_t TTavixDB::AddTransaction(const TTransaction& transaction) {
+    std::unique_ptr<TBaseEntry> copy = CopyWithoutTextIds(transaction);
+    return AddEntry(copy, NewEntryId());
+}
+
+uint64_t TTavixDB::AddScheduledTransaction(const TScheduledTransaction& transaction) {
+    std::unique_ptr<TBaseEntry> copy = CopyWithoutTextIds<TTransaction>(transaction);
+    return AddEntry(copy, NewEntryId());
+}
+
+uint64_t TTavixDB::AddEvent(const TEvent& event) {
+    std::unique_ptr<TBaseEntry> copy = CopyWithoutTextIds(event);
+    return AddEntry(copy, NewEntryId());
+}
+
+uint64_t TTavixDB::AddScheduledEvent(const TScheduledEvent& event) {
+    std::unique_ptr<TBaseEntry> copy = CopyWithoutTextIds<TEvent>(event);
+    return AddEntry(copy, NewEntryId());
+}
+
+bool TTavixDB::AddSplit(TSplit& split) {
+    uint64_t splitId = split.header.id;
+    // The parts live on as transactions of their own; the stored split keeps no second copy.
+    auto copy = std::make_unique<TSplit>(split);
+    copy->parts.clear();
+    if (splitId == 0) {
+        ForgetTextIds(*copy);
+        splitId = AddEntry(copy, NewEntryId());
+        if (splitId == 0) return false;
+    } else {
+        const TBaseEntry* stored = FindEntry(splitId, kTableGeneral);
+        if (!stored || stored->header.typeCode != kTypeSplit || !MayWrite(*stored)) return false;
+        // Every old part must go before the new ones come, or the split would count twice.
+        std::vector<uint64_t> oldParts;
+        for (const TBaseEntry* entry : ListAllEntries(kTypeTransaction, kTableTransactions)) {
+            if (static_cast<const TTransaction*>(entry)->splitId != splitId) continue;
+            if (!MayWrite(*entry)) return false;
+            oldParts.push_back(entry->header.id);
+        }
+        for (uint64_t id : oldParts) DeleteTransactionEntry(*this, id);
+        if (!StoreEntry(copy)) return false;
+    }
+
+    bool added = true;
+    for (TTransaction& part : split.parts) {
+        part.splitId = splitId;
+        part.date = split.date;
+        part.status = split.status;
+        part.SetAccess(split.header.readOnly, split.header.hidden, split.header.owner);
+        if (part.sourceAccount == 0) part.amountOut = 0.0;
+        if (part.targetAccount == 0) part.amountIn = 0.0;
+        if (added) added = AddTransaction(part) != 0;
+    }
+    return added;
+}
+
+} // namespace tavix

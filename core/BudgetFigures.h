@@ -1,0 +1,70 @@
+#pragma once
+// The figures of budgets and saving targets per period: which transactions count, the sum they
+// reach, the target (carried over from period to period when the budget accumulates) and what
+// remains, for the periods of the history and of the forecast.
+#include <cstdint>
+#include <vector>
+
+#include "ADate.h"
+#include "Budget.h"
+#include "TavixDB.h"
+#include "Transaction.h"
+
+namespace tavix {
+
+// What the budget page asks of CalculateBudgets.
+struct TTavixDB::TBudgetQuery {
+    TTavixDB* dataBase = nullptr;          // the caller's data base; the calculation reads the one it runs on
+    std::vector<TBudget>* result = nullptr; // refilled with the budgets that pass, with their periods
+    uint32_t interval = 0;                  // not 0: only budgets of this interval
+    // Each list, when not empty, keeps the budgets whose reference (for tags: one of whose tags)
+    // is a listed id or lies below one.
+    TIdList categories{};
+    TIdList familyMembers{};
+    TIdList payees{};
+    TIdList projects{};
+    TIdList tags{};
+    bool statusFilterOn = false;  // judged by the remainder of the current period
+    bool completedWanted = false;
+    bool kindFilterOn = false;
+    bool budgetsWanted = true;    // spending budgets rather than saving targets
+    uint64_t budgetId = 0;        // not 0: only this budget
+};
+using TBudgetQuery = TTavixDB::TBudgetQuery;
+
+// The accounts and categories that one side (include or exclude) of a budget's filters names.
+struct BudgetFilterGroup {
+    TIdSet accounts{};
+    TIdList categories{};
+    TIdList familyMembers{};
+    TIdList payees{};
+    TIdList projects{};
+    TIdList tags{};
+};
+
+// A spending budget counts expenses and not income; every other budget is a saving target.
+bool IsSpendingBudget(const TBudget& budget);
+
+// Sorts the filters into the include and the exclude group by kind; unknown kinds are ignored.
+void SortBudgetFilters(const std::vector<TBudgetFilter>& filters, BudgetFilterGroup& include,
+                       BudgetFilterGroup& exclude);
+
+// The budget's switches let the transaction count: its clearing state (by default an uncleared
+// one counts only in the future), transfers, loan payments, expenses and income.
+bool BudgetSwitchesAdmit(const TBudget& budget, const TTransaction& transaction, ADate today);
+
+// The history period that holds the transaction's date takes it when it is dated today or earlier;
+// the forecast period that holds the date takes it in any case. A period that takes it adds its
+// net amount to the actual figure and keeps a copy.
+void PlaceInPeriods(TBudget& budget, const TTransaction& transaction, ADate today);
+
+// Remainders of every period; when the budget accumulates, each target is the base target plus the
+// previous period's remainder, the current period keeping in the forecast the target it has in the
+// history.
+void SettleBudgetPeriods(TBudget& budget);
+
+// Judged by the current period's remainder; completed is exactly what is not in progress.
+bool IsBudgetInProgress(bool spending, double remainder);
+bool PassesBudgetState(const TBudget& budget, bool completedWanted);
+
+} // namespace tavix

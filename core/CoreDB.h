@@ -1,0 +1,255 @@
+#pragma once
+// The in-memory store of one data base: entries in five tables by id, the text table, deletion
+// markers, the undo history, the header record and the header text slots. It makes nothing of the
+// entries' meaning; the domain data base derives from it and supplies the entry factory and the
+// per-user sort orders. The store is used from one thread and takes no locks.
+#include <array>
+#include <concepts>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DataBaseHeader.h"
+#include "Entry.h"
+#include "EntryIds.h"
+#include "EntryStore.h"
+#include "EntryTable.h"
+#include "SortedVectorMap.h"
+
+namespace tavix {
+
+template <typename T>
+concept DerivedEntry = std::derived_from<T, TBaseEntry> && !std::same_as<T, TBaseEntry>;
+
+class TCoreDB : public IEntryStore {
+public:
+    // One undo step: what its changes replaced or removed, and what they added.
+    struct TUndoHistoryItem {
+        struct TUndoString {
+            uint64_t Id = 0;
+            uint64_t Stamp = 0;
+            std::u16string Text;
+        };
+        int32_t Kind = 0;
+        std::vector<std::unique_ptr<TBaseEntry>> SavedEntries;
+        std::vector<TUndoString> SavedStrings;
+        std::vector<std::pair<uint8_t, uint64_t>> AddedEntries; // table, id
+        std::vector<uint64_t> AddedStrings;
+
+        // The kind does not count.
+        bool IsEmpty() const {
+            return SavedEntries.empty() && SavedStrings.empty() && AddedEntries.empty() && AddedStrings.empty();
+        }
+    };
+
+    struct TTextSlot {
+        uint64_t textId = 0;
+        uint64_t stamp = 0;
+    };
+    struct TTextRecord {
+        uint64_t stamp = 0;
+        std::u16string text;
+    };
+
+    // Where reading a record stream stopped. A damaged record (a body that cannot be read, a length
+    // that does not fit its record or the stream, a header cut short) stops the reading; what was
+    // read before it stays applied.
+    struct TReadResult {
+        bool complete = true;
+        int64_t stoppedAt = 0; // stream position of the damaged record, or of the end
+        uint64_t records = 0;  // records taken in before the stop
+        explicit operator bool() const { return complete; }
+    };
+
+    // Results of ReadFileHeader.
+    enum : uint8_t {
+        kPrefixCurrent = 0,      // version 440
+        kPrefixConvert = 1,      // 280 to 399: an older form that is converted first
+        kPrefixUpgrade = 2,      // 400 to 439
+        kPrefixNewer = 250,      // above 440
+        kPrefixTooOld = 251,     // below 280
+        kPrefixNotDataBase = 255 // -1 as a signed byte: wrong signature or a header cut short
+    };
+    static constexpr int32_t kFormatVersion = 440;
+    static constexpr int32_t kBodyOffset = 1024;
+    static constexpr int kTextSlotCount = 5;
+    // The kind of a step that recording creates because no step was opened; reported as nothing to undo.
+    static constexpr int32_t kUndoKindNone = 0;
+    static constexpr int32_t kUndoKindImport = 1;
+    static constexpr int32_t kUndoHistoryDepth = 50;
+
+    TCoreDB() = default;
+    ~TCoreDB() override;
+    TCoreDB(const TCoreDB&) = delete;
+    TCoreDB& operator=(const TCoreDB&) = delete;
+
+    // A new empty entry of the kind, or null when the code is no entry kind.
+    virtual std::unique_ptr<TBaseEntry> CreateEntry(int32_t typeCode) = 0;
+
+    // ---- Entries ----
+    bool HasEntry(uint64_t id, int table) const override;
+    // The stored entry, borrowed until the next change of the store; null for id 0 or when absent.
+    TBaseEntry* FindEntry(uint64_t id, int table) const;
+    TBaseEntry* LookupEntry(uint64_t id, int table) const { return FindEntry(id, table); }
+    // Appends the entries of that type code in ascending id, leaving out those hidden for the user.
+    bool ListEntries(int32_t typeCode, int table, std::vector<TBaseEntry*>& out) const;
+
+    // Takes the entry, stores it under `id` (stamp = id) and returns the id; 0 when refused (no
+    // entry, id 0, or the id already taken in its table). The caller's pointer is null afterwards.
+    // A user other than the administrator becomes the owner of what he adds.
+    uint64_t AddEntry(std::unique_ptr<TBaseEntry>& entry, uint64_t id);
+    // The same for an entry the program makes as a copy of a stored one (the occurrences entered
+    // from a schedule): the copy takes the original's owner and flags, whoever is logged in.
+    // 0 when the original is not stored.
+    uint64_t AddEntryAsCopyOf(std::unique_ptr<TBaseEntry>& entry, uint64_t id, uint64_t originalId,
+                              int originalTable);
+    // Replaces the stored entry of the same id and kind; false (the object destroyed) when there is
+    // none or it is hidden or read-only for the user. Only the administrator changes owners, and a
+    // user changes the flags of his own entries only.
+    bool StoreEntry(std::unique_ptr<TBaseEntry>& entry);
+    // The program's own bookkeeping on a stored entry (moving a schedule on): replaces it keeping
+    // its owner and flags and the stamp the caller set, records nothing in the undo history and
+    // leaves every step as it is, redo steps included. No rights apply.
+    bool StoreEntryWithoutUndo(std::unique_ptr<TBaseEntry>& entry);
+    // Removes the entry into the undo history and releases its texts and children; with `mark`
+    // leaves a deletion marker. False for id 0, an absent entry, or one hidden or read-only for the user.
+    bool DeleteEntry(int table, uint64_t id, bool mark);
+
+    // The same for owners of a derived kind; the caller's pointer is null afterwards as well.
+    template <typename T>
+        requires DerivedEntry<T>
+    uint64_t AddEntry(std::unique_ptr<T>& entry, uint64_t id) {
+        std::unique_ptr<TBaseEntry> base(entry.release());
+        return AddEntry(base, id);
+    }
+    template <typename T>
+        requires DerivedEntry<T>
+    uint64_t AddEntryAsCopyOf(std::unique_ptr<T>& entry, uint64_t id, uint64_t originalId, int originalTable) {
+        std::unique_ptr<TBaseEntry> base(entry.release());
+        return AddEntryAsCopyOf(base, id, originalId, originalTable);
+    }
+    template <typename T>
+        requires DerivedEntry<T>
+    bool StoreEntry(std::unique_ptr<T>& entry) {
+        std::unique_ptr<TBaseEntry> base(entry.release());
+        return StoreEntry(base);
+    }
+    template <typename T>
+        requires DerivedEntry<T>
+    bool StoreEntryWithoutUndo(std::unique_ptr<T>& entry) {
+        std::unique_ptr<TBaseEntry> base(entry.release());
+        return StoreEntryWithoutUndo(base);
+    }
+
+    bool ListChildren(uint64_t parentId, int32_t typeCode, std::vector<TBaseEntry*>& out) const override;
+    bool ReplaceChildren(uint64_t parentId, int32_t typeCode,
+                         std::vector<std::unique_ptr<TBaseEntry>>& children) override;
+    void AddDeletionMarker(THeader header);
+
+    bool IsHiddenForCurrentUser(const THeader& header) const {
+        return currentUser != 0 && header.owner != currentUser && header.hidden != 0;
+    }
+    bool IsReadOnlyForCurrentUser(const THeader& header) const {
+        return currentUser != 0 && header.owner != currentUser && header.readOnly != 0;
+    }
+
+    // ---- Texts ----
+    // Returns the id the text is stored under now; 0 when the text is empty (the record is deleted).
+    uint64_t PutString(uint64_t textId, const std::u16string& text) override;
+    std::u16string GetString(uint64_t textId) const override;
+    // The text is emptied first; false when the id names no record.
+    bool GetString(uint64_t textId, std::u16string& text) const;
+    void DeleteString(uint64_t textId, bool withMarker) override;
+    // DeleteString telling whether a record was removed.
+    bool EraseString(uint64_t textId, bool withMarker);
+    const TTextRecord* FindText(uint64_t textId) const { return textId ? texts_.Find(textId) : nullptr; }
+
+    // ---- Undo history ----
+    void BeginUndoStep(int32_t kind);
+    void Undo();
+    void Redo();
+    void DropUndoStep();
+    // Discards empty steps at the current number; 0 when there is nothing to undo.
+    int32_t GetUndoKind();
+    int32_t GetRedoKind() const;
+    uint32_t CurrentUndoStep() const { return currentStep_; }
+    const TUndoHistoryItem* FindUndoStep(uint32_t number) const;
+    size_t UndoStepCount() const { return steps_.size(); }
+
+    // While one of these lives, the store's changes record nothing and the undo history, redo steps
+    // included, stays as it is: for changes the program makes of itself and that are not the user's
+    // to undo (entering due scheduled occurrences).
+    class UnrecordedChanges {
+    public:
+        explicit UnrecordedChanges(TCoreDB& db) : db_(db) { ++db_.unrecordedDepth_; }
+        ~UnrecordedChanges() { --db_.unrecordedDepth_; }
+        UnrecordedChanges(const UnrecordedChanges&) = delete;
+        UnrecordedChanges& operator=(const UnrecordedChanges&) = delete;
+
+    private:
+        TCoreDB& db_;
+    };
+
+    // ---- Deletion markers ----
+    const THeader* FindDeletionMarker(uint64_t id) const { return markers_.Find(id); }
+    size_t DeletionMarkerCount() const { return markers_.Size(); }
+
+    // ---- File prefix and record stream ----
+    // Writes the 1024-byte prefix and leaves the stream at 1024; false when a write came up short.
+    bool WriteFileHeader(IOutputStream& out) const;
+    // Checks signature and version, reads the header record into `header` and moves to the body;
+    // one of the kPrefix codes. `version` receives the file's version in every case.
+    uint8_t ReadFileHeader(IInputStream& in, TDataBaseHeader& header, uint32_t& version);
+    // Entries by table and id, then texts, then deletion markers; false when a write came up short.
+    bool WriteRecords(IOutputStream& out) const;
+    // Load mode fills the store; merge mode applies the records by change stamp and records every
+    // change in the current undo step.
+    TReadResult ReadRecords(IInputStream& in, bool load);
+
+    // ---- Clearing ----
+    void Clear();
+    void ResetDatabase(bool keepCurrencies, bool keepAccounts, bool keepCategories, bool keepUsers);
+
+    size_t EntryCount(int table) const { return ValidTable(table) ? tables_[table].Size() : 0; }
+    size_t TextCount() const { return texts_.Size(); }
+
+    uint8_t FirstDayOfWeek() const override { return dataBaseHeader.firstDayOfWeek; }
+
+    // Read and written directly by the data-base file layer.
+    TDataBaseHeader dataBaseHeader;
+    uint64_t currentUser = 0; // 0: the administrator
+    std::array<TTextSlot, kTextSlotCount> textSlots{};
+
+private:
+    static bool ValidTable(int table) { return table >= 0 && table < kTableCount; }
+
+    uint64_t InsertNewEntry(std::unique_ptr<TBaseEntry>& entry, uint64_t id);
+
+    // Recording into the current step; nothing while changes are unrecorded.
+    TUndoHistoryItem* RecordingStep();
+    void RecordSavedEntry(std::unique_ptr<TBaseEntry> entry);
+    void RecordAddedEntry(uint8_t table, uint64_t id);
+    void RecordSavedString(uint64_t id, const TTextRecord& record);
+    void RecordAddedString(uint64_t id);
+
+    // Record stream reading, one record kind each; false: the record is damaged.
+    struct TReadContext;
+    void ReadMarkerRecord(const THeader& header, TReadContext& context);
+    bool ReadTextRecord(IInputStream& in, const THeader& header, TReadContext& context);
+    bool ReadEntryRecord(IInputStream& in, const THeader& header, TReadContext& context);
+    void MergeText(const THeader& header, std::u16string&& text);
+    void MergeEntry(std::unique_ptr<TBaseEntry> entry);
+
+    std::array<TEntryTable, kTableCount> tables_{TEntryTable(), TEntryTable(), TEntryTable(),
+                                                 TEntryTable(/*indexByParent=*/true), TEntryTable()};
+    SortedVectorMap<uint64_t, TTextRecord> texts_;
+    SortedVectorMap<uint64_t, THeader> markers_;
+    std::map<uint32_t, TUndoHistoryItem> steps_;
+    uint32_t currentStep_ = 0;
+    int unrecordedDepth_ = 0;
+};
+
+} // namespace tavix

@@ -1,0 +1,35 @@
+// Deleting an account: the transactions that name it lose that side, and those left with no
+// account at all go with it. Nothing is changed unless every one of those may be changed.
+#include "TavixDB.h"
+
+namespace tavix {
+
+bool TTavixDB::DeleteAccount(uint64_t accountId) {
+    const TAccount* account = FindAccount(accountId);
+    if (!account || !MayWrite(*account) || IsAccountReadOnly(accountId) || IsAccountHidden(accountId)) return false;
+
+    // Hidden rows count too: a row the user cannot see would otherwise keep a deleted account.
+    std::vector<uint64_t> referring;
+    for (const TBaseEntry* entry : ListAllEntries(kTypeTransaction, kTableTransactions)) {
+        const auto& transaction = static_cast<const TTransaction&>(*entry);
+        if (transaction.sourceAccount != accountId && transaction.targetAccount != accountId) continue;
+        if (!MayWrite(*entry) || IsEntryReadOnly(transaction)) return false;
+        referring.push_back(entry->header.id);
+    }
+
+    for (uint64_t id : referring) {
+        auto copy = std::make_unique<TTransaction>(static_cast<const TTransaction&>(*FindEntry(id, kTableTransactions)));
+        if (copy->sourceAccount == accountId) copy->sourceAccount = 0;
+        if (copy->targetAccount == accountId) copy->targetAccount = 0;
+        if (copy->sourceAccount == 0 && copy->targetAccount == 0) {
+            DeleteTransactionEntry(*this, id);
+        } else {
+            // A transfer keeps its other account and becomes an income or an expense.
+            copy->GetStrings(*this);
+            StoreEntry(copy);
+        }
+    }
+    return DeleteAccountEntry(*this, accountId);
+}
+
+} // namespace tavix

@@ -1,0 +1,72 @@
+#pragma once
+// One of the store's five tables: owned entries by ascending id. The table of child entries also
+// keeps an index by parent, so that the children of one parent are found without a walk of the
+// whole table.
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Entry.h"
+#include "SortedVectorMap.h"
+
+namespace tavix {
+
+class TEntryTable {
+public:
+    explicit TEntryTable(bool indexByParent = false) : indexByParent_(indexByParent) {}
+
+    TBaseEntry* Find(uint64_t id) const {
+        const auto* slot = entries_.Find(id);
+        return slot ? slot->get() : nullptr;
+    }
+    bool Contains(uint64_t id) const { return entries_.Contains(id); }
+
+    // Inserts under the entry's id; false, leaving `entry` with the caller, when the id is taken.
+    bool Insert(std::unique_ptr<TBaseEntry>& entry);
+    // Removes the entry of that id and hands it out; null when absent.
+    std::unique_ptr<TBaseEntry> Take(uint64_t id);
+    // Puts `entry` in place of the entry with its id and hands the old one out (null: it was absent).
+    std::unique_ptr<TBaseEntry> Replace(std::unique_ptr<TBaseEntry> entry);
+
+    // Loading: appends without a lookup; of two entries with one id the first appended stays.
+    void AppendLoaded(std::unique_ptr<TBaseEntry> entry);
+    // Restores the order and the parent index after loading (otherwise done on the next access).
+    void FinishLoading() const;
+
+    // f(TBaseEntry&) for every entry in ascending id.
+    template <typename F> void ForEach(F&& f) const {
+        entries_.ForEach([&](uint64_t, const std::unique_ptr<TBaseEntry>& entry) { f(*entry); });
+    }
+
+    // Appends the children of `parentId` with that type code, in ascending id.
+    void ListChildren(uint64_t parentId, int32_t typeCode, std::vector<TBaseEntry*>& out) const;
+    // The ids of those children, in ascending id.
+    std::vector<uint64_t> ChildIds(uint64_t parentId, int32_t typeCode) const;
+
+    size_t Size() const { return entries_.Size(); }
+    void Clear() {
+        entries_.Clear();
+        parents_.Clear();
+        indexStale_ = false;
+    }
+
+private:
+    using ParentKey = std::pair<uint64_t, uint64_t>; // parent id, child id
+
+    void IndexAdd(const TBaseEntry& entry) {
+        if (indexByParent_) parents_.Insert({entry.GetParentId(), entry.header.id}, true);
+    }
+    void IndexRemove(const TBaseEntry& entry) {
+        if (indexByParent_) parents_.Erase({entry.GetParentId(), entry.header.id});
+    }
+    void RebuildIndexIfStale() const;
+
+    SortedVectorMap<uint64_t, std::unique_ptr<TBaseEntry>> entries_;
+    // Rebuilt in one go after loading rather than kept in step record by record.
+    mutable SortedVectorMap<ParentKey, bool> parents_;
+    mutable bool indexStale_ = false;
+    bool indexByParent_;
+};
+
+} // namespace tavix

@@ -1,0 +1,83 @@
+// The exchange-rate cache, conversion between currencies, and the one place where rates are written.
+#include <algorithm>
+#include <cmath>
+
+#include "TavixDB.h"
+
+namespace tavix {
+
+void TTavixDB::RebuildExRateCache() {
+    exRateCache_.clear();
+    std::vector<TBaseEntry*> rates;
+    ListEntries(kTypeExRate, kTableExRates, rates);
+    for (const TBaseEntry* entry : rates) {
+        const auto& rate = static_cast<const TExRate&>(*entry);
+        TExRateHeader key;
+        const bool swapped = OrderIdPair(key, rate.firstCurrencyId, rate.secondCurrencyId);
+        double value = rate.rate;
+        if (swapped) value = rate.rate > 0 ? 1.0 / rate.rate : 1.0;
+        exRateCache_[key].push_back(TExRateValue{entry->header.id, rate.date, value});
+    }
+    for (auto& [key, history] : exRateCache_) std::sort(history.begin(), history.end());
+}
+
+long double TTavixDB::GetExRate(uint64_t from, uint64_t to) const {
+    if (from == to) return 1.0L;
+    TExRateHeader key;
+    const bool swapped = OrderIdPair(key, from, to);
+    auto it = exRateCache_.find(key);
+    if (it == exRateCache_.end() || it->second.empty()) return 1.0L;
+    const long double latest = it->second.back().rate;
+    if (!swapped) return latest;
+    return latest > 0 ? 1.0L / latest : 1.0L;
+}
+
+long double TTavixDB::GetAccountsExRate(uint64_t account1, uint64_t account2) const {
+    return GetExRate(GetAccountCurrency(account1), GetAccountCurrency(account2));
+}
+
+bool TTavixDB::SetExRate(uint64_t from, uint64_t to, double rate) {
+    if (from == to || !(rate > 0) || !std::isfinite(rate)) return false;
+    if (to < from) {
+        std::swap(from, to);
+        rate = 1.0 / rate;
+    }
+    const ADate today = ADate::Today();
+
+    std::vector<TExRate> rates;
+    GetExRates(rates, false);
+    bool found = false;
+    bool stored = true;
+    for (const TExRate& entry : rates) {
+        const bool samePair = (entry.firstCurrencyId == from && entry.secondCurrencyId == to) ||
+                              (entry.firstCurrencyId == to && entry.secondCurrencyId == from);
+        if (!samePair) continue;
+        if (!found) {
+            found = true;
+            auto copy = std::make_unique<TExRate>(entry);
+            copy->firstCurrencyId = from;
+            copy->secondCurrencyId = to;
+            copy->date = today;
+            copy->rate = rate;
+            stored = StoreEntry(copy);
+            // A refused entry keeps its rate; deleting the others would leave an older one in force.
+            if (!stored) break;
+        } else {
+            DeleteExRate(entry);
+        }
+    }
+    if (!found) {
+        auto entry = std::make_unique<TExRate>();
+        entry->firstCurrencyId = from;
+        entry->secondCurrencyId = to;
+        entry->date = today;
+        entry->rate = rate;
+        stored = AddEntry(entry, NewEntryId()) != 0;
+    }
+    RebuildExRateCache();
+    return stored;
+}
+
+bool TTavixDB::DeleteExRate(const TExRate& rate) { return DeleteEntry(kTableExRates, rate.header.id, true); }
+
+} // namespace tavix

@@ -1,0 +1,120 @@
+#include "LoanFigures.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "QuerySupport.h"
+
+namespace tavix {
+namespace {
+
+constexpr double kRemainderTolerance = 0.00001;
+
+} // namespace
+
+double AmountInLoanCurrency(const TTransaction& transaction, uint64_t loanCurrency) {
+    if (transaction.secondCurrency != 0 && transaction.secondCurrency == loanCurrency) return transaction.secondAmount;
+    return transaction.sourceAccount != 0 ? transaction.amountOut : transaction.amountIn;
+}
+
+double SettledRemainder(bool borrowed, double remainder) {
+    if (borrowed) return remainder > -kRemainderTolerance ? 0.0 : remainder;
+    return remainder < kRemainderTolerance ? 0.0 : remainder;
+}
+
+bool PassesLoanState(bool completedWanted, double remainder) { return (remainder == 0) == completedWanted; }
+
+void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transactions, ADate today) {
+    const bool borrowed = loan.borrowed != 0;
+    const bool fixed = loan.fixed != 0;
+    const double sign = borrowed ? -1.0 : 1.0;
+    // Without a fixed amount the loan is what was paid out through its account.
+    double toRepay = fixed || loan.accountId == 0 ? sign * loan.totalToPay : 0.0;
+    double paid = 0;
+    double planTotal = toRepay;
+    double planPaid = 0;
+
+    loan.transactions.clear();
+    for (const TTransaction* transaction : transactions) {
+        if (transaction->loanId != loan.header.id || transaction->IsTransfer()) continue;
+        if (transaction->isOccurrence && transaction->date > loan.repaymentDate) continue;
+
+        const double amount = AmountInLoanCurrency(*transaction, loan.currencyId);
+        if (transaction->status != kTransactionUncleared || transaction->date > today) {
+            const bool past = transaction->date <= today;
+            // A lent loan is repaid into an account and a borrowed one out of one; the other
+            // direction is the loan's own money going out or coming in.
+            const bool repayment = borrowed ? transaction->sourceAccount != 0 : transaction->targetAccount != 0;
+            const double signedAmount = sign * amount;
+            if (repayment) {
+                planPaid += signedAmount;
+                if (past) paid += signedAmount;
+            } else if (!fixed) {
+                planTotal += signedAmount;
+                if (past) toRepay += signedAmount;
+            }
+        }
+
+        TTransaction& copy = loan.transactions.emplace_back(*transaction);
+        copy.netAmount = transaction->sourceAccount != 0 ? -amount : amount;
+        copy.loanValues[kLoanProgressAfter] = planTotal != 0 ? planPaid / planTotal : 0.0;
+        copy.loanValues[kLoanRemainderAfter] = planTotal - planPaid;
+    }
+
+    loan.repaymentAmount = toRepay;
+    loan.paidAmount = paid;
+    loan.remainder = SettledRemainder(borrowed, toRepay - paid);
+}
+
+bool TTavixDB::CalculateLoans(TLoanQuery query) {
+    if (!query.result) return false;
+    std::vector<TLoan>& loans = *query.result;
+    const ADate today = ADate::Today();
+    GetLoans(loans, false);
+
+    ReferenceFilter references{{*this, query.categories},
+                               {*this, query.familyMembers},
+                               {*this, query.payees},
+                               {*this, query.projects}};
+    CategoryListTest tagTest(*this, query.tags);
+    // The filters read each loan in turn; a loan that fails one is dropped at once.
+    ADate lastDay = today;
+    size_t kept = 0;
+    for (TLoan& loan : loans) {
+        if (query.loanId != 0 && loan.header.id != query.loanId) continue;
+        if (!references.Passes(loan) || IsEntryHidden(loan)) continue;
+        loan.GetStrings(*this);
+        if (!tagTest.PassesAny(loan.tags)) continue;
+        lastDay = std::max(lastDay, loan.repaymentDate);
+        if (&loans[kept] != &loan) loans[kept] = std::move(loan);
+        ++kept;
+    }
+    loans.resize(kept);
+    if (loans.empty()) return true;
+
+    TIdSet accounts;
+    GetAccountIds(accounts);
+    std::vector<TTransaction> queried;
+    QueryTransactions(&queried, &defaultCurrency, ADate{0}, lastDay, accounts, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, 1);
+
+    // Each loan walks only its own transactions, in the query's order.
+    std::unordered_map<uint64_t, std::vector<const TTransaction*>> byLoan;
+    for (const TTransaction& transaction : queried)
+        if (transaction.loanId != 0) byLoan[transaction.loanId].push_back(&transaction);
+
+    const std::vector<const TTransaction*> none;
+    kept = 0;
+    for (TLoan& loan : loans) {
+        auto it = byLoan.find(loan.header.id);
+        FigureLoan(loan, it == byLoan.end() ? none : it->second, today);
+        if (query.statusFilterOn && loan.header.id != query.loanId &&
+            !PassesLoanState(query.completedWanted, loan.remainder))
+            continue;
+        if (&loans[kept] != &loan) loans[kept] = std::move(loan);
+        ++kept;
+    }
+    loans.resize(kept);
+    return true;
+}
+
+} // namespace tavix

@@ -1,0 +1,144 @@
+#pragma once
+// What the view queries share. The access and tree tests are remembered per account and per
+// category for the length of one query, so a million rows cost one parent walk per category
+// rather than one per row; the store does not change while a query reads it.
+#include <cstdint>
+#include <unordered_map>
+
+#include "TavixDB.h"
+
+namespace tavix {
+
+// The hidden test of the queries: a row is passed over when all its accounts are hidden, or one
+// of its references is.
+class HiddenRowTest {
+public:
+    explicit HiddenRowTest(const TTavixDB& db) : db_(db), administrator_(db.currentUser == 0) {}
+
+    bool Rejects(const TTransaction& transaction) {
+        if (administrator_) return false;
+        const bool sourceHidden = AccountHidden(transaction.sourceAccount);
+        const bool targetHidden = AccountHidden(transaction.targetAccount);
+        if (sourceHidden && (targetHidden || transaction.targetAccount == 0)) return true;
+        if (targetHidden && transaction.sourceAccount == 0) return true;
+        return ReferenceHidden(transaction);
+    }
+
+    bool ReferenceHidden(const TTaggedEntry& entry) {
+        if (administrator_) return false;
+        return CategoryHidden(entry.category) || CategoryHidden(entry.familyMember) || CategoryHidden(entry.payee) ||
+               CategoryHidden(entry.project);
+    }
+
+private:
+    bool AccountHidden(uint64_t id) {
+        if (id == 0) return false;
+        auto [it, added] = accounts_.try_emplace(id, false);
+        if (added) it->second = db_.IsAccountHidden(id);
+        return it->second;
+    }
+    bool CategoryHidden(uint64_t id) {
+        if (id == 0) return false;
+        auto [it, added] = categories_.try_emplace(id, false);
+        if (added) it->second = db_.IsCategoryHidden(id);
+        return it->second;
+    }
+
+    const TTavixDB& db_;
+    bool administrator_;
+    std::unordered_map<uint64_t, bool> accounts_;
+    std::unordered_map<uint64_t, bool> categories_;
+};
+
+// One id list of the view filter: an empty list lets everything through; otherwise a reference
+// passes when it is a listed id or lies below one.
+class CategoryListTest {
+public:
+    CategoryListTest(const TTavixDB& db, const TIdList& ids) : db_(db), ids_(ids) {}
+
+    bool Passes(uint64_t reference) {
+        if (ids_.empty()) return true;
+        auto [it, added] = known_.try_emplace(reference, false);
+        if (added) it->second = db_.IsAnyCategoryWithin(ids_, reference);
+        return it->second;
+    }
+    // For tag lists: at least one of the entry's tags passes.
+    bool PassesAny(const std::vector<uint64_t>& references) {
+        if (ids_.empty()) return true;
+        for (uint64_t reference : references)
+            if (Passes(reference)) return true;
+        return false;
+    }
+    bool Empty() const { return ids_.empty(); }
+
+private:
+    const TTavixDB& db_;
+    const TIdList& ids_;
+    std::unordered_map<uint64_t, bool> known_;
+};
+
+// The four reference lists of a view filter together.
+struct ReferenceFilter {
+    CategoryListTest categories;
+    CategoryListTest familyMembers;
+    CategoryListTest payees;
+    CategoryListTest projects;
+
+    bool Passes(const TTaggedEntry& entry) {
+        return categories.Passes(entry.category) && familyMembers.Passes(entry.familyMember) &&
+               payees.Passes(entry.payee) && projects.Passes(entry.project);
+    }
+};
+
+// The chosen accounts with each one's rate into the display currency, for net amounts.
+class ChosenAccounts {
+public:
+    ChosenAccounts(const TTavixDB& db, const TIdSet& accounts, uint64_t displayCurrency) {
+        rates_.reserve(accounts.size());
+        for (uint64_t id : accounts) rates_.emplace(id, db.GetExRate(db.GetAccountCurrency(id), displayCurrency));
+    }
+
+    bool Contains(uint64_t id) const { return id != 0 && rates_.count(id) != 0; }
+    bool Touches(const TTransaction& transaction) const {
+        return Contains(transaction.sourceAccount) || Contains(transaction.targetAccount);
+    }
+    // What the transaction adds to the chosen accounts' total, in the display currency.
+    double NetAmount(const TTransaction& transaction) const {
+        long double net = 0;
+        if (auto it = Find(transaction.sourceAccount); it != rates_.end()) net -= transaction.amountOut * it->second;
+        if (auto it = Find(transaction.targetAccount); it != rates_.end()) net += transaction.amountIn * it->second;
+        return static_cast<double>(net);
+    }
+
+private:
+    std::unordered_map<uint64_t, long double>::const_iterator Find(uint64_t id) const {
+        return id == 0 ? rates_.end() : rates_.find(id);
+    }
+
+    std::unordered_map<uint64_t, long double> rates_;
+};
+
+// The initial balances of the chosen accounts in the display currency; ids that name no account
+// add nothing, hidden accounts count.
+double OpeningBalance(const TTavixDB& db, const TIdSet& accounts, uint64_t displayCurrency);
+
+// Orders rows by date, then id. Sorting compact keys rather than the rows themselves keeps a
+// million-row sort in the cache.
+void SortByDateThenId(std::vector<const TTransaction*>& rows);
+
+// Calls f(row) for every stored transaction the store shows the user, in id order, then for every
+// occurrence.
+template <typename F>
+void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences, F&& f) {
+    std::vector<TBaseEntry*> stored;
+    db.ListEntries(kTypeTransaction, kTableTransactions, stored);
+    for (const TBaseEntry* entry : stored) f(static_cast<const TTransaction&>(*entry));
+    for (const TTransaction& occurrence : occurrences) f(occurrence);
+}
+
+// Uncleared transactions dated today or earlier count in no balance.
+inline bool IsCounted(const TTransaction& transaction, ADate today) {
+    return transaction.status != kTransactionUncleared || transaction.date > today;
+}
+
+} // namespace tavix

@@ -1,0 +1,92 @@
+// The transactions query behind the registers, the calendar, the reports, the import preview and
+// the budget and loan figures.
+#include <utility>
+
+#include "QuerySupport.h"
+
+namespace tavix {
+
+int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>* result, const uint64_t* displayCurrency, ADate start,
+                                    ADate end, TIdSet accounts, TIdList categories, TIdList familyMembers,
+                                    TIdList payees, TIdList projects, TIdList tags, uint8_t favouriteOn,
+                                    uint8_t favouriteWanted, uint8_t statusOn, uint8_t statusWanted,
+                                    uint8_t keepPendingEarlier, uint8_t skipTexts, uint8_t loanTransactionsOnly) {
+    if (!result) return 0;
+    result->clear();
+    if (end < start) std::swap(start, end);
+    if (accounts.empty()) GetAccountIds(accounts);
+    const ADate today = ADate::Today();
+    const uint64_t currency = displayCurrency ? *displayCurrency : 0;
+
+    std::vector<TTransaction> occurrences;
+    ProcessScheduledTransactions(end, occurrences);
+
+    const ChosenAccounts chosen(*this, accounts, currency);
+    double balance = OpeningBalance(*this, accounts, currency);
+
+    // What lies before the period only adds to the opening balance, in whatever order; only the
+    // rows that stay are sorted.
+    HiddenRowTest hidden(*this);
+    std::vector<const TTransaction*> rows;
+    ForEachTransaction(*this, occurrences, [&](const TTransaction& row) {
+        if (row.date > end || hidden.Rejects(row)) return;
+        if (row.date < start) {
+            if (IsCounted(row, today)) {
+                balance += chosen.NetAmount(row);
+                return;
+            }
+            if (!keepPendingEarlier) return;
+        }
+        rows.push_back(&row);
+    });
+    SortByDateThenId(rows);
+
+    // In date order: running balances, then the filter. A row the filter drops still moves the
+    // balance of the rows after it. The rows that stay are copied only once they are all known, so
+    // the result is sized once.
+    struct KeptRow {
+        const TTransaction* row;
+        double net;
+        double runningBalance;
+    };
+    std::vector<KeptRow> kept;
+    ReferenceFilter references{{*this, categories}, {*this, familyMembers}, {*this, payees}, {*this, projects}};
+    CategoryListTest tagTest(*this, tags);
+    TTaggedEntry storedTags;
+    for (const TTransaction* row : rows) {
+        const double net = chosen.NetAmount(*row);
+        if (IsCounted(*row, today)) balance += net;
+
+        if (loanTransactionsOnly && row->loanId == 0) continue;
+        if (favouriteOn && (row->favourite != 0) != (favouriteWanted != 0)) continue;
+        if (statusOn && row->status != statusWanted) continue;
+        if (!chosen.Touches(*row)) continue;
+        if (!references.Passes(*row)) continue;
+        if (!tagTest.Empty()) {
+            // Occurrences carry their schedule's tags; stored rows keep theirs as tag links.
+            const std::vector<uint64_t>* rowTags = &row->tags;
+            if (!row->isOccurrence) {
+                storedTags.LoadTags(row->header.id, *this);
+                rowTags = &storedTags.tags;
+            }
+            if (!tagTest.PassesAny(*rowTags)) continue;
+        }
+        kept.push_back({row, net, balance});
+    }
+
+    result->reserve(kept.size());
+    for (const KeptRow& entry : kept) {
+        result->push_back(*entry.row);
+        TTransaction& copy = result->back();
+        copy.netAmount = entry.net;
+        copy.runningBalance = entry.runningBalance;
+        if (copy.isOccurrence) continue;
+        if (!skipTexts)
+            copy.GetStrings(*this);
+        else if (!tagTest.Empty())
+            copy.LoadTags(*this);
+    }
+    return static_cast<int32_t>(result->size());
+}
+
+} // namespace tavix

@@ -1,0 +1,238 @@
+// The record stream, the body of a data-base file: every entry, every text and every deletion
+// marker as a 40-byte header and a body. Reading either fills an empty store or merges another
+// copy into this one by change stamp.
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include "CoreDB.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr int32_t kTypeNothing = 0;
+constexpr int32_t kHeaderSize = static_cast<int32_t>(sizeof(THeader));
+// Texts up to this many bytes are read straight away; longer ones only once the stream is known
+// to hold them, so that a forged length cannot make a large allocation.
+constexpr uint64_t kTextBytesReadUnchecked = 4096;
+
+bool WriteAll(IOutputStream& out, const void* data, int32_t count) { return out.Write(data, count) == count; }
+
+bool ReadFully(IInputStream& in, void* buffer, uint64_t count) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    while (count > 0) {
+        const int32_t chunk = static_cast<int32_t>(std::min<uint64_t>(count, 1u << 30));
+        if (in.Read(bytes, chunk) != chunk) return false;
+        bytes += chunk;
+        count -= static_cast<uint64_t>(chunk);
+    }
+    return true;
+}
+
+// Whether the stream has a byte just before `end`; the position is left anywhere.
+bool StreamReaches(IInputStream& in, int64_t end) {
+    uint8_t last;
+    return in.Seek(end - 1) && in.Read(&last, 1) == 1;
+}
+
+} // namespace
+
+struct TCoreDB::TReadContext {
+    bool load = false;
+    int64_t bodyStart = 0;
+    uint32_t bodySize = 0;
+    // The table of each kind that a marker names, learnt once per reading.
+    std::unordered_map<int32_t, int> tableOfKind;
+
+    int64_t BodyEnd() const { return bodyStart + bodySize; }
+};
+
+bool TCoreDB::WriteRecords(IOutputStream& out) const {
+    bool ok = true;
+    for (const TEntryTable& table : tables_) {
+        table.ForEach([&](const TBaseEntry& entry) {
+            const int64_t start = out.GetPosition();
+            entry.WriteHeader(out);
+            entry.WriteBody(out);
+            // A body of another length than its header says would shift every later record.
+            ok = ok && out.GetPosition() - start == kHeaderSize + static_cast<int64_t>(entry.header.bodySize);
+        });
+    }
+    texts_.ForEach([&](uint64_t id, const TTextRecord& record) {
+        if (record.text.empty()) return;
+        if (record.text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)) {
+            ok = false; // no record can carry it
+            return;
+        }
+        THeader header;
+        header.id = id;
+        header.stamp = record.stamp;
+        header.typeCode = kTypeText;
+        header.layoutVersion = static_cast<int32_t>(record.text.size());
+        header.bodySize = header.layoutVersion * 2;
+        ok = WriteAll(out, &header, kHeaderSize) && ok;
+        ok = WriteAll(out, record.text.data(), header.bodySize) && ok;
+    });
+    markers_.ForEach([&](uint64_t, const THeader& marker) { ok = WriteAll(out, &marker, kHeaderSize) && ok; });
+    return ok;
+}
+
+TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, bool load) {
+    TReadResult result;
+    TReadContext context;
+    context.load = load;
+    for (;;) {
+        const int64_t recordStart = in.GetPosition();
+        THeader header;
+        const int32_t got = in.Read(&header, kHeaderSize);
+        if (got != kHeaderSize) {
+            result.complete = got == 0; // a header cut short is a damaged end, not a clean one
+            result.stoppedAt = recordStart;
+            break;
+        }
+        // Every record read, whatever becomes of it, keeps new ids above its own.
+        RaiseLastEntryId(header.id);
+        if (header.typeCode == kTypeDeletionMarker) {
+            ReadMarkerRecord(header, context); // a marker has no body, whatever its size field says
+            ++result.records;
+            continue;
+        }
+        context.bodyStart = recordStart + kHeaderSize;
+        context.bodySize = static_cast<uint32_t>(header.bodySize);
+        bool ok = true;
+        if (header.typeCode == kTypeText)
+            ok = ReadTextRecord(in, header, context);
+        else if (header.typeCode != kTypeNothing)
+            ok = ReadEntryRecord(in, header, context);
+        // Move to the body's end: past what the kind did not read, or what no kind reads.
+        if (ok && in.GetPosition() != context.BodyEnd())
+            ok = StreamReaches(in, context.BodyEnd()) && in.Seek(context.BodyEnd());
+        if (!ok) {
+            result.complete = false;
+            result.stoppedAt = recordStart;
+            break;
+        }
+        ++result.records;
+    }
+    if (load) {
+        for (const TEntryTable& table : tables_) table.FinishLoading();
+        texts_.Order();
+        markers_.Order();
+    }
+    return result;
+}
+
+void TCoreDB::ReadMarkerRecord(const THeader& header, TReadContext& context) {
+    if (context.load) {
+        markers_.Append(header.id, THeader(header)); // of two markers of one id the first stays
+        return;
+    }
+    if (!markers_.Insert(header.id, THeader(header))) return;
+    // A deletion removes only what is older than itself.
+    if (header.layoutVersion == kTypeText) {
+        const TTextRecord* text = FindText(header.id);
+        if (text && text->stamp < header.stamp) {
+            RecordSavedString(header.id, *text);
+            texts_.Erase(header.id);
+        }
+        return;
+    }
+    auto known = context.tableOfKind.find(header.layoutVersion);
+    if (known == context.tableOfKind.end()) {
+        const std::unique_ptr<TBaseEntry> probe = CreateEntry(header.layoutVersion);
+        known = context.tableOfKind.emplace(header.layoutVersion, probe ? probe->GetTable() : -1).first;
+    }
+    const int table = known->second;
+    if (!ValidTable(table)) return;
+    const TBaseEntry* entry = tables_[table].Find(header.id);
+    if (entry && entry->header.stamp < header.stamp) RecordSavedEntry(tables_[table].Take(header.id));
+}
+
+bool TCoreDB::ReadTextRecord(IInputStream& in, const THeader& header, TReadContext& context) {
+    const int32_t length = header.layoutVersion;
+    if (length < 0) return false;
+    const uint64_t bytes = static_cast<uint64_t>(length) * 2;
+    if (bytes > context.bodySize) return false; // the text would run into the next record
+    if (bytes > kTextBytesReadUnchecked) {
+        if (!StreamReaches(in, context.bodyStart + static_cast<int64_t>(bytes))) return false;
+        in.Seek(context.bodyStart);
+    }
+    std::u16string text(static_cast<size_t>(length), u'\0');
+    if (!ReadFully(in, text.data(), bytes)) return false;
+    if (context.load)
+        texts_.Append(header.id, TTextRecord{header.stamp, std::move(text)}); // the first of one id stays
+    else
+        MergeText(header, std::move(text));
+    return true;
+}
+
+bool TCoreDB::ReadEntryRecord(IInputStream& in, const THeader& header, TReadContext& context) {
+    std::unique_ptr<TBaseEntry> entry = CreateEntry(header.typeCode);
+    if (!entry) return true; // a kind this program does not know is passed over by its size
+    if (!entry->ReadBody(in, header.layoutVersion)) return false;
+    // A body longer than its record took bytes of the next one.
+    if (in.GetPosition() > context.BodyEnd()) return false;
+    const uint8_t table = entry->GetTable();
+    if (!ValidTable(table)) return true;
+    // Type code, layout and size stay those of the kind: an older layout is written back in the current one.
+    entry->header.id = header.id;
+    entry->header.stamp = header.stamp;
+    entry->header.owner = header.owner;
+    entry->header.hidden = header.hidden;
+    entry->header.readOnly = header.readOnly;
+    if (context.load)
+        tables_[table].AppendLoaded(std::move(entry)); // the first of one id stays
+    else
+        MergeEntry(std::move(entry));
+    return true;
+}
+
+void TCoreDB::MergeText(const THeader& header, std::u16string&& text) {
+    const uint64_t id = header.id;
+    if (const THeader* marker = markers_.Find(id)) {
+        if (marker->stamp > header.stamp) {
+            // The copy deleted the text after this record; a local change newer than that deletion stays.
+            const TTextRecord* local = FindText(id);
+            if (local && local->stamp < marker->stamp) {
+                RecordSavedString(id, *local);
+                texts_.Erase(id);
+            }
+            return;
+        }
+        markers_.Erase(id);
+    }
+    TTextRecord* local = texts_.Find(id);
+    if (!local) {
+        texts_.Insert(id, TTextRecord{header.stamp, std::move(text)});
+        RecordAddedString(id);
+        return;
+    }
+    if (local->stamp >= header.stamp) return; // equal stamps keep ours
+    RecordSavedString(id, *local);
+    local->stamp = header.stamp;
+    local->text = std::move(text);
+}
+
+void TCoreDB::MergeEntry(std::unique_ptr<TBaseEntry> entry) {
+    const uint8_t table = entry->GetTable();
+    const uint64_t id = entry->header.id;
+    if (const THeader* marker = markers_.Find(id)) {
+        if (marker->stamp > entry->header.stamp) {
+            const TBaseEntry* local = tables_[table].Find(id);
+            if (local && local->header.stamp < marker->stamp) RecordSavedEntry(tables_[table].Take(id));
+            return;
+        }
+        markers_.Erase(id);
+    }
+    const TBaseEntry* local = tables_[table].Find(id);
+    if (!local) {
+        tables_[table].Insert(entry);
+        RecordAddedEntry(table, id);
+        return;
+    }
+    if (local->header.stamp >= entry->header.stamp) return; // equal stamps keep ours
+    RecordSavedEntry(tables_[table].Replace(std::move(entry)));
+}
+
+} // namespace tavix

@@ -1,0 +1,122 @@
+// Entering the due occurrences of scheduled transactions and events as real entries, and listing
+// the later ones as unsaved previews. Entering is the program's own bookkeeping: it records no undo
+// step and leaves the user's undo and redo history as it was.
+#include "OccurrenceEntries.h"
+#include "TavixDB.h"
+
+namespace tavix {
+namespace {
+
+// The schedule moves past its due dates through the store, keeping its owner and flags; its stamp
+// rises by their number, so two copies that entered the same dates agree on it.
+template <typename Schedule> void MoveSchedulePastDueDates(TCoreDB& db, const Schedule& walked, size_t dueCount) {
+    const TBaseEntry* stored = db.FindEntry(walked.header.id, walked.GetTable());
+    if (!stored || stored->header.typeCode != walked.header.typeCode) return;
+    // The walked copy carries its texts and tags, so storing it keeps them.
+    auto moved = std::make_unique<Schedule>(walked);
+    moved->header.stamp = stored->header.stamp + dueCount;
+    db.StoreEntryWithoutUndo(moved);
+}
+
+// The id to enter an occurrence under: the rule's id, unless that is held by an entry that is not
+// this occurrence (then a fresh one, so that no payment is lost); 0 when it was entered before.
+template <typename Entry> uint64_t IdForOccurrence(TCoreDB& db, const Entry& occurrence, uint64_t scheduleId,
+                                                   uint8_t kind) {
+    const uint64_t ruleId = OccurrenceEntryId(occurrence.date, scheduleId, kind);
+    if (ruleId == 0) return NewEntryId();
+    const TBaseEntry* holder = db.FindEntry(ruleId, occurrence.GetTable());
+    if (!holder) return ruleId;
+    if (const auto* same = dynamic_cast<const Entry*>(holder)) {
+        Entry withTexts(*same);
+        withTexts.GetStrings(db);
+        if (IsSameOccurrence(withTexts, occurrence)) return 0;
+    }
+    return NewEntryId();
+}
+
+template <typename Entry>
+void EnterDueDates(TCoreDB& db, const Entry& pattern, const std::vector<ADate>& due, uint64_t scheduleId,
+                   uint8_t kind) {
+    TCoreDB::UnrecordedChanges quiet(db);
+    for (ADate day : due) {
+        auto entry = std::make_unique<Entry>(pattern);
+        entry->date = day;
+        const uint64_t id = IdForOccurrence(db, *entry, scheduleId, kind);
+        if (id == 0) continue;
+        db.AddEntryAsCopyOf(entry, id, scheduleId, kTableGeneral);
+    }
+}
+
+} // namespace
+
+void TTavixDB::ProcessScheduledTransactions(ADate limit, std::vector<TTransaction>& occurrences) {
+    std::vector<TScheduledTransaction> schedules;
+    GetScheduledTransactions(schedules, false);
+    for (TScheduledTransaction& schedule : schedules) {
+        schedule.GetStrings(*this);
+        const uint64_t scheduleId = schedule.header.id;
+        const uint8_t kind = schedule.recurrence.kind;
+        std::vector<ADate> due, future;
+        ListOccurrences(&schedule.recurrence, limit, &due, &future, 0);
+        if (!due.empty()) MoveSchedulePastDueDates(*this, schedule, due.size());
+
+        // Each entered entry gets text records of its own: the pattern carries texts, not text ids.
+        TTransaction pattern;
+        TTransaction::CopyDataTo(schedule, pattern, false);
+        DropMissingAccounts(*this, pattern);
+        if (pattern.sourceAccount == 0 && pattern.targetAccount == 0) continue;
+
+        pattern.isOccurrence = 0;
+        pattern.scheduleId = 0;
+        EnterDueDates(*this, pattern, due, scheduleId, kind);
+
+        for (ADate day : future) {
+            occurrences.push_back(pattern);
+            TTransaction& preview = occurrences.back();
+            preview.header.id = NewEntryId();
+            preview.header.stamp = preview.header.id;
+            preview.date = day;
+            preview.isOccurrence = 1;
+            preview.scheduleId = scheduleId;
+        }
+    }
+}
+
+void TTavixDB::ProcessScheduledEvents(ADate limit, std::vector<TEvent>& occurrences) {
+    std::vector<TScheduledEvent> schedules;
+    GetScheduledEvents(schedules, false);
+    for (TScheduledEvent& schedule : schedules) {
+        schedule.GetStrings(*this);
+        const uint64_t scheduleId = schedule.header.id;
+        const uint8_t kind = schedule.recurrence.kind;
+        std::vector<ADate> due, future;
+        ListOccurrences(&schedule.recurrence, limit, &due, &future, 0);
+        if (!due.empty()) MoveSchedulePastDueDates(*this, schedule, due.size());
+
+        TEvent pattern;
+        TEvent::CopyDataTo(schedule, pattern);
+        pattern.occurrence = 0;
+        pattern.scheduleId = 0;
+        EnterDueDates(*this, pattern, due, scheduleId, kind);
+
+        for (ADate day : future) {
+            occurrences.push_back(pattern);
+            TEvent& preview = occurrences.back();
+            preview.header.id = NewEntryId();
+            preview.header.stamp = preview.header.id;
+            preview.date = day;
+            preview.occurrence = 1;
+            preview.scheduleId = scheduleId;
+        }
+    }
+}
+
+void TTavixDB::RefreshSchedules() {
+    const ADate today = ADate::Today();
+    std::vector<TTransaction> transactionPreviews;
+    ProcessScheduledTransactions(today, transactionPreviews);
+    std::vector<TEvent> eventPreviews;
+    ProcessScheduledEvents(today, eventPreviews);
+}
+
+} // namespace tavix

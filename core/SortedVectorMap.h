@@ -1,0 +1,156 @@
+#pragma once
+// An ordered map kept as one sorted vector: lookups by binary search, ascending walks without
+// pointer chasing, and no allocation per element. Removals leave a dead slot that a later insert of
+// the same key revives; dead slots are swept out once they are a large share. Loading appends
+// without lookups and restores the order on the next access, keeping the first of equal keys.
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tavix {
+
+template <typename K, typename V> class SortedVectorMap {
+public:
+    V* Find(const K& key) {
+        Slot* slot = Locate(key);
+        return slot && slot->live ? &slot->value : nullptr;
+    }
+    const V* Find(const K& key) const { return const_cast<SortedVectorMap*>(this)->Find(key); }
+    bool Contains(const K& key) const { return Find(key) != nullptr; }
+
+    // Inserts when the key is absent; false, leaving `value` as it was, when it is present.
+    bool Insert(const K& key, V&& value) {
+        Order();
+        if (slots_.empty() || slots_.back().key < key) {
+            slots_.push_back(Slot{key, std::move(value), true});
+            return true;
+        }
+        auto it = LowerBound(key);
+        if (it != slots_.end() && !(key < it->key)) {
+            if (it->live) return false;
+            it->value = std::move(value);
+            it->live = true;
+            --dead_;
+            return true;
+        }
+        slots_.insert(it, Slot{key, std::move(value), true});
+        return true;
+    }
+
+    // Inserts or overwrites.
+    void Assign(const K& key, V&& value) {
+        if (V* present = Find(key)) {
+            *present = std::move(value);
+            return;
+        }
+        Insert(key, std::move(value));
+    }
+
+    // Removes the key and hands its value out; nothing when absent.
+    std::optional<V> Take(const K& key) {
+        Slot* slot = Locate(key);
+        if (!slot || !slot->live) return std::nullopt;
+        std::optional<V> taken(std::move(slot->value));
+        Kill(*slot);
+        return taken;
+    }
+
+    bool Erase(const K& key) {
+        Slot* slot = Locate(key);
+        if (!slot || !slot->live) return false;
+        Kill(*slot);
+        return true;
+    }
+
+    // Adds at the back without a lookup; the order (first of equal keys kept) is restored on the
+    // next access. For loading many records that mostly arrive in ascending order.
+    void Append(const K& key, V&& value) {
+        if (ordered_ && !slots_.empty() && !(slots_.back().key < key)) ordered_ = false;
+        slots_.push_back(Slot{key, std::move(value), true});
+    }
+
+    // Calls f(key, value) for every element in ascending key order.
+    template <typename F> void ForEach(F&& f) const {
+        Order();
+        for (const Slot& slot : slots_)
+            if (slot.live) f(slot.key, slot.value);
+    }
+    template <typename F> void ForEachMutable(F&& f) {
+        Order();
+        for (Slot& slot : slots_)
+            if (slot.live) f(slot.key, slot.value);
+    }
+
+    // Calls f(key, value) from the first key not below `from`, in ascending order, while f returns true.
+    template <typename F> void ForEachFrom(const K& from, F&& f) const {
+        Order();
+        for (auto it = const_cast<SortedVectorMap*>(this)->LowerBound(from); it != slots_.end(); ++it)
+            if (it->live && !f(it->key, it->value)) return;
+    }
+
+    size_t Size() const {
+        Order();
+        return slots_.size() - dead_;
+    }
+    bool Empty() const { return Size() == 0; }
+    void Reserve(size_t count) { slots_.reserve(count); }
+    void Clear() {
+        slots_.clear();
+        dead_ = 0;
+        ordered_ = true;
+    }
+    // Restores the order now, so that later const walks need not.
+    void Order() const {
+        if (!ordered_) Normalize();
+    }
+
+private:
+    struct Slot {
+        K key;
+        V value;
+        bool live;
+    };
+
+    typename std::vector<Slot>::iterator LowerBound(const K& key) {
+        return std::lower_bound(slots_.begin(), slots_.end(), key,
+                                [](const Slot& slot, const K& k) { return slot.key < k; });
+    }
+
+    Slot* Locate(const K& key) {
+        Order();
+        auto it = LowerBound(key);
+        return it != slots_.end() && !(key < it->key) ? &*it : nullptr;
+    }
+
+    void Kill(Slot& slot) {
+        slot.value = V{};
+        slot.live = false;
+        ++dead_;
+        if (dead_ > 64 && dead_ * 2 > slots_.size()) Sweep();
+    }
+
+    void Sweep() const {
+        slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return !slot.live; }),
+                     slots_.end());
+        dead_ = 0;
+    }
+
+    void Normalize() const {
+        Sweep();
+        std::stable_sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.key < b.key; });
+        // Equal keys are adjacent now, the first appended in front: it is the one that stays.
+        auto last = std::unique(slots_.begin(), slots_.end(),
+                                [](const Slot& a, const Slot& b) { return !(a.key < b.key) && !(b.key < a.key); });
+        slots_.erase(last, slots_.end());
+        ordered_ = true;
+    }
+
+    // Mutable so that a const walk can restore the order after appends.
+    mutable std::vector<Slot> slots_;
+    mutable size_t dead_ = 0;
+    mutable bool ordered_ = true;
+};
+
+} // namespace tavix

@@ -1,0 +1,277 @@
+#pragma once
+// The domain data base: the store together with what the money data means. It makes entries from
+// type codes, lists and looks up every kind, converts currencies, keeps the users' tree orders and
+// access rules, deletes accounts and categories with what depends on them, and answers the
+// filtered queries behind the views.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ADate.h"
+#include "Account.h"
+#include "Budget.h"
+#include "Category.h"
+#include "CoreDB.h"
+#include "Currency.h"
+#include "Event.h"
+#include "Functors.h"
+#include "Loan.h"
+#include "Recurrence.h"
+#include "ScheduledTransaction.h"
+#include "TaggedEntry.h"
+#include "Transaction.h"
+#include "User.h"
+
+namespace tavix {
+
+// Fixed ids of the category trees; never stored. Ids up to kLastRootId are kept for roots.
+enum CategoryRoot : uint64_t {
+    kRootIncome = 2,
+    kRootExpense = 3,
+    kRootTransactions = 4,
+    kRootTags = 5,
+    kRootFamilyMembers = 6,
+    kRootPayees = 7,
+    kRootLoans = 8,
+    kRootBudgets = 9,
+    kRootEvents = 10,
+    kRootProjects = 11,
+};
+constexpr uint64_t kLastRootId = 100;
+// Parent walks stop here, so a loop in stored parent links cannot run without end.
+constexpr int kMaxCategoryDepth = 10000;
+
+// Undo step kinds of the callers.
+enum UndoKind : int32_t { kUndoImport = 1, kUndoAdd = 2, kUndoEdit = 3, kUndoDelete = 4 };
+
+// The sums of one account, in its own currency.
+struct TBalanceData {
+    double clearedChange = 0;
+    double change = 0;
+    double futureIncome = 0;
+    double futureExpense = 0; // 0 or negative
+};
+
+// The figures of one day of ComputeBalances, in the display currency.
+struct TDayBalanceData {
+    double balance = 0;
+    double change = 0;
+    uint8_t moved = 0; // a counted transaction of the day touches a chosen account
+};
+using TDayBalances = std::map<int32_t, TDayBalanceData>; // by day count
+
+// The arguments of ComputeBalances, taken as one record by value.
+struct TBalancesRequest {
+    std::set<uint64_t> accounts;
+    int32_t useAccounts = 0; // 0: every account the user may see
+    const uint64_t* displayCurrency = nullptr;
+    ADate periodStart;
+    ADate periodEnd;
+    TDayBalances* result = nullptr;
+};
+
+using TIdList = std::vector<uint64_t>;
+using TIdSet = std::set<uint64_t>;
+
+class TTavixDB : public TCoreDB {
+public:
+    TTavixDB();
+
+    // ---- Entry factory (also the record reader's) ----
+    std::unique_ptr<TBaseEntry> CreateEntry(int32_t typeCode) override;
+    ~TTavixDB() override;
+    void GetSortOrder(uint64_t itemId, uint32_t& position, bool& expanded) override;
+
+    // ---- Queries of the views ----
+    // The accounts the user may see, ordered by position, with balances from the balance cache,
+    // which is rebuilt when asked or empty. `listKind` (0 or 1 from the callers) changes nothing.
+    virtual bool QueryAccounts(std::vector<TAccount>& result, uint8_t listKind, bool recompute, ADate limitDate);
+    // The transactions of the period that pass the filter, by date then id, with net amounts and
+    // running balances in the display currency; returns how many.
+    virtual int32_t QueryTransactions(std::vector<TTransaction>* result, const uint64_t* displayCurrency,
+                                      ADate periodStart, ADate periodEnd, TIdSet accounts, TIdList categories,
+                                      TIdList familyMembers, TIdList payees, TIdList projects, TIdList tags,
+                                      uint8_t favouriteOn, uint8_t favouriteWanted, uint8_t statusOn,
+                                      uint8_t statusWanted, uint8_t keepPendingEarlier, uint8_t skipTexts,
+                                      uint8_t loanTransactionsOnly);
+    // One copy per passing schedule, dated at its next occurrence; appended, returns how many.
+    virtual int32_t QueryScheduledTransactions(std::vector<TTransaction>* result, const uint64_t* displayCurrency,
+                                               TIdSet accounts, TIdList categories, TIdList familyMembers,
+                                               TIdList payees, TIdList projects, TIdList tags, uint8_t favouriteOn,
+                                               uint8_t favouriteWanted, uint8_t statusOn, uint8_t statusWanted,
+                                               uint8_t activityOn, uint8_t activeWanted);
+    virtual bool QueryEvents(std::vector<TEvent>* result, ADate periodStart, ADate periodEnd, TIdList categories,
+                             TIdList familyMembers, TIdList payees, TIdList projects, TIdList tags,
+                             uint8_t priorityOn, uint8_t priorityWanted, uint8_t statusOn, uint8_t statusWanted,
+                             uint8_t keepOverdueTasks, uint8_t skipTexts);
+    virtual bool QueryScheduledEvents(std::vector<TEvent>* result, TIdList categories, TIdList familyMembers,
+                                      TIdList payees, TIdList projects, TIdList tags, uint8_t priorityOn,
+                                      uint8_t priorityWanted, uint8_t statusOn, uint8_t statusWanted,
+                                      uint8_t activityOn, uint8_t activeWanted);
+
+    // ---- Adding under new ids (the caller opens the undo step) ----
+    // Adds a new split or replaces a stored one's parts; the parts take the split's id, date,
+    // status and access. False when nothing could be done or a part was not added.
+    virtual bool AddSplit(TSplit& split);
+    virtual uint64_t AddTransaction(const TTransaction& transaction);
+    virtual uint64_t AddScheduledTransaction(const TScheduledTransaction& transaction);
+    virtual uint64_t AddEvent(const TEvent& event);
+    virtual uint64_t AddScheduledEvent(const TScheduledEvent& event);
+
+    // ---- Scheduling calculations ----
+    // Enter the due occurrences into the store and append a marked copy of every later occurrence
+    // up to the date. The scheduling calculations supply these; here nothing is due.
+    virtual void ProcessScheduledTransactions(ADate limit, std::vector<TTransaction>& occurrences);
+    virtual void ProcessScheduledEvents(ADate limit, std::vector<TEvent>& occurrences);
+    // Walks the rule's days from its start to the earlier of its end and the limit. With firstOnly
+    // returns the first matching day and changes nothing; otherwise sorts the days into the due and
+    // future lists, moves the start past the due ones and returns 0. 0 when no day matches.
+    ADate ListOccurrences(TRecurrence* recurrence, ADate limit, std::vector<ADate>* due, std::vector<ADate>* future,
+                          uint8_t firstOnly);
+
+    // ---- Plan calculations: refreshing schedules, "Apply now", loan and budget figures ----
+    // The query records are defined beside their calculations, in LoanFigures.h and BudgetFigures.h.
+    struct TLoanQuery;
+    struct TBudgetQuery;
+    // Enters what has fallen due of every schedule the user may see; leaves nothing to undo.
+    void RefreshSchedules();
+    // Enters the schedule's next pending occurrence at once, dated today, as one undo step. The new
+    // entry's id, or 0 when nothing was entered: no such schedule, the user may not change it, or a
+    // scheduled transaction none of whose accounts exists.
+    uint64_t ApplyScheduledTransaction(uint64_t id);
+    uint64_t ApplyScheduledEvent(uint64_t id);
+    // Fill the query's result with the loans or budgets that pass it and their figures.
+    bool CalculateLoans(TLoanQuery query);
+    bool CalculateBudgets(TBudgetQuery query);
+    // ---- End of the plan calculations ----
+
+    // ---- Typed lists (copies, leaving out what is hidden from the user) and lookups ----
+    bool GetAccounts(std::vector<TAccount>& out, bool loadTexts);
+    bool GetTransactions(std::vector<TTransaction>& out, bool loadTexts);
+    bool GetScheduledTransactions(std::vector<TScheduledTransaction>& out, bool loadTexts);
+    bool GetLoans(std::vector<TLoan>& out, bool loadTexts);
+    bool GetBudgets(std::vector<TBudget>& out, bool loadTexts);
+    bool GetEvents(std::vector<TEvent>& out, bool loadTexts);
+    bool GetScheduledEvents(std::vector<TScheduledEvent>& out, bool loadTexts);
+    bool GetCurrencies(std::vector<TCurrency>& out, bool loadTexts);
+    // Shown currencies first, each group by name; without `all` only the shown ones. Never empty.
+    bool GetCurrenciesSorted(std::vector<TCurrency>& out, bool all);
+    // 0 when the id names no account (or no category, for the category icon).
+    uint64_t GetAccountCurrency(uint64_t accountId) const;
+    int32_t GetAccountIcon(uint64_t accountId) const;
+    int32_t GetCategoryIcon(uint64_t categoryId) const;
+    void GetAccountIds(TIdSet& out) const;
+    // The earlier of today and the first transaction the user may see.
+    ADate GetFirstTransactionDate() const;
+
+    // ---- Header text slots ----
+    std::u16string GetText(uint64_t textId) const;
+    // Slots 0 to 4; another slot has no text and cannot be set.
+    std::u16string GetCustomFieldName(int slot) const;
+    // Leaves nothing to undo.
+    void SetCustomFieldName(int slot, const std::u16string& text);
+
+    // ---- Exchange rates ----
+    bool GetExRates(std::vector<TExRate>& out, bool loadTexts);
+    void RebuildExRateCache();
+    // Units of `to` per unit of `from` at the pair's latest rate; 1.0 without a usable rate.
+    long double GetExRate(uint64_t from, uint64_t to) const;
+    long double GetAccountsExRate(uint64_t account1, uint64_t account2) const;
+    // Keeps one entry per pair, dated today; false for equal currencies or a rate that is not a
+    // positive finite number, and when the pair's entry may not be changed by the user.
+    bool SetExRate(uint64_t from, uint64_t to, double rate);
+    bool DeleteExRate(const TExRate& rate);
+
+    // ---- Per-user sort orders ----
+    bool GetSortOrders(std::vector<TSortOrder>& out, bool loadTexts);
+    void SetSortOrder(uint64_t itemId, uint32_t position, bool expanded);
+    // At every log-in: the cache holds the orders of one user only.
+    void ClearSortOrderCache() { sortOrderCache_.clear(); }
+
+    // ---- Access rules that follow parents, groups and references ----
+    bool IsCategoryReadOnly(uint64_t categoryId) const;
+    bool IsCategoryHidden(uint64_t categoryId) const;
+    bool IsCategoryEntryHidden(const TCategory& category) const;
+    bool IsAccountReadOnly(uint64_t accountId) const;
+    bool IsAccountHidden(uint64_t accountId) const;
+    bool IsAccountGroupReadOnly(const TAccount& account) const;
+    bool IsAccountGroupHidden(const TAccount& account) const;
+    bool IsEntryReadOnly(const TTaggedEntry& entry) const;
+    bool IsEntryHidden(const TTaggedEntry& entry) const;
+
+    // ---- Category trees ----
+    // True when the category is the ancestor or lies below it.
+    bool IsCategoryWithin(uint64_t ancestorId, uint64_t categoryId) const;
+    bool IsAnyCategoryWithin(const TIdList& ancestorIds, uint64_t categoryId) const;
+    // The category, or its ancestor, whose parent is the given ancestor (see the tree rules).
+    uint64_t GetAncestorBelow(uint64_t categoryId, uint64_t ancestorId) const;
+    // The visible categories directly below the parent; with `full` with texts, in the user's order.
+    bool GetChildren(uint64_t parentId, std::vector<TCategory>& out, bool full);
+    // Texts and tags for the listed transactions that are not occurrences.
+    void FetchTransactionStrings(std::vector<TTransaction>& transactions);
+
+    // ---- Deleting accounts and categories (the caller opens the undo step) ----
+    // Both refuse, changing nothing, when the item or an entry that must change for it may not be
+    // changed by the user.
+    bool DeleteAccount(uint64_t accountId);
+    bool DeleteCategory(uint64_t categoryId, bool deleteChildren);
+    // Replaces the first of the four references that equals oldId.
+    bool ReplaceReference(uint64_t oldId, uint64_t newId, TTaggedEntry& entry) const;
+    // Account groups are not offered anywhere: always empty.
+    bool GetAccountGroups(std::vector<TAccGroup>& out) const;
+
+    // ---- Period balances and linked transactions ----
+    void ComputeBalances(TBalancesRequest request);
+    bool CollectLinkedTransactions(TSplit& split);
+
+    // ---- Caches ----
+    // The file layer calls this whenever another data base is loaded into this object.
+    void ClearBalanceCache() { balanceCache_.clear(); }
+    // Empties the store and forgets the balances of the data base that was in it.
+    void Clear();
+
+    // Shared by the views; loaded at log-in and saved by the file layer.
+    uint64_t defaultCurrency = 0;
+    uint64_t defaultAccount = 0;
+    ADate periodStart;
+    ADate periodEnd;
+
+protected:
+    // Hands a day of ListOccurrences to the due or future list, moving the start past a due day.
+    void AddOccurrence(TRecurrence* recurrence, ADate day, std::vector<ADate>* due, std::vector<ADate>* future);
+
+    // Every stored entry of the kind, hidden ones included: for checks that must see what the
+    // user cannot before anything is changed.
+    std::vector<TBaseEntry*> ListAllEntries(int32_t typeCode, int table);
+    // The store would take a changed copy of the entry, or delete it, for this user.
+    bool MayWrite(const TBaseEntry& entry) const {
+        return !IsHiddenForCurrentUser(entry.header) && !IsReadOnlyForCurrentUser(entry.header);
+    }
+    // Typed lookups: null for id 0, an absent id or an entry of another kind.
+    const TCategory* FindCategory(uint64_t id) const;
+    const TAccount* FindAccount(uint64_t id) const;
+
+private:
+    template <typename T> bool ListCopies(int32_t typeCode, int table, std::vector<T>& out, bool loadTexts);
+    bool IsCategoryChainRestricted(const TCategory* category, bool hidden) const;
+    bool IsAccountRestricted(const TAccount& account, bool hidden) const;
+    void RebuildBalanceCache(ADate limitDate);
+    bool DeleteCategoryTree(const TCategory& category, bool deleteChildren);
+
+    std::map<TExRateHeader, TExRateHistory, ExRateCompare> exRateCache_;
+    std::map<uint64_t, TBalanceData> balanceCache_;
+    std::map<uint64_t, std::pair<uint32_t, bool>> sortOrderCache_;
+};
+
+// A copy of every category the user may see, in id order; with texts when asked.
+bool CollectCategories(TTavixDB& db, std::vector<TCategory>& out, bool loadTexts);
+// Deletions through the store with a deletion marker; the store's result.
+bool DeleteCategoryEntry(TCoreDB& db, uint64_t categoryId);
+bool DeleteAccountEntry(TCoreDB& db, uint64_t accountId);
+bool DeleteSortOrderEntry(TCoreDB& db, uint64_t sortOrderId);
+
+} // namespace tavix

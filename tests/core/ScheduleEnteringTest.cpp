@@ -1,0 +1,312 @@
+// Entering due occurrences of scheduled transactions and events, and the previews of later ones.
+#include <memory>
+#include <vector>
+
+#include "OccurrenceEntries.h"
+#include "PlanTestKit.h"
+
+namespace tavix::testing {
+namespace {
+
+class ScheduleEnteringTest : public PlanFixture {
+protected:
+    // A schedule paying rent out of the cash account on the 5th of every month from 1 March.
+    uint64_t AddRent(uint64_t id = 0) {
+        TTransaction rentData = Movement(Ymd(2024, 1, 1), cash, 0, 700);
+        rentData.description = u"Rent";
+        rentData.category = rent;
+        rentData.tags = {holiday};
+        return AddSchedule(Monthly(5, Ymd(2024, 3, 1)), rentData, id);
+    }
+
+    std::vector<TTransaction> Previews(ADate limit) {
+        std::vector<TTransaction> previews;
+        db.ProcessScheduledTransactions(limit, previews);
+        return previews;
+    }
+
+    std::vector<uint8_t> Records(const TCoreDB& from) {
+        OutputStream out;
+        out.CreateInMemory();
+        EXPECT_TRUE(from.WriteRecords(out));
+        return static_cast<TMemoryStream*>(out.GetStream())->Bytes();
+    }
+    static void ReadInto(TCoreDB& into, std::vector<uint8_t> bytes, bool load) {
+        TMemoryStream memory(std::move(bytes));
+        InputStream in;
+        in.Attach(memory);
+        EXPECT_TRUE(into.ReadRecords(in, load));
+    }
+};
+
+TEST_F(ScheduleEnteringTest, EntersEachDueDateOnceAndMovesTheScheduleOn) {
+    const uint64_t id = AddRent();
+    const uint64_t stampBefore = Schedule(id).header.stamp;
+
+    db.RefreshSchedules();
+    const std::vector<TTransaction> entered = Transactions();
+    ASSERT_EQ(DatesOf(entered), (std::vector<ADate>{Ymd(2024, 3, 5), Ymd(2024, 4, 5), Ymd(2024, 5, 5)}));
+    for (const TTransaction& t : entered) {
+        SCOPED_TRACE(t.date.count);
+        EXPECT_EQ(t.header.id, OccurrenceEntryId(t.date, id, TRecurrence::kMonthly));
+        EXPECT_EQ(t.header.stamp, t.header.id);
+        EXPECT_EQ(t.sourceAccount, cash);
+        EXPECT_EQ(t.amountOut, 700);
+        EXPECT_EQ(t.category, rent);
+        EXPECT_EQ(t.description, u"Rent");
+        EXPECT_EQ(t.tags, std::vector<uint64_t>{holiday});
+        EXPECT_EQ(t.isOccurrence, 0);
+        EXPECT_EQ(t.scheduleId, 0u);
+    }
+    EXPECT_EQ(Schedule(id).recurrence.startDate, Ymd(2024, 5, 6));
+    EXPECT_EQ(Schedule(id).header.stamp, stampBefore + 3);
+
+    // A second run on the same day finds nothing due.
+    db.RefreshSchedules();
+    EXPECT_EQ(Transactions().size(), 3u);
+    EXPECT_EQ(Schedule(id).header.stamp, stampBefore + 3);
+}
+
+TEST_F(ScheduleEnteringTest, LaterOccurrencesComeBackAsMarkedPreviewsAndAreNotStored) {
+    const uint64_t id = AddRent();
+    const std::vector<TTransaction> previews = Previews(Ymd(2024, 7, 31));
+    ASSERT_EQ(DatesOf(previews), (std::vector<ADate>{Ymd(2024, 6, 5), Ymd(2024, 7, 5)}));
+    EXPECT_NE(previews[0].header.id, previews[1].header.id);
+    for (const TTransaction& preview : previews) {
+        EXPECT_EQ(preview.isOccurrence, 1);
+        EXPECT_EQ(preview.scheduleId, id);
+        EXPECT_EQ(preview.description, u"Rent");
+        EXPECT_EQ(preview.tags, std::vector<uint64_t>{holiday});
+        EXPECT_FALSE(db.HasEntry(preview.header.id, kTableTransactions));
+    }
+    EXPECT_EQ(Transactions().size(), 3u);
+
+    // The register's query takes them among the stored ones.
+    std::vector<TTransaction> listed;
+    db.QueryTransactions(&listed, &eur, Ymd(2024, 1, 1), Ymd(2024, 6, 30), {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0,
+                         0);
+    ASSERT_EQ(DatesOf(listed), (std::vector<ADate>{Ymd(2024, 3, 5), Ymd(2024, 4, 5), Ymd(2024, 5, 5), Ymd(2024, 6, 5)}));
+    EXPECT_EQ(listed.back().isOccurrence, 1);
+    EXPECT_EQ(listed.back().scheduleId, id);
+}
+
+TEST_F(ScheduleEnteringTest, TodayIsEnteredAndTomorrowOnlyPreviewed) {
+    AddSchedule(EveryNDays(1, Ymd(2024, 5, 20)), Movement(Ymd(2024, 1, 1), 0, bank, 5));
+    const std::vector<TTransaction> previews = Previews(Ymd(2024, 5, 21));
+    EXPECT_EQ(DatesOf(Transactions()), std::vector<ADate>{Ymd(2024, 5, 20)});
+    EXPECT_EQ(DatesOf(previews), std::vector<ADate>{Ymd(2024, 5, 21)});
+}
+
+TEST_F(ScheduleEnteringTest, AnIntervalOfZeroDaysEntersEveryDayOnce) {
+    const uint64_t id = AddSchedule(EveryNDays(0, Ymd(2024, 5, 18)), Movement(Ymd(2024, 1, 1), cash, 0, 1));
+    db.RefreshSchedules();
+    db.RefreshSchedules();
+    EXPECT_EQ(DatesOf(Transactions()), (std::vector<ADate>{Ymd(2024, 5, 18), Ymd(2024, 5, 19), Ymd(2024, 5, 20)}));
+    EXPECT_EQ(Schedule(id).recurrence.startDate, Ymd(2024, 5, 21));
+}
+
+TEST_F(ScheduleEnteringTest, EnteredEntriesKeepTextsOfTheirOwn) {
+    const uint64_t id = AddRent();
+    db.RefreshSchedules();
+    TTransaction first = Transactions().front();
+    EXPECT_NE(first.descriptionId, Schedule(id).descriptionId);
+
+    auto changed = std::make_unique<TTransaction>(first);
+    changed->description = u"Rent, paid late";
+    ASSERT_TRUE(db.StoreEntry(changed));
+    ASSERT_TRUE(db.DeleteEntry(kTableTransactions, Transactions().back().header.id, true));
+    TScheduledTransaction schedule = Schedule(id);
+    schedule.GetStrings(db);
+    EXPECT_EQ(schedule.description, u"Rent");
+    EXPECT_EQ(schedule.tags, std::vector<uint64_t>{holiday});
+}
+
+// Entering is not the user's to undo: his undo and redo steps stay exactly as they were.
+TEST_F(ScheduleEnteringTest, LeavesTheUndoAndRedoHistoryAsItWas) {
+    const uint64_t id = AddRent();
+    db.BeginUndoStep(kUndoAdd);
+    const uint64_t lunch = AddEntryOf<TTransaction>([&](TTransaction& t) { t = Movement(Ymd(2024, 5, 19), cash, 0, 9); });
+    db.BeginUndoStep(kUndoAdd);
+    const uint64_t coffee = AddEntryOf<TTransaction>([&](TTransaction& t) { t = Movement(Ymd(2024, 5, 19), cash, 0, 3); });
+    db.Undo(); // coffee can be redone
+    const uint32_t step = db.CurrentUndoStep();
+    const size_t steps = db.UndoStepCount();
+
+    db.RefreshSchedules();
+    EXPECT_EQ(Transactions().size(), 4u);
+    EXPECT_EQ(db.CurrentUndoStep(), step);
+    EXPECT_EQ(db.UndoStepCount(), steps);
+    EXPECT_EQ(Schedule(id).recurrence.startDate, Ymd(2024, 5, 6));
+
+    db.Redo();
+    EXPECT_TRUE(db.HasEntry(coffee, kTableTransactions));
+    db.Undo();
+    db.Undo(); // the user's own lunch goes; the entered rent stays
+    EXPECT_FALSE(db.HasEntry(lunch, kTableTransactions));
+    EXPECT_EQ(Transactions().size(), 3u);
+    EXPECT_EQ(Schedule(id).recurrence.startDate, Ymd(2024, 5, 6));
+}
+
+TEST_F(ScheduleEnteringTest, AFullHistoryKeepsItsOldestStep) {
+    AddRent();
+    for (int i = 0; i < TCoreDB::kUndoHistoryDepth + 5; ++i) {
+        db.BeginUndoStep(kUndoAdd);
+        AddEntryOf<TTransaction>([&](TTransaction& t) { t = Movement(Ymd(2024, 5, 1), cash, 0, i); });
+    }
+    const uint32_t oldest = db.CurrentUndoStep() - TCoreDB::kUndoHistoryDepth + 1;
+    ASSERT_NE(db.FindUndoStep(oldest), nullptr);
+    db.RefreshSchedules();
+    EXPECT_NE(db.FindUndoStep(oldest), nullptr);
+}
+
+TEST_F(ScheduleEnteringTest, ADeletedOccurrenceReturnsOnlyWhenTheScheduleIsSetBack) {
+    const uint64_t id = AddRent();
+    db.RefreshSchedules();
+    const uint64_t april = OccurrenceEntryId(Ymd(2024, 4, 5), id, TRecurrence::kMonthly);
+    ASSERT_TRUE(db.DeleteEntry(kTableTransactions, april, true));
+    db.RefreshSchedules();
+    EXPECT_FALSE(db.HasEntry(april, kTableTransactions));
+
+    // The user sets the start back; the March and May entries were changed by him meanwhile.
+    for (ADate day : {Ymd(2024, 3, 5), Ymd(2024, 5, 5)}) {
+        auto changed = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*db.FindEntry(OccurrenceEntryId(day, id, 4), kTableTransactions)));
+        changed->GetStrings(db);
+        changed->amountOut = 710;
+        changed->status = kTransactionReconciled;
+        ASSERT_TRUE(db.StoreEntry(changed));
+    }
+    auto setBack = std::make_unique<TScheduledTransaction>(Schedule(id));
+    setBack->GetStrings(db);
+    setBack->recurrence.startDate = Ymd(2024, 3, 1);
+    ASSERT_TRUE(db.StoreEntry(setBack));
+
+    db.RefreshSchedules();
+    EXPECT_EQ(DatesOf(Transactions()), (std::vector<ADate>{Ymd(2024, 3, 5), Ymd(2024, 4, 5), Ymd(2024, 5, 5)}));
+    EXPECT_TRUE(db.HasEntry(april, kTableTransactions));
+}
+
+// Two schedules can share an occurrence id; the second must not lose its payment to the first.
+TEST_F(ScheduleEnteringTest, AnIdHeldByAnotherEntryGivesTheOccurrenceAFreshId) {
+    const uint64_t id = AddRent();
+    const uint64_t taken = OccurrenceEntryId(Ymd(2024, 4, 5), id, TRecurrence::kMonthly);
+    TTransaction insurance = Movement(Ymd(2024, 4, 5), bank, 0, 45);
+    insurance.description = u"Insurance";
+    AddEntryOf<TTransaction>([&](TTransaction& t) { t = insurance; }, taken);
+
+    db.RefreshSchedules();
+    std::vector<TTransaction> april;
+    for (const TTransaction& t : Transactions())
+        if (t.date == Ymd(2024, 4, 5)) april.push_back(t);
+    ASSERT_EQ(april.size(), 2u);
+    const TTransaction& rentPayment = april[0].header.id == taken ? april[1] : april[0];
+    const TTransaction& other = april[0].header.id == taken ? april[0] : april[1];
+    EXPECT_EQ(other.description, u"Insurance");
+    EXPECT_EQ(rentPayment.description, u"Rent");
+    EXPECT_NE(rentPayment.header.id, taken);
+    EXPECT_EQ(Transactions().size(), 4u);
+}
+
+TEST_F(ScheduleEnteringTest, MissingAccountsAreDroppedAndASchedulesWithoutAnyYieldsNothing) {
+    const uint64_t card = AddAccount(u"Card");
+    const uint64_t savings = AddAccount(u"Savings");
+    const uint64_t onlyCard = AddSchedule(Monthly(1, Ymd(2024, 5, 1)), Movement(Ymd(2024, 1, 1), card, 0, 20));
+    AddSchedule(Monthly(2, Ymd(2024, 5, 1)), Movement(Ymd(2024, 1, 1), bank, savings, 100));
+    ASSERT_TRUE(db.DeleteEntry(kTableGeneral, card, true));
+    ASSERT_TRUE(db.DeleteEntry(kTableGeneral, savings, true));
+
+    const std::vector<TTransaction> previews = Previews(Ymd(2024, 6, 30));
+    const std::vector<TTransaction> entered = Transactions();
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0].date, Ymd(2024, 5, 2));
+    EXPECT_EQ(entered[0].sourceAccount, bank);
+    EXPECT_EQ(entered[0].targetAccount, 0u);
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0].targetAccount, 0u);
+    // The dead schedule still moves past its due date.
+    EXPECT_EQ(Schedule(onlyCard).recurrence.startDate, Ymd(2024, 5, 2));
+}
+
+TEST_F(ScheduleEnteringTest, AVirtualScheduleEntersNothingAndKeepsItsStartButPreviews) {
+    TRecurrence rule = Monthly(5, Ymd(2024, 3, 1));
+    rule.isVirtual = 1;
+    const uint64_t id = AddSchedule(rule, Movement(Ymd(2024, 1, 1), cash, 0, 10));
+    const uint64_t stamp = Schedule(id).header.stamp;
+    const std::vector<TTransaction> previews = Previews(Ymd(2024, 6, 30));
+    EXPECT_TRUE(Transactions().empty());
+    EXPECT_EQ(Schedule(id).recurrence.startDate, Ymd(2024, 3, 1));
+    EXPECT_EQ(Schedule(id).header.stamp, stamp);
+    ASSERT_EQ(DatesOf(previews), std::vector<ADate>{Ymd(2024, 6, 5)});
+    EXPECT_EQ(previews[0].isVirtual, 1);
+}
+
+TEST_F(ScheduleEnteringTest, OtherUsersHiddenSchedulesStayOutAndEntriesKeepTheScheduleOwner) {
+    TTransaction data = Movement(Ymd(2024, 1, 1), cash, 0, 10);
+    data.SetAccess(0, 1, bob);
+    const uint64_t hidden = AddSchedule(Monthly(5, Ymd(2024, 5, 1)), data);
+    data.SetAccess(1, 0, bob);
+    const uint64_t readOnly = AddSchedule(Monthly(6, Ymd(2024, 5, 1)), data);
+
+    db.currentUser = ann;
+    EXPECT_TRUE(Previews(Ymd(2024, 6, 30)).size() == 1);
+    EXPECT_EQ(Schedule(hidden).recurrence.startDate, Ymd(2024, 5, 1));
+    // Bob's read-only schedule is entered all the same: the entries are his and read-only, and
+    // the schedule moves on although Ann could not store it.
+    EXPECT_EQ(Schedule(readOnly).recurrence.startDate, Ymd(2024, 5, 7));
+    const TBaseEntry* entered = db.FindEntry(OccurrenceEntryId(Ymd(2024, 5, 6), readOnly, 4), kTableTransactions);
+    ASSERT_NE(entered, nullptr);
+    EXPECT_EQ(entered->header.owner, bob);
+    EXPECT_EQ(entered->header.readOnly, 1);
+
+    db.currentUser = bob;
+    db.RefreshSchedules();
+    const TBaseEntry* his = db.FindEntry(OccurrenceEntryId(Ymd(2024, 5, 5), hidden, 4), kTableTransactions);
+    ASSERT_NE(his, nullptr);
+    EXPECT_EQ(his->header.owner, bob);
+    EXPECT_EQ(his->header.hidden, 1);
+}
+
+TEST_F(ScheduleEnteringTest, TwoCopiesThatEnteredTheSameDateMergeIntoOneEntry) {
+    AddRent();
+    TTavixDB copy;
+    ReadInto(copy, Records(db), true);
+
+    db.RefreshSchedules();
+    copy.RefreshSchedules();
+    ReadInto(copy, Records(db), false);
+    std::vector<TTransaction> merged;
+    copy.GetTransactions(merged, false);
+    EXPECT_EQ(merged.size(), 3u);
+}
+
+TEST_F(ScheduleEnteringTest, EventsAreEnteredAndPreviewedTheSameWay) {
+    TEvent task;
+    task.title = u"Water the plants";
+    task.status = kTaskInProgress;
+    task.priority = 3;
+    task.tags = {holiday};
+    const uint64_t id = AddEventSchedule(Weekly({2}, 0, Ymd(2024, 5, 6)), task); // Wednesdays
+
+    std::vector<TEvent> previews;
+    db.ProcessScheduledEvents(Ymd(2024, 5, 31), previews);
+    std::vector<TEvent> entered = Events();
+    ASSERT_EQ(DatesOf(entered), (std::vector<ADate>{Ymd(2024, 5, 8), Ymd(2024, 5, 15)}));
+    for (const TEvent& event : entered) {
+        EXPECT_EQ(event.header.id, OccurrenceEntryId(event.date, id, TRecurrence::kWeekly));
+        EXPECT_EQ(event.title, u"Water the plants");
+        EXPECT_NE(event.titleTextId, EventSchedule(id).titleTextId);
+        EXPECT_EQ(event.priority, 3);
+        EXPECT_EQ(event.tags, std::vector<uint64_t>{holiday});
+        EXPECT_EQ(event.occurrence, 0);
+    }
+    EXPECT_EQ(EventSchedule(id).recurrence.startDate, Ymd(2024, 5, 16));
+    ASSERT_EQ(DatesOf(previews), (std::vector<ADate>{Ymd(2024, 5, 22), Ymd(2024, 5, 29)}));
+    EXPECT_EQ(previews[0].occurrence, 1);
+    EXPECT_EQ(previews[0].scheduleId, id);
+
+    db.RefreshSchedules();
+    EXPECT_EQ(Events().size(), 2u);
+}
+
+} // namespace
+} // namespace tavix::testing
