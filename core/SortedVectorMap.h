@@ -3,8 +3,12 @@
 // pointer chasing, and no allocation per element. Removals leave a dead slot that a later insert of
 // the same key revives; dead slots are swept out once they are a large share. Loading appends
 // without lookups and restores the order on the next access, keeping the first of equal keys.
+// Inserts that land inside the vector wait in a small side map and are merged in batches, so that
+// many such inserts (entered occurrences carry ids below the newest ones) cost no memmove each.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,15 +19,17 @@ template <typename K, typename V> class SortedVectorMap {
 public:
     V* Find(const K& key) {
         Slot* slot = Locate(key);
-        return slot && slot->live ? &slot->value : nullptr;
+        if (slot && slot->live) return &slot->value;
+        auto waiting = pending_.find(key);
+        return waiting != pending_.end() ? &waiting->second : nullptr;
     }
     const V* Find(const K& key) const { return const_cast<SortedVectorMap*>(this)->Find(key); }
     bool Contains(const K& key) const { return Find(key) != nullptr; }
 
     // Inserts when the key is absent; false, leaving `value` as it was, when it is present.
     bool Insert(const K& key, V&& value) {
-        Order();
-        if (slots_.empty() || slots_.back().key < key) {
+        OrderAppended();
+        if (pending_.empty() && (slots_.empty() || slots_.back().key < key)) {
             slots_.push_back(Slot{key, std::move(value), true});
             return true;
         }
@@ -35,7 +41,8 @@ public:
             --dead_;
             return true;
         }
-        slots_.insert(it, Slot{key, std::move(value), true});
+        if (!pending_.emplace(key, std::move(value)).second) return false;
+        if (pending_.size() > PendingLimit()) MergePending();
         return true;
     }
 
@@ -51,7 +58,13 @@ public:
     // Removes the key and hands its value out; nothing when absent.
     std::optional<V> Take(const K& key) {
         Slot* slot = Locate(key);
-        if (!slot || !slot->live) return std::nullopt;
+        if (!slot || !slot->live) {
+            auto waiting = pending_.find(key);
+            if (waiting == pending_.end()) return std::nullopt;
+            std::optional<V> taken(std::move(waiting->second));
+            pending_.erase(waiting);
+            return taken;
+        }
         std::optional<V> taken(std::move(slot->value));
         Kill(*slot);
         return taken;
@@ -59,7 +72,7 @@ public:
 
     bool Erase(const K& key) {
         Slot* slot = Locate(key);
-        if (!slot || !slot->live) return false;
+        if (!slot || !slot->live) return pending_.erase(key) != 0;
         Kill(*slot);
         return true;
     }
@@ -67,6 +80,7 @@ public:
     // Adds at the back without a lookup; the order (first of equal keys kept) is restored on the
     // next access. For loading many records that mostly arrive in ascending order.
     void Append(const K& key, V&& value) {
+        MergePending();
         if (ordered_ && !slots_.empty() && !(slots_.back().key < key)) ordered_ = false;
         slots_.push_back(Slot{key, std::move(value), true});
     }
@@ -91,19 +105,21 @@ public:
     }
 
     size_t Size() const {
-        Order();
-        return slots_.size() - dead_;
+        OrderAppended();
+        return slots_.size() - dead_ + pending_.size();
     }
     bool Empty() const { return Size() == 0; }
     void Reserve(size_t count) { slots_.reserve(count); }
     void Clear() {
         slots_.clear();
+        pending_.clear();
         dead_ = 0;
         ordered_ = true;
     }
     // Restores the order now, so that later const walks need not.
     void Order() const {
-        if (!ordered_) Normalize();
+        OrderAppended();
+        MergePending();
     }
 
 private:
@@ -118,8 +134,9 @@ private:
                                 [](const Slot& slot, const K& k) { return slot.key < k; });
     }
 
+    // The vector part only; the side map is searched by the callers.
     Slot* Locate(const K& key) {
-        Order();
+        OrderAppended();
         auto it = LowerBound(key);
         return it != slots_.end() && !(key < it->key) ? &*it : nullptr;
     }
@@ -137,6 +154,25 @@ private:
         dead_ = 0;
     }
 
+    void OrderAppended() const {
+        if (!ordered_) Normalize();
+    }
+
+    // About the square root of the size: lookups scan a small map, merges stay rare.
+    size_t PendingLimit() const {
+        return std::max<size_t>(256, static_cast<size_t>(std::sqrt(static_cast<double>(slots_.size()))));
+    }
+
+    void MergePending() const {
+        if (pending_.empty()) return;
+        const auto middle = static_cast<std::ptrdiff_t>(slots_.size());
+        slots_.reserve(slots_.size() + pending_.size());
+        for (auto& [key, value] : pending_) slots_.push_back(Slot{key, std::move(value), true});
+        pending_.clear();
+        std::inplace_merge(slots_.begin(), slots_.begin() + middle, slots_.end(),
+                           [](const Slot& a, const Slot& b) { return a.key < b.key; });
+    }
+
     void Normalize() const {
         Sweep();
         std::stable_sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.key < b.key; });
@@ -151,6 +187,8 @@ private:
     mutable std::vector<Slot> slots_;
     mutable size_t dead_ = 0;
     mutable bool ordered_ = true;
+    // Keys absent from the vector (live or dead), waiting to be merged in.
+    mutable std::map<K, V> pending_;
 };
 
 } // namespace tavix

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "SortedVectorMap.h"
+
+namespace {
+
+// Random inserts (ascending, inside and repeated), appends, takes and erases, checked step by step
+// against std::map, so the vector, its dead slots and the waiting inserts always agree.
+TEST(SortedVectorMap, AgreesWithAnOrderedMap) {
+    std::mt19937 random(7);
+    tavix::SortedVectorMap<uint64_t, int> map;
+    std::map<uint64_t, int> model;
+    uint64_t top = 1000;
+    for (int step = 0; step < 20000; ++step) {
+        const int op = static_cast<int>(random() % 10);
+        const uint64_t key = op < 3 ? ++top : random() % (top + 1);
+        const int value = static_cast<int>(random());
+        if (op < 6) {
+            int moved = value;
+            EXPECT_EQ(map.Insert(key, std::move(moved)), model.emplace(key, value).second);
+        } else if (op == 6) {
+            const auto taken = map.Take(key);
+            const auto it = model.find(key);
+            ASSERT_EQ(taken.has_value(), it != model.end());
+            if (taken) {
+                EXPECT_EQ(*taken, it->second);
+                model.erase(it);
+            }
+        } else if (op == 7) {
+            EXPECT_EQ(map.Erase(key), model.erase(key) != 0);
+        } else {
+            const int* found = map.Find(key);
+            const auto it = model.find(key);
+            ASSERT_EQ(found != nullptr, it != model.end());
+            if (found) {
+                EXPECT_EQ(*found, it->second);
+            }
+        }
+        if (step % 997 == 0) {
+            EXPECT_EQ(map.Size(), model.size());
+            auto expected = model.begin();
+            map.ForEach([&](uint64_t k, int v) {
+                ASSERT_NE(expected, model.end());
+                EXPECT_EQ(k, expected->first);
+                EXPECT_EQ(v, expected->second);
+                ++expected;
+            });
+            EXPECT_EQ(expected, model.end());
+        }
+    }
+}
+
+TEST(SortedVectorMap, AppendKeepsTheFirstOfEqualKeys) {
+    tavix::SortedVectorMap<uint64_t, int> map;
+    int a = 1, b = 2, c = 3, d = 4;
+    map.Insert(5, std::move(a));
+    map.Insert(3, std::move(b)); // waits beside the vector
+    map.Append(9, std::move(c));
+    map.Append(3, std::move(d)); // a duplicate of a key already there
+    std::vector<std::pair<uint64_t, int>> seen;
+    map.ForEach([&](uint64_t k, int v) { seen.emplace_back(k, v); });
+    EXPECT_EQ(seen, (std::vector<std::pair<uint64_t, int>>{{3, 2}, {5, 1}, {9, 3}}));
+}
+
+} // namespace
