@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Verodavo and runs every test: the whole suite (warnings as errors), the core tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz target.
+# Builds Verodavo and runs every test: the core tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, a short run of each fuzz target, and then the whole suite (warnings
+# are errors in every build).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure-deps.sh
@@ -9,7 +10,6 @@ export QT_QPA_PLATFORM=offscreen
 
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
-ctest --preset ci -j "$jobs"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
@@ -17,6 +17,8 @@ ctest --preset asan -j "$jobs" -L core
 
 if command -v clang++ >/dev/null; then
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
+  cmake --build --preset fuzz -j "$jobs" --target fuzzers
   scripts/run-fuzzers.sh build/fuzz/fuzz "${FUZZ_SECONDS:-10}"
 fi
+
+ctest --preset ci -j "$jobs"
