@@ -1,15 +1,47 @@
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+// The program's entry: the application object, the main window and the message loop. An
+// exception that escapes a command is shown in an error box and the program goes on; one that
+// reaches this level is shown before the program ends.
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Verodavo");
-    QApplication::setApplicationVersion(VERODAVO_VERSION);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Verodavo %1").arg(VERODAVO_VERSION));
-    window.setCentralWidget(new QLabel(QObject::tr("Verodavo"), &window));
-    window.resize(1000, 700);
-    window.show();
-    return app.exec();
+#include "DialogService.h"
+#include "UnitMain.h"
+
+#include <QApplication>
+
+#include <exception>
+
+namespace {
+
+class TApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            ShowErrorBox(activeWindow(), QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            ShowErrorBox(activeWindow(), QString());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    TApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Verodavo"));
+    try {
+        TFormMain window(QApplication::arguments().mid(1));
+        window.show();
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        ShowErrorBox(nullptr, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowErrorBox(nullptr, QString());
+    }
+    return 1;
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+// The calls the windows of the shell make on the one data base, in one place: names of the file
+// layer, results as its byte codes, texts as UTF-16.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+class TDataBase;
+
+// The holder of the one data base: made by the main window at start, released when it goes.
+TDataBase& CreateTheDataBase();
+void ReleaseTheDataBase();
+TDataBase& TheDataBase();
+
+bool IsOpen(const TDataBase& db);
+std::filesystem::path FileNameOf(const TDataBase& db);
+
+std::uint8_t OpenFile(TDataBase& db, const std::filesystem::path& path);
+std::uint8_t SaveFile(TDataBase& db, bool plain);
+std::uint8_t SaveCopyAs(TDataBase& db, const std::filesystem::path& path);
+std::uint8_t MergeWith(TDataBase& db, const std::filesystem::path& path, const std::u16string& password,
+                       bool importOnly);
+std::uint8_t CloseFile(TDataBase& db, bool noSave);
+std::uint8_t CreateNewFile(TDataBase& db, const std::filesystem::path& path);
+std::uint8_t CreateFileFromContent(TDataBase& db, const std::filesystem::path& path, bool keepCurrencies,
+                                   bool keepAccounts, bool keepCategories, bool keepUsers);
+
+// The administrator's password: whether one is set, and whether a typed text is it.
+bool HasPassword(const TDataBase& db);
+bool IsPassword(TDataBase& db, const std::u16string& typed);
+// What the synchronisation passes when it merges the other copy of this data base.
+std::u16string SyncPassword(const TDataBase& db);
+std::u16string PasswordHint(const TDataBase& db);
+
+void LogIn(TDataBase& db, std::uint64_t userId);
+std::uint64_t CurrentUser(const TDataBase& db);
+// The logged-in user's name; empty for the administrator.
+std::u16string CurrentUserName(TDataBase& db);
+std::uint64_t DataBaseId(const TDataBase& db);
+
+int FirstDayOfWeek(const TDataBase& db);
+void ChangeFirstDayOfWeek(TDataBase& db, int day);
+
+// The period the panels show, as day counts since 1970-01-01.
+void SetShownPeriod(TDataBase& db, std::int32_t first, std::int32_t last);
+
+std::int32_t UndoKind(TDataBase& db);
+std::int32_t RedoKind(TDataBase& db);
+void UndoStep(TDataBase& db);
+void RedoStep(TDataBase& db);
+void BeginImportStep(TDataBase& db);

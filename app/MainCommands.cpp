@@ -1,0 +1,45 @@
+#include "MainCommands.h"
+
+const std::array<PanelInfo, 8>& Panels()
+{
+    static const std::array<PanelInfo, 8> panels{{
+        {0, "TodayViewFrame1", "BtToday", "BtTodayView", "TodayFrame"},
+        {1, "TransactionsViewFrame1", "BtTransactions", "BtTransactionsView", "TransactionsFrame"},
+        {2, "CalendarViewFrame1", "BtCalendar", "BtCalendarView", "CalendarFrame"},
+        {3, "FrameBudgetView1", "BtTargets", "BtTargetsView", "BudgetFrame"},
+        {4, "FrameLoansView1", "BtLoans", "BtLoansView", "LoansFrame"},
+        {5, "FrameReportsView1", "BtReports", "BtReportsView", "ReportsFrame"},
+        {6, "SchedulerViewFrame1", "BtScheduler", "BtSchedulerView", "SchedulerFrame"},
+        {7, "EventsViewFrame1", "BtEvents", "BtEventsView", "EventsFrame"},
+    }};
+    return panels;
+}
+
+bool IsPanelNumber(int number)
+{
+    return number >= 0 && number < static_cast<int>(Panels().size());
+}
+
+CommandEnabling CommandEnablingFor(bool dataBaseOpen, std::uint64_t currentUser)
+{
+    return {dataBaseOpen, dataBaseOpen && currentUser == 0};
+}
+
+ImportChoice ImportChoiceForFilter(int position)
+{
+    switch (position) {
+    case 1: return ImportChoice::DataBase;
+    case 2: return ImportChoice::Qif;
+    case 3: return ImportChoice::Ofx;
+    case 4: return ImportChoice::Csv;
+    default: return ImportChoice::Text;
+    }
+}
+
+const std::array<const char*, 9>& CommandsToCome()
+{
+    static const std::array<const char*, 9> names{"BtExport",   "BtPrint",    "BtSetPassword",
+                                                  "BtUsers",    "BtMenuUsers", "BtSynchronize",
+                                                  "BtAutoSync", "BtMenuReconciliation", "BtExtraFields"};
+    return names;
+}

@@ -1,0 +1,189 @@
+// The main window's panels and commands: switching panels, enabling commands, the Edit commands
+// passed to the active panel, undo and redo, the dictionaries, import, settings, help and About.
+
+#include "UnitMain.h"
+
+#include "Basicutils.h"
+#include "Clock.h"
+#include "DataBaseAccess.h"
+#include "DialogService.h"
+#include "MainCommands.h"
+#include "PanelHost.h"
+#include "QtStrings.h"
+#include "RuntimeMenus.h"
+#include "Settingsstorage.h"
+#include "ShellWindows.h"
+#include "StartModes.h"
+#include "Translated.h"
+#include "UnitAbout.h"
+#include "Unitapplicationsettings.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace {
+
+constexpr const char* kImportFilter =
+    "Tavix Ledgrin database (*.lgd)|*.lgd|Quicken Interchange Format (*.qif)|*.qif|Open Financial Exchange "
+    "(*.ofx)|*.ofx|CSV files (*.csv)|*.csv|Text files (*.txt)|*.txt|All files (*.*)|*.*";
+
+} // namespace
+
+void TFormMain::ActivatePanel(int number)
+{
+    activePanel_ = IsPanelNumber(number) ? number : -1;
+    if (activePanel_ >= 0)
+        GetSettings()->WriteInteger(settingsSection_, "ActivePanel", activePanel_);
+    for (const PanelInfo& info : Panels()) {
+        const bool active = info.number == activePanel_;
+        Action(info.viewItemName)->setChecked(active);
+        Action(info.buttonName)->setChecked(active);
+        TPanelHost* host = PanelHost(info.number);
+        host->setVisible(active);
+        // Each panel is prepared once, before it is first shown.
+        if (active)
+            host->Attach(receiver_->Handle(), db_);
+    }
+    if (activePanel_ >= 0)
+        PanelHost(activePanel_)->Activate();
+}
+
+void TFormMain::RefreshActivePanel()
+{
+    ActivatePanel(activePanel_);
+    BtEditClick();
+}
+
+void TFormMain::EnableCommands(bool on)
+{
+    const CommandEnabling enabling = CommandEnablingFor(on, CurrentUser(*db_));
+    for (const PanelInfo& info : Panels())
+        Action(info.buttonName)->setEnabled(enabling.dataCommands);
+    for (const char* name : {"BtCurrencies", "BtAccounts", "BtCategories", "BtFamily", "BtPayee", "BtTags", "BtSettings"})
+        Action(name)->setEnabled(enabling.dataCommands);
+    for (QMenu* menu : {BtEdit, BtViewMode, BtDirectories, BtTools})
+        menu->menuAction()->setEnabled(enabling.dataCommands);
+    for (const char* name : {"BtSave", "BtSaveAs", "BtSyncNow", "BtSetPassword", "BtPrint"})
+        Action(name)->setEnabled(enabling.dataCommands);
+    for (QMenu* menu : {BtEdit, BtViewMode, BtDirectories, BtTools})
+        for (QAction* item : menu->actions())
+            item->setEnabled(enabling.dataCommands);
+    Action("BtUsers")->setEnabled(enabling.userCommands);
+    Action("BtMenuUsers")->setEnabled(enabling.userCommands);
+    for (const char* name : CommandsToCome())
+        Action(name)->setEnabled(false);
+    if (on)
+        BtEditClick();
+}
+
+void TFormMain::ActionButtonClick(int code)
+{
+    if (!IsOpen(*db_) || activePanel_ < 0)
+        return;
+    PanelHost(activePanel_)->ExecuteCommand(code);
+}
+
+void TFormMain::BtEditClick()
+{
+    const bool open = IsOpen(*db_);
+    const std::int32_t undoKind = open ? UndoKind(*db_) : 0;
+    const std::int32_t redoKind = open ? RedoKind(*db_) : 0;
+    BtUndo->setText(ToQString(UndoRedoCaption(messages_.undo, messages_, undoKind)));
+    BtUndo->setEnabled(undoKind != 0);
+    BtRedo->setText(ToQString(UndoRedoCaption(messages_.redo, messages_, redoKind)));
+    BtRedo->setEnabled(redoKind != 0);
+}
+
+void TFormMain::BtUndoClick()
+{
+    if (!IsOpen(*db_))
+        return;
+    UndoStep(*db_);
+    RefreshActivePanel();
+}
+
+void TFormMain::BtRedoClick()
+{
+    if (!IsOpen(*db_))
+        return;
+    RedoStep(*db_);
+    RefreshActivePanel();
+}
+
+void TFormMain::BtCurrenciesClick()
+{
+    if (!IsOpen(*db_))
+        return;
+    ShellWindows().ShowCurrencies(this);
+    RefreshActivePanel();
+}
+
+void TFormMain::BtAccountsClick()
+{
+    if (!IsOpen(*db_))
+        return;
+    ShellWindows().ShowAccounts(this);
+    RefreshActivePanel();
+}
+
+void TFormMain::BtCategoriesClick(std::uint64_t kind)
+{
+    if (!IsOpen(*db_))
+        return;
+    ShellWindows().ShowCategories(this, kind == 0 ? kKindCategories : kind);
+    RefreshActivePanel();
+}
+
+void TFormMain::BtImportClick()
+{
+    if (!IsOpen(*db_))
+        return;
+    FileDialogRequest request;
+    request.parent = this;
+    request.kind = FileDialogKind::Open;
+    request.filter = QString::fromLatin1(kImportFilter);
+    request.initialFolder = PathToQString(GetDataFolder());
+    const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
+    if (!chosen.accepted || chosen.path.isEmpty())
+        return;
+    switch (ImportChoiceForFilter(chosen.filterIndex)) {
+    case ImportChoice::DataBase: {
+        const std::uint8_t result = MergeWithFile(QStringToPath(chosen.path), {}, true);
+        if (result != 0)
+            ShowWarningBox(this, ToQString(messages_.importFailed) + QStringLiteral("\n\n") +
+                                     ToQString(ResultMessage(messages_, result)));
+        else
+            ShowInformationBox(this, ToQString(messages_.importComplete));
+        break;
+    }
+    case ImportChoice::Qif: ShellWindows().ImportStatement(this, StatementImporter::Qif, chosen.path); break;
+    case ImportChoice::Ofx: ShellWindows().ImportStatement(this, StatementImporter::Ofx, chosen.path); break;
+    case ImportChoice::Csv: ShellWindows().ImportStatement(this, StatementImporter::Csv, chosen.path); break;
+    case ImportChoice::Text: ShellWindows().ImportStatement(this, StatementImporter::Text, chosen.path); break;
+    }
+    RefreshActivePanel();
+}
+
+void TFormMain::BtSettingsClick()
+{
+    TFormApplicationSettings dialog(this);
+    if (!dialog.Execute())
+        return;
+    LocalizeMainWindow();
+    RefreshActivePanel();
+}
+
+void TFormMain::BtOpenUpdatesPageClick()
+{
+    GetSettings()->SetLastUpdatesCheck(Today());
+    if (AskYesNo(this, ToQString(messages_.checkForUpdates), MessageButton::No))
+        OpenUpdatePage();
+}
+
+void TFormMain::BtAboutClick()
+{
+    TAboutBox about(this);
+    Dialogs().ExecModal(about);
+}

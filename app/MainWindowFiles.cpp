@@ -1,0 +1,309 @@
+// The main window's file commands: opening, saving, Save as, New, merging and synchronising,
+// auto-save and the close query.
+
+#include "UnitMain.h"
+
+#include "Basicutils.h"
+#include "Clock.h"
+#include "DataBaseAccess.h"
+#include "DialogService.h"
+#include "PanelHost.h"
+#include "QtStrings.h"
+#include "RuntimeMenus.h"
+#include "Settingsstorage.h"
+#include "ShellWindows.h"
+#include "StartModes.h"
+#include "StartupRules.h"
+#include "StoredPaths.h"
+#include "SymbolicIcons.h"
+#include "TextEncoding.h"
+#include "Translated.h"
+#include "UnitNewBaseWizard.h"
+#include "UnitPasswordCheck.h"
+#include "Utils.h"
+#include "WaitCursor.h"
+#include "WindowGeometry.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+constexpr const char* kDataBaseFilter = "Verodavo database (*.lgd)|*.lgd";
+constexpr const char* kSynchronization = "Synchronization";
+
+std::string IdText(std::uint64_t id)
+{
+    return std::to_string(id);
+}
+
+} // namespace
+
+// Shows an activity in the caption while it lives, painted at once, and puts the old caption back.
+class TFormMain::CaptionActivity {
+public:
+    CaptionActivity(TFormMain& window, const std::u16string& activity) : window_(window), caption_(window.windowTitle())
+    {
+        window_.setWindowTitle(ToQString(DecoratedCaption(ToU16(caption_), activity)));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~CaptionActivity() { window_.setWindowTitle(caption_); }
+    CaptionActivity(const CaptionActivity&) = delete;
+    CaptionActivity& operator=(const CaptionActivity&) = delete;
+
+private:
+    TFormMain& window_;
+    QString caption_;
+};
+
+bool TFormMain::AskCloseAnyway(std::uint8_t code)
+{
+    // The question names the file and the reason, so the user can tell what would be lost.
+    return AskYesNo(this,
+                    ToQString(messages_.saveFailedCloseAnyway) + QStringLiteral("\n\n") +
+                        ToQString(ResultMessage(messages_, code)) + QStringLiteral("\n") + PathToQString(FileNameOf(*db_)),
+                    MessageButton::No);
+}
+
+void TFormMain::ShowSaveFailure(std::uint8_t code, const std::filesystem::path& path)
+{
+    ShowErrorBox(this, ToQString(messages_.saveFailed) + QStringLiteral("\n") + ToQString(ResultMessage(messages_, code)) +
+                           QStringLiteral("\n") + PathToQString(path));
+}
+
+void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo)
+{
+    if (IsOpen(*db_)) {
+        const std::uint8_t closed = CloseFile(*db_, false);
+        if (closed != 0 && !AskCloseAnyway(closed))
+            return;
+    }
+    BackupOnOpen(path);
+    std::uint8_t code = OpenFile(*db_, path);
+    if (code == 2) {
+        std::filesystem::path backup = path;
+        backup += ".backup";
+        ShowPlainMessage(this, ToQString(messages_.upgraded) + QStringLiteral("\n") + PathToQString(backup));
+        code = 0;
+    }
+    if (code == 0) {
+        auto* settings = GetSettings();
+        settings->AddRecentFile(path);
+        RebuildReopenMenu();
+        settings->SetLastOpened(PathFromText(StoredTextOfPath(path, GetDataFolder())));
+        TFormPasswordCheck prompt(this);
+        const bool passed = prompt.CheckPassword(
+            HasPassword(*db_), [this](const std::u16string& typed) { return IsPassword(*db_, typed); },
+            ToQString(PasswordHint(*db_)));
+        if (passed)
+            LogIn(*db_, 0);
+        else
+            CloseFile(*db_, true);
+    } else if (!path.empty()) {
+        ShowErrorBox(this, ToQString(ResultMessage(messages_, code)) + QStringLiteral("\n") + PathToQString(path));
+    }
+
+    if (IsOpen(*db_) && demo) {
+        // The demo shows this month, whatever period it was saved with.
+        const MonthRange month = MonthAround(Today());
+        SetShownPeriod(*db_, month.first, month.last);
+    }
+    ApplyOpenState();
+}
+
+void TFormMain::ApplyOpenState()
+{
+    const QString title = ToQString(ClosedCaption(ToU16(applicationTitle_), GetVersionText(false)));
+    if (IsOpen(*db_)) {
+        std::u16string user = CurrentUserName(*db_);
+        if (user.empty())
+            user = messages_.administrator;
+        setWindowTitle(ToQString(OpenCaption(ToU16(applicationTitle_), GetVersionText(false),
+                                             TextFromPath(FileNameOf(*db_)), user)));
+        AutoSaveTimer->start();
+        ActivatePanel(1);
+    } else {
+        setWindowTitle(title);
+        AutoSaveTimer->stop();
+        ActivatePanel(-1);
+    }
+    EnableCommands(IsOpen(*db_));
+}
+
+void TFormMain::RebuildReopenMenu()
+{
+    ClearMenu(*BtReopenMenu);
+    const std::vector<std::filesystem::path> files = GetSettings()->GetRecentFiles();
+    if (files.empty()) {
+        QAction* none = AddMenuItem(*BtReopenMenu, QStringLiteral("OpenNone"), QStringLiteral("<none>"));
+        none->setEnabled(false);
+        return;
+    }
+    int number = 0;
+    for (const std::filesystem::path& file : files) {
+        const QString path = PathToQString(file);
+        QAction* item = AddMenuItem(*BtReopenMenu, QStringLiteral("OpenLast_%1").arg(number++), path, 0,
+                                    [this](QAction& chosen) { OpenDataBase(QStringToPath(chosen.toolTip()), false); });
+        item->setToolTip(path);
+        item->setIcon(SymbolicIcon(QStringLiteral("document-open-recent-symbolic")));
+    }
+    QAction* clear = AddMenuItem(*BtReopenMenu, QStringLiteral("ClearLastOpened"), Tr(17, u"Clear"), 0, [this](QAction&) {
+        GetSettings()->ClearRecentFiles();
+        RebuildReopenMenu();
+    });
+    clear->setIcon(SymbolicIcon(QStringLiteral("edit-clear-all-symbolic")));
+}
+
+void TFormMain::BtOpenBaseClick()
+{
+    FileDialogRequest request;
+    request.parent = this;
+    request.kind = FileDialogKind::Open;
+    request.filter = QString::fromLatin1(kDataBaseFilter);
+    request.initialFolder = PathToQString(GetDataFolder());
+    const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
+    if (chosen.accepted && !chosen.path.isEmpty())
+        OpenDataBase(QStringToPath(chosen.path), false);
+}
+
+void TFormMain::BtSaveClick()
+{
+    std::uint8_t code = 0;
+    {
+        WaitCursor wait;
+        CaptionActivity activity(*this, messages_.saving);
+        code = SaveFile(*db_, true);
+    }
+    if (code != 0)
+        ShowSaveFailure(code, FileNameOf(*db_));
+    RefreshActivePanel();
+}
+
+void TFormMain::AutoSaveTimerTimer()
+{
+    if (!IsOpen(*db_))
+        return;
+    std::uint8_t code = 0;
+    {
+        WaitCursor wait;
+        CaptionActivity activity(*this, messages_.autosaving);
+        code = SaveFile(*db_, true);
+    }
+    if (code != 0) {
+        // One report at a time: the next try waits until this one is read.
+        AutoSaveTimer->stop();
+        ShowSaveFailure(code, FileNameOf(*db_));
+        if (IsOpen(*db_))
+            AutoSaveTimer->start();
+    }
+}
+
+void TFormMain::BtSaveAsClick()
+{
+    if (!IsOpen(*db_))
+        return;
+    if (saveAsFileName_.isEmpty())
+        saveAsFileName_ = PathToQString(FileNameOf(*db_));
+    FileDialogRequest request;
+    request.parent = this;
+    request.kind = FileDialogKind::Save;
+    request.filter = QString::fromLatin1(kDataBaseFilter);
+    request.initialFolder = PathToQString(GetDataFolder());
+    request.fileName = saveAsFileName_;
+    const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
+    if (!chosen.accepted || chosen.path.isEmpty())
+        return;
+    saveAsFileName_ = chosen.path;
+    const std::filesystem::path path = PathFromText(WithDataFileExtension(ToU16(chosen.path)));
+    std::uint8_t code = 0;
+    {
+        WaitCursor wait;
+        code = SaveCopyAs(*db_, path);
+    }
+    if (code != 0)
+        ShowSaveFailure(code, path);
+}
+
+void TFormMain::BtNewBaseClick()
+{
+    if (IsOpen(*db_)) {
+        const std::uint8_t saved = SaveFile(*db_, false);
+        if (saved != 0 && !AskCloseAnyway(saved))
+            return;
+    }
+    TFormNewBaseWizard wizard(this);
+    QString fileName;
+    if (!wizard.Execute(fileName))
+        return;
+    OpenDataBase(QStringToPath(fileName), false);
+    if (IsOpen(*db_))
+        ShellWindows().DownloadRates(this, true);
+}
+
+std::uint8_t TFormMain::MergeWithFile(const std::filesystem::path& file, const std::u16string& password, bool importOnly)
+{
+    if (file.empty())
+        return 0;
+    std::uint8_t result = 0;
+    {
+        WaitCursor wait;
+        std::error_code error;
+        if (!std::filesystem::exists(file, error) && !importOnly)
+            return SaveCopyAs(*db_, file);
+        BeginImportStep(*db_);
+        result = MergeWith(*db_, file, password, importOnly);
+    }
+    if (result == 4) {
+        TFormPasswordCheck prompt(this);
+        QString typed;
+        if (!prompt.EnterPassword(typed))
+            return 4;
+        return MergeWithFile(file, ToU16(typed), importOnly);
+    }
+    return result;
+}
+
+void TFormMain::BtSyncNowClick()
+{
+    if (!IsOpen(*db_))
+        return;
+    auto* settings = GetSettings();
+    const std::string id = IdText(DataBaseId(*db_));
+    // Without a set-up synchronisation this runs the automatic synchronisation command, which
+    // has nothing to set up yet.
+    if (settings->ReadInteger(kSynchronization, id + "_enabled", 0) != 1)
+        return;
+    std::uint8_t result = 0;
+    {
+        CaptionActivity activity(*this, messages_.synchronizing);
+        result = MergeWithFile(PathFromText(settings->ReadString(kSynchronization, id, u"")), SyncPassword(*db_), false);
+    }
+    if (result != 0)
+        ShowWarningBox(this, ToQString(messages_.synchronizationFailed) + QStringLiteral("\n\n") +
+                                 ToQString(ResultMessage(messages_, result)));
+    RefreshActivePanel();
+}
+
+bool TFormMain::FormCloseQuery()
+{
+    bool canClose = true;
+    {
+        CaptionActivity activity(*this, messages_.saving);
+        if (const std::uint8_t saved = SaveFile(*db_, true); saved != 0)
+            canClose = AskCloseAnyway(saved);
+    }
+    if (!canClose)
+        return false;
+    panels_[1]->SaveState();
+    CloseFile(*db_, true);
+    AutoSaveTimer->stop();
+    auto* settings = GetSettings();
+    const CapturedWindowGeometry captured = CaptureWindowGeometry(*this);
+    settings->SetWindowMaximized(captured.maximized);
+    if (captured.normalGeometry) {
+        settings->SetWindowHeight(captured.normalGeometry->height());
+        settings->SetWindowWidth(captured.normalGeometry->width());
+    }
+    return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The texts the main window shows for its results and captions, chosen without any widget.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The messages the main window's commands show, each fetched once per localisation.
+struct MainMessageTable {
+    std::u16string upgraded;
+    std::u16string saveFailedCloseAnyway;
+    std::u16string checkForUpdates;
+    std::u16string synchronizationFailed;
+    std::u16string importComplete;
+    std::u16string importFailed;
+    std::u16string autosaving;
+    std::u16string saving;
+    std::u16string synchronizing;
+    std::u16string administrator;
+    std::u16string invalidPassword;
+    std::u16string versionMismatch;
+    std::u16string otherDataBase;
+    std::u16string notDataBase;
+    std::u16string cannotOpen;
+    std::u16string updateFailed;
+    std::u16string backupFailed;
+    std::u16string tooOld;
+    std::u16string newerVersion;
+    std::u16string saveFailed;
+    std::u16string undo;
+    std::u16string redo;
+    std::u16string kindAdd;
+    std::u16string kindEdit;
+    std::u16string kindDelete;
+    std::u16string kindImport;
+    std::u16string kindReconciliation;
+};
+
+// Each entry through the language table, the English text as fallback.
+MainMessageTable LoadMainMessageTable();
+
+// The message for a result code of the data-base file operations.
+std::u16string ResultMessage(const MainMessageTable& messages, std::uint8_t code);
+
+// The name of an undo step's kind; empty for an unknown kind.
+std::u16string UndoKindName(const MainMessageTable& messages, std::int32_t kind);
+
+// "Undo" alone when there is nothing to undo, else "Undo" and the kind's name.
+std::u16string UndoRedoCaption(std::u16string_view word, const MainMessageTable& messages, std::int32_t kind);
+
+// The window caption: product and short version, and with a data base open its path and user.
+std::u16string ClosedCaption(std::u16string_view title, std::u16string_view version);
+std::u16string OpenCaption(std::u16string_view title, std::u16string_view version, std::u16string_view path,
+                           std::u16string_view userName);
+// The caption shown while a save or synchronisation runs.
+std::u16string DecoratedCaption(std::u16string_view caption, std::u16string_view activity);

@@ -1,0 +1,83 @@
+#include "UnitColumns.h"
+
+#include "DialogService.h"
+#include "FormFonts.h"
+#include "ImageList.h"
+#include "SymbolicIcons.h"
+#include "Translated.h"
+#include "UnitColumnsFrame.h"
+#include "WindowGeometry.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kWindowSection = "ColumnsWindow";
+
+QSize AvailableScreenSize(const QWidget& window)
+{
+    const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry().size() : QSize(1024, 768);
+}
+
+} // namespace
+
+TFormColumns::TFormColumns(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FormColumns"));
+    ApplyDefaultFontName(*this);
+    setWindowTitle(Tr(12009, u"Columns"));
+    setMinimumSize(240, 300);
+    UseIconTheme();
+
+    ColumnsFrame1 = new TColumnsFrame(this);
+    BtOk = new QPushButton(SymbolicIcon(QStringLiteral("emblem-ok-symbolic")), QStringLiteral("OK"), this);
+    BtOk->setObjectName(QStringLiteral("BtOk"));
+    BtOk->setDefault(true);
+    BtOk->setFixedSize(100, 25);
+    BtCancel = new QPushButton(SymbolicIcon(QStringLiteral("process-stop-symbolic")), QStringLiteral("Cancel"), this);
+    BtCancel->setObjectName(QStringLiteral("BtCancel"));
+    BtCancel->setFixedSize(100, 25);
+    connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtOk);
+    buttons->addWidget(BtCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 8, 8);
+    layout->addWidget(ColumnsFrame1, 1);
+    layout->addLayout(buttons);
+    resize(281, 304);
+}
+
+bool TFormColumns::Execute(const std::string& section, const std::vector<Settings::TColumn>& columns)
+{
+    ApplyFormFontSize(*this);
+    auto* settings = GetSettings();
+    SavedWindowGeometry saved;
+    const QSize size = ClampWindowSize(QSize(settings->ReadInteger(kWindowSection, "WindowWidth", width()),
+                                             settings->ReadInteger(kWindowSection, "WindowHeight", height())),
+                                       minimumSize(), AvailableScreenSize(*this));
+    saved.width = size.width();
+    saved.height = size.height();
+    saved.maximized = settings->ReadInteger(kWindowSection, "WindowMaximized", 0) != 0;
+    RestoreWindowGeometry(*this, saved);
+
+    ColumnsFrame1->Load(section, columns);
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted)
+        return false;
+    ColumnsFrame1->Save();
+    const CapturedWindowGeometry captured = CaptureWindowGeometry(*this);
+    settings->WriteInteger(kWindowSection, "WindowMaximized", captured.maximized ? 1 : 0);
+    if (captured.normalGeometry) {
+        settings->WriteInteger(kWindowSection, "WindowWidth", captured.normalGeometry->width());
+        settings->WriteInteger(kWindowSection, "WindowHeight", captured.normalGeometry->height());
+    }
+    return true;
+}

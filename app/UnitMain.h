@@ -1,0 +1,121 @@
+#pragma once
+
+// The program's one window: tool bar, menus, the eight panels, the file commands and auto-save.
+
+#include "MainWindowTexts.h"
+#include "Messages.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+class ImageList;
+class QAction;
+class QActionGroup;
+class QLockFile;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TDataBase;
+class TPanelHost;
+
+class TFormMain final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `arguments` are the command-line arguments after the program's name.
+    explicit TFormMain(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The start-up sequence, run once at the first activation; later calls do nothing.
+    void FormActivate();
+    void LocalizeMainWindow();
+
+    // Files (opening, saving, closing).
+    void OpenDataBase(const std::filesystem::path& path, bool demo);
+    std::uint8_t MergeWithFile(const std::filesystem::path& file, const std::u16string& password, bool importOnly);
+    void RebuildReopenMenu();
+    void BtOpenBaseClick();
+    void BtSaveClick();
+    void BtSaveAsClick();
+    void BtNewBaseClick();
+    void BtSyncNowClick();
+    void AutoSaveTimerTimer();
+    // The close query: false keeps the window open.
+    bool FormCloseQuery();
+
+    // Panels and commands.
+    void ActivatePanel(int number);
+    void RefreshActivePanel();
+    void EnableCommands(bool on);
+    int ActivePanel() const { return activePanel_; }
+    TPanelHost* PanelHost(int number) const;
+    void ActionButtonClick(int code);
+    void BtEditClick();
+    void BtUndoClick();
+    void BtRedoClick();
+    void BtCurrenciesClick();
+    void BtAccountsClick();
+    void BtCategoriesClick(std::uint64_t kind);
+    void BtImportClick();
+    void BtSettingsClick();
+    void BtOpenUpdatesPageClick();
+    void BtAboutClick();
+
+    // Controls, by the names the window's parts are known by.
+    QToolBar* ToolBar1;
+    QTimer* AutoSaveTimer;
+    QMenu* BtFile;
+    QMenu* BtReopenMenu;
+    QMenu* BtEdit;
+    QMenu* BtViewMode;
+    QMenu* BtDirectories;
+    QMenu* BtTools;
+    QMenu* BtHelpMenu;
+    QAction* BtUndo;
+    QAction* BtRedo;
+
+    QAction* Action(const char* name) const;
+    QToolButton* ToolButton(const char* name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildToolBar();
+    void BuildMenus();
+    void BuildPanels();
+    void BuildIconLists();
+    QAction* AddToolAction(const char* name, const char* icon, int tag);
+    void ApplyOpenState();
+    // Sets the caption to the activity, lets it paint, and puts the old caption back when done.
+    class CaptionActivity;
+    void ShowSaveFailure(std::uint8_t code, const std::filesystem::path& path);
+    bool AskCloseAnyway(std::uint8_t code);
+
+    QStringList arguments_;
+    bool started_ = false;
+    bool maximizedApplied_ = false;
+    TDataBase* db_ = nullptr;
+    int activePanel_ = -1;
+    std::string settingsSection_ = "MainSettings";
+    MainMessageTable messages_;
+    QString applicationTitle_;
+    QString saveAsFileName_;
+    std::array<TPanelHost*, 8> panels_{};
+    QActionGroup* panelButtons_ = nullptr;
+    QActionGroup* panelViewItems_ = nullptr;
+    std::unique_ptr<ImageList> categoriesIcons24_;
+    std::unique_ptr<ImageList> categoriesIcons32_;
+    std::unique_ptr<QLockFile> desktopLock_;
+    TMessageReceiver* receiver_ = nullptr;
+};

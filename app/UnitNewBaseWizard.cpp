@@ -1,0 +1,114 @@
+#include "UnitNewBaseWizard.h"
+
+#include "Basicutils.h"
+#include "DataBaseAccess.h"
+#include "DialogService.h"
+#include "FormFonts.h"
+#include "Settingsstorage.h"
+#include "StartModes.h"
+#include "StartupRules.h"
+#include "Translated.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QCheckBox* MakePartBox(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(true);
+    return box;
+}
+
+} // namespace
+
+TFormNewBaseWizard::TFormNewBaseWizard(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FormNewBaseWizard"));
+    ApplyDefaultFontName(*this);
+    setWindowTitle(Tr(31000, u"New data base"));
+
+    RBCreateEmpty = new QRadioButton(Tr(31001, u"Create empty data base"), this);
+    RBCreateEmpty->setObjectName(QStringLiteral("RBCreateEmpty"));
+    RBCreateEmpty->setChecked(true);
+    RBCopy = new QRadioButton(Tr(31002, u"Copy structure"), this);
+    RBCopy->setObjectName(QStringLiteral("RBCopy"));
+    CBAccounts = MakePartBox(this, "CBAccounts", Tr(1005, u"Accounts"));
+    CBCurrencies = MakePartBox(this, "CBCurrencies", Tr(1003, u"Currencies"));
+    CBCategories = MakePartBox(this, "CBCategories", Tr(1007, u"Categories"));
+    CBUsers = MakePartBox(this, "CBUsers", Tr(1117, u"Users"));
+    BtOk = new QPushButton(Tr(1, u"OK"), this);
+    BtOk->setObjectName(QStringLiteral("BtOk"));
+    BtOk->setDefault(true);
+    BtCancel = new QPushButton(Tr(2, u"Cancel"), this);
+    BtCancel->setObjectName(QStringLiteral("BtCancel"));
+
+    auto* parts = new QVBoxLayout;
+    parts->setContentsMargins(24, 0, 0, 0);
+    for (QCheckBox* box : {CBAccounts, CBCurrencies, CBCategories, CBUsers})
+        parts->addWidget(box);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(BtOk, QDialogButtonBox::AcceptRole);
+    buttons->addButton(BtCancel, QDialogButtonBox::RejectRole);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(RBCreateEmpty);
+    layout->addWidget(RBCopy);
+    layout->addLayout(parts);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(RBCreateEmpty, &QRadioButton::toggled, this, [this] { RBCopyClick(); });
+    connect(RBCopy, &QRadioButton::toggled, this, [this] { RBCopyClick(); });
+    connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormNewBaseWizard::RBCopyClick()
+{
+    const bool copy = RBCopy->isChecked();
+    for (QCheckBox* box : {CBAccounts, CBCurrencies, CBCategories, CBUsers})
+        box->setEnabled(copy);
+}
+
+bool TFormNewBaseWizard::Execute(QString& fileName)
+{
+    ApplyFormFontSize(*this);
+    TDataBase& db = TheDataBase();
+    const bool open = IsOpen(db);
+    RBCopy->setEnabled(open);
+    if (!open)
+        RBCreateEmpty->setChecked(true);
+    RBCopyClick();
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted)
+        return false;
+
+    FileDialogRequest request;
+    request.parent = this;
+    request.kind = FileDialogKind::Save;
+    request.filter = QStringLiteral("Verodavo database (*.lgd)|*.lgd");
+    request.initialFolder = PathToQString(GetDataFolder());
+    const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
+    if (!chosen.accepted || chosen.path.isEmpty())
+        return false;
+    const std::filesystem::path path = QStringToPath(ToQString(WithDataFileExtension(ToU16(chosen.path))));
+
+    if (IsOpen(db))
+        SaveFile(db, false);
+    if (RBCopy->isChecked() && IsOpen(db)) {
+        CreateFileFromContent(db, path, CBCurrencies->isChecked(), CBAccounts->isChecked(), CBCategories->isChecked(),
+                              CBUsers->isChecked());
+    } else if (OpenFile(db, GetTemplateFileName()) == 0) {
+        CreateFileFromContent(db, path, true, true, true, true);
+    } else {
+        // Without a usable template the new file gets the built-in content.
+        CreateNewFile(db, path);
+    }
+    fileName = PathToQString(path);
+    GetSettings()->WriteInteger("Main", "OpenBaseWizard", 0);
+    return true;
+}

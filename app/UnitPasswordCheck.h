@@ -1,0 +1,46 @@
+#pragma once
+
+// The prompt for a data-base password: in check mode only the right password opens the data
+// base; in enter mode any text is handed back (the password of another file being merged).
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TFormPasswordCheck final : public QDialog {
+    Q_OBJECT
+
+public:
+    // Answers whether a typed text is the password; the data base compares against its stored
+    // hash, so the clear text is never kept or compared here.
+    using PasswordMatcher = std::function<bool(const std::u16string& typed)>;
+
+    explicit TFormPasswordCheck(QWidget* owner);
+
+    // True when the right password was typed, or at once when the data base has none.
+    bool CheckPassword(bool passwordSet, const PasswordMatcher& matches, const QString& hint);
+    // True on OK, with the typed text in `text`; on Cancel `text` is left as it was.
+    bool EnterPassword(QString& text);
+
+    QLabel* LbPassword;
+    QLineEdit* EdPassword;
+    QLabel* LbHint;
+    QPushButton* BtOk;
+    QPushButton* BtCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class Mode { Check, Enter };
+    void BtOkClick();
+
+    Mode mode_ = Mode::Check;
+    PasswordMatcher matches_;
+    QString invalidPasswordText_;
+};

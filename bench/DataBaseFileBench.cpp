@@ -1,0 +1,188 @@
+// Opening and saving generated data-base files of 10,000, 100,000 and 1,000,000 transactions, each
+// beside what zlib alone takes to inflate (open) or deflate (save) the same body: the counter
+// ratio_to_zlib says how far the file layer is from that floor.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "ByteStreams.h"
+#include "CompressedBody.h"
+#include "DataBaseGenerator.h"
+#include "Settingsstorage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFloorRuns = 3;
+
+fs::path BenchFolder() {
+    static const fs::path folder = [] {
+        CreateSettings(fs::path());
+        fs::path path = fs::temp_directory_path() / "verodavo-bench-dbfile";
+        fs::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+// Generated once per size and kept between runs; the seed fixes the content.
+const fs::path& FileWith(int64_t transactions) {
+    static std::map<int64_t, fs::path> files;
+    auto& path = files[transactions];
+    if (path.empty()) {
+        path = BenchFolder() / ("generated-" + std::to_string(transactions) + ".lgd");
+        if (!fs::exists(path) &&
+            tavix::GenerateDataBaseFile(path, {static_cast<uint64_t>(transactions), 42}) != 0)
+            path.clear();
+    }
+    return path;
+}
+
+std::vector<uint8_t> ReadAll(const fs::path& path) {
+    tavix::InputStream in;
+    std::vector<uint8_t> bytes;
+    if (!in.Open(path)) return bytes;
+    bytes.resize(static_cast<size_t>(in.GetSize()));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const auto chunk = static_cast<int32_t>(std::min<size_t>(bytes.size() - done, 1 << 30));
+        if (in.Read(bytes.data() + done, chunk) != chunk) return {};
+        done += static_cast<size_t>(chunk);
+    }
+    return bytes;
+}
+
+double Seconds(Clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+// The best of a few runs of zlib inflating the body into a buffer of its final size.
+double InflateFloor(const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> out;
+    {
+        tavix::TMemoryStream memory(body);
+        tavix::InputStream in;
+        in.Attach(memory);
+        tavix::TInflatedBody inflated;
+        if (tavix::InflateBody(in, inflated) != tavix::TInflateResult::Done) return 0;
+        out.resize(static_cast<size_t>(inflated.Size()) + 1);
+    }
+    double best = 1e30;
+    for (int run = 0; run < kFloorRuns; ++run) {
+        const auto start = Clock::now();
+        z_stream z{};
+        inflateInit(&z);
+        z.next_in = const_cast<Bytef*>(body.data());
+        z.avail_in = static_cast<uInt>(body.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        benchmark::DoNotOptimize(inflate(&z, Z_FINISH));
+        inflateEnd(&z);
+        best = std::min(best, Seconds(Clock::now() - start));
+    }
+    return best;
+}
+
+// The best of a few runs of zlib deflating the record stream at level 1 into a buffer.
+double DeflateFloor(const std::vector<uint8_t>& records) {
+    std::vector<uint8_t> out(compressBound(static_cast<uLong>(records.size())));
+    double best = 1e30;
+    for (int run = 0; run < kFloorRuns; ++run) {
+        const auto start = Clock::now();
+        uLongf size = static_cast<uLongf>(out.size());
+        benchmark::DoNotOptimize(
+            compress2(out.data(), &size, records.data(), static_cast<uLong>(records.size()), 1));
+        best = std::min(best, Seconds(Clock::now() - start));
+    }
+    return best;
+}
+
+std::vector<uint8_t> RecordsOf(const TDataBase& db) {
+    tavix::OutputStream out;
+    out.CreateInMemory();
+    db.WriteRecords(out);
+    return static_cast<tavix::TMemoryStream*>(out.GetStream())->Bytes();
+}
+
+void Report(benchmark::State& state, double spent, double floor) {
+    const double perIteration = spent / static_cast<double>(state.iterations());
+    state.counters["zlib_ms"] = floor * 1e3;
+    state.counters["ratio_to_zlib"] = floor > 0 ? perIteration / floor : 0;
+}
+
+void BM_OpenDataBase(benchmark::State& state) {
+    const fs::path& path = FileWith(state.range(0));
+    if (path.empty()) {
+        state.SkipWithError("cannot generate the data base");
+        return;
+    }
+    double spent = 0;
+    for (auto _ : state) {
+        TDataBase db;
+        const auto start = Clock::now();
+        const uint8_t result = db.Open(path);
+        spent += Seconds(Clock::now() - start);
+        if (result != 0) {
+            state.SkipWithError("cannot open the data base");
+            return;
+        }
+        state.PauseTiming();
+        db.Close(true);
+        state.ResumeTiming();
+    }
+    const std::vector<uint8_t> file = ReadAll(path);
+    const std::vector<uint8_t> body(file.begin() + 1024, file.end());
+    Report(state, spent, InflateFloor(body));
+    state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+}
+
+void BM_SaveDataBase(benchmark::State& state) {
+    const fs::path& source = FileWith(state.range(0));
+    if (source.empty()) {
+        state.SkipWithError("cannot generate the data base");
+        return;
+    }
+    // Saved under a name of its own, so that the generated file stays as it is.
+    const fs::path path = BenchFolder() / ("saved-" + std::to_string(state.range(0)) + ".lgd");
+    fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+    TDataBase db;
+    if (db.Open(path) != 0) {
+        state.SkipWithError("cannot open the data base");
+        return;
+    }
+    db.SetCurrentUser(0);
+    double spent = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const uint8_t result = db.Save(true);
+        spent += Seconds(Clock::now() - start);
+        if (result != 0) {
+            state.SkipWithError("cannot save the data base");
+            return;
+        }
+    }
+    Report(state, spent, DeflateFloor(RecordsOf(db)));
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenDataBase)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SaveDataBase)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

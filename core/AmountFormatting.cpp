@@ -1,0 +1,66 @@
+// Amounts as the windows show them, the names of accounts and categories, and the slots of the
+// domain data base that the data-base object takes over unchanged.
+#include <algorithm>
+
+#include "DataBase.h"
+#include "Settingsstorage.h"
+
+namespace {
+
+constexpr int kMostDecimals = 5;
+
+} // namespace
+
+std::u16string TDataBase::FormatAmount(double amount, uint64_t currencyId, bool withSymbol) {
+    tavix::TCurrency currency; // an unknown id formats as a blank currency: two decimals, no symbol
+    const tavix::TBaseEntry* entry = FindEntry(currencyId, tavix::kTableGeneral);
+    if (entry && entry->header.typeCode == tavix::kTypeCurrency) {
+        currency = static_cast<const tavix::TCurrency&>(*entry);
+        currency.GetStrings(*this);
+    }
+    const int decimals = std::min<int>(currency.decimals, kMostDecimals);
+    std::u16string text = GetSettings()->FormatNumber(amount, decimals);
+    if (!withSymbol) return text;
+    return currency.symbolAfter ? text + currency.symbol : currency.symbol + text;
+}
+
+std::u16string TDataBase::FormatAccountAmount(double amount, uint64_t accountId, bool withSymbol) {
+    return FormatAmount(amount, GetAccountCurrency(accountId), withSymbol);
+}
+
+std::u16string TDataBase::GetAccountName(uint64_t accountId) {
+    const tavix::TAccount* account = FindAccount(accountId);
+    return account ? GetString(account->nameTextId) : std::u16string();
+}
+
+std::u16string TDataBase::GetCategoryName(uint64_t categoryId) {
+    const tavix::TCategory* category = FindCategory(categoryId);
+    return category ? GetString(category->nameTextId) : std::u16string();
+}
+
+bool TDataBase::QueryAccounts(std::vector<tavix::TAccount>& result, uint8_t listKind, bool recompute,
+                              tavix::ADate limitDate) {
+    return TTavixDB::QueryAccounts(result, listKind, recompute, limitDate);
+}
+
+int32_t TDataBase::QueryTransactions(std::vector<tavix::TTransaction>* result,
+                                     const uint64_t* displayCurrency, tavix::ADate periodStart,
+                                     tavix::ADate periodEnd, tavix::TIdSet accounts,
+                                     tavix::TIdList categories, tavix::TIdList familyMembers,
+                                     tavix::TIdList payees, tavix::TIdList projects, tavix::TIdList tags,
+                                     uint8_t favouriteOn, uint8_t favouriteWanted, uint8_t statusOn,
+                                     uint8_t statusWanted, uint8_t keepPendingEarlier, uint8_t skipTexts,
+                                     uint8_t loanTransactionsOnly) {
+    return TTavixDB::QueryTransactions(
+        result, displayCurrency, periodStart, periodEnd, std::move(accounts), std::move(categories),
+        std::move(familyMembers), std::move(payees), std::move(projects), std::move(tags), favouriteOn,
+        favouriteWanted, statusOn, statusWanted, keepPendingEarlier, skipTexts, loanTransactionsOnly);
+}
+
+uint64_t TDataBase::AddTransaction(const tavix::TTransaction& transaction) {
+    return TTavixDB::AddTransaction(transaction);
+}
+
+uint64_t TDataBase::AddScheduledTransaction(const tavix::TScheduledTransaction& transaction) {
+    return TTavixDB::AddScheduledTransaction(transaction);
+}

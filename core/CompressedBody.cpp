@@ -1,0 +1,224 @@
+// The compressed body of a data-base file: the record stream deflated into one zlib stream, and
+// inflated again within a bound.
+#include "CompressedBody.h"
+
+#include <algorithm>
+#include <cstring>
+#include <zlib.h>
+
+#include "DataBase.h"
+
+namespace tavix {
+
+namespace {
+
+// zlib counts in 32-bit units; larger buffers are handed over in chunks of this size.
+constexpr size_t kLargestZlibChunk = 1u << 30;
+
+class InflateStream {
+public:
+    InflateStream() { ok_ = inflateInit(&z_) == Z_OK; }
+    ~InflateStream() {
+        if (ok_) inflateEnd(&z_);
+    }
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+    bool Ready() const { return ok_; }
+    z_stream& Get() { return z_; }
+
+private:
+    z_stream z_{};
+    bool ok_ = false;
+};
+
+} // namespace
+
+uint64_t InflateLimitFor(uint64_t compressedSize) {
+    const uint64_t byRatio =
+        compressedSize > kMaxBodyBytes / kMaxInflateRatio ? kMaxBodyBytes : compressedSize * kMaxInflateRatio;
+    return std::min(kMaxBodyBytes, std::max(kInflateAllowance, byRatio));
+}
+
+struct TDeflatingStream::TZlib {
+    z_stream z{};
+    bool ready = false;
+};
+
+TDeflatingStream::TDeflatingStream(IOutputStream& out)
+    : out_(out), zlib_(std::make_unique<TZlib>()), input_(kBodyBufferSize), output_(kBodyBufferSize) {
+    zlib_->ready = deflateInit(&zlib_->z, kBodyCompressionLevel) == Z_OK;
+    failed_ = !zlib_->ready;
+}
+
+TDeflatingStream::~TDeflatingStream() {
+    if (zlib_->ready) deflateEnd(&zlib_->z);
+}
+
+int32_t TDeflatingStream::Write(const void* buffer, int32_t count) {
+    if (count <= 0 || failed_) return 0;
+    const auto* from = static_cast<const uint8_t*>(buffer);
+    size_t left = static_cast<size_t>(count);
+    while (left > 0) {
+        const size_t chunk = std::min(left, input_.size() - pending_);
+        std::memcpy(input_.data() + pending_, from, chunk);
+        pending_ += chunk;
+        from += chunk;
+        left -= chunk;
+        if (pending_ == input_.size() && !Deflate(Z_NO_FLUSH)) return 0;
+    }
+    written_ += count;
+    return count;
+}
+
+bool TDeflatingStream::Deflate(int flush) {
+    z_stream& z = zlib_->z;
+    z.next_in = input_.data();
+    z.avail_in = static_cast<uInt>(pending_);
+    int result = Z_OK;
+    do {
+        z.next_out = output_.data();
+        z.avail_out = static_cast<uInt>(output_.size());
+        result = deflate(&z, flush);
+        const auto produced = static_cast<int32_t>(output_.size() - z.avail_out);
+        if (result == Z_STREAM_ERROR || (produced > 0 && out_.Write(output_.data(), produced) != produced)) {
+            failed_ = true;
+            return false;
+        }
+    } while (z.avail_out == 0);
+    pending_ = 0;
+    if (flush == Z_FINISH && result != Z_STREAM_END) failed_ = true;
+    return !failed_;
+}
+
+bool TDeflatingStream::Finish() {
+    return !failed_ && Deflate(Z_FINISH);
+}
+
+bool DeflateBody(const uint8_t* data, size_t size, IOutputStream& out) {
+    TDeflatingStream deflating(out);
+    for (size_t done = 0; done < size;) {
+        const auto chunk = static_cast<int32_t>(std::min(size - done, kLargestZlibChunk));
+        if (deflating.Write(data + done, chunk) != chunk) return false;
+        done += static_cast<size_t>(chunk);
+    }
+    return deflating.Finish();
+}
+
+uint8_t* TInflatedBody::Room(size_t& size) {
+    if (chunks_.empty() || chunks_.back().used == chunks_.back().capacity) {
+        Chunk chunk;
+        chunk.capacity = chunks_.empty() ? kFirstChunk : std::min(chunks_.back().capacity * 2, kLargestChunk);
+        chunk.bytes.reset(new uint8_t[chunk.capacity]); // left unset: inflating writes every byte used
+        chunk.start = size_;
+        chunks_.push_back(std::move(chunk));
+    }
+    Chunk& last = chunks_.back();
+    size = last.capacity - last.used;
+    return last.bytes.get() + last.used;
+}
+
+void TInflatedBody::Commit(size_t count) {
+    chunks_.back().used += count;
+    size_ += static_cast<int64_t>(count);
+}
+
+void TInflatedBody::Append(const void* bytes, size_t count) {
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    while (count > 0) {
+        size_t room = 0;
+        uint8_t* to = Room(room);
+        const size_t chunk = std::min(room, count);
+        std::memcpy(to, from, chunk);
+        Commit(chunk);
+        from += chunk;
+        count -= chunk;
+    }
+}
+
+void TInflatedBody::Clear() {
+    chunks_.clear();
+    size_ = position_ = 0;
+    lastChunk_ = 0;
+}
+
+size_t TInflatedBody::ChunkAt(int64_t position) const {
+    if (lastChunk_ < chunks_.size()) {
+        const Chunk& last = chunks_[lastChunk_];
+        if (position >= last.start && position < last.start + static_cast<int64_t>(last.used))
+            return lastChunk_;
+    }
+    const auto after =
+        std::upper_bound(chunks_.begin(), chunks_.end(), position,
+                         [](int64_t value, const Chunk& chunk) { return value < chunk.start; });
+    lastChunk_ = static_cast<size_t>(after - chunks_.begin()) - 1;
+    return lastChunk_;
+}
+
+int64_t TInflatedBody::Read(void* buffer, int64_t count) {
+    auto* to = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count && position_ < size_) {
+        const Chunk& chunk = chunks_[ChunkAt(position_)];
+        const auto offset = static_cast<size_t>(position_ - chunk.start);
+        const size_t take = std::min(chunk.used - offset, static_cast<size_t>(count - done));
+        std::memcpy(to + done, chunk.bytes.get() + offset, take);
+        done += static_cast<int64_t>(take);
+        position_ += static_cast<int64_t>(take);
+    }
+    return done;
+}
+
+std::vector<uint8_t> TInflatedBody::Bytes() const {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(size_));
+    for (const Chunk& chunk : chunks_)
+        bytes.insert(bytes.end(), chunk.bytes.get(), chunk.bytes.get() + chunk.used);
+    return bytes;
+}
+
+TInflateResult InflateBody(InputStream& in, TInflatedBody& out, uint64_t limit) {
+    out.Clear();
+    InflateStream stream;
+    if (!stream.Ready()) return TInflateResult::Damaged;
+    z_stream& z = stream.Get();
+    std::vector<uint8_t> input(kBodyBufferSize);
+    for (;;) {
+        if (z.avail_in == 0) {
+            const int32_t got = in.Read(input.data(), static_cast<int32_t>(input.size()));
+            if (got <= 0) return TInflateResult::Damaged; // the file ends inside the zlib stream
+            z.next_in = input.data();
+            z.avail_in = static_cast<uInt>(got);
+        }
+        size_t room = 0;
+        z.next_out = out.Room(room);
+        z.avail_out = static_cast<uInt>(std::min(room, kLargestZlibChunk));
+        const uInt before = z.avail_out;
+        const int result = inflate(&z, Z_NO_FLUSH);
+        out.Commit(before - z.avail_out);
+        if (static_cast<uint64_t>(out.Size()) > limit) return TInflateResult::TooLarge;
+        if (result == Z_STREAM_END) break;
+        if (result == Z_BUF_ERROR && z.avail_in > 0) return TInflateResult::Damaged; // room was given
+        if (result != Z_OK && result != Z_BUF_ERROR) return TInflateResult::Damaged;
+    }
+    out.SetPosition(0);
+    return TInflateResult::Done;
+}
+
+TInflateResult InflateBody(InputStream& in, TInflatedBody& out) {
+    const int64_t compressed = std::max<int64_t>(in.GetSize() - in.GetPosition(), 0);
+    return InflateBody(in, out, InflateLimitFor(static_cast<uint64_t>(compressed)));
+}
+
+} // namespace tavix
+
+bool TDataBase::WriteCompressedBody(tavix::IOutputStream& out) const {
+    tavix::TDeflatingStream deflating(out);
+    const bool written = WriteRecords(deflating);
+    return deflating.Finish() && written;
+}
+
+bool TDataBase::ReadCompressedBody(tavix::InputStream& in, TBodyMode mode) {
+    tavix::TInflatedBody body;
+    if (tavix::InflateBody(in, body) != tavix::TInflateResult::Done) return false;
+    return TakeRecords(body, mode);
+}

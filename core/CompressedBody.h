@@ -1,0 +1,102 @@
+#pragma once
+// The zlib stream that holds a data-base file's record stream from format 430 on: deflated at the
+// fastest level, inflated within a bound so that a crafted file cannot exhaust memory.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ByteStreams.h"
+
+namespace tavix {
+
+constexpr int kBodyCompressionLevel = 1;
+constexpr size_t kBodyBufferSize = 65536;
+// No real data base comes near these; a record stream compresses a few times, not hundreds.
+constexpr uint64_t kMaxBodyBytes = 4ull << 30;
+constexpr uint64_t kMaxInflateRatio = 256;
+constexpr uint64_t kInflateAllowance = 64ull << 20; // what any small file may inflate to
+
+enum class TInflateResult { Done, Damaged, TooLarge };
+
+// An inflated body, read like a memory stream. It grows in chunks that are neither zeroed nor
+// moved, so a large body costs one pass of writing and no copy.
+class TInflatedBody final : public TByteStream {
+public:
+    // Room for at least one byte at the end; Commit says how much of it was filled.
+    uint8_t* Room(size_t& size);
+    void Commit(size_t count);
+    void Append(const void* bytes, size_t count);
+    void Clear();
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void*, int64_t) override { return 0; } // filled through Room and Append only
+    int64_t Position() const override { return position_; }
+    void SetPosition(int64_t position) override { position_ = position < 0 ? 0 : position; }
+    int64_t Size() const override { return size_; }
+
+    std::vector<uint8_t> Bytes() const;
+
+private:
+    struct Chunk {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t capacity = 0;
+        size_t used = 0;
+        int64_t start = 0;
+    };
+    static constexpr size_t kFirstChunk = 64 << 10;
+    static constexpr size_t kLargestChunk = 4 << 20;
+
+    size_t ChunkAt(int64_t position) const;
+
+    std::vector<Chunk> chunks_;
+    int64_t size_ = 0;
+    int64_t position_ = 0;
+    mutable size_t lastChunk_ = 0; // reading is mostly sequential
+};
+
+// Deflates what is written to it into another stream, so that a body is compressed as it is
+// serialised and never held whole in memory. It can only move forward.
+class TDeflatingStream final : public IOutputStream {
+public:
+    explicit TDeflatingStream(IOutputStream& out);
+    ~TDeflatingStream() override;
+    TDeflatingStream(const TDeflatingStream&) = delete;
+    TDeflatingStream& operator=(const TDeflatingStream&) = delete;
+
+    int32_t Write(const void* buffer, int32_t count) override;
+    // The bytes written so far, before compression.
+    int64_t GetPosition() override { return written_; }
+    // Only to the current position.
+    bool Seek(int64_t position) override { return position == written_; }
+    // Ends the zlib stream; false when zlib or a write to the other stream failed at any time.
+    bool Finish();
+
+private:
+    bool Deflate(int flush);
+
+    IOutputStream& out_;
+    struct TZlib;
+    std::unique_ptr<TZlib> zlib_;
+    std::vector<uint8_t> input_;
+    size_t pending_ = 0;
+    std::vector<uint8_t> output_;
+    int64_t written_ = 0;
+    bool failed_ = false;
+};
+
+// The most bytes a body of that compressed size may inflate to.
+uint64_t InflateLimitFor(uint64_t compressedSize);
+
+// Writes one complete zlib stream of the bytes at the stream's position; false when zlib or a
+// write fails.
+bool DeflateBody(const uint8_t* data, size_t size, IOutputStream& out);
+
+// Inflates the zlib stream from the position to the end of the input into `out`. Damaged: not a
+// zlib stream, a check sum that fails, or a stream that ends early. TooLarge: more than `limit`
+// bytes. Bytes after the end of the zlib stream are ignored.
+TInflateResult InflateBody(InputStream& in, TInflatedBody& out, uint64_t limit);
+// The same with the limit for the compressed size that the input holds.
+TInflateResult InflateBody(InputStream& in, TInflatedBody& out);
+
+} // namespace tavix

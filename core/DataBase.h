@@ -1,0 +1,170 @@
+#pragma once
+// The program's one data-base object: the domain data base together with the file it lives in and
+// the user who works with it. It opens, creates, saves, merges and closes the file, knows the
+// users and the password, and formats amounts. The holder CBaseContainer owns the one instance;
+// everything else reaches it through GetDataBase.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TavixDB.h"
+
+// The results of the file operations; the main window turns each into a message.
+struct DataBaseResult {
+    static constexpr uint8_t Done = 0;
+    static constexpr uint8_t OlderFormat = 1;   // the other file is older than version 400
+    static constexpr uint8_t Upgraded = 2;      // opened after an upgrade; a backup copy exists
+    static constexpr uint8_t OtherDataBase = 3; // the file has another data-base id
+    static constexpr uint8_t WrongPassword = 4; // the other file's password was not given
+    static constexpr uint8_t NewerVersion = 250;
+    static constexpr uint8_t TooOld = 251; // older than version 280
+    static constexpr uint8_t BackupFailed = 252;
+    static constexpr uint8_t ConversionFailed = 253;
+    static constexpr uint8_t FileError = 254;   // missing, unreadable or unwritable; or nothing open
+    static constexpr uint8_t NotDataBase = 255; // wrong signature, or a damaged body
+};
+
+class TDataBase : public tavix::TTavixDB {
+public:
+    // How a body is taken in: into an empty store, merged by stamps, or merged without applying
+    // the deletions it records (an imported file).
+    enum class TBodyMode { Load, Merge, MergeWithoutDeletions };
+
+    static constexpr uint32_t kFirstCompressedVersion = 430;
+    static constexpr uint32_t kFirstStampedSlotsVersion = 440;
+    static constexpr uint32_t kFirstVersionWithAllCurrencies = 420;
+
+    TDataBase();
+    ~TDataBase() override;
+
+    // ---- Opening ----
+    // 0 opened; 2 opened after an upgrade (the former file is kept with ".backup" appended); any
+    // other result leaves the data base closed.
+    uint8_t Open(const std::filesystem::path& fileName);
+
+    // ---- Saving, merging, closing ----
+    // Writes the file through "<file>.tmp"; unless plain, first merges what another writer saved.
+    uint8_t Save(bool plain);
+    // Writes the data base under another name; this object's file name does not change.
+    uint8_t SaveToStream(const std::filesystem::path& fileName);
+    // Merges another copy into this one; without import only the merged result is written back
+    // to that copy. The given password is typed text or this data base's own stored password.
+    virtual uint8_t MergeFile(const std::filesystem::path& otherFile, const std::u16string& password,
+                              bool importOnly);
+    // Saves with merging unless told not to; the store is emptied once that succeeded.
+    uint8_t Close(bool noSave);
+
+    // ---- New data bases ----
+    uint8_t New(const std::filesystem::path& fileName);
+    // Resets the open data base to a new one that keeps the named groups, saves it plainly under
+    // the file name and closes it.
+    uint8_t CreateDefaultContent(const std::filesystem::path& fileName, bool keepCurrencies,
+                                 bool keepAccounts, bool keepCategories, bool keepUsers);
+
+    // ---- Users, log-in and password ----
+    // Copies of the user entries the current user may see; no copy carries its password.
+    bool GetUserList(std::vector<tavix::TUser>& list, bool withTexts);
+    // The same with texts, the administrator first when asked.
+    void GetUsers(std::vector<tavix::TUser>& users, bool withAdministrator);
+    // Logs a user in (0 the administrator) and loads the active defaults; false for an unknown id.
+    bool SetCurrentUser(uint64_t userId);
+    // The administrator's password as stored (a salted hash, or the clear text of an older file);
+    // empty when none is set or nothing is open. Compare typed text with CheckPassword.
+    std::u16string GetPassword() const;
+    // True when the typed text is the password of the user (0 the administrator), or none is set.
+    bool CheckPassword(uint64_t userId, const std::u16string& typed);
+    // Sets the administrator's password (empty: none), stored as a salted hash; false when
+    // nothing is open or hashing failed, the password then unchanged.
+    bool SetPassword(const std::u16string& password);
+
+    // ---- Amounts and names ----
+    std::u16string FormatAmount(double amount, uint64_t currencyId, bool withSymbol);
+    std::u16string FormatAccountAmount(double amount, uint64_t accountId, bool withSymbol);
+    std::u16string GetAccountName(uint64_t accountId);
+    std::u16string GetCategoryName(uint64_t categoryId);
+
+    bool QueryAccounts(std::vector<tavix::TAccount>& result, uint8_t listKind, bool recompute,
+                       tavix::ADate limitDate) override;
+    int32_t QueryTransactions(std::vector<tavix::TTransaction>* result, const uint64_t* displayCurrency,
+                              tavix::ADate periodStart, tavix::ADate periodEnd, tavix::TIdSet accounts,
+                              tavix::TIdList categories, tavix::TIdList familyMembers, tavix::TIdList payees,
+                              tavix::TIdList projects, tavix::TIdList tags, uint8_t favouriteOn,
+                              uint8_t favouriteWanted, uint8_t statusOn, uint8_t statusWanted,
+                              uint8_t keepPendingEarlier, uint8_t skipTexts,
+                              uint8_t loanTransactionsOnly) override;
+    uint64_t AddTransaction(const tavix::TTransaction& transaction) override;
+    uint64_t AddScheduledTransaction(const tavix::TScheduledTransaction& transaction) override;
+
+    // ---- Header record and body ----
+    // Stores the day (0 Monday .. 6 Sunday) and advances the header stamp, even when unchanged.
+    void SetFirstDayOfWeek(uint8_t day);
+    // Deflates every record at the stream's position; false when serialising, zlib or a write fails.
+    bool WriteCompressedBody(tavix::IOutputStream& out) const;
+    // Inflates the body from the position to the end and takes its records in. False when the
+    // body is damaged or would inflate beyond its bound: a merge then takes in nothing (what it
+    // began is undone); a load leaves the store for the caller to empty.
+    bool ReadCompressedBody(tavix::InputStream& in, TBodyMode mode);
+
+    bool IsOpen() const { return open_; }
+    const std::filesystem::path& FileName() const { return fileName_; }
+    // The administrator as a user entry, built when the file was opened.
+    const tavix::TUser& Administrator() const { return administrator_; }
+
+private:
+    using TTextSlots = std::array<TTextSlot, kTextSlotCount>;
+    // Another data-base file being merged: its prefix and, from version 440, its text slots.
+    struct TOtherFile;
+
+    uint8_t ConvertOlderFile(std::unique_ptr<tavix::InputStream>& in, const std::filesystem::path& fileName,
+                             uint32_t& version);
+    void AddFurtherBuiltInCurrencies();
+    void BuildAdministrator();
+
+    // The body in any version: plain below 430, compressed from it. 0 or 255.
+    uint8_t ReadBody(tavix::InputStream& in, uint32_t version, TBodyMode mode);
+    bool TakeRecords(tavix::TByteStream& body, TBodyMode mode);
+    void RevertMerge();
+    bool ReadTextSlots(tavix::InputStream& in, uint32_t version, TTextSlots& slots);
+
+    uint8_t OpenOtherFile(const std::filesystem::path& fileName, TOtherFile& other);
+    void TakeHeaderGroups(const TOtherFile& other);
+    void StoreActiveDefaults();
+    // Hashes passwords still kept in clear text and zeroes the unused password units.
+    void PrepareForWriting();
+    bool WriteFileTo(tavix::IOutputStream& out) const;
+    bool WriteDataBaseFile(const std::filesystem::path& fileName);
+
+    bool open_ = false;
+    std::filesystem::path fileName_;
+    tavix::TUser administrator_;
+};
+
+// Owns the one data base of the process.
+class CBaseContainer {
+public:
+    CBaseContainer();
+    ~CBaseContainer();
+    CBaseContainer(const CBaseContainer&) = delete;
+    CBaseContainer& operator=(const CBaseContainer&) = delete;
+
+    // Makes the owned data base the current one and returns it.
+    TDataBase* Bind();
+    TDataBase* Current() const { return current_; }
+
+private:
+    std::unique_ptr<TDataBase> owned_;
+    TDataBase* current_ = nullptr;
+};
+
+// The current data base; creates the holder on the first call. Never null afterwards.
+TDataBase* GetDataBase();
+// Replaces any holder (its data base is closed without saving) by a new one.
+TDataBase* CreateDataBaseHolder();
+void ReleaseDataBaseHolder();
+
+// Rewrites a data-base file of versions 280 to 399 as a version-410 file; true when the output
+// holds a complete file.
+bool ConvertOldDataBase(tavix::IInputStream& in, tavix::IOutputStream& out);

@@ -1,0 +1,135 @@
+// Taking the body of a data-base file into the store, in any version and whole or not at all: a
+// load that fails is emptied by its caller, a merge is checked before it changes anything.
+#include <algorithm>
+#include <utility>
+
+#include "ByteOrder.h"
+#include "CompressedBody.h"
+#include "DataBase.h"
+
+namespace {
+
+constexpr int64_t kRecordHeaderSize = sizeof(tavix::THeader);
+constexpr int64_t kTextSlotsOffset = 512;
+
+// Byte ranges of a record stream, [first, second).
+using TRanges = std::vector<std::pair<int64_t, int64_t>>;
+
+// Reads every record the way the store's reader does, without taking anything in: entry bodies
+// through the kinds' own readers. Collects the ranges of the records that are no deletion
+// markers. A marker has no body, whatever its size field says.
+bool CheckRecords(tavix::TCoreDB& factory, tavix::TByteStream& body, TRanges& kept) {
+    tavix::InputStream in;
+    in.Attach(body);
+    const int64_t size = body.Size();
+    int64_t start = 0;
+    while (start < size) {
+        tavix::THeader header;
+        in.Seek(start);
+        if (!tavix::ReadExactly(in, &header, kRecordHeaderSize)) return false;
+        int64_t end = start + kRecordHeaderSize;
+        if (header.typeCode == tavix::kTypeDeletionMarker) {
+            start = end;
+            continue;
+        }
+        if (header.bodySize < 0 || header.bodySize > size - end) return false;
+        end += header.bodySize;
+        if (header.typeCode == tavix::kTypeText) {
+            if (header.layoutVersion < 0 || 2 * static_cast<int64_t>(header.layoutVersion) > header.bodySize)
+                return false;
+        } else if (auto entry = factory.CreateEntry(header.typeCode)) {
+            if (!entry->ReadBody(in, header.layoutVersion) || in.GetPosition() > end) return false;
+        }
+        if (!kept.empty() && kept.back().second == start)
+            kept.back().second = end;
+        else
+            kept.emplace_back(start, end);
+        start = end;
+    }
+    return true;
+}
+
+bool CopyRanges(tavix::TByteStream& from, const TRanges& ranges, tavix::TInflatedBody& to) {
+    std::vector<uint8_t> buffer(1 << 16);
+    for (const auto& [first, last] : ranges) {
+        from.SetPosition(first);
+        for (int64_t left = last - first; left > 0;) {
+            const int64_t chunk = std::min<int64_t>(left, static_cast<int64_t>(buffer.size()));
+            if (from.Read(buffer.data(), chunk) != chunk) return false;
+            to.Append(buffer.data(), static_cast<size_t>(chunk));
+            left -= chunk;
+        }
+    }
+    return true;
+}
+
+bool ReadRest(tavix::InputStream& in, std::vector<uint8_t>& out) {
+    const int64_t size = in.GetSize() - in.GetPosition();
+    if (size < 0 || static_cast<uint64_t>(size) > tavix::kMaxBodyBytes) return false;
+    out.resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < out.size()) {
+        const auto chunk = static_cast<int32_t>(std::min<size_t>(out.size() - done, 1u << 30));
+        if (in.Read(out.data() + done, chunk) != chunk) return false;
+        done += static_cast<size_t>(chunk);
+    }
+    return true;
+}
+
+} // namespace
+
+uint8_t TDataBase::ReadBody(tavix::InputStream& in, uint32_t version, TBodyMode mode) {
+    if (version >= kFirstCompressedVersion)
+        return ReadCompressedBody(in, mode) ? 0 : DataBaseResult::NotDataBase;
+    std::vector<uint8_t> bytes;
+    if (!ReadRest(in, bytes)) return DataBaseResult::NotDataBase;
+    tavix::TMemoryStream body(std::move(bytes));
+    return TakeRecords(body, mode) ? 0 : DataBaseResult::NotDataBase;
+}
+
+bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
+    tavix::TByteStream* records = &body;
+    tavix::TInflatedBody withoutDeletions;
+    if (mode != TBodyMode::Load) {
+        TRanges kept;
+        if (!CheckRecords(*this, body, kept)) return false;
+        if (mode == TBodyMode::MergeWithoutDeletions) {
+            if (!CopyRanges(body, kept, withoutDeletions)) return false;
+            records = &withoutDeletions;
+        }
+    }
+    records->SetPosition(0);
+    tavix::InputStream in;
+    in.Attach(*records);
+    if (ReadRecords(in, mode == TBodyMode::Load).complete) return true;
+    // Not expected after the check; should the reader still stop, the merge is taken back.
+    if (mode != TBodyMode::Load) RevertMerge();
+    return false;
+}
+
+void TDataBase::RevertMerge() {
+    // The merge recorded every change in its own step; undoing it must reach entries hidden from the user.
+    const uint64_t user = std::exchange(currentUser, 0);
+    Undo();
+    // Opening a step discards the undone one, which Redo would otherwise bring back; the new step is dropped.
+    BeginUndoStep(tavix::kUndoImport);
+    DropUndoStep();
+    currentUser = user;
+}
+
+bool TDataBase::ReadTextSlots(tavix::InputStream& in, uint32_t version, TTextSlots& slots) {
+    const bool stamped = version >= kFirstStampedSlotsVersion;
+    const int32_t size = stamped ? 16 * kTextSlotCount : 8 * kTextSlotCount;
+    uint8_t bytes[16 * kTextSlotCount];
+    if (!in.Seek(kTextSlotsOffset) || !tavix::ReadExactly(in, bytes, size)) return false;
+    for (int i = 0; i < kTextSlotCount; ++i) {
+        if (stamped) {
+            slots[i].textId = tavix::le::Get<uint64_t>(bytes + 16 * i);
+            slots[i].stamp = tavix::le::Get<uint64_t>(bytes + 16 * i + 8);
+        } else {
+            slots[i].textId = tavix::le::Get<uint64_t>(bytes + 8 * i);
+            slots[i].stamp = 0;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,187 @@
+// Saving through a temporary file (first merging what another writer saved), writing a copy,
+// merging a second copy of the file, and closing.
+#include <algorithm>
+#include <system_error>
+
+#include "DataBase.h"
+#include "FileReplace.h"
+#include "Passwords.h"
+
+namespace {
+
+bool IsRegularFile(const std::filesystem::path& fileName) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(fileName, error);
+}
+
+std::u16string PasswordOf(const tavix::TDataBaseHeader& header) {
+    const size_t length = std::min<size_t>(header.passwordLength, tavix::TDataBaseHeader::kPasswordUnits);
+    return std::u16string(header.password.data(), length);
+}
+
+} // namespace
+
+// The file stays open, and so locked, until this object goes: a second writer cannot read it
+// between this one's merge and its replacement of the file, so neither loses the other's changes.
+struct TDataBase::TOtherFile {
+    tavix::InputStream in;
+    tavix::TDataBaseHeader header;
+    uint32_t version = 0;
+    bool hasSlots = false;
+    TTextSlots slots{};
+};
+
+uint8_t TDataBase::OpenOtherFile(const std::filesystem::path& fileName, TOtherFile& other) {
+    if (!IsRegularFile(fileName) || !other.in.Open(fileName)) return DataBaseResult::FileError;
+    const uint8_t code = ReadFileHeader(other.in, other.header, other.version);
+    if (code != kPrefixCurrent && code != kPrefixUpgrade) return code;
+    if (other.version >= kFirstStampedSlotsVersion) {
+        const int64_t body = other.in.GetPosition();
+        if (!ReadTextSlots(other.in, other.version, other.slots)) return DataBaseResult::NotDataBase;
+        other.in.Seek(body);
+        other.hasSlots = true;
+    }
+    return DataBaseResult::Done;
+}
+
+void TDataBase::TakeHeaderGroups(const TOtherFile& other) {
+    const tavix::TDataBaseHeader& theirs = other.header;
+    if (theirs.stamp > dataBaseHeader.stamp) {
+        dataBaseHeader.stamp = theirs.stamp;
+        dataBaseHeader.firstDayOfWeek = theirs.firstDayOfWeek;
+        dataBaseHeader.defaultCurrencyId = theirs.defaultCurrencyId;
+    }
+    if (theirs.passwordStamp > dataBaseHeader.passwordStamp) {
+        dataBaseHeader.passwordStamp = theirs.passwordStamp;
+        dataBaseHeader.passwordLength = theirs.passwordLength;
+        dataBaseHeader.password = theirs.password;
+    }
+    if (other.hasSlots) {
+        for (int i = 0; i < kTextSlotCount; ++i)
+            if (other.slots[i].stamp > textSlots[i].stamp) textSlots[i] = other.slots[i];
+    }
+    administrator_.password = GetPassword();
+    administrator_.passwordHint = GetCustomFieldName(4);
+}
+
+void TDataBase::StoreActiveDefaults() {
+    dataBaseHeader.periodStart = periodStart;
+    dataBaseHeader.periodEnd = periodEnd;
+    dataBaseHeader.defaultAccountId = defaultAccount;
+    // The default currency is each user's own.
+    if (currentUser == 0) {
+        if (dataBaseHeader.defaultCurrencyId != defaultCurrency) {
+            dataBaseHeader.defaultCurrencyId = defaultCurrency;
+            dataBaseHeader.stamp = tavix::NextStampAfter(dataBaseHeader.stamp);
+        }
+        return;
+    }
+    const tavix::TBaseEntry* entry = FindEntry(currentUser, tavix::kTableGeneral);
+    if (!entry || entry->header.typeCode != tavix::kTypeUser) return;
+    const auto& user = static_cast<const tavix::TUser&>(*entry);
+    if (user.defaultCurrencyId == defaultCurrency) return;
+    auto copy = std::make_unique<tavix::TUser>(user);
+    copy->GetStrings(*this);
+    copy->defaultCurrencyId = defaultCurrency;
+    StoreEntry(copy);
+}
+
+void TDataBase::PrepareForWriting() {
+    auto& header = dataBaseHeader;
+    if (header.passwordLength > 0) {
+        const std::u16string current = GetPassword();
+        // The password stays the same, so its stamp does too: a copy that changed it meanwhile still wins.
+        if (!tavix::IsHashedPassword(current)) {
+            const std::u16string hashed = tavix::HashPassword(current);
+            if (!hashed.empty()) {
+                std::copy(hashed.begin(), hashed.end(), header.password.begin());
+                header.passwordLength = static_cast<uint8_t>(hashed.size());
+            }
+        }
+    }
+    // Units past the length mean nothing; an old password must not linger in them.
+    const size_t used = std::min<size_t>(header.passwordLength, tavix::TDataBaseHeader::kPasswordUnits);
+    std::fill(header.password.begin() + static_cast<std::ptrdiff_t>(used), header.password.end(), u'\0');
+
+    UnrecordedChanges quiet(*this);
+    for (const tavix::TBaseEntry* entry : ListAllEntries(tavix::kTypeUser, tavix::kTableGeneral)) {
+        const uint64_t textId = static_cast<const tavix::TUser*>(entry)->passwordTextId;
+        const std::u16string password = GetString(textId);
+        if (password.empty() || tavix::IsHashedPassword(password)) continue;
+        const std::u16string hashed = tavix::HashPassword(password);
+        if (!hashed.empty()) PutString(textId, hashed);
+    }
+    administrator_.password = GetPassword();
+}
+
+bool TDataBase::WriteFileTo(tavix::IOutputStream& out) const {
+    return WriteFileHeader(out) && WriteCompressedBody(out);
+}
+
+bool TDataBase::WriteDataBaseFile(const std::filesystem::path& fileName) {
+    PrepareForWriting();
+    return tavix::ReplaceFileAtomically(fileName,
+                                        [this](tavix::IOutputStream& out) { return WriteFileTo(out); });
+}
+
+uint8_t TDataBase::Save(bool plain) {
+    if (!open_) return DataBaseResult::Done;
+    StoreActiveDefaults();
+    RebuildExRateCache();
+    RefreshSchedules();
+    if (plain) return WriteDataBaseFile(fileName_) ? DataBaseResult::Done : DataBaseResult::FileError;
+
+    TOtherFile disk;
+    const uint8_t code = OpenOtherFile(fileName_, disk);
+    if (code != DataBaseResult::Done) return code;
+    if (disk.header.dataBaseId != dataBaseHeader.dataBaseId) return DataBaseResult::OtherDataBase;
+    BeginUndoStep(tavix::kUndoImport);
+    // The body first: a damaged file gives nothing, not even its header groups.
+    if (ReadBody(disk.in, disk.version, TBodyMode::Merge) != 0) return DataBaseResult::NotDataBase;
+    TakeHeaderGroups(disk);
+    RebuildExRateCache();
+    RefreshSchedules();
+    return WriteDataBaseFile(fileName_) ? DataBaseResult::Done : DataBaseResult::FileError;
+}
+
+uint8_t TDataBase::SaveToStream(const std::filesystem::path& fileName) {
+    // A closed data base has nothing to write; an empty file would pass for a data base.
+    if (!open_) return DataBaseResult::FileError;
+    RebuildExRateCache();
+    RefreshSchedules();
+    return WriteDataBaseFile(fileName) ? DataBaseResult::Done : DataBaseResult::FileError;
+}
+
+uint8_t TDataBase::MergeFile(const std::filesystem::path& otherFile, const std::u16string& password,
+                             bool importOnly) {
+    if (!open_) return DataBaseResult::Done;
+    TOtherFile other;
+    const uint8_t code = OpenOtherFile(otherFile, other);
+    if (code != DataBaseResult::Done) return code;
+    if (other.header.dataBaseId != dataBaseHeader.dataBaseId && !importOnly)
+        return DataBaseResult::OtherDataBase;
+    const std::u16string otherPassword = PasswordOf(other.header);
+    if (!otherPassword.empty() && !tavix::PasswordOpens(otherPassword, password))
+        return DataBaseResult::WrongPassword;
+
+    BeginUndoStep(tavix::kUndoImport);
+    // An imported file adds and updates; deleting here is not its to decide.
+    const TBodyMode mode = importOnly ? TBodyMode::MergeWithoutDeletions : TBodyMode::Merge;
+    if (ReadBody(other.in, other.version, mode) != 0) return DataBaseResult::NotDataBase;
+    if (!importOnly) TakeHeaderGroups(other);
+    RebuildExRateCache();
+    RefreshSchedules();
+    if (importOnly) return DataBaseResult::Done;
+    return WriteDataBaseFile(otherFile) ? DataBaseResult::Done : DataBaseResult::FileError;
+}
+
+uint8_t TDataBase::Close(bool noSave) {
+    if (!open_) return DataBaseResult::Done;
+    const uint8_t result = noSave ? DataBaseResult::Done : Save(false);
+    if (result != DataBaseResult::Done) return result; // still open, so nothing unsaved is lost
+    administrator_ = tavix::TUser();
+    Clear();
+    open_ = false;
+    fileName_.clear();
+    return result;
+}

@@ -1,0 +1,75 @@
+// Users, log-in and the password. The administrator is no entry: its password and defaults live
+// in the header record, its password hint in text slot 4.
+#include <algorithm>
+
+#include "DataBase.h"
+#include "Passwords.h"
+
+bool TDataBase::GetUserList(std::vector<tavix::TUser>& list, bool withTexts) {
+    list.clear();
+    std::vector<tavix::TBaseEntry*> entries;
+    ListEntries(tavix::kTypeUser, tavix::kTableGeneral, entries);
+    list.reserve(entries.size());
+    for (const tavix::TBaseEntry* entry : entries) {
+        tavix::TUser& user = list.emplace_back(static_cast<const tavix::TUser&>(*entry));
+        if (withTexts) user.GetStrings(*this);
+        user.password.clear(); // checked through CheckPassword, never handed out
+    }
+    return true;
+}
+
+void TDataBase::GetUsers(std::vector<tavix::TUser>& users, bool withAdministrator) {
+    users.clear();
+    std::vector<tavix::TUser> stored;
+    GetUserList(stored, true);
+    if (withAdministrator) {
+        users.push_back(administrator_);
+        users.back().password.clear();
+    }
+    users.insert(users.end(), std::make_move_iterator(stored.begin()), std::make_move_iterator(stored.end()));
+}
+
+bool TDataBase::SetCurrentUser(uint64_t userId) {
+    ClearSortOrderCache(); // sort orders are kept per user
+    currentUser = userId;
+    defaultCurrency = dataBaseHeader.defaultCurrencyId;
+    defaultAccount = dataBaseHeader.defaultAccountId;
+    periodStart = dataBaseHeader.periodStart;
+    periodEnd = dataBaseHeader.periodEnd;
+    if (userId == 0) return true;
+    std::vector<tavix::TUser> users;
+    GetUserList(users, false);
+    const auto user = std::find_if(users.begin(), users.end(), [&](const tavix::TUser& candidate) {
+        return candidate.header.id == userId;
+    });
+    if (user == users.end()) return false;
+    defaultCurrency = user->defaultCurrencyId;
+    return true;
+}
+
+std::u16string TDataBase::GetPassword() const {
+    if (!open_) return {};
+    const size_t length =
+        std::min<size_t>(dataBaseHeader.passwordLength, tavix::TDataBaseHeader::kPasswordUnits);
+    return std::u16string(dataBaseHeader.password.data(), length);
+}
+
+bool TDataBase::CheckPassword(uint64_t userId, const std::u16string& typed) {
+    if (userId == 0) return tavix::VerifyPassword(GetPassword(), typed);
+    const tavix::TBaseEntry* entry = FindEntry(userId, tavix::kTableGeneral);
+    if (!entry || entry->header.typeCode != tavix::kTypeUser) return false;
+    const auto& user = static_cast<const tavix::TUser&>(*entry);
+    return tavix::VerifyPassword(GetString(user.passwordTextId), typed);
+}
+
+bool TDataBase::SetPassword(const std::u16string& password) {
+    if (!open_) return false;
+    const std::u16string stored = tavix::HashPassword(password);
+    if (!password.empty() && stored.empty()) return false;
+    dataBaseHeader.password.fill(u'\0');
+    std::copy(stored.begin(), stored.end(), dataBaseHeader.password.begin());
+    dataBaseHeader.passwordLength = static_cast<uint8_t>(stored.size());
+    dataBaseHeader.passwordStamp = tavix::NextStampAfter(dataBaseHeader.passwordStamp);
+    administrator_.password = stored;
+    return true;
+}

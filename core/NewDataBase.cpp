@@ -1,0 +1,80 @@
+// New data bases: from nothing, or from the open one keeping the groups of entries asked for.
+#include "BuiltInCurrencies.h"
+#include "DataBase.h"
+#include "Localizationkit.h"
+#include "Settingsstorage.h"
+
+namespace {
+
+constexpr int kShownBuiltInCurrencies = 3; // USD, EUR and GBP
+
+struct TCustomFieldName {
+    uint32_t textId;
+    std::u16string_view english;
+};
+constexpr TCustomFieldName kCustomFieldNames[] = {
+    {16007, u"Custom field #1"},
+    {16008, u"Custom field #2"},
+    {16009, u"Custom field #3"},
+};
+
+} // namespace
+
+uint8_t TDataBase::New(const std::filesystem::path& fileName) {
+    Close(true);
+    fileName_ = fileName;
+    open_ = true;
+    return CreateDefaultContent(fileName, false, false, false, false);
+}
+
+uint8_t TDataBase::CreateDefaultContent(const std::filesystem::path& fileName, bool keepCurrencies,
+                                        bool keepAccounts, bool keepCategories, bool keepUsers) {
+    if (!open_) return DataBaseResult::FileError;
+    const tavix::ADate today = tavix::ADate::Today();
+
+    // The transactions go, so each kept account starts at its balance of today.
+    if (keepAccounts) {
+        std::vector<tavix::TAccount> accounts;
+        QueryAccounts(accounts, 0, true, today);
+        for (const tavix::TAccount& queried : accounts) {
+            const tavix::TAccount* stored = FindAccount(queried.header.id);
+            if (!stored) continue;
+            auto copy = std::make_unique<tavix::TAccount>(*stored);
+            copy->GetStrings(*this);
+            copy->initialBalance = queried.balance;
+            StoreEntry(copy);
+        }
+    }
+    ResetDatabase(keepCurrencies, keepAccounts, keepCategories, keepUsers);
+    ClearBalanceCache();
+    dataBaseHeader.firstDayOfWeek = static_cast<uint8_t>(GetSettings()->LocaleFormats().FirstDayOfWeek);
+
+    defaultAccount = 0;
+    periodStart = tavix::ADate::FromYmd(today.Year(), static_cast<int16_t>(today.Month()), 1);
+    periodEnd =
+        tavix::ADate::FromYmd(today.Year(), static_cast<int16_t>(today.Month()),
+                              static_cast<int16_t>(tavix::ADate::DaysInMonth(today.Year(), today.Month())));
+
+    for (int slot = 0; slot < 3; ++slot) {
+        const TCustomFieldName& field = kCustomFieldNames[slot];
+        SetCustomFieldName(slot, Translate(field.textId, field.english));
+    }
+    if (!keepCurrencies) {
+        for (int row = 0; row < tavix::kBuiltInCurrencyCount; ++row) {
+            auto currency =
+                tavix::MakeBuiltInCurrency(row, row < kShownBuiltInCurrencies, /*updateRate=*/true);
+            AddEntry(currency, tavix::BuiltInCurrencyId(row));
+        }
+        defaultCurrency = tavix::kUsDollarId;
+    }
+    if (!keepAccounts) {
+        auto account = std::make_unique<tavix::TAccount>();
+        account->name = u"Main";
+        account->currencyId = tavix::kUsDollarId;
+        defaultAccount = AddEntry(account, tavix::NewEntryId());
+    }
+    fileName_ = fileName;
+    const uint8_t result = Save(true);
+    Close(true);
+    return result;
+}

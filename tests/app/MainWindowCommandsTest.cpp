@@ -1,0 +1,258 @@
+// Panel switching, the Edit commands passed to the active panel, undo and redo with their
+// captions, the dictionaries and importers opened from the main window.
+
+#include "AppTestSupport.h"
+
+#include "PanelHost.h"
+#include "ShellWindows.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+// A panel view that records what the main window asks of it.
+class RecordingPanel final : public QWidget, public IMainPanel {
+public:
+    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& section) override
+    {
+        ++attached;
+        attachedOwner = owner;
+        attachedDataBase = dataBase;
+        attachedSection = section;
+    }
+    void Activate() override { ++activated; }
+    void Localize() override { ++localized; }
+    void SaveState() override { ++saved; }
+    void ExecuteCommand(int code) override { commands.push_back(code); }
+
+    int attached = 0;
+    int activated = 0;
+    int localized = 0;
+    int saved = 0;
+    WindowHandle attachedOwner;
+    TDataBase* attachedDataBase = nullptr;
+    std::string attachedSection;
+    std::vector<int> commands;
+};
+
+// Records which window the main window opened.
+class RecordingWindows final : public IShellWindows {
+public:
+    RecordingWindows() : previous_(InstallShellWindows(this)) {}
+    ~RecordingWindows() override { InstallShellWindows(previous_); }
+    void ShowCurrencies(QWidget*) override { opened.push_back("currencies"); }
+    void ShowAccounts(QWidget*) override { opened.push_back("accounts"); }
+    void ShowCategories(QWidget*, std::uint64_t kind) override { opened.push_back("kind " + std::to_string(kind)); }
+    void ImportStatement(QWidget*, StatementImporter importer, const QString& file) override
+    {
+        opened.push_back("import " + std::to_string(static_cast<int>(importer)) + " " + file.toStdString());
+    }
+    void ShowCalculator(QWidget*) override { opened.push_back("calculator"); }
+    void DownloadRates(QWidget*, bool startAtOnce) override { opened.push_back(startAtOnce ? "rates now" : "rates"); }
+
+    std::vector<std::string> opened;
+
+private:
+    IShellWindows* previous_;
+};
+
+class MainWindowCommands : public AppTest {
+protected:
+    TFormMain& StartWithPanels()
+    {
+        window = std::make_unique<TFormMain>(QStringList{PathToQString(MakeDataBase(folder / "Home.lgd"))});
+        for (int n = 0; n < 8; ++n) {
+            panels[n] = new RecordingPanel;
+            window->PanelHost(n)->SetView(panels[n], panels[n]);
+        }
+        window->FormActivate();
+        return *window;
+    }
+
+    void Click(const char* toolButton) { QTest::mouseClick(window->ToolButton(toolButton), Qt::LeftButton); }
+
+    RecordingPanel* panels[8] = {};
+};
+
+TEST_F(MainWindowCommands, PanelButtonsSwitchPanelsAndStoreTheChoice)
+{
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    EXPECT_EQ(main.ActivePanel(), 1);
+    EXPECT_EQ(panels[1]->attached, 1);
+    EXPECT_EQ(panels[1]->attachedSection, "TransactionsFrame");
+    EXPECT_EQ(panels[1]->attachedDataBase, &Db());
+    EXPECT_GE(panels[1]->localized, 1);
+    EXPECT_GE(panels[1]->activated, 1);
+
+    const struct {
+        const char* button;
+        int panel;
+    } cases[] = {{"BtTargets", 3}, {"BtToday", 0}, {"BtReports", 5}, {"BtEvents", 7}, {"BtScheduler", 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Click(c.button);
+        EXPECT_EQ(main.ActivePanel(), c.panel);
+        EXPECT_EQ(Ini("MainSettings", "ActivePanel"), std::to_string(c.panel));
+        EXPECT_TRUE(main.ToolButton(c.button)->isChecked());
+        for (int n = 0; n < 8; ++n)
+            EXPECT_EQ(main.PanelHost(n)->isVisibleTo(&main), n == c.panel);
+        EXPECT_EQ(panels[c.panel]->attached, 1);
+    }
+    EXPECT_FALSE(main.ToolButton("BtTransactions")->isChecked());
+
+    main.Action("BtLoansView")->trigger();
+    EXPECT_EQ(main.ActivePanel(), 4);
+    EXPECT_TRUE(main.Action("BtLoansView")->isChecked());
+    EXPECT_FALSE(main.Action("BtEventsView")->isChecked());
+
+    main.ActivatePanel(-1);
+    EXPECT_EQ(Ini("MainSettings", "ActivePanel"), "4");
+    for (int n = 0; n < 8; ++n)
+        EXPECT_FALSE(main.PanelHost(n)->isVisibleTo(&main));
+    EXPECT_FALSE(main.Action("BtLoansView")->isChecked());
+    EXPECT_FALSE(main.ToolButton("BtLoans")->isChecked());
+}
+
+TEST_F(MainWindowCommands, EditCommandsGoToTheActivePanelWithTheirCodes)
+{
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    for (const char* name : {"BtAddEntry", "BtCopyEntry", "BtEditEntry", "BtDeleteEntry", "BtPreviousInterval",
+                             "BtNextInterval", "BtSearch"})
+        main.Action(name)->trigger();
+    EXPECT_EQ(panels[1]->commands, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+
+    Click("BtCalendar");
+    main.Action("BtDeleteEntry")->trigger();
+    EXPECT_EQ(panels[2]->commands, std::vector<int>{4});
+    EXPECT_EQ(panels[1]->commands.size(), 7u);
+}
+
+TEST_F(MainWindowCommands, UndoAndRedoCaptionsFollowTheStepKind)
+{
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    main.BtEdit->popup(QPoint(0, 0));
+    EXPECT_EQ(main.BtUndo->text(), QStringLiteral("Undo"));
+    EXPECT_FALSE(main.BtUndo->isEnabled());
+    main.BtEdit->hide();
+
+    std::vector<tavix::TAccount> accounts;
+    Db().GetAccounts(accounts, false);
+    ASSERT_FALSE(accounts.empty());
+    Db().BeginUndoStep(tavix::kUndoDelete);
+    ASSERT_TRUE(Db().DeleteEntry(tavix::kTableGeneral, accounts.front().header.id, true));
+
+    main.BtEdit->popup(QPoint(0, 0));
+    EXPECT_EQ(main.BtUndo->text(), QStringLiteral("Undo delete"));
+    EXPECT_TRUE(main.BtUndo->isEnabled());
+    EXPECT_EQ(main.BtRedo->text(), QStringLiteral("Redo"));
+    EXPECT_FALSE(main.BtRedo->isEnabled());
+    main.BtEdit->hide();
+
+    const int activations = panels[1]->activated;
+    main.BtUndo->trigger();
+    EXPECT_NE(Db().FindEntry(accounts.front().header.id, tavix::kTableGeneral), nullptr);
+    EXPECT_GT(panels[1]->activated, activations);
+    EXPECT_EQ(main.BtUndo->text(), QStringLiteral("Undo"));
+    EXPECT_EQ(main.BtRedo->text(), QStringLiteral("Redo delete"));
+    EXPECT_TRUE(main.BtRedo->isEnabled());
+
+    main.BtRedo->trigger();
+    EXPECT_EQ(Db().FindEntry(accounts.front().header.id, tavix::kTableGeneral), nullptr);
+    EXPECT_EQ(main.BtUndo->text(), QStringLiteral("Undo delete"));
+}
+
+TEST_F(MainWindowCommands, DataCommandsAreOffWithoutADataBase)
+{
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectMessage(QStringLiteral("Can't open file"), MessageButton::Ok);
+    TFormMain& main = Start({PathToQString(folder / "missing.lgd")});
+    for (const char* name : {"BtToday", "BtTransactions", "BtCurrencies", "BtAccounts", "BtCategories", "BtFamily",
+                             "BtPayee", "BtTags", "BtSettings", "BtUsers", "BtSave", "BtSaveAs", "BtSyncNow",
+                             "BtSetPassword", "BtPrint", "BtUndo", "BtAddEntry", "BtTodayView", "BtMenuCurrencies",
+                             "BtImport"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(main.Action(name)->isEnabled());
+    }
+    for (const char* name : {"BtNewBase", "BtOpenBase", "BtExit", "BtHelp", "BtAbout"})
+        EXPECT_TRUE(main.Action(name)->isEnabled()) << name;
+    EXPECT_FALSE(main.BtEdit->menuAction()->isEnabled());
+
+    // Commands that still run reach nothing.
+    main.ActionButtonClick(1);
+    main.Action("BtTransactions")->trigger();
+    EXPECT_EQ(main.ActivePanel(), -1);
+}
+
+TEST_F(MainWindowCommands, UsersAndTheCommandsStillToComeStayDisabled)
+{
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    for (const char* name : {"BtUsers", "BtMenuUsers", "BtExport", "BtPrint", "BtSetPassword", "BtSynchronize",
+                             "BtAutoSync", "BtMenuReconciliation", "BtExtraFields"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(main.Action(name)->isEnabled());
+        EXPECT_FALSE(main.Action(name)->text().isEmpty());
+    }
+    EXPECT_EQ(main.Action("BtToday")->text(), QStringLiteral("Overview"));
+    EXPECT_EQ(main.Action("BtTodayView")->text(), QStringLiteral("Overview"));
+    EXPECT_EQ(main.Action("BtEventsView")->text(), QStringLiteral("Events and tasks"));
+}
+
+TEST_F(MainWindowCommands, DictionariesOpenForTheirKindAndRefreshThePanel)
+{
+    RecordingWindows windows;
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    const int activations = panels[1]->activated;
+    main.Action("BtMenuPayee")->trigger();
+    Click("BtFamily");
+    Click("BtProjects");
+    Click("BtCurrencies");
+    main.Action("BtMenuAccounts")->trigger();
+    main.Action("BtMenuCalculator")->trigger();
+    EXPECT_EQ(windows.opened,
+              (std::vector<std::string>{"kind 7", "kind 6", "kind 11", "currencies", "accounts", "calculator"}));
+    EXPECT_EQ(panels[1]->activated, activations + 5);
+}
+
+TEST_F(MainWindowCommands, ImportFilterPicksTheImporterAndCancelDoesNothing)
+{
+    RecordingWindows windows;
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    const int activations = panels[1]->activated;
+    dialogs.ExpectOpenFile(std::nullopt);
+    main.Action("BtImport")->trigger();
+    EXPECT_EQ(panels[1]->activated, activations);
+    EXPECT_TRUE(dialogs.Asked().back().filter.startsWith(QStringLiteral("Tavix Ledgrin database (*.lgd)|*.lgd|")));
+
+    dialogs.ExpectOpenFile(QStringLiteral("/tmp/bank.qif"), 2).ExpectOpenFile(QStringLiteral("/tmp/any.dat"), 6);
+    main.Action("BtImport")->trigger();
+    main.Action("BtImport")->trigger();
+    EXPECT_EQ(windows.opened, (std::vector<std::string>{"import 0 /tmp/bank.qif", "import 3 /tmp/any.dat"}));
+    EXPECT_EQ(panels[1]->activated, activations + 2);
+}
+
+TEST_F(MainWindowCommands, NewCommandCreatesAFileAndStartsTheRateDownload)
+{
+    InstallDemoFolder();
+    RecordingWindows windows;
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    const auto home = Db().FileName();
+    dialogs.ExpectModal(QStringLiteral("FormNewBaseWizard"), [](QDialog& form) { form.accept(); })
+        .ExpectSaveFile(PathToQString(folder / "Fresh.LGD"));
+    main.Action("BtNewBase")->trigger();
+
+    EXPECT_EQ(Db().FileName(), folder / "Fresh.LGD.lgd");
+    EXPECT_TRUE(std::filesystem::exists(home));
+    EXPECT_EQ(windows.opened, std::vector<std::string>{"rates now"});
+}
+
+} // namespace

@@ -1,0 +1,370 @@
+// Opening, saving, Save as, auto-save, the close query, the recent list, the password prompt and
+// merging from the main window.
+
+#include "AppTestSupport.h"
+
+#include "PanelHost.h"
+#include "RuntimeMenus.h"
+#include "UnitPasswordCheck.h"
+#include "Utils.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using tavix::kTableGeneral;
+
+class MainWindowFiles : public AppTest {
+protected:
+    // A copy of a new data base whose prefix names another format version.
+    std::filesystem::path FileOfVersion(const std::string& name, std::int32_t version)
+    {
+        const auto path = MakeDataBase(folder / name);
+        std::string bytes = ReadBytes(path);
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<std::size_t>(4 + i)] = static_cast<char>((version >> (8 * i)) & 0xFF);
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+    // A change the user could undo: a new category, in an undo step of kind "add".
+    std::uint64_t AddCategory(const std::u16string& name)
+    {
+        Db().BeginUndoStep(tavix::kUndoAdd);
+        auto category = std::make_unique<tavix::TCategory>();
+        category->name = name;
+        category->parentId = tavix::kRootExpense;
+        return Db().AddEntry(category, tavix::NewEntryId());
+    }
+
+    static bool FileHasCategory(const std::filesystem::path& path, std::uint64_t id)
+    {
+        TDataBase other;
+        return other.Open(path) == 0 && other.FindEntry(id, kTableGeneral) != nullptr;
+    }
+
+    QString ClosedCaption() const { return QStringLiteral("Verodavo ") + ToQString(GetVersionText(false)); }
+};
+
+TEST_F(MainWindowFiles, FailedOpensShowTheirMessageAndPathAndLeaveNothingOpen)
+{
+    const struct {
+        const char* name;
+        std::filesystem::path path;
+        QString message;
+    } cases[] = {
+        {"missing", folder / "missing.lgd", QStringLiteral("Can't open file")},
+        {"not a data base", folder / "notes.lgd", QStringLiteral("This is not a valid Tavix Ledgrin data base file.")},
+        {"newer", FileOfVersion("newer.lgd", 441), QStringLiteral("Unknown data base version. Update software to latest version to open this file.")},
+        {"too old", FileOfVersion("old.lgd", 279), QStringLiteral("Data base version too old. Update impossible.")},
+    };
+    WriteBytes(folder / "notes.lgd", std::string(2048, 'x'));
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(MakeDataBase(folder / "Home.lgd"))});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.ExpectMessage(c.message + QStringLiteral("\n") + PathToQString(c.path), MessageButton::Ok);
+        main.OpenDataBase(c.path, false);
+        EXPECT_FALSE(Db().IsOpen());
+        EXPECT_EQ(Caption(), ClosedCaption());
+        EXPECT_EQ(main.ActivePanel(), -1);
+        EXPECT_FALSE(main.Action("BtSave")->isEnabled());
+        EXPECT_FALSE(main.Action("BtTransactions")->isEnabled());
+        EXPECT_FALSE(main.AutoSaveTimer->isActive());
+        ASSERT_EQ(dialogs.Asked().back().messageKind, MessageKind::Error);
+    }
+}
+
+TEST_F(MainWindowFiles, UpgradedFileIsReportedWithItsBackupAndOpens)
+{
+    const auto path = FileOfVersion("Older.lgd", 430);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectMessage(QStringLiteral("The database is updated to newest version.") , MessageButton::Ok);
+    Start({PathToQString(path)});
+
+    EXPECT_TRUE(dialogs.Asked().front().text.endsWith(PathToQString(path) + QStringLiteral(".backup")));
+    EXPECT_TRUE(Db().IsOpen());
+    EXPECT_TRUE(std::filesystem::exists(folder / "Older.lgd.backup"));
+}
+
+TEST_F(MainWindowFiles, SuccessfulOpenIsRememberedAndBackedUp)
+{
+    const auto inData = MakeDataBase(DataFolder() / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(inData)});
+
+    EXPECT_EQ(Ini("Main", "LastOpened"), "../Home.lgd");
+    EXPECT_EQ(Ini("Main", "LastOpened_0"), inData.string());
+    EXPECT_TRUE(Caption().contains(PathToQString(inData)));
+    EXPECT_TRUE(std::filesystem::exists(DataFolder() / "Backup" / "2027_03_15_Home.lgd"));
+    EXPECT_TRUE(main.AutoSaveTimer->isActive());
+    EXPECT_EQ(main.AutoSaveTimer->interval(), 900000);
+    EXPECT_TRUE(main.Action("BtSave")->isEnabled());
+    EXPECT_FALSE(main.Action("BtExport")->isEnabled());
+}
+
+TEST_F(MainWindowFiles, RecentListOffersTheLastFilesAndCanBeCleared)
+{
+    const auto first = MakeDataBase(folder / "First.lgd");
+    const auto second = MakeDataBase(folder / "Second.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(first)});
+    dialogs.ExpectOpenFile(PathToQString(second));
+    main.Action("BtOpenBase")->trigger();
+    EXPECT_EQ(Db().FileName(), second);
+
+    QAction* latest = FindMenuItemByName(*main.BtReopenMenu, QStringLiteral("OpenLast_0"));
+    QAction* earlier = FindMenuItemByName(*main.BtReopenMenu, QStringLiteral("OpenLast_1"));
+    ASSERT_NE(latest, nullptr);
+    ASSERT_NE(earlier, nullptr);
+    EXPECT_EQ(latest->text(), PathToQString(second));
+    earlier->trigger();
+    EXPECT_EQ(Db().FileName(), first);
+    EXPECT_EQ(FindMenuItemByName(*main.BtReopenMenu, QStringLiteral("OpenLast_0"))->text(), PathToQString(first));
+
+    FindMenuItemByName(*main.BtReopenMenu, QStringLiteral("ClearLastOpened"))->trigger();
+    QAction* none = FindMenuItemByName(*main.BtReopenMenu, QStringLiteral("OpenNone"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->text(), QStringLiteral("<none>"));
+    EXPECT_FALSE(none->isEnabled());
+    EXPECT_EQ(Ini("Main", "LastOpened_0"), "");
+}
+
+TEST_F(MainWindowFiles, SaveWritesTheChangesAndAutoSaveDoesSoOnItsTimer)
+{
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+
+    const std::uint64_t saved = AddCategory(u"Garden");
+    main.Action("BtSave")->trigger();
+    EXPECT_TRUE(FileHasCategory(path, saved));
+    EXPECT_EQ(Caption(), QStringLiteral("%1 - %2 - Administrator").arg(ClosedCaption(), PathToQString(path)));
+
+    const std::uint64_t autoSaved = AddCategory(u"Pets");
+    EXPECT_FALSE(FileHasCategory(path, autoSaved));
+    main.AutoSaveTimer->setInterval(1);
+    QTRY_VERIFY(FileHasCategory(path, autoSaved));
+}
+
+TEST_F(MainWindowFiles, SaveFailureIsShownWithThePathAndKeepsTheDataBaseOpen)
+{
+    const auto path = MakeDataBase(folder / "gone" / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    main.show();
+    AddCategory(u"Garden");
+    std::filesystem::remove_all(folder / "gone");
+
+    dialogs.ExpectMessage(QStringLiteral("Failed to save file.\nCan't open file\n") + PathToQString(path),
+                          MessageButton::Ok);
+    main.Action("BtSave")->trigger();
+    EXPECT_TRUE(Db().IsOpen());
+    EXPECT_EQ(Db().GetUndoKind(), tavix::kUndoAdd);
+
+    dialogs.ExpectMessage(QStringLiteral("Failed to save file.\nCan't open file\n") + PathToQString(path),
+                          MessageButton::Ok);
+    main.AutoSaveTimerTimer();
+    EXPECT_TRUE(Db().IsOpen());
+
+    // Closing asks whether to lose the changes; No keeps the window and the data base.
+    dialogs.ExpectMessage(QStringLiteral("Close anyway"), MessageButton::No);
+    EXPECT_FALSE(main.close());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(Db().IsOpen());
+    EXPECT_EQ(dialogs.Asked().back().defaultButton, MessageButton::No);
+
+    // Opening another file asks the same; No leaves everything as it was, with no backup made.
+    const auto other = MakeDataBase(folder / "Other.lgd");
+    dialogs.ExpectMessage(QStringLiteral("Close anyway"), MessageButton::No);
+    main.OpenDataBase(other, false);
+    EXPECT_EQ(Db().FileName(), path);
+    EXPECT_FALSE(std::filesystem::exists(DataFolder() / "Backup" / "2027_03_15_Other.lgd"));
+
+    dialogs.ExpectMessage(QStringLiteral("Close anyway"), MessageButton::Yes);
+    EXPECT_TRUE(main.close());
+}
+
+TEST_F(MainWindowFiles, SaveAsWritesACopyUnderTheChosenNameWithTheExtension)
+{
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    const std::uint64_t added = AddCategory(u"Garden");
+    const QString caption = Caption();
+
+    dialogs.ExpectSaveFile(PathToQString(folder / "Copy"));
+    main.Action("BtSaveAs")->trigger();
+    EXPECT_EQ(dialogs.Asked().back().fileName, PathToQString(path));
+    EXPECT_TRUE(FileHasCategory(folder / "Copy.lgd", added));
+
+    dialogs.ExpectSaveFile(PathToQString(folder / "Upper.LGD"));
+    main.Action("BtSaveAs")->trigger();
+    EXPECT_TRUE(std::filesystem::exists(folder / "Upper.LGD.lgd"));
+
+    EXPECT_EQ(Db().FileName(), path);
+    EXPECT_EQ(Caption(), caption);
+    EXPECT_EQ(Ini("Main", "LastOpened_0"), path.string());
+
+    dialogs.ExpectSaveFile(PathToQString(folder / "no-such-folder" / "Copy.lgd"))
+        .ExpectMessage(QStringLiteral("Failed to save file.\nCan't open file\n") +
+                           PathToQString(folder / "no-such-folder" / "Copy.lgd"),
+                       MessageButton::Ok);
+    main.Action("BtSaveAs")->trigger();
+    EXPECT_TRUE(Db().IsOpen());
+}
+
+TEST_F(MainWindowFiles, CloseQuerySavesAndKeepsTheWindowSize)
+{
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    main.show();
+    main.resize(1010, 720);
+    const std::uint64_t added = AddCategory(u"Garden");
+
+    EXPECT_TRUE(main.close());
+    EXPECT_FALSE(Db().IsOpen());
+    EXPECT_TRUE(FileHasCategory(path, added));
+    EXPECT_EQ(Ini("Main", "WindowMaximized"), "0");
+    EXPECT_EQ(Ini("Main", "WindowWidth"), std::to_string(main.width()));
+    EXPECT_EQ(Ini("Main", "WindowHeight"), std::to_string(main.height()));
+}
+
+TEST_F(MainWindowFiles, ClosingWithoutADataBaseAsksNothing)
+{
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectMessage(QStringLiteral("Can't open file"), MessageButton::Ok);
+    TFormMain& main = Start({PathToQString(folder / "missing.lgd")});
+    main.show();
+    EXPECT_TRUE(main.close());
+}
+
+class PasswordPrompt : public MainWindowFiles {
+protected:
+    static void Type(TFormPasswordCheck& prompt, const QString& text)
+    {
+        prompt.EdPassword->clear();
+        QTest::keyClicks(prompt.EdPassword, text);
+        QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+    }
+};
+
+TEST_F(PasswordPrompt, WrongPasswordIsRefusedUntilTheRightOneIsTyped)
+{
+    const auto path = MakeDataBase(folder / "Locked.lgd", u"Secret");
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [&](QDialog& form) {
+        auto& prompt = static_cast<TFormPasswordCheck&>(form);
+        EXPECT_EQ(prompt.windowTitle(), QStringLiteral("Password check"));
+        EXPECT_EQ(prompt.EdPassword->echoMode(), QLineEdit::Password);
+        dialogs.ExpectMessage(QStringLiteral("Invalid password!"), MessageButton::Ok);
+        Type(prompt, QStringLiteral("secret"));
+        EXPECT_TRUE(prompt.isVisible());
+        EXPECT_TRUE(prompt.EdPassword->text().isEmpty());
+        Type(prompt, QStringLiteral("Secret"));
+    });
+    Start({PathToQString(path)});
+
+    EXPECT_TRUE(Db().IsOpen());
+    EXPECT_EQ(Db().currentUser, 0u);
+    EXPECT_TRUE(Caption().endsWith(QStringLiteral(" - Administrator")));
+}
+
+TEST_F(PasswordPrompt, CancelLeavesNoDataBaseOpenButTheFileInTheRecentList)
+{
+    const auto path = MakeDataBase(folder / "Locked.lgd", u"Secret");
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& form) {
+        QTest::mouseClick(static_cast<TFormPasswordCheck&>(form).BtCancel, Qt::LeftButton);
+    });
+    TFormMain& main = Start({PathToQString(path)});
+
+    EXPECT_FALSE(Db().IsOpen());
+    EXPECT_EQ(Caption(), ClosedCaption());
+    EXPECT_EQ(main.ActivePanel(), -1);
+    for (int panel = 0; panel < 8; ++panel)
+        EXPECT_FALSE(main.PanelHost(panel)->isVisibleTo(&main));
+    EXPECT_FALSE(main.Action("BtSave")->isEnabled());
+    EXPECT_FALSE(main.AutoSaveTimer->isActive());
+    EXPECT_EQ(FindMenuItemByName(*main.BtReopenMenu, QStringLiteral("OpenLast_0"))->text(), PathToQString(path));
+}
+
+TEST_F(MainWindowFiles, ImportingADataBaseFileMergesItsEntries)
+{
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    const auto other = MakeDataBase(folder / "Other.lgd");
+    std::uint64_t foreign = 0;
+    {
+        TDataBase db;
+        ASSERT_EQ(db.Open(other), 0);
+        auto category = std::make_unique<tavix::TCategory>();
+        category->name = u"From elsewhere";
+        category->parentId = tavix::kRootExpense;
+        foreign = db.AddEntry(category, tavix::NewEntryId());
+        ASSERT_EQ(db.Save(true), 0);
+    }
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    dialogs.ExpectOpenFile(PathToQString(other), 1).ExpectMessage(QStringLiteral("Import complete"), MessageButton::Ok);
+    main.Action("BtImport")->trigger();
+
+    EXPECT_NE(Db().FindEntry(foreign, kTableGeneral), nullptr);
+    EXPECT_EQ(Db().GetUndoKind(), tavix::kUndoImport);
+}
+
+TEST_F(MainWindowFiles, ImportingALockedFileAsksForItsPasswordAndCancelFails)
+{
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    const auto locked = MakeDataBase(folder / "Locked.lgd", u"Other");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    dialogs.ExpectOpenFile(PathToQString(locked), 1)
+        .ExpectModal(QStringLiteral("FormPasswordCheck"),
+                     [](QDialog& form) {
+                         auto& prompt = static_cast<TFormPasswordCheck&>(form);
+                         EXPECT_TRUE(prompt.EdPassword->text().isEmpty());
+                         QTest::mouseClick(prompt.BtCancel, Qt::LeftButton);
+                     })
+        .ExpectMessage(QStringLiteral("Import failed\n\nInvalid password!"), MessageButton::Ok);
+    main.Action("BtImport")->trigger();
+
+    dialogs.ExpectOpenFile(PathToQString(locked), 1)
+        .ExpectModal(QStringLiteral("FormPasswordCheck"),
+                     [](QDialog& form) {
+                         auto& prompt = static_cast<TFormPasswordCheck&>(form);
+                         QTest::keyClicks(prompt.EdPassword, QStringLiteral("Other"));
+                         QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+                     })
+        .ExpectMessage(QStringLiteral("Import complete"), MessageButton::Ok);
+    main.Action("BtImport")->trigger();
+}
+
+TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing)
+{
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
+
+    main.Action("BtSyncNow")->trigger(); // not set up: nothing happens
+    SetIni("Synchronization", id + "_enabled", "1");
+    main.Action("BtSyncNow")->trigger(); // no other file named: nothing happens
+    const auto copy = folder / "Shared.lgd";
+    SetIni("Synchronization", id, copy.string());
+    main.Action("BtSyncNow")->trigger();
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(Caption(), QStringLiteral("%1 - %2 - Administrator").arg(ClosedCaption(), PathToQString(path)));
+
+    // Now both copies exist and merge both ways.
+    const std::uint64_t added = AddCategory(u"Garden");
+    main.Action("BtSyncNow")->trigger();
+    EXPECT_TRUE(FileHasCategory(copy, added));
+}
+
+} // namespace

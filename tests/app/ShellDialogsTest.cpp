@@ -1,0 +1,375 @@
+// The small dialogs of the shell, driven as the user would: the password prompt, the text input,
+// the About box, the column chooser, the new-data-base wizard and the application settings.
+
+#include "AppTestSupport.h"
+
+#include "DataBaseAccess.h"
+#include "Localizationkit.h"
+#include "UnitAbout.h"
+#include "UnitColumns.h"
+#include "UnitColumnsFrame.h"
+#include "UnitNewBaseWizard.h"
+#include "UnitPasswordCheck.h"
+#include "UnitTextInput.h"
+#include "Unitapplicationsettings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+
+namespace {
+
+// A check box toggles where its box is drawn, not anywhere in its row.
+void ClickCheckBox(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+class ShellDialogs : public AppTest {
+protected:
+    ShellDialogs() { CreateSettings(IniPath(), FixedLocale()); }
+    ~ShellDialogs() override
+    {
+        UnloadLanguage({});
+        ReleaseDataBaseHolder();
+    }
+    void UseLanguage(const std::string& lines)
+    {
+        WriteBytes(folder / "Lang" / "Test.txt", "\xEF\xBB\xBF" + lines);
+        LoadLanguage(folder / "Lang" / "Test.txt");
+    }
+};
+
+TEST_F(ShellDialogs, PasswordPromptRefusesADifferentCaseAndEnterModeTakesAnyText)
+{
+    TTestResponder dialogs(FailTheTest());
+    TFormPasswordCheck prompt(nullptr);
+    EXPECT_TRUE(prompt.CheckPassword(false, {}, QString()));
+
+    const auto matches = [](const std::u16string& typed) { return typed == u"Secret"; };
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [&](QDialog&) {
+        EXPECT_EQ(prompt.LbHint->text(), QStringLiteral("our cat"));
+        EXPECT_TRUE(prompt.EdPassword->hasFocus() || !prompt.isActiveWindow());
+        dialogs.ExpectMessage(QStringLiteral("Invalid password!"), MessageButton::Ok);
+        QTest::keyClicks(prompt.EdPassword, QStringLiteral("SECRET"));
+        QTest::keyClick(prompt.EdPassword, Qt::Key_Return);
+        EXPECT_TRUE(prompt.EdPassword->text().isEmpty());
+        QTest::mouseClick(prompt.BtCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(prompt.CheckPassword(true, matches, QStringLiteral("our cat")));
+
+    QString text = QStringLiteral("kept");
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [&](QDialog&) {
+        EXPECT_EQ(prompt.EdPassword->text(), QStringLiteral("kept"));
+        QTest::mouseClick(prompt.BtCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(prompt.EnterPassword(text));
+    EXPECT_EQ(text, QStringLiteral("kept"));
+
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [&](QDialog&) {
+        prompt.EdPassword->clear();
+        QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+    });
+    EXPECT_TRUE(prompt.EnterPassword(text));
+    EXPECT_TRUE(text.isEmpty());
+}
+
+TEST_F(ShellDialogs, TextInputHandsBackTheTextOnlyOnOk)
+{
+    TTestResponder dialogs(FailTheTest());
+    TFormTextInput input(nullptr);
+    QString text = QStringLiteral("Old comment");
+    dialogs.ExpectModal(QStringLiteral("FormTextInput"), [&](QDialog&) {
+        EXPECT_EQ(input.windowTitle(), QStringLiteral("Comment"));
+        EXPECT_EQ(input.EdText->text(), QStringLiteral("Old comment"));
+        QTest::keyClicks(input.EdText, QStringLiteral("New"));
+        QTest::mouseClick(input.BtCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(input.Execute(QStringLiteral("Comment"), text));
+    EXPECT_EQ(text, QStringLiteral("Old comment"));
+
+    dialogs.ExpectModal(QStringLiteral("FormTextInput"), [&](QDialog&) {
+        input.EdText->clear();
+        QTest::mouseClick(input.BtOk, Qt::LeftButton);
+    });
+    EXPECT_TRUE(input.Execute(QStringLiteral("Comment"), text));
+    EXPECT_TRUE(text.isEmpty());
+
+    UseLanguage("1=Einverstanden\n2=Abbrechen\n");
+    dialogs.ExpectModal(QStringLiteral("FormTextInput"), [&](QDialog&) {
+        EXPECT_EQ(input.BtOk->text(), QStringLiteral("Einverstanden"));
+        EXPECT_EQ(input.BtCancel->text(), QStringLiteral("Abbrechen"));
+        QTest::keyClick(input.EdText, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(input.Execute(QStringLiteral("Comment"), text));
+}
+
+TEST_F(ShellDialogs, AboutBoxShowsTheVersionAndTheTranslator)
+{
+    TTestResponder dialogs(FailTheTest());
+    {
+        TAboutBox about(nullptr);
+        EXPECT_TRUE(about.LbTranslation->text().isEmpty());
+        EXPECT_TRUE(about.LbTranslatorName->text().isEmpty());
+        EXPECT_EQ(about.LbVersion->text().count(QLatin1Char('.')), 3);
+        dialogs.ExpectModal(QStringLiteral("AboutBox"), [&](QDialog&) { QTest::keyClick(&about, Qt::Key_Escape); });
+        EXPECT_EQ(Dialogs().ExecModal(about), QDialog::Accepted);
+    }
+    UseLanguage("10002=Translation:\n10003=\"Ann Example\"\n");
+    TAboutBox about(nullptr);
+    EXPECT_EQ(about.LbTranslation->text(), QStringLiteral("Translation:"));
+    EXPECT_EQ(about.LbTranslatorName->text(), QStringLiteral("Ann Example"));
+    dialogs.ExpectShellOpen(HomePageLink());
+    QTest::mouseClick(about.CompanyURL, Qt::LeftButton);
+}
+
+class ColumnChooser : public ShellDialogs {
+protected:
+    static std::vector<Settings::TColumn> Columns()
+    {
+        std::vector<Settings::TColumn> columns(3);
+        columns[0].Tag = 0;
+        columns[0].Caption = u"Date";
+        columns[0].Visible = true;
+        columns[1].Tag = 3;
+        columns[1].Caption = u"Amount";
+        columns[1].Visible = true;
+        columns[2].Tag = 5;
+        columns[2].Caption = u"Payee";
+        columns[2].Visible = false;
+        return columns;
+    }
+    static QStringList Shown(const QListWidget& list)
+    {
+        QStringList rows;
+        for (int i = 0; i < list.count(); ++i)
+            rows << list.item(i)->text() + (list.item(i)->checkState() == Qt::Checked ? "+" : "-");
+        return rows;
+    }
+};
+
+TEST_F(ColumnChooser, MovesAndShowsColumnsAndWritesTheLayoutOnOk)
+{
+    TTestResponder dialogs(FailTheTest());
+    TFormColumns chooser(nullptr);
+    TColumnsFrame& frame = *chooser.ColumnsFrame1;
+    const std::vector<Settings::TColumn> columns = Columns();
+    dialogs.ExpectModal(QStringLiteral("FormColumns"), [&](QDialog&) {
+        EXPECT_EQ(Shown(*frame.ColumnsList), (QStringList{"Date+", "Amount+", "Payee-"}));
+        EXPECT_EQ(frame.ColumnsList->currentRow(), 0);
+        EXPECT_FALSE(frame.BtColumnTop->isEnabled());
+        EXPECT_FALSE(frame.BtColumnUp->isEnabled());
+        EXPECT_TRUE(frame.BtColumnDown->isEnabled());
+
+        frame.ColumnsList->setCurrentRow(2);
+        QTest::mouseClick(frame.BtColumnTop, Qt::LeftButton);
+        EXPECT_EQ(Shown(*frame.ColumnsList), (QStringList{"Payee-", "Amount+", "Date+"}));
+        EXPECT_EQ(frame.ColumnsList->currentRow(), 0);
+        QTest::keyClick(frame.ColumnsList, Qt::Key_Space);
+        QTest::mouseClick(frame.BtColumnDown, Qt::LeftButton);
+        EXPECT_EQ(Shown(*frame.ColumnsList), (QStringList{"Amount+", "Payee+", "Date+"}));
+        QTest::mouseClick(frame.BtColumnBottom, Qt::LeftButton);
+        EXPECT_EQ(Shown(*frame.ColumnsList), (QStringList{"Amount+", "Date+", "Payee+"}));
+        EXPECT_FALSE(frame.BtColumnDown->isEnabled());
+        EXPECT_FALSE(frame.BtColumnBottom->isEnabled());
+        QTest::mouseClick(chooser.BtOk, Qt::LeftButton);
+    });
+    ASSERT_TRUE(chooser.Execute("TransactionsFrame_0", columns));
+
+    EXPECT_EQ(Ini("TransactionsFrame_0", "ColumnsOrder_3"), "0");
+    EXPECT_EQ(Ini("TransactionsFrame_0", "ColumnsOrder_0"), "1");
+    EXPECT_EQ(Ini("TransactionsFrame_0", "ColumnsOrder_5"), "2");
+    EXPECT_EQ(Ini("TransactionsFrame_0", "ShowColumns_5"), "1");
+    EXPECT_EQ(Ini("TransactionsFrame_0", "ShowColumns_0"), "1");
+    EXPECT_EQ(Ini("ColumnsWindow", "WindowMaximized"), "0");
+    EXPECT_EQ(Ini("ColumnsWindow", "WindowWidth"), std::to_string(chooser.width()));
+    // The caller's columns are left as they were.
+    EXPECT_EQ(columns[2].Caption, u"Payee");
+    EXPECT_FALSE(columns[2].Visible);
+}
+
+TEST_F(ColumnChooser, CancelWritesNothingAndTheStoredSizeIsKeptOnScreen)
+{
+    SetIni("ColumnsWindow", "WindowWidth", "100");
+    SetIni("ColumnsWindow", "WindowHeight", "9000");
+    TTestResponder dialogs(FailTheTest());
+    TFormColumns chooser(nullptr);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    dialogs.ExpectModal(QStringLiteral("FormColumns"), [&](QDialog&) {
+        EXPECT_EQ(chooser.width(), 240);
+        EXPECT_EQ(chooser.height(), std::max(300, screen.height()));
+        chooser.ColumnsFrame1->ColumnsList->setCurrentRow(1);
+        QTest::mouseClick(chooser.ColumnsFrame1->BtColumnUp, Qt::LeftButton);
+        chooser.resize(400, 400);
+        QTest::mouseClick(chooser.BtCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(chooser.Execute("TransactionsFrame_0", Columns()));
+    EXPECT_EQ(Ini("TransactionsFrame_0", "ColumnsOrder_3"), "");
+    EXPECT_EQ(Ini("ColumnsWindow", "WindowWidth"), "100");
+}
+
+TEST_F(ShellDialogs, WizardWithoutAnOpenDataBaseOffersOnlyAnEmptyOne)
+{
+    TTestResponder dialogs(FailTheTest());
+    TFormNewBaseWizard wizard(nullptr);
+    QString fileName = QStringLiteral("unchanged");
+    dialogs.ExpectModal(QStringLiteral("FormNewBaseWizard"), [&](QDialog&) {
+        EXPECT_FALSE(wizard.RBCopy->isEnabled());
+        EXPECT_TRUE(wizard.RBCreateEmpty->isChecked());
+        for (QCheckBox* box : {wizard.CBAccounts, wizard.CBCurrencies, wizard.CBCategories, wizard.CBUsers})
+            EXPECT_FALSE(box->isEnabled());
+        QTest::mouseClick(wizard.BtOk, Qt::LeftButton);
+    });
+    dialogs.ExpectSaveFile(std::nullopt);
+    EXPECT_FALSE(wizard.Execute(fileName));
+    EXPECT_EQ(fileName, QStringLiteral("unchanged"));
+}
+
+TEST_F(ShellDialogs, WizardCopiesTheChosenPartsOfTheOpenDataBase)
+{
+    const auto home = MakeDataBase(folder / "Home.lgd");
+    TDataBase& db = TheDataBase();
+    ASSERT_EQ(db.Open(home), 0);
+    db.SetCurrentUser(0);
+    auto category = std::make_unique<tavix::TCategory>();
+    category->name = u"Garden";
+    category->parentId = tavix::kRootExpense;
+    const std::uint64_t garden = db.AddEntry(category, tavix::NewEntryId());
+
+    TTestResponder dialogs(FailTheTest());
+    TFormNewBaseWizard wizard(nullptr);
+    dialogs.ExpectModal(QStringLiteral("FormNewBaseWizard"), [&](QDialog&) {
+        EXPECT_TRUE(wizard.RBCopy->isEnabled());
+        EXPECT_FALSE(wizard.CBCategories->isEnabled());
+        QTest::mouseClick(wizard.RBCopy, Qt::LeftButton);
+        EXPECT_TRUE(wizard.CBCategories->isEnabled());
+        ClickCheckBox(wizard.CBAccounts);
+        QTest::mouseClick(wizard.BtOk, Qt::LeftButton);
+    });
+    dialogs.ExpectSaveFile(PathToQString(folder / "Copy"));
+    QString fileName;
+    ASSERT_TRUE(wizard.Execute(fileName));
+    EXPECT_EQ(fileName, PathToQString(folder / "Copy.lgd"));
+    EXPECT_EQ(Ini("Main", "OpenBaseWizard"), "0");
+
+    TDataBase copy;
+    ASSERT_EQ(copy.Open(folder / "Copy.lgd"), 0);
+    EXPECT_NE(copy.FindEntry(garden, tavix::kTableGeneral), nullptr);
+    std::vector<tavix::TAccount> accounts;
+    copy.GetAccounts(accounts, true);
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(accounts.front().name, u"Main");
+    // The open data base was saved first, so its own file keeps the category too.
+    TDataBase original;
+    ASSERT_EQ(original.Open(home), 0);
+    EXPECT_NE(original.FindEntry(garden, tavix::kTableGeneral), nullptr);
+}
+
+class SettingsDialog : public ShellDialogs {
+protected:
+    SettingsDialog()
+    {
+        for (const char* language : {"English.txt", "German.txt", "Russian.txt"})
+            WriteBytes(folder / "Lang" / language, "\xEF\xBB\xBF; texts\n");
+    }
+};
+
+TEST_F(SettingsDialog, EverySettingRoundTripsThroughTheSettingsFile)
+{
+    const char* stored[][3] = {
+        {"Main", "LocaleFileName", "Lang/German.txt"}, {"Settings", "ToolbarMenuCaptions", "0"},
+        {"Settings", "DateFormat", "dd.MM.yyyy"},      {"Settings", "DecimalSeparator", ","},
+        {"Settings", "ThousandSeparator", "'"},        {"Main", "FirstDayOfWeek", "6"},
+        {"Main", "FontSize", "18"},                    {"Settings", "AutomaticBackup", "0"},
+        {"Settings", "BackupTime", "5"},               {"Settings", "BackupFolder", "../Copies"},
+    };
+    for (const auto& [section, key, value] : stored)
+        SetIni(section, key, value);
+    FreeSettings();
+    CreateSettings(IniPath(), FixedLocale());
+
+    TTestResponder dialogs(FailTheTest());
+    TFormApplicationSettings settings(nullptr);
+    dialogs.ExpectModal(QStringLiteral("FormApplicationSettings"), [&](QDialog&) {
+        EXPECT_EQ(settings.windowTitle(), QStringLiteral("Application settings"));
+        EXPECT_EQ(settings.CBLanguage->currentText(), QStringLiteral("German"));
+        EXPECT_FALSE(settings.CBToolbarMenuCaptions->isChecked());
+        EXPECT_EQ(settings.CBDateFormat->currentText(), QStringLiteral("dd.MM.yyyy"));
+        EXPECT_EQ(settings.LbDateFormatExample->text(), QStringLiteral("15.03.2027"));
+        EXPECT_EQ(settings.CBDecimalSeparator->currentText(), QStringLiteral(","));
+        EXPECT_EQ(settings.CBThousandSeparator->currentText(), QStringLiteral("'"));
+        EXPECT_EQ(settings.CBFirstDayOfWeek->currentText(), QStringLiteral("Sunday"));
+        EXPECT_EQ(settings.CBFontSize->currentText(), QStringLiteral("13"));
+        EXPECT_FALSE(settings.CBBackup->isChecked());
+        EXPECT_EQ(settings.CBBackupTime->currentText(), QStringLiteral("Month"));
+        EXPECT_EQ(settings.EdBackupFolder->text(), QStringLiteral("../Copies"));
+
+        settings.CBLanguage->setCurrentIndex(settings.CBLanguage->findText(QStringLiteral("Russian")));
+        ClickCheckBox(settings.CBToolbarMenuCaptions);
+        settings.CBDateFormat->setCurrentText(QStringLiteral("d-MMM-yyyy"));
+        EXPECT_EQ(settings.LbDateFormatExample->text(), QStringLiteral("15-Mar-2027"));
+        settings.CBDecimalSeparator->setCurrentText(QStringLiteral("."));
+        settings.CBThousandSeparator->setCurrentText(QString());
+        settings.CBFirstDayOfWeek->setCurrentIndex(0);
+        settings.CBFontSize->setCurrentIndex(1);
+        ClickCheckBox(settings.CBBackup);
+        settings.CBBackupTime->setCurrentIndex(0);
+        dialogs.ExpectFolder(PathToQString(DataFolder() / "Elsewhere"));
+        settings.BtBrowseBackupFolder->trigger();
+        EXPECT_EQ(settings.EdBackupFolder->text(), QStringLiteral("../Elsewhere"));
+        QTest::mouseClick(settings.BtOk, Qt::LeftButton);
+    });
+    ASSERT_TRUE(settings.Execute());
+
+    const char* expected[][3] = {
+        {"Main", "LocaleFileName", "Lang/Russian.txt"}, {"Settings", "ToolbarMenuCaptions", "1"},
+        {"Settings", "DateFormat", "d-MMM-yyyy"},       {"Settings", "DecimalSeparator", "."},
+        {"Settings", "ThousandSeparator", ","},         {"Main", "FirstDayOfWeek", "0"},
+        {"Main", "FontSize", "8"},                      {"Settings", "AutomaticBackup", "1"},
+        {"Settings", "BackupTime", "0"},                {"Settings", "BackupFolder", "../Elsewhere"},
+    };
+    for (const auto& [section, key, value] : expected)
+        EXPECT_EQ(Ini(section, key), value) << section << "/" << key;
+    EXPECT_EQ(GetSettings()->FontSize, 8);
+}
+
+TEST_F(SettingsDialog, OpenDataBaseGivesTheFirstDayAndCancelWritesNothing)
+{
+    const auto home = MakeDataBase(folder / "Home.lgd");
+    TDataBase& db = TheDataBase();
+    ASSERT_EQ(db.Open(home), 0);
+    db.SetFirstDayOfWeek(2);
+    SetIni("Main", "FirstDayOfWeek", "4");
+    // The language file is chosen once, at the program's first start, before any dialog.
+    GetSettings()->GetLanguageFileName();
+    const std::string before = ReadBytes(IniPath());
+
+    TTestResponder dialogs(FailTheTest());
+    TFormApplicationSettings settings(nullptr);
+    dialogs.ExpectModal(QStringLiteral("FormApplicationSettings"), [&](QDialog&) {
+        EXPECT_EQ(settings.CBFirstDayOfWeek->currentIndex(), 2);
+        settings.CBFirstDayOfWeek->setCurrentIndex(5);
+        QTest::mouseClick(settings.BtCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(settings.Execute());
+    EXPECT_EQ(ReadBytes(IniPath()), before);
+    EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 2);
+
+    dialogs.ExpectModal(QStringLiteral("FormApplicationSettings"), [&](QDialog&) {
+        settings.CBFirstDayOfWeek->setCurrentIndex(5);
+        QTest::mouseClick(settings.BtOk, Qt::LeftButton);
+    });
+    EXPECT_TRUE(settings.Execute());
+    EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 5);
+    EXPECT_EQ(Ini("Main", "FirstDayOfWeek"), "5");
+}
+
+} // namespace

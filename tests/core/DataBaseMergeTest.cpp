@@ -1,0 +1,234 @@
+// Merging a second copy: synchronising two copies of one data base, importing a file of another
+// data base, the other file's password, and copies that are damaged or cannot be written back.
+#include "DataBaseTestKit.h"
+#include "Passwords.h"
+
+namespace tavix::testing {
+namespace {
+
+class DataBaseMergeTest : public DataBaseTest {
+protected:
+    void SetUp() override {
+        DataBaseTest::SetUp();
+        OpenNew(db, file);
+        local = AddExpense(db, u"Local", 1);
+        ASSERT_EQ(db.Save(true), 0);
+        copy = folder / "Copy.lgd";
+        fs::copy_file(file, copy);
+    }
+
+    // Changes the copy on disk through a data base of its own.
+    template <typename Change> void ChangeCopy(Change change) {
+        TDataBase other;
+        ASSERT_EQ(other.Open(copy), 0);
+        ASSERT_TRUE(other.SetCurrentUser(0));
+        Later();
+        change(other);
+        ASSERT_EQ(other.Save(true), 0);
+    }
+
+    // A file of another data base, holding one transaction and a deletion of `local`.
+    fs::path ForeignFileDeletingLocal(uint64_t& foreignEntry) {
+        const fs::path foreign = folder / "Foreign.lgd";
+        TDataBase other;
+        EXPECT_EQ(other.Open(file), 0);
+        EXPECT_TRUE(other.SetCurrentUser(0));
+        Later();
+        other.dataBaseHeader.dataBaseId = 4242;
+        other.SetFirstDayOfWeek(2);
+        EXPECT_TRUE(other.SetPassword(u""));
+        EXPECT_TRUE(other.DeleteEntry(kTableTransactions, local, true));
+        foreignEntry = AddExpense(other, u"Foreign", 9);
+        EXPECT_EQ(other.SaveToStream(foreign), 0);
+        return foreign;
+    }
+
+    TDataBase db;
+    uint64_t local = 0;
+    fs::path copy;
+};
+
+TEST_F(DataBaseMergeTest, SynchronisingLeavesBothCopiesAlike) {
+    uint64_t remote = 0;
+    ChangeCopy([&](TDataBase& other) {
+        remote = AddExpense(other, u"Remote", 2);
+        other.SetFirstDayOfWeek(5);
+        other.SetCustomFieldName(1, u"Checked");
+        ASSERT_TRUE(other.DeleteEntry(kTableTransactions, local, true));
+    });
+    Later();
+    const uint64_t mine = AddExpense(db, u"Mine", 3);
+    db.SetCustomFieldName(2, u"Mine too");
+
+    ASSERT_EQ(db.MergeFile(copy, u"", false), 0);
+    EXPECT_EQ(Description(db, remote), u"Remote");
+    EXPECT_EQ(Description(db, mine), u"Mine");
+    EXPECT_EQ(db.FindEntry(local, kTableTransactions), nullptr) << "the copy's deletion is applied";
+    EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 5);
+    EXPECT_EQ(db.GetCustomFieldName(1), u"Checked");
+    EXPECT_EQ(db.GetCustomFieldName(2), u"Mine too");
+
+    TDataBase written;
+    ASSERT_EQ(written.Open(copy), 0);
+    EXPECT_EQ(WrittenRecords(written), WrittenRecords(db));
+    EXPECT_EQ(written.dataBaseHeader.stamp, db.dataBaseHeader.stamp);
+    EXPECT_EQ(written.dataBaseHeader.firstDayOfWeek, 5);
+    for (int slot = 0; slot < TCoreDB::kTextSlotCount; ++slot) {
+        EXPECT_EQ(written.textSlots[slot].textId, db.textSlots[slot].textId);
+        EXPECT_EQ(written.textSlots[slot].stamp, db.textSlots[slot].stamp);
+    }
+
+    db.Undo();
+    EXPECT_NE(db.FindEntry(local, kTableTransactions), nullptr) << "a merge is undone as one step";
+    EXPECT_EQ(db.FindEntry(remote, kTableTransactions), nullptr);
+}
+
+TEST_F(DataBaseMergeTest, HeaderGroupStampTieKeepsThisCopysGroup) {
+    db.dataBaseHeader.firstDayOfWeek = 0;
+    ChangeCopy([&](TDataBase& other) { other.dataBaseHeader.firstDayOfWeek = 2; }); // changed without a stamp
+    ASSERT_EQ(db.MergeFile(copy, u"", false), 0);
+    EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 0);
+}
+
+TEST_F(DataBaseMergeTest, ImportTakesEntriesOfAnotherDataBaseButNeitherItsHeaderNorItsDeletions) {
+    uint64_t foreignEntry = 0;
+    const fs::path foreign = ForeignFileDeletingLocal(foreignEntry);
+    const Bytes foreignBytes = ReadFileBytes(foreign);
+    const TDataBaseHeader header = db.dataBaseHeader;
+    const auto slots = db.textSlots;
+    auto sameSlots = [&] {
+        for (int slot = 0; slot < TCoreDB::kTextSlotCount; ++slot)
+            if (db.textSlots[slot].textId != slots[slot].textId ||
+                db.textSlots[slot].stamp != slots[slot].stamp)
+                return false;
+        return true;
+    };
+
+    EXPECT_EQ(db.MergeFile(foreign, u"", false), DataBaseResult::OtherDataBase);
+    EXPECT_EQ(db.FindEntry(foreignEntry, kTableTransactions), nullptr);
+
+    ASSERT_EQ(db.MergeFile(foreign, u"", true), 0);
+    EXPECT_EQ(Description(db, foreignEntry), u"Foreign");
+    EXPECT_EQ(Description(db, local), u"Local") << "an imported file deletes nothing";
+    EXPECT_EQ(db.dataBaseHeader, header);
+    EXPECT_TRUE(sameSlots());
+    EXPECT_EQ(ReadFileBytes(foreign), foreignBytes) << "an imported file is not written";
+    EXPECT_EQ(db.GetUndoKind(), kUndoImport);
+}
+
+TEST_F(DataBaseMergeTest, OtherFilesPasswordMustBeGiven) {
+    std::u16string stored;
+    ChangeCopy([&](TDataBase& other) {
+        ASSERT_TRUE(other.SetPassword(u"Secret"));
+        stored = other.GetPassword();
+    });
+    struct Case {
+        const char* name;
+        std::u16string given;
+        uint8_t result;
+    };
+    const Case cases[] = {
+        {"typed", u"Secret", 0},
+        {"the stored form", stored, 0},
+        {"another case", u"secret", DataBaseResult::WrongPassword},
+        {"none", u"", DataBaseResult::WrongPassword},
+        {"another stored form", HashPassword(u"Secret"), DataBaseResult::WrongPassword},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t entries = TotalEntries(db);
+        EXPECT_EQ(db.MergeFile(copy, c.given, true), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(TotalEntries(db), entries) << "nothing is taken";
+        }
+    }
+    // Synchronising takes the password of the copy when it is the newer.
+    ASSERT_EQ(db.MergeFile(copy, u"Secret", false), 0);
+    EXPECT_EQ(db.GetPassword(), stored);
+    EXPECT_TRUE(db.CheckPassword(0, u"Secret"));
+}
+
+TEST_F(DataBaseMergeTest, FileWithoutPasswordMergesWhateverIsGiven) {
+    EXPECT_EQ(db.MergeFile(copy, u"anything", true), 0);
+    EXPECT_EQ(db.MergeFile(copy, u"anything", false), 0);
+}
+
+TEST_F(DataBaseMergeTest, ClearTextPasswordOfAnOlderCopyOpensWithTheHashOfIt) {
+    ASSERT_TRUE(db.SetPassword(u"Old secret"));
+    // An older copy that keeps the same password in clear text.
+    TTavixDB older;
+    older.dataBaseHeader = db.dataBaseHeader;
+    const std::u16string clear = u"Old secret";
+    older.dataBaseHeader.password.fill(0);
+    std::copy(clear.begin(), clear.end(), older.dataBaseHeader.password.begin());
+    older.dataBaseHeader.passwordLength = static_cast<uint8_t>(clear.size());
+    WriteFileBytes(copy, FileOfVersion(older, 440));
+    EXPECT_EQ(db.MergeFile(copy, db.GetPassword(), true), 0);
+    EXPECT_EQ(db.MergeFile(copy, u"Old secret", true), 0);
+    EXPECT_EQ(db.MergeFile(copy, u"old secret", true), DataBaseResult::WrongPassword);
+}
+
+TEST_F(DataBaseMergeTest, CopyThatCannotBeWrittenBackIsReported) {
+    const Bytes before = ReadFileBytes(copy);
+    SetFileFaultHook([](TFileStep step) { return step == TFileStep::Write; });
+    EXPECT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::FileError);
+    EXPECT_EQ(ReadFileBytes(copy), before);
+    EXPECT_FALSE(fs::exists(AppendToFileName(copy, ".tmp")));
+}
+
+TEST_F(DataBaseMergeTest, DamagedCopyIsTakenInNotAtAll) {
+    // A copy whose records frame correctly, but one of them cannot be read: an account body of an
+    // unknown layout after a new transaction and a deletion.
+    TDataBase other;
+    ASSERT_EQ(other.Open(copy), 0);
+    Later();
+    const uint64_t added = AddExpense(other, u"Before the damage", 4);
+    ASSERT_TRUE(other.DeleteEntry(kTableTransactions, local, true));
+    Bytes records = WrittenRecords(other);
+    const auto* account = static_cast<const TAccount*>(other.FindEntry(db.defaultAccount, kTableGeneral));
+    StreamBuilder damage;
+    damage.Header(account->header.id, account->header.stamp + 1, kTypeAccount, 99, TAccount::kBodySize)
+        .Fill(TAccount::kBodySize);
+    // Last of all, so that the reader has applied everything else when it meets the damage.
+    records.insert(records.end(), damage.bytes.begin(), damage.bytes.end());
+    Bytes bytes = ReadFileBytes(copy);
+    bytes.resize(1024);
+    const Bytes body = Deflated(records);
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    WriteFileBytes(copy, bytes);
+
+    const Bytes mine = WrittenRecords(db);
+    EXPECT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::NotDataBase);
+    EXPECT_EQ(WrittenRecords(db), mine);
+    EXPECT_EQ(db.FindEntry(added, kTableTransactions), nullptr);
+    EXPECT_NE(db.FindEntry(local, kTableTransactions), nullptr);
+    EXPECT_EQ(db.GetRedoKind(), 0) << "the undone merge cannot be redone";
+    EXPECT_EQ(ReadFileBytes(copy), bytes);
+
+    // The same file cut off in the middle of a record is refused before anything is applied.
+    bytes = ReadFileBytes(copy);
+    records.resize(records.size() - 30);
+    bytes.resize(1024);
+    const Bytes cut = Deflated(records);
+    bytes.insert(bytes.end(), cut.begin(), cut.end());
+    WriteFileBytes(copy, bytes);
+    EXPECT_EQ(db.MergeFile(copy, u"", true), DataBaseResult::NotDataBase);
+    EXPECT_EQ(WrittenRecords(db), mine);
+}
+
+TEST_F(DataBaseMergeTest, MissingOrRefusedCopiesTakeNothing) {
+    EXPECT_EQ(db.MergeFile(folder / "Missing.lgd", u"", true), DataBaseResult::FileError);
+    Bytes older = ReadFileBytes(copy);
+    le::Put<uint32_t>(older.data() + 4, 399);
+    WriteFileBytes(copy, older);
+    EXPECT_EQ(db.MergeFile(copy, u"", true), DataBaseResult::OlderFormat);
+    le::Put<uint32_t>(older.data() + 4, 500);
+    WriteFileBytes(copy, older);
+    EXPECT_EQ(db.MergeFile(copy, u"", true), DataBaseResult::NewerVersion);
+
+    TDataBase closed;
+    EXPECT_EQ(closed.MergeFile(copy, u"", false), 0);
+}
+
+} // namespace
+} // namespace tavix::testing

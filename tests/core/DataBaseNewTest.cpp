@@ -1,0 +1,265 @@
+// New data bases: the file's bytes, the default content, the groups a new data base keeps, and
+// the holder of the one data base.
+#include <zlib.h>
+
+#include "DataBaseTestKit.h"
+
+namespace tavix::testing {
+namespace {
+
+using DataBaseNewTest = DataBaseTest;
+
+Bytes Inflated(const Bytes& compressed) {
+    TMemoryStream memory(compressed);
+    InputStream in;
+    in.Attach(memory);
+    TInflatedBody out;
+    EXPECT_EQ(InflateBody(in, out), TInflateResult::Done);
+    return out.Bytes();
+}
+
+TEST_F(DataBaseNewTest, FileHoldsThePrefixHeaderSlotsZeroGapsAndAZlibBody) {
+    TDataBase db;
+    ASSERT_EQ(db.New(file), 0);
+    EXPECT_FALSE(db.IsOpen()); // a new data base is written and closed; the caller opens it
+    const Bytes bytes = ReadFileBytes(file);
+    ASSERT_GT(bytes.size(), 1026u);
+
+    const Bytes prefix = {0x00, 0x04, 0x00, 0x00, 0xB8, 0x01, 0x00, 0x00, 'T',
+                          'a',  'v',  'i',  'x',  ' ',  'D',  'B',  'E'};
+    EXPECT_EQ(Slice(bytes, 0, 17), prefix);
+    EXPECT_EQ(Slice(bytes, 17, 32), Bytes(15, 0));
+    EXPECT_EQ(Slice(bytes, 212, 512), Bytes(300, 0));
+    EXPECT_EQ(Slice(bytes, 592, 1024), Bytes(432, 0));
+
+    TDataBase opened;
+    ASSERT_EQ(opened.Open(file), 0);
+    std::vector<TAccount> accounts;
+    opened.GetAccounts(accounts, true);
+    ASSERT_EQ(accounts.size(), 1u);
+
+    TDataBaseHeader expected;
+    expected.dataBaseId = le::Get<uint64_t>(bytes.data() + 32);
+    EXPECT_NE(expected.dataBaseId, 0u);
+    expected.stamp = clock.Stamp(); // the default currency went from none to USD
+    expected.reserved = 10000;
+    expected.firstDayOfWeek = kLocaleFirstDay;
+    expected.defaultCurrencyId = kUsDollarId;
+    expected.defaultAccountId = accounts[0].header.id;
+    expected.periodStart = ADate::FromYmd(2024, 1, 1);
+    expected.periodEnd = ADate::FromYmd(2024, 1, 29);
+    const auto header = expected.ToBytes();
+    EXPECT_EQ(Slice(bytes, 32, 212), Bytes(header.begin(), header.end()));
+
+    for (int slot = 0; slot < 5; ++slot) {
+        SCOPED_TRACE(slot);
+        const uint64_t textId = le::Get<uint64_t>(bytes.data() + 512 + 16 * slot);
+        const uint64_t stamp = le::Get<uint64_t>(bytes.data() + 512 + 16 * slot + 8);
+        EXPECT_EQ(textId, opened.textSlots[slot].textId);
+        EXPECT_EQ(textId != 0, slot < 3);
+        EXPECT_EQ(stamp != 0, slot < 3);
+    }
+
+    // Level 1 writes the zlib header 78 01; the stream is the store's record stream.
+    EXPECT_EQ(bytes[1024], 0x78);
+    EXPECT_EQ(bytes[1025], 0x01);
+    EXPECT_EQ(Inflated(Slice(bytes, 1024, bytes.size())), WrittenRecords(opened));
+}
+
+TEST_F(DataBaseNewTest, OpenedAndSavedUnchangedGivesTheSameBytes) {
+    {
+        TDataBase db;
+        ASSERT_EQ(db.New(file), 0);
+    }
+    const Bytes before = ReadFileBytes(file);
+    TDataBase db;
+    ASSERT_EQ(db.Open(file), 0);
+    ASSERT_TRUE(db.SetCurrentUser(0));
+    ASSERT_EQ(db.Save(true), 0);
+    EXPECT_EQ(ReadFileBytes(file), before);
+    ASSERT_EQ(db.Save(false), 0);
+    EXPECT_EQ(ReadFileBytes(file), before);
+}
+
+TEST_F(DataBaseNewTest, HoldsTheBuiltInCurrenciesTheMainAccountAndTheCustomFieldNames) {
+    TDataBase db;
+    OpenNew(db, file);
+
+    std::vector<TCurrency> currencies;
+    db.GetCurrencies(currencies, true);
+    ASSERT_EQ(currencies.size(), 169u);
+    for (int row = 0; row < kBuiltInCurrencyCount; ++row) {
+        SCOPED_TRACE(row);
+        const TCurrency& currency = currencies[static_cast<size_t>(row)]; // ids ascend with the rows
+        EXPECT_EQ(currency.header.id, BuiltInCurrencyId(row));
+        EXPECT_EQ(currency.name, BuiltInCurrency(row).name);
+        EXPECT_EQ(currency.symbol, BuiltInCurrency(row).code);
+        EXPECT_EQ(currency.GetCode(), BuiltInCurrency(row).code);
+        EXPECT_EQ(currency.shown, row < 3 ? 1 : 0);
+        EXPECT_EQ(currency.builtIn, 1);
+        EXPECT_EQ(currency.updateRate, 1);
+        EXPECT_EQ(currency.decimals, 2);
+        EXPECT_EQ(currency.symbolAfter, 0);
+    }
+
+    std::vector<TAccount> accounts;
+    db.GetAccounts(accounts, true);
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(accounts[0].name, u"Main");
+    EXPECT_EQ(accounts[0].currencyId, kUsDollarId);
+    EXPECT_EQ(db.defaultAccount, accounts[0].header.id);
+    EXPECT_EQ(db.defaultCurrency, kUsDollarId);
+    EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, kLocaleFirstDay);
+
+    EXPECT_EQ(db.GetCustomFieldName(0), u"Custom field #1");
+    EXPECT_EQ(db.GetCustomFieldName(1), u"Custom field #2");
+    EXPECT_EQ(db.GetCustomFieldName(2), u"Custom field #3");
+    EXPECT_EQ(db.GetCustomFieldName(3), u"");
+    EXPECT_EQ(db.GetCustomFieldName(4), u"");
+    EXPECT_EQ(db.GetPassword(), u"");
+    // Currencies and the account; their texts are no entries.
+    EXPECT_EQ(TotalEntries(db), 170u);
+}
+
+TEST_F(DataBaseNewTest, PeriodIsTheCurrentMonthByTheGregorianCalendar) {
+    struct Case {
+        int year;
+        int lastDayOfFebruary;
+    };
+    for (const Case c : {Case{2024, 29}, Case{2025, 28}, Case{2100, 28}, Case{2000, 29}}) {
+        SCOPED_TRACE(c.year);
+        SetFixedToday(ADate::FromYmd(static_cast<int16_t>(c.year), 1, 14));
+        TDataBase db;
+        OpenNew(db, file);
+        EXPECT_EQ(db.periodStart, ADate::FromYmd(static_cast<int16_t>(c.year), 1, 1));
+        EXPECT_EQ(db.periodEnd,
+                  ADate::FromYmd(static_cast<int16_t>(c.year), 1, static_cast<int16_t>(c.lastDayOfFebruary)));
+    }
+}
+
+TEST_F(DataBaseNewTest, KeptAccountsStartAtTodaysBalanceAndFindBuiltInCurrenciesAgain) {
+    TDataBase db;
+    OpenNew(db, file);
+    const uint64_t main = db.defaultAccount;
+    {
+        auto account =
+            std::make_unique<TAccount>(static_cast<const TAccount&>(*db.FindEntry(main, kTableGeneral)));
+        account->GetStrings(db);
+        account->initialBalance = 100;
+        account->currencyId = BuiltInCurrencyId(1); // EUR
+        ASSERT_TRUE(db.StoreEntry(account));
+    }
+    AddExpense(db, u"Groceries", 30);
+    TTransaction future;
+    future.sourceAccount = main;
+    future.amountOut = 5;
+    future.date = ADate::FromYmd(2024, 2, 1);
+    db.AddTransaction(future);
+    auto category = std::make_unique<TCategory>();
+    category->parentId = kRootExpense;
+    category->name = u"Food";
+    const uint64_t food = db.AddEntry(category, NewEntryId());
+
+    const fs::path copy = folder / "Copy.lgd";
+    ASSERT_EQ(db.CreateDefaultContent(copy, /*currencies=*/false, /*accounts=*/true, /*categories=*/false,
+                                      /*users=*/false),
+              0);
+    EXPECT_FALSE(db.IsOpen());
+
+    TDataBase made;
+    ASSERT_EQ(made.Open(copy), 0);
+    const auto* account = dynamic_cast<const TAccount*>(made.FindEntry(main, kTableGeneral));
+    ASSERT_NE(account, nullptr);
+    EXPECT_DOUBLE_EQ(account->initialBalance, 70); // the future expense is not yet part of it
+    EXPECT_EQ(made.GetAccountName(main), u"Main");
+    EXPECT_NE(made.FindEntry(BuiltInCurrencyId(1), kTableGeneral), nullptr);
+    EXPECT_EQ(made.EntryCount(kTableTransactions), 0u);
+    EXPECT_EQ(made.FindEntry(food, kTableGeneral), nullptr);
+    EXPECT_EQ(made.dataBaseHeader.defaultAccountId, 0u); // no new account was made to select
+}
+
+TEST_F(DataBaseNewTest, KeptCategoriesLoseTheirTagLinksAndUnkeptUsersFreeEveryEntry) {
+    TDataBase db;
+    OpenNew(db, file);
+    auto addCategory = [&](uint64_t root, const char16_t* name, uint64_t owner, uint8_t hidden) {
+        auto category = std::make_unique<TCategory>();
+        category->parentId = root;
+        category->name = name;
+        category->SetAccess(1, hidden, owner);
+        return db.AddEntry(category, NewEntryId());
+    };
+    auto user = std::make_unique<TUser>();
+    user->name = u"Ann";
+    const uint64_t ann = db.AddEntry(user, NewEntryId());
+    std::vector<uint64_t> kept;
+    for (uint64_t root : {kRootExpense, kRootTags, kRootFamilyMembers, kRootPayees, kRootProjects,
+                          kRootEvents, kRootBudgets, kRootLoans})
+        kept.push_back(addCategory(root, u"Item", ann, 1));
+    TTransaction tagged;
+    tagged.sourceAccount = db.defaultAccount;
+    tagged.tags = {kept[1]};
+    db.AddTransaction(tagged);
+    ASSERT_GT(db.EntryCount(kTableChildren), 0u);
+
+    const fs::path copy = folder / "Copy.lgd";
+    ASSERT_EQ(db.CreateDefaultContent(copy, true, false, true, false), 0);
+    TDataBase made;
+    ASSERT_EQ(made.Open(copy), 0);
+    for (uint64_t id : kept) {
+        const TBaseEntry* entry = made.FindEntry(id, kTableGeneral);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->header.owner, 0u);
+        EXPECT_EQ(entry->header.hidden, 0);
+        EXPECT_EQ(entry->header.readOnly, 0);
+    }
+    EXPECT_EQ(made.FindEntry(ann, kTableGeneral), nullptr);
+    EXPECT_EQ(made.EntryCount(kTableChildren), 0u);
+    EXPECT_EQ(made.EntryCount(kTableTransactions), 0u);
+}
+
+TEST_F(DataBaseNewTest, MakingContentNeedsAnOpenDataBase) {
+    TDataBase db;
+    EXPECT_EQ(db.CreateDefaultContent(file, false, false, false, false), DataBaseResult::FileError);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(DataBaseNewTest, FirstDayOfWeekAdvancesTheHeaderStampEvenWhenUnchanged) {
+    TDataBase db;
+    OpenNew(db, file);
+    const uint64_t before = db.dataBaseHeader.stamp;
+    db.SetFirstDayOfWeek(db.dataBaseHeader.firstDayOfWeek);
+    EXPECT_GT(db.dataBaseHeader.stamp, before);
+}
+
+class DataBaseHolderTest : public DataBaseTest {
+protected:
+    void TearDown() override {
+        ReleaseDataBaseHolder();
+        DataBaseTest::TearDown();
+    }
+};
+
+TEST_F(DataBaseHolderTest, FirstCallMakesAClosedDataBaseThatLaterCallsReturn) {
+    ReleaseDataBaseHolder();
+    TDataBase* db = GetDataBase();
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(db->IsOpen());
+    EXPECT_TRUE(db->FileName().empty());
+    EXPECT_EQ(GetDataBase(), db);
+}
+
+TEST_F(DataBaseHolderTest, ReplacingTheHolderClosesTheOpenDataBaseWithoutSaving) {
+    TDataBase* db = CreateDataBaseHolder();
+    OpenNew(*db, file);
+    const Bytes saved = ReadFileBytes(file);
+    AddExpense(*db, u"Never saved", 1);
+    TDataBase* replaced = CreateDataBaseHolder();
+    EXPECT_FALSE(replaced->IsOpen());
+    EXPECT_EQ(GetDataBase(), replaced);
+    EXPECT_EQ(ReadFileBytes(file), saved);
+    ReleaseDataBaseHolder();
+    EXPECT_EQ(ReadFileBytes(file), saved);
+}
+
+} // namespace
+} // namespace tavix::testing

@@ -1,0 +1,268 @@
+// Saving: through the temporary file whatever fails, merging what another writer saved, and closing.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DataBaseTestKit.h"
+
+namespace tavix::testing {
+namespace {
+
+class DataBaseSaveTest : public DataBaseTest {
+protected:
+    void SetUp() override {
+        DataBaseTest::SetUp();
+        OpenNew(db, file);
+        saved = ReadFileBytes(file);
+        Later();
+        AddExpense(db, u"Unsaved change", 7);
+    }
+
+    fs::path Temporary() const { return AppendToFileName(file, ".tmp"); }
+
+    TDataBase db;
+    Bytes saved;
+};
+
+TEST_F(DataBaseSaveTest, FailureAtAnyStepBeforeTheRenameLeavesTheFileAsItWas) {
+    for (const TFileStep failing :
+         {TFileStep::CreateTemporary, TFileStep::Write, TFileStep::Flush, TFileStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        SetFileFaultHook([failing](TFileStep step) { return step == failing; });
+        EXPECT_EQ(db.Save(true), DataBaseResult::FileError);
+        EXPECT_EQ(db.Save(false), DataBaseResult::FileError);
+        EXPECT_EQ(db.SaveToStream(folder / "Copy.lgd"), DataBaseResult::FileError);
+        EXPECT_EQ(ReadFileBytes(file), saved);
+        EXPECT_FALSE(fs::exists(Temporary()));
+        EXPECT_FALSE(fs::exists(folder / "Copy.lgd"));
+        EXPECT_TRUE(db.IsOpen());
+    }
+    SetFileFaultHook({});
+    EXPECT_EQ(db.Save(true), 0);
+    EXPECT_NE(ReadFileBytes(file), saved);
+}
+
+TEST_F(DataBaseSaveTest, DiskFillingUpInTheMiddleOfTheBodyLeavesTheFileAsItWas) {
+    for (int good : {0, 1, 2, 3}) {
+        SCOPED_TRACE(good);
+        int writes = 0;
+        SetFileFaultHook([&](TFileStep step) { return step == TFileStep::Write && writes++ >= good; });
+        EXPECT_EQ(db.Save(true), DataBaseResult::FileError);
+        EXPECT_EQ(ReadFileBytes(file), saved);
+        EXPECT_FALSE(fs::exists(Temporary()));
+    }
+}
+
+TEST_F(DataBaseSaveTest, FolderThatCannotBeSyncedIsReported) {
+    SetFileFaultHook([](TFileStep step) { return step == TFileStep::SyncFolder; });
+    EXPECT_EQ(db.Save(true), DataBaseResult::FileError);
+    SetFileFaultHook({});
+    TDataBase reopened;
+    EXPECT_EQ(reopened.Open(file), 0); // the file was replaced whole, only not confirmed on the disk
+}
+
+TEST_F(DataBaseSaveTest, TemporaryNameThatCannotBeCreatedLeavesTheFileAsItWas) {
+    fs::create_directory(Temporary());
+    EXPECT_EQ(db.Save(true), DataBaseResult::FileError);
+    EXPECT_EQ(ReadFileBytes(file), saved);
+    EXPECT_TRUE(fs::is_directory(Temporary()));
+}
+
+TEST_F(DataBaseSaveTest, TemporaryFileOfAnotherWriterIsNeitherUsedNorRemoved) {
+    WriteFileBytes(Temporary(), Bytes{1, 2, 3});
+    const int fd = ::open(Temporary().c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(db.Save(true), DataBaseResult::FileError);
+    EXPECT_EQ(ReadFileBytes(file), saved);
+    EXPECT_EQ(ReadFileBytes(Temporary()), (Bytes{1, 2, 3}));
+    ::close(fd);
+}
+
+TEST_F(DataBaseSaveTest, CrashBeforeTheRenameLeavesTheGoodFileForTheNextOpen) {
+    // What a crash between writing the temporary file and renaming it leaves behind.
+    Bytes halfWritten = saved;
+    halfWritten.resize(saved.size() / 2);
+    WriteFileBytes(Temporary(), halfWritten);
+
+    TDataBase next;
+    ASSERT_EQ(next.Open(file), 0);
+    EXPECT_EQ(next.EntryCount(kTableTransactions), 0u);
+    AddExpense(next, u"After the crash", 1);
+    ASSERT_EQ(next.Save(true), 0);
+    EXPECT_FALSE(fs::exists(Temporary()));
+    TDataBase reopened;
+    ASSERT_EQ(reopened.Open(file), 0);
+    EXPECT_EQ(reopened.EntryCount(kTableTransactions), 1u);
+}
+
+TEST_F(DataBaseSaveTest, SavingKeepsThePermissionsOfTheFile) {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(db.Save(true), 0);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(DataBaseSaveTest, PlainSaveWritesADeletedFileAnewAndMergingSaveReportsIt) {
+    fs::remove(file);
+    EXPECT_EQ(db.Save(false), DataBaseResult::FileError);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(db.Save(true), 0);
+    TDataBase reopened;
+    ASSERT_EQ(reopened.Open(file), 0);
+    EXPECT_EQ(reopened.EntryCount(kTableTransactions), 1u);
+}
+
+TEST_F(DataBaseSaveTest, MergingSaveRefusesAFileThatIsNoLongerThisDataBase) {
+    TDataBase other;
+    OpenNew(other, folder / "Other.lgd");
+    ASSERT_EQ(other.Close(true), 0);
+    const Bytes otherBytes = ReadFileBytes(folder / "Other.lgd");
+    Bytes older = otherBytes;
+    le::Put<uint32_t>(older.data() + 4, 350);
+    Bytes damaged = saved;
+    damaged.resize(saved.size() - 10);
+    struct Case {
+        const char* name;
+        Bytes onDisk;
+        uint8_t result;
+    };
+    const Case cases[] = {
+        {"another data base", otherBytes, DataBaseResult::OtherDataBase},
+        {"older than 400", older, DataBaseResult::OlderFormat},
+        {"damaged body", damaged, DataBaseResult::NotDataBase},
+        {"not a data-base file", Bytes(2000, 'x'), DataBaseResult::NotDataBase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(file, c.onDisk);
+        const size_t entries = TotalEntries(db);
+        EXPECT_EQ(db.Save(false), c.result);
+        EXPECT_EQ(ReadFileBytes(file), c.onDisk);
+        EXPECT_EQ(TotalEntries(db), entries) << "nothing of that file is merged";
+        EXPECT_EQ(db.GetRedoKind(), 0);
+        EXPECT_TRUE(db.IsOpen());
+    }
+}
+
+TEST_F(DataBaseSaveTest, TwoWritersMergeEachOthersChanges) {
+    ASSERT_EQ(db.Save(true), 0);
+    TDataBase other;
+    ASSERT_EQ(other.Open(file), 0);
+    ASSERT_TRUE(other.SetCurrentUser(0));
+
+    Later();
+    const uint64_t fromFirst = AddExpense(db, u"From the first", 1);
+    const uint64_t fromSecond = AddExpense(other, u"From the second", 2);
+    // Both change the transaction saved before; the second does so later.
+    std::vector<TTransaction> both;
+    db.GetTransactions(both, true);
+    const uint64_t shared = both[0].header.id;
+    auto change = [&](TDataBase& writer, const std::u16string& text) {
+        auto copy = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*writer.FindEntry(shared, kTableTransactions)));
+        copy->GetStrings(writer);
+        copy->description = text;
+        ASSERT_TRUE(writer.StoreEntry(copy));
+    };
+    change(db, u"Changed by the first");
+    Later();
+    change(other, u"Changed by the second");
+    Later();
+    other.SetFirstDayOfWeek(3);
+
+    ASSERT_EQ(db.Save(false), 0);
+    ASSERT_EQ(other.Save(false), 0);
+    EXPECT_EQ(Description(other, fromFirst), u"From the first");
+    EXPECT_EQ(Description(other, shared), u"Changed by the second");
+
+    ASSERT_EQ(db.Save(false), 0);
+    EXPECT_EQ(Description(db, fromSecond), u"From the second");
+    EXPECT_EQ(Description(db, shared), u"Changed by the second");
+    EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 3);
+    EXPECT_EQ(db.GetUndoKind(), kUndoImport) << "what another writer saved can be undone as one step";
+
+    TDataBase reopened;
+    ASSERT_EQ(reopened.Open(file), 0);
+    EXPECT_EQ(reopened.EntryCount(kTableTransactions), 3u);
+    EXPECT_EQ(Description(reopened, fromFirst), u"From the first");
+    EXPECT_EQ(Description(reopened, fromSecond), u"From the second");
+}
+
+TEST_F(DataBaseSaveTest, MergingSaveWithNothingNewStillWrites) {
+    ASSERT_EQ(db.Save(true), 0);
+    const Bytes bytes = ReadFileBytes(file);
+    const size_t entries = TotalEntries(db);
+    int replacements = 0;
+    SetFileFaultHook([&](TFileStep step) {
+        replacements += step == TFileStep::Rename;
+        return false;
+    });
+    ASSERT_EQ(db.Save(false), 0);
+    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(TotalEntries(db), entries);
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+}
+
+TEST_F(DataBaseSaveTest, SaveToStreamWritesACopyAndKeepsTheFileName) {
+    const fs::path copy = folder / "Copy.lgd";
+    ASSERT_EQ(db.SaveToStream(copy), 0);
+    EXPECT_EQ(db.FileName(), file);
+    EXPECT_EQ(ReadFileBytes(file), saved);
+    TDataBase opened;
+    ASSERT_EQ(opened.Open(copy), 0);
+    EXPECT_EQ(opened.EntryCount(kTableTransactions), 1u);
+
+    TDataBase closed;
+    EXPECT_EQ(closed.SaveToStream(folder / "Empty.lgd"), DataBaseResult::FileError);
+    EXPECT_FALSE(fs::exists(folder / "Empty.lgd"));
+}
+
+TEST_F(DataBaseSaveTest, CloseSavesWithMergingAndStaysOpenWhenThatFails) {
+    fs::remove(file);
+    EXPECT_EQ(db.Close(false), DataBaseResult::FileError);
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(db.EntryCount(kTableTransactions), 1u);
+
+    WriteFileBytes(file, saved);
+    EXPECT_EQ(db.Close(false), 0);
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_TRUE(db.FileName().empty());
+    EXPECT_EQ(TotalEntries(db), 0u);
+    EXPECT_EQ(db.Close(false), 0) << "closing a closed data base does nothing";
+    EXPECT_EQ(db.Save(false), 0);
+
+    TDataBase reopened;
+    ASSERT_EQ(reopened.Open(file), 0);
+    EXPECT_EQ(reopened.EntryCount(kTableTransactions), 1u);
+}
+
+TEST_F(DataBaseSaveTest, SaveStoresTheActiveDefaultsOfTheUserLoggedIn) {
+    auto user = std::make_unique<TUser>();
+    user->name = u"Ann";
+    user->defaultCurrencyId = kUsDollarId;
+    const uint64_t ann = db.AddEntry(user, NewEntryId());
+    ASSERT_EQ(db.Save(true), 0);
+    const uint64_t stamp = db.dataBaseHeader.stamp;
+
+    ASSERT_TRUE(db.SetCurrentUser(ann));
+    Later();
+    db.defaultCurrency = BuiltInCurrencyId(1);
+    db.periodStart = ADate::FromYmd(2024, 0, 1);
+    ASSERT_EQ(db.Save(true), 0);
+    EXPECT_EQ(db.dataBaseHeader.defaultCurrencyId, kUsDollarId) << "the user's currency is the user's own";
+    EXPECT_EQ(db.dataBaseHeader.stamp, stamp);
+    EXPECT_EQ(db.dataBaseHeader.periodStart, ADate::FromYmd(2024, 0, 1));
+    EXPECT_EQ(static_cast<const TUser*>(db.FindEntry(ann, kTableGeneral))->defaultCurrencyId,
+              BuiltInCurrencyId(1));
+
+    ASSERT_TRUE(db.SetCurrentUser(0));
+    db.defaultCurrency = BuiltInCurrencyId(2);
+    ASSERT_EQ(db.Save(true), 0);
+    EXPECT_EQ(db.dataBaseHeader.defaultCurrencyId, BuiltInCurrencyId(2));
+    EXPECT_GT(db.dataBaseHeader.stamp, stamp);
+}
+
+} // namespace
+} // namespace tavix::testing

@@ -1,0 +1,137 @@
+#pragma once
+// What the data-base file tests share: a throw-away folder, a fixed clock and today, settings in
+// memory with known formats, whole-file access, and files of older format versions built by hand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "BuiltInCurrencies.h"
+#include "ByteOrder.h"
+#include "CompressedBody.h"
+#include "DataBase.h"
+#include "EngineTestKit.h"
+#include "FileReplace.h"
+#include "Settingsstorage.h"
+
+namespace tavix::testing {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+inline Bytes ReadFileBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes Deflated(const Bytes& bytes) {
+    OutputStream out;
+    out.CreateInMemory();
+    EXPECT_TRUE(DeflateBody(bytes.data(), bytes.size(), out));
+    return static_cast<TMemoryStream*>(out.GetStream())->Bytes();
+}
+
+// A data-base file of any format version from the store's header, text slots and records: text
+// ids without stamps below 440, a plain body below 430.
+inline Bytes FileOfVersion(const TCoreDB& db, uint32_t version) {
+    const Bytes records = WrittenRecords(db);
+    const Bytes body = version >= 430 ? Deflated(records) : records;
+    Bytes file(1024 + body.size(), 0);
+    le::Put<int32_t>(file.data(), 1024);
+    le::Put<uint32_t>(file.data() + 4, version);
+    std::memcpy(file.data() + 8, "Tavix DBE", 9);
+    const auto header = db.dataBaseHeader.ToBytes();
+    std::memcpy(file.data() + 32, header.data(), header.size());
+    for (int i = 0; i < TCoreDB::kTextSlotCount; ++i) {
+        if (version >= 440) {
+            le::Put<uint64_t>(file.data() + 512 + 16 * i, db.textSlots[i].textId);
+            le::Put<uint64_t>(file.data() + 512 + 16 * i + 8, db.textSlots[i].stamp);
+        } else {
+            le::Put<uint64_t>(file.data() + 512 + 8 * i, db.textSlots[i].textId);
+        }
+    }
+    if (!body.empty()) std::memcpy(file.data() + 1024, body.data(), body.size());
+    return file;
+}
+
+inline Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// Every test runs on 10 February 2024 by a clock that stands still, in a folder of its own, with
+// settings in memory: '.' and ',' for numbers, the week starting on Sunday in the locale and on
+// Tuesday in the user's settings.
+class DataBaseTest : public ClockedTest {
+protected:
+    static constexpr int kLocaleFirstDay = 6;
+    static constexpr int kSettingsFirstDay = 1;
+
+    void SetUp() override {
+        ClockedTest::SetUp();
+        SetFixedToday(ADate::FromYmd(2024, 1, 10));
+        Settings::TFormatSettings formats;
+        formats.DecimalSeparator = u'.';
+        formats.ThousandSeparator = u',';
+        formats.FirstDayOfWeek = kLocaleFirstDay;
+        CreateSettings(fs::path(), formats);
+        GetSettings()->SetFirstDayOfWeek(kSettingsFirstDay);
+        std::string pattern = (fs::temp_directory_path() / "database-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        file = folder / "Home.lgd";
+    }
+    void TearDown() override {
+        SetFileFaultHook({});
+        FreeSettings();
+        ReleaseFixedToday();
+        std::error_code error;
+        fs::remove_all(folder, error);
+        ClockedTest::TearDown();
+    }
+
+    // A new data base's file, opened and logged in as the administrator.
+    void OpenNew(TDataBase& db, const fs::path& path) {
+        ASSERT_EQ(db.New(path), 0);
+        ASSERT_EQ(db.Open(path), 0);
+        ASSERT_TRUE(db.SetCurrentUser(0));
+    }
+
+    // Moves the clock on, so that later changes carry greater stamps. Ids run ahead of the clock
+    // by a few thousand units each, so the step is large.
+    void Later() { clock.seconds += 1'000'000; }
+
+    static uint64_t AddExpense(TDataBase& db, const std::u16string& description, double amount) {
+        TTransaction transaction;
+        transaction.sourceAccount = db.defaultAccount;
+        transaction.amountOut = amount;
+        transaction.description = description;
+        return db.AddTransaction(transaction);
+    }
+
+    static std::u16string Description(TDataBase& db, uint64_t id) {
+        const auto* stored = dynamic_cast<const TTransaction*>(db.FindEntry(id, kTableTransactions));
+        return stored ? db.GetText(stored->descriptionId) : u"<missing>";
+    }
+
+    static size_t TotalEntries(const TCoreDB& db) {
+        size_t total = 0;
+        for (int table = 0; table < kTableCount; ++table)
+            total += db.EntryCount(table);
+        return total;
+    }
+
+    fs::path folder;
+    fs::path file;
+};
+
+} // namespace tavix::testing

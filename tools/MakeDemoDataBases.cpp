@@ -1,0 +1,433 @@
+// Writes the demo data bases (a household's last year) and the templates of a new data base, in
+// English and Russian, into the folder given as the first argument.
+
+#include "DataBase.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tavix;
+
+namespace {
+
+// Every text of one language.
+struct DemoTexts {
+    const char16_t* checking;
+    const char16_t* savings;
+    const char16_t* cash;
+    const char16_t* foreign;
+    std::vector<std::pair<const char16_t*, std::vector<const char16_t*>>> expenses; // parent, children
+    std::vector<const char16_t*> incomes;
+    std::vector<const char16_t*> family;
+    std::vector<const char16_t*> payees;
+    std::vector<const char16_t*> projects;
+    std::vector<const char16_t*> tags;
+    std::vector<const char16_t*> eventKinds;
+    const char16_t* salary;
+    const char16_t* rent;
+    const char16_t* groceries;
+    const char16_t* dinner;
+    const char16_t* fuel;
+    const char16_t* power;
+    const char16_t* internet;
+    const char16_t* toSavings;
+    const char16_t* hotel;
+    const char16_t* pharmacy;
+    const char16_t* interest;
+    const char16_t* budget;
+    const char16_t* loan;
+    const char16_t* loanPayment;
+    const char16_t* dentist;
+    const char16_t* insurance;
+    const char16_t* birthday;
+    uint64_t homeCurrency;
+    uint64_t secondCurrency;
+    double scale; // amounts in the home currency relative to the English demo
+};
+
+const DemoTexts kEnglish{
+    u"Checking account", u"Savings", u"Wallet", u"Euro card",
+    {{u"Food", {u"Groceries", u"Restaurants"}},
+     {u"Housing", {u"Rent", u"Utilities", u"Internet"}},
+     {u"Transport", {u"Fuel", u"Public transport"}},
+     {u"Health", {u"Pharmacy"}},
+     {u"Leisure", {u"Travel", u"Hobbies"}},
+     {u"Loan payments", {}}},
+    {u"Salary", u"Bonus", u"Interest"},
+    {u"Alex", u"Sam", u"Children"},
+    {u"Green Valley Market", u"Riverside Apartments", u"City Power", u"Fastlink Internet", u"Northway Fuel",
+     u"Harbor Bistro", u"Corner Pharmacy", u"Brightside Ltd"},
+    {u"Summer holiday", u"Kitchen renovation"},
+    {u"Cash", u"Card", u"Tax deductible"},
+    {u"Appointments", u"Birthdays", u"Bills"},
+    u"Monthly salary", u"Apartment rent", u"Weekly groceries", u"Dinner out", u"Fuel", u"Electricity bill",
+    u"Internet subscription", u"Transfer to savings", u"Hotel", u"Medicine", u"Savings interest",
+    u"Groceries budget", u"Car loan", u"Car loan payment", u"Dentist appointment", u"Pay car insurance",
+    u"Sam's birthday",
+    100000, 100001, 1.0};
+
+const DemoTexts kRussian{
+    u"Текущий счёт", u"Накопительный счёт", u"Кошелёк", u"Долларовая карта",
+    {{u"Питание", {u"Продукты", u"Кафе и рестораны"}},
+     {u"Жильё", {u"Аренда", u"Коммунальные услуги", u"Интернет"}},
+     {u"Транспорт", {u"Бензин", u"Общественный транспорт"}},
+     {u"Здоровье", {u"Аптека"}},
+     {u"Досуг", {u"Путешествия", u"Хобби"}},
+     {u"Платежи по кредитам", {}}},
+    {u"Зарплата", u"Премия", u"Проценты"},
+    {u"Андрей", u"Мария", u"Дети"},
+    {u"Гастроном «Зелёная долина»", u"ЖК «Набережный»", u"Горэнерго", u"Связьтелеком", u"АЗС «Северная»",
+     u"Кафе «Гавань»", u"Аптека на углу", u"ООО «Светлый путь»"},
+    {u"Летний отпуск", u"Ремонт кухни"},
+    {u"Наличные", u"Карта", u"Налоговый вычет"},
+    {u"Встречи", u"Дни рождения", u"Счета"},
+    u"Зарплата за месяц", u"Аренда квартиры", u"Продукты на неделю", u"Ужин в кафе", u"Бензин",
+    u"Счёт за электричество", u"Подписка на интернет", u"Перевод на накопительный счёт", u"Гостиница",
+    u"Лекарства", u"Проценты по вкладу", u"Бюджет на продукты", u"Автокредит", u"Платёж по автокредиту",
+    u"Приём у стоматолога", u"Оплатить страховку автомобиля", u"День рождения Марии",
+    100052, 100000, 80.0};
+
+// A fixed sequence, so every build writes the same household.
+class Dice {
+public:
+    double Between(double low, double high)
+    {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = static_cast<double>(state_ >> 11) / static_cast<double>(1ULL << 53);
+        return low + (high - low) * unit;
+    }
+
+private:
+    uint64_t state_ = 20240517;
+};
+
+double Round2(double value)
+{
+    return static_cast<double>(static_cast<long long>(value * 100.0 + 0.5)) / 100.0;
+}
+
+class DemoBuilder {
+public:
+    DemoBuilder(TDataBase& db, const DemoTexts& texts) : db_(db), t_(texts) {}
+
+    void AddStructure()
+    {
+        ShowCurrency(t_.homeCurrency);
+        ShowCurrency(t_.secondCurrency);
+        db_.defaultCurrency = t_.homeCurrency;
+        checking_ = RenameFirstAccount(t_.checking, t_.homeCurrency);
+        savings_ = AddAccount(t_.savings, t_.homeCurrency, 2500 * t_.scale);
+        cash_ = AddAccount(t_.cash, t_.homeCurrency, 150 * t_.scale);
+        foreign_ = AddAccount(t_.foreign, t_.secondCurrency, 400);
+        db_.defaultAccount = checking_;
+
+        for (const auto& [parent, children] : t_.expenses) {
+            const uint64_t parentId = AddCategory(parent, kRootExpense);
+            categories_[parent] = parentId;
+            for (const char16_t* child : children)
+                categories_[child] = AddCategory(child, parentId);
+        }
+        for (const char16_t* income : t_.incomes)
+            categories_[income] = AddCategory(income, kRootIncome);
+        for (const char16_t* name : t_.family)
+            family_.push_back(AddCategory(name, kRootFamilyMembers));
+        for (const char16_t* name : t_.payees)
+            payees_.push_back(AddCategory(name, kRootPayees));
+        for (const char16_t* name : t_.projects)
+            projects_.push_back(AddCategory(name, kRootProjects));
+        for (const char16_t* name : t_.tags)
+            tags_.push_back(AddCategory(name, kRootTags));
+        for (const char16_t* name : t_.eventKinds)
+            eventKinds_.push_back(AddCategory(name, kRootEvents));
+    }
+
+    void AddYear()
+    {
+        const ADate today = ADate::Today();
+        const ADate first{today.count - 365};
+        const auto& cat = categories_;
+        for (int32_t day = first.count; day <= today.count; ++day) {
+            const ADate date{day};
+            const int dayOfMonth = date.Day();
+            if (dayOfMonth == 25)
+                Income(date, checking_, t_.salary, cat.at(t_.incomes[0]), 4200 * t_.scale, payees_[7], family_[0]);
+            if (dayOfMonth == 1)
+                Expense(date, checking_, t_.rent, cat.at(t_.expenses[1].second[0]), 1350 * t_.scale, payees_[1], 0);
+            if (dayOfMonth == 12)
+                Expense(date, checking_, t_.power, cat.at(t_.expenses[1].second[1]),
+                        dice_.Between(60, 140) * t_.scale, payees_[2], 0);
+            if (dayOfMonth == 26)
+                Transfer(date, checking_, savings_, t_.toSavings, 500 * t_.scale);
+            if (dayOfMonth == 28)
+                Income(date, savings_, t_.interest, cat.at(t_.incomes[2]), dice_.Between(4, 9) * t_.scale, 0, 0);
+            if (date.DayOfWeek() == 5)
+                Expense(date, checking_, t_.groceries, cat.at(t_.expenses[0].second[0]),
+                        dice_.Between(85, 160) * t_.scale, payees_[0], family_[2], tags_[1]);
+            if (date.DayOfWeek() == 4 && date.WeekOfYear() % 2 == 0)
+                Expense(date, cash_, t_.dinner, cat.at(t_.expenses[0].second[1]), dice_.Between(35, 90) * t_.scale,
+                        payees_[5], family_[1], tags_[0]);
+            if ((day - first.count) % 10 == 3)
+                Expense(date, checking_, t_.fuel, cat.at(t_.expenses[2].second[0]), dice_.Between(45, 75) * t_.scale,
+                        payees_[4], family_[0], tags_[1]);
+            if ((day - first.count) % 45 == 20)
+                Expense(date, cash_, t_.pharmacy, cat.at(t_.expenses[3].second[0]),
+                        dice_.Between(12, 40) * t_.scale, payees_[6], family_[2], tags_[2]);
+            if ((day - first.count) % 30 == 15)
+                Transfer(date, checking_, cash_, t_.cash, 200 * t_.scale);
+        }
+        // A week away in the second currency, as a project of its own.
+        for (int i = 0; i < 6; ++i) {
+            const ADate date{today.count - 160 + i};
+            Expense(date, foreign_, t_.hotel, cat.at(t_.expenses[4].second[0]), Round2(dice_.Between(90, 130)), 0,
+                    family_[2], tags_[1], projects_[0]);
+        }
+    }
+
+    void AddPlans()
+    {
+        const ADate today = ADate::Today();
+        const ADate nextFirst = FirstOfNextMonth(today);
+
+        TScheduledTransaction rent;
+        rent.sourceAccount = checking_;
+        rent.amountOut = 1350 * t_.scale;
+        rent.category = categories_.at(t_.expenses[1].second[0]);
+        rent.payee = payees_[1];
+        rent.description = t_.rent;
+        rent.status = kTransactionUncleared;
+        rent.recurrence.kind = TRecurrence::kMonthly;
+        rent.recurrence.number = 1;
+        rent.recurrence.startDate = nextFirst;
+        rent.recurrence.hasEnd = 0;
+        db_.AddScheduledTransaction(rent);
+
+        TScheduledTransaction internet = rent;
+        internet.amountOut = 35 * t_.scale;
+        internet.category = categories_.at(t_.expenses[1].second[2]);
+        internet.payee = payees_[3];
+        internet.description = t_.internet;
+        internet.recurrence.number = 15;
+        db_.AddScheduledTransaction(internet);
+
+        TEvent dentist;
+        dentist.title = t_.dentist;
+        dentist.date = ADate{today.count + 9};
+        dentist.secondDate = dentist.date;
+        dentist.task = 0;
+        dentist.category = eventKinds_[0];
+        dentist.familyMember = family_[1];
+        db_.AddEvent(dentist);
+
+        TEvent insurance;
+        insurance.title = t_.insurance;
+        insurance.date = ADate{today.count + 4};
+        insurance.secondDate = insurance.date;
+        insurance.task = 1;
+        insurance.priority = 3;
+        insurance.category = eventKinds_[2];
+        db_.AddEvent(insurance);
+
+        TScheduledEvent birthday;
+        birthday.title = t_.birthday;
+        birthday.task = 0;
+        birthday.category = eventKinds_[1];
+        birthday.familyMember = family_[1];
+        birthday.recurrence.kind = TRecurrence::kMonthly;
+        birthday.recurrence.number = 14;
+        for (uint8_t& month : birthday.recurrence.months)
+            month = 0;
+        birthday.recurrence.months[(today.Month() + 2) % 12] = 1;
+        birthday.recurrence.startDate = today;
+        db_.AddScheduledEvent(birthday);
+
+        auto budget = std::make_unique<TBudget>();
+        budget->name = t_.budget;
+        budget->currencyId = t_.homeCurrency;
+        budget->amount = 600 * t_.scale;
+        budget->interval = kBudgetIntervalMonth;
+        budget->countsExpenses = 1;
+        budget->hasStartDate = 1;
+        budget->startDate = ADate{today.count - 365};
+        budget->hasEndDate = 0;
+        TBudgetFilter groceries;
+        groceries.kind = kBudgetFilterCategory;
+        groceries.refId = categories_.at(t_.expenses[0].second[0]);
+        budget->filters.push_back(groceries);
+        db_.AddEntry(budget, NewEntryId());
+
+        auto loan = std::make_unique<TLoan>();
+        loan->name = t_.loan;
+        loan->borrowed = 1;
+        loan->accountId = checking_;
+        loan->currencyId = t_.homeCurrency;
+        loan->amount = 9000 * t_.scale;
+        loan->totalToPay = 9900 * t_.scale;
+        loan->interestRate = 5;
+        loan->period = 24;
+        loan->date = ADate{today.count - 200};
+        loan->repaymentDate = ADate{today.count + 530};
+        loan->category = categories_.at(t_.expenses[5].first);
+        const uint64_t loanId = db_.AddEntry(loan, NewEntryId());
+        for (int month = 1; month <= 6; ++month) {
+            TTransaction payment;
+            payment.sourceAccount = checking_;
+            payment.amountOut = 412.5 * t_.scale;
+            payment.date = ADate{today.count - 200 + 30 * month};
+            payment.loanId = loanId;
+            payment.category = categories_.at(t_.expenses[5].first);
+            payment.description = t_.loanPayment;
+            db_.AddTransaction(payment);
+        }
+    }
+
+private:
+    static ADate FirstOfNextMonth(ADate day)
+    {
+        const int year = day.Year() + (day.Month() == 11 ? 1 : 0);
+        const int month = (day.Month() + 1) % 12;
+        return ADate::FromYmd(static_cast<int16_t>(year), static_cast<int16_t>(month), 1);
+    }
+
+    void ShowCurrency(uint64_t id)
+    {
+        const TBaseEntry* stored = db_.FindEntry(id, kTableGeneral);
+        if (stored == nullptr)
+            return;
+        auto copy = std::make_unique<TCurrency>(static_cast<const TCurrency&>(*stored));
+        copy->GetStrings(db_);
+        copy->shown = 1;
+        db_.StoreEntry(copy);
+    }
+
+    uint64_t RenameFirstAccount(const char16_t* name, uint64_t currency)
+    {
+        std::vector<TAccount> accounts;
+        db_.GetAccounts(accounts, true);
+        if (accounts.empty())
+            return AddAccount(name, currency, 0);
+        auto copy = std::make_unique<TAccount>(accounts.front());
+        copy->name = name;
+        copy->currencyId = currency;
+        copy->initialBalance = 1800 * t_.scale;
+        const uint64_t id = copy->header.id;
+        db_.StoreEntry(copy);
+        return id;
+    }
+
+    uint64_t AddAccount(const char16_t* name, uint64_t currency, double initial)
+    {
+        auto account = std::make_unique<TAccount>();
+        account->name = name;
+        account->currencyId = currency;
+        account->initialBalance = initial;
+        account->icon = ++icon_ % 16;
+        return db_.AddEntry(account, NewEntryId());
+    }
+
+    uint64_t AddCategory(const char16_t* name, uint64_t parent)
+    {
+        auto category = std::make_unique<TCategory>();
+        category->name = name;
+        category->parentId = parent;
+        category->icon = ++icon_ % 16;
+        return db_.AddEntry(category, NewEntryId());
+    }
+
+    void Expense(ADate date, uint64_t account, const char16_t* description, uint64_t category, double amount,
+                 uint64_t payee, uint64_t member, uint64_t tag = 0, uint64_t project = 0)
+    {
+        TTransaction t;
+        t.date = date;
+        t.sourceAccount = account;
+        t.amountOut = Round2(amount);
+        Fill(t, description, category, payee, member, tag, project);
+    }
+
+    void Income(ADate date, uint64_t account, const char16_t* description, uint64_t category, double amount,
+                uint64_t payee, uint64_t member)
+    {
+        TTransaction t;
+        t.date = date;
+        t.targetAccount = account;
+        t.amountIn = Round2(amount);
+        Fill(t, description, category, payee, member, 0, 0);
+    }
+
+    void Transfer(ADate date, uint64_t from, uint64_t to, const char16_t* description, double amount)
+    {
+        TTransaction t;
+        t.date = date;
+        t.sourceAccount = from;
+        t.targetAccount = to;
+        t.amountOut = t.amountIn = Round2(amount);
+        Fill(t, description, 0, 0, 0, 0, 0);
+    }
+
+    void Fill(TTransaction& t, const char16_t* description, uint64_t category, uint64_t payee, uint64_t member,
+              uint64_t tag, uint64_t project)
+    {
+        t.description = description;
+        t.category = category;
+        t.payee = payee;
+        t.familyMember = member;
+        t.project = project;
+        if (tag != 0)
+            t.AddTag(tag);
+        // The last fortnight is not yet matched with the bank statement.
+        t.status = t.date.count > ADate::Today().count - 14 ? kTransactionUncleared : kTransactionCleared;
+        db_.AddTransaction(t);
+    }
+
+    TDataBase& db_;
+    const DemoTexts& t_;
+    Dice dice_;
+    int icon_ = 0;
+    uint64_t checking_ = 0, savings_ = 0, cash_ = 0, foreign_ = 0;
+    std::map<std::u16string, uint64_t> categories_;
+    std::vector<uint64_t> family_, payees_, projects_, tags_, eventKinds_;
+};
+
+bool Write(const std::filesystem::path& path, const DemoTexts& texts, bool withHousehold)
+{
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    TDataBase db;
+    if (db.New(path) != 0 || db.Open(path) != 0) {
+        std::fprintf(stderr, "cannot create %s\n", path.string().c_str());
+        return false;
+    }
+    db.SetCurrentUser(0);
+    DemoBuilder builder(db, texts);
+    builder.AddStructure();
+    if (withHousehold) {
+        builder.AddYear();
+        builder.AddPlans();
+    }
+    const uint8_t saved = db.Save(true);
+    db.Close(true);
+    if (saved != 0) {
+        std::fprintf(stderr, "cannot write %s (%u)\n", path.string().c_str(), saved);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: MakeDemoDataBases <output folder>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const bool ok = Write(folder / "demo_english.lgd", kEnglish, true) && Write(folder / "demo_russian.lgd", kRussian, true) &&
+                    Write(folder / "template_en.lgd", kEnglish, false) && Write(folder / "template_ru.lgd", kRussian, false);
+    return ok ? 0 : 1;
+}
