@@ -26,7 +26,7 @@
 namespace {
 
 constexpr const char* kImportFilter =
-    "Tavix Ledgrin database (*.lgd)|*.lgd|Quicken Interchange Format (*.qif)|*.qif|Open Financial Exchange "
+    "Verodavo database (*.lgd)|*.lgd|Quicken Interchange Format (*.qif)|*.qif|Open Financial Exchange "
     "(*.ofx)|*.ofx|CSV files (*.csv)|*.csv|Text files (*.txt)|*.txt|All files (*.*)|*.*";
 
 } // namespace

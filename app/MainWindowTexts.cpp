@@ -22,7 +22,7 @@ MainMessageTable LoadMainMessageTable()
     m.versionMismatch = Translate(1107, u"Version mismatch. Update data base file first.");
     m.otherDataBase = Translate(1108, u"Data base ID mismatch, merge impossible. However you can still import data "
                                       u"from this file.");
-    m.notDataBase = Translate(1109, u"This is not a valid Tavix Ledgrin data base file.");
+    m.notDataBase = Translate(1109, u"This is not a valid Verodavo data base file.");
     m.cannotOpen = Translate(1052, u"Can't open file");
     m.updateFailed = Translate(1111, u"Update failed.");
     m.backupFailed = Translate(1112, u"Can't create backup file. Update failed.");

@@ -115,7 +115,7 @@ constexpr MenuText kMenuTexts[] = {
     {"BtMenuSettings", 12000, u"Application settings"},
     {"BtHelp", 12, u"Help"},
     {"BtOpenHelpPage", 1053, u"On-line User guide"},
-    {"BtOpenHomePage", 1034, u"Tavix Ledgrin Home Page"},
+    {"BtOpenHomePage", 1034, u"Verodavo Home Page"},
     {"BtOpenUpdatesPage", 1056, u"Check for updates"},
     {"BtAbout", 1036, u"About..."},
 };

@@ -230,7 +230,7 @@ TEST_F(MainWindowCommands, ImportFilterPicksTheImporterAndCancelDoesNothing)
     dialogs.ExpectOpenFile(std::nullopt);
     main.Action("BtImport")->trigger();
     EXPECT_EQ(panels[1]->activated, activations);
-    EXPECT_TRUE(dialogs.Asked().back().filter.startsWith(QStringLiteral("Tavix Ledgrin database (*.lgd)|*.lgd|")));
+    EXPECT_TRUE(dialogs.Asked().back().filter.startsWith(QStringLiteral("Verodavo database (*.lgd)|*.lgd|")));
 
     dialogs.ExpectOpenFile(QStringLiteral("/tmp/bank.qif"), 2).ExpectOpenFile(QStringLiteral("/tmp/any.dat"), 6);
     main.Action("BtImport")->trigger();

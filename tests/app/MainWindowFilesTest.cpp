@@ -59,7 +59,7 @@ TEST_F(MainWindowFiles, FailedOpensShowTheirMessageAndPathAndLeaveNothingOpen)
         QString message;
     } cases[] = {
         {"missing", folder / "missing.lgd", QStringLiteral("Can't open file")},
-        {"not a data base", folder / "notes.lgd", QStringLiteral("This is not a valid Tavix Ledgrin data base file.")},
+        {"not a data base", folder / "notes.lgd", QStringLiteral("This is not a valid Verodavo data base file.")},
         {"newer", FileOfVersion("newer.lgd", 441), QStringLiteral("Unknown data base version. Update software to latest version to open this file.")},
         {"too old", FileOfVersion("old.lgd", 279), QStringLiteral("Data base version too old. Update impossible.")},
     };

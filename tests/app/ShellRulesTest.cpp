@@ -31,7 +31,7 @@ TEST(ResultMessages, EachCodeHasItsTextAndOthersShowTheSignedNumber)
         {252, u"Can't create backup file. Update failed."},
         {253, u"Update failed."},
         {254, u"Can't open file"},
-        {255, u"This is not a valid Tavix Ledgrin data base file."},
+        {255, u"This is not a valid Verodavo data base file."},
         {6, u"Error code: 6"},
         {0, u"Error code: 0"},
         {200, u"Error code: -56"},
