@@ -33,7 +33,7 @@ fs::path BenchFolder() {
     return folder;
 }
 
-// Generated once per size and kept between runs; the seed fixes the content.
+// Generated once per size and kept between runs; a fixed random start fixes the content.
 const fs::path& FileWith(int64_t transactions) {
     static std::map<int64_t, fs::path> files;
     auto& path = files[transactions];
