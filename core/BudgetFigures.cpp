@@ -1,5 +1,10 @@
 #include "BudgetFigures.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "BudgetTransactions.h"
 #include "QuerySupport.h"
 
 namespace tavix {
@@ -9,11 +14,6 @@ constexpr double kStateTolerance = 0.0001;
 
 // The base target has the sign of the money the budget watches: expenses are negative.
 double BaseTarget(const TBudget& budget) { return IsSpendingBudget(budget) ? -budget.amount : budget.amount; }
-
-void Take(TBudget::TBudgetHistory& period, const TTransaction& transaction) {
-    period.actual += transaction.netAmount;
-    period.transactions.push_back(transaction);
-}
 
 // The exclude side of a budget's filters, with the category walks remembered for the budget's run.
 class ExcludeTest {
@@ -81,22 +81,64 @@ bool BudgetSwitchesAdmit(const TBudget& budget, const TTransaction& transaction,
     return true;
 }
 
-void PlaceInPeriods(TBudget& budget, const TTransaction& transaction, ADate today) {
-    const ADate date = transaction.date;
+namespace {
+
+struct TakingPeriods {
+    TBudget::TBudgetHistory* history = nullptr;
+    TBudget::TBudgetHistory* forecast = nullptr;
+};
+
+TakingPeriods FindTakingPeriods(TBudget& budget, ADate date, ADate today) {
+    TakingPeriods taking;
     if (!budget.history.empty() && date <= budget.history.back().lastDay) {
         for (TBudget::TBudgetHistory& period : budget.history) {
             if (period.lastDay < date) continue;
-            if (date <= today) Take(period, transaction);
+            if (date <= today) taking.history = &period;
             break;
         }
     }
     if (!budget.forecast.empty() && date >= budget.forecast.front().firstDay) {
         for (TBudget::TBudgetHistory& period : budget.forecast) {
             if (period.lastDay < date) continue;
-            Take(period, transaction);
+            taking.forecast = &period;
             break;
         }
     }
+    return taking;
+}
+
+// The periods that take the transaction get a copy each, except the last, which may take it over.
+template <typename Transaction> void Place(TBudget& budget, Transaction&& transaction, ADate today) {
+    const TakingPeriods taking = FindTakingPeriods(budget, transaction.date, today);
+    if (taking.history) {
+        taking.history->actual += transaction.netAmount;
+        if (taking.forecast)
+            taking.history->transactions.push_back(transaction);
+        else
+            taking.history->transactions.push_back(std::forward<Transaction>(transaction));
+    }
+    if (taking.forecast) {
+        taking.forecast->actual += transaction.netAmount;
+        taking.forecast->transactions.push_back(std::forward<Transaction>(transaction));
+    }
+}
+
+// Each period's list is sized once: a budget over years of transactions holds many copies.
+void ReservePeriods(TBudget& budget, const std::vector<TTransaction>& transactions, ADate today) {
+    std::vector<size_t> history(budget.history.size()), forecast(budget.forecast.size());
+    for (const TTransaction& transaction : transactions) {
+        const TakingPeriods taking = FindTakingPeriods(budget, transaction.date, today);
+        if (taking.history) ++history[static_cast<size_t>(taking.history - budget.history.data())];
+        if (taking.forecast) ++forecast[static_cast<size_t>(taking.forecast - budget.forecast.data())];
+    }
+    for (size_t i = 0; i < history.size(); ++i) budget.history[i].transactions.reserve(history[i]);
+    for (size_t i = 0; i < forecast.size(); ++i) budget.forecast[i].transactions.reserve(forecast[i]);
+}
+
+} // namespace
+
+void PlaceInPeriods(TBudget& budget, const TTransaction& transaction, ADate today) {
+    Place(budget, transaction, today);
 }
 
 void SettleBudgetPeriods(TBudget& budget) {
@@ -133,13 +175,18 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
     const ADate today = ADate::Today();
     GetBudgets(budgets, false);
 
+    // First the budgets that get figures, so that the transactions are gathered once for all of
+    // them, up to the last day any of them covers.
     ReferenceFilter references{{*this, query.categories},
                                {*this, query.familyMembers},
                                {*this, query.payees},
                                {*this, query.projects}};
     CategoryListTest tagTest(*this, query.tags);
-    size_t kept = 0;
-    for (TBudget& budget : budgets) {
+    std::vector<uint8_t> figured(budgets.size(), 0);
+    bool any = false;
+    ADate limit{0};
+    for (size_t i = 0; i < budgets.size(); ++i) {
+        TBudget& budget = budgets[i];
         if (query.budgetId != 0 && budget.header.id != query.budgetId) continue;
         if (query.kindFilterOn && IsSpendingBudget(budget) != query.budgetsWanted) continue;
         if (query.interval != 0 && static_cast<int64_t>(budget.interval) != static_cast<int64_t>(query.interval))
@@ -148,20 +195,36 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
         budget.GetStrings(*this);
         if (budget.history.empty() || budget.forecast.empty()) continue;
         if (!references.Passes(budget) || !tagTest.PassesAny(budget.tags)) continue;
+        figured[i] = 1;
+        const ADate end = std::max(budget.coveredFrom, budget.coveredTo);
+        limit = any ? std::max(limit, end) : end;
+        any = true;
+    }
 
+    std::unique_ptr<BudgetTransactionIndex> index;
+    if (any) index = std::make_unique<BudgetTransactionIndex>(*this, limit);
+    std::vector<TTransaction> transactions; // one buffer for all the budgets
+    size_t kept = 0;
+    for (size_t i = 0; i < budgets.size(); ++i) {
+        if (!figured[i]) continue;
+        TBudget& budget = budgets[i];
         BudgetFilterGroup include, exclude;
         SortBudgetFilters(budget.filters, include, exclude);
         const bool favouritesOn = budget.includeCustom || budget.excludeCustom;
-        std::vector<TTransaction> transactions;
-        QueryTransactions(&transactions, &budget.currencyId, budget.coveredFrom, budget.coveredTo, include.accounts,
-                          include.categories, include.familyMembers, include.payees, include.projects, include.tags,
-                          favouritesOn, budget.includeCustom != 0, 0, 0, 0, 1, 0);
+        index->Query(transactions, budget.currencyId, budget.coveredFrom, budget.coveredTo, include.accounts,
+                     include.categories, include.familyMembers, include.payees, include.projects, include.tags,
+                     favouritesOn, budget.includeCustom != 0);
 
         ExcludeTest excluded(*this, exclude);
+        size_t admitted = 0;
         for (TTransaction& transaction : transactions) {
             if (!BudgetSwitchesAdmit(budget, transaction, today) || excluded.Excludes(transaction)) continue;
-            PlaceInPeriods(budget, transaction, today);
+            if (&transactions[admitted] != &transaction) transactions[admitted] = std::move(transaction);
+            ++admitted;
         }
+        transactions.resize(admitted);
+        ReservePeriods(budget, transactions, today);
+        for (TTransaction& transaction : transactions) Place(budget, std::move(transaction), today);
         SettleBudgetPeriods(budget);
         if (query.statusFilterOn && !PassesBudgetState(budget, query.completedWanted)) continue;
 

@@ -1,0 +1,49 @@
+#pragma once
+// The transactions query of the budget figures, prepared once for all the budgets of one
+// calculation: the scheduling hook runs once, the rows are sorted by date once, and each budget
+// reads only the stretch of its covered period. A hundred budgets over a million transactions
+// would otherwise walk and sort the whole store a hundred times.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "TavixDB.h"
+
+namespace tavix {
+
+class BudgetTransactionIndex {
+public:
+    // Enters the due occurrences and lists the previews up to `limit`, the latest day any query
+    // will ask for. The store must not change while the index is in use.
+    BudgetTransactionIndex(TTavixDB& db, ADate limit);
+    ~BudgetTransactionIndex();
+    BudgetTransactionIndex(const BudgetTransactionIndex&) = delete;
+    BudgetTransactionIndex& operator=(const BudgetTransactionIndex&) = delete;
+
+    // Exactly what QueryTransactions returns for the same arguments with no status or loan filter,
+    // no pending rows before the period and no texts, for a period that ends by the limit.
+    void Query(std::vector<TTransaction>& result, uint64_t displayCurrency, ADate start, ADate end, TIdSet accounts,
+               const TIdList& categories, const TIdList& familyMembers, const TIdList& payees,
+               const TIdList& projects, const TIdList& tags, bool favouriteOn, bool favouriteWanted);
+
+private:
+    struct Row;
+    struct Chosen;
+
+    Chosen& ChosenFor(const TIdSet& accounts, uint64_t currency);
+    double BalanceBefore(Chosen& chosen, size_t first);
+    double BalanceBefore(Chosen& chosen, ADate start);
+
+    TTavixDB& db_;
+    ADate limit_;
+    std::vector<TTransaction> occurrences_;
+    std::vector<Row> rows_;                  // by date, then id
+    std::vector<int32_t> dates_;             // of rows_, for the period's bounds
+    std::vector<uint32_t> positions_;        // each row's place in rows_, in the store's order
+    std::vector<uint8_t> storeCounted_;      // in the store's order
+    std::vector<uint64_t> accountIds_;       // slot 0 is no account
+    std::vector<uint64_t> referenceIds_;
+    std::vector<std::unique_ptr<Chosen>> chosen_;
+};
+
+} // namespace tavix

@@ -1,0 +1,106 @@
+// The budget figures' transactions index answers exactly as the transactions query does: the same
+// rows in the same order, with the same net amounts, running balances and tags to the last bit.
+#include "BudgetTransactions.h"
+#include "DomainFixture.h"
+
+namespace tavix::testing {
+namespace {
+
+class BudgetTransactionsTest : public DomainFixture {
+protected:
+    void SetUp() override {
+        DomainFixture::SetUp();
+        const double amounts[] = {0.1, 0.7, 1.0 / 3, 12.35, 99.99, 0.2, 7.77};
+        for (int day = -40; day <= 12; ++day) {
+            const double amount = amounts[(day + 40) % 7];
+            TTransaction t = day % 3 == 0   ? Movement(day, cash, card, amount)
+                             : day % 3 == 1 ? Expense(day, cash, amount)
+                                            : Income(day, bank, amount);
+            if (day % 3 == 0) t.amountIn = amount * 2.1;
+            if (day % 4 == 0) t.category = fruit;
+            if (day % 5 == 0) t.category = salary;
+            if (day % 6 == 0) t.payee = shop;
+            if (day % 7 == 0) t.tags = {beach};
+            if (day % 8 == 0) t.favourite = 1;
+            if (day % 9 == 0) t.status = kTransactionUncleared;
+            if (day % 11 == 0) t.category = secretChild;
+            Add(t);
+            Add(Expense(day, bank, amount + 1)); // the same day, another id
+        }
+        TTransaction occurrence = Expense(6, cash, 4.4);
+        occurrence.header.id = NewEntryId();
+        occurrence.isOccurrence = 1;
+        occurrence.category = fruit;
+        occurrence.tags = {work};
+        db.futureTransactions = {occurrence};
+    }
+
+    struct Case {
+        const char* name;
+        int from, to;
+        TIdSet accounts{};
+        TIdList categories{}, payees{}, tags{};
+        bool favouriteOn = false, favouriteWanted = false;
+        uint64_t currency = 0;
+    };
+
+    void Compare(BudgetTransactionIndex& index, const Case& c) {
+        SCOPED_TRACE(c.name);
+        const uint64_t currency = c.currency ? c.currency : eur;
+        std::vector<TTransaction> plain, fast;
+        db.QueryTransactions(&plain, &currency, Day(c.from), Day(c.to), c.accounts, c.categories, {}, c.payees, {},
+                             c.tags, c.favouriteOn, c.favouriteWanted, 0, 0, 0, 1, 0);
+        index.Query(fast, currency, Day(c.from), Day(c.to), c.accounts, c.categories, {}, c.payees, {}, c.tags,
+                    c.favouriteOn, c.favouriteWanted);
+        ASSERT_EQ(fast.size(), plain.size());
+        EXPECT_FALSE(plain.empty());
+        for (size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(fast[i].header.id, plain[i].header.id);
+            EXPECT_EQ(fast[i].netAmount, plain[i].netAmount);
+            EXPECT_EQ(fast[i].runningBalance, plain[i].runningBalance);
+            EXPECT_EQ(fast[i].tags, plain[i].tags);
+            EXPECT_EQ(fast[i].isOccurrence, plain[i].isOccurrence);
+        }
+    }
+
+    std::vector<Case> Cases() const {
+        return {
+            {"everything", -40, 12},
+            {"a stretch in the middle", -20, -5},
+            {"the same start again", -20, 3},
+            {"given end first", 3, -20},
+            {"one day", -9, -9},
+            {"cash only", -30, 12, {cash}},
+            {"the dollar card shown in dollars", -30, 12, {card, cash}, {}, {}, {}, false, false, usd},
+            {"below food", -40, 12, {}, {food}},
+            {"no category", -40, 12, {}, {0}},
+            {"a payee", -25, 10, {cash}, {}, {shop}},
+            {"a tag below a listed one", -40, 12, {}, {}, {}, {holiday}},
+            {"the occurrence's tag", -40, 12, {}, {}, {}, {work}},
+            {"favourites", -40, 12, {}, {}, {}, {}, true, true},
+            {"no favourites", -40, 12, {bank}, {}, {}, {}, true, false},
+        };
+    }
+};
+
+TEST_F(BudgetTransactionsTest, AnswersAsTheQueryDoes) {
+    BudgetTransactionIndex index(db, Day(12));
+    for (const Case& c : Cases()) Compare(index, c);
+}
+
+TEST_F(BudgetTransactionsTest, AnswersAsTheQueryDoesForAUserWhoMissesHiddenRows) {
+    LogIn(ann);
+    BudgetTransactionIndex index(db, Day(12));
+    for (const Case& c : Cases()) Compare(index, c);
+}
+
+TEST_F(BudgetTransactionsTest, RunsTheSchedulingHookOnceUpToTheLimit) {
+    BudgetTransactionIndex index(db, Day(12));
+    std::vector<TTransaction> rows;
+    index.Query(rows, eur, Day(-40), Day(12), {}, {}, {}, {}, {}, {}, false, false);
+    index.Query(rows, eur, Day(-5), Day(8), {cash}, {}, {}, {}, {}, {}, false, false);
+    EXPECT_EQ(db.transactionLimits, std::vector<ADate>{Day(12)});
+}
+
+} // namespace
+} // namespace tavix::testing
