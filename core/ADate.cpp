@@ -64,10 +64,19 @@ ADate ADate::FromYmd(int16_t year, int16_t month, int16_t day) {
 ADate ADate::Today() {
     if (g_todayFixed.load()) return ADate{g_fixedToday.load()};
     const std::time_t now = std::time(nullptr);
+    // Every new entry asks for today, a million times when a large file is read; the local-time
+    // conversion is done once a second.
+    thread_local bool known = false;
+    thread_local std::time_t lastNow = 0;
+    thread_local int32_t lastDay = 0;
+    if (known && now == lastNow) return ADate{lastDay};
     std::tm local{};
     localtime_r(&now, &local);
-    return ADate{static_cast<int32_t>(
-        DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)))};
+    lastDay = static_cast<int32_t>(
+        DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)));
+    lastNow = now;
+    known = true;
+    return ADate{lastDay};
 }
 
 void SetFixedToday(ADate day) {

@@ -28,19 +28,28 @@ template <typename T> inline void Put(uint8_t* p, T v) {
 static_assert(std::endian::native == std::endian::little, "stored layouts are little-endian");
 
 // Builds one body block of a fixed size; fields are placed at their offsets, gaps stay zero.
+// Blocks are made for every record read or written, so the usual small sizes live on the stack.
 class TBlock {
 public:
-    explicit TBlock(size_t size) : bytes_(size, 0) {}
-    template <typename T> void Put(size_t offset, T v) { le::Put(bytes_.data() + offset, v); }
-    template <typename T> T Get(size_t offset) const { return le::Get<T>(bytes_.data() + offset); }
-    void PutBytes(size_t offset, const void* src, size_t n) { std::memcpy(bytes_.data() + offset, src, n); }
-    void GetBytes(size_t offset, void* dst, size_t n) const { std::memcpy(dst, bytes_.data() + offset, n); }
-    uint8_t* data() { return bytes_.data(); }
-    const uint8_t* data() const { return bytes_.data(); }
-    size_t size() const { return bytes_.size(); }
+    explicit TBlock(size_t size) : size_(size) {
+        if (size > kInlineSize)
+            heap_.assign(size, 0);
+        else
+            std::memset(inline_, 0, size);
+    }
+    template <typename T> void Put(size_t offset, T v) { le::Put(data() + offset, v); }
+    template <typename T> T Get(size_t offset) const { return le::Get<T>(data() + offset); }
+    void PutBytes(size_t offset, const void* src, size_t n) { std::memcpy(data() + offset, src, n); }
+    void GetBytes(size_t offset, void* dst, size_t n) const { std::memcpy(dst, data() + offset, n); }
+    uint8_t* data() { return size_ > kInlineSize ? heap_.data() : inline_; }
+    const uint8_t* data() const { return size_ > kInlineSize ? heap_.data() : inline_; }
+    size_t size() const { return size_; }
 
 private:
-    std::vector<uint8_t> bytes_;
+    static constexpr size_t kInlineSize = 256;
+    size_t size_;
+    uint8_t inline_[kInlineSize];
+    std::vector<uint8_t> heap_;
 };
 
 } // namespace tavix

@@ -156,6 +156,16 @@ size_t TInflatedBody::ChunkAt(int64_t position) const {
 
 int64_t TInflatedBody::Read(void* buffer, int64_t count) {
     auto* to = static_cast<uint8_t*>(buffer);
+    // Records are read a header or a body at a time, nearly always from inside the chunk read last.
+    if (lastChunk_ < chunks_.size() && count > 0) {
+        const Chunk& chunk = chunks_[lastChunk_];
+        const int64_t offset = position_ - chunk.start;
+        if (offset >= 0 && count <= static_cast<int64_t>(chunk.used) - offset) {
+            std::memcpy(to, chunk.bytes.get() + offset, static_cast<size_t>(count));
+            position_ += count;
+            return count;
+        }
+    }
     int64_t done = 0;
     while (done < count && position_ < size_) {
         const Chunk& chunk = chunks_[ChunkAt(position_)];

@@ -237,6 +237,10 @@ private:
 
     // Record stream reading, one record kind each; false: the record is damaged.
     struct TReadContext;
+    // The table that entries of the kind go to, or -1; learnt once per reading.
+    int TableOfKind(int32_t typeCode, TReadContext& context);
+    // Makes room in every table for the records of the stream ahead, leaving the position as it was.
+    void ReserveForLoad(IInputStream& in, TReadContext& context);
     void ReadMarkerRecord(const THeader& header, TReadContext& context);
     bool ReadTextRecord(IInputStream& in, const THeader& header, TReadContext& context);
     bool ReadEntryRecord(IInputStream& in, const THeader& header, TReadContext& context);

@@ -45,6 +45,8 @@ public:
     std::vector<uint64_t> ChildIds(uint64_t parentId, int32_t typeCode) const;
 
     size_t Size() const { return entries_.Size(); }
+    // Room for that many entries in all, so that loading a known number moves none of them.
+    void Reserve(size_t count) { entries_.Reserve(count); }
     void Clear() {
         entries_.Clear();
         parents_.Clear();

@@ -2,6 +2,7 @@
 // marker as a 40-byte header and a body. Reading either fills an empty store or merges another
 // copy into this one by change stamp.
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <unordered_map>
 
@@ -42,7 +43,7 @@ struct TCoreDB::TReadContext {
     bool load = false;
     int64_t bodyStart = 0;
     uint32_t bodySize = 0;
-    // The table of each kind that a marker names, learnt once per reading.
+    // The table of each kind that a record or a marker names, learnt once per reading.
     std::unordered_map<int32_t, int> tableOfKind;
 
     int64_t BodyEnd() const { return bodyStart + bodySize; }
@@ -78,10 +79,62 @@ bool TCoreDB::WriteRecords(IOutputStream& out) const {
     return ok;
 }
 
+int TCoreDB::TableOfKind(int32_t typeCode, TReadContext& context) {
+    auto known = context.tableOfKind.find(typeCode);
+    if (known == context.tableOfKind.end()) {
+        const std::unique_ptr<TBaseEntry> probe = CreateEntry(typeCode);
+        known = context.tableOfKind.emplace(typeCode, probe ? probe->GetTable() : -1).first;
+    }
+    return known->second;
+}
+
+void TCoreDB::ReserveForLoad(IInputStream& in, TReadContext& context) {
+    // One pass over the headers alone, so that the tables grow once instead of doubling and moving
+    // every record they hold. Each counted record takes at least a header of the stream, so a
+    // forged stream cannot make the room larger than what it holds.
+    const int64_t start = in.GetPosition();
+    std::array<size_t, kTableCount> entries{};
+    size_t texts = 0;
+    size_t markers = 0;
+    int32_t lastKind = kTypeNothing;
+    int lastTable = -1;
+    int64_t position = start;
+    for (;;) {
+        THeader header;
+        if (in.Read(&header, kHeaderSize) != kHeaderSize) break;
+        position += kHeaderSize;
+        if (header.typeCode == kTypeDeletionMarker) {
+            ++markers;
+            continue;
+        }
+        if (header.bodySize < 0) break; // the reader stops here as well
+        if (header.typeCode == kTypeText) {
+            ++texts;
+        } else if (header.typeCode != kTypeNothing) {
+            // Records of one kind come in runs; the map is asked when the kind changes.
+            if (header.typeCode != lastKind) {
+                lastKind = header.typeCode;
+                lastTable = TableOfKind(lastKind, context);
+            }
+            if (ValidTable(lastTable)) ++entries[static_cast<size_t>(lastTable)];
+        }
+        if (header.bodySize > 0) {
+            position += header.bodySize;
+            in.Seek(position);
+        }
+    }
+    in.Seek(start);
+    for (int table = 0; table < kTableCount; ++table)
+        tables_[table].Reserve(tables_[table].Size() + entries[static_cast<size_t>(table)]);
+    texts_.Reserve(texts_.Size() + texts);
+    markers_.Reserve(markers_.Size() + markers);
+}
+
 TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, bool load) {
     TReadResult result;
     TReadContext context;
     context.load = load;
+    if (load) ReserveForLoad(in, context);
     for (;;) {
         const int64_t recordStart = in.GetPosition();
         THeader header;
@@ -138,12 +191,7 @@ void TCoreDB::ReadMarkerRecord(const THeader& header, TReadContext& context) {
         }
         return;
     }
-    auto known = context.tableOfKind.find(header.layoutVersion);
-    if (known == context.tableOfKind.end()) {
-        const std::unique_ptr<TBaseEntry> probe = CreateEntry(header.layoutVersion);
-        known = context.tableOfKind.emplace(header.layoutVersion, probe ? probe->GetTable() : -1).first;
-    }
-    const int table = known->second;
+    const int table = TableOfKind(header.layoutVersion, context);
     if (!ValidTable(table)) return;
     const TBaseEntry* entry = tables_[table].Find(header.id);
     if (entry && entry->header.stamp < header.stamp) RecordSavedEntry(tables_[table].Take(header.id));
