@@ -47,6 +47,20 @@ void EnterDueDates(TCoreDB& db, const Entry& pattern, const std::vector<ADate>& 
     }
 }
 
+// The later dates are listed as unsaved copies with fresh ids, marked as occurrences of their schedule.
+template <typename Entry>
+void AppendPreviews(std::vector<Entry>& occurrences, const Entry& pattern, const std::vector<ADate>& future,
+                    uint64_t scheduleId, uint8_t Entry::*occurrenceMark) {
+    for (ADate day : future) {
+        Entry& preview = occurrences.emplace_back(pattern);
+        preview.header.id = NewEntryId();
+        preview.header.stamp = preview.header.id;
+        preview.date = day;
+        preview.*occurrenceMark = 1;
+        preview.scheduleId = scheduleId;
+    }
+}
+
 } // namespace
 
 void TTavixDB::ProcessScheduledTransactions(ADate limit, std::vector<TTransaction>& occurrences) {
@@ -70,15 +84,7 @@ void TTavixDB::ProcessScheduledTransactions(ADate limit, std::vector<TTransactio
         pattern.scheduleId = 0;
         EnterDueDates(*this, pattern, due, scheduleId, kind);
 
-        for (ADate day : future) {
-            occurrences.push_back(pattern);
-            TTransaction& preview = occurrences.back();
-            preview.header.id = NewEntryId();
-            preview.header.stamp = preview.header.id;
-            preview.date = day;
-            preview.isOccurrence = 1;
-            preview.scheduleId = scheduleId;
-        }
+        AppendPreviews(occurrences, pattern, future, scheduleId, &TTransaction::isOccurrence);
     }
 }
 
@@ -99,15 +105,7 @@ void TTavixDB::ProcessScheduledEvents(ADate limit, std::vector<TEvent>& occurren
         pattern.scheduleId = 0;
         EnterDueDates(*this, pattern, due, scheduleId, kind);
 
-        for (ADate day : future) {
-            occurrences.push_back(pattern);
-            TEvent& preview = occurrences.back();
-            preview.header.id = NewEntryId();
-            preview.header.stamp = preview.header.id;
-            preview.date = day;
-            preview.occurrence = 1;
-            preview.scheduleId = scheduleId;
-        }
+        AppendPreviews(occurrences, pattern, future, scheduleId, &TEvent::occurrence);
     }
 }
 
