@@ -3,6 +3,7 @@
 // reaches this level is shown before the program ends.
 
 #include "DialogService.h"
+#include "ProgramWindows.h"
 #include "UnitMain.h"
 
 #include <QApplication>
@@ -15,8 +16,7 @@ class TApplication final : public QApplication {
 public:
     using QApplication::QApplication;
 
-    bool notify(QObject* receiver, QEvent* event) override
-    {
+    bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
@@ -30,10 +30,11 @@ public:
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Verodavo"));
+    TProgramWindows windows;
+    InstallShellWindows(&windows);
     try {
         TFormMain window(QApplication::arguments().mid(1));
         window.show();
