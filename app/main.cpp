@@ -16,7 +16,8 @@ class TApplication final : public QApplication {
 public:
     using QApplication::QApplication;
 
-    bool notify(QObject* receiver, QEvent* event) override {
+    bool notify(QObject* receiver, QEvent* event) override
+    {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
@@ -30,7 +31,8 @@ public:
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Verodavo"));
     TProgramWindows windows;
