@@ -79,7 +79,7 @@ HttpResult THttpClient::Get(const QUrl& address) {
     if (!reply->isFinished()) loop.exec(QEventLoop::AllEvents);
     deadline.stop();
 
-    result.body.append(reply->readAll());
+    if (reply->isOpen()) result.body.append(reply->readAll());
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (abortReason_ != HttpResult::Outcome::Replied)
         result.outcome = abortReason_;
