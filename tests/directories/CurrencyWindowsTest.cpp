@@ -5,6 +5,7 @@
 #include "DataBaseAccess.h"
 #include "DirectoriesTestSupport.h"
 #include "UnitCurrences.h"
+#include "UnitDownloadRates.h"
 #include "UnitEditCurrency.h"
 #include "UnitExchangeRate.h"
 
@@ -323,8 +324,9 @@ TEST_F(CurrencyWindows, RatesTypedAfterADownloadAreAStepOfTheirOwn) {
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [&dialogs, this](QDialog& dialog) {
         auto& form = static_cast<TFormExchangeRate&>(dialog);
-        dialogs.ExpectModal(QStringLiteral("FormDownloadRates"),
-                            [](QDialog& download) { download.reject(); });
+        dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [](QDialog& download) {
+            static_cast<TFormDownloadRates&>(download).BtDownload->click();
+        });
         form.BtDownload->click();
         form.CurrenciesList2->setCurrentIndex(form.CurrenciesList2->findText(QStringLiteral("Yen")));
         form.CurrenciesList1Click();
@@ -334,10 +336,13 @@ TEST_F(CurrencyWindows, RatesTypedAfterADownloadAreAStepOfTheirOwn) {
     TFormExchangeRate form(nullptr);
     form.Execute();
     EXPECT_DOUBLE_EQ(Rate(euro, yen), 160);
+    EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.1);
 
     ASSERT_EQ(Db().GetUndoKind(), 3);
     UndoStep(Db());
     EXPECT_DOUBLE_EQ(Rate(euro, yen), 1.0);
+    // The download itself is no step.
+    EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.1);
     EXPECT_NE(Db().FindEntry(franc, tavix::kTableGeneral), nullptr);
     EXPECT_EQ(Db().GetUndoKind(), 2);
 }
