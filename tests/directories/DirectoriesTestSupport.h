@@ -12,6 +12,12 @@
 #include <memory>
 #include <string>
 
+// Both quote services are asked at the test's server.
+inline void PointServicesAt(const LocalHttpServer& server) {
+    GetSettings()->WriteString("Main", "ExRateQuotesAddress", server.Base().toStdU16String());
+    GetSettings()->WriteString("Main", "ExRateConverterAddress", server.Base().toStdU16String());
+}
+
 class DirectoriesTest : public GuiTest {
 protected:
     DirectoriesTest() {
@@ -58,11 +64,6 @@ protected:
 
     double Rate(std::uint64_t from, std::uint64_t to) const {
         return static_cast<double>(db_->GetExRate(from, to));
-    }
-
-    static void PointServicesAt(const LocalHttpServer& server) {
-        GetSettings()->WriteString("Main", "ExRateQuotesAddress", server.Base().toStdU16String());
-        GetSettings()->WriteString("Main", "ExRateConverterAddress", server.Base().toStdU16String());
     }
 
 private:
