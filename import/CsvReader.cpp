@@ -28,19 +28,16 @@ std::u16string UnquoteCsvField(std::u16string_view field) {
 void CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uint32_t& fieldCount) {
     rows.clear();
     fieldCount = 0;
-    const std::vector<std::u16string_view> lines = SplitStatementLines(text);
+    TLineCursor cursor(text);
     std::u16string field;
-    for (std::size_t i = 0; i < lines.size();) {
-        if (lines[i].empty()) {
-            ++i;
-            continue;
-        }
+    for (std::u16string_view line; cursor.Next(line);) {
+        if (line.empty()) continue;
         CsvRow row;
         field.clear();
         bool inQuotes = false;
         char16_t previous = 0;
         while (true) {
-            for (const char16_t c : lines[i]) {
+            for (const char16_t c : line) {
                 if (c == u'"') {
                     inQuotes = !inQuotes;
                     field.push_back(c);
@@ -53,10 +50,9 @@ void CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uin
                 }
                 previous = c;
             }
-            ++i;
             // An open quote carries the field into the next line, unless the field is that
             // quote alone.
-            if (inQuotes && field.size() >= 2 && i < lines.size()) {
+            if (inQuotes && field.size() >= 2 && cursor.Next(line)) {
                 field += u"\r\n";
                 previous = u'\n';
                 continue;
@@ -88,11 +84,13 @@ bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32
                   const Settings::TFormatSettings& formats, DayCount today) {
     if (roles.empty() || rows.empty()) return false;
     records.clear();
+    records.reserve(rows.size() - std::min<std::size_t>(rows.size(), firstRow > 0 ? firstRow - 1 : 0));
     double runningDate = DateTimeOfDay(today);
     for (std::size_t number = 1; number <= rows.size(); ++number) {
         if (number < firstRow) continue;
         const CsvRow& row = rows[number - 1];
-        ImportTransactionInfo record;
+        // Built in place; a row without content gives its place back.
+        ImportTransactionInfo& record = records.emplace_back();
         record.Date = runningDate;
         bool content = false;
         const std::size_t columns = std::min(row.size(), roles.size());
@@ -154,7 +152,7 @@ bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32
                 break;
             }
         }
-        if (content) records.push_back(std::move(record));
+        if (!content) records.pop_back();
     }
     return true;
 }

@@ -130,11 +130,10 @@ private:
             record_.Date = DateTimeOfDay(options_.today);
             dated_ = false;
         } else if (tag == u"/STMTTRN") {
-            ImportTransactionInfo record = record_;
+            ImportTransactionInfo& record = content_.records.emplace_back(record_);
             if (!dated_) record.DateUnreadable = true;
             record.StatementAccount = account_;
             record.AccountType = statement_ == Statement::Card ? u"CCard" : u"Bank";
-            content_.records.push_back(std::move(record));
         } else if (tag == u"DTPOSTED" || tag == u"DTUSER") {
             dated_ = true;
             if (const auto day = ParseOfxDate(value)) {
@@ -176,7 +175,18 @@ private:
 } // namespace
 
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content) {
-    content = OfxContent();
+    // Cleared field by field, so a list read into before keeps its room.
+    content.records.clear();
+    content.errorStatus = false;
+    content.statusCode = 0;
+    content.statusMessage.clear();
+    content.isOfx = false;
+    // Every record is delivered at a closing tag, so their count bounds the records.
+    std::size_t closings = 0;
+    for (std::size_t at = text.find(u"</STMTTRN>"); at != std::u16string_view::npos;
+         at = text.find(u"</STMTTRN>", at + 1))
+        ++closings;
+    content.records.reserve(RecordsToReserve(closings, text.size()));
     OfxScanner scanner(options, content);
     scanner.Run(text);
 }

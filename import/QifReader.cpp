@@ -174,8 +174,9 @@ private:
         seen_[code] = true;
     }
 
-    ImportTransactionInfo Common() const {
-        ImportTransactionInfo record;
+    // Built in place at the end of the list: a record is large, and moving it costs a copy.
+    ImportTransactionInfo& Common() {
+        ImportTransactionInfo& record = content_.records.emplace_back();
         record.Date = date_;
         record.DateUnreadable = dateUnreadable_;
         record.Status = status_;
@@ -187,7 +188,7 @@ private:
     }
 
     void EmitSplit() {
-        ImportTransactionInfo record = Common();
+        ImportTransactionInfo& record = Common();
         record.SplitGroup = splitGroup_;
         record.Kind = !splitTransfer_.empty() ? 2 : splitAmount_ >= 0 ? 1 : 0;
         record.Amount = splitAmount_;
@@ -195,7 +196,6 @@ private:
         record.Name = splitMemo_;
         record.Comment = memo_;
         record.Category = splitCategory_;
-        content_.records.push_back(std::move(record));
     }
 
     void Emit() {
@@ -205,13 +205,12 @@ private:
             if (inSplit_) {
                 EmitSplit();
             } else {
-                ImportTransactionInfo record = Common();
+                ImportTransactionInfo& record = Common();
                 record.Kind = !transfer_.empty() ? 2 : total_ >= 0 ? 1 : 0;
                 record.Amount = total_;
-                record.Account = transfer_;
-                record.Name = memo_;
-                record.Category = category_;
-                content_.records.push_back(std::move(record));
+                record.Account = std::move(transfer_);
+                record.Name = std::move(memo_);
+                record.Category = std::move(category_);
             }
         }
         Reset();
@@ -267,8 +266,13 @@ private:
 void ParseQifText(std::u16string_view text, const StatementOptions& options, QifContent& content) {
     content.records.clear();
     content.categoryPaths.clear();
+    std::size_t carets = text.starts_with(u'^') ? 1 : 0;
+    for (std::size_t at = text.find(u"\n^"); at != std::u16string_view::npos; at = text.find(u"\n^", at + 2))
+        ++carets;
+    content.records.reserve(RecordsToReserve(carets, text.size()));
     QifParser parser(options, content);
-    for (const std::u16string_view line : SplitStatementLines(text))
+    TLineCursor cursor(text);
+    for (std::u16string_view line; cursor.Next(line);)
         parser.Line(line);
 }
 

@@ -66,17 +66,26 @@ StatementResult DecodeStatement(std::string_view bytes, int32_t encoding, const 
     return StatementResult::Ok;
 }
 
+bool TLineCursor::Next(std::u16string_view& line) {
+    if (at_ >= text_.size()) return false;
+    const std::size_t start = at_;
+    std::size_t end = start;
+    while (end < text_.size() && text_[end] != u'\r' && text_[end] != u'\n')
+        ++end;
+    line = text_.substr(start, end - start);
+    at_ = end;
+    if (at_ < text_.size()) {
+        if (text_[at_] == u'\r' && at_ + 1 < text_.size() && text_[at_ + 1] == u'\n') ++at_;
+        ++at_;
+    }
+    return true;
+}
+
 std::vector<std::u16string_view> SplitStatementLines(std::u16string_view text) {
     std::vector<std::u16string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c != u'\r' && c != u'\n') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
+    TLineCursor cursor(text);
+    for (std::u16string_view line; cursor.Next(line);)
+        lines.push_back(line);
     return lines;
 }
 
