@@ -117,20 +117,33 @@ void QueryHistory(tavix::TTavixDB& db, std::vector<HistoryItem>& history, std::v
     history.clear();
     templates.clear();
 
-    std::vector<tavix::TTransaction> transactions;
-    db.GetTransactions(transactions, false);
-    std::stable_sort(transactions.begin(), transactions.end(),
-                     [](const tavix::TTransaction& a, const tavix::TTransaction& b) {
-                         return a.date != b.date ? a.date < b.date : a.header.id < b.header.id;
-                     });
+    // The stored entries are walked in place: copying every transaction would cost more than the
+    // few descriptions the list needs.
+    std::vector<tavix::TBaseEntry*> stored;
+    db.ListEntries(tavix::kTypeTransaction, tavix::kTableTransactions, stored);
+    // Sorting the keys beside the pointers keeps the comparisons out of the scattered entries.
+    struct Key {
+        std::int32_t date;
+        std::uint64_t id;
+        const tavix::TTransaction* transaction;
+    };
+    std::vector<Key> keys;
+    keys.reserve(stored.size());
+    for (const tavix::TBaseEntry* entry : stored) {
+        const auto* transaction = static_cast<const tavix::TTransaction*>(entry);
+        keys.push_back({transaction->date.count, transaction->header.id, transaction});
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const Key& a, const Key& b) { return a.date != b.date ? a.date < b.date : a.id < b.id; });
     std::set<std::u16string> taken;
-    for (auto it = transactions.rbegin(); it != transactions.rend(); ++it) {
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        const tavix::TTransaction& transaction = *it->transaction;
         if (limit != 0 && history.size() >= limit) break;
-        if (!PassesKind(*it, withdrawAccount, targetAccount)) continue;
-        if (categoryFilter != 0 && !db.IsCategoryWithin(categoryFilter, it->category)) continue;
-        std::u16string description = db.GetText(it->descriptionId);
+        if (!PassesKind(transaction, withdrawAccount, targetAccount)) continue;
+        if (categoryFilter != 0 && !db.IsCategoryWithin(categoryFilter, transaction.category)) continue;
+        std::u16string description = db.GetText(transaction.descriptionId);
         if (description.empty() || !taken.insert(description).second) continue;
-        history.push_back(MakeItem(db, *it, std::move(description)));
+        history.push_back(MakeItem(db, transaction, std::move(description)));
     }
 
     std::vector<tavix::TScheduledTransaction> schedules;
