@@ -32,6 +32,14 @@ std::uint8_t OpenFile(TDataBase& db, const std::filesystem::path& path)
     return db.Open(path);
 }
 
+std::uint8_t TryOpenFile(const std::filesystem::path& path)
+{
+    TDataBase trial;
+    const std::uint8_t code = trial.Open(path);
+    trial.Close(true);
+    return code;
+}
+
 std::uint8_t SaveFile(TDataBase& db, bool plain)
 {
     return db.Save(plain);

@@ -74,6 +74,20 @@ void TFormMain::ShowSaveFailure(std::uint8_t code, const std::filesystem::path& 
 
 void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo)
 {
+    // The open data base stays until the new one is known to open: a file that turns out to be
+    // unreadable leaves the user with what he had, and is not copied among the backups.
+    if (!path.empty()) {
+        std::uint8_t tried = 0;
+        {
+            WaitCursor wait;
+            tried = TryOpenFile(path);
+        }
+        if (tried != 0 && tried != 2) {
+            ShowErrorBox(this, ToQString(ResultMessage(messages_, tried)) + QStringLiteral("\n") + PathToQString(path));
+            ApplyOpenState();
+            return;
+        }
+    }
     if (IsOpen(*db_)) {
         const std::uint8_t closed = CloseFile(*db_, false);
         if (closed != 0 && !AskCloseAnyway(closed))
