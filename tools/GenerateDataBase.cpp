@@ -23,7 +23,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <file> <transactions> [seed]\n", argv[0]);
         return 2;
     }
-    std::srand(static_cast<unsigned>(std::time(nullptr))); // ids take their random digit from here
     const uint8_t result = tavix::GenerateDataBaseFile(argv[1], options);
     if (result != DataBaseResult::Done) {
         std::fprintf(stderr, "%s: cannot write %s (result %u)\n", argv[0], argv[1],
