@@ -534,6 +534,8 @@ void TTransactionBasicSettingsFrame::RequestSuggestions(const QString& text) {
     request.targetAccount = GetTargetAccount();
     request.categoryScope = categoryId_;
     request.requestNumber = requestNumber_;
+    // The menu shows 21 lines and "..."; one more than that is enough unless all were asked for.
+    request.maxLines = showAllSuggestions_ ? 0 : 22;
     request.categoriesCaption = Translate(1007, u"Categories");
     request.familyMembersCaption = Translate(7005, u"Family members");
     request.payeeCaption = Translate(33004, u"Payee");
