@@ -247,6 +247,10 @@ protected:
     // Every stored entry of the kind, hidden ones included: for checks that must see what the
     // user cannot before anything is changed.
     std::vector<TBaseEntry*> ListAllEntries(int32_t typeCode, int table);
+    // A new id for a schedule of the kind whose value modulo a day lies apart from that of every
+    // other schedule of the kind: its occurrences are entered under ids made from that value and
+    // the day, so two schedules sharing it would enter one payment under the other's id.
+    uint64_t NewScheduleId(int32_t typeCode);
     // The store would take a changed copy of the entry, or delete it, for this user.
     bool MayWrite(const TBaseEntry& entry) const {
         return !IsHiddenForCurrentUser(entry.header) && !IsReadOnlyForCurrentUser(entry.header);
