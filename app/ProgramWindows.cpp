@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 
+#include "FormCalculator.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
 
@@ -14,7 +15,10 @@ void TProgramWindows::ShowCategories(QWidget*, std::uint64_t) {}
 
 void TProgramWindows::ImportStatement(QWidget*, StatementImporter, const QString&) {}
 
-void TProgramWindows::ShowCalculator(QWidget*) {}
+void TProgramWindows::ShowCalculator(QWidget* owner) {
+    double value = 0; // the command opens on 0 and ignores the result
+    ::ShowCalculator(owner, value, 0);
+}
 
 void TProgramWindows::DownloadRates(QWidget* owner, bool startAtOnce) {
     TFormDownloadRates dialog(owner);

@@ -4,6 +4,7 @@
 
 #include "DialogService.h"
 #include "ProgramWindows.h"
+#include "TransactionFrames.h"
 #include "UnitMain.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Verodavo"));
     TProgramWindows windows;
     InstallShellWindows(&windows);
+    InstallTransactionFrames();
     try {
         TFormMain window(QApplication::arguments().mid(1));
         window.show();
