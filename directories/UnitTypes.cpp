@@ -47,7 +47,7 @@ TFormTypes::TFormTypes(QWidget* owner) : QDialog(owner) {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBar1->setIconSize(QSize(24, 24));
+    ToolBar1->setIconSize(QSize(16, 16));
     QToolButton** slots[] = {&BtTransactions, &BtEvents, &BtBudget,   &BtLoans,
                              &BtFamily,       &BtPayee,  &BtProjects, &BtTags};
     int position = 0;

@@ -84,8 +84,10 @@ def main():
     names = sorted(f"{folder}/{name[:-4]}" for folder in os.listdir(theme)
                    for name in os.listdir(os.path.join(theme, folder)) if name.endswith(".png")
                    and folder != "animations")
-    used = set()
+    # Index 0 is what an entry shows before the user picks an icon: a plain folder.
     chosen = [None] * IMAGE_COUNT
+    chosen[0], chosen[1] = "places/folder", "places/folder-grey"
+    used = {chosen[0], chosen[1]}
     first_group = {}
     for number, (_, indexes, _) in enumerate(GROUPS):
         for index in expand(indexes):
