@@ -117,10 +117,12 @@ public:
                 icons_->Draw(*painter, rect.left() + 6 + indent, iconTop, info.IsEntry ? info.icon : 0);
             }
             if (info.parentId == tavix::kRootIncome || info.parentId == tavix::kRootExpense) {
-                const QIcon mark = SymbolicIcon(info.parentId == tavix::kRootIncome
-                                                    ? QStringLiteral("list-add-symbolic")
-                                                    : QStringLiteral("list-remove-symbolic"));
-                mark.paint(painter, QRect(rect.left(), rect.top() + (rect.height() - 12) / 2, 12, 12));
+                // The type mark: a green bar for income, a red one for expenses.
+                const QColor mark =
+                    info.parentId == tavix::kRootIncome ? QColor(0x3F, 0xA3, 0x4D) : QColor(0xD9, 0x45, 0x3D);
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(mark);
+                painter->drawRoundedRect(QRect(rect.left() + 1, rect.top() + 5, 5, rect.height() - 11), 2, 2);
             }
             painter->setPen(selected ? Qt::white : Qt::black);
             const int left = rect.left() + 12 + indent + iconWidth;

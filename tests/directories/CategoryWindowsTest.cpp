@@ -140,6 +140,24 @@ TEST_F(CategoryWindows, PickerClosedMaximisedKeepsTheLastNormalSize) {
     EXPECT_EQ(GetSettings()->ReadInteger("SelectCategoryWindow", "WindowWidth", 0), 500);
 }
 
+TEST_F(CategoryWindows, PickerScreenshotStartsOnTheCurrentEntry) {
+    const std::uint64_t home = Add(u"Home", tavix::kRootExpense, u"Rent and repairs");
+    const std::uint64_t garden = Add(u"Garden", home);
+    Add(u"Salary", tavix::kRootIncome);
+    QString file;
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormSelectType"), [&](QDialog& form) {
+        EXPECT_EQ(FrameOf(form).GetSelectedId(), garden);
+        QCoreApplication::processEvents();
+        file = Screenshot(form, QStringLiteral("category-picker"));
+        form.reject();
+    });
+    TFormSelectType picker(nullptr);
+    EXPECT_EQ(picker.SelectOne(garden, tavix::kRootTransactions), garden);
+    EXPECT_EQ(picker.windowTitle(), QStringLiteral("Categories"));
+    EXPECT_FALSE(file.isEmpty());
+}
+
 // ---- The category editor ----
 
 TEST_F(CategoryWindows, EditorCaptionAndTypeButtonFollowTheParent) {
@@ -202,9 +220,11 @@ TEST_F(CategoryWindows, EditorStoresTypeIconAndTextsOnOkOnly) {
     stored->GetStrings(*db);
     stored->icon = 7;
     ASSERT_TRUE(db->StoreEntry(stored));
+    QString file;
     dialogs.ExpectModal(QStringLiteral("TFormEditType"), [&](QDialog& form) {
         auto& editor = static_cast<TFormEditType&>(form);
         EXPECT_EQ(editor.EdName->text(), QStringLiteral("Food"));
+        file = Screenshot(form, QStringLiteral("category-editor"));
         editor.BtIncome->trigger();
         dialogs.ExpectModal(QStringLiteral("TFormImagePicker"), [](QDialog& picker) {
             QTest::mouseClick(static_cast<TFormImagePicker&>(picker).BtNone, Qt::LeftButton);
@@ -221,6 +241,7 @@ TEST_F(CategoryWindows, EditorStoresTypeIconAndTextsOnOkOnly) {
     copy.GetStrings(*db);
     EXPECT_EQ(copy.comment, u"  groceries ");
     EXPECT_EQ(db->GetUndoKind(), tavix::kUndoEdit);
+    EXPECT_FALSE(file.isEmpty());
 }
 
 TEST_F(CategoryWindows, EditorIsLockedForEntriesReadOnlyThroughAParent) {
