@@ -69,8 +69,8 @@ RowColours ColoursOf(bool selected, bool stripe) {
 // Draws whole rows: a gradient by stripe and selection, the icon and type mark, name and comment.
 class TCategoryRowDelegate final : public QStyledItemDelegate {
 public:
-    TCategoryRowDelegate(QTreeWidget& tree, const ImageList* const& icons)
-        : QStyledItemDelegate(&tree), tree_(tree), icons_(icons) {}
+    TCategoryRowDelegate(QTreeWidget& tree, const TFrameCategories& frame)
+        : QStyledItemDelegate(&tree), tree_(tree), frame_(frame) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return QSize(QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight);
@@ -111,10 +111,10 @@ public:
             painter->drawLine(rect.right() - 1, rect.top(), rect.right() - 1, rect.bottom());
             const int indent = IsTransactionRoot(info.parentId) ? 10 : 0;
             int iconWidth = 0;
-            if (icons_ != nullptr) {
-                iconWidth = icons_->Width();
-                const int iconTop = rect.top() + (rect.height() - icons_->Height() - 1) / 2;
-                icons_->Draw(*painter, rect.left() + 6 + indent, iconTop, info.IsEntry ? info.icon : 0);
+            if (const ImageList* icons = frame_.Icons(); icons != nullptr) {
+                iconWidth = icons->Width();
+                const int iconTop = rect.top() + (rect.height() - icons->Height() - 1) / 2;
+                icons->Draw(*painter, rect.left() + 6 + indent, iconTop, info.IsEntry ? info.icon : 0);
             }
             if (info.parentId == tavix::kRootIncome || info.parentId == tavix::kRootExpense) {
                 // The type mark: a green bar for income, a red one for expenses.
@@ -134,7 +134,7 @@ public:
 
 private:
     QTreeWidget& tree_;
-    const ImageList* const& icons_;
+    const TFrameCategories& frame_;
 };
 
 QToolButton* MakeImageButton(QWidget* parent, const char* name, const char* icon) {
@@ -237,7 +237,7 @@ TFrameCategories::TFrameCategories(QWidget* parent) : QWidget(parent) {
 
     auto* left = new QVBoxLayout();
     CategoriesTree = new TCategoriesTree(*this);
-    CategoriesTree->setItemDelegate(new TCategoryRowDelegate(*CategoriesTree, CategoryIcons));
+    CategoriesTree->setItemDelegate(new TCategoryRowDelegate(*CategoriesTree, *this));
     left->addWidget(CategoriesTree, 1);
     EdSearch = new QLineEdit(this);
     EdSearch->setObjectName(QStringLiteral("EdSearch"));

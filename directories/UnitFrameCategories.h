@@ -91,6 +91,7 @@ public:
     std::uint64_t Kind() const { return Kind_; }
     bool PickMode() const { return PickMode_; }
     bool IsInitialized() const { return initialized_; }
+    const ImageList* Icons() const { return CategoryIcons; }
     // The row of an id, or null.
     TCategoryItem* ItemOf(std::uint64_t id) const;
 

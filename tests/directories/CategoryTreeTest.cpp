@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "UnitEditType.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -440,6 +441,24 @@ TEST_F(CategoryTree, TypingFindsTheFirstRowWhoseNameBeginsWithIt) {
     frame.CategoriesTree->setFocus();
     QTest::keyClicks(frame.CategoriesTree, QStringLiteral("ca"));
     EXPECT_EQ(frame.GetSelectedId(), car);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CategoryTree, TheFirstColumnWidthIsKeptBetweenFrames)
+{
+    frame.Setup(false, 0, tavix::kRootTags);
+    EXPECT_EQ(frame.CategoriesTree->header()->sectionSize(0), 150);
+    frame.CategoriesTree->header()->resizeSection(0, 230);
+    frame.Finalize();
+    EXPECT_EQ(GetSettings()->ReadInteger("CategoriesFrame", "FirstColumnWidth", 0), 230);
+
+    TFrameCategories next;
+    next.Initialize(receiver.Handle());
+    EXPECT_EQ(next.CategoriesTree->header()->sectionSize(0), 230);
+    next.Finalize();
 }
 
 } // namespace
