@@ -1,15 +1,12 @@
 #include "ShellWindows.h"
 
-#include "UnitTypes.h"
-
 namespace {
 
-// The windows that exist open here; the others open nothing until their part installs them.
 class NoWindows final : public IShellWindows {
 public:
     void ShowCurrencies(QWidget*) override {}
     void ShowAccounts(QWidget*) override {}
-    void ShowCategories(QWidget* owner, std::uint64_t kind) override { ShowDictionaries(owner, kind); }
+    void ShowCategories(QWidget*, std::uint64_t) override {}
     void ImportStatement(QWidget*, StatementImporter, const QString&) override {}
     void ShowCalculator(QWidget*) override {}
     void DownloadRates(QWidget*, bool) override {}
@@ -20,11 +17,13 @@ IShellWindows* g_windows = nullptr;
 
 } // namespace
 
-IShellWindows& ShellWindows() {
+IShellWindows& ShellWindows()
+{
     return g_windows != nullptr ? *g_windows : g_noWindows;
 }
 
-IShellWindows* InstallShellWindows(IShellWindows* windows) {
+IShellWindows* InstallShellWindows(IShellWindows* windows)
+{
     IShellWindows* previous = g_windows;
     g_windows = windows;
     return previous;

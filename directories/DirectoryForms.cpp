@@ -2,8 +2,6 @@
 
 #include "IconGroups.h"
 #include "ImageList.h"
-#include "Localizationkit.h"
-#include "QtStrings.h"
 #include "Settingsstorage.h"
 #include "WindowGeometry.h"
 
@@ -11,24 +9,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-
-QString TrText(std::uint32_t id, std::u16string_view fallback) {
-    return ToQString(Translate(id, fallback));
-}
-
-void ApplyDialogFontName(QWidget& form) {
-    const std::u16string name = GetDefaultFontName();
-    if (name.empty()) return;
-    QFont font = form.font();
-    font.setFamily(ToQString(name));
-    form.setFont(font);
-}
-
-void ApplyDialogFontSize(QWidget& form) {
-    QFont font = form.font();
-    font.setPointSize(GetSettings()->GetFormFontSize());
-    form.setFont(font);
-}
 
 void RestoreDialogGeometry(QWidget& form, std::string_view section, QSize designed) {
     Settings::CSettingsStorage* settings = GetSettings();

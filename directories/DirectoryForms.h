@@ -1,22 +1,45 @@
 #pragma once
-// What the reference-data dialogs share: the program's font, window sizes kept in a settings
-// section of their own, translated texts and the category icon lists.
 
+// What every window of this folder does alike: texts by id with their English fallback, the
+// program's font family when made and the user's font size when shown, and the settings keys
+// the currency windows share; window sizes kept in a settings section of their own and the category
+// icon lists.
+
+#include "Localizationkit.h"
+#include "QtStrings.h"
+#include "Settingsstorage.h"
+
+#include <QFont>
 #include <QSize>
-#include <QString>
+#include <QWidget>
 
 #include <cstdint>
 #include <string_view>
 
+inline QString DirText(std::uint32_t id, std::u16string_view fallback) {
+    return ToQString(Translate(id, fallback));
+}
+
+inline void ApplyFormFontName(QWidget& form) {
+    const std::u16string name = GetDefaultFontName();
+    if (name.empty()) return;
+    QFont font = form.font();
+    font.setFamily(ToQString(name));
+    form.setFont(font);
+}
+
+inline void ApplyFormFontSizeOf(QWidget& form) {
+    QFont font = form.font();
+    font.setPointSize(GetSettings()->GetFormFontSize());
+    form.setFont(font);
+}
+
+// The dictionaries' undo step kinds.
+inline constexpr std::int32_t kUndoStepAdd = 2;
+inline constexpr std::int32_t kUndoStepEdit = 3;
+inline constexpr std::int32_t kUndoStepDelete = 4;
+
 class ImageList;
-class QWidget;
-
-QString TrText(std::uint32_t id, std::u16string_view fallback);
-
-// The dialog font's family, when the dialog is made.
-void ApplyDialogFontName(QWidget& form);
-// The dialog font's size (8 to 10), when the dialog is shown.
-void ApplyDialogFontSize(QWidget& form);
 
 // "WindowWidth", "WindowHeight" (the designed size by default, kept between the minimum and the
 // screen) and "WindowMaximized" of the section.

@@ -40,15 +40,15 @@ QIcon TypeImage(std::uint64_t parent) {
 QString CaptionFor(std::uint64_t parent) {
     switch (parent) {
     case tavix::kRootFamilyMembers:
-        return TrText(407, u"Family member");
+        return DirText(407, u"Family member");
     case tavix::kRootPayees:
-        return TrText(419, u"Payee");
+        return DirText(419, u"Payee");
     case tavix::kRootProjects:
-        return TrText(427, u"Project");
+        return DirText(427, u"Project");
     case tavix::kRootTags:
-        return TrText(1079, u"Tag");
+        return DirText(1079, u"Tag");
     default:
-        return TrText(406, u"Category");
+        return DirText(406, u"Category");
     }
 }
 
@@ -58,22 +58,22 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("TFormEditType"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    ApplyDialogFontName(*this);
+    ApplyFormFontName(*this);
 
     BtIcon = new QToolButton(this);
     BtIcon->setObjectName(QStringLiteral("BtIcon"));
-    BtIcon->setText(TrText(6007, u"Icon"));
+    BtIcon->setText(DirText(6007, u"Icon"));
     BtIcon->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     BtIcon->setIconSize(QSize(24, 24));
     BtIcon->setFixedSize(57, 50);
     BtIcon->setFocusPolicy(Qt::NoFocus);
-    LbName = new QLabel(TrText(9, u"Name"), this);
+    LbName = new QLabel(DirText(9, u"Name"), this);
     EdName = new QLineEdit(this);
     EdName->setObjectName(QStringLiteral("EdName"));
     EdName->setMaxLength(kTextLimit);
     TypeButton = EdName->addAction(TypeImage(tavix::kRootTransactions), QLineEdit::LeadingPosition);
     TypeButton->setObjectName(QStringLiteral("TypeButton"));
-    LbComment = new QLabel(TrText(405, u"Notes"), this);
+    LbComment = new QLabel(DirText(405, u"Notes"), this);
     EdComment = new QPlainTextEdit(this);
     EdComment->setObjectName(QStringLiteral("EdComment"));
     EdComment->setFixedHeight(38 + 12);
@@ -82,10 +82,10 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
     FrameAccessRestrictions1 = new QWidget(this);
     FrameAccessRestrictions1->setObjectName(QStringLiteral("FrameAccessRestrictions1"));
     FrameAccessRestrictions1->setFixedHeight(40);
-    BtOk = new QPushButton(TrText(1, u"OK"), FrameAccessRestrictions1);
+    BtOk = new QPushButton(DirText(1, u"OK"), FrameAccessRestrictions1);
     BtOk->setObjectName(QStringLiteral("BtOk"));
     BtOk->setDefault(true);
-    BtCancel = new QPushButton(TrText(2, u"Cancel"), FrameAccessRestrictions1);
+    BtCancel = new QPushButton(DirText(2, u"Cancel"), FrameAccessRestrictions1);
     BtCancel->setObjectName(QStringLiteral("BtCancel"));
     auto* bar = new QHBoxLayout(FrameAccessRestrictions1);
     bar->setContentsMargins(8, 6, 8, 6);
@@ -95,11 +95,11 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
 
     TypeMenu = new QMenu(this);
     TypeMenu->setObjectName(QStringLiteral("TypeMenu"));
-    BtAll = TypeMenu->addAction(TypeImage(tavix::kRootTransactions), TrText(23003, u"Income and expenses"));
+    BtAll = TypeMenu->addAction(TypeImage(tavix::kRootTransactions), DirText(23003, u"Income and expenses"));
     BtAll->setObjectName(QStringLiteral("BtAll"));
-    BtIncome = TypeMenu->addAction(TypeImage(tavix::kRootIncome), TrText(1038, u"Income"));
+    BtIncome = TypeMenu->addAction(TypeImage(tavix::kRootIncome), DirText(1038, u"Income"));
     BtIncome->setObjectName(QStringLiteral("BtIncome"));
-    BtExpenses = TypeMenu->addAction(TypeImage(tavix::kRootExpense), TrText(1039, u"Expenses"));
+    BtExpenses = TypeMenu->addAction(TypeImage(tavix::kRootExpense), DirText(1039, u"Expenses"));
     BtExpenses->setObjectName(QStringLiteral("BtExpenses"));
 
     auto* top = new QHBoxLayout();
@@ -133,7 +133,7 @@ void TFormEditType::showEvent(QShowEvent* event) {
 }
 
 std::uint64_t TFormEditType::Execute(std::uint64_t id, std::uint64_t parent) {
-    ApplyDialogFontSize(*this);
+    ApplyFormFontSizeOf(*this);
     db_ = GetDataBase();
     CategoryIcons = CategoryIcons24();
 

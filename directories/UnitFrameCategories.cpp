@@ -352,21 +352,21 @@ void TFrameCategories::Initialize(const WindowHandle& owner) {
     db_ = GetDataBase();
     CategoryIcons = CategoryIcons24();
 
-    BtAddSub->setText(TrText(7001, u"Add child"));
+    BtAddSub->setText(DirText(7001, u"Add child"));
     AddSub1->setText(BtAddSub->text());
-    BtOK->setText(TrText(1, u"OK"));
-    BtAdd->setText(TrText(4, u"Add"));
+    BtOK->setText(DirText(1, u"OK"));
+    BtAdd->setText(DirText(4, u"Add"));
     Add1->setText(BtAdd->text());
-    BtDelete->setText(TrText(6, u"Delete"));
+    BtDelete->setText(DirText(6, u"Delete"));
     Delete1->setText(BtDelete->text());
-    BtEdit->setText(TrText(5, u"Edit"));
+    BtEdit->setText(DirText(5, u"Edit"));
     Edit1->setText(BtEdit->text());
-    NoneCaption = TrText(2030, u"none");
-    BtExpandAll->setText(TrText(23014, u"Expand all"));
-    BtCollapseAll->setText(TrText(23015, u"Collapse all"));
-    BtMoveToRoot->setText(TrText(23034, u"Move to root"));
-    EdSearch->setPlaceholderText(TrText(23013, u"Search"));
-    CategoriesTree->setHeaderLabels({TrText(401, u"Name"), TrText(405, u"Comment")});
+    NoneCaption = DirText(2030, u"none");
+    BtExpandAll->setText(DirText(23014, u"Expand all"));
+    BtCollapseAll->setText(DirText(23015, u"Collapse all"));
+    BtMoveToRoot->setText(DirText(23034, u"Move to root"));
+    EdSearch->setPlaceholderText(DirText(23013, u"Search"));
+    CategoriesTree->setHeaderLabels({DirText(401, u"Name"), DirText(405, u"Comment")});
 
     // Wide enough for the longest caption of the panel's buttons.
     const QFontMetrics metrics(font());
@@ -400,7 +400,7 @@ void TFrameCategories::Setup(bool pickMode, std::uint64_t currentId, std::uint64
     filling_ = false;
     Kind_ = kind;
     BtOK->setVisible(pickMode);
-    BtCancel->setText(pickMode ? TrText(2, u"Cancel") : TrText(8, u"Close"));
+    BtCancel->setText(pickMode ? DirText(2, u"Cancel") : DirText(8, u"Close"));
     BtCancel->setIcon(SymbolicIcon(pickMode ? QStringLiteral("process-stop-symbolic")
                                             : QStringLiteral("window-close-symbolic")));
     Reload();

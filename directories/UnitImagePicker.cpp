@@ -70,9 +70,9 @@ private:
 
 TFormImagePicker::TFormImagePicker(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("TFormImagePicker"));
-    setWindowTitle(TrText(6007, u"Icon"));
+    setWindowTitle(DirText(6007, u"Icon"));
     setMinimumSize(400, 300);
-    ApplyDialogFontName(*this);
+    ApplyFormFontName(*this);
 
     LBCategory = new QListWidget(this);
     LBCategory->setObjectName(QStringLiteral("LBCategory"));
@@ -88,12 +88,12 @@ TFormImagePicker::TFormImagePicker(QWidget* owner) : QDialog(owner) {
     IconsList->setWrapping(true);
     IconsList->setGridSize(QSize(56, 56));
     IconsList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    BtNone = new QPushButton(TrText(2030, u"none"), this);
+    BtNone = new QPushButton(DirText(2030, u"none"), this);
     BtNone->setObjectName(QStringLiteral("BtNone"));
-    BtOk = new QPushButton(TrText(1, u"OK"), this);
+    BtOk = new QPushButton(DirText(1, u"OK"), this);
     BtOk->setObjectName(QStringLiteral("BtOk"));
     BtOk->setDefault(true);
-    BtCancel = new QPushButton(TrText(2, u"Cancel"), this);
+    BtCancel = new QPushButton(DirText(2, u"Cancel"), this);
     BtCancel->setObjectName(QStringLiteral("BtCancel"));
     BtOk->setMinimumWidth(100);
     BtCancel->setMinimumWidth(100);
@@ -119,7 +119,7 @@ TFormImagePicker::TFormImagePicker(QWidget* owner) : QDialog(owner) {
 }
 
 bool TFormImagePicker::Pick(const ImageList& icons, std::int32_t& index) {
-    ApplyDialogFontSize(*this);
+    ApplyFormFontSizeOf(*this);
     IconList_ = &icons;
     IconsList->setIconSize(icons.Size());
     BuildCategories();
@@ -136,7 +136,7 @@ bool TFormImagePicker::Pick(const ImageList& icons, std::int32_t& index) {
 void TFormImagePicker::BuildCategories() {
     for (IconGroup& group : IconGroupsFor(IconList_->Count())) {
         IconCategories_.push_back(
-            {std::move(group.indexes), group.shownIcon, TrText(group.nameId, group.defaultName)});
+            {std::move(group.indexes), group.shownIcon, DirText(group.nameId, group.defaultName)});
         LBCategory->addItem(IconCategories_.back().Name);
     }
 }

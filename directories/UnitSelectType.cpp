@@ -16,15 +16,15 @@ constexpr const char* kSettingsSection = "SelectCategoryWindow";
 QString CaptionFor(std::uint64_t kind) {
     switch (kind) {
     case tavix::kRootFamilyMembers:
-        return TrText(7005, u"Family members");
+        return DirText(7005, u"Family members");
     case tavix::kRootTags:
-        return TrText(408, u"Tags");
+        return DirText(408, u"Tags");
     case tavix::kRootPayees:
-        return TrText(33004, u"Payee");
+        return DirText(33004, u"Payee");
     case tavix::kRootProjects:
-        return TrText(57, u"Projects");
+        return DirText(57, u"Projects");
     default:
-        return TrText(1007, u"Categories");
+        return DirText(1007, u"Categories");
     }
 }
 
@@ -33,7 +33,7 @@ QString CaptionFor(std::uint64_t kind) {
 TFormSelectType::TFormSelectType(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("TFormSelectType"));
     setMinimumSize(333, 300);
-    ApplyDialogFontName(*this);
+    ApplyFormFontName(*this);
     FrameCategories1 = new TFrameCategories(this);
     FrameCategories1->setObjectName(QStringLiteral("FrameCategories1"));
     auto* layout = new QVBoxLayout(this);
@@ -52,7 +52,7 @@ TFormSelectType::~TFormSelectType() {
 }
 
 void TFormSelectType::Prepare(std::uint64_t kind) {
-    ApplyDialogFontSize(*this);
+    ApplyFormFontSizeOf(*this);
     setWindowTitle(CaptionFor(kind));
     FrameCategories1->Initialize(receiver_->Handle());
     RestoreDialogGeometry(*this, kSettingsSection, QSize(426, 361));

@@ -40,9 +40,9 @@ constexpr KindButton kKindButtons[] = {
 
 TFormTypes::TFormTypes(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("TFormTypes"));
-    setWindowTitle(TrText(7000, u"Categories"));
+    setWindowTitle(DirText(7000, u"Categories"));
     setMinimumSize(400, 350);
-    ApplyDialogFontName(*this);
+    ApplyFormFontName(*this);
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -55,7 +55,7 @@ TFormTypes::TFormTypes(QWidget* owner) : QDialog(owner) {
         if (position == 4) ToolBar1->addSeparator();
         auto* button = new QToolButton(ToolBar1);
         button->setObjectName(QString::fromLatin1(kind.name));
-        button->setText(TrText(kind.textId, kind.text));
+        button->setText(DirText(kind.textId, kind.text));
         button->setIcon(SymbolicIcon(QString::fromLatin1(kind.icon)));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
@@ -84,7 +84,7 @@ TFormTypes::~TFormTypes() {
 }
 
 void TFormTypes::Execute(std::uint64_t kind) {
-    ApplyDialogFontSize(*this);
+    ApplyFormFontSizeOf(*this);
     FrameCategories1->Initialize(receiver_->Handle());
     FrameCategories1->CategoriesTree->header()->resizeSection(1, 420);
     RestoreDialogGeometry(*this, kSettingsSection, QSize(764, 426));

@@ -3,6 +3,8 @@
 
 #include "AppTestSupport.h"
 
+#include "ProgramWindows.h"
+
 #include "UnitEditType.h"
 #include "UnitFrameCategories.h"
 #include "UnitTypes.h"
@@ -16,6 +18,9 @@ namespace {
 
 class DictionariesWindow : public AppTest {
 protected:
+    DictionariesWindow() : previous_(InstallShellWindows(&programWindows_)) {}
+    ~DictionariesWindow() override { InstallShellWindows(previous_); }
+
     // The names of one kind's entries in the data base, hidden ones aside.
     std::vector<std::u16string> NamesBelow(std::uint64_t parent) {
         std::vector<tavix::TCategory> children;
@@ -26,6 +31,10 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+
+private:
+    TProgramWindows programWindows_;
+    IShellWindows* previous_;
 };
 
 TEST_F(DictionariesWindow, EveryKindIsFilledMovedAndPrunedFromTheMainWindow) {

@@ -1,7 +1,7 @@
 // The category tree frame driven through its widgets: reloads, search, the user's order, every
 // command with its undo step, and where dragged rows may land.
 
-#include "DirectoriesTestSupport.h"
+#include "CategoryTestSupport.h"
 
 #include "Messages.h"
 #include "UnitEditType.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-class CategoryTree : public DirectoriesTest {
+class CategoryTree : public CategoryTest {
 protected:
     CategoryTree() {
         frame.Initialize(receiver.Handle());
@@ -447,8 +447,7 @@ TEST_F(CategoryTree, TypingFindsTheFirstRowWhoseNameBeginsWithIt) {
 
 namespace {
 
-TEST_F(CategoryTree, TheFirstColumnWidthIsKeptBetweenFrames)
-{
+TEST_F(CategoryTree, TheFirstColumnWidthIsKeptBetweenFrames) {
     frame.Setup(false, 0, tavix::kRootTags);
     EXPECT_EQ(frame.CategoriesTree->header()->sectionSize(0), 150);
     frame.CategoriesTree->header()->resizeSection(0, 230);

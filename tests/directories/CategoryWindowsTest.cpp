@@ -1,7 +1,7 @@
 // The windows around the category tree: the picker for one entry or several, the category
 // editor, the icon picker and the dictionaries window, each answered through the test responder.
 
-#include "DirectoriesTestSupport.h"
+#include "CategoryTestSupport.h"
 
 #include "IconGroups.h"
 #include "UnitEditType.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-class CategoryWindows : public DirectoriesTest {};
+class CategoryWindows : public CategoryTest {};
 
 TFrameCategories& FrameOf(QDialog& form) {
     return *form.findChild<TFrameCategories*>();
