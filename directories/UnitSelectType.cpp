@@ -91,3 +91,7 @@ void TFormSelectType::showEvent(QShowEvent* event) {
     FrameCategories1->CategoriesTree->setFocus();
     FrameCategories1->CategoriesTree->header()->viewport()->update();
 }
+
+void InstallCategoryPicker() {
+    SetCategoryPickerMaker([](QWidget* owner) { return std::make_unique<TFormSelectType>(owner); });
+}

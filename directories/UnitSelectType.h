@@ -1,6 +1,8 @@
 #pragma once
 // The category picker: the tree of one kind in pick mode, for one entry or several.
 
+#include "CategoryPicker.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -9,7 +11,7 @@
 class TFrameCategories;
 class TMessageReceiver;
 
-class TFormSelectType final : public QDialog {
+class TFormSelectType final : public QDialog, public ICategoryPicker {
     Q_OBJECT
 
 public:
@@ -17,9 +19,9 @@ public:
     ~TFormSelectType() override;
 
     // The chosen id (0 for none) on OK; the current id unchanged otherwise.
-    std::uint64_t SelectOne(std::uint64_t currentId, std::uint64_t kind);
+    std::uint64_t SelectOne(std::uint64_t currentId, std::uint64_t kind) override;
     // On OK the list holds the chosen entries and the result is true; otherwise it is unchanged.
-    bool SelectMany(std::vector<std::uint64_t>& ids, std::uint64_t kind);
+    bool SelectMany(std::vector<std::uint64_t>& ids, std::uint64_t kind) override;
 
     void CloseWithOk();
 
@@ -34,3 +36,6 @@ private:
 
     TMessageReceiver* receiver_;
 };
+
+// Makes this dialog the picker that the editors' selector frames open.
+void InstallCategoryPicker();

@@ -71,6 +71,19 @@ TEST_F(CategoryWindows, SelectOneReturnsTheFocusedEntryNoneOrTheIdPassedIn) {
     }
 }
 
+TEST_F(CategoryWindows, TheEditorsSelectorFramesGetThisPicker) {
+    const std::uint64_t anna = Add(u"Anna", tavix::kRootFamilyMembers);
+    InstallCategoryPicker();
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormSelectType"), [anna](QDialog& form) {
+        ClickRow(FrameOf(form), anna);
+        QTest::mouseClick(FrameOf(form).BtOK, Qt::LeftButton);
+    });
+    ASSERT_TRUE(HasCategoryPicker());
+    EXPECT_EQ(MakeCategoryPicker(nullptr)->SelectOne(0, tavix::kRootFamilyMembers), anna);
+    SetCategoryPickerMaker({});
+}
+
 TEST_F(CategoryWindows, DoubleClickOnACollapsedParentExpandsWithoutChoosing) {
     const std::uint64_t work = Add(u"Work", tavix::kRootProjects);
     Add(u"Site", work);
