@@ -14,7 +14,7 @@ using namespace tavix;
 
 // Ten top-level categories per root of the transaction tree, each with its share of children and
 // grandchildren; every fifth name carries "car".
-std::unique_ptr<TTavixDB> Generate(int64_t count) {
+std::unique_ptr<TTavixDB> Generate(int64_t count, bool flat = false) {
     auto db = std::make_unique<TTavixDB>();
     TCoreDB::UnrecordedChanges quiet(*db);
     std::vector<uint64_t> parents;
@@ -22,7 +22,9 @@ std::unique_ptr<TTavixDB> Generate(int64_t count) {
         auto category = std::make_unique<TCategory>();
         category->name =
             (i % 5 == 0 ? u"Car " : u"Item ") + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
-        if (parents.size() < 30)
+        if (flat)
+            category->parentId = kRootPayees;
+        else if (parents.size() < 30)
             category->parentId = i % 3 == 0 ? kRootTransactions : i % 3 == 1 ? kRootIncome : kRootExpense;
         else
             category->parentId = parents[static_cast<size_t>(i / 4)]; // about four children each
@@ -49,6 +51,17 @@ void BM_BuildRowsWithSearch(benchmark::State& state) {
     BuildRows(state, u"car");
 }
 BENCHMARK(BM_BuildRowsWithSearch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One level of many siblings, as a long payee list is.
+void BM_BuildFlatRows(benchmark::State& state) {
+    std::unique_ptr<TTavixDB> db = Generate(state.range(0), true);
+    for (auto _ : state) {
+        std::vector<CatRow> rows = BuildCategoryRows(*db, kRootPayees, true, u"", u"none");
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BuildFlatRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_SortAndRenumber(benchmark::State& state) {
     std::unique_ptr<TTavixDB> db = Generate(state.range(0));
