@@ -137,7 +137,6 @@ constexpr std::pair<const char*, const char*> kCopiedCaptions[] = {
 TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(arguments) {
     setObjectName(QStringLiteral("FormMain"));
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     ReadStartMode();
     CreateSettings(GetSettingsFolder() / kSettingsFileName);
     db_ = &CreateTheDataBase();

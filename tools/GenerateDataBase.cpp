@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <file> <transactions> [seed]\n", argv[0]);
         return 2;
     }
-    std::srand(static_cast<unsigned>(std::time(nullptr))); // ids take their random digit from here
-    CreateSettings(std::filesystem::path());               // the locale's formats; nothing is written
+    CreateSettings(std::filesystem::path()); // the locale's formats; nothing is written
     const uint8_t result = tavix::GenerateDataBaseFile(argv[1], options);
     FreeSettings();
     if (result != DataBaseResult::Done) {

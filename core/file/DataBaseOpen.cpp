@@ -23,7 +23,7 @@ uint8_t TDataBase::Open(const std::filesystem::path& fileName) {
     Clear(); // a load fills an empty store
     if (!IsRegularFile(fileName)) return DataBaseResult::FileError;
     auto in = std::make_unique<tavix::InputStream>();
-    if (!in->Open(fileName)) return DataBaseResult::FileError;
+    if (!in->Open(fileName)) return in->Busy() ? DataBaseResult::Locked : DataBaseResult::FileError;
 
     uint32_t version = 0;
     uint8_t code = ReadFileHeader(*in, dataBaseHeader, version);
@@ -47,6 +47,9 @@ uint8_t TDataBase::Open(const std::filesystem::path& fileName) {
         return DataBaseResult::NotDataBase;
     }
     textSlots = slots;
+    tavix::RaiseLastEntryId(largestIdRead_);
+    // Read while the file is held: a plain save later tells from it whether another writer came.
+    diskKnown_ = tavix::ReadFileIdentity(fileName, disk_);
     in.reset();
     fileName_ = fileName;
     open_ = true;

@@ -74,6 +74,7 @@ uint8_t TDataBase::CreateDefaultContent(const std::filesystem::path& fileName, b
         defaultAccount = AddEntry(account, tavix::NewEntryId());
     }
     fileName_ = fileName;
+    diskKnown_ = false; // the new content replaces whatever the file held
     const uint8_t result = Save(true);
     Close(true);
     return result;
