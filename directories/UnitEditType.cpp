@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "EntryIds.h"
+#include "FrameAccessRestrictions.h"
 #include "ImageList.h"
 #include "QtStrings.h"
 #include "SymbolicIcons.h"
@@ -78,20 +79,11 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
     EdComment->setObjectName(QStringLiteral("EdComment"));
     EdComment->setFixedHeight(38 + 12);
 
-    // The access bar's place; it holds the dialog's OK and Cancel.
-    FrameAccessRestrictions1 = new QWidget(this);
+    // The access bar holds the dialog's OK and Cancel.
+    FrameAccessRestrictions1 = new TFrameAccessRestrictions(this);
     FrameAccessRestrictions1->setObjectName(QStringLiteral("FrameAccessRestrictions1"));
-    FrameAccessRestrictions1->setFixedHeight(40);
-    BtOk = new QPushButton(DirText(1, u"OK"), FrameAccessRestrictions1);
-    BtOk->setObjectName(QStringLiteral("BtOk"));
-    BtOk->setDefault(true);
-    BtCancel = new QPushButton(DirText(2, u"Cancel"), FrameAccessRestrictions1);
-    BtCancel->setObjectName(QStringLiteral("BtCancel"));
-    auto* bar = new QHBoxLayout(FrameAccessRestrictions1);
-    bar->setContentsMargins(8, 6, 8, 6);
-    bar->addStretch(1);
-    bar->addWidget(BtOk);
-    bar->addWidget(BtCancel);
+    BtOk = FrameAccessRestrictions1->OkButton();
+    BtCancel = FrameAccessRestrictions1->CancelButton();
 
     TypeMenu = new QMenu(this);
     TypeMenu->setObjectName(QStringLiteral("TypeMenu"));
@@ -123,8 +115,6 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
     connect(BtAll, &QAction::triggered, this, [this] { SetType(tavix::kRootTransactions); });
     connect(BtIncome, &QAction::triggered, this, [this] { SetType(tavix::kRootIncome); });
     connect(BtExpenses, &QAction::triggered, this, [this] { SetType(tavix::kRootExpense); });
-    connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormEditType::showEvent(QShowEvent* event) {
@@ -135,6 +125,7 @@ void TFormEditType::showEvent(QShowEvent* event) {
 std::uint64_t TFormEditType::Execute(std::uint64_t id, std::uint64_t parent) {
     ApplyFormFontSizeOf(*this);
     db_ = GetDataBase();
+    FrameAccessRestrictions1->Initialize(WindowHandle(this), db_);
     CategoryIcons = CategoryIcons24();
 
     const tavix::TBaseEntry* stored = db_->FindEntry(id, EditedCategory_.GetTable());
@@ -149,18 +140,21 @@ std::uint64_t TFormEditType::Execute(std::uint64_t id, std::uint64_t parent) {
         EditedCategory_.parentId = parent;
     }
     locked_ = db_->IsCategoryReadOnly(id != 0 ? id : parent);
-    BtOk->setEnabled(!locked_);
+    if (locked_) FrameAccessRestrictions1->Lock();
 
     setWindowTitle(CaptionFor(EditedCategory_.parentId));
     EdName->setText(ToQString(EditedCategory_.name));
     EdComment->setPlainText(ToQString(EditedCategory_.comment));
     UpdateTypeButton();
+    FrameAccessRestrictions1->SetState(EditedCategory_.header.readOnly != 0,
+                                       EditedCategory_.header.hidden != 0, EditedCategory_.header.owner);
     ShowIcon();
     adjustSize();
 
     if (Dialogs().ExecModal(*this) != QDialog::Accepted || locked_) return 0;
 
-    // Until the access bar takes its place, the entry keeps the access it had; a new one is the user's own.
+    EditedCategory_.SetAccess(FrameAccessRestrictions1->ReadOnly() ? 1 : 0,
+                              FrameAccessRestrictions1->Hidden() ? 1 : 0, FrameAccessRestrictions1->Owner());
     EditedCategory_.name = ToU16(EdName->text());
     EditedCategory_.comment = ToU16(EdComment->toPlainText());
     if (id != 0) {

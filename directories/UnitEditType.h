@@ -17,6 +17,7 @@ class QToolButton;
 class QAction;
 class QLabel;
 class TDataBase;
+class TFrameAccessRestrictions;
 
 class TFormEditType final : public QDialog {
     Q_OBJECT
@@ -37,7 +38,7 @@ public:
     QAction* TypeButton;
     QLabel* LbComment;
     QPlainTextEdit* EdComment;
-    QWidget* FrameAccessRestrictions1;
+    TFrameAccessRestrictions* FrameAccessRestrictions1;
     QPushButton* BtOk;
     QPushButton* BtCancel;
     QMenu* TypeMenu;

@@ -3,12 +3,14 @@
 
 #include "CategoryTestSupport.h"
 
+#include "FrameAccessRestrictions.h"
 #include "IconGroups.h"
 #include "UnitEditType.h"
 #include "UnitImagePicker.h"
 #include "UnitSelectType.h"
 #include "UnitTypes.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -255,6 +257,25 @@ TEST_F(CategoryWindows, EditorStoresTypeIconAndTextsOnOkOnly) {
     EXPECT_EQ(copy.comment, u"  groceries ");
     EXPECT_EQ(db->GetUndoKind(), tavix::kUndoEdit);
     EXPECT_FALSE(file.isEmpty());
+}
+
+TEST_F(CategoryWindows, NewEntryTakesTheAccessTheBarHoldsAtOk) {
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormEditType"), [](QDialog& form) {
+        auto& editor = static_cast<TFormEditType&>(form);
+        EXPECT_FALSE(editor.FrameAccessRestrictions1->ReadOnly());
+        EXPECT_FALSE(editor.FrameAccessRestrictions1->Hidden());
+        QTest::keyClicks(editor.EdName, QStringLiteral("Private"));
+        editor.FrameAccessRestrictions1->HiddenItem()->trigger();
+        QTest::mouseClick(editor.BtOk, Qt::LeftButton);
+    });
+    TFormEditType editor(nullptr);
+    const std::uint64_t added = editor.Execute(0, tavix::kRootTags);
+    ASSERT_NE(added, 0u);
+    EXPECT_EQ(Stored(added)->header.hidden, 1);
+    EXPECT_EQ(Stored(added)->header.readOnly, 0);
+    EXPECT_EQ(NameOf(added), u"Private");
+    EXPECT_EQ(db->GetUndoKind(), tavix::kUndoAdd);
 }
 
 TEST_F(CategoryWindows, EditorIsLockedForEntriesReadOnlyThroughAParent) {
