@@ -3,6 +3,7 @@
 #include "FormCalculator.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
+#include "UnitTypes.h"
 
 void TProgramWindows::ShowCurrencies(QWidget* owner) {
     TFormCurrences window(owner);
@@ -11,7 +12,9 @@ void TProgramWindows::ShowCurrencies(QWidget* owner) {
 
 void TProgramWindows::ShowAccounts(QWidget*) {}
 
-void TProgramWindows::ShowCategories(QWidget*, std::uint64_t) {}
+void TProgramWindows::ShowCategories(QWidget* owner, std::uint64_t kind) {
+    ShowDictionaries(owner, kind);
+}
 
 void TProgramWindows::ImportStatement(QWidget*, StatementImporter, const QString&) {}
 
