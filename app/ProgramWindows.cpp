@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 
+#include "UnitAccounts.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
 
@@ -8,7 +9,10 @@ void TProgramWindows::ShowCurrencies(QWidget* owner) {
     window.Execute();
 }
 
-void TProgramWindows::ShowAccounts(QWidget*) {}
+void TProgramWindows::ShowAccounts(QWidget* owner) {
+    TFormAccounts window(owner);
+    window.Execute();
+}
 
 void TProgramWindows::ShowCategories(QWidget*, std::uint64_t) {}
 
