@@ -1,6 +1,7 @@
 #include "ProgramWindows.h"
 
 #include "FormCalculator.h"
+#include "UnitAccounts.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
 #include "UnitTypes.h"
@@ -10,7 +11,10 @@ void TProgramWindows::ShowCurrencies(QWidget* owner) {
     window.Execute();
 }
 
-void TProgramWindows::ShowAccounts(QWidget*) {}
+void TProgramWindows::ShowAccounts(QWidget* owner) {
+    TFormAccounts window(owner);
+    window.Execute();
+}
 
 void TProgramWindows::ShowCategories(QWidget* owner, std::uint64_t kind) {
     ShowDictionaries(owner, kind);
