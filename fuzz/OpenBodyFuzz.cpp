@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     TDataBase db;
     const uint8_t opened = db.Open(files.input);
-    if (opened == 0) {
+    if (opened == 0 || opened == 2) {
         db.SetCurrentUser(0);
         if (db.Save(true) != 0) std::abort();
         TDataBase again;
