@@ -14,6 +14,10 @@ TDataBase& CreateTheDataBase();
 void ReleaseTheDataBase();
 TDataBase& TheDataBase();
 
+// Hands the data base what it takes from the settings and the language: at start-up and after
+// every change of either.
+void HandShellSettings(TDataBase& db);
+
 bool IsOpen(const TDataBase& db);
 std::filesystem::path FileNameOf(const TDataBase& db);
 

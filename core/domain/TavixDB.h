@@ -19,6 +19,7 @@
 #include "Currency.h"
 #include "Event.h"
 #include "Functors.h"
+#include "HistoryLists.h"
 #include "Loan.h"
 #include "Recurrence.h"
 #include "ScheduledTransaction.h"
@@ -201,6 +202,16 @@ public:
     bool GetChildren(uint64_t parentId, std::vector<TCategory>& out, bool full);
     // Texts and tags for the listed transactions that are not occurrences.
     void FetchTransactionStrings(std::vector<TTransaction>& transactions);
+
+    // ---- Histories of the transaction editor ----
+    // Past descriptions for the suggestions; returns the count.
+    int32_t GetDescriptionHistory(std::vector<AutoCompleteItem>& out);
+    // Names of a kind's tree, or of the categories directly below a category; returns the count.
+    int32_t GetCategoryHistory(uint64_t keyId, std::vector<AutoCompleteItem>& out);
+    // The newest transactions with distinct descriptions (at most `limit`, 0 for all) and every
+    // schedule, both of the kind the two accounts describe, each sorted by description.
+    void GetTransactionHistory(std::vector<TransactionHistory>& history, std::vector<TransactionHistory>& templates,
+                               int32_t limit, uint64_t sourceAccount, uint64_t targetAccount);
 
     // ---- Deleting accounts and categories (the caller opens the undo step) ----
     // Both refuse, changing nothing, when the item or an entry that must change for it may not be
