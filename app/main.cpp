@@ -2,7 +2,9 @@
 // exception that escapes a command is shown in an error box and the program goes on; one that
 // reaches this level is shown before the program ends.
 
+#include "CalculatorLink.h"
 #include "DialogService.h"
+#include "FormCalculator.h"
 #include "ProgramWindows.h"
 #include "TransactionFrames.h"
 #include "UnitMain.h"
@@ -39,6 +41,9 @@ int main(int argc, char* argv[]) {
     InstallShellWindows(&windows);
     InstallTransactionFrames();
     InstallCategoryPicker();
+    SetCalculatorRunner([](QWidget* owner, double& value, QChar key) {
+        return ShowCalculator(owner, value, key.unicode());
+    });
     try {
         TFormMain window(QApplication::arguments().mid(1));
         window.show();

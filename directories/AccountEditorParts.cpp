@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QToolButton>
 
 namespace {
@@ -103,6 +104,14 @@ QPlainTextEdit* AddCommentEdit(QWidget* form, const QString& label, QRect labelP
     edit->setGeometry(place);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit->setTabChangesFocus(true);
+    // A comment holds at most 65,535 characters; pasted text beyond that is cut off.
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
+        constexpr int kMaxComment = 65535;
+        const QString text = edit->toPlainText();
+        if (text.size() <= kMaxComment) return;
+        edit->setPlainText(text.left(kMaxComment));
+        edit->moveCursor(QTextCursor::End);
+    });
     caption->setBuddy(edit);
     return edit;
 }

@@ -197,6 +197,18 @@ TEST_F(AccountEditors, NewAccountDefaultsAndRoundTrip) {
     EXPECT_EQ(Db().GetUndoKind(), 3);
 }
 
+TEST_F(AccountEditors, CommentIsCutAtItsLimit) {
+    TTestResponder dialogs(FailTheTest());
+    const std::uint64_t added = RunAccountEditor(0, dialogs, [](TFormEditAccount& form) {
+        QTest::keyClicks(form.EdName, QStringLiteral("Long"));
+        form.MComment->setPlainText(QString(70000, QLatin1Char('x')));
+        EXPECT_EQ(form.MComment->toPlainText().size(), 65535);
+        form.FrameAccessRestrictions1->OkButton()->click();
+    });
+    ASSERT_NE(added, 0u);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(added).comment.size(), 65535u);
+}
+
 TEST_F(AccountEditors, ReadOnlyAccountsAndGroupsLockTheEditor) {
     const std::uint64_t lockedGroup = AddGroup(u"Locked", euro, 77, true);
     AddGroup(u"Open", euro, 77);
