@@ -5,14 +5,12 @@
 #include <filesystem>
 
 #include "DataBase.h"
-#include "Settingsstorage.h"
 
 int main(int argc, char** argv) {
     if (argc != 3 || (std::strcmp(argv[1], "save") != 0 && std::strcmp(argv[1], "check") != 0)) {
         std::fprintf(stderr, "usage: %s save|check <file>\n", argv[0]);
         return 2;
     }
-    CreateSettings(std::filesystem::path()); // in memory
     TDataBase db;
     const uint8_t opened = db.Open(argv[2]);
     if (opened != DataBaseResult::Done && opened != DataBaseResult::Upgraded) {

@@ -13,7 +13,6 @@
 
 #include "CompressedBody.h"
 #include "DataBase.h"
-#include "Settingsstorage.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ constexpr size_t kPrefixSize = 1024;
 
 struct FuzzFolder {
     FuzzFolder() {
-        CreateSettings(fs::path()); // in memory: nothing of the fuzzer's reaches the disk
         folder = fs::temp_directory_path() / ("verodavo-fuzz-openbody-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         input = folder / "input.lgd";
