@@ -2,6 +2,7 @@
 
 #include "ImageList.h"
 #include "Settingsstorage.h"
+#include "UnitImagePicker.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,11 +15,6 @@
 namespace {
 
 constexpr int kTextLimit = 65535;
-
-IconPickerRunner& Runner() {
-    static IconPickerRunner runner;
-    return runner;
-}
 
 QLabel* AddLabel(QWidget* form, const QString& text, QRect place) {
     auto* label = new QLabel(text, form);
@@ -41,12 +37,11 @@ QIcon MoreIcon() {
 
 } // namespace
 
-void SetIconPickerRunner(IconPickerRunner runner) {
-    Runner() = std::move(runner);
-}
-
 bool PickEntryIcon(QWidget* owner, std::int32_t& index) {
-    return Runner() ? Runner()(owner, index) : false;
+    const auto* icons = static_cast<const ImageList*>(GetSettings()->CategoriesIcons32);
+    if (icons == nullptr) return false;
+    TFormImagePicker picker(owner);
+    return picker.Pick(*icons, index);
 }
 
 QToolButton* AddIconButton(QWidget* form, const QString& caption, QRect place) {
@@ -66,7 +61,7 @@ void ShowEntryIcon(QToolButton& button, std::int32_t index) {
         SetButtonImage(button, *icons, index);
     else
         button.setIcon(QIcon());
-    button.setEnabled(static_cast<bool>(Runner()));
+    button.setEnabled(icons != nullptr);
 }
 
 QLineEdit* AddLabelledEdit(QWidget* form, const char* name, const QString& label, QRect labelPlace,

@@ -8,10 +8,12 @@
 #include "QtStrings.h"
 #include "UnitEditAccGroup.h"
 #include "UnitEditAccount.h"
+#include "UnitImagePicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -85,6 +87,39 @@ TEST_F(AccountEditors, GroupRoundTripAndCancel) {
               0u);
     EXPECT_EQ(StoredEntry<tavix::TAccGroup>(added).name, u"Reserve");
     EXPECT_EQ(StoredEntry<tavix::TAccGroup>(added).header.stamp, stamp);
+}
+
+TEST_F(AccountEditors, IconComesFromThePickerAndIsStoredOnlyOnOk) {
+    const std::uint64_t account = AddAccountIn(u"Cash", 0);
+    const std::uint64_t group = AddGroup(u"Bank", euro);
+    TTestResponder dialogs(FailTheTest());
+    std::int32_t chosen = -1;
+    const auto pickThirdIcon = [&](QDialog& window) {
+        auto& picker = static_cast<TFormImagePicker&>(window);
+        picker.IconsList->setCurrentRow(2);
+        chosen = picker.IconCategories()[0].Indexes[2];
+        picker.BtOk->click();
+    };
+    // Cancel after choosing an icon leaves the entry as it was.
+    EXPECT_EQ(RunAccountEditor(account, dialogs,
+                               [&](TFormEditAccount& form) {
+                                   ASSERT_TRUE(form.BtIcon->isEnabled());
+                                   dialogs.ExpectModal(QStringLiteral("TFormImagePicker"), pickThirdIcon);
+                                   form.BtIcon->click();
+                                   EXPECT_EQ(form.WorkingAccount().icon, chosen);
+                                   form.FrameAccessRestrictions1->CancelButton()->click();
+                               }),
+              0u);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(account).icon, 0);
+    EXPECT_EQ(RunGroupEditor(group, dialogs,
+                             [&](TFormEditAccGroup& form) {
+                                 dialogs.ExpectModal(QStringLiteral("TFormImagePicker"), pickThirdIcon);
+                                 form.BtIcon->click();
+                                 form.FrameAccessRestrictions1->OkButton()->click();
+                             }),
+              group);
+    EXPECT_GT(chosen, 0);
+    EXPECT_EQ(StoredEntry<tavix::TAccGroup>(group).icon, chosen);
 }
 
 TEST_F(AccountEditors, GroupOfAnotherOwnerThatIsReadOnlyCanOnlyBeCancelled) {

@@ -298,6 +298,26 @@ TEST_F(OrderedAccounts, AddMenuChoosesWhatAddCreatesAndDoubleClickEditsOrExpands
     EXPECT_FALSE(form->NodeOf(g1)->isExpanded());
 }
 
+TEST_F(AccountsManager, AmountsBelowHalfAThousandthAreDrawnInMaroon) {
+    const std::uint64_t nearlyZero = AddAccountIn(u"nearly zero", 0, -0.0004);
+    const std::uint64_t negative = AddAccountIn(u"negative", 0, -0.0006);
+    auto form = OpenManager();
+    QCoreApplication::processEvents();
+    const QImage picture = form->AccountsTree->viewport()->grab().toImage();
+    const auto maroonPixels = [&](std::uint64_t id) {
+        const QRect row = form->AccountsTree->visualItemRect(form->NodeOf(id));
+        int count = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const QColor colour = picture.pixelColor(x, y);
+                count += colour.red() > 90 && colour.green() < 40 && colour.blue() < 40 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(maroonPixels(nearlyZero), 0);
+    EXPECT_GT(maroonPixels(negative), 0);
+}
+
 TEST_F(AccountsManager, WindowSizeIsClampedAndKeptInItsSection) {
     GetSettings()->WriteInteger("Accounts", "WindowWidth", 200);
     TTestResponder dialogs(FailTheTest());

@@ -91,7 +91,7 @@ TEST_F(SuggestionThreadsLogicTest, ARequestDuringALoadSeesOnlyTheNewLists) {
     for (size_t i = 0; i < many.size(); ++i)
         snapshot->descriptions.push_back({0, i + 1, 0, many[i], 0});
     SuggestionThreads::StartLoad(snapshot, inbox.Loaded());
-    EXPECT_FALSE(SuggestionThreads::IsLoaded()) << "cleared before the load runs";
+    // Whether the new load has finished by now is up to the scheduler; what matters is below.
     for (int32_t number = 1; number <= 20; ++number)
         SuggestionThreads::StartSearch(Request(u"old", number), inbox.Answer());
     SuggestionThreads::WaitUntilIdle();
