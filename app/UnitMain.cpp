@@ -3,6 +3,7 @@
 #include "Basicutils.h"
 #include "Clock.h"
 #include "DataBaseAccess.h"
+#include "DirectoryForms.h"
 #include "FormFonts.h"
 #include "ImageList.h"
 #include "Logger.h"
@@ -193,29 +194,11 @@ TFormMain::~TFormMain() {
 void TFormMain::BuildIconLists() {
     categoriesIcons24_ = std::make_unique<ImageList>(QSize(24, 24));
     categoriesIcons32_ = std::make_unique<ImageList>(QSize(32, 32));
-    // The icons a category, account or user may be given; their order is their stored number.
-    static constexpr const char* kCategoryIcons[] = {
-        "folder-symbolic",
-        "user-home-symbolic",
-        "emoji-food-symbolic",
-        "emoji-travel-symbolic",
-        "emoji-activities-symbolic",
-        "emoji-objects-symbolic",
-        "emoji-nature-symbolic",
-        "emoji-people-symbolic",
-        "applications-games-symbolic",
-        "applications-multimedia-symbolic",
-        "phone-symbolic",
-        "computer-symbolic",
-        "printer-symbolic",
-        "camera-photo-symbolic",
-        "x-office-calendar-symbolic",
-        "user-info-symbolic",
-    };
-    for (const char* icon : kCategoryIcons) {
-        categoriesIcons24_->Add(SymbolicIcon(QString::fromLatin1(icon)));
-        categoriesIcons32_->Add(SymbolicIcon(QString::fromLatin1(icon)));
-    }
+    // The icons a category, account or group may be given, one picture per stored number, laid
+    // beside the program by the build.
+    const QString folder = PathToQString(GetProgramFolder() / "CategoryIcons");
+    LoadCategoryIcons(*categoriesIcons24_, folder, kCategoryIconCount);
+    LoadCategoryIcons(*categoriesIcons32_, folder, kCategoryIconCount);
     GetSettings()->CategoriesIcons24 = categoriesIcons24_.get();
     GetSettings()->CategoriesIcons32 = categoriesIcons32_.get();
 }
