@@ -9,21 +9,11 @@ TRecurrence::TRecurrence() : startDate(ADate::Today()), endDate{ADate::Today().c
 bool TRecurrence::MatchesDay(ADate day) const {
     switch (kind) {
     case kEveryNDays: {
-        // A stored interval of 0 has nothing to step by; it is taken as every day.
-        const int64_t n = number == 0 ? 1 : number;
         const int64_t offset = static_cast<int64_t>(day.count) - startDate.count;
-        return offset >= 0 && offset % n == 0;
+        return offset >= 0 && offset % Interval() == 0;
     }
-    case kWeekly: {
-        if (!weekdays[day.DayOfWeek()]) return false;
-        const int32_t week = day.WeekOfYear();
-        switch (weekParity) {
-        case 0: return true;
-        case 1: return week % 2 == 0;
-        case 2: return week % 2 == 1;
-        default: return false;
-        }
-    }
+    case kWeekly:
+        return weekdays[day.DayOfWeek()] && ParityAccepts(weekParity, day.WeekOfYear());
     case kMonthly: {
         const int month = day.Month();
         if (!months[month]) return false;

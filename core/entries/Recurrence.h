@@ -31,6 +31,23 @@ struct TRecurrence {
     bool MatchesDay(ADate day) const;
     // True when the day lies between the start and (with the end flag) the end date and falls on the rule.
     bool FallsOn(ADate day) const;
+    // The step of an every-n-days rule. A stored 0 has nothing to step by (and would divide by
+    // zero); it is taken as every day.
+    int64_t Interval() const { return number == 0 ? 1 : number; }
+    // Whether the week parity lets the week through; weeks count from 0 (ADate::WeekOfYear), odd
+    // and even go by the week number counted from 1. An unknown parity lets no week through.
+    static bool ParityAccepts(uint8_t parity, int32_t zeroBasedWeek) {
+        switch (parity) {
+        case 0:
+            return true;
+        case 1:
+            return zeroBasedWeek % 2 == 0;
+        case 2:
+            return zeroBasedWeek % 2 == 1;
+        default:
+            return false;
+        }
+    }
 
     // The current 40-byte form, or the older 36-byte form without the virtual flag.
     static constexpr int32_t kSize = 40;

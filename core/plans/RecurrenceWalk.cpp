@@ -10,29 +10,20 @@ constexpr int16_t kFirstCalendarYear = 1;
 constexpr int16_t kLastCalendarYear = 9999;
 
 // The span in which the calendar fields of a day can be had.
-int64_t FirstCalendarDay() { return ADate::FromYmd(kFirstCalendarYear, 0, 1).count; }
-int64_t LastCalendarDay() { return ADate::FromYmd(kLastCalendarYear, 11, 31).count; }
-
-// A stored interval of 0 would divide by zero; it is taken as every day.
-int64_t IntervalOf(const TRecurrence& rule) { return rule.number == 0 ? 1 : rule.number; }
+int64_t FirstCalendarDay() {
+    return ADate::FromYmd(kFirstCalendarYear, 0, 1).count;
+}
+int64_t LastCalendarDay() {
+    return ADate::FromYmd(kLastCalendarYear, 11, 31).count;
+}
 
 std::optional<ADate> NextGridDay(const TRecurrence& rule, int64_t from, int64_t last) {
     const int64_t origin = rule.startDate.count;
-    const int64_t n = IntervalOf(rule);
+    const int64_t n = rule.Interval();
     from = std::max(from, origin);
     const int64_t day = origin + (from - origin + n - 1) / n * n;
     if (day > last) return std::nullopt;
     return ADate{static_cast<int32_t>(day)};
-}
-
-bool ParityAccepts(uint8_t parity, int32_t zeroBasedWeek) {
-    // Odd and even go by the week number counted from 1.
-    switch (parity) {
-    case 0: return true;
-    case 1: return zeroBasedWeek % 2 == 0;
-    case 2: return zeroBasedWeek % 2 == 1;
-    default: return false;
-    }
 }
 
 std::optional<ADate> NextWeeklyDay(const TRecurrence& rule, int64_t from, int64_t last) {
@@ -47,8 +38,9 @@ std::optional<ADate> NextWeeklyDay(const TRecurrence& rule, int64_t from, int64_
     const ADate first{static_cast<int32_t>(from)};
     int year = first.Year();
     int64_t yearStart = ADate::FromYmd(static_cast<int16_t>(year), 0, 1).count;
-    int64_t nextYearStart = year < kLastCalendarYear ? ADate::FromYmd(static_cast<int16_t>(year + 1), 0, 1).count
-                                                     : std::numeric_limits<int64_t>::max();
+    int64_t nextYearStart = year < kLastCalendarYear
+                                ? ADate::FromYmd(static_cast<int16_t>(year + 1), 0, 1).count
+                                : std::numeric_limits<int64_t>::max();
     int32_t yearStartWeekday = ADate{static_cast<int32_t>(yearStart)}.DayOfWeek();
     int32_t weekday = first.DayOfWeek();
     for (int64_t day = from; day <= last; ++day) {
@@ -56,11 +48,13 @@ std::optional<ADate> NextWeeklyDay(const TRecurrence& rule, int64_t from, int64_
             ++year;
             yearStart = day;
             yearStartWeekday = weekday;
-            nextYearStart = year < kLastCalendarYear ? ADate::FromYmd(static_cast<int16_t>(year + 1), 0, 1).count
-                                                     : std::numeric_limits<int64_t>::max();
+            nextYearStart = year < kLastCalendarYear
+                                ? ADate::FromYmd(static_cast<int16_t>(year + 1), 0, 1).count
+                                : std::numeric_limits<int64_t>::max();
         }
         const auto week = static_cast<int32_t>((yearStartWeekday + (day - yearStart)) / 7);
-        if (rule.weekdays[weekday] && ParityAccepts(rule.weekParity, week)) return ADate{static_cast<int32_t>(day)};
+        if (rule.weekdays[weekday] && TRecurrence::ParityAccepts(rule.weekParity, week))
+            return ADate{static_cast<int32_t>(day)};
         weekday = (weekday + 1) % 7;
     }
     return std::nullopt;
@@ -110,20 +104,25 @@ int64_t LastWalkDay(const TRecurrence& rule, ADate limit) {
 std::optional<ADate> NextRuleDay(const TRecurrence& rule, int64_t from, int64_t last) {
     if (from > last) return std::nullopt;
     switch (rule.kind) {
-    case TRecurrence::kEveryNDays: return NextGridDay(rule, from, last);
-    case TRecurrence::kWeekly: return NextWeeklyDay(rule, from, last);
-    case TRecurrence::kMonthly: return NextMonthlyDay(rule, from, last);
-    default: return std::nullopt;
+    case TRecurrence::kEveryNDays:
+        return NextGridDay(rule, from, last);
+    case TRecurrence::kWeekly:
+        return NextWeeklyDay(rule, from, last);
+    case TRecurrence::kMonthly:
+        return NextMonthlyDay(rule, from, last);
+    default:
+        return std::nullopt;
     }
 }
 
 ADate StartAfterOccurrence(const TRecurrence& rule, ADate day) {
-    const int64_t step = rule.kind == TRecurrence::kEveryNDays ? IntervalOf(rule) : 1;
+    const int64_t step = rule.kind == TRecurrence::kEveryNDays ? rule.Interval() : 1;
     const int64_t next = std::min<int64_t>(day.count + step, std::numeric_limits<int32_t>::max());
     return ADate{static_cast<int32_t>(next)};
 }
 
-void SortOccurrence(TRecurrence& rule, ADate day, ADate today, std::vector<ADate>* due, std::vector<ADate>* future) {
+void SortOccurrence(TRecurrence& rule, ADate day, ADate today, std::vector<ADate>* due,
+                    std::vector<ADate>* future) {
     if (day <= today) {
         if (!rule.isVirtual && due) due->push_back(day);
         rule.startDate = StartAfterOccurrence(rule, day);

@@ -49,52 +49,53 @@ void AppendPreviews(std::vector<Entry>& occurrences, const Entry& pattern, const
     }
 }
 
+// The walk both kinds share: each schedule's due dates are entered and the schedule moves past
+// them; the later dates become previews. makePattern fills the entry a date is entered as, or says
+// that the schedule enters nothing.
+template <typename Schedule, typename Entry, typename MakePattern>
+void ProcessSchedules(TTavixDB& db, std::vector<Schedule>& schedules, ADate limit,
+                      std::vector<Entry>& occurrences, uint8_t Entry::*occurrenceMark,
+                      MakePattern makePattern) {
+    for (Schedule& schedule : schedules) {
+        schedule.GetStrings(db);
+        const uint64_t scheduleId = schedule.header.id;
+        const uint8_t kind = schedule.recurrence.kind;
+        std::vector<ADate> due, future;
+        db.ListOccurrences(&schedule.recurrence, limit, &due, &future, 0);
+        if (!due.empty()) MoveSchedulePastDueDates(db, schedule, due.size());
+
+        Entry pattern;
+        if (!makePattern(schedule, pattern)) continue;
+        pattern.*occurrenceMark = 0;
+        pattern.scheduleId = 0;
+        EnterDueDates(db, pattern, due, scheduleId, kind);
+        AppendPreviews(occurrences, pattern, future, scheduleId, occurrenceMark);
+    }
+}
+
 } // namespace
 
 void TTavixDB::ProcessScheduledTransactions(ADate limit, std::vector<TTransaction>& occurrences) {
     std::vector<TScheduledTransaction> schedules;
     GetScheduledTransactions(schedules, false);
-    for (TScheduledTransaction& schedule : schedules) {
-        schedule.GetStrings(*this);
-        const uint64_t scheduleId = schedule.header.id;
-        const uint8_t kind = schedule.recurrence.kind;
-        std::vector<ADate> due, future;
-        ListOccurrences(&schedule.recurrence, limit, &due, &future, 0);
-        if (!due.empty()) MoveSchedulePastDueDates(*this, schedule, due.size());
-
-        // Each entered entry gets text records of its own: the pattern carries texts, not text ids.
-        TTransaction pattern;
-        TTransaction::CopyDataTo(schedule, pattern, false);
-        DropMissingAccounts(*this, pattern);
-        if (pattern.sourceAccount == 0 && pattern.targetAccount == 0) continue;
-
-        pattern.isOccurrence = 0;
-        pattern.scheduleId = 0;
-        EnterDueDates(*this, pattern, due, scheduleId, kind);
-
-        AppendPreviews(occurrences, pattern, future, scheduleId, &TTransaction::isOccurrence);
-    }
+    ProcessSchedules(*this, schedules, limit, occurrences, &TTransaction::isOccurrence,
+                     [this](const TScheduledTransaction& schedule, TTransaction& pattern) {
+                         // Each entered entry gets text records of its own: the pattern carries
+                         // texts, not text ids.
+                         TTransaction::CopyDataTo(schedule, pattern, false);
+                         DropMissingAccounts(*this, pattern);
+                         return pattern.sourceAccount != 0 || pattern.targetAccount != 0;
+                     });
 }
 
 void TTavixDB::ProcessScheduledEvents(ADate limit, std::vector<TEvent>& occurrences) {
     std::vector<TScheduledEvent> schedules;
     GetScheduledEvents(schedules, false);
-    for (TScheduledEvent& schedule : schedules) {
-        schedule.GetStrings(*this);
-        const uint64_t scheduleId = schedule.header.id;
-        const uint8_t kind = schedule.recurrence.kind;
-        std::vector<ADate> due, future;
-        ListOccurrences(&schedule.recurrence, limit, &due, &future, 0);
-        if (!due.empty()) MoveSchedulePastDueDates(*this, schedule, due.size());
-
-        TEvent pattern;
-        TEvent::CopyDataTo(schedule, pattern);
-        pattern.occurrence = 0;
-        pattern.scheduleId = 0;
-        EnterDueDates(*this, pattern, due, scheduleId, kind);
-
-        AppendPreviews(occurrences, pattern, future, scheduleId, &TEvent::occurrence);
-    }
+    ProcessSchedules(*this, schedules, limit, occurrences, &TEvent::occurrence,
+                     [](const TScheduledEvent& schedule, TEvent& pattern) {
+                         TEvent::CopyDataTo(schedule, pattern);
+                         return true;
+                     });
 }
 
 void TTavixDB::RefreshSchedules() {

@@ -21,7 +21,8 @@ protected:
     TDayBalances Days(int from, int to, TIdSet accounts, uint64_t currency = 0) {
         TDayBalances days{{1, TDayBalanceData{}}}; // emptied first
         if (currency == 0) currency = eur;
-        db.ComputeBalances(TBalancesRequest{accounts, accounts.empty() ? 0 : 1, &currency, Day(from), Day(to), &days});
+        db.ComputeBalances(
+            TBalancesRequest{accounts, accounts.empty() ? 0 : 1, &currency, Day(from), Day(to), &days});
         return days;
     }
     static TDayBalanceData At(const TDayBalances& days, int offset) { return days.at(kToday + offset); }
@@ -42,7 +43,8 @@ TEST_F(DomainBalancesTest, BalancesClearedBalancesAndFutureAmounts) {
         double futureIncome;
         double futureExpense;
     };
-    for (const Case& c : {Case{"limit today", 0, 0, 0}, Case{"limit tomorrow", 1, 30, 0}, Case{"later", 5, 30, -8}}) {
+    for (const Case& c :
+         {Case{"limit today", 0, 0, 0}, Case{"limit tomorrow", 1, 30, 0}, Case{"later", 5, 30, -8}}) {
         SCOPED_TRACE(c.name);
         const std::vector<TAccount> accounts = Accounts(true, c.limit);
         const TAccount& account = Find(accounts, cash);
@@ -89,7 +91,8 @@ TEST_F(DomainBalancesTest, AccountsComeByPositionAndHiddenOnesAreLeftOut) {
     LogIn(ann);
     accounts = Accounts();
     EXPECT_EQ(accounts.size(), 2u);
-    for (const TAccount& account : accounts) EXPECT_NE(account.header.id, card);
+    for (const TAccount& account : accounts)
+        EXPECT_NE(account.header.id, card);
 }
 
 TEST_F(DomainBalancesTest, TransactionsHiddenFromTheUserDoNotCount) {
@@ -103,10 +106,10 @@ TEST_F(DomainBalancesTest, TransactionsHiddenFromTheUserDoNotCount) {
 }
 
 TEST_F(DomainBalancesTest, EveryDayOfThePeriodGetsItsBalance) {
-    Add(Expense(-3, cash, 30));  // before the period
-    Add(Income(2, cash, 50));    // the third day
-    Add(Movement(3, cash, bank, 10)); // both chosen: no change, but the day moved
-    Add(Movement(4, card, card, 0)); // outside the set: an entry with moved 0
+    Add(Expense(-3, cash, 30));                        // before the period
+    Add(Income(2, cash, 50));                          // the third day
+    Add(Movement(3, cash, bank, 10));                  // both chosen: no change, but the day moved
+    Add(Movement(4, card, card, 0));                   // outside the set: an entry with moved 0
     Add(Expense(0, cash, 999, kTransactionUncleared)); // pending: counts nowhere
     const TDayBalances days = Days(0, 6, {cash, bank});
     ASSERT_EQ(days.size(), 7u);
@@ -117,8 +120,9 @@ TEST_F(DomainBalancesTest, EveryDayOfThePeriodGetsItsBalance) {
         double change;
         uint8_t moved;
     };
-    const Case cases[] = {{0, opening, 0, 0}, {1, opening, 0, 0}, {2, opening + 50, 50, 1}, {3, opening + 50, 0, 1},
-                          {4, opening + 50, 0, 0}, {5, opening + 50, 0, 0}, {6, opening + 50, 0, 0}};
+    const Case cases[] = {{0, opening, 0, 0},      {1, opening, 0, 0},      {2, opening + 50, 50, 1},
+                          {3, opening + 50, 0, 1}, {4, opening + 50, 0, 0}, {5, opening + 50, 0, 0},
+                          {6, opening + 50, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day);
         EXPECT_EQ(At(days, c.day).balance, c.balance);
@@ -126,6 +130,17 @@ TEST_F(DomainBalancesTest, EveryDayOfThePeriodGetsItsBalance) {
         EXPECT_EQ(At(days, c.day).moved, c.moved);
     }
     EXPECT_EQ(Days(6, 0, {cash, bank}).size(), 7u);
+
+    // A period that opens on a day with transactions counts them on that day, not in its opening.
+    const TDayBalances fromThirdDay = Days(2, 6, {cash, bank});
+    ASSERT_EQ(fromThirdDay.size(), 5u);
+    for (const Case& c : cases) {
+        if (c.day < 2) continue;
+        SCOPED_TRACE(c.day);
+        EXPECT_EQ(At(fromThirdDay, c.day).balance, c.balance);
+        EXPECT_EQ(At(fromThirdDay, c.day).change, c.change);
+        EXPECT_EQ(At(fromThirdDay, c.day).moved, c.moved);
+    }
 }
 
 TEST_F(DomainBalancesTest, BalancesByDayConvertAndFollowAllVisibleAccounts) {

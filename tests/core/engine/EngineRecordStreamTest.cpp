@@ -21,14 +21,15 @@ TEST_F(EngineRecordStreamTest, GoldenBytesOfATextRecordAndAMarker) {
     const std::vector<uint8_t> golden = {
         0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, // text id
         0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11, // stamp
-        0, 0, 0, 0, 0, 0, 0, 0,                         // owner
-        10, 0, 0, 0,                                    // type code: text
-        2, 0, 0, 0,                                     // layout version: code units
-        4, 0, 0, 0,                                     // body size
-        0, 0, 0, 0,                                     // flags and padding
-        'H', 0, 'i', 0,                                 // body
-        0x21, 0, 0, 0, 0, 0, 0, 0, 0x22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        1, 0, 0, 0, 150, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // marker of a note, no body
+        0,    0,    0,    0,    0,    0,    0,    0,    // owner
+        10,   0,    0,    0,                            // type code: text
+        2,    0,    0,    0,                            // layout version: code units
+        4,    0,    0,    0,                            // body size
+        0,    0,    0,    0,                            // flags and padding
+        'H',  0,    'i',  0,                            // body
+        0x21, 0,    0,    0,    0,    0,    0,    0,    0x22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0,    0,    0,    1,    0,    0,    0,    150,  0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // marker of a
+                                                                                            // note, no body
     };
     EXPECT_EQ(WrittenRecords(db), golden);
 }
@@ -37,7 +38,9 @@ TEST_F(EngineRecordStreamTest, WritingOrdersTablesThenTextsThenMarkersEachByAsce
     StreamBuilder scrambled;
     scrambled.Marker(900, 1, kTypeNote)
         .TextRecord(502, 5, u"b")
-        .Header(301, 3, kTypeTag, 0, 16).U64(200).U64(7)
+        .Header(301, 3, kTypeTag, 0, 16)
+        .U64(200)
+        .U64(7)
         .Note(201, 2, 0, 1, kTypeLineNote)
         .Note(102, 1, 502, 2)
         .TextRecord(501, 5, u"a")
@@ -49,7 +52,9 @@ TEST_F(EngineRecordStreamTest, WritingOrdersTablesThenTextsThenMarkersEachByAsce
     expected.Note(101, 1, 501, 1)
         .Note(102, 1, 502, 2)
         .Note(201, 2, 0, 1, kTypeLineNote)
-        .Header(301, 3, kTypeTag, 0, 16).U64(200).U64(7)
+        .Header(301, 3, kTypeTag, 0, 16)
+        .U64(200)
+        .U64(7)
         .TextRecord(501, 5, u"a")
         .TextRecord(502, 5, u"b")
         .Marker(800, 1, kTypeText)
@@ -106,7 +111,8 @@ TEST_F(EngineRecordStreamTest, LoadingCases) {
         {"unknown type passed over by its size",
          StreamBuilder().Header(5, 5, 999, 0, 20).Fill(20).Note(6, 6, 0, 60),
          [](TestDB& d) { EXPECT_EQ(d.Note(6)->value, 60u); }},
-        {"text shorter than its body", StreamBuilder().Header(7, 7, kTypeText, 3, 8).Text(u"abc").Fill(2).Note(8, 8, 7, 80),
+        {"text shorter than its body",
+         StreamBuilder().Header(7, 7, kTypeText, 3, 8).Text(u"abc").Fill(2).Note(8, 8, 7, 80),
          [](TestDB& d) {
              EXPECT_EQ(d.GetString(7), u"abc");
              EXPECT_EQ(d.CopyNote(8)->text, u"abc");
@@ -119,7 +125,13 @@ TEST_F(EngineRecordStreamTest, LoadingCases) {
              EXPECT_TRUE(WrittenRecords(d).empty());
          }},
         {"an entry body longer than its kind reads is passed over",
-         StreamBuilder().Header(10, 10, kTypeNote, 1, 40).U64(0).U64(100).U64(0).Fill(16).Note(11, 11, 0, 110),
+         StreamBuilder()
+             .Header(10, 10, kTypeNote, 1, 40)
+             .U64(0)
+             .U64(100)
+             .U64(0)
+             .Fill(16)
+             .Note(11, 11, 0, 110),
          [](TestDB& d) {
              EXPECT_EQ(d.Note(10)->value, 100u);
              EXPECT_EQ(d.Note(11)->value, 110u);
@@ -247,23 +259,23 @@ TEST_F(EngineRecordStreamTest, MergeCases) {
     struct Case {
         const char* name;
         StreamBuilder local, incoming;
-        uint64_t id;       // the item looked at
+        uint64_t id; // the item looked at
         bool isText;
         Outcome outcome;
-        bool markerAfter;  // a marker under the id remains
+        bool markerAfter; // a marker under the id remains
         size_t saved, added;
     };
     const std::vector<Case> cases = {
-        {"equal stamps keep ours", StreamBuilder().Note(1, 100, 0, 1), StreamBuilder().Note(1, 100, 0, 2), 1, false,
-         Outcome::Local, false, 0, 0},
-        {"a newer entry wins", StreamBuilder().Note(1, 100, 0, 1), StreamBuilder().Note(1, 101, 0, 2), 1, false,
-         Outcome::Incoming, false, 1, 0},
-        {"an older entry loses", StreamBuilder().Note(1, 100, 0, 1), StreamBuilder().Note(1, 99, 0, 2), 1, false,
-         Outcome::Local, false, 0, 0},
-        {"a new entry is added", StreamBuilder(), StreamBuilder().Note(1, 5, 0, 2), 1, false, Outcome::Incoming,
-         false, 0, 1},
-        {"a newer text wins", StreamBuilder().TextRecord(1, 10, u"ours"), StreamBuilder().TextRecord(1, 11, u"theirs"),
-         1, true, Outcome::Incoming, false, 1, 0},
+        {"equal stamps keep ours", StreamBuilder().Note(1, 100, 0, 1), StreamBuilder().Note(1, 100, 0, 2), 1,
+         false, Outcome::Local, false, 0, 0},
+        {"a newer entry wins", StreamBuilder().Note(1, 100, 0, 1), StreamBuilder().Note(1, 101, 0, 2), 1,
+         false, Outcome::Incoming, false, 1, 0},
+        {"an older entry loses", StreamBuilder().Note(1, 100, 0, 1), StreamBuilder().Note(1, 99, 0, 2), 1,
+         false, Outcome::Local, false, 0, 0},
+        {"a new entry is added", StreamBuilder(), StreamBuilder().Note(1, 5, 0, 2), 1, false,
+         Outcome::Incoming, false, 0, 1},
+        {"a newer text wins", StreamBuilder().TextRecord(1, 10, u"ours"),
+         StreamBuilder().TextRecord(1, 11, u"theirs"), 1, true, Outcome::Incoming, false, 1, 0},
         {"equal text stamps keep ours", StreamBuilder().TextRecord(1, 10, u"ours"),
          StreamBuilder().TextRecord(1, 10, u"theirs"), 1, true, Outcome::Local, false, 0, 0},
         {"a new text is added", StreamBuilder(), StreamBuilder().TextRecord(1, 10, u"theirs"), 1, true,
@@ -272,15 +284,17 @@ TEST_F(EngineRecordStreamTest, MergeCases) {
          StreamBuilder().Marker(1, 50, kTypeText), 1, true, Outcome::Local, true, 0, 0},
         {"a newer marker removes our text", StreamBuilder().TextRecord(1, 50, u"ours"),
          StreamBuilder().Marker(1, 51, kTypeText), 1, true, Outcome::Removed, true, 1, 0},
-        {"a newer marker removes our entry", StreamBuilder().Note(1, 50, 0, 1), StreamBuilder().Marker(1, 51, kTypeNote),
-         1, false, Outcome::Removed, true, 1, 0},
+        {"a marker as new as our entry leaves it", StreamBuilder().Note(1, 50, 0, 1),
+         StreamBuilder().Marker(1, 50, kTypeNote), 1, false, Outcome::Local, true, 0, 0},
+        {"a newer marker removes our entry", StreamBuilder().Note(1, 50, 0, 1),
+         StreamBuilder().Marker(1, 51, kTypeNote), 1, false, Outcome::Removed, true, 1, 0},
         {"a marker of another table leaves the entry", StreamBuilder().Note(1, 50, 0, 1),
          StreamBuilder().Marker(1, 51, kTypeLineNote), 1, false, Outcome::Local, true, 0, 0},
         {"a marker of an unknown kind is only kept", StreamBuilder().Note(1, 50, 0, 1),
          StreamBuilder().Marker(1, 51, 999), 1, false, Outcome::Local, true, 0, 0},
         {"a marker whose id we already mark does nothing",
-         StreamBuilder().Note(1, 50, 0, 1).Marker(1, 10, kTypeNote), StreamBuilder().Marker(1, 90, kTypeNote), 1,
-         false, Outcome::Local, true, 0, 0},
+         StreamBuilder().Note(1, 50, 0, 1).Marker(1, 10, kTypeNote), StreamBuilder().Marker(1, 90, kTypeNote),
+         1, false, Outcome::Local, true, 0, 0},
         {"our newer marker drops an older entry", StreamBuilder().Marker(1, 70, kTypeNote),
          StreamBuilder().Note(1, 60, 0, 2), 1, false, Outcome::Removed, true, 0, 0},
         {"our marker as new as the entry gives way", StreamBuilder().Marker(1, 70, kTypeNote),
@@ -290,11 +304,11 @@ TEST_F(EngineRecordStreamTest, MergeCases) {
         {"our marker as new as the text gives way", StreamBuilder().Marker(1, 70, kTypeText),
          StreamBuilder().TextRecord(1, 70, u"theirs"), 1, true, Outcome::Incoming, false, 0, 1},
         {"an older record never removes our entry changed after the marker",
-         StreamBuilder().Note(1, 80, 0, 1).Marker(1, 70, kTypeNote), StreamBuilder().Note(1, 60, 0, 2), 1, false,
-         Outcome::Local, true, 0, 0},
+         StreamBuilder().Note(1, 80, 0, 1).Marker(1, 70, kTypeNote), StreamBuilder().Note(1, 60, 0, 2), 1,
+         false, Outcome::Local, true, 0, 0},
         {"an older record with our marker removes our entry older than the marker",
-         StreamBuilder().Note(1, 65, 0, 1).Marker(1, 70, kTypeNote), StreamBuilder().Note(1, 60, 0, 2), 1, false,
-         Outcome::Removed, true, 1, 0},
+         StreamBuilder().Note(1, 65, 0, 1).Marker(1, 70, kTypeNote), StreamBuilder().Note(1, 60, 0, 2), 1,
+         false, Outcome::Removed, true, 1, 0},
         {"an older record never removes our text changed after the marker",
          StreamBuilder().TextRecord(1, 80, u"ours").Marker(1, 70, kTypeText),
          StreamBuilder().TextRecord(1, 60, u"theirs"), 1, true, Outcome::Local, true, 0, 0},

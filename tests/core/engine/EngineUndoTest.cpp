@@ -23,7 +23,8 @@ Content ContentOf(const TCoreDB& db) {
         at += sizeof h;
         if (h.typeCode == kTypeDeletionMarker) continue;
         h.stamp = 0;
-        std::vector<uint8_t> record(reinterpret_cast<uint8_t*>(&h), reinterpret_cast<uint8_t*>(&h) + sizeof h);
+        std::vector<uint8_t> record(reinterpret_cast<uint8_t*>(&h),
+                                    reinterpret_cast<uint8_t*>(&h) + sizeof h);
         record.insert(record.end(), bytes.begin() + at, bytes.begin() + at + h.bodySize);
         at += h.bodySize;
         content.records[{h.typeCode, h.id}] = std::move(record);
@@ -47,7 +48,10 @@ TEST_F(EngineUndoTest, UndoAndRedoRestoreTheContentForEveryKindOfChange) {
         bool shows = true; // false: the change leaves no trace but markers
     };
     const Case cases[] = {
-        {"add with text and tags", 2, [](TestDB& d, uint64_t) { d.AddNote(u"new", 5, {1, 2}); }},
+        {"add with text and tags", 2,
+         [](TestDB& d, uint64_t) {
+             d.AddNote(u"new", 5, {1, 2});
+         }},
         {"add in an import step", 1, [](TestDB& d, uint64_t) { d.AddNote(u"imported", 5, {3}); }},
         {"change text, value and tags", 3,
          [](TestDB& d, uint64_t id) {
@@ -174,6 +178,25 @@ TEST_F(EngineUndoTest, OpeningSteps) {
     EXPECT_EQ(db.EntryCount(kTableGeneral), 0u);
 }
 
+// However many steps were undone, a new step leaves none of them to redo.
+TEST_F(EngineUndoTest, ANewStepDiscardsEveryUndoneStep) {
+    for (const int undone : {1, 2, 3}) {
+        SCOPED_TRACE(undone);
+        TestDB fresh;
+        for (const int kind : {2, 3, 4}) {
+            fresh.BeginUndoStep(kind);
+            fresh.AddNote(u"note");
+        }
+        for (int i = 0; i < undone; ++i)
+            fresh.Undo();
+        const size_t left = fresh.EntryCount(kTableGeneral);
+        fresh.BeginUndoStep(2);
+        EXPECT_EQ(fresh.GetRedoKind(), 0);
+        fresh.Redo();
+        EXPECT_EQ(fresh.EntryCount(kTableGeneral), left) << "nothing comes back";
+    }
+}
+
 TEST_F(EngineUndoTest, DroppingAStepKeepsItsChanges) {
     db.BeginUndoStep(2);
     const uint64_t first = db.AddNote(u"first");
@@ -214,7 +237,8 @@ TEST_F(EngineUndoTest, UndoOfAnAddMarksWhatItRemovesAndRedoBringsItBackUnderItsI
         db.Undo();
         EXPECT_FALSE(db.HasEntry(id, kTableGeneral));
         EXPECT_EQ(db.FindDeletionMarker(id) != nullptr, c.addedMarked);
-        EXPECT_EQ(db.FindDeletionMarker(linkId) != nullptr, c.addedMarked) << "the tag link was added by the step";
+        EXPECT_EQ(db.FindDeletionMarker(linkId) != nullptr, c.addedMarked)
+            << "the tag link was added by the step";
         EXPECT_NE(db.FindDeletionMarker(textId), nullptr) << "the entry's release marks its text";
 
         Tick();
