@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -86,10 +87,13 @@ void BuildSuggestionList(const std::vector<tavix::AutoCompleteItem>& history,
     }
 }
 
-void SortSuggestions(std::vector<SuggestionItem>& items) {
-    std::vector<size_t> order(items.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+namespace {
+
+// By collation key, equal keys by position descending: a strict order.
+std::vector<uint32_t> SortedOrder(const std::vector<SuggestionItem>& items) {
+    std::vector<uint32_t> order(items.size());
+    std::iota(order.begin(), order.end(), uint32_t{0});
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         const SuggestionItem& left = items[a];
         const SuggestionItem& right = items[b];
         const int compared = left.SortKey && right.SortKey ? left.SortKey->compare(*right.SortKey)
@@ -97,6 +101,13 @@ void SortSuggestions(std::vector<SuggestionItem>& items) {
         if (compared != 0) return compared < 0;
         return a > b;
     });
+    return order;
+}
+
+} // namespace
+
+void SortSuggestions(std::vector<SuggestionItem>& items) {
+    const std::vector<uint32_t> order = SortedOrder(items);
     std::vector<SuggestionItem> sorted;
     sorted.reserve(items.size());
     for (size_t index : order)
@@ -116,6 +127,16 @@ void BuildSuggestionLists(const HistorySnapshot& snapshot, SuggestionLists& list
     std::vector<tavix::AutoCompleteItem> history;
     tavix::BuildDescriptionHistory(snapshot.descriptions, history);
     BuildSuggestionList(history, lists.descriptions, collator);
+    struct KeyHash {
+        size_t operator()(const std::tuple<int32_t, uint64_t, std::u16string>& key) const {
+            return std::hash<std::u16string>()(std::get<2>(key)) ^
+                   (std::hash<uint64_t>()(std::get<1>(key)) * 31) ^ static_cast<size_t>(std::get<0>(key));
+        }
+    };
+    std::unordered_set<std::tuple<int32_t, uint64_t, std::u16string>, KeyHash> seen;
+    for (SuggestionItem& item : lists.descriptions)
+        item.RepeatsEarlier = !seen.emplace(item.Kind, item.CategoryId, item.UpperText).second;
+    lists.descriptionOrder = SortedOrder(lists.descriptions);
     const std::pair<uint64_t, std::vector<SuggestionItem>*> names[] = {
         {tavix::kRootTransactions, &lists.categories},
         {tavix::kRootIncome, &lists.incomeCategories},
@@ -159,12 +180,6 @@ private:
     std::unordered_map<uint64_t, const tavix::CategorySource*> byId_;
 };
 
-struct CategoryTextHash {
-    size_t operator()(const std::pair<uint64_t, std::u16string>& key) const {
-        return std::hash<std::u16string>()(key.second) ^ (std::hash<uint64_t>()(key.first) * 31);
-    }
-};
-
 SuggestionItem CaptionLine(const std::u16string& text) {
     SuggestionItem line;
     line.Text = text;
@@ -202,22 +217,29 @@ std::vector<SuggestionItem> SearchSuggestions(const SuggestionLists& lists,
     const int32_t kind = tavix::TransactionKindOf(request.account, request.targetAccount);
     const CategoryTree tree(lists.tree);
 
-    // Of a category and an upper-cased text the first in history order survives: the casing
-    // the user met first.
-    std::unordered_set<std::pair<uint64_t, std::u16string>, CategoryTextHash> seen;
-    for (const SuggestionItem& item : lists.descriptions) {
-        if (item.Kind != kind) continue;
+    // The load sorted the descriptions and marked repeats, so the matches come out in order.
+    bool cut = false;
+    for (uint32_t index : lists.descriptionOrder) {
+        const SuggestionItem& item = lists.descriptions[index];
+        if (item.Kind != kind || item.RepeatsEarlier) continue;
         if (request.categoryScope != 0 && !tree.IsWithin(request.categoryScope, item.CategoryId)) continue;
         if (searchText.empty() ? item.Words.empty() : !MatchesSearch(item, searchText)) continue;
-        if (!seen.emplace(item.CategoryId, item.UpperText).second) continue;
-        SuggestionItem line = item;
-        line.Words.clear();
+        if (request.maxLines != 0 && results.size() >= request.maxLines) {
+            cut = true;
+            break;
+        }
+        SuggestionItem& line = results.emplace_back();
+        line.Kind = item.Kind;
+        line.EntryId = item.EntryId;
+        line.CategoryId = item.CategoryId;
+        line.Text = item.Text;
+        line.UpperText = item.UpperText;
+        line.IsScheduled = item.IsScheduled;
         line.ImageIndex = tree.Icon(item.CategoryId);
         line.ItemType = kSuggestionDescription;
-        results.push_back(std::move(line));
     }
-    SortSuggestions(results);
-    if (searchText.empty()) return results;
+    // A cut list ends the menu in "..." before any name group could show.
+    if (searchText.empty() || cut) return results;
 
     if (request.categoryScope != 0) {
         std::vector<tavix::AutoCompleteItem> history;

@@ -26,6 +26,9 @@ struct SuggestionItem {
     int32_t ItemType = 0; // in results: 1 a past description, 2 a name, 0 a caption or separator
     bool IsCaption = false;
     std::optional<QCollatorSortKey> SortKey; // of UpperText, under the user's locale
+    // An earlier item of the history has the same kind, category and upper-cased text; the
+    // search offers the first only, in the casing the user met first.
+    bool RepeatsEarlier = false;
 };
 
 enum SuggestionItemType : int32_t { kSuggestionCaption = 0, kSuggestionDescription = 1, kSuggestionName = 2 };
@@ -63,6 +66,9 @@ struct SuggestionLists {
     std::vector<SuggestionItem> payees;
     std::vector<SuggestionItem> projects;
     std::vector<tavix::CategorySource> tree;
+    // The descriptions' positions in result order, sorted once by the load so that a keystroke
+    // only filters.
+    std::vector<uint32_t> descriptionOrder;
 };
 
 void BuildSuggestionLists(const HistorySnapshot& snapshot, SuggestionLists& lists);
@@ -74,6 +80,8 @@ struct SuggestionRequest {
     uint64_t account = 0;
     uint64_t categoryScope = 0; // 0: no scope
     int32_t requestNumber = 0;
+    // Enough lines for the menu: it shows 21 and "...". 0 for every line.
+    size_t maxLines = 0;
     // The group captions, translated on the user-interface thread.
     std::u16string categoriesCaption = u"Categories";
     std::u16string familyMembersCaption = u"Family members";

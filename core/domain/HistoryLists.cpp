@@ -15,20 +15,26 @@ int32_t TransactionKindOf(uint64_t sourceAccount, uint64_t targetAccount) {
 
 namespace {
 
-template <typename T>
-void AppendSources(TTavixDB& db, const std::vector<T>& entries, uint8_t scheduled,
+// Walks the stored entries in place: a copy of each of 100,000 transactions would cost more than
+// the whole history.
+void AppendSources(TTavixDB& db, int32_t typeCode, int table, uint8_t scheduled,
                    std::vector<DescriptionSource>& out) {
-    for (const T& entry : entries) {
-        if (db.IsAccountHidden(entry.sourceAccount) || db.IsAccountHidden(entry.targetAccount) ||
-            db.IsEntryHidden(entry))
+    std::vector<TBaseEntry*> entries;
+    db.ListEntries(typeCode, table, entries);
+    // The administrator sees everything; the access walks are for other users only.
+    const bool checkAccess = db.currentUser != 0;
+    out.reserve(out.size() + entries.size());
+    for (const TBaseEntry* stored : entries) {
+        const auto& entry = static_cast<const TTransaction&>(*stored);
+        if (checkAccess && (db.IsAccountHidden(entry.sourceAccount) ||
+                            db.IsAccountHidden(entry.targetAccount) || db.IsEntryHidden(entry)))
             continue;
-        DescriptionSource source;
+        DescriptionSource& source = out.emplace_back();
         source.kind = TransactionKindOf(entry.sourceAccount, entry.targetAccount);
         source.entryId = entry.header.id;
         source.categoryId = entry.category;
         source.text = db.GetText(entry.descriptionId);
         source.isScheduled = scheduled;
-        out.push_back(std::move(source));
     }
 }
 
@@ -64,13 +70,8 @@ bool PassesKey(uint64_t keyId, uint64_t parentId) {
 
 void CollectDescriptionSources(TTavixDB& db, std::vector<DescriptionSource>& out) {
     out.clear();
-    std::vector<TScheduledTransaction> schedules;
-    db.GetScheduledTransactions(schedules, false);
-    std::vector<TTransaction> transactions;
-    db.GetTransactions(transactions, false);
-    out.reserve(schedules.size() + transactions.size());
-    AppendSources(db, schedules, 1, out);
-    AppendSources(db, transactions, 0, out);
+    AppendSources(db, kTypeScheduledTransaction, kTableGeneral, 1, out);
+    AppendSources(db, kTypeTransaction, kTableTransactions, 0, out);
 }
 
 int32_t BuildDescriptionHistory(const std::vector<DescriptionSource>& sources,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DataBaseSettings.h"
 #include "FileReplace.h"
 #include "TavixDB.h"
 
@@ -83,6 +84,10 @@ public:
     // nothing is open or hashing failed, the password then unchanged.
     bool SetPassword(const std::u16string& password);
 
+    // ---- What the data base takes from the user's settings ----
+    void SetSettings(TDataBaseSettings settings) { settings_ = std::move(settings); }
+    const TDataBaseSettings& Settings() const { return settings_; }
+
     // ---- Amounts and names ----
     std::u16string FormatAmount(double amount, uint64_t currencyId, bool withSymbol);
     std::u16string FormatAccountAmount(double amount, uint64_t accountId, bool withSymbol);
@@ -138,6 +143,7 @@ private:
     bool WriteFileTo(tavix::IOutputStream& out) const;
     bool WriteDataBaseFile(const tavix::TSaveLock& lock, const std::filesystem::path& fileName);
 
+    TDataBaseSettings settings_;
     bool open_ = false;
     std::filesystem::path fileName_;
     // The file as this object last read or wrote it; unknown for content not yet written.
@@ -173,4 +179,7 @@ void ReleaseDataBaseHolder();
 
 // Rewrites a data-base file of versions 280 to 399 as a version-410 file; true when the output
 // holds a complete file.
-bool ConvertOldDataBase(tavix::IInputStream& in, tavix::IOutputStream& out);
+// Eight-bit texts are read in the code page; the file stored no first day of the week and takes the
+// one given.
+bool ConvertOldDataBase(tavix::IInputStream& in, tavix::IOutputStream& out, const std::string& codePage,
+                        uint8_t firstDayOfWeek);

@@ -5,7 +5,6 @@
 #include "BuiltInCurrencies.h"
 #include "DataBase.h"
 #include "FileReplace.h"
-#include "Settingsstorage.h"
 
 namespace {
 
@@ -56,8 +55,7 @@ uint8_t TDataBase::Open(const std::filesystem::path& fileName) {
 
     if (code == kPrefixUpgrade) {
         if (version < kFirstVersionWithAllCurrencies) AddFurtherBuiltInCurrencies();
-        if (version < kFirstCompressedVersion)
-            dataBaseHeader.firstDayOfWeek = static_cast<uint8_t>(GetSettings()->GetFirstDayOfWeek());
+        if (version < kFirstCompressedVersion) dataBaseHeader.firstDayOfWeek = settings_.firstDayOfWeek;
     }
     // What was loaded and upgraded is not the user's to undo.
     DropUndoStep();
@@ -78,8 +76,9 @@ uint8_t TDataBase::ConvertOlderFile(std::unique_ptr<tavix::InputStream>& in,
     tavix::InputStream old;
     if (!old.Open(oldCopy)) return DataBaseResult::ConversionFailed;
     // The file is replaced only by a complete conversion; until then it keeps its former bytes.
-    const bool converted = tavix::ReplaceFileAtomically(
-        fileName, [&](tavix::IOutputStream& out) { return ConvertOldDataBase(old, out); });
+    const bool converted = tavix::ReplaceFileAtomically(fileName, [&](tavix::IOutputStream& out) {
+        return ConvertOldDataBase(old, out, settings_.legacyCodePage, settings_.firstDayOfWeek);
+    });
     if (!converted) return DataBaseResult::ConversionFailed;
 
     in = std::make_unique<tavix::InputStream>();

@@ -200,3 +200,19 @@ TEST_F(SuggestionSearchTest, ResultLinesCarryTypesIconsAndIds) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SuggestionSearchTest, ALimitedSearchStopsBeforeTheNameGroups) {
+    SuggestionRequest request;
+    request.text = u"co";
+    request.account = kAccount;
+    request.maxLines = 2;
+    std::vector<SuggestionItem> limited = SearchSuggestions(lists, request);
+    ASSERT_EQ(limited.size(), 2u) << "more matches than lines: cut, without groups";
+    EXPECT_EQ(limited[0].Text, u"coffee shop");
+    request.maxLines = 3;
+    EXPECT_EQ(SearchSuggestions(lists, request).size(), 9u) << "all descriptions fit: the groups follow";
+}
+
+} // namespace
