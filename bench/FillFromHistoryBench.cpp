@@ -51,7 +51,7 @@ void BM_FillFromHistory(benchmark::State& state) {
     std::vector<TransactionEditor::HistoryItem> history;
     std::vector<TransactionEditor::HistoryItem> templates;
     for (auto _ : state) {
-        TransactionEditor::QueryHistory(*generated->db, history, templates, 24, 0, generated->account, 0);
+        TransactionEditor::QueryHistory(*generated->db, history, templates, 24, generated->account, 0);
         benchmark::DoNotOptimize(history.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -3,7 +3,6 @@
 #include "TavixDB.h"
 
 #include <algorithm>
-#include <set>
 
 namespace TransactionEditor {
 
@@ -76,85 +75,25 @@ void MergeFill(tavix::TTransaction& working, const tavix::TTransaction& source, 
 
 namespace {
 
-bool PassesKind(const tavix::TTransaction& entry, std::uint64_t withdraw, std::uint64_t target) {
-    if (withdraw != 0 && entry.sourceAccount == 0) return false;
-    if (target != 0 && entry.targetAccount == 0) return false;
-    if (withdraw != 0 && target == 0 && entry.targetAccount != 0) return false;
-    if (target != 0 && withdraw == 0 && entry.sourceAccount != 0) return false;
-    return true;
-}
-
-HistoryItem MakeItem(tavix::TTavixDB& db, const tavix::TTransaction& entry, std::u16string description) {
-    HistoryItem item;
-    item.id = entry.header.id;
-    item.description = std::move(description);
-    item.withdrawAccount = entry.sourceAccount;
-    item.targetAccount = entry.targetAccount;
-    item.familyMember = entry.familyMember;
-    const tavix::TBaseEntry* found = db.FindEntry(entry.category, tavix::kTableGeneral);
-    if (found != nullptr && found->header.typeCode == tavix::kTypeCategory) {
-        tavix::TCategory category = static_cast<const tavix::TCategory&>(*found);
-        category.GetStrings(db);
-        item.categoryId = category.header.id;
-        item.iconIndex = category.icon;
-        item.categoryName = category.name;
-    }
-    return item;
-}
-
-void SortByDescription(std::vector<HistoryItem>& items) {
-    // UTF-16 code units in order; a text sorts before a longer one that begins with it.
-    std::stable_sort(items.begin(), items.end(), [](const HistoryItem& a, const HistoryItem& b) {
-        return a.description < b.description;
-    });
+std::vector<HistoryItem> ItemsOf(const std::vector<tavix::TransactionHistory>& records) {
+    std::vector<HistoryItem> items;
+    items.reserve(records.size());
+    for (const tavix::TransactionHistory& record : records)
+        items.push_back({record.EntryId, record.Description, record.SourceAccount, record.TargetAccount,
+                         record.FamilyMember, record.Category, record.Icon, record.CategoryName});
+    return items;
 }
 
 } // namespace
 
 void QueryHistory(tavix::TTavixDB& db, std::vector<HistoryItem>& history, std::vector<HistoryItem>& templates,
-                  std::size_t limit, std::uint64_t categoryFilter, std::uint64_t withdrawAccount,
-                  std::uint64_t targetAccount) {
-    history.clear();
-    templates.clear();
-
-    // The stored entries are walked in place: copying every transaction would cost more than the
-    // few descriptions the list needs.
-    std::vector<tavix::TBaseEntry*> stored;
-    db.ListEntries(tavix::kTypeTransaction, tavix::kTableTransactions, stored);
-    // Sorting the keys beside the pointers keeps the comparisons out of the scattered entries.
-    struct Key {
-        std::int32_t date;
-        std::uint64_t id;
-        const tavix::TTransaction* transaction;
-    };
-    std::vector<Key> keys;
-    keys.reserve(stored.size());
-    for (const tavix::TBaseEntry* entry : stored) {
-        const auto* transaction = static_cast<const tavix::TTransaction*>(entry);
-        keys.push_back({transaction->date.count, transaction->header.id, transaction});
-    }
-    std::sort(keys.begin(), keys.end(),
-              [](const Key& a, const Key& b) { return a.date != b.date ? a.date < b.date : a.id < b.id; });
-    std::set<std::u16string> taken;
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-        const tavix::TTransaction& transaction = *it->transaction;
-        if (limit != 0 && history.size() >= limit) break;
-        if (!PassesKind(transaction, withdrawAccount, targetAccount)) continue;
-        if (categoryFilter != 0 && !db.IsCategoryWithin(categoryFilter, transaction.category)) continue;
-        std::u16string description = db.GetText(transaction.descriptionId);
-        if (description.empty() || !taken.insert(description).second) continue;
-        history.push_back(MakeItem(db, transaction, std::move(description)));
-    }
-
-    std::vector<tavix::TScheduledTransaction> schedules;
-    db.GetScheduledTransactions(schedules, false);
-    for (const tavix::TScheduledTransaction& schedule : schedules) {
-        if (!PassesKind(schedule, withdrawAccount, targetAccount)) continue;
-        std::u16string description = db.GetText(schedule.descriptionId);
-        if (!description.empty()) templates.push_back(MakeItem(db, schedule, std::move(description)));
-    }
-    SortByDescription(history);
-    SortByDescription(templates);
+                  std::size_t limit, std::uint64_t withdrawAccount, std::uint64_t targetAccount) {
+    std::vector<tavix::TransactionHistory> recent;
+    std::vector<tavix::TransactionHistory> schedules;
+    db.GetTransactionHistory(recent, schedules, static_cast<std::int32_t>(limit), withdrawAccount,
+                             targetAccount);
+    history = ItemsOf(recent);
+    templates = ItemsOf(schedules);
 }
 
 ReferenceSlot ClassifyReference(std::uint64_t id,

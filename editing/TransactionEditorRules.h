@@ -63,12 +63,11 @@ struct HistoryItem {
     std::u16string categoryName;
 };
 
-// The most recent transactions of the kind given by the accounts, one per description (newest by
-// date, then id), at most `limit` (0 = all), and every scheduled transaction of the kind with a
-// description; both sorted by description.
+// The fill-from lists of the data base: the most recent transactions of the kind given by the
+// accounts, one per description, at most `limit` (0 = all), and every scheduled transaction of the
+// kind with a description; both sorted by description.
 void QueryHistory(tavix::TTavixDB& db, std::vector<HistoryItem>& history, std::vector<HistoryItem>& templates,
-                  std::size_t limit, std::uint64_t categoryFilter, std::uint64_t withdrawAccount,
-                  std::uint64_t targetAccount);
+                  std::size_t limit, std::uint64_t withdrawAccount, std::uint64_t targetAccount);
 
 // Where a chosen reference suggestion goes, by the first kind that contains it.
 enum class ReferenceSlot {

@@ -1,15 +1,12 @@
 #include "TransactionFormSlots.h"
 
+#include "DataBase.h"
+#include "FrameAccessRestrictions.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "TransactionEditorRules.h"
 
-#include <QAction>
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace {
 
@@ -36,7 +33,7 @@ TransactionFormFrames MakeTransactionFormFrames(QWidget* form) {
     if (!frames.basicFields) frames.basicFields = std::make_unique<TKeptBasicFields>();
     if (!frames.schedule) frames.schedule = std::make_unique<TKeptSchedule>();
     if (!frames.currency) frames.currency = std::make_unique<TKeptCurrency>();
-    if (!frames.accessBar) frames.accessBar = std::make_unique<TPlainAccessBar>();
+    if (!frames.accessBar) frames.accessBar = std::make_unique<TAccessBarSlot>();
     return frames;
 }
 
@@ -127,70 +124,49 @@ TKeptCurrency::TKeptCurrency() : widget_(EmptyHost("FrameCurrencySelector1")) {}
 
 // ---- Access bar ----
 
-TPlainAccessBar::TPlainAccessBar() : widget_(EmptyHost("FrameAccessRestrictions1")) {
-    auto* layout = new QHBoxLayout(widget_.get());
-    layout->setContentsMargins(8, 6, 8, 6);
-    access_ = new QToolButton(widget_.get());
-    access_->setObjectName(QStringLiteral("BtAccess"));
-    access_->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(access_);
-    readOnly_ = menu->addAction(QString());
-    readOnly_->setObjectName(QStringLiteral("BtReadOnly"));
-    readOnly_->setCheckable(true);
-    hidden_ = menu->addAction(QString());
-    hidden_->setObjectName(QStringLiteral("BtHidden"));
-    hidden_->setCheckable(true);
-    access_->setMenu(menu);
-    ok_ = new QPushButton(widget_.get());
-    ok_->setObjectName(QStringLiteral("BtOk"));
-    ok_->setDefault(true);
-    ok_->setMinimumWidth(90);
-    cancel_ = new QPushButton(widget_.get());
-    cancel_->setObjectName(QStringLiteral("BtCancel"));
-    cancel_->setMinimumWidth(90);
-    layout->addWidget(access_);
-    layout->addStretch();
-    layout->addWidget(ok_);
-    layout->addWidget(cancel_);
+TAccessBarSlot::TAccessBarSlot() : frame_(std::make_unique<TFrameAccessRestrictions>()) {
+    frame_->setObjectName(QStringLiteral("FrameAccessRestrictions1"));
 }
 
-void TPlainAccessBar::Initialize(const WindowHandle&, QWidget* form) {
-    access_->setText(QStringLiteral("Access"));
-    readOnly_->setText(ToQString(Translate(28, u"Read only")));
-    hidden_->setText(ToQString(Translate(31, u"Hidden")));
-    ok_->setText(ToQString(Translate(1, u"OK")));
-    cancel_->setText(ToQString(Translate(2, u"Cancel")));
-    if (auto* dialog = qobject_cast<QDialog*>(form)) {
-        QObject::connect(ok_, &QPushButton::clicked, dialog, &QDialog::accept);
-        QObject::connect(cancel_, &QPushButton::clicked, dialog, &QDialog::reject);
-    }
+TAccessBarSlot::~TAccessBarSlot() = default;
+
+QWidget* TAccessBarSlot::Widget() {
+    return frame_.get();
 }
 
-void TPlainAccessBar::SetState(bool readOnly, bool hidden, std::uint64_t owner) {
-    readOnly_->setChecked(readOnly);
-    hidden_->setChecked(hidden);
-    ownerId_ = owner;
+void TAccessBarSlot::Initialize(const WindowHandle& owner, QWidget*) {
+    // OK and Cancel close the dialog the bar sits in.
+    frame_->Initialize(owner, GetDataBase());
 }
 
-bool TPlainAccessBar::ReadOnly() const {
-    return readOnly_->isChecked();
+void TAccessBarSlot::SetState(bool readOnly, bool hidden, std::uint64_t owner) {
+    frame_->SetState(readOnly, hidden, owner);
 }
 
-bool TPlainAccessBar::Hidden() const {
-    return hidden_->isChecked();
+bool TAccessBarSlot::ReadOnly() const {
+    return frame_->ReadOnly();
 }
 
-void TPlainAccessBar::EnableOk(bool enabled) {
-    if (!locked_) ok_->setEnabled(enabled);
+bool TAccessBarSlot::Hidden() const {
+    return frame_->Hidden();
 }
 
-bool TPlainAccessBar::IsOkEnabled() const {
-    return ok_->isEnabled();
+std::uint64_t TAccessBarSlot::Owner() const {
+    return frame_->Owner();
 }
 
-void TPlainAccessBar::Lock() {
-    locked_ = true;
-    ok_->setEnabled(false);
-    readOnly_->setEnabled(false);
-    hidden_->setEnabled(false);
+void TAccessBarSlot::EnableOk(bool enabled) {
+    frame_->EnableOk(enabled);
+}
+
+bool TAccessBarSlot::IsOkEnabled() const {
+    return frame_->OkButton()->isEnabled();
+}
+
+void TAccessBarSlot::Lock() {
+    frame_->Lock();
+}
+
+bool TAccessBarSlot::IsLocked() const {
+    return frame_->IsLocked();
 }

@@ -14,9 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-class QPushButton;
-class QToolButton;
-class QAction;
+class TFrameAccessRestrictions;
 
 class ITransactionBasicFields {
 public:
@@ -176,28 +174,22 @@ private:
     double amount_ = 0;
 };
 
-// The foot bar's Access menu (Read only, Hidden) and its OK and Cancel buttons.
-class TPlainAccessBar final : public IAccessBar {
+// The access rights bar at the foot of the editor, slotted in as the editor's IAccessBar.
+class TAccessBarSlot final : public IAccessBar {
 public:
-    TPlainAccessBar();
-    QWidget* Widget() override { return widget_.get(); }
+    TAccessBarSlot();
+    ~TAccessBarSlot() override;
+    QWidget* Widget() override;
     void Initialize(const WindowHandle& owner, QWidget* form) override;
     void SetState(bool readOnly, bool hidden, std::uint64_t owner) override;
     bool ReadOnly() const override;
     bool Hidden() const override;
-    std::uint64_t Owner() const override { return ownerId_; }
+    std::uint64_t Owner() const override;
     void EnableOk(bool enabled) override;
     bool IsOkEnabled() const override;
     void Lock() override;
-    bool IsLocked() const override { return locked_; }
+    bool IsLocked() const override;
 
 private:
-    std::unique_ptr<QWidget> widget_;
-    QToolButton* access_ = nullptr;
-    QAction* readOnly_ = nullptr;
-    QAction* hidden_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    std::uint64_t ownerId_ = 0;
-    bool locked_ = false;
+    std::unique_ptr<TFrameAccessRestrictions> frame_;
 };

@@ -635,8 +635,7 @@ void TFormTransaction::BuildFillFromMenu() {
     int counter = 0;
     std::vector<TransactionEditor::HistoryItem> history;
     std::vector<TransactionEditor::HistoryItem> templates;
-    TransactionEditor::QueryHistory(*db_, history, templates, 24, 0,
-                                    frames_.basicFields->GetWithdrawAccount(),
+    TransactionEditor::QueryHistory(*db_, history, templates, 24, frames_.basicFields->GetWithdrawAccount(),
                                     frames_.basicFields->GetTargetAccount());
     const ImageList* icons = CategoryIcons();
     const auto addItem = [&](QMenu& menu, const TransactionEditor::HistoryItem& item, bool isTemplate) {

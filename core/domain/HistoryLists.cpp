@@ -213,23 +213,37 @@ void TTavixDB::GetTransactionHistory(std::vector<TransactionHistory>& history,
         return record;
     };
 
-    std::vector<TTransaction> transactions;
-    GetTransactions(transactions, false);
+    // The stored entries are walked in place by sorted keys: copying every transaction cost far more
+    // than the few descriptions the list takes.
+    struct Key {
+        int32_t date;
+        uint64_t id;
+        const TTransaction* transaction;
+    };
+    std::vector<TBaseEntry*> stored;
+    ListEntries(kTypeTransaction, kTableTransactions, stored);
+    std::vector<Key> keys;
+    keys.reserve(stored.size());
+    for (const TBaseEntry* entry : stored) {
+        const auto* transaction = static_cast<const TTransaction*>(entry);
+        keys.push_back({transaction->date.count, transaction->header.id, transaction});
+    }
     if (limit != 0) {
-        std::sort(transactions.begin(), transactions.end(), [](const TTransaction& a, const TTransaction& b) {
-            if (a.date != b.date) return a.date < b.date;
-            return a.header.id < b.header.id;
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            return a.date != b.date ? a.date < b.date : a.id < b.id;
         });
     }
     std::map<std::u16string, TransactionHistory> collected;
-    for (auto it = transactions.rbegin(); it != transactions.rend(); ++it) {
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        const TTransaction& transaction = *it->transaction;
         if (limit != 0 && static_cast<int32_t>(collected.size()) >= limit) break;
-        if (!PassesKindTest(sourceAccount, targetAccount, it->sourceAccount, it->targetAccount) ||
-            IsHiddenFrom(*this, *it))
+        if (!PassesKindTest(sourceAccount, targetAccount, transaction.sourceAccount,
+                            transaction.targetAccount) ||
+            IsHiddenFrom(*this, transaction))
             continue;
-        std::u16string description = GetText(it->descriptionId);
+        std::u16string description = GetText(transaction.descriptionId);
         if (description.empty() || collected.count(description)) continue;
-        TransactionHistory record = candidate(*it, description);
+        TransactionHistory record = candidate(transaction, description);
         collected.emplace(std::move(description), std::move(record));
     }
     history.reserve(collected.size());

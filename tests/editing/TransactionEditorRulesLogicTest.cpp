@@ -208,16 +208,16 @@ TEST_F(HistoryTest, OnePerDescriptionOfTheKindNewestFirstThenSorted) {
     AddSchedule(0, 1, u"Pension");
 
     std::vector<HistoryItem> history, templates;
-    QueryHistory(db, history, templates, 24, 0, 1, 0);
+    QueryHistory(db, history, templates, 24, 1, 0);
     EXPECT_EQ(Descriptions(history), (std::vector<std::u16string>{u"Bread", u"bread"}));
     EXPECT_EQ(history.front().id, newerBread);
     EXPECT_NE(history.front().id, olderBread);
     EXPECT_EQ(Descriptions(templates), (std::vector<std::u16string>{u"Rent", u"Rent"}));
 
-    QueryHistory(db, history, templates, 24, 0, 0, 1);
+    QueryHistory(db, history, templates, 24, 0, 1);
     EXPECT_EQ(Descriptions(history), std::vector<std::u16string>{u"Salary"});
     EXPECT_EQ(Descriptions(templates), std::vector<std::u16string>{u"Pension"});
-    QueryHistory(db, history, templates, 24, 0, 1, 2);
+    QueryHistory(db, history, templates, 24, 1, 2);
     EXPECT_EQ(Descriptions(history), std::vector<std::u16string>{u"To savings"});
     EXPECT_TRUE(templates.empty());
 }
@@ -228,7 +228,7 @@ TEST_F(HistoryTest, TheLimitKeepsTheMostRecentDescriptions) {
         Add(100 + i, 1, 0, name.c_str());
     }
     std::vector<HistoryItem> history, templates;
-    QueryHistory(db, history, templates, 24, 0, 1, 0);
+    QueryHistory(db, history, templates, 24, 1, 0);
     ASSERT_EQ(history.size(), 24u);
     EXPECT_EQ(history.front().description, u"Item G");
     EXPECT_EQ(history.back().description, u"Item ^");
