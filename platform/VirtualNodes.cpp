@@ -227,29 +227,44 @@ void TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int c
     auto& children = parent->Children;
     const std::size_t count = children.size();
     if (count < 2) return;
+    const auto inOrder = [&](const TVTNode& left, const TVTNode& right) {
+        const int result = compare(left, right, column);
+        return ascending ? result <= 0 : result >= 0;
+    };
+    // A natural merge sort: the runs already in order are found first and then merged pairwise,
+    // the left run first. Rows rebuilt in place mostly keep their order, so a refresh costs one
+    // pass instead of n log n comparisons.
+    std::vector<std::size_t> runs{0};
+    for (std::size_t i = 1; i < count; ++i)
+        if (!inOrder(*children[i - 1], *children[i])) runs.push_back(i);
+    if (runs.size() == 1) return;
     Bracket bracket(*this);
     Changed();
-    // Bottom-up merge sort: runs of width w are merged pairwise, the left run first.
+    runs.push_back(count);
     std::vector<std::unique_ptr<TVTNode>> buffer(count);
     auto* from = &children;
     auto* to = &buffer;
-    for (std::size_t width = 1; width < count; width *= 2) {
-        for (std::size_t start = 0; start < count; start += 2 * width) {
-            const std::size_t middle = std::min(start + width, count);
-            const std::size_t end = std::min(start + 2 * width, count);
+    while (runs.size() > 2) {
+        std::vector<std::size_t> merged{0};
+        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+            const std::size_t start = runs[r];
+            const std::size_t middle = runs[r + 1];
+            const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : middle;
             std::size_t left = start;
             std::size_t right = middle;
             std::size_t out = start;
             while (left < middle && right < end) {
-                const int result = compare(*(*from)[left], *(*from)[right], column);
-                const bool takeLeft = ascending ? result <= 0 : result >= 0;
+                const bool takeLeft = inOrder(*(*from)[left], *(*from)[right]);
                 (*to)[out++] = std::move((*from)[takeLeft ? left++ : right++]);
             }
             while (left < middle)
                 (*to)[out++] = std::move((*from)[left++]);
             while (right < end)
                 (*to)[out++] = std::move((*from)[right++]);
+            merged.push_back(end);
         }
+        if (merged.back() != count) merged.push_back(count);
+        runs.swap(merged);
         std::swap(from, to);
     }
     if (from != &children) children.swap(buffer);

@@ -1,6 +1,7 @@
 #include "TransactionRows.h"
 
 #include "Account.h"
+#include "Currency.h"
 #include "DataBase.h"
 #include "EntryIds.h"
 #include "Settingsstorage.h"
@@ -45,15 +46,49 @@ const tavix::TSplit* StoredSplit(TDataBase& db, std::uint64_t id) {
                : nullptr;
 }
 
-std::u16string DateText(tavix::ADate date) {
-    return GetSettings()->DateToText(date.count);
-}
-
 std::u16string QuantityText(double value) {
     return GetSettings()->FormatFloat(value, Settings::ffGeneral, 10, 10);
 }
 
+// As the data base formats amounts: at most five decimals.
+constexpr int kMostDecimals = 5;
+
 } // namespace
+
+std::u16string TTransactionRows::AmountText(double amount, std::uint64_t currencyId, bool withSymbol) {
+    auto found = currencies_.find(currencyId);
+    if (found == currencies_.end()) {
+        TCurrencyLook look;
+        const tavix::TBaseEntry* entry = db_->FindEntry(currencyId, tavix::kTableGeneral);
+        if (entry != nullptr && entry->header.typeCode == tavix::kTypeCurrency) {
+            tavix::TCurrency currency = static_cast<const tavix::TCurrency&>(*entry);
+            currency.GetStrings(*db_);
+            look = {currency.decimals, currency.symbol, currency.symbolAfter != 0};
+        }
+        found = currencies_.emplace(currencyId, std::move(look)).first;
+    }
+    const TCurrencyLook& look = found->second;
+    std::u16string text = GetSettings()->FormatNumber(amount, std::min(look.decimals, kMostDecimals));
+    if (!withSymbol) return text;
+    return look.symbolAfter ? text + look.symbol : look.symbol + text;
+}
+
+std::u16string TTransactionRows::AccountAmountText(double amount, std::uint64_t accountId, bool withSymbol) {
+    return AmountText(amount, db_->GetAccountCurrency(accountId), withSymbol);
+}
+
+const std::u16string& TTransactionRows::DateText(tavix::ADate date) {
+    auto found = dateTexts_.find(date.count);
+    if (found == dateTexts_.end())
+        found = dateTexts_.emplace(date.count, GetSettings()->DateToText(date.count)).first;
+    return found->second;
+}
+
+const std::u16string& TTransactionRows::UpperText(const std::u16string& text) {
+    auto found = upperTexts_.find(text);
+    if (found == upperTexts_.end()) found = upperTexts_.emplace(text, UpperCase(text)).first;
+    return found->second;
+}
 
 TTransactionRows::TTransactionRows() {
     for (int month = 0; month < 12; ++month)
@@ -126,7 +161,7 @@ TVTNode* TTransactionRows::EntryParent(TVTNodeTree& tree, const tavix::TTransact
             VTRow& row = DateRow(tree, entry.date);
             // Each entry of the day refreshes it: the row ends with the last entry's balance.
             row.SetCellAmount(kColBalance, entry.runningBalance);
-            row.SetCellText(kColBalance, db_->FormatAmount(entry.runningBalance, DisplayCurrencyId, true));
+            row.SetCellText(kColBalance, AmountText(entry.runningBalance, DisplayCurrencyId, true));
             return row.Node;
         }
         VTRow& row = FindOrAddRow(tree, tree.Root(), kKeyAwaitingApproval, kRowSection);
@@ -173,8 +208,7 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
             row.SetCellDate(kColDate, split.date.count);
             if (splitConfirmed || split.date > Today) {
                 row.SetCellAmount(kColBalance, entry.runningBalance);
-                row.SetCellText(kColBalance,
-                                db_->FormatAmount(entry.runningBalance, DisplayCurrencyId, false));
+                row.SetCellText(kColBalance, AmountText(entry.runningBalance, DisplayCurrencyId, false));
             }
             parent = row.Node;
         }
@@ -191,7 +225,7 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
                                               kGroupCategory + static_cast<std::int32_t>(i));
     }
 
-    const std::u16string upper = entry.description.empty() ? std::u16string() : UpperCase(entry.description);
+    const std::u16string upper = entry.description.empty() ? std::u16string() : UpperText(entry.description);
     if (Grouping.ByDescription && !entry.description.empty()) {
         if (VTRow* found = FindChildByText(tree, parent, upper)) {
             if (found->Kind == kRowValueGroup) {
@@ -249,7 +283,7 @@ void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& ent
         if (row.HasCell(kColPrice)) {
             const double price = entry.GetPrice();
             row.SetCellAmount(kColPrice, price);
-            row.SetCellText(kColPrice, db.FormatAmount(price, DisplayCurrencyId, false));
+            row.SetCellText(kColPrice, AmountText(price, DisplayCurrencyId, false));
         }
         if (row.HasCell(kColQuantity)) {
             row.SetCellAmount(kColQuantity, entry.GetQuantity());
@@ -264,14 +298,14 @@ void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& ent
 
     row.SetCellAmount(kColAmount, entry.netAmount);
     if (row.HasCell(kColAmount)) {
-        row.SetCellText(kColAmount, db.FormatAmount(entry.netAmount, DisplayCurrencyId, false));
+        row.SetCellText(kColAmount, AmountText(entry.netAmount, DisplayCurrencyId, false));
         if (transfer) {
             std::u16string upper;
             if (AccountIds.contains(entry.targetAccount))
-                upper = u"-" + db.FormatAccountAmount(entry.amountOut, entry.sourceAccount, true);
+                upper = u"-" + AccountAmountText(entry.amountOut, entry.sourceAccount, true);
             if (AccountIds.contains(entry.sourceAccount)) {
                 if (!upper.empty()) upper += u" / ";
-                upper += u"+" + db.FormatAccountAmount(entry.amountIn, entry.targetAccount, true);
+                upper += u"+" + AccountAmountText(entry.amountIn, entry.targetAccount, true);
             }
             row.SetCellSubTexts(kColAmount, upper, u"");
         }
@@ -279,11 +313,11 @@ void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& ent
     if (confirmed || entry.date > Today) {
         row.SetCellAmount(kColBalance, entry.runningBalance);
         if (row.HasCell(kColBalance))
-            row.SetCellText(kColBalance, db.FormatAmount(entry.runningBalance, DisplayCurrencyId, false));
+            row.SetCellText(kColBalance, AmountText(entry.runningBalance, DisplayCurrencyId, false));
     }
     const auto enteredText = [&](double accountAmount, std::uint64_t account) {
-        if (entry.secondCurrency == 0) return db.FormatAccountAmount(accountAmount, account, true);
-        return db.FormatAmount(entry.secondAmount, entry.secondCurrency, true);
+        if (entry.secondCurrency == 0) return AccountAmountText(accountAmount, account, true);
+        return AmountText(entry.secondAmount, entry.secondCurrency, true);
     };
     if (row.HasCell(kColDebit) && AccountIds.contains(entry.sourceAccount)) {
         row.Debit =
@@ -344,13 +378,13 @@ void TTransactionRows::FillTotalRow(TVTNodeTree& tree) {
     }
     VTRow& total = TotalNode->Row;
     total.SetCellAmount(kColAmount, amount);
-    total.SetCellText(kColAmount, db_->FormatAmount(amount, DisplayCurrencyId, true));
+    total.SetCellText(kColAmount, AmountText(amount, DisplayCurrencyId, true));
     total.SetCellAmount(kColQuantity, quantity);
     total.SetCellText(kColQuantity, QuantityText(quantity));
     total.SetCellAmount(kColDebit, debit);
-    total.SetCellText(kColDebit, db_->FormatAmount(debit, DisplayCurrencyId, true));
+    total.SetCellText(kColDebit, AmountText(debit, DisplayCurrencyId, true));
     total.SetCellAmount(kColCredit, credit);
-    total.SetCellText(kColCredit, db_->FormatAmount(credit, DisplayCurrencyId, true));
+    total.SetCellText(kColCredit, AmountText(credit, DisplayCurrencyId, true));
 }
 
 void TTransactionRows::FillDayBalances(TVTNodeTree& tree) {
@@ -372,7 +406,7 @@ void TTransactionRows::FillDayBalances(TVTNodeTree& tree) {
                 const auto found = balances.find(row.Order);
                 const double balance = found != balances.end() ? found->second.balance : 0.0;
                 row.SetCellAmount(kColBalance, balance);
-                row.SetCellText(kColBalance, db_->FormatAmount(balance, DisplayCurrencyId, true));
+                row.SetCellText(kColBalance, AmountText(balance, DisplayCurrencyId, true));
                 row.Dimmed = true;
             } else {
                 row.Dimmed = false;
@@ -397,6 +431,10 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
     Today = tavix::ADate::Today();
     categoryCache_.clear();
     familyMemberCache_.clear();
+    // Currencies and formats may have changed since the last rebuild.
+    currencies_.clear();
+    dateTexts_.clear();
+    if (upperTexts_.size() > 100000) upperTexts_.clear();
     tree.BeginUpdate();
     ClearRowMarks(tree, tree.Root());
     AddSectionRows(tree);

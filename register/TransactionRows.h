@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ImageList;
@@ -122,7 +123,21 @@ private:
     void FillTotalRow(TVTNodeTree& tree);
     void FillDayBalances(TVTNodeTree& tree);
 
+    // Texts made once per rebuild: many entries share a currency, a day or a description.
+    std::u16string AmountText(double amount, std::uint64_t currencyId, bool withSymbol);
+    std::u16string AccountAmountText(double amount, std::uint64_t accountId, bool withSymbol);
+    const std::u16string& DateText(tavix::ADate date);
+    const std::u16string& UpperText(const std::u16string& text);
+    struct TCurrencyLook {
+        int decimals = 2;
+        std::u16string symbol;
+        bool symbolAfter = false;
+    };
+
     TDataBase* db_ = nullptr;
+    std::unordered_map<std::uint64_t, TCurrencyLook> currencies_;
+    std::unordered_map<std::int32_t, std::u16string> dateTexts_;
+    std::unordered_map<std::u16string, std::u16string> upperTexts_;
     VTUtils::TCategoryCache categoryCache_;
     VTUtils::TCategoryCache familyMemberCache_;
 };
