@@ -138,14 +138,18 @@ std::int32_t RedoKind(TDataBase& db)
     return db.GetRedoKind();
 }
 
+// The rate cache is built from the stored rate entries; a step that brings rates back or takes
+// them away leaves it stale unless it is rebuilt.
 void UndoStep(TDataBase& db)
 {
     db.Undo();
+    db.RebuildExRateCache();
 }
 
 void RedoStep(TDataBase& db)
 {
     db.Redo();
+    db.RebuildExRateCache();
 }
 
 void BeginImportStep(TDataBase& db)

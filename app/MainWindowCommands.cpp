@@ -14,6 +14,7 @@
 #include "Settingsstorage.h"
 #include "ShellWindows.h"
 #include "StartModes.h"
+#include "TransactionEditorCommand.h"
 #include "Translated.h"
 #include "UnitAbout.h"
 #include "Unitapplicationsettings.h"
@@ -82,6 +83,17 @@ void TFormMain::ActionButtonClick(int code)
 {
     if (!IsOpen(*db_) || activePanel_ < 0)
         return;
+    // Until the register fills the transactions and scheduler panels, their Add command opens the
+    // transaction editor itself.
+    constexpr int kAddCommand = 1;
+    constexpr int kTransactionsPanel = 1;
+    constexpr int kSchedulerPanel = 6;
+    if (code == kAddCommand && PanelHost(activePanel_)->View() == nullptr &&
+        (activePanel_ == kTransactionsPanel || activePanel_ == kSchedulerPanel)) {
+        if (AddTransactionInEditor(this, activePanel_ == kSchedulerPanel) != 0)
+            RefreshActivePanel();
+        return;
+    }
     PanelHost(activePanel_)->ExecuteCommand(code);
 }
 

@@ -5,6 +5,7 @@
 #include "UnitColumns.h"
 #include "UnitFrameActions.h"
 #include "UnitTextInput.h"
+#include "UnitTransaction.h"
 #include "UnitTransactionsFrame.h"
 
 #include <QVBoxLayout>
@@ -74,6 +75,15 @@ void InstallRegisterDialogs() {
     TFrameActions::SetTextInput([](QWidget* owner, const QString& caption, QString& text) {
         TFormTextInput dialog(owner);
         return dialog.Execute(caption, text);
+    });
+    TTransactionsFrame::SetEntryEditor([](QWidget* owner, const TTransactionsFrame::TNewEntry& entry) {
+        TFormTransaction form(owner);
+        if (entry.copy)
+            return form.ExecuteCopy(entry.scheduled, u"", entry.sourceId, entry.date.ToDateTime(),
+                                    entry.withdrawAccount, entry.targetAccount, entry.category,
+                                    entry.familyMember, entry.payee, 0);
+        return form.ExecuteNew(entry.scheduled, entry.expense, 0, 0, entry.date.ToDateTime(),
+                               entry.withdrawAccount);
     });
     TTransactionsFrame::SetColumnChooser(
         [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {

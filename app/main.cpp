@@ -3,6 +3,7 @@
 // reaches this level is shown before the program ends.
 
 #include "DialogService.h"
+#include "ProgramWindows.h"
 #include "UnitMain.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ int main(int argc, char* argv[])
 {
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Verodavo"));
+    TProgramWindows windows;
+    InstallShellWindows(&windows);
     try {
         TFormMain window(QApplication::arguments().mid(1));
         window.show();

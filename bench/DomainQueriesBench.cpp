@@ -23,7 +23,9 @@ struct GeneratedDataBase {
     uint64_t currency = 0;
 };
 
-uint64_t AddNamed(TTavixDB& db, std::unique_ptr<TBaseEntry> entry) { return db.AddEntry(entry, NewEntryId()); }
+uint64_t AddNamed(TTavixDB& db, std::unique_ptr<TBaseEntry> entry) {
+    return db.AddEntry(entry, NewEntryId());
+}
 
 std::unique_ptr<GeneratedDataBase> Generate(int64_t transactions) {
     auto generated = std::make_unique<GeneratedDataBase>();
@@ -55,9 +57,11 @@ std::unique_ptr<GeneratedDataBase> Generate(int64_t transactions) {
     for (int i = 0; i < 10; ++i) {
         const uint64_t middle = category(i < 5 ? generated->topCategory : kRootExpense);
         generated->categories.push_back(middle);
-        for (int j = 0; j < 5; ++j) generated->categories.push_back(category(middle));
+        for (int j = 0; j < 5; ++j)
+            generated->categories.push_back(category(middle));
     }
-    for (int i = 0; i < 20; ++i) generated->tags.push_back(category(kRootTags));
+    for (int i = 0; i < 20; ++i)
+        generated->tags.push_back(category(kRootTags));
 
     std::mt19937 random(42);
     const int32_t firstDay = kToday - kYears * 365;
@@ -94,23 +98,27 @@ void QueryMonth(benchmark::State& state, bool skipTexts) {
     GeneratedDataBase& data = DataBaseOf(state.range(0));
     std::vector<TTransaction> result;
     for (auto _ : state) {
-        const int32_t count = data.db->QueryTransactions(&result, &data.currency, ADate{kToday - 30}, ADate{kToday}, {},
-                                                         {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, skipTexts, 0);
+        const int32_t count = data.db->QueryTransactions(
+            result, data.currency,
+            {.firstDay = ADate{kToday - 30}, .lastDay = ADate{kToday}, .skipTexts = skipTexts});
         benchmark::DoNotOptimize(count);
     }
     state.counters["rows"] = static_cast<double>(result.size());
 }
 
 // The register's month view, with texts.
-void BM_QueryTransactionsMonth(benchmark::State& state) { QueryMonth(state, false); }
+void BM_QueryTransactionsMonth(benchmark::State& state) {
+    QueryMonth(state, false);
+}
 
 // Every transaction of five years without texts, as the budget figures ask.
 void BM_QueryTransactionsAllWithoutTexts(benchmark::State& state) {
     GeneratedDataBase& data = DataBaseOf(state.range(0));
     std::vector<TTransaction> result;
     for (auto _ : state) {
-        data.db->QueryTransactions(&result, &data.currency, ADate{kToday - kYears * 366}, ADate{kToday + 30}, {}, {},
-                                   {}, {}, {}, {}, 0, 0, 0, 0, 0, 1, 0);
+        data.db->QueryTransactions(
+            result, data.currency,
+            {.firstDay = ADate{kToday - kYears * 366}, .lastDay = ADate{kToday + 30}, .skipTexts = true});
     }
     state.counters["rows"] = static_cast<double>(result.size());
 }
@@ -122,9 +130,12 @@ void BM_QueryTransactionsFilteredAsUser(benchmark::State& state) {
     data.db->currentUser = 77;
     std::vector<TTransaction> result;
     for (auto _ : state) {
-        data.db->QueryTransactions(&result, &data.currency, ADate{kToday - 365}, ADate{kToday},
-                                   {data.accounts[0]}, {data.topCategory}, {}, {}, {}, {data.tags[3]}, 0, 0, 0, 0, 0,
-                                   0, 0);
+        data.db->QueryTransactions(result, data.currency,
+                                   {.firstDay = ADate{kToday - 365},
+                                    .lastDay = ADate{kToday},
+                                    .accounts = {data.accounts[0]},
+                                    .categories = {data.topCategory},
+                                    .tags = {data.tags[3]}});
     }
     data.db->currentUser = 0;
     state.counters["rows"] = static_cast<double>(result.size());
@@ -133,7 +144,8 @@ void BM_QueryTransactionsFilteredAsUser(benchmark::State& state) {
 void BM_QueryAccounts(benchmark::State& state) {
     GeneratedDataBase& data = DataBaseOf(state.range(0));
     std::vector<TAccount> accounts;
-    for (auto _ : state) data.db->QueryAccounts(accounts, 1, true, ADate{kToday + 30});
+    for (auto _ : state)
+        data.db->QueryAccounts(accounts, 1, true, ADate{kToday + 30});
     state.counters["accounts"] = static_cast<double>(accounts.size());
 }
 

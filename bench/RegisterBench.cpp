@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "DataBaseGenerator.h"
-#include "RegisterQueries.h"
 #include "Settingsstorage.h"
 #include "TransactionRows.h"
+#include "ViewQueries.h"
 #include "VirtualTree.h"
 
 namespace {
@@ -23,7 +23,7 @@ using namespace tavix;
 struct Register {
     std::unique_ptr<TDataBase> db = std::make_unique<TDataBase>();
     std::vector<TTransaction> entries;
-    TRegisterQuery query;
+    TTransactionQuery query;
 };
 
 // One generated data base per size, made on first use and kept for every benchmark.
@@ -41,9 +41,9 @@ Register& Generated(int64_t transactions) {
         TGeneratorOptions options;
         options.transactions = static_cast<uint64_t>(transactions);
         FillDataBase(db, options);
-        slot->query.from = db.GetFirstTransactionDate();
-        slot->query.to = ADate::Today();
-        QueryRegisterTransactions(db, db.defaultCurrency, slot->query, slot->entries);
+        slot->query.firstDay = db.GetFirstTransactionDate();
+        slot->query.lastDay = ADate::Today();
+        db.QueryTransactions(slot->entries, db.defaultCurrency, slot->query);
         std::filesystem::remove(file);
     }
     return *slot;
@@ -65,8 +65,8 @@ void Configure(TTransactionRows& rows, TVTNodeTree& tree, Register& data) {
     rows.Content = {false, true, true, false, true, false};
     rows.Grouping.ByCategory = true;
     rows.DisplayCurrencyId = data.db->defaultCurrency;
-    rows.DateFrom = data.query.from;
-    rows.DateTo = data.query.to;
+    rows.DateFrom = data.query.firstDay;
+    rows.DateTo = data.query.lastDay;
     data.db->GetAccountIds(rows.AccountIds);
 }
 
@@ -122,7 +122,7 @@ void BM_RegisterQueryAndRebuild(benchmark::State& state) {
     rows.RebuildTree(tree, *data.db, data.entries);
     std::vector<TTransaction> result;
     for (auto _ : state) {
-        QueryRegisterTransactions(*data.db, rows.DisplayCurrencyId, data.query, result);
+        data.db->QueryTransactions(result, rows.DisplayCurrencyId, data.query);
         rows.RebuildTree(tree, *data.db, result);
         benchmark::DoNotOptimize(tree.NodeCount());
     }

@@ -4,8 +4,8 @@
 #include "ImageList.h"
 #include "ListBitmaps.h"
 #include "Localizationkit.h"
-#include "RegisterQueries.h"
 #include "UnitFrameActions.h"
+#include "ViewQueries.h"
 #include "WaitCursor.h"
 
 #include <QToolButton>
@@ -354,9 +354,9 @@ void TTransactionsFrame::ShowAccounts(const std::set<std::uint64_t>& accountIds,
     rows_.DisplayCurrencyId = displayCurrencyId;
     rows_.AccountIds = accountIds;
     firstAccountId_ = 0;
-    TRegisterQuery query;
-    query.statusOn = statusFilterOn;
-    query.status = status;
+    tavix::TTransactionQuery query;
+    query.statusFilterOn = statusFilterOn;
+    query.statusWanted = status;
     rows_.SearchText.clear();
     // The quick-filter bar is not built yet; while it is missing the host's choice stands alone.
     if (rows_.AccountIds.empty()) db_->GetAccountIds(rows_.AccountIds);
@@ -367,12 +367,12 @@ void TTransactionsFrame::ShowAccounts(const std::set<std::uint64_t>& accountIds,
             firstAccountId_ = account.header.id;
             break;
         }
-    query.from = rows_.DateFrom;
-    query.to = rows_.DateTo;
+    query.firstDay = rows_.DateFrom;
+    query.lastDay = rows_.DateTo;
     query.accounts = rows_.AccountIds;
-    query.keepPendingEarlier = rows_.Content.DateRows;
+    query.keepEarlyUncleared = rows_.Content.DateRows;
     std::vector<tavix::TTransaction> result;
-    QueryRegisterTransactions(*db_, rows_.DisplayCurrencyId, query, result);
+    db_->QueryTransactions(result, rows_.DisplayCurrencyId, query);
     RebuildTree(result);
 }
 
@@ -384,8 +384,8 @@ void TTransactionsFrame::ShowScheduled(bool statusFilterOn, bool active) {
     rows_.DisplayCurrencyId = db_->defaultCurrency;
     firstAccountId_ = 0;
     rows_.SearchText.clear();
-    TRegisterQuery query;
-    query.activityOn = statusFilterOn;
+    tavix::TScheduledTransactionQuery query;
+    query.activityFilterOn = statusFilterOn;
     query.activeWanted = active;
     db_->GetAccountIds(rows_.AccountIds);
     std::vector<tavix::TAccount> accounts;
@@ -397,7 +397,7 @@ void TTransactionsFrame::ShowScheduled(bool statusFilterOn, bool active) {
         }
     query.accounts = rows_.AccountIds;
     std::vector<tavix::TTransaction> result;
-    QueryRegisterScheduled(*db_, rows_.DisplayCurrencyId, query, result);
+    db_->QueryScheduledTransactions(result, rows_.DisplayCurrencyId, query);
     RebuildTree(result);
 }
 

@@ -11,54 +11,53 @@ namespace {
 constexpr int32_t kNextOccurrenceHorizon = 10000;
 
 // With the activity filter on, a schedule passes when having a next occurrence is what is wanted.
-bool PassesActivity(uint8_t activityOn, uint8_t activeWanted, ADate next) {
-    if (!activityOn) return true;
+bool PassesActivity(bool activityFilterOn, bool activeWanted, ADate next) {
+    if (!activityFilterOn) return true;
     const bool active = next.count != 0;
-    return active == (activeWanted != 0);
+    return active == activeWanted;
 }
 
 // Priority and status concern tasks only; a plain event passes both.
-bool PassesTaskFilters(const TEvent& event, uint8_t priorityOn, uint8_t priorityWanted, uint8_t statusOn,
-                       uint8_t statusWanted) {
+template <typename Query> bool PassesTaskFilters(const TEvent& event, const Query& query) {
     if (!event.task) return true;
-    if (priorityOn && event.priority != priorityWanted) return false;
-    if (statusOn && event.status != statusWanted) return false;
+    if (query.priorityFilterOn && event.priority != query.priorityWanted) return false;
+    if (query.statusFilterOn && event.status != query.statusWanted) return false;
     return true;
+}
+
+template <typename Query> ReferenceFilter ReferencesOf(const TTavixDB& db, const Query& query) {
+    return {{db, query.categories}, {db, query.familyMembers}, {db, query.payees}, {db, query.projects}};
 }
 
 } // namespace
 
-int32_t TTavixDB::QueryScheduledTransactions(std::vector<TTransaction>* result, const uint64_t* displayCurrency,
-                                             TIdSet accounts, TIdList categories, TIdList familyMembers,
-                                             TIdList payees, TIdList projects, TIdList tags, uint8_t favouriteOn,
-                                             uint8_t favouriteWanted, uint8_t statusOn, uint8_t statusWanted,
-                                             uint8_t activityOn, uint8_t activeWanted) {
-    if (!result) return 0;
-    if (accounts.empty()) GetAccountIds(accounts);
+int32_t TTavixDB::QueryScheduledTransactions(std::vector<TTransaction>& result, uint64_t displayCurrency,
+                                             TScheduledTransactionQuery query) {
+    if (query.accounts.empty()) GetAccountIds(query.accounts);
     const ADate today = ADate::Today();
     std::vector<TTransaction> none;
     ProcessScheduledTransactions(today, none);
 
-    const ChosenAccounts chosen(*this, accounts, displayCurrency ? *displayCurrency : 0);
+    const ChosenAccounts chosen(*this, query.accounts, displayCurrency);
     HiddenRowTest hidden(*this);
-    ReferenceFilter references{{*this, categories}, {*this, familyMembers}, {*this, payees}, {*this, projects}};
-    CategoryListTest tagTest(*this, tags);
+    ReferenceFilter references = ReferencesOf(*this, query);
+    CategoryListTest tagTest(*this, query.tags);
 
     std::vector<TBaseEntry*> stored;
     ListEntries(kTypeScheduledTransaction, kTableGeneral, stored);
     int32_t count = 0;
     for (const TBaseEntry* entry : stored) {
         const auto& schedule = static_cast<const TScheduledTransaction&>(*entry);
-        if (favouriteOn && (schedule.favourite != 0) != (favouriteWanted != 0)) continue;
-        if (statusOn && schedule.status != statusWanted) continue;
+        if (query.favouritesFilterOn && (schedule.favourite != 0) != query.favouritesWanted) continue;
+        if (query.statusFilterOn && schedule.status != query.statusWanted) continue;
         if (!chosen.Touches(schedule) || !references.Passes(schedule) || hidden.Rejects(schedule)) continue;
 
         TScheduledTransaction full = schedule;
         full.GetStrings(*this);
         if (!tagTest.PassesAny(full.tags)) continue;
-        const ADate next = ListOccurrences(&full.recurrence, ADate{today.count + kNextOccurrenceHorizon}, nullptr,
-                                           nullptr, 1);
-        if (!PassesActivity(activityOn, activeWanted, next)) continue;
+        const ADate next = ListOccurrences(&full.recurrence, ADate{today.count + kNextOccurrenceHorizon},
+                                           nullptr, nullptr, 1);
+        if (!PassesActivity(query.activityFilterOn, query.activeWanted, next)) continue;
 
         TTransaction copy;
         TTransaction::CopyDataTo(full, copy);
@@ -67,41 +66,40 @@ int32_t TTavixDB::QueryScheduledTransactions(std::vector<TTransaction>* result, 
         copy.isOccurrence = 1;
         copy.runningBalance = 0;
         copy.netAmount = chosen.NetAmount(copy);
-        result->push_back(std::move(copy));
+        result.push_back(std::move(copy));
         ++count;
     }
     return count;
 }
 
-bool TTavixDB::QueryEvents(std::vector<TEvent>* result, ADate start, ADate end, TIdList categories,
-                           TIdList familyMembers, TIdList payees, TIdList projects, TIdList tags, uint8_t priorityOn,
-                           uint8_t priorityWanted, uint8_t statusOn, uint8_t statusWanted, uint8_t keepOverdueTasks,
-                           uint8_t skipTexts) {
-    if (!result) return false;
-    result->clear();
+bool TTavixDB::QueryEvents(std::vector<TEvent>& result, TEventQuery query) {
+    result.clear();
     const ADate today = ADate::Today();
-    if (end < start) std::swap(start, end);
+    if (query.lastDay < query.firstDay) std::swap(query.firstDay, query.lastDay);
+    const ADate start = query.firstDay;
+    const ADate end = query.lastDay;
+    const bool skipTexts = query.skipTexts;
 
     std::vector<TEvent> occurrences;
     ProcessScheduledEvents(end, occurrences);
 
     HiddenRowTest hidden(*this);
-    ReferenceFilter references{{*this, categories}, {*this, familyMembers}, {*this, payees}, {*this, projects}};
-    CategoryListTest tagTest(*this, tags);
+    ReferenceFilter references = ReferencesOf(*this, query);
+    CategoryListTest tagTest(*this, query.tags);
     auto keep = [&](const TEvent& event) {
         const bool inPeriod = event.date >= start && event.date <= end;
-        const bool overdueBefore = keepOverdueTasks && event.task && event.status == kTaskInProgress &&
+        const bool overdueBefore = query.keepOverdueTasks && event.task && event.status == kTaskInProgress &&
                                    event.date <= today && event.date < start;
         if (!inPeriod && !overdueBefore) return false;
-        if (!PassesTaskFilters(event, priorityOn, priorityWanted, statusOn, statusWanted)) return false;
+        if (!PassesTaskFilters(event, query)) return false;
         if (!references.Passes(event) || hidden.ReferenceHidden(event)) return false;
-        result->push_back(event);
-        TEvent& copy = result->back();
+        result.push_back(event);
+        TEvent& copy = result.back();
         if (!skipTexts && !copy.occurrence) copy.GetStrings(*this);
         if (!tagTest.Empty()) {
             if (skipTexts && !copy.occurrence) copy.LoadTags(*this);
             if (!tagTest.PassesAny(copy.tags)) {
-                result->pop_back();
+                result.pop_back();
                 return false;
             }
         }
@@ -111,44 +109,42 @@ bool TTavixDB::QueryEvents(std::vector<TEvent>* result, ADate start, ADate end, 
     // Stored events in id order, then the occurrences in the order they were made: not by date.
     std::vector<TBaseEntry*> stored;
     ListEntries(kTypeEvent, kTableEvents, stored);
-    for (const TBaseEntry* entry : stored) keep(static_cast<const TEvent&>(*entry));
-    for (const TEvent& occurrence : occurrences) keep(occurrence);
+    for (const TBaseEntry* entry : stored)
+        keep(static_cast<const TEvent&>(*entry));
+    for (const TEvent& occurrence : occurrences)
+        keep(occurrence);
     return true;
 }
 
-bool TTavixDB::QueryScheduledEvents(std::vector<TEvent>* result, TIdList categories, TIdList familyMembers,
-                                    TIdList payees, TIdList projects, TIdList tags, uint8_t priorityOn,
-                                    uint8_t priorityWanted, uint8_t statusOn, uint8_t statusWanted,
-                                    uint8_t activityOn, uint8_t activeWanted) {
-    if (!result) return false;
+bool TTavixDB::QueryScheduledEvents(std::vector<TEvent>& result, TScheduledEventQuery query) {
     const ADate today = ADate::Today();
     std::vector<TEvent> none;
     ProcessScheduledEvents(today, none);
 
     HiddenRowTest hidden(*this);
-    ReferenceFilter references{{*this, categories}, {*this, familyMembers}, {*this, payees}, {*this, projects}};
-    CategoryListTest tagTest(*this, tags);
+    ReferenceFilter references = ReferencesOf(*this, query);
+    CategoryListTest tagTest(*this, query.tags);
 
     std::vector<TBaseEntry*> stored;
     ListEntries(kTypeScheduledEvent, kTableGeneral, stored);
     for (const TBaseEntry* entry : stored) {
         const auto& schedule = static_cast<const TScheduledEvent&>(*entry);
-        if (!PassesTaskFilters(schedule, priorityOn, priorityWanted, statusOn, statusWanted)) continue;
+        if (!PassesTaskFilters(schedule, query)) continue;
         if (!references.Passes(schedule) || hidden.ReferenceHidden(schedule)) continue;
 
         TScheduledEvent full = schedule;
         full.GetStrings(*this);
         if (!tagTest.PassesAny(full.tags)) continue;
-        const ADate next = ListOccurrences(&full.recurrence, ADate{today.count + kNextOccurrenceHorizon}, nullptr,
-                                           nullptr, 1);
-        if (!PassesActivity(activityOn, activeWanted, next)) continue;
+        const ADate next = ListOccurrences(&full.recurrence, ADate{today.count + kNextOccurrenceHorizon},
+                                           nullptr, nullptr, 1);
+        if (!PassesActivity(query.activityFilterOn, query.activeWanted, next)) continue;
 
         TEvent copy;
         TEvent::CopyDataTo(full, copy);
         copy.date = next;
         copy.header.id = NewEntryId();
         copy.occurrence = 1;
-        result->push_back(std::move(copy));
+        result.push_back(std::move(copy));
     }
     return true;
 }

@@ -6,23 +6,21 @@
 
 namespace tavix {
 
-int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>* result, const uint64_t* displayCurrency, ADate start,
-                                    ADate end, TIdSet accounts, TIdList categories, TIdList familyMembers,
-                                    TIdList payees, TIdList projects, TIdList tags, uint8_t favouriteOn,
-                                    uint8_t favouriteWanted, uint8_t statusOn, uint8_t statusWanted,
-                                    uint8_t keepPendingEarlier, uint8_t skipTexts, uint8_t loanTransactionsOnly) {
-    if (!result) return 0;
-    result->clear();
-    if (end < start) std::swap(start, end);
+int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>& result, uint64_t displayCurrency,
+                                    TTransactionQuery query) {
+    result.clear();
+    if (query.lastDay < query.firstDay) std::swap(query.firstDay, query.lastDay);
+    const ADate start = query.firstDay;
+    const ADate end = query.lastDay;
+    TIdSet& accounts = query.accounts;
     if (accounts.empty()) GetAccountIds(accounts);
     const ADate today = ADate::Today();
-    const uint64_t currency = displayCurrency ? *displayCurrency : 0;
 
     std::vector<TTransaction> occurrences;
     ProcessScheduledTransactions(end, occurrences);
 
-    const ChosenAccounts chosen(*this, accounts, currency);
-    double balance = OpeningBalance(*this, accounts, currency);
+    const ChosenAccounts chosen(*this, accounts, displayCurrency);
+    double balance = OpeningBalance(*this, accounts, displayCurrency);
 
     // What lies before the period only adds to the opening balance, in whatever order; only the
     // rows that stay are sorted.
@@ -35,7 +33,7 @@ int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>* result, const uin
                 balance += chosen.NetAmount(row);
                 return;
             }
-            if (!keepPendingEarlier) return;
+            if (!query.keepEarlyUncleared) return;
         }
         rows.push_back(&row);
     });
@@ -50,16 +48,19 @@ int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>* result, const uin
         double runningBalance;
     };
     std::vector<KeptRow> kept;
-    ReferenceFilter references{{*this, categories}, {*this, familyMembers}, {*this, payees}, {*this, projects}};
-    CategoryListTest tagTest(*this, tags);
+    ReferenceFilter references{{*this, query.categories},
+                               {*this, query.familyMembers},
+                               {*this, query.payees},
+                               {*this, query.projects}};
+    CategoryListTest tagTest(*this, query.tags);
     TTaggedEntry storedTags;
     for (const TTransaction* row : rows) {
         const double net = chosen.NetAmount(*row);
         if (IsCounted(*row, today)) balance += net;
 
-        if (loanTransactionsOnly && row->loanId == 0) continue;
-        if (favouriteOn && (row->favourite != 0) != (favouriteWanted != 0)) continue;
-        if (statusOn && row->status != statusWanted) continue;
+        if (query.loansOnly && row->loanId == 0) continue;
+        if (query.favouritesFilterOn && (row->favourite != 0) != query.favouritesWanted) continue;
+        if (query.statusFilterOn && row->status != query.statusWanted) continue;
         if (!chosen.Touches(*row)) continue;
         if (!references.Passes(*row)) continue;
         if (!tagTest.Empty()) {
@@ -74,19 +75,19 @@ int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>* result, const uin
         kept.push_back({row, net, balance});
     }
 
-    result->reserve(kept.size());
+    result.reserve(kept.size());
     for (const KeptRow& entry : kept) {
-        result->push_back(*entry.row);
-        TTransaction& copy = result->back();
+        result.push_back(*entry.row);
+        TTransaction& copy = result.back();
         copy.netAmount = entry.net;
         copy.runningBalance = entry.runningBalance;
         if (copy.isOccurrence) continue;
-        if (!skipTexts)
+        if (!query.skipTexts)
             copy.GetStrings(*this);
         else if (!tagTest.Empty())
             copy.LoadTags(*this);
     }
-    return static_cast<int32_t>(result->size());
+    return static_cast<int32_t>(result.size());
 }
 
 } // namespace tavix

@@ -25,6 +25,7 @@
 #include "TaggedEntry.h"
 #include "Transaction.h"
 #include "User.h"
+#include "ViewQueries.h"
 
 namespace tavix {
 
@@ -74,9 +75,6 @@ struct TBalancesRequest {
     TDayBalances* result = nullptr;
 };
 
-using TIdList = std::vector<uint64_t>;
-using TIdSet = std::set<uint64_t>;
-
 class TTavixDB : public TCoreDB {
 public:
     TTavixDB();
@@ -89,29 +87,19 @@ public:
     // ---- Queries of the views ----
     // The accounts the user may see, ordered by position, with balances from the balance cache,
     // which is rebuilt when asked or empty. `listKind` (0 or 1 from the callers) changes nothing.
-    virtual bool QueryAccounts(std::vector<TAccount>& result, uint8_t listKind, bool recompute, ADate limitDate);
+    virtual bool QueryAccounts(std::vector<TAccount>& result, uint8_t listKind, bool recompute,
+                               ADate limitDate);
     // The transactions of the period that pass the filter, by date then id, with net amounts and
-    // running balances in the display currency; returns how many.
-    virtual int32_t QueryTransactions(std::vector<TTransaction>* result, const uint64_t* displayCurrency,
-                                      ADate periodStart, ADate periodEnd, TIdSet accounts, TIdList categories,
-                                      TIdList familyMembers, TIdList payees, TIdList projects, TIdList tags,
-                                      uint8_t favouriteOn, uint8_t favouriteWanted, uint8_t statusOn,
-                                      uint8_t statusWanted, uint8_t keepPendingEarlier, uint8_t skipTexts,
-                                      uint8_t loanTransactionsOnly);
+    // running balances in the display currency; replaces the result's contents, returns how many.
+    virtual int32_t QueryTransactions(std::vector<TTransaction>& result, uint64_t displayCurrency,
+                                      TTransactionQuery query);
     // One copy per passing schedule, dated at its next occurrence; appended, returns how many.
-    virtual int32_t QueryScheduledTransactions(std::vector<TTransaction>* result, const uint64_t* displayCurrency,
-                                               TIdSet accounts, TIdList categories, TIdList familyMembers,
-                                               TIdList payees, TIdList projects, TIdList tags, uint8_t favouriteOn,
-                                               uint8_t favouriteWanted, uint8_t statusOn, uint8_t statusWanted,
-                                               uint8_t activityOn, uint8_t activeWanted);
-    virtual bool QueryEvents(std::vector<TEvent>* result, ADate periodStart, ADate periodEnd, TIdList categories,
-                             TIdList familyMembers, TIdList payees, TIdList projects, TIdList tags,
-                             uint8_t priorityOn, uint8_t priorityWanted, uint8_t statusOn, uint8_t statusWanted,
-                             uint8_t keepOverdueTasks, uint8_t skipTexts);
-    virtual bool QueryScheduledEvents(std::vector<TEvent>* result, TIdList categories, TIdList familyMembers,
-                                      TIdList payees, TIdList projects, TIdList tags, uint8_t priorityOn,
-                                      uint8_t priorityWanted, uint8_t statusOn, uint8_t statusWanted,
-                                      uint8_t activityOn, uint8_t activeWanted);
+    virtual int32_t QueryScheduledTransactions(std::vector<TTransaction>& result, uint64_t displayCurrency,
+                                               TScheduledTransactionQuery query);
+    // The events and tasks of the period, stored ones in id order, then the occurrences.
+    virtual bool QueryEvents(std::vector<TEvent>& result, TEventQuery query);
+    // One copy per passing scheduled event, dated at its next occurrence; appended.
+    virtual bool QueryScheduledEvents(std::vector<TEvent>& result, TScheduledEventQuery query);
 
     // ---- Adding under new ids (the caller opens the undo step) ----
     // Adds a new split or replaces a stored one's parts; the parts take the split's id, date,
@@ -130,8 +118,8 @@ public:
     // Walks the rule's days from its start to the earlier of its end and the limit. With firstOnly
     // returns the first matching day and changes nothing; otherwise sorts the days into the due and
     // future lists, moves the start past the due ones and returns 0. 0 when no day matches.
-    ADate ListOccurrences(TRecurrence* recurrence, ADate limit, std::vector<ADate>* due, std::vector<ADate>* future,
-                          uint8_t firstOnly);
+    ADate ListOccurrences(TRecurrence* recurrence, ADate limit, std::vector<ADate>* due,
+                          std::vector<ADate>* future, uint8_t firstOnly);
 
     // ---- Plan calculations: refreshing schedules, "Apply now", loan and budget figures ----
     // The query records are defined beside their calculations, in LoanFigures.h and BudgetFigures.h.
@@ -242,7 +230,8 @@ public:
 
 protected:
     // Hands a day of ListOccurrences to the due or future list, moving the start past a due day.
-    void AddOccurrence(TRecurrence* recurrence, ADate day, std::vector<ADate>* due, std::vector<ADate>* future);
+    void AddOccurrence(TRecurrence* recurrence, ADate day, std::vector<ADate>* due,
+                       std::vector<ADate>* future);
 
     // Every stored entry of the kind, hidden ones included: for checks that must see what the
     // user cannot before anything is changed.

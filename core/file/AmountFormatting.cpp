@@ -43,18 +43,9 @@ bool TDataBase::QueryAccounts(std::vector<tavix::TAccount>& result, uint8_t list
     return TTavixDB::QueryAccounts(result, listKind, recompute, limitDate);
 }
 
-int32_t TDataBase::QueryTransactions(std::vector<tavix::TTransaction>* result,
-                                     const uint64_t* displayCurrency, tavix::ADate periodStart,
-                                     tavix::ADate periodEnd, tavix::TIdSet accounts,
-                                     tavix::TIdList categories, tavix::TIdList familyMembers,
-                                     tavix::TIdList payees, tavix::TIdList projects, tavix::TIdList tags,
-                                     uint8_t favouriteOn, uint8_t favouriteWanted, uint8_t statusOn,
-                                     uint8_t statusWanted, uint8_t keepPendingEarlier, uint8_t skipTexts,
-                                     uint8_t loanTransactionsOnly) {
-    return TTavixDB::QueryTransactions(
-        result, displayCurrency, periodStart, periodEnd, std::move(accounts), std::move(categories),
-        std::move(familyMembers), std::move(payees), std::move(projects), std::move(tags), favouriteOn,
-        favouriteWanted, statusOn, statusWanted, keepPendingEarlier, skipTexts, loanTransactionsOnly);
+int32_t TDataBase::QueryTransactions(std::vector<tavix::TTransaction>& result, uint64_t displayCurrency,
+                                     tavix::TTransactionQuery query) {
+    return TTavixDB::QueryTransactions(result, displayCurrency, std::move(query));
 }
 
 uint64_t TDataBase::AddTransaction(const tavix::TTransaction& transaction) {

@@ -88,13 +88,8 @@ public:
 
     bool QueryAccounts(std::vector<tavix::TAccount>& result, uint8_t listKind, bool recompute,
                        tavix::ADate limitDate) override;
-    int32_t QueryTransactions(std::vector<tavix::TTransaction>* result, const uint64_t* displayCurrency,
-                              tavix::ADate periodStart, tavix::ADate periodEnd, tavix::TIdSet accounts,
-                              tavix::TIdList categories, tavix::TIdList familyMembers, tavix::TIdList payees,
-                              tavix::TIdList projects, tavix::TIdList tags, uint8_t favouriteOn,
-                              uint8_t favouriteWanted, uint8_t statusOn, uint8_t statusWanted,
-                              uint8_t keepPendingEarlier, uint8_t skipTexts,
-                              uint8_t loanTransactionsOnly) override;
+    int32_t QueryTransactions(std::vector<tavix::TTransaction>& result, uint64_t displayCurrency,
+                              tavix::TTransactionQuery query) override;
     uint64_t AddTransaction(const tavix::TTransaction& transaction) override;
     uint64_t AddScheduledTransaction(const tavix::TScheduledTransaction& transaction) override;
 

@@ -13,7 +13,9 @@ namespace {
 constexpr double kStateTolerance = 0.0001;
 
 // The base target has the sign of the money the budget watches: expenses are negative.
-double BaseTarget(const TBudget& budget) { return IsSpendingBudget(budget) ? -budget.amount : budget.amount; }
+double BaseTarget(const TBudget& budget) {
+    return IsSpendingBudget(budget) ? -budget.amount : budget.amount;
+}
 
 // The exclude side of a budget's filters, with the category walks remembered for the budget's run.
 class ExcludeTest {
@@ -23,7 +25,8 @@ public:
           payees_(db, group.payees), projects_(db, group.projects), tags_(db, group.tags) {}
 
     bool Excludes(TTransaction& transaction) {
-        if (group_.accounts.count(transaction.sourceAccount) || group_.accounts.count(transaction.targetAccount))
+        if (group_.accounts.count(transaction.sourceAccount) ||
+            group_.accounts.count(transaction.targetAccount))
             return true;
         if (Hits(categories_, transaction.category) || Hits(familyMembers_, transaction.familyMember) ||
             Hits(payees_, transaction.payee) || Hits(projects_, transaction.project))
@@ -37,7 +40,9 @@ public:
     }
 
 private:
-    static bool Hits(CategoryListTest& test, uint64_t reference) { return !test.Empty() && test.Passes(reference); }
+    static bool Hits(CategoryListTest& test, uint64_t reference) {
+        return !test.Empty() && test.Passes(reference);
+    }
 
     TTavixDB& db_;
     const BudgetFilterGroup& group_;
@@ -50,20 +55,35 @@ private:
 
 } // namespace
 
-bool IsSpendingBudget(const TBudget& budget) { return budget.countsExpenses && !budget.countsIncome; }
+bool IsSpendingBudget(const TBudget& budget) {
+    return budget.countsExpenses && !budget.countsIncome;
+}
 
 void SortBudgetFilters(const std::vector<TBudgetFilter>& filters, BudgetFilterGroup& include,
                        BudgetFilterGroup& exclude) {
     for (const TBudgetFilter& filter : filters) {
         BudgetFilterGroup& group = filter.exclude ? exclude : include;
         switch (filter.kind) {
-        case kBudgetFilterAccount: group.accounts.insert(filter.refId); break;
-        case kBudgetFilterCategory: group.categories.push_back(filter.refId); break;
-        case kBudgetFilterFamilyMember: group.familyMembers.push_back(filter.refId); break;
-        case kBudgetFilterPayee: group.payees.push_back(filter.refId); break;
-        case kBudgetFilterTag: group.tags.push_back(filter.refId); break;
-        case kBudgetFilterProject: group.projects.push_back(filter.refId); break;
-        default: break;
+        case kBudgetFilterAccount:
+            group.accounts.insert(filter.refId);
+            break;
+        case kBudgetFilterCategory:
+            group.categories.push_back(filter.refId);
+            break;
+        case kBudgetFilterFamilyMember:
+            group.familyMembers.push_back(filter.refId);
+            break;
+        case kBudgetFilterPayee:
+            group.payees.push_back(filter.refId);
+            break;
+        case kBudgetFilterTag:
+            group.tags.push_back(filter.refId);
+            break;
+        case kBudgetFilterProject:
+            group.projects.push_back(filter.refId);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -72,7 +92,8 @@ bool BudgetSwitchesAdmit(const TBudget& budget, const TTransaction& transaction,
     const bool uncleared = transaction.status == kTransactionUncleared;
     if (budget.excludeUncleared && uncleared) return false;
     if (budget.includeUncleared && !uncleared) return false;
-    if (!budget.excludeUncleared && !budget.includeUncleared && uncleared && transaction.date <= today) return false;
+    if (!budget.excludeUncleared && !budget.includeUncleared && uncleared && transaction.date <= today)
+        return false;
     const bool transfer = transaction.IsTransfer();
     if (!budget.includeTransfers && transfer) return false;
     if (!budget.includeLoans && transaction.loanId != 0) return false;
@@ -131,8 +152,10 @@ void ReservePeriods(TBudget& budget, const std::vector<TTransaction>& transactio
         if (taking.history) ++history[static_cast<size_t>(taking.history - budget.history.data())];
         if (taking.forecast) ++forecast[static_cast<size_t>(taking.forecast - budget.forecast.data())];
     }
-    for (size_t i = 0; i < history.size(); ++i) budget.history[i].transactions.reserve(history[i]);
-    for (size_t i = 0; i < forecast.size(); ++i) budget.forecast[i].transactions.reserve(forecast[i]);
+    for (size_t i = 0; i < history.size(); ++i)
+        budget.history[i].transactions.reserve(history[i]);
+    for (size_t i = 0; i < forecast.size(); ++i)
+        budget.forecast[i].transactions.reserve(forecast[i]);
 }
 
 } // namespace
@@ -189,7 +212,8 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
         TBudget& budget = budgets[i];
         if (query.budgetId != 0 && budget.header.id != query.budgetId) continue;
         if (query.kindFilterOn && IsSpendingBudget(budget) != query.budgetsWanted) continue;
-        if (query.interval != 0 && static_cast<int64_t>(budget.interval) != static_cast<int64_t>(query.interval))
+        if (query.interval != 0 &&
+            static_cast<int64_t>(budget.interval) != static_cast<int64_t>(query.interval))
             continue;
         if (IsEntryHidden(budget)) continue;
         budget.GetStrings(*this);
@@ -210,10 +234,20 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
         TBudget& budget = budgets[i];
         BudgetFilterGroup include, exclude;
         SortBudgetFilters(budget.filters, include, exclude);
-        const bool favouritesOn = budget.includeCustom || budget.excludeCustom;
-        index->Query(transactions, budget.currencyId, budget.coveredFrom, budget.coveredTo, include.accounts,
-                     include.categories, include.familyMembers, include.payees, include.projects, include.tags,
-                     favouritesOn, budget.includeCustom != 0);
+        // Favourites: with includeCustom only marked rows count, with excludeCustom alone only
+        // unmarked ones.
+        const TTransactionQuery covered{.firstDay = budget.coveredFrom,
+                                        .lastDay = budget.coveredTo,
+                                        .accounts = std::move(include.accounts),
+                                        .categories = std::move(include.categories),
+                                        .familyMembers = std::move(include.familyMembers),
+                                        .payees = std::move(include.payees),
+                                        .projects = std::move(include.projects),
+                                        .tags = std::move(include.tags),
+                                        .favouritesFilterOn = budget.includeCustom || budget.excludeCustom,
+                                        .favouritesWanted = budget.includeCustom != 0,
+                                        .skipTexts = true};
+        index->Query(transactions, budget.currencyId, covered);
 
         ExcludeTest excluded(*this, exclude);
         size_t admitted = 0;
@@ -224,7 +258,8 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
         }
         transactions.resize(admitted);
         ReservePeriods(budget, transactions, today);
-        for (TTransaction& transaction : transactions) Place(budget, std::move(transaction), today);
+        for (TTransaction& transaction : transactions)
+            Place(budget, std::move(transaction), today);
         SettleBudgetPeriods(budget);
         if (query.statusFilterOn && !PassesBudgetState(budget, query.completedWanted)) continue;
 

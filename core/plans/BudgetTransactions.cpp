@@ -1,6 +1,7 @@
 #include "BudgetTransactions.h"
 
 #include <algorithm>
+#include <cassert>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -27,10 +28,10 @@ struct BudgetTransactionIndex::Chosen {
     TIdSet accounts;
     uint64_t currency = 0;
     double opening = 0;
-    std::vector<uint8_t> chosen;     // by account slot
-    std::vector<long double> rates;  // by account slot
-    std::vector<double> nets;        // by row, in date order
-    std::vector<double> storeNets;   // by row, in the store's order
+    std::vector<uint8_t> chosen;            // by account slot
+    std::vector<long double> rates;         // by account slot
+    std::vector<double> nets;               // by row, in date order
+    std::vector<double> storeNets;          // by row, in the store's order
     std::map<size_t, double> balanceBefore; // by the first row of the period
 
     bool Touches(const Row& row) const { return chosen[row.source] || chosen[row.target]; }
@@ -125,7 +126,8 @@ BudgetTransactionIndex::BudgetTransactionIndex(TTavixDB& db, ADate limit) : db_(
         row.target = entry.targetAccount == 0 ? 0 : accounts.Of(entry.targetAccount);
         // Most rows leave most references empty; slot 0 is the empty one.
         const uint64_t referenced[4] = {entry.category, entry.familyMember, entry.payee, entry.project};
-        for (int k = 0; k < 4; ++k) row.references[k] = referenced[k] == 0 ? 0 : references.Of(referenced[k]);
+        for (int k = 0; k < 4; ++k)
+            row.references[k] = referenced[k] == 0 ? 0 : references.Of(referenced[k]);
         row.counted = IsCounted(entry, today) ? 1 : 0;
         row.favourite = entry.favourite != 0 ? 1 : 0;
         storeCounted_[i] = row.counted;
@@ -158,9 +160,11 @@ BudgetTransactionIndex::Chosen& BudgetTransactionIndex::ChosenFor(const TIdSet& 
         made->rates[slot] = db_.GetExRate(db_.GetAccountCurrency(id), currency);
     }
     made->nets.resize(rows_.size());
-    for (size_t p = 0; p < rows_.size(); ++p) made->nets[p] = made->NetAmount(rows_[p]);
+    for (size_t p = 0; p < rows_.size(); ++p)
+        made->nets[p] = made->NetAmount(rows_[p]);
     made->storeNets.resize(rows_.size());
-    for (size_t i = 0; i < positions_.size(); ++i) made->storeNets[i] = made->nets[positions_[i]];
+    for (size_t i = 0; i < positions_.size(); ++i)
+        made->storeNets[i] = made->nets[positions_[i]];
     chosen_.push_back(std::move(made));
     return *chosen_.back();
 }
@@ -177,17 +181,20 @@ double BudgetTransactionIndex::BalanceBefore(Chosen& chosen, size_t first) {
     return balance;
 }
 
-void BudgetTransactionIndex::Query(std::vector<TTransaction>& result, uint64_t displayCurrency, ADate start,
-                                   ADate end, TIdSet accounts, const TIdList& categories,
-                                   const TIdList& familyMembers, const TIdList& payees, const TIdList& projects,
-                                   const TIdList& tags, bool favouriteOn, bool favouriteWanted) {
+void BudgetTransactionIndex::Query(std::vector<TTransaction>& result, uint64_t displayCurrency,
+                                   const TTransactionQuery& query) {
+    assert(!query.statusFilterOn && !query.keepEarlyUncleared && query.skipTexts && !query.loansOnly);
     result.clear();
+    ADate start = query.firstDay;
+    ADate end = query.lastDay;
     if (end < start) std::swap(start, end);
+    TIdSet accounts = query.accounts;
     if (accounts.empty()) db_.GetAccountIds(accounts);
     Chosen& chosen = ChosenFor(accounts, displayCurrency);
     const size_t first =
         static_cast<size_t>(std::lower_bound(dates_.begin(), dates_.end(), start.count) - dates_.begin());
-    const size_t last = static_cast<size_t>(std::upper_bound(dates_.begin(), dates_.end(), end.count) - dates_.begin());
+    const size_t last =
+        static_cast<size_t>(std::upper_bound(dates_.begin(), dates_.end(), end.count) - dates_.begin());
     double balance = BalanceBefore(chosen, first);
 
     struct KeptRow {
@@ -196,18 +203,18 @@ void BudgetTransactionIndex::Query(std::vector<TTransaction>& result, uint64_t d
         double runningBalance;
     };
     std::vector<KeptRow> kept;
-    SlotListTest references[4] = {{db_, categories, referenceIds_},
-                                  {db_, familyMembers, referenceIds_},
-                                  {db_, payees, referenceIds_},
-                                  {db_, projects, referenceIds_}};
-    CategoryListTest tagTest(db_, tags);
+    SlotListTest references[4] = {{db_, query.categories, referenceIds_},
+                                  {db_, query.familyMembers, referenceIds_},
+                                  {db_, query.payees, referenceIds_},
+                                  {db_, query.projects, referenceIds_}};
+    CategoryListTest tagTest(db_, query.tags);
     TTaggedEntry storedTags;
     for (size_t p = first; p < last; ++p) {
         const Row& row = rows_[p];
         const double net = chosen.nets[p];
         if (row.counted) balance += net;
 
-        if (favouriteOn && (row.favourite != 0) != favouriteWanted) continue;
+        if (query.favouritesFilterOn && (row.favourite != 0) != query.favouritesWanted) continue;
         if (!chosen.Touches(row)) continue;
         if (!references[0].Passes(row.references[0]) || !references[1].Passes(row.references[1]) ||
             !references[2].Passes(row.references[2]) || !references[3].Passes(row.references[3]))

@@ -20,11 +20,10 @@ public:
     BudgetTransactionIndex(const BudgetTransactionIndex&) = delete;
     BudgetTransactionIndex& operator=(const BudgetTransactionIndex&) = delete;
 
-    // Exactly what QueryTransactions returns for the same arguments with no status or loan filter,
-    // no pending rows before the period and no texts, for a period that ends by the limit.
-    void Query(std::vector<TTransaction>& result, uint64_t displayCurrency, ADate start, ADate end, TIdSet accounts,
-               const TIdList& categories, const TIdList& familyMembers, const TIdList& payees,
-               const TIdList& projects, const TIdList& tags, bool favouriteOn, bool favouriteWanted);
+    // Exactly what QueryTransactions returns for the same query, for a period that ends by the
+    // limit. Only the period, the accounts, the five lists and the favourites filter are read: the
+    // budgets ask for no status or loan filter, no uncleared rows before the period and no texts.
+    void Query(std::vector<TTransaction>& result, uint64_t displayCurrency, const TTransactionQuery& query);
 
 private:
     struct Row;
@@ -37,11 +36,11 @@ private:
     TTavixDB& db_;
     ADate limit_;
     std::vector<TTransaction> occurrences_;
-    std::vector<Row> rows_;                  // by date, then id
-    std::vector<int32_t> dates_;             // of rows_, for the period's bounds
-    std::vector<uint32_t> positions_;        // each row's place in rows_, in the store's order
-    std::vector<uint8_t> storeCounted_;      // in the store's order
-    std::vector<uint64_t> accountIds_;       // slot 0 is no account
+    std::vector<Row> rows_;             // by date, then id
+    std::vector<int32_t> dates_;        // of rows_, for the period's bounds
+    std::vector<uint32_t> positions_;   // each row's place in rows_, in the store's order
+    std::vector<uint8_t> storeCounted_; // in the store's order
+    std::vector<uint64_t> accountIds_;  // slot 0 is no account
     std::vector<uint64_t> referenceIds_;
     std::vector<std::unique_ptr<Chosen>> chosen_;
 };

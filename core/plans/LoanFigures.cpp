@@ -13,7 +13,8 @@ constexpr double kRemainderTolerance = 0.00001;
 } // namespace
 
 double AmountInLoanCurrency(const TTransaction& transaction, uint64_t loanCurrency) {
-    if (transaction.secondCurrency != 0 && transaction.secondCurrency == loanCurrency) return transaction.secondAmount;
+    if (transaction.secondCurrency != 0 && transaction.secondCurrency == loanCurrency)
+        return transaction.secondAmount;
     return transaction.sourceAccount != 0 ? transaction.amountOut : transaction.amountIn;
 }
 
@@ -22,7 +23,9 @@ double SettledRemainder(bool borrowed, double remainder) {
     return remainder < kRemainderTolerance ? 0.0 : remainder;
 }
 
-bool PassesLoanState(bool completedWanted, double remainder) { return (remainder == 0) == completedWanted; }
+bool PassesLoanState(bool completedWanted, double remainder) {
+    return (remainder == 0) == completedWanted;
+}
 
 void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transactions, ADate today) {
     const bool borrowed = loan.borrowed != 0;
@@ -44,7 +47,8 @@ void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transaction
             const bool past = transaction->date <= today;
             // A lent loan is repaid into an account and a borrowed one out of one; the other
             // direction is the loan's own money going out or coming in.
-            const bool repayment = borrowed ? transaction->sourceAccount != 0 : transaction->targetAccount != 0;
+            const bool repayment =
+                borrowed ? transaction->sourceAccount != 0 : transaction->targetAccount != 0;
             const double signedAmount = sign * amount;
             if (repayment) {
                 planPaid += signedAmount;
@@ -92,10 +96,11 @@ bool TTavixDB::CalculateLoans(TLoanQuery query) {
     loans.resize(kept);
     if (loans.empty()) return true;
 
-    TIdSet accounts;
-    GetAccountIds(accounts);
+    // From the first day of the calendar, so every repayment ever made counts.
+    TTransactionQuery loanRows{.firstDay = ADate{0}, .lastDay = lastDay, .loansOnly = true};
+    GetAccountIds(loanRows.accounts);
     std::vector<TTransaction> queried;
-    QueryTransactions(&queried, &defaultCurrency, ADate{0}, lastDay, accounts, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, 1);
+    QueryTransactions(queried, defaultCurrency, std::move(loanRows));
 
     // Each loan walks only its own transactions, in the query's order.
     std::unordered_map<uint64_t, std::vector<const TTransaction*>> byLoan;

@@ -9,35 +9,7 @@ namespace {
 
 using Settings::TFormatSettings;
 
-TEST(CivilDateTest, DayCountsAndCalendarDatesAgree)
-{
-    struct Case {
-        std::int64_t year;
-        int month, day;
-        std::int64_t days;
-        int weekday;
-    };
-    const Case cases[] = {
-        {1970, 1, 1, 0, 3},        {2000, 2, 29, 11016, 1}, {2024, 5, 17, 19860, 4},
-        {1899, 12, 30, -25569, 5}, {2100, 3, 1, 47541, 0},  {2038, 1, 19, 24855, 1},
-        {1, 1, 1, -719162, 0},     {-4713, 11, 24, -2440588, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.days);
-        EXPECT_EQ(DaysFromCivil(c.year, c.month, c.day), c.days);
-        EXPECT_EQ(CivilFromDays(c.days), (CivilDate{c.year, c.month, c.day}));
-        EXPECT_EQ(WeekdayOfDays(c.days), c.weekday);
-    }
-    // The user interface's day number of 1 January 2024.
-    EXPECT_EQ(DateTimeDaysFromDayCount(DaysFromCivil(2024, 1, 1)), 45292);
-    for (const auto& [year, leap] : {std::pair{2024, true}, {2023, false}, {1900, false}, {2000, true}, {2100, false}})
-        EXPECT_EQ(DaysInMonth(year, 2), leap ? 29 : 28) << year;
-    for (std::int64_t day = -800000; day < 3000000; day += 997)
-        ASSERT_EQ(DaysFromCivil(CivilFromDays(day).year, CivilFromDays(day).month, CivilFromDays(day).day), day);
-}
-
-TEST(DatePatternTest, FormatsPatterns)
-{
+TEST(DatePatternTest, FormatsPatterns) {
     TFormatSettings formats;
     formats.DateSeparator = u'-';
     struct Case {
@@ -52,11 +24,11 @@ TEST(DatePatternTest, FormatsPatterns)
         {u"d-MMM-yyyy", Ymd(2024, 9, 30), u"30-Sep-2024"},
         {u"dddd, MMMM d", Ymd(2024, 5, 17), u"Friday, May 17"},
         {u"ddd dd", Ymd(2024, 5, 19), u"Sun 19"},
-        {u"dd.mm.YYYY", Ymd(2009, 12, 31), u"31.12.2009"},  // letters in either case
+        {u"dd.mm.YYYY", Ymd(2009, 12, 31), u"31.12.2009"}, // letters in either case
         {u"yy", Ymd(2005, 1, 1), u"05"},
         {u"yyyy", Ymd(123, 1, 1), u"0123"},
-        {u"d 'de' MMMM", Ymd(2024, 3, 1), u"1 de March"},    // quoted text stands as written
-        {u"hh:nn d", Ymd(2024, 3, 1), u"hh:nn 1"},            // other letters are copied
+        {u"d 'de' MMMM", Ymd(2024, 3, 1), u"1 de March"}, // quoted text stands as written
+        {u"hh:nn d", Ymd(2024, 3, 1), u"hh:nn 1"},        // other letters are copied
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.pattern));
@@ -64,8 +36,7 @@ TEST(DatePatternTest, FormatsPatterns)
     }
 }
 
-TEST(DatePatternTest, ParsesPatterns)
-{
+TEST(DatePatternTest, ParsesPatterns) {
     TFormatSettings formats;
     formats.LongMonthNames[0] = u"Januar";
     const DayCount today = Ymd(2024, 5, 17);
@@ -75,14 +46,14 @@ TEST(DatePatternTest, ParsesPatterns)
         std::optional<DayCount> date;
     };
     const Case cases[] = {
-        {u"05.01.2024", u"dd/MM/yy", Ymd(2024, 1, 5)},        // every other character is the separator
+        {u"05.01.2024", u"dd/MM/yy", Ymd(2024, 1, 5)}, // every other character is the separator
         {u"01/05/2024", u"MM/dd/yyyy", Ymd(2024, 1, 5)},
         {u"2024-01-05", u"yyyy-MM-dd", Ymd(2024, 1, 5)},
         {u" 5 / 1 / 24 ", u"d/M/yy", Ymd(2024, 1, 5)},
-        {u"5/1/73", u"d/M/yy", Ymd(2073, 1, 5)},              // fifty years either side of today
+        {u"5/1/73", u"d/M/yy", Ymd(2073, 1, 5)}, // fifty years either side of today
         {u"5/1/74", u"d/M/yy", Ymd(1974, 1, 5)},
-        {u"5/1/0024", u"d/M/yy", Ymd(24, 1, 5)},              // four digits are taken as written
-        {u"5.1", u"dd.MM.yyyy", Ymd(2024, 1, 5)},             // no year: this year
+        {u"5/1/0024", u"d/M/yy", Ymd(24, 1, 5)},  // four digits are taken as written
+        {u"5.1", u"dd.MM.yyyy", Ymd(2024, 1, 5)}, // no year: this year
         {u"05.01.2024 13:45", u"dd.MM.yyyy", Ymd(2024, 1, 5)},
         {u"2024-01-05T13:45:00", u"yyyy-MM-dd", Ymd(2024, 1, 5)},
         {u"29.02.2024", u"dd.MM.yyyy", Ymd(2024, 2, 29)},
@@ -90,8 +61,8 @@ TEST(DatePatternTest, ParsesPatterns)
         {u"Januar 5, 2024", u"MMMM d, yyyy", Ymd(2024, 1, 5)},
         {u"5 sept 2024", u"d MMM yyyy", Ymd(2024, 9, 5)},
         {u"2024 Dec 24", u"yyyy MMM dd", Ymd(2024, 12, 24)},
-        {u"05.01.2024", u"d-MMM-yyyy", Ymd(2024, 1, 5)},      // no month name: numbers in the pattern's order
-        {u"29.02.2023", u"dd.MM.yyyy", std::nullopt},         // not a day of that year
+        {u"05.01.2024", u"d-MMM-yyyy", Ymd(2024, 1, 5)}, // no month name: numbers in the pattern's order
+        {u"29.02.2023", u"dd.MM.yyyy", std::nullopt},    // not a day of that year
         {u"31/04/2024", u"dd/MM/yyyy", std::nullopt},
         {u"13/13/2024", u"dd/MM/yyyy", std::nullopt},
         {u"0/1/2024", u"dd/MM/yyyy", std::nullopt},
@@ -108,9 +79,8 @@ TEST(DatePatternTest, ParsesPatterns)
     }
 }
 
-TEST(DatePatternTest, CaptionsOfPeriods)
-{
-    const std::array<std::u16string, 12> months{u"Jan.", u"Feb.", u"Mar.", u"Apr.", u"May", u"Jun.",
+TEST(DatePatternTest, CaptionsOfPeriods) {
+    const std::array<std::u16string, 12> months{u"Jan.", u"Feb.", u"Mar.", u"Apr.", u"May",  u"Jun.",
                                                 u"Jul.", u"Aug.", u"Sep.", u"Oct.", u"Nov.", u"Dec."};
     TFormatSettings formats;
     formats.ShortDatePattern = u"dd.MM.yyyy";
@@ -127,7 +97,7 @@ TEST(DatePatternTest, CaptionsOfPeriods)
         {Ymd(2024, 4, 1), Ymd(2024, 6, 30), u"Q2 2024"},
         {Ymd(2024, 10, 1), Ymd(2024, 12, 31), u"Q4 2024"},
         {Ymd(2024, 4, 1), Ymd(2024, 5, 31), u"01.04.2024 - 31.05.2024"},
-        {Ymd(2024, 2, 1), Ymd(2024, 4, 30), u"01.02.2024 - 30.04.2024"},  // three months, but no quarter
+        {Ymd(2024, 2, 1), Ymd(2024, 4, 30), u"01.02.2024 - 30.04.2024"}, // three months, but no quarter
         {Ymd(2024, 1, 1), Ymd(2024, 12, 31), u"2024"},
         {Ymd(2024, 12, 31), Ymd(2024, 1, 1), u"2024"},
         {Ymd(2023, 12, 1), Ymd(2024, 1, 31), u"01.12.2023 - 31.01.2024"},
@@ -139,8 +109,7 @@ TEST(DatePatternTest, CaptionsOfPeriods)
     }
 }
 
-TEST_F(SettingsTest, DateFunctionsUseTheStoreAndTheClock)
-{
+TEST_F(SettingsTest, DateFunctionsUseTheStoreAndTheClock) {
     Store().SetNumberFormats(u"dd.MM.yyyy", u',', u'.');
     EXPECT_EQ(FormatDateWithPattern(today, u"yyyy-MM-dd"), u"2024-05-17");
     EXPECT_EQ(FormatDateWithPattern(today, u"dd/MM/yyyy"), u"17/05/2024");
@@ -150,12 +119,11 @@ TEST_F(SettingsTest, DateFunctionsUseTheStoreAndTheClock)
     EXPECT_EQ(FormatDateRange(Ymd(2024, 1, 2), Ymd(2024, 1, 9), months), u"02.01.2024 - 09.01.2024");
 }
 
-TEST(VersionTest, ShortAndFullVersionTexts)
-{
+TEST(VersionTest, ShortAndFullVersionTexts) {
     EXPECT_EQ(VersionText({2, 1, 0, 7}, false), u"2.1");
     EXPECT_EQ(VersionText({2, 1, 0, 7}, true), u"2.1.0.7");
     EXPECT_EQ(GetVersionText(false), u"1.0");
     EXPECT_EQ(GetVersionText(true).substr(0, 4), u"1.0.");
 }
 
-}  // namespace
+} // namespace

@@ -6,6 +6,7 @@
 
 #include "DataBase.h"
 #include "Settingsstorage.h"
+#include "ViewQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -78,9 +79,12 @@ public:
         return db->AddTransaction(transaction);
     }
     std::vector<TTransaction> Query(ADate from, ADate to, bool pendingEarlier = false) {
+        TTransactionQuery query;
+        query.firstDay = from;
+        query.lastDay = to;
+        query.keepEarlyUncleared = pendingEarlier;
         std::vector<TTransaction> result;
-        db->QueryTransactions(&result, &eur, from, to, {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, pendingEarlier, 0,
-                              0);
+        db->QueryTransactions(result, eur, query);
         return result;
     }
 

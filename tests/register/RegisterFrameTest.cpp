@@ -10,8 +10,8 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 

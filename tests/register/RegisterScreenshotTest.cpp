@@ -8,6 +8,7 @@
 #include "UnitTransactionsFrame.h"
 
 #include <QDir>
+#include <QHelpEvent>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,23 @@ TEST_F(RegisterScreenshot, TransactionsPanelOverTheDemo) {
                        0);
     QCoreApplication::processEvents();
     Save(view, "register_days.png");
+
+    // The hint of an entry row, drawn by the register.
+    TVirtualDrawTree& tree = *frame.TransactionsTreeView;
+    // The first date row: after the awaiting-approval and Total rows.
+    QModelIndex day;
+    for (int row = 0; row < tree.model()->rowCount() && !day.isValid(); ++row)
+        if (tree.NodeAt(tree.model()->index(row, 0))->Row.GroupType == VTUtils::kGroupDate)
+            day = tree.model()->index(row, 0);
+    ASSERT_TRUE(day.isValid());
+    const QModelIndex entry = tree.model()->index(0, 0, day);
+    const QRect rect = tree.visualRect(entry);
+    ASSERT_FALSE(rect.isEmpty());
+    QHelpEvent help(QEvent::ToolTip, rect.center(), tree.viewport()->mapToGlobal(rect.center()));
+    QCoreApplication::sendEvent(tree.viewport(), &help);
+    ASSERT_TRUE(tree.HintWindow()->isVisible());
+    EXPECT_GT(tree.HintWindow()->height(), 40);
+    Save(*tree.HintWindow(), "register_hint.png");
 }
 
 } // namespace

@@ -9,16 +9,24 @@ protected:
     std::vector<TTransaction> Schedules(TIdSet accounts, uint8_t activityOn = 0, uint8_t activeWanted = 0,
                                         TIdList tags = {}) {
         std::vector<TTransaction> result;
-        const int32_t count = db.QueryScheduledTransactions(&result, &eur, accounts, {}, {}, {}, {}, tags, 0, 0, 0,
-                                                            0, activityOn, activeWanted);
+        const int32_t count = db.QueryScheduledTransactions(result, eur,
+                                                            {.accounts = std::move(accounts),
+                                                             .tags = std::move(tags),
+                                                             .activityFilterOn = activityOn != 0,
+                                                             .activeWanted = activeWanted != 0});
         EXPECT_EQ(count, static_cast<int32_t>(result.size()));
         return result;
     }
     std::vector<TEvent> Events(int from, int to, uint8_t priorityOn = 0, uint8_t priorityWanted = 0,
                                uint8_t keepOverdue = 0, TIdList tags = {}, uint8_t skipTexts = 0) {
         std::vector<TEvent> result{TEvent()}; // emptied first
-        EXPECT_TRUE(db.QueryEvents(&result, Day(from), Day(to), {}, {}, {}, {}, tags, priorityOn, priorityWanted, 0,
-                                   0, keepOverdue, skipTexts));
+        EXPECT_TRUE(db.QueryEvents(result, {.firstDay = Day(from),
+                                            .lastDay = Day(to),
+                                            .tags = std::move(tags),
+                                            .priorityFilterOn = priorityOn != 0,
+                                            .priorityWanted = priorityWanted,
+                                            .keepOverdueTasks = keepOverdue != 0,
+                                            .skipTexts = skipTexts != 0}));
         return result;
     }
     uint64_t AddMonthly(uint64_t source, uint16_t day, double amount) {
@@ -41,7 +49,8 @@ protected:
     }
     static std::vector<uint64_t> Ids(const std::vector<TEvent>& events) {
         std::vector<uint64_t> ids;
-        for (const TEvent& event : events) ids.push_back(event.header.id);
+        for (const TEvent& event : events)
+            ids.push_back(event.header.id);
         return ids;
     }
 };
@@ -153,7 +162,8 @@ TEST_F(DomainQuerySchedulesTest, EventsWithAHiddenReferenceAreLeftOut) {
 TEST_F(DomainQuerySchedulesTest, ScheduledEventsComeDatedAtTheirNextOccurrence) {
     TScheduledEvent weekly;
     weekly.recurrence.kind = TRecurrence::kWeekly;
-    for (uint8_t& day : weekly.recurrence.weekdays) day = 0;
+    for (uint8_t& day : weekly.recurrence.weekdays)
+        day = 0;
     weekly.recurrence.weekdays[0] = 1; // Mondays; today is a Saturday
     weekly.title = u"Meeting";
     weekly.task = 1;
@@ -164,7 +174,7 @@ TEST_F(DomainQuerySchedulesTest, ScheduledEventsComeDatedAtTheirNextOccurrence) 
     const uint64_t none = db.AddScheduledEvent(never);
 
     std::vector<TEvent> result;
-    ASSERT_TRUE(db.QueryScheduledEvents(&result, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(db.QueryScheduledEvents(result, {}));
     ASSERT_EQ(result.size(), 2u);
     EXPECT_EQ(result[0].scheduleId, meeting);
     EXPECT_EQ(result[0].date, Day(2));
@@ -173,11 +183,11 @@ TEST_F(DomainQuerySchedulesTest, ScheduledEventsComeDatedAtTheirNextOccurrence) 
     EXPECT_EQ(result[1].date, ADate{0});
 
     result.clear();
-    db.QueryScheduledEvents(&result, {}, {}, {}, {}, {}, 1, 2, 0, 0, 0, 0); // priority 2: the plain one stays
+    db.QueryScheduledEvents(result, {.priorityFilterOn = true, .priorityWanted = 2}); // the plain one stays
     ASSERT_EQ(result.size(), 1u);
     EXPECT_EQ(result[0].scheduleId, none);
     result.clear();
-    db.QueryScheduledEvents(&result, {}, {}, {}, {}, {}, 0, 0, 0, 0, 1, 1);
+    db.QueryScheduledEvents(result, {.activityFilterOn = true, .activeWanted = true});
     ASSERT_EQ(result.size(), 1u);
     EXPECT_EQ(result[0].scheduleId, meeting);
 }

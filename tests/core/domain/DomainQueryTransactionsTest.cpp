@@ -5,33 +5,30 @@
 namespace tavix::testing {
 namespace {
 
-struct Filter {
-    TIdSet accounts{};
-    TIdList categories{}, familyMembers{}, payees{}, projects{}, tags{};
-    uint8_t favouriteOn = 0, favouriteWanted = 0, statusOn = 0, statusWanted = 0;
-    uint8_t keepPendingEarlier = 0, skipTexts = 0, loansOnly = 0;
-};
+// The period comes from each call; the rest of the record is the case's.
+using Filter = TTransactionQuery;
 
 class DomainQueryTransactionsTest : public DomainFixture {
 protected:
-    std::vector<TTransaction> Query(int from, int to, const Filter& f, uint64_t currency = 0) {
+    std::vector<TTransaction> Query(int from, int to, Filter f, uint64_t currency = 0) {
         if (currency == 0) currency = eur;
+        f.firstDay = Day(from);
+        f.lastDay = Day(to);
         std::vector<TTransaction> result;
-        const int32_t count = db.QueryTransactions(&result, &currency, Day(from), Day(to), f.accounts, f.categories,
-                                                   f.familyMembers, f.payees, f.projects, f.tags, f.favouriteOn,
-                                                   f.favouriteWanted, f.statusOn, f.statusWanted,
-                                                   f.keepPendingEarlier, f.skipTexts, f.loansOnly);
+        const int32_t count = db.QueryTransactions(result, currency, std::move(f));
         EXPECT_EQ(count, static_cast<int32_t>(result.size()));
         return result;
     }
     static std::vector<uint64_t> Ids(const std::vector<TTransaction>& rows) {
         std::vector<uint64_t> ids;
-        for (const TTransaction& row : rows) ids.push_back(row.header.id);
+        for (const TTransaction& row : rows)
+            ids.push_back(row.header.id);
         return ids;
     }
     static std::vector<double> Running(const std::vector<TTransaction>& rows) {
         std::vector<double> balances;
-        for (const TTransaction& row : rows) balances.push_back(row.runningBalance);
+        for (const TTransaction& row : rows)
+            balances.push_back(row.runningBalance);
         return balances;
     }
 };
@@ -40,7 +37,7 @@ class DomainPeriodTest : public DomainQueryTransactionsTest {
 protected:
     void SetUp() override {
         DomainQueryTransactionsTest::SetUp();
-        Add(Income(-10, cash, 10));                                // before: counted in the opening
+        Add(Income(-10, cash, 10));                                       // before: counted in the opening
         pendingBefore = Add(Expense(-7, cash, 3, kTransactionUncleared)); // before and pending
         onStart = Add(Expense(-5, cash, 5));
         pendingInside = Add(Expense(-1, cash, 2, kTransactionUncleared));
@@ -66,7 +63,7 @@ TEST_F(DomainPeriodTest, ReturnsThePeriodInDateOrderWithRunningBalances) {
 
 TEST_F(DomainPeriodTest, KeepsPendingEarlierOnesAtTheOpeningBalanceWhenAsked) {
     Filter today{.accounts = {cash}};
-    today.keepPendingEarlier = 1;
+    today.keepEarlyUncleared = true;
     const std::vector<TTransaction> rows = Query(-5, 5, today);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0].header.id, pendingBefore);
@@ -99,7 +96,8 @@ TEST_F(DomainQueryTransactionsTest, NetAmountsCountOnlyTheChosenAccountsInTheDis
         const std::vector<TTransaction> rows = Query(0, 0, Filter{.accounts = c.accounts}, c.currency);
         EXPECT_EQ(Ids(rows), c.ids);
         std::vector<double> nets;
-        for (const TTransaction& row : rows) nets.push_back(row.netAmount);
+        for (const TTransaction& row : rows)
+            nets.push_back(row.netAmount);
         EXPECT_EQ(nets, c.nets);
     }
 }
@@ -128,7 +126,8 @@ TEST_F(DomainQueryTransactionsTest, EachFilterMemberKeepsItsRows) {
     const uint64_t reconciled = with([&](TTransaction& t) { t.status = kTransactionReconciled; });
     const uint64_t loan = with([&](TTransaction& t) { t.loanId = 777; });
     const uint64_t elsewhere = Add(Expense(0, bank, 1));
-    const std::vector<uint64_t> plain{onSalary, forMe, atShop, forHouse, onBeach, favourite, reconciled, loan};
+    const std::vector<uint64_t> plain{onSalary, forMe,     atShop,     forHouse,
+                                      onBeach,  favourite, reconciled, loan};
 
     struct Case {
         const char* name;
@@ -139,7 +138,7 @@ TEST_F(DomainQueryTransactionsTest, EachFilterMemberKeepsItsRows) {
         ids.erase(std::find(ids.begin(), ids.end(), left));
         return ids;
     };
-    const std::vector<uint64_t> allOfCash{onFruit, onSalary, forMe, atShop, forHouse,
+    const std::vector<uint64_t> allOfCash{onFruit, onSalary,  forMe,      atShop, forHouse,
                                           onBeach, favourite, reconciled, loan};
     std::vector<Case> cases = {
         {"a parent category takes its descendants", {.accounts = {cash}, .categories = {food}}, {onFruit}},
@@ -150,10 +149,14 @@ TEST_F(DomainQueryTransactionsTest, EachFilterMemberKeepsItsRows) {
         {"project", {.accounts = {cash}, .projects = {house}}, {forHouse}},
         {"a tag below a listed one", {.accounts = {cash}, .tags = {holiday}}, {onBeach}},
         {"any one of the tags", {.accounts = {cash}, .tags = {work}}, {onBeach}},
-        {"favourites", {.accounts = {cash}, .favouriteOn = 1, .favouriteWanted = 1}, {favourite}},
-        {"no favourites", {.accounts = {cash}, .favouriteOn = 1, .favouriteWanted = 0}, except(allOfCash, favourite)},
-        {"reconciled", {.accounts = {cash}, .statusOn = 1, .statusWanted = 2}, {reconciled}},
-        {"loan transactions", {.accounts = {cash}, .loansOnly = 1}, {loan}},
+        {"favourites",
+         {.accounts = {cash}, .favouritesFilterOn = true, .favouritesWanted = true},
+         {favourite}},
+        {"no favourites",
+         {.accounts = {cash}, .favouritesFilterOn = true, .favouritesWanted = false},
+         except(allOfCash, favourite)},
+        {"reconciled", {.accounts = {cash}, .statusFilterOn = true, .statusWanted = 2}, {reconciled}},
+        {"loan transactions", {.accounts = {cash}, .loansOnly = true}, {loan}},
         {"other account", {.accounts = {bank}}, {elsewhere}},
         {"no filter", {.accounts = {cash}}, allOfCash},
     };
@@ -168,7 +171,8 @@ TEST_F(DomainQueryTransactionsTest, DroppedRowsStillMoveTheRunningBalance) {
     TTransaction kept = Expense(1, cash, 5);
     kept.favourite = 1;
     Add(kept);
-    const std::vector<TTransaction> rows = Query(0, 1, Filter{.accounts = {cash}, .favouriteOn = 1, .favouriteWanted = 1});
+    const std::vector<TTransaction> rows =
+        Query(0, 1, Filter{.accounts = {cash}, .favouritesFilterOn = true, .favouritesWanted = true});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].runningBalance, 65);
 }
@@ -179,12 +183,12 @@ TEST_F(DomainQueryTransactionsTest, SkippingTextsLeavesThemOutButKeepsTheTagTest
     transaction.tags = {beach};
     Add(transaction);
     Filter filter{.accounts = {cash}, .tags = {holiday}};
-    filter.skipTexts = 1;
+    filter.skipTexts = true;
     std::vector<TTransaction> rows = Query(0, 0, filter);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].description.empty());
 
-    filter.skipTexts = 0;
+    filter.skipTexts = false;
     rows = Query(0, 0, filter);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].description, u"Sandcastle");
@@ -227,7 +231,8 @@ TEST_F(DomainQueryTransactionsTest, FutureOccurrencesJoinInDateOrder) {
     EXPECT_EQ(rows[0].description, u"Rent");
     EXPECT_EQ(rows[0].runningBalance, 96);
 
-    EXPECT_EQ(Ids(Query(0, 10, Filter{.accounts = {cash}})), (std::vector<uint64_t>{occurrence.header.id, stored}));
+    EXPECT_EQ(Ids(Query(0, 10, Filter{.accounts = {cash}})),
+              (std::vector<uint64_t>{occurrence.header.id, stored}));
     EXPECT_TRUE(Query(0, 1, Filter{.accounts = {cash}}).empty());
 }
 

@@ -103,9 +103,8 @@ TEST_F(DataBaseFormatTest, PassedOnSlotsBehaveAsTheDomainDataBase) {
     ASSERT_EQ(accounts.size(), 1u);
     EXPECT_DOUBLE_EQ(accounts[0].balance, -20);
     std::vector<TTransaction> rows;
-    const uint64_t currency = kUsDollarId;
-    EXPECT_EQ(asDomain.QueryTransactions(&rows, &currency, ADate::Today(), ADate::Today(), {}, {}, {}, {}, {},
-                                         {}, 0, 0, 0, 0, 0, 0, 0),
+    EXPECT_EQ(asDomain.QueryTransactions(rows, kUsDollarId,
+                                         {.firstDay = ADate::Today(), .lastDay = ADate::Today()}),
               1);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].header.id, id);

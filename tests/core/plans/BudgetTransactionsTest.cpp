@@ -47,11 +47,18 @@ protected:
     void Compare(BudgetTransactionIndex& index, const Case& c) {
         SCOPED_TRACE(c.name);
         const uint64_t currency = c.currency ? c.currency : eur;
+        const TTransactionQuery query{.firstDay = Day(c.from),
+                                      .lastDay = Day(c.to),
+                                      .accounts = c.accounts,
+                                      .categories = c.categories,
+                                      .payees = c.payees,
+                                      .tags = c.tags,
+                                      .favouritesFilterOn = c.favouriteOn,
+                                      .favouritesWanted = c.favouriteWanted,
+                                      .skipTexts = true};
         std::vector<TTransaction> plain, fast;
-        db.QueryTransactions(&plain, &currency, Day(c.from), Day(c.to), c.accounts, c.categories, {}, c.payees, {},
-                             c.tags, c.favouriteOn, c.favouriteWanted, 0, 0, 0, 1, 0);
-        index.Query(fast, currency, Day(c.from), Day(c.to), c.accounts, c.categories, {}, c.payees, {}, c.tags,
-                    c.favouriteOn, c.favouriteWanted);
+        db.QueryTransactions(plain, currency, query);
+        index.Query(fast, currency, query);
         ASSERT_EQ(fast.size(), plain.size());
         EXPECT_FALSE(plain.empty());
         for (size_t i = 0; i < plain.size(); ++i) {
@@ -85,20 +92,22 @@ protected:
 
 TEST_F(BudgetTransactionsTest, AnswersAsTheQueryDoes) {
     BudgetTransactionIndex index(db, Day(12));
-    for (const Case& c : Cases()) Compare(index, c);
+    for (const Case& c : Cases())
+        Compare(index, c);
 }
 
 TEST_F(BudgetTransactionsTest, AnswersAsTheQueryDoesForAUserWhoMissesHiddenRows) {
     LogIn(ann);
     BudgetTransactionIndex index(db, Day(12));
-    for (const Case& c : Cases()) Compare(index, c);
+    for (const Case& c : Cases())
+        Compare(index, c);
 }
 
 TEST_F(BudgetTransactionsTest, RunsTheSchedulingHookOnceUpToTheLimit) {
     BudgetTransactionIndex index(db, Day(12));
     std::vector<TTransaction> rows;
-    index.Query(rows, eur, Day(-40), Day(12), {}, {}, {}, {}, {}, {}, false, false);
-    index.Query(rows, eur, Day(-5), Day(8), {cash}, {}, {}, {}, {}, {}, false, false);
+    index.Query(rows, eur, {.firstDay = Day(-40), .lastDay = Day(12), .skipTexts = true});
+    index.Query(rows, eur, {.firstDay = Day(-5), .lastDay = Day(8), .accounts = {cash}, .skipTexts = true});
     EXPECT_EQ(db.transactionLimits, std::vector<ADate>{Day(12)});
 }
 

@@ -83,9 +83,9 @@ TEST_F(ScheduleEnteringTest, LaterOccurrencesComeBackAsMarkedPreviewsAndAreNotSt
 
     // The register's query takes them among the stored ones.
     std::vector<TTransaction> listed;
-    db.QueryTransactions(&listed, &eur, Ymd(2024, 1, 1), Ymd(2024, 6, 30), {}, {}, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0,
-                         0);
-    ASSERT_EQ(DatesOf(listed), (std::vector<ADate>{Ymd(2024, 3, 5), Ymd(2024, 4, 5), Ymd(2024, 5, 5), Ymd(2024, 6, 5)}));
+    db.QueryTransactions(listed, eur, {.firstDay = Ymd(2024, 1, 1), .lastDay = Ymd(2024, 6, 30)});
+    ASSERT_EQ(DatesOf(listed),
+              (std::vector<ADate>{Ymd(2024, 3, 5), Ymd(2024, 4, 5), Ymd(2024, 5, 5), Ymd(2024, 6, 5)}));
     EXPECT_EQ(listed.back().isOccurrence, 1);
     EXPECT_EQ(listed.back().scheduleId, id);
 }
@@ -101,7 +101,8 @@ TEST_F(ScheduleEnteringTest, AnIntervalOfZeroDaysEntersEveryDayOnce) {
     const uint64_t id = AddSchedule(EveryNDays(0, Ymd(2024, 5, 18)), Movement(Ymd(2024, 1, 1), cash, 0, 1));
     db.RefreshSchedules();
     db.RefreshSchedules();
-    EXPECT_EQ(DatesOf(Transactions()), (std::vector<ADate>{Ymd(2024, 5, 18), Ymd(2024, 5, 19), Ymd(2024, 5, 20)}));
+    EXPECT_EQ(DatesOf(Transactions()),
+              (std::vector<ADate>{Ymd(2024, 5, 18), Ymd(2024, 5, 19), Ymd(2024, 5, 20)}));
     EXPECT_EQ(Schedule(id).recurrence.startDate, Ymd(2024, 5, 21));
 }
 
@@ -125,9 +126,11 @@ TEST_F(ScheduleEnteringTest, EnteredEntriesKeepTextsOfTheirOwn) {
 TEST_F(ScheduleEnteringTest, LeavesTheUndoAndRedoHistoryAsItWas) {
     const uint64_t id = AddRent();
     db.BeginUndoStep(kUndoAdd);
-    const uint64_t lunch = AddEntryOf<TTransaction>([&](TTransaction& t) { t = Movement(Ymd(2024, 5, 19), cash, 0, 9); });
+    const uint64_t lunch =
+        AddEntryOf<TTransaction>([&](TTransaction& t) { t = Movement(Ymd(2024, 5, 19), cash, 0, 9); });
     db.BeginUndoStep(kUndoAdd);
-    const uint64_t coffee = AddEntryOf<TTransaction>([&](TTransaction& t) { t = Movement(Ymd(2024, 5, 19), cash, 0, 3); });
+    const uint64_t coffee =
+        AddEntryOf<TTransaction>([&](TTransaction& t) { t = Movement(Ymd(2024, 5, 19), cash, 0, 3); });
     db.Undo(); // coffee can be redone
     const uint32_t step = db.CurrentUndoStep();
     const size_t steps = db.UndoStepCount();
@@ -169,8 +172,8 @@ TEST_F(ScheduleEnteringTest, ADeletedOccurrenceReturnsOnlyWhenTheScheduleIsSetBa
 
     // The user sets the start back; the March and May entries were changed by him meanwhile.
     for (ADate day : {Ymd(2024, 3, 5), Ymd(2024, 5, 5)}) {
-        auto changed = std::make_unique<TTransaction>(
-            static_cast<const TTransaction&>(*db.FindEntry(OccurrenceEntryId(day, id, 4), kTableTransactions)));
+        auto changed = std::make_unique<TTransaction>(static_cast<const TTransaction&>(
+            *db.FindEntry(OccurrenceEntryId(day, id, 4), kTableTransactions)));
         changed->GetStrings(db);
         changed->amountOut = 710;
         changed->status = kTransactionReconciled;
@@ -182,7 +185,8 @@ TEST_F(ScheduleEnteringTest, ADeletedOccurrenceReturnsOnlyWhenTheScheduleIsSetBa
     ASSERT_TRUE(db.StoreEntry(setBack));
 
     db.RefreshSchedules();
-    EXPECT_EQ(DatesOf(Transactions()), (std::vector<ADate>{Ymd(2024, 3, 5), Ymd(2024, 4, 5), Ymd(2024, 5, 5)}));
+    EXPECT_EQ(DatesOf(Transactions()),
+              (std::vector<ADate>{Ymd(2024, 3, 5), Ymd(2024, 4, 5), Ymd(2024, 5, 5)}));
     EXPECT_TRUE(db.HasEntry(april, kTableTransactions));
 }
 
@@ -210,7 +214,8 @@ TEST_F(ScheduleEnteringTest, AnIdHeldByAnotherEntryGivesTheOccurrenceAFreshId) {
 TEST_F(ScheduleEnteringTest, MissingAccountsAreDroppedAndASchedulesWithoutAnyYieldsNothing) {
     const uint64_t card = AddAccount(u"Card");
     const uint64_t savings = AddAccount(u"Savings");
-    const uint64_t onlyCard = AddSchedule(Monthly(1, Ymd(2024, 5, 1)), Movement(Ymd(2024, 1, 1), card, 0, 20));
+    const uint64_t onlyCard =
+        AddSchedule(Monthly(1, Ymd(2024, 5, 1)), Movement(Ymd(2024, 1, 1), card, 0, 20));
     AddSchedule(Monthly(2, Ymd(2024, 5, 1)), Movement(Ymd(2024, 1, 1), bank, savings, 100));
     ASSERT_TRUE(db.DeleteEntry(kTableGeneral, card, true));
     ASSERT_TRUE(db.DeleteEntry(kTableGeneral, savings, true));
@@ -253,7 +258,8 @@ TEST_F(ScheduleEnteringTest, OtherUsersHiddenSchedulesStayOutAndEntriesKeepTheSc
     // Bob's read-only schedule is entered all the same: the entries are his and read-only, and
     // the schedule moves on although Ann could not store it.
     EXPECT_EQ(Schedule(readOnly).recurrence.startDate, Ymd(2024, 5, 7));
-    const TBaseEntry* entered = db.FindEntry(OccurrenceEntryId(Ymd(2024, 5, 6), readOnly, 4), kTableTransactions);
+    const TBaseEntry* entered =
+        db.FindEntry(OccurrenceEntryId(Ymd(2024, 5, 6), readOnly, 4), kTableTransactions);
     ASSERT_NE(entered, nullptr);
     EXPECT_EQ(entered->header.owner, bob);
     EXPECT_EQ(entered->header.readOnly, 1);

@@ -1,14 +1,14 @@
 #pragma once
-// Calendar arithmetic on plain day counts. A day count is the number of days since 1970-01-01,
-// the same value the data core keeps in its dates, so the two convert without loss.
+// The program's one calendar: arithmetic on plain day counts, the number of days since 1970-01-01.
+// The core's dates and the shell's date helpers both convert through it, so they cannot disagree.
 #include <cstdint>
 
 using DayCount = std::int32_t;
 
 struct CivilDate {
     std::int64_t year = 1970;
-    int month = 1;  // 1..12
-    int day = 1;    // 1..31
+    int month = 1; // 1..12
+    int day = 1;   // 1..31
     friend bool operator==(const CivilDate&, const CivilDate&) = default;
 };
 
@@ -23,5 +23,9 @@ CivilDate CivilFromDays(std::int64_t days);
 // 0 Monday .. 6 Sunday.
 int WeekdayOfDays(std::int64_t days);
 
-inline std::int64_t DateTimeDaysFromDayCount(std::int64_t days) { return days + kDateTimeDaysAt1970; }
-inline std::int64_t DayCountFromDateTimeDays(std::int64_t dateTimeDays) { return dateTimeDays - kDateTimeDaysAt1970; }
+inline std::int64_t DateTimeDaysFromDayCount(std::int64_t days) {
+    return days + kDateTimeDaysAt1970;
+}
+inline std::int64_t DayCountFromDateTimeDays(std::int64_t dateTimeDays) {
+    return dateTimeDays - kDateTimeDaysAt1970;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The windows the running program opens for the main window's commands; the tests of the main
+// window install their own recorder instead.
+
+#include "ShellWindows.h"
+
+class TProgramWindows final : public IShellWindows {
+public:
+    void ShowCurrencies(QWidget* owner) override;
+    void ShowAccounts(QWidget* owner) override;
+    void ShowCategories(QWidget* owner, std::uint64_t kind) override;
+    void ImportStatement(QWidget* owner, StatementImporter importer, const QString& file) override;
+    void ShowCalculator(QWidget* owner) override;
+    void DownloadRates(QWidget* owner, bool startAtOnce) override;
+};

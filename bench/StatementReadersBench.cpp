@@ -1,0 +1,232 @@
+// The three statement readers over generated statements of 10,000 to 1,000,000 transactions, from
+// the file's bytes to the records: decoding, cutting and reading. The aim is 100,000 transactions
+// in well under a second in each format, time linear in the size (see the fitted complexity), and
+// memory for the records kept and the decoded text only.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "CsvReader.h"
+#include "OfxReader.h"
+#include "QifReader.h"
+#include "StatementText.h"
+
+namespace {
+
+using namespace ExportUtils;
+
+// One realistic line per transaction: dates across a few years, amounts with cents, payees with
+// quotes and separators where the format allows them.
+std::string Date(int i, const char* form) {
+    char text[32];
+    const int year = 2015 + i % 10, month = 1 + i % 12, day = 1 + i % 28;
+    std::snprintf(text, sizeof text, form, year, month, day);
+    return text;
+}
+
+std::string Amount(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%d.%02d", i % 3 == 0 ? "" : "-", 1 + i % 997, i % 100);
+    return text;
+}
+
+std::string MakeCsv(int count) {
+    std::string text = "Date;Description;Amount;Category\n";
+    for (int i = 0; i < count; ++i)
+        text += Date(i, "%3$02d/%2$02d/%1$d") + ";\"Shop " + std::to_string(i % 500) + "; branch \"\"" +
+                std::to_string(i % 7) + "\"\"\";" + Amount(i) + ";Food:Groceries\n";
+    return text;
+}
+
+std::string MakeQif(int count) {
+    std::string text = "!Type:Bank\n";
+    for (int i = 0; i < count; ++i) {
+        text += "D" + Date(i, "%2$d/%3$d'%1$d") + "\nT" + Amount(i) + "\nPShop " + std::to_string(i % 500) +
+                "\nMWeekly\nLFood:Groceries\nCX\n";
+        if (i % 10 == 0) text += "SFood\nEBread\n$-1.00\nSCar\n$-2.00\n";
+        text += "^\n";
+    }
+    return text;
+}
+
+std::string MakeOfx(int count) {
+    std::string text = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                       "<BANKACCTFROM><BANKID>1<ACCTID>123</BANKACCTFROM>\n<BANKTRANLIST>\n";
+    for (int i = 0; i < count; ++i)
+        text += "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>" + Date(i, "%1$04d%2$02d%3$02d") +
+                "120000[-5:EST]\n<TRNAMT>" + Amount(i) + "\n<FITID>" + std::to_string(i) +
+                "\n<NAME>Shop &amp; Co " + std::to_string(i % 500) + "\n<MEMO>Card payment\n</STMTTRN>\n";
+    text += "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+    return text;
+}
+
+const std::string& Statement(char format, int count) {
+    static std::map<std::pair<char, int>, std::string> made;
+    auto& text = made[{format, count}];
+    if (text.empty()) text = format == 'c' ? MakeCsv(count) : format == 'q' ? MakeQif(count) : MakeOfx(count);
+    return text;
+}
+
+StatementOptions Options(const char16_t* pattern) {
+    StatementOptions options;
+    options.encoding = kEncodingUtf8;
+    options.datePattern = pattern;
+    options.today = 20000;
+    return options;
+}
+
+void Finish(benchmark::State& state, std::size_t bytes) {
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                       benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_CsvReader(benchmark::State& state) {
+    const std::string& bytes = Statement('c', static_cast<int>(state.range(0)));
+    const std::vector<int32_t> roles{kRoleDate, kRoleDescription, kRoleAmount, kRoleCategory};
+    for (auto _ : state) {
+        std::u16string text;
+        DecodeStatement(bytes, kEncodingUtf8, "windows-1252", text);
+        CsvRows rows;
+        uint32_t fields = 0;
+        CutCsvRows(text, u';', rows, fields);
+        ImportRecords records;
+        ParseCsvRows(rows, roles, 2, u"dd/MM/yyyy", u'.', records, Settings::TFormatSettings{}, 20000);
+        benchmark::DoNotOptimize(records.data());
+    }
+    Finish(state, bytes.size());
+}
+
+void BM_QifReader(benchmark::State& state) {
+    const std::string& bytes = Statement('q', static_cast<int>(state.range(0)));
+    const StatementOptions options = Options(u"MM/dd/yy");
+    for (auto _ : state) {
+        std::u16string text;
+        DecodeStatement(bytes, kEncodingUtf8, "windows-1252", text);
+        QifContent content;
+        ParseQifText(text, options, content);
+        benchmark::DoNotOptimize(content.records.data());
+    }
+    Finish(state, bytes.size());
+}
+
+// The same with the text and the record list kept between runs, as when the dialog reads the file
+// again: what the reading itself costs, without the system's cost of handing out fresh memory.
+void BM_QifReaderWarm(benchmark::State& state) {
+    const std::string& bytes = Statement('q', static_cast<int>(state.range(0)));
+    const StatementOptions options = Options(u"MM/dd/yy");
+    std::u16string text;
+    QifContent content;
+    DecodeStatement(bytes, kEncodingUtf8, "windows-1252", text);
+    ParseQifText(text, options, content);
+    for (auto _ : state) {
+        DecodeStatement(bytes, kEncodingUtf8, "windows-1252", text);
+        ParseQifText(text, options, content);
+        benchmark::DoNotOptimize(content.records.data());
+    }
+    Finish(state, bytes.size());
+}
+
+void BM_OfxReaderWarm(benchmark::State& state) {
+    const std::string& bytes = Statement('o', static_cast<int>(state.range(0)));
+    const StatementOptions options = Options(u"");
+    std::u16string text;
+    OfxContent content;
+    DecodeStatement(bytes, kEncodingUtf8, "windows-1252", text);
+    ParseOfxText(text, options, content);
+    for (auto _ : state) {
+        DecodeStatement(bytes, kEncodingUtf8, "windows-1252", text);
+        content.records.clear();
+        ParseOfxText(text, options, content);
+        benchmark::DoNotOptimize(content.records.data());
+    }
+    Finish(state, bytes.size());
+}
+
+void BM_CsvReaderWarm(benchmark::State& state) {
+    const std::string& bytes = Statement('c', static_cast<int>(state.range(0)));
+    const std::vector<int32_t> roles{kRoleDate, kRoleDescription, kRoleAmount, kRoleCategory};
+    std::u16string text;
+    CsvRows rows;
+    ImportRecords records;
+    uint32_t warmFields = 0;
+    DecodeStatement(bytes, kEncodingUtf8, "windows-1252", text);
+    CutCsvRows(text, u';', rows, warmFields);
+    ParseCsvRows(rows, roles, 2, u"dd/MM/yyyy", u'.', records, Settings::TFormatSettings{}, 20000);
+    for (auto _ : state) {
+        DecodeStatement(bytes, kEncodingUtf8, "windows-1252", text);
+        uint32_t fields = 0;
+        CutCsvRows(text, u';', rows, fields);
+        ParseCsvRows(rows, roles, 2, u"dd/MM/yyyy", u'.', records, Settings::TFormatSettings{}, 20000);
+        benchmark::DoNotOptimize(records.data());
+    }
+    Finish(state, bytes.size());
+}
+
+void BM_OfxReader(benchmark::State& state) {
+    const std::string& bytes = Statement('o', static_cast<int>(state.range(0)));
+    const StatementOptions options = Options(u"");
+    for (auto _ : state) {
+        std::u16string text;
+        DecodeStatement(bytes, kEncodingUtf8, "windows-1252", text);
+        OfxContent content;
+        ParseOfxText(text, options, content);
+        benchmark::DoNotOptimize(content.records.data());
+    }
+    Finish(state, bytes.size());
+}
+
+// An opening quote that never closes carries one field to the end of the file: still one pass.
+void BM_CsvUnclosedQuote(benchmark::State& state) {
+    std::string bytes = "x;\"never closed\n" + Statement('c', static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::u16string text;
+        DecodeStatement(bytes, kEncodingUtf8, "windows-1252", text);
+        CsvRows rows;
+        uint32_t fields = 0;
+        CutCsvRows(text, u';', rows, fields);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    Finish(state, bytes.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_CsvReader)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_QifReader)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_OfxReader)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_CsvReaderWarm)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_QifReaderWarm)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_OfxReaderWarm)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_CsvUnclosedQuote)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();

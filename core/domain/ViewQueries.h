@@ -1,0 +1,90 @@
+#pragma once
+// The filters of the view queries, one record per query. A default record asks for everything but
+// the period: every account the user may see, no reference or tag condition, no flag filter. A
+// caller names only what it narrows.
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "ADate.h"
+
+namespace tavix {
+
+using TIdList = std::vector<uint64_t>;
+using TIdSet = std::set<uint64_t>;
+
+// The filter of QueryTransactions.
+struct TTransactionQuery {
+    // The period, both days included; swapped when reversed. Occurrences of schedules are made up
+    // to lastDay, so an open end would have no bound: the caller always gives it.
+    ADate firstDay{};
+    ADate lastDay{};
+    TIdSet accounts{}; // empty: every account the user may see
+    // Each list lets through what it names or what lies below; empty: no condition.
+    TIdList categories{};
+    TIdList familyMembers{};
+    TIdList payees{};
+    TIdList projects{};
+    TIdList tags{}; // at least one of the row's tags passes
+    bool favouritesFilterOn = false;
+    bool favouritesWanted = false;
+    bool statusFilterOn = false;
+    uint8_t statusWanted = 0;
+    // Uncleared rows before the period and not after today are kept as well (the register's
+    // awaiting-approval rows).
+    bool keepEarlyUncleared = false;
+    bool skipTexts = false;
+    bool loansOnly = false;
+};
+
+// The filter of QueryScheduledTransactions: the transaction filter without the period, and a
+// choice between schedules that still have an occurrence ahead and those that have none.
+struct TScheduledTransactionQuery {
+    TIdSet accounts{}; // empty: every account the user may see
+    TIdList categories{};
+    TIdList familyMembers{};
+    TIdList payees{};
+    TIdList projects{};
+    TIdList tags{};
+    bool favouritesFilterOn = false;
+    bool favouritesWanted = false;
+    bool statusFilterOn = false;
+    uint8_t statusWanted = 0;
+    bool activityFilterOn = false;
+    bool activeWanted = false;
+};
+
+// The filter of QueryEvents. Priority and status concern tasks only; a plain event passes both.
+struct TEventQuery {
+    ADate firstDay{};
+    ADate lastDay{};
+    TIdList categories{};
+    TIdList familyMembers{};
+    TIdList payees{};
+    TIdList projects{};
+    TIdList tags{};
+    bool priorityFilterOn = false;
+    uint8_t priorityWanted = 0;
+    bool statusFilterOn = false;
+    uint8_t statusWanted = 0;
+    // Tasks still in progress, dated before the period and not after today, are kept as well.
+    bool keepOverdueTasks = false;
+    bool skipTexts = false;
+};
+
+// The filter of QueryScheduledEvents.
+struct TScheduledEventQuery {
+    TIdList categories{};
+    TIdList familyMembers{};
+    TIdList payees{};
+    TIdList projects{};
+    TIdList tags{};
+    bool priorityFilterOn = false;
+    uint8_t priorityWanted = 0;
+    bool statusFilterOn = false;
+    uint8_t statusWanted = 0;
+    bool activityFilterOn = false;
+    bool activeWanted = false;
+};
+
+} // namespace tavix

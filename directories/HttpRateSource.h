@@ -1,0 +1,22 @@
+#pragma once
+
+// The quote services reached over HTTP: turns what the client got into what the download needs.
+
+#include "HttpClient.h"
+#include "RateDownload.h"
+
+#include <chrono>
+
+class THttpRateSource final : public IRateSource {
+public:
+    static constexpr std::chrono::milliseconds kDefaultPause{200};
+
+    RateReply Fetch(const std::string& address, bool pause) override;
+
+    THttpClient& Client() { return client_; }
+    void SetPause(std::chrono::milliseconds pause) { pause_ = pause; }
+
+private:
+    THttpClient client_;
+    std::chrono::milliseconds pause_ = kDefaultPause;
+};

@@ -1,0 +1,190 @@
+#include "RateDownload.h"
+
+#include "RateQuotes.h"
+
+#include <set>
+#include <utility>
+
+namespace {
+
+constexpr std::int32_t kUndoKindEdit = 3;
+
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+PairKey KeyOf(std::uint64_t a, std::uint64_t b) {
+    return a < b ? PairKey{a, b} : PairKey{b, a};
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool IsWebAddress(std::string_view base) {
+    const auto startsWith = [base](std::string_view prefix) {
+        return base.size() > prefix.size() && EqualsIgnoringAsciiCase(base.substr(0, prefix.size()), prefix);
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+std::u16string FailureText(std::string_view from, std::string_view to) {
+    std::u16string text(from.begin(), from.end());
+    text += u" : ";
+    text.append(to.begin(), to.end());
+    return text;
+}
+
+struct Participant {
+    std::uint64_t id = 0;
+    std::string code; // ASCII, empty when the currency does not take part
+};
+
+struct RequestedPair {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    std::string fromCode;
+    std::string toCode;
+    std::string symbol;
+    bool answered = false;
+};
+
+// The judging of answers across the whole download: each pair is stored in the direction whose
+// rate is above the store threshold; it is reported only when two answers fell below the lower one.
+class RateJudge {
+public:
+    RateJudge(tavix::TTavixDB& db, RateDownloadResult& result) : db_(db), result_(result) {}
+
+    bool Done(std::uint64_t from, std::uint64_t to) const { return done_.count(KeyOf(from, to)) != 0; }
+
+    void Judge(double value, std::uint64_t from, std::uint64_t to, std::string_view fromCode,
+               std::string_view toCode) {
+        const PairKey key = KeyOf(from, to);
+        if (value > RateQuotes::kStoreThreshold) {
+            if (db_.SetExRate(from, to, value)) ++result_.stored;
+            done_.insert(key);
+        } else if (value < RateQuotes::kFailThreshold) {
+            if (!failedOnce_.insert(key).second) result_.failures.push_back(FailureText(fromCode, toCode));
+        }
+    }
+
+private:
+    tavix::TTavixDB& db_;
+    RateDownloadResult& result_;
+    std::set<PairKey> done_;
+    std::set<PairKey> failedOnce_;
+};
+
+} // namespace
+
+bool TakesPartInDownload(const tavix::TCurrency& currency) {
+    return currency.shown != 0 && currency.updateRate != 0 && RateQuotes::IsDownloadCode(currency.GetCode());
+}
+
+std::vector<std::u16string> CurrenciesWithoutUsableCode(tavix::TTavixDB& db) {
+    std::vector<tavix::TCurrency> currencies;
+    db.GetCurrenciesSorted(currencies, false);
+    std::vector<std::u16string> names;
+    for (const tavix::TCurrency& currency : currencies)
+        if (currency.header.id != 0 && currency.shown != 0 && currency.updateRate != 0 &&
+            !RateQuotes::IsDownloadCode(currency.GetCode()))
+            names.push_back(currency.name);
+    return names;
+}
+
+RateDownloadResult DownloadRates(tavix::TTavixDB& db, RateService service, std::string_view baseAddress,
+                                 IRateSource& source, const RateDownloadHooks& hooks) {
+    RateDownloadResult result;
+    if (!IsWebAddress(baseAddress)) {
+        result.connectionFailed = true;
+        return result;
+    }
+    std::vector<tavix::TCurrency> currencies;
+    db.GetCurrenciesSorted(currencies, false);
+    std::vector<Participant> participants;
+    for (const tavix::TCurrency& currency : currencies) {
+        Participant participant{currency.header.id, {}};
+        if (currency.header.id != 0 && TakesPartInDownload(currency))
+            participant.code = RateQuotes::AsciiCode(currency.GetCode());
+        participants.push_back(std::move(participant));
+    }
+    const auto cancelled = [&hooks, &result] {
+        if (!result.cancelled && hooks.cancelled && hooks.cancelled()) result.cancelled = true;
+        return result.cancelled;
+    };
+
+    db.BeginUndoStep(kUndoKindEdit);
+    RateJudge judge(db, result);
+    std::vector<RequestedPair> requested;
+    std::string symbolList;
+    const std::size_t n = participants.size();
+    for (std::size_t j = 0; j < n && !cancelled(); ++j) {
+        for (std::size_t i = 0; i < n && !cancelled(); ++i) {
+            ++result.steps;
+            if (hooks.step) hooks.step();
+            const Participant& from = participants[j];
+            const Participant& to = participants[i];
+            if (from.code.empty() || to.code.empty() || from.code == to.code || judge.Done(from.id, to.id))
+                continue;
+            if (service == RateService::Converter) {
+                const RateReply reply =
+                    source.Fetch(RateQuotes::ConverterAddress(baseAddress, from.code, to.code), true);
+                ++result.requests;
+                if (reply.kind == RateReply::Kind::ConnectionFailed) {
+                    result.connectionFailed = true;
+                    return result;
+                }
+                if (reply.kind == RateReply::Kind::Cancelled) {
+                    result.cancelled = true;
+                    break;
+                }
+                const double value =
+                    reply.succeeded ? RateQuotes::ConverterValue(reply.body, from.code, to.code) : 0;
+                judge.Judge(value, from.id, to.id, from.code, to.code);
+            } else {
+                RequestedPair pair{from.id, to.id, from.code, to.code,
+                                   RateQuotes::QuoteSymbol(from.code, to.code)};
+                if (!symbolList.empty()) symbolList += ',';
+                symbolList += pair.symbol;
+                requested.push_back(std::move(pair));
+            }
+        }
+    }
+
+    // The pairs collected so far are asked for even after a cancel.
+    if (service == RateService::Quotes) {
+        const RateReply reply = source.Fetch(RateQuotes::QuotesAddress(baseAddress, symbolList), false);
+        ++result.requests;
+        if (reply.kind == RateReply::Kind::ConnectionFailed) {
+            result.connectionFailed = true;
+            return result;
+        }
+        if (reply.kind == RateReply::Kind::Cancelled) {
+            result.cancelled = true;
+        } else if (!reply.succeeded) {
+            // An error page holds no rates: every pair asked for is reported, once.
+            std::set<PairKey> listed;
+            for (const RequestedPair& pair : requested)
+                if (listed.insert(KeyOf(pair.from, pair.to)).second)
+                    result.failures.push_back(FailureText(pair.fromCode, pair.toCode));
+        } else {
+            // Lines are matched by their symbol: a service may leave a pair out or change the order.
+            for (const RateQuotes::QuoteLine& line : RateQuotes::ParseQuoteLines(reply.body)) {
+                for (RequestedPair& pair : requested) {
+                    if (pair.answered || !EqualsIgnoringAsciiCase(pair.symbol, line.symbol)) continue;
+                    pair.answered = true;
+                    judge.Judge(line.value, pair.from, pair.to, pair.fromCode, pair.toCode);
+                    break;
+                }
+            }
+        }
+    }
+    db.DropUndoStep();
+    return result;
+}

@@ -1,0 +1,150 @@
+#include "UnitEditCurrency.h"
+
+#include "DataBase.h"
+#include "DialogService.h"
+#include "DirectoryForms.h"
+#include "EntryIds.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kTextLimit = 65535;
+
+QLineEdit* AddEdit(QWidget* form, const char* name, const QString& label, QRect place, int limit) {
+    auto* caption = new QLabel(label, form);
+    caption->setGeometry(place.x(), place.y() - 17, place.width(), 16);
+    auto* edit = new QLineEdit(form);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(place);
+    edit->setMaxLength(limit);
+    caption->setBuddy(edit);
+    return edit;
+}
+
+QCheckBox* AddCheckBox(QWidget* form, const char* name, const QString& text, QRect place) {
+    auto* box = new QCheckBox(text, form);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(place);
+    return box;
+}
+
+} // namespace
+
+TFormEditCurrency::TFormEditCurrency(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FormEditCurrency"));
+    ApplyFormFontName(*this);
+    setWindowTitle(DirText(4000, u"Currency"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(401, 289);
+
+    EdFullName = AddEdit(this, "EdFullName", DirText(9, u"Name"), QRect(8, 24, 185, 21), kTextLimit);
+    EdSymbol = AddEdit(this, "EdSymbol", DirText(4001, u"Symbol"), QRect(208, 24, 90, 21), kTextLimit);
+    EdCode = AddEdit(this, "EdCode", DirText(4006, u"Code"), QRect(304, 24, 89, 21), 3);
+    CBHidden = AddCheckBox(this, "CBHidden", DirText(4009, u"Hide currency"), QRect(8, 50, 185, 34));
+    CBDefault = AddCheckBox(this, "CBDefault", DirText(32003, u"Default currency"), QRect(8, 83, 185, 34));
+    CBUpdateExRate =
+        AddCheckBox(this, "CBUpdateExRate", DirText(4008, u"Update exchange rate"), QRect(8, 116, 185, 34));
+
+    RBAlign = new QGroupBox(DirText(4002, u"Alignment"), this);
+    RBAlign->setObjectName(QStringLiteral("RBAlign"));
+    RBAlign->setGeometry(8, 168, 185, 74);
+    auto* alignLayout = new QVBoxLayout(RBAlign);
+    AlignItems[0] = new QRadioButton(DirText(4004, u"Left ($100.00)"), RBAlign);
+    AlignItems[1] = new QRadioButton(DirText(4005, u"Right (100.00$)"), RBAlign);
+    for (QRadioButton* item : AlignItems)
+        alignLayout->addWidget(item);
+
+    // Each item previews its number of decimal places in the user's own number format.
+    RBFormat = new QGroupBox(DirText(4003, u"Format"), this);
+    RBFormat->setObjectName(QStringLiteral("RBFormat"));
+    RBFormat->setGeometry(208, 56, 185, 186);
+    auto* formatLayout = new QVBoxLayout(RBFormat);
+    for (int decimals = 0; decimals < 6; ++decimals) {
+        FormatItems[decimals] =
+            new QRadioButton(ToQString(GetSettings()->FormatNumber(1000, decimals)), RBFormat);
+        FormatItems[decimals]->setObjectName(QStringLiteral("Format%1").arg(decimals));
+        formatLayout->addWidget(FormatItems[decimals]);
+    }
+
+    BtOk = new QPushButton(DirText(1, u"OK"), this);
+    BtOk->setObjectName(QStringLiteral("BtOk"));
+    BtOk->setGeometry(187, 256, 100, 25);
+    BtOk->setDefault(true);
+    BtCancel = new QPushButton(DirText(2, u"Cancel"), this);
+    BtCancel->setObjectName(QStringLiteral("BtCancel"));
+    BtCancel->setGeometry(293, 256, 100, 25);
+    connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormEditCurrency::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    EdFullName->setFocus();
+}
+
+std::uint64_t TFormEditCurrency::Execute(std::uint64_t currencyId) {
+    ApplyFormFontSizeOf(*this);
+    TDataBase& db = *GetDataBase();
+    currency_ = tavix::TCurrency();
+    if (currencyId != 0) {
+        const tavix::TBaseEntry* found = db.FindEntry(currencyId, currency_.GetTable());
+        if (found != nullptr && found->header.typeCode == tavix::kTypeCurrency) {
+            currency_ = static_cast<const tavix::TCurrency&>(*found);
+            currency_.GetStrings(db);
+        }
+    }
+
+    EdFullName->setText(ToQString(currency_.name));
+    EdSymbol->setText(ToQString(currency_.symbol));
+    EdCode->setText(ToQString(currency_.GetCode()));
+    AlignItems[currency_.symbolAfter != 0 ? 1 : 0]->setChecked(true);
+    FormatItems[std::clamp<int>(currency_.decimals, 0, 5)]->setChecked(true);
+    CBHidden->setChecked(currency_.shown == 0);
+    CBUpdateExRate->setChecked(currency_.updateRate != 0);
+    EdCode->setEnabled(currency_.builtIn == 0);
+    CBDefault->setChecked(currencyId == db.defaultCurrency);
+
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
+    return Store(currencyId);
+}
+
+std::uint64_t TFormEditCurrency::Store(std::uint64_t currencyId) {
+    TDataBase& db = *GetDataBase();
+    currency_.name = ToU16(EdFullName->text());
+    currency_.symbol = ToU16(EdSymbol->text());
+    currency_.SetCode(ToU16(EdCode->text()));
+    currency_.symbolAfter = AlignItems[1]->isChecked() ? 1 : 0;
+    currency_.decimals = 2;
+    for (int decimals = 0; decimals < 6; ++decimals)
+        if (FormatItems[decimals]->isChecked()) currency_.decimals = static_cast<std::uint8_t>(decimals);
+    currency_.shown = CBHidden->isChecked() ? 0 : 1;
+    currency_.updateRate = CBUpdateExRate->isChecked() ? 1 : 0;
+
+    auto copy = std::make_unique<tavix::TCurrency>(currency_);
+    std::uint64_t result = 0;
+    if (currencyId != 0) {
+        db.BeginUndoStep(kUndoStepEdit);
+        result = db.StoreEntry(copy) ? currencyId : 0;
+    } else {
+        db.BeginUndoStep(kUndoStepAdd);
+        result = db.AddEntry(copy, tavix::NewEntryId());
+    }
+    // A change the data base refused is said so; it neither counts as stored nor moves the default.
+    if (result == 0) {
+        ShowErrorBox(parentWidget(),
+                     DirText(4010, u"The currency could not be saved: you may not change it."));
+        return 0;
+    }
+    if (CBDefault->isChecked()) db.defaultCurrency = result;
+    return result;
+}

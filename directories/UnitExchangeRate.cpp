@@ -1,0 +1,182 @@
+#include "UnitExchangeRate.h"
+
+#include "CalculatorLink.h"
+#include "DataBase.h"
+#include "DialogService.h"
+#include "DirectoryForms.h"
+#include "SymbolicIcons.h"
+#include "UnitDownloadRates.h"
+#include "Utils.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+bool IsCalculatorKey(QChar c) {
+    return c == u'*' || c == u'+' || c == u'-' || c == u'/' || c == u'=';
+}
+
+} // namespace
+
+TFormExchangeRate::TFormExchangeRate(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FormExchangeRate"));
+    ApplyFormFontName(*this);
+    setWindowTitle(DirText(22000, u"Exchange rates"));
+
+    LbCurrency1 = new QLabel(DirText(22001, u"Currency #1"), this);
+    CurrenciesList1 = new QComboBox(this);
+    CurrenciesList1->setObjectName(QStringLiteral("CurrenciesList1"));
+    LbCurrency2 = new QLabel(DirText(22002, u"Currency #2"), this);
+    CurrenciesList2 = new QComboBox(this);
+    CurrenciesList2->setObjectName(QStringLiteral("CurrenciesList2"));
+    LbCode = new QLabel(this);
+    LbCode->setObjectName(QStringLiteral("LbCode"));
+    LbCode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EdRateValue = new QLineEdit(QStringLiteral("0.00"), this);
+    EdRateValue->setObjectName(QStringLiteral("EdRateValue"));
+    EdRateValue->setAlignment(Qt::AlignRight);
+    BtCalc = EdRateValue->addAction(SymbolicIcon(QStringLiteral("accessories-calculator-symbolic")),
+                                    QLineEdit::TrailingPosition);
+    BtCalc->setObjectName(QStringLiteral("BtCalc"));
+    BtCalc->setEnabled(static_cast<bool>(GetCalculatorRunner()));
+    BtDownload = new QPushButton(DirText(27001, u"Download"), this);
+    BtDownload->setObjectName(QStringLiteral("BtDownload"));
+    BtDownload->setToolTip(DirText(27000, u"Download ex. rates"));
+    BtDownload->setAutoDefault(false);
+    BtExit = new QPushButton(DirText(8, u"Close"), this);
+    BtExit->setObjectName(QStringLiteral("BtExit"));
+    BtExit->setDefault(true);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(LbCurrency1, 0, 0, 1, 2);
+    grid->addWidget(CurrenciesList1, 1, 0, 1, 2);
+    grid->addWidget(LbCurrency2, 2, 0, 1, 2);
+    grid->addWidget(CurrenciesList2, 3, 0, 1, 2);
+    grid->addWidget(LbCode, 4, 0);
+    grid->addWidget(EdRateValue, 4, 1);
+    grid->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BtDownload);
+    buttons->addStretch(1);
+    buttons->addWidget(BtExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(CurrenciesList1, &QComboBox::activated, this, [this] { CurrenciesList1Click(); });
+    connect(CurrenciesList2, &QComboBox::activated, this, [this] { CurrenciesList1Click(); });
+    connect(EdRateValue, &QLineEdit::textChanged, this, [this] {
+        if (storeChanges_) EdRateValueChange();
+    });
+    connect(BtCalc, &QAction::triggered, this, [this] { BtCalcClick(); });
+    connect(BtDownload, &QPushButton::clicked, this, [this] { BtDownloadClick(); });
+    connect(BtExit, &QPushButton::clicked, this, &QDialog::reject);
+    EdRateValue->installEventFilter(this);
+}
+
+void TFormExchangeRate::Execute() {
+    ApplyFormFontSizeOf(*this);
+    setFixedSize(QSize(281, 193).expandedTo(sizeHint()));
+    TDataBase& db = *GetDataBase();
+    CurrenciesList1->clear();
+    CurrenciesList2->clear();
+    db.GetCurrenciesSorted(rows_, false);
+    for (const tavix::TCurrency& currency : rows_) {
+        CurrenciesList1->addItem(ToQString(currency.name));
+        CurrenciesList2->addItem(ToQString(currency.name));
+    }
+    if (rows_.empty()) return;
+    CurrenciesList1->setCurrentIndex(0);
+    CurrenciesList2->setCurrentIndex(0);
+    // One step for every rate typed while the window is open; an unused one is dropped by the next.
+    db.BeginUndoStep(kUndoStepEdit);
+    CurrenciesList1Click();
+    Dialogs().ExecModal(*this);
+}
+
+const tavix::TCurrency* TFormExchangeRate::Selected(const QComboBox* list) const {
+    const int index = list->currentIndex();
+    if (index < 0 || index >= static_cast<int>(rows_.size())) return nullptr;
+    return &rows_[static_cast<std::size_t>(index)];
+}
+
+void TFormExchangeRate::CurrenciesList1Click() {
+    const tavix::TCurrency* from = Selected(CurrenciesList1);
+    const tavix::TCurrency* to = Selected(CurrenciesList2);
+    EdRateValue->setEnabled(CurrenciesList1->currentIndex() != CurrenciesList2->currentIndex());
+    const double rate =
+        from && to ? static_cast<double>(GetDataBase()->GetExRate(from->header.id, to->header.id)) : 1.0;
+    storeChanges_ = false;
+    EdRateValue->setText(ToQString(GetSettings()->FormatFloat(rate, Settings::ffGeneral, 10, 0)));
+    storeChanges_ = true;
+    LbCode->setText(QStringLiteral("1 ") + (from ? ToQString(from->GetCode()) : QString()) +
+                    QStringLiteral(" ="));
+}
+
+void TFormExchangeRate::EdRateValueChange() {
+    const tavix::TCurrency* from = Selected(CurrenciesList1);
+    const tavix::TCurrency* to = Selected(CurrenciesList2);
+    const double value = ParseAmount(ToU16(EdRateValue->text()), -1);
+    QPalette palette = EdRateValue->palette();
+    palette.setColor(QPalette::Text,
+                     value > 0 ? this->palette().color(QPalette::WindowText) : QColor(Qt::red));
+    EdRateValue->setPalette(palette);
+    if (from == nullptr || to == nullptr) return;
+    GetDataBase()->SetExRate(from->header.id, to->header.id, value > 0 ? value : 1.0);
+}
+
+void TFormExchangeRate::WriteRate(double value) {
+    // Written with the change handler on, so the result is stored like typed text.
+    EdRateValue->setText(ToQString(GetSettings()->FormatFloat(value, Settings::ffGeneral, 10, 0)));
+}
+
+void TFormExchangeRate::RunCalculator(QChar key) {
+    const CalculatorRunner& runner = GetCalculatorRunner();
+    if (!runner) return;
+    double value = ParseAmount(ToU16(EdRateValue->text()), 0);
+    if (runner(this, value, key)) WriteRate(value);
+}
+
+void TFormExchangeRate::BtCalcClick() {
+    RunCalculator(QChar());
+}
+
+bool TFormExchangeRate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == EdRateValue && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() == 1 && IsCalculatorKey(text[0]) &&
+            !(text[0] == u'-' && EdRateValue->cursorPosition() == 0)) {
+            RunCalculator(text[0]);
+            return true;
+        }
+    }
+    if (watched == EdRateValue && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, EdRateValue, &QLineEdit::selectAll);
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormExchangeRate::BtDownloadClick() {
+    {
+        TFormDownloadRates download(this);
+        download.Execute(false);
+    }
+    TDataBase& db = *GetDataBase();
+    // The download ends its own step; rates typed afterwards get a step of their own instead of
+    // joining whatever step came before the download.
+    db.BeginUndoStep(kUndoStepEdit);
+    if (rows_.empty()) return;
+    CurrenciesList1->setCurrentIndex(0);
+    CurrenciesList2->setCurrentIndex(0);
+    CurrenciesList1Click();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The small modal window in which the user sets the rate between two shown currencies. Every
+// change of the rate field is stored at once; the window has only Close.
+
+#include "Currency.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TFormExchangeRate final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormExchangeRate(QWidget* owner);
+
+    // Fills the lists and shows the window; returns at once when there is no currency to list.
+    void Execute();
+
+    // Shows the rate from the currency of list 1 to that of list 2.
+    void CurrenciesList1Click();
+    void EdRateValueChange();
+    void BtCalcClick();
+    void BtDownloadClick();
+
+    QLabel* LbCurrency1 = nullptr;
+    QComboBox* CurrenciesList1 = nullptr;
+    QLabel* LbCurrency2 = nullptr;
+    QComboBox* CurrenciesList2 = nullptr;
+    QLabel* LbCode = nullptr;
+    QLineEdit* EdRateValue = nullptr;
+    QAction* BtCalc = nullptr;
+    QPushButton* BtDownload = nullptr;
+    QPushButton* BtExit = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RunCalculator(QChar key);
+    void WriteRate(double value);
+    const tavix::TCurrency* Selected(const QComboBox* list) const;
+
+    std::vector<tavix::TCurrency> rows_;
+    bool storeChanges_ = true;
+};

@@ -1,0 +1,30 @@
+#include "CategorySource.h"
+
+#include "QtStrings.h"
+#include "TavixDB.h"
+
+std::vector<CategoryMenuEntry> TDataBaseCategorySource::Children(std::uint64_t parentId) const {
+    std::vector<CategoryMenuEntry> entries;
+    if (db_ == nullptr) return entries;
+    std::vector<tavix::TCategory> children;
+    db_->GetChildren(parentId, children, true);
+    entries.reserve(children.size());
+    for (const tavix::TCategory& child : children)
+        entries.push_back({child.header.id, ToQString(child.name), child.icon});
+    return entries;
+}
+
+std::optional<CategoryMenuEntry> TDataBaseCategorySource::FindCategory(std::uint64_t id) const {
+    const std::optional<tavix::TCategory> category = Shown(id);
+    if (!category) return std::nullopt;
+    return CategoryMenuEntry{category->header.id, ToQString(category->name), category->icon};
+}
+
+std::optional<tavix::TCategory> TDataBaseCategorySource::Shown(std::uint64_t id) const {
+    if (db_ == nullptr || id == 0) return std::nullopt;
+    const tavix::TBaseEntry* entry = db_->FindEntry(id, tavix::kTableGeneral);
+    if (entry == nullptr || entry->header.typeCode != tavix::kTypeCategory) return std::nullopt;
+    tavix::TCategory copy = static_cast<const tavix::TCategory&>(*entry);
+    copy.GetStrings(*db_);
+    return copy;
+}

@@ -1,0 +1,221 @@
+#include "TransactionEditorRules.h"
+
+#include "TavixDB.h"
+
+#include <algorithm>
+#include <set>
+
+namespace TransactionEditor {
+
+void PresetNew(tavix::TTransaction& entry, bool withdrawSlot, double amount, std::uint64_t loanId,
+               tavix::TDateTime date, std::uint64_t accountId, std::uint64_t owner, std::uint8_t lastStatus) {
+    entry.loanId = loanId;
+    entry.SetAccess(0, 0, owner);
+    const std::uint64_t account = accountId != 0 ? accountId : 1;
+    if (withdrawSlot)
+        entry.sourceAccount = account;
+    else
+        entry.targetAccount = account;
+    entry.date.AssignDateTime(date);
+    if (amount > 0)
+        entry.amountIn = amount;
+    else if (amount < 0)
+        entry.amountOut = -amount;
+    entry.status = lastStatus;
+}
+
+void PrepareCopy(tavix::TTransaction& entry) {
+    entry.splitId = 0;
+    entry.descriptionId = entry.commentId = entry.customText1Id = entry.customText2Id =
+        entry.attachedFilesId = 0;
+    if (entry.status == tavix::kTransactionReconciled) entry.status = tavix::kTransactionCleared;
+}
+
+void PresetFromValues(tavix::TTransaction& entry, const CopyValues& values, std::uint8_t lastStatus) {
+    entry.sourceAccount = values.withdrawAccount;
+    entry.targetAccount = values.targetAccount;
+    entry.category = values.category;
+    entry.familyMember = values.familyMember;
+    entry.payee = values.payee;
+    entry.description = values.description;
+    if (values.amount > 0)
+        entry.amountIn = values.amount;
+    else if (values.amount < 0)
+        entry.amountOut = -values.amount;
+    entry.status = lastStatus;
+}
+
+void MergeFill(tavix::TTransaction& working, const tavix::TTransaction& source, bool full,
+               const BasicFieldsNow& now) {
+    working.description = source.description;
+    if (working.customText1.empty()) working.customText1 = source.customText1;
+    if (full) {
+        if (working.customText2.empty()) working.customText2 = source.customText2;
+        if (working.comment.empty()) working.comment = source.comment;
+        if (working.attachedFiles.empty()) working.attachedFiles = source.attachedFiles;
+    }
+    working.favourite = source.favourite;
+    working.category = source.category;
+    if (working.familyMember == 0) working.familyMember = source.familyMember;
+    if (working.payee == 0) working.payee = source.payee;
+    if (working.project == 0) working.project = source.project;
+    if (full || now.amount == 0) {
+        working.amountOut = source.amountOut;
+        working.amountIn = source.amountIn;
+        working.quantity = source.quantity;
+        working.tax = source.tax;
+    }
+    if (full) {
+        working.sourceAccount = source.sourceAccount;
+        working.targetAccount = source.targetAccount;
+    } else {
+        working.sourceAccount = now.withdrawAccount;
+        working.targetAccount = now.targetAccount;
+    }
+}
+
+namespace {
+
+bool PassesKind(const tavix::TTransaction& entry, std::uint64_t withdraw, std::uint64_t target) {
+    if (withdraw != 0 && entry.sourceAccount == 0) return false;
+    if (target != 0 && entry.targetAccount == 0) return false;
+    if (withdraw != 0 && target == 0 && entry.targetAccount != 0) return false;
+    if (target != 0 && withdraw == 0 && entry.sourceAccount != 0) return false;
+    return true;
+}
+
+HistoryItem MakeItem(tavix::TTavixDB& db, const tavix::TTransaction& entry, std::u16string description) {
+    HistoryItem item;
+    item.id = entry.header.id;
+    item.description = std::move(description);
+    item.withdrawAccount = entry.sourceAccount;
+    item.targetAccount = entry.targetAccount;
+    item.familyMember = entry.familyMember;
+    const tavix::TBaseEntry* found = db.FindEntry(entry.category, tavix::kTableGeneral);
+    if (found != nullptr && found->header.typeCode == tavix::kTypeCategory) {
+        tavix::TCategory category = static_cast<const tavix::TCategory&>(*found);
+        category.GetStrings(db);
+        item.categoryId = category.header.id;
+        item.iconIndex = category.icon;
+        item.categoryName = category.name;
+    }
+    return item;
+}
+
+void SortByDescription(std::vector<HistoryItem>& items) {
+    // UTF-16 code units in order; a text sorts before a longer one that begins with it.
+    std::stable_sort(items.begin(), items.end(), [](const HistoryItem& a, const HistoryItem& b) {
+        return a.description < b.description;
+    });
+}
+
+} // namespace
+
+void QueryHistory(tavix::TTavixDB& db, std::vector<HistoryItem>& history, std::vector<HistoryItem>& templates,
+                  std::size_t limit, std::uint64_t categoryFilter, std::uint64_t withdrawAccount,
+                  std::uint64_t targetAccount) {
+    history.clear();
+    templates.clear();
+
+    // The stored entries are walked in place: copying every transaction would cost more than the
+    // few descriptions the list needs.
+    std::vector<tavix::TBaseEntry*> stored;
+    db.ListEntries(tavix::kTypeTransaction, tavix::kTableTransactions, stored);
+    // Sorting the keys beside the pointers keeps the comparisons out of the scattered entries.
+    struct Key {
+        std::int32_t date;
+        std::uint64_t id;
+        const tavix::TTransaction* transaction;
+    };
+    std::vector<Key> keys;
+    keys.reserve(stored.size());
+    for (const tavix::TBaseEntry* entry : stored) {
+        const auto* transaction = static_cast<const tavix::TTransaction*>(entry);
+        keys.push_back({transaction->date.count, transaction->header.id, transaction});
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const Key& a, const Key& b) { return a.date != b.date ? a.date < b.date : a.id < b.id; });
+    std::set<std::u16string> taken;
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        const tavix::TTransaction& transaction = *it->transaction;
+        if (limit != 0 && history.size() >= limit) break;
+        if (!PassesKind(transaction, withdrawAccount, targetAccount)) continue;
+        if (categoryFilter != 0 && !db.IsCategoryWithin(categoryFilter, transaction.category)) continue;
+        std::u16string description = db.GetText(transaction.descriptionId);
+        if (description.empty() || !taken.insert(description).second) continue;
+        history.push_back(MakeItem(db, transaction, std::move(description)));
+    }
+
+    std::vector<tavix::TScheduledTransaction> schedules;
+    db.GetScheduledTransactions(schedules, false);
+    for (const tavix::TScheduledTransaction& schedule : schedules) {
+        if (!PassesKind(schedule, withdrawAccount, targetAccount)) continue;
+        std::u16string description = db.GetText(schedule.descriptionId);
+        if (!description.empty()) templates.push_back(MakeItem(db, schedule, std::move(description)));
+    }
+    SortByDescription(history);
+    SortByDescription(templates);
+}
+
+ReferenceSlot ClassifyReference(std::uint64_t id,
+                                const std::function<bool(std::uint64_t kind, std::uint64_t id)>& within) {
+    static const std::pair<std::uint64_t, ReferenceSlot> order[] = {{2, ReferenceSlot::IncomeCategory},
+                                                                    {3, ReferenceSlot::ExpenseCategory},
+                                                                    {4, ReferenceSlot::Category},
+                                                                    {6, ReferenceSlot::FamilyMember},
+                                                                    {7, ReferenceSlot::Payee},
+                                                                    {11, ReferenceSlot::Project},
+                                                                    {5, ReferenceSlot::Tag}};
+    for (const auto& [kind, slot] : order) {
+        if (within(kind, id)) return slot;
+    }
+    return ReferenceSlot::None;
+}
+
+int ApplyReference(tavix::TTaggedEntry& entry, ReferenceSlot slot, std::uint64_t id) {
+    switch (slot) {
+    case ReferenceSlot::IncomeCategory:
+        entry.category = id;
+        return 1;
+    case ReferenceSlot::ExpenseCategory:
+        entry.category = id;
+        return 0;
+    case ReferenceSlot::Category:
+        entry.category = id;
+        return -1;
+    case ReferenceSlot::FamilyMember:
+        entry.familyMember = id;
+        return -1;
+    case ReferenceSlot::Payee:
+        entry.payee = id;
+        return -1;
+    case ReferenceSlot::Project:
+        entry.project = id;
+        return -1;
+    case ReferenceSlot::Tag:
+        entry.AddTag(id);
+        return -1;
+    case ReferenceSlot::None:
+        return -1;
+    }
+    return -1;
+}
+
+std::uint64_t CategoryKindForType(int type) {
+    switch (type) {
+    case 0:
+        return 3;
+    case 1:
+        return 2;
+    default:
+        return 4;
+    }
+}
+
+int TypeOfAccounts(std::uint64_t withdrawAccount, std::uint64_t targetAccount) {
+    if (withdrawAccount != 0 && targetAccount != 0) return 2;
+    if (targetAccount != 0) return 1;
+    return 0;
+}
+
+} // namespace TransactionEditor

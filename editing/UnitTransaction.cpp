@@ -1,0 +1,776 @@
+#include "UnitTransaction.h"
+
+#include "CollapsiblePanel.h"
+#include "DataBase.h"
+#include "DialogService.h"
+#include "ImageList.h"
+#include "LoanFigures.h"
+#include "Localizationkit.h"
+#include "QtStrings.h"
+#include "RuntimeMenus.h"
+#include "Settingsstorage.h"
+#include "SymbolicIcons.h"
+#include "UnitCategorySelectorFrame.h"
+#include "UnitFileSelectorFrame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMinimumWidth = 600;
+constexpr int kMinimumHeight = 550;
+constexpr int kSplitterMinimum = 250;
+constexpr const char* kSection = "Transaction";
+
+QString Text(std::uint32_t id, std::u16string_view fallback) {
+    return ToQString(Translate(id, fallback));
+}
+
+const ImageList* CategoryIcons() {
+    Settings::CSettingsStorage* settings = GetSettings();
+    return settings != nullptr ? static_cast<const ImageList*>(settings->CategoriesIcons24) : nullptr;
+}
+
+std::uint64_t LookUp(std::map<int, std::uint64_t>& map, int tag) {
+    // A tag that is not in the map reads 0 (and is remembered so).
+    return map[tag];
+}
+
+} // namespace
+
+TFormTransaction::TFormTransaction(QWidget* owner)
+    : TFormTransaction(owner, MakeTransactionFormFrames(this)) {}
+
+TFormTransaction::TFormTransaction(QWidget* owner, TransactionFormFrames frames)
+    : QDialog(owner), frames_(std::move(frames)) {
+    if (!frames_.basicFields || !frames_.schedule || !frames_.currency || !frames_.accessBar) {
+        TransactionFormFrames fallback = MakeTransactionFormFrames(this);
+        if (!frames_.basicFields) frames_.basicFields = std::move(fallback.basicFields);
+        if (!frames_.schedule) frames_.schedule = std::move(fallback.schedule);
+        if (!frames_.currency) frames_.currency = std::move(fallback.currency);
+        if (!frames_.accessBar) frames_.accessBar = std::move(fallback.accessBar);
+    }
+    setObjectName(QStringLiteral("FormTransaction"));
+    receiver_ =
+        new TMessageReceiver([this](unsigned message, std::int64_t wParam,
+                                    std::int64_t lParam) { return Dispatch(message, wParam, lParam); },
+                             this);
+    const std::u16string fontName = GetDefaultFontName();
+    if (!fontName.empty()) {
+        QFont font = this->font();
+        font.setFamily(ToQString(fontName));
+        setFont(font);
+    }
+    BuildForm();
+}
+
+TFormTransaction::~TFormTransaction() {
+    receiver_->Detach();
+}
+
+void TFormTransaction::BuildForm() {
+    setWindowTitle(QStringLiteral("Transaction"));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    typeBar_ = new QToolBar(this);
+    typeBar_->setObjectName(QStringLiteral("TransactionType"));
+    typeBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    typeBar_->setIconSize(QSize(24, 24));
+    typeBar_->setContentsMargins(8, 8, 8, 0);
+    typeGroup_ = new QActionGroup(this);
+    typeGroup_->setExclusive(true);
+    static const char* const typeNames[] = {"BtExpense", "BtIncome", "BtTransfer"};
+    static const char* const typeIcons[] = {"go-up-symbolic", "go-down-symbolic",
+                                            "media-playlist-repeat-symbolic"};
+    for (int type = 0; type < 3; ++type) {
+        QAction* button = typeBar_->addAction(SymbolicIcon(QString::fromLatin1(typeIcons[type])), QString());
+        button->setObjectName(QString::fromLatin1(typeNames[type]));
+        button->setCheckable(true);
+        typeGroup_->addAction(button);
+        typeButtons_[static_cast<std::size_t>(type)] = button;
+        connect(button, &QAction::triggered, this, [this, type] { SetTransactionType(type); });
+    }
+    // The spacer keeps History and Advanced settings at the right end of the bar.
+    auto* spacer = new QWidget(typeBar_);
+    spacer->setObjectName(QStringLiteral("BtSeparator"));
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    typeBar_->addWidget(spacer);
+    btFillForm_ =
+        typeBar_->addAction(SymbolicIcon(QStringLiteral("document-open-recent-symbolic")), QString());
+    btFillForm_->setObjectName(QStringLiteral("BtFillForm"));
+    connect(btFillForm_, &QAction::triggered, this, &TFormTransaction::BtFillFormClick);
+    btExSettings_ = typeBar_->addAction(SymbolicIcon(QStringLiteral("view-dual-symbolic")), QString());
+    btExSettings_->setObjectName(QStringLiteral("BtExSettings"));
+    btExSettings_->setCheckable(true);
+    connect(btExSettings_, &QAction::triggered, this, &TFormTransaction::BtExSettingsClick);
+    layout->addWidget(typeBar_);
+
+    rightSplitter_ = new QSplitter(Qt::Horizontal, this);
+    rightSplitter_->setObjectName(QStringLiteral("RightSplitter"));
+    rightSplitter_->setChildrenCollapsible(false);
+    rightSplitter_->setHandleWidth(8);
+    rightSplitter_->setOpaqueResize(true);
+    QWidget* basic = frames_.basicFields->Widget();
+    basic->setMinimumWidth(kSplitterMinimum);
+    rightSplitter_->addWidget(basic);
+
+    advancedSettings_ = new QScrollArea(rightSplitter_);
+    advancedSettings_->setObjectName(QStringLiteral("AdvancedSettingsPanel"));
+    advancedSettings_->setWidgetResizable(true);
+    advancedSettings_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    advancedSettings_->setFrameShape(QFrame::NoFrame);
+    auto* group = new QWidget(advancedSettings_);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(0, 8, 8, 0);
+    groupLayout->setSpacing(2);
+    advancedSettings_->setWidget(group);
+    rightSplitter_->addWidget(advancedSettings_);
+    rightSplitter_->setStretchFactor(0, 1);
+    rightSplitter_->setStretchFactor(1, 0);
+    layout->addWidget(rightSplitter_, 1);
+
+    struct PanelMade {
+        const char* name;
+        int tag;
+        const char* icon;
+    };
+    static const PanelMade made[] = {
+        {"CategoryPanel", TagCategory, "folder-symbolic"},
+        {"ExtraFieldsPanel", TagExtraFields, "document-properties-symbolic"},
+        {"FilesPanel", TagFiles, "mail-attachment-symbolic"},
+        {"SchedulePanel", TagSchedule, "x-office-calendar-symbolic"},
+        {"CurrencyPanel", TagCurrency, "preferences-desktop-locale-symbolic"},
+        {"LoanPanel", TagLoan, "mail-send-receive-symbolic"},
+    };
+    for (const PanelMade& panelMade : made) {
+        auto* panel = new TCollapsiblePanel(QString::fromLatin1(panelMade.name), panelMade.tag, group);
+        panel->SetHeaderIcon(SymbolicIcon(QString::fromLatin1(panelMade.icon)));
+        connect(panel, &TCollapsiblePanel::Expanded, this, &TFormTransaction::CategoryPanelExpand);
+        panels_[panelMade.tag] = panel;
+        groupLayout->addWidget(panel);
+    }
+    groupLayout->addStretch(1);
+
+    categorySelector_ = new TFrameCategorySelector();
+    panels_[TagCategory]->SetContent(categorySelector_);
+
+    auto* extra = new QWidget();
+    extra->setObjectName(QStringLiteral("ExtraFields"));
+    auto* extraLayout = new QVBoxLayout(extra);
+    extraLayout->setContentsMargins(8, 8, 8, 8);
+    auto* checkRow = new QHBoxLayout();
+    cbCustom1_ = new QCheckBox(extra);
+    cbCustom1_->setObjectName(QStringLiteral("CBCustom1"));
+    btSetCustomFields_ = new QPushButton(QStringLiteral("..."), extra);
+    btSetCustomFields_->setObjectName(QStringLiteral("BtSetCustomFields"));
+    btSetCustomFields_->setFocusPolicy(Qt::NoFocus);
+    btSetCustomFields_->setFixedSize(28, 22);
+    QFont bold = btSetCustomFields_->font();
+    bold.setBold(true);
+    btSetCustomFields_->setFont(bold);
+    checkRow->addWidget(cbCustom1_, 1);
+    checkRow->addWidget(btSetCustomFields_);
+    extraLayout->addLayout(checkRow);
+    lbCustom2_ = new QLabel(extra);
+    lbCustom2_->setObjectName(QStringLiteral("LbCustom2"));
+    edCustom1_ = new QLineEdit(extra);
+    edCustom1_->setObjectName(QStringLiteral("EdCustom1"));
+    lbCustom3_ = new QLabel(extra);
+    lbCustom3_->setObjectName(QStringLiteral("LbCustom3"));
+    edCustom2_ = new QLineEdit(extra);
+    edCustom2_->setObjectName(QStringLiteral("EdCustom2"));
+    for (QWidget* widget : {static_cast<QWidget*>(lbCustom2_), static_cast<QWidget*>(edCustom1_),
+                            static_cast<QWidget*>(lbCustom3_), static_cast<QWidget*>(edCustom2_)})
+        extraLayout->addWidget(widget);
+    extraLayout->addStretch();
+    panels_[TagExtraFields]->SetContent(extra);
+    panels_[TagExtraFields]->SetClientHeight(170);
+
+    fileSelector_ = new TFrameFileSelector();
+    panels_[TagFiles]->SetContent(fileSelector_);
+    panels_[TagSchedule]->SetContent(frames_.schedule->Widget());
+    panels_[TagCurrency]->SetContent(frames_.currency->Widget());
+
+    auto* loan = new QWidget();
+    loan->setObjectName(QStringLiteral("Loan"));
+    auto* loanLayout = new QVBoxLayout(loan);
+    loanLayout->setContentsMargins(8, 8, 8, 8);
+    loansMenu_ = new QMenu(this);
+    loansMenu_->setObjectName(QStringLiteral("LoansMenu"));
+    btSelectLoan_ =
+        CreateSplitButton(loan, QStringLiteral("BtSelectLoan"), QStringLiteral("none"), loansMenu_);
+    btSelectLoan_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    btSelectLoan_->setFixedHeight(30);
+    connect(loansMenu_, &QMenu::aboutToShow, this, &TFormTransaction::BuildLoansMenu);
+    connect(btSelectLoan_, &QToolButton::clicked, btSelectLoan_, &QToolButton::showMenu);
+    loanLayout->addWidget(btSelectLoan_);
+    loanLayout->addStretch();
+    panels_[TagLoan]->SetContent(loan);
+    panels_[TagLoan]->SetClientHeight(46);
+
+    autoFillMenu_ = new QMenu(this);
+    autoFillMenu_->setObjectName(QStringLiteral("AutoFillMenu"));
+
+    auto* bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("BottomPanel"));
+    bottom->setFixedHeight(42);
+    auto* bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->addWidget(frames_.accessBar->Widget());
+    layout->addWidget(bottom);
+}
+
+TCollapsiblePanel* TFormTransaction::Panel(PanelTag tag) const {
+    const auto found = panels_.find(tag);
+    return found != panels_.end() ? found->second : nullptr;
+}
+
+void TFormTransaction::Initialize() {
+    if (setUpDone_) return;
+    Settings::CSettingsStorage* settings = GetSettings();
+    QFont font = this->font();
+    font.setPointSize(settings->GetFormFontSize());
+    setFont(font);
+    db_ = GetDataBase();
+
+    captions_.remainder = Text(2056, u"Remainder");
+    captions_.none = Text(2030, u"<none>");
+    captions_.schedule = Text(2040, u"Schedule");
+    captions_.notSet = Text(17001, u"Not set");
+    captions_.weekly = Text(17003, u"Weekly");
+    captions_.monthly = Text(17004, u"Monthly");
+    captions_.regular = Text(17002, u"Regular");
+    captions_.files = Text(2057, u"Files");
+    captions_.currency = Text(2064, u"Transaction currency");
+    captions_.loan = Text(415, u"Loan");
+
+    lbCustom2_->setText(ToQString(db_->GetCustomFieldName(0)));
+    cbCustom1_->setText(ToQString(db_->GetCustomFieldName(1)));
+    lbCustom3_->setText(ToQString(db_->GetCustomFieldName(2)));
+
+    setWindowTitle(Text(2000, u"Transaction"));
+    typeButtons_[0]->setText(Text(14, u"Expense"));
+    typeButtons_[1]->setText(Text(13, u"Income"));
+    typeButtons_[2]->setText(Text(15, u"Transfer"));
+    panels_[TagExtraFields]->SetCaption(Text(16010, u"Extra fields"));
+    panels_[TagFiles]->SetCaption(captions_.files);
+    panels_[TagSchedule]->SetCaption(captions_.schedule);
+    panels_[TagLoan]->SetCaption(captions_.loan);
+    panels_[TagCurrency]->SetCaption(captions_.currency);
+    panels_[TagCategory]->SetCaption(Text(2069, u"Categorize"));
+    btFillForm_->setText(Text(47, u"History"));
+    btExSettings_->setText(Text(50, u"Advanced settings"));
+
+    const WindowHandle handle = Handle();
+    frames_.basicFields->Initialize(handle);
+    frames_.schedule->Initialize(handle);
+    categorySelector_->Initialize(handle, 4);
+    fileSelector_->Initialize(handle);
+    frames_.currency->Initialize(handle);
+    frames_.accessBar->Initialize(handle, this);
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize available =
+        screen != nullptr ? screen->availableSize() : QSize(kMinimumWidth, kMinimumHeight);
+    const int width = std::clamp(settings->ReadInteger(kSection, "WindowWidth", kMinimumWidth), kMinimumWidth,
+                                 std::max(kMinimumWidth, available.width()));
+    const int height = std::clamp(settings->ReadInteger(kSection, "WindowHeight", kMinimumHeight),
+                                  kMinimumHeight, std::max(kMinimumHeight, available.height()));
+    resize(width, height);
+    if (settings->ReadInteger(kSection, "WindowMaximized", 0) != 0)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    const int rightWidth = settings->ReadInteger(kSection, "RightPanelWidth", 300);
+    rightSplitter_->setSizes({std::max(0, width - rightWidth - rightSplitter_->handleWidth()), rightWidth});
+    setUpDone_ = true;
+}
+
+bool TFormTransaction::IsEntryLocked() const {
+    if (db_ == nullptr) return false;
+    // An entry the store would refuse to replace is locked as well as one whose accounts or
+    // references the user may only read.
+    if (db_->IsReadOnlyForCurrentUser(working_.header) || db_->IsHiddenForCurrentUser(working_.header))
+        return true;
+    for (std::uint64_t account : {working_.sourceAccount, working_.targetAccount}) {
+        if (account != 0 && (db_->IsAccountReadOnly(account) || db_->IsAccountHidden(account))) return true;
+    }
+    return db_->IsEntryReadOnly(working_);
+}
+
+void TFormTransaction::RefreshOk() {
+    frames_.accessBar->EnableOk(!IsEntryLocked());
+}
+
+void TFormTransaction::LoadFromEntry() {
+    frames_.accessBar->SetState(working_.header.readOnly != 0, working_.header.hidden != 0,
+                                working_.header.owner);
+    RefreshOk();
+    frames_.basicFields->ReadTransaction(working_);
+    const int type = frames_.basicFields->Type();
+    for (int i = 0; i < 3; ++i)
+        typeButtons_[static_cast<std::size_t>(i)]->setChecked(i == type);
+    categorySelector_->LoadFrom(working_, working_.tags);
+    cbCustom1_->setChecked(working_.favourite != 0);
+    edCustom1_->setText(ToQString(working_.customText1));
+    edCustom2_->setText(ToQString(working_.customText2));
+    fileSelector_->SetFilesText(ToQString(working_.attachedFiles));
+    frames_.schedule->LoadFrom(workingSchedule_.recurrence);
+}
+
+void TFormTransaction::StoreToEntry() {
+    working_.SetAccess(frames_.accessBar->ReadOnly() ? 1 : 0, frames_.accessBar->Hidden() ? 1 : 0,
+                       frames_.accessBar->Owner());
+    frames_.basicFields->WriteTransaction(working_);
+    categorySelector_->StoreTo(working_, working_.tags);
+    working_.favourite = cbCustom1_->isChecked() ? 1 : 0;
+    working_.customText1 = ToU16(edCustom1_->text());
+    working_.customText2 = ToU16(edCustom2_->text());
+    working_.attachedFiles = ToU16(fileSelector_->GetFilesText());
+    frames_.schedule->StoreTo(workingSchedule_.recurrence);
+    GetSettings()->LastTransactionStatus = working_.status;
+}
+
+bool TFormTransaction::QueryAnyAccount() {
+    std::vector<tavix::TAccount> accounts;
+    db_->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    return !accounts.empty();
+}
+
+bool TFormTransaction::FindTransaction(std::uint64_t id, tavix::TTransaction& out) const {
+    const tavix::TBaseEntry* entry = db_->FindEntry(id, out.GetTable());
+    if (entry == nullptr || entry->header.typeCode != out.header.typeCode) return false;
+    out = static_cast<const tavix::TTransaction&>(*entry);
+    out.GetStrings(*db_);
+    return true;
+}
+
+bool TFormTransaction::FindSchedule(std::uint64_t id, tavix::TScheduledTransaction& out) const {
+    const tavix::TBaseEntry* entry = db_->FindEntry(id, out.GetTable());
+    if (entry == nullptr || entry->header.typeCode != out.header.typeCode) return false;
+    out = static_cast<const tavix::TScheduledTransaction&>(*entry);
+    out.GetStrings(*db_);
+    return true;
+}
+
+std::uint64_t TFormTransaction::StoreNewEntry() {
+    StoreToEntry();
+    db_->BeginUndoStep(2);
+    if (scheduledMode_ || workingSchedule_.recurrence.kind != tavix::TRecurrence::kNotSet) {
+        workingSchedule_.CopyDataFrom(working_);
+        workingSchedule_.SetAccess(working_.header.readOnly, working_.header.hidden, working_.header.owner);
+        return db_->AddScheduledTransaction(workingSchedule_);
+    }
+    GetSettings()->LastEntryDate = working_.date.count;
+    return db_->AddTransaction(working_);
+}
+
+std::uint64_t TFormTransaction::ExecuteNew(bool scheduled, bool withdrawSlot, double amount,
+                                           std::uint64_t loanId, tavix::TDateTime date,
+                                           std::uint64_t accountId) {
+    scheduledMode_ = scheduled;
+    Initialize();
+    if (!QueryAnyAccount()) return 0;
+    TransactionEditor::PresetNew(working_, withdrawSlot, amount, loanId, date, accountId, db_->currentUser,
+                                 GetSettings()->LastTransactionStatus);
+    LoadFromEntry();
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
+    return StoreNewEntry();
+}
+
+std::uint64_t TFormTransaction::ExecuteEdit(bool scheduled, std::uint64_t id) {
+    scheduledMode_ = scheduled;
+    Initialize();
+    const QString vanished =
+        QStringLiteral("The transaction no longer exists; it may have been deleted meanwhile.");
+    if (scheduled) {
+        if (!FindSchedule(id, workingSchedule_)) {
+            ShowWarningBox(this, vanished);
+            return 0;
+        }
+        tavix::TTransaction::CopyDataTo(workingSchedule_, working_, false);
+        working_.SetAccess(workingSchedule_.header.readOnly, workingSchedule_.header.hidden,
+                           workingSchedule_.header.owner);
+        frames_.basicFields->HideDate();
+    } else {
+        panels_[TagSchedule]->hide();
+        if (!FindTransaction(id, working_)) {
+            ShowWarningBox(this, vanished);
+            return 0;
+        }
+    }
+    LoadFromEntry();
+    if (IsEntryLocked()) frames_.accessBar->Lock();
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
+
+    StoreToEntry();
+    const int table = scheduled ? workingSchedule_.GetTable() : working_.GetTable();
+    if (db_->FindEntry(id, table) == nullptr) {
+        ShowWarningBox(this, vanished);
+        return 0;
+    }
+    db_->BeginUndoStep(3);
+    bool stored = false;
+    if (scheduled) {
+        workingSchedule_.CopyDataFrom(working_);
+        workingSchedule_.SetAccess(working_.header.readOnly, working_.header.hidden, working_.header.owner);
+        std::unique_ptr<tavix::TBaseEntry> copy = workingSchedule_.Clone();
+        stored = db_->StoreEntry(copy);
+    } else {
+        GetSettings()->LastEntryDate = working_.date.count;
+        std::unique_ptr<tavix::TBaseEntry> copy = working_.Clone();
+        stored = db_->StoreEntry(copy);
+    }
+    if (!stored) {
+        ShowErrorBox(this,
+                     QStringLiteral("The change could not be stored: the transaction may not be changed by "
+                                    "the current user."));
+        return 0;
+    }
+    return id;
+}
+
+std::uint64_t TFormTransaction::ExecuteCopy(bool scheduled, const std::u16string& description,
+                                            std::uint64_t entryId, tavix::TDateTime date,
+                                            std::uint64_t withdrawAccount, std::uint64_t targetAccount,
+                                            std::uint64_t category, std::uint64_t familyMember,
+                                            std::uint64_t payee, double amount) {
+    scheduledMode_ = false;
+    Initialize();
+    if (!QueryAnyAccount()) return 0;
+    if (entryId != 0) {
+        if (scheduled) {
+            FindSchedule(entryId, workingSchedule_);
+            tavix::TTransaction::CopyDataTo(workingSchedule_, working_, false);
+            working_.scheduleId = 0;
+            workingSchedule_.recurrence.kind = tavix::TRecurrence::kNotSet;
+        } else {
+            FindTransaction(entryId, working_);
+        }
+        TransactionEditor::PrepareCopy(working_);
+    } else {
+        TransactionEditor::CopyValues values{description,  withdrawAccount, targetAccount, category,
+                                             familyMember, payee,           amount};
+        TransactionEditor::PresetFromValues(working_, values, GetSettings()->LastTransactionStatus);
+    }
+    working_.date.AssignDateTime(date);
+    working_.SetAccess(0, 0, db_->currentUser);
+    // A copy is a new entry: it starts without the source's id, so nothing can replace the source.
+    working_.header.id = 0;
+    workingSchedule_.header.id = 0;
+    LoadFromEntry();
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
+    return StoreNewEntry();
+}
+
+// ---- Frame messages ----
+
+std::int64_t TFormTransaction::Dispatch(unsigned message, std::int64_t, std::int64_t) {
+    switch (message) {
+    case WM_USER + 1:
+        AmountChanged();
+        break;
+    case WM_USER + 2:
+        CurrencyAmountChanged();
+        break;
+    case WM_USER + 3:
+        AccountChanged();
+        break;
+    case WM_USER + 10:
+        Relayout();
+        break;
+    case WM_USER + 19:
+        FillFromQuickExpense();
+        break;
+    case WM_USER + 20:
+        ApplyQuickReference();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void TFormTransaction::RefreshCurrencyCaption() {
+    panels_[TagCurrency]->SetCaption(captions_.currency + QStringLiteral(": ") +
+                                     frames_.currency->GetCaption());
+}
+
+void TFormTransaction::Relayout() {
+    frames_.basicFields->SetDateEnabled(frames_.schedule->Kind() == tavix::TRecurrence::kNotSet);
+    frames_.basicFields->SetSearchCategory(
+        categorySelector_->Reference(TFrameCategorySelector::PartCategory));
+    panels_[TagSchedule]->SetClientHeight(frames_.schedule->GetPreferredHeight());
+    frames_.schedule->FitCheckList();
+    panels_[TagCategory]->SetPanelHeight(categorySelector_->GetPreferredHeight());
+    panels_[TagFiles]->SetPanelHeight(fileSelector_->GetPreferredHeight());
+    panels_[TagCurrency]->SetPanelHeight(frames_.currency->GetPreferredHeight());
+
+    tavix::TRecurrence shown;
+    frames_.schedule->StoreTo(shown);
+    QString kindName;
+    switch (shown.kind) {
+    case tavix::TRecurrence::kEveryNDays:
+        kindName = captions_.regular;
+        break;
+    case tavix::TRecurrence::kWeekly:
+        kindName = captions_.weekly;
+        break;
+    case tavix::TRecurrence::kMonthly:
+        kindName = captions_.monthly;
+        break;
+    default:
+        kindName = captions_.notSet;
+        break;
+    }
+    panels_[TagSchedule]->SetCaption(captions_.schedule + QStringLiteral(": ") + kindName);
+    panels_[TagFiles]->SetCaption(captions_.files + QStringLiteral(" (%1)").arg(fileSelector_->FileCount()));
+    RefreshCurrencyCaption();
+    categorySelector_->StoreTo(working_, working_.tags);
+    RefreshOk();
+}
+
+void TFormTransaction::AmountChanged() {
+    frames_.currency->SetAmount(frames_.basicFields->GetAmount());
+    RefreshCurrencyCaption();
+}
+
+void TFormTransaction::CurrencyAmountChanged() {
+    frames_.basicFields->SetAmount(frames_.currency->GetAmount());
+    RefreshCurrencyCaption();
+}
+
+void TFormTransaction::AccountChanged() {
+    frames_.basicFields->WriteTransaction(working_);
+    RefreshOk();
+    categorySelector_->SetCategoryKind(TransactionEditor::CategoryKindForType(frames_.basicFields->Type()));
+}
+
+void TFormTransaction::SetTransactionType(int type) {
+    frames_.basicFields->SetType(type);
+    frames_.basicFields->Relayout();
+}
+
+void TFormTransaction::CategoryPanelExpand(int tag) {
+    switch (tag) {
+    case TagCategory:
+        panels_[TagCategory]->SetPanelHeight(categorySelector_->GetPreferredHeight());
+        break;
+    case TagFiles:
+        panels_[TagFiles]->SetClientHeight(fileSelector_->GetPreferredHeight());
+        break;
+    case TagSchedule:
+        panels_[TagSchedule]->SetClientHeight(frames_.schedule->GetPreferredHeight());
+        frames_.schedule->FitCheckList();
+        break;
+    default:
+        break;
+    }
+    for (auto& [panelTag, panel] : panels_) {
+        if (panelTag != tag) panel->SetCollapsed(true);
+    }
+    panels_[tag]->SetCollapsed(false);
+    advancedSettings_->verticalScrollBar()->setValue(advancedSettings_->verticalScrollBar()->value());
+}
+
+void TFormTransaction::FillFromQuickExpense() {
+    const std::uint64_t id = frames_.basicFields->ChosenSuggestionId();
+    tavix::TTransaction source;
+    if (!FindTransaction(id, source)) {
+        tavix::TScheduledTransaction schedule;
+        FindSchedule(id, schedule);
+        tavix::TTransaction::CopyDataTo(schedule, source, false);
+    }
+    FillFromTransaction(source, false);
+    frames_.basicFields->FocusAmount();
+}
+
+void TFormTransaction::ApplyQuickReference() {
+    const std::uint64_t id = frames_.basicFields->ChosenSuggestionId();
+    categorySelector_->StoreTo(working_, working_.tags);
+    const TransactionEditor::ReferenceSlot slot =
+        TransactionEditor::ClassifyReference(id, [this](std::uint64_t kind, std::uint64_t candidate) {
+            return db_->IsCategoryWithin(kind, candidate);
+        });
+    const int type = TransactionEditor::ApplyReference(working_, slot, id);
+    if (type >= 0) {
+        SetTransactionType(type);
+        typeButtons_[static_cast<std::size_t>(type)]->setChecked(true);
+    }
+    categorySelector_->LoadFrom(working_, working_.tags);
+    RefreshOk();
+}
+
+// ---- Fill-from and loans menus ----
+
+void TFormTransaction::BuildFillFromMenu() {
+    ClearMenu(*autoFillMenu_);
+    fillFromMap_.clear();
+    int counter = 0;
+    std::vector<TransactionEditor::HistoryItem> history;
+    std::vector<TransactionEditor::HistoryItem> templates;
+    TransactionEditor::QueryHistory(*db_, history, templates, 24, 0,
+                                    frames_.basicFields->GetWithdrawAccount(),
+                                    frames_.basicFields->GetTargetAccount());
+    const ImageList* icons = CategoryIcons();
+    const auto addItem = [&](QMenu& menu, const TransactionEditor::HistoryItem& item, bool isTemplate) {
+        QAction* action =
+            AddMenuItem(menu, QStringLiteral("QExpence_%1").arg(item.id), ToQString(item.description),
+                        ++counter, [this, isTemplate](QAction& clicked) {
+                            isTemplate ? AutoFillMenuItemClick2(clicked) : AutoFillMenuItemClick(clicked);
+                        });
+        action->setProperty("imageIndex", item.iconIndex);
+        if (icons != nullptr) action->setIcon(icons->Icon(item.iconIndex));
+        fillFromMap_[counter] = item.id;
+    };
+    if (!templates.empty()) {
+        QMenu* scheduler = AddSubMenu(*autoFillMenu_, QStringLiteral("Scheduler"), Text(1224, u"Templates"));
+        AddMenuSeparator(*autoFillMenu_, QStringLiteral("Separator"));
+        for (const auto& item : templates)
+            addItem(*scheduler, item, true);
+    }
+    for (const auto& item : history)
+        addItem(*autoFillMenu_, item, false);
+    if (history.empty())
+        AddMenuItem(*autoFillMenu_, QStringLiteral("QExpence_none"), captions_.none)->setEnabled(false);
+}
+
+void TFormTransaction::BtFillFormClick() {
+    BuildFillFromMenu();
+    QWidget* button = typeBar_->widgetForAction(btFillForm_);
+    const QPoint at = button != nullptr ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
+    autoFillMenu_->popup(at);
+}
+
+void TFormTransaction::AutoFillMenuItemClick(QAction& item) {
+    tavix::TTransaction source;
+    if (!FindTransaction(LookUp(fillFromMap_, TagOf(item)), source)) return;
+    FillFromTransaction(source, true);
+}
+
+void TFormTransaction::AutoFillMenuItemClick2(QAction& item) {
+    tavix::TScheduledTransaction schedule;
+    if (!FindSchedule(LookUp(fillFromMap_, TagOf(item)), schedule)) return;
+    tavix::TTransaction source;
+    tavix::TTransaction::CopyDataTo(schedule, source, false);
+    FillFromTransaction(source, true);
+}
+
+void TFormTransaction::FillFromTransaction(const tavix::TTransaction& source, bool full) {
+    frames_.basicFields->WriteTransaction(working_);
+    categorySelector_->StoreTo(working_, working_.tags);
+    working_.customText1 = ToU16(edCustom1_->text());
+    working_.customText2 = ToU16(edCustom2_->text());
+    // What the user set in the files list, the recurrence and the access bar survives the fill:
+    // the reload below shows the working entries again.
+    working_.attachedFiles = ToU16(fileSelector_->GetFilesText());
+    frames_.schedule->StoreTo(workingSchedule_.recurrence);
+    working_.SetAccess(frames_.accessBar->ReadOnly() ? 1 : 0, frames_.accessBar->Hidden() ? 1 : 0,
+                       frames_.accessBar->Owner());
+    const TransactionEditor::BasicFieldsNow now{frames_.basicFields->GetAmount(),
+                                                frames_.basicFields->GetWithdrawAccount(),
+                                                frames_.basicFields->GetTargetAccount()};
+    TransactionEditor::MergeFill(working_, source, full, now);
+    const bool locked = frames_.accessBar->IsLocked();
+    LoadFromEntry();
+    if (locked) frames_.accessBar->Lock();
+}
+
+void TFormTransaction::BuildLoansMenu() {
+    if (!loansMenu_->actions().isEmpty()) return;
+    int counter = 0;
+    const auto choose = [this](QAction& item) { LoanMenuItemClick(item); };
+    AddMenuItem(*loansMenu_, QStringLiteral("Loan_none"), captions_.none, ++counter, choose);
+    loansMap_[counter] = 0;
+    AddMenuSeparator(*loansMenu_, QStringLiteral("Separator"));
+    std::vector<tavix::TLoan> loans;
+    tavix::TLoanQuery query;
+    query.dataBase = db_;
+    query.result = &loans;
+    query.statusFilterOn = true;
+    query.completedWanted = false;
+    db_->CalculateLoans(query);
+    const ImageList* icons = CategoryIcons();
+    for (const tavix::TLoan& loan : loans) {
+        const tavix::TBaseEntry* category = db_->FindEntry(loan.category, tavix::kTableGeneral);
+        const int image = category != nullptr && category->header.typeCode == tavix::kTypeCategory
+                              ? static_cast<const tavix::TCategory*>(category)->icon
+                              : 0;
+        QAction* item = AddMenuItem(*loansMenu_, QStringLiteral("Loan_%1").arg(loan.header.id),
+                                    ToQString(loan.name), ++counter, choose);
+        item->setProperty("imageIndex", image);
+        if (icons != nullptr) item->setIcon(icons->Icon(image));
+        loansMap_[counter] = loan.header.id;
+    }
+}
+
+void TFormTransaction::LoanMenuItemClick(QAction& item) {
+    working_.loanId = LookUp(loansMap_, TagOf(item));
+}
+
+void TFormTransaction::ShowExtraSettings() {
+    advancedSettings_->setVisible(rightPanelVisible_);
+    btExSettings_->setChecked(rightPanelVisible_);
+}
+
+void TFormTransaction::BtExSettingsClick() {
+    rightPanelVisible_ = !rightPanelVisible_;
+    ShowExtraSettings();
+}
+
+// ---- Showing and closing ----
+
+void TFormTransaction::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFormTransaction::FormShow() {
+    rightPanelVisible_ = scheduledMode_ || GetSettings()->ReadInteger(kSection, "RightPanelVisible", 0) == 1;
+    ShowExtraSettings();
+    for (auto& [tag, panel] : panels_)
+        panel->SetCollapsed(true);
+    panels_[TagCategory]->SetCollapsed(scheduledMode_);
+    panels_[TagSchedule]->SetCollapsed(!scheduledMode_);
+    if (frames_.basicFields->IsDescriptionEmpty())
+        frames_.basicFields->FocusDescription();
+    else
+        frames_.basicFields->FocusAmount();
+}
+
+void TFormTransaction::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void TFormTransaction::FormClose() {
+    Settings::CSettingsStorage* settings = GetSettings();
+    const bool maximized = (windowState() & Qt::WindowMaximized) != 0;
+    settings->WriteInteger(kSection, "WindowMaximized", maximized ? 1 : 0);
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) == 0) {
+        settings->WriteInteger(kSection, "WindowWidth", frameGeometry().width());
+        settings->WriteInteger(kSection, "WindowHeight", frameGeometry().height());
+    }
+    settings->WriteInteger(kSection, "RightPanelWidth", advancedSettings_->width());
+    settings->WriteInteger(kSection, "RightPanelVisible", rightPanelVisible_ ? 1 : 0);
+}

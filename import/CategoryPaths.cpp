@@ -1,0 +1,130 @@
+#include "CategoryPaths.h"
+
+#include <cwctype>
+#include <memory>
+
+#include "EntryIds.h"
+
+namespace ExportUtils {
+
+namespace {
+
+char16_t UpperCaseLetter(char16_t c) {
+    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
+    if (c < 0x80) return c;
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+        (c >= 0x430 && c <= 0x44F))
+        return static_cast<char16_t>(c - 0x20);
+    if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
+    return c;
+}
+
+} // namespace
+
+std::u16string UpperCaseName(std::u16string_view text) {
+    std::u16string upper(text);
+    for (char16_t& c : upper)
+        c = UpperCaseLetter(c);
+    return upper;
+}
+
+uint64_t FindOrCreateCategory(uint64_t parentId, std::u16string_view path, std::u16string_view separator,
+                              bool create, tavix::TTavixDB& db) {
+    // Walked level by level rather than by recursion, so the depth of a path costs no stack.
+    uint64_t found = 0;
+    uint64_t parent = parentId;
+    std::vector<tavix::TCategory> children;
+    for (std::size_t level = 0; !path.empty() && level < kMaxPathLevels; ++level) {
+        const std::size_t cut = separator.empty() ? std::u16string_view::npos : path.find(separator.front());
+        const std::u16string_view head = path.substr(0, cut);
+        path = cut == std::u16string_view::npos ? std::u16string_view() : path.substr(cut + 1);
+
+        const std::u16string wanted = UpperCaseName(head);
+        db.GetChildren(parent, children, true);
+        uint64_t match = 0;
+        for (const tavix::TCategory& child : children)
+            if (UpperCaseName(child.name) == wanted) {
+                match = child.header.id;
+                break;
+            }
+        if (match == 0) {
+            if (!create) return found;
+            auto category = std::make_unique<tavix::TCategory>();
+            category->parentId = parent;
+            category->name = std::u16string(head);
+            category->header.owner = db.currentUser;
+            match = db.AddEntry(category, tavix::NewEntryId());
+            if (match == 0) return found;
+        }
+        found = match;
+        parent = match;
+    }
+    return found;
+}
+
+uint64_t TPendingPaths::Resolve(uint64_t kind, std::u16string_view path) {
+    if (path.empty()) return 0;
+    auto key = std::make_pair(kind, UpperCaseName(path));
+    if (const auto known = resolved_.find(key); known != resolved_.end()) return known->second;
+
+    // The whole path exists when a lookup without creation ends at a level with the last name.
+    uint64_t id = 0;
+    uint64_t parent = kind;
+    std::u16string_view rest = path;
+    std::vector<tavix::TCategory> children;
+    bool complete = true;
+    for (std::size_t level = 0; !rest.empty(); ++level) {
+        if (level >= kMaxPathLevels) break;
+        const std::size_t cut = rest.find(u':');
+        const std::u16string wanted = UpperCaseName(rest.substr(0, cut));
+        rest = cut == std::u16string_view::npos ? std::u16string_view() : rest.substr(cut + 1);
+        db_.GetChildren(parent, children, true);
+        uint64_t match = 0;
+        for (const tavix::TCategory& child : children)
+            if (UpperCaseName(child.name) == wanted) {
+                match = child.header.id;
+                break;
+            }
+        if (match == 0) {
+            complete = false;
+            break;
+        }
+        id = parent = match;
+    }
+    if (!complete) {
+        id = kFirstStandIn + pending_.size();
+        pending_.push_back({kind, std::u16string(path), 0});
+    }
+    resolved_.emplace(std::move(key), id);
+    return id;
+}
+
+std::vector<std::pair<uint64_t, std::u16string>> TPendingPaths::PendingPaths() const {
+    std::vector<std::pair<uint64_t, std::u16string>> paths;
+    for (const Pending& pending : pending_)
+        paths.emplace_back(pending.kind, pending.path);
+    return paths;
+}
+
+void TPendingPaths::Commit() {
+    for (Pending& pending : pending_)
+        if (pending.created == 0)
+            pending.created = FindOrCreateCategory(pending.kind, pending.path, u":", true, db_);
+}
+
+uint64_t TPendingPaths::RealId(uint64_t id) const {
+    if (!IsStandIn(id)) return id;
+    const uint64_t index = id - kFirstStandIn;
+    return index < pending_.size() ? pending_[index].created : 0;
+}
+
+void TPendingPaths::Apply(tavix::TTaggedEntry& entry) const {
+    entry.category = RealId(entry.category);
+    entry.familyMember = RealId(entry.familyMember);
+    entry.payee = RealId(entry.payee);
+    entry.project = RealId(entry.project);
+    for (uint64_t& tag : entry.tags)
+        tag = RealId(tag);
+}
+
+} // namespace ExportUtils

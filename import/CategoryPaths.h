@@ -1,0 +1,65 @@
+#pragma once
+// Paths of names such as Food:Groceries resolved to category-like entries (categories, tags,
+// family members, payees, projects), and the paths of an import kept pending until the user
+// confirms it.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "TavixDB.h"
+
+namespace ExportUtils {
+
+// Deeper paths are cut here: no real tree is that deep, and a crafted file must not make one.
+inline constexpr std::size_t kMaxPathLevels = 64;
+
+// Upper case for comparing names; ASCII, Latin-1, Greek and Cyrillic letters fold, as names in the
+// program's languages use.
+std::u16string UpperCaseName(std::u16string_view text);
+
+// The id of the entry the path names under the parent (a kind id at the top), or of the deepest
+// level that exists when the rest is missing and create is false; 0 for an empty path or a first
+// level that does not exist. With create the missing levels are added, owned by the current user,
+// in the current undo step. The separator is one character; levels are not trimmed and match
+// their names ignoring case.
+uint64_t FindOrCreateCategory(uint64_t parentId, std::u16string_view path, std::u16string_view separator,
+                              bool create, tavix::TTavixDB& db);
+
+// Resolves the paths of an import's candidates without changing the data base. A path that names
+// an existing entry gives its id; a path with missing levels gives a stand-in id, the same for
+// every spelling that differs only in case, which Commit turns into real entries once the user
+// has confirmed the import, inside the import's undo step.
+class TPendingPaths {
+public:
+    // Stand-in ids lie at the top of the id range, far above every id the store hands out.
+    static constexpr uint64_t kFirstStandIn = ~uint64_t{0} - (uint64_t{1} << 32);
+    static bool IsStandIn(uint64_t id) { return id >= kFirstStandIn; }
+
+    explicit TPendingPaths(tavix::TTavixDB& db) : db_(db) {}
+
+    uint64_t Resolve(uint64_t kind, std::u16string_view path);
+    std::size_t PendingCount() const { return pending_.size(); }
+    // The paths still to create, in the order they were first met, with their kinds.
+    std::vector<std::pair<uint64_t, std::u16string>> PendingPaths() const;
+
+    // Creates every pending path; afterwards Apply gives the real ids.
+    void Commit();
+    // Replaces stand-in references and tags by the created entries' ids (0 before Commit).
+    void Apply(tavix::TTaggedEntry& entry) const;
+    uint64_t RealId(uint64_t id) const;
+
+private:
+    struct Pending {
+        uint64_t kind = 0;
+        std::u16string path;
+        uint64_t created = 0;
+    };
+    tavix::TTavixDB& db_;
+    std::map<std::pair<uint64_t, std::u16string>, uint64_t> resolved_; // by kind and upper-cased path
+    std::vector<Pending> pending_;                                     // index = stand-in - kFirstStandIn
+};
+
+} // namespace ExportUtils

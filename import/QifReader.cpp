@@ -1,0 +1,292 @@
+#include "QifReader.h"
+
+#include "StatementText.h"
+#include "StatementValues.h"
+
+namespace ExportUtils {
+
+namespace {
+
+enum class Section { Transactions, AccountList, Categories, Ignored };
+
+std::u16string UpperAscii(std::u16string_view text) {
+    std::u16string upper(text);
+    for (char16_t& c : upper)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
+    return upper;
+}
+
+// The part of a bracketed transfer account between its first and its last character.
+std::u16string InsideBrackets(std::u16string_view value) {
+    if (value.size() < 2) return {};
+    return std::u16string(value.substr(1, value.size() - 2));
+}
+
+class QifParser {
+public:
+    QifParser(const StatementOptions& options, QifContent& content) : options_(options), content_(content) {
+        Reset();
+    }
+
+    void Line(std::u16string_view line) {
+        line = TrimControls(line);
+        if (line.empty()) return;
+        const char16_t code = line.front();
+        const std::u16string_view value = line.substr(1);
+        if (code == u'!') {
+            Header(UpperAscii(value), value);
+            return;
+        }
+        switch (section_) {
+        case Section::Transactions:
+            TransactionLine(code, value);
+            break;
+        case Section::AccountList:
+            if (code == u'N') accountName_ = TrimControls(value);
+            break;
+        case Section::Categories:
+            CategoryLine(code, value);
+            break;
+        case Section::Ignored:
+            break;
+        }
+    }
+
+private:
+    void Header(const std::u16string& upper, std::u16string_view value) {
+        static constexpr std::u16string_view kTransactionTypes[] = {
+            u"TYPE:BANK", u"TYPE:CASH", u"TYPE:CCARD", u"TYPE:INVST", u"TYPE:OTH A", u"TYPE:OTH L"};
+        for (const auto type : kTransactionTypes)
+            if (upper == type) {
+                section_ = Section::Transactions;
+                accountType_ = value.substr(5);
+                return;
+            }
+        if (upper == u"ACCOUNT")
+            section_ = Section::AccountList;
+        else if (upper == u"TYPE:CAT")
+            section_ = Section::Categories;
+        else
+            section_ = Section::Ignored;
+    }
+
+    void CategoryLine(char16_t code, std::u16string_view value) {
+        if (code == u'N') {
+            categoryName_ = TrimControls(value);
+        } else if (code == u'^') {
+            if (!categoryName_.empty()) content_.categoryPaths.push_back(std::move(categoryName_));
+            categoryName_.clear();
+        }
+    }
+
+    void TransactionLine(char16_t code, std::u16string_view value) {
+        if (code == u'^') {
+            Emit();
+            return;
+        }
+        if (value.empty()) return;
+        switch (code) {
+        case u'D':
+            fields_ = true;
+            // Split lines carry the transaction's date: a D line among them is not the record's.
+            if (!inSplit_) {
+                if (const auto day =
+                        ReadStatementDate(value, options_.datePattern, options_.formats, options_.today)) {
+                    date_ = DateTimeOfDay(*day);
+                    dateUnreadable_ = false;
+                } else {
+                    date_ = DateTimeOfDay(options_.today);
+                    dateUnreadable_ = true;
+                }
+            }
+            break;
+        case u'T':
+            fields_ = true;
+            total_ = ParseStatementAmount(value, options_.decimal);
+            break;
+        case u'P':
+            fields_ = true;
+            if (UpperAscii(value) == u"OPENING BALANCE")
+                memo_ = kOpeningBalanceMarker;
+            else
+                payee_ = value;
+            break;
+        case u'M':
+            fields_ = true;
+            memo_ = value;
+            break;
+        case u'N':
+            fields_ = true;
+            checkNumber_ = value;
+            break;
+        case u'C': {
+            fields_ = true;
+            const std::u16string upper = UpperAscii(value);
+            status_ = upper == u"R" || upper == u"X" ? 2 : (value == u"*" || upper == u"C") ? 1 : 0;
+            break;
+        }
+        case u'L':
+            fields_ = true;
+            if (value.front() == u'[') {
+                if (memo_ != kOpeningBalanceMarker) transfer_ = InsideBrackets(value);
+            } else {
+                category_ = value;
+            }
+            break;
+        case u'S':
+            SplitCode(0);
+            if (value.front() == u'[')
+                splitTransfer_ = InsideBrackets(value);
+            else
+                splitCategory_ = value;
+            break;
+        case u'E':
+            SplitCode(1);
+            splitMemo_ = value;
+            break;
+        case u'$':
+            SplitCode(2);
+            splitAmount_ = ParseStatementAmount(value, options_.decimal);
+            break;
+        case u'%':
+            SplitCode(3);
+            splitAmount_ = ParseStatementAmount(value, options_.decimal) * total_ * 0.01;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void SplitCode(int code) {
+        fields_ = true;
+        if (!inSplit_) {
+            inSplit_ = true;
+            ++splitGroup_;
+        }
+        if (seen_[code]) {
+            EmitSplit();
+            splitAmount_ = 0;
+            splitMemo_.clear();
+            splitTransfer_.clear();
+            splitCategory_.clear();
+            seen_[0] = seen_[1] = seen_[2] = seen_[3] = false;
+        }
+        seen_[code] = true;
+    }
+
+    // Built in place at the end of the list: a record is large, and moving it costs a copy.
+    ImportTransactionInfo& Common() {
+        ImportTransactionInfo& record = content_.records.emplace_back();
+        record.Date = date_;
+        record.DateUnreadable = dateUnreadable_;
+        record.Status = status_;
+        record.Payee = payee_;
+        record.CheckNumber = checkNumber_;
+        record.StatementAccount = accountName_;
+        record.AccountType = accountType_;
+        return record;
+    }
+
+    void EmitSplit() {
+        ImportTransactionInfo& record = Common();
+        record.SplitGroup = splitGroup_;
+        record.Kind = !splitTransfer_.empty() ? 2 : splitAmount_ >= 0 ? 1 : 0;
+        record.Amount = splitAmount_;
+        record.Account = splitTransfer_;
+        record.Name = splitMemo_;
+        record.Comment = memo_;
+        record.Category = splitCategory_;
+    }
+
+    void Emit() {
+        // A "^" with no field line since the last one closes nothing ("^^", or a "^" right after
+        // a header): it is no transaction.
+        if (fields_) {
+            if (inSplit_) {
+                EmitSplit();
+            } else {
+                ImportTransactionInfo& record = Common();
+                record.Kind = !transfer_.empty() ? 2 : total_ >= 0 ? 1 : 0;
+                record.Amount = total_;
+                record.Account = std::move(transfer_);
+                record.Name = std::move(memo_);
+                record.Category = std::move(category_);
+            }
+        }
+        Reset();
+    }
+
+    void Reset() {
+        date_ = DateTimeOfDay(options_.today);
+        dateUnreadable_ = false;
+        total_ = 0;
+        memo_.clear();
+        payee_.clear();
+        checkNumber_.clear();
+        status_ = 1;
+        transfer_.clear();
+        category_.clear();
+        inSplit_ = false;
+        splitAmount_ = 0;
+        splitMemo_.clear();
+        splitTransfer_.clear();
+        splitCategory_.clear();
+        seen_[0] = seen_[1] = seen_[2] = seen_[3] = false;
+        fields_ = false;
+    }
+
+    const StatementOptions& options_;
+    QifContent& content_;
+    Section section_ = Section::Transactions;
+    std::u16string accountName_;
+    std::u16string accountType_;
+    std::u16string categoryName_;
+
+    double date_ = 0;
+    bool dateUnreadable_ = false;
+    double total_ = 0;
+    std::u16string memo_;
+    std::u16string payee_;
+    std::u16string checkNumber_;
+    uint8_t status_ = 1;
+    std::u16string transfer_;
+    std::u16string category_;
+    bool inSplit_ = false;
+    uint64_t splitGroup_ = 0;
+    double splitAmount_ = 0;
+    std::u16string splitMemo_;
+    std::u16string splitTransfer_;
+    std::u16string splitCategory_;
+    bool seen_[4] = {false, false, false, false};
+    bool fields_ = false;
+};
+
+} // namespace
+
+void ParseQifText(std::u16string_view text, const StatementOptions& options, QifContent& content) {
+    content.records.clear();
+    content.categoryPaths.clear();
+    std::size_t carets = text.starts_with(u'^') ? 1 : 0;
+    for (std::size_t at = text.find(u"\n^"); at != std::u16string_view::npos; at = text.find(u"\n^", at + 2))
+        ++carets;
+    content.records.reserve(RecordsToReserve(carets, text.size()));
+    QifParser parser(options, content);
+    TLineCursor cursor(text);
+    for (std::u16string_view line; cursor.Next(line);)
+        parser.Line(line);
+}
+
+StatementResult ParseQifFile(const std::filesystem::path& path, const StatementOptions& options,
+                             QifContent& content) {
+    std::string bytes;
+    if (const auto loaded = LoadStatementBytes(path, bytes); loaded != StatementResult::Ok) return loaded;
+    std::u16string text;
+    if (const auto decoded = DecodeStatement(bytes, options.encoding, options.ansiCodePage, text);
+        decoded != StatementResult::Ok)
+        return decoded;
+    bytes = std::string();
+    ParseQifText(text, options, content);
+    return StatementResult::Ok;
+}
+
+} // namespace ExportUtils

@@ -1,0 +1,233 @@
+#include "StatementConversion.h"
+
+#include <cmath>
+
+namespace ExportUtils {
+
+namespace {
+
+// The calendar day of a record's date-time value.
+tavix::ADate DayOf(double dateTime) {
+    tavix::ADate date;
+    date.AssignDateTime(dateTime);
+    return date;
+}
+
+TImportCandidate StartCandidate(const ImportTransactionInfo& record) {
+    TImportCandidate candidate;
+    candidate.transaction.description = record.Name;
+    candidate.transaction.comment = record.Comment;
+    candidate.transaction.date = DayOf(record.Date);
+    candidate.transaction.status = record.Status;
+    candidate.dateUnreadable = record.DateUnreadable;
+    // A guessed date is never imported unless the user checks the row himself.
+    candidate.selected = !record.DateUnreadable;
+    return candidate;
+}
+
+void PutChoice(tavix::TTransaction& transaction, int32_t choice, const std::u16string& value) {
+    switch (choice) {
+    case kChoiceCustomText1:
+        transaction.customText1 = value;
+        break;
+    case kChoiceCustomText2:
+        transaction.customText2 = value;
+        break;
+    case kChoiceDescription:
+        transaction.description = value;
+        break;
+    case kChoiceNotes:
+        transaction.comment = value;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+TAccountNames::TAccountNames(const std::vector<tavix::TAccount>& accounts) {
+    names_.reserve(accounts.size());
+    for (const tavix::TAccount& account : accounts)
+        names_.emplace_back(UpperCaseName(account.name), account.header.id);
+}
+
+uint64_t TAccountNames::Find(std::u16string_view name) const {
+    if (name.empty()) return 0;
+    const std::u16string wanted = UpperCaseName(name);
+    for (const auto& [upper, id] : names_)
+        if (upper == wanted) return id;
+    return 0;
+}
+
+void BuildCsvCandidates(const ImportRecords& records, uint64_t defaultAccount, const TAccountNames& accounts,
+                        const tavix::TTavixDB& db, TPendingPaths& paths,
+                        std::vector<TImportCandidate>& candidates) {
+    candidates.clear();
+    candidates.reserve(records.size());
+    for (ImportTransactionInfo r : records) {
+        TImportCandidate candidate = StartCandidate(r);
+        tavix::TTransaction& t = candidate.transaction;
+        t.category = paths.Resolve(tavix::kRootTransactions, r.Category);
+        t.familyMember = paths.Resolve(tavix::kRootFamilyMembers, r.FamilyMember);
+        t.payee = paths.Resolve(tavix::kRootPayees, r.Payee);
+        t.project = paths.Resolve(tavix::kRootProjects, r.Project);
+        for (const std::u16string& tag : r.Tags)
+            if (const uint64_t id = paths.Resolve(tavix::kRootTags, tag)) t.tags.push_back(id);
+
+        if (!r.HasAmount && !r.HasDebit && !r.HasCredit) {
+            r.Amount = r.Price * r.Quantity;
+            r.HasAmount = true;
+        }
+        // A debit column holds money out however the bank signs it; an empty-valued debit beside
+        // a credit is the unused column of a credit line, not an expense of nothing.
+        if (r.HasDebit && r.HasCredit && r.Debit == 0 && r.Credit != 0) r.HasDebit = false;
+        const double debit = std::fabs(r.Debit);
+
+        uint64_t withdraw = accounts.Find(r.WithdrawAccount);
+        uint64_t target = accounts.Find(r.TargetAccount);
+        if (withdraw == 0 && target == 0) {
+            if (const auto colon = r.Account.find(u':'); colon != std::u16string::npos) {
+                withdraw = accounts.Find(std::u16string_view(r.Account).substr(0, colon));
+                target = accounts.Find(std::u16string_view(r.Account).substr(colon + 1));
+                if (withdraw != 0 && target == 0)
+                    target = defaultAccount;
+                else if (withdraw == 0 && target != 0)
+                    withdraw = defaultAccount;
+            }
+        }
+
+        if (withdraw != 0 && target == 0) {
+            t.sourceAccount = withdraw;
+            t.amountOut = r.HasAmount ? r.Amount : debit;
+        } else if (withdraw == 0 && target != 0) {
+            t.targetAccount = target;
+            t.amountIn = r.HasAmount ? r.Amount : r.Credit;
+        } else if (withdraw == 0 && target == 0) {
+            if (const uint64_t named = accounts.Find(r.Account)) defaultAccount = named;
+            if (r.HasAmount) {
+                if (r.Amount < 0) {
+                    t.sourceAccount = defaultAccount;
+                    t.amountOut = std::fabs(r.Amount);
+                } else {
+                    t.targetAccount = defaultAccount;
+                    t.amountIn = std::fabs(r.Amount);
+                }
+            } else if (r.HasDebit) {
+                t.sourceAccount = defaultAccount;
+                t.amountOut = debit;
+            } else if (r.HasCredit) {
+                t.targetAccount = defaultAccount;
+                t.amountIn = r.Credit;
+            }
+        } else {
+            t.sourceAccount = withdraw;
+            t.targetAccount = target;
+            if (r.HasDebit && r.HasCredit) {
+                t.amountOut = debit;
+                t.amountIn = std::fabs(r.Credit);
+            } else {
+                if (!r.HasAmount) {
+                    if (r.HasDebit)
+                        r.Amount = -debit;
+                    else if (r.HasCredit)
+                        r.Amount = std::fabs(r.Credit);
+                }
+                const double amount = std::fabs(r.Amount);
+                if (r.Amount < 0) {
+                    t.amountOut = amount;
+                    t.amountIn = static_cast<double>(amount * db.GetAccountsExRate(withdraw, target));
+                } else {
+                    t.amountIn = amount;
+                    t.amountOut = static_cast<double>(amount * db.GetAccountsExRate(target, withdraw));
+                }
+            }
+        }
+        if (t.sourceAccount != 0 && t.sourceAccount == t.targetAccount) t.amountIn = t.amountOut;
+
+        if ((t.sourceAccount != 0) != (t.targetAccount != 0)) {
+            if (r.HasQuantity) {
+                t.quantity = std::fabs(r.Quantity);
+                if (r.Quantity < 0) {
+                    if (t.sourceAccount != 0)
+                        t.amountOut = -std::fabs(t.amountOut);
+                    else
+                        t.amountIn = -std::fabs(t.amountIn);
+                }
+            } else {
+                t.quantity = r.Price > 0 ? std::fabs(r.Amount) / r.Price : 1.0;
+            }
+        }
+        candidates.push_back(std::move(candidate));
+    }
+}
+
+std::optional<TImportCandidate> ConvertQifRecord(const ImportTransactionInfo& record, uint64_t chosenAccount,
+                                                 const TQifChoices& choices, const TAccountNames& accounts,
+                                                 const tavix::TTavixDB& db, TPendingPaths& paths) {
+    const bool openingBalance = record.Name == kOpeningBalanceMarker;
+    if (openingBalance && choices.skipOpeningBalance) return std::nullopt;
+    TImportCandidate candidate = StartCandidate(record);
+    tavix::TTransaction& t = candidate.transaction;
+    t.splitId = record.SplitGroup;
+    if (openingBalance) t.description = choices.openingBalanceText;
+    t.quantity = 1.0;
+
+    PutChoice(t, choices.checkNumber, record.CheckNumber);
+    if (choices.payee == kChoicePayee)
+        t.payee = paths.Resolve(tavix::kRootPayees, record.Payee);
+    else
+        PutChoice(t, choices.payee, record.Payee);
+
+    const double amount = std::fabs(record.Amount);
+    if (record.Kind == 0) {
+        t.category = paths.Resolve(tavix::kRootExpense, record.Category);
+        t.sourceAccount = chosenAccount;
+        t.amountOut = amount;
+    } else if (record.Kind == 1) {
+        t.category = paths.Resolve(tavix::kRootIncome, record.Category);
+        t.targetAccount = chosenAccount;
+        t.amountIn = amount;
+    } else {
+        t.category = paths.Resolve(tavix::kRootTransactions, record.Category);
+        const uint64_t other = accounts.Find(record.Account);
+        // An account the data base does not hold has no currency to convert into.
+        const double rate =
+            other != 0 ? static_cast<double>(db.GetAccountsExRate(chosenAccount, other)) : 1.0;
+        if (record.Amount >= 0) {
+            t.sourceAccount = other;
+            t.amountOut = amount * rate;
+            t.targetAccount = chosenAccount;
+            t.amountIn = amount;
+        } else {
+            t.sourceAccount = chosenAccount;
+            t.amountOut = amount;
+            t.targetAccount = other;
+            t.amountIn = amount * rate;
+        }
+    }
+    return candidate;
+}
+
+TImportCandidate ConvertOfxRecord(const ImportTransactionInfo& record, uint64_t chosenAccount,
+                                  int32_t transactionIdChoice, int32_t checkNumberChoice,
+                                  TPendingPaths& paths) {
+    TImportCandidate candidate = StartCandidate(record);
+    tavix::TTransaction& t = candidate.transaction;
+    t.quantity = 1.0;
+    PutChoice(t, transactionIdChoice, record.TransactionId);
+    PutChoice(t, checkNumberChoice, record.CheckNumber);
+    const double amount = std::fabs(record.Amount);
+    if (record.Kind == 0) {
+        t.category = paths.Resolve(tavix::kRootExpense, record.Category);
+        t.sourceAccount = chosenAccount;
+        t.amountOut = amount;
+    } else {
+        t.category = paths.Resolve(tavix::kRootIncome, record.Category);
+        t.targetAccount = chosenAccount;
+        t.amountIn = amount;
+    }
+    return candidate;
+}
+
+} // namespace ExportUtils

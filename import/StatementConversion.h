@@ -1,0 +1,70 @@
+#pragma once
+// Statement records to candidate transactions of the import preview: which account the money
+// leaves or enters, the amounts on each side, and the references the paths name.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CategoryPaths.h"
+#include "QifReader.h"
+#include "StatementRecord.h"
+#include "TavixDB.h"
+
+namespace ExportUtils {
+
+// A transaction the import would add, and whether it is checked in the preview. Its references
+// may be stand-ins of the import's pending paths until the import is confirmed.
+struct TImportCandidate {
+    tavix::TTransaction transaction;
+    bool selected = true;
+    bool dateUnreadable = false;
+};
+
+// The accounts a statement's names are looked up in: the first whose name matches ignoring case
+// (blanks count); 0 for an empty name or no match.
+class TAccountNames {
+public:
+    explicit TAccountNames(const std::vector<tavix::TAccount>& accounts);
+    uint64_t Find(std::u16string_view name) const;
+
+private:
+    std::vector<std::pair<std::u16string, uint64_t>> names_; // upper-cased, in list order
+};
+
+// CSV and text rows: the default account takes what names no account, and an account cell that
+// names one becomes the default for that row and the rows after it.
+void BuildCsvCandidates(const ImportRecords& records, uint64_t defaultAccount, const TAccountNames& accounts,
+                        const tavix::TTavixDB& db, TPendingPaths& paths,
+                        std::vector<TImportCandidate>& candidates);
+
+// Where the QIF dialog's two choice lists put the check number and the payee.
+enum FieldChoice : int32_t {
+    kChoiceNone = 0,
+    kChoiceCustomText1 = 1,
+    kChoiceCustomText2 = 2,
+    kChoiceDescription = 3,
+    kChoiceNotes = 4,
+    kChoicePayee = 5, // the payee reference; only for the payee
+};
+
+struct TQifChoices {
+    int32_t checkNumber = kChoiceNone;
+    int32_t payee = kChoicePayee;
+    bool skipOpeningBalance = false;
+    std::u16string openingBalanceText = u"Opening balance";
+};
+
+// A QIF record booked to the chosen account; nullopt for an opening balance that is skipped.
+std::optional<TImportCandidate> ConvertQifRecord(const ImportTransactionInfo& record, uint64_t chosenAccount,
+                                                 const TQifChoices& choices, const TAccountNames& accounts,
+                                                 const tavix::TTavixDB& db, TPendingPaths& paths);
+
+// An OFX record booked to the chosen account, its amount unconverted; the bank's transaction id
+// and the check number go where the two choices say (the check number wins a shared field).
+TImportCandidate ConvertOfxRecord(const ImportTransactionInfo& record, uint64_t chosenAccount,
+                                  int32_t transactionIdChoice, int32_t checkNumberChoice,
+                                  TPendingPaths& paths);
+
+} // namespace ExportUtils

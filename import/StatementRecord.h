@@ -1,0 +1,84 @@
+#pragma once
+// One parsed statement line, as the three statement readers fill it and the import dialogs read
+// it, and the options and results the readers share.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CivilDate.h"
+#include "FormatSettings.h"
+
+namespace ExportUtils {
+
+struct ImportTransactionInfo {
+    uint64_t SplitGroup = 0; // non-zero ties the split lines of one QIF transaction together
+    uint8_t Kind = 0;        // 0 expense, 1 income, 2 transfer
+    bool HasAmount = false;
+    bool HasDebit = false;
+    bool HasCredit = false;
+    bool HasPrice = false;
+    bool HasQuantity = false;
+    double Date = 0; // days since 1899-12-30; the reader sets today unless the file says otherwise
+    double Amount = 0;
+    double Debit = 0;
+    double Credit = 0;
+    double Quantity = 1.0;
+    double Price = 0;   // always the absolute value
+    uint8_t Status = 1; // 0 uncleared, 1 cleared, 2 reconciled
+    std::u16string Account;
+    std::u16string WithdrawAccount;
+    std::u16string TargetAccount;
+    std::u16string Name;
+    std::u16string Comment;
+    std::u16string Category;
+    std::u16string FamilyMember;
+    std::u16string Payee;
+    std::u16string Project;
+    std::vector<std::u16string> Tags;
+    std::u16string CheckNumber;
+    std::u16string TransactionId;
+    // The date cell or field was there but did not read as a date: the record keeps the date it
+    // would otherwise have had, and the import leaves it unchecked so that no guess is imported.
+    bool DateUnreadable = false;
+    // Where the line came from, for showing and counting per account: the statement's own account
+    // (OFX ACCTID, the QIF account list's last name) and its kind ("Bank", "CCard", "Invst", ...).
+    std::u16string StatementAccount;
+    std::u16string AccountType;
+};
+
+using ImportRecords = std::vector<ImportTransactionInfo>;
+
+// Encoding codes of the import dialogs.
+enum StatementEncoding : int32_t {
+    kEncodingAuto = 0, // by byte-order mark, else the system code page
+    kEncodingAnsi = 1,
+    kEncodingUtf16Le = 2,
+    kEncodingUtf16Be = 3,
+    kEncodingUtf8 = 4,
+};
+
+// A statement larger than this is refused before it is read: no bank statement comes near it,
+// and it keeps a damaged or hostile file from taking the memory of the machine.
+inline constexpr std::uint64_t kMaxStatementBytes = 256ull * 1024 * 1024;
+
+enum class StatementResult : uint8_t {
+    Ok = 0,
+    FileNotFound,
+    Unreadable,    // the file could not be opened or read
+    TooLarge,      // above kMaxStatementBytes
+    BadEncoding,   // the code page is unknown to the system
+    ErrorResponse, // an OFX reply whose status is an error: nothing to import
+    NotStatement,  // the file holds no statement of the format at all
+};
+
+struct StatementOptions {
+    int32_t encoding = kEncodingAuto;
+    std::string ansiCodePage = "windows-1252";
+    char16_t decimal = u'.';
+    std::u16string datePattern = u"MM/dd/yyyy";
+    // Month names for patterns with MMM; English names are always understood as well.
+    Settings::TFormatSettings formats;
+    DayCount today = 0;
+};
+
+} // namespace ExportUtils

@@ -1,0 +1,350 @@
+// The currencies window, the currency editor and the exchange-rate editor, driven through their
+// real widgets; every dialog they open is answered by the test responder.
+
+#include "CurrencyRules.h"
+#include "DataBaseAccess.h"
+#include "DirectoriesTestSupport.h"
+#include "UnitCurrences.h"
+#include "UnitDownloadRates.h"
+#include "UnitEditCurrency.h"
+#include "UnitExchangeRate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+class CurrencyWindows : public DirectoriesTest {
+protected:
+    CurrencyWindows() {
+        euro = AddCurrency(u"Euro", u"EUR");
+        pound = AddCurrency(u"Pound", u"GBP", true, false);
+        dollar = AddCurrency(u"US dollar", u"USD", true, true, true);
+        yen = AddCurrency(u"Yen", u"JPY");
+    }
+
+    std::vector<std::u16string> Names(const TFormCurrences& form) const {
+        std::vector<std::u16string> names;
+        for (const tavix::TCurrency& currency : form.Rows())
+            names.push_back(currency.name);
+        return names;
+    }
+
+    // The window shown without its modal run, so the test drives it directly.
+    std::unique_ptr<TFormCurrences> OpenManager() {
+        auto form = std::make_unique<TFormCurrences>(nullptr);
+        form->Refresh();
+        form->show();
+        return form;
+    }
+
+    void Select(TFormCurrences& form, const std::u16string& name) {
+        for (std::size_t row = 0; row < form.Rows().size(); ++row)
+            if (form.Rows()[row].name == name) form.LBCurrences->setCurrentRow(static_cast<int>(row));
+    }
+
+    std::uint64_t euro = 0;
+    std::uint64_t pound = 0;
+    std::uint64_t dollar = 0;
+    std::uint64_t yen = 0;
+};
+
+TEST_F(CurrencyWindows, SearchMatchesNameOrCodeIgnoringCase) {
+    TTestResponder dialogs(FailTheTest());
+    auto form = OpenManager();
+    // Shown currencies first, then hidden ones, each by name.
+    EXPECT_EQ(Names(*form), (std::vector<std::u16string>{u"Euro", u"US dollar", u"Yen", u"Pound"}));
+    EXPECT_FALSE(form->SearchRightButton->isVisible());
+
+    struct Case {
+        const char* typed;
+        std::vector<std::u16string> names;
+    };
+    const Case cases[] = {
+        {"usd", {u"US dollar"}},
+        {"E", {u"Euro", u"Yen"}},
+        {"gbp", {u"Pound"}}, // hidden currencies are found too
+        {"zzz", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form->EdSearch->clear();
+        QTest::keyClicks(form->EdSearch, QString::fromLatin1(c.typed));
+        EXPECT_EQ(Names(*form), c.names);
+        EXPECT_TRUE(form->SearchRightButton->isVisible());
+        EXPECT_EQ(form->LBCurrences->currentRow(), c.names.empty() ? -1 : 0);
+        EXPECT_EQ(form->BtEdit->isEnabled(), !c.names.empty());
+        EXPECT_EQ(form->BtSetDefault->isEnabled(), !c.names.empty());
+    }
+    // Nothing listed: the row commands do nothing, from the buttons and from the keyboard.
+    EXPECT_FALSE(form->BtDel->isEnabled());
+    form->BtEnableClick();
+    QTest::keyClick(form->LBCurrences, Qt::Key_Delete);
+    EXPECT_EQ(Stored(euro).shown, 1);
+
+    form->EdSearchRightButtonClick();
+    EXPECT_TRUE(form->EdSearch->text().isEmpty());
+    EXPECT_EQ(form->Rows().size(), 4u);
+    EXPECT_EQ(form->LBCurrences->currentRow(), 0);
+}
+
+TEST_F(CurrencyWindows, DeleteIsRefusedWhileTheCurrencyIsInUse) {
+    // The user logged in cannot see the other user's hidden account; it still counts.
+    Db().currentUser = 77;
+    AddAccount(u"Visible", euro);
+    Db().currentUser = 88;
+    AddAccount(u"Someone else's", pound, 88, true);
+    Db().currentUser = 77;
+    auto group = std::make_unique<tavix::TAccGroup>();
+    group->currencyId = yen;
+    Db().AddEntry(group, tavix::NewEntryId());
+    const std::uint64_t franc = AddCurrency(u"Franc", u"CHF");
+    const std::uint64_t krone = AddCurrency(u"Krone", u"DKK");
+    Db().defaultCurrency = krone;
+
+    TTestResponder dialogs(FailTheTest());
+    auto form = OpenManager();
+    struct Case {
+        std::u16string name;
+        std::uint64_t id;
+        QString warning;
+    };
+    const Case cases[] = {
+        {u"Euro", euro, QStringLiteral("at least one account use it")},
+        {u"Pound", pound, QStringLiteral("at least one account use it")},
+        {u"Yen", yen, QStringLiteral("at least one account use it")},
+        {u"Krone", krone, QStringLiteral("default currency")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        Select(*form, c.name);
+        dialogs.ExpectMessage(c.warning, MessageButton::Ok);
+        form->BtDel->click();
+        EXPECT_NE(Db().FindEntry(c.id, tavix::kTableGeneral), nullptr);
+    }
+
+    // A built-in currency offers no Delete, neither by button nor by key.
+    Select(*form, u"US dollar");
+    EXPECT_FALSE(form->BtDel->isEnabled());
+    QTest::keyClick(form->LBCurrences, Qt::Key_Delete);
+    EXPECT_NE(Db().FindEntry(dollar, tavix::kTableGeneral), nullptr);
+
+    // A free one asks first; No keeps it, Yes deletes it as one step that Undo takes back.
+    Select(*form, u"Franc");
+    dialogs.ExpectMessage(QStringLiteral("Delete currency \"Franc\"?"), MessageButton::No);
+    QTest::keyClick(form->LBCurrences, Qt::Key_Delete);
+    EXPECT_NE(Db().FindEntry(franc, tavix::kTableGeneral), nullptr);
+    Select(*form, u"Franc");
+    dialogs.ExpectMessage(QStringLiteral("Delete currency \"Franc\"?"), MessageButton::Yes);
+    form->BtDel->click();
+    EXPECT_EQ(Db().FindEntry(franc, tavix::kTableGeneral), nullptr);
+    EXPECT_EQ(form->LBCurrences->currentRow(), 0);
+    EXPECT_EQ(Db().GetUndoKind(), 4);
+    UndoStep(Db());
+    EXPECT_EQ(Stored(franc).name, u"Franc");
+}
+
+TEST_F(CurrencyWindows, DefaultAndShowHideChangeAtOnce) {
+    TTestResponder dialogs(FailTheTest());
+    auto form = OpenManager();
+
+    Select(*form, u"Yen");
+    form->BtSetDefault->click();
+    EXPECT_EQ(Db().defaultCurrency, yen);
+    // The default is no undo step.
+    EXPECT_EQ(Db().GetUndoKind(), 0);
+
+    Select(*form, u"Euro");
+    EXPECT_EQ(form->BtEnable->text(), QStringLiteral("Disable"));
+    form->BtEnable->click();
+    EXPECT_EQ(Stored(euro).shown, 0);
+    // The list is refilled: the hidden Euro moves among the hidden ones, the first row selected.
+    EXPECT_EQ(Names(*form), (std::vector<std::u16string>{u"US dollar", u"Yen", u"Euro", u"Pound"}));
+    EXPECT_EQ(form->LBCurrences->currentRow(), 0);
+    Select(*form, u"Euro");
+    EXPECT_EQ(form->BtEnable->text(), QStringLiteral("Enable"));
+
+    EXPECT_EQ(Db().GetUndoKind(), 3);
+    UndoStep(Db());
+    EXPECT_EQ(Stored(euro).shown, 1);
+    EXPECT_EQ(Db().defaultCurrency, yen);
+}
+
+TEST_F(CurrencyWindows, AddAndEditGoThroughTheEditor) {
+    TTestResponder dialogs(FailTheTest());
+    auto form = OpenManager();
+
+    dialogs.ExpectModal(QStringLiteral("FormEditCurrency"), [](QDialog& dialog) {
+        auto& editor = static_cast<TFormEditCurrency&>(dialog);
+        // A new currency opens blank, two decimals, shown, and as default while there is none.
+        EXPECT_TRUE(editor.EdFullName->text().isEmpty());
+        EXPECT_TRUE(editor.FormatItems[2]->isChecked());
+        EXPECT_TRUE(editor.AlignItems[0]->isChecked());
+        EXPECT_FALSE(editor.CBHidden->isChecked());
+        EXPECT_TRUE(editor.CBDefault->isChecked());
+        EXPECT_TRUE(editor.EdCode->isEnabled());
+        QTest::keyClicks(editor.EdFullName, QStringLiteral("Franc"));
+        QTest::keyClicks(editor.EdCode, QStringLiteral("CH"));
+        editor.CBUpdateExRate->click();
+        editor.FormatItems[3]->click();
+        editor.BtOk->click();
+    });
+    form->BtAdd->click();
+    ASSERT_EQ(Names(*form).size(), 5u);
+    Select(*form, u"Franc");
+    const tavix::TCurrency franc = form->Rows()[static_cast<std::size_t>(form->LBCurrences->currentRow())];
+    EXPECT_EQ(franc.GetCode(), u"CH");
+    EXPECT_EQ(franc.code[2], 0);
+    EXPECT_EQ(franc.decimals, 3);
+    EXPECT_EQ(franc.updateRate, 1);
+    EXPECT_EQ(franc.shown, 1);
+    EXPECT_EQ(Db().defaultCurrency, franc.header.id);
+    EXPECT_EQ(Db().GetUndoKind(), 2);
+
+    // Enter on a built-in row edits it: the code stays locked; Cancel changes nothing.
+    Select(*form, u"US dollar");
+    dialogs.ExpectModal(QStringLiteral("FormEditCurrency"), [](QDialog& dialog) {
+        auto& editor = static_cast<TFormEditCurrency&>(dialog);
+        EXPECT_EQ(editor.EdCode->text(), QStringLiteral("USD"));
+        EXPECT_FALSE(editor.EdCode->isEnabled());
+        QTest::keyClicks(editor.EdFullName, QStringLiteral(" changed"));
+        editor.BtCancel->click();
+    });
+    QTest::keyClick(form->LBCurrences, Qt::Key_Return);
+    EXPECT_EQ(Stored(dollar).name, u"US dollar");
+    EXPECT_EQ(Db().GetUndoKind(), 2);
+
+    // Editing and hiding is one step; Undo restores the fields but not the default.
+    Select(*form, u"Euro");
+    dialogs.ExpectModal(QStringLiteral("FormEditCurrency"), [](QDialog& dialog) {
+        auto& editor = static_cast<TFormEditCurrency&>(dialog);
+        editor.EdFullName->setText(QStringLiteral("Euro area"));
+        editor.CBHidden->click();
+        editor.CBDefault->click();
+        editor.BtOk->click();
+    });
+    form->BtEdit->click();
+    EXPECT_EQ(Stored(euro).name, u"Euro area");
+    EXPECT_EQ(Stored(euro).shown, 0);
+    EXPECT_EQ(Db().defaultCurrency, euro);
+    UndoStep(Db());
+    EXPECT_EQ(Stored(euro).name, u"Euro");
+    EXPECT_EQ(Stored(euro).shown, 1);
+    EXPECT_EQ(Db().defaultCurrency, euro);
+}
+
+TEST_F(CurrencyWindows, RefusedStoreIsReportedAndLeavesTheDefaultAlone) {
+    // Another user's read-only currency: the logged-in user may not change it.
+    Db().currentUser = 88;
+    const std::uint64_t theirs = AddCurrency(u"Their money", u"THM");
+    auto entry = std::make_unique<tavix::TCurrency>(Stored(theirs));
+    entry->header.readOnly = 1;
+    ASSERT_TRUE(Db().StoreEntry(entry));
+    Db().currentUser = 77;
+    Db().defaultCurrency = yen;
+
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditCurrency"), [](QDialog& dialog) {
+        auto& editor = static_cast<TFormEditCurrency&>(dialog);
+        editor.EdFullName->setText(QStringLiteral("Mine now"));
+        editor.CBDefault->click();
+        editor.BtOk->click();
+    });
+    dialogs.ExpectMessage(QStringLiteral("could not be saved"), MessageButton::Ok);
+    TFormEditCurrency editor(nullptr);
+    EXPECT_EQ(editor.Execute(theirs), 0u);
+    EXPECT_EQ(Stored(theirs).name, u"Their money");
+    EXPECT_EQ(Db().defaultCurrency, yen);
+}
+
+TEST_F(CurrencyWindows, RateEditorStoresEveryChangeOfTheField) {
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [this](QDialog& dialog) {
+        auto& form = static_cast<TFormExchangeRate&>(dialog);
+        // Only shown currencies; both lists on the first, so the field is off and shows 1.
+        ASSERT_EQ(form.CurrenciesList1->count(), 3);
+        EXPECT_EQ(form.CurrenciesList1->currentIndex(), 0);
+        EXPECT_EQ(form.CurrenciesList2->currentIndex(), 0);
+        EXPECT_FALSE(form.EdRateValue->isEnabled());
+        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("1"));
+        EXPECT_EQ(form.LbCode->text(), QStringLiteral("1 EUR ="));
+
+        form.CurrenciesList2->setCurrentIndex(1); // US dollar
+        form.CurrenciesList1Click();
+        ASSERT_TRUE(form.EdRateValue->isEnabled());
+        form.EdRateValue->selectAll();
+        QTest::keyClicks(form.EdRateValue, QStringLiteral("1.2"));
+        EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.2);
+        QTest::keyClicks(form.EdRateValue, QStringLiteral("5"));
+        EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.25);
+        // Operators never reach the field, a leading minus does (and is no rate: red, 1 stored).
+        QTest::keyClicks(form.EdRateValue, QStringLiteral("*"));
+        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("1.25"));
+
+        form.CurrenciesList1->setCurrentIndex(1);
+        form.CurrenciesList2->setCurrentIndex(0);
+        form.CurrenciesList1Click();
+        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("0.8"));
+        EXPECT_EQ(form.LbCode->text(), QStringLiteral("1 USD ="));
+
+        form.EdRateValue->clear();
+        EXPECT_DOUBLE_EQ(Rate(dollar, euro), 1.0);
+        EXPECT_EQ(form.EdRateValue->palette().color(QPalette::Text), QColor(Qt::red));
+        QTest::keyClick(form.EdRateValue, Qt::Key_Home);
+        QTest::keyClicks(form.EdRateValue, QStringLiteral("-2"));
+        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("-2"));
+        EXPECT_DOUBLE_EQ(Rate(dollar, euro), 1.0);
+        form.EdRateValue->setText(QStringLiteral("0.9"));
+        EXPECT_NE(form.EdRateValue->palette().color(QPalette::Text), QColor(Qt::red));
+        form.BtExit->click();
+    });
+    TFormExchangeRate form(nullptr);
+    form.Execute();
+    EXPECT_DOUBLE_EQ(Rate(dollar, euro), 0.9);
+    // Everything typed is one step.
+    EXPECT_EQ(Db().GetUndoKind(), 3);
+    UndoStep(Db());
+    EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.0);
+    EXPECT_EQ(Db().GetUndoKind(), 0);
+}
+
+TEST_F(CurrencyWindows, RatesTypedAfterADownloadAreAStepOfTheirOwn) {
+    // An unrelated earlier step that the typed rates must not join.
+    Db().BeginUndoStep(2);
+    const std::uint64_t franc = AddCurrency(u"Franc", u"CHF", false);
+    LocalHttpServer server([](const QUrl&) { return ServedReply{200, "\"EURUSD=X\",1.1\r\n"}; });
+    PointServicesAt(server);
+
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [&dialogs, this](QDialog& dialog) {
+        auto& form = static_cast<TFormExchangeRate&>(dialog);
+        dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [](QDialog& download) {
+            static_cast<TFormDownloadRates&>(download).BtDownload->click();
+        });
+        form.BtDownload->click();
+        form.CurrenciesList2->setCurrentIndex(form.CurrenciesList2->findText(QStringLiteral("Yen")));
+        form.CurrenciesList1Click();
+        form.EdRateValue->setText(QStringLiteral("160"));
+        form.BtExit->click();
+    });
+    TFormExchangeRate form(nullptr);
+    form.Execute();
+    EXPECT_DOUBLE_EQ(Rate(euro, yen), 160);
+    EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.1);
+
+    ASSERT_EQ(Db().GetUndoKind(), 3);
+    UndoStep(Db());
+    EXPECT_DOUBLE_EQ(Rate(euro, yen), 1.0);
+    // The download itself is no step.
+    EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.1);
+    EXPECT_NE(Db().FindEntry(franc, tavix::kTableGeneral), nullptr);
+    EXPECT_EQ(Db().GetUndoKind(), 2);
+}
+
+} // namespace

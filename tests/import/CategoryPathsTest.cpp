@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "CategoryPaths.h"
+#include "ImportFixture.h"
+
+using namespace ExportUtils;
+using namespace importtest;
+
+class CategoryPathsTest : public ImportFixture {
+protected:
+    uint64_t Find(std::u16string_view path, bool create, uint64_t kind = tavix::kRootExpense) {
+        return FindOrCreateCategory(kind, path, u":", create, db);
+    }
+    uint64_t ChildNamed(uint64_t parent, std::u16string_view name) {
+        std::vector<tavix::TCategory> children;
+        db.GetChildren(parent, children, true);
+        for (const auto& child : children)
+            if (child.name == name) return child.header.id;
+        return 0;
+    }
+};
+
+TEST_F(CategoryPathsTest, LookupWithoutCreating) {
+    struct Case {
+        const char16_t* path;
+        uint64_t expected;
+    };
+    const Case cases[] = {
+        {u"", 0},        {u"Food:Groceries", food},                           // the deepest level that exists
+        {u"FOOD", food}, {u"Food:", food},          {u"Food : Groceries", 0}, // blanks are part of the names
+        {u"Hidden", 0}, // another user's hidden category is not there
+        {u"Drinks", 0},
+    };
+    db.currentUser = AddUser(u"Importer");
+    const std::size_t before = CategoryCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path)));
+        EXPECT_EQ(Find(c.path, false), c.expected);
+    }
+    EXPECT_EQ(CategoryCount(), before);
+}
+
+TEST_F(CategoryPathsTest, CreatingAddsOnlyTheMissingLevels) {
+    const uint64_t groceries = Find(u"Food:Groceries", true);
+    ASSERT_NE(groceries, 0u);
+    EXPECT_EQ(Category(groceries)->parentId, food);
+    EXPECT_EQ(Name(groceries), u"Groceries");
+    EXPECT_EQ(Find(u"FOOD:groceries", true), groceries);
+
+    const uint64_t c3 = Find(u"A:B:C", true, tavix::kRootFamilyMembers);
+    const uint64_t b2 = Category(c3)->parentId;
+    const uint64_t a1 = Category(b2)->parentId;
+    EXPECT_EQ(Category(a1)->parentId, tavix::kRootFamilyMembers);
+    EXPECT_EQ(Name(a1), u"A");
+    EXPECT_EQ(Name(b2), u"B");
+
+    // A visible namesake of the hidden category; an empty level is a name like any other.
+    db.currentUser = AddUser(u"Importer");
+    const uint64_t visible = Find(u"Hidden", true);
+    EXPECT_NE(visible, hidden);
+    const uint64_t empty = Find(u"::x", true);
+    EXPECT_EQ(Name(empty), u"x");
+    EXPECT_EQ(Name(Category(empty)->parentId), u"");
+}
+
+TEST_F(CategoryPathsTest, DepthIsCappedAndCreatedEntriesBelongToTheUser) {
+    std::u16string deep;
+    for (int i = 0; i < 200; ++i)
+        deep += u"L:";
+    const std::size_t before = CategoryCount();
+    EXPECT_NE(Find(deep, true), 0u);
+    EXPECT_EQ(CategoryCount() - before, kMaxPathLevels);
+
+    db.currentUser = other;
+    const uint64_t mine = Find(u"Mine", true);
+    EXPECT_EQ(Category(mine)->header.owner, other);
+}
+
+TEST_F(CategoryPathsTest, PendingPathsCreateNothingUntilCommittedInTheImportStep) {
+    const std::size_t before = CategoryCount();
+    TPendingPaths paths(db);
+    EXPECT_EQ(paths.Resolve(tavix::kRootExpense, u"Food"), food);
+    EXPECT_EQ(paths.Resolve(tavix::kRootExpense, u""), 0u);
+    const uint64_t groceries = paths.Resolve(tavix::kRootExpense, u"Food:Groceries");
+    EXPECT_TRUE(TPendingPaths::IsStandIn(groceries));
+    EXPECT_EQ(paths.Resolve(tavix::kRootExpense, u"FOOD:GROCERIES"), groceries);
+    const uint64_t payee = paths.Resolve(tavix::kRootPayees, u"Food:Groceries");
+    EXPECT_NE(payee, groceries); // another kind, another path
+    EXPECT_EQ(paths.PendingCount(), 2u);
+    EXPECT_EQ(CategoryCount(), before);
+
+    tavix::TTransaction transaction;
+    transaction.category = groceries;
+    transaction.payee = payee;
+    transaction.familyMember = food;
+    transaction.tags = {groceries};
+
+    db.BeginUndoStep(tavix::kUndoImport);
+    paths.Commit();
+    paths.Apply(transaction);
+    EXPECT_EQ(transaction.category, ChildNamed(food, u"Groceries"));
+    EXPECT_EQ(transaction.familyMember, food);
+    EXPECT_EQ(transaction.tags, std::vector<uint64_t>{transaction.category});
+    EXPECT_EQ(Name(transaction.payee), u"Groceries");
+    EXPECT_EQ(CategoryCount(), before + 3);
+
+    // Undoing the import's step takes the new entries with it.
+    db.Undo();
+    EXPECT_EQ(CategoryCount(), before);
+}

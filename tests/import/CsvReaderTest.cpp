@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CsvReader.h"
+#include "ImportTestSupport.h"
+#include "IniDocument.h"
+
+using namespace ExportUtils;
+using namespace importtest;
+
+namespace {
+
+std::vector<std::vector<std::string>> Cut(std::string_view text, char16_t separator,
+                                          uint32_t* fieldCount = nullptr) {
+    CsvRows rows;
+    uint32_t count = 0;
+    CutCsvRows(U(text), separator, rows, count);
+    if (fieldCount) *fieldCount = count;
+    std::vector<std::vector<std::string>> result;
+    for (const CsvRow& row : rows) {
+        result.emplace_back();
+        for (const std::u16string& field : row)
+            result.back().push_back(S(field));
+    }
+    return result;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+} // namespace
+
+TEST(CsvCutTest, QuotesSeparatorsAndLineBreaks) {
+    struct Case {
+        const char* name;
+        const char* text;
+        char16_t separator;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"separator inside quotes", "a;\"b;c\";d", u';', {{"a", "b;c", "d"}}},
+        {"doubled quote inside quotes", "\"say \"\"hi\"\"\",x", u',', {{"say \"hi\"", "x"}}},
+        {"two quotes give an empty field, four give two", "\"\",\"\"\"\"", u',', {{"", "\"\""}}},
+        {"trailing separator gives an empty last field", "a,b,", u',', {{"a", "b", ""}}},
+        {"quoted field across lines",
+         "1,\"first\nsecond\",3\n4,5,6",
+         u',',
+         {{"1", "first\r\nsecond", "3"}, {"4", "5", "6"}}},
+        {"quoted field across a blank line", "\"a\n\nb\",c", u',', {{"a\r\n\r\nb", "c"}}},
+        {"unclosed quote on the last line", "x,\"open end", u',', {{"x", "open end"}}},
+        {"unclosed quote runs to the end of the file", "x,\"open\ny\nz", u',', {{"x", "open\r\ny\r\nz"}}},
+        {"a lone quote at the line end does not join", "x,\"\ny", u',', {{"x", ""}, {"y"}}},
+        {"separator right after a quote ends the field", "12\";x", u';', {{"12", "x"}}},
+        {"blank lines give no rows", "\n\na\r\n\r\nb\r\r", u',', {{"a"}, {"b"}}},
+        {"tab separator", "a\tb c\t", u'\t', {{"a", "b c", ""}}},
+        {"stray quote vanishes", "ab\"c,d", u',', {{"abc,d"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Cut(c.text, c.separator), c.rows);
+    }
+}
+
+TEST(CsvCutTest, FieldCountIsTheLongestRow) {
+    uint32_t count = 9;
+    Cut("a,b\nc,d,e,\nf", u',', &count);
+    EXPECT_EQ(count, 4u);
+    Cut("", u',', &count);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST(CsvCutTest, UnquoteTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\"\"", ""}, {"\"plain\"", "plain"}, {"a\"\"b", "a\"b"}, {"end\"", "end"}, {"\"", ""}, {"x", "x"},
+    };
+    for (const auto& [field, expected] : cases) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(S(UnquoteCsvField(U(field))), expected);
+    }
+}
+
+class CsvFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("verodavo_csv_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+        const auto path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(CsvFileTest, EncodingsWithAndWithoutByteOrderMark) {
+    // "Café;1" in each form; the system code page is windows-1252.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t encoding;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"UTF-8 with mark, auto",
+         "\xEF\xBB\xBF"
+         "Caf\xC3\xA9;1",
+         kEncodingAuto, "Café"},
+        {"UTF-8 without mark, auto, is the code page", "Caf\xC3\xA9;1", kEncodingAuto, "CafÃ©"},
+        {"UTF-8 without mark, chosen", "Caf\xC3\xA9;1", kEncodingUtf8, "Café"},
+        {"UTF-8 mark skipped when chosen",
+         "\xEF\xBB\xBF"
+         "Caf\xC3\xA9;1",
+         kEncodingUtf8, "Café"},
+        {"code page", "Caf\xE9;1", kEncodingAnsi, "Café"},
+        {"UTF-16 LE with mark, auto",
+         std::string("\xFF\xFE"
+                     "C\0a\0f\0\xE9\0;\0"
+                     "1\0",
+                     14),
+         kEncodingAuto, "Café"},
+        {"UTF-16 BE with mark, auto",
+         std::string("\xFE\xFF\0C\0a\0f\0\xE9\0;\0"
+                     "1",
+                     14),
+         kEncodingAuto, "Café"},
+        {"UTF-16 LE without mark, chosen",
+         std::string("C\0a\0f\0\xE9\0;\0"
+                     "1\0",
+                     12),
+         kEncodingUtf16Le, "Café"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CsvRows rows;
+        uint32_t count = 0;
+        ASSERT_EQ(ReadCsvFile(Write("file.csv", c.bytes), u';', c.encoding, "windows-1252", rows, count),
+                  StatementResult::Ok);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(S(rows[0][0]), c.first);
+        EXPECT_EQ(S(rows[0][1]), "1");
+        EXPECT_EQ(count, 2u);
+    }
+}
+
+TEST_F(CsvFileTest, MissingFileAndUnknownCodePageLeaveTheRows) {
+    CsvRows rows{{u"kept"}};
+    uint32_t count = 7;
+    EXPECT_EQ(ReadCsvFile(folder_ / "none.csv", u',', 0, "windows-1252", rows, count),
+              StatementResult::FileNotFound);
+    EXPECT_EQ(ReadCsvFile(Write("x.csv", "a"), u',', kEncodingAnsi, "no-such-code-page", rows, count),
+              StatementResult::BadEncoding);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], u"kept");
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(CsvFileTest, ProfileFromTheSettings) {
+    const IniDocument settings =
+        IniDocument::Parse("[CSVImportProfile_My bank]\nDelimiter=TAB\nDateFormat=dd.MM.yyyy\n"
+                           "DecimalSeparator=,\nFirstRow=99999\nEncoding=4\n"
+                           "ColType_0=2\nColType_1=0\nColType_2=3\nColType_4=1\n");
+    const auto profile = ReadCsvProfile(settings, u"My bank");
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(profile->separator, u'\t');
+    EXPECT_EQ(profile->datePattern, u"dd.MM.yyyy");
+    EXPECT_EQ(profile->decimal, u',');
+    EXPECT_EQ(profile->firstRow, 10000u);
+    EXPECT_EQ(profile->encoding, kEncodingUtf8);
+    EXPECT_EQ(profile->roles, (std::vector<int32_t>{kRoleDate, kRoleDescription, kRoleAmount}));
+    EXPECT_FALSE(ReadCsvProfile(settings, u"Other").has_value());
+}
+
+namespace {
+
+ImportRecords Parse(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow = 1,
+                    char16_t decimal = u'.', std::u16string_view pattern = u"dd/MM/yyyy") {
+    ImportRecords records;
+    EXPECT_TRUE(
+        ParseCsvRows(rows, roles, firstRow, pattern, decimal, records, Settings::TFormatSettings{}, Today()));
+    return records;
+}
+
+} // namespace
+
+TEST(CsvRowsTest, RolesFillTheRecord) {
+    const CsvRows rows{{u" Shop ", u"note", u"03/02/2026", u"-12.50", u"Food:Fruit", u"Me", u"-2", u"-3",
+                        u"Cash", u"From", u"To", u"-7", u"8", u"extra"}};
+    const std::vector<int32_t> roles{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const ImportRecords records = Parse(rows, roles);
+    ASSERT_EQ(records.size(), 1u);
+    const ImportTransactionInfo& r = records[0];
+    EXPECT_EQ(r.Name, u"Shop");
+    EXPECT_EQ(r.Comment, u"note");
+    EXPECT_EQ(r.Date, DateTime(2026, 2, 3));
+    EXPECT_TRUE(r.HasAmount && r.HasPrice && r.HasQuantity && r.HasDebit && r.HasCredit);
+    EXPECT_EQ(r.Amount, -12.5);
+    EXPECT_EQ(r.Category, u"Food:Fruit");
+    EXPECT_EQ(r.FamilyMember, u"Me");
+    EXPECT_EQ(r.Price, 2);     // always the absolute value
+    EXPECT_EQ(r.Quantity, -3); // with the sign as read
+    EXPECT_EQ(r.Account, u"Cash");
+    EXPECT_EQ(r.WithdrawAccount, u"From");
+    EXPECT_EQ(r.TargetAccount, u"To");
+    EXPECT_EQ(r.Debit, -7);
+    EXPECT_EQ(r.Credit, 8);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Kind, 0);
+    EXPECT_FALSE(r.DateUnreadable);
+}
+
+TEST(CsvRowsTest, FirstRowRunningDateAndBlankRows) {
+    const CsvRows rows{{u"Date", u"Amount"}, {u"01/02/2026", u"1"}, {u"", u"2"},
+                       {u" ", u"\t"},        {u"bad date", u"3"},   {u"05/02/2026", u"(4.00)"}};
+    const ImportRecords records = Parse(rows, {kRoleDate, kRoleAmount}, 2);
+    ASSERT_EQ(records.size(), 4u); // the header is skipped, the blank row gives nothing
+    EXPECT_EQ(records[0].Date, DateTime(2026, 2, 1));
+    EXPECT_EQ(records[1].Date, DateTime(2026, 2, 1)); // no date cell: the row above's
+    EXPECT_FALSE(records[1].DateUnreadable);
+    EXPECT_TRUE(records[2].DateUnreadable); // marked, not dated today
+    EXPECT_EQ(records[2].Date, DateTime(2026, 2, 1));
+    EXPECT_EQ(records[3].Date, DateTime(2026, 2, 5));
+    EXPECT_EQ(records[3].Amount, -4);
+
+    // First row 0 or 1 takes every row; the header then reads as a record whose date is unreadable.
+    for (uint32_t first : {0u, 1u}) {
+        const ImportRecords all = Parse(rows, {kRoleDate, kRoleAmount}, first);
+        ASSERT_EQ(all.size(), 5u);
+        EXPECT_TRUE(all[0].DateUnreadable);
+        EXPECT_EQ(all[0].Amount, 0);
+        EXPECT_EQ(all[0].Date, ExportUtils::DateTimeOfDay(Today()));
+    }
+}
+
+TEST(CsvRowsTest, ExtraCellsAreNoContentAndNoRolesOrRowsFail) {
+    const CsvRows rows{{u"", u"only beyond the roles"}, {u"x"}};
+    const ImportRecords records = Parse(rows, {kRoleNone});
+    EXPECT_EQ(records.size(), 1u); // a role of -1 still counts as content
+
+    ImportRecords untouched(3);
+    EXPECT_FALSE(ParseCsvRows({}, {0}, 1, u"", u'.', untouched, Settings::TFormatSettings{}, Today()));
+    EXPECT_FALSE(ParseCsvRows(rows, {}, 1, u"", u'.', untouched, Settings::TFormatSettings{}, Today()));
+    EXPECT_EQ(untouched.size(), 3u);
+}
+
+TEST(CsvRowsTest, SameRoleTwiceTheRightmostWins) {
+    const ImportRecords records =
+        Parse({{u"1", u"", u"x"}, {u"5", u"6"}}, {kRoleAmount, kRoleAmount, kRoleNone});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Amount, 1);
+    EXPECT_EQ(records[1].Amount, 6);
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DuplicateRule.h"
+
+using namespace ExportUtils;
+
+namespace {
+
+tavix::TTransaction Stored() {
+    tavix::TTransaction t;
+    t.date = tavix::ADate{20000};
+    t.sourceAccount = 11;
+    t.amountOut = 25.5;
+    t.category = 101;
+    t.familyMember = 102;
+    t.payee = 103;
+    t.project = 104;
+    t.description = u"Shop";
+    t.comment = u"weekly";
+    t.customText1 = u"FIT1";
+    t.customText2 = u"1001";
+    return t;
+}
+
+} // namespace
+
+TEST(DuplicateRuleTest, MatchRule) {
+    struct Case {
+        const char* name;
+        std::function<void(tavix::TTransaction&)> change; // applied to a copy of the stored transaction
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"identical", [](auto&) {}, true},
+        {"another day", [](auto& t) { t.date.count += 1; }, false},
+        {"another account", [](auto& t) { t.sourceAccount = 12; }, false},
+        {"a target account the stored one lacks", [](auto& t) { t.targetAccount = 12, t.amountIn = 25.5; },
+         false},
+        {"amount off by exactly the tolerance", [](auto& t) { t.amountOut += 0.0001; }, true},
+        {"amount off by more", [](auto& t) { t.amountOut += 0.00011; }, false},
+        {"target amount not compared without a target", [](auto& t) { t.amountIn = 99; }, true},
+        {"no category matches any", [](auto& t) { t.category = 0; }, true},
+        {"another category", [](auto& t) { t.category = 201; }, false},
+        {"another family member", [](auto& t) { t.familyMember = 202; }, false},
+        {"another payee", [](auto& t) { t.payee = 203; }, false},
+        {"another project", [](auto& t) { t.project = 204; }, false},
+        {"empty description matches any", [](auto& t) { t.description.clear(); }, true},
+        {"description differs in case", [](auto& t) { t.description = u"SHOP"; }, false},
+        {"description with a trailing blank", [](auto& t) { t.description = u"Shop "; }, false},
+        {"another note", [](auto& t) { t.comment = u"monthly"; }, false},
+        {"another first custom text", [](auto& t) { t.customText1 = u"FIT2"; }, false},
+        {"another second custom text", [](auto& t) { t.customText2 = u"1002"; }, false},
+        {"all texts empty", [](auto& t) { t.description = t.comment = t.customText1 = t.customText2 = u""; },
+         true},
+        {"status, quantity and tags take no part",
+         [](auto& t) { t.status = 0, t.quantity = 3, t.tags = {5}, t.favourite = 1; }, true},
+    };
+    const std::vector<tavix::TTransaction> comparison{Stored()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tavix::TTransaction candidate = Stored();
+        c.change(candidate);
+        EXPECT_EQ(IsDuplicate(candidate, comparison), c.duplicate);
+    }
+}
+
+TEST(DuplicateRuleTest, AnyElementOfTheListMatchesAndAnEmptyListNone) {
+    tavix::TTransaction other = Stored();
+    other.sourceAccount = 0;
+    other.targetAccount = 11;
+    other.amountIn = 25.5;
+    const tavix::TTransaction candidate = Stored();
+    EXPECT_FALSE(IsDuplicate(candidate, {}));
+    EXPECT_FALSE(IsDuplicate(candidate, {other}));
+    EXPECT_TRUE(IsDuplicate(candidate, {other, Stored()}));
+    // An income candidate compares its target amount, whatever the stored withdraw amount says.
+    tavix::TTransaction income = other;
+    income.amountOut = 7;
+    EXPECT_TRUE(IsDuplicate(income, {other}));
+}

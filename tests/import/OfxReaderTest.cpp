@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "ImportTestSupport.h"
+#include "OfxReader.h"
+
+using namespace ExportUtils;
+using namespace importtest;
+
+namespace {
+
+OfxContent Read(std::string_view text, char16_t decimal = u'.') {
+    OfxContent content;
+    ParseOfxText(U(text), Options(u"", decimal), content);
+    return content;
+}
+
+constexpr const char* kSgml = R"(OFXHEADER:100
+DATA:OFXSGML
+VERSION:102
+
+<OFX>
+<BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD
+<BANKACCTFROM><BANKID>1<ACCTID>12 34<ACCTTYPE>CHECKING</BANKACCTFROM>
+<BANKTRANLIST>
+<DTSTART>20240101
+<STMTTRN>
+<TRNTYPE>DEBIT
+<DTPOSTED>20240131120000.000[-5:EST]
+<TRNAMT>-6.60
+<FITID>A1
+<CHECKNUM>1001
+<NAME>Tom &amp; Jerry&apos;s
+<MEMO>a &lt;b&gt; &quot;c&quot; & d
+</STMTTRN>
+</BANKTRANLIST>
+</STMTRS></STMTTRNRS></BANKMSGSRSV1>
+</OFX>
+)";
+
+constexpr const char* kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<?OFX OFXHEADER="200" VERSION="211"?>
+<OFX>
+  <BANKMSGSRSV1>
+    <STMTTRNRS>
+      <STMTRS>
+        <BANKACCTFROM><BANKID>1</BANKID><ACCTID>12 34</ACCTID></BANKACCTFROM>
+        <BANKTRANLIST>
+          <STMTTRN>
+            <TRNTYPE>DEBIT</TRNTYPE>
+            <DTPOSTED>20240131</DTPOSTED>
+            <TRNAMT>-6.60</TRNAMT>
+            <FITID>A1</FITID>
+            <CHECKNUM>1001</CHECKNUM>
+            <NAME>Tom &amp; Jerry&apos;s</NAME>
+            <MEMO>a &lt;b&gt; &quot;c&quot; & d</MEMO> <!-- trailing comment -->
+          </STMTTRN>
+        </BANKTRANLIST>
+      </STMTRS>
+    </STMTTRNRS>
+  </BANKMSGSRSV1>
+</OFX>
+)";
+
+} // namespace
+
+TEST(OfxReaderTest, SgmlAndXmlFormsOfOneTransactionGiveTheSameRecord) {
+    for (const char* text : {kSgml, kXml}) {
+        SCOPED_TRACE(text == kSgml ? "SGML" : "XML");
+        const OfxContent content = Read(text);
+        EXPECT_TRUE(content.isOfx);
+        ASSERT_EQ(content.records.size(), 1u);
+        const ImportTransactionInfo& r = content.records[0];
+        EXPECT_EQ(r.Date, DateTime(2024, 1, 31));
+        EXPECT_EQ(r.Amount, -6.6);
+        EXPECT_EQ(r.Kind, 0);
+        EXPECT_EQ(r.TransactionId, u"A1");
+        EXPECT_EQ(r.CheckNumber, u"1001");
+        EXPECT_EQ(S(r.Name), "Tom & Jerry's");
+        EXPECT_EQ(S(r.Comment), "a <b> \"c\" & d");
+        EXPECT_EQ(r.StatementAccount, u"12 34");
+        EXPECT_EQ(r.AccountType, u"Bank");
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Quantity, 1.0);
+        EXPECT_TRUE(r.Category.empty() && r.Payee.empty() && r.Account.empty());
+    }
+}
+
+TEST(OfxReaderTest, TransactionTable) {
+    struct Case {
+        const char* name;
+        const char* body; // inside one bank transaction list
+        std::size_t records;
+        double lastAmount;
+        uint8_t lastKind; // stays 0 without an amount
+        const char* lastName;
+        const char* lastId;
+    };
+    const Case cases[] = {
+        {"several tags on one line",
+         "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240102<TRNAMT>+7.25<NAME>x</STMTTRN>", 1, 7.25, 1, "x", ""},
+        {"zero is income", "<STMTTRN><DTPOSTED>20240102<TRNAMT>0.00</STMTTRN>", 1, 0, 1, "", ""},
+        {"missing close is not delivered", "<STMTTRN><TRNAMT>1<FITID>a\n<STMTTRN><TRNAMT>2</STMTTRN>", 1, 2,
+         1, "", ""},
+        {"second close repeats the record", "<STMTTRN><TRNAMT>3<DTPOSTED>20240102</STMTTRN></STMTTRN>", 2, 3,
+         1, "", ""},
+        {"payee name after the name wins",
+         "<STMTTRN><NAME>first<PAYEE><NAME>second</NAME></PAYEE><DTPOSTED>20240102</STMTTRN>", 1, 0, 0,
+         "second", ""},
+        {"value on the next line is not seen", "<STMTTRN><NAME>\nlost\n<DTPOSTED>20240102</STMTTRN>", 1, 0, 0,
+         "", ""},
+        {"lower-case tags are not read", "<stmttrn><trnamt>1</stmttrn>", 0, 0, 0, "", ""},
+        {"CDATA keeps markup", "<STMTTRN><NAME><![CDATA[ A<B & C  ]]></NAME><DTPOSTED>20240102</STMTTRN>", 1,
+         0, 0, "A<B & C", ""},
+        {"broken tag means nothing", "<STMTTRN><TRN<AMT>5<FITID>z</STMTTRN>", 1, 0, 0, "", "z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OfxContent content =
+            Read(std::string("<OFX><STMTRS><BANKTRANLIST>\n") + c.body + "\n</BANKTRANLIST></STMTRS></OFX>");
+        ASSERT_EQ(content.records.size(), c.records);
+        if (c.records == 0) continue;
+        const ImportTransactionInfo& r = content.records.back();
+        EXPECT_DOUBLE_EQ(r.Amount, c.lastAmount);
+        EXPECT_EQ(r.Kind, c.lastKind);
+        EXPECT_EQ(S(r.Name), c.lastName);
+        EXPECT_EQ(S(r.TransactionId), c.lastId);
+    }
+}
+
+TEST(OfxReaderTest, DatesLaterTagWinsAndMissingOrBadDatesAreMarked) {
+    const OfxContent content = Read("<OFX><STMTRS><BANKTRANLIST>"
+                                    "<STMTTRN><DTUSER>20240105<DTPOSTED>20240107</STMTTRN>"
+                                    "<STMTTRN><DTPOSTED>20240107<DTUSER>20240105</STMTTRN>"
+                                    "<STMTTRN><TRNAMT>1</STMTTRN>"
+                                    "<STMTTRN><DTPOSTED>20240231</STMTTRN>"
+                                    "</BANKTRANLIST></STMTRS></OFX>");
+    ASSERT_EQ(content.records.size(), 4u);
+    EXPECT_EQ(content.records[0].Date, DateTime(2024, 1, 7));
+    EXPECT_EQ(content.records[1].Date, DateTime(2024, 1, 5));
+    EXPECT_TRUE(content.records[2].DateUnreadable);
+    EXPECT_EQ(content.records[2].Date, ExportUtils::DateTimeOfDay(Today()));
+    EXPECT_TRUE(content.records[3].DateUnreadable);
+    EXPECT_FALSE(content.records[0].DateUnreadable || content.records[1].DateUnreadable);
+}
+
+TEST(OfxReaderTest, FirstBankListEveryCardListNoInvestmentTransactions) {
+    const OfxContent content =
+        Read("<OFX>"
+             "<STMTRS><ACCTID>A<BANKTRANLIST><STMTTRN><TRNAMT>1</STMTTRN></BANKTRANLIST></STMTRS>"
+             "<STMTRS><ACCTID>B<BANKTRANLIST><STMTTRN><TRNAMT>2</STMTTRN></BANKTRANLIST></STMTRS>"
+             "<CCSTMTRS><ACCTID>C<BANKTRANLIST><STMTTRN><TRNAMT>3</STMTTRN></BANKTRANLIST>"
+             "</CCSTMTRS>"
+             "<CCSTMTRS><ACCTID>D<BANKTRANLIST><STMTTRN><TRNAMT>4</STMTTRN></BANKTRANLIST>"
+             "</CCSTMTRS>"
+             "<INVSTMTRS><INVTRANLIST><INVBANKTRAN><STMTTRN><TRNAMT>5</STMTTRN></INVBANKTRAN>"
+             "</INVTRANLIST></INVSTMTRS></OFX>");
+    ASSERT_EQ(content.records.size(), 3u);
+    EXPECT_EQ(content.records[0].StatementAccount, u"A");
+    EXPECT_EQ(content.records[1].StatementAccount, u"C");
+    EXPECT_EQ(content.records[1].AccountType, u"CCard");
+    EXPECT_EQ(content.records[2].Amount, 4);
+}
+
+TEST(OfxReaderTest, DecimalSeparatorAndErrorStatus) {
+    const std::string list =
+        "<OFX><STMTRS><BANKTRANLIST><STMTTRN><TRNAMT>-7,25</STMTTRN></BANKTRANLIST></STMTRS>";
+    EXPECT_DOUBLE_EQ(Read(list + "</OFX>", u',').records.at(0).Amount, -7.25);
+    EXPECT_DOUBLE_EQ(Read(list + "</OFX>", u'.').records.at(0).Amount, -725);
+
+    const OfxContent error = Read("<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>15500<SEVERITY>ERROR"
+                                  "<MESSAGE>Wrong password</STATUS></SONRS></SIGNONMSGSRSV1></OFX>");
+    EXPECT_TRUE(error.errorStatus);
+    EXPECT_EQ(error.statusCode, 15500);
+    EXPECT_EQ(error.statusMessage, u"Wrong password");
+    EXPECT_FALSE(Read("<OFX><STATUS><CODE>0<SEVERITY>INFO</STATUS></OFX>").errorStatus);
+    EXPECT_FALSE(Read("plain text, no statement").isOfx);
+}

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "ImportTestSupport.h"
+#include "QifReader.h"
+
+using namespace ExportUtils;
+using namespace importtest;
+
+namespace {
+
+QifContent Read(std::string_view text, std::u16string pattern = u"MM/dd/yy", char16_t decimal = u'.') {
+    QifContent content;
+    ParseQifText(U(text), Options(std::move(pattern), decimal), content);
+    return content;
+}
+
+} // namespace
+
+TEST(QifReaderTest, WholeTransactionFields) {
+    const QifContent content = Read("D01/15/03\nT-12.50\nPShop\nLFood:Groceries\nN101\nMBread\nCX\n^\n");
+    ASSERT_EQ(content.records.size(), 1u);
+    const ImportTransactionInfo& r = content.records[0];
+    EXPECT_EQ(r.Kind, 0);
+    EXPECT_EQ(r.Amount, -12.5);
+    EXPECT_EQ(r.Date, DateTime(2003, 1, 15));
+    EXPECT_EQ(r.Payee, u"Shop");
+    EXPECT_EQ(r.Category, u"Food:Groceries");
+    EXPECT_EQ(r.CheckNumber, u"101");
+    EXPECT_EQ(r.Name, u"Bread");
+    EXPECT_EQ(r.Comment, u"");
+    EXPECT_EQ(r.SplitGroup, 0u);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_FALSE(r.DateUnreadable);
+}
+
+TEST(QifReaderTest, FieldTable) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::size_t records;
+        uint8_t kind;
+        double amount;
+        const char* account;
+        const char* category;
+        const char* payee;
+        const char* memo;
+        uint8_t status;
+    };
+    const Case cases[] = {
+        {"apostrophe date, thousands", "D1/15'03\nT1,234.56\n^", 1, 1, 1234.56, "", "", "", "", 1},
+        {"transfer", "T-5\nL[Savings]\n^", 1, 2, -5, "Savings", "", "", "", 1},
+        {"opening balance", "POpening Balance\nT100.00\nL[Checking]\n^", 1, 1, 100, "", "", "",
+         "<OPENING_BALANCE>", 1},
+        {"transfer named before the opening balance", "L[Checking]\nPOpening Balance\nT100\n^", 1, 2, 100,
+         "Checking", "", "", "<OPENING_BALANCE>", 1},
+        {"memo replaces the marker", "POpening Balance\nMfirst\nT1\n^", 1, 1, 1, "", "", "", "first", 1},
+        {"status C*", "C*\nT1\n^", 1, 1, 1, "", "", "", "", 1},
+        {"status Cc", "Cc\nT1\n^", 1, 1, 1, "", "", "", "", 1},
+        {"status CR", "CR\nT1\n^", 1, 1, 1, "", "", "", "", 2},
+        {"status other", "C?\nT1\n^", 1, 1, 1, "", "", "", "", 0},
+        {"code alone changes nothing", "PShop\nP\nM\nT-1\n^", 1, 0, -1, "", "", "Shop", "", 1},
+        {"lower-case code ignored", "d01/01/03\nt5\nT2\n^", 1, 1, 2, "", "", "", "", 1},
+        {"no closing caret", "T1\nPShop", 0, 0, 0, "", "", "", "", 0},
+        {"empty record is none", "^\n^^\nT3\n^^", 1, 1, 3, "", "", "", "", 1},
+        {"blank-led header is ignored", "!Type: Bank\nT1\n^", 0, 0, 0, "", "", "", "", 0},
+        {"lower-case header selects transactions", "!type:bank\nT1\n^", 1, 1, 1, "", "", "", "", 1},
+        {"account list lines change nothing", "!Account\nNChecking\nTBank\nD1/1/03\n^\n!Type:Bank\nT7\n^", 1,
+         1, 7, "", "", "", "", 1},
+        {"investment action is the check number", "!Type:Invst\nNBuy\nYACME\nQ10\nT-50\n^", 1, 0, -50, "", "",
+         "", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QifContent content = Read(c.text);
+        ASSERT_EQ(content.records.size(), c.records);
+        if (c.records == 0) continue;
+        const ImportTransactionInfo& r = content.records.back();
+        EXPECT_EQ(r.Kind, c.kind);
+        EXPECT_DOUBLE_EQ(r.Amount, c.amount);
+        EXPECT_EQ(S(r.Account), c.account);
+        EXPECT_EQ(S(r.Category), c.category);
+        EXPECT_EQ(S(r.Payee), c.payee);
+        EXPECT_EQ(S(r.Name), c.memo);
+        EXPECT_EQ(r.Status, c.status);
+    }
+}
+
+TEST(QifReaderTest, DecimalCommaAndInvestmentCheckNumber) {
+    EXPECT_DOUBLE_EQ(Read("T1,234.56\n^", u"MM/dd/yy", u',').records.at(0).Amount, 1.23456);
+    EXPECT_EQ(Read("!Type:Invst\nNBuy\nT1\n^").records.at(0).CheckNumber, u"Buy");
+}
+
+TEST(QifReaderTest, SplitTransactionsGiveOneRecordPerSplitLine) {
+    const QifContent content = Read("D02/01/20\nT-100\nPMarket\nN7\nMweekly\nLIgnored\n"
+                                    "SFood\nEBread\n$-40\nSCar\n$-60\nS[Savings]\n$10\n%5\n^\n"
+                                    "T5\n^\n"
+                                    "T-200\nSRent\n%25\n^\n");
+    ASSERT_EQ(content.records.size(), 5u);
+    const auto& food = content.records[0];
+    const auto& car = content.records[1];
+    const auto& savings = content.records[2];
+    EXPECT_EQ(food.SplitGroup, 1u);
+    EXPECT_EQ(car.SplitGroup, 1u);
+    EXPECT_EQ(savings.SplitGroup, 1u);
+    EXPECT_EQ(food.Category, u"Food");
+    EXPECT_EQ(food.Name, u"Bread");
+    EXPECT_EQ(food.Amount, -40);
+    EXPECT_EQ(food.Kind, 0);
+    EXPECT_EQ(car.Category, u"Car");
+    EXPECT_EQ(car.Name, u"");
+    EXPECT_EQ(car.Amount, -60);
+    for (const auto* split : {&food, &car, &savings}) {
+        EXPECT_EQ(split->Payee, u"Market");
+        EXPECT_EQ(split->CheckNumber, u"7");
+        EXPECT_EQ(split->Comment, u"weekly");
+        EXPECT_EQ(split->Date, DateTime(2020, 2, 1));
+    }
+    EXPECT_EQ(savings.Kind, 2);
+    EXPECT_EQ(savings.Account, u"Savings");
+    EXPECT_EQ(savings.Category, u"");
+    EXPECT_DOUBLE_EQ(savings.Amount, -5); // % after $ decides: 5 % of -100
+    EXPECT_EQ(content.records[3].SplitGroup, 0u);
+    EXPECT_EQ(content.records[4].SplitGroup, 2u); // the counter runs through the file
+    EXPECT_DOUBLE_EQ(content.records[4].Amount, -50);
+}
+
+TEST(QifReaderTest, StateResetsBetweenRecordsAndSplitDatesAreTheTransactions) {
+    const QifContent content =
+        Read("D03/04/21\nN55\nCX\nT1\n^\nT2\n^\nD03/05/21\nSA\nD01/01/21\n$1\nSB\n$1\n^\n"
+             "Dgarbage\nT4\n^\n");
+    ASSERT_EQ(content.records.size(), 5u);
+    EXPECT_EQ(content.records[1].Date, ExportUtils::DateTimeOfDay(Today()));
+    EXPECT_EQ(content.records[1].CheckNumber, u"");
+    EXPECT_EQ(content.records[1].Status, 1);
+    EXPECT_EQ(content.records[2].Date, DateTime(2021, 3, 5));
+    EXPECT_EQ(content.records[3].Date, DateTime(2021, 3, 5));
+    EXPECT_TRUE(content.records[4].DateUnreadable);
+    EXPECT_FALSE(content.records[3].DateUnreadable);
+}
+
+TEST(QifReaderTest, CategoryListNamesPathsAndAddsNoRecord) {
+    const QifContent content =
+        Read("!Type:Cat\nNAuto:Fuel\nE\n^\nN  Home \nI\n^\nDno name\n^\n!Type:Bank\nT1\n^");
+    EXPECT_EQ(content.categoryPaths, (std::vector<std::u16string>{u"Auto:Fuel", u"Home"}));
+    EXPECT_EQ(content.records.size(), 1u);
+}
+
+TEST(QifReaderTest, SectionsAndAccountsTagTheRecords) {
+    const QifContent content = Read("T1\n^\n!Account\nNChecking\nTBank\n^\n!Type:Bank "
+                                    "\nT2\n^\n!Type:Memorized\nT3\n^\n!Type:Oth A\nT4\n^");
+    ASSERT_EQ(content.records.size(), 3u);
+    EXPECT_EQ(content.records[0].AccountType, u"");
+    EXPECT_EQ(content.records[1].AccountType, u"Bank");
+    EXPECT_EQ(content.records[1].StatementAccount, u"Checking");
+    EXPECT_EQ(content.records[2].AccountType, u"Oth A");
+}

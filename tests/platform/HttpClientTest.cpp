@@ -1,0 +1,108 @@
+// The HTTP client against a server on 127.0.0.1: what counts as a reply, and the limits that keep
+// a slow, broken or oversized answer from hanging the window or filling the memory.
+
+#include "HttpClient.h"
+#include "GuiTestSupport.h"
+#include "LocalHttpServer.h"
+
+#include <QTimer>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class HttpClientTest : public GuiTest {};
+
+TEST_F(HttpClientTest, RepliesCountOnlyWhenCompleteAndSuccessful) {
+    struct Case {
+        const char* name;
+        ServedReply served;
+        HttpResult::Outcome outcome;
+        int status;
+        bool succeeded;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"ok", {200, "1.25", 0, false, false}, HttpResult::Outcome::Replied, 200, true, "1.25"},
+        {"ok, ended by closing", {200, "7", 0, false, true}, HttpResult::Outcome::Replied, 200, true, "7"},
+        {"not found", {404, "1.25", 0, false, false}, HttpResult::Outcome::Replied, 404, false, "1.25"},
+        {"server error", {500, "oops", 0, false, false}, HttpResult::Outcome::Replied, 500, false, "oops"},
+        {"dropped midway",
+         {200, QByteArray(2000, 'x'), 0, true, false},
+         HttpResult::Outcome::ConnectionFailed,
+         200,
+         false,
+         {}},
+        {"slower than the limit",
+         {200, "1", 1500, false, false},
+         HttpResult::Outcome::TimedOut,
+         0,
+         false,
+         {}},
+        {"larger than the cap",
+         {200, QByteArray(5000, '1'), 0, false, false},
+         HttpResult::Outcome::TooLarge,
+         200,
+         false,
+         {}},
+        {"larger than the cap, no length",
+         {200, QByteArray(5000, '1'), 0, false, true},
+         HttpResult::Outcome::TooLarge,
+         200,
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server([&c](const QUrl&) { return c.served; });
+        THttpClient client;
+        client.SetTimeout(400ms);
+        client.SetMaximumSize(4096);
+        const HttpResult result = client.Get(QUrl(server.Base() + QStringLiteral("/d/quotes.csv?s=A")));
+        EXPECT_EQ(result.outcome, c.outcome);
+        if (c.outcome == HttpResult::Outcome::Replied) {
+            EXPECT_EQ(result.status, c.status);
+        }
+        EXPECT_EQ(result.Succeeded(), c.succeeded);
+        EXPECT_EQ(result.body, c.body);
+        EXPECT_FALSE(client.IsRunning());
+    }
+}
+
+TEST_F(HttpClientTest, RefusesAddressesThatAreNotWebAddresses) {
+    THttpClient client;
+    for (const char* address :
+         {"file:///etc/passwd", "ftp://127.0.0.1/x", "127.0.0.1/x", "", "http:///nohost"}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(client.Get(QUrl(QString::fromLatin1(address))).outcome, HttpResult::Outcome::BadAddress);
+    }
+}
+
+TEST_F(HttpClientTest, NoServerIsAConnectionFailure) {
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    THttpClient client;
+    client.SetTimeout(2000ms);
+    const HttpResult result = client.Get(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)));
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::ConnectionFailed);
+    EXPECT_FALSE(result.Succeeded());
+}
+
+TEST_F(HttpClientTest, CancelEndsTheRunningRequestAtOnce) {
+    LocalHttpServer server([](const QUrl&) { return ServedReply{200, "1", 5000, false, false}; });
+    THttpClient client;
+    client.SetTimeout(10000ms);
+    // Cancel comes from the window while the client waits, as a button press would.
+    QTimer::singleShot(50, &client, [&client] { client.Cancel(); });
+    const HttpResult result = client.Get(QUrl(server.Base() + QStringLiteral("/x")));
+    EXPECT_EQ(result.outcome, HttpResult::Outcome::Cancelled);
+    EXPECT_TRUE(result.body.isEmpty());
+    // The client is free again for the next request.
+    EXPECT_EQ(client.Get(QUrl(QStringLiteral("gopher://x"))).outcome, HttpResult::Outcome::BadAddress);
+}
+
+} // namespace

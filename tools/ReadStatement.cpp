@@ -1,0 +1,296 @@
+// Reads a bank statement with the program's own readers and prints what an import would see: one
+// line per record (date, amount, payee, memo, category path, account), then the count and the sum
+// per account. For trying the readers on a bank's file before importing it.
+//
+//   verodavo-read-statement [options] FILE
+//     --format csv|qif|ofx   the format; otherwise by the file's name, then by its content
+//     --profile INI:NAME     CSV: the import profile NAME of the settings file INI
+//     --roles 2,0,3          CSV: the role of each column (-1 none, 0 description, 1 notes, 2 date,
+//                            3 amount, 4 category, 5 family member, 6 price, 7 quantity, 8 account,
+//                            9 withdraw account, 10 target account, 11 debit, 12 credit)
+//     --separator C          CSV: the field separator ("TAB" for a tab), "," when not given
+//     --first-row N          CSV: the first row to read (1-based)
+//     --date-pattern P       CSV and QIF: e.g. dd/MM/yyyy (default MM/dd/yyyy)
+//     --decimal C            the decimal character (default ".")
+//     --encoding N           0 by byte-order mark, 1 code page, 2 UTF-16 LE, 3 UTF-16 BE, 4 UTF-8
+//     --code-page NAME       the code page of files without a byte-order mark (windows-1252)
+// A CSV file read without roles is shown as rows of fields, to find the columns.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CivilDate.h"
+#include "Clock.h"
+#include "CsvReader.h"
+#include "FileAccess.h"
+#include "IniDocument.h"
+#include "OfxReader.h"
+#include "QifReader.h"
+#include "StatementText.h"
+#include "StatementValues.h"
+#include "TextEncoding.h"
+
+namespace {
+
+using namespace ExportUtils;
+
+struct Arguments {
+    std::string format;
+    std::filesystem::path file;
+    std::optional<TCsvProfile> profile;
+    std::optional<std::vector<int32_t>> roles;
+    std::optional<char16_t> separator;
+    std::optional<uint32_t> firstRow;
+    std::optional<std::u16string> datePattern;
+    std::optional<char16_t> decimal;
+    std::optional<int32_t> encoding;
+    std::string codePage = "windows-1252";
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "verodavo-read-statement: %s\n", message.c_str());
+    return 2;
+}
+
+std::optional<long> Number(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        const long value = std::stol(text, &used);
+        return used == text.size() ? std::optional<long>(value) : std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> ReadArguments(int argc, char** argv, Arguments& args) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (arg.rfind("--", 0) != 0) {
+            if (!args.file.empty()) return "more than one file given";
+            args.file = arg;
+            continue;
+        }
+        const auto text = value();
+        if (!text) return "missing value after " + arg;
+        if (arg == "--format") {
+            args.format = AsciiUpper(*text);
+        } else if (arg == "--profile") {
+            const auto colon = text->rfind(':');
+            if (colon == std::string::npos) return "--profile wants INI:NAME";
+            const FileContent ini = ReadFileBounded(text->substr(0, colon), 16 * 1024 * 1024);
+            if (ini.outcome != ReadOutcome::Read) return "cannot read " + text->substr(0, colon);
+            args.profile =
+                ReadCsvProfile(IniDocument::Parse(ini.bytes), Utf8ToUtf16(text->substr(colon + 1)));
+            if (!args.profile)
+                return "no profile " + text->substr(colon + 1) + " in " + text->substr(0, colon);
+        } else if (arg == "--roles") {
+            std::vector<int32_t> roles;
+            std::size_t start = 0;
+            while (start <= text->size()) {
+                const std::size_t comma = std::min(text->find(',', start), text->size());
+                const auto role = Number(text->substr(start, comma - start));
+                if (!role || *role < -1 || *role > 12) return "bad role list " + *text;
+                roles.push_back(static_cast<int32_t>(*role));
+                start = comma + 1;
+            }
+            args.roles = roles;
+        } else if (arg == "--separator") {
+            const std::u16string separator = Utf8ToUtf16(*text);
+            if (separator == u"TAB")
+                args.separator = u'\t';
+            else if (separator.size() == 1)
+                args.separator = separator.front();
+            else
+                return "the separator is one character or TAB";
+        } else if (arg == "--first-row") {
+            const auto row = Number(*text);
+            if (!row || *row < 0) return "bad first row " + *text;
+            args.firstRow = static_cast<uint32_t>(*row);
+        } else if (arg == "--date-pattern") {
+            args.datePattern = Utf8ToUtf16(*text);
+        } else if (arg == "--decimal") {
+            const std::u16string decimal = Utf8ToUtf16(*text);
+            if (decimal.size() != 1) return "the decimal character is one character";
+            args.decimal = decimal.front();
+        } else if (arg == "--encoding") {
+            const auto encoding = Number(*text);
+            if (!encoding || *encoding < 0 || *encoding > 4) return "the encoding is 0 to 4";
+            args.encoding = static_cast<int32_t>(*encoding);
+        } else if (arg == "--code-page") {
+            args.codePage = *text;
+        } else {
+            return "unknown option " + arg;
+        }
+    }
+    if (args.file.empty()) return "no file given";
+    return std::nullopt;
+}
+
+std::string FormatOf(const Arguments& args) {
+    if (!args.format.empty()) return args.format;
+    const std::string extension = AsciiUpper(args.file.extension().string());
+    if (extension == ".QIF") return "QIF";
+    if (extension == ".OFX" || extension == ".QFX") return "OFX";
+    if (extension == ".CSV" || extension == ".TXT") return "CSV";
+    // By content: OFX names itself early, QIF starts with a header line.
+    const FileContent head = ReadFileBounded(args.file, kMaxStatementBytes);
+    const std::string start = head.bytes.substr(0, 4096);
+    if (start.find("OFXHEADER") != std::string::npos || start.find("<OFX>") != std::string::npos)
+        return "OFX";
+    if (start.find("!Type:") != std::string::npos || start.find("!Account") != std::string::npos)
+        return "QIF";
+    return "CSV";
+}
+
+std::string Text(std::u16string_view text) {
+    std::string out = Utf16ToUtf8(text);
+    // One record per line: breaks and tabs inside a field would cut it.
+    for (char& c : out)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+std::string DateText(const ImportTransactionInfo& r) {
+    if (r.DateUnreadable) return "(unreadable)";
+    const CivilDate date = CivilFromDays(DayOfDateTime(r.Date));
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(date.year), date.month,
+                  date.day);
+    return text;
+}
+
+// The signed amount of a record, whichever columns carried it.
+double AmountOf(const ImportTransactionInfo& r) {
+    if (r.HasAmount || (!r.HasDebit && !r.HasCredit && !r.HasPrice)) return r.Amount;
+    if (r.HasDebit || r.HasCredit)
+        return (r.HasCredit ? r.Credit : 0) - (r.HasDebit ? std::fabs(r.Debit) : 0);
+    return r.Price * r.Quantity;
+}
+
+int Print(const ImportRecords& records) {
+    struct Totals {
+        std::size_t transactions = 0;
+        double sum = 0;
+    };
+    std::map<std::string, Totals> accounts;
+    std::set<std::pair<std::string, uint64_t>> groups;
+    std::printf("date\tamount\tpayee\tmemo\tcategory\taccount\n");
+    for (const ImportTransactionInfo& r : records) {
+        const bool hasPayee = !r.Payee.empty();
+        const std::u16string& payee = hasPayee                          ? r.Payee
+                                      : r.Name == kOpeningBalanceMarker ? u"(opening balance)"
+                                                                        : r.Name;
+        const std::u16string& memo = hasPayee ? r.Name : r.Comment;
+        std::u16string category = r.Category;
+        if (r.Kind == 2 && !r.Account.empty()) category = u"[" + r.Account + u"]";
+        std::u16string account = r.StatementAccount;
+        if (account.empty())
+            account = !r.Account.empty()           ? r.Account
+                      : !r.WithdrawAccount.empty() ? r.WithdrawAccount
+                                                   : r.TargetAccount;
+        if (!r.AccountType.empty()) account += (account.empty() ? u"" : u" ") + (u"(" + r.AccountType + u")");
+        const double amount = AmountOf(r);
+        std::printf("%s\t%.2f\t%s\t%s\t%s\t%s%s\n", DateText(r).c_str(), amount, Text(payee).c_str(),
+                    Text(memo).c_str(), Text(category).c_str(), Text(account).c_str(),
+                    r.SplitGroup != 0 ? "\t(split)" : "");
+        Totals& totals = accounts[Text(account)];
+        totals.sum += amount;
+        // The lines of one split transaction count as one transaction.
+        if (r.SplitGroup == 0 || groups.insert({Text(account), r.SplitGroup}).second) ++totals.transactions;
+    }
+    std::printf("\naccount\ttransactions\tsum\n");
+    for (const auto& [account, totals] : accounts)
+        std::printf("%s\t%zu\t%.2f\n", account.empty() ? "(none)" : account.c_str(), totals.transactions,
+                    totals.sum);
+    return 0;
+}
+
+const char* ResultText(StatementResult result) {
+    switch (result) {
+    case StatementResult::Ok:
+        return "read";
+    case StatementResult::FileNotFound:
+        return "the file does not exist";
+    case StatementResult::Unreadable:
+        return "the file cannot be read";
+    case StatementResult::TooLarge:
+        return "the file is too large for a statement";
+    case StatementResult::BadEncoding:
+        return "the code page is unknown to the system";
+    case StatementResult::ErrorResponse:
+        return "the bank's reply is an error";
+    case StatementResult::NotStatement:
+        return "the file holds no statement";
+    }
+    return "unknown result";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    if (const auto error = ReadArguments(argc, argv, args))
+        return Fail(*error + " (see the comment at the top of ReadStatement.cpp for the options)");
+
+    StatementOptions options;
+    options.today = Today();
+    options.ansiCodePage = args.codePage;
+    options.encoding = args.encoding.value_or(args.profile ? args.profile->encoding : kEncodingAuto);
+    options.decimal = args.decimal.value_or(args.profile ? args.profile->decimal : u'.');
+    options.datePattern = args.datePattern.value_or(args.profile ? args.profile->datePattern : u"MM/dd/yyyy");
+    const std::string format = FormatOf(args);
+
+    if (format == "QIF") {
+        QifContent content;
+        const StatementResult result = ParseQifFile(args.file, options, content);
+        if (result != StatementResult::Ok) return Fail(args.file.string() + ": " + ResultText(result));
+        for (const std::u16string& path : content.categoryPaths)
+            std::printf("# category list: %s\n", Text(path).c_str());
+        return Print(content.records);
+    }
+    if (format == "OFX") {
+        OfxContent content;
+        const StatementResult result = ParseOfxFile(args.file, options, content);
+        if (content.errorStatus)
+            std::fprintf(stderr, "status %lld: %s\n", static_cast<long long>(content.statusCode),
+                         Text(content.statusMessage).c_str());
+        if (result != StatementResult::Ok) return Fail(args.file.string() + ": " + ResultText(result));
+        return Print(content.records);
+    }
+    if (format != "CSV") return Fail("unknown format " + format);
+
+    const char16_t separator = args.separator.value_or(args.profile ? args.profile->separator : u',');
+    CsvRows rows;
+    uint32_t fields = 0;
+    const StatementResult result =
+        ReadCsvFile(args.file, separator, options.encoding, args.codePage, rows, fields);
+    if (result != StatementResult::Ok) return Fail(args.file.string() + ": " + ResultText(result));
+    const std::vector<int32_t> roles =
+        args.roles.value_or(args.profile ? args.profile->roles : std::vector<int32_t>{});
+    if (roles.empty()) {
+        std::printf("# %zu rows, at most %u fields; give --roles or --profile to read records\n", rows.size(),
+                    fields);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::printf("%zu", i + 1);
+            for (const std::u16string& field : rows[i])
+                std::printf("\t%s", Text(field).c_str());
+            std::printf("\n");
+        }
+        return 0;
+    }
+    ImportRecords records;
+    const uint32_t firstRow = args.firstRow.value_or(args.profile ? args.profile->firstRow : 1);
+    if (!ParseCsvRows(rows, roles, firstRow, options.datePattern, options.decimal, records, options.formats,
+                      options.today))
+        return Fail(args.file.string() + ": no rows to read");
+    return Print(records);
+}
