@@ -1,35 +1,43 @@
 #include "DataBaseAccess.h"
 
 #include "DataBase.h"
+#include "DataBaseSettingsOfShell.h"
 
-TDataBase& CreateTheDataBase()
-{
+TDataBase& CreateTheDataBase() {
     return *CreateDataBaseHolder();
 }
 
-void ReleaseTheDataBase()
-{
+void ReleaseTheDataBase() {
     ReleaseDataBaseHolder();
 }
 
-TDataBase& TheDataBase()
-{
+TDataBase& TheDataBase() {
     return *GetDataBase();
 }
 
-bool IsOpen(const TDataBase& db)
-{
+void HandShellSettings(TDataBase& db) {
+    db.SetSettings(DataBaseSettingsOfShell());
+}
+
+bool IsOpen(const TDataBase& db) {
     return db.IsOpen();
 }
 
-std::filesystem::path FileNameOf(const TDataBase& db)
-{
+std::filesystem::path FileNameOf(const TDataBase& db) {
     return db.FileName();
 }
 
-std::uint8_t OpenFile(TDataBase& db, const std::filesystem::path& path)
-{
+std::uint8_t OpenFile(TDataBase& db, const std::filesystem::path& path) {
     return db.Open(path);
+}
+
+std::uint8_t TryOpenFile(const std::filesystem::path& path)
+{
+    TDataBase trial;
+    HandShellSettings(trial); // a legacy file is converted with the user's code page
+    const std::uint8_t code = trial.Open(path);
+    trial.Close(true);
+    return code;
 }
 
 std::uint8_t SaveFile(TDataBase& db, bool plain)
@@ -37,122 +45,99 @@ std::uint8_t SaveFile(TDataBase& db, bool plain)
     return db.Save(plain);
 }
 
-std::uint8_t SaveCopyAs(TDataBase& db, const std::filesystem::path& path)
-{
+std::uint8_t SaveCopyAs(TDataBase& db, const std::filesystem::path& path) {
     return db.SaveToStream(path);
 }
 
 std::uint8_t MergeWith(TDataBase& db, const std::filesystem::path& path, const std::u16string& password,
-                       bool importOnly)
-{
+                       bool importOnly) {
     return db.MergeFile(path, password, importOnly);
 }
 
-std::uint8_t CloseFile(TDataBase& db, bool noSave)
-{
+std::uint8_t CloseFile(TDataBase& db, bool noSave) {
     return db.Close(noSave);
 }
 
-std::uint8_t CreateNewFile(TDataBase& db, const std::filesystem::path& path)
-{
+std::uint8_t CreateNewFile(TDataBase& db, const std::filesystem::path& path) {
     return db.New(path);
 }
 
 std::uint8_t CreateFileFromContent(TDataBase& db, const std::filesystem::path& path, bool keepCurrencies,
-                                   bool keepAccounts, bool keepCategories, bool keepUsers)
-{
+                                   bool keepAccounts, bool keepCategories, bool keepUsers) {
     return db.CreateDefaultContent(path, keepCurrencies, keepAccounts, keepCategories, keepUsers);
 }
 
-bool HasPassword(const TDataBase& db)
-{
+bool HasPassword(const TDataBase& db) {
     return !db.GetPassword().empty();
 }
 
-bool IsPassword(TDataBase& db, const std::u16string& typed)
-{
+bool IsPassword(TDataBase& db, const std::u16string& typed) {
     // Compared with the stored hash; opening a file asks for the administrator's password.
     return db.CheckPassword(0, typed);
 }
 
-std::u16string SyncPassword(const TDataBase& db)
-{
+std::u16string SyncPassword(const TDataBase& db) {
     return db.GetPassword();
 }
 
-std::u16string PasswordHint(const TDataBase& db)
-{
+std::u16string PasswordHint(const TDataBase& db) {
     return db.GetCustomFieldName(4);
 }
 
-void LogIn(TDataBase& db, std::uint64_t userId)
-{
+void LogIn(TDataBase& db, std::uint64_t userId) {
     db.SetCurrentUser(userId);
 }
 
-std::uint64_t CurrentUser(const TDataBase& db)
-{
+std::uint64_t CurrentUser(const TDataBase& db) {
     return db.currentUser;
 }
 
-std::u16string CurrentUserName(TDataBase& db)
-{
-    if (db.currentUser == 0)
-        return {};
+std::u16string CurrentUserName(TDataBase& db) {
+    if (db.currentUser == 0) return {};
     const tavix::TBaseEntry* entry = db.FindEntry(db.currentUser, tavix::kTableGeneral);
-    if (entry == nullptr || entry->header.typeCode != tavix::kTypeUser)
-        return {};
+    if (entry == nullptr || entry->header.typeCode != tavix::kTypeUser) return {};
     tavix::TUser user(static_cast<const tavix::TUser&>(*entry));
     user.GetStrings(db);
     return user.name;
 }
 
-std::uint64_t DataBaseId(const TDataBase& db)
-{
+std::uint64_t DataBaseId(const TDataBase& db) {
     return db.dataBaseHeader.dataBaseId;
 }
 
-int FirstDayOfWeek(const TDataBase& db)
-{
+int FirstDayOfWeek(const TDataBase& db) {
     return db.dataBaseHeader.firstDayOfWeek;
 }
 
-void ChangeFirstDayOfWeek(TDataBase& db, int day)
-{
+void ChangeFirstDayOfWeek(TDataBase& db, int day) {
     db.SetFirstDayOfWeek(static_cast<std::uint8_t>(day));
 }
 
-void SetShownPeriod(TDataBase& db, std::int32_t first, std::int32_t last)
-{
+void SetShownPeriod(TDataBase& db, std::int32_t first, std::int32_t last) {
     db.periodStart = tavix::MakeDate(first);
     db.periodEnd = tavix::MakeDate(last);
 }
 
-std::int32_t UndoKind(TDataBase& db)
-{
+std::int32_t UndoKind(TDataBase& db) {
     return db.GetUndoKind();
 }
 
-std::int32_t RedoKind(TDataBase& db)
-{
+std::int32_t RedoKind(TDataBase& db) {
     return db.GetRedoKind();
 }
 
 // The rate cache is built from the stored rate entries; a step that brings rates back or takes
 // them away leaves it stale unless it is rebuilt.
-void UndoStep(TDataBase& db)
-{
+void UndoStep(TDataBase& db) {
     db.Undo();
     db.RebuildExRateCache();
 }
 
-void RedoStep(TDataBase& db)
-{
+void RedoStep(TDataBase& db) {
     db.Redo();
     db.RebuildExRateCache();
 }
 
-void BeginImportStep(TDataBase& db)
-{
+void BeginImportStep(TDataBase& db) {
     db.BeginUndoStep(tavix::TCoreDB::kUndoKindImport);
 }

@@ -14,10 +14,17 @@ TDataBase& CreateTheDataBase();
 void ReleaseTheDataBase();
 TDataBase& TheDataBase();
 
+// Hands the data base what it takes from the settings and the language: at start-up and after
+// every change of either.
+void HandShellSettings(TDataBase& db);
+
 bool IsOpen(const TDataBase& db);
 std::filesystem::path FileNameOf(const TDataBase& db);
 
 std::uint8_t OpenFile(TDataBase& db, const std::filesystem::path& path);
+// Opens the file into a data base of its own and closes it again: what OpenFile would answer,
+// without touching the open data base. Converts and upgrades as OpenFile does.
+std::uint8_t TryOpenFile(const std::filesystem::path& path);
 std::uint8_t SaveFile(TDataBase& db, bool plain);
 std::uint8_t SaveCopyAs(TDataBase& db, const std::filesystem::path& path);
 std::uint8_t MergeWith(TDataBase& db, const std::filesystem::path& path, const std::u16string& password,

@@ -74,6 +74,23 @@ void TFormMain::ShowSaveFailure(std::uint8_t code, const std::filesystem::path& 
 
 void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo)
 {
+    // The open data base stays until the new one is known to open: a file that turns out to be
+    // unreadable leaves the user with what he had, and is not copied among the backups.
+    // The trial open already upgrades an older file; the message about its copy still belongs here.
+    bool upgraded = false;
+    if (!path.empty()) {
+        std::uint8_t tried = 0;
+        {
+            WaitCursor wait;
+            tried = TryOpenFile(path);
+        }
+        upgraded = tried == 2;
+        if (tried != 0 && tried != 2) {
+            ShowErrorBox(this, ToQString(ResultMessage(messages_, tried)) + QStringLiteral("\n") + PathToQString(path));
+            ApplyOpenState();
+            return;
+        }
+    }
     if (IsOpen(*db_)) {
         const std::uint8_t closed = CloseFile(*db_, false);
         if (closed != 0 && !AskCloseAnyway(closed))
@@ -81,7 +98,7 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo)
     }
     BackupOnOpen(path);
     std::uint8_t code = OpenFile(*db_, path);
-    if (code == 2) {
+    if (code == 2 || (code == 0 && upgraded)) {
         std::filesystem::path backup = path;
         backup += ".backup";
         ShowPlainMessage(this, ToQString(messages_.upgraded) + QStringLiteral("\n") + PathToQString(backup));

@@ -24,6 +24,7 @@ MainMessageTable LoadMainMessageTable()
                                       u"from this file.");
     m.notDataBase = Translate(1109, u"This is not a valid Verodavo data base file.");
     m.cannotOpen = Translate(1052, u"Can't open file");
+    m.fileInUse = Translate(1121, u"The file is in use by another program. Try again in a moment.");
     m.updateFailed = Translate(1111, u"Update failed.");
     m.backupFailed = Translate(1112, u"Can't create backup file. Update failed.");
     m.tooOld = Translate(1113, u"Data base version too old. Update impossible.");
@@ -49,6 +50,7 @@ std::u16string ResultMessage(const MainMessageTable& messages, std::uint8_t code
     case 251: return messages.tooOld;
     case 252: return messages.backupFailed;
     case 253: return messages.updateFailed;
+    case 249: return messages.fileInUse;
     case 254: return messages.cannotOpen;
     case 255: return messages.notDataBase;
     default: break;

@@ -23,6 +23,7 @@ struct MainMessageTable {
     std::u16string otherDataBase;
     std::u16string notDataBase;
     std::u16string cannotOpen;
+    std::u16string fileInUse;
     std::u16string updateFailed;
     std::u16string backupFailed;
     std::u16string tooOld;

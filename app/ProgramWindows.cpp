@@ -1,20 +1,31 @@
 #include "ProgramWindows.h"
 
+#include "FormCalculator.h"
+#include "UnitAccounts.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
+#include "UnitTypes.h"
 
 void TProgramWindows::ShowCurrencies(QWidget* owner) {
     TFormCurrences window(owner);
     window.Execute();
 }
 
-void TProgramWindows::ShowAccounts(QWidget*) {}
+void TProgramWindows::ShowAccounts(QWidget* owner) {
+    TFormAccounts window(owner);
+    window.Execute();
+}
 
-void TProgramWindows::ShowCategories(QWidget*, std::uint64_t) {}
+void TProgramWindows::ShowCategories(QWidget* owner, std::uint64_t kind) {
+    ShowDictionaries(owner, kind);
+}
 
 void TProgramWindows::ImportStatement(QWidget*, StatementImporter, const QString&) {}
 
-void TProgramWindows::ShowCalculator(QWidget*) {}
+void TProgramWindows::ShowCalculator(QWidget* owner) {
+    double value = 0; // the command opens on 0 and ignores the result
+    ::ShowCalculator(owner, value, 0);
+}
 
 void TProgramWindows::DownloadRates(QWidget* owner, bool startAtOnce) {
     TFormDownloadRates dialog(owner);

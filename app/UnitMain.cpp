@@ -3,6 +3,7 @@
 #include "Basicutils.h"
 #include "Clock.h"
 #include "DataBaseAccess.h"
+#include "DirectoryForms.h"
 #include "FormFonts.h"
 #include "ImageList.h"
 #include "Logger.h"
@@ -18,8 +19,8 @@
 #include "StartupRules.h"
 #include "SymbolicIcons.h"
 #include "Translated.h"
-#include "Unitapplicationsettings.h"
 #include "UnitOpenDemoWizard.h"
+#include "Unitapplicationsettings.h"
 #include "Utils.h"
 #include "WindowGeometry.h"
 
@@ -123,26 +124,27 @@ constexpr MenuText kMenuTexts[] = {
 
 // Menu items whose caption is the tool button's.
 constexpr std::pair<const char*, const char*> kCopiedCaptions[] = {
-    {"BtTodayView", "BtToday"},         {"BtTransactionsView", "BtTransactions"},
-    {"BtCalendarView", "BtCalendar"},   {"BtSchedulerView", "BtScheduler"},
-    {"BtTargetsView", "BtTargets"},     {"BtLoansView", "BtLoans"},
-    {"BtReportsView", "BtReports"},     {"BtMenuCurrencies", "BtCurrencies"},
-    {"BtMenuAccounts", "BtAccounts"},   {"BtMenuCategories", "BtCategories"},
-    {"BtMenuPayee", "BtPayee"},         {"BtMenuProjects", "BtProjects"},
+    {"BtTodayView", "BtToday"},       {"BtTransactionsView", "BtTransactions"},
+    {"BtCalendarView", "BtCalendar"}, {"BtSchedulerView", "BtScheduler"},
+    {"BtTargetsView", "BtTargets"},   {"BtLoansView", "BtLoans"},
+    {"BtReportsView", "BtReports"},   {"BtMenuCurrencies", "BtCurrencies"},
+    {"BtMenuAccounts", "BtAccounts"}, {"BtMenuCategories", "BtCategories"},
+    {"BtMenuPayee", "BtPayee"},       {"BtMenuProjects", "BtProjects"},
     {"BtMenuTags", "BtTags"},
 };
 
 } // namespace
 
-TFormMain::TFormMain(const QStringList& arguments, QWidget* parent) : QMainWindow(parent), arguments_(arguments)
-{
+TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), arguments_(arguments) {
     setObjectName(QStringLiteral("FormMain"));
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     ReadStartMode();
     CreateSettings(GetSettingsFolder() / kSettingsFileName);
     db_ = &CreateTheDataBase();
+    HandShellSettings(*db_);
     RouteShellRequestsThroughDialogs();
-    receiver_ = new TMessageReceiver([](unsigned, std::int64_t, std::int64_t) { return std::int64_t{0}; }, this);
+    receiver_ =
+        new TMessageReceiver([](unsigned, std::int64_t, std::int64_t) { return std::int64_t{0}; }, this);
 
     BuildIconLists();
     BuildToolBar();
@@ -166,9 +168,10 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent) : QMainWindo
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     auto* settings = GetSettings();
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize available = screen != nullptr ? screen->availableGeometry().size() : QSize(kMinimumWidth, kMinimumHeight);
-    resize(ClampWindowSize(QSize(settings->GetWindowWidth(1000), settings->GetWindowHeight(700)), minimumSize(),
-                           available));
+    const QSize available =
+        screen != nullptr ? screen->availableGeometry().size() : QSize(kMinimumWidth, kMinimumHeight);
+    resize(ClampWindowSize(QSize(settings->GetWindowWidth(1000), settings->GetWindowHeight(700)),
+                           minimumSize(), available));
 
     ActivatePanel(-1);
     EnableCommands(false);
@@ -176,8 +179,7 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent) : QMainWindo
     ApplyDefaultFontName(*this);
 }
 
-TFormMain::~TFormMain()
-{
+TFormMain::~TFormMain() {
     // The panels go before the data base they may hold.
     for (TPanelHost*& panel : panels_) {
         delete panel;
@@ -190,39 +192,29 @@ TFormMain::~TFormMain()
     UnloadLanguage({});
 }
 
-void TFormMain::BuildIconLists()
-{
+void TFormMain::BuildIconLists() {
     categoriesIcons24_ = std::make_unique<ImageList>(QSize(24, 24));
     categoriesIcons32_ = std::make_unique<ImageList>(QSize(32, 32));
-    // The icons a category, account or user may be given; their order is their stored number.
-    static constexpr const char* kCategoryIcons[] = {
-        "folder-symbolic",         "user-home-symbolic",      "emoji-food-symbolic",     "emoji-travel-symbolic",
-        "emoji-activities-symbolic", "emoji-objects-symbolic", "emoji-nature-symbolic",  "emoji-people-symbolic",
-        "applications-games-symbolic", "applications-multimedia-symbolic", "phone-symbolic", "computer-symbolic",
-        "printer-symbolic",        "camera-photo-symbolic",   "x-office-calendar-symbolic", "user-info-symbolic",
-    };
-    for (const char* icon : kCategoryIcons) {
-        categoriesIcons24_->Add(SymbolicIcon(QString::fromLatin1(icon)));
-        categoriesIcons32_->Add(SymbolicIcon(QString::fromLatin1(icon)));
-    }
+    // The icons a category, account or group may be given, one picture per stored number, laid
+    // beside the program by the build.
+    const QString folder = PathToQString(GetProgramFolder() / "CategoryIcons");
+    LoadCategoryIcons(*categoriesIcons24_, folder, kCategoryIconCount);
+    LoadCategoryIcons(*categoriesIcons32_, folder, kCategoryIconCount);
     GetSettings()->CategoriesIcons24 = categoriesIcons24_.get();
     GetSettings()->CategoriesIcons32 = categoriesIcons32_.get();
 }
 
-QAction* TFormMain::AddToolAction(const char* name, const char* icon, int tag)
-{
+QAction* TFormMain::AddToolAction(const char* name, const char* icon, int tag) {
     auto* action = new QAction(this);
     action->setObjectName(QString::fromLatin1(name));
     action->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
     SetTag(*action, tag);
     ToolBar1->addAction(action);
-    if (QWidget* button = ToolBar1->widgetForAction(action))
-        button->setObjectName(QString::fromLatin1(name));
+    if (QWidget* button = ToolBar1->widgetForAction(action)) button->setObjectName(QString::fromLatin1(name));
     return action;
 }
 
-void TFormMain::BuildToolBar()
-{
+void TFormMain::BuildToolBar() {
     UseIconTheme();
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -263,8 +255,7 @@ void TFormMain::BuildToolBar()
     }
 }
 
-void TFormMain::BuildMenus()
-{
+void TFormMain::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     const auto addMenu = [bar](const char* name) {
@@ -274,12 +265,11 @@ void TFormMain::BuildMenus()
         bar->addMenu(menu);
         return menu;
     };
-    const auto item = [](QMenu* menu, const char* name, int tag, QKeySequence shortcut, std::function<void()> run) {
+    const auto item = [](QMenu* menu, const char* name, int tag, QKeySequence shortcut,
+                         std::function<void()> run) {
         QAction* action = AddMenuItem(*menu, QString::fromLatin1(name), QString(), tag);
-        if (!shortcut.isEmpty())
-            action->setShortcut(shortcut);
-        if (run)
-            QObject::connect(action, &QAction::triggered, menu, std::move(run));
+        if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+        if (run) QObject::connect(action, &QAction::triggered, menu, std::move(run));
         return action;
     };
 
@@ -321,15 +311,15 @@ void TFormMain::BuildMenus()
     panelViewItems_ = new QActionGroup(this);
     panelViewItems_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     static constexpr std::pair<const char*, int> kViewItems[] = {
-        {"BtTodayView", 0},   {"BtTransactionsView", 1}, {"BtCalendarView", 2}, {"BtSchedulerView", 6},
-        {"BtEventsView", 7},  {"BtTargetsView", 3},      {"BtLoansView", 4},    {"BtReportsView", 5},
+        {"BtTodayView", 0},  {"BtTransactionsView", 1}, {"BtCalendarView", 2}, {"BtSchedulerView", 6},
+        {"BtEventsView", 7}, {"BtTargetsView", 3},      {"BtLoansView", 4},    {"BtReportsView", 5},
     };
     int key = Qt::Key_2;
     for (const auto& [name, tag] : kViewItems) {
-        QAction* action = AddMenuItem(*BtViewMode, QString::fromLatin1(name), QString(), tag, [this](QAction& chosen) {
-            if (IsOpen(*db_))
-                ActivatePanel(TagOf(chosen));
-        });
+        QAction* action =
+            AddMenuItem(*BtViewMode, QString::fromLatin1(name), QString(), tag, [this](QAction& chosen) {
+                if (IsOpen(*db_)) ActivatePanel(TagOf(chosen));
+            });
         action->setCheckable(true);
         action->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(key++)));
         panelViewItems_->addAction(action);
@@ -338,11 +328,15 @@ void TFormMain::BuildMenus()
     BtDirectories = addMenu("BtDirectories");
     item(BtDirectories, "BtMenuCurrencies", 0, {}, [this] { BtCurrenciesClick(); });
     item(BtDirectories, "BtMenuAccounts", 0, {}, [this] { BtAccountsClick(); });
-    static constexpr std::pair<const char*, int> kKinds[] = {
-        {"BtMenuCategories", 4}, {"BtMenuFamily", 6}, {"BtMenuPayee", 7}, {"BtMenuProjects", 11}, {"BtMenuTags", 5}};
+    static constexpr std::pair<const char*, int> kKinds[] = {{"BtMenuCategories", 4},
+                                                             {"BtMenuFamily", 6},
+                                                             {"BtMenuPayee", 7},
+                                                             {"BtMenuProjects", 11},
+                                                             {"BtMenuTags", 5}};
     for (const auto& [name, kind] : kKinds)
-        AddMenuItem(*BtDirectories, QString::fromLatin1(name), QString(), kind,
-                    [this](QAction& chosen) { BtCategoriesClick(static_cast<std::uint64_t>(TagOf(chosen))); });
+        AddMenuItem(*BtDirectories, QString::fromLatin1(name), QString(), kind, [this](QAction& chosen) {
+            BtCategoriesClick(static_cast<std::uint64_t>(TagOf(chosen)));
+        });
     item(BtDirectories, "BtMenuUsers", 0, {}, {});
 
     BtTools = addMenu("BtTools");
@@ -352,7 +346,8 @@ void TFormMain::BuildMenus()
     item(BtTools, "BtAutoSync", 0, {}, {});
     AddMenuSeparator(*BtTools);
     item(BtTools, "BtMenuReconciliation", 0, QKeySequence(Qt::CTRL | Qt::Key_R), {});
-    item(BtTools, "BtMenuCalculator", 0, QKeySequence(Qt::ALT | Qt::Key_C), [this] { ShellWindows().ShowCalculator(this); });
+    item(BtTools, "BtMenuCalculator", 0, QKeySequence(Qt::ALT | Qt::Key_C),
+         [this] { ShellWindows().ShowCalculator(this); });
     item(BtTools, "BtExtraFields", 0, {}, {});
     item(BtTools, "BtMenuSettings", 0, {}, [this] { BtSettingsClick(); });
 
@@ -365,8 +360,7 @@ void TFormMain::BuildMenus()
     item(BtHelpMenu, "BtAbout", 0, {}, [this] { BtAboutClick(); });
 }
 
-void TFormMain::BuildPanels()
-{
+void TFormMain::BuildPanels() {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("ClientArea"));
     auto* layout = new QVBoxLayout(central);
@@ -383,26 +377,23 @@ void TFormMain::BuildPanels()
     setCentralWidget(central);
 }
 
-QAction* TFormMain::Action(const char* name) const
-{
+QAction* TFormMain::Action(const char* name) const {
     return findChild<QAction*>(QString::fromLatin1(name));
 }
 
-QToolButton* TFormMain::ToolButton(const char* name) const
-{
+QToolButton* TFormMain::ToolButton(const char* name) const {
     return ToolBar1->findChild<QToolButton*>(QString::fromLatin1(name));
 }
 
-TPanelHost* TFormMain::PanelHost(int number) const
-{
+TPanelHost* TFormMain::PanelHost(int number) const {
     return IsPanelNumber(number) ? panels_[static_cast<std::size_t>(number)] : nullptr;
 }
 
-void TFormMain::LocalizeMainWindow()
-{
+void TFormMain::LocalizeMainWindow() {
     auto* settings = GetSettings();
     ApplyFormFontSize(*this);
     LoadLanguage(GetProgramFolder() / settings->GetLanguageFileName());
+    HandShellSettings(*db_);
     ToolBar1->setToolButtonStyle(settings->ReadInteger("Settings", "ToolbarMenuCaptions", 1) == 1
                                      ? Qt::ToolButtonTextUnderIcon
                                      : Qt::ToolButtonIconOnly);
@@ -416,8 +407,7 @@ void TFormMain::LocalizeMainWindow()
     BtTools->setTitle(Tr(1063, u"Tools"));
     BtHelpMenu->setTitle(Tr(12, u"Help"));
     for (const ToolItem& item : kToolItems)
-        if (item.name != nullptr)
-            Action(item.name)->setText(Tr(item.textId, item.text));
+        if (item.name != nullptr) Action(item.name)->setText(Tr(item.textId, item.text));
     for (const MenuText& text : kMenuTexts)
         Action(text.name)->setText(Tr(text.textId, text.text));
     for (const auto& [menuItem, button] : kCopiedCaptions)
@@ -429,29 +419,23 @@ void TFormMain::LocalizeMainWindow()
     panels_[1]->Localize();
 }
 
-void TFormMain::showEvent(QShowEvent* event)
-{
+void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // Activation may not come on every desktop; the start-up runs once either way.
     QTimer::singleShot(0, this, [this] { FormActivate(); });
 }
 
-void TFormMain::changeEvent(QEvent* event)
-{
+void TFormMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
-void TFormMain::FormActivate()
-{
-    if (started_)
-        return;
+void TFormMain::FormActivate() {
+    if (started_) return;
     started_ = true;
     auto* settings = GetSettings();
     // Maximised once, at the first activation: later activations leave the user's choice alone.
-    if (settings->GetWindowMaximized(true))
-        setWindowState(windowState() | Qt::WindowMaximized);
+    if (settings->GetWindowMaximized(true)) setWindowState(windowState() | Qt::WindowMaximized);
 
     panels_[1]->Attach(receiver_->Handle(), db_);
     LocalizeMainWindow();
@@ -488,13 +472,11 @@ void TFormMain::FormActivate()
     }
     // Without the choice the default file is the demo as well; it is installed the same way.
     const bool demo = file == demoFile;
-    if (demo)
-        InstallDemoBase();
+    if (demo) InstallDemoBase();
     OpenDataBase(file, demo);
 }
 
-void TFormMain::closeEvent(QCloseEvent* event)
-{
+void TFormMain::closeEvent(QCloseEvent* event) {
     if (FormCloseQuery())
         event->accept();
     else

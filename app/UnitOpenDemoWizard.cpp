@@ -28,7 +28,7 @@ TFormOpenDemoWizard::TFormOpenDemoWizard(QWidget* owner) : QDialog(owner)
     BtCreate->setObjectName(QStringLiteral("BtCreate"));
     BtCreate->setIcon(SymbolicIcon(QStringLiteral("document-new-symbolic")));
     BtCreate->setIconSize(QSize(48, 48));
-    CBOpenThisDialog = new QCheckBox(Tr(30003, u"Open this dialog on next statrup"), this);
+    CBOpenThisDialog = new QCheckBox(Tr(30003, u"Open this dialog on next startup"), this);
     CBOpenThisDialog->setObjectName(QStringLiteral("CBOpenThisDialog"));
 
     auto* layout = new QVBoxLayout(this);

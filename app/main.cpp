@@ -4,7 +4,9 @@
 
 #include "DialogService.h"
 #include "ProgramWindows.h"
+#include "TransactionFrames.h"
 #include "UnitMain.h"
+#include "UnitSelectType.h"
 
 #include <QApplication>
 
@@ -16,8 +18,7 @@ class TApplication final : public QApplication {
 public:
     using QApplication::QApplication;
 
-    bool notify(QObject* receiver, QEvent* event) override
-    {
+    bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
@@ -31,12 +32,13 @@ public:
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Verodavo"));
     TProgramWindows windows;
     InstallShellWindows(&windows);
+    InstallTransactionFrames();
+    InstallCategoryPicker();
     try {
         TFormMain window(QApplication::arguments().mid(1));
         window.show();

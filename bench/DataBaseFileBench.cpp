@@ -14,7 +14,6 @@
 #include "ByteStreams.h"
 #include "CompressedBody.h"
 #include "DataBaseGenerator.h"
-#include "Settingsstorage.h"
 
 namespace {
 
@@ -25,7 +24,6 @@ constexpr int kFloorRuns = 3;
 
 fs::path BenchFolder() {
     static const fs::path folder = [] {
-        CreateSettings(fs::path());
         fs::path path = fs::temp_directory_path() / "verodavo-bench-dbfile";
         fs::create_directories(path);
         return path;

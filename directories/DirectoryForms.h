@@ -2,13 +2,15 @@
 
 // What every window of this folder does alike: texts by id with their English fallback, the
 // program's font family when made and the user's font size when shown, and the settings keys
-// the currency windows share.
+// the currency windows share; window sizes kept in a settings section of their own and the category
+// icon lists.
 
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
 
 #include <QFont>
+#include <QSize>
 #include <QWidget>
 
 #include <cstdint>
@@ -36,3 +38,20 @@ inline void ApplyFormFontSizeOf(QWidget& form) {
 inline constexpr std::int32_t kUndoStepAdd = 2;
 inline constexpr std::int32_t kUndoStepEdit = 3;
 inline constexpr std::int32_t kUndoStepDelete = 4;
+
+class ImageList;
+
+// "WindowWidth", "WindowHeight" (the designed size by default, kept between the minimum and the
+// screen) and "WindowMaximized" of the section.
+void RestoreDialogGeometry(QWidget& form, std::string_view section, QSize designed);
+// The maximised flag always; width and height only from the normal state.
+void StoreDialogGeometry(const QWidget& form, std::string_view section);
+
+// The icon lists the settings store holds for the windows; null before the main window made them.
+ImageList* CategoryIcons24();
+ImageList* CategoryIcons32();
+
+// Fills the list with one picture per icon index from `<folder>/<index>.png`; a missing file keeps
+// its index with a placeholder. The number of pictures found.
+int LoadCategoryIcons(ImageList& list, const QString& folder, int count);
+inline constexpr int kCategoryIconCount = 693;

@@ -2,7 +2,9 @@
 
 #include "RateQuotes.h"
 
+#include <deque>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -13,6 +15,13 @@ using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
 PairKey KeyOf(std::uint64_t a, std::uint64_t b) {
     return a < b ? PairKey{a, b} : PairKey{b, a};
+}
+
+std::string UpperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -52,7 +61,6 @@ struct RequestedPair {
     std::string fromCode;
     std::string toCode;
     std::string symbol;
-    bool answered = false;
 };
 
 // The judging of answers across the whole download: each pair is stored in the direction whose
@@ -175,13 +183,16 @@ RateDownloadResult DownloadRates(tavix::TTavixDB& db, RateService service, std::
                     result.failures.push_back(FailureText(pair.fromCode, pair.toCode));
         } else {
             // Lines are matched by their symbol: a service may leave a pair out or change the order.
+            // Each symbol's pairs wait in request order, so a long list is matched in one pass.
+            std::unordered_map<std::string, std::deque<std::size_t>> waiting;
+            for (std::size_t k = 0; k < requested.size(); ++k)
+                waiting[UpperAscii(requested[k].symbol)].push_back(k);
             for (const RateQuotes::QuoteLine& line : RateQuotes::ParseQuoteLines(reply.body)) {
-                for (RequestedPair& pair : requested) {
-                    if (pair.answered || !EqualsIgnoringAsciiCase(pair.symbol, line.symbol)) continue;
-                    pair.answered = true;
-                    judge.Judge(line.value, pair.from, pair.to, pair.fromCode, pair.toCode);
-                    break;
-                }
+                const auto it = waiting.find(UpperAscii(line.symbol));
+                if (it == waiting.end() || it->second.empty()) continue;
+                const RequestedPair& pair = requested[it->second.front()];
+                it->second.pop_front();
+                judge.Judge(line.value, pair.from, pair.to, pair.fromCode, pair.toCode);
             }
         }
     }

@@ -21,8 +21,8 @@ namespace {
 
 constexpr std::string_view kSection = "Main";
 // The hosts are settings: a user whose service moves, or a test, points them elsewhere.
-constexpr std::u16string_view kDefaultQuotesAddress = u"https://quotes.verodavo.net";
-constexpr std::u16string_view kDefaultConverterAddress = u"https://converter.verodavo.net";
+constexpr std::u16string_view kDefaultQuotesAddress = u"https://quotes.verodavo.example";
+constexpr std::u16string_view kDefaultConverterAddress = u"https://converter.verodavo.example";
 constexpr std::int32_t kDefaultTimeoutSeconds = 20;
 
 } // namespace

@@ -376,13 +376,19 @@ bool TFormTransaction::FindSchedule(std::uint64_t id, tavix::TScheduledTransacti
 std::uint64_t TFormTransaction::StoreNewEntry() {
     StoreToEntry();
     db_->BeginUndoStep(2);
+    std::uint64_t added = 0;
     if (scheduledMode_ || workingSchedule_.recurrence.kind != tavix::TRecurrence::kNotSet) {
         workingSchedule_.CopyDataFrom(working_);
         workingSchedule_.SetAccess(working_.header.readOnly, working_.header.hidden, working_.header.owner);
-        return db_->AddScheduledTransaction(workingSchedule_);
+        added = db_->AddScheduledTransaction(workingSchedule_);
+    } else {
+        GetSettings()->LastEntryDate = working_.date.count;
+        added = db_->AddTransaction(working_);
     }
-    GetSettings()->LastEntryDate = working_.date.count;
-    return db_->AddTransaction(working_);
+    // What the data base refused is not there: the user must not believe it was entered.
+    if (added == 0)
+        ShowErrorBox(this, QStringLiteral("The transaction could not be added to the data base."));
+    return added;
 }
 
 std::uint64_t TFormTransaction::ExecuteNew(bool scheduled, bool withdrawSlot, double amount,

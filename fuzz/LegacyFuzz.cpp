@@ -7,7 +7,6 @@
 
 #include "ByteStreams.h"
 #include "DataBase.h"
-#include "Settingsstorage.h"
 #include "TavixDB.h"
 
 namespace {
@@ -18,18 +17,13 @@ void Check(bool condition) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    CreateSettings(std::filesystem::path()); // in memory: the code page and the first day of the week
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tavix::TMemoryStream memory(std::vector<uint8_t>(data, data + size));
     tavix::InputStream in;
     in.Attach(memory);
     tavix::OutputStream out;
     out.CreateInMemory();
-    if (!ConvertOldDataBase(in, out)) return 0;
+    if (!ConvertOldDataBase(in, out, "windows-1252", 0)) return 0;
 
     tavix::TMemoryStream converted(static_cast<tavix::TMemoryStream*>(out.GetStream())->Bytes());
     Check(converted.Size() >= 1024);

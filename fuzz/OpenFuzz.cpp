@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "DataBase.h"
-#include "Settingsstorage.h"
 
 namespace {
 
@@ -17,7 +16,6 @@ namespace fs = std::filesystem;
 
 struct FuzzFolder {
     FuzzFolder() {
-        CreateSettings(fs::path()); // in memory: nothing of the fuzzer's reaches the disk
         folder = fs::temp_directory_path() / ("verodavo-fuzz-open-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         input = folder / "input.lgd";

@@ -1,6 +1,5 @@
 #include "CategoryPaths.h"
 
-#include <cwctype>
 #include <memory>
 
 #include "EntryIds.h"

@@ -28,6 +28,8 @@ std::u16string UnquoteCsvField(std::u16string_view field) {
 void CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uint32_t& fieldCount) {
     rows.clear();
     fieldCount = 0;
+    // A row per line at most; a row's own size is small beside the line it comes from.
+    rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
     TLineCursor cursor(text);
     std::u16string field;
     for (std::u16string_view line; cursor.Next(line);) {

@@ -1,5 +1,6 @@
 #include "DuplicateRule.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ExportUtils {
@@ -37,6 +38,28 @@ bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::
     for (const tavix::TTransaction& stored : comparison)
         if (MatchesStored(candidate, stored)) return true;
     return false;
+}
+
+void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
+                           const std::vector<TImportCandidate>& candidates,
+                           std::vector<tavix::TTransaction>& comparison) {
+    tavix::TTransactionQuery query;
+    query.firstDay = query.lastDay = tavix::ADate::Today();
+    if (!candidates.empty()) {
+        const auto [first, last] = std::minmax_element(
+            candidates.begin(), candidates.end(), [](const TImportCandidate& a, const TImportCandidate& b) {
+                return a.transaction.date < b.transaction.date;
+            });
+        query.firstDay = first->transaction.date;
+        query.lastDay = last->transaction.date;
+    }
+    db.QueryTransactions(comparison, displayCurrency, query);
+}
+
+void MarkDuplicates(std::vector<TImportCandidate>& candidates,
+                    const std::vector<tavix::TTransaction>& comparison) {
+    for (TImportCandidate& candidate : candidates)
+        candidate.selected = !candidate.dateUnreadable && !IsDuplicate(candidate.transaction, comparison);
 }
 
 } // namespace ExportUtils

@@ -3,6 +3,8 @@
 // and amounts, and every reference and text the candidate carries.
 #include <vector>
 
+#include "StatementConversion.h"
+#include "TavixDB.h"
 #include "Transaction.h"
 
 namespace ExportUtils {
@@ -15,5 +17,17 @@ bool MatchesStored(const tavix::TTransaction& candidate, const tavix::TTransacti
 
 // True when any transaction of the comparison list matches.
 bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::TTransaction>& comparison);
+
+// The stored transactions of the candidates' date span (today when there are none), fetched with
+// one query of every account with their texts, in the display currency.
+void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
+                           const std::vector<TImportCandidate>& candidates,
+                           std::vector<tavix::TTransaction>& comparison);
+
+// Checks the candidates the data base does not hold yet and unchecks the others; a candidate
+// whose date could not be read stays unchecked either way. A candidate that names a path still to
+// be created cannot match, as nothing stored refers to it.
+void MarkDuplicates(std::vector<TImportCandidate>& candidates,
+                    const std::vector<tavix::TTransaction>& comparison);
 
 } // namespace ExportUtils

@@ -62,7 +62,7 @@ void CLocalizationKit::Load(const std::filesystem::path& path, const std::string
     ForEachLanguageLine(*text, [this](std::size_t lineIndex, LanguageLine line) {
         auto [slot, added] = texts_.try_emplace(line.id);
         if (!added)
-            LogError(u"[LocKit] Dublicate ID = " + Decimal(line.id) + u" in string " + Decimal(lineIndex));
+            LogError(u"[LocKit] Duplicate ID = " + Decimal(line.id) + u" in string " + Decimal(lineIndex));
         slot->second = std::move(line.text);
     });
 }

@@ -9,8 +9,7 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf16(std::u16string& out, char32_t c)
-{
+void AppendUtf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
         out.push_back(static_cast<char16_t>(c));
     } else {
@@ -20,8 +19,7 @@ void AppendUtf16(std::u16string& out, char32_t c)
     }
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
+void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -39,8 +37,7 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-std::u16string Utf16BytesToText(std::string_view bytes, bool bigEndian)
-{
+std::u16string Utf16BytesToText(std::string_view bytes, bool bigEndian) {
     std::u16string out;
     out.reserve(bytes.size() / 2);
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -51,10 +48,9 @@ std::u16string Utf16BytesToText(std::string_view bytes, bool bigEndian)
     return out;
 }
 
-}  // namespace
+} // namespace
 
-std::u16string Utf8ToUtf16(std::string_view text)
-{
+std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -80,8 +76,8 @@ std::u16string Utf8ToUtf16(std::string_view text)
             continue;
         }
         int taken = 1;
-        while (taken < length && i + taken < text.size()
-               && (static_cast<unsigned char>(text[i + taken]) & 0xC0) == 0x80) {
+        while (taken < length && i + taken < text.size() &&
+               (static_cast<unsigned char>(text[i + taken]) & 0xC0) == 0x80) {
             c = (c << 6) | (static_cast<unsigned char>(text[i + taken]) & 0x3F);
             ++taken;
         }
@@ -97,13 +93,13 @@ std::u16string Utf8ToUtf16(std::string_view text)
     return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text)
-{
+std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -114,11 +110,14 @@ std::string Utf16ToUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string Utf16LeBytesToText(std::string_view bytes) { return Utf16BytesToText(bytes, false); }
-std::u16string Utf16BeBytesToText(std::string_view bytes) { return Utf16BytesToText(bytes, true); }
+std::u16string Utf16LeBytesToText(std::string_view bytes) {
+    return Utf16BytesToText(bytes, false);
+}
+std::u16string Utf16BeBytesToText(std::string_view bytes) {
+    return Utf16BytesToText(bytes, true);
+}
 
-std::string TextToUtf16LeBytes(std::u16string_view text)
-{
+std::string TextToUtf16LeBytes(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
     for (char16_t c : text) {
@@ -128,64 +127,28 @@ std::string TextToUtf16LeBytes(std::u16string_view text)
     return out;
 }
 
-std::optional<std::u16string> DecodeCodePage(std::string_view bytes, const std::string& codePage)
-{
-    // Explicit little-endian output: plain "UTF-16" would prepend a byte-order mark.
-    iconv_t converter = iconv_open("UTF-16LE", codePage.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    std::string out;
-    std::vector<char> buffer(4096);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* outPointer = buffer.data();
-        std::size_t outLeft = buffer.size();
-        const std::size_t result = iconv(converter, &in, &inLeft, &outPointer, &outLeft);
-        out.append(buffer.data(), buffer.size() - outLeft);
-        if (result != static_cast<std::size_t>(-1))
-            continue;
-        if (errno == E2BIG)
-            continue;
-        // An undefined or truncated byte: mark it and go on with the next one.
-        out.append("\xFD\xFF", 2);
-        ++in;
-        --inLeft;
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    }
-    iconv_close(converter);
-    return Utf16LeBytesToText(out);
-}
-
-std::filesystem::path PathFromText(std::u16string_view text)
-{
+std::filesystem::path PathFromText(std::u16string_view text) {
     return std::filesystem::path(Utf16ToUtf8(text));
 }
 
-std::u16string TextFromPath(const std::filesystem::path& path)
-{
+std::u16string TextFromPath(const std::filesystem::path& path) {
     return Utf8ToUtf16(path.native());
 }
 
-char AsciiUpper(char c)
-{
+char AsciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string AsciiUpper(std::string_view text)
-{
+std::string AsciiUpper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         c = AsciiUpper(c);
     return out;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
-            return false;
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
     return true;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "CodePages.h"
+
 // Malformed sequences become U+FFFD rather than being dropped, so a damaged file stays visible.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
@@ -14,10 +16,6 @@ std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf16LeBytesToText(std::string_view bytes);
 std::u16string Utf16BeBytesToText(std::string_view bytes);
 std::string TextToUtf16LeBytes(std::u16string_view text);
-
-// Decodes through iconv; nullopt when the code page is unknown to the system. Bytes the code page
-// does not define become U+FFFD.
-std::optional<std::u16string> DecodeCodePage(std::string_view bytes, const std::string& codePage);
 
 std::filesystem::path PathFromText(std::u16string_view text);
 std::u16string TextFromPath(const std::filesystem::path& path);

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-qpa-plugins libgl-dev
   clang libfuzzer-14-dev
-  adwaita-icon-theme xvfb xauth
+  adwaita-icon-theme oxygen-icon-theme xvfb xauth
 )
 
 missing=()

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "DataBaseGenerator.h"
-#include "Settingsstorage.h"
 
 namespace {
 
@@ -24,10 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <file> <transactions> [seed]\n", argv[0]);
         return 2;
     }
-    std::srand(static_cast<unsigned>(std::time(nullptr))); // ids take their random digit from here
-    CreateSettings(std::filesystem::path());               // the locale's formats; nothing is written
     const uint8_t result = tavix::GenerateDataBaseFile(argv[1], options);
-    FreeSettings();
     if (result != DataBaseResult::Done) {
         std::fprintf(stderr, "%s: cannot write %s (result %u)\n", argv[0], argv[1],
                      static_cast<unsigned>(result));

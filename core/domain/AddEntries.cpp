@@ -1,4 +1,6 @@
 // Adding transactions, schedules, events and splits under new ids. The caller opens the undo step.
+#include <algorithm>
+
 #include "TavixDB.h"
 
 namespace tavix {
@@ -41,9 +43,32 @@ uint64_t TTavixDB::AddTransaction(const TTransaction& transaction) {
     return AddEntry(copy, NewEntryId());
 }
 
+uint64_t TTavixDB::NewScheduleId(int32_t typeCode) {
+    constexpr uint64_t kDay = 86400;
+    // Apart by more than the recurrence kinds that the entered id adds, so that no two schedules
+    // meet even after either changes its kind.
+    constexpr uint64_t kSpacing = 8;
+    std::vector<uint64_t> taken;
+    for (const TBaseEntry* entry : ListAllEntries(typeCode, kTableGeneral))
+        taken.push_back(entry->header.id % kDay);
+    auto apartFromAll = [&](uint64_t residue, uint64_t spacing) {
+        for (uint64_t other : taken) {
+            const uint64_t distance = residue > other ? residue - other : other - residue;
+            if (std::min(distance, kDay - distance) < spacing) return false;
+        }
+        return true;
+    };
+    // Spaced residues run out only past ten thousand schedules; distinct ones still exist then.
+    for (int attempt = 0; attempt < 4000; ++attempt) {
+        const uint64_t id = NewEntryId();
+        if (apartFromAll(id % kDay, attempt < 2000 ? kSpacing : 1)) return id;
+    }
+    return NewEntryId();
+}
+
 uint64_t TTavixDB::AddScheduledTransaction(const TScheduledTransaction& transaction) {
     std::unique_ptr<TBaseEntry> copy = CopyWithoutTextIds<TTransaction>(transaction);
-    return AddEntry(copy, NewEntryId());
+    return AddEntry(copy, NewScheduleId(kTypeScheduledTransaction));
 }
 
 uint64_t TTavixDB::AddEvent(const TEvent& event) {
@@ -53,7 +78,7 @@ uint64_t TTavixDB::AddEvent(const TEvent& event) {
 
 uint64_t TTavixDB::AddScheduledEvent(const TScheduledEvent& event) {
     std::unique_ptr<TBaseEntry> copy = CopyWithoutTextIds<TEvent>(event);
-    return AddEntry(copy, NewEntryId());
+    return AddEntry(copy, NewScheduleId(kTypeScheduledEvent));
 }
 
 bool TTavixDB::AddSplit(TSplit& split) {

@@ -19,6 +19,7 @@
 #include "Currency.h"
 #include "Event.h"
 #include "Functors.h"
+#include "HistoryLists.h"
 #include "Loan.h"
 #include "Recurrence.h"
 #include "ScheduledTransaction.h"
@@ -202,6 +203,16 @@ public:
     // Texts and tags for the listed transactions that are not occurrences.
     void FetchTransactionStrings(std::vector<TTransaction>& transactions);
 
+    // ---- Histories of the transaction editor ----
+    // Past descriptions for the suggestions; returns the count.
+    int32_t GetDescriptionHistory(std::vector<AutoCompleteItem>& out);
+    // Names of a kind's tree, or of the categories directly below a category; returns the count.
+    int32_t GetCategoryHistory(uint64_t keyId, std::vector<AutoCompleteItem>& out);
+    // The newest transactions with distinct descriptions (at most `limit`, 0 for all) and every
+    // schedule, both of the kind the two accounts describe, each sorted by description.
+    void GetTransactionHistory(std::vector<TransactionHistory>& history, std::vector<TransactionHistory>& templates,
+                               int32_t limit, uint64_t sourceAccount, uint64_t targetAccount);
+
     // ---- Deleting accounts and categories (the caller opens the undo step) ----
     // Both refuse, changing nothing, when the item or an entry that must change for it may not be
     // changed by the user.
@@ -236,6 +247,10 @@ protected:
     // Every stored entry of the kind, hidden ones included: for checks that must see what the
     // user cannot before anything is changed.
     std::vector<TBaseEntry*> ListAllEntries(int32_t typeCode, int table);
+    // A new id for a schedule of the kind whose value modulo a day lies apart from that of every
+    // other schedule of the kind: its occurrences are entered under ids made from that value and
+    // the day, so two schedules sharing it would enter one payment under the other's id.
+    uint64_t NewScheduleId(int32_t typeCode);
     // The store would take a changed copy of the entry, or delete it, for this user.
     bool MayWrite(const TBaseEntry& entry) const {
         return !IsHiddenForCurrentUser(entry.header) && !IsReadOnlyForCurrentUser(entry.header);

@@ -61,6 +61,9 @@ public:
         bool complete = true;
         int64_t stoppedAt = 0; // stream position of the damaged record, or of the end
         uint64_t records = 0;  // records taken in before the stop
+        // The largest id of the records read; the caller keeps new ids above it once it has
+        // accepted the stream, so that a refused stream leaves the id generator as it was.
+        uint64_t largestId = 0;
         explicit operator bool() const { return complete; }
     };
 
@@ -244,7 +247,10 @@ private:
     void ReadMarkerRecord(const THeader& header, TReadContext& context);
     bool ReadTextRecord(IInputStream& in, const THeader& header, TReadContext& context);
     bool ReadEntryRecord(IInputStream& in, const THeader& header, TReadContext& context);
-    void MergeText(const THeader& header, std::u16string&& text);
+    void MergeText(const THeader& header, std::u16string&& text, TReadContext& context);
+    // Brings back the texts that a merge removed through deletion markers while an entry still in
+    // the store refers to them.
+    void KeepReferencedTexts(TReadContext& context);
     void MergeEntry(std::unique_ptr<TBaseEntry> entry);
 
     std::array<TEntryTable, kTableCount> tables_{TEntryTable(), TEntryTable(), TEntryTable(),

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <random>
 
 namespace tavix {
 
@@ -19,8 +19,33 @@ public:
         const auto elapsed = std::chrono::steady_clock::now() - g_programStart;
         return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     }
-    uint32_t NextRandom() override { return static_cast<uint32_t>(std::rand()) & 0x7FFF; }
+    // Seeded from the system's random source: two programs started in the same second must not
+    // draw the same digits, or they make the same ids.
+    uint32_t NextRandom() override { return static_cast<uint32_t>(Engine()()) & 0x7FFF; }
+
+    static std::mt19937_64& Engine() {
+        thread_local std::mt19937_64 engine(SystemSeed());
+        return engine;
+    }
+
+private:
+    static uint64_t SystemSeed() {
+        std::random_device device;
+        const uint64_t high = device();
+        return (high << 32) ^ device();
+    }
 };
+
+// An id from the whole 64-bit range, drawn from the system's random source: what is left once the
+// counter has reached the top. Ids already taken are that unlikely to be drawn, and the store
+// refuses one that is.
+uint64_t RandomId() {
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    for (;;) {
+        const uint64_t id = SystemClock::Engine()();
+        if (id != 0 && id != kMax) return id;
+    }
+}
 
 IEngineClock* g_clock = nullptr;
 uint64_t g_lastId = 0;
@@ -54,9 +79,11 @@ uint64_t NewEntryId() {
         return g_lastId;
     }
     constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
-    if (g_lastId == kMax) return 0; // no greater id exists; never wrap to small, used ids
     const uint64_t step = 3000 + Clock().NextRandom() % 7000;
-    g_lastId = kMax - g_lastId < step ? kMax : g_lastId + step;
+    // No greater id is left (a file held one near the top): counting on would wrap to small, used
+    // ids, and refusing would leave the user unable to add anything.
+    if (kMax - g_lastId <= step) return RandomId();
+    g_lastId += step;
     return g_lastId;
 }
 

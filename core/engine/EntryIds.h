@@ -17,16 +17,17 @@ public:
     virtual uint32_t NextRandom() = 0;
 };
 
-// The real clock: the system time, a steady counter from start-up and the C library's generator
-// (which the main window seeds with the time).
+// The real clock: the system time, a steady counter from start-up and a generator seeded from the
+// system's random source.
 IEngineClock& SystemEngineClock();
 
 // Installs the clock used by NewEntryId and NewStamp; nullptr brings back the system clock.
 // Returns the clock that was installed before.
 IEngineClock* SetEngineClock(IEngineClock* clock);
 
-// A new id, strictly greater than every id handed out or read before in this run; 0 once no
-// greater 64-bit id is left (the generator never wraps around).
+// A new id, greater than every id handed out or accepted from a file before in this run; once no
+// greater 64-bit id is left, a random one from the whole range (the generator never wraps around
+// to the small ids in use). Never 0.
 uint64_t NewEntryId();
 
 // The current time in stamp units: seconds * 10000 + (milliseconds mod 1000) * 10.

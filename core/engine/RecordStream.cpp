@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include "CoreDB.h"
 
@@ -37,6 +38,31 @@ bool StreamReaches(IInputStream& in, int64_t end) {
     return in.Seek(end - 1) && in.Read(&last, 1) == 1;
 }
 
+// Learns which texts an entry refers to: its kind's own GetStrings asks for each of them.
+class TTextReferences final : public IEntryStore {
+public:
+    explicit TTextReferences(const std::unordered_map<uint64_t, TCoreDB::TTextRecord>& wanted)
+        : wanted_(wanted) {}
+    std::vector<uint64_t> found;
+
+    uint64_t PutString(uint64_t textId, const std::u16string&) override { return textId; }
+    std::u16string GetString(uint64_t textId) const override {
+        if (textId != 0 && wanted_.count(textId)) const_cast<TTextReferences*>(this)->found.push_back(textId);
+        return {};
+    }
+    void DeleteString(uint64_t, bool) override {}
+    bool ListChildren(uint64_t, int32_t, std::vector<TBaseEntry*>&) const override { return false; }
+    bool ReplaceChildren(uint64_t, int32_t, std::vector<std::unique_ptr<TBaseEntry>>&) override {
+        return false;
+    }
+    bool HasEntry(uint64_t, int) const override { return false; }
+    void GetSortOrder(uint64_t, uint32_t&, bool&) override {}
+    uint8_t FirstDayOfWeek() const override { return 0; }
+
+private:
+    const std::unordered_map<uint64_t, TCoreDB::TTextRecord>& wanted_;
+};
+
 } // namespace
 
 struct TCoreDB::TReadContext {
@@ -45,6 +71,13 @@ struct TCoreDB::TReadContext {
     uint32_t bodySize = 0;
     // The table of each kind that a record or a marker names, learnt once per reading.
     std::unordered_map<int32_t, int> tableOfKind;
+    // Merging: the newest version of each text that a deletion marker removed or kept out.
+    std::unordered_map<uint64_t, TTextRecord> textsUnderMarkers;
+
+    void NoteTextUnderMarker(uint64_t id, const TTextRecord& record) {
+        auto [place, added] = textsUnderMarkers.try_emplace(id, record);
+        if (!added && place->second.stamp < record.stamp) place->second = record;
+    }
 
     int64_t BodyEnd() const { return bodyStart + bodySize; }
 };
@@ -144,8 +177,7 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, bool load) {
             result.stoppedAt = recordStart;
             break;
         }
-        // Every record read, whatever becomes of it, keeps new ids above its own.
-        RaiseLastEntryId(header.id);
+        result.largestId = std::max(result.largestId, header.id);
         if (header.typeCode == kTypeDeletionMarker) {
             ReadMarkerRecord(header, context); // a marker has no body, whatever its size field says
             ++result.records;
@@ -172,6 +204,8 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, bool load) {
         for (const TEntryTable& table : tables_) table.FinishLoading();
         texts_.Order();
         markers_.Order();
+    } else if (!context.textsUnderMarkers.empty()) {
+        KeepReferencedTexts(context);
     }
     return result;
 }
@@ -186,6 +220,7 @@ void TCoreDB::ReadMarkerRecord(const THeader& header, TReadContext& context) {
     if (header.layoutVersion == kTypeText) {
         const TTextRecord* text = FindText(header.id);
         if (text && text->stamp < header.stamp) {
+            context.NoteTextUnderMarker(header.id, *text);
             RecordSavedString(header.id, *text);
             texts_.Erase(header.id);
         }
@@ -211,7 +246,7 @@ bool TCoreDB::ReadTextRecord(IInputStream& in, const THeader& header, TReadConte
     if (context.load)
         texts_.Append(header.id, TTextRecord{header.stamp, std::move(text)}); // the first of one id stays
     else
-        MergeText(header, std::move(text));
+        MergeText(header, std::move(text), context);
     return true;
 }
 
@@ -236,16 +271,18 @@ bool TCoreDB::ReadEntryRecord(IInputStream& in, const THeader& header, TReadCont
     return true;
 }
 
-void TCoreDB::MergeText(const THeader& header, std::u16string&& text) {
+void TCoreDB::MergeText(const THeader& header, std::u16string&& text, TReadContext& context) {
     const uint64_t id = header.id;
     if (const THeader* marker = markers_.Find(id)) {
         if (marker->stamp > header.stamp) {
             // The copy deleted the text after this record; a local change newer than that deletion stays.
             const TTextRecord* local = FindText(id);
             if (local && local->stamp < marker->stamp) {
+                context.NoteTextUnderMarker(id, *local);
                 RecordSavedString(id, *local);
                 texts_.Erase(id);
             }
+            context.NoteTextUnderMarker(id, TTextRecord{header.stamp, std::move(text)});
             return;
         }
         markers_.Erase(id);
@@ -260,6 +297,30 @@ void TCoreDB::MergeText(const THeader& header, std::u16string&& text) {
     RecordSavedString(id, *local);
     local->stamp = header.stamp;
     local->text = std::move(text);
+}
+
+void TCoreDB::KeepReferencedTexts(TReadContext& context) {
+    TTextReferences references(context.textsUnderMarkers);
+    for (const TEntryTable& table : tables_) {
+        table.ForEach([&](const TBaseEntry& entry) {
+            std::unique_ptr<TBaseEntry> copy = entry.Clone();
+            copy->GetStrings(references);
+        });
+    }
+    for (uint64_t id : references.found) {
+        if (FindText(id)) continue; // already brought back for an earlier reference
+        TTextRecord record = context.textsUnderMarkers.at(id);
+        // The text outlives the deletion, in this copy and in every copy this one is merged into:
+        // its stamp rises above the marker's, so no reader lets the marker win over it.
+        if (const THeader* marker = markers_.Find(id)) {
+            if (marker->stamp >= record.stamp)
+                record.stamp =
+                    marker->stamp == std::numeric_limits<uint64_t>::max() ? marker->stamp : marker->stamp + 1;
+            markers_.Erase(id);
+        }
+        texts_.Insert(id, std::move(record));
+        RecordAddedString(id);
+    }
 }
 
 void TCoreDB::MergeEntry(std::unique_ptr<TBaseEntry> entry) {

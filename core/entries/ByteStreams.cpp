@@ -1,11 +1,13 @@
 #include "ByteStreams.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tavix {
@@ -27,20 +29,61 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
     return count;
 }
 
-std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path, Mode mode) {
+namespace {
+
+std::atomic<int64_t> g_lockWaitMs{5000};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+std::chrono::milliseconds FileLockWait() {
+    return std::chrono::milliseconds(g_lockWaitMs.load());
+}
+
+std::chrono::milliseconds SetFileLockWait(std::chrono::milliseconds wait) {
+    return std::chrono::milliseconds(g_lockWaitMs.exchange(wait.count()));
+}
+
+bool LockWithinWait(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + FileLockWait();
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path, Mode mode, bool* busy) {
+    if (busy) *busy = false;
     const int flags = mode == Mode::Read ? O_RDONLY : (O_RDWR | O_CREAT);
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
-    // Exclusive for readers and writers alike: a file being saved must not be read half-written.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return nullptr;
+    // A saver renames a new file over the path while it is held; the lock is then on the old one,
+    // and the open is repeated on the file now there. A few rounds cover any sane race.
+    for (int round = 0; round < 8; ++round) {
+        const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+        if (fd < 0) return nullptr;
+        // Exclusive for readers and writers alike: a file being saved must not be read half-written.
+        if (!LockWithinWait(fd)) {
+            ::close(fd);
+            if (busy) *busy = true;
+            return nullptr;
+        }
+        struct stat held {
+        }, named{};
+        if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 || !SameFile(held, named)) {
+            ::close(fd);
+            continue;
+        }
+        if (mode == Mode::Create && ::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        return std::unique_ptr<TFileStream>(new TFileStream(fd));
     }
-    if (mode == Mode::Create && ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<TFileStream>(new TFileStream(fd));
+    return nullptr;
 }
 
 TFileStream::~TFileStream() { ::close(fd_); }
@@ -87,8 +130,9 @@ InputStream::~InputStream() {
 }
 
 bool InputStream::Open(const std::filesystem::path& fileName) {
-    auto file = TFileStream::Open(fileName, TFileStream::Mode::Read);
+    auto file = TFileStream::Open(fileName, TFileStream::Mode::Read, &busy_);
     if (!file) return false;
+    if (owns_) delete stream_;
     stream_ = file.release();
     owns_ = true;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The two byte streams that entries, the record stream and the file prefix are written to and read
 // from, over a file or a block of memory.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -53,12 +54,24 @@ private:
     int64_t position_ = 0;
 };
 
+// How long opening a file or saving one waits for another program's lock before giving up (a few
+// seconds: a save of another copy is that short); tests shorten it.
+std::chrono::milliseconds FileLockWait();
+// Returns the wait installed before.
+std::chrono::milliseconds SetFileLockWait(std::chrono::milliseconds wait);
+// Takes the exclusive lock of an open file, waiting up to FileLockWait for another holder;
+// false when it was still held after that.
+bool LockWithinWait(int fd);
+
 // A file held open with an exclusive lock, so that a second open of the same file fails while it is held.
 class TFileStream final : public TByteStream {
 public:
     enum class Mode { Read, Create };
-    // Null when the file cannot be opened or is held by another open.
-    static std::unique_ptr<TFileStream> Open(const std::filesystem::path& path, Mode mode);
+    // Null when the file cannot be opened or is held by another open for longer than the lock
+    // wait (`busy` then set). The stream opened is the file at the path once the lock is held,
+    // not one that a writer renamed away meanwhile.
+    static std::unique_ptr<TFileStream> Open(const std::filesystem::path& path, Mode mode,
+                                             bool* busy = nullptr);
     ~TFileStream() override;
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
@@ -85,6 +98,8 @@ public:
     InputStream& operator=(const InputStream&) = delete;
 
     bool Open(const std::filesystem::path& fileName);
+    // The last Open failed because another program held the file for the whole lock wait.
+    bool Busy() const { return busy_; }
     bool Attach(TByteStream& stream);
     int32_t Read(void* buffer, int32_t count) override;
     int64_t GetPosition() override;
@@ -96,6 +111,7 @@ public:
 private:
     TByteStream* stream_ = nullptr;
     bool owns_ = false;
+    bool busy_ = false;
 };
 
 class OutputStream : public IOutputStream {

@@ -1,13 +1,23 @@
 // Amounts as the windows show them, the names of accounts and categories, and the slots of the
 // domain data base that the data-base object takes over unchanged.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "DataBase.h"
-#include "Settingsstorage.h"
 
 namespace {
 
 constexpr int kMostDecimals = 5;
+
+// Until the shell hands over the user's number format.
+std::u16string PlainNumber(double amount, int decimals) {
+    char buffer[400]; // the largest double in fixed notation with five decimals
+    const double value = std::isfinite(amount) ? amount : 0.0;
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return std::u16string(buffer, written.ec == std::errc() ? written.ptr : buffer);
+}
 
 } // namespace
 
@@ -19,7 +29,8 @@ std::u16string TDataBase::FormatAmount(double amount, uint64_t currencyId, bool 
         currency.GetStrings(*this);
     }
     const int decimals = std::min<int>(currency.decimals, kMostDecimals);
-    std::u16string text = GetSettings()->FormatNumber(amount, decimals);
+    std::u16string text =
+        settings_.formatNumber ? settings_.formatNumber(amount, decimals) : PlainNumber(amount, decimals);
     if (!withSymbol) return text;
     return currency.symbolAfter ? text + currency.symbol : currency.symbol + text;
 }

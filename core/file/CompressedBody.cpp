@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <zlib.h>
 
 #include "DataBase.h"
@@ -187,6 +188,11 @@ std::vector<uint8_t> TInflatedBody::Bytes() const {
 }
 
 TInflateResult InflateBody(InputStream& in, TInflatedBody& out, uint64_t limit) {
+    return InflateBody(in, out, limit, {});
+}
+
+TInflateResult InflateBody(InputStream& in, TInflatedBody& out, uint64_t limit,
+                           const std::function<bool(TInflatedBody&)>& keepGoing) {
     out.Clear();
     InflateStream stream;
     if (!stream.Ready()) return TInflateResult::Damaged;
@@ -206,6 +212,7 @@ TInflateResult InflateBody(InputStream& in, TInflatedBody& out, uint64_t limit) 
         const int result = inflate(&z, Z_NO_FLUSH);
         out.Commit(before - z.avail_out);
         if (static_cast<uint64_t>(out.Size()) > limit) return TInflateResult::TooLarge;
+        if (keepGoing && !keepGoing(out)) return TInflateResult::TooLarge;
         if (result == Z_STREAM_END) break;
         if (result == Z_BUF_ERROR && z.avail_in > 0) return TInflateResult::Damaged; // room was given
         if (result != Z_OK && result != Z_BUF_ERROR) return TInflateResult::Damaged;
@@ -227,8 +234,62 @@ bool TDataBase::WriteCompressedBody(tavix::IOutputStream& out) const {
     return deflating.Finish() && written;
 }
 
+namespace {
+
+// Walks the record headers of a body while it is being inflated, adding up the bytes of records
+// that no reader keeps. Stops walking at a header that cannot be right; the reader refuses it later.
+class TIgnoredRecordScan {
+public:
+    explicit TIgnoredRecordScan(tavix::TCoreDB& factory) : factory_(factory) {}
+
+    bool operator()(tavix::TInflatedBody& body) {
+        tavix::THeader header;
+        while (!stopped_ && next_ + kHeaderSize <= body.Size()) {
+            body.SetPosition(next_);
+            if (body.Read(&header, kHeaderSize) != kHeaderSize) break;
+            next_ += kHeaderSize;
+            if (header.typeCode == tavix::kTypeDeletionMarker) continue; // no body, whatever its size says
+            if (header.bodySize < 0) {
+                stopped_ = true;
+                break;
+            }
+            next_ += header.bodySize;
+            if (!Kept(header.typeCode)) {
+                ignored_ += static_cast<uint64_t>(kHeaderSize) + static_cast<uint64_t>(header.bodySize);
+                if (ignored_ > tavix::kMaxIgnoredRecordBytes) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr int64_t kHeaderSize = sizeof(tavix::THeader);
+
+    bool Kept(int32_t typeCode) {
+        if (typeCode == tavix::kTypeText) return true;
+        if (typeCode == 0) return false;
+        auto known = kinds_.find(typeCode);
+        if (known == kinds_.end())
+            known = kinds_.emplace(typeCode, factory_.CreateEntry(typeCode) != nullptr).first;
+        return known->second;
+    }
+
+    tavix::TCoreDB& factory_;
+    std::unordered_map<int32_t, bool> kinds_;
+    int64_t next_ = 0;
+    uint64_t ignored_ = 0;
+    bool stopped_ = false;
+};
+
+} // namespace
+
 bool TDataBase::ReadCompressedBody(tavix::InputStream& in, TBodyMode mode) {
     tavix::TInflatedBody body;
-    if (tavix::InflateBody(in, body) != tavix::TInflateResult::Done) return false;
+    const int64_t compressed = std::max<int64_t>(in.GetSize() - in.GetPosition(), 0);
+    TIgnoredRecordScan scan(*this);
+    const auto inflated =
+        tavix::InflateBody(in, body, tavix::InflateLimitFor(static_cast<uint64_t>(compressed)),
+                           [&scan](tavix::TInflatedBody& sofar) { return scan(sofar); });
+    if (inflated != tavix::TInflateResult::Done) return false;
     return TakeRecords(body, mode);
 }

@@ -3,6 +3,7 @@
 // fastest level, inflated within a bound so that a crafted file cannot exhaust memory.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,5 +99,14 @@ bool DeflateBody(const uint8_t* data, size_t size, IOutputStream& out);
 TInflateResult InflateBody(InputStream& in, TInflatedBody& out, uint64_t limit);
 // The same with the limit for the compressed size that the input holds.
 TInflateResult InflateBody(InputStream& in, TInflatedBody& out);
+// The same, asking `keepGoing` after every step whether what has been inflated so far is worth
+// inflating further; TooLarge as soon as it says no.
+TInflateResult InflateBody(InputStream& in, TInflatedBody& out, uint64_t limit,
+                           const std::function<bool(TInflatedBody&)>& keepGoing);
+
+// Bytes of records that no reader keeps (type code 0, kinds this program does not know) that a
+// body may hold. A writer never makes them; a forged body made of them (zeros inflate to nothing
+// but such records) is refused once past this, long before the size limit.
+constexpr uint64_t kMaxIgnoredRecordBytes = 1u << 20;
 
 } // namespace tavix

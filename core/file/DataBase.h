@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "DataBaseSettings.h"
+#include "FileReplace.h"
 #include "TavixDB.h"
 
 // The results of the file operations; the main window turns each into a message.
@@ -19,6 +21,7 @@ struct DataBaseResult {
     static constexpr uint8_t Upgraded = 2;      // opened after an upgrade; a backup copy exists
     static constexpr uint8_t OtherDataBase = 3; // the file has another data-base id
     static constexpr uint8_t WrongPassword = 4; // the other file's password was not given
+    static constexpr uint8_t Locked = 249;      // another program kept the file locked for the whole wait
     static constexpr uint8_t NewerVersion = 250;
     static constexpr uint8_t TooOld = 251; // older than version 280
     static constexpr uint8_t BackupFailed = 252;
@@ -46,7 +49,8 @@ public:
     uint8_t Open(const std::filesystem::path& fileName);
 
     // ---- Saving, merging, closing ----
-    // Writes the file through "<file>.tmp"; unless plain, first merges what another writer saved.
+    // Writes the file through "<file>.tmp"; first merges what another writer saved, unless plain
+    // and the file is still the one this object last read or wrote.
     uint8_t Save(bool plain);
     // Writes the data base under another name; this object's file name does not change.
     uint8_t SaveToStream(const std::filesystem::path& fileName);
@@ -79,6 +83,10 @@ public:
     // Sets the administrator's password (empty: none), stored as a salted hash; false when
     // nothing is open or hashing failed, the password then unchanged.
     bool SetPassword(const std::u16string& password);
+
+    // ---- What the data base takes from the user's settings ----
+    void SetSettings(TDataBaseSettings settings) { settings_ = std::move(settings); }
+    const TDataBaseSettings& Settings() const { return settings_; }
 
     // ---- Amounts and names ----
     std::u16string FormatAmount(double amount, uint64_t currencyId, bool withSymbol);
@@ -125,15 +133,24 @@ private:
     bool ReadTextSlots(tavix::InputStream& in, uint32_t version, TTextSlots& slots);
 
     uint8_t OpenOtherFile(const std::filesystem::path& fileName, TOtherFile& other);
+    // Whether another writer replaced or rewrote the file since this object last read or wrote it.
+    bool ChangedOnDisk() const;
+    uint8_t MergeDiskAndWrite(const tavix::TSaveLock& lock);
     void TakeHeaderGroups(const TOtherFile& other);
     void StoreActiveDefaults();
     // Hashes passwords still kept in clear text and zeroes the unused password units.
     void PrepareForWriting();
     bool WriteFileTo(tavix::IOutputStream& out) const;
-    bool WriteDataBaseFile(const std::filesystem::path& fileName);
+    bool WriteDataBaseFile(const tavix::TSaveLock& lock, const std::filesystem::path& fileName);
 
+    TDataBaseSettings settings_;
     bool open_ = false;
     std::filesystem::path fileName_;
+    // The file as this object last read or wrote it; unknown for content not yet written.
+    tavix::TFileIdentity disk_;
+    bool diskKnown_ = false;
+    // The largest id of the body taken in last; new ids stay above it once the file is accepted.
+    uint64_t largestIdRead_ = 0;
     tavix::TUser administrator_;
 };
 
@@ -162,4 +179,7 @@ void ReleaseDataBaseHolder();
 
 // Rewrites a data-base file of versions 280 to 399 as a version-410 file; true when the output
 // holds a complete file.
-bool ConvertOldDataBase(tavix::IInputStream& in, tavix::IOutputStream& out);
+// Eight-bit texts are read in the code page; the file stored no first day of the week and takes the
+// one given.
+bool ConvertOldDataBase(tavix::IInputStream& in, tavix::IOutputStream& out, const std::string& codePage,
+                        uint8_t firstDayOfWeek);

@@ -101,7 +101,13 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     records->SetPosition(0);
     tavix::InputStream in;
     in.Attach(*records);
-    if (ReadRecords(in, mode == TBodyMode::Load).complete) return true;
+    const TReadResult read = ReadRecords(in, mode == TBodyMode::Load);
+    if (read.complete) {
+        largestIdRead_ = read.largestId;
+        // A merge is taken in whole at this point; a load only once the opening accepts the file.
+        if (mode != TBodyMode::Load) tavix::RaiseLastEntryId(read.largestId);
+        return true;
+    }
     // Not expected after the check; should the reader still stop, the merge is taken back.
     if (mode != TBodyMode::Load) RevertMerge();
     return false;

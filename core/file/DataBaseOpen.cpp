@@ -5,7 +5,6 @@
 #include "BuiltInCurrencies.h"
 #include "DataBase.h"
 #include "FileReplace.h"
-#include "Settingsstorage.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ uint8_t TDataBase::Open(const std::filesystem::path& fileName) {
     Clear(); // a load fills an empty store
     if (!IsRegularFile(fileName)) return DataBaseResult::FileError;
     auto in = std::make_unique<tavix::InputStream>();
-    if (!in->Open(fileName)) return DataBaseResult::FileError;
+    if (!in->Open(fileName)) return in->Busy() ? DataBaseResult::Locked : DataBaseResult::FileError;
 
     uint32_t version = 0;
     uint8_t code = ReadFileHeader(*in, dataBaseHeader, version);
@@ -47,14 +46,16 @@ uint8_t TDataBase::Open(const std::filesystem::path& fileName) {
         return DataBaseResult::NotDataBase;
     }
     textSlots = slots;
+    tavix::RaiseLastEntryId(largestIdRead_);
+    // Read while the file is held: a plain save later tells from it whether another writer came.
+    diskKnown_ = tavix::ReadFileIdentity(fileName, disk_);
     in.reset();
     fileName_ = fileName;
     open_ = true;
 
     if (code == kPrefixUpgrade) {
         if (version < kFirstVersionWithAllCurrencies) AddFurtherBuiltInCurrencies();
-        if (version < kFirstCompressedVersion)
-            dataBaseHeader.firstDayOfWeek = static_cast<uint8_t>(GetSettings()->GetFirstDayOfWeek());
+        if (version < kFirstCompressedVersion) dataBaseHeader.firstDayOfWeek = settings_.firstDayOfWeek;
     }
     // What was loaded and upgraded is not the user's to undo.
     DropUndoStep();
@@ -75,8 +76,9 @@ uint8_t TDataBase::ConvertOlderFile(std::unique_ptr<tavix::InputStream>& in,
     tavix::InputStream old;
     if (!old.Open(oldCopy)) return DataBaseResult::ConversionFailed;
     // The file is replaced only by a complete conversion; until then it keeps its former bytes.
-    const bool converted = tavix::ReplaceFileAtomically(
-        fileName, [&](tavix::IOutputStream& out) { return ConvertOldDataBase(old, out); });
+    const bool converted = tavix::ReplaceFileAtomically(fileName, [&](tavix::IOutputStream& out) {
+        return ConvertOldDataBase(old, out, settings_.legacyCodePage, settings_.firstDayOfWeek);
+    });
     if (!converted) return DataBaseResult::ConversionFailed;
 
     in = std::make_unique<tavix::InputStream>();

@@ -1,6 +1,7 @@
 // Saving through a temporary file (first merging what another writer saved), writing a copy,
 // merging a second copy of the file, and closing.
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "DataBase.h"
@@ -32,7 +33,8 @@ struct TDataBase::TOtherFile {
 };
 
 uint8_t TDataBase::OpenOtherFile(const std::filesystem::path& fileName, TOtherFile& other) {
-    if (!IsRegularFile(fileName) || !other.in.Open(fileName)) return DataBaseResult::FileError;
+    if (!IsRegularFile(fileName)) return DataBaseResult::FileError;
+    if (!other.in.Open(fileName)) return other.in.Busy() ? DataBaseResult::Locked : DataBaseResult::FileError;
     const uint8_t code = ReadFileHeader(other.in, other.header, other.version);
     if (code != kPrefixCurrent && code != kPrefixUpgrade) return code;
     if (other.version >= kFirstStampedSlotsVersion) {
@@ -118,19 +120,35 @@ bool TDataBase::WriteFileTo(tavix::IOutputStream& out) const {
     return WriteFileHeader(out) && WriteCompressedBody(out);
 }
 
-bool TDataBase::WriteDataBaseFile(const std::filesystem::path& fileName) {
+bool TDataBase::WriteDataBaseFile(const tavix::TSaveLock& lock, const std::filesystem::path& fileName) {
     PrepareForWriting();
-    return tavix::ReplaceFileAtomically(fileName,
-                                        [this](tavix::IOutputStream& out) { return WriteFileTo(out); });
+    tavix::TFileIdentity written;
+    const bool ok = tavix::ReplaceFileAtomically(
+        lock, fileName, [this](tavix::IOutputStream& out) { return WriteFileTo(out); }, &written);
+    if (ok && fileName == fileName_) {
+        disk_ = written;
+        diskKnown_ = true;
+    }
+    return ok;
 }
 
-uint8_t TDataBase::Save(bool plain) {
-    if (!open_) return DataBaseResult::Done;
-    StoreActiveDefaults();
-    RebuildExRateCache();
-    RefreshSchedules();
-    if (plain) return WriteDataBaseFile(fileName_) ? DataBaseResult::Done : DataBaseResult::FileError;
+namespace {
 
+uint8_t LockResult(const tavix::TSaveLock& lock) {
+    return lock.Busy() ? DataBaseResult::Locked : DataBaseResult::FileError;
+}
+
+} // namespace
+
+bool TDataBase::ChangedOnDisk() const {
+    if (!diskKnown_) return false; // new content replaces whatever is there
+    tavix::TFileIdentity now;
+    // A file that is gone holds nobody's work; writing it again loses nothing.
+    if (!tavix::ReadFileIdentity(fileName_, now)) return false;
+    return !(now == disk_);
+}
+
+uint8_t TDataBase::MergeDiskAndWrite(const tavix::TSaveLock& lock) {
     TOtherFile disk;
     const uint8_t code = OpenOtherFile(fileName_, disk);
     if (code != DataBaseResult::Done) return code;
@@ -141,7 +159,21 @@ uint8_t TDataBase::Save(bool plain) {
     TakeHeaderGroups(disk);
     RebuildExRateCache();
     RefreshSchedules();
-    return WriteDataBaseFile(fileName_) ? DataBaseResult::Done : DataBaseResult::FileError;
+    return WriteDataBaseFile(lock, fileName_) ? DataBaseResult::Done : DataBaseResult::FileError;
+}
+
+uint8_t TDataBase::Save(bool plain) {
+    if (!open_) return DataBaseResult::Done;
+    StoreActiveDefaults();
+    RebuildExRateCache();
+    RefreshSchedules();
+    // Held from the check of the file to its replacement: no other saver writes in between.
+    const tavix::TSaveLock lock(fileName_);
+    if (!lock.Held()) return LockResult(lock);
+    // A plain save would overwrite what another program or a synchronisation saved meanwhile.
+    if (plain && !ChangedOnDisk())
+        return WriteDataBaseFile(lock, fileName_) ? DataBaseResult::Done : DataBaseResult::FileError;
+    return MergeDiskAndWrite(lock);
 }
 
 uint8_t TDataBase::SaveToStream(const std::filesystem::path& fileName) {
@@ -149,12 +181,20 @@ uint8_t TDataBase::SaveToStream(const std::filesystem::path& fileName) {
     if (!open_) return DataBaseResult::FileError;
     RebuildExRateCache();
     RefreshSchedules();
-    return WriteDataBaseFile(fileName) ? DataBaseResult::Done : DataBaseResult::FileError;
+    const tavix::TSaveLock lock(fileName);
+    if (!lock.Held()) return LockResult(lock);
+    return WriteDataBaseFile(lock, fileName) ? DataBaseResult::Done : DataBaseResult::FileError;
 }
 
 uint8_t TDataBase::MergeFile(const std::filesystem::path& otherFile, const std::u16string& password,
                              bool importOnly) {
     if (!open_) return DataBaseResult::Done;
+    // The other copy is written back: no saver of it may come between its reading and its writing.
+    std::optional<tavix::TSaveLock> lock;
+    if (!importOnly) {
+        lock.emplace(otherFile);
+        if (!lock->Held()) return LockResult(*lock);
+    }
     TOtherFile other;
     const uint8_t code = OpenOtherFile(otherFile, other);
     if (code != DataBaseResult::Done) return code;
@@ -172,7 +212,7 @@ uint8_t TDataBase::MergeFile(const std::filesystem::path& otherFile, const std::
     RebuildExRateCache();
     RefreshSchedules();
     if (importOnly) return DataBaseResult::Done;
-    return WriteDataBaseFile(otherFile) ? DataBaseResult::Done : DataBaseResult::FileError;
+    return WriteDataBaseFile(*lock, otherFile) ? DataBaseResult::Done : DataBaseResult::FileError;
 }
 
 uint8_t TDataBase::Close(bool noSave) {
@@ -183,5 +223,6 @@ uint8_t TDataBase::Close(bool noSave) {
     Clear();
     open_ = false;
     fileName_.clear();
+    diskKnown_ = false;
     return result;
 }

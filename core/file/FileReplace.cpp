@@ -23,16 +23,6 @@ bool Faulted(TFileStep step) {
     return hook && hook(step);
 }
 
-// A symbolic link is written through to its target rather than replaced by a plain file.
-std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_symlink(path, error)) {
-        auto target = std::filesystem::weakly_canonical(path, error);
-        if (!error) return target;
-    }
-    return path;
-}
-
 // The temporary file, written at explicit positions so that seeking past the end leaves zeros.
 class TTemporaryFile final : public IOutputStream {
 public:
@@ -95,6 +85,37 @@ bool SyncFolderOf(const std::filesystem::path& file) {
     return ok;
 }
 
+TFileIdentity IdentityOf(const struct stat& st) {
+    TFileIdentity identity;
+    identity.device = static_cast<uint64_t>(st.st_dev);
+    identity.inode = static_cast<uint64_t>(st.st_ino);
+    identity.size = static_cast<int64_t>(st.st_size);
+    identity.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    return identity;
+}
+
+// Whether the path itself (not what a link there points to) is the file described.
+bool NamesFile(const std::filesystem::path& path, const struct stat& file) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+}
+
+// A new, empty file that nobody else has open: never a link followed, never a file that was
+// there before. What lies at the path was left by a saver that died, or was planted; no saver of
+// this file is at work (the caller holds the save lock), so it is removed (a link itself, not
+// what it points to).
+int CreateTemporary(const std::filesystem::path& temporary) {
+    for (int round = 0; round < 2; ++round) {
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+        struct stat st {};
+        if (::lstat(temporary.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -1;
+        if (::unlink(temporary.c_str()) != 0) return -1;
+    }
+    return -1;
+}
+
 } // namespace
 
 TFileFaultHook SetFileFaultHook(TFileFaultHook hook) {
@@ -107,34 +128,77 @@ std::filesystem::path AppendToFileName(const std::filesystem::path& path, const 
     return result;
 }
 
-bool ReplaceFileAtomically(const std::filesystem::path& path,
-                           const std::function<bool(IOutputStream&)>& write) {
-    const std::filesystem::path target = ResolveLinks(path);
+std::filesystem::path ReplacementTarget(const std::filesystem::path& path) {
+    // A symbolic link is written through to its target rather than replaced by a plain file.
+    std::error_code error;
+    if (std::filesystem::is_symlink(path, error)) {
+        auto target = std::filesystem::weakly_canonical(path, error);
+        if (!error) return target;
+    }
+    return path;
+}
+
+bool ReadFileIdentity(const std::filesystem::path& path, TFileIdentity& identity) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    identity = IdentityOf(st);
+    return true;
+}
+
+TSaveLock::TSaveLock(const std::filesystem::path& file) {
+    std::filesystem::path folder = ReplacementTarget(file).parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (!LockWithinWait(fd)) {
+        ::close(fd);
+        busy_ = true;
+        return;
+    }
+    fd_ = fd;
+}
+
+TSaveLock::~TSaveLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ReplaceFileAtomically(const TSaveLock& lock, const std::filesystem::path& path,
+                           const std::function<bool(IOutputStream&)>& write, TFileIdentity* written) {
+    if (!lock.Held()) return false;
+    const std::filesystem::path target = ReplacementTarget(path);
     const std::filesystem::path temporary = AppendToFileName(target, ".tmp");
     if (Faulted(TFileStep::CreateTemporary)) return false;
 
+    const int fd = CreateTemporary(temporary);
+    if (fd < 0) return false;
+    TTemporaryFile file(fd);
+    struct stat made {};
+    bool ok = ::fstat(fd, &made) == 0 && !Faulted(TFileStep::TemporaryCreated);
     // The data base is private: the new file keeps the permissions of the one it replaces.
     struct stat existing {};
-    const bool targetExists = ::stat(target.c_str(), &existing) == 0;
-    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    // Another writer holding the temporary file owns it: neither write into it nor remove it.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    // The lock is held until the file is renamed or removed, so no other writer slips in between.
-    TTemporaryFile file(fd);
-    bool ok = ::ftruncate(fd, 0) == 0;
-    if (ok && targetExists) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    if (ok && ::stat(target.c_str(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
     ok = ok && write(file);
     ok = file.Sync() && ok;
+    // Only the file made here goes over the target; whatever else now lies at the temporary path is
+    // neither renamed nor removed.
+    const bool stillOurs = NamesFile(temporary, made);
+    ok = ok && stillOurs;
     if (ok) ok = !Faulted(TFileStep::Rename) && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
-        ::unlink(temporary.c_str());
+        if (stillOurs && NamesFile(temporary, made)) ::unlink(temporary.c_str());
         return false;
     }
+    if (written) {
+        struct stat now {};
+        if (::fstat(fd, &now) == 0) *written = IdentityOf(now);
+    }
     return SyncFolderOf(target);
+}
+
+bool ReplaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<bool(IOutputStream&)>& write) {
+    const TSaveLock lock(target);
+    return ReplaceFileAtomically(lock, target, write);
 }
 
 bool CopyStreamToFile(InputStream& source, const std::filesystem::path& target) {

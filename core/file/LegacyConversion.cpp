@@ -12,7 +12,6 @@
 #include "DataBaseHeader.h"
 #include "EntryIds.h"
 #include "Passwords.h"
-#include "Settingsstorage.h"
 
 namespace tavix::legacy {
 
@@ -108,12 +107,12 @@ bool CheckRecordsAndMatchCurrencies(TLegacyReader& reader, TLegacyIds& ids, cons
     }
 }
 
-TDataBaseHeader ConvertedHeader(const TLegacyHeader& old, const TLegacyIds& ids) {
+TDataBaseHeader ConvertedHeader(const TLegacyHeader& old, const TLegacyIds& ids, uint8_t firstDayOfWeek) {
     TDataBaseHeader header;
     header.dataBaseId = NewEntryId();
     header.stamp = 0;
     header.reserved = kConvertedHeaderReserved;
-    header.firstDayOfWeek = static_cast<uint8_t>(std::clamp(GetSettings()->GetFirstDayOfWeek(), 0, 6));
+    header.firstDayOfWeek = std::min<uint8_t>(firstDayOfWeek, 6);
     header.reservedFlags.fill(0);
     header.defaultCurrencyId = ids.MapOldId(old.defaultCurrency, true);
     header.defaultAccountId = ids.MapOldId(old.defaultAccount, false);
@@ -244,16 +243,16 @@ void TRecordWriter::Write(TBaseEntry& entry, uint64_t id) {
 
 } // namespace tavix::legacy
 
-bool ConvertOldDataBase(tavix::IInputStream& in, tavix::IOutputStream& out) {
+bool ConvertOldDataBase(tavix::IInputStream& in, tavix::IOutputStream& out, const std::string& codePage,
+                        uint8_t firstDayOfWeek) {
     using namespace tavix::legacy;
     TLegacyReader reader(in);
     if (!reader.Start()) return false;
     TLegacyIds ids = TLegacyIds::Draw();
-    const std::string codePage = GetSettings()->GetAnsiCodePage();
 
     std::u16string password;
     if (!CheckRecordsAndMatchCurrencies(reader, ids, codePage, password)) return false;
-    tavix::TDataBaseHeader header = ConvertedHeader(reader.Header(), ids);
+    tavix::TDataBaseHeader header = ConvertedHeader(reader.Header(), ids, firstDayOfWeek);
     if (!StorePassword(password, header)) return false;
 
     TBufferedOutput buffered(out);

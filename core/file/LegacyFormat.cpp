@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "TextEncoding.h"
+#include "CodePages.h"
 
 namespace tavix::legacy {
 

@@ -1,22 +1,10 @@
 // New data bases: from nothing, or from the open one keeping the groups of entries asked for.
 #include "BuiltInCurrencies.h"
 #include "DataBase.h"
-#include "Localizationkit.h"
-#include "Settingsstorage.h"
 
 namespace {
 
 constexpr int kShownBuiltInCurrencies = 3; // USD, EUR and GBP
-
-struct TCustomFieldName {
-    uint32_t textId;
-    std::u16string_view english;
-};
-constexpr TCustomFieldName kCustomFieldNames[] = {
-    {16007, u"Custom field #1"},
-    {16008, u"Custom field #2"},
-    {16009, u"Custom field #3"},
-};
 
 } // namespace
 
@@ -47,7 +35,7 @@ uint8_t TDataBase::CreateDefaultContent(const std::filesystem::path& fileName, b
     }
     ResetDatabase(keepCurrencies, keepAccounts, keepCategories, keepUsers);
     ClearBalanceCache();
-    dataBaseHeader.firstDayOfWeek = static_cast<uint8_t>(GetSettings()->LocaleFormats().FirstDayOfWeek);
+    dataBaseHeader.firstDayOfWeek = settings_.localeFirstDayOfWeek;
 
     defaultAccount = 0;
     periodStart = tavix::ADate::FromYmd(today.Year(), static_cast<int16_t>(today.Month()), 1);
@@ -55,10 +43,8 @@ uint8_t TDataBase::CreateDefaultContent(const std::filesystem::path& fileName, b
         tavix::ADate::FromYmd(today.Year(), static_cast<int16_t>(today.Month()),
                               static_cast<int16_t>(tavix::ADate::DaysInMonth(today.Year(), today.Month())));
 
-    for (int slot = 0; slot < 3; ++slot) {
-        const TCustomFieldName& field = kCustomFieldNames[slot];
-        SetCustomFieldName(slot, Translate(field.textId, field.english));
-    }
+    for (int slot = 0; slot < static_cast<int>(settings_.customFieldNames.size()); ++slot)
+        SetCustomFieldName(slot, settings_.customFieldNames[slot]);
     if (!keepCurrencies) {
         for (int row = 0; row < tavix::kBuiltInCurrencyCount; ++row) {
             auto currency =
@@ -74,6 +60,7 @@ uint8_t TDataBase::CreateDefaultContent(const std::filesystem::path& fileName, b
         defaultAccount = AddEntry(account, tavix::NewEntryId());
     }
     fileName_ = fileName;
+    diskKnown_ = false; // the new content replaces whatever the file held
     const uint8_t result = Save(true);
     Close(true);
     return result;

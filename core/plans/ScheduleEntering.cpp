@@ -9,29 +9,14 @@ namespace {
 
 // The schedule moves past its due dates through the store, keeping its owner and flags; its stamp
 // rises by their number, so two copies that entered the same dates agree on it.
-template <typename Schedule> void MoveSchedulePastDueDates(TCoreDB& db, const Schedule& walked, size_t dueCount) {
+template <typename Schedule>
+void MoveSchedulePastDueDates(TCoreDB& db, const Schedule& walked, size_t dueCount) {
     const TBaseEntry* stored = db.FindEntry(walked.header.id, walked.GetTable());
     if (!stored || stored->header.typeCode != walked.header.typeCode) return;
     // The walked copy carries its texts and tags, so storing it keeps them.
     auto moved = std::make_unique<Schedule>(walked);
     moved->header.stamp = stored->header.stamp + dueCount;
     db.StoreEntryWithoutUndo(moved);
-}
-
-// The id to enter an occurrence under: the rule's id, unless that is held by an entry that is not
-// this occurrence (then a fresh one, so that no payment is lost); 0 when it was entered before.
-template <typename Entry> uint64_t IdForOccurrence(TCoreDB& db, const Entry& occurrence, uint64_t scheduleId,
-                                                   uint8_t kind) {
-    const uint64_t ruleId = OccurrenceEntryId(occurrence.date, scheduleId, kind);
-    if (ruleId == 0) return NewEntryId();
-    const TBaseEntry* holder = db.FindEntry(ruleId, occurrence.GetTable());
-    if (!holder) return ruleId;
-    if (const auto* same = dynamic_cast<const Entry*>(holder)) {
-        Entry withTexts(*same);
-        withTexts.GetStrings(db);
-        if (IsSameOccurrence(withTexts, occurrence)) return 0;
-    }
-    return NewEntryId();
 }
 
 template <typename Entry>
@@ -41,8 +26,11 @@ void EnterDueDates(TCoreDB& db, const Entry& pattern, const std::vector<ADate>& 
     for (ADate day : due) {
         auto entry = std::make_unique<Entry>(pattern);
         entry->date = day;
-        const uint64_t id = IdForOccurrence(db, *entry, scheduleId, kind);
-        if (id == 0) continue;
+        // An occurrence whose id is taken was entered before, perhaps changed since by the user;
+        // nothing stored tells such an entry from another, so it is never entered a second time.
+        // Schedules get ids apart modulo a day, so another schedule's occurrence never holds it.
+        const uint64_t id = OccurrenceEntryId(day, scheduleId, kind);
+        if (id == 0 || db.HasEntry(id, entry->GetTable())) continue;
         db.AddEntryAsCopyOf(entry, id, scheduleId, kTableGeneral);
     }
 }

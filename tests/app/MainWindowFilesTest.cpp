@@ -51,7 +51,9 @@ protected:
     QString ClosedCaption() const { return QStringLiteral("Verodavo ") + ToQString(GetVersionText(false)); }
 };
 
-TEST_F(MainWindowFiles, FailedOpensShowTheirMessageAndPathAndLeaveNothingOpen)
+// A file that does not open is reported with its path; the data base that was open stays open,
+// unsaved changes and all, and the refused file is not copied among the backups.
+TEST_F(MainWindowFiles, FailedOpensShowTheirMessageAndPathAndKeepTheOpenDataBase)
 {
     const struct {
         const char* name;
@@ -59,25 +61,52 @@ TEST_F(MainWindowFiles, FailedOpensShowTheirMessageAndPathAndLeaveNothingOpen)
         QString message;
     } cases[] = {
         {"missing", folder / "missing.lgd", QStringLiteral("Can't open file")},
-        {"not a data base", folder / "notes.lgd", QStringLiteral("This is not a valid Verodavo data base file.")},
+        {"not a data base", DataFolder() / "notes.lgd", QStringLiteral("This is not a valid Verodavo data base file.")},
         {"newer", FileOfVersion("newer.lgd", 441), QStringLiteral("Unknown data base version. Update software to latest version to open this file.")},
         {"too old", FileOfVersion("old.lgd", 279), QStringLiteral("Data base version too old. Update impossible.")},
     };
-    WriteBytes(folder / "notes.lgd", std::string(2048, 'x'));
+    WriteBytes(DataFolder() / "notes.lgd", std::string(2048, 'x'));
+    const auto home = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = Start({PathToQString(MakeDataBase(folder / "Home.lgd"))});
+    TFormMain& main = Start({PathToQString(home)});
+    const QString caption = Caption();
+    const std::uint64_t unsaved = AddCategory(u"Unsaved");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.ExpectMessage(c.message + QStringLiteral("\n") + PathToQString(c.path), MessageButton::Ok);
         main.OpenDataBase(c.path, false);
-        EXPECT_FALSE(Db().IsOpen());
-        EXPECT_EQ(Caption(), ClosedCaption());
-        EXPECT_EQ(main.ActivePanel(), -1);
-        EXPECT_FALSE(main.Action("BtSave")->isEnabled());
-        EXPECT_FALSE(main.Action("BtTransactions")->isEnabled());
-        EXPECT_FALSE(main.AutoSaveTimer->isActive());
         ASSERT_EQ(dialogs.Asked().back().messageKind, MessageKind::Error);
+        EXPECT_TRUE(Db().IsOpen());
+        EXPECT_EQ(Db().FileName(), home);
+        EXPECT_NE(Db().FindEntry(unsaved, kTableGeneral), nullptr);
+        EXPECT_EQ(Caption(), caption);
+        EXPECT_TRUE(main.Action("BtSave")->isEnabled());
+        EXPECT_TRUE(main.AutoSaveTimer->isActive());
     }
+    std::error_code error;
+    for (const auto& backup : std::filesystem::directory_iterator(DataFolder() / "Backup", error)) {
+        SCOPED_TRACE(backup.path().string());
+        for (const auto& c : cases)
+            EXPECT_FALSE(backup.path().filename().string().ends_with(c.path.filename().string()));
+    }
+    // The user's last choice is not replaced by a file that never opened.
+    EXPECT_EQ(Ini("Main", "LastOpened_0"), home.string());
+}
+
+TEST_F(MainWindowFiles, FailedOpenWithNothingOpenLeavesNothingOpen)
+{
+    TTestResponder dialogs(FailTheTest());
+    const auto missing = folder / "missing.lgd";
+    dialogs.ExpectMessage(QStringLiteral("Can't open file"), MessageButton::Ok);
+    TFormMain& main = Start({PathToQString(missing)});
+    dialogs.ExpectMessage(QStringLiteral("Can't open file\n") + PathToQString(missing), MessageButton::Ok);
+    main.OpenDataBase(missing, false);
+    EXPECT_FALSE(Db().IsOpen());
+    EXPECT_EQ(Caption(), ClosedCaption());
+    EXPECT_EQ(main.ActivePanel(), -1);
+    EXPECT_FALSE(main.Action("BtSave")->isEnabled());
+    EXPECT_FALSE(main.Action("BtTransactions")->isEnabled());
+    EXPECT_FALSE(main.AutoSaveTimer->isActive());
 }
 
 TEST_F(MainWindowFiles, UpgradedFileIsReportedWithItsBackupAndOpens)

@@ -36,6 +36,8 @@ TEST_F(DownloadDialog, StartsByItselfStoresRatesAndListsFailedPairs) {
     });
     PointServicesAt(server);
     GetSettings()->WriteInteger("Main", "AutoUpdateExRates", 1);
+    // The user writes numbers with a decimal comma; the service's points still mean decimals.
+    GetSettings()->SetNumberFormats(u"dd.MM.yyyy", u',', u'.');
     // A currency without a code is skipped without a word when the download starts by itself.
     AddCurrency(u"No code", u"");
 

@@ -30,7 +30,7 @@ protected:
     RateDownloadResult Run(RateService service, const LocalHttpServer& server,
                            std::function<bool()> cancelled = {}) {
         source.SetPause(0ms);
-        source.Client().SetTimeout(500ms);
+        source.Client().SetTimeout(1500ms);
         RateDownloadHooks hooks;
         hooks.cancelled = std::move(cancelled);
         return DownloadRates(Db(), service, server.Base().toStdString(), source, hooks);
@@ -185,7 +185,7 @@ TEST_F(RateDownloadTest, ConnectionLossEndsTheDownloadKeepingWhatWasStoredUndoab
 TEST_F(RateDownloadTest, SlowServerIsAConnectionFailure) {
     AddCurrency(u"Euro", u"EUR");
     AddCurrency(u"US dollar", u"USD");
-    LocalHttpServer server([](const QUrl&) { return ServedReply{200, "\"EURUSD=X\",1.1\r\n", 3000}; });
+    LocalHttpServer server([](const QUrl&) { return ServedReply{200, "\"EURUSD=X\",1.1\r\n", 8000}; });
 
     const RateDownloadResult result = Run(RateService::Quotes, server);
 

@@ -117,11 +117,13 @@ TEST_F(EditorOpen, TheFillFromMenuListsTheKindAndFillsWhatTheUserLeftOpen) {
         form.CategorySelector()->LoadFrom(tavix::TTaggedEntry{}, {holiday});
         form.FileSelector()->SetFilesText(QStringLiteral(".mine.pdf;"));
         form.CustomCheck()->setChecked(false);
+        form.findChild<QAction*>(QStringLiteral("BtHidden"))->setChecked(true);
         QCoreApplication::processEvents();
         FindMenuItemByName(menu, QStringLiteral("QExpence_%1").arg(rentId))->trigger();
         QCoreApplication::processEvents();
         EXPECT_EQ(form.Custom1Edit()->text(), QStringLiteral("typed"));
         EXPECT_EQ(form.FileSelector()->GetFilesText(), QStringLiteral(".mine.pdf;"));
+        EXPECT_TRUE(form.AccessBar().Hidden());
     });
     const tavix::TTransaction stored = StoredTransaction(id);
     EXPECT_EQ(stored.description, u"Rent");
@@ -133,7 +135,38 @@ TEST_F(EditorOpen, TheFillFromMenuListsTheKindAndFillsWhatTheUserLeftOpen) {
     EXPECT_EQ(stored.sourceAccount, bank);
     EXPECT_DOUBLE_EQ(stored.amountOut, 500);
     EXPECT_EQ(stored.attachedFiles, u".mine.pdf;");
+    EXPECT_EQ(stored.header.hidden, 1);
     EXPECT_EQ(stored.date.count, kEditorToday);
+}
+
+TEST_F(EditorOpen, AFillKeepsTheRecurrenceOfTheScheduleBeingEdited) {
+    db->AddTransaction(Expense(kEditorToday - 2, cash, 8, u"Swim"));
+    tavix::TScheduledTransaction gym;
+    gym.sourceAccount = cash;
+    gym.description = u"Gym";
+    gym.recurrence.kind = tavix::TRecurrence::kWeekly;
+    const std::uint64_t id = db->AddScheduledTransaction(gym);
+
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& dialog) {
+        auto& form = static_cast<TFormTransaction&>(dialog);
+        QCoreApplication::processEvents();
+        form.BuildFillFromMenu();
+        QAction* swim = nullptr;
+        for (QAction* item : form.AutoFillMenu()->actions())
+            if (item->text() == QStringLiteral("Swim")) swim = item;
+        ASSERT_NE(swim, nullptr);
+        swim->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.Panel(TFormTransaction::TagSchedule)->Caption(), QStringLiteral("Schedule: Weekly"));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+    });
+    TFormTransaction form;
+    EXPECT_EQ(form.ExecuteEdit(true, id), id);
+    const tavix::TScheduledTransaction* stored = StoredSchedule(id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->recurrence.kind, tavix::TRecurrence::kWeekly);
+    EXPECT_EQ(db->GetText(stored->descriptionId), u"Swim");
 }
 
 TEST_F(EditorOpen, AnEmptyHistoryShowsADisabledNoneItem) {

@@ -6,6 +6,8 @@
 #include "CsvReader.h"
 #include "ImportTestSupport.h"
 #include "IniDocument.h"
+#include "OfxReader.h"
+#include "QifReader.h"
 
 using namespace ExportUtils;
 using namespace importtest;
@@ -159,6 +161,20 @@ TEST_F(CsvFileTest, MissingFileAndUnknownCodePageLeaveTheRows) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], u"kept");
     EXPECT_EQ(count, 0u);
+}
+
+TEST_F(CsvFileTest, OversizedStatementsAreRefusedBeforeReading) {
+    // A sparse file: its size says too large without taking the disk space.
+    const auto path = Write("huge.csv", "a,b\n");
+    std::filesystem::resize_file(path, kMaxStatementBytes + 1);
+    CsvRows rows;
+    uint32_t count = 0;
+    EXPECT_EQ(ReadCsvFile(path, u',', 0, "windows-1252", rows, count), StatementResult::TooLarge);
+    QifContent qif;
+    EXPECT_EQ(ParseQifFile(path, Options(), qif), StatementResult::TooLarge);
+    OfxContent ofx;
+    EXPECT_EQ(ParseOfxFile(path, Options(), ofx), StatementResult::TooLarge);
+    EXPECT_EQ(ParseOfxFile(folder_ / "none.ofx", Options(), ofx), StatementResult::FileNotFound);
 }
 
 TEST_F(CsvFileTest, ProfileFromTheSettings) {

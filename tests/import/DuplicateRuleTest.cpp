@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "DuplicateRule.h"
+#include "ImportFixture.h"
 
 using namespace ExportUtils;
 
@@ -79,4 +80,41 @@ TEST(DuplicateRuleTest, AnyElementOfTheListMatchesAndAnEmptyListNone) {
     tavix::TTransaction income = other;
     income.amountOut = 7;
     EXPECT_TRUE(IsDuplicate(income, {other}));
+}
+
+class DuplicateCheckTest : public importtest::ImportFixture {};
+
+TEST_F(DuplicateCheckTest, OneQueryOverTheSpanUnchecksWhatIsStored) {
+    const auto stored = [&](int day, double amount, const char16_t* description) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{20500 + day};
+        t.sourceAccount = a;
+        t.amountOut = amount;
+        t.description = description;
+        return t;
+    };
+    ASSERT_NE(db.AddTransaction(stored(0, 10, u"Before the span")), 0u);
+    ASSERT_NE(db.AddTransaction(stored(1, 20, u"Shop")), 0u);
+    ASSERT_NE(db.AddTransaction(stored(3, 30, u"Market")), 0u);
+    ASSERT_NE(db.AddTransaction(stored(9, 40, u"After the span")), 0u);
+
+    std::vector<TImportCandidate> candidates(5);
+    candidates[0].transaction = stored(1, 20, u"Shop");   // stored
+    candidates[1].transaction = stored(3, 30, u"");       // stored, the description left open
+    candidates[2].transaction = stored(3, 31, u"Market"); // another amount
+    candidates[3].transaction = stored(2, 20, u"Shop");   // another day
+    candidates[4].transaction = stored(1, 20, u"Shop");   // stored, but its date was unreadable
+    candidates[4].dateUnreadable = true;
+    for (auto& candidate : candidates)
+        candidate.selected = false;
+
+    std::vector<tavix::TTransaction> comparison;
+    CollectComparisonList(db, eur, candidates, comparison);
+    ASSERT_EQ(comparison.size(), 2u); // days 1 and 3 only
+    MarkDuplicates(candidates, comparison);
+    EXPECT_FALSE(candidates[0].selected);
+    EXPECT_FALSE(candidates[1].selected);
+    EXPECT_TRUE(candidates[2].selected);
+    EXPECT_TRUE(candidates[3].selected);
+    EXPECT_FALSE(candidates[4].selected);
 }

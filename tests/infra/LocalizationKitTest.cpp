@@ -44,7 +44,7 @@ TEST_F(LocalizationTest, LoadsAFileAndTheLastOfRepeatedIdsWins)
     EXPECT_EQ(Translate(1, u"OK"), u"Gut");
     EXPECT_EQ(Translate(2, u"Cancel"), u"Abbrechen");
     EXPECT_TRUE(Logged(u"LocalizationKit v1.0 initialized"));
-    EXPECT_TRUE(Logged(u"[LocKit] Dublicate ID = 1 in string 3"));
+    EXPECT_TRUE(Logged(u"[LocKit] Duplicate ID = 1 in string 3"));
     EXPECT_TRUE(messages.empty());
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "DataBaseSettingsOfShell.h"
 #include "InfraTestSupport.h"
 #include "Logger.h"
 #include "Settingsstorage.h"
@@ -13,8 +14,7 @@ namespace {
 
 using Settings::TColumn;
 
-TEST_F(SettingsTest, AFirstStartUsesTheDefaultsAndTheFirstWriteCreatesTheFile)
-{
+TEST_F(SettingsTest, AFirstStartUsesTheDefaultsAndTheFirstWriteCreatesTheFile) {
     EXPECT_EQ(Store().FontSize, 10);
     EXPECT_EQ(Store().GetFormFontSize(), 10);
     EXPECT_EQ(Store().AccountsPanelWidth, 250);
@@ -31,15 +31,13 @@ TEST_F(SettingsTest, AFirstStartUsesTheDefaultsAndTheFirstWriteCreatesTheFile)
     EXPECT_EQ(ReadBytes(IniPath()), "[Main]\nWindowWidth=1200\n");
 }
 
-TEST_F(SettingsTest, TheAccountPanelWidthIsWrittenWhenTheStoreGoes)
-{
+TEST_F(SettingsTest, TheAccountPanelWidthIsWrittenWhenTheStoreGoes) {
     Store().AccountsPanelWidth = 321;
     Restart();
     EXPECT_EQ(Store().AccountsPanelWidth, 321);
 }
 
-TEST_F(SettingsTest, FontSizesAreClamped)
-{
+TEST_F(SettingsTest, FontSizesAreClamped) {
     struct Case {
         const char* stored;
         int fontSize;
@@ -55,8 +53,7 @@ TEST_F(SettingsTest, FontSizesAreClamped)
     }
 }
 
-TEST_F(SettingsTest, WindowKeysAndTheFirstDayOfWeek)
-{
+TEST_F(SettingsTest, WindowKeysAndTheFirstDayOfWeek) {
     EXPECT_EQ(Store().GetWindowHeight(700), 700);
     EXPECT_TRUE(Store().GetWindowMaximized(true));
     Store().SetWindowHeight(640);
@@ -76,8 +73,24 @@ TEST_F(SettingsTest, WindowKeysAndTheFirstDayOfWeek)
     EXPECT_TRUE(Store().GetWindowMaximized(false));
 }
 
-TEST_F(SettingsTest, SeparatorsFromTheFile)
-{
+// The data base's share is a copy: a change of the settings reaches it only when handed over again.
+TEST_F(SettingsTest, TheDataBaseTakesACopyOfItsShare) {
+    Store().SetFirstDayOfWeek(3);
+    ASSERT_TRUE(Store().WriteString("Settings", "AnsiCodePage", u"windows-1251"));
+    Store().FormatSettings.ThousandSeparator = u' ';
+    const TDataBaseSettings handed = DataBaseSettingsOfShell();
+    Store().FormatSettings.ThousandSeparator = u',';
+    Store().SetFirstDayOfWeek(5);
+
+    ASSERT_TRUE(handed.formatNumber);
+    EXPECT_EQ(handed.formatNumber(-1234.5, 2), u"-1 234.50");
+    EXPECT_EQ(handed.firstDayOfWeek, 3);
+    EXPECT_EQ(handed.localeFirstDayOfWeek, 0);
+    EXPECT_EQ(handed.legacyCodePage, "windows-1251");
+    EXPECT_EQ(handed.customFieldNames[2], u"Custom field #3") << "no language file: the English texts";
+}
+
+TEST_F(SettingsTest, SeparatorsFromTheFile) {
     struct Case {
         const char* name;
         const char* lines;
@@ -104,8 +117,7 @@ TEST_F(SettingsTest, SeparatorsFromTheFile)
     }
 }
 
-TEST_F(SettingsTest, SetNumberFormatsWritesAndApplies)
-{
+TEST_F(SettingsTest, SetNumberFormatsWritesAndApplies) {
     Store().SetNumberFormats(u"dd.MM.yyyy", u',', u',');
     EXPECT_EQ(Store().FormatSettings.DecimalSeparator, u',');
     EXPECT_EQ(Store().FormatSettings.ThousandSeparator, 0);
@@ -115,29 +127,34 @@ TEST_F(SettingsTest, SetNumberFormatsWritesAndApplies)
     EXPECT_EQ(Store().ReadString("Settings", "ThousandSeparator", u"?"), u",");
 
     Store().SetNumberFormats(u"yyyyMMdd", u'.', u' ');
-    EXPECT_EQ(Store().FormatSettings.DateSeparator, u'.');  // a pattern of letters keeps the separator
+    EXPECT_EQ(Store().FormatSettings.DateSeparator, u'.'); // a pattern of letters keeps the separator
     EXPECT_EQ(Store().FormatNumber(1234.5, 2), u"1 234.50");
     Restart();
     EXPECT_EQ(Store().FormatSettings.ShortDatePattern, u"yyyyMMdd");
-    EXPECT_EQ(Store().FormatSettings.DateSeparator, u'/');  // the locale's, as the pattern names none
+    EXPECT_EQ(Store().FormatSettings.DateSeparator, u'/'); // the locale's, as the pattern names none
     EXPECT_EQ(Store().FormatSettings.ThousandSeparator, u' ');
 }
 
-TEST_F(SettingsTest, RecentFiles)
-{
+TEST_F(SettingsTest, RecentFiles) {
     struct Case {
         const char* name;
-        std::vector<std::string> stored;  // keys LastOpened_0 ...
-        const char* added;                // nullptr: only read
+        std::vector<std::string> stored; // keys LastOpened_0 ...
+        const char* added;               // nullptr: only read
         std::vector<std::string> listed;
-        std::vector<std::string> keys;    // the five keys afterwards
+        std::vector<std::string> keys; // the five keys afterwards
     };
     const Case cases[] = {
-        {"reading stops at an empty key and skips repeats", {"a", "b", "a", "", "c"}, nullptr, {"a", "b"},
+        {"reading stops at an empty key and skips repeats",
+         {"a", "b", "a", "", "c"},
+         nullptr,
+         {"a", "b"},
          {"a", "b", "a", "", "c"}},
         {"an added path moves to the front", {"a", "b"}, "b", {"b", "a"}, {"b", "a", "", "", ""}},
         {"a new path goes first", {"a", "b"}, "c", {"c", "a", "b"}, {"c", "a", "b", "", ""}},
-        {"the sixth path drops the oldest", {"1", "2", "3", "4", "5"}, "6", {"6", "1", "2", "3", "4"},
+        {"the sixth path drops the oldest",
+         {"1", "2", "3", "4", "5"},
+         "6",
+         {"6", "1", "2", "3", "4"},
          {"6", "1", "2", "3", "4"}},
         {"keys past the list keep their text", {"a", "", "x"}, "b", {"b", "a", "x"}, {"b", "a", "x", "", ""}},
     };
@@ -147,8 +164,7 @@ TEST_F(SettingsTest, RecentFiles)
         for (std::size_t i = 0; i < c.stored.size(); ++i)
             ini += "LastOpened_" + std::to_string(i) + "=" + c.stored[i] + "\n";
         WriteBytes(IniPath(), ini);
-        if (c.added != nullptr)
-            Store().AddRecentFile(c.added);
+        if (c.added != nullptr) Store().AddRecentFile(c.added);
         std::vector<std::string> listed;
         for (const auto& path : Store().GetRecentFiles())
             listed.push_back(path.string());
@@ -162,8 +178,7 @@ TEST_F(SettingsTest, RecentFiles)
     EXPECT_TRUE(Store().GetRecentFiles().empty());
 }
 
-TEST_F(SettingsTest, LoadColumnsDefaultsAndStoredLayout)
-{
+TEST_F(SettingsTest, LoadColumnsDefaultsAndStoredLayout) {
     std::vector<TColumn> columns{TColumn{}};
     Store().LoadColumns("List", columns, 14);
     ASSERT_EQ(columns.size(), 14u);
@@ -189,18 +204,16 @@ TEST_F(SettingsTest, LoadColumnsDefaultsAndStoredLayout)
     EXPECT_EQ(columns[1].Tag, 2u);
     EXPECT_EQ(columns[2].Tag, 0u);
     EXPECT_TRUE(columns[0].Visible);
-    EXPECT_FALSE(columns[2].Visible);  // only exactly 1 means shown
+    EXPECT_FALSE(columns[2].Visible); // only exactly 1 means shown
     EXPECT_EQ(columns[1].Width, 77);
 }
 
-TEST_F(SettingsTest, FormatFloatWritesNonNumbersAsZero)
-{
+TEST_F(SettingsTest, FormatFloatWritesNonNumbersAsZero) {
     EXPECT_EQ(Store().FormatFloat(std::nan(""), Settings::ffGeneral, 10, 10), u"0");
     EXPECT_EQ(Store().FormatFloat(INFINITY, Settings::ffFixed, 10, 2), u"0.00");
 }
 
-TEST_F(SettingsTest, GetSettingsBeforeCreateSettingsMakesAStoreInMemoryAndLogsIt)
-{
+TEST_F(SettingsTest, GetSettingsBeforeCreateSettingsMakesAStoreInMemoryAndLogsIt) {
     FreeSettings();
     std::ostringstream log;
     SetLogStream(&log);
@@ -213,8 +226,7 @@ TEST_F(SettingsTest, GetSettingsBeforeCreateSettingsMakesAStoreInMemoryAndLogsIt
     EXPECT_EQ(GetSettings(), store);
 }
 
-TEST_F(SettingsTest, TextsAreStoredAsUtf8)
-{
+TEST_F(SettingsTest, TextsAreStoredAsUtf8) {
     Store().WriteString("Main", "Name", u"Grüße €");
     EXPECT_EQ(ReadBytes(IniPath()), "[Main]\nName=Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC\n");
     EXPECT_EQ(Store().ReadMainString("name", u""), u"Grüße €");
@@ -222,10 +234,9 @@ TEST_F(SettingsTest, TextsAreStoredAsUtf8)
     EXPECT_EQ(Store().ReadMainString("Name", u""), u"Grüße €");
 }
 
-TEST_F(SettingsTest, TheLanguageIsChosenOnTheFirstStartOnly)
-{
+TEST_F(SettingsTest, TheLanguageIsChosenOnTheFirstStartOnly) {
     setenv("LC_ALL", "de_AT.UTF-8", 1);
-    EXPECT_EQ(Store().GetLanguageFileName(), "Lang/English.txt");  // no German file beside the program
+    EXPECT_EQ(Store().GetLanguageFileName(), "Lang/English.txt"); // no German file beside the program
 
     WriteBytes(IniPath(), "");
     WriteBytes(folder / "Lang" / "German.txt", "1=OK\n");
@@ -242,8 +253,7 @@ TEST_F(SettingsTest, TheLanguageIsChosenOnTheFirstStartOnly)
     unsetenv("LC_ALL");
 }
 
-TEST_F(SettingsTest, BitmapsComeFromTheLoaderOnceAndStayWithTheStore)
-{
+TEST_F(SettingsTest, BitmapsComeFromTheLoaderOnceAndStayWithTheStore) {
     EXPECT_EQ(Store().GetSkinBitmap(), nullptr);
     int loads = 0;
     SetBitmapLoader([&loads](std::string_view name) {
@@ -259,12 +269,11 @@ TEST_F(SettingsTest, BitmapsComeFromTheLoaderOnceAndStayWithTheStore)
     SetBitmapLoader({});
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(StoredPathsTest, TheDataFolderFormInBothSpellings)
-{
+TEST(StoredPathsTest, TheDataFolderFormInBothSpellings) {
     const std::filesystem::path data = "/home/u/Documents/Verodavo/";
     struct Case {
         const char16_t* stored;
@@ -286,4 +295,4 @@ TEST(StoredPathsTest, TheDataFolderFormInBothSpellings)
               u"/home/u/Documents/VerodavoX/a.lgd");
 }
 
-}  // namespace
+} // namespace

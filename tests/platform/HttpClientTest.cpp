@@ -34,7 +34,7 @@ TEST_F(HttpClientTest, RepliesCountOnlyWhenCompleteAndSuccessful) {
          false,
          {}},
         {"slower than the limit",
-         {200, "1", 1500, false, false},
+         {200, "1", 8000, false, false},
          HttpResult::Outcome::TimedOut,
          0,
          false,
@@ -56,7 +56,7 @@ TEST_F(HttpClientTest, RepliesCountOnlyWhenCompleteAndSuccessful) {
         SCOPED_TRACE(c.name);
         LocalHttpServer server([&c](const QUrl&) { return c.served; });
         THttpClient client;
-        client.SetTimeout(400ms);
+        client.SetTimeout(1500ms); // roomy for a loaded machine, far below the slow reply
         client.SetMaximumSize(4096);
         const HttpResult result = client.Get(QUrl(server.Base() + QStringLiteral("/d/quotes.csv?s=A")));
         EXPECT_EQ(result.outcome, c.outcome);

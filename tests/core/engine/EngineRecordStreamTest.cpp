@@ -171,12 +171,16 @@ TEST_F(EngineRecordStreamTest, LoadingCases) {
     }
 }
 
-TEST_F(EngineRecordStreamTest, EveryRecordRaisesTheLastIdWhateverBecomesOfIt) {
+// The id generator is raised by the caller once it accepts the stream: a refused stream must not
+// leave it at an id that no later add can stay above.
+TEST_F(EngineRecordStreamTest, ReadingReportsTheLargestIdAndLeavesTheGeneratorAlone) {
     StreamBuilder stream;
     stream.Header(5000, 1, 999, 0, 0).Note(7000, 1, 0, 0).Header(9000, 1, kTypeNote, 5, 24).Fill(24);
+    SetLastEntryId(100);
     const auto result = ReadRecordsFrom(db, stream.bytes, true);
     EXPECT_FALSE(result.complete) << "layout 5 is unknown to the kind";
-    EXPECT_EQ(LastEntryId(), 9000u);
+    EXPECT_EQ(result.largestId, 9000u);
+    EXPECT_EQ(LastEntryId(), 100u);
 }
 
 TEST_F(EngineRecordStreamTest, DamagedStreamsStopWhereTheDamageIsAndSaySo) {
@@ -218,14 +222,23 @@ TEST_F(EngineRecordStreamTest, DamagedStreamsStopWhereTheDamageIsAndSaySo) {
 TEST_F(EngineRecordStreamTest, IdsNearTheTopOfTheRangeAreReadWithoutWrapping) {
     StreamBuilder stream;
     stream.Note(kMax, 1, kMax - 1, 1).TextRecord(kMax - 1, 1, u"top");
-    ASSERT_TRUE(ReadRecordsFrom(db, stream.bytes, true));
+    const auto result = ReadRecordsFrom(db, stream.bytes, true);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.largestId, kMax);
     EXPECT_EQ(db.CopyNote(kMax)->text, u"top");
-    EXPECT_EQ(LastEntryId(), kMax);
-    EXPECT_EQ(NewEntryId(), 0u);
-    EXPECT_EQ(db.AddNote(u"no room"), 0u) << "no id is left, so nothing is added over an old one";
-    EXPECT_EQ(db.PutString(0, u"no room"), 0u);
-    EXPECT_EQ(db.EntryCount(kTableGeneral), 1u);
     EXPECT_EQ(WrittenRecords(db), stream.bytes);
+
+    // Accepted, the stream leaves no greater id; adding still works, under ids nobody uses.
+    RaiseLastEntryId(result.largestId);
+    EXPECT_EQ(LastEntryId(), kMax);
+    const uint64_t added = db.AddNote(u"still room");
+    EXPECT_NE(added, 0u);
+    EXPECT_NE(added, kMax);
+    const uint64_t text = db.PutString(0, u"still room");
+    EXPECT_NE(text, 0u);
+    EXPECT_NE(text, kMax - 1);
+    EXPECT_EQ(db.EntryCount(kTableGeneral), 2u);
+    EXPECT_EQ(db.CopyNote(kMax)->text, u"top");
 }
 
 // Merging another copy: the local store is loaded first, then the other copy is merged by stamp.

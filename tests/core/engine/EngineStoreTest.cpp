@@ -1,5 +1,6 @@
 // The entry store: ids, stamps, adding, storing, deleting and children under the user's rights.
 #include <limits>
+#include <set>
 
 #include "EngineTestKit.h"
 
@@ -29,8 +30,6 @@ TEST_F(EngineIdsTest, NewEntryIdFollowsClockAndLastId) {
         {"equal candidate counts as not above", base + 4, 1'700'000'000, 0, {4, 0}, base + 4 + 3000},
         {"clock gone back", base + 50'000, 1'699'999'000, 0, {9, 6999}, base + 50'000 + 9999},
         {"clock before 1970 counts as 1970", 0, -86'400, 0, {3}, 3},
-        {"near the top the step is cut to the largest id", kMax - 100, 1'700'000'000, 0, {0, 0}, kMax},
-        {"no greater id left: 0, never a wrap", kMax, 1'700'000'000, 0, {0, 0}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,7 +38,25 @@ TEST_F(EngineIdsTest, NewEntryIdFollowsClockAndLastId) {
         clock.milliseconds = c.milliseconds;
         clock.randoms = c.randoms;
         EXPECT_EQ(NewEntryId(), c.expected);
-        EXPECT_EQ(LastEntryId(), c.expected == 0 ? kMax : c.expected);
+        EXPECT_EQ(LastEntryId(), c.expected);
+    }
+}
+
+// Near the top no step fits: a random id from the whole range instead, never 0 and never a wrap to
+// the small ids in use; the counter stays where it was.
+TEST_F(EngineIdsTest, WithoutRoomAboveIdsAreDrawnAtRandom) {
+    for (const uint64_t last : {kMax - 100, kMax}) {
+        SCOPED_TRACE(last);
+        SetLastEntryId(last);
+        std::set<uint64_t> drawn;
+        for (int i = 0; i < 100; ++i) {
+            const uint64_t id = NewEntryId();
+            EXPECT_NE(id, 0u);
+            EXPECT_NE(id, kMax);
+            drawn.insert(id);
+        }
+        EXPECT_EQ(drawn.size(), 100u);
+        EXPECT_EQ(LastEntryId(), last);
     }
 }
 

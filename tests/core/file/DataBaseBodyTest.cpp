@@ -1,5 +1,6 @@
 // The compressed body: level-1 zlib both ways, its bound against crafted files, and damaged bodies
 // that must never open.
+#include <chrono>
 #include <random>
 #include <zlib.h>
 
@@ -203,6 +204,38 @@ TEST_F(DataBaseBodyTest, BodyThatWouldInflateWithoutBoundIsRefused) {
     TDataBase db;
     EXPECT_EQ(db.Open(file), DataBaseResult::NotDataBase);
     EXPECT_FALSE(db.IsOpen());
+}
+
+// Zeros inflate to records of type 0, which no reader keeps: within the size bound such a body used
+// to open as an empty data base after inflating all of it. It is refused as soon as the ignored
+// records pass their own small bound.
+TEST_F(DataBaseBodyTest, BodyOfZerosIsRefusedQuicklyWithinTheSizeBound) {
+    const Bytes zeros(48u << 20, 0);
+    const Bytes body = Deflated(zeros);
+    ASSERT_LT(zeros.size(), InflateLimitFor(body.size()));
+    TTavixDB empty;
+    for (const bool withRecordsFirst : {false, true}) {
+        SCOPED_TRACE(withRecordsFirst ? "after good records" : "zeros alone");
+        Bytes records;
+        if (withRecordsFirst) {
+            TDataBase source;
+            ASSERT_EQ(source.New(folder / "Source.lgd"), 0);
+            ASSERT_EQ(source.Open(folder / "Source.lgd"), 0);
+            records = WrittenRecords(source);
+        }
+        records.insert(records.end(), zeros.begin(), zeros.end());
+        Bytes bytes = FileOfVersion(empty, 440);
+        bytes.resize(1024);
+        const Bytes compressed = withRecordsFirst ? Deflated(records) : body;
+        bytes.insert(bytes.end(), compressed.begin(), compressed.end());
+        WriteFileBytes(file, bytes);
+        TDataBase db;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(db.Open(file), DataBaseResult::NotDataBase);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::milliseconds(300));
+        EXPECT_FALSE(db.IsOpen());
+    }
 }
 
 } // namespace

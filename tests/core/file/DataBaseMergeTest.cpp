@@ -1,5 +1,7 @@
 // Merging a second copy: synchronising two copies of one data base, importing a file of another
 // data base, the other file's password, and copies that are damaged or cannot be written back.
+#include <limits>
+
 #include "DataBaseTestKit.h"
 #include "Passwords.h"
 
@@ -228,6 +230,117 @@ TEST_F(DataBaseMergeTest, MissingOrRefusedCopiesTakeNothing) {
 
     TDataBase closed;
     EXPECT_EQ(closed.MergeFile(copy, u"", false), 0);
+}
+
+// Whether `path` holds `local` with its description and no marker against that text.
+void ExpectLocalWithItsTexts(const fs::path& path, uint64_t local) {
+    SCOPED_TRACE(path.filename().string());
+    TDataBase reopened;
+    ASSERT_EQ(reopened.Open(path), 0);
+    const auto* stored = dynamic_cast<const TTransaction*>(reopened.FindEntry(local, kTableTransactions));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(reopened.GetText(stored->descriptionId), u"Local");
+    EXPECT_EQ(reopened.FindDeletionMarker(stored->descriptionId), nullptr) << "no marker speaks against it";
+}
+
+class DataBaseMergeTextsTest : public DataBaseMergeTest {
+protected:
+    // The copy deletes `local`; this one later changes only its amount, so its texts keep their
+    // older stamps while the transaction's own stamp is newer than the deletion.
+    void SetUp() override {
+        DataBaseMergeTest::SetUp();
+        ChangeCopy(
+            [&](TDataBase& other) { ASSERT_TRUE(other.DeleteEntry(kTableTransactions, local, true)); });
+        Later();
+        auto changed = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*db.FindEntry(local, kTableTransactions)));
+        changed->GetStrings(db);
+        changed->amountOut += 10;
+        ASSERT_TRUE(db.StoreEntry(changed));
+    }
+};
+
+TEST_F(DataBaseMergeTextsTest, TheChangingCopyMergingKeepsTheTextsOfTheSurvivingEntry) {
+    ASSERT_EQ(db.MergeFile(copy, u"", false), 0);
+    EXPECT_EQ(Description(db, local), u"Local");
+    ExpectLocalWithItsTexts(copy, local);
+    // The copy, merging back, keeps them as well.
+    ASSERT_EQ(db.Save(true), 0);
+    TDataBase back;
+    ASSERT_EQ(back.Open(copy), 0);
+    ASSERT_TRUE(back.SetCurrentUser(0));
+    ASSERT_EQ(back.MergeFile(file, u"", false), 0);
+    EXPECT_EQ(Description(back, local), u"Local");
+    ExpectLocalWithItsTexts(file, local);
+}
+
+TEST_F(DataBaseMergeTextsTest, TheDeletingCopyMergingKeepsTheTextsOfTheSurvivingEntry) {
+    ASSERT_EQ(db.Save(true), 0);
+    TDataBase deleting;
+    ASSERT_EQ(deleting.Open(copy), 0);
+    ASSERT_TRUE(deleting.SetCurrentUser(0));
+    ASSERT_EQ(deleting.MergeFile(file, u"", false), 0);
+    EXPECT_EQ(Description(deleting, local), u"Local");
+    ExpectLocalWithItsTexts(file, local);
+    ASSERT_EQ(deleting.Save(true), 0);
+    ExpectLocalWithItsTexts(copy, local);
+}
+
+// A deletion that stands takes its texts with it: only texts still referred to are kept.
+TEST_F(DataBaseMergeTest, TextsOfAnEntryThatStaysDeletedGo) {
+    uint64_t descriptionId = 0;
+    {
+        const auto* stored = dynamic_cast<const TTransaction*>(db.FindEntry(local, kTableTransactions));
+        ASSERT_NE(stored, nullptr);
+        descriptionId = stored->descriptionId;
+    }
+    ChangeCopy([&](TDataBase& other) { ASSERT_TRUE(other.DeleteEntry(kTableTransactions, local, true)); });
+    ASSERT_EQ(db.MergeFile(copy, u"", false), 0);
+    EXPECT_EQ(db.FindEntry(local, kTableTransactions), nullptr);
+    EXPECT_EQ(db.FindText(descriptionId), nullptr);
+}
+
+// A file holding the largest possible id: only data that was taken in raises the id counter, and a
+// counter at the top still gives ids, so adding goes on after an import.
+TEST_F(DataBaseMergeTest, AnIdAtTheTopOfTheRangeNeverStopsAdding) {
+    const fs::path top = folder / "Top.lgd";
+    {
+        TDataBase other;
+        ASSERT_EQ(other.Open(file), 0);
+        ASSERT_TRUE(other.SetCurrentUser(0));
+        other.dataBaseHeader.dataBaseId = 4242;
+        TTransaction transaction;
+        transaction.sourceAccount = other.defaultAccount;
+        transaction.amountOut = 5;
+        auto entry = std::make_unique<TTransaction>(transaction);
+        ASSERT_EQ(other.AddEntry(entry, std::numeric_limits<uint64_t>::max()),
+                  std::numeric_limits<uint64_t>::max());
+        ASSERT_EQ(other.SaveToStream(top), 0);
+    }
+    SetLastEntryId(1000);
+    // Read and refused: a damaged end after the record.
+    Bytes damaged = ReadFileBytes(top);
+    damaged.resize(damaged.size() - 4);
+    const fs::path refused = folder / "Refused.lgd";
+    WriteFileBytes(refused, damaged);
+    TDataBase probe;
+    EXPECT_EQ(probe.Open(refused), DataBaseResult::NotDataBase);
+    EXPECT_EQ(db.MergeFile(refused, u"", true), DataBaseResult::NotDataBase);
+    EXPECT_LT(LastEntryId(), std::numeric_limits<uint64_t>::max());
+
+    // Imported: taken in, and adding still works.
+    ASSERT_EQ(db.MergeFile(top, u"", true), 0);
+    EXPECT_NE(db.FindEntry(std::numeric_limits<uint64_t>::max(), kTableTransactions), nullptr);
+    for (int i = 0; i < 20; ++i) {
+        const uint64_t added = AddExpense(db, u"After the top", 1);
+        ASSERT_NE(added, 0u);
+        EXPECT_EQ(Description(db, added), u"After the top");
+    }
+    ASSERT_EQ(db.Save(true), 0);
+    TDataBase reopened;
+    ASSERT_EQ(reopened.Open(file), 0);
+    ASSERT_TRUE(reopened.SetCurrentUser(0));
+    EXPECT_NE(AddExpense(reopened, u"And after opening it", 1), 0u);
 }
 
 } // namespace

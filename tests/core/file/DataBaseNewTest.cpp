@@ -20,6 +20,7 @@ Bytes Inflated(const Bytes& compressed) {
 
 TEST_F(DataBaseNewTest, FileHoldsThePrefixHeaderSlotsZeroGapsAndAZlibBody) {
     TDataBase db;
+    db.SetSettings(TestSettings());
     ASSERT_EQ(db.New(file), 0);
     EXPECT_FALSE(db.IsOpen()); // a new data base is written and closed; the caller opens it
     const Bytes bytes = ReadFileBytes(file);

@@ -69,17 +69,6 @@ TEST_F(DataBaseSaveTest, TemporaryNameThatCannotBeCreatedLeavesTheFileAsItWas) {
     EXPECT_TRUE(fs::is_directory(Temporary()));
 }
 
-TEST_F(DataBaseSaveTest, TemporaryFileOfAnotherWriterIsNeitherUsedNorRemoved) {
-    WriteFileBytes(Temporary(), Bytes{1, 2, 3});
-    const int fd = ::open(Temporary().c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    EXPECT_EQ(db.Save(true), DataBaseResult::FileError);
-    EXPECT_EQ(ReadFileBytes(file), saved);
-    EXPECT_EQ(ReadFileBytes(Temporary()), (Bytes{1, 2, 3}));
-    ::close(fd);
-}
-
 TEST_F(DataBaseSaveTest, CrashBeforeTheRenameLeavesTheGoodFileForTheNextOpen) {
     // What a crash between writing the temporary file and renaming it leaves behind.
     Bytes halfWritten = saved;

@@ -1,8 +1,10 @@
 #pragma once
-// What the data-base file tests share: a throw-away folder, a fixed clock and today, settings in
-// memory with known formats, whole-file access, and files of older format versions built by hand.
+// What the data-base file tests share: a throw-away folder, a fixed clock and today, the settings a
+// shell would hand over, whole-file access, and files of older format versions built by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +18,6 @@
 #include "DataBase.h"
 #include "EngineTestKit.h"
 #include "FileReplace.h"
-#include "Settingsstorage.h"
 
 namespace tavix::testing {
 
@@ -63,28 +64,43 @@ inline Bytes FileOfVersion(const TCoreDB& db, uint32_t version) {
     return file;
 }
 
+// The settings a shell hands over in the tests: '.' and ',' for numbers, the week starting on
+// Sunday in the locale and on Tuesday in the user's settings.
+constexpr int kLocaleFirstDay = 6;
+constexpr int kSettingsFirstDay = 1;
+
+inline std::u16string GroupedNumber(double value, int decimals) {
+    char buffer[64];
+    const double scale = std::pow(10.0, decimals); // halves away from zero, as the shell rounds
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::round(value * scale) / scale);
+    std::string text = buffer;
+    const size_t digitsStart = text[0] == '-' ? 1 : 0;
+    size_t point = text.find('.');
+    if (point == std::string::npos) point = text.size();
+    for (size_t at = point; at > digitsStart + 3; at -= 3)
+        text.insert(at - 3, 1, ',');
+    return std::u16string(text.begin(), text.end());
+}
+
+inline TDataBaseSettings TestSettings() {
+    TDataBaseSettings settings;
+    settings.formatNumber = GroupedNumber;
+    settings.firstDayOfWeek = kSettingsFirstDay;
+    settings.localeFirstDayOfWeek = kLocaleFirstDay;
+    return settings;
+}
+
 inline Bytes Slice(const Bytes& bytes, size_t from, size_t to) {
     return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
                  bytes.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
-// Every test runs on 10 February 2024 by a clock that stands still, in a folder of its own, with
-// settings in memory: '.' and ',' for numbers, the week starting on Sunday in the locale and on
-// Tuesday in the user's settings.
+// Every test runs on 10 February 2024 by a clock that stands still, in a folder of its own.
 class DataBaseTest : public ClockedTest {
 protected:
-    static constexpr int kLocaleFirstDay = 6;
-    static constexpr int kSettingsFirstDay = 1;
-
     void SetUp() override {
         ClockedTest::SetUp();
         SetFixedToday(ADate::FromYmd(2024, 1, 10));
-        Settings::TFormatSettings formats;
-        formats.DecimalSeparator = u'.';
-        formats.ThousandSeparator = u',';
-        formats.FirstDayOfWeek = kLocaleFirstDay;
-        CreateSettings(fs::path(), formats);
-        GetSettings()->SetFirstDayOfWeek(kSettingsFirstDay);
         std::string pattern = (fs::temp_directory_path() / "database-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
@@ -92,7 +108,6 @@ protected:
     }
     void TearDown() override {
         SetFileFaultHook({});
-        FreeSettings();
         ReleaseFixedToday();
         std::error_code error;
         fs::remove_all(folder, error);
@@ -101,6 +116,7 @@ protected:
 
     // A new data base's file, opened and logged in as the administrator.
     void OpenNew(TDataBase& db, const fs::path& path) {
+        db.SetSettings(TestSettings());
         ASSERT_EQ(db.New(path), 0);
         ASSERT_EQ(db.Open(path), 0);
         ASSERT_TRUE(db.SetCurrentUser(0));

@@ -139,16 +139,16 @@ TEST_F(LegacyFormatTest, TextsInBothEncodings) {
 }
 
 TEST_F(LegacyFormatTest, EightBitTextsFollowTheCodePageOfTheSettings) {
-    ASSERT_TRUE(GetSettings()->WriteString("Settings", "AnsiCodePage", u"windows-1251"));
-    const auto converted = ConvertInMemory(LegacyFileBuilder().AnsiText(10, "\xC4\xE0 \x88").Build());
+    const auto converted =
+        ConvertInMemory(LegacyFileBuilder().AnsiText(10, "\xC4\xE0 \x88").Build(), "windows-1251");
     ASSERT_TRUE(converted);
     TTavixDB db;
     LoadConverted(*converted, db);
     EXPECT_EQ(db.GetText(TextIdOf(10)), u"\u0414\u0430 \u20AC");
 
-    ASSERT_TRUE(GetSettings()->WriteString("Settings", "AnsiCodePage", u"no-such-code-page"));
     DrawKnownBases();
-    const auto fallback = ConvertInMemory(LegacyFileBuilder().AnsiText(10, "\xE9").Build());
+    const auto fallback =
+        ConvertInMemory(LegacyFileBuilder().AnsiText(10, "\xE9").Build(), "no-such-code-page");
     ASSERT_TRUE(fallback);
     TTavixDB again;
     LoadConverted(*fallback, again);
@@ -190,7 +190,7 @@ TEST_F(LegacyFormatTest, DamagedFilesConvertToNothing) {
         in.Attach(memory);
         OutputStream out;
         out.CreateInMemory();
-        EXPECT_FALSE(ConvertOldDataBase(in, out));
+        EXPECT_FALSE(ConvertOldDataBase(in, out, "windows-1252", kSettingsFirstDay));
         EXPECT_EQ(out.GetSize(), 0) << "damage is found before anything is written";
     }
 }
@@ -238,7 +238,7 @@ TEST_F(LegacyFormatTest, AnyInputStreamIsRead) {
     PlainInput in(legacy);
     OutputStream out;
     out.CreateInMemory();
-    ASSERT_TRUE(ConvertOldDataBase(in, out));
+    ASSERT_TRUE(ConvertOldDataBase(in, out, "windows-1252", kSettingsFirstDay));
     Bytes plain = static_cast<TMemoryStream*>(out.GetStream())->Bytes();
     Bytes expected = *viaFile;
     // Only the new data-base id differs: each conversion draws one.

@@ -24,14 +24,16 @@ constexpr uint64_t TextIdOf(uint32_t oldId) {
     return oldId + kTextBase;
 }
 
-// The converted file in memory; nullopt when the conversion failed.
-inline std::optional<Bytes> ConvertInMemory(const Bytes& legacy) {
+// The converted file in memory, its eight-bit texts read in the code page; nullopt when the
+// conversion failed.
+inline std::optional<Bytes> ConvertInMemory(const Bytes& legacy,
+                                            const std::string& codePage = "windows-1252") {
     TMemoryStream memory(legacy);
     InputStream in;
     in.Attach(memory);
     OutputStream out;
     out.CreateInMemory();
-    if (!ConvertOldDataBase(in, out)) return std::nullopt;
+    if (!ConvertOldDataBase(in, out, codePage, kSettingsFirstDay)) return std::nullopt;
     return static_cast<TMemoryStream*>(out.GetStream())->Bytes();
 }
 
@@ -87,6 +89,7 @@ protected:
     void OpenConverted(TDataBase& db, const LegacyFileBuilder& builder) {
         legacy = builder.Build();
         WriteFileBytes(file, legacy);
+        db.SetSettings(TestSettings());
         ASSERT_EQ(db.Open(file), DataBaseResult::Upgraded);
         ASSERT_TRUE(db.SetCurrentUser(0));
     }

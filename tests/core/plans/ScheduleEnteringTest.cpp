@@ -190,25 +190,109 @@ TEST_F(ScheduleEnteringTest, ADeletedOccurrenceReturnsOnlyWhenTheScheduleIsSetBa
     EXPECT_TRUE(db.HasEntry(april, kTableTransactions));
 }
 
-// Two schedules can share an occurrence id; the second must not lose its payment to the first.
-TEST_F(ScheduleEnteringTest, AnIdHeldByAnotherEntryGivesTheOccurrenceAFreshId) {
+// An entry under an occurrence's id is that occurrence, entered before and perhaps changed since:
+// nothing stored tells it from another entry, so it is left alone and nothing is entered twice.
+TEST_F(ScheduleEnteringTest, AnOccurrenceWhoseIdIsTakenIsSkipped) {
     const uint64_t id = AddRent();
     const uint64_t taken = OccurrenceEntryId(Ymd(2024, 4, 5), id, TRecurrence::kMonthly);
-    TTransaction insurance = Movement(Ymd(2024, 4, 5), bank, 0, 45);
-    insurance.description = u"Insurance";
-    AddEntryOf<TTransaction>([&](TTransaction& t) { t = insurance; }, taken);
+    TTransaction holder = Movement(Ymd(2024, 4, 5), bank, 0, 45);
+    holder.description = u"Insurance";
+    AddEntryOf<TTransaction>([&](TTransaction& t) { t = holder; }, taken);
 
     db.RefreshSchedules();
-    std::vector<TTransaction> april;
-    for (const TTransaction& t : Transactions())
-        if (t.date == Ymd(2024, 4, 5)) april.push_back(t);
-    ASSERT_EQ(april.size(), 2u);
-    const TTransaction& rentPayment = april[0].header.id == taken ? april[1] : april[0];
-    const TTransaction& other = april[0].header.id == taken ? april[0] : april[1];
-    EXPECT_EQ(other.description, u"Insurance");
-    EXPECT_EQ(rentPayment.description, u"Rent");
-    EXPECT_NE(rentPayment.header.id, taken);
-    EXPECT_EQ(Transactions().size(), 4u);
+    const std::vector<TTransaction> entered = Transactions();
+    ASSERT_EQ(DatesOf(entered), (std::vector<ADate>{Ymd(2024, 3, 5), Ymd(2024, 4, 5), Ymd(2024, 5, 5)}));
+    EXPECT_EQ(entered[1].header.id, taken);
+    EXPECT_EQ(entered[1].description, u"Insurance");
+    EXPECT_EQ(entered[1].sourceAccount, bank);
+}
+
+// The user re-files and renames entered occurrences, then sets the schedule's start back: only the
+// occurrence he deleted comes again, the changed ones are not entered a second time.
+TEST_F(ScheduleEnteringTest, ChangedOccurrencesAreNotEnteredAgainWhenTheStartIsSetBack) {
+    const uint64_t id = AddRent();
+    db.RefreshSchedules();
+    ASSERT_EQ(Transactions().size(), 3u);
+    const uint64_t march = OccurrenceEntryId(Ymd(2024, 3, 5), id, TRecurrence::kMonthly);
+    const uint64_t april = OccurrenceEntryId(Ymd(2024, 4, 5), id, TRecurrence::kMonthly);
+    const uint64_t may = OccurrenceEntryId(Ymd(2024, 5, 5), id, TRecurrence::kMonthly);
+    auto refiled = std::make_unique<TTransaction>(
+        static_cast<const TTransaction&>(*db.FindEntry(march, kTableTransactions)));
+    refiled->GetStrings(db);
+    refiled->sourceAccount = bank;
+    ASSERT_TRUE(db.StoreEntry(refiled));
+    auto renamed = std::make_unique<TTransaction>(
+        static_cast<const TTransaction&>(*db.FindEntry(may, kTableTransactions)));
+    renamed->GetStrings(db);
+    renamed->description = u"Rent, May (paid late)";
+    renamed->category = food;
+    ASSERT_TRUE(db.StoreEntry(renamed));
+    ASSERT_TRUE(db.DeleteEntry(kTableTransactions, april, true));
+
+    auto setBack = std::make_unique<TScheduledTransaction>(Schedule(id));
+    setBack->GetStrings(db);
+    setBack->recurrence.startDate = Ymd(2024, 1, 1);
+    ASSERT_TRUE(db.StoreEntry(setBack));
+    db.RefreshSchedules();
+
+    const std::vector<TTransaction> after = Transactions();
+    ASSERT_EQ(DatesOf(after), (std::vector<ADate>{Ymd(2024, 1, 5), Ymd(2024, 2, 5), Ymd(2024, 3, 5),
+                                                  Ymd(2024, 4, 5), Ymd(2024, 5, 5)}));
+    EXPECT_EQ(after[2].sourceAccount, bank);
+    EXPECT_EQ(after[4].description, u"Rent, May (paid late)");
+    EXPECT_TRUE(db.HasEntry(april, kTableTransactions));
+}
+
+// Two schedules whose clock-made ids agree modulo a day would enter their payments of one day
+// under one id; the second one added gets another id, so both payments are entered.
+TEST_F(ScheduleEnteringTest, SchedulesAddedOneAfterTheOtherNeverShareOccurrenceIds) {
+    // Time moves only when the test says so; the random digit is always 0.
+    class TestClock final : public IEngineClock {
+    public:
+        int64_t SecondsSince1970() override { return seconds; }
+        uint64_t MillisecondsSinceStart() override { return 0; }
+        uint32_t NextRandom() override { return 0; }
+        uint64_t Stamp() const { return static_cast<uint64_t>(seconds) * 10000; }
+        int64_t seconds = 1'700'000'000;
+    } clock;
+    IEngineClock* previous = SetEngineClock(&clock);
+    const uint64_t lastId = LastEntryId();
+    SetLastEntryId(0);
+    TScheduledTransaction schedule;
+    TTransaction::CopyDataTo(Movement(Ymd(2024, 1, 1), cash, 0, 700), schedule, false);
+    schedule.recurrence = Monthly(5, Ymd(2024, 3, 1));
+    schedule.description = u"Rent";
+    const uint64_t first = db.AddScheduledTransaction(schedule);
+    // 216 seconds are 2,160,000 id units: a whole number of days.
+    clock.seconds += 216;
+    ASSERT_EQ(clock.Stamp() % 86400, first % 86400) << "the clock alone would give the same residue";
+    schedule.description = u"Garage";
+    const uint64_t second = db.AddScheduledTransaction(schedule);
+    TScheduledEvent reminder;
+    reminder.recurrence = Monthly(5, Ymd(2024, 3, 1));
+    clock.seconds += 216;
+    const uint64_t event = db.AddScheduledEvent(reminder);
+    SetEngineClock(previous);
+    SetLastEntryId(std::max(lastId, LastEntryId()));
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first % 86400, second % 86400);
+    EXPECT_EQ(event % 86400, first % 86400) << "events are entered into a table of their own";
+
+    db.RefreshSchedules();
+    const std::vector<TTransaction> entered = Transactions();
+    ASSERT_EQ(entered.size(), 6u);
+    for (int month : {3, 4, 5}) {
+        SCOPED_TRACE(month);
+        int rent = 0, garage = 0;
+        for (const TTransaction& t : entered) {
+            if (t.date != Ymd(2024, month, 5)) continue;
+            rent += t.description == u"Rent";
+            garage += t.description == u"Garage";
+        }
+        EXPECT_EQ(rent, 1);
+        EXPECT_EQ(garage, 1);
+    }
 }
 
 TEST_F(ScheduleEnteringTest, MissingAccountsAreDroppedAndASchedulesWithoutAnyYieldsNothing) {

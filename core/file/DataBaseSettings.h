@@ -1,0 +1,22 @@
+#pragma once
+// What the data core takes from the user's settings. The shell hands a copy to the data-base object
+// at start-up and whenever the settings or the language change; the core reads no settings of its
+// own. The defaults are those of a fresh installation in English.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct TDataBaseSettings {
+    // Amounts as the user writes numbers; plain fixed decimals with '.' when unset.
+    std::function<std::u16string(double value, int decimals)> formatNumber;
+    // 0 Monday .. 6 Sunday. Upgraded and converted files, which stored none, take the user's
+    // choice; a new data base takes the locale's.
+    uint8_t firstDayOfWeek = 0;
+    uint8_t localeFirstDayOfWeek = 0;
+    // The code page of the eight-bit texts of the oldest files.
+    std::string legacyCodePage = "windows-1252";
+    // The custom-field names of a new data base, in the user's language.
+    std::array<std::u16string, 3> customFieldNames{u"Custom field #1", u"Custom field #2",
+                                                   u"Custom field #3"};
+};

@@ -1,0 +1,127 @@
+#include "UnitEditAccGroup.h"
+
+#include "AccountEditorParts.h"
+#include "DataBase.h"
+#include "DialogService.h"
+#include "DirectoryForms.h"
+#include "EntryIds.h"
+#include "FrameAccessRestrictions.h"
+#include "ImageList.h"
+#include "UnitCurrences.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <memory>
+
+void FillCurrencyList(TDataBase& db, QComboBox& list, std::vector<tavix::TCurrency>& currencies,
+                      std::uint64_t selected) {
+    list.clear();
+    db.GetCurrenciesSorted(currencies, false);
+    int chosen = currencies.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < currencies.size(); ++i) {
+        list.addItem(ToQString(currencies[i].name));
+        if (currencies[i].header.id == selected && chosen == 0) chosen = static_cast<int>(i);
+    }
+    list.setCurrentIndex(chosen);
+}
+
+const ImageList* AccountIcons32() {
+    return static_cast<const ImageList*>(GetSettings()->CategoriesIcons32);
+}
+
+TFormEditAccGroup::TFormEditAccGroup(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FormEditAccGroup"));
+    ApplyFormFontName(*this);
+    setWindowTitle(DirText(6013, u"Group"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(369, 243);
+
+    BtIcon = AddIconButton(this, DirText(6007, u"Icon"), QRect(8, 8, 70, 70));
+    EdName =
+        AddLabelledEdit(this, "EdName", DirText(9, u"Name"), QRect(96, 7, 265, 16), QRect(96, 24, 265, 21));
+    CBCurrency = AddLabelledList(this, "CBCurrency", DirText(6001, u"Currency"), QRect(96, 61, 265, 16),
+                                 QRect(96, 78, 241, 21));
+    BtCurrency = AddSideButton(this, "BtCurrency", QRect(337, 78, 24, 24), DirText(5020, u"Currencies"));
+    MComment =
+        AddCommentEdit(this, DirText(6002, u"Comment"), QRect(8, 123, 353, 16), QRect(8, 140, 353, 45));
+
+    FrameAccessRestrictions1 = new TFrameAccessRestrictions(this);
+    FrameAccessRestrictions1->setGeometry(0, 243 - 42, 369, 42);
+    setTabOrder(EdName, CBCurrency);
+    setTabOrder(CBCurrency, MComment);
+    setTabOrder(MComment, FrameAccessRestrictions1);
+
+    connect(BtIcon, &QToolButton::clicked, this, [this] { BtIconClick(); });
+    connect(BtCurrency, &QToolButton::clicked, this, [this] { BtCurrencyClick(); });
+}
+
+void TFormEditAccGroup::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    EdName->setFocus();
+}
+
+std::uint64_t TFormEditAccGroup::Execute(std::uint64_t id) {
+    ApplyFormFontSizeOf(*this);
+    TDataBase& db = *GetDataBase();
+    FrameAccessRestrictions1->Initialize(WindowHandle(this), &db);
+
+    group_ = tavix::TAccGroup();
+    const tavix::TBaseEntry* found = id != 0 ? db.FindEntry(id, group_.GetTable()) : nullptr;
+    if (found != nullptr && found->header.typeCode == tavix::kTypeAccGroup) {
+        group_ = static_cast<const tavix::TAccGroup&>(*found);
+        group_.GetStrings(db);
+    } else {
+        id = 0;
+        group_.SetAccess(0, 0, db.currentUser);
+        // A new group totals in the user's default currency, as a new account starts in it.
+        group_.currencyId = db.defaultCurrency;
+    }
+
+    EdName->setText(ToQString(group_.name));
+    MComment->setPlainText(ToQString(group_.comment));
+    ShowEntryIcon(*BtIcon, group_.icon);
+    FillCurrencyList(db, *CBCurrency, currencies_, group_.currencyId);
+    FrameAccessRestrictions1->SetState(group_.header.readOnly != 0, group_.header.hidden != 0,
+                                       group_.header.owner);
+
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
+    return Store(id);
+}
+
+std::uint64_t TFormEditAccGroup::Store(std::uint64_t id) {
+    TDataBase& db = *GetDataBase();
+    group_.SetAccess(FrameAccessRestrictions1->ReadOnly() ? 1 : 0, FrameAccessRestrictions1->Hidden() ? 1 : 0,
+                     FrameAccessRestrictions1->Owner());
+    group_.name = ToU16(EdName->text());
+    group_.comment = ToU16(MComment->toPlainText());
+    const int index = CBCurrency->currentIndex();
+    if (index >= 0 && static_cast<std::size_t>(index) < currencies_.size())
+        group_.currencyId = currencies_[static_cast<std::size_t>(index)].header.id;
+
+    auto copy = std::make_unique<tavix::TAccGroup>(group_);
+    if (id != 0) {
+        db.BeginUndoStep(kUndoStepEdit);
+        // A change the store refused is not reported as stored, so the caller keeps its rows.
+        return db.StoreEntry(copy) ? id : 0;
+    }
+    db.BeginUndoStep(kUndoStepAdd);
+    return db.AddEntry(copy, tavix::NewEntryId());
+}
+
+void TFormEditAccGroup::BtIconClick() {
+    std::int32_t icon = group_.icon;
+    if (!PickEntryIcon(this, icon)) return;
+    group_.icon = icon;
+    ShowEntryIcon(*BtIcon, group_.icon);
+}
+
+void TFormEditAccGroup::BtCurrencyClick() {
+    {
+        TFormCurrences currencies(this);
+        currencies.Execute();
+    }
+    FillCurrencyList(*GetDataBase(), *CBCurrency, currencies_, group_.currencyId);
+}

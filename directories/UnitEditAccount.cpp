@@ -1,0 +1,199 @@
+#include "UnitEditAccount.h"
+
+#include "AccountEditorParts.h"
+#include "AccountTreeRules.h"
+#include "AmountEdit.h"
+#include "DataBase.h"
+#include "DialogService.h"
+#include "DirectoryForms.h"
+#include "EntryIds.h"
+#include "FrameAccessRestrictions.h"
+#include "UnitCurrences.h"
+#include "UnitEditAccGroup.h"
+#include "Utils.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+TFormEditAccount::TFormEditAccount(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FormEditAccount"));
+    ApplyFormFontName(*this);
+    setWindowTitle(DirText(6000, u"Account"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(369, 377);
+
+    BtIcon = AddIconButton(this, DirText(6007, u"Icon"), QRect(8, 8, 70, 70));
+    EdName =
+        AddLabelledEdit(this, "EdName", DirText(9, u"Name"), QRect(95, 7, 266, 16), QRect(95, 24, 266, 21));
+    CBGroup = AddLabelledList(this, "CBGroup", DirText(6012, u"Group"), QRect(95, 63, 266, 16),
+                              QRect(95, 80, 242, 21));
+    CBAddGroup = AddSideButton(this, "CBAddGroup", QRect(337, 80, 24, 24), DirText(6014, u"New group"));
+    CBCurrency = AddLabelledList(this, "CBCurrency", DirText(6001, u"Currency"), QRect(95, 119, 266, 16),
+                                 QRect(95, 136, 242, 21));
+    BtCurrency = AddSideButton(this, "BtCurrency", QRect(337, 136, 24, 24), DirText(5020, u"Currencies"));
+
+    auto* balanceLabel = new QLabel(DirText(6008, u"Initial balance"), this);
+    balanceLabel->setGeometry(95, 175, 266, 16);
+    EdInitialBalance = new TAmountEdit(this);
+    EdInitialBalance->setObjectName(QStringLiteral("EdInitialBalance"));
+    EdInitialBalance->setGeometry(95, 192, 266, 21);
+    balanceLabel->setBuddy(EdInitialBalance);
+    EdInitialBalance->installEventFilter(this);
+
+    CBHideAccount = new QCheckBox(DirText(6011, u"Hidden account"), this);
+    CBHideAccount->setObjectName(QStringLiteral("CBHideAccount"));
+    CBHideAccount->setGeometry(95, 231, 266, 19);
+    MComment =
+        AddCommentEdit(this, DirText(6002, u"Comment"), QRect(8, 255, 353, 16), QRect(8, 272, 353, 49));
+
+    FrameAccessRestrictions1 = new TFrameAccessRestrictions(this);
+    FrameAccessRestrictions1->setGeometry(0, 377 - 42, 369, 42);
+    setTabOrder(EdName, CBGroup);
+    setTabOrder(CBGroup, CBCurrency);
+    setTabOrder(CBCurrency, EdInitialBalance);
+    setTabOrder(EdInitialBalance, CBHideAccount);
+    setTabOrder(CBHideAccount, MComment);
+    setTabOrder(MComment, FrameAccessRestrictions1);
+
+    connect(BtIcon, &QToolButton::clicked, this, [this] { BtIconClick(); });
+    connect(CBAddGroup, &QToolButton::clicked, this, [this] { CBAddGroupClick(); });
+    connect(BtCurrency, &QToolButton::clicked, this, [this] { BtCurrencyClick(); });
+    connect(CBGroup, &QComboBox::activated, this, [this] { CBGroupChange(); });
+    // The calculator's result is shown as an amount of the chosen currency.
+    connect(EdInitialBalance, &TAmountEdit::Calculated, this, [this] {
+        EdInitialBalance->setText(
+            ToQString(GetDataBase()->FormatAmount(EdInitialBalance->Value(), ChosenCurrency(), false)));
+    });
+}
+
+bool TFormEditAccount::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) EdName->setFocus();
+    return QDialog::event(event);
+}
+
+bool TFormEditAccount::eventFilter(QObject* watched, QEvent* event) {
+    // Selected once the focus has arrived, so typing replaces the whole amount.
+    if (watched == EdInitialBalance && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, EdInitialBalance, [edit = EdInitialBalance] { edit->selectAll(); });
+    return QDialog::eventFilter(watched, event);
+}
+
+std::uint64_t TFormEditAccount::Execute(std::uint64_t id) {
+    ApplyFormFontSizeOf(*this);
+    TDataBase& db = *GetDataBase();
+    FrameAccessRestrictions1->Initialize(WindowHandle(this), &db);
+
+    account_ = tavix::TAccount();
+    const tavix::TBaseEntry* found = id != 0 ? db.FindEntry(id, account_.GetTable()) : nullptr;
+    if (found != nullptr && found->header.typeCode == tavix::kTypeAccount) {
+        account_ = static_cast<const tavix::TAccount&>(*found);
+        account_.GetStrings(db);
+    } else {
+        // An id that names no account creates a new one rather than storing under a stray id.
+        id = 0;
+        account_.SetAccess(0, 0, db.currentUser);
+        account_.currencyId = db.defaultCurrency;
+    }
+
+    EdName->setText(ToQString(account_.name));
+    MComment->setPlainText(ToQString(account_.comment));
+    EdInitialBalance->setText(
+        ToQString(db.FormatAmount(account_.initialBalance, account_.currencyId, false)));
+    CBHideAccount->setChecked(account_.shown == 0);
+    ShowEntryIcon(*BtIcon, account_.icon);
+    FillCurrencies();
+    FillGroups();
+    FrameAccessRestrictions1->SetState(account_.header.readOnly != 0, account_.header.hidden != 0,
+                                       account_.header.owner);
+    if (db.IsAccountReadOnly(id)) FrameAccessRestrictions1->Lock();
+
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
+    return Store(id);
+}
+
+std::uint64_t TFormEditAccount::Store(std::uint64_t id) {
+    TDataBase& db = *GetDataBase();
+    account_.SetAccess(FrameAccessRestrictions1->ReadOnly() ? 1 : 0,
+                       FrameAccessRestrictions1->Hidden() ? 1 : 0, FrameAccessRestrictions1->Owner());
+    account_.name = ToU16(EdName->text());
+    account_.comment = ToU16(MComment->toPlainText());
+    account_.initialBalance = ParseAmount(ToU16(EdInitialBalance->text()), 0);
+    account_.shown = CBHideAccount->isChecked() ? 0 : 1;
+    const int currency = CBCurrency->currentIndex();
+    if (currency >= 0 && static_cast<std::size_t>(currency) < currencies_.size())
+        account_.currencyId = currencies_[static_cast<std::size_t>(currency)].header.id;
+    const int group = CBGroup->currentIndex();
+    account_.groupId =
+        group >= 1 && static_cast<std::size_t>(group) <= groups_.size() ? groups_[group - 1].header.id : 0;
+
+    auto copy = std::make_unique<tavix::TAccount>(account_);
+    if (id != 0) {
+        db.BeginUndoStep(kUndoStepEdit);
+        // A change the store refused is not reported as stored, so the caller keeps its rows.
+        return db.StoreEntry(copy) ? account_.header.id : 0;
+    }
+    db.BeginUndoStep(kUndoStepAdd);
+    return db.AddEntry(copy, tavix::NewEntryId());
+}
+
+std::uint64_t TFormEditAccount::ChosenCurrency() const {
+    const int index = CBCurrency->currentIndex();
+    if (index >= 0 && static_cast<std::size_t>(index) < currencies_.size())
+        return currencies_[static_cast<std::size_t>(index)].header.id;
+    return GetDataBase()->defaultCurrency;
+}
+
+void TFormEditAccount::FillCurrencies() {
+    FillCurrencyList(*GetDataBase(), *CBCurrency, currencies_, account_.currencyId);
+}
+
+void TFormEditAccount::FillGroups() {
+    CBGroup->clear();
+    CBGroup->addItem(DirText(2030, u"<none>"));
+    // In the user's own order, as the accounts manager shows them.
+    groups_ = accounts::ListAccountGroups(*GetDataBase());
+    int chosen = 0;
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        CBGroup->addItem(ToQString(groups_[i].name));
+        if (groups_[i].header.id == account_.groupId) chosen = static_cast<int>(i) + 1;
+    }
+    CBGroup->setCurrentIndex(chosen);
+}
+
+void TFormEditAccount::CBGroupChange() {
+    const int index = CBGroup->currentIndex();
+    account_.groupId =
+        index >= 1 && static_cast<std::size_t>(index) <= groups_.size() ? groups_[index - 1].header.id : 0;
+    FrameAccessRestrictions1->EnableOk(!GetDataBase()->IsAccountGroupReadOnly(account_));
+}
+
+void TFormEditAccount::CBAddGroupClick() {
+    {
+        TFormEditAccGroup editor(this);
+        editor.Execute(0);
+    }
+    FillGroups();
+}
+
+void TFormEditAccount::BtCurrencyClick() {
+    {
+        TFormCurrences currencies(this);
+        currencies.Execute();
+    }
+    FillCurrencies();
+}
+
+void TFormEditAccount::BtIconClick() {
+    std::int32_t icon = account_.icon;
+    if (!PickEntryIcon(this, icon)) return;
+    account_.icon = icon;
+    ShowEntryIcon(*BtIcon, account_.icon);
+}

@@ -1,0 +1,61 @@
+#include "AmountEdit.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include "FormCalculator.h"
+#include "FrameTexts.h"
+
+namespace {
+
+QIcon CalculatorIcon() {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QColor(80, 80, 80));
+    painter.setBrush(QColor(235, 235, 235));
+    painter.drawRoundedRect(2, 0, 12, 15, 2, 2);
+    painter.fillRect(4, 2, 8, 3, QColor(120, 160, 120));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            painter.fillRect(4 + column * 3, 7 + row * 3, 2, 2, Qt::black);
+    return QIcon(picture);
+}
+
+} // namespace
+
+TAmountEdit::TAmountEdit(QWidget* parent) : QLineEdit(parent) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setText(QStringLiteral("0.00"));
+    calculator_ = addAction(CalculatorIcon(), QLineEdit::TrailingPosition);
+    calculator_->setObjectName(QStringLiteral("CalculatorButton"));
+    calculator_->setToolTip(FrameText(23, u"Calculator"));
+    connect(calculator_, &QAction::triggered, this, [this] { OpenCalculator(0); });
+}
+
+double TAmountEdit::Value() const {
+    return ReadAmount(text(), 0);
+}
+
+void TAmountEdit::OpenCalculator(char16_t key) {
+    double value = Value();
+    if (!ShowCalculator(this, value, key)) return;
+    setText(FormatGeneral(value));
+    Q_EMIT Calculated();
+}
+
+void TAmountEdit::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    if (typed.size() == 1 && !isReadOnly()) {
+        const char16_t key = typed.at(0).unicode();
+        const int caret = hasSelectedText() ? selectionStart() : cursorPosition();
+        const bool sign = key == u'-' && caret == 0;
+        if (!sign && (key == u'*' || key == u'+' || key == u'-' || key == u'/' || key == u'=')) {
+            OpenCalculator(key);
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// An amount field: right-aligned, with a calculator button at its right end. The button, and
+// "*", "+", "/", "=" and "-" (except as a leading sign) typed into it, open the calculator on the
+// field's value; the operator never reaches the field, and on OK the field shows the result.
+#include <QLineEdit>
+
+class QAction;
+
+class TAmountEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit TAmountEdit(QWidget* parent = nullptr);
+
+    QAction* CalculatorButton() const { return calculator_; }
+    // The value as ParseAmount reads it, 0 for unreadable text.
+    double Value() const;
+
+Q_SIGNALS:
+    // After the field took a result of the calculator.
+    void Calculated();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OpenCalculator(char16_t key);
+
+    QAction* calculator_ = nullptr;
+};

@@ -1,0 +1,598 @@
+#include "TransactionBasicSettingsFrame.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <cmath>
+#include <mutex>
+
+#include "AmountEdit.h"
+#include "DataBase.h"
+#include "FrameTexts.h"
+#include "SuggestionThreads.h"
+
+// Carries answers of the search threads to the frame. The frame detaches it first thing when it
+// goes, under the lock, so an answer never reaches a destroyed frame; answers already queued for
+// the frame's receiver die with it.
+class TSuggestionPort {
+public:
+    explicit TSuggestionPort(QObject* target) : target_(target) {}
+    void Detach() {
+        std::lock_guard<std::mutex> guard(lock_);
+        target_ = nullptr;
+    }
+    void Deliver(std::function<void()> call) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (target_) QMetaObject::invokeMethod(target_, std::move(call), Qt::QueuedConnection);
+    }
+
+private:
+    std::mutex lock_;
+    QObject* target_;
+};
+
+namespace {
+
+QDate ToQDate(tavix::ADate date) {
+    return QDate(1970, 1, 1).addDays(date.count);
+}
+tavix::ADate FromQDate(const QDate& date) {
+    return tavix::ADate{static_cast<int32_t>(QDate(1970, 1, 1).daysTo(date))};
+}
+
+QIcon ToggleIcon(bool on) {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QPen(on ? QColor(40, 110, 200) : QColor(120, 120, 120), 2));
+    painter.drawLine(3, 5, 13, 5);
+    painter.drawLine(3, 11, on ? 13 : 8, 11);
+    return QIcon(picture);
+}
+
+QIcon DescriptionIcon() {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(90, 90, 90));
+    painter.setPen(Qt::NoPen);
+    const QPoint arrow[] = {{4, 6}, {12, 6}, {8, 11}};
+    painter.drawPolygon(arrow, 3);
+    return QIcon(picture);
+}
+
+} // namespace
+
+TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, TDataBase* dataBase)
+    : QWidget(parent), dataBase_(dataBase) {
+    setObjectName(QStringLiteral("TTransactionBasicSettingsFrame"));
+    resize(629, 575);
+    auto* grid = new QGridLayout(this);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 3);
+    grid->setHorizontalSpacing(8);
+    int row = 0;
+    auto label = [&](const QString& name, const QString& text) {
+        auto* widget = new QLabel(text, this);
+        widget->setObjectName(name);
+        widget->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return widget;
+    };
+    auto place = [&](QLabel* left, QWidget* right) {
+        grid->addWidget(left, row, 0);
+        grid->addWidget(right, row, 1);
+        ++row;
+    };
+    edDescription_ = new QLineEdit(this);
+    edDescription_->setObjectName(QStringLiteral("EdDescription"));
+    QAction* descriptionButton = edDescription_->addAction(DescriptionIcon(), QLineEdit::TrailingPosition);
+    descriptionButton->setObjectName(QStringLiteral("DescriptionButton"));
+    place(label(QStringLiteral("LbDescription"), QStringLiteral("Description")), edDescription_);
+    edDate_ = new QDateEdit(this);
+    edDate_->setObjectName(QStringLiteral("EdDate"));
+    edDate_->setCalendarPopup(true);
+    edDate_->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    lbDate_ = label(QStringLiteral("LbDate"), QStringLiteral("Date"));
+    place(lbDate_, edDate_);
+    grid->setRowMinimumHeight(row++, 12);
+    lbAccount_ = label(QStringLiteral("LbAccount"), QStringLiteral("Withdraw from"));
+    cbAccount_ = new QComboBox(this);
+    cbAccount_->setObjectName(QStringLiteral("CBAccount"));
+    place(lbAccount_, cbAccount_);
+
+    pricePanel_ = new QWidget(this);
+    pricePanel_->setObjectName(QStringLiteral("PricePanel"));
+    auto* priceGrid = new QGridLayout(pricePanel_);
+    priceGrid->setContentsMargins(0, 0, 0, 0);
+    priceGrid->setColumnStretch(0, 2);
+    priceGrid->setColumnStretch(1, 3);
+    priceGrid->setHorizontalSpacing(8);
+    lbPrice_ = label(QStringLiteral("LbPrice"), QStringLiteral("Price"));
+    lbPrice_->setParent(pricePanel_);
+    edPrice_ = new TAmountEdit(pricePanel_);
+    edPrice_->setObjectName(QStringLiteral("EdPrice"));
+    lbQuantity_ = label(QStringLiteral("LbQuantity"), QStringLiteral("Quantity"));
+    lbQuantity_->setParent(pricePanel_);
+    edQuantity_ = new TAmountEdit(pricePanel_);
+    edQuantity_->setObjectName(QStringLiteral("EdQuantity"));
+    priceGrid->addWidget(lbPrice_, 0, 0);
+    priceGrid->addWidget(edPrice_, 0, 1);
+    priceGrid->addWidget(lbQuantity_, 1, 0);
+    priceGrid->addWidget(edQuantity_, 1, 1);
+    grid->addWidget(pricePanel_, row++, 0, 1, 2);
+
+    edAmount_ = new TAmountEdit(this);
+    edAmount_->setObjectName(QStringLiteral("EdAmount"));
+    priceToggle_ = edAmount_->addAction(ToggleIcon(false), QLineEdit::LeadingPosition);
+    priceToggle_->setObjectName(QStringLiteral("PriceToggle"));
+    place(label(QStringLiteral("LbAmount"), QStringLiteral("Amount")), edAmount_);
+    edTax_ = new TAmountEdit(this);
+    edTax_->setObjectName(QStringLiteral("EdTax"));
+    place(label(QStringLiteral("LbTax"), QStringLiteral("Tax/Discount")), edTax_);
+    lbTargetAccount_ = label(QStringLiteral("LbTargetAccount"), QStringLiteral("Target account"));
+    cbTargetAccount_ = new QComboBox(this);
+    cbTargetAccount_->setObjectName(QStringLiteral("CBTargetAccount"));
+    // The row keeps its place while empty, so the rows below do not jump with the kind.
+    QSizePolicy keep = cbTargetAccount_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    cbTargetAccount_->setSizePolicy(keep);
+    place(lbTargetAccount_, cbTargetAccount_);
+    grid->setRowMinimumHeight(row++, 12);
+    cbStatus_ = new QComboBox(this);
+    cbStatus_->setObjectName(QStringLiteral("CBStatus"));
+    cbStatus_->addItems(
+        {QStringLiteral("Uncleared"), QStringLiteral("Cleared"), QStringLiteral("Reconciled")});
+    place(label(QStringLiteral("LbStatus"), QStringLiteral("Transaction status")), cbStatus_);
+    edComment_ = new QPlainTextEdit(this);
+    edComment_->setObjectName(QStringLiteral("EdComment"));
+    QLabel* lbComment = label(QStringLiteral("LbComment"), QStringLiteral("Comment"));
+    lbComment->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(lbComment, row, 0);
+    grid->addWidget(edComment_, row, 1);
+    grid->setRowStretch(row, 1);
+
+    quickExpensesMenu_ = new QMenu(this);
+    quickExpensesMenu_->setObjectName(QStringLiteral("QuickExpensesMenu"));
+    connect(quickExpensesMenu_, &QMenu::aboutToHide, this, [this] { showAllSuggestions_ = false; });
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setSingleShot(true);
+    searchTimer_->setInterval(200);
+    port_ = std::make_shared<TSuggestionPort>(this);
+
+    for (TAmountEdit* field : {edPrice_, edQuantity_, edAmount_, edTax_}) {
+        const int tag = field == edPrice_ ? 0 : (field == edQuantity_ ? 1 : 2);
+        connect(field, &QLineEdit::textChanged, this, [this, tag] { AmountChange(tag); });
+        field->installEventFilter(this);
+    }
+    connect(cbAccount_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!recalculating_) AccountChanged();
+    });
+    connect(cbTargetAccount_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!recalculating_) AccountChanged();
+    });
+    connect(priceToggle_, &QAction::triggered, this, &TTransactionBasicSettingsFrame::TogglePrice);
+    connect(edDescription_, &QLineEdit::textChanged, this, [this] {
+        if (!edDescription_->text().isEmpty() && !recalculating_ && !searchTimer_->isActive())
+            searchTimer_->start();
+    });
+    connect(searchTimer_, &QTimer::timeout, this, [this] {
+        if (!edDescription_->text().isEmpty()) RequestSuggestions(edDescription_->text());
+    });
+    connect(descriptionButton, &QAction::triggered, this, [this] { RequestSuggestions(QString()); });
+    edDescription_->installEventFilter(this);
+    UpdateLayout();
+}
+
+TTransactionBasicSettingsFrame::~TTransactionBasicSettingsFrame() {
+    port_->Detach();
+}
+
+void TTransactionBasicSettingsFrame::Initialize(const WindowHandle& owner) {
+    if (!dataBase_) dataBase_ = GetDataBase();
+    // The worker builds the lists from copies; the live data base stays on this thread.
+    if (dataBase_)
+        SuggestionThreads::StartLoad(std::make_shared<const HistorySnapshot>(TakeHistorySnapshot(*dataBase_)),
+                                     nullptr);
+    rateCaption_ = FrameText(2033, u"Exchange rate");
+    quantityCaption_ = FrameText(2034, u"Quantity");
+    priceCaption_ = FrameText(2031, u"Price");
+    amountCaption_ = FrameText(2032, u"Amount");
+    withdrawCaption_ = FrameText(2001, u"Withdraw from");
+    targetCaption_ = FrameText(2006, u"Target account");
+    lbAccount_->setText(withdrawCaption_);
+    lbTargetAccount_->setText(targetCaption_);
+    findChild<QLabel*>(QStringLiteral("LbTax"))->setText(FrameText(425, u"Tax/Discount"));
+    findChild<QLabel*>(QStringLiteral("LbAmount"))->setText(amountCaption_);
+    lbQuantity_->setText(quantityCaption_);
+    lbPrice_->setText(priceCaption_);
+    findChild<QLabel*>(QStringLiteral("LbComment"))->setText(FrameText(2008, u"Comment"));
+    lbDate_->setText(FrameText(2010, u"Date"));
+    findChild<QLabel*>(QStringLiteral("LbDescription"))->setText(FrameText(2014, u"Description"));
+    findChild<QLabel*>(QStringLiteral("LbStatus"))->setText(FrameText(2065, u"Transaction status"));
+    cbStatus_->setItemText(0, FrameText(2066, u"Uncleared"));
+    cbStatus_->setItemText(1, FrameText(2050, u"Cleared"));
+    cbStatus_->setItemText(2, FrameText(2067, u"Reconciled"));
+    owner_ = owner;
+    if (!dataBase_) return;
+    arithmetic_.priceVisible = GetSettings()->ReadInteger("Transaction", "PriceVisible", 0) == 1;
+    UpdateLayout();
+    initialized_ = true;
+}
+
+void TTransactionBasicSettingsFrame::Post(unsigned message) {
+    PostWindowMessage(owner_, message);
+}
+
+std::uint64_t TTransactionBasicSettingsFrame::SelectedAccount(const QComboBox* list) const {
+    const int index = list->currentIndex();
+    if (index < 0 || static_cast<size_t>(index) >= accounts_.size()) return 0;
+    return accounts_[static_cast<size_t>(index)].header.id;
+}
+
+std::uint64_t TTransactionBasicSettingsFrame::CurrencyOf(const QComboBox* list) const {
+    const int index = list->currentIndex();
+    if (index < 0 || static_cast<size_t>(index) >= accounts_.size()) return 0;
+    return accounts_[static_cast<size_t>(index)].currencyId;
+}
+
+QString TTransactionBasicSettingsFrame::Amount(double value, std::uint64_t currency) const {
+    return dataBase_ ? ToQString(dataBase_->FormatAmount(value, currency, false)) : FormatGeneral(value);
+}
+
+std::uint64_t TTransactionBasicSettingsFrame::AmountCurrency() const {
+    return CurrencyOf(kind_ == 2 ? cbTargetAccount_ : cbAccount_);
+}
+
+void TTransactionBasicSettingsFrame::SetFieldText(QLineEdit* field, const QString& text) {
+    if (field->text() != text) field->setText(text);
+}
+
+void TTransactionBasicSettingsFrame::AddAccountItem(const tavix::TAccount& account) {
+    accounts_.push_back(account);
+    const QString name = ToQString(account.name);
+    QString text = name;
+    if (dataBase_ && !name.isEmpty())
+        text += QStringLiteral("   ") +
+                ToQString(dataBase_->FormatAmount(account.balance, account.currencyId, true));
+    cbAccount_->addItem(text);
+    cbTargetAccount_->addItem(text);
+}
+
+void TTransactionBasicSettingsFrame::SetKind(int kind) {
+    kind_ = kind;
+    arithmetic_.kind = static_cast<TAmountArithmetic::Kind>(kind);
+    lbAccount_->setText(kind == 1 ? targetCaption_ : withdrawCaption_);
+    cbTargetAccount_->setVisible(kind == 2);
+    lbTargetAccount_->setVisible(kind == 2);
+    lbQuantity_->setText(kind == 2 ? rateCaption_ : quantityCaption_);
+    lbPrice_->setText(kind == 2 ? amountCaption_ : priceCaption_);
+    UpdateLayout();
+    AccountChanged();
+}
+
+void TTransactionBasicSettingsFrame::AccountChanged() {
+    const std::uint64_t from = CurrencyOf(cbAccount_);
+    const std::uint64_t to = CurrencyOf(cbTargetAccount_);
+    const bool sameCurrency = kind_ == 2 && from == to;
+    if (sameCurrency) {
+        SetFieldText(edQuantity_, FormatGeneral(1));
+        edQuantity_->setToolTip(QString());
+    }
+    for (TAmountEdit* field : {edQuantity_, edPrice_}) {
+        field->setEnabled(!sameCurrency);
+        field->CalculatorButton()->setEnabled(!sameCurrency);
+    }
+    arithmetic_.rateDisabled = sameCurrency;
+    if (!sameCurrency) {
+        if (kind_ == 2 && dataBase_) {
+            SetFieldText(edQuantity_, FormatGeneral(static_cast<double>(dataBase_->GetExRate(from, to))));
+            edQuantity_->setToolTip(FormatGeneral(static_cast<double>(dataBase_->GetExRate(to, from))));
+        } else {
+            edQuantity_->setToolTip(QString());
+        }
+    }
+    Post(WM_USER + 3);
+}
+
+void TTransactionBasicSettingsFrame::UpdateLayout() {
+    pricePanel_->setVisible(arithmetic_.priceVisible || kind_ == 2);
+    priceToggle_->setVisible(kind_ != 2);
+    priceToggle_->setIcon(ToggleIcon(arithmetic_.priceVisible));
+}
+
+void TTransactionBasicSettingsFrame::Relayout() {
+    if (layout()) layout()->activate();
+}
+
+void TTransactionBasicSettingsFrame::TogglePrice() {
+    arithmetic_.priceVisible = !arithmetic_.priceVisible;
+    UpdateLayout();
+    Relayout();
+    GetSettings()->WriteInteger("Transaction", "PriceVisible", arithmetic_.priceVisible ? 1 : 0);
+    if (kind_ == 2) return;
+    recalculating_ = true;
+    SetFieldText(edAmount_, Amount(arithmetic_.netAmount + (arithmetic_.priceVisible ? 0 : arithmetic_.tax),
+                                   CurrencyOf(cbAccount_)));
+    recalculating_ = false;
+}
+
+void TTransactionBasicSettingsFrame::AmountChange(int tag) {
+    if (tag == 2 && !applyingAmount_) Post(WM_USER + 1);
+    if (!recalculating_) Recalculate(tag);
+}
+
+void TTransactionBasicSettingsFrame::Recalculate(int tag) {
+    recalculating_ = true;
+    TAmountArithmetic::Shown shown;
+    shown.price = edPrice_->Value();
+    shown.quantity = edQuantity_->Value();
+    shown.amount = edAmount_->Value();
+    shown.tax = edTax_->Value();
+    const TAmountArithmetic::Change change =
+        arithmetic_.Recalculate(static_cast<TAmountArithmetic::Field>(tag), shown);
+    switch (change.field) {
+    case TAmountArithmetic::kQuantity:
+        SetFieldText(edQuantity_, FormatGeneral(change.value));
+        edQuantity_->setToolTip(change.hint ? FormatGeneral(*change.hint) : QString());
+        break;
+    case TAmountArithmetic::kAmount:
+        SetFieldText(edAmount_, Amount(change.value, AmountCurrency()));
+        break;
+    default:
+        SetFieldText(edPrice_, Amount(change.value, CurrencyOf(cbAccount_)));
+        break;
+    }
+    recalculating_ = false;
+}
+
+void TTransactionBasicSettingsFrame::SetAmount(double amount) {
+    applyingAmount_ = true;
+    arithmetic_.netAmount = amount;
+    SetFieldText(edAmount_, Amount(arithmetic_.AmountFieldFor(amount), CurrencyOf(cbAccount_)));
+    applyingAmount_ = false;
+}
+
+void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& t) {
+    if (!initialized_ || !dataBase_) return;
+    recalculating_ = true;
+    cbAccount_->clear();
+    cbTargetAccount_->clear();
+    accounts_.clear();
+    std::vector<tavix::TAccount> listed;
+    dataBase_->QueryAccounts(listed, 0, false, tavix::ADate::Today());
+    if (!GetSettings()->ReadInteger("Accounts", "ShowHiddenAccounts", 0))
+        listed.erase(std::remove_if(listed.begin(), listed.end(),
+                                    [](const tavix::TAccount& a) { return a.shown == 0; }),
+                     listed.end());
+    if (listed.empty()) {
+        recalculating_ = false;
+        return;
+    }
+    bool hasAccount = false, hasTarget = false;
+    for (const tavix::TAccount& account : listed) {
+        hasAccount = hasAccount || account.header.id == t.sourceAccount;
+        hasTarget = hasTarget || account.header.id == t.targetAccount;
+        AddAccountItem(account);
+    }
+    // Accounts the list leaves out still show; one hidden from the user keeps its id but not its
+    // name.
+    auto appendMissing = [&](std::uint64_t id) {
+        const tavix::TBaseEntry* entry = dataBase_->FindEntry(id, tavix::kTableGeneral);
+        if (!entry || entry->header.typeCode != tavix::kTypeAccount) return;
+        tavix::TAccount copy(static_cast<const tavix::TAccount&>(*entry));
+        copy.GetStrings(*dataBase_);
+        if (dataBase_->IsAccountHidden(id)) copy.name.clear();
+        AddAccountItem(copy);
+    };
+    if (t.sourceAccount != 0 && !hasAccount) appendMissing(t.sourceAccount);
+    if (t.targetAccount != 0 && !hasTarget && t.targetAccount != t.sourceAccount)
+        appendMissing(t.targetAccount);
+    cbAccount_->setCurrentIndex(0);
+    cbTargetAccount_->setCurrentIndex(0);
+    recalculating_ = false;
+
+    int kind;
+    if (t.sourceAccount != 0 && t.targetAccount != 0) {
+        if (t.tax != 0) arithmetic_.priceVisible = true;
+        kind = 2;
+    } else {
+        if (t.quantity != 1 || t.tax != 0) arithmetic_.priceVisible = true;
+        kind = t.targetAccount != 0 ? 1 : 0;
+    }
+    recalculating_ = true;
+    auto select = [&](QComboBox* list, std::uint64_t id) {
+        for (size_t i = 0; i < accounts_.size(); ++i)
+            if (accounts_[i].header.id == id) list->setCurrentIndex(static_cast<int>(i));
+    };
+    select(cbAccount_, kind == 1 ? t.targetAccount : t.sourceAccount);
+    select(cbTargetAccount_, t.targetAccount);
+    recalculating_ = false;
+    SetKind(kind);
+
+    arithmetic_.tax = t.tax;
+    const double shownTax = arithmetic_.priceVisible ? t.tax : 0;
+    if (kind == 2) {
+        arithmetic_.netAmount = t.amountIn;
+        SetFieldText(edPrice_, Amount(t.amountOut, CurrencyOf(cbAccount_)));
+        SetFieldText(edTax_, Amount(t.tax, CurrencyOf(cbTargetAccount_)));
+        SetFieldText(edAmount_, Amount(t.amountIn - shownTax, CurrencyOf(cbTargetAccount_)));
+        arithmetic_.editOrder = {0, 2, 1};
+    } else {
+        const double stored = kind == 1 ? t.amountIn : t.amountOut;
+        const std::uint64_t currency =
+            dataBase_->GetAccountCurrency(kind == 1 ? t.targetAccount : t.sourceAccount);
+        SetFieldText(edAmount_, Amount(stored - shownTax, currency));
+        SetFieldText(edTax_, Amount(t.tax, currency));
+        arithmetic_.netAmount = stored;
+        SetFieldText(edQuantity_, FormatGeneral(t.quantity));
+        edQuantity_->setToolTip(QString());
+        arithmetic_.editOrder = t.quantity != 1 ? std::vector<int>{2, 1, 0} : std::vector<int>{2, 0, 1};
+    }
+    recalculating_ = true;
+    edDescription_->setText(ToQString(t.description));
+    edComment_->setPlainText(ToQString(t.comment));
+    edDate_->setDate(ToQDate(t.date));
+    cbStatus_->setCurrentIndex(std::clamp<int>(t.status, 0, 2));
+    categoryId_ = t.category;
+    recalculating_ = false;
+}
+
+std::uint64_t TTransactionBasicSettingsFrame::GetAccount() const {
+    return kind_ == 1 ? 0 : SelectedAccount(cbAccount_);
+}
+
+std::uint64_t TTransactionBasicSettingsFrame::GetTargetAccount() const {
+    if (kind_ == 0) return 0;
+    return SelectedAccount(kind_ == 1 ? cbAccount_ : cbTargetAccount_);
+}
+
+double TTransactionBasicSettingsFrame::GetWithdrawAmount() const {
+    if (kind_ == 2) return std::fabs(edPrice_->Value());
+    if (kind_ == 0) return edAmount_->Value() + (arithmetic_.priceVisible ? arithmetic_.tax : 0);
+    return 0;
+}
+
+double TTransactionBasicSettingsFrame::GetTargetAmount() const {
+    const double tax = arithmetic_.priceVisible ? arithmetic_.tax : 0;
+    if (kind_ == 1) return edAmount_->Value() + tax;
+    if (kind_ == 2) return std::fabs(edAmount_->Value()) + tax;
+    return 0;
+}
+
+double TTransactionBasicSettingsFrame::GetQuantity() const {
+    if (kind_ == 2 || !arithmetic_.priceVisible) return 1;
+    return std::fabs(ReadAmount(edQuantity_->text(), 1));
+}
+
+double TTransactionBasicSettingsFrame::GetTax() const {
+    return arithmetic_.priceVisible ? arithmetic_.tax : 0;
+}
+
+void TTransactionBasicSettingsFrame::WriteTransaction(tavix::TTransaction& t) {
+    t.description = ToU16(edDescription_->text());
+    t.comment = ToU16(edComment_->toPlainText());
+    t.date = FromQDate(edDate_->date());
+    t.status = static_cast<uint8_t>(std::max(cbStatus_->currentIndex(), 0));
+    t.sourceAccount = GetAccount();
+    t.targetAccount = GetTargetAccount();
+    t.amountOut = GetWithdrawAmount();
+    t.amountIn = GetTargetAmount();
+    t.quantity = GetQuantity();
+    t.tax = GetTax();
+}
+
+void TTransactionBasicSettingsFrame::SetDateEnabled(bool enabled) {
+    edDate_->setEnabled(enabled);
+}
+bool TTransactionBasicSettingsFrame::IsDateEnabled() const {
+    return edDate_->isEnabled();
+}
+void TTransactionBasicSettingsFrame::HideDate() {
+    edDate_->hide();
+    lbDate_->hide();
+}
+bool TTransactionBasicSettingsFrame::IsDescriptionEmpty() const {
+    return edDescription_->text().isEmpty();
+}
+void TTransactionBasicSettingsFrame::FocusAmount() {
+    edAmount_->setFocus();
+}
+void TTransactionBasicSettingsFrame::FocusDescription() {
+    edDescription_->setFocus();
+}
+
+bool TTransactionBasicSettingsFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edDescription_ && event->type() == QEvent::KeyRelease &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        RequestSuggestions(QString());
+        return true;
+    }
+    // Entering a numeric field selects its text once the focus change is done.
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* field = qobject_cast<QLineEdit*>(watched); field && field != edDescription_)
+            QTimer::singleShot(0, field, &QLineEdit::selectAll);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TTransactionBasicSettingsFrame::RequestSuggestions(const QString& text) {
+    ++requestNumber_;
+    searched_ = true;
+    SuggestionRequest request;
+    request.text = ToU16(text);
+    request.account = GetAccount();
+    request.targetAccount = GetTargetAccount();
+    request.categoryScope = categoryId_;
+    request.requestNumber = requestNumber_;
+    // The menu shows 21 lines and "..."; one more than that is enough unless all were asked for.
+    request.maxLines = showAllSuggestions_ ? 0 : 22;
+    request.categoriesCaption = Translate(1007, u"Categories");
+    request.familyMembersCaption = Translate(7005, u"Family members");
+    request.payeeCaption = Translate(33004, u"Payee");
+    request.projectsCaption = Translate(57, u"Projects");
+    std::weak_ptr<TSuggestionPort> port = port_;
+    SuggestionThreads::StartSearch(std::move(request),
+                                   [port, this](int32_t number, std::vector<SuggestionItem> results) {
+                                       if (auto alive = port.lock())
+                                           alive->Deliver([this, number, results = std::move(results)] {
+                                               ShowSuggestions(number, results);
+                                           });
+                                   });
+}
+
+void TTransactionBasicSettingsFrame::ShowSuggestions(int32_t requestNumber,
+                                                     const std::vector<SuggestionItem>& results) {
+    if (!searched_ || requestNumber != requestNumber_) return;
+    suggestionIds_.clear();
+    quickExpensesMenu_->clear();
+    int position = 0;
+    int enabled = 0;
+    for (const SuggestionItem& line : results) {
+        if (enabled > 20 && !showAllSuggestions_) {
+            QAction* more = quickExpensesMenu_->addAction(QStringLiteral("..."));
+            more->setObjectName(QStringLiteral("QExpence_More"));
+            connect(more, &QAction::triggered, this, [this] {
+                showAllSuggestions_ = true;
+                RequestSuggestions(edDescription_->text());
+            });
+            break;
+        }
+        if (!line.IsCaption) ++enabled;
+        QAction* item = line.Text == u"-" && line.IsCaption
+                            ? quickExpensesMenu_->addSeparator()
+                            : quickExpensesMenu_->addAction(ToQString(line.Text));
+        item->setObjectName(QStringLiteral("QExpence_%1").arg(position));
+        item->setEnabled(!line.IsCaption);
+        item->setData(position);
+        suggestionIds_[position] = line.EntryId;
+        const int tag = position;
+        const int type = line.ItemType;
+        if (type == kSuggestionDescription || type == kSuggestionName)
+            connect(item, &QAction::triggered, this, [this, tag, type] { ChooseSuggestion(tag, type); });
+        ++position;
+    }
+    if (quickExpensesMenu_->isEmpty()) return;
+    if (isVisible())
+        quickExpensesMenu_->popup(edDescription_->mapToGlobal(QPoint(0, edDescription_->height())));
+}
+
+void TTransactionBasicSettingsFrame::ChooseSuggestion(int tag, int type) {
+    const auto found = suggestionIds_.find(tag);
+    selectedSuggestionId_ = found == suggestionIds_.end() ? 0 : found->second;
+    if (type == kSuggestionName) {
+        edDescription_->clear();
+        Post(WM_USER + 20);
+    } else {
+        Post(WM_USER + 19);
+    }
+}

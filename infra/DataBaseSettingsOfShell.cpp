@@ -1,0 +1,27 @@
+#include "DataBaseSettingsOfShell.h"
+
+#include <algorithm>
+
+#include "Localizationkit.h"
+#include "NumberFormatting.h"
+#include "Settingsstorage.h"
+
+namespace {
+
+constexpr std::uint32_t kCustomFieldTextIds[] = {16007, 16008, 16009};
+
+} // namespace
+
+TDataBaseSettings DataBaseSettingsOfShell() {
+    TDataBaseSettings result;
+    for (std::size_t slot = 0; slot < result.customFieldNames.size(); ++slot)
+        result.customFieldNames[slot] = Translate(kCustomFieldTextIds[slot], result.customFieldNames[slot]);
+    const Settings::CSettingsStorage* settings = GetSettings();
+    result.formatNumber = [formats = settings->FormatSettings](double value, int decimals) {
+        return Settings::FormatNumberWith(value, decimals, formats);
+    };
+    result.firstDayOfWeek = static_cast<std::uint8_t>(std::clamp(settings->GetFirstDayOfWeek(), 0, 6));
+    result.localeFirstDayOfWeek = static_cast<std::uint8_t>(settings->LocaleFormats().FirstDayOfWeek);
+    result.legacyCodePage = settings->GetAnsiCodePage();
+    return result;
+}

@@ -1,0 +1,7 @@
+#pragma once
+// The data base's share of the user's settings and language, gathered for handing over.
+#include "DataBaseSettings.h"
+
+// Reads the settings store and the loaded language; the number format is copied, so later changes
+// reach the data base only when this is called again.
+TDataBaseSettings DataBaseSettingsOfShell();

@@ -1,0 +1,270 @@
+// The account group editor and the account editor, driven through their real widgets; the
+// dialogs they open are answered by the test responder.
+
+#include "AccountTestSupport.h"
+#include "AmountEdit.h"
+#include "DataBaseAccess.h"
+#include "FrameAccessRestrictions.h"
+#include "QtStrings.h"
+#include "UnitEditAccGroup.h"
+#include "UnitEditAccount.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class AccountEditors : public AccountsTest {
+protected:
+    std::uint64_t RunGroupEditor(std::uint64_t id, TTestResponder& dialogs,
+                                 const std::function<void(TFormEditAccGroup&)>& script) {
+        dialogs.ExpectModal(QStringLiteral("FormEditAccGroup"),
+                            [&](QDialog& form) { script(static_cast<TFormEditAccGroup&>(form)); });
+        TFormEditAccGroup editor(nullptr);
+        return editor.Execute(id);
+    }
+
+    std::uint64_t RunAccountEditor(std::uint64_t id, TTestResponder& dialogs,
+                                   const std::function<void(TFormEditAccount&)>& script) {
+        dialogs.ExpectModal(QStringLiteral("FormEditAccount"),
+                            [&](QDialog& form) { script(static_cast<TFormEditAccount&>(form)); });
+        TFormEditAccount editor(nullptr);
+        return editor.Execute(id);
+    }
+};
+
+TEST_F(AccountEditors, GroupRoundTripAndCancel) {
+    TTestResponder dialogs(FailTheTest());
+    const std::uint64_t added = RunGroupEditor(0, dialogs, [](TFormEditAccGroup& form) {
+        // A new group starts empty, in the default currency.
+        EXPECT_TRUE(form.EdName->text().isEmpty());
+        EXPECT_EQ(form.CBCurrency->currentText(), QStringLiteral("Euro"));
+        EXPECT_EQ(form.focusWidget(), form.EdName);
+        QTest::keyClicks(form.EdName, QStringLiteral("Savings"));
+        form.CBCurrency->setCurrentIndex(form.CBCurrency->findText(QStringLiteral("Dollar")));
+        QTest::keyClicks(form.MComment, QStringLiteral("long term"));
+        form.FrameAccessRestrictions1->OkButton()->click();
+    });
+    ASSERT_NE(added, 0u);
+    EXPECT_EQ(Db().GetUndoKind(), 2);
+    auto group = StoredEntry<tavix::TAccGroup>(added);
+    EXPECT_EQ(group.name, u"Savings");
+    EXPECT_EQ(group.comment, u"long term");
+    EXPECT_EQ(group.currencyId, dollar);
+    EXPECT_EQ(group.header.owner, 0u);
+    EXPECT_EQ(group.header.readOnly, 0);
+    EXPECT_EQ(group.header.hidden, 0);
+
+    // Editing shows what was stored and stores the change as an edit step.
+    EXPECT_EQ(RunGroupEditor(added, dialogs,
+                             [](TFormEditAccGroup& form) {
+                                 EXPECT_EQ(form.EdName->text(), QStringLiteral("Savings"));
+                                 EXPECT_EQ(form.CBCurrency->currentText(), QStringLiteral("Dollar"));
+                                 EXPECT_EQ(form.MComment->toPlainText(), QStringLiteral("long term"));
+                                 form.EdName->setText(QStringLiteral("Reserve"));
+                                 form.FrameAccessRestrictions1->ReadOnlyItem()->trigger();
+                                 form.FrameAccessRestrictions1->OkButton()->click();
+                             }),
+              added);
+    EXPECT_EQ(Db().GetUndoKind(), 3);
+    group = StoredEntry<tavix::TAccGroup>(added);
+    EXPECT_EQ(group.name, u"Reserve");
+    EXPECT_EQ(group.header.readOnly, 1);
+
+    const std::uint64_t stamp = group.header.stamp;
+    EXPECT_EQ(RunGroupEditor(added, dialogs,
+                             [](TFormEditAccGroup& form) {
+                                 form.EdName->setText(QStringLiteral("Changed"));
+                                 form.FrameAccessRestrictions1->CancelButton()->click();
+                             }),
+              0u);
+    EXPECT_EQ(StoredEntry<tavix::TAccGroup>(added).name, u"Reserve");
+    EXPECT_EQ(StoredEntry<tavix::TAccGroup>(added).header.stamp, stamp);
+}
+
+TEST_F(AccountEditors, GroupOfAnotherOwnerThatIsReadOnlyCanOnlyBeCancelled) {
+    const std::uint64_t locked = AddGroup(u"Locked", euro, 77, true);
+    LogIn(88);
+    TTestResponder dialogs(FailTheTest());
+    EXPECT_EQ(RunGroupEditor(locked, dialogs,
+                             [](TFormEditAccGroup& form) {
+                                 EXPECT_FALSE(form.FrameAccessRestrictions1->OkButton()->isEnabled());
+                                 form.FrameAccessRestrictions1->CancelButton()->click();
+                             }),
+              0u);
+}
+
+TEST_F(AccountEditors, NewAccountDefaultsAndRoundTrip) {
+    const std::uint64_t group = AddGroup(u"Bank", euro);
+    TTestResponder dialogs(FailTheTest());
+    const std::uint64_t added = RunAccountEditor(0, dialogs, [](TFormEditAccount& form) {
+        EXPECT_TRUE(form.EdName->text().isEmpty());
+        EXPECT_EQ(form.CBGroup->currentIndex(), 0);
+        EXPECT_EQ(form.CBGroup->currentText(), QStringLiteral("<none>"));
+        EXPECT_EQ(form.CBCurrency->currentText(), QStringLiteral("Euro"));
+        EXPECT_FALSE(form.CBHideAccount->isChecked());
+        EXPECT_EQ(form.EdInitialBalance->text(), QStringLiteral("0.00"));
+        EXPECT_TRUE(form.FrameAccessRestrictions1->OkButton()->isEnabled());
+        QTest::keyClicks(form.EdName, QStringLiteral("Checking"));
+        form.CBGroup->setCurrentIndex(form.CBGroup->findText(QStringLiteral("Bank")));
+        form.CBGroupChange();
+        form.CBCurrency->setCurrentIndex(form.CBCurrency->findText(QStringLiteral("Dollar")));
+        form.EdInitialBalance->setText(QStringLiteral("1234.5"));
+        form.CBHideAccount->click();
+        QTest::keyClicks(form.MComment, QStringLiteral("salary"));
+        form.FrameAccessRestrictions1->OkButton()->click();
+    });
+    ASSERT_NE(added, 0u);
+    EXPECT_EQ(Db().GetUndoKind(), 2);
+    const auto account = StoredEntry<tavix::TAccount>(added);
+    EXPECT_EQ(account.name, u"Checking");
+    EXPECT_EQ(account.groupId, group);
+    EXPECT_EQ(account.currencyId, dollar);
+    EXPECT_DOUBLE_EQ(account.initialBalance, 1234.5);
+    EXPECT_EQ(account.shown, 0);
+    EXPECT_EQ(account.header.hidden, 0) << "the hidden-account mark is not the access flag";
+    EXPECT_EQ(account.comment, u"salary");
+
+    // The stored account is shown as it was stored; Cancel after changes stores nothing.
+    const QString expected = ToQString(Db().FormatAmount(1234.5, dollar, false));
+    EXPECT_EQ(RunAccountEditor(added, dialogs,
+                               [&](TFormEditAccount& form) {
+                                   EXPECT_EQ(form.EdName->text(), QStringLiteral("Checking"));
+                                   EXPECT_EQ(form.CBGroup->currentText(), QStringLiteral("Bank"));
+                                   EXPECT_EQ(form.CBCurrency->currentText(), QStringLiteral("Dollar"));
+                                   EXPECT_EQ(form.EdInitialBalance->text(), expected);
+                                   EXPECT_TRUE(form.CBHideAccount->isChecked());
+                                   form.CBGroup->setCurrentIndex(0);
+                                   form.CBGroupChange();
+                                   form.EdName->setText(QStringLiteral("Other"));
+                                   form.FrameAccessRestrictions1->CancelButton()->click();
+                               }),
+              0u);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(added).name, u"Checking");
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(added).groupId, group);
+
+    // Unreadable text is stored as 0; "<none>" takes the account out of its group.
+    EXPECT_EQ(RunAccountEditor(added, dialogs,
+                               [](TFormEditAccount& form) {
+                                   form.EdInitialBalance->setText(QStringLiteral("abc"));
+                                   form.CBGroup->setCurrentIndex(0);
+                                   form.CBGroupChange();
+                                   form.FrameAccessRestrictions1->OkButton()->click();
+                               }),
+              added);
+    EXPECT_DOUBLE_EQ(StoredEntry<tavix::TAccount>(added).initialBalance, 0);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(added).groupId, 0u);
+    EXPECT_EQ(Db().GetUndoKind(), 3);
+}
+
+TEST_F(AccountEditors, ReadOnlyAccountsAndGroupsLockTheEditor) {
+    const std::uint64_t lockedGroup = AddGroup(u"Locked", euro, 77, true);
+    AddGroup(u"Open", euro, 77);
+    const std::uint64_t othersAccount = AddAccountIn(u"Others", 0, 0, 0, 77, true);
+    const std::uint64_t inLocked = AddAccountIn(u"In locked", lockedGroup, 0, 0, 88);
+    const std::uint64_t mine = AddAccountIn(u"Mine", 0, 0, 0, 88);
+    LogIn(88);
+    TTestResponder dialogs(FailTheTest());
+    for (std::uint64_t id : {othersAccount, inLocked}) {
+        EXPECT_EQ(RunAccountEditor(id, dialogs,
+                                   [](TFormEditAccount& form) {
+                                       EXPECT_TRUE(form.FrameAccessRestrictions1->IsLocked());
+                                       EXPECT_FALSE(form.FrameAccessRestrictions1->OkButton()->isEnabled());
+                                       EXPECT_FALSE(
+                                           form.FrameAccessRestrictions1->ReadOnlyItem()->isEnabled());
+                                       // Choosing another group does not unlock it.
+                                       form.CBGroup->setCurrentIndex(0);
+                                       form.CBGroupChange();
+                                       EXPECT_FALSE(form.FrameAccessRestrictions1->OkButton()->isEnabled());
+                                       form.FrameAccessRestrictions1->CancelButton()->click();
+                                   }),
+                  0u);
+    }
+    EXPECT_EQ(
+        RunAccountEditor(mine, dialogs,
+                         [](TFormEditAccount& form) {
+                             QPushButton* ok = form.FrameAccessRestrictions1->OkButton();
+                             EXPECT_TRUE(ok->isEnabled());
+                             form.CBGroup->setCurrentIndex(form.CBGroup->findText(QStringLiteral("Locked")));
+                             form.CBGroupChange();
+                             EXPECT_FALSE(ok->isEnabled());
+                             form.CBGroup->setCurrentIndex(0);
+                             form.CBGroupChange();
+                             EXPECT_TRUE(ok->isEnabled());
+                             form.CBGroup->setCurrentIndex(form.CBGroup->findText(QStringLiteral("Open")));
+                             form.CBGroupChange();
+                             EXPECT_TRUE(ok->isEnabled());
+                             ok->click();
+                         }),
+        mine);
+}
+
+TEST_F(AccountEditors, MinusIsASignAtTheStartAndOpensTheCalculatorAfterANumber) {
+    TTestResponder dialogs(FailTheTest());
+    RunAccountEditor(0, dialogs, [&](TFormEditAccount& form) {
+        TAmountEdit* field = form.EdInitialBalance;
+        field->clear();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("-5"));
+        EXPECT_EQ(field->text(), QStringLiteral("-5"));
+
+        field->setText(QStringLiteral("100"));
+        field->setCursorPosition(3);
+        dialogs.ExpectModal(QStringLiteral("TFormCalculator"), [](QDialog& calculator) {
+            // The calculator got the value and the key: 100 - 30.
+            QTest::keyClicks(&calculator, QStringLiteral("30"));
+            QTest::keyClick(&calculator, Qt::Key_Return);
+            QTest::keyClick(&calculator, Qt::Key_Return);
+        });
+        QTest::keyClicks(field, QStringLiteral("-"));
+        dialogs.VerifyAllAnswered();
+        // The result is shown as an amount of the chosen currency.
+        EXPECT_EQ(field->text(), ToQString(Db().FormatAmount(70, euro, false)));
+        form.FrameAccessRestrictions1->CancelButton()->click();
+    });
+}
+
+TEST_F(AccountEditors, ButtonsOpenTheGroupEditorAndTheCurrenciesWindow) {
+    TTestResponder dialogs(FailTheTest());
+    RunAccountEditor(0, dialogs, [&](TFormEditAccount& form) {
+        EXPECT_EQ(form.CBGroup->count(), 1);
+        dialogs.ExpectModal(QStringLiteral("FormEditAccGroup"), [](QDialog& editor) {
+            auto& group = static_cast<TFormEditAccGroup&>(editor);
+            QTest::keyClicks(group.EdName, QStringLiteral("Cash"));
+            group.FrameAccessRestrictions1->OkButton()->click();
+        });
+        form.CBAddGroup->click();
+        ASSERT_EQ(form.CBGroup->count(), 2);
+        EXPECT_EQ(form.CBGroup->itemText(1), QStringLiteral("Cash"));
+        // The refilled list keeps the account's own group.
+        EXPECT_EQ(form.CBGroup->currentIndex(), 0);
+
+        form.CBCurrency->setCurrentIndex(form.CBCurrency->findText(QStringLiteral("Dollar")));
+        dialogs.ExpectModal(QStringLiteral("FormCurrences"), [](QDialog& window) { window.reject(); });
+        form.BtCurrency->click();
+        EXPECT_EQ(form.CBCurrency->currentText(), QStringLiteral("Euro"));
+        form.FrameAccessRestrictions1->CancelButton()->click();
+    });
+}
+
+TEST_F(AccountEditors, WithoutShownCurrenciesTheAccountGetsNone) {
+    for (std::uint64_t id : {euro, dollar}) {
+        auto currency = std::make_unique<tavix::TCurrency>(StoredEntry<tavix::TCurrency>(id));
+        currency->shown = 0;
+        ASSERT_TRUE(Db().StoreEntry(currency));
+    }
+    TTestResponder dialogs(FailTheTest());
+    const std::uint64_t added = RunAccountEditor(0, dialogs, [](TFormEditAccount& form) {
+        ASSERT_EQ(form.CBCurrency->count(), 1);
+        EXPECT_EQ(form.CBCurrency->currentText(), QStringLiteral("<none>"));
+        form.FrameAccessRestrictions1->OkButton()->click();
+    });
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(added).currencyId, 0u);
+}
+
+} // namespace

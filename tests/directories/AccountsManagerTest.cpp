@@ -1,0 +1,410 @@
+// The accounts manager and the account picker, driven through their real widgets; editors and
+// questions are answered by the test responder.
+
+#include "AccountTestSupport.h"
+#include "DataBaseAccess.h"
+#include "FrameAccessRestrictions.h"
+#include "UnitAccounts.h"
+#include "UnitEditAccGroup.h"
+#include "UnitEditAccount.h"
+#include "UnitSelectAccount.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <set>
+
+namespace {
+
+class AccountsManager : public AccountsTest {
+protected:
+    // The window shown without its modal run, so the test drives it directly.
+    std::unique_ptr<TFormAccounts> OpenManager() {
+        auto form = std::make_unique<TFormAccounts>(nullptr);
+        form->resize(500, 500);
+        form->Rebuild();
+        form->show();
+        return form;
+    }
+
+    // Names in tree order, a group's accounts in brackets.
+    std::string Shape(const TFormAccounts& form, const QTreeWidgetItem* parent = nullptr) const {
+        std::string text;
+        const int count = parent != nullptr ? parent->childCount() : form.AccountsTree->topLevelItemCount();
+        for (int i = 0; i < count; ++i) {
+            const QTreeWidgetItem* item =
+                parent != nullptr ? parent->child(i) : form.AccountsTree->topLevelItem(i);
+            if (!text.empty()) text += ' ';
+            text += item->text(0).toStdString();
+            if (form.Info(item)->kind == accounts::kGroupRow) text += '[' + Shape(form, item) + ']';
+        }
+        return text;
+    }
+
+    void Focus(TFormAccounts& form, std::uint64_t id) { form.AccountsTree->setCurrentItem(form.NodeOf(id)); }
+};
+
+// Two groups G1 (a, b) and G2 (c) and a loose account d, made in that order.
+class OrderedAccounts : public AccountsManager {
+protected:
+    OrderedAccounts() {
+        g1 = AddGroup(u"G1", euro);
+        g2 = AddGroup(u"G2", euro);
+        a = AddAccountIn(u"a", g1, 100);
+        b = AddAccountIn(u"b", g1, 50, dollar);
+        c = AddAccountIn(u"c", g2);
+        d = AddAccountIn(u"d", 0);
+        // The order the user set before: groups first, accounts in making order.
+        std::uint32_t position = 1;
+        for (std::uint64_t id : {a, b, g1, c, g2, d})
+            Db().SetSortOrder(id, position++, true);
+    }
+
+    std::vector<std::uint32_t> Positions() {
+        std::vector<std::uint32_t> positions;
+        for (std::uint64_t id : {a, b, g1, c, g2, d})
+            positions.push_back(Position(id));
+        return positions;
+    }
+
+    std::uint64_t g1 = 0, g2 = 0, a = 0, b = 0, c = 0, d = 0;
+};
+
+TEST_F(AccountsManager, EmptyDataBaseShowsNoRowsAndDisablesTheRowCommands) {
+    auto form = OpenManager();
+    EXPECT_EQ(form->AccountsTree->topLevelItemCount(), 0);
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{form->BtEdit, form->BtDel, form->BtUp, form->BtDown})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_TRUE(form->BtAdd->isEnabled());
+    // Nothing happens without a focused row, not even a question.
+    TTestResponder dialogs(FailTheTest());
+    form->BtDelClick();
+    form->BtEditClick();
+}
+
+TEST_F(OrderedAccounts, PositionsAreRenumberedChildrenFirstAndUpMovesARow) {
+    auto form = OpenManager();
+    EXPECT_EQ(Shape(*form), "G1[a b] G2[c] d");
+    EXPECT_EQ(Positions(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
+    const std::uint32_t step = Db().CurrentUndoStep();
+
+    Focus(*form, d);
+    EXPECT_TRUE(form->BtUp->isEnabled());
+    EXPECT_FALSE(form->BtDown->isEnabled());
+    form->BtUp->click();
+    EXPECT_EQ(Shape(*form), "G1[a b] d G2[c]");
+    EXPECT_EQ(Positions(), (std::vector<std::uint32_t>{1, 2, 3, 5, 6, 4}));
+    EXPECT_EQ(form->Info(form->AccountsTree->currentItem())->id, d) << "the focus stays on the moved row";
+
+    // A group moves with its accounts; the first row of a level cannot go up.
+    Focus(*form, g1);
+    EXPECT_FALSE(form->BtUp->isEnabled());
+    form->BtDown->click();
+    EXPECT_EQ(Shape(*form), "d G1[a b] G2[c]");
+    Focus(*form, a);
+    EXPECT_FALSE(form->BtUp->isEnabled());
+    EXPECT_TRUE(form->BtDown->isEnabled());
+    form->BtDownClick();
+    EXPECT_EQ(Shape(*form), "d G1[b a] G2[c]");
+    EXPECT_EQ(Db().CurrentUndoStep(), step) << "re-ordering is not undone";
+}
+
+TEST_F(OrderedAccounts, PositionsAreKeptPerUser) {
+    LogIn(0);
+    OpenManager();
+    LogIn(5);
+    {
+        // Another user has no order of his own yet: every row counts as 0 and keeps the list order.
+        auto form = OpenManager();
+        Focus(*form, d);
+        form->BtUpClick();
+        form->BtUpClick();
+        EXPECT_EQ(Shape(*form).substr(0, 1), "d");
+    }
+    const std::uint32_t hisD = Position(d);
+    LogIn(0);
+    EXPECT_EQ(Positions(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Shape(*OpenManager()), "G1[a b] G2[c] d");
+    LogIn(5);
+    EXPECT_EQ(Position(d), hisD);
+}
+
+TEST_F(OrderedAccounts, GroupSumsAreConvertedAtTheRate) {
+    const std::uint64_t empty = AddGroup(u"Empty", dollar);
+    auto form = OpenManager();
+    EXPECT_DOUBLE_EQ(form->Info(form->NodeOf(g1))->amount, 200); // 100 + 50 dollars at 2
+    EXPECT_DOUBLE_EQ(form->Info(form->NodeOf(b))->amount, 50);
+    EXPECT_DOUBLE_EQ(form->Info(form->NodeOf(empty))->amount, 0);
+    EXPECT_EQ(form->Info(form->NodeOf(empty))->currency, dollar);
+
+    // Changing the group's currency changes its sum: 100 euros are 50 dollars.
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditAccGroup"), [](QDialog& editor) {
+        auto& group = static_cast<TFormEditAccGroup&>(editor);
+        group.CBCurrency->setCurrentIndex(group.CBCurrency->findText(QStringLiteral("Dollar")));
+        group.FrameAccessRestrictions1->OkButton()->click();
+    });
+    Focus(*form, g1);
+    form->BtEdit->click();
+    EXPECT_DOUBLE_EQ(form->Info(form->NodeOf(g1))->amount, 100);
+}
+
+TEST_F(OrderedAccounts, DragIntoAndOutOfGroupsWithUndo) {
+    auto form = OpenManager();
+    // Only drags of this tree, onto group rows or below the rows.
+    EXPECT_TRUE(form->AccountsTreeDragOver(form->AccountsTree, form->NodeOf(g2)));
+    EXPECT_TRUE(form->AccountsTreeDragOver(form->AccountsTree, nullptr));
+    EXPECT_FALSE(form->AccountsTreeDragOver(form->AccountsTree, form->NodeOf(c)));
+    QLineEdit elsewhere;
+    EXPECT_FALSE(form->AccountsTreeDragOver(&elsewhere, form->NodeOf(g2)));
+    EXPECT_FALSE(form->NodeOf(g1)->flags().testFlag(Qt::ItemIsDragEnabled));
+    EXPECT_TRUE(form->NodeOf(a)->flags().testFlag(Qt::ItemIsDragEnabled));
+
+    Focus(*form, a);
+    form->AccountsTreeDragDrop(form->NodeOf(g2));
+    EXPECT_EQ(Shape(*form), "G1[b] G2[a c] d") << "a keeps its position and lands first";
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(a).groupId, g2);
+    EXPECT_DOUBLE_EQ(form->Info(form->NodeOf(g1))->amount, 100);
+    EXPECT_EQ(Db().GetUndoKind(), 3);
+
+    Focus(*form, c);
+    form->AccountsTreeDragDrop(nullptr);
+    EXPECT_EQ(Shape(*form), "G1[b] c G2[a] d") << "c lands among the groups by its position";
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(c).groupId, 0u);
+
+    UndoStep(Db());
+    UndoStep(Db());
+    form->Rebuild();
+    EXPECT_EQ(Shape(*form), "G1[b a] G2[c] d") << "the accounts are back; positions are not undone";
+
+    // A group row is not dragged; dropping on its own group still stores the account.
+    Focus(*form, g1);
+    form->AccountsTreeDragDrop(form->NodeOf(g2));
+    EXPECT_EQ(Shape(*form), "G1[b a] G2[c] d");
+    Focus(*form, c);
+    const std::uint64_t stamp = StoredEntry<tavix::TAccount>(c).header.stamp;
+    form->AccountsTreeDragDrop(form->NodeOf(g2));
+    EXPECT_NE(StoredEntry<tavix::TAccount>(c).header.stamp, stamp);
+}
+
+TEST_F(OrderedAccounts, DropOnAGroupReadOnlyForTheUserIsIgnored) {
+    const std::uint64_t locked = AddGroup(u"Locked", euro, 77, true);
+    const std::uint64_t mine = AddAccountIn(u"mine", 0, 0, 0, 88);
+    LogIn(88);
+    auto form = OpenManager();
+    const std::string before = Shape(*form);
+    const std::uint32_t step = Db().CurrentUndoStep();
+    Focus(*form, mine);
+    form->AccountsTreeDragDrop(form->NodeOf(locked));
+    EXPECT_EQ(Shape(*form), before);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(mine).groupId, 0u);
+    EXPECT_EQ(Db().CurrentUndoStep(), step);
+}
+
+TEST_F(OrderedAccounts, DeletingAGroupAfterYesLeavesItsAccountsAndUndoRestoresIt) {
+    auto form = OpenManager();
+    TTestResponder dialogs(FailTheTest());
+    Focus(*form, g1);
+    dialogs.ExpectMessage(QStringLiteral("Delete selected item(s)?"), MessageButton::No);
+    form->BtDel->click();
+    EXPECT_EQ(Shape(*form), "G1[a b] G2[c] d");
+
+    dialogs.ExpectMessage(QStringLiteral("Delete selected item(s)?"), MessageButton::Yes);
+    form->BtDel->click();
+    EXPECT_EQ(dialogs.Asked().back().defaultButton, MessageButton::No);
+    EXPECT_EQ(Shape(*form), "a b G2[c] d");
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(a).groupId, g1);
+    EXPECT_EQ(Db().GetUndoKind(), 4);
+    UndoStep(Db());
+    form->Rebuild();
+    EXPECT_EQ(Shape(*form).substr(0, 7), "G1[a b]");
+
+    Focus(*form, d);
+    dialogs.ExpectMessage(QStringLiteral("Delete"), MessageButton::Yes);
+    form->BtDel->click();
+    EXPECT_EQ(form->NodeOf(d), nullptr);
+    EXPECT_EQ(Db().FindEntry(d, tavix::kTableGeneral), nullptr);
+}
+
+TEST_F(AccountsManager, RefusedDeleteOfAReadOnlyAccountChangesNothing) {
+    const std::uint64_t locked = AddGroup(u"Locked", euro, 77, true);
+    const std::uint64_t inLocked = AddAccountIn(u"in locked", locked, 0, 0, 88);
+    LogIn(88);
+    auto form = OpenManager();
+    const std::uint32_t step = Db().CurrentUndoStep();
+    TTestResponder dialogs(FailTheTest());
+    Focus(*form, inLocked);
+    dialogs.ExpectMessage(QStringLiteral("Delete"), MessageButton::Yes);
+    form->BtDel->click();
+    EXPECT_NE(form->NodeOf(inLocked), nullptr);
+    EXPECT_NE(Db().FindEntry(inLocked, tavix::kTableGeneral), nullptr);
+    EXPECT_EQ(Db().CurrentUndoStep(), step);
+}
+
+TEST_F(OrderedAccounts, AddMenuChoosesWhatAddCreatesAndDoubleClickEditsOrExpands) {
+    auto form = OpenManager();
+    TTestResponder dialogs(FailTheTest());
+    EXPECT_FALSE(form->BtAccount->isChecked());
+    EXPECT_FALSE(form->BtGroup->isChecked());
+    // Without a choice Add makes an account; the new row comes first and takes no focus.
+    Focus(*form, c);
+    dialogs.ExpectModal(QStringLiteral("FormEditAccount"), [](QDialog& editor) {
+        auto& account = static_cast<TFormEditAccount&>(editor);
+        QTest::keyClicks(account.EdName, QStringLiteral("new"));
+        account.FrameAccessRestrictions1->OkButton()->click();
+    });
+    form->BtAdd->click();
+    EXPECT_EQ(Shape(*form), "new G1[a b] G2[c] d");
+    EXPECT_EQ(form->Info(form->AccountsTree->currentItem())->id, c);
+
+    form->BtGroup->trigger();
+    EXPECT_TRUE(form->BtGroup->isChecked());
+    EXPECT_FALSE(form->BtAccount->isChecked());
+    dialogs.ExpectModal(QStringLiteral("FormEditAccGroup"), [](QDialog& editor) {
+        static_cast<TFormEditAccGroup&>(editor).FrameAccessRestrictions1->CancelButton()->click();
+    });
+    form->BtAdd->click();
+    EXPECT_EQ(Shape(*form), "new G1[a b] G2[c] d") << "a cancelled editor changes nothing";
+
+    // A collapsed group with accounts expands; an expanded one opens its editor.
+    QTreeWidgetItem* group = form->NodeOf(g1);
+    group->setExpanded(false);
+    form->AccountsTree->setCurrentItem(group);
+    form->AccountsTreeDblClick();
+    EXPECT_TRUE(group->isExpanded());
+    dialogs.ExpectModal(QStringLiteral("FormEditAccGroup"), [](QDialog& editor) {
+        auto& edit = static_cast<TFormEditAccGroup&>(editor);
+        EXPECT_EQ(edit.EdName->text(), QStringLiteral("G1"));
+        edit.FrameAccessRestrictions1->CancelButton()->click();
+    });
+    form->AccountsTreeDblClick();
+    Focus(*form, b);
+    dialogs.ExpectModal(QStringLiteral("FormEditAccount"), [](QDialog& editor) {
+        auto& edit = static_cast<TFormEditAccount&>(editor);
+        EXPECT_EQ(edit.EdName->text(), QStringLiteral("b"));
+        edit.FrameAccessRestrictions1->CancelButton()->click();
+    });
+    form->AccountsTreeDblClick();
+
+    // A collapsed group stays collapsed through a rebuild.
+    group->setExpanded(false);
+    form->Rebuild();
+    EXPECT_FALSE(form->NodeOf(g1)->isExpanded());
+}
+
+TEST_F(AccountsManager, WindowSizeIsClampedAndKeptInItsSection) {
+    GetSettings()->WriteInteger("Accounts", "WindowWidth", 200);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormAccounts"), [](QDialog& window) {
+        EXPECT_EQ(window.width(), 400);
+        EXPECT_EQ(window.height(), 500);
+        window.resize(620, 410);
+        static_cast<TFormAccounts&>(window).BtExit->click();
+    });
+    TFormAccounts form(nullptr);
+    form.Execute();
+    EXPECT_EQ(GetSettings()->ReadInteger("Accounts", "WindowWidth", 0), 620);
+    EXPECT_EQ(GetSettings()->ReadInteger("Accounts", "WindowHeight", 0), 410);
+    EXPECT_EQ(GetSettings()->ReadInteger("Accounts", "WindowMaximized", 1), 0);
+}
+
+class AccountPicker : public AccountsManager {
+protected:
+    AccountPicker() {
+        for (const char16_t* name : {u"one", u"two", u"three", u"four", u"five"})
+            ids.push_back(AddAccountIn(name, 0));
+    }
+
+    bool Pick(std::set<std::uint64_t>& chosen, TTestResponder& dialogs,
+              const std::function<void(TFormSelectAccount&)>& script) {
+        dialogs.ExpectModal(QStringLiteral("FormSelectAccount"),
+                            [&](QDialog& form) { script(static_cast<TFormSelectAccount&>(form)); });
+        TFormSelectAccount form(nullptr);
+        return form.Execute(chosen);
+    }
+
+    std::vector<std::uint64_t> ids;
+};
+
+TEST_F(AccountPicker, ChosenAccountsComeBackOnOkOnly) {
+    TTestResponder dialogs(FailTheTest());
+    std::set<std::uint64_t> chosen{ids[1], ids[3], 999};
+    EXPECT_TRUE(Pick(chosen, dialogs, [](TFormSelectAccount& form) {
+        ASSERT_EQ(form.LBAccounts->count(), 5);
+        EXPECT_EQ(form.LBAccounts->selectedItems().size(), 2);
+        EXPECT_TRUE(form.LBAccounts->item(1)->isSelected());
+        EXPECT_TRUE(form.LBAccounts->item(3)->isSelected());
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Select accounts..."));
+        form.BtOK->click();
+    }));
+    EXPECT_EQ(chosen, (std::set<std::uint64_t>{ids[1], ids[3]})) << "an unlisted id leaves on OK";
+
+    EXPECT_TRUE(Pick(chosen, dialogs, [](TFormSelectAccount& form) {
+        form.LBAccounts->clearSelection();
+        form.BtOK->click();
+    }));
+    EXPECT_TRUE(chosen.empty());
+
+    // Ctrl-click adds to the choice; a double click confirms it.
+    EXPECT_TRUE(Pick(chosen, dialogs, [](TFormSelectAccount& form) {
+        QListWidget* list = form.LBAccounts;
+        QCoreApplication::processEvents();
+        list->doItemsLayout();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualItemRect(list->item(4)).center());
+        const QPoint third = list->visualItemRect(list->item(2)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, third);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, third);
+        if (form.isVisible()) form.reject();
+    }));
+    EXPECT_EQ(chosen.count(ids[0]) + chosen.count(ids[4]), 2u);
+    EXPECT_EQ(chosen.count(ids[1]) + chosen.count(ids[3]), 0u);
+}
+
+TEST_F(AccountPicker, CancelKeepsTheSetAndTheStoredSize) {
+    TTestResponder dialogs(FailTheTest());
+    std::set<std::uint64_t> chosen{ids[0]};
+    EXPECT_FALSE(Pick(chosen, dialogs, [](TFormSelectAccount& form) {
+        // The first opening asks for 950 x 500, kept within the screen.
+        EXPECT_LE(form.width(), 950);
+        EXPECT_GE(form.width(), 217);
+        form.resize(300, 300);
+        form.LBAccounts->selectAll();
+        form.BtCancel->click();
+    }));
+    EXPECT_EQ(chosen, (std::set<std::uint64_t>{ids[0]}));
+    EXPECT_EQ(GetSettings()->ReadInteger("SelectAccountWindow", "WindowWidth", 0), 0);
+    EXPECT_TRUE(Pick(chosen, dialogs, [](TFormSelectAccount& form) {
+        form.resize(300, 320);
+        form.BtOK->click();
+    }));
+    EXPECT_EQ(GetSettings()->ReadInteger("SelectAccountWindow", "WindowWidth", 0), 300);
+    EXPECT_EQ(GetSettings()->ReadInteger("SelectAccountWindow", "WindowHeight", 0), 320);
+}
+
+TEST_F(AccountsManager, PickerWithoutVisibleAccountsDoesNotOpen) {
+    TTestResponder dialogs(FailTheTest());
+    std::set<std::uint64_t> chosen{42};
+    TFormSelectAccount empty(nullptr);
+    EXPECT_FALSE(empty.Execute(chosen));
+    EXPECT_EQ(chosen, (std::set<std::uint64_t>{42}));
+
+    // Accounts another owner hid are not offered to this user.
+    auto hidden = std::make_unique<tavix::TAccount>();
+    hidden->name = u"secret";
+    hidden->SetAccess(0, 1, 77);
+    Db().AddEntry(hidden, tavix::NewEntryId());
+    LogIn(88);
+    TFormSelectAccount none(nullptr);
+    EXPECT_FALSE(none.Execute(chosen));
+    EXPECT_EQ(dialogs.Asked().size(), 0u);
+}
+
+} // namespace

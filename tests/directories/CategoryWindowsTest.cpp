@@ -1,0 +1,416 @@
+// The windows around the category tree: the picker for one entry or several, the category
+// editor, the icon picker and the dictionaries window, each answered through the test responder.
+
+#include "CategoryTestSupport.h"
+
+#include "FrameAccessRestrictions.h"
+#include "IconGroups.h"
+#include "UnitEditType.h"
+#include "UnitImagePicker.h"
+#include "UnitSelectType.h"
+#include "UnitTypes.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class CategoryWindows : public CategoryTest {};
+
+TFrameCategories& FrameOf(QDialog& form) {
+    return *form.findChild<TFrameCategories*>();
+}
+
+// ---- The picker ----
+
+TEST_F(CategoryWindows, SelectOneReturnsTheFocusedEntryNoneOrTheIdPassedIn) {
+    const std::uint64_t anna = Add(u"Anna", tavix::kRootFamilyMembers);
+    const std::uint64_t ben = Add(u"Ben", tavix::kRootFamilyMembers);
+    struct Case {
+        const char* name;
+        std::uint64_t current;
+        std::function<void(QDialog&)> script;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {
+        {"OK on another entry", anna,
+         [ben](QDialog& form) {
+             ClickRow(FrameOf(form), ben);
+             QTest::mouseClick(FrameOf(form).BtOK, Qt::LeftButton);
+         },
+         ben},
+        {"OK on the none row", anna,
+         [](QDialog& form) {
+             ClickRow(FrameOf(form), 0);
+             QTest::mouseClick(FrameOf(form).BtOK, Qt::LeftButton);
+         },
+         0},
+        {"Cancel", anna,
+         [ben](QDialog& form) {
+             ClickRow(FrameOf(form), ben);
+             QTest::mouseClick(FrameOf(form).BtCancel, Qt::LeftButton);
+         },
+         anna},
+        {"Escape with none passed in", 0, [](QDialog& form) { QTest::keyClick(&form, Qt::Key_Escape); }, 0},
+        {"double click on a leaf", 0,
+         [ben](QDialog& form) {
+             DoubleClickRow(FrameOf(form), ben);
+             QTRY_VERIFY(!form.isVisible());
+         },
+         ben},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("TFormSelectType"), [&c](QDialog& form) { c.script(form); });
+        TFormSelectType picker(nullptr);
+        EXPECT_EQ(picker.SelectOne(c.current, tavix::kRootFamilyMembers), c.expected);
+        EXPECT_EQ(picker.windowTitle(), QStringLiteral("Family members"));
+    }
+}
+
+TEST_F(CategoryWindows, TheEditorsSelectorFramesGetThisPicker) {
+    const std::uint64_t anna = Add(u"Anna", tavix::kRootFamilyMembers);
+    InstallCategoryPicker();
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormSelectType"), [anna](QDialog& form) {
+        ClickRow(FrameOf(form), anna);
+        QTest::mouseClick(FrameOf(form).BtOK, Qt::LeftButton);
+    });
+    ASSERT_TRUE(HasCategoryPicker());
+    EXPECT_EQ(MakeCategoryPicker(nullptr)->SelectOne(0, tavix::kRootFamilyMembers), anna);
+    SetCategoryPickerMaker({});
+}
+
+TEST_F(CategoryWindows, DoubleClickOnACollapsedParentExpandsWithoutChoosing) {
+    const std::uint64_t work = Add(u"Work", tavix::kRootProjects);
+    Add(u"Site", work);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormSelectType"), [this, work](QDialog& form) {
+        DoubleClickRow(FrameOf(form), work);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(FrameOf(form).ItemOf(work)->isExpanded());
+        form.reject();
+    });
+    TFormSelectType picker(nullptr);
+    EXPECT_EQ(picker.SelectOne(0, tavix::kRootProjects), 0u);
+}
+
+TEST_F(CategoryWindows, SelectManyReplacesTheListOnOkOnly) {
+    const std::uint64_t red = Add(u"Red", tavix::kRootTags);
+    const std::uint64_t green = Add(u"Green", tavix::kRootTags);
+    const std::uint64_t blue = Add(u"Blue", tavix::kRootTags);
+    TTestResponder dialogs(FailTheTest());
+
+    std::vector<std::uint64_t> ids{blue};
+    dialogs.ExpectModal(QStringLiteral("TFormSelectType"), [&](QDialog& form) {
+        ClickRow(FrameOf(form), 0);
+        ClickRow(FrameOf(form), red);
+        QTest::mouseClick(FrameOf(form).BtOK, Qt::LeftButton);
+    });
+    {
+        TFormSelectType picker(nullptr);
+        EXPECT_TRUE(picker.SelectMany(ids, tavix::kRootTags));
+        EXPECT_EQ(picker.windowTitle(), QStringLiteral("Tags"));
+    }
+    EXPECT_EQ(ids, (std::vector<std::uint64_t>{red, blue})) << "tree order, never the none row";
+
+    dialogs.ExpectModal(QStringLiteral("TFormSelectType"), [&](QDialog& form) {
+        ClickRow(FrameOf(form), green);
+        QTest::mouseClick(FrameOf(form).BtCancel, Qt::LeftButton);
+    });
+    {
+        TFormSelectType picker(nullptr);
+        EXPECT_FALSE(picker.SelectMany(ids, tavix::kRootTags));
+    }
+    EXPECT_EQ(ids, (std::vector<std::uint64_t>{red, blue}));
+
+    dialogs.ExpectModal(QStringLiteral("TFormSelectType"), [&](QDialog& form) {
+        ClickRow(FrameOf(form), red);
+        ClickRow(FrameOf(form), blue);
+        QTest::mouseClick(FrameOf(form).BtOK, Qt::LeftButton);
+    });
+    TFormSelectType picker(nullptr);
+    EXPECT_TRUE(picker.SelectMany(ids, tavix::kRootTags));
+    EXPECT_TRUE(ids.empty());
+}
+
+TEST_F(CategoryWindows, PickerClosedMaximisedKeepsTheLastNormalSize) {
+    GetSettings()->WriteInteger("SelectCategoryWindow", "WindowWidth", 500);
+    GetSettings()->WriteInteger("SelectCategoryWindow", "WindowHeight", 400);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormSelectType"), [](QDialog& form) {
+        EXPECT_EQ(form.size(), QSize(500, 400));
+        form.showMaximized();
+        form.reject();
+    });
+    TFormSelectType picker(nullptr);
+    picker.SelectOne(0, tavix::kRootPayees);
+    EXPECT_EQ(GetSettings()->ReadInteger("SelectCategoryWindow", "WindowMaximized", 0), 1);
+    EXPECT_EQ(GetSettings()->ReadInteger("SelectCategoryWindow", "WindowWidth", 0), 500);
+}
+
+TEST_F(CategoryWindows, PickerScreenshotStartsOnTheCurrentEntry) {
+    const std::uint64_t home = Add(u"Home", tavix::kRootExpense, u"Rent and repairs");
+    const std::uint64_t garden = Add(u"Garden", home);
+    Add(u"Salary", tavix::kRootIncome);
+    QString file;
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormSelectType"), [&](QDialog& form) {
+        EXPECT_EQ(FrameOf(form).GetSelectedId(), garden);
+        QCoreApplication::processEvents();
+        file = Screenshot(form, QStringLiteral("category-picker"));
+        form.reject();
+    });
+    TFormSelectType picker(nullptr);
+    EXPECT_EQ(picker.SelectOne(garden, tavix::kRootTransactions), garden);
+    EXPECT_EQ(picker.windowTitle(), QStringLiteral("Categories"));
+    EXPECT_FALSE(file.isEmpty());
+}
+
+// ---- The category editor ----
+
+TEST_F(CategoryWindows, EditorCaptionAndTypeButtonFollowTheParent) {
+    const std::uint64_t payee = Add(u"Shop", tavix::kRootPayees);
+    const std::uint64_t food = Add(u"Food", tavix::kRootExpense);
+    struct Case {
+        std::uint64_t parent;
+        const char* caption;
+        bool typeButton;
+    };
+    const Case cases[] = {
+        {tavix::kRootTransactions, "Category", true},
+        {tavix::kRootIncome, "Category", true},
+        {tavix::kRootExpense, "Category", true},
+        {food, "Category", false},
+        {tavix::kRootPayees, "Payee", false},
+        {payee, "Category", false},
+        {tavix::kRootFamilyMembers, "Family member", false},
+        {tavix::kRootProjects, "Project", false},
+        {tavix::kRootTags, "Tag", false},
+        {tavix::kRootEvents, "Category", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("TFormEditType"), [&c](QDialog& form) {
+            auto& editor = static_cast<TFormEditType&>(form);
+            EXPECT_EQ(editor.windowTitle(), QString::fromLatin1(c.caption));
+            EXPECT_EQ(editor.TypeButton->isVisible(), c.typeButton);
+            EXPECT_TRUE(editor.BtOk->isEnabled());
+            form.reject();
+        });
+        TFormEditType editor(nullptr);
+        EXPECT_EQ(editor.Execute(0, c.parent), 0u);
+    }
+}
+
+TEST_F(CategoryWindows, EditorStoresTypeIconAndTextsOnOkOnly) {
+    const std::uint64_t food = Add(u"Food", tavix::kRootTransactions);
+    TTestResponder dialogs(FailTheTest());
+
+    // Cancel after changing the type and the icon stores nothing.
+    dialogs.ExpectModal(QStringLiteral("TFormEditType"), [&](QDialog& form) {
+        auto& editor = static_cast<TFormEditType&>(form);
+        editor.BtIncome->trigger();
+        dialogs.ExpectModal(QStringLiteral("TFormImagePicker"), [](QDialog& picker) {
+            QTest::mouseClick(static_cast<TFormImagePicker&>(picker).BtNone, Qt::LeftButton);
+        });
+        QTest::mouseClick(editor.BtIcon, Qt::LeftButton);
+        form.reject();
+    });
+    {
+        TFormEditType editor(nullptr);
+        EXPECT_EQ(editor.Execute(food, 0), 0u);
+    }
+    EXPECT_EQ(ParentOf(food), tavix::kRootTransactions);
+    EXPECT_EQ(db->GetUndoKind(), 0);
+
+    auto stored = std::make_unique<tavix::TCategory>(*Stored(food));
+    stored->GetStrings(*db);
+    stored->icon = 7;
+    ASSERT_TRUE(db->StoreEntry(stored));
+    QString file;
+    dialogs.ExpectModal(QStringLiteral("TFormEditType"), [&](QDialog& form) {
+        auto& editor = static_cast<TFormEditType&>(form);
+        EXPECT_EQ(editor.EdName->text(), QStringLiteral("Food"));
+        file = Screenshot(form, QStringLiteral("category-editor"));
+        editor.BtIncome->trigger();
+        dialogs.ExpectModal(QStringLiteral("TFormImagePicker"), [](QDialog& picker) {
+            QTest::mouseClick(static_cast<TFormImagePicker&>(picker).BtNone, Qt::LeftButton);
+        });
+        QTest::mouseClick(editor.BtIcon, Qt::LeftButton);
+        editor.EdComment->setPlainText(QStringLiteral("  groceries "));
+        QTest::mouseClick(editor.BtOk, Qt::LeftButton);
+    });
+    TFormEditType editor(nullptr);
+    EXPECT_EQ(editor.Execute(food, 0), food);
+    EXPECT_EQ(ParentOf(food), tavix::kRootIncome);
+    EXPECT_EQ(Stored(food)->icon, 0);
+    tavix::TCategory copy = *Stored(food);
+    copy.GetStrings(*db);
+    EXPECT_EQ(copy.comment, u"  groceries ");
+    EXPECT_EQ(db->GetUndoKind(), tavix::kUndoEdit);
+    EXPECT_FALSE(file.isEmpty());
+}
+
+TEST_F(CategoryWindows, NewEntryTakesTheAccessTheBarHoldsAtOk) {
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormEditType"), [](QDialog& form) {
+        auto& editor = static_cast<TFormEditType&>(form);
+        EXPECT_FALSE(editor.FrameAccessRestrictions1->ReadOnly());
+        EXPECT_FALSE(editor.FrameAccessRestrictions1->Hidden());
+        QTest::keyClicks(editor.EdName, QStringLiteral("Private"));
+        editor.FrameAccessRestrictions1->HiddenItem()->trigger();
+        QTest::mouseClick(editor.BtOk, Qt::LeftButton);
+    });
+    TFormEditType editor(nullptr);
+    const std::uint64_t added = editor.Execute(0, tavix::kRootTags);
+    ASSERT_NE(added, 0u);
+    EXPECT_EQ(Stored(added)->header.hidden, 1);
+    EXPECT_EQ(Stored(added)->header.readOnly, 0);
+    EXPECT_EQ(NameOf(added), u"Private");
+    EXPECT_EQ(db->GetUndoKind(), tavix::kUndoAdd);
+}
+
+TEST_F(CategoryWindows, EditorIsLockedForEntriesReadOnlyThroughAParent) {
+    const std::uint64_t locked = Add(u"Locked", tavix::kRootPayees, {}, true);
+    const std::uint64_t inside = Add(u"Inside", locked);
+    LogInAsUser();
+    for (auto [id, parent] : {std::pair<std::uint64_t, std::uint64_t>{inside, 0}, {0, inside}}) {
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("TFormEditType"), [](QDialog& form) {
+            auto& editor = static_cast<TFormEditType&>(form);
+            EXPECT_FALSE(editor.BtOk->isEnabled());
+            QTest::keyClick(editor.EdName, Qt::Key_Return);
+            if (form.isVisible()) form.reject();
+        });
+        TFormEditType editor(nullptr);
+        EXPECT_EQ(editor.Execute(id, parent), 0u);
+    }
+    EXPECT_EQ(db->GetUndoKind(), 0);
+}
+
+// ---- The icon picker ----
+
+class IconPicker : public CategoryWindows {
+protected:
+    // Runs the picker on the 24-pixel list starting at `index`; the script chooses.
+    bool Pick(std::int32_t& index, std::function<void(TFormImagePicker&)> script) {
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("TFormImagePicker"),
+                            [&script](QDialog& form) { script(static_cast<TFormImagePicker&>(form)); });
+        TFormImagePicker picker(nullptr);
+        return picker.Pick(icons24, index);
+    }
+};
+
+TEST_F(IconPicker, EachGroupHandsOutItsOwnIndexes) {
+    const std::vector<IconGroup> groups = IconGroupsFor(icons24.Count());
+    ASSERT_EQ(groups.size(), 13u);
+    for (std::size_t row = 0; row < groups.size(); ++row) {
+        const std::size_t position = groups[row].indexes.size() / 2;
+        SCOPED_TRACE(row);
+        std::int32_t index = 1;
+        EXPECT_TRUE(Pick(index, [&](TFormImagePicker& picker) {
+            EXPECT_EQ(picker.LBCategory->count(), 13);
+            picker.LBCategory->setCurrentRow(static_cast<int>(row));
+            ASSERT_EQ(picker.IconsList->count(), static_cast<int>(groups[row].indexes.size()));
+            EXPECT_EQ(picker.IconsList->item(0)->text(), QStringLiteral("1"));
+            QListWidgetItem* item = picker.IconsList->item(static_cast<int>(position));
+            QTest::mouseClick(picker.IconsList->viewport(), Qt::LeftButton, {},
+                              picker.IconsList->visualItemRect(item).center());
+            QTest::mouseClick(picker.BtOk, Qt::LeftButton);
+        }));
+        EXPECT_EQ(index, groups[row].indexes[position]);
+    }
+}
+
+TEST_F(IconPicker, DoubleClickNoneOkWithoutChoiceAndCancel) {
+    std::int32_t index = 42;
+    EXPECT_TRUE(Pick(index, [](TFormImagePicker& picker) {
+        picker.LBCategory->setCurrentRow(8);
+        QListWidgetItem* third = picker.IconsList->item(2);
+        const QPoint at = picker.IconsList->visualItemRect(third).center();
+        QTest::mouseClick(picker.IconsList->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(picker.IconsList->viewport(), Qt::LeftButton, {}, at);
+    }));
+    EXPECT_EQ(index, 355);
+
+    EXPECT_TRUE(
+        Pick(index, [](TFormImagePicker& picker) { QTest::mouseClick(picker.BtOk, Qt::LeftButton); }));
+    EXPECT_EQ(index, 355);
+    EXPECT_FALSE(Pick(index, [](TFormImagePicker& picker) {
+        picker.IconsList->setCurrentRow(3);
+        QTest::mouseClick(picker.BtCancel, Qt::LeftButton);
+    }));
+    EXPECT_EQ(index, 355);
+    EXPECT_TRUE(
+        Pick(index, [](TFormImagePicker& picker) { QTest::mouseClick(picker.BtNone, Qt::LeftButton); }));
+    EXPECT_EQ(index, 0);
+}
+
+TEST_F(IconPicker, ScreenshotOfTheObjectsGroup) {
+    std::int32_t index = 0;
+    QString file;
+    Pick(index, [&](TFormImagePicker& picker) {
+        picker.LBCategory->setCurrentRow(10);
+        QCoreApplication::processEvents();
+        file = Screenshot(picker, QStringLiteral("icon-picker"));
+        picker.reject();
+    });
+    EXPECT_FALSE(file.isEmpty());
+    EXPECT_GT(LoadCategoryIcons(icons24, QStringLiteral(VERODAVO_ICON_FOLDER), kCategoryIconCount), 600)
+        << "the build lays out the theme's pictures";
+}
+
+// ---- The dictionaries window ----
+
+TEST_F(CategoryWindows, DictionariesWindowSwitchesKindsWithExactlyOneButtonDown) {
+    const std::uint64_t home = Add(u"Home", tavix::kRootExpense, u"Rent, power and repairs");
+    Add(u"Garden", home, u"Plants and tools");
+    Add(u"Salary", tavix::kRootIncome, u"Monthly pay");
+    Add(u"Insurance", tavix::kRootTransactions);
+    Add(u"Corner shop", tavix::kRootPayees);
+    Add(u"Anna", tavix::kRootFamilyMembers);
+    Add(u"Birthday", tavix::kRootEvents);
+    auto downButtons = [](const TFormTypes& form) {
+        QStringList down;
+        for (const QToolButton* button : form.KindButtons())
+            if (button->isChecked()) down << button->objectName();
+        return down;
+    };
+    TTestResponder dialogs(FailTheTest());
+    QString file;
+    dialogs.ExpectModal(QStringLiteral("TFormTypes"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTypes&>(dialog);
+        EXPECT_EQ(downButtons(form), QStringList{"BtPayee"});
+        EXPECT_EQ(RowNames(*form.FrameCategories1), QStringList{"Corner shop"});
+        QTest::mouseClick(form.BtFamily, Qt::LeftButton);
+        EXPECT_EQ(downButtons(form), QStringList{"BtFamily"});
+        EXPECT_EQ(RowNames(*form.FrameCategories1), QStringList{"Anna"});
+        QTest::mouseClick(form.BtEvents, Qt::LeftButton);
+        EXPECT_EQ(downButtons(form), QStringList{"BtEvents"});
+        EXPECT_EQ(RowNames(*form.FrameCategories1), QStringList{"Birthday"});
+        QTest::mouseClick(form.BtTransactions, Qt::LeftButton);
+        EXPECT_EQ(downButtons(form), QStringList{"BtTransactions"});
+        EXPECT_EQ(RowNames(*form.FrameCategories1), (QStringList{"Insurance", "Salary", "Home", " Garden"}));
+        form.FrameCategories1->BtExpandAllClick();
+        ClickRow(*form.FrameCategories1, home);
+        QCoreApplication::processEvents();
+        file = Screenshot(form, QStringLiteral("dictionaries"));
+        EXPECT_FALSE(form.FrameCategories1->BtOK->isVisible());
+        QTest::mouseClick(form.FrameCategories1->BtCancel, Qt::LeftButton);
+    });
+    TFormTypes form(nullptr);
+    form.Execute(tavix::kRootPayees);
+    EXPECT_FALSE(file.isEmpty());
+    EXPECT_EQ(GetSettings()->ReadInteger("CategoriesForm", "WindowWidth", 0), 764);
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+// The basic fields frame on a real data base: reading and writing transactions of every kind,
+// the arithmetic while typing, the price toggle, and the description suggestions.
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include "AmountEdit.h"
+#include "EditorTestSupport.h"
+#include "SuggestionThreads.h"
+#include "TransactionBasicSettingsFrame.h"
+
+namespace {
+
+class BasicFieldsFrameTest : public EditorTest {
+protected:
+    BasicFieldsFrameTest() {
+        GetSettings()->FormatSettings.DecimalSeparator = u'.';
+        GetSettings()->FormatSettings.ThousandSeparator = u',';
+    }
+    ~BasicFieldsFrameTest() override { SuggestionThreads::WaitUntilIdle(); }
+
+    // A frame set up as the editor sets it up, its messages recorded.
+    std::unique_ptr<TTransactionBasicSettingsFrame> MakeFrame() {
+        auto frame = std::make_unique<TTransactionBasicSettingsFrame>(nullptr, db);
+        frame->Initialize(receiver.Handle());
+        return frame;
+    }
+    std::vector<unsigned> TakeMessages() {
+        QCoreApplication::processEvents();
+        return std::exchange(messages, {});
+    }
+    static void Type(QLineEdit* field, const QString& text) {
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    // Waits for the answer of the latest search, as the event loop delivers it.
+    static bool WaitForMenu(TTransactionBasicSettingsFrame& frame) {
+        for (int i = 0; i < 150; ++i) {
+            QTest::qWait(20);
+            SuggestionThreads::WaitUntilIdle();
+            QCoreApplication::processEvents();
+            if (!frame.SuggestionMenu()->isEmpty()) return true;
+        }
+        return false;
+    }
+
+    std::vector<unsigned> messages;
+    TMessageReceiver receiver{[this](unsigned message, std::int64_t, std::int64_t) {
+        messages.push_back(message);
+        return std::int64_t{0};
+    }};
+};
+
+TEST_F(BasicFieldsFrameTest, ReadsAndWritesEveryKind) {
+    auto frame = MakeFrame();
+    struct Case {
+        const char* name;
+        tavix::TTransaction entry;
+        int kind;
+        QString account;
+        QString amount;
+    };
+    tavix::TTransaction taxed = Expense(kEditorToday, cash, 10, u"Lunch");
+    taxed.tax = 1.5;
+    tavix::TTransaction income;
+    income.targetAccount = bank;
+    income.amountIn = 250;
+    income.status = 2;
+    tavix::TTransaction transfer;
+    transfer.sourceAccount = cash;
+    transfer.targetAccount = bank;
+    transfer.amountOut = 80;
+    transfer.amountIn = 80;
+    const Case cases[] = {
+        {"expense with tax opens with the price rows", taxed, 0, QStringLiteral("Withdraw from"),
+         QStringLiteral("8.50")},
+        {"income", income, 1, QStringLiteral("Target account"), QStringLiteral("250.00")},
+        {"transfer", transfer, 2, QStringLiteral("Withdraw from"), QStringLiteral("80.00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->ReadTransaction(c.entry);
+        EXPECT_EQ(frame->Type(), c.kind);
+        EXPECT_EQ(frame->AccountLabel()->text(), c.account);
+        EXPECT_EQ(frame->AmountField()->text(), c.amount);
+        EXPECT_EQ(frame->TargetAccountList()->isVisibleTo(frame.get()), c.kind == 2);
+        tavix::TTransaction written;
+        frame->WriteTransaction(written);
+        EXPECT_EQ(written.sourceAccount, c.entry.sourceAccount);
+        EXPECT_EQ(written.targetAccount, c.entry.targetAccount);
+        EXPECT_DOUBLE_EQ(written.amountOut, c.entry.amountOut);
+        EXPECT_DOUBLE_EQ(written.amountIn, c.entry.amountIn);
+        EXPECT_DOUBLE_EQ(written.tax, c.entry.tax);
+        EXPECT_EQ(written.status, c.entry.status);
+        EXPECT_EQ(written.description, c.entry.description);
+    }
+    EXPECT_TRUE(frame->PriceVisible());
+    EXPECT_EQ(frame->QuantityLabel()->text(), QStringLiteral("Exchange rate"));
+    EXPECT_EQ(frame->PriceLabel()->text(), QStringLiteral("Amount"));
+    EXPECT_FALSE(frame->QuantityField()->isEnabled()) << "one currency: the rate stays 1";
+    EXPECT_EQ(frame->QuantityField()->text(), QStringLiteral("1"));
+}
+
+TEST_F(BasicFieldsFrameTest, TypingRecomputesTheLeastRecentlyEditedField) {
+    GetSettings()->WriteInteger("Transaction", "PriceVisible", 1);
+    auto frame = MakeFrame();
+    frame->ReadTransaction(Expense(kEditorToday, cash, 0, u""));
+    EXPECT_EQ(frame->EditOrder(), (std::vector<int>{2, 0, 1}));
+    Type(frame->PriceField(), QStringLiteral("4"));
+    EXPECT_EQ(frame->AmountField()->text(), QStringLiteral("4.00"));
+    Type(frame->QuantityField(), QStringLiteral("3"));
+    EXPECT_EQ(frame->AmountField()->text(), QStringLiteral("12.00"));
+    Type(frame->AmountField(), QStringLiteral("15"));
+    EXPECT_EQ(frame->PriceField()->text(), QStringLiteral("5.00"));
+    const std::vector<unsigned> posted = TakeMessages();
+    EXPECT_NE(std::find(posted.begin(), posted.end(), WM_USER + 1), posted.end());
+
+    // The currency frame hands an amount back: no WM_USER + 1 for it.
+    frame->TaxField()->setText(QStringLiteral("5"));
+    TakeMessages();
+    frame->SetAmount(50);
+    EXPECT_EQ(frame->AmountField()->text(), QStringLiteral("45.00"));
+    const std::vector<unsigned> afterSet = TakeMessages();
+    EXPECT_EQ(std::find(afterSet.begin(), afterSet.end(), WM_USER + 1), afterSet.end());
+}
+
+TEST_F(BasicFieldsFrameTest, PriceToggleSwitchesBetweenNetAmountAndTotal) {
+    auto frame = MakeFrame();
+    tavix::TTransaction taxed = Expense(kEditorToday, cash, 10, u"");
+    taxed.tax = 2;
+    frame->ReadTransaction(taxed);
+    EXPECT_EQ(frame->AmountField()->text(), QStringLiteral("8.00"));
+    TakeMessages();
+    frame->TogglePrice();
+    EXPECT_FALSE(frame->PriceVisible());
+    EXPECT_EQ(frame->AmountField()->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(GetSettings()->ReadInteger("Transaction", "PriceVisible", -1), 0);
+    const std::vector<unsigned> posted = TakeMessages();
+    EXPECT_NE(std::find(posted.begin(), posted.end(), WM_USER + 1), posted.end());
+    frame->TogglePrice();
+    EXPECT_EQ(frame->AmountField()->text(), QStringLiteral("8.00"));
+}
+
+TEST_F(BasicFieldsFrameTest, HiddenAccountKeepsItsIdButNotItsName) {
+    auto account = std::make_unique<tavix::TAccount>();
+    account->name = u"Bob's secret";
+    account->SetAccess(0, 1, bob);
+    const std::uint64_t secret = db->AddEntry(account, tavix::NewEntryId());
+    db->currentUser = bob == 0 ? 1 : 0; // the administrator sees it; another user must not
+    auto other = std::make_unique<tavix::TUser>();
+    other->name = u"Ann";
+    const std::uint64_t ann = db->AddEntry(other, tavix::NewEntryId());
+    db->currentUser = ann;
+    auto frame = MakeFrame();
+    frame->ReadTransaction(Expense(kEditorToday, secret, 5, u""));
+    EXPECT_EQ(frame->GetAccount(), secret);
+    EXPECT_EQ(frame->AccountList()->currentText(), QString());
+    db->currentUser = 0;
+}
+
+TEST_F(BasicFieldsFrameTest, TypedDescriptionOffersPastTransactionsAndNames) {
+    const std::uint64_t lunch = db->AddTransaction(Expense(kEditorToday - 3, cash, 12.5, u"Market lunch"));
+    auto frame = MakeFrame();
+    frame->ReadTransaction(Expense(kEditorToday, cash, 0, u""));
+    frame->show();
+    TakeMessages();
+    QTest::keyClicks(frame->Description(), QStringLiteral("mar"));
+    ASSERT_TRUE(WaitForMenu(*frame));
+    QStringList lines;
+    for (QAction* action : frame->SuggestionMenu()->actions())
+        lines << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Market lunch"), QStringLiteral("-"),
+                                  QStringLiteral("Payee"), QStringLiteral("Market")}));
+    EXPECT_EQ(frame->RequestNumber(), 1) << "the three letters made one request";
+
+    // An answer to an older request leaves the menu alone.
+    frame->ShowSuggestions(frame->RequestNumber() - 1, {});
+    EXPECT_EQ(frame->SuggestionMenu()->actions().size(), 4);
+
+    frame->SuggestionMenu()->actions()[0]->trigger();
+    EXPECT_EQ(frame->ChosenSuggestionId(), lunch);
+    EXPECT_EQ(TakeMessages(), std::vector<unsigned>{WM_USER + 19});
+    frame->SuggestionMenu()->actions()[3]->trigger();
+    EXPECT_EQ(frame->ChosenSuggestionId(), market);
+    EXPECT_TRUE(frame->Description()->text().isEmpty()) << "choosing a name empties the description";
+    const std::vector<unsigned> posted = TakeMessages();
+    EXPECT_EQ(posted.back(), WM_USER + 20);
+    frame->SuggestionMenu()->close();
+}
+
+TEST_F(BasicFieldsFrameTest, LongResultsStopAfterTwentyOneLines) {
+    for (int i = 0; i < 30; ++i) {
+        std::u16string text = u"Shop ";
+        text += static_cast<char16_t>(u'a' + i % 26);
+        text += static_cast<char16_t>(u'a' + i / 26);
+        db->AddTransaction(Expense(kEditorToday, cash, 1, text.c_str()));
+    }
+    auto frame = MakeFrame();
+    frame->ReadTransaction(Expense(kEditorToday, cash, 0, u""));
+    frame->show();
+    SuggestionThreads::WaitUntilIdle(); // a request made before the load has finished gets no answer
+    QTest::keyRelease(frame->Description(), Qt::Key_Down); // the whole list
+    ASSERT_TRUE(WaitForMenu(*frame));
+    QList<QAction*> actions = frame->SuggestionMenu()->actions();
+    ASSERT_EQ(actions.size(), 22);
+    EXPECT_EQ(actions.last()->text(), QStringLiteral("..."));
+    actions.last()->trigger();
+    for (int i = 0; i < 150 && frame->SuggestionMenu()->actions().size() != 30; ++i) {
+        QTest::qWait(20);
+        SuggestionThreads::WaitUntilIdle();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(frame->SuggestionMenu()->actions().size(), 30) << "the \"...\" request shows every line";
+    frame->SuggestionMenu()->close();
+}
+
+} // namespace

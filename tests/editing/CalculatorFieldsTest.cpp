@@ -1,0 +1,97 @@
+// The calculator dialog and the amount fields that open it: operator keys typed into a field,
+// the calculator button, OK, Enter and Cancel.
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "AmountEdit.h"
+#include "EditingGuiSupport.h"
+#include "FormCalculator.h"
+
+namespace {
+
+class CalculatorFieldsTest : public EditingGuiTest {
+protected:
+    static QStringList Lines(QDialog& form) {
+        QStringList lines;
+        auto* history = form.findChild<QListWidget*>(QStringLiteral("History"));
+        for (int i = 0; i < history->count(); ++i)
+            lines << history->item(i)->text();
+        return lines;
+    }
+};
+
+TEST_F(CalculatorFieldsTest, OperatorTypedIntoTheFieldOpensTheCalculatorAndTheResultComesBack) {
+    TAmountEdit field;
+    field.setText(QStringLiteral("100"));
+    field.setCursorPosition(3);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormCalculator"), [](QDialog& form) {
+        EXPECT_EQ(Lines(form), (QStringList{QStringLiteral("100"), QStringLiteral("+")}));
+        QTest::keyClicks(&form, QStringLiteral("5"));
+        QTest::keyClick(&form, Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible()) << "the first Enter shows the result";
+        EXPECT_EQ(Lines(form).join(QLatin1Char(' ')), QStringLiteral("100 + 5 = 105"));
+        QTest::keyClick(&form, Qt::Key_Return);
+    });
+    QTest::keyClick(&field, Qt::Key_Plus);
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(field.text(), QStringLiteral("105")) << "the operator never reaches the field";
+}
+
+TEST_F(CalculatorFieldsTest, CancelLeavesTheFieldAndALeadingMinusIsASign) {
+    TAmountEdit field;
+    field.clear();
+    TTestResponder dialogs(FailTheTest());
+    QTest::keyClicks(&field, QStringLiteral("-12"));
+    EXPECT_EQ(field.text(), QStringLiteral("-12")) << "a minus at the start is typed";
+
+    dialogs.ExpectModal(QStringLiteral("TFormCalculator"), [](QDialog& form) {
+        QTest::keyClicks(&form, QStringLiteral("3="));
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    QTest::keyClick(&field, Qt::Key_Minus); // after digits: subtract
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(field.text(), QStringLiteral("-12"));
+}
+
+TEST_F(CalculatorFieldsTest, TheButtonOpensOnTheValueAndTheButtonsOfTheDialogWork) {
+    TCalculatorEngine::SetMemory(0);
+    TAmountEdit field;
+    field.setText(QStringLiteral("1,250.50"));
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormCalculator"), [](QDialog& form) {
+        EXPECT_EQ(Lines(form), QStringList{QStringLiteral("1250.5")});
+        auto click = [&](const char* name) {
+            QTest::mouseClick(form.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+        };
+        click("BtMSave");
+        EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("LbMemory"))->text(), QStringLiteral("1250.5"));
+        click("BtDiv");
+        click("Bt2");
+        click("BtResult");
+        EXPECT_EQ(Lines(form).last(), QStringLiteral("625.25"));
+        click("BtOK");
+    });
+    field.CalculatorButton()->trigger();
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(field.text(), QStringLiteral("625.25"));
+    EXPECT_DOUBLE_EQ(TCalculatorEngine::Memory(), 1250.5);
+    TCalculatorEngine::SetMemory(0);
+}
+
+TEST_F(CalculatorFieldsTest, Screenshot) {
+    TFormCalculator form(nullptr);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormCalculator"), [](QDialog& shown) {
+        QTest::keyClicks(&shown, QStringLiteral("12+30*2"));
+        SaveScreenshot(shown, QStringLiteral("editing-calculator"));
+        shown.reject();
+    });
+    double value = 0;
+    EXPECT_FALSE(form.Execute(value, 0));
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// Shared by the editor's widget tests: a data base of its own for each test, the number format
+// fixed to "." and ",", and pictures written to the build's screenshot folder.
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+
+#include "DataBase.h"
+#include "EntryIds.h"
+#include "GuiTestSupport.h"
+#include "Settingsstorage.h"
+
+class EditingGuiTest : public GuiTest {
+protected:
+    EditingGuiTest() {
+        Settings::CSettingsStorage* settings = GetSettings();
+        savedFormats_ = settings->FormatSettings;
+        settings->FormatSettings.DecimalSeparator = u'.';
+        settings->FormatSettings.ThousandSeparator = u',';
+    }
+    ~EditingGuiTest() override { GetSettings()->FormatSettings = savedFormats_; }
+
+    uint64_t AddUser(const char16_t* name) {
+        auto user = std::make_unique<tavix::TUser>();
+        user->name = name;
+        return db.AddEntry(user, tavix::NewEntryId());
+    }
+
+    // Renders the widget to <screenshots>/<name>.png and checks the file holds it.
+    static void SaveScreenshot(QWidget& widget, const QString& name) {
+        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+        ASSERT_TRUE(widget.grab().toImage().save(file));
+        EXPECT_EQ(QImage(file).size(), widget.size());
+    }
+
+    TDataBase db;
+
+private:
+    Settings::TFormatSettings savedFormats_;
+};

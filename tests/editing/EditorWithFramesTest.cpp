@@ -1,0 +1,82 @@
+// The transaction editor with its real frames: a user types a description and picks a
+// suggestion, sets a recurrence, and stores; the editor is rendered with every frame.
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include "AmountEdit.h"
+#include "CollapsiblePanel.h"
+#include "EditorTestSupport.h"
+#include "FrameSchedule.h"
+#include "SuggestionThreads.h"
+#include "TransactionBasicSettingsFrame.h"
+#include "TransactionFrames.h"
+#include "UnitTransaction.h"
+
+namespace {
+
+class EditorWithFramesTest : public EditorTest {
+protected:
+    EditorWithFramesTest() {
+        GetSettings()->FormatSettings.DecimalSeparator = u'.';
+        GetSettings()->FormatSettings.ThousandSeparator = u',';
+        InstallTransactionFrames();
+    }
+    ~EditorWithFramesTest() override {
+        SetTransactionFormFramesMaker(nullptr);
+        SuggestionThreads::WaitUntilIdle();
+    }
+};
+
+TEST_F(EditorWithFramesTest, DescriptionSuggestionFillsTheEditorAndTheEntryIsStored) {
+    tavix::TTransaction past = Expense(kEditorToday - 5, cash, 42.5, u"Groceries for the week");
+    past.category = groceries;
+    db->AddTransaction(past);
+
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& dialog) {
+        auto& form = static_cast<TFormTransaction&>(dialog);
+        form.resize(960, 720);
+        auto& basic = static_cast<TTransactionBasicSettingsFrame&>(form.BasicFields());
+        QTest::keyClicks(basic.Description(), QStringLiteral("groc"));
+        bool offered = false;
+        for (int i = 0; i < 150 && !offered; ++i) {
+            QTest::qWait(20);
+            SuggestionThreads::WaitUntilIdle();
+            QCoreApplication::processEvents();
+            offered = !basic.SuggestionMenu()->isEmpty();
+        }
+        ASSERT_TRUE(offered);
+        basic.SuggestionMenu()->actions()[0]->trigger();
+        basic.SuggestionMenu()->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(basic.Description()->text(), QStringLiteral("Groceries for the week"));
+        EXPECT_EQ(basic.AmountField()->text(), QStringLiteral("42.50"));
+
+        auto* schedule = form.findChild<TFrameSchedule*>();
+        ASSERT_NE(schedule, nullptr);
+        schedule->TypeList()->setCurrentIndex(2); // monthly
+        QCoreApplication::processEvents();
+        form.Panel(TFormTransaction::TagSchedule)->SetCollapsed(false);
+        form.Panel(TFormTransaction::TagCurrency)->SetCollapsed(false);
+        QCoreApplication::processEvents();
+        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(form.grab().toImage().save(folder + QStringLiteral("/transaction_editor_frames.png")));
+        form.accept();
+    });
+    TFormTransaction form;
+    const std::uint64_t id = form.ExecuteNew(true, true, 0, 0, DateTimeOf(kEditorToday), cash);
+    ASSERT_NE(id, 0u);
+    const tavix::TScheduledTransaction* stored = StoredSchedule(id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->recurrence.kind, tavix::TRecurrence::kMonthly);
+    EXPECT_DOUBLE_EQ(stored->amountOut, 42.5);
+    EXPECT_EQ(stored->category, groceries);
+}
+
+} // namespace
