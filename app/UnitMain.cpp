@@ -9,6 +9,7 @@
 #include "Logger.h"
 #include "MainCommands.h"
 #include "PanelHost.h"
+#include "TransactionsPanelView.h"
 #include "QtStrings.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
@@ -370,6 +371,9 @@ void TFormMain::BuildPanels() {
         layout->addWidget(host);
         panels_[static_cast<std::size_t>(info.number)] = host;
     }
+    InstallRegisterDialogs();
+    auto* transactions = new TTransactionsPanelView;
+    panels_[1]->SetView(transactions, transactions);
     setCentralWidget(central);
 }
 

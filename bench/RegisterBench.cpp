@@ -1,0 +1,187 @@
+// The register over generated data bases of 10,000, 100,000 and 1,000,000 transactions: a full
+// rebuild into an empty tree, a rebuild after one change into the tree of the previous one, the
+// same with the query in front, a sort by another column, and a rebuild shown by the real tree
+// view, with the number of rows the view measured.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "DataBaseGenerator.h"
+#include "Settingsstorage.h"
+#include "TransactionRows.h"
+#include "ViewQueries.h"
+#include "VirtualTree.h"
+
+namespace {
+
+using namespace tavix;
+
+struct Register {
+    std::unique_ptr<TDataBase> db = std::make_unique<TDataBase>();
+    std::vector<TTransaction> entries;
+    TTransactionQuery query;
+};
+
+// One generated data base per size, made on first use and kept for every benchmark.
+Register& Generated(int64_t transactions) {
+    static std::map<int64_t, std::unique_ptr<Register>> made;
+    auto& slot = made[transactions];
+    if (!slot) {
+        slot = std::make_unique<Register>();
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("register_bench_" + std::to_string(transactions) + ".lgd");
+        std::filesystem::remove(file);
+        TDataBase& db = *slot->db;
+        if (db.New(file) != DataBaseResult::Done || db.Open(file) != DataBaseResult::Done) return *slot;
+        db.SetCurrentUser(0);
+        TGeneratorOptions options;
+        options.transactions = static_cast<uint64_t>(transactions);
+        FillDataBase(db, options);
+        slot->query.firstDay = db.GetFirstTransactionDate();
+        slot->query.lastDay = ADate::Today();
+        db.QueryTransactions(slot->entries, db.defaultCurrency, slot->query);
+        std::filesystem::remove(file);
+    }
+    return *slot;
+}
+
+// The Transactions panel's choice: income, expenses and transfers in sections, a Total row, by
+// category, with the default columns and the balance.
+void Configure(TTransactionRows& rows, TVTNodeTree& tree, Register& data) {
+    std::vector<Settings::TColumn> columns;
+    for (std::uint32_t tag : {0u, 2u, 3u, 4u, 5u, 13u}) {
+        Settings::TColumn column;
+        column.Tag = tag;
+        column.Visible = true;
+        column.Width = 110;
+        column.RightAligned = tag == 3 || tag == 13;
+        columns.push_back(column);
+    }
+    VTUtils::SetupHeaderColumns(tree, columns, 2);
+    rows.Content = {false, true, true, false, true, false};
+    rows.Grouping.ByCategory = true;
+    rows.DisplayCurrencyId = data.db->defaultCurrency;
+    rows.DateFrom = data.query.firstDay;
+    rows.DateTo = data.query.lastDay;
+    data.db->GetAccountIds(rows.AccountIds);
+}
+
+void Sizes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(10'000)
+        ->Arg(100'000)
+        ->Arg(1'000'000)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity(benchmark::oNLogN);
+}
+
+void BM_RegisterFullRebuild(benchmark::State& state) {
+    Register& data = Generated(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<TVTNodeTree>();
+        TTransactionRows rows;
+        Configure(rows, *tree, data);
+        state.ResumeTiming();
+        rows.RebuildTree(*tree, *data.db, data.entries);
+        benchmark::DoNotOptimize(tree->NodeCount());
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RegisterFullRebuild)->Apply(Sizes);
+
+void BM_RegisterRebuildAfterOneChange(benchmark::State& state) {
+    Register& data = Generated(state.range(0));
+    TVTNodeTree tree;
+    TTransactionRows rows;
+    Configure(rows, tree, data);
+    rows.RebuildTree(tree, *data.db, data.entries);
+    std::size_t changed = 0;
+    for (auto _ : state) {
+        // One entry's amount changes, as after an edit; every other row is found again.
+        data.entries[changed % data.entries.size()].netAmount += 1;
+        ++changed;
+        rows.RebuildTree(tree, *data.db, data.entries);
+        benchmark::DoNotOptimize(tree.NodeCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RegisterRebuildAfterOneChange)->Apply(Sizes);
+
+void BM_RegisterQueryAndRebuild(benchmark::State& state) {
+    Register& data = Generated(state.range(0));
+    TVTNodeTree tree;
+    TTransactionRows rows;
+    Configure(rows, tree, data);
+    rows.RebuildTree(tree, *data.db, data.entries);
+    std::vector<TTransaction> result;
+    for (auto _ : state) {
+        data.db->QueryTransactions(result, rows.DisplayCurrencyId, data.query);
+        rows.RebuildTree(tree, *data.db, result);
+        benchmark::DoNotOptimize(tree.NodeCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RegisterQueryAndRebuild)->Apply(Sizes);
+
+void BM_RegisterSortByAmount(benchmark::State& state) {
+    Register& data = Generated(state.range(0));
+    TVTNodeTree tree;
+    TTransactionRows rows;
+    Configure(rows, tree, data);
+    rows.RebuildTree(tree, *data.db, data.entries);
+    tree.SetSortColumn(2);
+    bool ascending = false;
+    for (auto _ : state) {
+        ascending = !ascending;
+        tree.SetSortAscending(ascending);
+        rows.SortTree(tree);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RegisterSortByAmount)->Apply(Sizes);
+
+// The rebuild as the window sees it: the tree view resets once and measures only what it shows.
+void BM_RegisterRebuildInTheView(benchmark::State& state) {
+    Register& data = Generated(state.range(0));
+    TVirtualDrawTree view;
+    view.resize(1000, 700);
+    std::int64_t measured = 0;
+    view.OnMeasureItem = [&measured](const TVTNode&) {
+        ++measured;
+        return 27;
+    };
+    view.show();
+    TTransactionRows rows;
+    Configure(rows, view.Nodes(), data);
+    view.ApplyHeader();
+    rows.RebuildTree(view.Nodes(), *data.db, data.entries);
+    QApplication::processEvents();
+    measured = 0;
+    for (auto _ : state) {
+        data.entries.front().netAmount += 1;
+        rows.RebuildTree(view.Nodes(), *data.db, data.entries);
+        view.viewport()->repaint();
+    }
+    state.counters["measured_rows_per_rebuild"] =
+        benchmark::Counter(static_cast<double>(measured) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_RegisterRebuildInTheView)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

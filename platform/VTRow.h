@@ -1,0 +1,117 @@
+#pragma once
+
+// The row record of every owner-drawn list: one per node of a virtual tree. A new node's row is
+// value-initialised (every field zero, false or empty), as the lists expect of a fresh node.
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ImageList;
+struct TVTNode;
+
+namespace VTUtils {
+
+// A tag that has no cell in a row's column map.
+inline constexpr std::uint32_t kNoCell = 2147483647u;
+// Column tags below this reach their cell through the map.
+inline constexpr int kColumnMapSize = 40;
+
+// Value kinds of a cell.
+enum CellKind : std::int8_t { kCellText = 1, kCellAmount = 2, kCellNumber = 3, kCellProgress = 4 };
+
+struct VTColumn {
+    bool Valid = false;
+    std::int8_t Kind = kCellText;
+    std::int32_t Tag = 0;
+    bool RightAligned = false;
+    const ImageList* Images = nullptr; // not owned
+    std::vector<std::uint32_t> Icons;
+    std::u16string Text;
+    std::u16string UpperText;
+    std::u16string LowerText;
+    double Value = 0;
+    std::int32_t Number = 0;
+    bool Negative = false;
+    bool HasSubTexts = false;
+};
+
+struct VTRow {
+    std::uint64_t Key = 0;
+    TVTNode* Node = nullptr;
+    std::int32_t Kind = 0;
+    std::int32_t GroupType = 0;
+    bool Present = false;
+    std::uint64_t OwnerId = 0;
+    bool OwnerFlag = false;
+    bool Excluded = false;
+    bool Dimmed = false;
+    bool RedOverflow = false;
+    bool Stripe = false;
+    std::u16string MatchText;
+    std::int32_t Order = 0;
+    double Amount = 0;
+    double Base = 0;
+    double Remainder = 0;
+    double Quantity = 0;
+    double Debit = 0;
+    double Credit = 0;
+    std::int32_t Count = 0;
+    std::uint32_t TaskCount = 0;
+    std::uint32_t DoneCount = 0;
+    std::vector<VTColumn> Cells;
+    std::vector<std::uint32_t> ColumnMap;
+
+    // The cell of a visible column, or null for a tag without one.
+    VTColumn* CellOf(int tag) {
+        if (tag < 0 || tag >= kColumnMapSize || ColumnMap.size() != kColumnMapSize) return nullptr;
+        const std::uint32_t index = ColumnMap[static_cast<std::size_t>(tag)];
+        return index < Cells.size() ? &Cells[index] : nullptr;
+    }
+    const VTColumn* CellOf(int tag) const { return const_cast<VTRow*>(this)->CellOf(tag); }
+
+    bool HasCell(int tag) const { return CellOf(tag) != nullptr; }
+    void SetCellText(int tag, std::u16string text) {
+        if (VTColumn* cell = CellOf(tag)) cell->Text = std::move(text);
+    }
+    void SetCellAmount(int tag, double amount) {
+        if (VTColumn* cell = CellOf(tag)) {
+            cell->Value = amount;
+            // NaN and negative zero are not below zero.
+            cell->Negative = amount < 0;
+            cell->Kind = kCellAmount;
+        }
+    }
+    void SetCellDate(int tag, std::int32_t number) {
+        if (VTColumn* cell = CellOf(tag)) {
+            cell->Number = number;
+            cell->Kind = kCellNumber;
+        }
+    }
+    void SetCellProgress(int tag, double ratio, bool redOverflow) {
+        if (VTColumn* cell = CellOf(tag)) {
+            cell->Kind = kCellProgress;
+            cell->Value = ratio;
+            cell->Negative = redOverflow;
+        }
+    }
+    void SetCellValues(int tag, const ImageList* images, const std::vector<std::uint32_t>& indices) {
+        if (VTColumn* cell = CellOf(tag)) {
+            cell->Images = images;
+            cell->Icons = indices;
+        }
+    }
+    void SetCellIcon(int tag, const ImageList* images, std::uint32_t index) {
+        SetCellValues(tag, images, {index});
+    }
+    void SetCellSubTexts(int tag, std::u16string upper, std::u16string lower) {
+        if (VTColumn* cell = CellOf(tag)) {
+            cell->HasSubTexts = true;
+            cell->UpperText = std::move(upper);
+            cell->LowerText = std::move(lower);
+        }
+    }
+};
+
+} // namespace VTUtils

@@ -1,0 +1,285 @@
+#include "VirtualNodes.h"
+
+#include <algorithm>
+
+namespace {
+// Below this many children a scan is cheaper than keeping an index.
+constexpr std::size_t kIndexedChildren = 16;
+} // namespace
+
+TVTNode* TVTNode::NextSibling() const {
+    if (Parent == nullptr || Index + 1 >= Parent->ChildCount()) return nullptr;
+    return Parent->Children[static_cast<std::size_t>(Index + 1)].get();
+}
+
+int TVTNode::Level() const {
+    int level = -1;
+    for (const TVTNode* node = Parent; node != nullptr; node = node->Parent)
+        ++level;
+    return level;
+}
+
+TVTNodeTree::TVTNodeTree() = default;
+TVTNodeTree::~TVTNodeTree() {
+    OnNodeFreed = nullptr;
+    OnBeginUpdate = nullptr;
+    OnEndUpdate = nullptr;
+}
+
+// Opens a bracket for the length of one structural operation.
+class TVTNodeTree::Bracket {
+public:
+    explicit Bracket(TVTNodeTree& tree) : tree_(tree) { tree_.BeginUpdate(); }
+    ~Bracket() { tree_.EndUpdate(); }
+
+private:
+    TVTNodeTree& tree_;
+};
+
+void TVTNodeTree::BeginUpdate() {
+    if (updateDepth_++ == 0 && OnBeginUpdate) OnBeginUpdate();
+}
+
+void TVTNodeTree::ExpansionChanged() {
+    if (updateDepth_ > 0)
+        pendingChange_ = true;
+    else if (OnExpansionChanged)
+        OnExpansionChanged();
+}
+
+void TVTNodeTree::NotifyRowsChanged() {
+    if (updateDepth_ == 0 && OnRowsChanged) OnRowsChanged();
+}
+
+void TVTNodeTree::EndUpdate() {
+    if (updateDepth_ > 0 && --updateDepth_ == 0) {
+        const bool changed = pendingChange_;
+        pendingChange_ = false;
+        if (OnEndUpdate) OnEndUpdate(changed);
+    }
+}
+
+TVTNode* TVTNodeTree::AddChild(TVTNode* parent, std::uint64_t key) {
+    Bracket bracket(*this);
+    if (parent == nullptr) parent = &root_;
+    auto node = std::make_unique<TVTNode>();
+    node->Parent = parent;
+    node->Index = parent->ChildCount();
+    node->Row.Node = node.get();
+    node->Row.Key = key;
+    TVTNode* added = node.get();
+    parent->Children.push_back(std::move(node));
+    ++nodeCount_;
+    if (parent->keyIndexValid_) parent->keyIndex_.emplace(key, added);
+    Changed();
+    return added;
+}
+
+TVTNode* TVTNodeTree::FindChildByKey(TVTNode* parent, std::uint64_t key) {
+    if (parent == nullptr) return nullptr;
+    if (parent->Children.size() < kIndexedChildren) {
+        for (const auto& child : parent->Children)
+            if (child->Row.Key == key) return child.get();
+        return nullptr;
+    }
+    if (!parent->keyIndexValid_) {
+        parent->keyIndex_.clear();
+        parent->keyIndex_.reserve(parent->Children.size() * 2);
+        for (const auto& child : parent->Children)
+            parent->keyIndex_.emplace(child->Row.Key, child.get()); // the first of equal keys stays
+        parent->keyIndexValid_ = true;
+    }
+    const auto found = parent->keyIndex_.find(key);
+    return found == parent->keyIndex_.end() ? nullptr : found->second;
+}
+
+void TVTNodeTree::Forget(TVTNode* node) {
+    for (const auto& child : node->Children)
+        Forget(child.get());
+    if (OnNodeFreed) OnNodeFreed(node);
+    if (focused_ == node) focused_ = nullptr;
+    if (node->Selected) selected_.erase(node);
+    --nodeCount_;
+}
+
+void TVTNodeTree::Renumber(TVTNode* parent, int from) {
+    for (std::size_t i = static_cast<std::size_t>(from); i < parent->Children.size(); ++i)
+        parent->Children[i]->Index = static_cast<int>(i);
+}
+
+void TVTNodeTree::DeleteNode(TVTNode* node) {
+    if (node == nullptr || node == &root_ || node->Parent == nullptr) return;
+    Bracket bracket(*this);
+    TVTNode* parent = node->Parent;
+    const int index = node->Index;
+    Forget(node);
+    parent->Children.erase(parent->Children.begin() + index);
+    parent->keyIndexValid_ = false;
+    Renumber(parent, index);
+    Changed();
+}
+
+void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed) {
+    Bracket bracket(*this);
+    bool any = false;
+    std::vector<TVTNode*> pending{&root_};
+    while (!pending.empty()) {
+        TVTNode* parent = pending.back();
+        pending.pop_back();
+        auto& children = parent->Children;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (doomed(*children[i])) {
+                Forget(children[i].get());
+                children[i].reset();
+                any = true;
+                continue;
+            }
+            if (kept != i) children[kept] = std::move(children[i]);
+            children[kept]->Index = static_cast<int>(kept);
+            ++kept;
+        }
+        if (kept != children.size()) {
+            children.resize(kept);
+            parent->keyIndexValid_ = false;
+        }
+        for (const auto& child : children)
+            if (!child->Children.empty()) pending.push_back(child.get());
+    }
+    if (any) Changed();
+}
+
+void TVTNodeTree::Clear() {
+    Bracket bracket(*this);
+    if (root_.Children.empty()) return;
+    for (const auto& child : root_.Children)
+        Forget(child.get());
+    root_.Children.clear();
+    root_.keyIndexValid_ = false;
+    Changed();
+}
+
+bool TVTNodeTree::MoveNode(TVTNode* node, TVTNode* newParent) {
+    if (node == nullptr || node == &root_ || newParent == nullptr) return false;
+    for (const TVTNode* up = newParent; up != nullptr; up = up->Parent)
+        if (up == node) return false;
+    Bracket bracket(*this);
+    TVTNode* parent = node->Parent;
+    const int index = node->Index;
+    std::unique_ptr<TVTNode> owned = std::move(parent->Children[static_cast<std::size_t>(index)]);
+    parent->Children.erase(parent->Children.begin() + index);
+    parent->keyIndexValid_ = false;
+    Renumber(parent, index);
+    owned->Parent = newParent;
+    owned->Index = newParent->ChildCount();
+    newParent->Children.push_back(std::move(owned));
+    newParent->keyIndexValid_ = false;
+    Changed();
+    return true;
+}
+
+void TVTNodeTree::SetSelected(TVTNode* node, bool selected) {
+    if (node == nullptr || node == &root_ || node->Selected == selected) return;
+    node->Selected = selected;
+    if (selected)
+        selected_.insert(node);
+    else
+        selected_.erase(node);
+}
+
+void TVTNodeTree::ClearSelection() {
+    for (TVTNode* node : selected_)
+        node->Selected = false;
+    selected_.clear();
+}
+
+void TVTNodeTree::SetExpanded(TVTNode* node, bool expanded) {
+    if (node == nullptr || node == &root_ || node->Expanded == expanded) return;
+    node->Expanded = expanded;
+    ExpansionChanged();
+}
+
+void TVTNodeTree::FullExpand(TVTNode* node) {
+    std::vector<TVTNode*> pending{node != nullptr ? node : &root_};
+    while (!pending.empty()) {
+        TVTNode* current = pending.back();
+        pending.pop_back();
+        if (current != &root_ && !current->Children.empty()) current->Expanded = true;
+        for (const auto& child : current->Children)
+            if (!child->Children.empty()) pending.push_back(child.get());
+    }
+    ExpansionChanged();
+}
+
+void TVTNodeTree::FullCollapse(TVTNode* node) {
+    std::vector<TVTNode*> pending{node != nullptr ? node : &root_};
+    while (!pending.empty()) {
+        TVTNode* current = pending.back();
+        pending.pop_back();
+        if (current != &root_) current->Expanded = false;
+        for (const auto& child : current->Children)
+            if (!child->Children.empty()) pending.push_back(child.get());
+    }
+    ExpansionChanged();
+}
+
+void TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int column, bool ascending) {
+    auto& children = parent->Children;
+    const std::size_t count = children.size();
+    if (count < 2) return;
+    const auto inOrder = [&](const TVTNode& left, const TVTNode& right) {
+        const int result = compare(left, right, column);
+        return ascending ? result <= 0 : result >= 0;
+    };
+    // A natural merge sort: the runs already in order are found first and then merged pairwise,
+    // the left run first. Rows rebuilt in place mostly keep their order, so a refresh costs one
+    // pass instead of n log n comparisons.
+    std::vector<std::size_t> runs{0};
+    for (std::size_t i = 1; i < count; ++i)
+        if (!inOrder(*children[i - 1], *children[i])) runs.push_back(i);
+    if (runs.size() == 1) return;
+    Bracket bracket(*this);
+    Changed();
+    runs.push_back(count);
+    std::vector<std::unique_ptr<TVTNode>> buffer(count);
+    auto* from = &children;
+    auto* to = &buffer;
+    while (runs.size() > 2) {
+        std::vector<std::size_t> merged{0};
+        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+            const std::size_t start = runs[r];
+            const std::size_t middle = runs[r + 1];
+            const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : middle;
+            std::size_t left = start;
+            std::size_t right = middle;
+            std::size_t out = start;
+            while (left < middle && right < end) {
+                const bool takeLeft = inOrder(*(*from)[left], *(*from)[right]);
+                (*to)[out++] = std::move((*from)[takeLeft ? left++ : right++]);
+            }
+            while (left < middle)
+                (*to)[out++] = std::move((*from)[left++]);
+            while (right < end)
+                (*to)[out++] = std::move((*from)[right++]);
+            merged.push_back(end);
+        }
+        if (merged.back() != count) merged.push_back(count);
+        runs.swap(merged);
+        std::swap(from, to);
+    }
+    if (from != &children) children.swap(buffer);
+    Renumber(parent, 0);
+}
+
+void TVTNodeTree::Sort(const TVTCompare& compare, int column, bool ascending) {
+    Bracket bracket(*this);
+    std::vector<TVTNode*> pending{&root_};
+    while (!pending.empty()) {
+        TVTNode* parent = pending.back();
+        pending.pop_back();
+        SortChildren(parent, compare, column, ascending);
+        for (const auto& child : parent->Children)
+            if (!child->Children.empty()) pending.push_back(child.get());
+    }
+    Changed();
+}

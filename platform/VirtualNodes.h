@@ -1,0 +1,136 @@
+#pragma once
+
+// The nodes of a virtual tree and its header columns, without any widget: the lists build, sort
+// and walk their rows here, and the tree view only shows what this holds. Children find a key in
+// one step through an index kept per parent, so a parent with many thousand rows stays cheap to
+// refresh.
+
+#include "VTRow.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+enum class TVTCheckState : std::uint8_t { None, Unchecked, Checked };
+
+struct TVTNode {
+    TVTNode* Parent = nullptr;
+    std::vector<std::unique_ptr<TVTNode>> Children;
+    int Index = 0; // among the parent's children
+    bool Expanded = false;
+    bool Selected = false;
+    TVTCheckState Check = TVTCheckState::None;
+    VTUtils::VTRow Row; // unused on the root
+
+    int ChildCount() const { return static_cast<int>(Children.size()); }
+    TVTNode* FirstChild() const { return Children.empty() ? nullptr : Children.front().get(); }
+    TVTNode* NextSibling() const;
+    // The depth below the root: 0 for a top-level node.
+    int Level() const;
+
+private:
+    friend class TVTNodeTree;
+    std::unordered_map<std::uint64_t, TVTNode*> keyIndex_;
+    bool keyIndexValid_ = false;
+};
+
+struct TVTHeaderColumn {
+    int Tag = 0;
+    int Width = 100;
+    int MinWidth = 24;
+    bool OwnerDraw = true;
+    bool RightAligned = false;
+    bool Visible = true;
+    int Position = 0;
+};
+
+// Compares two sibling nodes: below zero, zero or above zero.
+using TVTCompare = std::function<int(const TVTNode& left, const TVTNode& right, int column)>;
+
+class TVTNodeTree {
+public:
+    TVTNodeTree();
+    ~TVTNodeTree();
+    TVTNodeTree(const TVTNodeTree&) = delete;
+    TVTNodeTree& operator=(const TVTNodeTree&) = delete;
+
+    TVTNode* Root() { return &root_; }
+    const TVTNode* Root() const { return &root_; }
+
+    // A new zero-filled last child whose row has the key.
+    TVTNode* AddChild(TVTNode* parent, std::uint64_t key = 0);
+    // The first child whose row has the key, or null.
+    TVTNode* FindChildByKey(TVTNode* parent, std::uint64_t key);
+    // Deletes the node with its subtree and renumbers its siblings. The root stays.
+    void DeleteNode(TVTNode* node);
+    // Deletes, in one pass over each parent, every node the predicate picks, with its subtree.
+    void DeleteWhere(const std::function<bool(const TVTNode&)>& doomed);
+    void Clear();
+    // Moves the node to be the last child of the new parent (not into its own subtree).
+    bool MoveNode(TVTNode* node, TVTNode* newParent);
+
+    std::size_t NodeCount() const { return nodeCount_; }
+
+    // ---- Focus and selection ----
+    TVTNode* Focused() const { return focused_; }
+    void SetFocused(TVTNode* node) { focused_ = node; }
+    void SetSelected(TVTNode* node, bool selected);
+    void ClearSelection();
+    std::size_t SelectedCount() const { return selected_.size(); }
+    const std::unordered_set<TVTNode*>& SelectedNodes() const { return selected_; }
+
+    // ---- Expansion ----
+    void SetExpanded(TVTNode* node, bool expanded);
+    void FullExpand(TVTNode* node);   // the node and all below it; null: the whole tree
+    void FullCollapse(TVTNode* node); // likewise
+
+    // ---- Header ----
+    std::vector<TVTHeaderColumn>& Columns() { return columns_; }
+    const std::vector<TVTHeaderColumn>& Columns() const { return columns_; }
+    int SortColumn() const { return sortColumn_; }
+    void SetSortColumn(int column) { sortColumn_ = column; }
+    bool SortAscending() const { return sortAscending_; }
+    void SetSortAscending(bool ascending) { sortAscending_ = ascending; }
+
+    // Sorts the children of every node by a stable merge sort that calls compare(left, right)
+    // with left from the earlier run: ascending takes the left node on a result of 0 or less,
+    // descending on 0 or more.
+    void Sort(const TVTCompare& compare, int column, bool ascending);
+    void SortChildren(TVTNode* parent, const TVTCompare& compare, int column, bool ascending);
+
+    // ---- Updates ----
+    // Changes inside a bracket reach the view once, at its end; every structural change opens a
+    // bracket of its own when none is open.
+    void BeginUpdate();
+    void EndUpdate();
+    bool InUpdate() const { return updateDepth_ > 0; }
+    // The view's hooks: before the outermost bracket opens, when it closes (whether the nodes
+    // changed), when only expansion states changed outside a bracket, and when only rows changed.
+    std::function<void()> OnBeginUpdate;
+    std::function<void(bool structureChanged)> OnEndUpdate;
+    std::function<void()> OnExpansionChanged;
+    std::function<void()> OnRowsChanged;
+    // Called before a node goes away, so the view can drop what it keeps of it.
+    std::function<void(TVTNode*)> OnNodeFreed;
+    void NotifyRowsChanged();
+
+private:
+    class Bracket;
+    void Changed() { pendingChange_ = true; }
+    void ExpansionChanged();
+    void Forget(TVTNode* node);
+    void Renumber(TVTNode* parent, int from);
+
+    TVTNode root_;
+    std::size_t nodeCount_ = 0;
+    TVTNode* focused_ = nullptr;
+    std::unordered_set<TVTNode*> selected_;
+    std::vector<TVTHeaderColumn> columns_;
+    int sortColumn_ = -1;
+    bool sortAscending_ = true;
+    int updateDepth_ = 0;
+    bool pendingChange_ = false;
+};

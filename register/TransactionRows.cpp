@@ -1,0 +1,458 @@
+#include "TransactionRows.h"
+
+#include "Account.h"
+#include "Currency.h"
+#include "DataBase.h"
+#include "EntryIds.h"
+#include "Settingsstorage.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+#include <cmath>
+
+using namespace VTUtils;
+
+namespace {
+
+// Icons of the register's rows.
+enum RowIcon : std::int32_t {
+    kIconExpense = 0,
+    kIconIncome = 1,
+    kIconTransfer = 2,
+    kIconLoans = 3,
+    kIconDescription = 4,
+    kIconSplit = 5,
+    kIconIncomeExpense = 8,
+    kIconOccurrence = 16,
+    kIconDay = 17,
+    kIconAwaiting = 18,
+    kIconScheduled = 19,
+    kIconNoNextDate = 20,
+};
+
+const tavix::TAccount* StoredAccount(TDataBase& db, std::uint64_t id) {
+    const tavix::TBaseEntry* entry = id != 0 ? db.FindEntry(id, tavix::kTableGeneral) : nullptr;
+    return entry != nullptr && entry->header.typeCode == tavix::kTypeAccount
+               ? static_cast<const tavix::TAccount*>(entry)
+               : nullptr;
+}
+
+const tavix::TSplit* StoredSplit(TDataBase& db, std::uint64_t id) {
+    const tavix::TBaseEntry* entry = id != 0 ? db.FindEntry(id, tavix::kTableGeneral) : nullptr;
+    return entry != nullptr && entry->header.typeCode == tavix::kTypeSplit
+               ? static_cast<const tavix::TSplit*>(entry)
+               : nullptr;
+}
+
+std::u16string QuantityText(double value) {
+    return GetSettings()->FormatFloat(value, Settings::ffGeneral, 10, 10);
+}
+
+// As the data base formats amounts: at most five decimals.
+constexpr int kMostDecimals = 5;
+
+} // namespace
+
+std::u16string TTransactionRows::AmountText(double amount, std::uint64_t currencyId, bool withSymbol) {
+    auto found = currencies_.find(currencyId);
+    if (found == currencies_.end()) {
+        TCurrencyLook look;
+        const tavix::TBaseEntry* entry = db_->FindEntry(currencyId, tavix::kTableGeneral);
+        if (entry != nullptr && entry->header.typeCode == tavix::kTypeCurrency) {
+            tavix::TCurrency currency = static_cast<const tavix::TCurrency&>(*entry);
+            currency.GetStrings(*db_);
+            look = {currency.decimals, currency.symbol, currency.symbolAfter != 0};
+        }
+        found = currencies_.emplace(currencyId, std::move(look)).first;
+    }
+    const TCurrencyLook& look = found->second;
+    std::u16string text = GetSettings()->FormatNumber(amount, std::min(look.decimals, kMostDecimals));
+    if (!withSymbol) return text;
+    return look.symbolAfter ? text + look.symbol : look.symbol + text;
+}
+
+std::u16string TTransactionRows::AccountAmountText(double amount, std::uint64_t accountId, bool withSymbol) {
+    return AmountText(amount, db_->GetAccountCurrency(accountId), withSymbol);
+}
+
+const std::u16string& TTransactionRows::DateText(tavix::ADate date) {
+    auto found = dateTexts_.find(date.count);
+    if (found == dateTexts_.end())
+        found = dateTexts_.emplace(date.count, GetSettings()->DateToText(date.count)).first;
+    return found->second;
+}
+
+const std::u16string& TTransactionRows::UpperText(const std::u16string& text) {
+    auto found = upperTexts_.find(text);
+    if (found == upperTexts_.end()) found = upperTexts_.emplace(text, UpperCase(text)).first;
+    return found->second;
+}
+
+TTransactionRows::TTransactionRows() {
+    for (int month = 0; month < 12; ++month)
+        MonthNames[static_cast<std::size_t>(month)] =
+            QLocale().standaloneMonthName(month + 1, QLocale::LongFormat).toStdU16String();
+}
+
+bool TTransactionRows::HasSections() const {
+    return Content.DateRows || Content.IncomeExpenseSections || Content.TransfersSection ||
+           Content.LoansSection;
+}
+
+bool TTransactionRows::ShowRootButtons() const {
+    return !HasSections();
+}
+
+VTRow& TTransactionRows::DateRow(TVTNodeTree& tree, tavix::ADate day) {
+    VTRow& row = FindOrAddRow(tree, tree.Root(),
+                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(day.count)), kRowSection);
+    const QString caption = QString::fromStdU16String(MonthNames[day.Month() % 12]) + QStringLiteral(", ") +
+                            QString::number(day.Day());
+    SetRowIcon(row, TransactionIcons, kIconDay, caption.toStdU16String());
+    row.GroupType = kGroupDate;
+    row.Order = day.count;
+    return row;
+}
+
+VTRow& TTransactionRows::SectionRow(TVTNodeTree& tree, std::uint64_t key, std::int32_t icon,
+                                    const std::u16string& caption, std::int32_t groupType) {
+    VTRow& row = FindOrAddRow(tree, tree.Root(), key, kRowSection);
+    // The Total row has no picture.
+    SetRowIcon(row, key == kKeyTotal ? nullptr : TransactionIcons, icon, caption);
+    if (key == kKeyTotal)
+        for (VTColumn& cell : row.Cells)
+            if (cell.Valid) {
+                cell.Icons.clear();
+                break;
+            }
+    row.GroupType = groupType;
+    row.Order = 0;
+    return row;
+}
+
+void TTransactionRows::AddSectionRows(TVTNodeTree& tree) {
+    if (Content.DateRows && AllDays && DateFrom <= DateTo)
+        for (std::int32_t day = DateFrom.count; day <= DateTo.count; ++day)
+            DateRow(tree, tavix::MakeDate(day));
+    IncomeNode = ExpensesNode = TransfersNode = LoansNode = TotalNode = nullptr;
+    if (!Content.DateRows) {
+        if (Content.IncomeExpenseSections) {
+            IncomeNode = SectionRow(tree, kKeyIncome, kIconIncome, IncomeText, kGroupIncome).Node;
+            ExpensesNode = SectionRow(tree, kKeyExpenses, kIconExpense, ExpensesText, kGroupExpenses).Node;
+        } else if (Content.TransfersSection || Content.LoansSection) {
+            IncomeNode = ExpensesNode =
+                SectionRow(tree, kKeyIncome, kIconIncomeExpense, IncomeExpenseText, kGroupNone).Node;
+        }
+        if (Content.TransfersSection)
+            TransfersNode =
+                SectionRow(tree, kKeyTransfers, kIconTransfer, TransfersText, kGroupTransfers).Node;
+        if (Content.LoansSection)
+            LoansNode = SectionRow(tree, kKeyLoans, kIconLoans, LoansText, kGroupLoans).Node;
+    }
+    if (Content.TotalRow) TotalNode = SectionRow(tree, kKeyTotal, 0, TotalText, kGroupTotal).Node;
+}
+
+TVTNode* TTransactionRows::EntryParent(TVTNodeTree& tree, const tavix::TTransaction& entry) {
+    const bool confirmed = entry.status != tavix::kTransactionUncleared;
+    if (Content.DateRows) {
+        if (entry.date > Today || confirmed) {
+            VTRow& row = DateRow(tree, entry.date);
+            // Each entry of the day refreshes it: the row ends with the last entry's balance.
+            row.SetCellAmount(kColBalance, entry.runningBalance);
+            row.SetCellText(kColBalance, AmountText(entry.runningBalance, DisplayCurrencyId, true));
+            return row.Node;
+        }
+        VTRow& row = FindOrAddRow(tree, tree.Root(), kKeyAwaitingApproval, kRowSection);
+        SetRowIcon(row, TransactionIcons, kIconAwaiting, AwaitingApprovalText);
+        row.GroupType = kGroupNone;
+        row.Order = 0;
+        return row.Node;
+    }
+    TVTNode* parent = nullptr;
+    if (entry.IsTransfer())
+        parent = TransfersNode != nullptr ? TransfersNode : (entry.netAmount < 0 ? ExpensesNode : IncomeNode);
+    else if (entry.loanId != 0 && LoansNode != nullptr)
+        parent = LoansNode;
+    else if (entry.sourceAccount != 0 && ExpensesNode != nullptr)
+        parent = ExpensesNode;
+    else if (entry.targetAccount != 0 && IncomeNode != nullptr)
+        parent = IncomeNode;
+    return parent != nullptr ? parent : tree.Root();
+}
+
+void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction& entry) {
+    const bool confirmed = entry.status != tavix::kTransactionUncleared;
+    TVTNode* parent = EntryParent(tree, entry);
+
+    if (Grouping.BySplit) {
+        if (entry.splitId != 0) {
+            tavix::TSplit split;
+            if (const tavix::TSplit* stored = StoredSplit(*db_, entry.splitId)) {
+                split.date = stored->date;
+                split.status = stored->status;
+                split.description = db_->GetText(stored->descriptionId);
+                split.comment = db_->GetText(stored->commentId);
+            } else {
+                split.status = tavix::kTransactionUncleared;
+            }
+            VTRow& row = FindOrAddRow(tree, parent, entry.splitId, kRowSplit);
+            const bool splitConfirmed = split.status != tavix::kTransactionUncleared;
+            if (CheckBoxes)
+                row.Node->Check = splitConfirmed ? TVTCheckState::Checked : TVTCheckState::Unchecked;
+            SetRowIcon(row, TransactionIcons, kIconSplit, SplitText);
+            if (!split.description.empty()) row.SetCellText(kColName, split.description);
+            row.SetCellText(kColComment, split.comment);
+            row.SetCellText(kColDate, DateText(split.date));
+            row.SetCellDate(kColDate, split.date.count);
+            if (splitConfirmed || split.date > Today) {
+                row.SetCellAmount(kColBalance, entry.runningBalance);
+                row.SetCellText(kColBalance, AmountText(entry.runningBalance, DisplayCurrencyId, false));
+            }
+            parent = row.Node;
+        }
+    } else {
+        const std::pair<bool, std::uint64_t> references[] = {
+            {Grouping.ByCategory, entry.category},
+            {Grouping.ByFamilyMember, entry.familyMember},
+            {Grouping.ByPayee, entry.payee},
+            {Grouping.ByProject, entry.project},
+        };
+        for (std::size_t i = 0; i < 4; ++i)
+            if (references[i].first && references[i].second != 0)
+                parent = AddCategoryGroupNode(tree, parent, db_, references[i].second, CategoryIcons,
+                                              kGroupCategory + static_cast<std::int32_t>(i));
+    }
+
+    const std::u16string upper = entry.description.empty() ? std::u16string() : UpperText(entry.description);
+    if (Grouping.ByDescription && !entry.description.empty()) {
+        if (VTRow* found = FindChildByText(tree, parent, upper)) {
+            if (found->Kind == kRowValueGroup) {
+                parent = found->Node;
+            } else if (found->Kind == kRowEntry) {
+                TVTNode* entryNode = found->Node;
+                VTRow& group = FindOrAddRow(tree, parent, tavix::NewEntryId(), kRowValueGroup);
+                SetRowIcon(group, TransactionIcons, kIconDescription, u"");
+                group.SetCellText(kColName, entry.description);
+                group.MatchText = upper;
+                tree.MoveNode(entryNode, group.Node);
+                parent = group.Node;
+            }
+        }
+    }
+
+    VTRow& row = FindOrAddRow(tree, parent, entry.header.id, kRowEntry);
+    if (CheckBoxes && !(entry.splitId != 0 && Grouping.BySplit))
+        row.Node->Check = confirmed ? TVTCheckState::Checked : TVTCheckState::Unchecked;
+    else
+        row.Node->Check = TVTCheckState::None;
+    row.MatchText = upper;
+    row.OwnerFlag = entry.isOccurrence != 0;
+    row.OwnerId = entry.isOccurrence != 0 ? entry.scheduleId : 0;
+    row.Order = entry.date.count;
+    if (ScheduledMode) {
+        row.Excluded = false;
+        row.Dimmed = false;
+    } else {
+        row.Excluded = !confirmed && !(entry.date > Today);
+        row.Dimmed = entry.isOccurrence != 0 || row.Excluded || entry.date > Today;
+    }
+    SetRowIcon(row, TransactionIcons,
+               entry.IsTransfer() ? kIconTransfer : (entry.sourceAccount == 0 ? kIconIncome : kIconExpense),
+               u"");
+    FillEntryCells(row, entry, confirmed);
+    if (!SearchText.empty()) row.Present = RowMatchesText(row, SearchText);
+}
+
+void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& entry, bool confirmed) {
+    TDataBase& db = *db_;
+    row.SetCellText(kColName, entry.description);
+    row.SetCellText(kColComment, entry.comment);
+    if (ScheduledMode) {
+        if (entry.date.count > 0) row.SetCellText(kColDate, DateText(entry.date));
+        row.SetCellIcon(kColDate, TransactionIcons, entry.date.count <= 0 ? kIconNoNextDate : kIconScheduled);
+    } else {
+        row.SetCellText(kColDate, DateText(entry.date));
+        if (entry.isOccurrence != 0) row.SetCellIcon(kColDate, TransactionIcons, kIconOccurrence);
+    }
+    row.SetCellDate(kColDate, entry.date.count);
+
+    const bool transfer = entry.IsTransfer();
+    if (!transfer && entry.loanId == 0) {
+        if (row.HasCell(kColPrice)) {
+            const double price = entry.GetPrice();
+            row.SetCellAmount(kColPrice, price);
+            row.SetCellText(kColPrice, AmountText(price, DisplayCurrencyId, false));
+        }
+        if (row.HasCell(kColQuantity)) {
+            row.SetCellAmount(kColQuantity, entry.GetQuantity());
+            row.SetCellText(kColQuantity, QuantityText(entry.GetQuantity()));
+        }
+    }
+    row.Quantity = entry.GetQuantity();
+    row.Amount = entry.netAmount;
+    row.Base = std::fabs(entry.netAmount);
+    row.Debit = 0;
+    row.Credit = 0;
+
+    row.SetCellAmount(kColAmount, entry.netAmount);
+    if (row.HasCell(kColAmount)) {
+        row.SetCellText(kColAmount, AmountText(entry.netAmount, DisplayCurrencyId, false));
+        if (transfer) {
+            std::u16string upper;
+            if (AccountIds.contains(entry.targetAccount))
+                upper = u"-" + AccountAmountText(entry.amountOut, entry.sourceAccount, true);
+            if (AccountIds.contains(entry.sourceAccount)) {
+                if (!upper.empty()) upper += u" / ";
+                upper += u"+" + AccountAmountText(entry.amountIn, entry.targetAccount, true);
+            }
+            row.SetCellSubTexts(kColAmount, upper, u"");
+        }
+    }
+    if (confirmed || entry.date > Today) {
+        row.SetCellAmount(kColBalance, entry.runningBalance);
+        if (row.HasCell(kColBalance))
+            row.SetCellText(kColBalance, AmountText(entry.runningBalance, DisplayCurrencyId, false));
+    }
+    const auto enteredText = [&](double accountAmount, std::uint64_t account) {
+        if (entry.secondCurrency == 0) return AccountAmountText(accountAmount, account, true);
+        return AmountText(entry.secondAmount, entry.secondCurrency, true);
+    };
+    if (row.HasCell(kColDebit) && AccountIds.contains(entry.sourceAccount)) {
+        row.Debit =
+            entry.amountOut *
+            static_cast<double>(db.GetExRate(db.GetAccountCurrency(entry.sourceAccount), DisplayCurrencyId));
+        row.SetCellAmount(kColDebit, row.Debit);
+        row.SetCellText(kColDebit, enteredText(entry.amountOut, entry.sourceAccount));
+    }
+    if (row.HasCell(kColCredit) && AccountIds.contains(entry.targetAccount)) {
+        row.Credit =
+            entry.amountIn *
+            static_cast<double>(db.GetExRate(db.GetAccountCurrency(entry.targetAccount), DisplayCurrencyId));
+        row.SetCellAmount(kColCredit, row.Credit);
+        row.SetCellText(kColCredit, enteredText(entry.amountIn, entry.targetAccount));
+    }
+    if (row.HasCell(kColWithdrawAccount) || row.HasCell(kColAccount) || row.HasCell(kColTargetAccount)) {
+        std::u16string withdrawName;
+        if (row.HasCell(kColWithdrawAccount) || row.HasCell(kColAccount)) {
+            if (const tavix::TAccount* account = StoredAccount(db, entry.sourceAccount)) {
+                withdrawName = db.GetText(account->nameTextId);
+                row.SetCellIcon(kColWithdrawAccount, CategoryIcons,
+                                static_cast<std::uint32_t>(account->icon));
+                row.SetCellText(kColWithdrawAccount, withdrawName);
+                row.SetCellText(kColAccount, withdrawName);
+            }
+        }
+        if (row.HasCell(kColTargetAccount) || row.HasCell(kColAccount)) {
+            if (const tavix::TAccount* account = StoredAccount(db, entry.targetAccount)) {
+                const std::u16string name = db.GetText(account->nameTextId);
+                row.SetCellIcon(kColTargetAccount, CategoryIcons, static_cast<std::uint32_t>(account->icon));
+                row.SetCellText(kColTargetAccount, name);
+                row.SetCellText(kColAccount, withdrawName.empty() ? name : withdrawName + u" > " + name);
+            }
+        }
+    }
+    if (entry.category != 0 && row.HasCell(kColCategory)) {
+        const auto& [icon, name] = GetCachedCategory(db_, entry.category, categoryCache_);
+        row.SetCellText(kColCategory, name);
+        row.SetCellIcon(kColCategory, CategoryIcons, icon);
+    }
+    if (entry.familyMember != 0 && row.HasCell(kColFamilyMember)) {
+        const auto& [icon, name] = GetCachedCategory(db_, entry.familyMember, familyMemberCache_);
+        row.SetCellText(kColFamilyMember, name);
+        row.SetCellIcon(kColFamilyMember, CategoryIcons, icon);
+    }
+}
+
+void TTransactionRows::FillTotalRow(TVTNodeTree& tree) {
+    if (TotalNode == nullptr) return;
+    double amount = 0, quantity = 0, debit = 0, credit = 0;
+    for (const auto& child : tree.Root()->Children) {
+        const VTRow& row = child->Row;
+        if (!row.Present || row.Excluded || child.get() == TotalNode) continue;
+        amount += row.Amount;
+        quantity += row.Quantity;
+        debit += row.Debit;
+        credit += row.Credit;
+    }
+    VTRow& total = TotalNode->Row;
+    total.SetCellAmount(kColAmount, amount);
+    total.SetCellText(kColAmount, AmountText(amount, DisplayCurrencyId, true));
+    total.SetCellAmount(kColQuantity, quantity);
+    total.SetCellText(kColQuantity, QuantityText(quantity));
+    total.SetCellAmount(kColDebit, debit);
+    total.SetCellText(kColDebit, AmountText(debit, DisplayCurrencyId, true));
+    total.SetCellAmount(kColCredit, credit);
+    total.SetCellText(kColCredit, AmountText(credit, DisplayCurrencyId, true));
+}
+
+void TTransactionRows::FillDayBalances(TVTNodeTree& tree) {
+    tavix::TDayBalances balances;
+    if (Content.DateRows) {
+        tavix::TBalancesRequest request;
+        request.accounts = AccountIds;
+        request.useAccounts = 1;
+        request.displayCurrency = &DisplayCurrencyId;
+        request.periodStart = DateFrom;
+        request.periodEnd = DateTo;
+        request.result = &balances;
+        db_->ComputeBalances(request);
+    }
+    for (const auto& child : tree.Root()->Children) {
+        VTRow& row = child->Row;
+        if (Content.DateRows && row.GroupType == kGroupDate) {
+            if (child->Children.empty()) {
+                const auto found = balances.find(row.Order);
+                const double balance = found != balances.end() ? found->second.balance : 0.0;
+                row.SetCellAmount(kColBalance, balance);
+                row.SetCellText(kColBalance, AmountText(balance, DisplayCurrencyId, true));
+                row.Dimmed = true;
+            } else {
+                row.Dimmed = false;
+            }
+        }
+        if (!child->Children.empty()) child->Expanded = true;
+    }
+}
+
+void TTransactionRows::SortTree(TVTNodeTree& tree) const {
+    const bool datesAscending = DatesAscending;
+    tree.Sort(
+        [datesAscending, &tree](const TVTNode& left, const TVTNode& right, int column) {
+            return CompareRows(&left.Row, &right.Row, column, tree.SortAscending(), datesAscending);
+        },
+        tree.SortColumn(), tree.SortAscending());
+}
+
+void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
+                                   const std::vector<tavix::TTransaction>& entries) {
+    db_ = &db;
+    Today = tavix::ADate::Today();
+    categoryCache_.clear();
+    familyMemberCache_.clear();
+    // Currencies and formats may have changed since the last rebuild.
+    currencies_.clear();
+    dateTexts_.clear();
+    if (upperTexts_.size() > 100000) upperTexts_.clear();
+    tree.BeginUpdate();
+    ClearRowMarks(tree, tree.Root());
+    AddSectionRows(tree);
+    for (const tavix::TTransaction& entry : entries)
+        if (Content.FutureEntries || !(entry.date > Today)) AddEntryRow(tree, entry);
+    // Sections and days that lost every entry count nothing: the Total must not add stale sums.
+    for (const auto& child : tree.Root()->Children) {
+        VTRow& row = child->Row;
+        if (row.Kind == kRowSection && child->Children.empty() && child.get() != TotalNode) {
+            row.Amount = row.Base = row.Quantity = row.Debit = row.Credit = 0;
+            row.Count = 0;
+        }
+    }
+    SumTransactionGroupTotals(tree, tree.Root(), DisplayCurrencyId, &db);
+    FillTotalRow(tree);
+    DeleteUnmarkedRows(tree, tree.Root());
+    SortTree(tree);
+    if (HasSections()) FillDayBalances(tree);
+    SetStripeFlags(tree, tree.Root(), true);
+    tree.EndUpdate();
+}

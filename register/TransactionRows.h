@@ -1,0 +1,143 @@
+#pragma once
+
+// The register's rows, built without any widget: the fixed section, date and Total rows, the
+// entry rows with their split, reference and description groups, the group sums, the sort and
+// the balances of days without entries. The register frame owns one and hands it its tree.
+
+#include "Transactionstreeutils.h"
+
+#include "ADate.h"
+#include "Transaction.h"
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ImageList;
+class TDataBase;
+
+// Column tags of the register.
+enum RegisterColumn : int {
+    kColName = 0,
+    kColComment = 1,
+    kColDate = 2,
+    kColAmount = 3,
+    kColCategory = 4,
+    kColFamilyMember = 5,
+    kColPrice = 6,
+    kColQuantity = 7,
+    kColAccount = 8,
+    kColWithdrawAccount = 9,
+    kColTargetAccount = 10,
+    kColDebit = 11,
+    kColCredit = 12,
+    kColBalance = 13,
+    kColShare = 14,
+};
+
+// Keys of the register's fixed rows.
+enum RegisterSectionKey : std::uint64_t {
+    kKeyAwaitingApproval = 0,
+    kKeyIncome = 1,
+    kKeyExpenses = 2,
+    kKeyTransfers = 3,
+    kKeyLoans = 4,
+    kKeyTotal = 5,
+};
+
+struct TRegisterContent {
+    bool DateRows = false;
+    bool IncomeExpenseSections = false;
+    bool TransfersSection = false;
+    bool LoansSection = false;
+    bool TotalRow = false;
+    bool FutureEntries = false;
+};
+
+struct TRegisterGrouping {
+    bool ByCategory = false;
+    bool ByFamilyMember = false;
+    bool ByPayee = false;
+    bool ByProject = false;
+    bool BySplit = false;
+    bool ByDescription = false;
+};
+
+class TTransactionRows {
+public:
+    TTransactionRows();
+
+    // Rebuilds every row of the tree from a query's result (in the query's order).
+    void RebuildTree(TVTNodeTree& tree, TDataBase& db, const std::vector<tavix::TTransaction>& entries);
+    void AddSectionRows(TVTNodeTree& tree);
+    void AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction& entry);
+
+    // The order of a header click or a rebuild: the tree's sort column and direction.
+    void SortTree(TVTNodeTree& tree) const;
+    // True when top-level rows show expand buttons: no sections at all.
+    bool ShowRootButtons() const;
+    bool HasSections() const;
+
+    // ---- Options and state, set by the frame ----
+    TRegisterContent Content;
+    TRegisterGrouping Grouping;
+    bool AllDays = false;
+    bool CheckBoxes = false;
+    bool DatesAscending = false;
+    bool ScheduledMode = false;
+    std::set<std::uint64_t> AccountIds;
+    std::uint64_t DisplayCurrencyId = 0;
+    tavix::ADate DateFrom;
+    tavix::ADate DateTo;
+    tavix::ADate Today;
+    std::u16string SearchText; // upper-cased
+    const ImageList* CategoryIcons = nullptr;
+    const ImageList* TransactionIcons = nullptr;
+
+    std::array<std::u16string, 12> MonthNames;
+    std::u16string IncomeExpenseText = u"Income and expenses";
+    std::u16string IncomeText = u"Income";
+    std::u16string ExpensesText = u"Expenses";
+    std::u16string TransfersText = u"Transfers";
+    std::u16string LoansText = u"Loans";
+    std::u16string TotalText = u"Total";
+    std::u16string SplitText = u"Split";
+    std::u16string AwaitingApprovalText = u"Awaiting approval";
+
+    // The section rows of the current rebuild, or null.
+    TVTNode* IncomeNode = nullptr;
+    TVTNode* ExpensesNode = nullptr;
+    TVTNode* TransfersNode = nullptr;
+    TVTNode* LoansNode = nullptr;
+    TVTNode* TotalNode = nullptr;
+
+private:
+    VTUtils::VTRow& DateRow(TVTNodeTree& tree, tavix::ADate day);
+    VTUtils::VTRow& SectionRow(TVTNodeTree& tree, std::uint64_t key, std::int32_t icon,
+                               const std::u16string& caption, std::int32_t groupType);
+    TVTNode* EntryParent(TVTNodeTree& tree, const tavix::TTransaction& entry);
+    void FillEntryCells(VTUtils::VTRow& row, const tavix::TTransaction& entry, bool confirmed);
+    void FillTotalRow(TVTNodeTree& tree);
+    void FillDayBalances(TVTNodeTree& tree);
+
+    // Texts made once per rebuild: many entries share a currency, a day or a description.
+    std::u16string AmountText(double amount, std::uint64_t currencyId, bool withSymbol);
+    std::u16string AccountAmountText(double amount, std::uint64_t accountId, bool withSymbol);
+    const std::u16string& DateText(tavix::ADate date);
+    const std::u16string& UpperText(const std::u16string& text);
+    struct TCurrencyLook {
+        int decimals = 2;
+        std::u16string symbol;
+        bool symbolAfter = false;
+    };
+
+    TDataBase* db_ = nullptr;
+    std::unordered_map<std::uint64_t, TCurrencyLook> currencies_;
+    std::unordered_map<std::int32_t, std::u16string> dateTexts_;
+    std::unordered_map<std::u16string, std::u16string> upperTexts_;
+    VTUtils::TCategoryCache categoryCache_;
+    VTUtils::TCategoryCache familyMemberCache_;
+};

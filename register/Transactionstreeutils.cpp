@@ -1,0 +1,429 @@
+#include "Transactionstreeutils.h"
+
+#include "DataBase.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace VTUtils {
+
+namespace {
+
+VTColumn DefaultCell(bool valid, int tag, bool rightAligned) {
+    VTColumn cell;
+    cell.Valid = valid;
+    cell.Tag = tag;
+    cell.RightAligned = rightAligned;
+    return cell;
+}
+
+void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {
+    row.ColumnMap.assign(kColumnMapSize, kNoCell);
+    const auto& columns = tree.Columns();
+    if (columns.empty()) {
+        row.Cells.assign(1, DefaultCell(true, 0, false));
+        row.ColumnMap[0] = 0;
+    } else {
+        row.Cells.resize(columns.size());
+    }
+    row.Present = true;
+    row.Kind = kind;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const TVTHeaderColumn& column = columns[i];
+        row.Cells[i] = DefaultCell(column.Visible, column.Tag, column.RightAligned);
+        // With two visible columns of one tag, the later one wins.
+        if (column.Visible && column.Tag >= 0 && column.Tag < kColumnMapSize)
+            row.ColumnMap[static_cast<std::size_t>(column.Tag)] = static_cast<std::uint32_t>(i);
+    }
+}
+
+const tavix::TCategory* StoredCategory(TDataBase* db, std::uint64_t id) {
+    if (db == nullptr || id == 0) return nullptr;
+    const tavix::TBaseEntry* entry = db->FindEntry(id, tavix::kTableGeneral);
+    if (entry == nullptr || entry->header.typeCode != tavix::kTypeCategory) return nullptr;
+    return static_cast<const tavix::TCategory*>(entry);
+}
+
+// A parent chain longer than this is a loop left by a merge; the walk stops there.
+constexpr int kMaxGroupDepth = 64;
+
+TVTNode* AddCategoryGroupNodeAt(TVTNodeTree& tree, TVTNode* parent, TDataBase* db, std::uint64_t categoryId,
+                                const ImageList* images, std::int32_t groupType, int depth) {
+    const tavix::TCategory* category = StoredCategory(db, categoryId);
+    if (category == nullptr || depth > kMaxGroupDepth) return parent;
+    const std::uint64_t parentId = category->parentId;
+    const std::uint64_t nameId = category->nameTextId;
+    const std::uint64_t commentId = category->commentTextId;
+    const std::int32_t icon = category->icon;
+    if (parentId != 0 && parentId != categoryId)
+        parent = AddCategoryGroupNodeAt(tree, parent, db, parentId, images, groupType, depth + 1);
+    bool filled = false;
+    VTRow& row = FindOrAddRow(tree, parent, categoryId, kRowGroup, &filled);
+    row.GroupType = groupType;
+    if (!filled) {
+        row.SetCellText(1, db->GetText(commentId));
+        SetRowIcon(row, images, icon, db->GetText(nameId));
+    }
+    return row.Node;
+}
+
+std::u16string FormatQuantity(double value) {
+    return GetSettings()->FormatFloat(value, Settings::ffGeneral, 10, 10);
+}
+
+} // namespace
+
+// ---- Rows and cells ----
+
+VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::int32_t kind, bool* filled) {
+    if (parent == nullptr) parent = tree.Root();
+    TVTNode* node = tree.FindChildByKey(parent, key);
+    if (filled != nullptr) *filled = node != nullptr;
+    if (node == nullptr) {
+        node = tree.AddChild(parent, key);
+        node->Row.Present = false;
+    }
+    VTRow& row = node->Row;
+    if (row.Present && filled != nullptr) return row;
+    if (filled != nullptr) *filled = false;
+    FillRow(tree, row, kind);
+    return row;
+}
+
+void ClearRowMarks(TVTNodeTree& tree, TVTNode* node) {
+    if (node == nullptr) return;
+    std::vector<TVTNode*> pending{node};
+    while (!pending.empty()) {
+        TVTNode* current = pending.back();
+        pending.pop_back();
+        if (current != tree.Root()) current->Row.Present = false;
+        for (const auto& child : current->Children)
+            pending.push_back(child.get());
+    }
+}
+
+void DeleteUnmarkedRows(TVTNodeTree& tree, TVTNode* node) {
+    if (node == nullptr) return;
+    if (node->Parent != nullptr && !node->Row.Present) {
+        tree.DeleteNode(node);
+        return;
+    }
+    // One pass over the tree; a deleted node takes its subtree along, marked rows included.
+    tree.DeleteWhere([&tree, node](const TVTNode& candidate) {
+        if (candidate.Row.Present) return false;
+        if (node == tree.Root()) return true;
+        for (const TVTNode* up = candidate.Parent; up != nullptr; up = up->Parent)
+            if (up == node) return true;
+        return false;
+    });
+}
+
+void SetStripeFlags(TVTNodeTree& tree, TVTNode* node, bool start) {
+    if (node == nullptr) node = tree.Root();
+    bool stripe = start;
+    for (const auto& child : node->Children) {
+        stripe = !stripe;
+        child->Row.Stripe = stripe;
+        if (!child->Children.empty()) SetStripeFlags(tree, child.get(), stripe);
+    }
+}
+
+VTRow* FindChildByText(TVTNodeTree&, TVTNode* parent, const std::u16string& text) {
+    if (parent == nullptr) return nullptr;
+    for (const auto& child : parent->Children)
+        if (child->Row.Present && child->Row.MatchText == text) return &child->Row;
+    return nullptr;
+}
+
+void CollectSelectedNodes(TVTNode* node, std::vector<TVTNode*>& out) {
+    if (node == nullptr) return;
+    if (node->Selected) out.push_back(node);
+    for (const auto& child : node->Children)
+        CollectSelectedNodes(child.get(), out);
+}
+
+bool IsValueRow(const VTRow& row) {
+    return row.Kind == kRowValueGroup || row.Kind == kRowSplit || row.Kind == kRowEntry;
+}
+
+std::u16string UpperCase(const std::u16string& text) {
+    return QLocale().toUpper(QString::fromStdU16String(text)).toStdU16String();
+}
+
+bool RowMatchesText(const VTRow& row, const std::u16string& upperText) {
+    if (upperText.empty()) return false;
+    for (const VTColumn& cell : row.Cells)
+        if (cell.Valid && !cell.Text.empty() && UpperCase(cell.Text).find(upperText) != std::u16string::npos)
+            return true;
+    return false;
+}
+
+void SetRowIcon(VTRow& row, const ImageList* images, std::int32_t index, const std::u16string& text) {
+    for (VTColumn& cell : row.Cells) {
+        if (!cell.Valid) continue;
+        cell.Images = images;
+        cell.Icons.push_back(static_cast<std::uint32_t>(index));
+        cell.Text = text;
+        return;
+    }
+}
+
+// ---- Group rows ----
+
+TVTNode* AddCategoryGroupNode(TVTNodeTree& tree, TVTNode* parent, TDataBase* db, std::uint64_t categoryId,
+                              const ImageList* images, std::int32_t groupType) {
+    if (parent == nullptr) parent = tree.Root();
+    return AddCategoryGroupNodeAt(tree, parent, db, categoryId, images, groupType, 0);
+}
+
+const std::pair<std::uint32_t, std::u16string>& GetCachedCategory(TDataBase* db, std::uint64_t categoryId,
+                                                                  TCategoryCache& cache) {
+    const auto found = cache.find(categoryId);
+    if (found != cache.end()) return found->second;
+    std::pair<std::uint32_t, std::u16string> value{0, std::u16string()};
+    if (const tavix::TCategory* category = StoredCategory(db, categoryId))
+        value = {static_cast<std::uint32_t>(category->icon), db->GetText(category->nameTextId)};
+    return cache.emplace(categoryId, std::move(value)).first->second;
+}
+
+void SumTransactionGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
+    if (node == nullptr || node->Children.empty() || db == nullptr) return;
+    const bool hasRow = node != tree.Root();
+    VTRow& row = node->Row;
+    if (hasRow) {
+        row.Amount = row.Base = row.Quantity = row.Debit = row.Credit = 0;
+        row.Count = 0;
+    }
+    for (const auto& childNode : node->Children) {
+        SumTransactionGroupTotals(tree, childNode.get(), currencyId, db);
+        const VTRow& child = childNode->Row;
+        if (!hasRow || !child.Present) continue;
+        ++row.Count;
+        if (child.Excluded) continue;
+        row.Base += std::fabs(child.Amount);
+        row.Amount += child.Amount;
+        row.Quantity += child.Quantity;
+        row.Debit += child.Debit;
+        row.Credit += child.Credit;
+    }
+    if (!hasRow) return;
+    if (row.Count == 0 && (row.Kind == kRowGroup || row.Kind == kRowValueGroup || row.Kind == kRowSplit)) {
+        row.Present = false;
+    } else {
+        if (row.HasCell(3)) {
+            row.SetCellAmount(3, row.Amount);
+            row.SetCellText(3, db->FormatAmount(row.Amount, currencyId, false));
+        }
+        if (row.HasCell(7)) {
+            row.SetCellAmount(7, row.Quantity);
+            row.SetCellText(7, FormatQuantity(row.Quantity));
+        }
+        if (row.HasCell(11)) {
+            row.SetCellAmount(11, row.Debit);
+            if (row.Debit != 0) row.SetCellText(11, db->FormatAmount(row.Debit, currencyId, true));
+        }
+        if (row.HasCell(12)) {
+            row.SetCellAmount(12, row.Credit);
+            if (row.Credit != 0) row.SetCellText(12, db->FormatAmount(row.Credit, currencyId, true));
+        }
+    }
+    for (const auto& childNode : node->Children) {
+        VTRow& child = childNode->Row;
+        int share = 0;
+        if (row.Base > 0 && !child.Excluded) {
+            const double percent = child.Base / row.Base * 100.0 + 0.5;
+            share = static_cast<int>(std::clamp(std::trunc(percent), 0.0, 100.0));
+        }
+        if (child.HasCell(14)) {
+            child.SetCellDate(14, share);
+            child.SetCellText(14, QString::number(share).toStdU16String() + u"%");
+        }
+    }
+}
+
+namespace {
+
+// Steps 1 to 4 shared by the budget and loan sums; false when the row has no cells to fill.
+bool SumPlanGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db,
+                  void (*recurse)(TVTNodeTree&, TVTNode*, std::uint64_t, TDataBase*)) {
+    if (node == nullptr || node->Children.empty() || db == nullptr) return false;
+    const bool hasRow = node != tree.Root();
+    VTRow& row = node->Row;
+    if (hasRow) {
+        row.Amount = row.Base = row.Remainder = 0;
+        row.Count = 0;
+    }
+    for (const auto& childNode : node->Children) {
+        VTRow& child = childNode->Row;
+        if (hasRow) child.RedOverflow = row.RedOverflow;
+        recurse(tree, childNode.get(), currencyId, db);
+        if (!hasRow || !child.Present) continue;
+        ++row.Count;
+        row.Base += child.Base;
+        row.Amount += child.Amount;
+        row.Remainder += child.Remainder;
+    }
+    if (!hasRow) return false;
+    if (row.Count == 0 && (row.Kind == kRowGroup || row.Kind == kRowValueGroup || row.Kind == kRowSplit)) {
+        row.Present = false;
+        return false;
+    }
+    return true;
+}
+
+void SetAmountCell(VTRow& row, int tag, double value, std::uint64_t currencyId, TDataBase* db) {
+    if (!row.HasCell(tag)) return;
+    row.SetCellAmount(tag, value);
+    row.SetCellText(tag, db->FormatAmount(value, currencyId, true));
+}
+
+} // namespace
+
+void SumBudgetGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
+    if (!SumPlanGroup(tree, node, currencyId, db, &SumBudgetGroupTotals)) return;
+    VTRow& row = node->Row;
+    SetAmountCell(row, 3, row.Base, currencyId, db);
+    SetAmountCell(row, 4, row.Amount, currencyId, db);
+    SetAmountCell(row, 5, row.Remainder, currencyId, db);
+    row.SetCellProgress(6, row.Base != 0 ? row.Amount / row.Base : 0.0, row.RedOverflow);
+}
+
+void SumLoanGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
+    if (!SumPlanGroup(tree, node, currencyId, db, &SumLoanGroupTotals)) return;
+    VTRow& row = node->Row;
+    SetAmountCell(row, 2, row.Base, currencyId, db);
+    SetAmountCell(row, 3, row.Amount, currencyId, db);
+    SetAmountCell(row, 4, row.Remainder, currencyId, db);
+    row.SetCellProgress(5, std::fabs(row.Base) > 0 ? std::fabs(row.Amount / row.Base) : 0.0, row.Amount < 0);
+}
+
+void SumEventGroupCounts(TVTNodeTree& tree, TVTNode* node) {
+    if (node == nullptr || node->Children.empty()) return;
+    const bool hasRow = node != tree.Root();
+    VTRow& row = node->Row;
+    if (hasRow) {
+        row.TaskCount = row.DoneCount = 0;
+        row.Count = 0;
+    }
+    for (const auto& childNode : node->Children) {
+        VTRow& child = childNode->Row;
+        if (hasRow) child.RedOverflow = row.RedOverflow;
+        SumEventGroupCounts(tree, childNode.get());
+        if (!hasRow || !child.Present) continue;
+        ++row.Count;
+        row.TaskCount += child.TaskCount;
+        row.DoneCount += child.DoneCount;
+    }
+    if (!hasRow || row.GroupType == kGroupNone || row.GroupType == kGroupDate) return;
+    if (row.Count == 0 && (row.Kind == kRowGroup || row.Kind == kRowValueGroup || row.Kind == kRowSplit)) {
+        row.Present = false;
+        return;
+    }
+    if (row.TaskCount > 0)
+        row.SetCellProgress(3, static_cast<double>(row.DoneCount) / row.TaskCount, row.RedOverflow);
+}
+
+// ---- Header, order and expansion ----
+
+void SetupHeaderColumns(TVTNodeTree& tree, const std::vector<Settings::TColumn>& columns,
+                        std::int32_t sortTag) {
+    auto& header = tree.Columns();
+    header.clear();
+    int sortColumn = 0;
+    std::vector<const Settings::TColumn*> hidden;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Settings::TColumn& column = columns[i];
+        if (!column.Visible || column.ForcedHidden) {
+            hidden.push_back(&column);
+            continue;
+        }
+        if (static_cast<std::int32_t>(column.Tag) == sortTag) sortColumn = static_cast<int>(header.size());
+        header.push_back({static_cast<int>(column.Tag), column.Width, i == 0 ? 150 : 24, true,
+                          column.RightAligned, true, 0});
+    }
+    for (const Settings::TColumn* column : hidden)
+        header.push_back(
+            {static_cast<int>(column->Tag), column->Width, 24, true, column->RightAligned, false, 0});
+    tree.SetSortColumn(sortColumn);
+    for (std::size_t i = 0; i < header.size(); ++i)
+        header[i].Position = static_cast<int>(i);
+}
+
+int CompareRows(const VTRow* left, const VTRow* right, int column, bool ascending, bool datesAscending) {
+    if (left == nullptr || right == nullptr) return 0;
+    const VTRow& l = *left;
+    const VTRow& r = *right;
+    // A and B turn the fixed orders into results that the sort's direction does not reverse.
+    const int a = ascending ? -1 : 1;
+    const int b = -a;
+    if (l.Kind == kRowSection || r.Kind == kRowSection) {
+        if (l.GroupType == kGroupDate && r.GroupType == kGroupDate) {
+            if (datesAscending) return r.Order > l.Order ? a : b;
+            return r.Order > l.Order ? b : a;
+        }
+        if (l.GroupType == kGroupByKey && r.GroupType == kGroupByKey) return r.Key > l.Key ? a : b;
+        return static_cast<std::uint32_t>(r.GroupType) > static_cast<std::uint32_t>(l.GroupType) ? a : b;
+    }
+    const bool leftValue = IsValueRow(l);
+    const bool rightValue = IsValueRow(r);
+    if (leftValue != rightValue) return rightValue ? a : b;
+    if (column < 0 || (static_cast<std::size_t>(column) >= l.Cells.size() &&
+                       static_cast<std::size_t>(column) >= r.Cells.size()))
+        return 0;
+    if (static_cast<std::size_t>(column) >= l.Cells.size() ||
+        static_cast<std::size_t>(column) >= r.Cells.size())
+        return 0;
+    const VTColumn& c = l.Cells[static_cast<std::size_t>(column)];
+    const VTColumn& d = r.Cells[static_cast<std::size_t>(column)];
+    switch (c.Kind) {
+    case kCellNumber:
+        if (c.Number == d.Number) return r.Key > l.Key ? -1 : 1;
+        return c.Number < d.Number ? -1 : 1;
+    case kCellAmount:
+    case kCellProgress:
+        if (c.Value == d.Value) return 0;
+        return c.Value < d.Value ? -1 : 1;
+    default:
+        break;
+    }
+    if (!c.Text.empty() || !d.Text.empty()) {
+        const int result =
+            QString::localeAwareCompare(QString::fromStdU16String(c.Text), QString::fromStdU16String(d.Text));
+        return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    }
+    if (c.Icons.size() == d.Icons.size()) {
+        for (std::size_t i = 0; i < c.Icons.size(); ++i)
+            if (c.Icons[i] != d.Icons[i]) return c.Icons[i] < d.Icons[i] ? -1 : 1;
+        return 0;
+    }
+    return c.Icons.size() < d.Icons.size() ? -1 : 1;
+}
+
+void ExpandAll(TVTNodeTree& tree) {
+    TVTNode* focused = tree.Focused();
+    if (focused != nullptr && focused->Children.empty()) {
+        tree.BeginUpdate();
+        for (const auto& child : tree.Root()->Children)
+            tree.FullExpand(child.get());
+        tree.EndUpdate();
+        return;
+    }
+    tree.FullExpand(focused);
+}
+
+void CollapseAll(TVTNodeTree& tree) {
+    TVTNode* focused = tree.Focused();
+    const bool wasExpanded = focused != nullptr && focused->Expanded;
+    tree.BeginUpdate();
+    if (focused != nullptr && !focused->Children.empty())
+        tree.FullCollapse(focused);
+    else
+        tree.FullCollapse(nullptr);
+    if (wasExpanded) tree.SetExpanded(focused, true);
+    tree.EndUpdate();
+}
+
+} // namespace VTUtils

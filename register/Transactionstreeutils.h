@@ -1,0 +1,133 @@
+#pragma once
+
+// The list-view kit that every owner-drawn list shares: rows found or added by key and rebuilt in
+// place, group rows of categories with their sums, header columns from a stored layout, the row
+// order of a header click, expansion commands, and the painting and printing of rows.
+
+#include "Settingsstorage.h"
+#include "VTRow.h"
+#include "VirtualNodes.h"
+
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ImageList;
+class QPainter;
+class QPagedPaintDevice;
+class TDataBase;
+
+namespace VTUtils {
+
+// Group types of section and group rows.
+enum GroupType : std::int32_t {
+    kGroupNone = 0,
+    kGroupIncome = 1,
+    kGroupExpenses = 2,
+    kGroupTransfers = 3,
+    kGroupLoans = 4,
+    kGroupCategory = 5,
+    kGroupFamilyMember = 6,
+    kGroupPayee = 7,
+    kGroupProject = 8,
+    kGroupTotal = 10,
+    kGroupDate = 11,
+    kGroupByKey = 12,
+};
+
+// Row kinds.
+enum RowKind : std::int32_t {
+    kRowSection = 0,
+    kRowGroup = 1,
+    kRowValueGroup = 2,
+    kRowSplit = 3,
+    kRowEntry = 4
+};
+
+using TCategoryCache = std::map<std::uint64_t, std::pair<std::uint32_t, std::u16string>>;
+
+// ---- Rows and cells ----
+VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::int32_t kind,
+                    bool* filled = nullptr);
+void ClearRowMarks(TVTNodeTree& tree, TVTNode* node);
+void DeleteUnmarkedRows(TVTNodeTree& tree, TVTNode* node);
+void SetStripeFlags(TVTNodeTree& tree, TVTNode* node, bool start);
+VTRow* FindChildByText(TVTNodeTree& tree, TVTNode* parent, const std::u16string& text);
+void CollectSelectedNodes(TVTNode* node, std::vector<TVTNode*>& out);
+bool IsValueRow(const VTRow& row);
+bool RowMatchesText(const VTRow& row, const std::u16string& upperText);
+void SetRowIcon(VTRow& row, const ImageList* images, std::int32_t index, const std::u16string& text);
+// Upper case by the user's locale.
+std::u16string UpperCase(const std::u16string& text);
+
+// ---- Group rows and sums ----
+TVTNode* AddCategoryGroupNode(TVTNodeTree& tree, TVTNode* parent, TDataBase* db, std::uint64_t categoryId,
+                              const ImageList* images, std::int32_t groupType);
+const std::pair<std::uint32_t, std::u16string>& GetCachedCategory(TDataBase* db, std::uint64_t categoryId,
+                                                                  TCategoryCache& cache);
+void SumTransactionGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);
+void SumBudgetGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);
+void SumLoanGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);
+void SumEventGroupCounts(TVTNodeTree& tree, TVTNode* node);
+
+// ---- Header, order and expansion ----
+void SetupHeaderColumns(TVTNodeTree& tree, const std::vector<Settings::TColumn>& columns,
+                        std::int32_t sortTag);
+int CompareRows(const VTRow* left, const VTRow* right, int column, bool ascending, bool datesAscending);
+void ExpandAll(TVTNodeTree& tree);
+void CollapseAll(TVTNodeTree& tree);
+
+// ---- Painting ----
+// The paint information of one owner-drawn cell.
+struct TPaintInfo {
+    QPainter* Canvas = nullptr;
+    const TVTNode* Node = nullptr;
+    int Column = 0; // negative in a tree without header columns
+    QRect ContentRect;
+    bool Selected = false;
+};
+void DrawRowCell(const VTRow& row, const TPaintInfo& paint);
+void DrawCellContent(const VTColumn& cell, QPainter& canvas, QRect rect, bool dimmed, bool selected);
+void DrawProgressBar(QPainter& canvas, int left, int top, int right, int bottom, double ratio,
+                     bool redOverflow);
+// Right and bottom edges exclusive.
+void FillGradient(QPainter& canvas, int x1, int y1, int x2, int y2, std::uint32_t topColour,
+                  std::uint32_t bottomColour);
+
+// ---- Printing ----
+// A print job's page: the canvas, the page size in device pixels and the page number.
+class TPrintPage {
+public:
+    TPrintPage(QPainter& canvas, QPagedPaintDevice& device);
+    QPainter& Canvas() { return canvas_; }
+    int Width() const;
+    int Height() const;
+    int PageNumber() const { return page_; }
+    void NewPage();
+
+private:
+    QPainter& canvas_;
+    QPagedPaintDevice& device_;
+    int page_ = 1;
+};
+// The print column list of a tree: its visible columns in index order, widths scaled to the page
+// width less two units, captions from the list.
+std::vector<Settings::TColumn> MakePrintColumns(const std::vector<TVTHeaderColumn>& columns, int pageWidth,
+                                                int u, const std::function<std::u16string(int tag)>& caption);
+void PrintHeader(TPrintPage& page, int& y, int u, const std::vector<Settings::TColumn>& columns);
+void PrintRows(TPrintPage& page, TVTNodeTree& tree, TVTNode* node, int u, int indent, int& y,
+               const std::vector<Settings::TColumn>& columns);
+void PrintRow(const VTRow& row, QPainter& canvas, int pageWidth, int u, int indent, int& y,
+              const std::vector<Settings::TColumn>& columns);
+void PrintCell(const VTColumn& cell, QPainter& canvas, QRect rect, int u, bool dimmed);
+void PrintIcon(QPainter& canvas, QRect square, int margin, const ImageList* images, std::int32_t index,
+               bool dimmed);
+void PrintProgressBar(QPainter& canvas, QRect rect, int s, double ratio, bool redOverflow);
+void PrintPageFooter(TPrintPage& page, int margin);
+
+} // namespace VTUtils

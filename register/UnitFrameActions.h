@@ -1,0 +1,120 @@
+#pragma once
+
+// The bulk-action panel: the user picks one change for all selected entries of a list, and the
+// panel tells its owner which one by posting WM_USER + 11 with the action code. The owner reads
+// the chosen value back from the panel; the panel itself never touches an entry.
+
+#include "Messages.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QToolButton;
+class TDataBase;
+class ImageList;
+
+class TFrameActions final : public QWidget {
+    Q_OBJECT
+
+public:
+    enum ActionCode : int {
+        kCategory = 1,
+        kFamilyMember = 2,
+        kPayee = 3,
+        kTags = 4,
+        kFavourite = 5,
+        kTransactionStatus = 6,
+        kRenameDescription = 7,
+        kRenameComment = 8,
+        kRenameCustom1 = 9,
+        kRenameCustom2 = 10,
+        kReadOnly = 11,
+        kHidden = 12,
+        kOwner = 13,
+        kProject = 14,
+        kPriority = 15,
+        kEventStatus = 16,
+    };
+    static constexpr unsigned kActionMessage = WM_USER + 11;
+
+    // Asks for a line of text under a caption; the main window installs its text input dialog.
+    using TextInput = std::function<bool(QWidget* owner, const QString& caption, QString& text)>;
+    static void SetTextInput(TextInput input);
+
+    explicit TFrameActions(QWidget* parent = nullptr);
+
+    void Attach(const WindowHandle& owner, bool showCategorize, std::uint64_t categoryKind,
+                bool showFavorites, bool showPriority, bool showTransactionStatus, bool showEventStatus,
+                bool showRename, bool showAccess, bool showCustomFields);
+    void Detach();
+    void Localize();
+    void Refresh();
+    int GetPriority() const;
+    void PostAction(int code);
+    bool IsAttached() const { return isAttached_; }
+
+    // The chosen values, read by the owner when the message arrives.
+    std::uint64_t ChosenCategoryId = 0;
+    std::uint64_t ChosenFamilyMemberId = 0;
+    std::uint64_t ChosenPayeeId = 0;
+    std::uint64_t ChosenProjectId = 0;
+    std::vector<std::uint64_t> ChosenTagIds;
+    std::u16string ChosenText;
+    bool ChosenReadOnly = false;
+    bool ChosenHidden = false;
+    std::uint64_t ChosenOwnerId = 0;
+    bool FavouriteChecked() const;
+    int TransactionStatus() const;
+    int EventStatus() const;
+
+    // Buttons and menus, by their names.
+    QToolButton* BtShow;
+    QToolButton* BtCategorize;
+    QToolButton* BtFavorites;
+    QToolButton* BtPriority;
+    QToolButton* BtTransactionStatus;
+    QToolButton* BtEventStatus;
+    QToolButton* BtRename;
+    QToolButton* BtAccess;
+    QToolButton* BtHide;
+    QMenu* CategorizeMenu;
+    QMenu* CategoriesMenu;
+    QMenu* FavoritesMenu;
+    QMenu* TransactionStatusMenu;
+    QMenu* EventStatusMenu;
+    QMenu* PriorityMenu;
+    QMenu* RenameMenu;
+    QMenu* AccessMenu;
+    QMenu* ROMenu;
+    QMenu* VisibilityMenu;
+    QMenu* OwnerMenu;
+
+private:
+    QMenu* AddRadioMenu(const char* name, const std::vector<std::pair<const char*, const char*>>& items,
+                        int checked, const std::function<void(int)>& onChoice);
+    static int CheckedTag(const QMenu& menu);
+    void BuildCategoriesMenu();
+    void BuildOwnerMenu();
+    void RunRename();
+    void PostCategorizeAction();
+    void UpdateButtonsVisibility();
+    void CategoryChosen(std::uint64_t id);
+
+    bool isAttached_ = false;
+    bool collapsed_ = false;
+    WindowHandle owner_;
+    TDataBase* db_ = nullptr;
+    const ImageList* categoryIcons_ = nullptr;
+    std::uint64_t categoryKind_ = 4;
+    bool show_[7] = {};
+    std::map<int, std::uint64_t> categoryItemIds_;
+    std::map<int, std::uint64_t> ownerItemIds_;
+    std::u16string customNames_[3];
+};

@@ -1,0 +1,712 @@
+#include "UnitTransactionsFrame.h"
+
+#include "DataBase.h"
+#include "ImageList.h"
+#include "ListBitmaps.h"
+#include "Localizationkit.h"
+#include "UnitFrameActions.h"
+#include "ViewQueries.h"
+#include "WaitCursor.h"
+
+#include <QToolButton>
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace VTUtils;
+
+namespace {
+
+TTransactionsFrame::EntryEditor& CurrentEditor() {
+    static TTransactionsFrame::EntryEditor editor;
+    return editor;
+}
+TTransactionsFrame::ColumnChooser& CurrentChooser() {
+    static TTransactionsFrame::ColumnChooser chooser;
+    return chooser;
+}
+
+QString Tr(std::uint32_t id, std::u16string_view fallback) {
+    return QString::fromStdU16String(Translate(id, fallback));
+}
+
+// The row pictures: a coloured disc with a sign, drawn here so every theme shows the same.
+std::unique_ptr<ImageList> MakeTransactionIcons() {
+    struct Picture {
+        QColor colour;
+        const char16_t* sign;
+    };
+    const Picture pictures[21] = {
+        {QColor(0xC6, 0x28, 0x28), u"\u2212"}, {QColor(0x2E, 0x7D, 0x32), u"+"},
+        {QColor(0x15, 0x65, 0xC0), u"\u21C4"}, {QColor(0xEF, 0x6C, 0x00), u"L"},
+        {QColor(0x60, 0x7D, 0x8B), u"\u2261"}, {QColor(0x6A, 0x1B, 0x9A), u"\u00F7"},
+        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+        {QColor(0x60, 0x7D, 0x8B), u"\u00B1"}, {QColor(0x9E, 0x9E, 0x9E), u""},
+        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+        {QColor(0x00, 0x83, 0x8F), u"\u21BB"}, {QColor(0x54, 0x6E, 0x7A), u"\u25A6"},
+        {QColor(0xF9, 0xA8, 0x25), u"!"},      {QColor(0x15, 0x65, 0xC0), u"\u21BB"},
+        {QColor(0x9E, 0x9E, 0x9E), u"\u2205"},
+    };
+    auto icons = std::make_unique<ImageList>(QSize(16, 16));
+    for (const Picture& picture : pictures) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(picture.colour);
+        painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+        QFont font = painter.font();
+        font.setPixelSize(12);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromUtf16(picture.sign));
+        painter.end();
+        icons->Add(QIcon(pixmap));
+    }
+    return icons;
+}
+
+} // namespace
+
+void TTransactionsFrame::SetEntryEditor(EntryEditor editor) {
+    CurrentEditor() = std::move(editor);
+}
+void TTransactionsFrame::SetColumnChooser(ColumnChooser chooser) {
+    CurrentChooser() = std::move(chooser);
+}
+
+TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TransactionsFrame"));
+    receiver_ = std::make_unique<TMessageReceiver>(
+        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
+            return HandleMessage(message, wParam, lParam);
+        });
+    transactionIcons_ = MakeTransactionIcons();
+    rows_.TransactionIcons = transactionIcons_.get();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 8, 8);
+    LeftPanel = new QWidget(this);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    auto* left = new QVBoxLayout(LeftPanel);
+    left->setContentsMargins(0, 0, 8, 0);
+    FilterPanel = new QWidget(LeftPanel);
+    FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
+    FilterPanel->setFixedHeight(40);
+    FilterPanel->hide();
+    left->addWidget(FilterPanel);
+    TransactionsTreeView = new TVirtualDrawTree(LeftPanel);
+    TransactionsTreeView->setObjectName(QStringLiteral("TransactionsTreeView"));
+    left->addWidget(TransactionsTreeView, 1);
+    layout->addWidget(LeftPanel, 1);
+
+    ButtonsPanel = new QWidget(this);
+    ButtonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
+    ButtonsPanel->setFixedWidth(111);
+    auto* buttons = new QVBoxLayout(ButtonsPanel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    Panel1 = new QWidget(ButtonsPanel);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* commands = new QVBoxLayout(Panel1);
+    commands->setContentsMargins(0, 0, 0, 0);
+    commands->setSpacing(6);
+    const auto button = [&](const char* name, const QString& caption) {
+        auto* created = new QPushButton(caption, Panel1);
+        created->setObjectName(QString::fromLatin1(name));
+        created->setMinimumHeight(26);
+        commands->addWidget(created);
+        return created;
+    };
+    BtAdd = button("BtAdd", QStringLiteral("Add"));
+    BtCopy = button("BtCopy", QStringLiteral("Copy"));
+    BtEdit = button("BtEdit", QStringLiteral("Edit"));
+    BtDelete = button("BtDelete", QStringLiteral("Delete"));
+    buttons->addWidget(Panel1);
+    FrameActions1 = new TFrameActions(ButtonsPanel);
+    buttons->addWidget(FrameActions1);
+    buttons->addStretch(1);
+    BtClose = new QPushButton(QStringLiteral("Close"), ButtonsPanel);
+    BtClose->setObjectName(QStringLiteral("BtClose"));
+    BtClose->hide();
+    buttons->addWidget(BtClose);
+    layout->addWidget(ButtonsPanel);
+
+    TransactionMenu = new QMenu(this);
+    TransactionMenu->setObjectName(QStringLiteral("TransactionMenu"));
+    const auto item = [&](const char* name, const QString& caption) {
+        QAction* created = TransactionMenu->addAction(caption);
+        created->setObjectName(QString::fromLatin1(name));
+        return created;
+    };
+    BtApply = item("BtApply", QStringLiteral("Apply now"));
+    TransactionMenu->addSeparator();
+    BtMenuAdd = item("BtMenuAdd", QStringLiteral("Add transaction"));
+    BtMenuCopy = item("BtMenuCopy", QStringLiteral("Copy"));
+    BtMenuEdit = item("BtMenuEdit", QStringLiteral("Edit"));
+    BtMenuDelete = item("BtMenuDelete", QStringLiteral("Delete"));
+    TransactionMenu->addSeparator();
+    BtExpandAll = item("BtExpandAll", QStringLiteral("Expand all"));
+    BtCollapseAll = item("BtCollapseAll", QStringLiteral("Collapse all"));
+    TransactionMenu->addSeparator();
+    BtCustomizeColumns = item("BtCustomizeColumns", QStringLiteral("Customize columns"));
+    BtApply->setVisible(false);
+
+    connect(BtAdd, &QPushButton::clicked, this, [this] { BtAddClick(); });
+    connect(BtCopy, &QPushButton::clicked, this, [this] { BtCopyClick(); });
+    connect(BtMenuAdd, &QAction::triggered, this, [this] { BtAddClick(); });
+    connect(BtMenuCopy, &QAction::triggered, this, [this] { BtCopyClick(); });
+    connect(BtExpandAll, &QAction::triggered, this, [this] { ExpandAll(TransactionsTreeView->Nodes()); });
+    connect(BtCollapseAll, &QAction::triggered, this, [this] { CollapseAll(TransactionsTreeView->Nodes()); });
+    connect(BtCustomizeColumns, &QAction::triggered, this, [this] { CustomizeColumns(); });
+
+    TVirtualDrawTree& tree = *TransactionsTreeView;
+    tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
+        DrawCell(painter, node, column, cell, selected);
+    };
+    tree.OnMeasureItem = &TTransactionsFrame::MeasureItem;
+    tree.OnHeaderCaption = [](int tag) { return GetColumnCaption(tag); };
+    tree.OnHeaderClick = [this](int column, Qt::MouseButton button) { HeaderClick(column, button); };
+    tree.OnHeaderDragged = [this] { HeaderDragged(); };
+    tree.OnColumnResize = [this](int column) {
+        const auto& columns = TransactionsTreeView->Nodes().Columns();
+        if (isAttached_ && column >= 0 && column < static_cast<int>(columns.size()))
+            GetSettings()->WriteColumnWidth(
+                LayoutSection(), static_cast<std::uint32_t>(columns[static_cast<std::size_t>(column)].Tag),
+                columns[static_cast<std::size_t>(column)].Width);
+    };
+    tree.OnFocusChanged = [this](TVTNode*) { UpdateButtons(); };
+    tree.OnSelectionChanged = [this] { UpdateButtons(); };
+    tree.OnChecked = [this](TVTNode&) {
+        if (rows_.CheckBoxes) PostWindowMessage(owner_, kCheckMessage, 0, 0);
+    };
+    tree.OnContextMenu = [this](TVTNode* node, const QPoint& globalPos) {
+        if (node != nullptr) TransactionMenu->popup(globalPos);
+    };
+    tree.OnGetHintSize = [this](const TVTNode& node, int column) { return HintSize(node, column); };
+    tree.OnDrawHint = [this](QPainter& painter, const QRect& rect, const TVTNode& node, int column) {
+        DrawHint(painter, rect, node, column);
+    };
+    tree.OnIncrementalSearch = [](const TVTNode& node, const QString& text) {
+        const auto& cells = node.Row.Cells;
+        return !cells.empty() &&
+                       QString::fromStdU16String(cells.front().Text).startsWith(text, Qt::CaseInsensitive)
+                   ? 0
+                   : 1;
+    };
+    // Re-filing rows by dragging them belongs to the register's commands; until they exist, no
+    // row can be dragged.
+    tree.OnDragAllowed = [](const TVTNode&) { return false; };
+    UpdateButtons();
+}
+
+TTransactionsFrame::~TTransactionsFrame() {
+    receiver_->Detach();
+}
+
+WindowHandle TTransactionsFrame::Handle() {
+    return receiver_->Handle();
+}
+
+std::int64_t TTransactionsFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
+    // The quick-filter bar's changes go on to the owner, who fills the register again.
+    if (message == kChangedMessage) NotifyOwnerChanged();
+    return 0;
+}
+
+void TTransactionsFrame::Attach(const WindowHandle& owner, const std::string& section, bool hideButtons,
+                                bool showClose, bool scheduledMode, bool accountsFromFilterBar) {
+    if (isAttached_) return;
+    InstallListBitmaps();
+    rows_.ScheduledMode = scheduledMode;
+    accountsFromFilterBar_ = accountsFromFilterBar;
+    FilterPanel->hide();
+    rows_.SearchText.clear();
+    sectionName_ = section;
+    owner_ = owner;
+    db_ = GetDataBase();
+    rows_.CategoryIcons = static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
+    ButtonsPanel->setVisible(!hideButtons);
+    if (!hideButtons) {
+        FrameActions1->Attach(Handle(), true, 4, true, false, true, false, true, true, true);
+        BtClose->setVisible(showClose);
+    }
+    // The next rebuild loads the layout, whatever the data base's id.
+    layoutLoaded_ = false;
+    layoutDataBaseId_ = 0;
+    rows_.DateFrom = rows_.DateTo = tavix::ADate::Today();
+    isAttached_ = true;
+}
+
+void TTransactionsFrame::Detach() {
+    if (!isAttached_) return;
+    FrameActions1->Detach();
+    owner_.clear();
+    rows_.CategoryIcons = nullptr;
+    db_ = nullptr;
+    isAttached_ = false;
+}
+
+void TTransactionsFrame::Localize() {
+    if (!isAttached_) return;
+    QFont treeFont = TransactionsTreeView->font();
+    treeFont.setPointSize(GetSettings()->FontSize);
+    TransactionsTreeView->setFont(treeFont);
+    QFont headerFont = TransactionsTreeView->header()->font();
+    headerFont.setPointSize(GetSettings()->GetFormFontSize());
+    TransactionsTreeView->header()->setFont(headerFont);
+    for (int month = 0; month < 12; ++month)
+        rows_.MonthNames[static_cast<std::size_t>(month)] =
+            Translate(static_cast<std::uint32_t>(100 + month),
+                      QLocale().standaloneMonthName(month + 1, QLocale::LongFormat).toStdU16String());
+    rows_.IncomeExpenseText = Translate(23003, u"Income and expenses");
+    rows_.IncomeText = Translate(1038, u"Income");
+    rows_.ExpensesText = Translate(1039, u"Expenses");
+    rows_.TransfersText = Translate(1090, u"Transfers");
+    rows_.LoansText = Translate(1102, u"Loans");
+    rows_.TotalText = Translate(23007, u"Total");
+    rows_.SplitText = Translate(23009, u"Split");
+    rows_.AwaitingApprovalText = Translate(32001, u"Awaiting approval");
+    BtAdd->setText(Tr(4, u"Add"));
+    BtCopy->setText(Tr(10, u"Copy"));
+    BtEdit->setText(Tr(5, u"Edit"));
+    BtDelete->setText(Tr(6, u"Delete"));
+    BtApply->setText(Tr(1086, u"Apply now"));
+    BtMenuCopy->setText(Tr(10, u"Copy"));
+    BtMenuEdit->setText(Tr(5, u"Edit"));
+    BtMenuDelete->setText(Tr(6, u"Delete"));
+    BtMenuAdd->setText(Tr(23032, u"Add transaction"));
+    BtExpandAll->setText(Tr(23014, u"Expand all"));
+    BtCollapseAll->setText(Tr(23015, u"Collapse all"));
+    BtClose->setText(Tr(8, u"Close"));
+    BtCustomizeColumns->setText(Tr(23005, u"Customize columns"));
+    FrameActions1->Localize();
+    const QFontMetrics metrics(font());
+    int width = 50;
+    width = std::max(width, metrics.horizontalAdvance(BtAdd->text()) + 12);
+    for (const QPushButton* each : {BtCopy, BtEdit, BtDelete})
+        width = std::max(width, metrics.horizontalAdvance(each->text()));
+    if (BtClose->isVisible()) width = std::max(width, metrics.horizontalAdvance(BtClose->text()));
+    // The actions panel below the buttons sizes its own buttons; the column must not cut them.
+    const int actionsWidth = FrameActions1->IsAttached() ? FrameActions1->BtCategorize->width() : 0;
+    ButtonsPanel->setFixedWidth(std::max(std::clamp(width + 36, 100, 250), actionsWidth));
+}
+
+void TTransactionsFrame::SetContentFlags(bool dateRows, bool incomeExpenseSections, bool transfersSection,
+                                         bool loansSection, bool totalRow, bool futureEntries) {
+    rows_.Content = {dateRows, incomeExpenseSections, transfersSection, loansSection,
+                     totalRow, futureEntries};
+}
+
+void TTransactionsFrame::SetViewOptions(bool allDays, bool wideLayout, bool thirdFlag, bool checkBoxes,
+                                        bool thirtyColumns, bool datesAscending) {
+    rows_.AllDays = allDays;
+    rows_.CheckBoxes = checkBoxes;
+    rows_.DatesAscending = datesAscending;
+    thirdFlag_ = thirdFlag;
+    columnCount_ = !wideLayout ? 15 : (thirtyColumns ? 30 : 29);
+}
+
+void TTransactionsFrame::SetGrouping(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject,
+                                     bool bySplit, bool byDescription) {
+    rows_.Grouping = {byCategory, byFamilyMember, byPayee, byProject, bySplit, byDescription};
+}
+
+void TTransactionsFrame::ShowFilterPanel(bool shown) {
+    FilterPanel->setVisible(shown);
+}
+void TTransactionsFrame::ShowButtonsPanel(bool shown) {
+    ButtonsPanel->setVisible(shown);
+}
+
+void TTransactionsFrame::NotifyOwnerChanged() {
+    PostWindowMessage(owner_, kChangedMessage, 0, 0);
+}
+
+std::string TTransactionsFrame::LayoutSection() const {
+    TDataBase* db = db_ != nullptr ? db_ : GetDataBase();
+    return sectionName_ + "_" + std::to_string(db != nullptr ? db->dataBaseHeader.dataBaseId : 0);
+}
+
+// ---- Queries ----
+
+void TTransactionsFrame::ShowAccounts(const std::set<std::uint64_t>& accountIds, bool statusFilterOn,
+                                      tavix::ADate firstDay, tavix::ADate lastDay,
+                                      std::uint64_t displayCurrencyId, std::uint8_t status) {
+    if (!isAttached_ || db_ == nullptr) return;
+    WaitCursor wait;
+    FrameActions1->Refresh();
+    rows_.DateFrom = firstDay;
+    rows_.DateTo = lastDay;
+    if (rows_.DateTo < rows_.DateFrom) std::swap(rows_.DateFrom, rows_.DateTo);
+    rows_.DisplayCurrencyId = displayCurrencyId;
+    rows_.AccountIds = accountIds;
+    firstAccountId_ = 0;
+    tavix::TTransactionQuery query;
+    query.statusFilterOn = statusFilterOn;
+    query.statusWanted = status;
+    rows_.SearchText.clear();
+    // The quick-filter bar is not built yet; while it is missing the host's choice stands alone.
+    if (rows_.AccountIds.empty()) db_->GetAccountIds(rows_.AccountIds);
+    std::vector<tavix::TAccount> accounts;
+    db_->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    for (const tavix::TAccount& account : accounts)
+        if (rows_.AccountIds.contains(account.header.id)) {
+            firstAccountId_ = account.header.id;
+            break;
+        }
+    query.firstDay = rows_.DateFrom;
+    query.lastDay = rows_.DateTo;
+    query.accounts = rows_.AccountIds;
+    query.keepEarlyUncleared = rows_.Content.DateRows;
+    std::vector<tavix::TTransaction> result;
+    db_->QueryTransactions(result, rows_.DisplayCurrencyId, query);
+    RebuildTree(result);
+}
+
+void TTransactionsFrame::ShowScheduled(bool statusFilterOn, bool active) {
+    if (!isAttached_ || db_ == nullptr) return;
+    WaitCursor wait;
+    FrameActions1->Refresh();
+    rows_.AccountIds.clear();
+    rows_.DisplayCurrencyId = db_->defaultCurrency;
+    firstAccountId_ = 0;
+    rows_.SearchText.clear();
+    tavix::TScheduledTransactionQuery query;
+    query.activityFilterOn = statusFilterOn;
+    query.activeWanted = active;
+    db_->GetAccountIds(rows_.AccountIds);
+    std::vector<tavix::TAccount> accounts;
+    db_->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    for (const tavix::TAccount& account : accounts)
+        if (rows_.AccountIds.contains(account.header.id)) {
+            firstAccountId_ = account.header.id;
+            break;
+        }
+    query.accounts = rows_.AccountIds;
+    std::vector<tavix::TTransaction> result;
+    db_->QueryScheduledTransactions(result, rows_.DisplayCurrencyId, query);
+    RebuildTree(result);
+}
+
+void TTransactionsFrame::ShowList(const std::vector<tavix::TTransaction>& transactions,
+                                  std::uint64_t displayCurrencyId) {
+    if (!isAttached_ || db_ == nullptr) return;
+    WaitCursor wait;
+    FrameActions1->Refresh();
+    FilterPanel->hide();
+    rows_.DisplayCurrencyId = displayCurrencyId;
+    rows_.AccountIds.clear();
+    std::vector<tavix::TAccount> accounts;
+    db_->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    for (const tavix::TAccount& account : accounts)
+        rows_.AccountIds.insert(account.header.id);
+    RebuildTree(transactions);
+}
+
+void TTransactionsFrame::RebuildTree(const std::vector<tavix::TTransaction>& entries) {
+    if (!layoutLoaded_ || db_->dataBaseHeader.dataBaseId != layoutDataBaseId_) {
+        layoutLoaded_ = true;
+        layoutDataBaseId_ = db_->dataBaseHeader.dataBaseId;
+        LoadColumns();
+    }
+    TVirtualDrawTree& tree = *TransactionsTreeView;
+    tree.SetShowRootButtons(rows_.ShowRootButtons());
+    rows_.RebuildTree(tree.Nodes(), *db_, entries);
+    // Rows of one height let the view skip measuring: only entries and no sections or groups.
+    bool uniform = !rows_.HasSections() && !rows_.Content.TotalRow;
+    for (const auto& child : tree.Nodes().Root()->Children)
+        if (!child->Children.empty()) {
+            uniform = false;
+            break;
+        }
+    tree.setUniformRowHeights(uniform);
+    UpdateButtons();
+}
+
+// ---- Header and columns ----
+
+QString TTransactionsFrame::GetColumnCaption(int tag) {
+    struct Caption {
+        std::uint32_t id;
+        std::u16string_view text;
+    };
+    static const Caption captions[] = {
+        {401, u"Name"},
+        {405, u"Comment"},
+        {400, u"Date"},
+        {403, u"Amount"},
+        {406, u"Category"},
+        {407, u"Family member"},
+        {404, u"Price"},
+        {402, u"Quantity"},
+        {409, u"Account"},
+        {423, u"Withdraw account"},
+        {424, u"Target account"},
+        {421, u"Debit"},
+        {422, u"Credit"},
+        {5002, u"Balance"},
+        {410, u"%"},
+    };
+    if (tag >= 0 && tag < 15) return Tr(captions[tag].id, captions[tag].text);
+    return QStringLiteral("Column #") + QString::number(tag);
+}
+
+void TTransactionsFrame::LoadColumns() {
+    if (!isAttached_) return;
+    const std::string section = LayoutSection();
+    std::vector<Settings::TColumn> columns;
+    auto* settings = GetSettings();
+    settings->LoadColumns(section, columns, columnCount_);
+    const std::int32_t sortTag = settings->ReadInteger(section, "SortIndex", 0);
+    for (Settings::TColumn& column : columns) {
+        if (rows_.ScheduledMode && column.Tag == kColBalance) column.Visible = false;
+        const int tag = static_cast<int>(column.Tag);
+        column.RightAligned = tag == 3 || tag == 6 || tag == 7 || (tag >= 11 && tag <= 14);
+    }
+    TVTNodeTree& nodes = TransactionsTreeView->Nodes();
+    SetupHeaderColumns(nodes, columns, sortTag);
+    nodes.SetSortAscending(settings->ReadInteger(section, "SortOrder", 0) == 1);
+    TransactionsTreeView->ApplyHeader();
+}
+
+void TTransactionsFrame::CustomizeColumns() {
+    if (!CurrentChooser()) return;
+    const std::string section = LayoutSection();
+    std::vector<Settings::TColumn> columns;
+    GetSettings()->LoadColumns(section, columns, columnCount_);
+    for (Settings::TColumn& column : columns)
+        column.Caption = GetColumnCaption(static_cast<int>(column.Tag)).toStdU16String();
+    if (CurrentChooser()(this, section, columns)) {
+        TransactionsTreeView->Nodes().Clear();
+        LoadColumns();
+        NotifyOwnerChanged();
+    }
+}
+
+void TTransactionsFrame::HeaderClick(int column, Qt::MouseButton button) {
+    if (button == Qt::RightButton) {
+        CustomizeColumns();
+        return;
+    }
+    TVTNodeTree& nodes = TransactionsTreeView->Nodes();
+    if (button != Qt::LeftButton || column < 0 || column >= static_cast<int>(nodes.Columns().size())) return;
+    if (column != nodes.SortColumn())
+        nodes.SetSortColumn(column);
+    else
+        nodes.SetSortAscending(!nodes.SortAscending());
+    if (isAttached_) {
+        const std::string section = LayoutSection();
+        GetSettings()->WriteInteger(section, "SortOrder", nodes.SortAscending() ? 1 : 0);
+        GetSettings()->WriteInteger(section, "SortIndex",
+                                    nodes.Columns()[static_cast<std::size_t>(column)].Tag);
+    }
+    rows_.SortTree(nodes);
+    SetStripeFlags(nodes, nodes.Root(), true);
+    TransactionsTreeView->ApplySortIndicator();
+}
+
+void TTransactionsFrame::HeaderDragged() {
+    if (!isAttached_) return;
+    const std::string section = LayoutSection();
+    for (const TVTHeaderColumn& column : TransactionsTreeView->Nodes().Columns())
+        GetSettings()->WriteInteger(section, "ColumnsOrder_" + std::to_string(column.Tag), column.Position);
+    // The header is rebuilt after the view has finished moving its section.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            TransactionsTreeView->Nodes().Clear();
+            LoadColumns();
+            NotifyOwnerChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- Drawing ----
+
+void TTransactionsFrame::DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell,
+                                  bool selected) {
+    painter.setFont(TransactionsTreeView->font());
+    TPaintInfo paint;
+    paint.Canvas = &painter;
+    paint.Node = &node;
+    paint.Column = column;
+    paint.ContentRect = cell;
+    paint.Selected = selected;
+    DrawRowCell(node.Row, paint);
+}
+
+int TTransactionsFrame::MeasureItem(const TVTNode& node) {
+    if (node.Row.Kind == kRowSection) return node.Index == 0 ? 29 : 49;
+    if (node.Row.Kind == kRowGroup) return 29;
+    return 27;
+}
+
+QSize TTransactionsFrame::HintSize(const TVTNode& node, int) const {
+    const QFontMetrics metrics(TransactionsTreeView->font());
+    int lines = 0;
+    int width = 0;
+    for (const VTColumn& cell : node.Row.Cells) {
+        if (!cell.Valid || (cell.Text.empty() && cell.UpperText.empty())) continue;
+        QString line =
+            GetColumnCaption(cell.Tag) + QStringLiteral(": ") + QString::fromStdU16String(cell.Text);
+        if (!cell.UpperText.empty()) line += QStringLiteral("  ") + QString::fromStdU16String(cell.UpperText);
+        width = std::max(width, metrics.horizontalAdvance(line));
+        ++lines;
+    }
+    if (lines == 0) return {};
+    return QSize(width + 16, lines * metrics.height() + 12);
+}
+
+void TTransactionsFrame::DrawHint(QPainter& painter, const QRect& rect, const TVTNode& node, int) const {
+    painter.setFont(TransactionsTreeView->font());
+    const QFontMetrics metrics(painter.font());
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    int y = rect.top() + 6;
+    for (const VTColumn& cell : node.Row.Cells) {
+        if (!cell.Valid || (cell.Text.empty() && cell.UpperText.empty())) continue;
+        const QString caption = GetColumnCaption(cell.Tag) + QStringLiteral(": ");
+        painter.setPen(QColor(0x60, 0x60, 0x60));
+        painter.drawText(QPoint(rect.left() + 8, y + metrics.ascent()), caption);
+        painter.setPen(cell.Negative ? QColor(0x80, 0, 0) : QColor(Qt::black));
+        QString text = QString::fromStdU16String(cell.Text);
+        if (!cell.UpperText.empty()) text += QStringLiteral("  ") + QString::fromStdU16String(cell.UpperText);
+        painter.drawText(QPoint(rect.left() + 8 + metrics.horizontalAdvance(caption), y + metrics.ascent()),
+                         text);
+        y += metrics.height();
+    }
+}
+
+// ---- Printing ----
+
+void TTransactionsFrame::Print(TPrintPage& page, int& y, int unit) {
+    const std::vector<Settings::TColumn> printColumns =
+        MakePrintColumns(TransactionsTreeView->Nodes().Columns(), page.Width(), unit,
+                         [](int tag) { return GetColumnCaption(tag).toStdU16String(); });
+    PrintHeader(page, y, unit, printColumns);
+    PrintRows(page, TransactionsTreeView->Nodes(), nullptr, unit, 0, y, printColumns);
+}
+
+// ---- Commands ----
+
+tavix::ADate TTransactionsFrame::NewEntryDate() const {
+    if (rows_.DateFrom == rows_.DateTo) return rows_.DateFrom;
+    const DayCount stored = GetSettings()->LastEntryDate;
+    return stored != 0 ? tavix::MakeDate(stored) : tavix::ADate::Today();
+}
+
+bool TTransactionsFrame::IsUnder(const TVTNode* node, const TVTNode* section) const {
+    if (section == nullptr) return false;
+    for (const TVTNode* up = node; up != nullptr; up = up->Parent)
+        if (up == section) return true;
+    return false;
+}
+
+void TTransactionsFrame::BtAddClick() {
+    const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
+    const TVTNode* focused = nodes.Focused();
+    if (nodes.SelectedCount() == 1 && focused != nullptr && focused->Row.GroupType != kGroupTotal &&
+        (focused->Row.Kind == kRowSection || focused->Row.Kind == kRowGroup)) {
+        BtCopyClick();
+        return;
+    }
+    BtMenuAddTransactionClick();
+}
+
+void TTransactionsFrame::BtMenuAddTransactionClick() {
+    if (!CurrentEditor()) return;
+    TNewEntry entry;
+    entry.scheduled = rows_.ScheduledMode;
+    entry.expense = true;
+    entry.withdrawAccount = firstAccountId_;
+    entry.date = NewEntryDate();
+    if (CurrentEditor()(this, entry) != 0) NotifyOwnerChanged();
+}
+
+void TTransactionsFrame::BtCopyClick() {
+    const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
+    const TVTNode* focused = nodes.Focused();
+    if (!CurrentEditor() || nodes.SelectedCount() != 1 || focused == nullptr) return;
+    const VTRow& row = focused->Row;
+    TNewEntry entry;
+    entry.copy = true;
+    entry.date = NewEntryDate();
+    switch (row.Kind) {
+    case kRowEntry:
+        entry.scheduled = row.OwnerFlag;
+        entry.sourceId = row.OwnerFlag ? row.OwnerId : row.Key;
+        break;
+    case kRowGroup:
+        if (rows_.Content.IncomeExpenseSections && IsUnder(focused, rows_.ExpensesNode))
+            entry.withdrawAccount = firstAccountId_;
+        if (rows_.Content.IncomeExpenseSections && IsUnder(focused, rows_.IncomeNode))
+            entry.targetAccount = firstAccountId_;
+        if (row.GroupType == kGroupCategory)
+            entry.category = row.Key;
+        else if (row.GroupType == kGroupFamilyMember)
+            entry.familyMember = row.Key;
+        else if (row.GroupType == kGroupPayee)
+            entry.payee = row.Key;
+        break;
+    case kRowSection:
+        if (row.GroupType == kGroupDate) entry.date = tavix::MakeDate(row.Order);
+        if (row.GroupType == kGroupExpenses) entry.withdrawAccount = firstAccountId_;
+        if (row.GroupType == kGroupIncome) entry.targetAccount = firstAccountId_;
+        break;
+    default:
+        return;
+    }
+    if (CurrentEditor()(this, entry) != 0) NotifyOwnerChanged();
+}
+
+void TTransactionsFrame::UpdateButtons() {
+    const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
+    const TVTNode* focused = nodes.Focused();
+    const bool editor = static_cast<bool>(CurrentEditor());
+    bool copy = false;
+    if (nodes.SelectedCount() >= 2) {
+        copy = false;
+        BtApply->setVisible(false);
+    } else if (focused != nullptr) {
+        copy = true;
+        BtApply->setVisible(focused->Row.Kind == kRowEntry && focused->Row.OwnerFlag);
+    } else {
+        BtApply->setVisible(false);
+    }
+    // Commands whose windows are not part of the program yet stay disabled.
+    BtAdd->setEnabled(editor);
+    BtMenuAdd->setEnabled(editor);
+    BtCopy->setEnabled(editor && copy);
+    BtEdit->setEnabled(false);
+    BtDelete->setEnabled(false);
+    BtApply->setEnabled(false);
+    BtMenuCopy->setEnabled(BtCopy->isEnabled());
+    BtMenuEdit->setEnabled(false);
+    BtMenuDelete->setEnabled(false);
+    BtCustomizeColumns->setEnabled(static_cast<bool>(CurrentChooser()));
+    PostWindowMessage(owner_, kSelectionMessage, 0, 0);
+}
+
+QString TTransactionsFrame::SelectionTotalText() const {
+    const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
+    if (nodes.SelectedCount() < 2 || db_ == nullptr) return {};
+    std::vector<TVTNode*> selected;
+    CollectSelectedNodes(const_cast<TVTNode*>(nodes.Root()), selected);
+    double sum = 0;
+    for (const TVTNode* node : selected)
+        if (node->Row.Kind != kRowSection) sum += node->Row.Amount;
+    return QString::fromStdU16String(db_->FormatAmount(sum, rows_.DisplayCurrencyId, false));
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+// The transaction register: a frame that shows transactions or scheduled transactions in an
+// owner-drawn tree with section, date, group and entry rows, totals and running balances. A page
+// embeds it, attaches it, sets its content flags, view options and grouping, and fills it through
+// one of its three queries. It answers its own changes with WM_USER + 10 to the owner.
+
+#include "Messages.h"
+#include "Settingsstorage.h"
+#include "TransactionRows.h"
+#include "VirtualTree.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class ImageList;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QPainter;
+class TDataBase;
+class TFrameActions;
+
+class TTransactionsFrame final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr unsigned kCheckMessage = WM_USER + 5;
+    static constexpr unsigned kSelectionMessage = WM_USER + 6;
+    static constexpr unsigned kChangedMessage = WM_USER + 10;
+
+    // The windows the register opens live in other parts of the program, which install them.
+    struct TNewEntry {
+        bool scheduled = false;
+        bool expense = true;
+        std::uint64_t sourceId = 0; // copy: the entry copied; 0 for none
+        tavix::ADate date;
+        std::uint64_t withdrawAccount = 0;
+        std::uint64_t targetAccount = 0;
+        std::uint64_t category = 0;
+        std::uint64_t familyMember = 0;
+        std::uint64_t payee = 0;
+        bool copy = false;
+    };
+    // Returns the id of the stored entry, 0 when cancelled.
+    using EntryEditor = std::function<std::uint64_t(QWidget* owner, const TNewEntry& entry)>;
+    using ColumnChooser = std::function<bool(QWidget* owner, const std::string& section,
+                                             const std::vector<Settings::TColumn>& columns)>;
+    static void SetEntryEditor(EntryEditor editor);
+    static void SetColumnChooser(ColumnChooser chooser);
+
+    explicit TTransactionsFrame(QWidget* parent = nullptr);
+    ~TTransactionsFrame() override;
+
+    void Attach(const WindowHandle& owner, const std::string& section, bool hideButtons, bool showClose,
+                bool scheduledMode, bool accountsFromFilterBar);
+    void Detach();
+    void Localize();
+    void SetContentFlags(bool dateRows, bool incomeExpenseSections, bool transfersSection, bool loansSection,
+                         bool totalRow, bool futureEntries);
+    void SetViewOptions(bool allDays, bool wideLayout, bool thirdFlag, bool checkBoxes, bool thirtyColumns,
+                        bool datesAscending);
+    void SetGrouping(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject, bool bySplit,
+                     bool byDescription);
+    void ShowFilterPanel(bool shown);
+    void ShowButtonsPanel(bool shown);
+    void NotifyOwnerChanged();
+
+    // ---- Queries ----
+    void ShowAccounts(const std::set<std::uint64_t>& accountIds, bool statusFilterOn, tavix::ADate firstDay,
+                      tavix::ADate lastDay, std::uint64_t displayCurrencyId, std::uint8_t status);
+    void ShowScheduled(bool statusFilterOn, bool active);
+    // Does nothing on a register that is not attached: the rebuild needs the attached data base.
+    void ShowList(const std::vector<tavix::TTransaction>& transactions, std::uint64_t displayCurrencyId);
+
+    // ---- Header, columns, printing, add and copy ----
+    void LoadColumns();
+    void CustomizeColumns();
+    static QString GetColumnCaption(int tag);
+    // Prints the rows on the page the host has begun; y moves down past the last row.
+    void Print(VTUtils::TPrintPage& page, int& y, int unit);
+    void BtAddClick();
+    void BtMenuAddTransactionClick();
+    void BtCopyClick();
+    void UpdateButtons();
+    QString SelectionTotalText() const;
+
+    std::string LayoutSection() const;
+    bool IsAttached() const { return isAttached_; }
+    WindowHandle Handle();
+    TTransactionRows& Rows() { return rows_; }
+    const TTransactionRows& Rows() const { return rows_; }
+    int ColumnCount() const { return columnCount_; }
+    std::uint64_t FirstAccountId() const { return firstAccountId_; }
+
+    // Controls, by their names.
+    QWidget* ButtonsPanel;
+    QWidget* Panel1;
+    QPushButton* BtAdd;
+    QPushButton* BtCopy;
+    QPushButton* BtEdit;
+    QPushButton* BtDelete;
+    QPushButton* BtClose;
+    TFrameActions* FrameActions1;
+    QWidget* LeftPanel;
+    QWidget* FilterPanel;
+    TVirtualDrawTree* TransactionsTreeView;
+    QMenu* TransactionMenu;
+    QAction* BtApply;
+    QAction* BtMenuAdd;
+    QAction* BtMenuCopy;
+    QAction* BtMenuEdit;
+    QAction* BtMenuDelete;
+    QAction* BtExpandAll;
+    QAction* BtCollapseAll;
+    QAction* BtCustomizeColumns;
+
+private:
+    void RebuildTree(const std::vector<tavix::TTransaction>& entries);
+    void HeaderClick(int column, Qt::MouseButton button);
+    void HeaderDragged();
+    void DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected);
+    static int MeasureItem(const TVTNode& node);
+    QSize HintSize(const TVTNode& node, int column) const;
+    void DrawHint(QPainter& painter, const QRect& rect, const TVTNode& node, int column) const;
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    tavix::ADate NewEntryDate() const;
+    bool IsUnder(const TVTNode* node, const TVTNode* section) const;
+
+    std::unique_ptr<TMessageReceiver> receiver_;
+    std::unique_ptr<ImageList> transactionIcons_;
+    TTransactionRows rows_;
+    bool isAttached_ = false;
+    WindowHandle owner_;
+    std::string sectionName_ = "TransactionsView";
+    TDataBase* db_ = nullptr;
+    bool accountsFromFilterBar_ = false;
+    std::uint64_t firstAccountId_ = 0;
+    std::uint64_t layoutDataBaseId_ = 0;
+    bool layoutLoaded_ = false;
+    int columnCount_ = 15;
+    bool thirdFlag_ = false;
+};

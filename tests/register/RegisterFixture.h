@@ -1,0 +1,96 @@
+#pragma once
+
+// A small data base behind the program's holder for the register's tests: euros and dollars, two
+// euro accounts and a dollar account, a category tree three deep, a family member and a payee,
+// and today fixed on 15 June 2024. Amounts print with a point and no grouping.
+
+#include "DataBase.h"
+#include "Settingsstorage.h"
+#include "ViewQueries.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace registertest {
+
+using namespace tavix;
+
+class RegisterData {
+public:
+    static constexpr std::int32_t kToday = 19889; // 2024-06-15
+
+    RegisterData() {
+        SetFixedToday(ADate{kToday});
+        GetSettings()->SetNumberFormats(u"yyyy-MM-dd", u'.', u' ');
+        db = CreateDataBaseHolder();
+        db->BeginUndoStep(kUndoAdd);
+        eur = AddCurrency(u"\u20AC");
+        usd = AddCurrency(u"$");
+        db->SetExRate(usd, eur, 0.5);
+        db->defaultCurrency = eur;
+        cash = AddAccount(u"Cash", eur);
+        bank = AddAccount(u"Bank", eur);
+        card = AddAccount(u"Card", usd);
+        food = AddCategory(kRootExpense, u"Food");
+        groceries = AddCategory(food, u"Groceries");
+        fruit = AddCategory(groceries, u"Fruit");
+        salary = AddCategory(kRootIncome, u"Salary");
+        me = AddCategory(kRootFamilyMembers, u"Me");
+        shop = AddCategory(kRootPayees, u"Shop");
+    }
+    ~RegisterData() {
+        ReleaseDataBaseHolder();
+        ReleaseFixedToday();
+    }
+
+    static ADate Day(int offset) { return ADate{kToday + offset}; }
+
+    std::uint64_t AddCurrency(const char16_t* symbol) {
+        auto currency = std::make_unique<TCurrency>();
+        currency->symbol = symbol;
+        currency->name = symbol;
+        return db->AddEntry(currency, NewEntryId());
+    }
+    std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency) {
+        auto account = std::make_unique<TAccount>();
+        account->name = name;
+        account->currencyId = currency;
+        return db->AddEntry(account, NewEntryId());
+    }
+    std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name) {
+        auto category = std::make_unique<TCategory>();
+        category->parentId = parent;
+        category->name = name;
+        return db->AddEntry(category, NewEntryId());
+    }
+    std::uint64_t Add(int offset, std::uint64_t source, std::uint64_t target, double amount,
+                      const char16_t* description = u"", std::uint64_t category = 0,
+                      std::uint8_t status = kTransactionCleared) {
+        TTransaction transaction;
+        transaction.date = Day(offset);
+        transaction.sourceAccount = source;
+        transaction.targetAccount = target;
+        transaction.amountOut = source != 0 ? amount : 0;
+        transaction.amountIn = target != 0 ? amount : 0;
+        transaction.status = status;
+        transaction.description = description;
+        transaction.category = category;
+        return db->AddTransaction(transaction);
+    }
+    std::vector<TTransaction> Query(ADate from, ADate to, bool pendingEarlier = false) {
+        TTransactionQuery query;
+        query.firstDay = from;
+        query.lastDay = to;
+        query.keepEarlyUncleared = pendingEarlier;
+        std::vector<TTransaction> result;
+        db->QueryTransactions(result, eur, query);
+        return result;
+    }
+
+    TDataBase* db = nullptr;
+    std::uint64_t eur = 0, usd = 0, cash = 0, bank = 0, card = 0;
+    std::uint64_t food = 0, groceries = 0, fruit = 0, salary = 0, me = 0, shop = 0;
+};
+
+} // namespace registertest

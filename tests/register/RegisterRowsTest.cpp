@@ -1,0 +1,225 @@
+// The register's rows from a query's result: sections, date rows, groups, entry cells, totals and
+// balances, over a small data base and without a window.
+
+#include "RegisterFixture.h"
+#include "TransactionRows.h"
+
+#include <gtest/gtest.h>
+
+using namespace VTUtils;
+
+namespace {
+
+class RegisterRows : public ::testing::Test, protected registertest::RegisterData {
+protected:
+    RegisterRows() {
+        std::vector<Settings::TColumn> columns;
+        for (std::uint32_t tag : {0u, 2u, 3u, 4u, 8u, 11u, 12u, 13u, 14u}) {
+            Settings::TColumn column;
+            column.Tag = tag;
+            column.Visible = true;
+            column.Width = 100;
+            column.RightAligned = tag == 3 || tag >= 11;
+            columns.push_back(column);
+        }
+        SetupHeaderColumns(tree, columns, 2);
+        tree.SetSortAscending(true);
+        rows.DisplayCurrencyId = eur;
+        rows.DateFrom = Day(-5);
+        rows.DateTo = Day(5);
+        db->GetAccountIds(rows.AccountIds);
+        salaryId = Add(-2, 0, bank, 100, u"Salary", salary);
+        foodId = Add(-1, cash, 0, 30, u"Market", groceries);
+        transferId = Add(-1, cash, bank, 50, u"To the bank");
+        futureId = Add(1, cash, 0, 10, u"Cinema", 0, tavix::kTransactionUncleared);
+    }
+    void Rebuild(bool pendingEarlier = false) {
+        rows.RebuildTree(tree, *db, Query(rows.DateFrom, rows.DateTo, pendingEarlier));
+    }
+    static std::u16string Caption(const TVTNode& node) {
+        for (const VTColumn& cell : node.Row.Cells)
+            if (cell.Valid) return cell.Text;
+        return {};
+    }
+    std::vector<std::u16string> Captions(const TVTNode* node) const {
+        std::vector<std::u16string> captions;
+        for (const auto& child : node->Children)
+            captions.push_back(Caption(*child));
+        return captions;
+    }
+    TVTNode* Find(std::uint64_t key, TVTNode* under = nullptr) {
+        for (const auto& child : (under != nullptr ? under : tree.Root())->Children) {
+            if (child->Row.Key == key && child->Row.Kind == kRowEntry) return child.get();
+            if (TVTNode* found = Find(key, child.get())) return found;
+        }
+        return nullptr;
+    }
+    TVTNode* Top(const std::u16string& caption) {
+        for (const auto& child : tree.Root()->Children)
+            if (Caption(*child) == caption) return child.get();
+        return nullptr;
+    }
+
+    TVTNodeTree tree;
+    TTransactionRows rows;
+    std::uint64_t salaryId = 0, foodId = 0, transferId = 0, futureId = 0;
+};
+
+TEST_F(RegisterRows, ContentFlagsChooseTheTopRows) {
+    const struct {
+        const char* name;
+        TRegisterContent content;
+        std::vector<std::u16string> top;
+    } cases[] = {
+        {"income and expenses with total",
+         {false, true, false, false, true, false},
+         {u"Income", u"Expenses", u"Total"}},
+        {"transfers", {false, false, true, false, false, false}, {u"Income and expenses", u"Transfers"}},
+        {"loans and transfers",
+         {false, true, true, true, false, false},
+         {u"Income", u"Expenses", u"Transfers", u"Loans"}},
+        {"dates, latest first", {true, false, false, false, false, false}, {u"June, 14", u"June, 13"}},
+        {"dates with the future",
+         {true, false, false, false, false, true},
+         {u"June, 16", u"June, 14", u"June, 13"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.Clear();
+        rows.Content = c.content;
+        Rebuild();
+        EXPECT_EQ(Captions(tree.Root()), c.top);
+        EXPECT_FALSE(rows.ShowRootButtons());
+    }
+    tree.Clear();
+    rows.Content = {};
+    rows.Grouping.ByCategory = true;
+    Rebuild();
+    EXPECT_TRUE(rows.ShowRootButtons());
+    EXPECT_EQ(Captions(tree.Root()), (std::vector<std::u16string>{u"Salary", u"Food", u"To the bank"}))
+        << "groups first, in the order the entries came";
+    TVTNode* foodGroup = Top(u"Food");
+    ASSERT_NE(foodGroup, nullptr);
+    EXPECT_EQ(Captions(foodGroup), std::vector<std::u16string>{u"Groceries"});
+    EXPECT_FALSE(foodGroup->Expanded) << "without sections nothing opens by itself";
+}
+
+TEST_F(RegisterRows, EntriesGoToTheirSections) {
+    rows.Content = {false, true, false, false, false, false};
+    Rebuild();
+    EXPECT_EQ(Find(foodId)->Parent, rows.ExpensesNode);
+    EXPECT_EQ(Find(salaryId)->Parent, rows.IncomeNode);
+    EXPECT_EQ(Find(transferId)->Parent, rows.IncomeNode) << "a transfer of 0 between shown accounts";
+    EXPECT_EQ(Find(futureId), nullptr) << "future entries are left out";
+
+    rows.AccountIds = {cash};
+    rows.Content.TransfersSection = true;
+    Rebuild();
+    EXPECT_EQ(Find(transferId)->Parent, rows.TransfersNode);
+    EXPECT_TRUE(rows.TransfersNode->Expanded);
+}
+
+TEST_F(RegisterRows, DaysWithoutEntriesShowTheDayBalanceDimmed) {
+    rows.Content.DateRows = true;
+    rows.AllDays = true;
+    rows.DateFrom = Day(-3);
+    rows.DateTo = Day(-1);
+    Rebuild();
+    ASSERT_EQ(tree.Root()->ChildCount(), 3);
+    TVTNode* empty = Top(u"June, 12");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->ChildCount(), 0);
+    EXPECT_TRUE(empty->Row.Dimmed);
+    EXPECT_EQ(empty->Row.CellOf(13)->Text, db->FormatAmount(0, eur, true));
+    TVTNode* busy = Top(u"June, 14");
+    EXPECT_FALSE(busy->Row.Dimmed);
+    EXPECT_EQ(busy->Row.CellOf(13)->Text, db->FormatAmount(70, eur, true))
+        << "the balance after the day's last entry";
+
+    Add(-3, 0, cash, 7, u"Found");
+    Rebuild();
+    EXPECT_EQ(empty, Top(u"June, 12")) << "the day row keeps its node";
+    EXPECT_FALSE(empty->Row.Dimmed);
+    EXPECT_EQ(empty->Row.CellOf(13)->Text, db->FormatAmount(7, eur, true));
+}
+
+TEST_F(RegisterRows, UnclearedEntriesWaitForApproval) {
+    const std::uint64_t pending = Add(-1, cash, 0, 5, u"Pending", 0, tavix::kTransactionUncleared);
+    rows.Content = {true, false, false, false, false, true};
+    Rebuild(true);
+    TVTNode* row = Find(pending);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Caption(*row->Parent), u"Awaiting approval");
+    EXPECT_TRUE(row->Row.Excluded);
+    EXPECT_TRUE(row->Row.Dimmed);
+    EXPECT_TRUE(row->Row.CellOf(13)->Text.empty());
+
+    TVTNode* future = Find(futureId);
+    ASSERT_NE(future, nullptr);
+    EXPECT_EQ(Caption(*future->Parent), u"June, 16");
+    EXPECT_FALSE(future->Row.Excluded);
+    EXPECT_TRUE(future->Row.Dimmed);
+    EXPECT_FALSE(future->Row.CellOf(13)->Text.empty());
+    EXPECT_EQ(Caption(*tree.Root()->FirstChild()), u"Awaiting approval") << "group type 0 stands first";
+}
+
+TEST_F(RegisterRows, RepeatedDescriptionsShareAGroup) {
+    rows.Grouping = {true, false, false, false, false, true};
+    const std::uint64_t rent1 = Add(-4, cash, 0, 10, u"Rent", groceries);
+    const std::uint64_t rent2 = Add(-3, cash, 0, 10, u"RENT", groceries);
+    Rebuild();
+    TVTNode* first = Find(rent1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Parent, Find(rent2)->Parent);
+    const VTRow& group = first->Parent->Row;
+    EXPECT_EQ(group.Kind, kRowValueGroup);
+    EXPECT_EQ(group.CellOf(0)->Text, u"RENT") << "the second entry's description as typed";
+    EXPECT_EQ(group.Amount, -20);
+    EXPECT_EQ(Find(foodId)->Parent->Row.Key, groceries) << "a single description is never grouped";
+    Rebuild();
+    EXPECT_EQ(Find(rent1)->Parent->Row.Kind, kRowValueGroup) << "a rebuild makes the group again";
+}
+
+TEST_F(RegisterRows, TotalCountsEachTopRowOnceAndForgetsEmptiedSections) {
+    rows.Content = {false, true, false, false, true, false};
+    Rebuild();
+    const VTRow& total = rows.TotalNode->Row;
+    EXPECT_EQ(total.CellOf(3)->Text, db->FormatAmount(70, eur, true));
+    EXPECT_EQ(total.CellOf(11)->Text, db->FormatAmount(80, eur, true));
+    EXPECT_EQ(total.Amount, 0) << "the Total adds nothing to its own fields";
+
+    rows.RebuildTree(tree, *db, {});
+    EXPECT_EQ(tree.Root()->ChildCount(), 3);
+    EXPECT_EQ(rows.TotalNode->Row.CellOf(3)->Text, db->FormatAmount(0, eur, true));
+    EXPECT_EQ(rows.TotalNode->Row.CellOf(12)->Text, db->FormatAmount(0, eur, true)) << "with its symbol at 0";
+    rows.RebuildTree(tree, *db, {});
+    EXPECT_EQ(rows.TotalNode->Row.CellOf(3)->Text, db->FormatAmount(0, eur, true))
+        << "sections without entries carry no stale sums";
+}
+
+TEST_F(RegisterRows, TransfersShowBothSidesInTheirCurrencies) {
+    const std::uint64_t fromCard = Add(-1, card, bank, 20);
+    // What entered the euro account; the dollar side left the card.
+    auto* stored = static_cast<tavix::TTransaction*>(db->FindEntry(fromCard, tavix::kTableTransactions));
+    stored->amountIn = 10;
+    rows.AccountIds = {bank};
+    Rebuild();
+    const VTRow& row = Find(fromCard)->Row;
+    EXPECT_EQ(row.CellOf(3)->UpperText, u"-" + db->FormatAmount(20, usd, true));
+    EXPECT_DOUBLE_EQ(row.Credit, 10);
+    EXPECT_TRUE(row.CellOf(11)->Text.empty()) << "the card is not shown: no debit";
+    EXPECT_EQ(row.CellOf(8)->Text, u"Card > Bank");
+}
+
+TEST_F(RegisterRows, SearchDropsEntriesAndEmptiedGroupsButKeepsSections) {
+    rows.Content = {false, true, false, false, false, false};
+    rows.Grouping.ByCategory = true;
+    rows.SearchText = u"SALA";
+    Rebuild();
+    EXPECT_NE(Find(salaryId), nullptr);
+    EXPECT_EQ(Find(foodId), nullptr);
+    EXPECT_EQ(rows.ExpensesNode->ChildCount(), 0) << "the Food group went with its entry";
+    EXPECT_EQ(Captions(tree.Root()), (std::vector<std::u16string>{u"Income", u"Expenses"}));
+}
+
+} // namespace

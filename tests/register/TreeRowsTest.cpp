@@ -1,0 +1,198 @@
+// Rows found or added by key, marks, deletion of unmarked rows, stripes, text search and cell
+// setters, on a node tree without a window.
+
+#include "Transactionstreeutils.h"
+
+#include <gtest/gtest.h>
+
+using namespace VTUtils;
+
+namespace {
+
+// A header of three columns: Name (0), Comment (1, hidden) and Amount (3, right-aligned).
+void ThreeColumns(TVTNodeTree& tree) {
+    tree.Columns() = {{0, 150, 150, true, false, true, 0},
+                      {1, 110, 24, true, false, false, 1},
+                      {3, 110, 24, true, true, true, 2}};
+}
+
+TEST(TreeRows, FindOrAddRowKeepsOneRowPerKeyAndParent) {
+    TVTNodeTree tree;
+    ThreeColumns(tree);
+    bool filled = true;
+    VTRow& first = FindOrAddRow(tree, tree.Root(), 7, kRowGroup, &filled);
+    EXPECT_FALSE(filled);
+    first.SetCellText(0, u"Food");
+    VTRow& again = FindOrAddRow(tree, tree.Root(), 7, kRowGroup, &filled);
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(&first, &again);
+    EXPECT_EQ(again.Cells[0].Text, u"Food") << "a filled row is handed back untouched";
+    // Without asking, the row is filled again and loses its texts.
+    FindOrAddRow(tree, tree.Root(), 7, kRowGroup);
+    EXPECT_TRUE(again.Cells[0].Text.empty());
+
+    VTRow& child = FindOrAddRow(tree, first.Node, 7, kRowEntry);
+    EXPECT_NE(&child, &first) << "the same key under another parent is another row";
+    EXPECT_EQ(tree.Root()->ChildCount(), 1);
+    EXPECT_EQ(tree.NodeCount(), 2u);
+}
+
+TEST(TreeRows, RefillResetsCellsButKeepsTheListsFields) {
+    TVTNodeTree tree;
+    ThreeColumns(tree);
+    VTRow& row = FindOrAddRow(tree, tree.Root(), 1, kRowEntry);
+    row.GroupType = kGroupCategory;
+    row.MatchText = u"RENT";
+    row.Order = 42;
+    row.Amount = -5;
+    row.SetCellText(0, u"Rent");
+    row.SetCellIcon(0, nullptr, 3);
+    ClearRowMarks(tree, tree.Root());
+    bool filled = true;
+    FindOrAddRow(tree, tree.Root(), 1, kRowEntry, &filled);
+    EXPECT_FALSE(filled) << "found, but not yet filled in this rebuild";
+    EXPECT_TRUE(row.Present);
+    EXPECT_TRUE(row.Cells[0].Text.empty());
+    EXPECT_TRUE(row.Cells[0].Icons.empty());
+    EXPECT_EQ(row.GroupType, kGroupCategory);
+    EXPECT_EQ(row.MatchText, u"RENT");
+    EXPECT_EQ(row.Order, 42);
+    EXPECT_EQ(row.Amount, -5);
+}
+
+TEST(TreeRows, CellsFollowTheHeaderColumns) {
+    TVTNodeTree tree;
+    ThreeColumns(tree);
+    VTRow& row = FindOrAddRow(tree, tree.Root(), 1, kRowEntry);
+    ASSERT_EQ(row.Cells.size(), 3u);
+    EXPECT_FALSE(row.Cells[1].Valid);
+    EXPECT_TRUE(row.Cells[2].RightAligned);
+    EXPECT_FALSE(row.HasCell(1)) << "a hidden column has a cell but no map entry";
+    row.SetCellText(1, u"ignored");
+    EXPECT_TRUE(row.Cells[1].Text.empty());
+    EXPECT_TRUE(row.HasCell(3));
+    EXPECT_FALSE(row.HasCell(40));
+    row.SetCellText(40, u"ignored");
+
+    // Showing the column again gives the next fill a cell for it.
+    tree.Columns()[1].Visible = true;
+    FindOrAddRow(tree, tree.Root(), 1, kRowEntry);
+    EXPECT_TRUE(row.HasCell(1));
+
+    TVTNodeTree bare;
+    VTRow& only = FindOrAddRow(bare, bare.Root(), 1, kRowEntry);
+    ASSERT_EQ(only.Cells.size(), 1u);
+    EXPECT_TRUE(only.Cells[0].Valid);
+    EXPECT_TRUE(only.HasCell(0));
+}
+
+TEST(TreeRows, AmountSetterMarksOnlyRealNegatives) {
+    TVTNodeTree tree;
+    ThreeColumns(tree);
+    VTRow& row = FindOrAddRow(tree, tree.Root(), 1, kRowEntry);
+    const struct {
+        double value;
+        bool negative;
+    } cases[] = {{-0.0, false}, {-0.01, true}, {0.0, false}, {std::nan(""), false}, {12.5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        row.SetCellAmount(3, c.value);
+        EXPECT_EQ(row.CellOf(3)->Negative, c.negative);
+        EXPECT_EQ(row.CellOf(3)->Kind, kCellAmount);
+    }
+}
+
+TEST(TreeRows, UnmarkedRowsGoWithTheirSubtree) {
+    TVTNodeTree tree;
+    ThreeColumns(tree);
+    VTRow& group = FindOrAddRow(tree, tree.Root(), 1, kRowGroup);
+    FindOrAddRow(tree, group.Node, 10, kRowEntry);
+    VTRow& kept = FindOrAddRow(tree, tree.Root(), 2, kRowGroup);
+    FindOrAddRow(tree, kept.Node, 20, kRowEntry);
+    ClearRowMarks(tree, tree.Root());
+    // The second group and one child of the first are found again.
+    FindOrAddRow(tree, tree.Root(), 2, kRowGroup);
+    FindOrAddRow(tree, kept.Node, 20, kRowEntry);
+    FindOrAddRow(tree, group.Node, 10, kRowEntry);
+    DeleteUnmarkedRows(tree, tree.Root());
+    ASSERT_EQ(tree.Root()->ChildCount(), 1);
+    EXPECT_EQ(tree.Root()->FirstChild()->Row.Key, 2u);
+    EXPECT_EQ(tree.Root()->FirstChild()->Index, 0);
+    EXPECT_EQ(tree.NodeCount(), 2u);
+}
+
+TEST(TreeRows, ManySiblingsAreFoundByKeyAfterDeletions) {
+    TVTNodeTree tree;
+    for (std::uint64_t key = 0; key < 1000; ++key)
+        FindOrAddRow(tree, tree.Root(), key * 3, kRowEntry);
+    ClearRowMarks(tree, tree.Root());
+    for (std::uint64_t key = 0; key < 1000; key += 2)
+        FindOrAddRow(tree, tree.Root(), key * 3, kRowEntry);
+    DeleteUnmarkedRows(tree, tree.Root());
+    ASSERT_EQ(tree.Root()->ChildCount(), 500);
+    bool filled = false;
+    FindOrAddRow(tree, tree.Root(), 6, kRowEntry, &filled);
+    EXPECT_TRUE(filled);
+    FindOrAddRow(tree, tree.Root(), 3, kRowEntry, &filled);
+    EXPECT_FALSE(filled) << "a deleted key must not be found again";
+    EXPECT_EQ(tree.Root()->ChildCount(), 501);
+    for (int i = 0; i < tree.Root()->ChildCount(); ++i)
+        ASSERT_EQ(tree.Root()->Children[static_cast<std::size_t>(i)]->Index, i);
+}
+
+TEST(TreeRows, StripesAlternateThroughSubtrees) {
+    TVTNodeTree tree;
+    VTRow& first = FindOrAddRow(tree, tree.Root(), 1, kRowGroup);
+    VTRow& a = FindOrAddRow(tree, first.Node, 11, kRowEntry);
+    VTRow& b = FindOrAddRow(tree, first.Node, 12, kRowEntry);
+    VTRow& second = FindOrAddRow(tree, tree.Root(), 2, kRowEntry);
+    VTRow& third = FindOrAddRow(tree, tree.Root(), 3, kRowEntry);
+    SetStripeFlags(tree, tree.Root(), true);
+    EXPECT_FALSE(first.Stripe);
+    EXPECT_TRUE(a.Stripe);
+    EXPECT_FALSE(b.Stripe);
+    EXPECT_TRUE(second.Stripe);
+    EXPECT_FALSE(third.Stripe);
+}
+
+TEST(TreeRows, TextSearchLooksAtVisibleCellsOnly) {
+    TVTNodeTree tree;
+    ThreeColumns(tree);
+    VTRow& row = FindOrAddRow(tree, tree.Root(), 1, kRowEntry);
+    row.SetCellText(0, u"Weekly groceries");
+    row.Cells[1].Text = u"hidden note";
+    EXPECT_TRUE(RowMatchesText(row, u"GROCER"));
+    EXPECT_FALSE(RowMatchesText(row, u"NOTE"));
+    EXPECT_FALSE(RowMatchesText(row, u""));
+    row.MatchText = u"WEEKLY GROCERIES";
+    EXPECT_EQ(FindChildByText(tree, tree.Root(), u"WEEKLY GROCERIES"), &row);
+    EXPECT_EQ(FindChildByText(tree, tree.Root(), u"weekly groceries"), nullptr);
+    EXPECT_EQ(FindChildByText(tree, nullptr, u"WEEKLY GROCERIES"), nullptr);
+}
+
+TEST(TreeRows, RowIconGoesToTheFirstVisibleCell) {
+    TVTNodeTree tree;
+    tree.Columns() = {{1, 110, 24, true, false, false, 0}, {0, 150, 150, true, false, true, 1}};
+    VTRow& row = FindOrAddRow(tree, tree.Root(), 1, kRowSection);
+    SetRowIcon(row, nullptr, 17, u"March, 7");
+    EXPECT_TRUE(row.Cells[0].Text.empty());
+    EXPECT_EQ(row.Cells[1].Text, u"March, 7");
+    EXPECT_EQ(row.Cells[1].Icons, std::vector<std::uint32_t>{17});
+}
+
+TEST(TreeRows, SelectedNodesAreCollectedParentsFirst) {
+    TVTNodeTree tree;
+    VTRow& group = FindOrAddRow(tree, tree.Root(), 1, kRowGroup);
+    VTRow& child = FindOrAddRow(tree, group.Node, 2, kRowEntry);
+    VTRow& other = FindOrAddRow(tree, tree.Root(), 3, kRowEntry);
+    tree.SetSelected(other.Node, true);
+    tree.SetSelected(child.Node, true);
+    tree.SetSelected(group.Node, true);
+    std::vector<TVTNode*> selected{nullptr};
+    CollectSelectedNodes(tree.Root(), selected);
+    EXPECT_EQ(selected, (std::vector<TVTNode*>{nullptr, group.Node, child.Node, other.Node}));
+    tree.DeleteNode(group.Node);
+    EXPECT_EQ(tree.SelectedCount(), 1u) << "deleted rows leave the selection";
+}
+
+} // namespace
