@@ -7,39 +7,34 @@
 #include <algorithm>
 #include <system_error>
 
-int FontSizeIndex(int storedSize)
-{
+int FontSizeIndex(int storedSize) {
     return Clamp(storedSize, 7, 13) - 7;
 }
 
-int FontSizeOfIndex(int index)
-{
+int FontSizeOfIndex(int index) {
     return Clamp(index, 0, 6) + 7;
 }
 
-int BackupTimeIndex(int storedValue)
-{
+int BackupTimeIndex(int storedValue) {
     return Clamp(storedValue, 0, 2);
 }
 
-char16_t SeparatorOrDefault(std::u16string_view text, char16_t fallback)
-{
+char16_t SeparatorOrDefault(std::u16string_view text, char16_t fallback) {
     return text.empty() ? fallback : text.front();
 }
 
-std::u16string StoredBackupFolder(std::u16string_view chosen, const std::filesystem::path& dataFolder)
-{
-    if (chosen.empty())
-        return {};
+std::u16string StoredBackupFolder(std::u16string_view chosen, const std::filesystem::path& dataFolder) {
+    if (chosen.empty()) return {};
     return StoredTextOfPath(PathFromText(chosen), dataFolder);
 }
 
-LanguageFileChoice ListLanguageFiles(const std::filesystem::path& langFolder, const std::filesystem::path& current)
-{
+LanguageFileChoice ListLanguageFiles(const std::filesystem::path& langFolder,
+                                     const std::filesystem::path& current) {
     LanguageFileChoice choice;
     std::vector<std::filesystem::path> files;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(langFolder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(langFolder, error), end; !error && it != end;
+         it.increment(error)) {
         if (it->is_regular_file(error) && it->path().extension() == ".txt")
             files.push_back(it->path().filename());
     }

@@ -22,4 +22,5 @@ struct LanguageFileChoice {
     int selected = -1;                 // the one the current language file names, else -1
 };
 // The language files in `langFolder`; `current` is the current language file ("Lang/English.txt").
-LanguageFileChoice ListLanguageFiles(const std::filesystem::path& langFolder, const std::filesystem::path& current);
+LanguageFileChoice ListLanguageFiles(const std::filesystem::path& langFolder,
+                                     const std::filesystem::path& current);

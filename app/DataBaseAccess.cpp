@@ -31,8 +31,7 @@ std::uint8_t OpenFile(TDataBase& db, const std::filesystem::path& path) {
     return db.Open(path);
 }
 
-std::uint8_t TryOpenFile(const std::filesystem::path& path)
-{
+std::uint8_t TryOpenFile(const std::filesystem::path& path) {
     TDataBase trial;
     HandShellSettings(trial); // a legacy file is converted with the user's code page
     const std::uint8_t code = trial.Open(path);
@@ -40,8 +39,7 @@ std::uint8_t TryOpenFile(const std::filesystem::path& path)
     return code;
 }
 
-std::uint8_t SaveFile(TDataBase& db, bool plain)
-{
+std::uint8_t SaveFile(TDataBase& db, bool plain) {
     return db.Save(plain);
 }
 

@@ -5,18 +5,15 @@
 
 #include <QWidget>
 
-void ApplyDefaultFontName(QWidget& form)
-{
+void ApplyDefaultFontName(QWidget& form) {
     const std::u16string name = GetDefaultFontName();
-    if (name.empty())
-        return;
+    if (name.empty()) return;
     QFont font = form.font();
     font.setFamily(ToQString(name));
     form.setFont(font);
 }
 
-void ApplyFormFontSize(QWidget& form)
-{
+void ApplyFormFontSize(QWidget& form) {
     QFont font = form.font();
     font.setPointSize(GetSettings()->GetFormFontSize());
     form.setFont(font);

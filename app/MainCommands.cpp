@@ -1,7 +1,6 @@
 #include "MainCommands.h"
 
-const std::array<PanelInfo, 8>& Panels()
-{
+const std::array<PanelInfo, 8>& Panels() {
     static const std::array<PanelInfo, 8> panels{{
         {0, "TodayViewFrame1", "BtToday", "BtTodayView", "TodayFrame"},
         {1, "TransactionsViewFrame1", "BtTransactions", "BtTransactionsView", "TransactionsFrame"},
@@ -15,31 +14,32 @@ const std::array<PanelInfo, 8>& Panels()
     return panels;
 }
 
-bool IsPanelNumber(int number)
-{
+bool IsPanelNumber(int number) {
     return number >= 0 && number < static_cast<int>(Panels().size());
 }
 
-CommandEnabling CommandEnablingFor(bool dataBaseOpen, std::uint64_t currentUser)
-{
+CommandEnabling CommandEnablingFor(bool dataBaseOpen, std::uint64_t currentUser) {
     return {dataBaseOpen, dataBaseOpen && currentUser == 0};
 }
 
-ImportChoice ImportChoiceForFilter(int position)
-{
+ImportChoice ImportChoiceForFilter(int position) {
     switch (position) {
-    case 1: return ImportChoice::DataBase;
-    case 2: return ImportChoice::Qif;
-    case 3: return ImportChoice::Ofx;
-    case 4: return ImportChoice::Csv;
-    default: return ImportChoice::Text;
+    case 1:
+        return ImportChoice::DataBase;
+    case 2:
+        return ImportChoice::Qif;
+    case 3:
+        return ImportChoice::Ofx;
+    case 4:
+        return ImportChoice::Csv;
+    default:
+        return ImportChoice::Text;
     }
 }
 
-const std::array<const char*, 9>& CommandsToCome()
-{
-    static const std::array<const char*, 9> names{"BtExport",   "BtPrint",    "BtSetPassword",
-                                                  "BtUsers",    "BtMenuUsers", "BtSynchronize",
-                                                  "BtAutoSync", "BtMenuReconciliation", "BtExtraFields"};
+const std::array<const char*, 9>& CommandsToCome() {
+    static const std::array<const char*, 9> names{
+        "BtExport",      "BtPrint",    "BtSetPassword",        "BtUsers",      "BtMenuUsers",
+        "BtSynchronize", "BtAutoSync", "BtMenuReconciliation", "BtExtraFields"};
     return names;
 }

@@ -32,11 +32,9 @@ constexpr const char* kImportFilter =
 
 } // namespace
 
-void TFormMain::ActivatePanel(int number)
-{
+void TFormMain::ActivatePanel(int number) {
     activePanel_ = IsPanelNumber(number) ? number : -1;
-    if (activePanel_ >= 0)
-        GetSettings()->WriteInteger(settingsSection_, "ActivePanel", activePanel_);
+    if (activePanel_ >= 0) GetSettings()->WriteInteger(settingsSection_, "ActivePanel", activePanel_);
     for (const PanelInfo& info : Panels()) {
         const bool active = info.number == activePanel_;
         Action(info.viewItemName)->setChecked(active);
@@ -44,25 +42,22 @@ void TFormMain::ActivatePanel(int number)
         TPanelHost* host = PanelHost(info.number);
         host->setVisible(active);
         // Each panel is prepared once, before it is first shown.
-        if (active)
-            host->Attach(receiver_->Handle(), db_);
+        if (active) host->Attach(receiver_->Handle(), db_);
     }
-    if (activePanel_ >= 0)
-        PanelHost(activePanel_)->Activate();
+    if (activePanel_ >= 0) PanelHost(activePanel_)->Activate();
 }
 
-void TFormMain::RefreshActivePanel()
-{
+void TFormMain::RefreshActivePanel() {
     ActivatePanel(activePanel_);
     BtEditClick();
 }
 
-void TFormMain::EnableCommands(bool on)
-{
+void TFormMain::EnableCommands(bool on) {
     const CommandEnabling enabling = CommandEnablingFor(on, CurrentUser(*db_));
     for (const PanelInfo& info : Panels())
         Action(info.buttonName)->setEnabled(enabling.dataCommands);
-    for (const char* name : {"BtCurrencies", "BtAccounts", "BtCategories", "BtFamily", "BtPayee", "BtTags", "BtSettings"})
+    for (const char* name :
+         {"BtCurrencies", "BtAccounts", "BtCategories", "BtFamily", "BtPayee", "BtTags", "BtSettings"})
         Action(name)->setEnabled(enabling.dataCommands);
     for (QMenu* menu : {BtEdit, BtViewMode, BtDirectories, BtTools})
         menu->menuAction()->setEnabled(enabling.dataCommands);
@@ -75,14 +70,11 @@ void TFormMain::EnableCommands(bool on)
     Action("BtMenuUsers")->setEnabled(enabling.userCommands);
     for (const char* name : CommandsToCome())
         Action(name)->setEnabled(false);
-    if (on)
-        BtEditClick();
+    if (on) BtEditClick();
 }
 
-void TFormMain::ActionButtonClick(int code)
-{
-    if (!IsOpen(*db_) || activePanel_ < 0)
-        return;
+void TFormMain::ActionButtonClick(int code) {
+    if (!IsOpen(*db_) || activePanel_ < 0) return;
     // Until the register fills the transactions and scheduler panels, their Add command opens the
     // transaction editor itself.
     constexpr int kAddCommand = 1;
@@ -90,15 +82,13 @@ void TFormMain::ActionButtonClick(int code)
     constexpr int kSchedulerPanel = 6;
     if (code == kAddCommand && PanelHost(activePanel_)->View() == nullptr &&
         (activePanel_ == kTransactionsPanel || activePanel_ == kSchedulerPanel)) {
-        if (AddTransactionInEditor(this, activePanel_ == kSchedulerPanel) != 0)
-            RefreshActivePanel();
+        if (AddTransactionInEditor(this, activePanel_ == kSchedulerPanel) != 0) RefreshActivePanel();
         return;
     }
     PanelHost(activePanel_)->ExecuteCommand(code);
 }
 
-void TFormMain::BtEditClick()
-{
+void TFormMain::BtEditClick() {
     const bool open = IsOpen(*db_);
     const std::int32_t undoKind = open ? UndoKind(*db_) : 0;
     const std::int32_t redoKind = open ? RedoKind(*db_) : 0;
@@ -108,58 +98,45 @@ void TFormMain::BtEditClick()
     BtRedo->setEnabled(redoKind != 0);
 }
 
-void TFormMain::BtUndoClick()
-{
-    if (!IsOpen(*db_))
-        return;
+void TFormMain::BtUndoClick() {
+    if (!IsOpen(*db_)) return;
     UndoStep(*db_);
     RefreshActivePanel();
 }
 
-void TFormMain::BtRedoClick()
-{
-    if (!IsOpen(*db_))
-        return;
+void TFormMain::BtRedoClick() {
+    if (!IsOpen(*db_)) return;
     RedoStep(*db_);
     RefreshActivePanel();
 }
 
-void TFormMain::BtCurrenciesClick()
-{
-    if (!IsOpen(*db_))
-        return;
+void TFormMain::BtCurrenciesClick() {
+    if (!IsOpen(*db_)) return;
     ShellWindows().ShowCurrencies(this);
     RefreshActivePanel();
 }
 
-void TFormMain::BtAccountsClick()
-{
-    if (!IsOpen(*db_))
-        return;
+void TFormMain::BtAccountsClick() {
+    if (!IsOpen(*db_)) return;
     ShellWindows().ShowAccounts(this);
     RefreshActivePanel();
 }
 
-void TFormMain::BtCategoriesClick(std::uint64_t kind)
-{
-    if (!IsOpen(*db_))
-        return;
+void TFormMain::BtCategoriesClick(std::uint64_t kind) {
+    if (!IsOpen(*db_)) return;
     ShellWindows().ShowCategories(this, kind == 0 ? kKindCategories : kind);
     RefreshActivePanel();
 }
 
-void TFormMain::BtImportClick()
-{
-    if (!IsOpen(*db_))
-        return;
+void TFormMain::BtImportClick() {
+    if (!IsOpen(*db_)) return;
     FileDialogRequest request;
     request.parent = this;
     request.kind = FileDialogKind::Open;
     request.filter = QString::fromLatin1(kImportFilter);
     request.initialFolder = PathToQString(GetDataFolder());
     const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
-    if (!chosen.accepted || chosen.path.isEmpty())
-        return;
+    if (!chosen.accepted || chosen.path.isEmpty()) return;
     switch (ImportChoiceForFilter(chosen.filterIndex)) {
     case ImportChoice::DataBase: {
         const std::uint8_t result = MergeWithFile(QStringToPath(chosen.path), {}, true);
@@ -170,32 +147,35 @@ void TFormMain::BtImportClick()
             ShowInformationBox(this, ToQString(messages_.importComplete));
         break;
     }
-    case ImportChoice::Qif: ShellWindows().ImportStatement(this, StatementImporter::Qif, chosen.path); break;
-    case ImportChoice::Ofx: ShellWindows().ImportStatement(this, StatementImporter::Ofx, chosen.path); break;
-    case ImportChoice::Csv: ShellWindows().ImportStatement(this, StatementImporter::Csv, chosen.path); break;
-    case ImportChoice::Text: ShellWindows().ImportStatement(this, StatementImporter::Text, chosen.path); break;
+    case ImportChoice::Qif:
+        ShellWindows().ImportStatement(this, StatementImporter::Qif, chosen.path);
+        break;
+    case ImportChoice::Ofx:
+        ShellWindows().ImportStatement(this, StatementImporter::Ofx, chosen.path);
+        break;
+    case ImportChoice::Csv:
+        ShellWindows().ImportStatement(this, StatementImporter::Csv, chosen.path);
+        break;
+    case ImportChoice::Text:
+        ShellWindows().ImportStatement(this, StatementImporter::Text, chosen.path);
+        break;
     }
     RefreshActivePanel();
 }
 
-void TFormMain::BtSettingsClick()
-{
+void TFormMain::BtSettingsClick() {
     TFormApplicationSettings dialog(this);
-    if (!dialog.Execute())
-        return;
+    if (!dialog.Execute()) return;
     LocalizeMainWindow();
     RefreshActivePanel();
 }
 
-void TFormMain::BtOpenUpdatesPageClick()
-{
+void TFormMain::BtOpenUpdatesPageClick() {
     GetSettings()->SetLastUpdatesCheck(Today());
-    if (AskYesNo(this, ToQString(messages_.checkForUpdates), MessageButton::No))
-        OpenUpdatePage();
+    if (AskYesNo(this, ToQString(messages_.checkForUpdates), MessageButton::No)) OpenUpdatePage();
 }
 
-void TFormMain::BtAboutClick()
-{
+void TFormMain::BtAboutClick() {
     TAboutBox about(this);
     Dialogs().ExecModal(about);
 }

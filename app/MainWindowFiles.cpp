@@ -33,8 +33,7 @@ namespace {
 constexpr const char* kDataBaseFilter = "Verodavo database (*.lgd)|*.lgd";
 constexpr const char* kSynchronization = "Synchronization";
 
-std::string IdText(std::uint64_t id)
-{
+std::string IdText(std::uint64_t id) {
     return std::to_string(id);
 }
 
@@ -43,8 +42,8 @@ std::string IdText(std::uint64_t id)
 // Shows an activity in the caption while it lives, painted at once, and puts the old caption back.
 class TFormMain::CaptionActivity {
 public:
-    CaptionActivity(TFormMain& window, const std::u16string& activity) : window_(window), caption_(window.windowTitle())
-    {
+    CaptionActivity(TFormMain& window, const std::u16string& activity)
+        : window_(window), caption_(window.windowTitle()) {
         window_.setWindowTitle(ToQString(DecoratedCaption(ToU16(caption_), activity)));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -57,23 +56,22 @@ private:
     QString caption_;
 };
 
-bool TFormMain::AskCloseAnyway(std::uint8_t code)
-{
+bool TFormMain::AskCloseAnyway(std::uint8_t code) {
     // The question names the file and the reason, so the user can tell what would be lost.
     return AskYesNo(this,
                     ToQString(messages_.saveFailedCloseAnyway) + QStringLiteral("\n\n") +
-                        ToQString(ResultMessage(messages_, code)) + QStringLiteral("\n") + PathToQString(FileNameOf(*db_)),
+                        ToQString(ResultMessage(messages_, code)) + QStringLiteral("\n") +
+                        PathToQString(FileNameOf(*db_)),
                     MessageButton::No);
 }
 
-void TFormMain::ShowSaveFailure(std::uint8_t code, const std::filesystem::path& path)
-{
-    ShowErrorBox(this, ToQString(messages_.saveFailed) + QStringLiteral("\n") + ToQString(ResultMessage(messages_, code)) +
-                           QStringLiteral("\n") + PathToQString(path));
+void TFormMain::ShowSaveFailure(std::uint8_t code, const std::filesystem::path& path) {
+    ShowErrorBox(this, ToQString(messages_.saveFailed) + QStringLiteral("\n") +
+                           ToQString(ResultMessage(messages_, code)) + QStringLiteral("\n") +
+                           PathToQString(path));
 }
 
-void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo)
-{
+void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo) {
     // The open data base stays until the new one is known to open: a file that turns out to be
     // unreadable leaves the user with what he had, and is not copied among the backups.
     // The trial open already upgrades an older file; the message about its copy still belongs here.
@@ -86,15 +84,15 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo)
         }
         upgraded = tried == 2;
         if (tried != 0 && tried != 2) {
-            ShowErrorBox(this, ToQString(ResultMessage(messages_, tried)) + QStringLiteral("\n") + PathToQString(path));
+            ShowErrorBox(this, ToQString(ResultMessage(messages_, tried)) + QStringLiteral("\n") +
+                                   PathToQString(path));
             ApplyOpenState();
             return;
         }
     }
     if (IsOpen(*db_)) {
         const std::uint8_t closed = CloseFile(*db_, false);
-        if (closed != 0 && !AskCloseAnyway(closed))
-            return;
+        if (closed != 0 && !AskCloseAnyway(closed)) return;
     }
     BackupOnOpen(path);
     std::uint8_t code = OpenFile(*db_, path);
@@ -118,7 +116,8 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo)
         else
             CloseFile(*db_, true);
     } else if (!path.empty()) {
-        ShowErrorBox(this, ToQString(ResultMessage(messages_, code)) + QStringLiteral("\n") + PathToQString(path));
+        ShowErrorBox(this,
+                     ToQString(ResultMessage(messages_, code)) + QStringLiteral("\n") + PathToQString(path));
     }
 
     if (IsOpen(*db_) && demo) {
@@ -129,13 +128,11 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo)
     ApplyOpenState();
 }
 
-void TFormMain::ApplyOpenState()
-{
+void TFormMain::ApplyOpenState() {
     const QString title = ToQString(ClosedCaption(ToU16(applicationTitle_), GetVersionText(false)));
     if (IsOpen(*db_)) {
         std::u16string user = CurrentUserName(*db_);
-        if (user.empty())
-            user = messages_.administrator;
+        if (user.empty()) user = messages_.administrator;
         setWindowTitle(ToQString(OpenCaption(ToU16(applicationTitle_), GetVersionText(false),
                                              TextFromPath(FileNameOf(*db_)), user)));
         AutoSaveTimer->start();
@@ -148,8 +145,7 @@ void TFormMain::ApplyOpenState()
     EnableCommands(IsOpen(*db_));
 }
 
-void TFormMain::RebuildReopenMenu()
-{
+void TFormMain::RebuildReopenMenu() {
     ClearMenu(*BtReopenMenu);
     const std::vector<std::filesystem::path> files = GetSettings()->GetRecentFiles();
     if (files.empty()) {
@@ -160,47 +156,43 @@ void TFormMain::RebuildReopenMenu()
     int number = 0;
     for (const std::filesystem::path& file : files) {
         const QString path = PathToQString(file);
-        QAction* item = AddMenuItem(*BtReopenMenu, QStringLiteral("OpenLast_%1").arg(number++), path, 0,
-                                    [this](QAction& chosen) { OpenDataBase(QStringToPath(chosen.toolTip()), false); });
+        QAction* item =
+            AddMenuItem(*BtReopenMenu, QStringLiteral("OpenLast_%1").arg(number++), path, 0,
+                        [this](QAction& chosen) { OpenDataBase(QStringToPath(chosen.toolTip()), false); });
         item->setToolTip(path);
         item->setIcon(SymbolicIcon(QStringLiteral("document-open-recent-symbolic")));
     }
-    QAction* clear = AddMenuItem(*BtReopenMenu, QStringLiteral("ClearLastOpened"), Tr(17, u"Clear"), 0, [this](QAction&) {
-        GetSettings()->ClearRecentFiles();
-        RebuildReopenMenu();
-    });
+    QAction* clear =
+        AddMenuItem(*BtReopenMenu, QStringLiteral("ClearLastOpened"), Tr(17, u"Clear"), 0, [this](QAction&) {
+            GetSettings()->ClearRecentFiles();
+            RebuildReopenMenu();
+        });
     clear->setIcon(SymbolicIcon(QStringLiteral("edit-clear-all-symbolic")));
 }
 
-void TFormMain::BtOpenBaseClick()
-{
+void TFormMain::BtOpenBaseClick() {
     FileDialogRequest request;
     request.parent = this;
     request.kind = FileDialogKind::Open;
     request.filter = QString::fromLatin1(kDataBaseFilter);
     request.initialFolder = PathToQString(GetDataFolder());
     const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
-    if (chosen.accepted && !chosen.path.isEmpty())
-        OpenDataBase(QStringToPath(chosen.path), false);
+    if (chosen.accepted && !chosen.path.isEmpty()) OpenDataBase(QStringToPath(chosen.path), false);
 }
 
-void TFormMain::BtSaveClick()
-{
+void TFormMain::BtSaveClick() {
     std::uint8_t code = 0;
     {
         WaitCursor wait;
         CaptionActivity activity(*this, messages_.saving);
         code = SaveFile(*db_, true);
     }
-    if (code != 0)
-        ShowSaveFailure(code, FileNameOf(*db_));
+    if (code != 0) ShowSaveFailure(code, FileNameOf(*db_));
     RefreshActivePanel();
 }
 
-void TFormMain::AutoSaveTimerTimer()
-{
-    if (!IsOpen(*db_))
-        return;
+void TFormMain::AutoSaveTimerTimer() {
+    if (!IsOpen(*db_)) return;
     std::uint8_t code = 0;
     {
         WaitCursor wait;
@@ -211,17 +203,13 @@ void TFormMain::AutoSaveTimerTimer()
         // One report at a time: the next try waits until this one is read.
         AutoSaveTimer->stop();
         ShowSaveFailure(code, FileNameOf(*db_));
-        if (IsOpen(*db_))
-            AutoSaveTimer->start();
+        if (IsOpen(*db_)) AutoSaveTimer->start();
     }
 }
 
-void TFormMain::BtSaveAsClick()
-{
-    if (!IsOpen(*db_))
-        return;
-    if (saveAsFileName_.isEmpty())
-        saveAsFileName_ = PathToQString(FileNameOf(*db_));
+void TFormMain::BtSaveAsClick() {
+    if (!IsOpen(*db_)) return;
+    if (saveAsFileName_.isEmpty()) saveAsFileName_ = PathToQString(FileNameOf(*db_));
     FileDialogRequest request;
     request.parent = this;
     request.kind = FileDialogKind::Save;
@@ -229,8 +217,7 @@ void TFormMain::BtSaveAsClick()
     request.initialFolder = PathToQString(GetDataFolder());
     request.fileName = saveAsFileName_;
     const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
-    if (!chosen.accepted || chosen.path.isEmpty())
-        return;
+    if (!chosen.accepted || chosen.path.isEmpty()) return;
     saveAsFileName_ = chosen.path;
     const std::filesystem::path path = PathFromText(WithDataFileExtension(ToU16(chosen.path)));
     std::uint8_t code = 0;
@@ -238,63 +225,53 @@ void TFormMain::BtSaveAsClick()
         WaitCursor wait;
         code = SaveCopyAs(*db_, path);
     }
-    if (code != 0)
-        ShowSaveFailure(code, path);
+    if (code != 0) ShowSaveFailure(code, path);
 }
 
-void TFormMain::BtNewBaseClick()
-{
+void TFormMain::BtNewBaseClick() {
     if (IsOpen(*db_)) {
         const std::uint8_t saved = SaveFile(*db_, false);
-        if (saved != 0 && !AskCloseAnyway(saved))
-            return;
+        if (saved != 0 && !AskCloseAnyway(saved)) return;
     }
     TFormNewBaseWizard wizard(this);
     QString fileName;
-    if (!wizard.Execute(fileName))
-        return;
+    if (!wizard.Execute(fileName)) return;
     OpenDataBase(QStringToPath(fileName), false);
-    if (IsOpen(*db_))
-        ShellWindows().DownloadRates(this, true);
+    if (IsOpen(*db_)) ShellWindows().DownloadRates(this, true);
 }
 
-std::uint8_t TFormMain::MergeWithFile(const std::filesystem::path& file, const std::u16string& password, bool importOnly)
-{
-    if (file.empty())
-        return 0;
+std::uint8_t TFormMain::MergeWithFile(const std::filesystem::path& file, const std::u16string& password,
+                                      bool importOnly) {
+    if (file.empty()) return 0;
     std::uint8_t result = 0;
     {
         WaitCursor wait;
         std::error_code error;
-        if (!std::filesystem::exists(file, error) && !importOnly)
-            return SaveCopyAs(*db_, file);
+        if (!std::filesystem::exists(file, error) && !importOnly) return SaveCopyAs(*db_, file);
         BeginImportStep(*db_);
         result = MergeWith(*db_, file, password, importOnly);
     }
     if (result == 4) {
         TFormPasswordCheck prompt(this);
         QString typed;
-        if (!prompt.EnterPassword(typed))
-            return 4;
+        if (!prompt.EnterPassword(typed)) return 4;
         return MergeWithFile(file, ToU16(typed), importOnly);
     }
     return result;
 }
 
-void TFormMain::BtSyncNowClick()
-{
-    if (!IsOpen(*db_))
-        return;
+void TFormMain::BtSyncNowClick() {
+    if (!IsOpen(*db_)) return;
     auto* settings = GetSettings();
     const std::string id = IdText(DataBaseId(*db_));
     // Without a set-up synchronisation this runs the automatic synchronisation command, which
     // has nothing to set up yet.
-    if (settings->ReadInteger(kSynchronization, id + "_enabled", 0) != 1)
-        return;
+    if (settings->ReadInteger(kSynchronization, id + "_enabled", 0) != 1) return;
     std::uint8_t result = 0;
     {
         CaptionActivity activity(*this, messages_.synchronizing);
-        result = MergeWithFile(PathFromText(settings->ReadString(kSynchronization, id, u"")), SyncPassword(*db_), false);
+        result = MergeWithFile(PathFromText(settings->ReadString(kSynchronization, id, u"")),
+                               SyncPassword(*db_), false);
     }
     if (result != 0)
         ShowWarningBox(this, ToQString(messages_.synchronizationFailed) + QStringLiteral("\n\n") +
@@ -302,16 +279,13 @@ void TFormMain::BtSyncNowClick()
     RefreshActivePanel();
 }
 
-bool TFormMain::FormCloseQuery()
-{
+bool TFormMain::FormCloseQuery() {
     bool canClose = true;
     {
         CaptionActivity activity(*this, messages_.saving);
-        if (const std::uint8_t saved = SaveFile(*db_, true); saved != 0)
-            canClose = AskCloseAnyway(saved);
+        if (const std::uint8_t saved = SaveFile(*db_, true); saved != 0) canClose = AskCloseAnyway(saved);
     }
-    if (!canClose)
-        return false;
+    if (!canClose) return false;
     panels_[1]->SaveState();
     CloseFile(*db_, true);
     AutoSaveTimer->stop();

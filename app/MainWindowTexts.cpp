@@ -4,12 +4,13 @@
 
 #include <string>
 
-MainMessageTable LoadMainMessageTable()
-{
+MainMessageTable LoadMainMessageTable() {
     MainMessageTable m;
-    m.upgraded = Translate(1096, u"The database is updated to newest version. Your previous version database backup "
-                                 u"stored in file:");
-    m.saveFailedCloseAnyway = Translate(1105, u"Failed to save file. Close anyway (unsaved data will be lost)?");
+    m.upgraded =
+        Translate(1096, u"The database is updated to newest version. Your previous version database backup "
+                        u"stored in file:");
+    m.saveFailedCloseAnyway =
+        Translate(1105, u"Failed to save file. Close anyway (unsaved data will be lost)?");
     m.checkForUpdates = Translate(1061, u"Check for updates? (Internet connection required)");
     m.synchronizationFailed = Translate(1116, u"Synchronization failed");
     m.importComplete = Translate(19020, u"Import complete");
@@ -20,15 +21,17 @@ MainMessageTable LoadMainMessageTable()
     m.administrator = Translate(26, u"Administrator");
     m.invalidPassword = Translate(1058, u"Invalid password!");
     m.versionMismatch = Translate(1107, u"Version mismatch. Update data base file first.");
-    m.otherDataBase = Translate(1108, u"Data base ID mismatch, merge impossible. However you can still import data "
-                                      u"from this file.");
+    m.otherDataBase =
+        Translate(1108, u"Data base ID mismatch, merge impossible. However you can still import data "
+                        u"from this file.");
     m.notDataBase = Translate(1109, u"This is not a valid Verodavo data base file.");
     m.cannotOpen = Translate(1052, u"Can't open file");
     m.fileInUse = Translate(1121, u"The file is in use by another program. Try again in a moment.");
     m.updateFailed = Translate(1111, u"Update failed.");
     m.backupFailed = Translate(1112, u"Can't create backup file. Update failed.");
     m.tooOld = Translate(1113, u"Data base version too old. Update impossible.");
-    m.newerVersion = Translate(1114, u"Unknown data base version. Update software to latest version to open this file.");
+    m.newerVersion =
+        Translate(1114, u"Unknown data base version. Update software to latest version to open this file.");
     m.saveFailed = Translate(1120, u"Failed to save file.");
     m.undo = Translate(35, u"Undo");
     m.redo = Translate(36, u"Redo");
@@ -40,57 +43,68 @@ MainMessageTable LoadMainMessageTable()
     return m;
 }
 
-std::u16string ResultMessage(const MainMessageTable& messages, std::uint8_t code)
-{
+std::u16string ResultMessage(const MainMessageTable& messages, std::uint8_t code) {
     switch (code) {
-    case 1: return messages.versionMismatch;
-    case 3: return messages.otherDataBase;
-    case 4: return messages.invalidPassword;
-    case 250: return messages.newerVersion;
-    case 251: return messages.tooOld;
-    case 252: return messages.backupFailed;
-    case 253: return messages.updateFailed;
-    case 249: return messages.fileInUse;
-    case 254: return messages.cannotOpen;
-    case 255: return messages.notDataBase;
-    default: break;
+    case 1:
+        return messages.versionMismatch;
+    case 3:
+        return messages.otherDataBase;
+    case 4:
+        return messages.invalidPassword;
+    case 250:
+        return messages.newerVersion;
+    case 251:
+        return messages.tooOld;
+    case 252:
+        return messages.backupFailed;
+    case 253:
+        return messages.updateFailed;
+    case 249:
+        return messages.fileInUse;
+    case 254:
+        return messages.cannotOpen;
+    case 255:
+        return messages.notDataBase;
+    default:
+        break;
     }
     // Other codes are shown as the signed byte the file layer once returned.
     const std::string number = std::to_string(static_cast<int>(static_cast<std::int8_t>(code)));
     return u"Error code: " + std::u16string(number.begin(), number.end());
 }
 
-std::u16string UndoKindName(const MainMessageTable& messages, std::int32_t kind)
-{
+std::u16string UndoKindName(const MainMessageTable& messages, std::int32_t kind) {
     switch (kind) {
-    case 1: return messages.kindImport;
-    case 2: return messages.kindAdd;
-    case 3: return messages.kindEdit;
-    case 4: return messages.kindDelete;
-    case 5: return messages.kindReconciliation;
-    default: return {};
+    case 1:
+        return messages.kindImport;
+    case 2:
+        return messages.kindAdd;
+    case 3:
+        return messages.kindEdit;
+    case 4:
+        return messages.kindDelete;
+    case 5:
+        return messages.kindReconciliation;
+    default:
+        return {};
     }
 }
 
-std::u16string UndoRedoCaption(std::u16string_view word, const MainMessageTable& messages, std::int32_t kind)
-{
-    if (kind == 0)
-        return std::u16string(word);
+std::u16string UndoRedoCaption(std::u16string_view word, const MainMessageTable& messages,
+                               std::int32_t kind) {
+    if (kind == 0) return std::u16string(word);
     return std::u16string(word) + u" " + UndoKindName(messages, kind);
 }
 
-std::u16string ClosedCaption(std::u16string_view title, std::u16string_view version)
-{
+std::u16string ClosedCaption(std::u16string_view title, std::u16string_view version) {
     return std::u16string(title) + u" " + std::u16string(version);
 }
 
 std::u16string OpenCaption(std::u16string_view title, std::u16string_view version, std::u16string_view path,
-                           std::u16string_view userName)
-{
+                           std::u16string_view userName) {
     return ClosedCaption(title, version) + u" - " + std::u16string(path) + u" - " + std::u16string(userName);
 }
 
-std::u16string DecoratedCaption(std::u16string_view caption, std::u16string_view activity)
-{
+std::u16string DecoratedCaption(std::u16string_view caption, std::u16string_view activity) {
     return std::u16string(caption) + u" - " + std::u16string(activity);
 }

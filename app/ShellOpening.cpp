@@ -6,8 +6,7 @@
 
 #include <QApplication>
 
-void RouteShellRequestsThroughDialogs()
-{
+void RouteShellRequestsThroughDialogs() {
     SetShellOpener([](ShellTarget, const std::string& target) {
         return Dialogs().ShellOpen(QString::fromStdString(target));
     });

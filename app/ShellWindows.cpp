@@ -17,13 +17,11 @@ IShellWindows* g_windows = nullptr;
 
 } // namespace
 
-IShellWindows& ShellWindows()
-{
+IShellWindows& ShellWindows() {
     return g_windows != nullptr ? *g_windows : g_noWindows;
 }
 
-IShellWindows* InstallShellWindows(IShellWindows* windows)
-{
+IShellWindows* InstallShellWindows(IShellWindows* windows) {
     IShellWindows* previous = g_windows;
     g_windows = windows;
     return previous;

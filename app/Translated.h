@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string_view>
 
-inline QString Tr(std::uint32_t id, std::u16string_view fallback)
-{
+inline QString Tr(std::uint32_t id, std::u16string_view fallback) {
     return ToQString(Translate(id, fallback));
 }

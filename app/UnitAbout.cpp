@@ -21,11 +21,11 @@ namespace {
 // A label that opens the home page when clicked.
 class LinkLabel final : public QLabel {
 public:
-    LinkLabel(std::function<void()> onClick, QWidget* parent) : QLabel(parent), onClick_(std::move(onClick)) {}
+    LinkLabel(std::function<void()> onClick, QWidget* parent)
+        : QLabel(parent), onClick_(std::move(onClick)) {}
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
+    void mouseReleaseEvent(QMouseEvent* event) override {
         QLabel::mouseReleaseEvent(event);
         onClick_();
     }
@@ -34,8 +34,7 @@ private:
     std::function<void()> onClick_;
 };
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
-{
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
@@ -43,13 +42,11 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-QString HomePageLink()
-{
+QString HomePageLink() {
     return QString::fromStdString(HomePageAddress(LanguageOfFileName(GetSettings()->GetLanguageFileName())));
 }
 
-TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
-{
+TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("AboutBox"));
     ApplyDefaultFontName(*this);
     ApplyFormFontSize(*this);
@@ -123,13 +120,11 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
     resize(442, 289);
 }
 
-void TAboutBox::CompanyURLClick()
-{
+void TAboutBox::CompanyURLClick() {
     Dialogs().ShellOpen(HomePageLink());
 }
 
-void TAboutBox::reject()
-{
+void TAboutBox::reject() {
     // OK is the box's cancel button as well: Escape closes it with the same result.
     accept();
 }

@@ -18,16 +18,14 @@ namespace {
 
 constexpr const char* kWindowSection = "ColumnsWindow";
 
-QSize AvailableScreenSize(const QWidget& window)
-{
+QSize AvailableScreenSize(const QWidget& window) {
     const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->availableGeometry().size() : QSize(1024, 768);
 }
 
 } // namespace
 
-TFormColumns::TFormColumns(QWidget* owner) : QDialog(owner)
-{
+TFormColumns::TFormColumns(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormColumns"));
     ApplyDefaultFontName(*this);
     setWindowTitle(Tr(12009, u"Columns"));
@@ -39,7 +37,8 @@ TFormColumns::TFormColumns(QWidget* owner) : QDialog(owner)
     BtOk->setObjectName(QStringLiteral("BtOk"));
     BtOk->setDefault(true);
     BtOk->setFixedSize(100, 25);
-    BtCancel = new QPushButton(SymbolicIcon(QStringLiteral("process-stop-symbolic")), QStringLiteral("Cancel"), this);
+    BtCancel = new QPushButton(SymbolicIcon(QStringLiteral("process-stop-symbolic")),
+                               QStringLiteral("Cancel"), this);
     BtCancel->setObjectName(QStringLiteral("BtCancel"));
     BtCancel->setFixedSize(100, 25);
     connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -56,8 +55,7 @@ TFormColumns::TFormColumns(QWidget* owner) : QDialog(owner)
     resize(281, 304);
 }
 
-bool TFormColumns::Execute(const std::string& section, const std::vector<Settings::TColumn>& columns)
-{
+bool TFormColumns::Execute(const std::string& section, const std::vector<Settings::TColumn>& columns) {
     ApplyFormFontSize(*this);
     auto* settings = GetSettings();
     SavedWindowGeometry saved;
@@ -70,8 +68,7 @@ bool TFormColumns::Execute(const std::string& section, const std::vector<Setting
     RestoreWindowGeometry(*this, saved);
 
     ColumnsFrame1->Load(section, columns);
-    if (Dialogs().ExecModal(*this) != QDialog::Accepted)
-        return false;
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
     ColumnsFrame1->Save();
     const CapturedWindowGeometry captured = CaptureWindowGeometry(*this);
     settings->WriteInteger(kWindowSection, "WindowMaximized", captured.maximized ? 1 : 0);

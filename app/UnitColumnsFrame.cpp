@@ -11,8 +11,7 @@
 
 namespace {
 
-QToolButton* MakeMoveButton(QWidget* parent, const char* name, const char* icon)
-{
+QToolButton* MakeMoveButton(QWidget* parent, const char* name, const char* icon) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
@@ -22,8 +21,7 @@ QToolButton* MakeMoveButton(QWidget* parent, const char* name, const char* icon)
 
 } // namespace
 
-TColumnsFrame::TColumnsFrame(QWidget* parent) : QWidget(parent)
-{
+TColumnsFrame::TColumnsFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ColumnsFrame1"));
     UseIconTheme();
     ColumnsList = new QListWidget(this);
@@ -48,17 +46,16 @@ TColumnsFrame::TColumnsFrame(QWidget* parent) : QWidget(parent)
     connect(BtColumnTop, &QToolButton::clicked, this, [this] { ExchangeSelected(0); });
     connect(BtColumnUp, &QToolButton::clicked, this, [this] { ExchangeSelected(SelectedIndex() - 1); });
     connect(BtColumnDown, &QToolButton::clicked, this, [this] { ExchangeSelected(SelectedIndex() + 1); });
-    connect(BtColumnBottom, &QToolButton::clicked, this, [this] { ExchangeSelected(ColumnsList->count() - 1); });
+    connect(BtColumnBottom, &QToolButton::clicked, this,
+            [this] { ExchangeSelected(ColumnsList->count() - 1); });
     connect(ColumnsList, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
 }
 
-int TColumnsFrame::SelectedIndex() const
-{
+int TColumnsFrame::SelectedIndex() const {
     return ColumnsList->currentRow();
 }
 
-void TColumnsFrame::Load(const std::string& section, const std::vector<Settings::TColumn>& columns)
-{
+void TColumnsFrame::Load(const std::string& section, const std::vector<Settings::TColumn>& columns) {
     section_ = section;
     const QSignalBlocker blocker(ColumnsList);
     ColumnsList->clear();
@@ -68,26 +65,23 @@ void TColumnsFrame::Load(const std::string& section, const std::vector<Settings:
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(column.Visible ? Qt::Checked : Qt::Unchecked);
     }
-    if (ColumnsList->count() > 0)
-        ColumnsList->setCurrentRow(0);
+    if (ColumnsList->count() > 0) ColumnsList->setCurrentRow(0);
     UpdateButtons();
 }
 
-void TColumnsFrame::Save()
-{
+void TColumnsFrame::Save() {
     auto* settings = GetSettings();
     for (int i = 0; i < ColumnsList->count(); ++i) {
         const std::string tag = std::to_string(columns_[static_cast<std::size_t>(i)].Tag);
         settings->WriteInteger(section_, "ColumnsOrder_" + tag, i);
-        settings->WriteInteger(section_, "ShowColumns_" + tag, ColumnsList->item(i)->checkState() == Qt::Checked ? 1 : 0);
+        settings->WriteInteger(section_, "ShowColumns_" + tag,
+                               ColumnsList->item(i)->checkState() == Qt::Checked ? 1 : 0);
     }
 }
 
-void TColumnsFrame::ExchangeSelected(int index)
-{
+void TColumnsFrame::ExchangeSelected(int index) {
     const int selected = SelectedIndex();
-    if (selected < 0 || index < 0 || index >= ColumnsList->count() || index == selected)
-        return;
+    if (selected < 0 || index < 0 || index >= ColumnsList->count() || index == selected) return;
     QListWidgetItem* from = ColumnsList->item(selected);
     QListWidgetItem* to = ColumnsList->item(index);
     const Qt::CheckState check = from->checkState();
@@ -101,8 +95,7 @@ void TColumnsFrame::ExchangeSelected(int index)
     UpdateButtons();
 }
 
-void TColumnsFrame::UpdateButtons()
-{
+void TColumnsFrame::UpdateButtons() {
     const int selected = SelectedIndex();
     const int last = ColumnsList->count() - 1;
     BtColumnTop->setEnabled(selected > 0);

@@ -40,7 +40,8 @@ public:
 
     // Files (opening, saving, closing).
     void OpenDataBase(const std::filesystem::path& path, bool demo);
-    std::uint8_t MergeWithFile(const std::filesystem::path& file, const std::u16string& password, bool importOnly);
+    std::uint8_t MergeWithFile(const std::filesystem::path& file, const std::u16string& password,
+                               bool importOnly);
     void RebuildReopenMenu();
     void BtOpenBaseClick();
     void BtSaveClick();

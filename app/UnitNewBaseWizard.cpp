@@ -17,8 +17,7 @@
 
 namespace {
 
-QCheckBox* MakePartBox(QWidget* parent, const char* name, const QString& caption)
-{
+QCheckBox* MakePartBox(QWidget* parent, const char* name, const QString& caption) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setChecked(true);
@@ -27,8 +26,7 @@ QCheckBox* MakePartBox(QWidget* parent, const char* name, const QString& caption
 
 } // namespace
 
-TFormNewBaseWizard::TFormNewBaseWizard(QWidget* owner) : QDialog(owner)
-{
+TFormNewBaseWizard::TFormNewBaseWizard(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormNewBaseWizard"));
     ApplyDefaultFontName(*this);
     setWindowTitle(Tr(31000, u"New data base"));
@@ -68,24 +66,20 @@ TFormNewBaseWizard::TFormNewBaseWizard(QWidget* owner) : QDialog(owner)
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormNewBaseWizard::RBCopyClick()
-{
+void TFormNewBaseWizard::RBCopyClick() {
     const bool copy = RBCopy->isChecked();
     for (QCheckBox* box : {CBAccounts, CBCurrencies, CBCategories, CBUsers})
         box->setEnabled(copy);
 }
 
-bool TFormNewBaseWizard::Execute(QString& fileName)
-{
+bool TFormNewBaseWizard::Execute(QString& fileName) {
     ApplyFormFontSize(*this);
     TDataBase& db = TheDataBase();
     const bool open = IsOpen(db);
     RBCopy->setEnabled(open);
-    if (!open)
-        RBCreateEmpty->setChecked(true);
+    if (!open) RBCreateEmpty->setChecked(true);
     RBCopyClick();
-    if (Dialogs().ExecModal(*this) != QDialog::Accepted)
-        return false;
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
 
     FileDialogRequest request;
     request.parent = this;
@@ -93,15 +87,13 @@ bool TFormNewBaseWizard::Execute(QString& fileName)
     request.filter = QStringLiteral("Verodavo database (*.lgd)|*.lgd");
     request.initialFolder = PathToQString(GetDataFolder());
     const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
-    if (!chosen.accepted || chosen.path.isEmpty())
-        return false;
+    if (!chosen.accepted || chosen.path.isEmpty()) return false;
     const std::filesystem::path path = QStringToPath(ToQString(WithDataFileExtension(ToU16(chosen.path))));
 
-    if (IsOpen(db))
-        SaveFile(db, false);
+    if (IsOpen(db)) SaveFile(db, false);
     if (RBCopy->isChecked() && IsOpen(db)) {
-        CreateFileFromContent(db, path, CBCurrencies->isChecked(), CBAccounts->isChecked(), CBCategories->isChecked(),
-                              CBUsers->isChecked());
+        CreateFileFromContent(db, path, CBCurrencies->isChecked(), CBAccounts->isChecked(),
+                              CBCategories->isChecked(), CBUsers->isChecked());
     } else if (OpenFile(db, GetTemplateFileName()) == 0) {
         CreateFileFromContent(db, path, true, true, true, true);
     } else {

@@ -12,14 +12,14 @@
 #include <QCommandLinkButton>
 #include <QVBoxLayout>
 
-TFormOpenDemoWizard::TFormOpenDemoWizard(QWidget* owner) : QDialog(owner)
-{
+TFormOpenDemoWizard::TFormOpenDemoWizard(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormOpenDemoWizard"));
     ApplyDefaultFontName(*this);
     setWindowTitle(Tr(30000, u"Open database"));
     UseIconTheme();
 
-    BtOpenDemo = new QCommandLinkButton(Tr(30001, u"Open demo database"), Tr(30004, u"recommended for beginners"), this);
+    BtOpenDemo = new QCommandLinkButton(Tr(30001, u"Open demo database"),
+                                        Tr(30004, u"recommended for beginners"), this);
     BtOpenDemo->setObjectName(QStringLiteral("BtOpenDemo"));
     BtOpenDemo->setIcon(SymbolicIcon(QStringLiteral("x-office-spreadsheet-symbolic")));
     BtOpenDemo->setIconSize(QSize(48, 48));
@@ -42,8 +42,7 @@ TFormOpenDemoWizard::TFormOpenDemoWizard(QWidget* owner) : QDialog(owner)
     connect(BtCreate, &QCommandLinkButton::clicked, this, &QDialog::accept);
 }
 
-bool TFormOpenDemoWizard::Execute()
-{
+bool TFormOpenDemoWizard::Execute() {
     ApplyFormFontSize(*this);
     auto* settings = GetSettings();
     CBOpenThisDialog->setChecked(settings->ReadInteger("Main", "OpenBaseWizard", 1) == 1);

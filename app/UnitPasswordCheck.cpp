@@ -10,8 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormPasswordCheck::TFormPasswordCheck(QWidget* owner) : QDialog(owner)
-{
+TFormPasswordCheck::TFormPasswordCheck(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormPasswordCheck"));
     setWindowTitle(Tr(15000, u"Password check"));
     ApplyDefaultFontName(*this);
@@ -48,31 +47,27 @@ TFormPasswordCheck::TFormPasswordCheck(QWidget* owner) : QDialog(owner)
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TFormPasswordCheck::CheckPassword(bool passwordSet, const PasswordMatcher& matches, const QString& hint)
-{
+bool TFormPasswordCheck::CheckPassword(bool passwordSet, const PasswordMatcher& matches,
+                                       const QString& hint) {
     ApplyFormFontSize(*this);
     mode_ = Mode::Check;
-    if (!passwordSet)
-        return true;
+    if (!passwordSet) return true;
     LbHint->setText(hint);
     matches_ = matches;
     EdPassword->clear();
     return Dialogs().ExecModal(*this) == QDialog::Accepted;
 }
 
-bool TFormPasswordCheck::EnterPassword(QString& text)
-{
+bool TFormPasswordCheck::EnterPassword(QString& text) {
     mode_ = Mode::Enter;
     matches_ = nullptr;
     EdPassword->setText(text);
-    if (Dialogs().ExecModal(*this) != QDialog::Accepted)
-        return false;
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
     text = EdPassword->text();
     return true;
 }
 
-void TFormPasswordCheck::BtOkClick()
-{
+void TFormPasswordCheck::BtOkClick() {
     if (mode_ == Mode::Enter || (matches_ && matches_(ToU16(EdPassword->text())))) {
         accept();
         return;
@@ -82,8 +77,7 @@ void TFormPasswordCheck::BtOkClick()
     EdPassword->setFocus();
 }
 
-void TFormPasswordCheck::showEvent(QShowEvent* event)
-{
+void TFormPasswordCheck::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     EdPassword->setFocus();
 }

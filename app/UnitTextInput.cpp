@@ -10,8 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormTextInput::TFormTextInput(QWidget* owner) : QDialog(owner)
-{
+TFormTextInput::TFormTextInput(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormTextInput"));
     setWindowTitle(QStringLiteral("Text"));
     EdText = new QLineEdit(this);
@@ -22,7 +21,8 @@ TFormTextInput::TFormTextInput(QWidget* owner) : QDialog(owner)
     BtOk->setObjectName(QStringLiteral("BtOk"));
     BtOk->setDefault(true);
     BtOk->setFixedSize(100, 25);
-    BtCancel = new QPushButton(SymbolicIcon(QStringLiteral("process-stop-symbolic")), QStringLiteral("Cancel"), this);
+    BtCancel = new QPushButton(SymbolicIcon(QStringLiteral("process-stop-symbolic")),
+                               QStringLiteral("Cancel"), this);
     BtCancel->setObjectName(QStringLiteral("BtCancel"));
     BtCancel->setFixedSize(100, 25);
 
@@ -40,8 +40,7 @@ TFormTextInput::TFormTextInput(QWidget* owner) : QDialog(owner)
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TFormTextInput::Execute(const QString& caption, QString& text)
-{
+bool TFormTextInput::Execute(const QString& caption, QString& text) {
     // The language may have changed since the form was made.
     BtOk->setText(Tr(1, u"OK"));
     BtCancel->setText(Tr(2, u"Cancel"));
@@ -49,8 +48,7 @@ bool TFormTextInput::Execute(const QString& caption, QString& text)
     EdText->setText(text);
     EdText->selectAll();
     EdText->setFocus();
-    if (Dialogs().ExecModal(*this) != QDialog::Accepted)
-        return false;
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
     text = EdText->text();
     return true;
 }

@@ -31,8 +31,7 @@ namespace {
 constexpr const char* kMain = "Main";
 constexpr const char* kSettings = "Settings";
 
-QComboBox* MakeCombo(QWidget* parent, const char* name, bool editable, const QStringList& items)
-{
+QComboBox* MakeCombo(QWidget* parent, const char* name, bool editable, const QStringList& items) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(editable);
@@ -40,22 +39,19 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, bool editable, const QSt
     return combo;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name)
-{
+QLabel* MakeLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
 
-QString OneCharacter(char16_t c)
-{
+QString OneCharacter(char16_t c) {
     return c == 0 ? QString() : QString(QChar(c));
 }
 
 } // namespace
 
-TFormApplicationSettings::TFormApplicationSettings(QWidget* owner) : QDialog(owner)
-{
+TFormApplicationSettings::TFormApplicationSettings(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormApplicationSettings"));
     ApplyDefaultFontName(*this);
     setWindowTitle(QStringLiteral("Application Settings"));
@@ -67,12 +63,14 @@ TFormApplicationSettings::TFormApplicationSettings(QWidget* owner) : QDialog(own
     CBLanguage = MakeCombo(GBView, "CBLanguage", false, {});
     CBLanguage->setMaxVisibleItems(20);
     LbDateFormat = MakeLabel(GBView, "LbDateFormat");
-    CBDateFormat = MakeCombo(GBView, "CBDateFormat", true,
-                             {QStringLiteral("dd/MM/yy"), QStringLiteral("MM/dd/yy"), QStringLiteral("dd.MM.yyyy"),
-                              QStringLiteral("d/M/yy"), QStringLiteral("d-MMM-yyyy")});
+    CBDateFormat =
+        MakeCombo(GBView, "CBDateFormat", true,
+                  {QStringLiteral("dd/MM/yy"), QStringLiteral("MM/dd/yy"), QStringLiteral("dd.MM.yyyy"),
+                   QStringLiteral("d/M/yy"), QStringLiteral("d-MMM-yyyy")});
     LbDateFormatExample = MakeLabel(GBView, "LbDateFormatExample");
     LbDecimalSeparator = MakeLabel(GBView, "LbDecimalSeparator");
-    CBDecimalSeparator = MakeCombo(GBView, "CBDecimalSeparator", true, {QStringLiteral("."), QStringLiteral(",")});
+    CBDecimalSeparator =
+        MakeCombo(GBView, "CBDecimalSeparator", true, {QStringLiteral("."), QStringLiteral(",")});
     CBDecimalSeparator->lineEdit()->setMaxLength(1);
     LbThousandSeparator = MakeLabel(GBView, "LbThousandSeparator");
     CBThousandSeparator = MakeCombo(GBView, "CBThousandSeparator", true,
@@ -140,8 +138,7 @@ TFormApplicationSettings::TFormApplicationSettings(QWidget* owner) : QDialog(own
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormApplicationSettings::Localize()
-{
+void TFormApplicationSettings::Localize() {
     ApplyFormFontSize(*this);
     setWindowTitle(Tr(12000, u"Application settings"));
     BtOk->setText(Tr(1, u"OK"));
@@ -160,7 +157,7 @@ void TFormApplicationSettings::Localize()
     CBBackupTime->setItemText(1, Tr(21011, u"Week"));
     CBBackupTime->setItemText(2, Tr(21013, u"Month"));
     folderPickerTitle_ = Tr(21008, u"Select folder");
-    static constexpr std::u16string_view kDays[] = {u"Monday", u"Tuesday", u"Wednesday", u"Thursday",
+    static constexpr std::u16string_view kDays[] = {u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
                                                     u"Friday", u"Saturday", u"Sunday"};
     const int chosenDay = CBFirstDayOfWeek->currentIndex();
     CBFirstDayOfWeek->clear();
@@ -169,56 +166,58 @@ void TFormApplicationSettings::Localize()
     CBFirstDayOfWeek->setCurrentIndex(chosenDay);
 }
 
-bool TFormApplicationSettings::Execute()
-{
+bool TFormApplicationSettings::Execute() {
     Localize();
     auto* settings = GetSettings();
     EdBackupFolder->setPlaceholderText(PathToQString(GetDataFolder() / "Backup"));
 
-    const LanguageFileChoice languages = ListLanguageFiles(GetProgramFolder() / "Lang", settings->GetLanguageFileName());
+    const LanguageFileChoice languages =
+        ListLanguageFiles(GetProgramFolder() / "Lang", settings->GetLanguageFileName());
     CBLanguage->clear();
     for (const std::u16string& name : languages.names)
         CBLanguage->addItem(ToQString(name));
     CBLanguage->setCurrentIndex(languages.selected);
 
     TDataBase& db = TheDataBase();
-    CBFirstDayOfWeek->setCurrentIndex(Clamp(IsOpen(db) ? FirstDayOfWeek(db) : settings->GetFirstDayOfWeek(), 0, 6));
+    CBFirstDayOfWeek->setCurrentIndex(
+        Clamp(IsOpen(db) ? FirstDayOfWeek(db) : settings->GetFirstDayOfWeek(), 0, 6));
 
     const Settings::TFormatSettings& locale = settings->LocaleFormats();
     CBToolbarMenuCaptions->setChecked(settings->ReadInteger(kSettings, "ToolbarMenuCaptions", 1) == 1);
-    CBDateFormat->setCurrentText(ToQString(settings->ReadString(kSettings, "DateFormat", locale.ShortDatePattern)));
-    CBDecimalSeparator->setCurrentText(
-        ToQString(settings->ReadString(kSettings, "DecimalSeparator", ToU16(OneCharacter(locale.DecimalSeparator)))));
-    CBThousandSeparator->setCurrentText(
-        ToQString(settings->ReadString(kSettings, "ThousandSeparator", ToU16(OneCharacter(locale.ThousandSeparator)))));
+    CBDateFormat->setCurrentText(
+        ToQString(settings->ReadString(kSettings, "DateFormat", locale.ShortDatePattern)));
+    CBDecimalSeparator->setCurrentText(ToQString(
+        settings->ReadString(kSettings, "DecimalSeparator", ToU16(OneCharacter(locale.DecimalSeparator)))));
+    CBThousandSeparator->setCurrentText(ToQString(
+        settings->ReadString(kSettings, "ThousandSeparator", ToU16(OneCharacter(locale.ThousandSeparator)))));
     CBFontSize->setCurrentIndex(FontSizeIndex(settings->FontSize));
     CBBackup->setChecked(settings->ReadInteger(kSettings, "AutomaticBackup", 1) == 1);
     CBBackupTime->setCurrentIndex(BackupTimeIndex(settings->ReadInteger(kSettings, "BackupTime", 1)));
     EdBackupFolder->setText(ToQString(settings->ReadString(kSettings, "BackupFolder", u"")));
     CBDateFormatChange();
 
-    if (Dialogs().ExecModal(*this) != QDialog::Accepted)
-        return false;
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
     StoreChoices();
     return true;
 }
 
-void TFormApplicationSettings::StoreChoices()
-{
+void TFormApplicationSettings::StoreChoices() {
     auto* settings = GetSettings();
     if (CBLanguage->currentIndex() >= 0)
-        settings->SetLanguageFileName(std::filesystem::path("Lang") / (CBLanguage->currentText().toStdString() + ".txt"));
+        settings->SetLanguageFileName(std::filesystem::path("Lang") /
+                                      (CBLanguage->currentText().toStdString() + ".txt"));
     settings->WriteInteger(kSettings, "ToolbarMenuCaptions", CBToolbarMenuCaptions->isChecked() ? 1 : 0);
 
     const Settings::TFormatSettings& locale = settings->LocaleFormats();
-    const char16_t grouping = SeparatorOrDefault(ToU16(CBThousandSeparator->currentText()), locale.ThousandSeparator);
-    const char16_t decimal = SeparatorOrDefault(ToU16(CBDecimalSeparator->currentText()), locale.DecimalSeparator);
+    const char16_t grouping =
+        SeparatorOrDefault(ToU16(CBThousandSeparator->currentText()), locale.ThousandSeparator);
+    const char16_t decimal =
+        SeparatorOrDefault(ToU16(CBDecimalSeparator->currentText()), locale.DecimalSeparator);
     settings->SetNumberFormats(ToU16(CBDateFormat->currentText()), decimal, grouping);
 
     const int day = CBFirstDayOfWeek->currentIndex();
     TDataBase& db = TheDataBase();
-    if (IsOpen(db))
-        ChangeFirstDayOfWeek(db, day);
+    if (IsOpen(db)) ChangeFirstDayOfWeek(db, day);
     settings->SetFirstDayOfWeek(day);
 
     settings->WriteInteger(kSettings, "AutomaticBackup", CBBackup->isChecked() ? 1 : 0);
@@ -228,18 +227,17 @@ void TFormApplicationSettings::StoreChoices()
     settings->FontSize = fontSize;
     settings->WriteInteger(kMain, "FontSize", fontSize);
 
-    settings->WriteString(kSettings, "BackupFolder", StoredBackupFolder(ToU16(EdBackupFolder->text()), GetDataFolder()));
+    settings->WriteString(kSettings, "BackupFolder",
+                          StoredBackupFolder(ToU16(EdBackupFolder->text()), GetDataFolder()));
 }
 
-void TFormApplicationSettings::CBDateFormatChange()
-{
-    LbDateFormatExample->setText(ToQString(FormatDateWithPattern(Today(), ToU16(CBDateFormat->currentText()))));
+void TFormApplicationSettings::CBDateFormatChange() {
+    LbDateFormatExample->setText(
+        ToQString(FormatDateWithPattern(Today(), ToU16(CBDateFormat->currentText()))));
 }
 
-void TFormApplicationSettings::EdBackupFolderRightButtonClick()
-{
+void TFormApplicationSettings::EdBackupFolderRightButtonClick() {
     QString folder;
-    if (!BrowseForFolder(this, folderPickerTitle_, folder))
-        return;
+    if (!BrowseForFolder(this, folderPickerTitle_, folder)) return;
     EdBackupFolder->setText(ToQString(StoredBackupFolder(ToU16(folder), GetDataFolder())));
 }

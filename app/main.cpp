@@ -41,9 +41,8 @@ int main(int argc, char* argv[]) {
     InstallShellWindows(&windows);
     InstallTransactionFrames();
     InstallCategoryPicker();
-    SetCalculatorRunner([](QWidget* owner, double& value, QChar key) {
-        return ShowCalculator(owner, value, key.unicode());
-    });
+    SetCalculatorRunner(
+        [](QWidget* owner, double& value, QChar key) { return ShowCalculator(owner, value, key.unicode()); });
     try {
         TFormMain window(QApplication::arguments().mid(1));
         window.show();

@@ -74,7 +74,9 @@ public:
     void GetSortOrder(uint64_t, uint32_t&, bool&) override {}
 };
 
-std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string Widen(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
 
 const TBenchDB& FilledStore() {
     static const std::unique_ptr<TBenchDB> db = [] {
@@ -84,7 +86,8 @@ const TBenchDB& FilledStore() {
             auto entry = std::make_unique<TBenchEntry>();
             entry->description = Widen("Supermarket purchase " + std::to_string(i % 5000));
             entry->comment = Widen("paid by card " + std::to_string(i));
-            for (size_t b = 0; b < entry->fields.size(); ++b) entry->fields[b] = static_cast<uint8_t>(i + b);
+            for (size_t b = 0; b < entry->fields.size(); ++b)
+                entry->fields[b] = static_cast<uint8_t>(i + b);
             made->AddEntry(entry, NewEntryId());
         }
         return made;

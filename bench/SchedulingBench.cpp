@@ -49,19 +49,29 @@ TRecurrence RuleNumber(int i, ADate start) {
     TRecurrence rule;
     rule.startDate = start;
     switch (i % 6) {
-    case 0: rule.kind = TRecurrence::kEveryNDays, rule.number = 7; break;
-    case 1: rule.kind = TRecurrence::kEveryNDays, rule.number = 14; break;
+    case 0:
+        rule.kind = TRecurrence::kEveryNDays, rule.number = 7;
+        break;
+    case 1:
+        rule.kind = TRecurrence::kEveryNDays, rule.number = 14;
+        break;
     case 2:
         rule.kind = TRecurrence::kWeekly;
-        for (int d = 0; d < 7; ++d) rule.weekdays[d] = d == i % 7 || d == (i + 3) % 7;
+        for (int d = 0; d < 7; ++d)
+            rule.weekdays[d] = d == i % 7 || d == (i + 3) % 7;
         rule.weekParity = static_cast<uint8_t>(i % 3);
         break;
-    case 3: rule.kind = TRecurrence::kMonthly, rule.number = static_cast<uint16_t>(1 + i % 28); break;
-    case 4: rule.kind = TRecurrence::kMonthly, rule.number = TRecurrence::kLastDayOfMonth; break;
+    case 3:
+        rule.kind = TRecurrence::kMonthly, rule.number = static_cast<uint16_t>(1 + i % 28);
+        break;
+    case 4:
+        rule.kind = TRecurrence::kMonthly, rule.number = TRecurrence::kLastDayOfMonth;
+        break;
     default:
         rule.kind = TRecurrence::kMonthly;
         rule.number = static_cast<uint16_t>(1 + i % 28);
-        for (int m = 0; m < 12; ++m) rule.months[m] = m == i % 12;
+        for (int m = 0; m < 12; ++m)
+            rule.months[m] = m == i % 12;
         break;
     }
     return rule;

@@ -57,10 +57,14 @@ public:
     ~TFuzzDB() override = default;
     std::unique_ptr<TBaseEntry> CreateEntry(int32_t typeCode) override {
         switch (typeCode) {
-        case 150: return std::make_unique<TFuzzNote>(typeCode, kTableGeneral);
-        case 151: return std::make_unique<TFuzzNote>(typeCode, kTableTransactions);
-        case kTypeTag: return std::make_unique<TTag>();
-        default: return nullptr;
+        case 150:
+            return std::make_unique<TFuzzNote>(typeCode, kTableGeneral);
+        case 151:
+            return std::make_unique<TFuzzNote>(typeCode, kTableTransactions);
+        case kTypeTag:
+            return std::make_unique<TTag>();
+        default:
+            return nullptr;
         }
     }
     void GetSortOrder(uint64_t, uint32_t&, bool&) override {}

@@ -5,23 +5,22 @@
 
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // Whether the character stands for the decimal point under these separators.
-bool IsDecimalMark(char16_t c, char16_t decimal, char16_t grouping)
-{
+bool IsDecimalMark(char16_t c, char16_t decimal, char16_t grouping) {
     return c == decimal || (c == u',' && grouping != u',') || (c == u'.' && grouping != u'.');
 }
 
-}  // namespace
+} // namespace
 
-std::optional<double> ReadPlainNumber(std::u16string_view text)
-{
+std::optional<double> ReadPlainNumber(std::u16string_view text) {
     std::string ascii;
     std::size_t i = 0;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        if (text[i] == u'-')
-            ascii.push_back('-');
+        if (text[i] == u'-') ascii.push_back('-');
         ++i;
     }
     std::size_t mantissaDigits = 0;
@@ -37,8 +36,7 @@ std::optional<double> ReadPlainNumber(std::u16string_view text)
             ++mantissaDigits;
         }
     }
-    if (mantissaDigits == 0)
-        return std::nullopt;
+    if (mantissaDigits == 0) return std::nullopt;
     if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
         ascii.push_back('e');
         ++i;
@@ -49,23 +47,18 @@ std::optional<double> ReadPlainNumber(std::u16string_view text)
             ascii.push_back(static_cast<char>(text[i++]));
             ++exponentDigits;
         }
-        if (exponentDigits == 0)
-            return std::nullopt;
+        if (exponentDigits == 0) return std::nullopt;
     }
-    if (i != text.size())
-        return std::nullopt;
+    if (i != text.size()) return std::nullopt;
     double value = 0;
     // from_chars ignores the process locale, which the GUI toolkit may have changed.
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (error != std::errc() || end != ascii.data() + ascii.size())
-        return std::nullopt;
+    if (error != std::errc() || end != ascii.data() + ascii.size()) return std::nullopt;
     return value;
 }
 
-double ParseAmountWith(std::u16string_view text, double fallback, char16_t decimal, char16_t grouping)
-{
-    if (text.empty())
-        return 0;
+double ParseAmountWith(std::u16string_view text, double fallback, char16_t decimal, char16_t grouping) {
+    if (text.empty()) return 0;
     std::u16string clean;
     for (char16_t c : text) {
         if (IsDigit(c))
@@ -80,8 +73,7 @@ double ParseAmountWith(std::u16string_view text, double fallback, char16_t decim
     return ReadPlainNumber(clean).value_or(fallback);
 }
 
-double ParseAmountOrZeroWith(std::u16string_view text, char16_t decimal, char16_t grouping)
-{
+double ParseAmountOrZeroWith(std::u16string_view text, char16_t decimal, char16_t grouping) {
     std::u16string copied;
     for (char16_t c : text) {
         if (IsDigit(c))
@@ -96,8 +88,7 @@ double ParseAmountOrZeroWith(std::u16string_view text, char16_t decimal, char16_
     return ReadPlainNumber(copied).value_or(0);
 }
 
-double ParseDecimal(std::u16string_view text, char16_t decimal)
-{
+double ParseDecimal(std::u16string_view text, char16_t decimal) {
     std::u16string copied;
     for (char16_t c : text) {
         if (IsDigit(c))

@@ -9,9 +9,9 @@
 
 // What the language file's name says about the language of the user interface.
 struct InterfaceLanguage {
-    std::string code;            // "en", "ru", "de", ...
-    bool russianFiles = false;   // demo data base and template in Russian
-    bool secondSite = false;     // the site that serves the Russian and Ukrainian interface
+    std::string code;          // "en", "ru", "de", ...
+    bool russianFiles = false; // demo data base and template in Russian
+    bool secondSite = false;   // the site that serves the Russian and Ukrainian interface
 };
 InterfaceLanguage LanguageOfFileName(const std::filesystem::path& languageFile);
 

@@ -4,30 +4,25 @@
 
 namespace {
 
-std::function<DayCount()>& TodayOverride()
-{
+std::function<DayCount()>& TodayOverride() {
     static std::function<DayCount()> today;
     return today;
 }
 
-DayCount SystemToday()
-{
+DayCount SystemToday() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (localtime_r(&now, &local) == nullptr)
-        return static_cast<DayCount>(now / 86400);
+    if (localtime_r(&now, &local) == nullptr) return static_cast<DayCount>(now / 86400);
     return static_cast<DayCount>(DaysFromCivil(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday));
 }
 
-}  // namespace
+} // namespace
 
-DayCount Today()
-{
+DayCount Today() {
     const auto& today = TodayOverride();
     return today ? today() : SystemToday();
 }
 
-void SetTodayFunction(std::function<DayCount()> today)
-{
+void SetTodayFunction(std::function<DayCount()> today) {
     TodayOverride() = std::move(today);
 }

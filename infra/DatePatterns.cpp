@@ -7,16 +7,18 @@
 
 namespace {
 
-char16_t Lower(char16_t c)
-{
+char16_t Lower(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0; }
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+bool IsWhite(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0;
+}
 
-std::u16string Number(std::int64_t value, int minimumDigits)
-{
+std::u16string Number(std::int64_t value, int minimumDigits) {
     const bool negative = value < 0;
     std::string digits = std::to_string(negative ? -value : value);
     if (static_cast<int>(digits.size()) < minimumDigits)
@@ -25,24 +27,25 @@ std::u16string Number(std::int64_t value, int minimumDigits)
     return negative ? u"-" + text : text;
 }
 
-bool EqualsFolded(std::u16string_view a, std::u16string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-               return Lower(x) == Lower(y);
-           });
+bool EqualsFolded(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char16_t x, char16_t y) { return Lower(x) == Lower(y); });
 }
 
 enum class DateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
 
 // As the component library decides it: by the first of the day, month and year letters.
-DateOrder OrderOf(std::u16string_view pattern)
-{
+DateOrder OrderOf(std::u16string_view pattern) {
     for (char16_t c : pattern) {
         switch (Lower(c)) {
-        case u'd': return DateOrder::DayMonthYear;
-        case u'm': return DateOrder::MonthDayYear;
-        case u'y': return DateOrder::YearMonthDay;
-        default: break;
+        case u'd':
+            return DateOrder::DayMonthYear;
+        case u'm':
+            return DateOrder::MonthDayYear;
+        case u'y':
+            return DateOrder::YearMonthDay;
+        default:
+            break;
         }
     }
     return DateOrder::MonthDayYear;
@@ -53,71 +56,57 @@ struct NumberToken {
     std::size_t length = 0;
 };
 
-std::optional<std::int64_t> FullYear(const NumberToken& year, DayCount today)
-{
-    if (year.length > 2)
-        return year.value;
+std::optional<std::int64_t> FullYear(const NumberToken& year, DayCount today) {
+    if (year.length > 2) return year.value;
     // Fifty years either side of today, as two-digit years are read by the component library.
     const std::int64_t base = CivilFromDays(today).year - 50;
     std::int64_t full = year.value + base / 100 * 100;
-    if (full < base)
-        full += 100;
+    if (full < base) full += 100;
     return full;
 }
 
-std::optional<DayCount> MakeDate(std::int64_t year, std::int64_t month, std::int64_t day)
-{
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1
-        || day > DaysInMonth(year, static_cast<int>(month)))
+std::optional<DayCount> MakeDate(std::int64_t year, std::int64_t month, std::int64_t day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, static_cast<int>(month)))
         return std::nullopt;
     return static_cast<DayCount>(DaysFromCivil(year, static_cast<int>(month), static_cast<int>(day)));
 }
 
-std::optional<NumberToken> ReadNumber(std::u16string_view text, std::size_t& at)
-{
+std::optional<NumberToken> ReadNumber(std::u16string_view text, std::size_t& at) {
     NumberToken token;
     while (at < text.size() && IsDigit(text[at])) {
-        if (token.length >= 9)
-            return std::nullopt;  // no date field is that long
+        if (token.length >= 9) return std::nullopt; // no date field is that long
         token.value = token.value * 10 + (text[at] - u'0');
         ++token.length;
         ++at;
     }
-    if (token.length == 0)
-        return std::nullopt;
+    if (token.length == 0) return std::nullopt;
     return token;
 }
 
 // What may follow a date: nothing, a trailing separator, or a time (numbers joined by the
 // separator, which took the place of ":"), each with blanks around.
-bool IsTimeOrNothing(std::u16string_view rest, char16_t separator)
-{
+bool IsTimeOrNothing(std::u16string_view rest, char16_t separator) {
     while (!rest.empty() && IsWhite(rest.back()))
         rest.remove_suffix(1);
-    if (!rest.empty() && rest.back() == separator)
-        rest.remove_suffix(1);
-    if (rest.empty())
-        return true;
+    if (!rest.empty() && rest.back() == separator) rest.remove_suffix(1);
+    if (rest.empty()) return true;
     std::size_t at = 0;
     while (at < rest.size() && (IsWhite(rest[at]) || (at == 0 && rest[at] == separator)))
         ++at;
-    if (at == 0)
-        return false;
+    if (at == 0) return false;
     while (true) {
-        if (at >= rest.size() || !IsDigit(rest[at]))
-            return false;
+        if (at >= rest.size() || !IsDigit(rest[at])) return false;
         while (at < rest.size() && IsDigit(rest[at]))
             ++at;
-        if (at == rest.size())
-            return true;
-        if (rest[at] != separator)
-            return false;
+        if (at == rest.size()) return true;
+        if (rest[at] != separator) return false;
         ++at;
     }
 }
 
-std::optional<DayCount> ParseNumericDate(std::u16string_view text, DateOrder order, char16_t separator, DayCount today)
-{
+std::optional<DayCount> ParseNumericDate(std::u16string_view text, DateOrder order, char16_t separator,
+                                         DayCount today) {
     std::size_t at = 0;
     const auto skipWhite = [&] {
         while (at < text.size() && IsWhite(text[at]))
@@ -127,27 +116,22 @@ std::optional<DayCount> ParseNumericDate(std::u16string_view text, DateOrder ord
     std::vector<NumberToken> numbers;
     while (true) {
         const auto number = ReadNumber(text, at);
-        if (!number)
-            return std::nullopt;
+        if (!number) return std::nullopt;
         numbers.push_back(*number);
-        if (numbers.size() == 3)
-            break;
+        if (numbers.size() == 3) break;
         // Blanks around a separator are allowed, as the component library allows them.
         const std::size_t afterNumber = at;
         skipWhite();
         if (at < text.size() && text[at] == separator) {
             ++at;
             skipWhite();
-            if (at < text.size() && IsDigit(text[at]))
-                continue;
+            if (at < text.size() && IsDigit(text[at])) continue;
         }
         at = afterNumber;
         break;
     }
-    if (!IsTimeOrNothing(text.substr(at), separator))
-        return std::nullopt;
-    if (numbers.size() < 2)
-        return std::nullopt;
+    if (!IsTimeOrNothing(text.substr(at), separator)) return std::nullopt;
+    if (numbers.size() < 2) return std::nullopt;
     const NumberToken thisYear{CivilFromDays(today).year, 4};
     NumberToken day, month, year;
     if (numbers.size() == 2) {
@@ -164,26 +148,24 @@ std::optional<DayCount> ParseNumericDate(std::u16string_view text, DateOrder ord
         year = numbers[0], month = numbers[1], day = numbers[2];
     }
     const auto fullYear = FullYear(year, today);
-    if (!fullYear)
-        return std::nullopt;
+    if (!fullYear) return std::nullopt;
     return MakeDate(*fullYear, month.value, day.value);
 }
 
-std::optional<int> MonthOfName(std::u16string_view word, const Settings::TFormatSettings& settings)
-{
+std::optional<int> MonthOfName(std::u16string_view word, const Settings::TFormatSettings& settings) {
     static const Settings::TFormatSettings english;
     for (const auto* names : {&settings.LongMonthNames, &settings.ShortMonthNames, &english.LongMonthNames,
                               &english.ShortMonthNames}) {
         for (int i = 0; i < 12; ++i)
-            if (EqualsFolded(word, (*names)[static_cast<std::size_t>(i)]))
-                return i + 1;
+            if (EqualsFolded(word, (*names)[static_cast<std::size_t>(i)])) return i + 1;
     }
     // A longer abbreviation such as "Sept".
     if (word.size() >= 3)
         for (const auto* names : {&settings.LongMonthNames, &english.LongMonthNames})
             for (int i = 0; i < 12; ++i) {
                 const auto& name = (*names)[static_cast<std::size_t>(i)];
-                if (word.size() < name.size() && EqualsFolded(word, std::u16string_view(name).substr(0, word.size())))
+                if (word.size() < name.size() &&
+                    EqualsFolded(word, std::u16string_view(name).substr(0, word.size())))
                     return i + 1;
             }
     return std::nullopt;
@@ -192,23 +174,20 @@ std::optional<int> MonthOfName(std::u16string_view word, const Settings::TFormat
 // Dates with month names: the month is the word that names one; the numbers are day and year in
 // the pattern's order, anything after them (a time) is ignored.
 std::optional<DayCount> ParseNamedMonthDate(std::u16string_view text, std::u16string_view pattern,
-                                            const Settings::TFormatSettings& settings, DayCount today)
-{
+                                            const Settings::TFormatSettings& settings, DayCount today) {
     std::vector<NumberToken> numbers;
     std::optional<int> month;
     std::size_t at = 0;
     while (at < text.size()) {
         if (IsDigit(text[at])) {
             const auto number = ReadNumber(text, at);
-            if (!number)
-                return std::nullopt;
+            if (!number) return std::nullopt;
             numbers.push_back(*number);
         } else if (Settings::IsPatternLetter(text[at])) {
             const std::size_t start = at;
             while (at < text.size() && Settings::IsPatternLetter(text[at]))
                 ++at;
-            if (!month)
-                month = MonthOfName(text.substr(start, at - start), settings);
+            if (!month) month = MonthOfName(text.substr(start, at - start), settings);
         } else {
             ++at;
         }
@@ -216,12 +195,10 @@ std::optional<DayCount> ParseNamedMonthDate(std::u16string_view text, std::u16st
     if (!month) {
         std::u16string numeric(text);
         for (char16_t& c : numeric)
-            if (!IsDigit(c) && !IsWhite(c))
-                c = u'/';
+            if (!IsDigit(c) && !IsWhite(c)) c = u'/';
         return ParseNumericDate(numeric, OrderOf(pattern), u'/', today);
     }
-    if (numbers.empty())
-        return std::nullopt;
+    if (numbers.empty()) return std::nullopt;
     const bool yearFirst = OrderOf(pattern) == DateOrder::YearMonthDay;
     NumberToken day = numbers[0];
     NumberToken year{CivilFromDays(today).year, 4};
@@ -230,15 +207,14 @@ std::optional<DayCount> ParseNamedMonthDate(std::u16string_view text, std::u16st
         year = yearFirst ? numbers[0] : numbers[1];
     }
     const auto fullYear = FullYear(year, today);
-    if (!fullYear)
-        return std::nullopt;
+    if (!fullYear) return std::nullopt;
     return MakeDate(*fullYear, *month, day.value);
 }
 
-}  // namespace
+} // namespace
 
-std::u16string FormatDateWith(DayCount date, std::u16string_view pattern, const Settings::TFormatSettings& settings)
-{
+std::u16string FormatDateWith(DayCount date, std::u16string_view pattern,
+                              const Settings::TFormatSettings& settings) {
     const CivilDate civil = CivilFromDays(date);
     const auto weekday = static_cast<std::size_t>(WeekdayOfDays(date));
     const auto month = static_cast<std::size_t>(civil.month - 1);
@@ -281,8 +257,7 @@ std::u16string FormatDateWith(DayCount date, std::u16string_view pattern, const 
 }
 
 std::optional<DayCount> ParseDateWith(std::u16string_view text, std::u16string_view pattern,
-                                      const Settings::TFormatSettings& settings, DayCount today)
-{
+                                      const Settings::TFormatSettings& settings, DayCount today) {
     std::u16string upper(pattern);
     for (char16_t& c : upper)
         c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
@@ -290,36 +265,30 @@ std::optional<DayCount> ParseDateWith(std::u16string_view text, std::u16string_v
         return ParseNamedMonthDate(text, pattern, settings, today);
 
     char16_t separator = Settings::FirstSeparatorIn(pattern);
-    if (separator == 0)
-        separator = settings.DateSeparator;
+    if (separator == 0) separator = settings.DateSeparator;
     std::u16string cleaned(text);
     for (char16_t& c : cleaned)
-        if (!IsDigit(c) && !IsWhite(c))
-            c = separator;
+        if (!IsDigit(c) && !IsWhite(c)) c = separator;
     return ParseNumericDate(cleaned, OrderOf(pattern), separator, today);
 }
 
-std::u16string FormatDateRangeWith(DayCount from, DayCount to, const std::array<std::u16string, 12>& monthNames,
-                                   const Settings::TFormatSettings& settings)
-{
-    if (from > to)
-        std::swap(from, to);
+std::u16string FormatDateRangeWith(DayCount from, DayCount to,
+                                   const std::array<std::u16string, 12>& monthNames,
+                                   const Settings::TFormatSettings& settings) {
+    if (from > to) std::swap(from, to);
     const CivilDate first = CivilFromDays(from);
     const CivilDate last = CivilFromDays(to);
     const std::u16string& monthName = monthNames[static_cast<std::size_t>(first.month - 1)];
     const std::u16string year = Number(first.year, 0);
-    if (from == to)
-        return monthName + u" " + Number(first.day, 0) + u", " + year;
+    if (from == to) return monthName + u" " + Number(first.day, 0) + u", " + year;
     if (first.year == last.year) {
         const bool fromMonthStart = first.day == 1;
         const bool toMonthEnd = last.day == DaysInMonth(last.year, last.month);
-        if (first.month == last.month && fromMonthStart && toMonthEnd)
-            return monthName + u" " + year;
+        if (first.month == last.month && fromMonthStart && toMonthEnd) return monthName + u" " + year;
         if (fromMonthStart && toMonthEnd && (first.month - 1) % 3 == 0 && last.month == first.month + 2)
             return u"Q" + Number((first.month - 1) / 3 + 1, 0) + u" " + year;
-        if (first.month == 1 && fromMonthStart && last.month == 12 && toMonthEnd)
-            return year;
+        if (first.month == 1 && fromMonthStart && last.month == 12 && toMonthEnd) return year;
     }
-    return FormatDateWith(from, settings.ShortDatePattern, settings) + u" - "
-        + FormatDateWith(to, settings.ShortDatePattern, settings);
+    return FormatDateWith(from, settings.ShortDatePattern, settings) + u" - " +
+           FormatDateWith(to, settings.ShortDatePattern, settings);
 }

@@ -10,7 +10,8 @@
 #include "CivilDate.h"
 #include "FormatSettings.h"
 
-std::u16string FormatDateWith(DayCount date, std::u16string_view pattern, const Settings::TFormatSettings& settings);
+std::u16string FormatDateWith(DayCount date, std::u16string_view pattern,
+                              const Settings::TFormatSettings& settings);
 
 // Nullopt when the text holds no valid date in the pattern's order. Two-digit years fall within
 // fifty years before and after today; a missing year is today's year.
@@ -18,5 +19,6 @@ std::optional<DayCount> ParseDateWith(std::u16string_view text, std::u16string_v
                                       const Settings::TFormatSettings& settings, DayCount today);
 
 // The caption of a period: a day, a whole month, a quarter, a year, or both dates.
-std::u16string FormatDateRangeWith(DayCount from, DayCount to, const std::array<std::u16string, 12>& monthNames,
+std::u16string FormatDateRangeWith(DayCount from, DayCount to,
+                                   const std::array<std::u16string, 12>& monthNames,
                                    const Settings::TFormatSettings& settings);

@@ -28,7 +28,7 @@ private:
         bool sectionFound = false;
         std::size_t keyLine = 0;
         bool keyFound = false;
-        std::size_t insertAt = 0;  // after the section's last entry
+        std::size_t insertAt = 0; // after the section's last entry
     };
     Location Locate(std::string_view section, std::string_view key) const;
 

@@ -33,7 +33,7 @@ private:
     std::optional<IniDocument> Load() const;
 
     std::filesystem::path path_;
-    IniDocument memory_;  // the content when there is no path
+    IniDocument memory_; // the content when there is no path
 };
 
 std::optional<std::int32_t> ParseIniInteger(std::string_view text);

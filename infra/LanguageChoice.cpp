@@ -15,8 +15,9 @@ struct LanguageFile {
 // The language table: every id listed here has a file; all others use English.
 constexpr LanguageFile kLanguageFiles[] = {
     {"Albanian", {0x041C}},
-    {"Arabic", {0x0401, 0x0801, 0x0C01, 0x1001, 0x1401, 0x1801, 0x1C01, 0x2001, 0x2401, 0x2801, 0x2C01, 0x3001,
-                0x3401, 0x3801, 0x3C01, 0x4001}},
+    {"Arabic",
+     {0x0401, 0x0801, 0x0C01, 0x1001, 0x1401, 0x1801, 0x1C01, 0x2001, 0x2401, 0x2801, 0x2C01, 0x3001, 0x3401,
+      0x3801, 0x3C01, 0x4001}},
     {"Azeri", {0x042C, 0x082C}},
     {"Bulgarian", {0x0402}},
     {"Chinese (simplified)", {0x0404, 0x0804, 0x0C04, 0x1004, 0x1404}},
@@ -42,8 +43,9 @@ constexpr LanguageFile kLanguageFiles[] = {
     {"Serbian", {0x081A, 0x0C1A}},
     {"Slovak", {0x041B}},
     {"Slovenian", {0x0424}},
-    {"Spanish", {0x040A, 0x0C0A, 0x100A, 0x140A, 0x180A, 0x1C0A, 0x280A, 0x340A, 0x380A, 0x3C0A, 0x400A, 0x440A,
-                 0x480A, 0x4C0A, 0x500A}},
+    {"Spanish",
+     {0x040A, 0x0C0A, 0x100A, 0x140A, 0x180A, 0x1C0A, 0x280A, 0x340A, 0x380A, 0x3C0A, 0x400A, 0x440A, 0x480A,
+      0x4C0A, 0x500A}},
     {"Spanish (Mexico)", {0x080A}},
     {"Spanish (Venezuela)", {0x200A}},
     {"Spanish (Colombia)", {0x240A}},
@@ -79,33 +81,30 @@ struct Region {
 
 // Sub-languages that pick a different file, or that the table lists by country.
 constexpr Region kRegions[] = {
-    {"ar", "SA", 1}, {"ar", "IQ", 2}, {"ar", "EG", 3}, {"ar", "LY", 4}, {"ar", "DZ", 5}, {"ar", "MA", 6},
-    {"ar", "TN", 7}, {"ar", "OM", 8}, {"ar", "YE", 9}, {"ar", "SY", 10}, {"ar", "JO", 11}, {"ar", "LB", 12},
-    {"ar", "KW", 13}, {"ar", "AE", 14}, {"ar", "BH", 15}, {"ar", "QA", 16},
-    {"zh", "TW", 1}, {"zh", "CN", 2}, {"zh", "HK", 3}, {"zh", "SG", 4}, {"zh", "MO", 5},
-    {"de", "DE", 1}, {"de", "CH", 2}, {"de", "AT", 3}, {"de", "LU", 4}, {"de", "LI", 5},
-    {"fr", "FR", 1}, {"fr", "BE", 2}, {"fr", "CA", 3}, {"fr", "CH", 4}, {"fr", "LU", 5}, {"fr", "MC", 6},
-    {"nl", "NL", 1}, {"nl", "BE", 2}, {"it", "IT", 1}, {"it", "CH", 2}, {"pt", "BR", 1}, {"pt", "PT", 2},
-    {"sv", "SE", 1}, {"sv", "FI", 2},
-    {"es", "ES", 3}, {"es", "MX", 2}, {"es", "GT", 4}, {"es", "CR", 5}, {"es", "PA", 6}, {"es", "DO", 7},
-    {"es", "VE", 8}, {"es", "CO", 9}, {"es", "PE", 10}, {"es", "AR", 11}, {"es", "EC", 12}, {"es", "CL", 13},
-    {"es", "UY", 14}, {"es", "PY", 15}, {"es", "BO", 16}, {"es", "SV", 17}, {"es", "HN", 18}, {"es", "NI", 19},
-    {"es", "PR", 20}, {"es", "US", 21},
+    {"ar", "SA", 1},  {"ar", "IQ", 2},  {"ar", "EG", 3},  {"ar", "LY", 4},  {"ar", "DZ", 5},
+    {"ar", "MA", 6},  {"ar", "TN", 7},  {"ar", "OM", 8},  {"ar", "YE", 9},  {"ar", "SY", 10},
+    {"ar", "JO", 11}, {"ar", "LB", 12}, {"ar", "KW", 13}, {"ar", "AE", 14}, {"ar", "BH", 15},
+    {"ar", "QA", 16}, {"zh", "TW", 1},  {"zh", "CN", 2},  {"zh", "HK", 3},  {"zh", "SG", 4},
+    {"zh", "MO", 5},  {"de", "DE", 1},  {"de", "CH", 2},  {"de", "AT", 3},  {"de", "LU", 4},
+    {"de", "LI", 5},  {"fr", "FR", 1},  {"fr", "BE", 2},  {"fr", "CA", 3},  {"fr", "CH", 4},
+    {"fr", "LU", 5},  {"fr", "MC", 6},  {"nl", "NL", 1},  {"nl", "BE", 2},  {"it", "IT", 1},
+    {"it", "CH", 2},  {"pt", "BR", 1},  {"pt", "PT", 2},  {"sv", "SE", 1},  {"sv", "FI", 2},
+    {"es", "ES", 3},  {"es", "MX", 2},  {"es", "GT", 4},  {"es", "CR", 5},  {"es", "PA", 6},
+    {"es", "DO", 7},  {"es", "VE", 8},  {"es", "CO", 9},  {"es", "PE", 10}, {"es", "AR", 11},
+    {"es", "EC", 12}, {"es", "CL", 13}, {"es", "UY", 14}, {"es", "PY", 15}, {"es", "BO", 16},
+    {"es", "SV", 17}, {"es", "HN", 18}, {"es", "NI", 19}, {"es", "PR", 20}, {"es", "US", 21},
 };
 
-std::string Lowercase(std::string_view text)
-{
+std::string Lowercase(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
-}  // namespace
+} // namespace
 
-std::uint16_t LanguageIdFromLocaleName(std::string_view localeName)
-{
+std::uint16_t LanguageIdFromLocaleName(std::string_view localeName) {
     std::string_view modifier;
     if (const auto at = localeName.find('@'); at != std::string_view::npos) {
         modifier = localeName.substr(at + 1);
@@ -123,36 +122,30 @@ std::uint16_t LanguageIdFromLocaleName(std::string_view localeName)
 
     std::uint16_t primary = 0;
     for (const auto& entry : kLanguages)
-        if (language == entry.code)
-            primary = entry.primary;
-    if (primary == 0)
-        return 0;
+        if (language == entry.code) primary = entry.primary;
+    if (primary == 0) return 0;
 
     std::uint16_t sublanguage = 1;
     if (language == "sr")
-        sublanguage = modifier == "latin" ? 2 : 3;  // Cyrillic unless the locale says Latin
+        sublanguage = modifier == "latin" ? 2 : 3; // Cyrillic unless the locale says Latin
     else if (language == "az" && modifier == "cyrillic")
         sublanguage = 2;
     else if (language == "zh" && region.empty())
         sublanguage = 2;
     for (const auto& entry : kRegions)
-        if (language == entry.language && region == entry.country)
-            sublanguage = entry.sublanguage;
+        if (language == entry.language && region == entry.country) sublanguage = entry.sublanguage;
     return static_cast<std::uint16_t>((sublanguage << 10) | primary);
 }
 
-std::uint16_t GetUILanguageId()
-{
+std::uint16_t GetUILanguageId() {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0')
-            return LanguageIdFromLocaleName(value);
+        if (value != nullptr && *value != '\0') return LanguageIdFromLocaleName(value);
     }
     return 0;
 }
 
-std::filesystem::path LanguageFileForId(std::uint16_t languageId)
-{
+std::filesystem::path LanguageFileForId(std::uint16_t languageId) {
     if (languageId != 0)
         for (const auto& file : kLanguageFiles)
             for (std::uint16_t id : file.ids)

@@ -35,7 +35,7 @@ private:
     std::map<std::uint32_t, std::u16string> missingTexts_;
 };
 
-}  // namespace Localization
+} // namespace Localization
 
 // Replaces the current language by the file's (the code page comes from the settings).
 void LoadLanguage(const std::filesystem::path& path);

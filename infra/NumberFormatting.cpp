@@ -18,17 +18,15 @@ struct DecimalDigits {
     int pointPosition = 1;
 
     bool IsZero() const { return digits.find_first_not_of('0') == std::string::npos; }
-    char DigitAt(int index) const
-    {
-        return index >= 0 && index < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(index)] : '0';
+    char DigitAt(int index) const {
+        return index >= 0 && index < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(index)]
+                                                                     : '0';
     }
 };
 
 // Keeps the first digits of the value, rounding half away from zero on the decimal digits.
-void RoundAtDigit(DecimalDigits& decimal, int keep)
-{
-    if (keep >= static_cast<int>(decimal.digits.size()))
-        return;
+void RoundAtDigit(DecimalDigits& decimal, int keep) {
+    if (keep >= static_cast<int>(decimal.digits.size())) return;
     if (keep < 0) {
         decimal.digits = "0";
         decimal.pointPosition = 1;
@@ -55,39 +53,34 @@ void RoundAtDigit(DecimalDigits& decimal, int keep)
 
 // Starts from the shortest text that reads back as the same double, so that 1.005 rounds to 1.01
 // and 2.5 to 3 as the user reads them; locale-independent.
-DecimalDigits ToDecimalDigits(double value, int precision)
-{
+DecimalDigits ToDecimalDigits(double value, int precision) {
     DecimalDigits decimal;
     decimal.negative = std::signbit(value);
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const auto exponentAt = text.find('e');
     for (char c : text.substr(0, exponentAt))
-        if (c != '.')
-            decimal.digits.push_back(c);
+        if (c != '.') decimal.digits.push_back(c);
     int exponent = 0;
     std::string_view exponentText = text.substr(exponentAt + 1);
-    if (!exponentText.empty() && exponentText.front() == '+')
-        exponentText.remove_prefix(1);
+    if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
     std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
     decimal.pointPosition = exponent + 1;
     RoundAtDigit(decimal, precision);
     return decimal;
 }
 
-void RoundToDecimals(DecimalDigits& decimal, int decimals)
-{
+void RoundToDecimals(DecimalDigits& decimal, int decimals) {
     RoundAtDigit(decimal, decimal.pointPosition + decimals);
 }
 
-std::u16string Widen(std::string_view ascii)
-{
+std::u16string Widen(std::string_view ascii) {
     return std::u16string(ascii.begin(), ascii.end());
 }
 
-std::u16string ExponentText(int exponent, int minimumDigits, bool alwaysSign)
-{
+std::u16string ExponentText(int exponent, int minimumDigits, bool alwaysSign) {
     std::u16string text = u"E";
     if (exponent < 0)
         text.push_back(u'-');
@@ -99,17 +92,15 @@ std::u16string ExponentText(int exponent, int minimumDigits, bool alwaysSign)
     return text + number;
 }
 
-std::u16string Scientific(const DecimalDigits& decimal, int mantissaDigits, bool trimZeros, int exponentDigits,
-                          bool alwaysSign, const TFormatSettings& settings)
-{
+std::u16string Scientific(const DecimalDigits& decimal, int mantissaDigits, bool trimZeros,
+                          int exponentDigits, bool alwaysSign, const TFormatSettings& settings) {
     std::string mantissa = decimal.digits.substr(0, static_cast<std::size_t>(mantissaDigits));
     mantissa.resize(static_cast<std::size_t>(mantissaDigits), '0');
     if (trimZeros)
         while (mantissa.size() > 1 && mantissa.back() == '0')
             mantissa.pop_back();
     std::u16string text;
-    if (decimal.negative && !decimal.IsZero())
-        text.push_back(u'-');
+    if (decimal.negative && !decimal.IsZero()) text.push_back(u'-');
     text.push_back(static_cast<char16_t>(mantissa.front()));
     if (mantissa.size() > 1) {
         text.push_back(settings.DecimalSeparator);
@@ -119,19 +110,17 @@ std::u16string Scientific(const DecimalDigits& decimal, int mantissaDigits, bool
     return text + ExponentText(exponent, exponentDigits, alwaysSign);
 }
 
-std::u16string General(const DecimalDigits& decimal, int precision, int exponentDigits, const TFormatSettings& settings)
-{
-    if (decimal.IsZero())
-        return u"0";
+std::u16string General(const DecimalDigits& decimal, int precision, int exponentDigits,
+                       const TFormatSettings& settings) {
+    if (decimal.IsZero()) return u"0";
     if (decimal.pointPosition > precision || decimal.pointPosition < -3)
         return Scientific(decimal, precision, true, exponentDigits, false, settings);
     std::string digits = decimal.digits;
-    while (digits.size() > 1 && digits.back() == '0'
-           && static_cast<int>(digits.size()) > std::max(decimal.pointPosition, 1))
+    while (digits.size() > 1 && digits.back() == '0' &&
+           static_cast<int>(digits.size()) > std::max(decimal.pointPosition, 1))
         digits.pop_back();
     std::u16string text;
-    if (decimal.negative)
-        text.push_back(u'-');
+    if (decimal.negative) text.push_back(u'-');
     if (decimal.pointPosition <= 0) {
         text += u"0";
         text.push_back(settings.DecimalSeparator);
@@ -148,8 +137,7 @@ std::u16string General(const DecimalDigits& decimal, int precision, int exponent
     return text;
 }
 
-std::u16string Fixed(DecimalDigits decimal, int decimals, bool grouped, const TFormatSettings& settings)
-{
+std::u16string Fixed(DecimalDigits decimal, int decimals, bool grouped, const TFormatSettings& settings) {
     RoundToDecimals(decimal, decimals);
     std::u16string integer;
     if (decimal.pointPosition <= 0) {
@@ -161,15 +149,13 @@ std::u16string Fixed(DecimalDigits decimal, int decimals, bool grouped, const TF
     if (grouped && settings.ThousandSeparator != 0) {
         std::u16string withGroups;
         for (std::size_t i = 0; i < integer.size(); ++i) {
-            if (i > 0 && (integer.size() - i) % 3 == 0)
-                withGroups.push_back(settings.ThousandSeparator);
+            if (i > 0 && (integer.size() - i) % 3 == 0) withGroups.push_back(settings.ThousandSeparator);
             withGroups.push_back(integer[i]);
         }
         integer = std::move(withGroups);
     }
     std::u16string text;
-    if (decimal.negative && !decimal.IsZero())
-        text.push_back(u'-');
+    if (decimal.negative && !decimal.IsZero()) text.push_back(u'-');
     text += integer;
     if (decimals > 0) {
         text.push_back(settings.DecimalSeparator);
@@ -179,13 +165,11 @@ std::u16string Fixed(DecimalDigits decimal, int decimals, bool grouped, const TF
     return text;
 }
 
-}  // namespace
+} // namespace
 
 std::u16string FormatFloatWith(double value, TFloatFormat format, int precision, int digits,
-                               const TFormatSettings& settings)
-{
-    if (!std::isfinite(value))
-        value = 0;
+                               const TFormatSettings& settings) {
+    if (!std::isfinite(value)) value = 0;
     precision = std::clamp(precision, 1, 17);
     const DecimalDigits decimal = ToDecimalDigits(value, precision);
     switch (format) {
@@ -195,15 +179,13 @@ std::u16string FormatFloatWith(double value, TFloatFormat format, int precision,
     case ffNumber:
     case ffCurrency: {
         // Too many integer digits for the precision: the general form keeps the magnitude readable.
-        if (decimal.pointPosition > precision)
-            return General(decimal, precision, 0, settings);
+        if (decimal.pointPosition > precision) return General(decimal, precision, 0, settings);
         std::u16string number = Fixed(decimal, std::clamp(digits, 0, 18), format != ffFixed, settings);
-        if (format != ffCurrency || settings.CurrencyString.empty())
-            return number;
+        if (format != ffCurrency || settings.CurrencyString.empty()) return number;
         const bool negative = !number.empty() && number.front() == u'-';
-        if (negative)
-            number.erase(0, 1);
-        number = settings.CurrencyAfterAmount ? number + settings.CurrencyString : settings.CurrencyString + number;
+        if (negative) number.erase(0, 1);
+        number = settings.CurrencyAfterAmount ? number + settings.CurrencyString
+                                              : settings.CurrencyString + number;
         return negative ? u"-" + number : number;
     }
     case ffGeneral:
@@ -212,9 +194,8 @@ std::u16string FormatFloatWith(double value, TFloatFormat format, int precision,
     }
 }
 
-std::u16string FormatNumberWith(double value, int decimals, const TFormatSettings& settings)
-{
+std::u16string FormatNumberWith(double value, int decimals, const TFormatSettings& settings) {
     return FormatFloatWith(value, ffNumber, 15, decimals, settings);
 }
 
-}  // namespace Settings
+} // namespace Settings

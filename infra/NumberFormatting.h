@@ -17,4 +17,4 @@ std::u16string FormatFloatWith(double value, TFloatFormat format, int precision,
 // Fixed point with grouping, 15 significant digits, the given number of decimals.
 std::u16string FormatNumberWith(double value, int decimals, const TFormatSettings& settings);
 
-}  // namespace Settings
+} // namespace Settings

@@ -47,7 +47,8 @@ public:
     // Sections and keys are ASCII names of the program; values are texts of the user.
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
     bool WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
-    std::u16string ReadString(std::string_view section, std::string_view key, std::u16string_view fallback) const;
+    std::u16string ReadString(std::string_view section, std::string_view key,
+                              std::u16string_view fallback) const;
     bool WriteString(std::string_view section, std::string_view key, std::u16string_view value);
     std::u16string ReadMainString(std::string_view key, std::u16string_view fallback) const;
 
@@ -111,7 +112,7 @@ private:
     std::shared_ptr<void> progressBarBitmap_;
 };
 
-}  // namespace Settings
+} // namespace Settings
 
 void CreateSettings(const std::filesystem::path& iniPath,
                     const Settings::TFormatSettings& localeFormats = Settings::ReadLocaleFormatSettings());

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 enum : std::uint8_t {
-    kStartModeDesktop = 0,    // installed; the user's own folders
-    kStartModeU3 = 1,         // folders named by the U3 environment variables
-    kStartModePortable = 2,   // everything below the executable, program files in App/TavixLedgrin/
-    kStartModeStandAlone = 3  // everything in or below the executable's folder; also any other byte
+    kStartModeDesktop = 0,   // installed; the user's own folders
+    kStartModeU3 = 1,        // folders named by the U3 environment variables
+    kStartModePortable = 2,  // everything below the executable, program files in App/TavixLedgrin/
+    kStartModeStandAlone = 3 // everything in or below the executable's folder; also any other byte
 };
 
 // The executable's path: read from the system unless set (tests, or a launcher that knows better).

@@ -9,16 +9,13 @@
 
 namespace {
 
-QString ItemName(const char* prefix, std::uint64_t id)
-{
+QString ItemName(const char* prefix, std::uint64_t id) {
     return QString::fromLatin1(prefix) + QString::number(id);
 }
 
-void SetImage(QAction& item, const ImageList* images, int iconIndex)
-{
+void SetImage(QAction& item, const ImageList* images, int iconIndex) {
     item.setProperty("imageIndex", iconIndex);
-    if (images != nullptr)
-        item.setIcon(images->Icon(iconIndex));
+    if (images != nullptr) item.setIcon(images->Icon(iconIndex));
 }
 
 // One level of the tree still being filled.
@@ -33,10 +30,8 @@ struct Level {
 
 void BuildCategoryMenu(bool force, const CategoryMenuSource& db, std::uint64_t parentId, QMenu& menu,
                        const MenuClickHandler& onClick, const QString& caption, CategoryTagMap& tags,
-                       const ImageList* images)
-{
-    if (!force && !tags.empty())
-        return;
+                       const ImageList* images) {
+    if (!force && !tags.empty()) return;
     tags.clear();
     ClearMenu(menu);
     int counter = 0;
@@ -45,22 +40,22 @@ void BuildCategoryMenu(bool force, const CategoryMenuSource& db, std::uint64_t p
 
 void AddCategoryMenuItems(const CategoryMenuSource& db, std::uint64_t parentId, QMenu& parentItem,
                           const MenuClickHandler& onClick, const QString& caption, CategoryTagMap& tags,
-                          int& counter, const ImageList* images)
-{
+                          int& counter, const ImageList* images) {
     // The tree comes from a data-base file, so it is walked with a stack of our own rather than
     // by recursion, and an id met again below itself (a damaged file's cycle) is left out.
     std::set<std::uint64_t> open{parentId};
     const auto visibleChildren = [&db, &open](std::uint64_t id) {
         std::vector<CategoryMenuEntry> children = db.Children(id);
-        std::erase_if(children, [&open](const CategoryMenuEntry& child) { return open.count(child.id) != 0; });
+        std::erase_if(children,
+                      [&open](const CategoryMenuEntry& child) { return open.count(child.id) != 0; });
         return children;
     };
-    const auto addRoot = [&](QMenu& menu, std::uint64_t id, const QString& text, int iconIndex, bool withSeparator) {
+    const auto addRoot = [&](QMenu& menu, std::uint64_t id, const QString& text, int iconIndex,
+                             bool withSeparator) {
         QAction* root = AddMenuItem(menu, ItemName("CatMenu_Root", id), text, ++counter, onClick);
         SetImage(*root, images, iconIndex);
         tags[counter] = id;
-        if (withSeparator)
-            AddMenuSeparator(menu, ItemName("CatMenu_Separator", id));
+        if (withSeparator) AddMenuSeparator(menu, ItemName("CatMenu_Separator", id));
     };
 
     std::vector<Level> stack;

@@ -27,33 +27,27 @@ constexpr SystemRole systemRoles[] = {
 
 } // namespace
 
-QColor SystemColorOf(SystemColor color, const QPalette& palette)
-{
+QColor SystemColorOf(SystemColor color, const QPalette& palette) {
     for (const SystemRole& entry : systemRoles) {
-        if (entry.color == color)
-            return palette.color(entry.group, entry.role);
+        if (entry.color == color) return palette.color(entry.group, entry.role);
     }
     return {};
 }
 
-QColor ColorFromBgr(std::uint32_t value, const QPalette& palette)
-{
+QColor ColorFromBgr(std::uint32_t value, const QPalette& palette) {
     const std::uint32_t high = value & 0xFF000000;
     if (high == 0)
         return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
                       static_cast<int>((value >> 16) & 0xFF));
     if (high == OldSystemFlag || high == NewSystemFlag) {
-        if ((value & 0x00FFFF00) != 0)
-            return {};
+        if ((value & 0x00FFFF00) != 0) return {};
         return SystemColorOf(static_cast<SystemColor>(value & 0xFF), palette);
     }
     return {};
 }
 
-std::uint32_t BgrFromColor(const QColor& color)
-{
-    if (!color.isValid())
-        return NoColorValue;
+std::uint32_t BgrFromColor(const QColor& color) {
+    if (!color.isValid()) return NoColorValue;
     const QColor rgb = color.toRgb();
     return static_cast<std::uint32_t>(rgb.red()) | (static_cast<std::uint32_t>(rgb.green()) << 8) |
            (static_cast<std::uint32_t>(rgb.blue()) << 16);

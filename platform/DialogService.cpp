@@ -27,48 +27,45 @@ constexpr ButtonPair buttonPairs[] = {
     {MessageButton::No, QMessageBox::No},
 };
 
-QMessageBox::StandardButton ToQt(MessageButton button)
-{
+QMessageBox::StandardButton ToQt(MessageButton button) {
     for (const ButtonPair& pair : buttonPairs) {
-        if (pair.ours == button)
-            return pair.qt;
+        if (pair.ours == button) return pair.qt;
     }
     return QMessageBox::NoButton;
 }
 
-MessageButton FromQt(int button)
-{
+MessageButton FromQt(int button) {
     for (const ButtonPair& pair : buttonPairs) {
-        if (pair.qt == button)
-            return pair.ours;
+        if (pair.qt == button) return pair.ours;
     }
     return MessageButton::None;
 }
 
-QMessageBox::Icon IconOf(MessageKind kind)
-{
+QMessageBox::Icon IconOf(MessageKind kind) {
     switch (kind) {
-    case MessageKind::Information: return QMessageBox::Information;
-    case MessageKind::Warning: return QMessageBox::Warning;
-    case MessageKind::Error: return QMessageBox::Critical;
-    case MessageKind::Confirmation: return QMessageBox::Question;
-    case MessageKind::Plain: break;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
+    case MessageKind::Plain:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
-MessageButton EscapeButtonOf(MessageButtons buttons)
-{
+MessageButton EscapeButtonOf(MessageButtons buttons) {
     for (MessageButton button : {MessageButton::Cancel, MessageButton::No, MessageButton::Ok}) {
-        if (buttons.testFlag(button))
-            return button;
+        if (buttons.testFlag(button)) return button;
     }
     return MessageButton::None;
 }
 
 MessageButton ShowBox(QWidget* parent, MessageKind kind, const QString& text, MessageButtons buttons,
-                      MessageButton defaultButton = MessageButton::None)
-{
+                      MessageButton defaultButton = MessageButton::None) {
     MessageRequest request;
     request.parent = parent;
     request.kind = kind;
@@ -80,21 +77,18 @@ MessageButton ShowBox(QWidget* parent, MessageKind kind, const QString& text, Me
 
 } // namespace
 
-DialogService& Dialogs()
-{
+DialogService& Dialogs() {
     static DesktopDialogService desktop;
     return installedService != nullptr ? *installedService : desktop;
 }
 
-DialogService* InstallDialogService(DialogService* service)
-{
+DialogService* InstallDialogService(DialogService* service) {
     DialogService* previous = installedService;
     installedService = service;
     return previous;
 }
 
-MessageButton DesktopDialogService::ShowMessage(const MessageRequest& request)
-{
+MessageButton DesktopDialogService::ShowMessage(const MessageRequest& request) {
     MessageButtons buttons = request.buttons;
     if (buttons == MessageButton::None)
         buttons = MessageButton::Ok; // a box without buttons could never be closed
@@ -103,8 +97,7 @@ MessageButton DesktopDialogService::ShowMessage(const MessageRequest& request)
                     request.title.isEmpty() ? QApplication::applicationDisplayName() : request.title,
                     request.text, QMessageBox::NoButton, request.parent);
     for (const ButtonPair& pair : buttonPairs) {
-        if (buttons.testFlag(pair.ours))
-            box.addButton(pair.qt);
+        if (buttons.testFlag(pair.ours)) box.addButton(pair.qt);
     }
     MessageButton defaultButton = request.defaultButton;
     if (defaultButton == MessageButton::None || !buttons.testFlag(defaultButton)) {
@@ -122,27 +115,24 @@ MessageButton DesktopDialogService::ShowMessage(const MessageRequest& request)
     return answer != MessageButton::None ? answer : EscapeButtonOf(buttons);
 }
 
-FileDialogResult DesktopDialogService::ShowFileDialog(const FileDialogRequest& request)
-{
+FileDialogResult DesktopDialogService::ShowFileDialog(const FileDialogRequest& request) {
     QFileDialog dialog(request.parent, request.title, request.initialFolder);
     const bool saving = request.kind == FileDialogKind::Save;
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!request.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
 
     const QStringList nameFilters = ToQtNameFilters(ParseFileFilter(request.filter));
     if (!nameFilters.isEmpty()) {
         dialog.setNameFilters(nameFilters);
-        const int chosen = request.filterIndex >= 1 && request.filterIndex <= nameFilters.size() ? request.filterIndex : 1;
+        const int chosen =
+            request.filterIndex >= 1 && request.filterIndex <= nameFilters.size() ? request.filterIndex : 1;
         dialog.selectNameFilter(nameFilters[chosen - 1]);
     }
-    if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
 
     FileDialogResult result;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return result;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
     result.accepted = true;
     result.path = dialog.selectedFiles().first();
     result.filterIndex = static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter())) + 1;
@@ -150,53 +140,43 @@ FileDialogResult DesktopDialogService::ShowFileDialog(const FileDialogRequest& r
 }
 
 std::optional<QString> DesktopDialogService::ChooseFolder(QWidget* parent, const QString& title,
-                                                          const QString& startFolder)
-{
+                                                          const QString& startFolder) {
     const QString folder = QFileDialog::getExistingDirectory(parent, title, startFolder);
-    if (folder.isEmpty())
-        return std::nullopt;
+    if (folder.isEmpty()) return std::nullopt;
     return folder;
 }
 
-bool DesktopDialogService::ShowPrintDialog(QPrinter& printer, QWidget* parent)
-{
+bool DesktopDialogService::ShowPrintDialog(QPrinter& printer, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
-int DesktopDialogService::ExecModal(QDialog& dialog)
-{
+int DesktopDialogService::ExecModal(QDialog& dialog) {
     return dialog.exec();
 }
 
-bool DesktopDialogService::ShellOpen(const QString& target)
-{
+bool DesktopDialogService::ShellOpen(const QString& target) {
     const std::optional<QUrl> url = ResolveShellTarget(target);
     return url && QDesktopServices::openUrl(*url);
 }
 
-void ShowPlainMessage(QWidget* parent, const QString& text)
-{
+void ShowPlainMessage(QWidget* parent, const QString& text) {
     ShowBox(parent, MessageKind::Plain, text, MessageButton::Ok);
 }
 
-void ShowInformationBox(QWidget* parent, const QString& text)
-{
+void ShowInformationBox(QWidget* parent, const QString& text) {
     ShowBox(parent, MessageKind::Information, text, MessageButton::Ok);
 }
 
-void ShowWarningBox(QWidget* parent, const QString& text)
-{
+void ShowWarningBox(QWidget* parent, const QString& text) {
     ShowBox(parent, MessageKind::Warning, text, MessageButton::Ok);
 }
 
-void ShowErrorBox(QWidget* parent, const QString& text)
-{
+void ShowErrorBox(QWidget* parent, const QString& text) {
     ShowBox(parent, MessageKind::Error, text, MessageButton::Ok);
 }
 
-bool AskYesNo(QWidget* parent, const QString& text, MessageButton defaultButton)
-{
-    return ShowBox(parent, MessageKind::Confirmation, text, MessageButton::Yes | MessageButton::No, defaultButton) ==
-           MessageButton::Yes;
+bool AskYesNo(QWidget* parent, const QString& text, MessageButton defaultButton) {
+    return ShowBox(parent, MessageKind::Confirmation, text, MessageButton::Yes | MessageButton::No,
+                   defaultButton) == MessageButton::Yes;
 }

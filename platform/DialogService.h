@@ -33,11 +33,11 @@ struct FileDialogRequest {
     QWidget* parent = nullptr;
     FileDialogKind kind = FileDialogKind::Open;
     QString title;
-    QString filter;         // "Description (*.ext)|*.ext|..."
-    int filterIndex = 1;    // the pair chosen at first, counted from 1
+    QString filter;      // "Description (*.ext)|*.ext|..."
+    int filterIndex = 1; // the pair chosen at first, counted from 1
     QString initialFolder;
-    QString fileName;       // preset name, shown in the name field
-    QString defaultSuffix;  // added by the dialog when the user types a name without one
+    QString fileName;      // preset name, shown in the name field
+    QString defaultSuffix; // added by the dialog when the user types a name without one
 };
 
 struct FileDialogResult {
@@ -54,7 +54,8 @@ public:
     // in that order of preference.
     virtual MessageButton ShowMessage(const MessageRequest& request) = 0;
     virtual FileDialogResult ShowFileDialog(const FileDialogRequest& request) = 0;
-    virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& startFolder) = 0;
+    virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
+                                                const QString& startFolder) = 0;
     virtual bool ShowPrintDialog(QPrinter& printer, QWidget* parent) = 0;
     // Shows the form modally and returns its result code (QDialog::Accepted, QDialog::Rejected or
     // whatever the form passed to done()).
@@ -76,7 +77,8 @@ class DesktopDialogService final : public DialogService {
 public:
     MessageButton ShowMessage(const MessageRequest& request) override;
     FileDialogResult ShowFileDialog(const FileDialogRequest& request) override;
-    std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
+    std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
+                                        const QString& startFolder) override;
     bool ShowPrintDialog(QPrinter& printer, QWidget* parent) override;
     int ExecModal(QDialog& dialog) override;
     bool ShellOpen(const QString& target) override;

@@ -1,29 +1,24 @@
 #include "FileFilter.h"
 
-QList<FileFilterEntry> ParseFileFilter(const QString& filter)
-{
+QList<FileFilterEntry> ParseFileFilter(const QString& filter) {
     QList<FileFilterEntry> entries;
     const QStringList parts = filter.split(u'|');
     for (qsizetype i = 0; i < parts.size(); i += 2) {
         const QString description = parts[i].trimmed();
         // A description without its pattern half still gets an entry, so positions stay aligned.
         const QString patternText = i + 1 < parts.size() ? parts[i + 1] : QString();
-        if (description.isEmpty() && patternText.trimmed().isEmpty())
-            continue;
+        if (description.isEmpty() && patternText.trimmed().isEmpty()) continue;
         FileFilterEntry entry{description, {}};
         for (const QString& pattern : patternText.split(u';', Qt::SkipEmptyParts)) {
-            if (!pattern.trimmed().isEmpty())
-                entry.patterns.append(pattern.trimmed());
+            if (!pattern.trimmed().isEmpty()) entry.patterns.append(pattern.trimmed());
         }
-        if (entry.patterns.isEmpty())
-            entry.patterns.append(QStringLiteral("*"));
+        if (entry.patterns.isEmpty()) entry.patterns.append(QStringLiteral("*"));
         entries.append(entry);
     }
     return entries;
 }
 
-QStringList ToQtNameFilters(const QList<FileFilterEntry>& entries)
-{
+QStringList ToQtNameFilters(const QList<FileFilterEntry>& entries) {
     QStringList filters;
     for (const FileFilterEntry& entry : entries) {
         const QString patterns = entry.patterns.join(u' ');

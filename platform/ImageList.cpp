@@ -6,8 +6,7 @@
 
 ImageList::ImageList(QSize size) : size_(size) {}
 
-int ImageList::Append(const QIcon& icon)
-{
+int ImageList::Append(const QIcon& icon) {
     const int index = Count();
     if (icon.isNull() || icon.pixmap(size_).isNull())
         icons_.append({QIcon(DrawPlaceholderIcon(size_, index)), true});
@@ -16,39 +15,31 @@ int ImageList::Append(const QIcon& icon)
     return index;
 }
 
-int ImageList::Add(const QIcon& icon)
-{
+int ImageList::Add(const QIcon& icon) {
     return Append(icon);
 }
 
-int ImageList::AddFromFile(const QString& path)
-{
+int ImageList::AddFromFile(const QString& path) {
     const QPixmap pixmap(path);
     return Append(pixmap.isNull() ? QIcon() : QIcon(pixmap));
 }
 
-int ImageList::AddThemeIcon(const QString& name)
-{
+int ImageList::AddThemeIcon(const QString& name) {
     UseIconTheme();
     return Append(QIcon::fromTheme(name));
 }
 
-bool ImageList::IsPlaceholder(int index) const
-{
+bool ImageList::IsPlaceholder(int index) const {
     return index >= 0 && index < Count() && icons_[index].placeholder;
 }
 
-QIcon ImageList::Icon(int index) const
-{
-    if (index < 0 || index >= Count())
-        return {};
+QIcon ImageList::Icon(int index) const {
+    if (index < 0 || index >= Count()) return {};
     return icons_[index].icon;
 }
 
-QPixmap ImageList::Pixmap(int index, QIcon::Mode mode) const
-{
-    if (index < 0 || index >= Count())
-        return {};
+QPixmap ImageList::Pixmap(int index, QIcon::Mode mode) const {
+    if (index < 0 || index >= Count()) return {};
     // Theme icons may come in other sizes; the list hands out its own size only.
     QPixmap pixmap = icons_[index].icon.pixmap(size_, mode);
     if (pixmap.size() != size_)
@@ -56,34 +47,29 @@ QPixmap ImageList::Pixmap(int index, QIcon::Mode mode) const
     return pixmap;
 }
 
-void ImageList::Draw(QPainter& painter, int x, int y, int index, bool enabled) const
-{
+void ImageList::Draw(QPainter& painter, int x, int y, int index, bool enabled) const {
     const QPixmap pixmap = Pixmap(index, enabled ? QIcon::Normal : QIcon::Disabled);
-    if (!pixmap.isNull())
-        painter.drawPixmap(QRect(QPoint(x, y), size_), pixmap);
+    if (!pixmap.isNull()) painter.drawPixmap(QRect(QPoint(x, y), size_), pixmap);
 }
 
-void UseIconTheme()
-{
+void UseIconTheme() {
     static const bool done = [] {
         QStringList paths = QIcon::themeSearchPaths();
-        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                                            QStandardPaths::LocateDirectory)) {
-            if (!paths.contains(dir))
-                paths.append(dir);
+        for (const QString& dir :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory)) {
+            if (!paths.contains(dir)) paths.append(dir);
         }
         QIcon::setThemeSearchPaths(paths);
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         // Without a desktop (as under the offscreen platform) no theme is set at all.
-        if (QIcon::themeName().isEmpty())
-            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("Adwaita"));
         return true;
     }();
     (void)done;
 }
 
-QPixmap DrawPlaceholderIcon(QSize size, int seed)
-{
+QPixmap DrawPlaceholderIcon(QSize size, int seed) {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -95,8 +81,7 @@ QPixmap DrawPlaceholderIcon(QSize size, int seed)
     return pixmap;
 }
 
-void SetButtonImage(QAbstractButton& button, const ImageList& images, int index)
-{
+void SetButtonImage(QAbstractButton& button, const ImageList& images, int index) {
     const QPixmap pixmap = images.Pixmap(index);
     if (pixmap.isNull()) {
         button.setIcon(QIcon());

@@ -11,13 +11,11 @@
 namespace {
 
 // Halving toward zero, as the layout of these items always did (a negative space rounds up).
-int HalfTowardZero(int value)
-{
+int HalfTowardZero(int value) {
     return value / 2;
 }
 
-void DrawClippedText(QPainter& canvas, const QRect& clip, int x, int y, const QString& text)
-{
+void DrawClippedText(QPainter& canvas, const QRect& clip, int x, int y, const QString& text) {
     canvas.save();
     canvas.setClipRect(clip, Qt::IntersectClip);
     const QFontMetrics metrics(canvas.font());
@@ -29,8 +27,7 @@ void DrawClippedText(QPainter& canvas, const QRect& clip, int x, int y, const QS
 } // namespace
 
 void DrawListItem(QPainter& canvas, int index, const QRect& rect, const ListItemState& state,
-                  const AccountListItem& account, const ImageList* images, bool showBalance)
-{
+                  const AccountListItem& account, const ImageList* images, bool showBalance) {
     const QPalette& palette = state.palette;
     // Right and bottom as exclusive edges: the width of the rectangle is what the item owns.
     const int left = rect.x();
@@ -54,7 +51,8 @@ void DrawListItem(QPainter& canvas, int index, const QRect& rect, const ListItem
     }
 
     if (images != nullptr)
-        images->Draw(canvas, left + 3, top + HalfTowardZero(rect.height() - images->Height()) + 1, account.iconIndex);
+        images->Draw(canvas, left + 3, top + HalfTowardZero(rect.height() - images->Height()) + 1,
+                     account.iconIndex);
 
     const QFontMetrics metrics(canvas.font());
     const int textTop = top + HalfTowardZero(rect.height() - metrics.height()) + 1;
@@ -63,10 +61,12 @@ void DrawListItem(QPainter& canvas, int index, const QRect& rect, const ListItem
     const int balanceWidth = metrics.horizontalAdvance(balance);
     canvas.save();
     if (!balance.isEmpty()) {
-        canvas.setPen(state.selected ? SystemColorOf(SystemColor::HighlightText, palette) : QColor::fromRgb(GrayRgb));
+        canvas.setPen(state.selected ? SystemColorOf(SystemColor::HighlightText, palette)
+                                     : QColor::fromRgb(GrayRgb));
         DrawClippedText(canvas, rect, right - 4 - balanceWidth, textTop, balance);
     }
-    canvas.setPen(SystemColorOf(state.selected ? SystemColor::HighlightText : SystemColor::WindowText, palette));
+    canvas.setPen(
+        SystemColorOf(state.selected ? SystemColor::HighlightText : SystemColor::WindowText, palette));
     const QRect nameClip(left, top, std::max(0, right - balanceWidth - 8 - left), rect.height());
     DrawClippedText(canvas, nameClip, left + 34, textTop, account.name);
     canvas.restore();

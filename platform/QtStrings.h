@@ -9,22 +9,18 @@
 #include <string>
 #include <string_view>
 
-inline QString ToQString(std::u16string_view text)
-{
+inline QString ToQString(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-inline std::u16string ToU16(const QString& text)
-{
+inline std::u16string ToU16(const QString& text) {
     return text.toStdU16String();
 }
 
-inline QString PathToQString(const std::filesystem::path& path)
-{
+inline QString PathToQString(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
-inline std::filesystem::path QStringToPath(const QString& text)
-{
+inline std::filesystem::path QStringToPath(const QString& text) {
     return std::filesystem::path(text.toStdString());
 }

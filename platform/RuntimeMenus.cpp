@@ -9,17 +9,13 @@ namespace {
 
 constexpr const char* tagProperty = "tag";
 
-template <typename Match>
-QAction* FindMenuItem(const QWidget& menu, const Match& match)
-{
+template <typename Match> QAction* FindMenuItem(const QWidget& menu, const Match& match) {
     // Breadth-first over sub-menus, with a bound on the walk: a menu can be reachable from itself.
     QList<const QWidget*> pending{&menu};
     for (qsizetype next = 0; next < pending.size() && next < 10000; ++next) {
         for (QAction* action : pending[next]->actions()) {
-            if (match(*action))
-                return action;
-            if (QMenu* sub = action->menu(); sub != nullptr && !pending.contains(sub))
-                pending.append(sub);
+            if (match(*action)) return action;
+            if (QMenu* sub = action->menu(); sub != nullptr && !pending.contains(sub)) pending.append(sub);
         }
     }
     return nullptr;
@@ -27,19 +23,16 @@ QAction* FindMenuItem(const QWidget& menu, const Match& match)
 
 } // namespace
 
-void SetTag(QObject& object, int tag)
-{
+void SetTag(QObject& object, int tag) {
     object.setProperty(tagProperty, tag);
 }
 
-int TagOf(const QObject& object)
-{
+int TagOf(const QObject& object) {
     return object.property(tagProperty).toInt();
 }
 
 QAction* AddMenuItem(QMenu& menu, const QString& objectName, const QString& caption, int tag,
-                     MenuClickHandler onClick)
-{
+                     MenuClickHandler onClick) {
     auto* action = new QAction(caption, &menu);
     action->setObjectName(objectName);
     SetTag(*action, tag);
@@ -49,15 +42,13 @@ QAction* AddMenuItem(QMenu& menu, const QString& objectName, const QString& capt
     return action;
 }
 
-QAction* AddMenuSeparator(QMenu& menu, const QString& objectName)
-{
+QAction* AddMenuSeparator(QMenu& menu, const QString& objectName) {
     QAction* separator = menu.addSeparator();
     separator->setObjectName(objectName);
     return separator;
 }
 
-QMenu* AddSubMenu(QMenu& menu, const QString& objectName, const QString& caption, int tag)
-{
+QMenu* AddSubMenu(QMenu& menu, const QString& objectName, const QString& caption, int tag) {
     auto* sub = new QMenu(caption, &menu);
     sub->setObjectName(objectName);
     sub->menuAction()->setObjectName(objectName);
@@ -66,8 +57,7 @@ QMenu* AddSubMenu(QMenu& menu, const QString& objectName, const QString& caption
     return sub;
 }
 
-void ClearMenu(QMenu& menu)
-{
+void ClearMenu(QMenu& menu) {
     const QList<QAction*> actions = menu.actions();
     for (QAction* action : actions) {
         menu.removeAction(action);
@@ -83,18 +73,18 @@ void ClearMenu(QMenu& menu)
     }
 }
 
-QAction* FindMenuItemByTag(const QWidget& menu, int tag)
-{
-    return FindMenuItem(menu, [tag](const QAction& action) { return !action.isSeparator() && TagOf(action) == tag; });
+QAction* FindMenuItemByTag(const QWidget& menu, int tag) {
+    return FindMenuItem(
+        menu, [tag](const QAction& action) { return !action.isSeparator() && TagOf(action) == tag; });
 }
 
-QAction* FindMenuItemByName(const QWidget& menu, const QString& objectName)
-{
-    return FindMenuItem(menu, [&objectName](const QAction& action) { return action.objectName() == objectName; });
+QAction* FindMenuItemByName(const QWidget& menu, const QString& objectName) {
+    return FindMenuItem(menu,
+                        [&objectName](const QAction& action) { return action.objectName() == objectName; });
 }
 
-QToolButton* CreateSplitButton(QWidget* parent, const QString& objectName, const QString& caption, QMenu* menu)
-{
+QToolButton* CreateSplitButton(QWidget* parent, const QString& objectName, const QString& caption,
+                               QMenu* menu) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setText(caption);

@@ -36,4 +36,5 @@ QAction* FindMenuItemByTag(const QWidget& menu, int tag);
 QAction* FindMenuItemByName(const QWidget& menu, const QString& objectName);
 
 // A tool button whose main part runs its own command and whose arrow opens `menu`.
-QToolButton* CreateSplitButton(QWidget* parent, const QString& objectName, const QString& caption, QMenu* menu);
+QToolButton* CreateSplitButton(QWidget* parent, const QString& objectName, const QString& caption,
+                               QMenu* menu);

@@ -4,23 +4,18 @@
 
 #include <QFileInfo>
 
-bool BrowseForFolder(QWidget* owner, const QString& title, QString& path)
-{
+bool BrowseForFolder(QWidget* owner, const QString& title, QString& path) {
     const std::optional<QString> chosen = Dialogs().ChooseFolder(owner, title, path);
-    if (!chosen || chosen->isEmpty())
-        return false;
+    if (!chosen || chosen->isEmpty()) return false;
     path = *chosen;
     return true;
 }
 
 namespace {
 
-bool IsLocalDocument(const QFileInfo& info)
-{
-    if (!info.exists())
-        return false;
-    if (info.isDir())
-        return true;
+bool IsLocalDocument(const QFileInfo& info) {
+    if (!info.exists()) return false;
+    if (info.isDir()) return true;
     // A launcher or a program would be run by the desktop rather than shown.
     if (info.isExecutable() || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0)
         return false;
@@ -29,11 +24,9 @@ bool IsLocalDocument(const QFileInfo& info)
 
 } // namespace
 
-std::optional<QUrl> ResolveShellTarget(const QString& target)
-{
+std::optional<QUrl> ResolveShellTarget(const QString& target) {
     const QString text = target.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
+    if (text.isEmpty()) return std::nullopt;
 
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -52,7 +45,6 @@ std::optional<QUrl> ResolveShellTarget(const QString& target)
     }
 
     const QFileInfo info(text);
-    if (!info.isAbsolute() || !IsLocalDocument(info))
-        return std::nullopt;
+    if (!info.isAbsolute() || !IsLocalDocument(info)) return std::nullopt;
     return QUrl::fromLocalFile(info.absoluteFilePath());
 }

@@ -9,96 +9,91 @@
 
 namespace {
 
-QString KindName(DialogKind kind)
-{
+QString KindName(DialogKind kind) {
     switch (kind) {
-    case DialogKind::Message: return QStringLiteral("message box");
-    case DialogKind::OpenFile: return QStringLiteral("open dialog");
-    case DialogKind::SaveFile: return QStringLiteral("save dialog");
-    case DialogKind::Folder: return QStringLiteral("folder picker");
-    case DialogKind::Print: return QStringLiteral("print dialog");
-    case DialogKind::Modal: return QStringLiteral("modal form");
-    case DialogKind::ShellOpen: return QStringLiteral("shell open");
+    case DialogKind::Message:
+        return QStringLiteral("message box");
+    case DialogKind::OpenFile:
+        return QStringLiteral("open dialog");
+    case DialogKind::SaveFile:
+        return QStringLiteral("save dialog");
+    case DialogKind::Folder:
+        return QStringLiteral("folder picker");
+    case DialogKind::Print:
+        return QStringLiteral("print dialog");
+    case DialogKind::Modal:
+        return QStringLiteral("modal form");
+    case DialogKind::ShellOpen:
+        return QStringLiteral("shell open");
     }
     return QStringLiteral("dialog");
 }
 
-QString Describe(DialogKind kind, const QString& text)
-{
+QString Describe(DialogKind kind, const QString& text) {
     return text.isEmpty() ? KindName(kind) : QStringLiteral("%1 \"%2\"").arg(KindName(kind), text);
 }
 
-MessageButton EscapeButtonOf(MessageButtons buttons)
-{
+MessageButton EscapeButtonOf(MessageButtons buttons) {
     for (MessageButton button : {MessageButton::Cancel, MessageButton::No, MessageButton::Ok}) {
-        if (buttons.testFlag(button))
-            return button;
+        if (buttons.testFlag(button)) return button;
     }
     return MessageButton::None;
 }
 
-QString FormNameOf(const QDialog& dialog)
-{
-    return dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className()) : dialog.objectName();
+QString FormNameOf(const QDialog& dialog) {
+    return dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className())
+                                         : dialog.objectName();
 }
 
 } // namespace
 
-TTestResponder::TTestResponder(FailureHook onFailure) : onFailure_(std::move(onFailure))
-{
+TTestResponder::TTestResponder(FailureHook onFailure) : onFailure_(std::move(onFailure)) {
     previous_ = InstallDialogService(this);
 }
 
-TTestResponder::~TTestResponder()
-{
+TTestResponder::~TTestResponder() {
     VerifyAllAnswered();
     InstallDialogService(previous_);
 }
 
-TTestResponder& TTestResponder::ExpectMessage(const QString& textPart, MessageButton answer)
-{
+TTestResponder& TTestResponder::ExpectMessage(const QString& textPart, MessageButton answer) {
     expected_.push_back({DialogKind::Message, textPart, answer, {}, 0, false, {}});
     return *this;
 }
 
-TTestResponder& TTestResponder::ExpectOpenFile(std::optional<QString> answer, int filterIndex)
-{
-    expected_.push_back({DialogKind::OpenFile, {}, MessageButton::None, std::move(answer), filterIndex, false, {}});
+TTestResponder& TTestResponder::ExpectOpenFile(std::optional<QString> answer, int filterIndex) {
+    expected_.push_back(
+        {DialogKind::OpenFile, {}, MessageButton::None, std::move(answer), filterIndex, false, {}});
     return *this;
 }
 
-TTestResponder& TTestResponder::ExpectSaveFile(std::optional<QString> answer, int filterIndex)
-{
-    expected_.push_back({DialogKind::SaveFile, {}, MessageButton::None, std::move(answer), filterIndex, false, {}});
+TTestResponder& TTestResponder::ExpectSaveFile(std::optional<QString> answer, int filterIndex) {
+    expected_.push_back(
+        {DialogKind::SaveFile, {}, MessageButton::None, std::move(answer), filterIndex, false, {}});
     return *this;
 }
 
-TTestResponder& TTestResponder::ExpectFolder(std::optional<QString> answer)
-{
+TTestResponder& TTestResponder::ExpectFolder(std::optional<QString> answer) {
     expected_.push_back({DialogKind::Folder, {}, MessageButton::None, std::move(answer), 0, false, {}});
     return *this;
 }
 
-TTestResponder& TTestResponder::ExpectPrintDialog(bool accept)
-{
+TTestResponder& TTestResponder::ExpectPrintDialog(bool accept) {
     expected_.push_back({DialogKind::Print, {}, MessageButton::None, {}, 0, accept, {}});
     return *this;
 }
 
-TTestResponder& TTestResponder::ExpectModal(const QString& formName, FormScript script)
-{
+TTestResponder& TTestResponder::ExpectModal(const QString& formName, FormScript script) {
     expected_.push_back({DialogKind::Modal, formName, MessageButton::None, {}, 0, false, std::move(script)});
     return *this;
 }
 
-TTestResponder& TTestResponder::ExpectShellOpen(const QString& targetPart, bool opened)
-{
+TTestResponder& TTestResponder::ExpectShellOpen(const QString& targetPart, bool opened) {
     expected_.push_back({DialogKind::ShellOpen, targetPart, MessageButton::None, {}, 0, opened, {}});
     return *this;
 }
 
-void TTestResponder::VerifyAllAnswered()
-{
+void TTestResponder::VerifyAllAnswered() {
     while (!expected_.empty()) {
         const Expectation& left = expected_.front();
         Fail(QStringLiteral("expected %1 was never shown").arg(Describe(left.kind, left.match)));
@@ -106,18 +101,16 @@ void TTestResponder::VerifyAllAnswered()
     }
 }
 
-void TTestResponder::Fail(const QString& failure)
-{
+void TTestResponder::Fail(const QString& failure) {
     failures_.append(failure);
-    if (onFailure_)
-        onFailure_(failure);
+    if (onFailure_) onFailure_(failure);
 }
 
-std::optional<TTestResponder::Expectation> TTestResponder::TakeMatching(const AskedDialog& asked)
-{
+std::optional<TTestResponder::Expectation> TTestResponder::TakeMatching(const AskedDialog& asked) {
     asked_.push_back(asked);
     if (expected_.empty()) {
-        Fail(QStringLiteral("unexpected %1: nothing more was expected").arg(Describe(asked.kind, asked.text)));
+        Fail(
+            QStringLiteral("unexpected %1: nothing more was expected").arg(Describe(asked.kind, asked.text)));
         return std::nullopt;
     }
     const Expectation& next = expected_.front();
@@ -137,8 +130,7 @@ std::optional<TTestResponder::Expectation> TTestResponder::TakeMatching(const As
     return taken;
 }
 
-MessageButton TTestResponder::ShowMessage(const MessageRequest& request)
-{
+MessageButton TTestResponder::ShowMessage(const MessageRequest& request) {
     AskedDialog asked;
     asked.kind = DialogKind::Message;
     asked.text = request.text;
@@ -148,8 +140,7 @@ MessageButton TTestResponder::ShowMessage(const MessageRequest& request)
     const MessageButton escape = EscapeButtonOf(request.buttons);
 
     const std::optional<Expectation> expectation = TakeMatching(asked);
-    if (!expectation)
-        return escape;
+    if (!expectation) return escape;
     if (!request.buttons.testFlag(expectation->button)) {
         Fail(QStringLiteral("message box \"%1\" offers no button for the scripted answer").arg(request.text));
         return escape;
@@ -157,8 +148,7 @@ MessageButton TTestResponder::ShowMessage(const MessageRequest& request)
     return expectation->button;
 }
 
-FileDialogResult TTestResponder::ShowFileDialog(const FileDialogRequest& request)
-{
+FileDialogResult TTestResponder::ShowFileDialog(const FileDialogRequest& request) {
     AskedDialog asked;
     asked.kind = request.kind == FileDialogKind::Save ? DialogKind::SaveFile : DialogKind::OpenFile;
     asked.text = request.title;
@@ -168,13 +158,13 @@ FileDialogResult TTestResponder::ShowFileDialog(const FileDialogRequest& request
     asked.fileName = request.fileName;
 
     const std::optional<Expectation> expectation = TakeMatching(asked);
-    if (!expectation || !expectation->path)
-        return {};
-    return {true, *expectation->path, expectation->filterIndex > 0 ? expectation->filterIndex : request.filterIndex};
+    if (!expectation || !expectation->path) return {};
+    return {true, *expectation->path,
+            expectation->filterIndex > 0 ? expectation->filterIndex : request.filterIndex};
 }
 
-std::optional<QString> TTestResponder::ChooseFolder(QWidget*, const QString& title, const QString& startFolder)
-{
+std::optional<QString> TTestResponder::ChooseFolder(QWidget*, const QString& title,
+                                                    const QString& startFolder) {
     AskedDialog asked;
     asked.kind = DialogKind::Folder;
     asked.text = title;
@@ -183,16 +173,14 @@ std::optional<QString> TTestResponder::ChooseFolder(QWidget*, const QString& tit
     return expectation ? expectation->path : std::nullopt;
 }
 
-bool TTestResponder::ShowPrintDialog(QPrinter&, QWidget*)
-{
+bool TTestResponder::ShowPrintDialog(QPrinter&, QWidget*) {
     AskedDialog asked;
     asked.kind = DialogKind::Print;
     const std::optional<Expectation> expectation = TakeMatching(asked);
     return expectation && expectation->accept;
 }
 
-int TTestResponder::ExecModal(QDialog& dialog)
-{
+int TTestResponder::ExecModal(QDialog& dialog) {
     AskedDialog asked;
     asked.kind = DialogKind::Modal;
     asked.text = FormNameOf(dialog);
@@ -214,11 +202,9 @@ int TTestResponder::ExecModal(QDialog& dialog)
     QMetaObject::invokeMethod(
         &dialog,
         [this, form, script, name, execReturned, scriptRan] {
-            if (*execReturned || form.isNull())
-                return;
+            if (*execReturned || form.isNull()) return;
             *scriptRan = true;
-            if (script)
-                script(*form);
+            if (script) script(*form);
             if (!form.isNull() && form->isVisible()) {
                 Fail(QStringLiteral("modal form \"%1\" was left open by its script").arg(name));
                 form->reject();
@@ -233,8 +219,7 @@ int TTestResponder::ExecModal(QDialog& dialog)
     return result;
 }
 
-bool TTestResponder::ShellOpen(const QString& target)
-{
+bool TTestResponder::ShellOpen(const QString& target) {
     AskedDialog asked;
     asked.kind = DialogKind::ShellOpen;
     asked.text = target;

@@ -65,7 +65,8 @@ public:
 
     MessageButton ShowMessage(const MessageRequest& request) override;
     FileDialogResult ShowFileDialog(const FileDialogRequest& request) override;
-    std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
+    std::optional<QString> ChooseFolder(QWidget* parent, const QString& title,
+                                        const QString& startFolder) override;
     bool ShowPrintDialog(QPrinter& printer, QWidget* parent) override;
     int ExecModal(QDialog& dialog) override;
     bool ShellOpen(const QString& target) override;

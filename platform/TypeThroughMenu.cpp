@@ -14,21 +14,17 @@ class TypeThroughFilter final : public QObject {
 public:
     static constexpr const char* name = "typeThroughFilter";
 
-    TypeThroughFilter(QMenu& menu, QWidget& editor) : QObject(&menu), menu_(menu), editor_(&editor)
-    {
+    TypeThroughFilter(QMenu& menu, QWidget& editor) : QObject(&menu), menu_(menu), editor_(&editor) {
         setObjectName(QLatin1String(name));
     }
 
     void SetEditor(QWidget& editor) { editor_ = &editor; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != &menu_ || event->type() != QEvent::KeyPress || editor_.isNull())
-            return false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &menu_ || event->type() != QEvent::KeyPress || editor_.isNull()) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!IsTypedCharacter(*key) || SelectsAnItem(*key))
-            return false;
+        if (!IsTypedCharacter(*key) || SelectsAnItem(*key)) return false;
         // The menu goes first, so the edit field has the keyboard again when the key arrives.
         menu_.close();
         QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
@@ -38,25 +34,20 @@ protected:
     }
 
 private:
-    static bool IsTypedCharacter(const QKeyEvent& key)
-    {
+    static bool IsTypedCharacter(const QKeyEvent& key) {
         const Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         return mods == Qt::NoModifier && key.text().size() == 1 && key.text().at(0).isPrint();
     }
 
     // The keys a menu acts on itself: an item's mnemonic, or the first letters of an item where
     // the style searches menus by typing.
-    bool SelectsAnItem(const QKeyEvent& key) const
-    {
-        if (menu_.style()->styleHint(QStyle::SH_Menu_KeyboardSearch, nullptr, &menu_))
-            return true;
+    bool SelectsAnItem(const QKeyEvent& key) const {
+        if (menu_.style()->styleHint(QStyle::SH_Menu_KeyboardSearch, nullptr, &menu_)) return true;
         const int typed = key.text().at(0).toUpper().unicode();
         for (const QAction* action : menu_.actions()) {
-            if (!action->isVisible() || !action->isEnabled() || action->isSeparator())
-                continue;
+            if (!action->isVisible() || !action->isEnabled() || action->isSeparator()) continue;
             const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
-            if (!mnemonic.isEmpty() && (mnemonic[0].toCombined() & 0xffff) == typed)
-                return true;
+            if (!mnemonic.isEmpty() && (mnemonic[0].toCombined() & 0xffff) == typed) return true;
         }
         return false;
     }
@@ -67,9 +58,9 @@ private:
 
 } // namespace
 
-void LetTypingPassThrough(QMenu& menu, QWidget& editor)
-{
-    QObject* existing = menu.findChild<QObject*>(QLatin1String(TypeThroughFilter::name), Qt::FindDirectChildrenOnly);
+void LetTypingPassThrough(QMenu& menu, QWidget& editor) {
+    QObject* existing =
+        menu.findChild<QObject*>(QLatin1String(TypeThroughFilter::name), Qt::FindDirectChildrenOnly);
     if (auto* filter = dynamic_cast<TypeThroughFilter*>(existing)) {
         filter->SetEditor(editor);
         return;

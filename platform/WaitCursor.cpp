@@ -3,12 +3,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-WaitCursor::WaitCursor()
-{
+WaitCursor::WaitCursor() {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
-WaitCursor::~WaitCursor()
-{
+WaitCursor::~WaitCursor() {
     QGuiApplication::restoreOverrideCursor();
 }

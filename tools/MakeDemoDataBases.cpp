@@ -49,53 +49,87 @@ struct DemoTexts {
     double scale; // amounts in the home currency relative to the English demo
 };
 
-const DemoTexts kEnglish{
-    u"Checking account", u"Savings", u"Wallet", u"Euro card",
-    {{u"Food", {u"Groceries", u"Restaurants"}},
-     {u"Housing", {u"Rent", u"Utilities", u"Internet"}},
-     {u"Transport", {u"Fuel", u"Public transport"}},
-     {u"Health", {u"Pharmacy"}},
-     {u"Leisure", {u"Travel", u"Hobbies"}},
-     {u"Loan payments", {}}},
-    {u"Salary", u"Bonus", u"Interest"},
-    {u"Alex", u"Sam", u"Children"},
-    {u"Green Valley Market", u"Riverside Apartments", u"City Power", u"Fastlink Internet", u"Northway Fuel",
-     u"Harbor Bistro", u"Corner Pharmacy", u"Brightside Ltd"},
-    {u"Summer holiday", u"Kitchen renovation"},
-    {u"Cash", u"Card", u"Tax deductible"},
-    {u"Appointments", u"Birthdays", u"Bills"},
-    u"Monthly salary", u"Apartment rent", u"Weekly groceries", u"Dinner out", u"Fuel", u"Electricity bill",
-    u"Internet subscription", u"Transfer to savings", u"Hotel", u"Medicine", u"Savings interest",
-    u"Groceries budget", u"Car loan", u"Car loan payment", u"Dentist appointment", u"Pay car insurance",
-    u"Sam's birthday",
-    100000, 100001, 1.0};
+const DemoTexts kEnglish{u"Checking account",
+                         u"Savings",
+                         u"Wallet",
+                         u"Euro card",
+                         {{u"Food", {u"Groceries", u"Restaurants"}},
+                          {u"Housing", {u"Rent", u"Utilities", u"Internet"}},
+                          {u"Transport", {u"Fuel", u"Public transport"}},
+                          {u"Health", {u"Pharmacy"}},
+                          {u"Leisure", {u"Travel", u"Hobbies"}},
+                          {u"Loan payments", {}}},
+                         {u"Salary", u"Bonus", u"Interest"},
+                         {u"Alex", u"Sam", u"Children"},
+                         {u"Green Valley Market", u"Riverside Apartments", u"City Power",
+                          u"Fastlink Internet", u"Northway Fuel", u"Harbor Bistro", u"Corner Pharmacy",
+                          u"Brightside Ltd"},
+                         {u"Summer holiday", u"Kitchen renovation"},
+                         {u"Cash", u"Card", u"Tax deductible"},
+                         {u"Appointments", u"Birthdays", u"Bills"},
+                         u"Monthly salary",
+                         u"Apartment rent",
+                         u"Weekly groceries",
+                         u"Dinner out",
+                         u"Fuel",
+                         u"Electricity bill",
+                         u"Internet subscription",
+                         u"Transfer to savings",
+                         u"Hotel",
+                         u"Medicine",
+                         u"Savings interest",
+                         u"Groceries budget",
+                         u"Car loan",
+                         u"Car loan payment",
+                         u"Dentist appointment",
+                         u"Pay car insurance",
+                         u"Sam's birthday",
+                         100000,
+                         100001,
+                         1.0};
 
-const DemoTexts kRussian{
-    u"Текущий счёт", u"Накопительный счёт", u"Кошелёк", u"Долларовая карта",
-    {{u"Питание", {u"Продукты", u"Кафе и рестораны"}},
-     {u"Жильё", {u"Аренда", u"Коммунальные услуги", u"Интернет"}},
-     {u"Транспорт", {u"Бензин", u"Общественный транспорт"}},
-     {u"Здоровье", {u"Аптека"}},
-     {u"Досуг", {u"Путешествия", u"Хобби"}},
-     {u"Платежи по кредитам", {}}},
-    {u"Зарплата", u"Премия", u"Проценты"},
-    {u"Андрей", u"Мария", u"Дети"},
-    {u"Гастроном «Зелёная долина»", u"ЖК «Набережный»", u"Горэнерго", u"Связьтелеком", u"АЗС «Северная»",
-     u"Кафе «Гавань»", u"Аптека на углу", u"ООО «Светлый путь»"},
-    {u"Летний отпуск", u"Ремонт кухни"},
-    {u"Наличные", u"Карта", u"Налоговый вычет"},
-    {u"Встречи", u"Дни рождения", u"Счета"},
-    u"Зарплата за месяц", u"Аренда квартиры", u"Продукты на неделю", u"Ужин в кафе", u"Бензин",
-    u"Счёт за электричество", u"Подписка на интернет", u"Перевод на накопительный счёт", u"Гостиница",
-    u"Лекарства", u"Проценты по вкладу", u"Бюджет на продукты", u"Автокредит", u"Платёж по автокредиту",
-    u"Приём у стоматолога", u"Оплатить страховку автомобиля", u"День рождения Марии",
-    100052, 100000, 80.0};
+const DemoTexts kRussian{u"Текущий счёт",
+                         u"Накопительный счёт",
+                         u"Кошелёк",
+                         u"Долларовая карта",
+                         {{u"Питание", {u"Продукты", u"Кафе и рестораны"}},
+                          {u"Жильё", {u"Аренда", u"Коммунальные услуги", u"Интернет"}},
+                          {u"Транспорт", {u"Бензин", u"Общественный транспорт"}},
+                          {u"Здоровье", {u"Аптека"}},
+                          {u"Досуг", {u"Путешествия", u"Хобби"}},
+                          {u"Платежи по кредитам", {}}},
+                         {u"Зарплата", u"Премия", u"Проценты"},
+                         {u"Андрей", u"Мария", u"Дети"},
+                         {u"Гастроном «Зелёная долина»", u"ЖК «Набережный»", u"Горэнерго", u"Связьтелеком",
+                          u"АЗС «Северная»", u"Кафе «Гавань»", u"Аптека на углу", u"ООО «Светлый путь»"},
+                         {u"Летний отпуск", u"Ремонт кухни"},
+                         {u"Наличные", u"Карта", u"Налоговый вычет"},
+                         {u"Встречи", u"Дни рождения", u"Счета"},
+                         u"Зарплата за месяц",
+                         u"Аренда квартиры",
+                         u"Продукты на неделю",
+                         u"Ужин в кафе",
+                         u"Бензин",
+                         u"Счёт за электричество",
+                         u"Подписка на интернет",
+                         u"Перевод на накопительный счёт",
+                         u"Гостиница",
+                         u"Лекарства",
+                         u"Проценты по вкладу",
+                         u"Бюджет на продукты",
+                         u"Автокредит",
+                         u"Платёж по автокредиту",
+                         u"Приём у стоматолога",
+                         u"Оплатить страховку автомобиля",
+                         u"День рождения Марии",
+                         100052,
+                         100000,
+                         80.0};
 
 // A fixed sequence, so every build writes the same household.
 class Dice {
 public:
-    double Between(double low, double high)
-    {
+    double Between(double low, double high) {
         state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
         const double unit = static_cast<double>(state_ >> 11) / static_cast<double>(1ULL << 53);
         return low + (high - low) * unit;
@@ -105,8 +139,7 @@ private:
     uint64_t state_ = 20240517;
 };
 
-double Round2(double value)
-{
+double Round2(double value) {
     return static_cast<double>(static_cast<long long>(value * 100.0 + 0.5)) / 100.0;
 }
 
@@ -114,8 +147,7 @@ class DemoBuilder {
 public:
     DemoBuilder(TDataBase& db, const DemoTexts& texts) : db_(db), t_(texts) {}
 
-    void AddStructure()
-    {
+    void AddStructure() {
         ShowCurrency(t_.homeCurrency);
         ShowCurrency(t_.secondCurrency);
         db_.defaultCurrency = t_.homeCurrency;
@@ -145,8 +177,7 @@ public:
             eventKinds_.push_back(AddCategory(name, kRootEvents));
     }
 
-    void AddYear()
-    {
+    void AddYear() {
         const ADate today = ADate::Today();
         const ADate first{today.count - 365};
         const auto& cat = categories_;
@@ -154,41 +185,41 @@ public:
             const ADate date{day};
             const int dayOfMonth = date.Day();
             if (dayOfMonth == 25)
-                Income(date, checking_, t_.salary, cat.at(t_.incomes[0]), 4200 * t_.scale, payees_[7], family_[0]);
+                Income(date, checking_, t_.salary, cat.at(t_.incomes[0]), 4200 * t_.scale, payees_[7],
+                       family_[0]);
             if (dayOfMonth == 1)
-                Expense(date, checking_, t_.rent, cat.at(t_.expenses[1].second[0]), 1350 * t_.scale, payees_[1], 0);
+                Expense(date, checking_, t_.rent, cat.at(t_.expenses[1].second[0]), 1350 * t_.scale,
+                        payees_[1], 0);
             if (dayOfMonth == 12)
                 Expense(date, checking_, t_.power, cat.at(t_.expenses[1].second[1]),
                         dice_.Between(60, 140) * t_.scale, payees_[2], 0);
-            if (dayOfMonth == 26)
-                Transfer(date, checking_, savings_, t_.toSavings, 500 * t_.scale);
+            if (dayOfMonth == 26) Transfer(date, checking_, savings_, t_.toSavings, 500 * t_.scale);
             if (dayOfMonth == 28)
-                Income(date, savings_, t_.interest, cat.at(t_.incomes[2]), dice_.Between(4, 9) * t_.scale, 0, 0);
+                Income(date, savings_, t_.interest, cat.at(t_.incomes[2]), dice_.Between(4, 9) * t_.scale, 0,
+                       0);
             if (date.DayOfWeek() == 5)
                 Expense(date, checking_, t_.groceries, cat.at(t_.expenses[0].second[0]),
                         dice_.Between(85, 160) * t_.scale, payees_[0], family_[2], tags_[1]);
             if (date.DayOfWeek() == 4 && date.WeekOfYear() % 2 == 0)
-                Expense(date, cash_, t_.dinner, cat.at(t_.expenses[0].second[1]), dice_.Between(35, 90) * t_.scale,
-                        payees_[5], family_[1], tags_[0]);
+                Expense(date, cash_, t_.dinner, cat.at(t_.expenses[0].second[1]),
+                        dice_.Between(35, 90) * t_.scale, payees_[5], family_[1], tags_[0]);
             if ((day - first.count) % 10 == 3)
-                Expense(date, checking_, t_.fuel, cat.at(t_.expenses[2].second[0]), dice_.Between(45, 75) * t_.scale,
-                        payees_[4], family_[0], tags_[1]);
+                Expense(date, checking_, t_.fuel, cat.at(t_.expenses[2].second[0]),
+                        dice_.Between(45, 75) * t_.scale, payees_[4], family_[0], tags_[1]);
             if ((day - first.count) % 45 == 20)
                 Expense(date, cash_, t_.pharmacy, cat.at(t_.expenses[3].second[0]),
                         dice_.Between(12, 40) * t_.scale, payees_[6], family_[2], tags_[2]);
-            if ((day - first.count) % 30 == 15)
-                Transfer(date, checking_, cash_, t_.cash, 200 * t_.scale);
+            if ((day - first.count) % 30 == 15) Transfer(date, checking_, cash_, t_.cash, 200 * t_.scale);
         }
         // A week away in the second currency, as a project of its own.
         for (int i = 0; i < 6; ++i) {
             const ADate date{today.count - 160 + i};
-            Expense(date, foreign_, t_.hotel, cat.at(t_.expenses[4].second[0]), Round2(dice_.Between(90, 130)), 0,
-                    family_[2], tags_[1], projects_[0]);
+            Expense(date, foreign_, t_.hotel, cat.at(t_.expenses[4].second[0]),
+                    Round2(dice_.Between(90, 130)), 0, family_[2], tags_[1], projects_[0]);
         }
     }
 
-    void AddPlans()
-    {
+    void AddPlans() {
         const ADate today = ADate::Today();
         const ADate nextFirst = FirstOfNextMonth(today);
 
@@ -285,30 +316,25 @@ public:
     }
 
 private:
-    static ADate FirstOfNextMonth(ADate day)
-    {
+    static ADate FirstOfNextMonth(ADate day) {
         const int year = day.Year() + (day.Month() == 11 ? 1 : 0);
         const int month = (day.Month() + 1) % 12;
         return ADate::FromYmd(static_cast<int16_t>(year), static_cast<int16_t>(month), 1);
     }
 
-    void ShowCurrency(uint64_t id)
-    {
+    void ShowCurrency(uint64_t id) {
         const TBaseEntry* stored = db_.FindEntry(id, kTableGeneral);
-        if (stored == nullptr)
-            return;
+        if (stored == nullptr) return;
         auto copy = std::make_unique<TCurrency>(static_cast<const TCurrency&>(*stored));
         copy->GetStrings(db_);
         copy->shown = 1;
         db_.StoreEntry(copy);
     }
 
-    uint64_t RenameFirstAccount(const char16_t* name, uint64_t currency)
-    {
+    uint64_t RenameFirstAccount(const char16_t* name, uint64_t currency) {
         std::vector<TAccount> accounts;
         db_.GetAccounts(accounts, true);
-        if (accounts.empty())
-            return AddAccount(name, currency, 0);
+        if (accounts.empty()) return AddAccount(name, currency, 0);
         auto copy = std::make_unique<TAccount>(accounts.front());
         copy->name = name;
         copy->currencyId = currency;
@@ -318,8 +344,7 @@ private:
         return id;
     }
 
-    uint64_t AddAccount(const char16_t* name, uint64_t currency, double initial)
-    {
+    uint64_t AddAccount(const char16_t* name, uint64_t currency, double initial) {
         auto account = std::make_unique<TAccount>();
         account->name = name;
         account->currencyId = currency;
@@ -328,8 +353,7 @@ private:
         return db_.AddEntry(account, NewEntryId());
     }
 
-    uint64_t AddCategory(const char16_t* name, uint64_t parent)
-    {
+    uint64_t AddCategory(const char16_t* name, uint64_t parent) {
         auto category = std::make_unique<TCategory>();
         category->name = name;
         category->parentId = parent;
@@ -338,8 +362,7 @@ private:
     }
 
     void Expense(ADate date, uint64_t account, const char16_t* description, uint64_t category, double amount,
-                 uint64_t payee, uint64_t member, uint64_t tag = 0, uint64_t project = 0)
-    {
+                 uint64_t payee, uint64_t member, uint64_t tag = 0, uint64_t project = 0) {
         TTransaction t;
         t.date = date;
         t.sourceAccount = account;
@@ -348,8 +371,7 @@ private:
     }
 
     void Income(ADate date, uint64_t account, const char16_t* description, uint64_t category, double amount,
-                uint64_t payee, uint64_t member)
-    {
+                uint64_t payee, uint64_t member) {
         TTransaction t;
         t.date = date;
         t.targetAccount = account;
@@ -357,8 +379,7 @@ private:
         Fill(t, description, category, payee, member, 0, 0);
     }
 
-    void Transfer(ADate date, uint64_t from, uint64_t to, const char16_t* description, double amount)
-    {
+    void Transfer(ADate date, uint64_t from, uint64_t to, const char16_t* description, double amount) {
         TTransaction t;
         t.date = date;
         t.sourceAccount = from;
@@ -367,16 +388,14 @@ private:
         Fill(t, description, 0, 0, 0, 0, 0);
     }
 
-    void Fill(TTransaction& t, const char16_t* description, uint64_t category, uint64_t payee, uint64_t member,
-              uint64_t tag, uint64_t project)
-    {
+    void Fill(TTransaction& t, const char16_t* description, uint64_t category, uint64_t payee,
+              uint64_t member, uint64_t tag, uint64_t project) {
         t.description = description;
         t.category = category;
         t.payee = payee;
         t.familyMember = member;
         t.project = project;
-        if (tag != 0)
-            t.AddTag(tag);
+        if (tag != 0) t.AddTag(tag);
         // The last fortnight is not yet matched with the bank statement.
         t.status = t.date.count > ADate::Today().count - 14 ? kTransactionUncleared : kTransactionCleared;
         db_.AddTransaction(t);
@@ -391,8 +410,7 @@ private:
     std::vector<uint64_t> family_, payees_, projects_, tags_, eventKinds_;
 };
 
-bool Write(const std::filesystem::path& path, const DemoTexts& texts, bool withHousehold)
-{
+bool Write(const std::filesystem::path& path, const DemoTexts& texts, bool withHousehold) {
     std::error_code error;
     std::filesystem::remove(path, error);
     TDataBase db;
@@ -418,8 +436,7 @@ bool Write(const std::filesystem::path& path, const DemoTexts& texts, bool withH
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: MakeDemoDataBases <output folder>\n");
         return 2;
@@ -427,7 +444,9 @@ int main(int argc, char* argv[])
     const std::filesystem::path folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const bool ok = Write(folder / "demo_english.lgd", kEnglish, true) && Write(folder / "demo_russian.lgd", kRussian, true) &&
-                    Write(folder / "template_en.lgd", kEnglish, false) && Write(folder / "template_ru.lgd", kRussian, false);
+    const bool ok = Write(folder / "demo_english.lgd", kEnglish, true) &&
+                    Write(folder / "demo_russian.lgd", kRussian, true) &&
+                    Write(folder / "template_en.lgd", kEnglish, false) &&
+                    Write(folder / "template_ru.lgd", kRussian, false);
     return ok ? 0 : 1;
 }

@@ -47,9 +47,13 @@ bool TTavixDB::IsAccountHidden(uint64_t accountId) const {
     return account && IsAccountRestricted(*account, true);
 }
 
-bool TTavixDB::IsAccountGroupReadOnly(const TAccount& account) const { return IsAccountRestricted(account, false); }
+bool TTavixDB::IsAccountGroupReadOnly(const TAccount& account) const {
+    return IsAccountRestricted(account, false);
+}
 
-bool TTavixDB::IsAccountGroupHidden(const TAccount& account) const { return IsAccountRestricted(account, true); }
+bool TTavixDB::IsAccountGroupHidden(const TAccount& account) const {
+    return IsAccountRestricted(account, true);
+}
 
 bool TTavixDB::IsEntryReadOnly(const TTaggedEntry& entry) const {
     return IsCategoryReadOnly(entry.category) || IsCategoryReadOnly(entry.familyMember) ||

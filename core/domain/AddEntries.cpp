@@ -100,7 +100,8 @@ bool TTavixDB::AddSplit(TSplit& split) {
             if (!MayWrite(*entry)) return false;
             oldParts.push_back(entry->header.id);
         }
-        for (uint64_t id : oldParts) DeleteTransactionEntry(*this, id);
+        for (uint64_t id : oldParts)
+            DeleteTransactionEntry(*this, id);
         if (!StoreEntry(copy)) return false;
     }
 

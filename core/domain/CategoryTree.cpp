@@ -11,10 +11,14 @@ namespace {
 // The parents whose children are listed under a root: the common root 4 shows with income and expense.
 bool ListedUnder(uint64_t askedParent, uint64_t parent) {
     switch (askedParent) {
-    case kRootTransactions: return parent == kRootTransactions || parent == kRootIncome || parent == kRootExpense;
-    case kRootIncome: return parent == kRootIncome || parent == kRootTransactions;
-    case kRootExpense: return parent == kRootExpense || parent == kRootTransactions;
-    default: return parent == askedParent;
+    case kRootTransactions:
+        return parent == kRootTransactions || parent == kRootIncome || parent == kRootExpense;
+    case kRootIncome:
+        return parent == kRootIncome || parent == kRootTransactions;
+    case kRootExpense:
+        return parent == kRootExpense || parent == kRootTransactions;
+    default:
+        return parent == askedParent;
     }
 }
 

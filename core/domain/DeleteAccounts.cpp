@@ -6,7 +6,8 @@ namespace tavix {
 
 bool TTavixDB::DeleteAccount(uint64_t accountId) {
     const TAccount* account = FindAccount(accountId);
-    if (!account || !MayWrite(*account) || IsAccountReadOnly(accountId) || IsAccountHidden(accountId)) return false;
+    if (!account || !MayWrite(*account) || IsAccountReadOnly(accountId) || IsAccountHidden(accountId))
+        return false;
 
     // Hidden rows count too: a row the user cannot see would otherwise keep a deleted account.
     std::vector<uint64_t> referring;
@@ -18,7 +19,8 @@ bool TTavixDB::DeleteAccount(uint64_t accountId) {
     }
 
     for (uint64_t id : referring) {
-        auto copy = std::make_unique<TTransaction>(static_cast<const TTransaction&>(*FindEntry(id, kTableTransactions)));
+        auto copy = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*FindEntry(id, kTableTransactions)));
         if (copy->sourceAccount == accountId) copy->sourceAccount = 0;
         if (copy->targetAccount == accountId) copy->targetAccount = 0;
         if (copy->sourceAccount == 0 && copy->targetAccount == 0) {

@@ -12,13 +12,17 @@ namespace {
 
 // The kinds that carry the four references, with their tables.
 constexpr std::pair<int32_t, int> kReferringKinds[] = {
-    {kTypeTransaction, kTableTransactions}, {kTypeScheduledTransaction, kTableGeneral},
-    {kTypeLoan, kTableGeneral},             {kTypeBudget, kTableGeneral},
-    {kTypeEvent, kTableEvents},             {kTypeScheduledEvent, kTableGeneral},
+    {kTypeTransaction, kTableTransactions},
+    {kTypeScheduledTransaction, kTableGeneral},
+    {kTypeLoan, kTableGeneral},
+    {kTypeBudget, kTableGeneral},
+    {kTypeEvent, kTableEvents},
+    {kTypeScheduledEvent, kTableGeneral},
 };
 
 // Points every reference into the deleted set at the replacement; true when one changed.
-bool RedirectReferences(TTaggedEntry& entry, const std::unordered_set<uint64_t>& deleted, uint64_t replacement) {
+bool RedirectReferences(TTaggedEntry& entry, const std::unordered_set<uint64_t>& deleted,
+                        uint64_t replacement) {
     bool changed = false;
     for (uint64_t* reference : {&entry.category, &entry.familyMember, &entry.payee, &entry.project}) {
         if (*reference != 0 && deleted.count(*reference)) {
@@ -106,7 +110,8 @@ bool TTavixDB::DeleteCategoryTree(const TCategory& category, bool deleteChildren
         StoreEntry(copy);
     }
     // Children first, so that the category itself is the last to go.
-    for (auto it = doomed.rbegin(); it + 1 != doomed.rend(); ++it) DeleteCategoryEntry(*this, *it);
+    for (auto it = doomed.rbegin(); it + 1 != doomed.rend(); ++it)
+        DeleteCategoryEntry(*this, *it);
     return DeleteCategoryEntry(*this, categoryId);
 }
 

@@ -18,7 +18,8 @@ void TTavixDB::RebuildExRateCache() {
         if (swapped) value = rate.rate > 0 ? 1.0 / rate.rate : 1.0;
         exRateCache_[key].push_back(TExRateValue{entry->header.id, rate.date, value});
     }
-    for (auto& [key, history] : exRateCache_) std::sort(history.begin(), history.end());
+    for (auto& [key, history] : exRateCache_)
+        std::sort(history.begin(), history.end());
 }
 
 long double TTavixDB::GetExRate(uint64_t from, uint64_t to) const {
@@ -78,6 +79,8 @@ bool TTavixDB::SetExRate(uint64_t from, uint64_t to, double rate) {
     return stored;
 }
 
-bool TTavixDB::DeleteExRate(const TExRate& rate) { return DeleteEntry(kTableExRates, rate.header.id, true); }
+bool TTavixDB::DeleteExRate(const TExRate& rate) {
+    return DeleteEntry(kTableExRates, rate.header.id, true);
+}
 
 } // namespace tavix

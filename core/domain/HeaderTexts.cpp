@@ -3,7 +3,9 @@
 
 namespace tavix {
 
-std::u16string TTavixDB::GetText(uint64_t textId) const { return GetString(textId); }
+std::u16string TTavixDB::GetText(uint64_t textId) const {
+    return GetString(textId);
+}
 
 std::u16string TTavixDB::GetCustomFieldName(int slot) const {
     if (slot < 0 || slot >= kTextSlotCount) return {};

@@ -6,7 +6,8 @@
 
 namespace tavix {
 
-bool TTavixDB::QueryAccounts(std::vector<TAccount>& result, uint8_t /*listKind*/, bool recompute, ADate limitDate) {
+bool TTavixDB::QueryAccounts(std::vector<TAccount>& result, uint8_t /*listKind*/, bool recompute,
+                             ADate limitDate) {
     result.clear();
     std::vector<TAccount> accounts;
     GetAccounts(accounts, true);
@@ -56,8 +57,10 @@ void TTavixDB::RebuildBalanceCache(ADate limitDate) {
             if (target) sums[target].futureIncome += transaction.amountIn;
         }
     };
-    for (const TBaseEntry* entry : stored) add(static_cast<const TTransaction&>(*entry));
-    for (const TTransaction& occurrence : occurrences) add(occurrence);
+    for (const TBaseEntry* entry : stored)
+        add(static_cast<const TTransaction&>(*entry));
+    for (const TTransaction& occurrence : occurrences)
+        add(occurrence);
     balanceCache_.insert(sums.begin(), sums.end());
 }
 

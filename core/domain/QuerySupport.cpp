@@ -10,7 +10,8 @@ double OpeningBalance(const TTavixDB& db, const TIdSet& accounts, uint64_t displ
         const TBaseEntry* entry = db.FindEntry(id, kTableGeneral);
         if (!entry || entry->header.typeCode != kTypeAccount) continue;
         const auto& account = static_cast<const TAccount&>(*entry);
-        balance += static_cast<double>(account.initialBalance * db.GetExRate(account.currencyId, displayCurrency));
+        balance +=
+            static_cast<double>(account.initialBalance * db.GetExRate(account.currencyId, displayCurrency));
     }
     return balance;
 }
@@ -23,12 +24,14 @@ void SortByDateThenId(std::vector<const TTransaction*>& rows) {
     };
     std::vector<Key> keys;
     keys.reserve(rows.size());
-    for (const TTransaction* row : rows) keys.push_back({row->date.count, row->header.id, row});
+    for (const TTransaction* row : rows)
+        keys.push_back({row->date.count, row->header.id, row});
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.date != b.date) return a.date < b.date;
         return a.id < b.id;
     });
-    for (size_t i = 0; i < keys.size(); ++i) rows[i] = keys[i].row;
+    for (size_t i = 0; i < keys.size(); ++i)
+        rows[i] = keys[i].row;
 }
 
 } // namespace tavix

@@ -26,8 +26,8 @@ public:
 
     bool ReferenceHidden(const TTaggedEntry& entry) {
         if (administrator_) return false;
-        return CategoryHidden(entry.category) || CategoryHidden(entry.familyMember) || CategoryHidden(entry.payee) ||
-               CategoryHidden(entry.project);
+        return CategoryHidden(entry.category) || CategoryHidden(entry.familyMember) ||
+               CategoryHidden(entry.payee) || CategoryHidden(entry.project);
     }
 
 private:
@@ -95,7 +95,8 @@ class ChosenAccounts {
 public:
     ChosenAccounts(const TTavixDB& db, const TIdSet& accounts, uint64_t displayCurrency) {
         rates_.reserve(accounts.size());
-        for (uint64_t id : accounts) rates_.emplace(id, db.GetExRate(db.GetAccountCurrency(id), displayCurrency));
+        for (uint64_t id : accounts)
+            rates_.emplace(id, db.GetExRate(db.GetAccountCurrency(id), displayCurrency));
     }
 
     bool Contains(uint64_t id) const { return id != 0 && rates_.count(id) != 0; }
@@ -105,8 +106,10 @@ public:
     // What the transaction adds to the chosen accounts' total, in the display currency.
     double NetAmount(const TTransaction& transaction) const {
         long double net = 0;
-        if (auto it = Find(transaction.sourceAccount); it != rates_.end()) net -= transaction.amountOut * it->second;
-        if (auto it = Find(transaction.targetAccount); it != rates_.end()) net += transaction.amountIn * it->second;
+        if (auto it = Find(transaction.sourceAccount); it != rates_.end())
+            net -= transaction.amountOut * it->second;
+        if (auto it = Find(transaction.targetAccount); it != rates_.end())
+            net += transaction.amountIn * it->second;
         return static_cast<double>(net);
     }
 
@@ -132,8 +135,10 @@ template <typename F>
 void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences, F&& f) {
     std::vector<TBaseEntry*> stored;
     db.ListEntries(kTypeTransaction, kTableTransactions, stored);
-    for (const TBaseEntry* entry : stored) f(static_cast<const TTransaction&>(*entry));
-    for (const TTransaction& occurrence : occurrences) f(occurrence);
+    for (const TBaseEntry* entry : stored)
+        f(static_cast<const TTransaction&>(*entry));
+    for (const TTransaction& occurrence : occurrences)
+        f(occurrence);
 }
 
 // Uncleared transactions dated today or earlier count in no balance.

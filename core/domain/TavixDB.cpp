@@ -13,23 +13,40 @@ TTavixDB::~TTavixDB() {
 
 std::unique_ptr<TBaseEntry> TTavixDB::CreateEntry(int32_t typeCode) {
     switch (typeCode) {
-    case kTypeCurrency: return std::make_unique<TCurrency>();
-    case kTypeAccount: return std::make_unique<TAccount>();
-    case kTypeAccGroup: return std::make_unique<TAccGroup>();
-    case kTypeCategory: return std::make_unique<TCategory>();
-    case kTypeExRate: return std::make_unique<TExRate>();
-    case kTypeBudget: return std::make_unique<TBudget>();
-    case kTypeBudgetFilter: return std::make_unique<TBudgetFilter>();
-    case kTypeLoan: return std::make_unique<TLoan>();
-    case kTypeEvent: return std::make_unique<TEvent>();
-    case kTypeTag: return std::make_unique<TTag>();
-    case kTypeUser: return std::make_unique<TUser>();
-    case kTypeSortOrder: return std::make_unique<TSortOrder>();
-    case kTypeTransaction: return std::make_unique<TTransaction>();
-    case kTypeScheduledTransaction: return std::make_unique<TScheduledTransaction>();
-    case kTypeSplit: return std::make_unique<TSplit>();
-    case kTypeScheduledEvent: return std::make_unique<TScheduledEvent>();
-    default: return nullptr;
+    case kTypeCurrency:
+        return std::make_unique<TCurrency>();
+    case kTypeAccount:
+        return std::make_unique<TAccount>();
+    case kTypeAccGroup:
+        return std::make_unique<TAccGroup>();
+    case kTypeCategory:
+        return std::make_unique<TCategory>();
+    case kTypeExRate:
+        return std::make_unique<TExRate>();
+    case kTypeBudget:
+        return std::make_unique<TBudget>();
+    case kTypeBudgetFilter:
+        return std::make_unique<TBudgetFilter>();
+    case kTypeLoan:
+        return std::make_unique<TLoan>();
+    case kTypeEvent:
+        return std::make_unique<TEvent>();
+    case kTypeTag:
+        return std::make_unique<TTag>();
+    case kTypeUser:
+        return std::make_unique<TUser>();
+    case kTypeSortOrder:
+        return std::make_unique<TSortOrder>();
+    case kTypeTransaction:
+        return std::make_unique<TTransaction>();
+    case kTypeScheduledTransaction:
+        return std::make_unique<TScheduledTransaction>();
+    case kTypeSplit:
+        return std::make_unique<TSplit>();
+    case kTypeScheduledEvent:
+        return std::make_unique<TScheduledEvent>();
+    default:
+        return nullptr;
     }
 }
 
@@ -62,9 +79,13 @@ const TAccount* TTavixDB::FindAccount(uint64_t id) const {
     return entry && entry->header.typeCode == kTypeAccount ? static_cast<const TAccount*>(entry) : nullptr;
 }
 
-bool DeleteCategoryEntry(TCoreDB& db, uint64_t categoryId) { return db.DeleteEntry(kTableGeneral, categoryId, true); }
+bool DeleteCategoryEntry(TCoreDB& db, uint64_t categoryId) {
+    return db.DeleteEntry(kTableGeneral, categoryId, true);
+}
 
-bool DeleteAccountEntry(TCoreDB& db, uint64_t accountId) { return db.DeleteEntry(kTableGeneral, accountId, true); }
+bool DeleteAccountEntry(TCoreDB& db, uint64_t accountId) {
+    return db.DeleteEntry(kTableGeneral, accountId, true);
+}
 
 bool DeleteSortOrderEntry(TCoreDB& db, uint64_t sortOrderId) {
     return db.DeleteEntry(kTableChildren, sortOrderId, true);

@@ -210,8 +210,9 @@ public:
     int32_t GetCategoryHistory(uint64_t keyId, std::vector<AutoCompleteItem>& out);
     // The newest transactions with distinct descriptions (at most `limit`, 0 for all) and every
     // schedule, both of the kind the two accounts describe, each sorted by description.
-    void GetTransactionHistory(std::vector<TransactionHistory>& history, std::vector<TransactionHistory>& templates,
-                               int32_t limit, uint64_t sourceAccount, uint64_t targetAccount);
+    void GetTransactionHistory(std::vector<TransactionHistory>& history,
+                               std::vector<TransactionHistory>& templates, int32_t limit,
+                               uint64_t sourceAccount, uint64_t targetAccount);
 
     // ---- Deleting accounts and categories (the caller opens the undo step) ----
     // Both refuse, changing nothing, when the item or an entry that must change for it may not be

@@ -5,7 +5,8 @@
 
 namespace tavix {
 
-template <typename T> bool TTavixDB::ListCopies(int32_t typeCode, int table, std::vector<T>& out, bool loadTexts) {
+template <typename T>
+bool TTavixDB::ListCopies(int32_t typeCode, int table, std::vector<T>& out, bool loadTexts) {
     out.clear();
     std::vector<TBaseEntry*> stored;
     ListEntries(typeCode, table, stored);
@@ -108,7 +109,8 @@ void TTavixDB::GetAccountIds(TIdSet& out) const {
     out.clear();
     std::vector<TBaseEntry*> accounts;
     ListEntries(kTypeAccount, kTableGeneral, accounts);
-    for (const TBaseEntry* account : accounts) out.insert(account->header.id);
+    for (const TBaseEntry* account : accounts)
+        out.insert(account->header.id);
 }
 
 ADate TTavixDB::GetFirstTransactionDate() const {
@@ -116,7 +118,8 @@ ADate TTavixDB::GetFirstTransactionDate() const {
     ADate first = today;
     std::vector<TBaseEntry*> transactions;
     ListEntries(kTypeTransaction, kTableTransactions, transactions);
-    for (const TBaseEntry* entry : transactions) first = std::min(first, static_cast<const TTransaction*>(entry)->date);
+    for (const TBaseEntry* entry : transactions)
+        first = std::min(first, static_cast<const TTransaction*>(entry)->date);
     return first;
 }
 

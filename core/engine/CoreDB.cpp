@@ -4,9 +4,13 @@
 
 namespace tavix {
 
-TCoreDB::~TCoreDB() { Clear(); }
+TCoreDB::~TCoreDB() {
+    Clear();
+}
 
-bool TCoreDB::HasEntry(uint64_t id, int table) const { return FindEntry(id, table) != nullptr; }
+bool TCoreDB::HasEntry(uint64_t id, int table) const {
+    return FindEntry(id, table) != nullptr;
+}
 
 TBaseEntry* TCoreDB::FindEntry(uint64_t id, int table) const {
     if (id == 0 || !ValidTable(table)) return nullptr;
@@ -60,8 +64,8 @@ bool TCoreDB::StoreEntry(std::unique_ptr<TBaseEntry>& entry) {
     const uint8_t table = owned->GetTable();
     const TBaseEntry* stored = FindEntry(owned->header.id, table);
     // A hidden entry is "not found" for the user, so it cannot be overwritten by its id either.
-    if (!stored || stored->header.typeCode != owned->header.typeCode || IsHiddenForCurrentUser(stored->header) ||
-        IsReadOnlyForCurrentUser(stored->header))
+    if (!stored || stored->header.typeCode != owned->header.typeCode ||
+        IsHiddenForCurrentUser(stored->header) || IsReadOnlyForCurrentUser(stored->header))
         return false;
 
     const THeader before = stored->header;
@@ -128,13 +132,15 @@ bool TCoreDB::ReplaceChildren(uint64_t parentId, int32_t typeCode,
     std::vector<uint64_t> surplus;
     size_t next = 0;
     for (uint64_t id : existing) {
-        while (next < children.size() && !children[next]) ++next;
+        while (next < children.size() && !children[next])
+            ++next;
         if (next < children.size())
             children[next++]->header.id = id;
         else
             surplus.push_back(id);
     }
-    for (uint64_t id : surplus) DeleteEntry(kTableChildren, id, true);
+    for (uint64_t id : surplus)
+        DeleteEntry(kTableChildren, id, true);
     for (auto& child : children) {
         if (!child) continue;
         if (child->header.id != 0)
@@ -155,7 +161,8 @@ void TCoreDB::AddDeletionMarker(THeader header) {
 }
 
 void TCoreDB::Clear() {
-    for (TEntryTable& table : tables_) table.Clear();
+    for (TEntryTable& table : tables_)
+        table.Clear();
     steps_.clear(); // frees the entries the steps saved
     markers_.Clear();
     texts_.Clear();
@@ -185,12 +192,17 @@ void TCoreDB::ResetDatabase(bool keepCurrencies, bool keepAccounts, bool keepCat
 
     auto kept = [&](int32_t typeCode) {
         switch (typeCode) {
-        case kTypeCurrency: return keepCurrencies;
+        case kTypeCurrency:
+            return keepCurrencies;
         case kTypeAccount:
-        case kTypeAccGroup: return keepAccounts;
-        case kTypeCategory: return keepCategories;
-        case kTypeUser: return keepUsers;
-        default: return false;
+        case kTypeAccGroup:
+            return keepAccounts;
+        case kTypeCategory:
+            return keepCategories;
+        case kTypeUser:
+            return keepUsers;
+        default:
+            return false;
         }
     };
     std::vector<std::pair<uint8_t, uint64_t>> doomed;
@@ -200,7 +212,8 @@ void TCoreDB::ResetDatabase(bool keepCurrencies, bool keepAccounts, bool keepCat
             if (!kept(entry.header.typeCode)) doomed.emplace_back(table, entry.header.id);
         });
     }
-    for (const auto& [table, id] : doomed) DeleteEntry(table, id, true); // children already gone are passed over
+    for (const auto& [table, id] : doomed)
+        DeleteEntry(table, id, true); // children already gone are passed over
 
     steps_.clear();
     markers_.Clear();

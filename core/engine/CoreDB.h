@@ -41,7 +41,8 @@ public:
 
         // The kind does not count.
         bool IsEmpty() const {
-            return SavedEntries.empty() && SavedStrings.empty() && AddedEntries.empty() && AddedStrings.empty();
+            return SavedEntries.empty() && SavedStrings.empty() && AddedEntries.empty() &&
+                   AddedStrings.empty();
         }
     };
 
@@ -123,25 +124,24 @@ public:
 
     // The same for owners of a derived kind; the caller's pointer is null afterwards as well.
     template <typename T>
-        requires DerivedEntry<T>
-    uint64_t AddEntry(std::unique_ptr<T>& entry, uint64_t id) {
+    requires DerivedEntry<T> uint64_t AddEntry(std::unique_ptr<T>& entry, uint64_t id) {
         std::unique_ptr<TBaseEntry> base(entry.release());
         return AddEntry(base, id);
     }
     template <typename T>
-        requires DerivedEntry<T>
-    uint64_t AddEntryAsCopyOf(std::unique_ptr<T>& entry, uint64_t id, uint64_t originalId, int originalTable) {
+    requires DerivedEntry<T> uint64_t AddEntryAsCopyOf(std::unique_ptr<T>& entry, uint64_t id,
+                                                       uint64_t originalId, int originalTable) {
         std::unique_ptr<TBaseEntry> base(entry.release());
         return AddEntryAsCopyOf(base, id, originalId, originalTable);
     }
     template <typename T>
-        requires DerivedEntry<T>
+    requires DerivedEntry<T>
     bool StoreEntry(std::unique_ptr<T>& entry) {
         std::unique_ptr<TBaseEntry> base(entry.release());
         return StoreEntry(base);
     }
     template <typename T>
-        requires DerivedEntry<T>
+    requires DerivedEntry<T>
     bool StoreEntryWithoutUndo(std::unique_ptr<T>& entry) {
         std::unique_ptr<TBaseEntry> base(entry.release());
         return StoreEntryWithoutUndo(base);

@@ -20,7 +20,8 @@ std::array<uint8_t, TDataBaseHeader::kSize> TDataBaseHeader::ToBytes() const {
     le::Put(p + 44, periodEnd.count);
     p[48] = passwordLength;
     p[49] = unused49;
-    for (int i = 0; i < kPasswordUnits; ++i) le::Put<uint16_t>(p + 50 + 2 * i, password[i]);
+    for (int i = 0; i < kPasswordUnits; ++i)
+        le::Put<uint16_t>(p + 50 + 2 * i, password[i]);
     std::memcpy(p + 170, unused170.data(), unused170.size());
     le::Put(p + 172, passwordStamp);
     return bytes;
@@ -38,7 +39,8 @@ void TDataBaseHeader::AssignBytes(const uint8_t* p) {
     periodEnd.count = le::Get<int32_t>(p + 44);
     passwordLength = p[48];
     unused49 = p[49];
-    for (int i = 0; i < kPasswordUnits; ++i) password[i] = le::Get<uint16_t>(p + 50 + 2 * i);
+    for (int i = 0; i < kPasswordUnits; ++i)
+        password[i] = le::Get<uint16_t>(p + 50 + 2 * i);
     std::memcpy(unused170.data(), p + 170, unused170.size());
     passwordStamp = le::Get<uint64_t>(p + 172);
 }

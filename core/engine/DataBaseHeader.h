@@ -24,10 +24,10 @@ struct TDataBaseHeader {
 
     bool operator==(const TDataBaseHeader&) const = default;
 
-    uint64_t dataBaseId = 0;    // offset 0; every copy of one data base carries the same id
-    uint64_t stamp = 0;         // 8; stamp of the first day of the week and the default currency
-    int32_t reserved = 0;       // 16; a new data base writes 10000 here
-    uint8_t firstDayOfWeek = 0; // 20; 0 Monday .. 6 Sunday
+    uint64_t dataBaseId = 0;                // offset 0; every copy of one data base carries the same id
+    uint64_t stamp = 0;                     // 8; stamp of the first day of the week and the default currency
+    int32_t reserved = 0;                   // 16; a new data base writes 10000 here
+    uint8_t firstDayOfWeek = 0;             // 20; 0 Monday .. 6 Sunday
     std::array<uint8_t, 3> reservedFlags{}; // 21; set to 0 whenever a header record is read
     uint64_t defaultCurrencyId = 0;         // 24
     uint64_t defaultAccountId = 0;          // 32

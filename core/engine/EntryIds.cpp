@@ -50,7 +50,9 @@ uint64_t RandomId() {
 IEngineClock* g_clock = nullptr;
 uint64_t g_lastId = 0;
 
-IEngineClock& Clock() { return g_clock ? *g_clock : SystemEngineClock(); }
+IEngineClock& Clock() {
+    return g_clock ? *g_clock : SystemEngineClock();
+}
 
 // Seconds * 10000 + (ms mod 1000) * 10; a clock before 1970 counts as 1970.
 uint64_t TimeInStampUnits() {
@@ -87,15 +89,21 @@ uint64_t NewEntryId() {
     return g_lastId;
 }
 
-uint64_t NewStamp() { return TimeInStampUnits(); }
+uint64_t NewStamp() {
+    return TimeInStampUnits();
+}
 
-uint64_t LastEntryId() { return g_lastId; }
+uint64_t LastEntryId() {
+    return g_lastId;
+}
 
 void RaiseLastEntryId(uint64_t id) {
     if (id > g_lastId) g_lastId = id;
 }
 
-void SetLastEntryId(uint64_t id) { g_lastId = id; }
+void SetLastEntryId(uint64_t id) {
+    g_lastId = id;
+}
 
 uint64_t NextStampAfter(uint64_t stamp) {
     const uint64_t next = stamp == std::numeric_limits<uint64_t>::max() ? stamp : stamp + 1;

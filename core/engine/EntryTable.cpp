@@ -60,7 +60,8 @@ void TEntryTable::ListChildren(uint64_t parentId, int32_t typeCode, std::vector<
     parents_.ForEachFrom(ParentKey{parentId, 0}, [&](const ParentKey& key, bool) {
         if (key.first != parentId) return false;
         TBaseEntry* child = Find(key.second);
-        if (child && child->header.typeCode == typeCode && child->GetParentId() == parentId) out.push_back(child);
+        if (child && child->header.typeCode == typeCode && child->GetParentId() == parentId)
+            out.push_back(child);
         return true;
     });
 }
@@ -70,7 +71,8 @@ std::vector<uint64_t> TEntryTable::ChildIds(uint64_t parentId, int32_t typeCode)
     ListChildren(parentId, typeCode, children);
     std::vector<uint64_t> ids;
     ids.reserve(children.size());
-    for (const TBaseEntry* child : children) ids.push_back(child->header.id);
+    for (const TBaseEntry* child : children)
+        ids.push_back(child->header.id);
     return ids;
 }
 

@@ -16,7 +16,9 @@ constexpr int64_t kTextSlotsOffset = 512;
 constexpr uint32_t kOldestConvertible = 280;
 constexpr uint32_t kOldestReadable = 400;
 
-bool WriteAll(IOutputStream& out, const void* data, int32_t count) { return out.Write(data, count) == count; }
+bool WriteAll(IOutputStream& out, const void* data, int32_t count) {
+    return out.Write(data, count) == count;
+}
 
 } // namespace
 

@@ -19,7 +19,9 @@ constexpr int32_t kHeaderSize = static_cast<int32_t>(sizeof(THeader));
 // to hold them, so that a forged length cannot make a large allocation.
 constexpr uint64_t kTextBytesReadUnchecked = 4096;
 
-bool WriteAll(IOutputStream& out, const void* data, int32_t count) { return out.Write(data, count) == count; }
+bool WriteAll(IOutputStream& out, const void* data, int32_t count) {
+    return out.Write(data, count) == count;
+}
 
 bool ReadFully(IInputStream& in, void* buffer, uint64_t count) {
     auto* bytes = static_cast<uint8_t*>(buffer);
@@ -108,7 +110,8 @@ bool TCoreDB::WriteRecords(IOutputStream& out) const {
         ok = WriteAll(out, &header, kHeaderSize) && ok;
         ok = WriteAll(out, record.text.data(), header.bodySize) && ok;
     });
-    markers_.ForEach([&](uint64_t, const THeader& marker) { ok = WriteAll(out, &marker, kHeaderSize) && ok; });
+    markers_.ForEach(
+        [&](uint64_t, const THeader& marker) { ok = WriteAll(out, &marker, kHeaderSize) && ok; });
     return ok;
 }
 
@@ -201,7 +204,8 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, bool load) {
         ++result.records;
     }
     if (load) {
-        for (const TEntryTable& table : tables_) table.FinishLoading();
+        for (const TEntryTable& table : tables_)
+            table.FinishLoading();
         texts_.Order();
         markers_.Order();
     } else if (!context.textsUnderMarkers.empty()) {

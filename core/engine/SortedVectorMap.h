@@ -149,8 +149,9 @@ private:
     }
 
     void Sweep() const {
-        slots_.erase(std::remove_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return !slot.live; }),
-                     slots_.end());
+        slots_.erase(
+            std::remove_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return !slot.live; }),
+            slots_.end());
         dead_ = 0;
     }
 
@@ -167,7 +168,8 @@ private:
         if (pending_.empty()) return;
         const auto middle = static_cast<std::ptrdiff_t>(slots_.size());
         slots_.reserve(slots_.size() + pending_.size());
-        for (auto& [key, value] : pending_) slots_.push_back(Slot{key, std::move(value), true});
+        for (auto& [key, value] : pending_)
+            slots_.push_back(Slot{key, std::move(value), true});
         pending_.clear();
         std::inplace_merge(slots_.begin(), slots_.begin() + middle, slots_.end(),
                            [](const Slot& a, const Slot& b) { return a.key < b.key; });
@@ -175,10 +177,12 @@ private:
 
     void Normalize() const {
         Sweep();
-        std::stable_sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.key < b.key; });
+        std::stable_sort(slots_.begin(), slots_.end(),
+                         [](const Slot& a, const Slot& b) { return a.key < b.key; });
         // Equal keys are adjacent now, the first appended in front: it is the one that stays.
-        auto last = std::unique(slots_.begin(), slots_.end(),
-                                [](const Slot& a, const Slot& b) { return !(a.key < b.key) && !(b.key < a.key); });
+        auto last = std::unique(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) {
+            return !(a.key < b.key) && !(b.key < a.key);
+        });
         slots_.erase(last, slots_.end());
         ordered_ = true;
     }

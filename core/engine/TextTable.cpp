@@ -37,7 +37,9 @@ std::u16string TCoreDB::GetString(uint64_t textId) const {
     return record ? record->text : std::u16string();
 }
 
-void TCoreDB::DeleteString(uint64_t textId, bool withMarker) { EraseString(textId, withMarker); }
+void TCoreDB::DeleteString(uint64_t textId, bool withMarker) {
+    EraseString(textId, withMarker);
+}
 
 bool TCoreDB::EraseString(uint64_t textId, bool withMarker) {
     const TTextRecord* record = FindText(textId);

@@ -20,7 +20,8 @@ struct EntryKeyHash {
 TCoreDB::TUndoHistoryItem* TCoreDB::RecordingStep() {
     if (unrecordedDepth_ > 0) return nullptr;
     auto it = steps_.find(currentStep_);
-    if (it == steps_.end()) it = steps_.emplace(currentStep_, TUndoHistoryItem{kUndoKindNone, {}, {}, {}, {}}).first;
+    if (it == steps_.end())
+        it = steps_.emplace(currentStep_, TUndoHistoryItem{kUndoKindNone, {}, {}, {}, {}}).first;
     return &it->second;
 }
 

@@ -29,9 +29,9 @@ struct ADate {
     TDateTime ToDateTime() const;
 
     int16_t Year() const;
-    uint16_t Month() const; // 0-11
-    uint16_t Day() const;   // 1-31
-    int32_t DayOfWeek() const; // 0 Monday .. 6 Sunday
+    uint16_t Month() const;     // 0-11
+    uint16_t Day() const;       // 1-31
+    int32_t DayOfWeek() const;  // 0 Monday .. 6 Sunday
     int32_t WeekOfYear() const; // 0-53; week 0 holds 1 January, each later Monday starts a week
     int32_t DayOfYear() const;  // 0-based
     // Gregorian rule: exactly 1 or 0, used as a row index of month-length tables.
@@ -42,7 +42,9 @@ struct ADate {
     friend constexpr auto operator<=>(ADate a, ADate b) { return a.count <=> b.count; }
 };
 
-constexpr ADate MakeDate(int32_t count) { return ADate{count}; }
+constexpr ADate MakeDate(int32_t count) {
+    return ADate{count};
+}
 
 // Fixes ADate::Today for tests and for callers that must agree on one day; nullptr-like reset with Release.
 void SetFixedToday(ADate day);

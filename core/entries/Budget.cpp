@@ -25,10 +25,12 @@ bool TBudgetFilter::ReadBody(IInputStream& in, int32_t layoutVersion) {
 }
 
 TBudget::TBudget()
-    : TEntryClone(kTypeBudget, kLayoutVersion, kBodySize), startDate(ADate::Today()),
-      endDate{ADate::Today().count + 30} {}
+    : TEntryClone(kTypeBudget, kLayoutVersion, kBodySize),
+      startDate(ADate::Today()), endDate{ADate::Today().count + 30} {}
 
-std::array<TextSlot, 2> TBudget::Texts() { return {{{&nameId, &name}, {&commentId, &comment}}}; }
+std::array<TextSlot, 2> TBudget::Texts() {
+    return {{{&nameId, &name}, {&commentId, &comment}}};
+}
 
 void TBudget::PutStrings(IEntryStore& store) {
     PutTexts(store, Texts());

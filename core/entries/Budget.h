@@ -42,8 +42,8 @@ public:
     void GetStrings(IEntryStore&) override {}
 
     uint64_t budgetId = 0;
-    uint64_t refId = 0;   // the account, category, family member, payee, tag or project named
-    uint8_t exclude = 0;  // 0 an include filter, 1 an exclude filter
+    uint64_t refId = 0;  // the account, category, family member, payee, tag or project named
+    uint8_t exclude = 0; // 0 an include filter, 1 an exclude filter
     uint8_t kind = kBudgetFilterAccount;
 };
 
@@ -81,29 +81,29 @@ public:
     uint64_t nameId = 0;
     uint64_t commentId = 0;
     uint64_t currencyId = 0;
-    double amount = 0;                   // per period
+    double amount = 0; // per period
     int32_t interval = kBudgetIntervalNone;
     uint8_t hasStartDate = 0;
-    uint8_t datesNormalised = 1;         // the date flags carry their current meaning
+    uint8_t datesNormalised = 1; // the date flags carry their current meaning
     ADate startDate;
     uint8_t hasEndDate = 0;
     ADate endDate;
-    uint8_t accumulate = 0;              // earlier periods' values carry over
-    int32_t historyDepth = 5;            // how many earlier periods accumulate, 1 to 30
-    uint8_t countsIncome = 0;            // a saving target
-    uint8_t countsExpenses = 1;          // a spending budget's targets are the negated amount
+    uint8_t accumulate = 0;     // earlier periods' values carry over
+    int32_t historyDepth = 5;   // how many earlier periods accumulate, 1 to 30
+    uint8_t countsIncome = 0;   // a saving target
+    uint8_t countsExpenses = 1; // a spending budget's targets are the negated amount
     uint8_t includeTransfers = 0;
     uint8_t includeLoans = 0;
     uint8_t includeUncleared = 0;
     uint8_t excludeUncleared = 0;
-    uint8_t includeCustom = 0;           // only transactions with the favourite mark
-    uint8_t excludeCustom = 0;           // only transactions without it
+    uint8_t includeCustom = 0; // only transactions with the favourite mark
+    uint8_t excludeCustom = 0; // only transactions without it
 
     std::u16string name;
     std::u16string comment;
 
     // In memory only.
-    uint16_t firstDayOfWeek = 0;         // of the data base, 0 Monday .. 6 Sunday
+    uint16_t firstDayOfWeek = 0; // of the data base, 0 Monday .. 6 Sunday
     std::vector<TBudgetFilter> filters;
     std::vector<TBudgetHistory> history;  // oldest first, ending with the current period
     std::vector<TBudgetHistory> forecast; // starting with the current period

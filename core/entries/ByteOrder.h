@@ -1,10 +1,10 @@
 #pragma once
 // Little-endian field access for the fixed binary layouts of the data-base file.
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tavix {

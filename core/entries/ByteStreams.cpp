@@ -86,7 +86,9 @@ std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path
     return nullptr;
 }
 
-TFileStream::~TFileStream() { ::close(fd_); }
+TFileStream::~TFileStream() {
+    ::close(fd_);
+}
 
 int64_t TFileStream::Read(void* buffer, int64_t count) {
     int64_t done = 0;
@@ -149,16 +151,22 @@ int32_t InputStream::Read(void* buffer, int32_t count) {
     return static_cast<int32_t>(stream_->Read(buffer, count));
 }
 
-int64_t InputStream::GetPosition() { return stream_->Position(); }
+int64_t InputStream::GetPosition() {
+    return stream_->Position();
+}
 
 bool InputStream::Seek(int64_t position) {
     stream_->SetPosition(position);
     return true;
 }
 
-bool InputStream::AtEnd() { return stream_->Position() >= stream_->Size(); }
+bool InputStream::AtEnd() {
+    return stream_->Position() >= stream_->Size();
+}
 
-int64_t InputStream::GetSize() { return stream_->Size(); }
+int64_t InputStream::GetSize() {
+    return stream_->Size();
+}
 
 OutputStream::~OutputStream() {
     if (owns_) delete stream_;
@@ -183,13 +191,17 @@ int32_t OutputStream::Write(const void* buffer, int32_t count) {
     return static_cast<int32_t>(stream_->Write(buffer, count));
 }
 
-int64_t OutputStream::GetPosition() { return stream_->Position(); }
+int64_t OutputStream::GetPosition() {
+    return stream_->Position();
+}
 
 bool OutputStream::Seek(int64_t position) {
     stream_->SetPosition(position);
     return true;
 }
 
-int64_t OutputStream::GetSize() { return stream_->Size(); }
+int64_t OutputStream::GetSize() {
+    return stream_->Size();
+}
 
 } // namespace tavix

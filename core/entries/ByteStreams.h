@@ -135,6 +135,8 @@ private:
 };
 
 // Reads exactly `count` bytes; false on a short read.
-inline bool ReadExactly(IInputStream& in, void* buffer, int32_t count) { return in.Read(buffer, count) == count; }
+inline bool ReadExactly(IInputStream& in, void* buffer, int32_t count) {
+    return in.Read(buffer, count) == count;
+}
 
 } // namespace tavix

@@ -2,6 +2,8 @@
 
 namespace tavix {
 
-void TBaseEntry::WriteHeader(IOutputStream& out) const { out.Write(&header, sizeof header); }
+void TBaseEntry::WriteHeader(IOutputStream& out) const {
+    out.Write(&header, sizeof header);
+}
 
 } // namespace tavix

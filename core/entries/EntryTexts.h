@@ -15,15 +15,18 @@ struct TextSlot {
 };
 
 inline void PutTexts(IEntryStore& store, std::span<const TextSlot> slots) {
-    for (const TextSlot& slot : slots) *slot.id = store.PutString(*slot.id, *slot.text);
+    for (const TextSlot& slot : slots)
+        *slot.id = store.PutString(*slot.id, *slot.text);
 }
 
 inline void GetTexts(const IEntryStore& store, std::span<const TextSlot> slots) {
-    for (const TextSlot& slot : slots) *slot.text = store.GetString(*slot.id);
+    for (const TextSlot& slot : slots)
+        *slot.text = store.GetString(*slot.id);
 }
 
 inline void ClearTexts(std::span<const TextSlot> slots) {
-    for (const TextSlot& slot : slots) slot.text->clear();
+    for (const TextSlot& slot : slots)
+        slot.text->clear();
 }
 
 // Each with a deletion marker, so that merging an older copy of the file cannot bring a text back.

@@ -149,9 +149,12 @@ void TScheduledEvent::WriteBody(IOutputStream& out) const {
 
 bool TScheduledEvent::ReadBody(IInputStream& in, int32_t layoutVersion) {
     int32_t recurrenceSize = 0;
-    if (layoutVersion == kLayoutVersion) recurrenceSize = TRecurrence::kSize;
-    else if (layoutVersion == 0) recurrenceSize = TRecurrence::kOldSize;
-    else return false;
+    if (layoutVersion == kLayoutVersion)
+        recurrenceSize = TRecurrence::kSize;
+    else if (layoutVersion == 0)
+        recurrenceSize = TRecurrence::kOldSize;
+    else
+        return false;
 
     // Each block is read only after the one before it arrived whole; fields change only at the end.
     TRecurrence rule;

@@ -47,9 +47,9 @@ public:
     uint64_t commentTextId = 0;
     uint64_t attachedFilesTextId = 0;
     ADate date;
-    uint8_t flag = 0;  // carried unchanged; the editor writes 0
-    ADate secondDate;  // the editor writes the event's date here
-    uint8_t task = 1;  // 0: a plain event
+    uint8_t flag = 0; // carried unchanged; the editor writes 0
+    ADate secondDate; // the editor writes the event's date here
+    uint8_t task = 1; // 0: a plain event
     uint8_t status = kTaskInProgress;
     uint8_t priority = kDefaultTaskPriority;
 

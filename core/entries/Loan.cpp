@@ -9,8 +9,8 @@ constexpr int32_t kLayout0Size = 112;      // layout 0 had no reference block of
 } // namespace
 
 TLoan::TLoan()
-    : TEntryClone(kTypeLoan, kLayoutVersion, kBodySize), date(ADate::Today()),
-      repaymentDate{ADate::Today().count + 30} {}
+    : TEntryClone(kTypeLoan, kLayoutVersion, kBodySize),
+      date(ADate::Today()), repaymentDate{ADate::Today().count + 30} {}
 
 void TLoan::PutStrings(IEntryStore& store) {
     nameTextId = store.PutString(nameTextId, name);
@@ -134,8 +134,10 @@ bool TLoan::ReadBody(IInputStream& in, int32_t layoutVersion) {
         TBlock fields(static_cast<size_t>(fieldsSize));
         if (!ReadExactly(in, fields.data(), fieldsSize)) return false;
         GetReferences(references, 0);
-        if (layoutVersion == kLayoutVersion) GetLoanBlock(fields);
-        else ReadLayout1Fields(fields);
+        if (layoutVersion == kLayoutVersion)
+            GetLoanBlock(fields);
+        else
+            ReadLayout1Fields(fields);
         return true;
     }
     if (layoutVersion == 0) {

@@ -40,7 +40,7 @@ public:
     uint8_t borrowed = 1;             // 0: lent
     double amount = 0.0;
     double totalToPay = 0.0;
-    uint8_t fixed = 1; // the total to pay is given, not worked out from the interest
+    uint8_t fixed = 1;         // the total to pay is given, not worked out from the interest
     double interestRate = 0.0; // percent
     int32_t period = 12;       // crediting period in months
     uint8_t interestOnce = 1;  // 0: per year

@@ -2,7 +2,8 @@
 
 namespace tavix {
 
-TScheduledTransaction::TScheduledTransaction() : TTransaction(kTypeScheduledTransaction, kLayoutVersion, kBodySize) {}
+TScheduledTransaction::TScheduledTransaction()
+    : TTransaction(kTypeScheduledTransaction, kLayoutVersion, kBodySize) {}
 
 void TScheduledTransaction::WriteBody(IOutputStream& out) const {
     recurrence.Write(out);
@@ -14,7 +15,8 @@ bool TScheduledTransaction::ReadBody(IInputStream& in, int32_t layoutVersion) {
     switch (layoutVersion) {
     case 2:
     case 1: {
-        if (!recurrence.Read(in, layoutVersion == 2 ? TRecurrence::kSize : TRecurrence::kOldSize)) return false;
+        if (!recurrence.Read(in, layoutVersion == 2 ? TRecurrence::kSize : TRecurrence::kOldSize))
+            return false;
         TBlock references(kReferenceBlockSize);
         if (!ReadExactly(in, references.data(), static_cast<int32_t>(references.size()))) return false;
         GetReferences(references, 0);

@@ -190,16 +190,22 @@ std::array<TextSlot, 5> TSplit::Texts() {
              {&attachedFilesId, &attachedFiles}}};
 }
 
-void TSplit::PutStrings(IEntryStore& store) { PutTexts(store, Texts()); }
+void TSplit::PutStrings(IEntryStore& store) {
+    PutTexts(store, Texts());
+}
 
 void TSplit::Release(IEntryStore& store) {
     ClearStrings();
     DeleteTexts(store, Texts());
 }
 
-void TSplit::ClearStrings() { ClearTexts(Texts()); }
+void TSplit::ClearStrings() {
+    ClearTexts(Texts());
+}
 
-void TSplit::GetStrings(IEntryStore& store) { GetTexts(store, Texts()); }
+void TSplit::GetStrings(IEntryStore& store) {
+    GetTexts(store, Texts());
+}
 
 void TSplit::WriteBody(IOutputStream& out) const {
     TBlock body(kBodySize);

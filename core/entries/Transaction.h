@@ -37,8 +37,8 @@ struct TransactionFields {
     uint64_t attachedFilesId = 0;
     ADate date;
     int32_t reserved1 = 0;
-    double amountOut = 0;  // in the source account's currency, tax included
-    double amountIn = 0;   // in the target account's currency, tax included
+    double amountOut = 0; // in the source account's currency, tax included
+    double amountIn = 0;  // in the target account's currency, tax included
     double quantity = 1.0;
     uint8_t status = kTransactionCleared;
     uint8_t favourite = 0;
@@ -52,7 +52,9 @@ struct TransactionFields {
     void GetFields(const TBlock& block, size_t offset, bool withReserved);
 };
 
-class TTransaction : public TEntryClone<TTransaction, TBaseEntry>, public TTaggedEntry, public TransactionFields {
+class TTransaction : public TEntryClone<TTransaction, TBaseEntry>,
+                     public TTaggedEntry,
+                     public TransactionFields {
 public:
     static constexpr int32_t kLayoutVersion = 1;
     static constexpr int32_t kBodySize = 168;

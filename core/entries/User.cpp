@@ -5,7 +5,8 @@
 namespace tavix {
 
 TUser::TUser()
-    : TEntryClone(kTypeUser, kLayoutVersion, kBodySize), periodStart(ADate::Today()), periodEnd(ADate::Today()) {}
+    : TEntryClone(kTypeUser, kLayoutVersion, kBodySize), periodStart(ADate::Today()),
+      periodEnd(ADate::Today()) {}
 
 void TUser::PutStrings(IEntryStore& store) {
     nameTextId = store.PutString(nameTextId, name);

@@ -14,7 +14,7 @@ namespace tavix {
 
 // What the budget page asks of CalculateBudgets.
 struct TTavixDB::TBudgetQuery {
-    TTavixDB* dataBase = nullptr;          // the caller's data base; the calculation reads the one it runs on
+    TTavixDB* dataBase = nullptr; // the caller's data base; the calculation reads the one it runs on
     std::vector<TBudget>* result = nullptr; // refilled with the budgets that pass, with their periods
     uint32_t interval = 0;                  // not 0: only budgets of this interval
     // Each list, when not empty, keeps the budgets whose reference (for tags: one of whose tags)
@@ -24,11 +24,11 @@ struct TTavixDB::TBudgetQuery {
     TIdList payees{};
     TIdList projects{};
     TIdList tags{};
-    bool statusFilterOn = false;  // judged by the remainder of the current period
+    bool statusFilterOn = false; // judged by the remainder of the current period
     bool completedWanted = false;
     bool kindFilterOn = false;
-    bool budgetsWanted = true;    // spending budgets rather than saving targets
-    uint64_t budgetId = 0;        // not 0: only this budget
+    bool budgetsWanted = true; // spending budgets rather than saving targets
+    uint64_t budgetId = 0;     // not 0: only this budget
 };
 using TBudgetQuery = TTavixDB::TBudgetQuery;
 

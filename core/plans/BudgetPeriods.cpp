@@ -5,7 +5,9 @@
 namespace tavix {
 namespace {
 
-int64_t FloorMod(int64_t a, int64_t b) { return ((a % b) + b) % b; }
+int64_t FloorMod(int64_t a, int64_t b) {
+    return ((a % b) + b) % b;
+}
 
 // Calendar arithmetic holds from 1 January of year 1 to 31 December 9999; a damaged file may
 // hold any day count, so days outside are never handed to it.
@@ -15,7 +17,9 @@ bool InCalendar(int64_t day) {
     return day >= first && day <= last;
 }
 
-bool IsPeriodic(int32_t interval) { return interval >= kBudgetIntervalDay && interval <= kBudgetIntervalTwoWeeksEven; }
+bool IsPeriodic(int32_t interval) {
+    return interval >= kBudgetIntervalDay && interval <= kBudgetIntervalTwoWeeksEven;
+}
 
 // The first day of the week that holds the day, weeks starting on firstDayOfWeek.
 int64_t WeekStart(int64_t day, int firstDayOfWeek) {
@@ -37,7 +41,9 @@ ADate Ymd(int year, int month, int day) {
     return ADate::FromYmd(static_cast<int16_t>(year), static_cast<int16_t>(month), static_cast<int16_t>(day));
 }
 
-ADate At(int64_t day) { return ADate{static_cast<int32_t>(day)}; }
+ADate At(int64_t day) {
+    return ADate{static_cast<int32_t>(day)};
+}
 
 } // namespace
 

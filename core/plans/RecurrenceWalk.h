@@ -24,6 +24,7 @@ ADate StartAfterOccurrence(const TRecurrence& rule, ADate day);
 
 // A day not after today is due: listed unless the rule is virtual, and the start moves past it
 // either way. A later day is listed as future and the start stays.
-void SortOccurrence(TRecurrence& rule, ADate day, ADate today, std::vector<ADate>* due, std::vector<ADate>* future);
+void SortOccurrence(TRecurrence& rule, ADate day, ADate today, std::vector<ADate>* due,
+                    std::vector<ADate>* future);
 
 } // namespace tavix

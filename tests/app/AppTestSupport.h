@@ -17,26 +17,24 @@
 #include <string>
 
 inline constexpr int kTestYear = 2027;
-inline DayCount TestToday()
-{
+inline DayCount TestToday() {
     return Ymd(kTestYear, 3, 15);
 }
 
 class AppTest : public GuiTest {
 protected:
-    AppTest()
-    {
+    AppTest() {
         SetTodayFunction([] { return TestToday(); });
         tavix::SetFixedToday(tavix::MakeDate(TestToday()));
         SetExecutablePath(folder / "verodavo");
         ReadStartMode();
         // A later start of a program that was set up before: no first-launch dialog, no start-up
         // choice, no update question, a window of normal size.
-        WriteBytes(IniPath(), "[Main]\nFirstLaunch=0\nOpenBaseWizard=0\nWindowMaximized=0\nLastUpdatesCheck=" +
-                                  std::to_string(DateTimeDaysFromDayCount(TestToday())) + "\n");
+        WriteBytes(IniPath(),
+                   "[Main]\nFirstLaunch=0\nOpenBaseWizard=0\nWindowMaximized=0\nLastUpdatesCheck=" +
+                       std::to_string(DateTimeDaysFromDayCount(TestToday())) + "\n");
     }
-    ~AppTest() override
-    {
+    ~AppTest() override {
         window.reset();
         FreeSettings();
         SetTodayFunction({});
@@ -49,18 +47,16 @@ protected:
     std::filesystem::path DataFolder() const { return folder / "Data"; }
     std::filesystem::path DemoFolder() const { return folder / "Demo"; }
 
-    void SetIni(std::string_view section, std::string_view key, std::string_view value)
-    {
+    void SetIni(std::string_view section, std::string_view key, std::string_view value) {
         IniFile(IniPath()).WriteString(section, key, value);
     }
-    std::string Ini(std::string_view section, std::string_view key) const
-    {
+    std::string Ini(std::string_view section, std::string_view key) const {
         return IniFile(IniPath()).ReadString(section, key, "");
     }
 
     // A new data base written by the file layer; with a password when one is given.
-    std::filesystem::path MakeDataBase(const std::filesystem::path& path, const std::u16string& password = {})
-    {
+    std::filesystem::path MakeDataBase(const std::filesystem::path& path,
+                                       const std::u16string& password = {}) {
         std::filesystem::create_directories(path.parent_path());
         TDataBase db;
         EXPECT_EQ(db.New(path), 0);
@@ -75,17 +71,17 @@ protected:
     }
 
     // Places the demo data bases the build wrote where the program looks for them.
-    void InstallDemoFolder()
-    {
+    void InstallDemoFolder() {
         std::filesystem::create_directories(DemoFolder());
-        for (const char* name : {"demo_english.lgd", "demo_russian.lgd", "template_en.lgd", "template_ru.lgd"})
-            std::filesystem::copy_file(std::filesystem::path(VERODAVO_DEMO_FOLDER) / name, DemoFolder() / name,
+        for (const char* name :
+             {"demo_english.lgd", "demo_russian.lgd", "template_en.lgd", "template_ru.lgd"})
+            std::filesystem::copy_file(std::filesystem::path(VERODAVO_DEMO_FOLDER) / name,
+                                       DemoFolder() / name,
                                        std::filesystem::copy_options::overwrite_existing);
     }
 
     // The window as the program makes it, its start-up run as at the first activation.
-    TFormMain& Start(const QStringList& arguments = {})
-    {
+    TFormMain& Start(const QStringList& arguments = {}) {
         window = std::make_unique<TFormMain>(arguments);
         window->FormActivate();
         return *window;

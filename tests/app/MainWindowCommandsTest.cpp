@@ -16,8 +16,7 @@ namespace {
 // A panel view that records what the main window asks of it.
 class RecordingPanel final : public QWidget, public IMainPanel {
 public:
-    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& section) override
-    {
+    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& section) override {
         ++attached;
         attachedOwner = owner;
         attachedDataBase = dataBase;
@@ -45,13 +44,16 @@ public:
     ~RecordingWindows() override { InstallShellWindows(previous_); }
     void ShowCurrencies(QWidget*) override { opened.push_back("currencies"); }
     void ShowAccounts(QWidget*) override { opened.push_back("accounts"); }
-    void ShowCategories(QWidget*, std::uint64_t kind) override { opened.push_back("kind " + std::to_string(kind)); }
-    void ImportStatement(QWidget*, StatementImporter importer, const QString& file) override
-    {
+    void ShowCategories(QWidget*, std::uint64_t kind) override {
+        opened.push_back("kind " + std::to_string(kind));
+    }
+    void ImportStatement(QWidget*, StatementImporter importer, const QString& file) override {
         opened.push_back("import " + std::to_string(static_cast<int>(importer)) + " " + file.toStdString());
     }
     void ShowCalculator(QWidget*) override { opened.push_back("calculator"); }
-    void DownloadRates(QWidget*, bool startAtOnce) override { opened.push_back(startAtOnce ? "rates now" : "rates"); }
+    void DownloadRates(QWidget*, bool startAtOnce) override {
+        opened.push_back(startAtOnce ? "rates now" : "rates");
+    }
 
     std::vector<std::string> opened;
 
@@ -61,8 +63,7 @@ private:
 
 class MainWindowCommands : public AppTest {
 protected:
-    TFormMain& StartWithPanels()
-    {
+    TFormMain& StartWithPanels() {
         window = std::make_unique<TFormMain>(QStringList{PathToQString(MakeDataBase(folder / "Home.lgd"))});
         for (int n = 0; n < 8; ++n) {
             panels[n] = new RecordingPanel;
@@ -77,8 +78,7 @@ protected:
     RecordingPanel* panels[8] = {};
 };
 
-TEST_F(MainWindowCommands, PanelButtonsSwitchPanelsAndStoreTheChoice)
-{
+TEST_F(MainWindowCommands, PanelButtonsSwitchPanelsAndStoreTheChoice) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithPanels();
     EXPECT_EQ(main.ActivePanel(), 1);
@@ -117,12 +117,11 @@ TEST_F(MainWindowCommands, PanelButtonsSwitchPanelsAndStoreTheChoice)
     EXPECT_FALSE(main.ToolButton("BtLoans")->isChecked());
 }
 
-TEST_F(MainWindowCommands, EditCommandsGoToTheActivePanelWithTheirCodes)
-{
+TEST_F(MainWindowCommands, EditCommandsGoToTheActivePanelWithTheirCodes) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithPanels();
-    for (const char* name : {"BtAddEntry", "BtCopyEntry", "BtEditEntry", "BtDeleteEntry", "BtPreviousInterval",
-                             "BtNextInterval", "BtSearch"})
+    for (const char* name : {"BtAddEntry", "BtCopyEntry", "BtEditEntry", "BtDeleteEntry",
+                             "BtPreviousInterval", "BtNextInterval", "BtSearch"})
         main.Action(name)->trigger();
     EXPECT_EQ(panels[1]->commands, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
 
@@ -132,8 +131,7 @@ TEST_F(MainWindowCommands, EditCommandsGoToTheActivePanelWithTheirCodes)
     EXPECT_EQ(panels[1]->commands.size(), 7u);
 }
 
-TEST_F(MainWindowCommands, UndoAndRedoCaptionsFollowTheStepKind)
-{
+TEST_F(MainWindowCommands, UndoAndRedoCaptionsFollowTheStepKind) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithPanels();
     main.BtEdit->popup(QPoint(0, 0));
@@ -167,15 +165,14 @@ TEST_F(MainWindowCommands, UndoAndRedoCaptionsFollowTheStepKind)
     EXPECT_EQ(main.BtUndo->text(), QStringLiteral("Undo delete"));
 }
 
-TEST_F(MainWindowCommands, DataCommandsAreOffWithoutADataBase)
-{
+TEST_F(MainWindowCommands, DataCommandsAreOffWithoutADataBase) {
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectMessage(QStringLiteral("Can't open file"), MessageButton::Ok);
     TFormMain& main = Start({PathToQString(folder / "missing.lgd")});
-    for (const char* name : {"BtToday", "BtTransactions", "BtCurrencies", "BtAccounts", "BtCategories", "BtFamily",
-                             "BtPayee", "BtTags", "BtSettings", "BtUsers", "BtSave", "BtSaveAs", "BtSyncNow",
-                             "BtSetPassword", "BtPrint", "BtUndo", "BtAddEntry", "BtTodayView", "BtMenuCurrencies",
-                             "BtImport"}) {
+    for (const char* name : {"BtToday",  "BtTransactions", "BtCurrencies", "BtAccounts",       "BtCategories",
+                             "BtFamily", "BtPayee",        "BtTags",       "BtSettings",       "BtUsers",
+                             "BtSave",   "BtSaveAs",       "BtSyncNow",    "BtSetPassword",    "BtPrint",
+                             "BtUndo",   "BtAddEntry",     "BtTodayView",  "BtMenuCurrencies", "BtImport"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(main.Action(name)->isEnabled());
     }
@@ -189,12 +186,11 @@ TEST_F(MainWindowCommands, DataCommandsAreOffWithoutADataBase)
     EXPECT_EQ(main.ActivePanel(), -1);
 }
 
-TEST_F(MainWindowCommands, UsersAndTheCommandsStillToComeStayDisabled)
-{
+TEST_F(MainWindowCommands, UsersAndTheCommandsStillToComeStayDisabled) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithPanels();
-    for (const char* name : {"BtUsers", "BtMenuUsers", "BtExport", "BtPrint", "BtSetPassword", "BtSynchronize",
-                             "BtAutoSync", "BtMenuReconciliation", "BtExtraFields"}) {
+    for (const char* name : {"BtUsers", "BtMenuUsers", "BtExport", "BtPrint", "BtSetPassword",
+                             "BtSynchronize", "BtAutoSync", "BtMenuReconciliation", "BtExtraFields"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(main.Action(name)->isEnabled());
         EXPECT_FALSE(main.Action(name)->text().isEmpty());
@@ -204,8 +200,7 @@ TEST_F(MainWindowCommands, UsersAndTheCommandsStillToComeStayDisabled)
     EXPECT_EQ(main.Action("BtEventsView")->text(), QStringLiteral("Events and tasks"));
 }
 
-TEST_F(MainWindowCommands, DictionariesOpenForTheirKindAndRefreshThePanel)
-{
+TEST_F(MainWindowCommands, DictionariesOpenForTheirKindAndRefreshThePanel) {
     RecordingWindows windows;
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithPanels();
@@ -216,13 +211,12 @@ TEST_F(MainWindowCommands, DictionariesOpenForTheirKindAndRefreshThePanel)
     Click("BtCurrencies");
     main.Action("BtMenuAccounts")->trigger();
     main.Action("BtMenuCalculator")->trigger();
-    EXPECT_EQ(windows.opened,
-              (std::vector<std::string>{"kind 7", "kind 6", "kind 11", "currencies", "accounts", "calculator"}));
+    EXPECT_EQ(windows.opened, (std::vector<std::string>{"kind 7", "kind 6", "kind 11", "currencies",
+                                                        "accounts", "calculator"}));
     EXPECT_EQ(panels[1]->activated, activations + 5);
 }
 
-TEST_F(MainWindowCommands, ImportFilterPicksTheImporterAndCancelDoesNothing)
-{
+TEST_F(MainWindowCommands, ImportFilterPicksTheImporterAndCancelDoesNothing) {
     RecordingWindows windows;
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithPanels();
@@ -232,15 +226,15 @@ TEST_F(MainWindowCommands, ImportFilterPicksTheImporterAndCancelDoesNothing)
     EXPECT_EQ(panels[1]->activated, activations);
     EXPECT_TRUE(dialogs.Asked().back().filter.startsWith(QStringLiteral("Verodavo database (*.lgd)|*.lgd|")));
 
-    dialogs.ExpectOpenFile(QStringLiteral("/tmp/bank.qif"), 2).ExpectOpenFile(QStringLiteral("/tmp/any.dat"), 6);
+    dialogs.ExpectOpenFile(QStringLiteral("/tmp/bank.qif"), 2)
+        .ExpectOpenFile(QStringLiteral("/tmp/any.dat"), 6);
     main.Action("BtImport")->trigger();
     main.Action("BtImport")->trigger();
     EXPECT_EQ(windows.opened, (std::vector<std::string>{"import 0 /tmp/bank.qif", "import 3 /tmp/any.dat"}));
     EXPECT_EQ(panels[1]->activated, activations + 2);
 }
 
-TEST_F(MainWindowCommands, NewCommandCreatesAFileAndStartsTheRateDownload)
-{
+TEST_F(MainWindowCommands, NewCommandCreatesAFileAndStartsTheRateDownload) {
     InstallDemoFolder();
     RecordingWindows windows;
     TTestResponder dialogs(FailTheTest());

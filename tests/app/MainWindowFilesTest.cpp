@@ -22,8 +22,7 @@ using tavix::kTableGeneral;
 class MainWindowFiles : public AppTest {
 protected:
     // A copy of a new data base whose prefix names another format version.
-    std::filesystem::path FileOfVersion(const std::string& name, std::int32_t version)
-    {
+    std::filesystem::path FileOfVersion(const std::string& name, std::int32_t version) {
         const auto path = MakeDataBase(folder / name);
         std::string bytes = ReadBytes(path);
         for (int i = 0; i < 4; ++i)
@@ -33,8 +32,7 @@ protected:
     }
 
     // A change the user could undo: a new category, in an undo step of kind "add".
-    std::uint64_t AddCategory(const std::u16string& name)
-    {
+    std::uint64_t AddCategory(const std::u16string& name) {
         Db().BeginUndoStep(tavix::kUndoAdd);
         auto category = std::make_unique<tavix::TCategory>();
         category->name = name;
@@ -42,8 +40,7 @@ protected:
         return Db().AddEntry(category, tavix::NewEntryId());
     }
 
-    static bool FileHasCategory(const std::filesystem::path& path, std::uint64_t id)
-    {
+    static bool FileHasCategory(const std::filesystem::path& path, std::uint64_t id) {
         TDataBase other;
         return other.Open(path) == 0 && other.FindEntry(id, kTableGeneral) != nullptr;
     }
@@ -53,17 +50,19 @@ protected:
 
 // A file that does not open is reported with its path; the data base that was open stays open,
 // unsaved changes and all, and the refused file is not copied among the backups.
-TEST_F(MainWindowFiles, FailedOpensShowTheirMessageAndPathAndKeepTheOpenDataBase)
-{
+TEST_F(MainWindowFiles, FailedOpensShowTheirMessageAndPathAndKeepTheOpenDataBase) {
     const struct {
         const char* name;
         std::filesystem::path path;
         QString message;
     } cases[] = {
         {"missing", folder / "missing.lgd", QStringLiteral("Can't open file")},
-        {"not a data base", DataFolder() / "notes.lgd", QStringLiteral("This is not a valid Verodavo data base file.")},
-        {"newer", FileOfVersion("newer.lgd", 441), QStringLiteral("Unknown data base version. Update software to latest version to open this file.")},
-        {"too old", FileOfVersion("old.lgd", 279), QStringLiteral("Data base version too old. Update impossible.")},
+        {"not a data base", DataFolder() / "notes.lgd",
+         QStringLiteral("This is not a valid Verodavo data base file.")},
+        {"newer", FileOfVersion("newer.lgd", 441),
+         QStringLiteral("Unknown data base version. Update software to latest version to open this file.")},
+        {"too old", FileOfVersion("old.lgd", 279),
+         QStringLiteral("Data base version too old. Update impossible.")},
     };
     WriteBytes(DataFolder() / "notes.lgd", std::string(2048, 'x'));
     const auto home = MakeDataBase(folder / "Home.lgd");
@@ -93,8 +92,7 @@ TEST_F(MainWindowFiles, FailedOpensShowTheirMessageAndPathAndKeepTheOpenDataBase
     EXPECT_EQ(Ini("Main", "LastOpened_0"), home.string());
 }
 
-TEST_F(MainWindowFiles, FailedOpenWithNothingOpenLeavesNothingOpen)
-{
+TEST_F(MainWindowFiles, FailedOpenWithNothingOpenLeavesNothingOpen) {
     TTestResponder dialogs(FailTheTest());
     const auto missing = folder / "missing.lgd";
     dialogs.ExpectMessage(QStringLiteral("Can't open file"), MessageButton::Ok);
@@ -109,11 +107,10 @@ TEST_F(MainWindowFiles, FailedOpenWithNothingOpenLeavesNothingOpen)
     EXPECT_FALSE(main.AutoSaveTimer->isActive());
 }
 
-TEST_F(MainWindowFiles, UpgradedFileIsReportedWithItsBackupAndOpens)
-{
+TEST_F(MainWindowFiles, UpgradedFileIsReportedWithItsBackupAndOpens) {
     const auto path = FileOfVersion("Older.lgd", 430);
     TTestResponder dialogs(FailTheTest());
-    dialogs.ExpectMessage(QStringLiteral("The database is updated to newest version.") , MessageButton::Ok);
+    dialogs.ExpectMessage(QStringLiteral("The database is updated to newest version."), MessageButton::Ok);
     Start({PathToQString(path)});
 
     EXPECT_TRUE(dialogs.Asked().front().text.endsWith(PathToQString(path) + QStringLiteral(".backup")));
@@ -121,8 +118,7 @@ TEST_F(MainWindowFiles, UpgradedFileIsReportedWithItsBackupAndOpens)
     EXPECT_TRUE(std::filesystem::exists(folder / "Older.lgd.backup"));
 }
 
-TEST_F(MainWindowFiles, SuccessfulOpenIsRememberedAndBackedUp)
-{
+TEST_F(MainWindowFiles, SuccessfulOpenIsRememberedAndBackedUp) {
     const auto inData = MakeDataBase(DataFolder() / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(inData)});
@@ -137,8 +133,7 @@ TEST_F(MainWindowFiles, SuccessfulOpenIsRememberedAndBackedUp)
     EXPECT_FALSE(main.Action("BtExport")->isEnabled());
 }
 
-TEST_F(MainWindowFiles, RecentListOffersTheLastFilesAndCanBeCleared)
-{
+TEST_F(MainWindowFiles, RecentListOffersTheLastFilesAndCanBeCleared) {
     const auto first = MakeDataBase(folder / "First.lgd");
     const auto second = MakeDataBase(folder / "Second.lgd");
     TTestResponder dialogs(FailTheTest());
@@ -154,7 +149,8 @@ TEST_F(MainWindowFiles, RecentListOffersTheLastFilesAndCanBeCleared)
     EXPECT_EQ(latest->text(), PathToQString(second));
     earlier->trigger();
     EXPECT_EQ(Db().FileName(), first);
-    EXPECT_EQ(FindMenuItemByName(*main.BtReopenMenu, QStringLiteral("OpenLast_0"))->text(), PathToQString(first));
+    EXPECT_EQ(FindMenuItemByName(*main.BtReopenMenu, QStringLiteral("OpenLast_0"))->text(),
+              PathToQString(first));
 
     FindMenuItemByName(*main.BtReopenMenu, QStringLiteral("ClearLastOpened"))->trigger();
     QAction* none = FindMenuItemByName(*main.BtReopenMenu, QStringLiteral("OpenNone"));
@@ -164,8 +160,7 @@ TEST_F(MainWindowFiles, RecentListOffersTheLastFilesAndCanBeCleared)
     EXPECT_EQ(Ini("Main", "LastOpened_0"), "");
 }
 
-TEST_F(MainWindowFiles, SaveWritesTheChangesAndAutoSaveDoesSoOnItsTimer)
-{
+TEST_F(MainWindowFiles, SaveWritesTheChangesAndAutoSaveDoesSoOnItsTimer) {
     const auto path = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(path)});
@@ -181,8 +176,7 @@ TEST_F(MainWindowFiles, SaveWritesTheChangesAndAutoSaveDoesSoOnItsTimer)
     QTRY_VERIFY(FileHasCategory(path, autoSaved));
 }
 
-TEST_F(MainWindowFiles, SaveFailureIsShownWithThePathAndKeepsTheDataBaseOpen)
-{
+TEST_F(MainWindowFiles, SaveFailureIsShownWithThePathAndKeepsTheDataBaseOpen) {
     const auto path = MakeDataBase(folder / "gone" / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(path)});
@@ -219,8 +213,7 @@ TEST_F(MainWindowFiles, SaveFailureIsShownWithThePathAndKeepsTheDataBaseOpen)
     EXPECT_TRUE(main.close());
 }
 
-TEST_F(MainWindowFiles, SaveAsWritesACopyUnderTheChosenNameWithTheExtension)
-{
+TEST_F(MainWindowFiles, SaveAsWritesACopyUnderTheChosenNameWithTheExtension) {
     const auto path = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(path)});
@@ -248,8 +241,7 @@ TEST_F(MainWindowFiles, SaveAsWritesACopyUnderTheChosenNameWithTheExtension)
     EXPECT_TRUE(Db().IsOpen());
 }
 
-TEST_F(MainWindowFiles, CloseQuerySavesAndKeepsTheWindowSize)
-{
+TEST_F(MainWindowFiles, CloseQuerySavesAndKeepsTheWindowSize) {
     const auto path = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(path)});
@@ -265,8 +257,7 @@ TEST_F(MainWindowFiles, CloseQuerySavesAndKeepsTheWindowSize)
     EXPECT_EQ(Ini("Main", "WindowHeight"), std::to_string(main.height()));
 }
 
-TEST_F(MainWindowFiles, ClosingWithoutADataBaseAsksNothing)
-{
+TEST_F(MainWindowFiles, ClosingWithoutADataBaseAsksNothing) {
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectMessage(QStringLiteral("Can't open file"), MessageButton::Ok);
     TFormMain& main = Start({PathToQString(folder / "missing.lgd")});
@@ -276,16 +267,14 @@ TEST_F(MainWindowFiles, ClosingWithoutADataBaseAsksNothing)
 
 class PasswordPrompt : public MainWindowFiles {
 protected:
-    static void Type(TFormPasswordCheck& prompt, const QString& text)
-    {
+    static void Type(TFormPasswordCheck& prompt, const QString& text) {
         prompt.EdPassword->clear();
         QTest::keyClicks(prompt.EdPassword, text);
         QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
     }
 };
 
-TEST_F(PasswordPrompt, WrongPasswordIsRefusedUntilTheRightOneIsTyped)
-{
+TEST_F(PasswordPrompt, WrongPasswordIsRefusedUntilTheRightOneIsTyped) {
     const auto path = MakeDataBase(folder / "Locked.lgd", u"Secret");
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [&](QDialog& form) {
@@ -305,8 +294,7 @@ TEST_F(PasswordPrompt, WrongPasswordIsRefusedUntilTheRightOneIsTyped)
     EXPECT_TRUE(Caption().endsWith(QStringLiteral(" - Administrator")));
 }
 
-TEST_F(PasswordPrompt, CancelLeavesNoDataBaseOpenButTheFileInTheRecentList)
-{
+TEST_F(PasswordPrompt, CancelLeavesNoDataBaseOpenButTheFileInTheRecentList) {
     const auto path = MakeDataBase(folder / "Locked.lgd", u"Secret");
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& form) {
@@ -321,11 +309,11 @@ TEST_F(PasswordPrompt, CancelLeavesNoDataBaseOpenButTheFileInTheRecentList)
         EXPECT_FALSE(main.PanelHost(panel)->isVisibleTo(&main));
     EXPECT_FALSE(main.Action("BtSave")->isEnabled());
     EXPECT_FALSE(main.AutoSaveTimer->isActive());
-    EXPECT_EQ(FindMenuItemByName(*main.BtReopenMenu, QStringLiteral("OpenLast_0"))->text(), PathToQString(path));
+    EXPECT_EQ(FindMenuItemByName(*main.BtReopenMenu, QStringLiteral("OpenLast_0"))->text(),
+              PathToQString(path));
 }
 
-TEST_F(MainWindowFiles, ImportingADataBaseFileMergesItsEntries)
-{
+TEST_F(MainWindowFiles, ImportingADataBaseFileMergesItsEntries) {
     const auto path = MakeDataBase(folder / "Home.lgd");
     const auto other = MakeDataBase(folder / "Other.lgd");
     std::uint64_t foreign = 0;
@@ -340,15 +328,15 @@ TEST_F(MainWindowFiles, ImportingADataBaseFileMergesItsEntries)
     }
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(path)});
-    dialogs.ExpectOpenFile(PathToQString(other), 1).ExpectMessage(QStringLiteral("Import complete"), MessageButton::Ok);
+    dialogs.ExpectOpenFile(PathToQString(other), 1)
+        .ExpectMessage(QStringLiteral("Import complete"), MessageButton::Ok);
     main.Action("BtImport")->trigger();
 
     EXPECT_NE(Db().FindEntry(foreign, kTableGeneral), nullptr);
     EXPECT_EQ(Db().GetUndoKind(), tavix::kUndoImport);
 }
 
-TEST_F(MainWindowFiles, ImportingALockedFileAsksForItsPasswordAndCancelFails)
-{
+TEST_F(MainWindowFiles, ImportingALockedFileAsksForItsPasswordAndCancelFails) {
     const auto path = MakeDataBase(folder / "Home.lgd");
     const auto locked = MakeDataBase(folder / "Locked.lgd", u"Other");
     TTestResponder dialogs(FailTheTest());
@@ -374,8 +362,7 @@ TEST_F(MainWindowFiles, ImportingALockedFileAsksForItsPasswordAndCancelFails)
     main.Action("BtImport")->trigger();
 }
 
-TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing)
-{
+TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
     const auto path = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(path)});

@@ -5,8 +5,8 @@
 
 #include "PanelHost.h"
 #include "UnitOpenDemoWizard.h"
-#include "Utils.h"
 #include "Unitapplicationsettings.h"
+#include "Utils.h"
 
 #include <QCheckBox>
 #include <QCommandLinkButton>
@@ -16,8 +16,7 @@ namespace {
 
 class MainWindowStart : public AppTest {};
 
-TEST_F(MainWindowStart, OpensTheFileNamedOnTheCommandLineWithoutTheStartUpChoice)
-{
+TEST_F(MainWindowStart, OpensTheFileNamedOnTheCommandLineWithoutTheStartUpChoice) {
     SetIni("Main", "OpenBaseWizard", "1");
     const auto file = MakeDataBase(folder / "elsewhere" / "Family.lgd");
     TTestResponder dialogs(FailTheTest());
@@ -32,8 +31,7 @@ TEST_F(MainWindowStart, OpensTheFileNamedOnTheCommandLineWithoutTheStartUpChoice
     EXPECT_EQ(Ini("Main", "OpenBaseWizard"), "1");
 }
 
-TEST_F(MainWindowStart, OpensTheLastFileStoredRelativeToTheDataFolder)
-{
+TEST_F(MainWindowStart, OpensTheLastFileStoredRelativeToTheDataFolder) {
     const auto file = MakeDataBase(DataFolder() / "Home.lgd");
     SetIni("Main", "LastOpened", "..\\Home.lgd");
     TTestResponder dialogs(FailTheTest());
@@ -45,8 +43,7 @@ TEST_F(MainWindowStart, OpensTheLastFileStoredRelativeToTheDataFolder)
     EXPECT_EQ(Ini("Main", "LastOpened"), "../Home.lgd");
 }
 
-TEST_F(MainWindowStart, WithNeitherInstallsTheDemoAndShowsThisMonth)
-{
+TEST_F(MainWindowStart, WithNeitherInstallsTheDemoAndShowsThisMonth) {
     InstallDemoFolder();
     TTestResponder dialogs(FailTheTest());
     Start();
@@ -63,8 +60,7 @@ TEST_F(MainWindowStart, WithNeitherInstallsTheDemoAndShowsThisMonth)
     EXPECT_GT(transactions.size(), 100u);
 }
 
-TEST_F(MainWindowStart, RussianInterfaceGetsTheRussianDemo)
-{
+TEST_F(MainWindowStart, RussianInterfaceGetsTheRussianDemo) {
     InstallDemoFolder();
     SetIni("Main", "LocaleFileName", "Lang/Russian.txt");
     TTestResponder dialogs(FailTheTest());
@@ -79,8 +75,7 @@ TEST_F(MainWindowStart, RussianInterfaceGetsTheRussianDemo)
     EXPECT_EQ(Db().defaultCurrency, 100052u); // roubles
 }
 
-TEST_F(MainWindowStart, StartUpChoiceOpensTheDemoOnEscapeAndRemembersTheCheckBox)
-{
+TEST_F(MainWindowStart, StartUpChoiceOpensTheDemoOnEscapeAndRemembersTheCheckBox) {
     InstallDemoFolder();
     SetIni("Main", "OpenBaseWizard", "1");
     TTestResponder dialogs(FailTheTest());
@@ -99,16 +94,16 @@ TEST_F(MainWindowStart, StartUpChoiceOpensTheDemoOnEscapeAndRemembersTheCheckBox
     EXPECT_EQ(Ini("Main", "OpenBaseWizard"), "0");
 }
 
-TEST_F(MainWindowStart, StartUpChoiceCreatesANewDataBaseThroughTheWizard)
-{
+TEST_F(MainWindowStart, StartUpChoiceCreatesANewDataBaseThroughTheWizard) {
     InstallDemoFolder();
     SetIni("Main", "OpenBaseWizard", "1");
     const auto chosen = DataFolder() / "Ours";
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectShellOpen(QStringLiteral("help_en"), false)
-        .ExpectModal(QStringLiteral("FormOpenDemoWizard"), [](QDialog& form) {
-            QTest::mouseClick(static_cast<TFormOpenDemoWizard&>(form).BtCreate, Qt::LeftButton);
-        })
+        .ExpectModal(QStringLiteral("FormOpenDemoWizard"),
+                     [](QDialog& form) {
+                         QTest::mouseClick(static_cast<TFormOpenDemoWizard&>(form).BtCreate, Qt::LeftButton);
+                     })
         .ExpectModal(QStringLiteral("FormNewBaseWizard"), [](QDialog& form) { form.accept(); })
         .ExpectSaveFile(PathToQString(chosen));
     Start();
@@ -127,8 +122,7 @@ TEST_F(MainWindowStart, StartUpChoiceCreatesANewDataBaseThroughTheWizard)
     EXPECT_TRUE(transactions.empty());
 }
 
-TEST_F(MainWindowStart, FirstLaunchShowsTheSettingsAndAsksNoUpdateQuestion)
-{
+TEST_F(MainWindowStart, FirstLaunchShowsTheSettingsAndAsksNoUpdateQuestion) {
     WriteBytes(IniPath(), "[Main]\nOpenBaseWizard=0\n");
     const auto file = MakeDataBase(folder / "First.lgd");
     TTestResponder dialogs(FailTheTest());
@@ -142,8 +136,7 @@ TEST_F(MainWindowStart, FirstLaunchShowsTheSettingsAndAsksNoUpdateQuestion)
     EXPECT_TRUE(Db().IsOpen());
 }
 
-TEST_F(MainWindowStart, LaterStartAsksAboutUpdatesWhenTheLastCheckIsOld)
-{
+TEST_F(MainWindowStart, LaterStartAsksAboutUpdatesWhenTheLastCheckIsOld) {
     SetIni("Main", "LastUpdatesCheck", "0");
     const auto file = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
@@ -154,8 +147,7 @@ TEST_F(MainWindowStart, LaterStartAsksAboutUpdatesWhenTheLastCheckIsOld)
     EXPECT_EQ(Ini("Main", "LastUpdatesCheck"), std::to_string(DateTimeDaysFromDayCount(TestToday())));
 }
 
-TEST_F(MainWindowStart, StoredSizeIsKeptAboveTheMinimumAndMaximisedOnlyOnce)
-{
+TEST_F(MainWindowStart, StoredSizeIsKeptAboveTheMinimumAndMaximisedOnlyOnce) {
     SetIni("Main", "WindowWidth", "600");
     SetIni("Main", "WindowHeight", "400");
     SetIni("Main", "WindowMaximized", "1");

@@ -11,8 +11,7 @@ namespace {
 
 class Screenshot : public AppTest {};
 
-TEST_F(Screenshot, MainWindowWithTheDemoDataBase)
-{
+TEST_F(Screenshot, MainWindowWithTheDemoDataBase) {
     InstallDemoFolder();
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start();

@@ -28,28 +28,24 @@
 namespace {
 
 // A check box toggles where its box is drawn, not anywhere in its row.
-void ClickCheckBox(QCheckBox* box)
-{
+void ClickCheckBox(QCheckBox* box) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
 }
 
 class ShellDialogs : public AppTest {
 protected:
     ShellDialogs() { CreateSettings(IniPath(), FixedLocale()); }
-    ~ShellDialogs() override
-    {
+    ~ShellDialogs() override {
         UnloadLanguage({});
         ReleaseDataBaseHolder();
     }
-    void UseLanguage(const std::string& lines)
-    {
+    void UseLanguage(const std::string& lines) {
         WriteBytes(folder / "Lang" / "Test.txt", "\xEF\xBB\xBF" + lines);
         LoadLanguage(folder / "Lang" / "Test.txt");
     }
 };
 
-TEST_F(ShellDialogs, PasswordPromptRefusesADifferentCaseAndEnterModeTakesAnyText)
-{
+TEST_F(ShellDialogs, PasswordPromptRefusesADifferentCaseAndEnterModeTakesAnyText) {
     TTestResponder dialogs(FailTheTest());
     TFormPasswordCheck prompt(nullptr);
     EXPECT_TRUE(prompt.CheckPassword(false, {}, QString()));
@@ -82,8 +78,7 @@ TEST_F(ShellDialogs, PasswordPromptRefusesADifferentCaseAndEnterModeTakesAnyText
     EXPECT_TRUE(text.isEmpty());
 }
 
-TEST_F(ShellDialogs, TextInputHandsBackTheTextOnlyOnOk)
-{
+TEST_F(ShellDialogs, TextInputHandsBackTheTextOnlyOnOk) {
     TTestResponder dialogs(FailTheTest());
     TFormTextInput input(nullptr);
     QString text = QStringLiteral("Old comment");
@@ -112,15 +107,15 @@ TEST_F(ShellDialogs, TextInputHandsBackTheTextOnlyOnOk)
     EXPECT_FALSE(input.Execute(QStringLiteral("Comment"), text));
 }
 
-TEST_F(ShellDialogs, AboutBoxShowsTheVersionAndTheTranslator)
-{
+TEST_F(ShellDialogs, AboutBoxShowsTheVersionAndTheTranslator) {
     TTestResponder dialogs(FailTheTest());
     {
         TAboutBox about(nullptr);
         EXPECT_TRUE(about.LbTranslation->text().isEmpty());
         EXPECT_TRUE(about.LbTranslatorName->text().isEmpty());
         EXPECT_EQ(about.LbVersion->text().count(QLatin1Char('.')), 3);
-        dialogs.ExpectModal(QStringLiteral("AboutBox"), [&](QDialog&) { QTest::keyClick(&about, Qt::Key_Escape); });
+        dialogs.ExpectModal(QStringLiteral("AboutBox"),
+                            [&](QDialog&) { QTest::keyClick(&about, Qt::Key_Escape); });
         EXPECT_EQ(Dialogs().ExecModal(about), QDialog::Accepted);
     }
     UseLanguage("10002=Translation:\n10003=\"Ann Example\"\n");
@@ -133,8 +128,7 @@ TEST_F(ShellDialogs, AboutBoxShowsTheVersionAndTheTranslator)
 
 class ColumnChooser : public ShellDialogs {
 protected:
-    static std::vector<Settings::TColumn> Columns()
-    {
+    static std::vector<Settings::TColumn> Columns() {
         std::vector<Settings::TColumn> columns(3);
         columns[0].Tag = 0;
         columns[0].Caption = u"Date";
@@ -147,8 +141,7 @@ protected:
         columns[2].Visible = false;
         return columns;
     }
-    static QStringList Shown(const QListWidget& list)
-    {
+    static QStringList Shown(const QListWidget& list) {
         QStringList rows;
         for (int i = 0; i < list.count(); ++i)
             rows << list.item(i)->text() + (list.item(i)->checkState() == Qt::Checked ? "+" : "-");
@@ -156,8 +149,7 @@ protected:
     }
 };
 
-TEST_F(ColumnChooser, MovesAndShowsColumnsAndWritesTheLayoutOnOk)
-{
+TEST_F(ColumnChooser, MovesAndShowsColumnsAndWritesTheLayoutOnOk) {
     TTestResponder dialogs(FailTheTest());
     TFormColumns chooser(nullptr);
     TColumnsFrame& frame = *chooser.ColumnsFrame1;
@@ -196,8 +188,7 @@ TEST_F(ColumnChooser, MovesAndShowsColumnsAndWritesTheLayoutOnOk)
     EXPECT_FALSE(columns[2].Visible);
 }
 
-TEST_F(ColumnChooser, CancelWritesNothingAndTheStoredSizeIsKeptOnScreen)
-{
+TEST_F(ColumnChooser, CancelWritesNothingAndTheStoredSizeIsKeptOnScreen) {
     SetIni("ColumnsWindow", "WindowWidth", "100");
     SetIni("ColumnsWindow", "WindowHeight", "9000");
     TTestResponder dialogs(FailTheTest());
@@ -216,8 +207,7 @@ TEST_F(ColumnChooser, CancelWritesNothingAndTheStoredSizeIsKeptOnScreen)
     EXPECT_EQ(Ini("ColumnsWindow", "WindowWidth"), "100");
 }
 
-TEST_F(ShellDialogs, WizardWithoutAnOpenDataBaseOffersOnlyAnEmptyOne)
-{
+TEST_F(ShellDialogs, WizardWithoutAnOpenDataBaseOffersOnlyAnEmptyOne) {
     TTestResponder dialogs(FailTheTest());
     TFormNewBaseWizard wizard(nullptr);
     QString fileName = QStringLiteral("unchanged");
@@ -233,8 +223,7 @@ TEST_F(ShellDialogs, WizardWithoutAnOpenDataBaseOffersOnlyAnEmptyOne)
     EXPECT_EQ(fileName, QStringLiteral("unchanged"));
 }
 
-TEST_F(ShellDialogs, WizardCopiesTheChosenPartsOfTheOpenDataBase)
-{
+TEST_F(ShellDialogs, WizardCopiesTheChosenPartsOfTheOpenDataBase) {
     const auto home = MakeDataBase(folder / "Home.lgd");
     TDataBase& db = TheDataBase();
     ASSERT_EQ(db.Open(home), 0);
@@ -275,21 +264,24 @@ TEST_F(ShellDialogs, WizardCopiesTheChosenPartsOfTheOpenDataBase)
 
 class SettingsDialog : public ShellDialogs {
 protected:
-    SettingsDialog()
-    {
+    SettingsDialog() {
         for (const char* language : {"English.txt", "German.txt", "Russian.txt"})
             WriteBytes(folder / "Lang" / language, "\xEF\xBB\xBF; texts\n");
     }
 };
 
-TEST_F(SettingsDialog, EverySettingRoundTripsThroughTheSettingsFile)
-{
+TEST_F(SettingsDialog, EverySettingRoundTripsThroughTheSettingsFile) {
     const char* stored[][3] = {
-        {"Main", "LocaleFileName", "Lang/German.txt"}, {"Settings", "ToolbarMenuCaptions", "0"},
-        {"Settings", "DateFormat", "dd.MM.yyyy"},      {"Settings", "DecimalSeparator", ","},
-        {"Settings", "ThousandSeparator", "'"},        {"Main", "FirstDayOfWeek", "6"},
-        {"Main", "FontSize", "18"},                    {"Settings", "AutomaticBackup", "0"},
-        {"Settings", "BackupTime", "5"},               {"Settings", "BackupFolder", "../Copies"},
+        {"Main", "LocaleFileName", "Lang/German.txt"},
+        {"Settings", "ToolbarMenuCaptions", "0"},
+        {"Settings", "DateFormat", "dd.MM.yyyy"},
+        {"Settings", "DecimalSeparator", ","},
+        {"Settings", "ThousandSeparator", "'"},
+        {"Main", "FirstDayOfWeek", "6"},
+        {"Main", "FontSize", "18"},
+        {"Settings", "AutomaticBackup", "0"},
+        {"Settings", "BackupTime", "5"},
+        {"Settings", "BackupFolder", "../Copies"},
     };
     for (const auto& [section, key, value] : stored)
         SetIni(section, key, value);
@@ -330,19 +322,23 @@ TEST_F(SettingsDialog, EverySettingRoundTripsThroughTheSettingsFile)
     ASSERT_TRUE(settings.Execute());
 
     const char* expected[][3] = {
-        {"Main", "LocaleFileName", "Lang/Russian.txt"}, {"Settings", "ToolbarMenuCaptions", "1"},
-        {"Settings", "DateFormat", "d-MMM-yyyy"},       {"Settings", "DecimalSeparator", "."},
-        {"Settings", "ThousandSeparator", ","},         {"Main", "FirstDayOfWeek", "0"},
-        {"Main", "FontSize", "8"},                      {"Settings", "AutomaticBackup", "1"},
-        {"Settings", "BackupTime", "0"},                {"Settings", "BackupFolder", "../Elsewhere"},
+        {"Main", "LocaleFileName", "Lang/Russian.txt"},
+        {"Settings", "ToolbarMenuCaptions", "1"},
+        {"Settings", "DateFormat", "d-MMM-yyyy"},
+        {"Settings", "DecimalSeparator", "."},
+        {"Settings", "ThousandSeparator", ","},
+        {"Main", "FirstDayOfWeek", "0"},
+        {"Main", "FontSize", "8"},
+        {"Settings", "AutomaticBackup", "1"},
+        {"Settings", "BackupTime", "0"},
+        {"Settings", "BackupFolder", "../Elsewhere"},
     };
     for (const auto& [section, key, value] : expected)
         EXPECT_EQ(Ini(section, key), value) << section << "/" << key;
     EXPECT_EQ(GetSettings()->FontSize, 8);
 }
 
-TEST_F(SettingsDialog, OpenDataBaseGivesTheFirstDayAndCancelWritesNothing)
-{
+TEST_F(SettingsDialog, OpenDataBaseGivesTheFirstDayAndCancelWritesNothing) {
     const auto home = MakeDataBase(folder / "Home.lgd");
     TDataBase& db = TheDataBase();
     ASSERT_EQ(db.Open(home), 0);

@@ -11,14 +11,12 @@
 
 namespace {
 
-const MainMessageTable& Messages()
-{
+const MainMessageTable& Messages() {
     static const MainMessageTable messages = LoadMainMessageTable();
     return messages;
 }
 
-TEST(ResultMessages, EachCodeHasItsTextAndOthersShowTheSignedNumber)
-{
+TEST(ResultMessages, EachCodeHasItsTextAndOthersShowTheSignedNumber) {
     const struct {
         std::uint8_t code;
         std::u16string text;
@@ -42,14 +40,13 @@ TEST(ResultMessages, EachCodeHasItsTextAndOthersShowTheSignedNumber)
     }
 }
 
-TEST(UndoCaptions, FollowTheStepKind)
-{
+TEST(UndoCaptions, FollowTheStepKind) {
     const struct {
         std::int32_t kind;
         std::u16string undo;
     } cases[] = {
-        {0, u"Undo"},          {1, u"Undo import"}, {2, u"Undo add"}, {3, u"Undo edit"},
-        {4, u"Undo delete"},   {5, u"Undo reconciliation"},           {9, u"Undo "},
+        {0, u"Undo"},        {1, u"Undo import"},         {2, u"Undo add"}, {3, u"Undo edit"},
+        {4, u"Undo delete"}, {5, u"Undo reconciliation"}, {9, u"Undo "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -58,16 +55,14 @@ TEST(UndoCaptions, FollowTheStepKind)
     EXPECT_EQ(UndoRedoCaption(Messages().redo, Messages(), 2), u"Redo add");
 }
 
-TEST(WindowCaptions, ShowTitleVersionPathAndUser)
-{
+TEST(WindowCaptions, ShowTitleVersionPathAndUser) {
     EXPECT_EQ(ClosedCaption(u"Verodavo", u"1.0"), u"Verodavo 1.0");
     EXPECT_EQ(OpenCaption(u"Verodavo", u"1.0", u"/home/a/Home.lgd", u"Administrator"),
               u"Verodavo 1.0 - /home/a/Home.lgd - Administrator");
     EXPECT_EQ(DecoratedCaption(u"Verodavo 1.0", u"Saving..."), u"Verodavo 1.0 - Saving...");
 }
 
-TEST(StartFile, ArgumentThenLastOpenedThenDemo)
-{
+TEST(StartFile, ArgumentThenLastOpenedThenDemo) {
     const std::filesystem::path data = "/home/a/Verodavo/";
     EXPECT_EQ(ChooseStartFile(u"/tmp/x.lgd", u"../Home.lgd", data), "/tmp/x.lgd");
     EXPECT_EQ(ChooseStartFile(u"..\\Budget.lgd", std::nullopt, data), "/home/a/Verodavo/Budget.lgd");
@@ -79,8 +74,7 @@ TEST(StartFile, ArgumentThenLastOpenedThenDemo)
     EXPECT_TRUE(ChooseStartFile(u"Home.lgd", std::nullopt, data).is_absolute());
 }
 
-TEST(UpdateReminder, WaitsThreeWeeksAfterReleaseAndAfterTheLastCheck)
-{
+TEST(UpdateReminder, WaitsThreeWeeksAfterReleaseAndAfterTheLastCheck) {
     const DayCount release = Ymd(2026, 12, 1);
     const struct {
         const char* name;
@@ -99,16 +93,14 @@ TEST(UpdateReminder, WaitsThreeWeeksAfterReleaseAndAfterTheLastCheck)
     }
 }
 
-TEST(DataFileNames, GetTheExtensionUnlessTheyEndInItExactly)
-{
+TEST(DataFileNames, GetTheExtensionUnlessTheyEndInItExactly) {
     EXPECT_EQ(WithDataFileExtension(u"/d/Home.lgd"), u"/d/Home.lgd");
     EXPECT_EQ(WithDataFileExtension(u"/d/Home"), u"/d/Home.lgd");
     EXPECT_EQ(WithDataFileExtension(u"/d/Home.LGD"), u"/d/Home.LGD.lgd");
     EXPECT_EQ(WithDataFileExtension(u"/d/Home.txt"), u"/d/Home.txt.lgd");
 }
 
-TEST(MonthRanges, CoverTheWholeMonth)
-{
+TEST(MonthRanges, CoverTheWholeMonth) {
     const MonthRange february = MonthAround(Ymd(2024, 2, 10));
     EXPECT_EQ(february.first, Ymd(2024, 2, 1));
     EXPECT_EQ(february.last, Ymd(2024, 2, 29));
@@ -116,8 +108,7 @@ TEST(MonthRanges, CoverTheWholeMonth)
     EXPECT_EQ(MonthAround(Ymd(2025, 12, 31)).first, Ymd(2025, 12, 1));
 }
 
-TEST(CommandRules, DataCommandsNeedAnOpenDataBaseAndUsersTheAdministrator)
-{
+TEST(CommandRules, DataCommandsNeedAnOpenDataBaseAndUsersTheAdministrator) {
     EXPECT_FALSE(CommandEnablingFor(false, 0).dataCommands);
     EXPECT_FALSE(CommandEnablingFor(false, 0).userCommands);
     EXPECT_TRUE(CommandEnablingFor(true, 0).userCommands);
@@ -125,8 +116,7 @@ TEST(CommandRules, DataCommandsNeedAnOpenDataBaseAndUsersTheAdministrator)
     EXPECT_FALSE(CommandEnablingFor(true, 7).userCommands);
 }
 
-TEST(CommandRules, ImportFilterPicksTheImporter)
-{
+TEST(CommandRules, ImportFilterPicksTheImporter) {
     EXPECT_EQ(ImportChoiceForFilter(1), ImportChoice::DataBase);
     EXPECT_EQ(ImportChoiceForFilter(2), ImportChoice::Qif);
     EXPECT_EQ(ImportChoiceForFilter(3), ImportChoice::Ofx);
@@ -135,8 +125,7 @@ TEST(CommandRules, ImportFilterPicksTheImporter)
     EXPECT_EQ(ImportChoiceForFilter(6), ImportChoice::Text);
 }
 
-TEST(SettingsChoices, StoredValuesAreKeptWithinTheLists)
-{
+TEST(SettingsChoices, StoredValuesAreKeptWithinTheLists) {
     EXPECT_EQ(FontSizeIndex(6), 0);
     EXPECT_EQ(FontSizeIndex(10), 3);
     EXPECT_EQ(FontSizeIndex(18), 6);
@@ -147,8 +136,7 @@ TEST(SettingsChoices, StoredValuesAreKeptWithinTheLists)
     EXPECT_EQ(SeparatorOrDefault(u"'x", u','), u'\'');
 }
 
-TEST(SettingsChoices, BackupFolderInsideTheDataFolderIsKeptRelative)
-{
+TEST(SettingsChoices, BackupFolderInsideTheDataFolderIsKeptRelative) {
     const std::filesystem::path data = "/home/a/Verodavo/";
     EXPECT_EQ(StoredBackupFolder(u"/home/a/Verodavo/Copies", data), u"../Copies");
     EXPECT_EQ(StoredBackupFolder(u"/mnt/usb/Copies", data), u"/mnt/usb/Copies");
@@ -156,8 +144,7 @@ TEST(SettingsChoices, BackupFolderInsideTheDataFolderIsKeptRelative)
     EXPECT_EQ(StoredBackupFolder(u"", data), u"");
 }
 
-TEST(SettingsChoices, LanguageFilesAreListedAndTheCurrentOneChosen)
-{
+TEST(SettingsChoices, LanguageFilesAreListedAndTheCurrentOneChosen) {
     TemporaryFolder folder;
     for (const char* name : {"Russian.txt", "English.txt", "German.txt", "notes.md"})
         WriteBytes(folder / name, "1=x\n");

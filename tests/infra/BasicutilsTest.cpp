@@ -10,8 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(BackupRulesTest, NamesKeysAndDueDays)
-{
+TEST(BackupRulesTest, NamesKeysAndDueDays) {
     EXPECT_EQ(BackupFileName(Ymd(2024, 5, 17), "/data/Demo.lgd"), "2024_05_17_Demo.lgd");
     EXPECT_EQ(BackupFileName(Ymd(987, 1, 2), "x.lgd"), "0987_01_02_x.lgd");
 
@@ -34,7 +33,7 @@ TEST(BackupRulesTest, NamesKeysAndDueDays)
         EXPECT_TRUE(IniDocument::IsWritableKey(BackupKeyOf(c.file)));
     }
 
-    const std::int64_t day = 45292;  // 1 January 2024
+    const std::int64_t day = 45292; // 1 January 2024
     const DayCount jan1 = Ymd(2024, 1, 1);
     struct DueCase {
         std::int64_t last;
@@ -43,17 +42,13 @@ TEST(BackupRulesTest, NamesKeysAndDueDays)
         bool due;
     };
     const DueCase dues[] = {
-        {0, 1, jan1, true},                  // never backed up
-        {day, 0, jan1, false},               // a day: not again the same day
-        {day, 0, jan1 + 1, true},
-        {day, 1, jan1 + 6, false},           // a week
-        {day, 1, jan1 + 7, true},
-        {day, 2, jan1 + 29, false},          // a month of 30 days
-        {day, 2, jan1 + 30, true},
-        {day, 5, jan1 + 6, false},           // any other value is a week
-        {day, 5, jan1 + 7, true},
-        {day + 10, 0, jan1, false},          // a day in the future waits
-        {INT32_MAX, 1, jan1, false},         // no overflow
+        {0, 1, jan1, true},                                      // never backed up
+        {day, 0, jan1, false},                                   // a day: not again the same day
+        {day, 0, jan1 + 1, true},    {day, 1, jan1 + 6, false},  // a week
+        {day, 1, jan1 + 7, true},    {day, 2, jan1 + 29, false}, // a month of 30 days
+        {day, 2, jan1 + 30, true},   {day, 5, jan1 + 6, false},  // any other value is a week
+        {day, 5, jan1 + 7, true},    {day + 10, 0, jan1, false}, // a day in the future waits
+        {INT32_MAX, 1, jan1, false},                             // no overflow
     };
     for (const auto& c : dues) {
         SCOPED_TRACE(c.today - jan1);
@@ -61,20 +56,16 @@ TEST(BackupRulesTest, NamesKeysAndDueDays)
     }
 }
 
-TEST(LanguageOfFileNameTest, WordsOfTheLanguageFile)
-{
+TEST(LanguageOfFileNameTest, WordsOfTheLanguageFile) {
     struct Case {
         const char* file;
         const char* code;
         bool russianFiles, secondSite;
     };
     const Case cases[] = {
-        {"Lang/English.txt", "en", false, false},
-        {"Lang/Russian.txt", "ru", true, true},
-        {"Lang/Ukrainian.txt", "ru", true, true},
-        {"Lang/Spanish (Mexico).txt", "es", false, false},
-        {"Lang/german.txt", "de", false, false},
-        {"Lang/Portuguese.txt", "pt", false, false},
+        {"Lang/English.txt", "en", false, false}, {"Lang/Russian.txt", "ru", true, true},
+        {"Lang/Ukrainian.txt", "ru", true, true}, {"Lang/Spanish (Mexico).txt", "es", false, false},
+        {"Lang/german.txt", "de", false, false},  {"Lang/Portuguese.txt", "pt", false, false},
         {"Lang/Czech.txt", "en", false, false},
     };
     for (const auto& c : cases) {
@@ -86,8 +77,7 @@ TEST(LanguageOfFileNameTest, WordsOfTheLanguageFile)
     }
 }
 
-TEST(WebPagesTest, AddressesPerLanguage)
-{
+TEST(WebPagesTest, AddressesPerLanguage) {
     const InterfaceLanguage english = LanguageOfFileName("Lang/English.txt");
     const InterfaceLanguage german = LanguageOfFileName("Lang/German.txt");
     const InterfaceLanguage russian = LanguageOfFileName("Lang/Russian.txt");
@@ -107,8 +97,7 @@ TEST(WebPagesTest, AddressesPerLanguage)
 // recorded.
 class BasicutilsTest : public SettingsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SettingsTest::SetUp();
         base = GetDataFolder() / "Money.lgd";
         WriteBytes(base, "data-base bytes");
@@ -117,8 +106,7 @@ protected:
             return true;
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetShellOpener({});
         SettingsTest::TearDown();
     }
@@ -129,19 +117,18 @@ protected:
     std::vector<std::pair<ShellTarget, std::string>> opened;
 };
 
-TEST_F(BasicutilsTest, BackupsFollowThePeriod)
-{
+TEST_F(BasicutilsTest, BackupsFollowThePeriod) {
     EXPECT_TRUE(BackupOnOpen(base));
     EXPECT_EQ(ReadBytes(BackupOf(today)), "data-base bytes");
     EXPECT_EQ(RecordedDay(), DateTimeDaysFromDayCount(today));
 
-    EXPECT_FALSE(BackupOnOpen(base));  // the same day
+    EXPECT_FALSE(BackupOnOpen(base)); // the same day
     today += 6;
     EXPECT_FALSE(BackupOnOpen(base));
     today += 1;
     EXPECT_TRUE(BackupOnOpen(base));
     EXPECT_TRUE(fs::exists(BackupOf(today)));
-    EXPECT_TRUE(fs::exists(BackupOf(today - 7)));  // older copies stay
+    EXPECT_TRUE(fs::exists(BackupOf(today - 7))); // older copies stay
 
     // A file of the same name elsewhere shares the day.
     WriteBytes(folder / "elsewhere/Money.lgd", "other");
@@ -149,8 +136,7 @@ TEST_F(BasicutilsTest, BackupsFollowThePeriod)
     EXPECT_FALSE(BackupOnOpen(folder / "elsewhere/Money.lgd"));
 }
 
-TEST_F(BasicutilsTest, BackupsCanBeTurnedOff)
-{
+TEST_F(BasicutilsTest, BackupsCanBeTurnedOff) {
     for (int setting : {0, 2}) {
         Store().WriteInteger("Settings", "AutomaticBackup", setting);
         EXPECT_FALSE(BackupOnOpen(base));
@@ -159,8 +145,7 @@ TEST_F(BasicutilsTest, BackupsCanBeTurnedOff)
     }
 }
 
-TEST_F(BasicutilsTest, BackupFolders)
-{
+TEST_F(BasicutilsTest, BackupFolders) {
     struct Case {
         const char16_t* setting;
         fs::path folder;
@@ -185,8 +170,7 @@ TEST_F(BasicutilsTest, BackupFolders)
     EXPECT_TRUE(fs::exists(absolute / BackupFileName(today, base)));
 }
 
-TEST_F(BasicutilsTest, AFailedCopyIsNotRecordedAndIsTriedAgain)
-{
+TEST_F(BasicutilsTest, AFailedCopyIsNotRecordedAndIsTriedAgain) {
     WriteBytes(folder / "blocker", "");
     Store().WriteString("Settings", "BackupFolder", (folder / "blocker/sub").u16string());
     EXPECT_FALSE(BackupOnOpen(base));
@@ -198,8 +182,7 @@ TEST_F(BasicutilsTest, AFailedCopyIsNotRecordedAndIsTriedAgain)
     EXPECT_TRUE(BackupOnOpen(base));
 }
 
-TEST_F(BasicutilsTest, AFileNameCannotWriteOtherSettings)
-{
+TEST_F(BasicutilsTest, AFileNameCannotWriteOtherSettings) {
     const fs::path hostile = GetDataFolder() / "x\n[Settings]\nAutomaticBackup=0\n;.lgd";
     WriteBytes(hostile, "bytes");
     EXPECT_TRUE(BackupOnOpen(hostile));
@@ -208,8 +191,7 @@ TEST_F(BasicutilsTest, AFileNameCannotWriteOtherSettings)
     EXPECT_FALSE(BackupOnOpen(hostile));
 }
 
-TEST_F(BasicutilsTest, DemoAndTemplateInTheLanguage)
-{
+TEST_F(BasicutilsTest, DemoAndTemplateInTheLanguage) {
     WriteBytes(folder / "Demo/demo_english.lgd", "english demo");
     WriteBytes(folder / "Demo/demo_russian.lgd", "russian demo");
     Store().SetLanguageFileName("Lang/Ukrainian.txt");
@@ -218,18 +200,17 @@ TEST_F(BasicutilsTest, DemoAndTemplateInTheLanguage)
     EXPECT_EQ(GetTemplateFileName(), folder / "Demo/template_ru.lgd");
 
     Store().SetLanguageFileName("Lang/English.txt");
-    EXPECT_FALSE(InstallDemoBase());  // an installed demo is never replaced
+    EXPECT_FALSE(InstallDemoBase()); // an installed demo is never replaced
     EXPECT_EQ(ReadBytes(GetDataFolder() / "Demo.lgd"), "russian demo");
     EXPECT_EQ(GetTemplateFileName(), folder / "Demo/template_en.lgd");
 
     fs::remove(GetDataFolder() / "Demo.lgd");
     fs::remove(folder / "Demo/demo_english.lgd");
-    EXPECT_FALSE(InstallDemoBase());  // no source, no file
+    EXPECT_FALSE(InstallDemoBase()); // no source, no file
     EXPECT_FALSE(fs::exists(GetDataFolder() / "Demo.lgd"));
 }
 
-TEST_F(BasicutilsTest, HelpFilesFallBackToEnglish)
-{
+TEST_F(BasicutilsTest, HelpFilesFallBackToEnglish) {
     Store().SetLanguageFileName("Lang/Spanish (Mexico).txt");
     EXPECT_EQ(GetHelpFileName(), folder / "help_en.html");
     WriteBytes(folder / "help_es.html", "<html></html>");
@@ -239,17 +220,17 @@ TEST_F(BasicutilsTest, HelpFilesFallBackToEnglish)
     EXPECT_EQ(opened[0].second, (folder / "help_es.html").string());
 
     EXPECT_TRUE(OpenHomePage());
-    EXPECT_EQ(opened.back(), std::pair(ShellTarget::WebAddress, std::string("https://www.verodavo.example/es/index.html")));
+    EXPECT_EQ(opened.back(),
+              std::pair(ShellTarget::WebAddress, std::string("https://www.verodavo.example/es/index.html")));
     EXPECT_TRUE(OpenUpdatePage());
     EXPECT_NE(opened.back().second.find("version=1.0&build="), std::string::npos);
     EXPECT_NE(opened.back().second.find("&platform=usb&"), std::string::npos);
 
     SetShellOpener({});
-    EXPECT_FALSE(OpenSupportPage());  // nobody to open it: reported, not pretended
+    EXPECT_FALSE(OpenSupportPage()); // nobody to open it: reported, not pretended
 }
 
-TEST_F(BasicutilsTest, PortableModeTakesItsFilesBelowApp)
-{
+TEST_F(BasicutilsTest, PortableModeTakesItsFilesBelowApp) {
     WriteBytes(folder / "mode.dat", "\x02");
     ReadStartMode();
     Store().SetLanguageFileName("Lang/English.txt");
@@ -260,4 +241,4 @@ TEST_F(BasicutilsTest, PortableModeTakesItsFilesBelowApp)
     EXPECT_EQ(GetHelpFileName(), folder / "App/TavixLedgrin/Help/help_en.html");
 }
 
-}  // namespace
+} // namespace

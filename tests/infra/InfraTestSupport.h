@@ -17,19 +17,16 @@
 
 class TemporaryFolder {
 public:
-    TemporaryFolder()
-    {
+    TemporaryFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "infra-test-XXXXXX").string();
         const char* created = mkdtemp(pattern.data());
-        if (created == nullptr)
-            throw std::runtime_error("cannot create a temporary folder");
+        if (created == nullptr) throw std::runtime_error("cannot create a temporary folder");
         path_ = created;
     }
-    ~TemporaryFolder()
-    {
+    ~TemporaryFolder() {
         std::error_code error;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                     error);
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, error);
         std::filesystem::remove_all(path_, error);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
@@ -42,27 +39,23 @@ private:
     std::filesystem::path path_;
 };
 
-inline std::string ReadBytes(const std::filesystem::path& path)
-{
+inline std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
-{
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline DayCount Ymd(int year, int month, int day)
-{
+inline DayCount Ymd(int year, int month, int day) {
     return static_cast<DayCount>(DaysFromCivil(year, month, day));
 }
 
 // The C conventions, spelled out so no test depends on the machine's locale.
-inline Settings::TFormatSettings FixedLocale()
-{
+inline Settings::TFormatSettings FixedLocale() {
     Settings::TFormatSettings formats;
     formats.DecimalSeparator = u'.';
     formats.ThousandSeparator = u',';
@@ -76,15 +69,13 @@ inline Settings::TFormatSettings FixedLocale()
 // executable placed in that folder.
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetTodayFunction([this] { return today; });
         SetExecutablePath(folder / "verodavo");
         ReadStartMode();
         CreateSettings(IniPath(), FixedLocale());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         FreeSettings();
         SetTodayFunction({});
         SetExecutablePath({});
@@ -92,8 +83,7 @@ protected:
     }
     std::filesystem::path IniPath() const { return folder / "Settings.ini"; }
     // Builds the store again, as a new start of the program would.
-    void Restart()
-    {
+    void Restart() {
         FreeSettings();
         CreateSettings(IniPath(), FixedLocale());
     }

@@ -1,27 +1,25 @@
 #include <gtest/gtest.h>
 
-#include "IniFile.h"
 #include "InfraTestSupport.h"
+#include "IniFile.h"
 
 namespace {
 
-constexpr const char* kSample =
-    "; settings of the program\n"
-    "[Main]\n"
-    "FontSize = 12\n"
-    "Broken=12abc\n"
-    "Huge=99999999999\n"
-    "Quoted=\"  padded  \"\n"
-    "Empty=\n"
-    "no equals sign here\n"
-    "FontSize=99\n"
-    "[ settings ]\n"
-    "DateFormat=dd.MM.yyyy\n"
-    "[Main]\n"
-    "Later=1\n";
+constexpr const char* kSample = "; settings of the program\n"
+                                "[Main]\n"
+                                "FontSize = 12\n"
+                                "Broken=12abc\n"
+                                "Huge=99999999999\n"
+                                "Quoted=\"  padded  \"\n"
+                                "Empty=\n"
+                                "no equals sign here\n"
+                                "FontSize=99\n"
+                                "[ settings ]\n"
+                                "DateFormat=dd.MM.yyyy\n"
+                                "[Main]\n"
+                                "Later=1\n";
 
-TEST(IniDocumentTest, ReadsValuesByTheRulesOfTheFormat)
-{
+TEST(IniDocumentTest, ReadsValuesByTheRulesOfTheFormat) {
     const IniDocument document = IniDocument::Parse(kSample);
     struct Case {
         const char* section;
@@ -29,12 +27,12 @@ TEST(IniDocumentTest, ReadsValuesByTheRulesOfTheFormat)
         std::optional<std::string> value;
     };
     const Case cases[] = {
-        {"Main", "FontSize", "12"},                // blanks around "=" are dropped; the first key wins
-        {"MAIN", "fontsize", "12"},                // sections and keys ignore case
-        {"Settings", "DateFormat", "dd.MM.yyyy"},  // blanks inside the brackets are dropped
-        {"Main", "Quoted", "  padded  "},          // one pair of quotes keeps the blanks
+        {"Main", "FontSize", "12"},               // blanks around "=" are dropped; the first key wins
+        {"MAIN", "fontsize", "12"},               // sections and keys ignore case
+        {"Settings", "DateFormat", "dd.MM.yyyy"}, // blanks inside the brackets are dropped
+        {"Main", "Quoted", "  padded  "},         // one pair of quotes keeps the blanks
         {"Main", "Empty", ""},
-        {"Main", "Later", std::nullopt},           // a repeated section is not read
+        {"Main", "Later", std::nullopt}, // a repeated section is not read
         {"Main", "Missing", std::nullopt},
         {"Other", "FontSize", std::nullopt},
         {"Main", "no equals sign here", std::nullopt},
@@ -45,8 +43,7 @@ TEST(IniDocumentTest, ReadsValuesByTheRulesOfTheFormat)
     }
 }
 
-TEST(IniDocumentTest, WritingChangesOneLineAndKeepsTheRest)
-{
+TEST(IniDocumentTest, WritingChangesOneLineAndKeepsTheRest) {
     IniDocument document = IniDocument::Parse("; comment\r\n[Main]\r\nA=1\r\n\r\n[Other]\r\nB=2\r\n");
     ASSERT_TRUE(document.Set("main", "a", "5"));
     ASSERT_TRUE(document.Set("Main", "C", "3"));
@@ -54,9 +51,9 @@ TEST(IniDocumentTest, WritingChangesOneLineAndKeepsTheRest)
     EXPECT_EQ(document.Serialize(), "; comment\n[Main]\nA=5\nC=3\n\n[Other]\nB=2\n\n[New]\nD=4\n");
 }
 
-TEST(IniDocumentTest, ValuesSurviveARoundTrip)
-{
-    for (const std::string value : {"plain", " leading", "trailing ", "\"quoted\"", "\"", "a=b;c", "", "[x]"}) {
+TEST(IniDocumentTest, ValuesSurviveARoundTrip) {
+    for (const std::string value :
+         {"plain", " leading", "trailing ", "\"quoted\"", "\"", "a=b;c", "", "[x]"}) {
         SCOPED_TRACE(value);
         IniDocument document;
         ASSERT_TRUE(document.Set("S", "K", value));
@@ -64,8 +61,7 @@ TEST(IniDocumentTest, ValuesSurviveARoundTrip)
     }
 }
 
-TEST(IniDocumentTest, RefusesTextThatWouldWriteAnotherLine)
-{
+TEST(IniDocumentTest, RefusesTextThatWouldWriteAnotherLine) {
     struct Case {
         const char* name;
         std::string section, key, value;
@@ -89,15 +85,13 @@ TEST(IniDocumentTest, RefusesTextThatWouldWriteAnotherLine)
     }
 }
 
-TEST(IniDocumentTest, KeepsAByteOrderMark)
-{
+TEST(IniDocumentTest, KeepsAByteOrderMark) {
     const IniDocument document = IniDocument::Parse("\xEF\xBB\xBF[Main]\nA=1\n");
     EXPECT_EQ(document.Find("Main", "A"), "1");
     EXPECT_EQ(document.Serialize(), "\xEF\xBB\xBF[Main]\nA=1\n");
 }
 
-TEST(IniFileTest, IntegersFallBackOnMissingOrMalformedValues)
-{
+TEST(IniFileTest, IntegersFallBackOnMissingOrMalformedValues) {
     TemporaryFolder folder;
     WriteBytes(folder / "a.ini", kSample);
     const IniFile file(folder / "a.ini");
@@ -112,17 +106,23 @@ TEST(IniFileTest, IntegersFallBackOnMissingOrMalformedValues)
         const char* text;
         std::optional<std::int32_t> value;
     };
-    const Case cases[] = {{"0", 0}, {"-15", -15}, {"+15", 15}, {"2147483647", 2147483647},
-                          {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt}, {"1.5", std::nullopt},
-                          {"0x10", std::nullopt}, {"+-1", std::nullopt}, {"", std::nullopt}};
+    const Case cases[] = {{"0", 0},
+                          {"-15", -15},
+                          {"+15", 15},
+                          {"2147483647", 2147483647},
+                          {"-2147483648", INT32_MIN},
+                          {"2147483648", std::nullopt},
+                          {"1.5", std::nullopt},
+                          {"0x10", std::nullopt},
+                          {"+-1", std::nullopt},
+                          {"", std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseIniInteger(c.text), c.value);
     }
 }
 
-TEST(IniFileTest, EveryWriteReachesTheFileAtOnce)
-{
+TEST(IniFileTest, EveryWriteReachesTheFileAtOnce) {
     TemporaryFolder folder;
     IniFile writer(folder / "s.ini");
     const IniFile reader(folder / "s.ini");
@@ -138,8 +138,7 @@ TEST(IniFileTest, EveryWriteReachesTheFileAtOnce)
     EXPECT_FALSE(std::filesystem::exists(folder / "s.ini.tmp"));
 }
 
-TEST(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten)
-{
+TEST(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
     TemporaryFolder folder;
     const std::string large = "[Main]\nA=1\n" + std::string(IniFile::kMaxFileBytes, ';');
     WriteBytes(folder / "big.ini", large);
@@ -153,12 +152,11 @@ TEST(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten)
     EXPECT_FALSE(orphan.WriteInteger("Main", "A", 1));
 }
 
-TEST(IniFileTest, WithoutAPathTheValuesLiveInMemory)
-{
+TEST(IniFileTest, WithoutAPathTheValuesLiveInMemory) {
     IniFile file{std::filesystem::path()};
     EXPECT_EQ(file.ReadInteger("Main", "A", 3), 3);
     ASSERT_TRUE(file.WriteInteger("Main", "A", 4));
     EXPECT_EQ(file.ReadInteger("main", "a", 3), 4);
 }
 
-}  // namespace
+} // namespace

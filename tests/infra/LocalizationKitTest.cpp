@@ -14,21 +14,18 @@ using Localization::CLocalizationKit;
 
 class LocalizationTest : public SettingsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SettingsTest::SetUp();
         SetLogStream(&log);
         SetMessageShower([this](std::u16string_view message) { messages.emplace_back(message); });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         UnloadLanguage({});
         SetMessageShower({});
         SetLogStream(nullptr);
         SettingsTest::TearDown();
     }
-    bool Logged(std::u16string_view text) const
-    {
+    bool Logged(std::u16string_view text) const {
         return log.str().find(TextToUtf16LeBytes(text)) != std::string::npos;
     }
 
@@ -36,8 +33,7 @@ protected:
     std::vector<std::u16string> messages;
 };
 
-TEST_F(LocalizationTest, LoadsAFileAndTheLastOfRepeatedIdsWins)
-{
+TEST_F(LocalizationTest, LoadsAFileAndTheLastOfRepeatedIdsWins) {
     WriteBytes(folder / "Lang/German.txt", "\xEF\xBB\xBF; Deutsch\n1 = OK\n2=Abbrechen\n1 \"Gut\"\n");
     LoadLanguage(folder / "Lang/German.txt");
     ASSERT_NE(GetLocalizationKit(), nullptr);
@@ -48,10 +44,9 @@ TEST_F(LocalizationTest, LoadsAFileAndTheLastOfRepeatedIdsWins)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(LocalizationTest, MissingTextsAreTheDefaultsAndAreRemembered)
-{
-    EXPECT_EQ(Translate(5, u"Five"), u"Five");  // no language loaded
-    LoadLanguage(folder / "Lang/None.txt");     // a missing file is an empty table, silently
+TEST_F(LocalizationTest, MissingTextsAreTheDefaultsAndAreRemembered) {
+    EXPECT_EQ(Translate(5, u"Five"), u"Five"); // no language loaded
+    LoadLanguage(folder / "Lang/None.txt");    // a missing file is an empty table, silently
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Translate(5, u"Five"), u"Five");
     EXPECT_EQ(Translate(6, u""), u"");
@@ -61,7 +56,8 @@ TEST_F(LocalizationTest, MissingTextsAreTheDefaultsAndAreRemembered)
     EXPECT_EQ(missing.at(5), u"Fünf");
 
     ASSERT_TRUE(GetLocalizationKit()->SaveMissingStrings(folder / "missing.txt"));
-    EXPECT_EQ(ReadBytes(folder / "missing.txt"), TextToUtf16LeBytes(u"\xFEFF" u"5 = Fünf\n"));
+    EXPECT_EQ(ReadBytes(folder / "missing.txt"), TextToUtf16LeBytes(u"\xFEFF"
+                                                                    u"5 = Fünf\n"));
 
     UnloadLanguage(folder / "unload.txt");
     EXPECT_EQ(GetLocalizationKit(), nullptr);
@@ -70,18 +66,16 @@ TEST_F(LocalizationTest, MissingTextsAreTheDefaultsAndAreRemembered)
     EXPECT_EQ(Translate(7, u"Seven"), u"Seven");
 }
 
-TEST_F(LocalizationTest, TheCodePageOfFilesWithoutAMarkIsASetting)
-{
+TEST_F(LocalizationTest, TheCodePageOfFilesWithoutAMarkIsASetting) {
     WriteBytes(folder / "Lang/Russian.txt", "1=\xCE\xCA\n");
     LoadLanguage(folder / "Lang/Russian.txt");
-    EXPECT_EQ(Translate(1, u"OK"), u"ÎÊ");  // windows-1252 by default
+    EXPECT_EQ(Translate(1, u"OK"), u"ÎÊ"); // windows-1252 by default
     Store().WriteString("Settings", "AnsiCodePage", u"windows-1251");
     LoadLanguage(folder / "Lang/Russian.txt");
     EXPECT_EQ(Translate(1, u"OK"), u"ОК");
 }
 
-TEST_F(LocalizationTest, AFileThatCannotBeReadIsReportedAndLeavesTheDefaults)
-{
+TEST_F(LocalizationTest, AFileThatCannotBeReadIsReportedAndLeavesTheDefaults) {
     struct Case {
         const char* name;
         std::function<void()> prepare;
@@ -92,7 +86,8 @@ TEST_F(LocalizationTest, AFileThatCannotBeReadIsReportedAndLeavesTheDefaults)
         {"too large",
          [&] { WriteBytes(file, "\xEF\xBB\xBF" + std::string(CLocalizationKit::kMaxFileBytes, '1')); },
          u"The language file is too large: "},
-        {"a folder", [&] { std::filesystem::create_directories(file); }, u"The language file cannot be read: "},
+        {"a folder", [&] { std::filesystem::create_directories(file); },
+         u"The language file cannot be read: "},
         {"unknown code page",
          [&] {
              WriteBytes(file, "1=x\n");
@@ -114,4 +109,4 @@ TEST_F(LocalizationTest, AFileThatCannotBeReadIsReportedAndLeavesTheDefaults)
     }
 }
 
-}  // namespace
+} // namespace

@@ -16,8 +16,7 @@ protected:
     std::ostringstream stream;
 };
 
-TEST_F(LoggerTest, EachLevelHasItsMarkup)
-{
+TEST_F(LoggerTest, EachLevelHasItsMarkup) {
     struct Case {
         std::uint8_t level;
         const char16_t* opening;
@@ -35,24 +34,23 @@ TEST_F(LoggerTest, EachLevelHasItsMarkup)
     }
 }
 
-TEST_F(LoggerTest, ShorthandsEmptyTextsAndByteLayout)
-{
+TEST_F(LoggerTest, ShorthandsEmptyTextsAndByteLayout) {
     SetLogStream(nullptr);
-    LogError(u"nowhere");  // without a stream nothing is written
+    LogError(u"nowhere"); // without a stream nothing is written
     SetLogStream(&stream);
     LogError(u"abc");
-    EXPECT_EQ(stream.str().substr(0, 4), std::string("<\0f\0", 4));  // UTF-16 little-endian units
+    EXPECT_EQ(stream.str().substr(0, 4), std::string("<\0f\0", 4)); // UTF-16 little-endian units
     stream.str({});
     LogTrace(u"");
     LogInfo(u"i");
-    EXPECT_EQ(Written(), u"<font color=\"#8f8f8f\"><b></b></font><br><font color=\"#4f4f4f\"><b>i</b></font><br>");
+    EXPECT_EQ(Written(),
+              u"<font color=\"#8f8f8f\"><b></b></font><br><font color=\"#4f4f4f\"><b>i</b></font><br>");
 }
 
-TEST_F(LoggerTest, TheTextIsEscaped)
-{
+TEST_F(LoggerTest, TheTextIsEscaped) {
     LogInfo(u"<script>\"a\" & b</script>");
     EXPECT_EQ(Written(), u"<font color=\"#4f4f4f\"><b>&lt;script&gt;&quot;a&quot; &amp; b&lt;/script&gt;"
                          u"</b></font><br>");
 }
 
-}  // namespace
+} // namespace

@@ -10,16 +10,14 @@ namespace {
 
 using namespace Settings;
 
-TFormatSettings Formats(char16_t decimal, char16_t grouping)
-{
+TFormatSettings Formats(char16_t decimal, char16_t grouping) {
     TFormatSettings formats;
     formats.DecimalSeparator = decimal;
     formats.ThousandSeparator = grouping;
     return formats;
 }
 
-TEST(FormatNumberTest, GroupsAndRounds)
-{
+TEST(FormatNumberTest, GroupsAndRounds) {
     struct Case {
         double value;
         int decimals;
@@ -30,16 +28,16 @@ TEST(FormatNumberTest, GroupsAndRounds)
         {1234567.891, 2, u'.', u',', u"1,234,567.89"},
         {-1234.5, 2, u',', u'.', u"-1.234,50"},
         {999.999, 2, u'.', u',', u"1,000.00"},
-        {1.005, 2, u'.', 0, u"1.01"},         // rounded on the 15 shown digits, half away from zero
-        {-0.004, 2, u'.', u',', u"0.00"},     // no minus on a zero
+        {1.005, 2, u'.', 0, u"1.01"},     // rounded on the 15 shown digits, half away from zero
+        {-0.004, 2, u'.', u',', u"0.00"}, // no minus on a zero
         {0.5, 0, u'.', u',', u"1"},
         {123, 0, u'.', u',', u"123"},
         {1000, 3, u'\'', u' ', u"1 000'000"},
         {123456789012345.0, 0, u'.', u',', u"123,456,789,012,345"},
-        {123456789012345678.0, 0, u'.', u',', u"1.23456789012346E17"},  // beyond 15 digits
-        {2.675, 2, u'.', u',', u"2.68"},  // as the user reads the value, not its binary neighbour
+        {123456789012345678.0, 0, u'.', u',', u"1.23456789012346E17"}, // beyond 15 digits
+        {2.675, 2, u'.', u',', u"2.68"}, // as the user reads the value, not its binary neighbour
         {0.000001, 5, u'.', u',', u"0.00000"},
-        {12.5, -1, u'.', u',', u"13"},  // fewer than no decimals means none
+        {12.5, -1, u'.', u',', u"13"}, // fewer than no decimals means none
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -47,8 +45,7 @@ TEST(FormatNumberTest, GroupsAndRounds)
     }
 }
 
-TEST(FormatFloatTest, TheFormatKinds)
-{
+TEST(FormatFloatTest, TheFormatKinds) {
     struct Case {
         double value;
         TFloatFormat format;
@@ -85,14 +82,13 @@ TEST(FormatFloatTest, TheFormatKinds)
 }
 
 // Every amount the settings can show reads back as the same amount.
-TEST(FormatNumberTest, ParseAmountReadsBackWhatFormatNumberWrote)
-{
+TEST(FormatNumberTest, ParseAmountReadsBackWhatFormatNumberWrote) {
     const std::pair<char16_t, char16_t> separators[] = {
-        {u'.', u','}, {u',', u'.'}, {u'.', 0}, {u',', 0}, {u'.', u' '}, {u',', u' '}, {u'.', u'\''},
-        {u',', u'\''}, {u'.', 0x00A0}, {u',', 0x202F}, {u'\'', u'.'}, {u'.', u'e'},
+        {u'.', u','},  {u',', u'.'},  {u'.', 0},      {u',', 0},      {u'.', u' '},  {u',', u' '},
+        {u'.', u'\''}, {u',', u'\''}, {u'.', 0x00A0}, {u',', 0x202F}, {u'\'', u'.'}, {u'.', u'e'},
     };
-    const double amounts[] = {0, 1, -1, 0.5, -0.01, 12.34, 999.99, 1000, -1234.56, 1234567.8, 99999999.99,
-                              -123456789012.5, 0.001, 42.00042};
+    const double amounts[] = {0,    1,        -1,        0.5,         -0.01,           12.34, 999.99,
+                              1000, -1234.56, 1234567.8, 99999999.99, -123456789012.5, 0.001, 42.00042};
     for (const auto& [decimal, grouping] : separators) {
         const TFormatSettings formats = Formats(decimal, grouping);
         for (int decimals = 0; decimals <= 5; ++decimals) {
@@ -107,4 +103,4 @@ TEST(FormatNumberTest, ParseAmountReadsBackWhatFormatNumberWrote)
     }
 }
 
-}  // namespace
+} // namespace

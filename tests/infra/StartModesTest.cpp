@@ -11,8 +11,7 @@ namespace fs = std::filesystem;
 // An executable in a fresh folder, and the user's folders inside another one.
 class StartModeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetExecutablePath(Exe() / "verodavo");
         setenv("HOME", (user / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (user / "config").c_str(), 1);
@@ -20,14 +19,12 @@ protected:
         setenv("U3_DEVICE_DOCUMENT_PATH", (user / "u3docs").c_str(), 1);
         setenv("U3_APP_DATA_PATH", (user / "u3app").c_str(), 1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetExecutablePath({});
         ReadStartMode();
     }
     fs::path Exe() const { return program.Path() / "bin"; }
-    void WriteMode(const fs::path& file, std::string bytes)
-    {
+    void WriteMode(const fs::path& file, std::string bytes) {
         WriteBytes(file, bytes);
         ReadStartMode();
     }
@@ -36,8 +33,7 @@ protected:
     TemporaryFolder user;
 };
 
-TEST_F(StartModeTest, TheModeFileDecides)
-{
+TEST_F(StartModeTest, TheModeFileDecides) {
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, std::string>> files;
@@ -62,8 +58,7 @@ TEST_F(StartModeTest, TheModeFileDecides)
     }
 }
 
-TEST_F(StartModeTest, FoldersOfEachMode)
-{
+TEST_F(StartModeTest, FoldersOfEachMode) {
     const fs::path exe = Exe().string() + "/";
     struct Case {
         std::uint8_t mode;
@@ -89,8 +84,7 @@ TEST_F(StartModeTest, FoldersOfEachMode)
     }
 }
 
-TEST_F(StartModeTest, FoldersThatCannotBeCreatedGiveWayToTheExecutablesFolder)
-{
+TEST_F(StartModeTest, FoldersThatCannotBeCreatedGiveWayToTheExecutablesFolder) {
     // A plain file where a parent folder should be stops even the superuser.
     WriteBytes(user / "blocker", "");
     setenv("XDG_CONFIG_HOME", (user / "blocker/config").c_str(), 1);
@@ -105,8 +99,7 @@ TEST_F(StartModeTest, FoldersThatCannotBeCreatedGiveWayToTheExecutablesFolder)
     EXPECT_EQ(GetSettingsFolder(), exe);
 }
 
-TEST_F(StartModeTest, TheUsersDocumentsFolder)
-{
+TEST_F(StartModeTest, TheUsersDocumentsFolder) {
     unsetenv("XDG_DOCUMENTS_DIR");
     EXPECT_EQ(GetMyDocumentsFolder(), user / "home/Documents");
     WriteBytes(user / "config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
@@ -123,4 +116,4 @@ TEST_F(StartModeTest, TheUsersDocumentsFolder)
     EXPECT_EQ(GetMyDocumentsFolder(), fs::path());
 }
 
-}  // namespace
+} // namespace

@@ -6,20 +6,16 @@ namespace {
 
 class ColorConversionTest : public GuiTest {};
 
-TEST_F(ColorConversionTest, StoredValuesHoldRedInTheLowByte)
-{
+TEST_F(ColorConversionTest, StoredValuesHoldRedInTheLowByte) {
     struct Case {
         const char* name;
         std::uint32_t stored;
         QColor color;
     };
     const Case cases[] = {
-        {"black", 0x00000000, QColor(0, 0, 0)},
-        {"red", 0x000000FF, QColor(255, 0, 0)},
-        {"green", 0x0000FF00, QColor(0, 255, 0)},
-        {"blue", 0x00FF0000, QColor(0, 0, 255)},
-        {"mixed", 0x00804020, QColor(0x20, 0x40, 0x80)},
-        {"odd stripe", 0x00F7F7F7, QColor(247, 247, 247)},
+        {"black", 0x00000000, QColor(0, 0, 0)},          {"red", 0x000000FF, QColor(255, 0, 0)},
+        {"green", 0x0000FF00, QColor(0, 255, 0)},        {"blue", 0x00FF0000, QColor(0, 0, 255)},
+        {"mixed", 0x00804020, QColor(0x20, 0x40, 0x80)}, {"odd stripe", 0x00F7F7F7, QColor(247, 247, 247)},
         {"white", 0x00FFFFFF, QColor(255, 255, 255)},
     };
     for (const Case& c : cases) {
@@ -29,8 +25,7 @@ TEST_F(ColorConversionTest, StoredValuesHoldRedInTheLowByte)
     }
 }
 
-TEST_F(ColorConversionTest, SystemAndSpecialValues)
-{
+TEST_F(ColorConversionTest, SystemAndSpecialValues) {
     QPalette palette;
     palette.setColor(QPalette::Active, QPalette::Base, QColor(1, 2, 3));
     palette.setColor(QPalette::Active, QPalette::Highlight, QColor(4, 5, 6));
@@ -59,8 +54,7 @@ TEST_F(ColorConversionTest, SystemAndSpecialValues)
     }
 }
 
-TEST_F(ColorConversionTest, ColoursBecomeStoredValuesWithoutAlpha)
-{
+TEST_F(ColorConversionTest, ColoursBecomeStoredValuesWithoutAlpha) {
     EXPECT_EQ(BgrFromColor(QColor()), NoColorValue);
     EXPECT_EQ(BgrFromColor(QColor(0x11, 0x22, 0x33, 0x44)), 0x00332211u);
     EXPECT_EQ(BgrFromColor(QColor::fromHsv(0, 255, 255)), 0x000000FFu);

@@ -18,18 +18,19 @@ class DesktopDialogsTest : public GuiTest {
 protected:
     // Acts on the real dialog once its event loop runs; a dialog that never shows up fails the
     // test instead of hanging it (nothing would then be waiting in exec()).
-    template <typename Dialog>
-    void WhenShown(std::function<void(Dialog&)> act)
-    {
+    template <typename Dialog> void WhenShown(std::function<void(Dialog&)> act) {
         QTimer::singleShot(0, [act] {
             Dialog* shown = nullptr;
-            const bool appeared = QTest::qWaitFor([&shown] {
-                for (QWidget* widget : QApplication::topLevelWidgets()) {
-                    if (auto* dialog = qobject_cast<Dialog*>(widget); dialog != nullptr && dialog->isVisible())
-                        shown = dialog;
-                }
-                return shown != nullptr;
-            }, 5000);
+            const bool appeared = QTest::qWaitFor(
+                [&shown] {
+                    for (QWidget* widget : QApplication::topLevelWidgets()) {
+                        if (auto* dialog = qobject_cast<Dialog*>(widget);
+                            dialog != nullptr && dialog->isVisible())
+                            shown = dialog;
+                    }
+                    return shown != nullptr;
+                },
+                5000);
             if (appeared)
                 act(*shown);
             else
@@ -40,15 +41,16 @@ protected:
     DesktopDialogService desktop;
 };
 
-TEST_F(DesktopDialogsTest, ConfirmationOffersYesAndNoWithNoAsDefaultAndEscapeAnswersNo)
-{
+TEST_F(DesktopDialogsTest, ConfirmationOffersYesAndNoWithNoAsDefaultAndEscapeAnswersNo) {
     QStringList buttons;
     QString defaultButton;
     QString shownText;
     WhenShown<QMessageBox>([&](QMessageBox& box) {
         for (QAbstractButton* button : box.buttons())
-            buttons.append(box.standardButton(button) == QMessageBox::Yes ? QStringLiteral("Yes") : QStringLiteral("No"));
-        defaultButton = box.defaultButton() == box.button(QMessageBox::No) ? QStringLiteral("No") : QStringLiteral("?");
+            buttons.append(box.standardButton(button) == QMessageBox::Yes ? QStringLiteral("Yes")
+                                                                          : QStringLiteral("No"));
+        defaultButton =
+            box.defaultButton() == box.button(QMessageBox::No) ? QStringLiteral("No") : QStringLiteral("?");
         shownText = box.text();
         QTest::keyClick(&box, Qt::Key_Escape);
     });
@@ -65,8 +67,7 @@ TEST_F(DesktopDialogsTest, ConfirmationOffersYesAndNoWithNoAsDefaultAndEscapeAns
     EXPECT_EQ(shownText, request.text);
 }
 
-TEST_F(DesktopDialogsTest, MessageBoxWithoutChosenDefaultDefaultsToYesAndReportsTheClickedButton)
-{
+TEST_F(DesktopDialogsTest, MessageBoxWithoutChosenDefaultDefaultsToYesAndReportsTheClickedButton) {
     bool yesIsDefault = false;
     WhenShown<QMessageBox>([&](QMessageBox& box) {
         yesIsDefault = box.defaultButton() == box.button(QMessageBox::Yes);
@@ -79,8 +80,7 @@ TEST_F(DesktopDialogsTest, MessageBoxWithoutChosenDefaultDefaultsToYesAndReports
     EXPECT_TRUE(yesIsDefault);
 }
 
-TEST_F(DesktopDialogsTest, OpenDialogReportsThePositionOfTheChosenFilter)
-{
+TEST_F(DesktopDialogsTest, OpenDialogReportsThePositionOfTheChosenFilter) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString statement = folder.filePath(QStringLiteral("bank.ofx"));
@@ -97,8 +97,9 @@ TEST_F(DesktopDialogsTest, OpenDialogReportsThePositionOfTheChosenFilter)
     });
 
     FileDialogRequest request;
-    request.filter = QStringLiteral("Verodavo database (*.lgd)|*.lgd|Quicken Interchange Format (*.qif)|*.qif|"
-                                    "Open Financial Exchange (*.ofx)|*.ofx|All files (*.*)|*.*");
+    request.filter =
+        QStringLiteral("Verodavo database (*.lgd)|*.lgd|Quicken Interchange Format (*.qif)|*.qif|"
+                       "Open Financial Exchange (*.ofx)|*.ofx|All files (*.*)|*.*");
     request.initialFolder = folder.path();
     const FileDialogResult result = desktop.ShowFileDialog(request);
     EXPECT_EQ(offered, ToQtNameFilters(ParseFileFilter(request.filter)));
@@ -107,8 +108,7 @@ TEST_F(DesktopDialogsTest, OpenDialogReportsThePositionOfTheChosenFilter)
     EXPECT_EQ(result.filterIndex, 3);
 }
 
-TEST_F(DesktopDialogsTest, CancelledFileDialogIsNotAccepted)
-{
+TEST_F(DesktopDialogsTest, CancelledFileDialogIsNotAccepted) {
     WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     FileDialogRequest request;
     request.kind = FileDialogKind::Save;

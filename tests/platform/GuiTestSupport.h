@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-inline QApplication& TestApplication()
-{
+inline QApplication& TestApplication() {
     static int argc = 1;
     static char name[] = "platform_tests";
     static char* argv[] = {name, nullptr};
@@ -25,7 +24,6 @@ protected:
     GuiTest() { TestApplication(); }
 };
 
-inline TTestResponder::FailureHook FailTheTest()
-{
+inline TTestResponder::FailureHook FailTheTest() {
     return [](const QString& failure) { ADD_FAILURE() << failure.toStdString(); };
 }

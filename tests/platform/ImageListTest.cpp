@@ -13,8 +13,7 @@ protected:
     ImageList icons{QSize(24, 24)};
 };
 
-TEST_F(ImageListTest, IconsKeepTheirIndexWhetherFoundOrNot)
-{
+TEST_F(ImageListTest, IconsKeepTheirIndexWhetherFoundOrNot) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QPixmap green(24, 24);
@@ -42,8 +41,7 @@ TEST_F(ImageListTest, IconsKeepTheirIndexWhetherFoundOrNot)
     EXPECT_NE(icons.Pixmap(3).toImage().pixelColor(12, 12).alpha(), 0) << "a placeholder is visible";
 }
 
-TEST_F(ImageListTest, IndexOutOfRangeGivesNothing)
-{
+TEST_F(ImageListTest, IndexOutOfRangeGivesNothing) {
     icons.Add(QIcon(DrawPlaceholderIcon(QSize(24, 24), 0)));
     for (int index : {-1, 1, 1000}) {
         SCOPED_TRACE(index);
@@ -59,8 +57,7 @@ TEST_F(ImageListTest, IndexOutOfRangeGivesNothing)
     }
 }
 
-TEST_F(ImageListTest, ButtonShowsTheSameImageInEveryState)
-{
+TEST_F(ImageListTest, ButtonShowsTheSameImageInEveryState) {
     QPixmap blue(24, 24);
     blue.fill(Qt::blue);
     icons.Add(QIcon(blue));

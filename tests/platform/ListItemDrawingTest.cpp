@@ -14,8 +14,7 @@ const QColor silver = QColor::fromRgb(SilverRgb);
 
 class ListItemDrawingTest : public GuiTest {
 protected:
-    ListItemDrawingTest()
-    {
+    ListItemDrawingTest() {
         palette.setColor(QPalette::Active, QPalette::Highlight, highlight);
         palette.setColor(QPalette::Active, QPalette::Base, windowColour);
         palette.setColor(QPalette::Active, QPalette::Text, Qt::black);
@@ -27,23 +26,21 @@ protected:
 
     // Draws one 200 x 24 item on a magenta canvas, so any pixel the item leaves alone shows.
     QImage Draw(int index, bool selected, bool comboEdit, const AccountListItem& account, bool showBalance,
-                const ImageList* images = nullptr)
-    {
+                const ImageList* images = nullptr) {
         QImage image(200, 24, QImage::Format_RGB32);
         image.fill(Qt::magenta);
         QPainter painter(&image);
         painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-        DrawListItem(painter, index, QRect(0, 0, 200, 24), {selected, comboEdit, palette}, account, images, showBalance);
+        DrawListItem(painter, index, QRect(0, 0, 200, 24), {selected, comboEdit, palette}, account, images,
+                     showBalance);
         return image;
     }
 
     // Whether every pixel of the columns [from, to) is the given colour.
-    static bool ColumnsAre(const QImage& image, int from, int to, const QColor& colour, int firstRow = 1)
-    {
+    static bool ColumnsAre(const QImage& image, int from, int to, const QColor& colour, int firstRow = 1) {
         for (int x = from; x < to; ++x) {
             for (int y = firstRow; y < image.height(); ++y) {
-                if (image.pixelColor(x, y) != colour)
-                    return false;
+                if (image.pixelColor(x, y) != colour) return false;
             }
         }
         return true;
@@ -54,8 +51,7 @@ protected:
     AccountListItem plain{QStringLiteral("Cash"), 0, QString()};
 };
 
-TEST_F(ListItemDrawingTest, BackgroundAndSeparatorLineFollowTheItemsPlace)
-{
+TEST_F(ListItemDrawingTest, BackgroundAndSeparatorLineFollowTheItemsPlace) {
     struct Case {
         const char* name;
         int index;
@@ -82,8 +78,7 @@ TEST_F(ListItemDrawingTest, BackgroundAndSeparatorLineFollowTheItemsPlace)
     }
 }
 
-TEST_F(ListItemDrawingTest, IconSitsThreePixelsInAndVerticallyCentred)
-{
+TEST_F(ListItemDrawingTest, IconSitsThreePixelsInAndVerticallyCentred) {
     const QImage image = Draw(1, false, false, plain, false, &icons);
     // (24 - 16) / 2 + 1 = 5 from the top.
     EXPECT_EQ(image.pixelColor(3, 5), QColor(Qt::red));
@@ -93,35 +88,33 @@ TEST_F(ListItemDrawingTest, IconSitsThreePixelsInAndVerticallyCentred)
     EXPECT_NE(image.pixelColor(19, 5), QColor(Qt::red));
 }
 
-TEST_F(ListItemDrawingTest, NameStartsAfterTheIconSpace)
-{
+TEST_F(ListItemDrawingTest, NameStartsAfterTheIconSpace) {
     const QImage image = Draw(2, false, false, plain, false);
     EXPECT_TRUE(ColumnsAre(image, 0, 34, Qt::white));
     EXPECT_FALSE(ColumnsAre(image, 34, 60, Qt::white));
 }
 
-TEST_F(ListItemDrawingTest, WithoutBalanceTheNameRunsUpToEightPixelsBeforeTheEdge)
-{
+TEST_F(ListItemDrawingTest, WithoutBalanceTheNameRunsUpToEightPixelsBeforeTheEdge) {
     const AccountListItem longName{QString(40, u'W'), 0, QStringLiteral("1 234.56 $")};
     const QImage image = Draw(2, false, false, longName, false);
     EXPECT_FALSE(ColumnsAre(image, 180, 192, Qt::white));
     EXPECT_TRUE(ColumnsAre(image, 192, 200, Qt::white));
 }
 
-TEST_F(ListItemDrawingTest, BalanceStandsAtTheRightAndCutsTheNameShort)
-{
+TEST_F(ListItemDrawingTest, BalanceStandsAtTheRightAndCutsTheNameShort) {
     const AccountListItem account{QString(40, u'W'), 0, QStringLiteral("99")};
     const QImage image = Draw(2, false, false, account, true);
-    const int balanceWidth = QFontMetrics(QFont(QStringLiteral("DejaVu Sans"), 9)).horizontalAdvance(QStringLiteral("99"));
+    const int balanceWidth =
+        QFontMetrics(QFont(QStringLiteral("DejaVu Sans"), 9)).horizontalAdvance(QStringLiteral("99"));
     const int balanceLeft = 200 - 4 - balanceWidth;
 
     EXPECT_FALSE(ColumnsAre(image, balanceLeft, 196, Qt::white)) << "the balance is drawn";
-    EXPECT_TRUE(ColumnsAre(image, 200 - balanceWidth - 8, balanceLeft, Qt::white)) << "gap between name and balance";
+    EXPECT_TRUE(ColumnsAre(image, 200 - balanceWidth - 8, balanceLeft, Qt::white))
+        << "gap between name and balance";
     EXPECT_FALSE(ColumnsAre(image, 100, 200 - balanceWidth - 8, Qt::white)) << "the name runs up to the gap";
 }
 
-TEST_F(ListItemDrawingTest, SelectedItemWritesInHighlightText)
-{
+TEST_F(ListItemDrawingTest, SelectedItemWritesInHighlightText) {
     const AccountListItem account{QString(40, u'W'), 0, QStringLiteral("99")};
     const QImage image = Draw(1, true, false, account, true);
     bool foundWhiteText = false;

@@ -22,8 +22,7 @@ struct Received {
 
 class MessagesTest : public GuiTest {
 protected:
-    std::int64_t Handle(unsigned message, std::int64_t wParam, std::int64_t lParam)
-    {
+    std::int64_t Handle(unsigned message, std::int64_t wParam, std::int64_t lParam) {
         received.push_back({message, wParam, lParam});
         handledOnThread = QThread::currentThread();
         return static_cast<std::int64_t>(message) * 1000 + wParam;
@@ -32,14 +31,15 @@ protected:
     std::vector<Received> received;
     QThread* handledOnThread = nullptr;
     std::unique_ptr<TMessageReceiver> receiver = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) { return Handle(message, wParam, lParam); });
+        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
+            return Handle(message, wParam, lParam);
+        });
 };
 
 // A frame that answers messages in its own event() instead of through a receiver object.
 class FrameWithMessages final : public QWidget, public IMessageTarget {
 public:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override
-    {
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override {
         last = {message, wParam, lParam};
         return lParam - wParam;
     }
@@ -51,8 +51,7 @@ protected:
 
 constexpr std::int64_t bigValue = 0x1'2345'6789'ABCDLL;
 
-TEST_F(MessagesTest, PostedMessagesArriveLaterInOrderWithFullParameters)
-{
+TEST_F(MessagesTest, PostedMessagesArriveLaterInOrderWithFullParameters) {
     const WindowHandle handle = receiver->Handle();
     EXPECT_TRUE(PostWindowMessage(handle, WM_USER + 10, bigValue, -1));
     EXPECT_TRUE(PostWindowMessage(handle, WM_USER + 6));
@@ -65,8 +64,7 @@ TEST_F(MessagesTest, PostedMessagesArriveLaterInOrderWithFullParameters)
     EXPECT_EQ(received, expected);
 }
 
-TEST_F(MessagesTest, SendIsHandledAtOnceAheadOfPostedMessages)
-{
+TEST_F(MessagesTest, SendIsHandledAtOnceAheadOfPostedMessages) {
     const WindowHandle handle = receiver->Handle();
     PostWindowMessage(handle, WM_USER + 10);
 
@@ -79,8 +77,7 @@ TEST_F(MessagesTest, SendIsHandledAtOnceAheadOfPostedMessages)
     EXPECT_EQ(received[1].message, 1034u);
 }
 
-TEST_F(MessagesTest, NullOrDeadHandleDropsTheMessage)
-{
+TEST_F(MessagesTest, NullOrDeadHandleDropsTheMessage) {
     EXPECT_FALSE(PostWindowMessage(WindowHandle(), WM_USER + 1));
     EXPECT_EQ(SendWindowMessage(WindowHandle(), WM_USER + 1), 0);
 
@@ -94,23 +91,20 @@ TEST_F(MessagesTest, NullOrDeadHandleDropsTheMessage)
     EXPECT_TRUE(received.empty());
 }
 
-TEST_F(MessagesTest, DetachedReceiverSwallowsMessagesWithoutCallingItsHandler)
-{
+TEST_F(MessagesTest, DetachedReceiverSwallowsMessagesWithoutCallingItsHandler) {
     receiver->Detach();
     EXPECT_EQ(SendWindowMessage(receiver->Handle(), WM_USER + 5, 1, 1), 0);
     EXPECT_TRUE(received.empty());
 }
 
-TEST_F(MessagesTest, ObjectThatHandlesNoMessagesAnswersZero)
-{
+TEST_F(MessagesTest, ObjectThatHandlesNoMessagesAnswersZero) {
     QObject plain;
     EXPECT_EQ(SendWindowMessage(WindowHandle(&plain), WM_USER + 4, 1, 2), 0);
     EXPECT_TRUE(PostWindowMessage(WindowHandle(&plain), WM_USER + 4));
     QCoreApplication::processEvents();
 }
 
-TEST_F(MessagesTest, WidgetOverridingEventReceivesPostedAndSentMessages)
-{
+TEST_F(MessagesTest, WidgetOverridingEventReceivesPostedAndSentMessages) {
     FrameWithMessages frame;
     EXPECT_EQ(SendWindowMessage(WindowHandle(&frame), WM_USER + 11, 3, 10), 7);
     EXPECT_EQ(frame.last, (Received{1035, 3, 10}));
@@ -120,8 +114,7 @@ TEST_F(MessagesTest, WidgetOverridingEventReceivesPostedAndSentMessages)
     EXPECT_EQ(frame.last, (Received{1029, 1, 0}));
 }
 
-TEST_F(MessagesTest, SendFromWorkerThreadWaitsUntilTheInterfaceThreadHandledIt)
-{
+TEST_F(MessagesTest, SendFromWorkerThreadWaitsUntilTheInterfaceThreadHandledIt) {
     const WindowHandle handle = receiver->Handle();
     std::atomic<bool> done{false};
     std::int64_t workerResult = 0;
@@ -145,8 +138,7 @@ TEST_F(MessagesTest, SendFromWorkerThreadWaitsUntilTheInterfaceThreadHandledIt)
     EXPECT_EQ(received, expected);
 }
 
-TEST_F(MessagesTest, WorkerMessagesToAWindowThatCloses)
-{
+TEST_F(MessagesTest, WorkerMessagesToAWindowThatCloses) {
     const WindowHandle handle = receiver->Handle();
     std::atomic<bool> posted{false};
     std::thread worker([&] {

@@ -16,8 +16,7 @@ namespace {
 class RuntimeMenusTest : public GuiTest {
 protected:
     // Opens the menu and clicks the item the way a user does.
-    static void ClickItem(QMenu& menu, QAction& item)
-    {
+    static void ClickItem(QMenu& menu, QAction& item) {
         menu.popup(QPoint(10, 10));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
         QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(&item).center());
@@ -27,8 +26,7 @@ protected:
     MenuClickHandler recordTag = [this](QAction& item) { clickedTags.push_back(TagOf(item)); };
 };
 
-TEST_F(RuntimeMenusTest, ItemsAreFoundByTagAndNameAcrossSubMenus)
-{
+TEST_F(RuntimeMenusTest, ItemsAreFoundByTagAndNameAcrossSubMenus) {
     QMenuBar bar;
     QMenu* edit = bar.addMenu(QStringLiteral("Edit"));
     AddMenuItem(*edit, QStringLiteral("BtAddEntry"), QStringLiteral("Add"), 1, recordTag);
@@ -50,15 +48,15 @@ TEST_F(RuntimeMenusTest, ItemsAreFoundByTagAndNameAcrossSubMenus)
     EXPECT_EQ(clickedTags, std::vector<int>{1});
 }
 
-TEST_F(RuntimeMenusTest, ClearedItemsAreGoneAtOnceEvenWhenAnItemClearsItsOwnMenu)
-{
+TEST_F(RuntimeMenusTest, ClearedItemsAreGoneAtOnceEvenWhenAnItemClearsItsOwnMenu) {
     QMenu menu;
     MenuClickHandler rebuild = [&](QAction& item) {
         clickedTags.push_back(TagOf(item));
         ClearMenu(menu);
         AddMenuItem(menu, QStringLiteral("OpenNone"), QStringLiteral("<none>"), 0);
     };
-    QAction* clear = AddMenuItem(menu, QStringLiteral("ClearLastOpened"), QStringLiteral("Clear"), 5, rebuild);
+    QAction* clear =
+        AddMenuItem(menu, QStringLiteral("ClearLastOpened"), QStringLiteral("Clear"), 5, rebuild);
     AddSubMenu(menu, QStringLiteral("Older"), QStringLiteral("Older"), 6);
 
     ClickItem(menu, *clear);
@@ -71,12 +69,12 @@ TEST_F(RuntimeMenusTest, ClearedItemsAreGoneAtOnceEvenWhenAnItemClearsItsOwnMenu
     EXPECT_NE(FindMenuItemByName(menu, QStringLiteral("OpenNone")), nullptr);
 }
 
-TEST_F(RuntimeMenusTest, SplitButtonRunsItsOwnCommandAndCarriesItsMenu)
-{
+TEST_F(RuntimeMenusTest, SplitButtonRunsItsOwnCommandAndCarriesItsMenu) {
     QWidget window;
     QMenu menu;
     AddMenuItem(menu, QStringLiteral("BtCategoryAll"), QStringLiteral("All"), 1, recordTag);
-    QToolButton* button = CreateSplitButton(&window, QStringLiteral("BtCategory"), QStringLiteral("Category"), &menu);
+    QToolButton* button =
+        CreateSplitButton(&window, QStringLiteral("BtCategory"), QStringLiteral("Category"), &menu);
     button->resize(120, 24);
     window.show();
     QSignalSpy clicked(button, &QToolButton::clicked);
@@ -92,8 +90,7 @@ TEST_F(RuntimeMenusTest, SplitButtonRunsItsOwnCommandAndCarriesItsMenu)
 
 class TypeThroughTest : public RuntimeMenusTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         window.resize(300, 100);
         window.show();
         edit->setText(QStringLiteral("Caf"));
@@ -110,23 +107,20 @@ protected:
     QMenu menu;
 };
 
-TEST_F(TypeThroughTest, KeyThatSelectsNoItemClosesTheMenuAndReachesTheEdit)
-{
+TEST_F(TypeThroughTest, KeyThatSelectsNoItemClosesTheMenuAndReachesTheEdit) {
     QTest::keyClick(&menu, Qt::Key_E, Qt::NoModifier);
     EXPECT_FALSE(menu.isVisible());
     EXPECT_EQ(edit->text(), QStringLiteral("Cafe"));
     EXPECT_TRUE(clickedTags.empty());
 }
 
-TEST_F(TypeThroughTest, MnemonicStillChoosesItsItem)
-{
+TEST_F(TypeThroughTest, MnemonicStillChoosesItsItem) {
     QTest::keyClick(&menu, Qt::Key_F, Qt::NoModifier);
     EXPECT_EQ(clickedTags, std::vector<int>{1});
     EXPECT_EQ(edit->text(), QStringLiteral("Caf"));
 }
 
-TEST_F(TypeThroughTest, NavigationKeysStayWithTheMenu)
-{
+TEST_F(TypeThroughTest, NavigationKeysStayWithTheMenu) {
     QTest::keyClick(&menu, Qt::Key_Down);
     EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(edit->text(), QStringLiteral("Caf"));

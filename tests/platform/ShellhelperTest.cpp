@@ -11,8 +11,8 @@ class ShellhelperTest : public GuiTest {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
-    QString MakeFile(const QString& name, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
-    {
+    QString MakeFile(const QString& name,
+                     QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner) {
         const QString path = folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -25,8 +25,7 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(ShellhelperTest, OnlyDocumentsAndWebOrMailAddressesGoToTheDesktop)
-{
+TEST_F(ShellhelperTest, OnlyDocumentsAndWebOrMailAddressesGoToTheDesktop) {
     const QString document = MakeFile(QStringLiteral("receipt.pdf"));
     const QString program = MakeFile(QStringLiteral("receipt.sh"), QFile::ReadOwner | QFile::ExeOwner);
     const QString launcher = MakeFile(QStringLiteral("Receipt.DESKTOP"));
@@ -63,8 +62,7 @@ TEST_F(ShellhelperTest, OnlyDocumentsAndWebOrMailAddressesGoToTheDesktop)
     EXPECT_EQ(ResolveShellTarget(document), QUrl::fromLocalFile(document));
 }
 
-TEST_F(ShellhelperTest, BrowseForFolderStartsAtThePathAndChangesItOnlyWhenChosen)
-{
+TEST_F(ShellhelperTest, BrowseForFolderStartsAtThePathAndChangesItOnlyWhenChosen) {
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectFolder(std::nullopt).ExpectFolder(QStringLiteral("/home/me/Backup"));
 

@@ -15,8 +15,7 @@ namespace {
 // empty field with a warning box, as the password prompt does.
 class SampleForm final : public QDialog {
 public:
-    SampleForm()
-    {
+    SampleForm() {
         setObjectName(QStringLiteral("FormSample"));
         edit = new QLineEdit(this);
         ok = new QPushButton(QStringLiteral("OK"), this);
@@ -42,14 +41,12 @@ public:
 class ResponderTest : public GuiTest {
 protected:
     QStringList failures;
-    TTestResponder::FailureHook Collect()
-    {
+    TTestResponder::FailureHook Collect() {
         return [this](const QString& failure) { failures.append(failure); };
     }
 };
 
-TEST_F(ResponderTest, AnswersEachExpectedDialogInOrderAndRecordsWhatWasAsked)
-{
+TEST_F(ResponderTest, AnswersEachExpectedDialogInOrderAndRecordsWhatWasAsked) {
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectMessage(QStringLiteral("Close anyway"), MessageButton::Yes)
         .ExpectSaveFile(QStringLiteral("/tmp/copy.lgd"), 2)
@@ -58,7 +55,8 @@ TEST_F(ResponderTest, AnswersEachExpectedDialogInOrderAndRecordsWhatWasAsked)
         .ExpectPrintDialog(false)
         .ExpectShellOpen(QStringLiteral("update.php"));
 
-    EXPECT_TRUE(AskYesNo(nullptr, QStringLiteral("Failed to save file. Close anyway (unsaved data will be lost)?")));
+    EXPECT_TRUE(
+        AskYesNo(nullptr, QStringLiteral("Failed to save file. Close anyway (unsaved data will be lost)?")));
 
     FileDialogRequest save;
     save.kind = FileDialogKind::Save;
@@ -94,8 +92,7 @@ TEST_F(ResponderTest, AnswersEachExpectedDialogInOrderAndRecordsWhatWasAsked)
     EXPECT_EQ(asked[5].kind, DialogKind::ShellOpen);
 }
 
-TEST_F(ResponderTest, FileAnswerWithoutFilterKeepsTheWindowsChoice)
-{
+TEST_F(ResponderTest, FileAnswerWithoutFilterKeepsTheWindowsChoice) {
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectOpenFile(QStringLiteral("/tmp/statement.qif"));
     FileDialogRequest request;
@@ -103,8 +100,7 @@ TEST_F(ResponderTest, FileAnswerWithoutFilterKeepsTheWindowsChoice)
     EXPECT_EQ(Dialogs().ShowFileDialog(request).filterIndex, 2);
 }
 
-TEST_F(ResponderTest, UnexpectedDialogIsReportedAndAnsweredAsCancelled)
-{
+TEST_F(ResponderTest, UnexpectedDialogIsReportedAndAnsweredAsCancelled) {
     {
         TTestResponder dialogs(Collect());
         EXPECT_FALSE(AskYesNo(nullptr, QStringLiteral("Check for updates?")));
@@ -116,8 +112,7 @@ TEST_F(ResponderTest, UnexpectedDialogIsReportedAndAnsweredAsCancelled)
     EXPECT_TRUE(failures[0].contains(QStringLiteral("Check for updates?")));
 }
 
-TEST_F(ResponderTest, DialogOfAnotherKindThanExpectedIsReportedAndTheExpectationWaits)
-{
+TEST_F(ResponderTest, DialogOfAnotherKindThanExpectedIsReportedAndTheExpectationWaits) {
     TTestResponder dialogs(Collect());
     dialogs.ExpectSaveFile(QStringLiteral("/tmp/a.lgd"));
 
@@ -132,8 +127,7 @@ TEST_F(ResponderTest, DialogOfAnotherKindThanExpectedIsReportedAndTheExpectation
     EXPECT_EQ(failures.size(), 1);
 }
 
-TEST_F(ResponderTest, MessageTextThatDoesNotMatchIsReported)
-{
+TEST_F(ResponderTest, MessageTextThatDoesNotMatchIsReported) {
     TTestResponder dialogs(Collect());
     dialogs.ExpectMessage(QStringLiteral("Import complete"), MessageButton::Ok);
     ShowInformationBox(nullptr, QStringLiteral("Import failed"));
@@ -142,8 +136,7 @@ TEST_F(ResponderTest, MessageTextThatDoesNotMatchIsReported)
     EXPECT_EQ(failures.size(), 2);
 }
 
-TEST_F(ResponderTest, ScriptedAnswerTheBoxDoesNotOfferIsReported)
-{
+TEST_F(ResponderTest, ScriptedAnswerTheBoxDoesNotOfferIsReported) {
     TTestResponder dialogs(Collect());
     dialogs.ExpectMessage(QStringLiteral("Import failed"), MessageButton::Yes);
     ShowWarningBox(nullptr, QStringLiteral("Import failed"));
@@ -151,8 +144,7 @@ TEST_F(ResponderTest, ScriptedAnswerTheBoxDoesNotOfferIsReported)
     EXPECT_TRUE(failures[0].contains(QStringLiteral("no button")));
 }
 
-TEST_F(ResponderTest, ExpectationLeftUnansweredIsReportedWhenTheResponderEnds)
-{
+TEST_F(ResponderTest, ExpectationLeftUnansweredIsReportedWhenTheResponderEnds) {
     DialogService* before = &Dialogs();
     {
         TTestResponder dialogs(Collect());
@@ -166,8 +158,7 @@ TEST_F(ResponderTest, ExpectationLeftUnansweredIsReportedWhenTheResponderEnds)
     EXPECT_EQ(&Dialogs(), before);
 }
 
-TEST_F(ResponderTest, ModalFormIsShownAndDrivenByClicks)
-{
+TEST_F(ResponderTest, ModalFormIsShownAndDrivenByClicks) {
     TTestResponder dialogs(FailTheTest());
     SampleForm form;
     bool wasVisible = false;
@@ -184,8 +175,7 @@ TEST_F(ResponderTest, ModalFormIsShownAndDrivenByClicks)
     EXPECT_EQ(form.edit->text(), QStringLiteral("Groceries"));
 }
 
-TEST_F(ResponderTest, FormFoundByClassNameAndItsOwnMessageBoxesAnsweredInTurn)
-{
+TEST_F(ResponderTest, FormFoundByClassNameAndItsOwnMessageBoxesAnsweredInTurn) {
     TTestResponder dialogs(FailTheTest());
     QDialog plain; // no object name: matched by its class
     dialogs.ExpectModal(QStringLiteral("QDialog"), [](QDialog& shown) { shown.reject(); });
@@ -206,8 +196,7 @@ TEST_F(ResponderTest, FormFoundByClassNameAndItsOwnMessageBoxesAnsweredInTurn)
     EXPECT_EQ(dialogs.Asked()[2].kind, DialogKind::Message);
 }
 
-TEST_F(ResponderTest, FormLeftOpenByItsScriptIsReportedAndRejected)
-{
+TEST_F(ResponderTest, FormLeftOpenByItsScriptIsReportedAndRejected) {
     TTestResponder dialogs(Collect());
     SampleForm form;
     dialogs.ExpectModal(QStringLiteral("FormSample"), [](QDialog&) {});
@@ -217,8 +206,7 @@ TEST_F(ResponderTest, FormLeftOpenByItsScriptIsReportedAndRejected)
     EXPECT_TRUE(failures[0].contains(QStringLiteral("left open")));
 }
 
-TEST_F(ResponderTest, UnexpectedModalFormIsNotShown)
-{
+TEST_F(ResponderTest, UnexpectedModalFormIsNotShown) {
     TTestResponder dialogs(Collect());
     SampleForm form;
     EXPECT_EQ(Dialogs().ExecModal(form), QDialog::Rejected);
@@ -226,8 +214,7 @@ TEST_F(ResponderTest, UnexpectedModalFormIsNotShown)
     EXPECT_EQ(failures.size(), 1);
 }
 
-TEST_F(ResponderTest, ShellOpenOfARefusedTargetFailsEvenWhenScriptedToOpen)
-{
+TEST_F(ResponderTest, ShellOpenOfARefusedTargetFailsEvenWhenScriptedToOpen) {
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectShellOpen(QStringLiteral("rm"), true);
     EXPECT_FALSE(Dialogs().ShellOpen(QStringLiteral("sh -c 'rm -rf ~'")));

@@ -10,14 +10,11 @@ namespace {
 
 class WaitCursorTest : public GuiTest {};
 
-TEST_F(WaitCursorTest, HourglassLastsAsLongAsTheOutermostGuardEvenThroughAnException)
-{
+TEST_F(WaitCursorTest, HourglassLastsAsLongAsTheOutermostGuardEvenThroughAnException) {
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
     try {
         WaitCursor outer;
-        {
-            WaitCursor inner;
-        }
+        { WaitCursor inner; }
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
         throw std::runtime_error("save failed");

@@ -9,8 +9,7 @@ namespace {
 
 class WindowGeometryTest : public GuiTest {};
 
-TEST_F(WindowGeometryTest, SizeKeptBetweenMinimumAndScreen)
-{
+TEST_F(WindowGeometryTest, SizeKeptBetweenMinimumAndScreen) {
     struct Case {
         const char* name;
         QSize stored;
@@ -34,8 +33,7 @@ TEST_F(WindowGeometryTest, SizeKeptBetweenMinimumAndScreen)
     }
 }
 
-TEST_F(WindowGeometryTest, PositionKeepsTheWindowOnTheFreeArea)
-{
+TEST_F(WindowGeometryTest, PositionKeepsTheWindowOnTheFreeArea) {
     const QRect available(0, 30, 1920, 1050); // a panel above
     struct Case {
         const char* name;
@@ -56,8 +54,7 @@ TEST_F(WindowGeometryTest, PositionKeepsTheWindowOnTheFreeArea)
     }
 }
 
-TEST_F(WindowGeometryTest, RestoredWindowFitsItsScreenAndCentresWithoutSavedPosition)
-{
+TEST_F(WindowGeometryTest, RestoredWindowFitsItsScreenAndCentresWithoutSavedPosition) {
     QWidget window;
     window.setMinimumSize(300, 200);
     const QRect available = window.screen()->availableGeometry();
@@ -68,11 +65,11 @@ TEST_F(WindowGeometryTest, RestoredWindowFitsItsScreenAndCentresWithoutSavedPosi
     EXPECT_EQ(window.pos().y(), available.top() + (available.height() - 200) / 2);
 
     RestoreWindowGeometry(window, {400, 300, QPoint(available.right() + 100, available.top()), false});
-    EXPECT_EQ(QRect(window.pos(), window.size()), QRect(available.left() + available.width() - 400, available.top(), 400, 300));
+    EXPECT_EQ(QRect(window.pos(), window.size()),
+              QRect(available.left() + available.width() - 400, available.top(), 400, 300));
 }
 
-TEST_F(WindowGeometryTest, OnlyTheNormalStateGivesSizeToSave)
-{
+TEST_F(WindowGeometryTest, OnlyTheNormalStateGivesSizeToSave) {
     QWidget window;
     RestoreWindowGeometry(window, {400, 300, QPoint(10, 10), false});
     window.show();

@@ -14,7 +14,8 @@ protected:
         // Flagged by the administrator: restricted for every other user.
         adminHidden = AddCategory(kRootProjects, u"Admin's project", 0, 1, 1);
         bobsOwnGroupless = AddAccount(u"Bob's wallet", eur, 0);
-        auto account = std::make_unique<TAccount>(static_cast<const TAccount&>(*db.FindEntry(bobsOwnGroupless, 0)));
+        auto account =
+            std::make_unique<TAccount>(static_cast<const TAccount&>(*db.FindEntry(bobsOwnGroupless, 0)));
         account->SetAccess(1, 1, bob);
         account->groupId = 99999; // a group that no longer exists
         db.StoreEntry(account);

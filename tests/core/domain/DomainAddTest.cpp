@@ -120,7 +120,8 @@ TEST_F(DomainAddTest, StoringASplitAgainReplacesItsParts) {
     const std::vector<TTransaction> parts = PartsOf(splitId);
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[0].amountOut, 7);
-    EXPECT_EQ(static_cast<const TSplit&>(*db.FindEntry(splitId, kTableGeneral)).status, kTransactionUncleared);
+    EXPECT_EQ(static_cast<const TSplit&>(*db.FindEntry(splitId, kTableGeneral)).status,
+              kTransactionUncleared);
     EXPECT_EQ(PartsOf(other.parts[0].splitId).size(), 1u);
 }
 

@@ -10,7 +10,8 @@ protected:
         std::vector<TCategory> children;
         EXPECT_TRUE(db.GetChildren(parent, children, full));
         std::vector<uint64_t> ids;
-        for (const TCategory& child : children) ids.push_back(child.header.id);
+        for (const TCategory& child : children)
+            ids.push_back(child.header.id);
         return ids;
     }
 };
@@ -24,11 +25,11 @@ TEST_F(DomainCategoryTreeTest, IsCategoryWithinFollowsParentsUpwards) {
         bool within;
     };
     const Case cases[] = {
-        {kRootTags, kRootTags, true},        // a root asked about itself
-        {kRootExpense, fruit, true},         {kRootIncome, fruit, false},
-        {food, fruit, true},                 {fruit, fruit, true},
-        {fruit, food, false},                {groceries, salary, false},
-        {orphan, belowOrphan, true},         {kRootExpense, belowOrphan, false},
+        {kRootTags, kRootTags, true}, // a root asked about itself
+        {kRootExpense, fruit, true},  {kRootIncome, fruit, false},
+        {food, fruit, true},          {fruit, fruit, true},
+        {fruit, food, false},         {groceries, salary, false},
+        {orphan, belowOrphan, true},  {kRootExpense, belowOrphan, false},
         {kRootExpense, 4242, false},
     };
     for (const Case& c : cases) {
@@ -66,7 +67,8 @@ TEST_F(DomainCategoryTreeTest, WalksStopAfterTenThousandLinks) {
     uint64_t top = AddCategory(kRootEvents, u"level 0");
     uint64_t bottom = top;
     // 10001 levels: the top is 10000 links above the bottom.
-    for (int level = 1; level <= 10000; ++level) bottom = AddCategory(bottom, u"level");
+    for (int level = 1; level <= 10000; ++level)
+        bottom = AddCategory(bottom, u"level");
     EXPECT_TRUE(db.IsCategoryWithin(top, bottom));
     EXPECT_FALSE(db.IsCategoryWithin(kRootEvents, bottom));
 }
@@ -94,7 +96,8 @@ TEST_F(DomainCategoryTreeTest, FullChildrenComeByPositionThenByCodeUnits) {
     const uint64_t longer = AddCategory(parent, u"Apples");
     const uint64_t first = AddCategory(parent, u"zebra");
     db.SetSortOrder(first, 0, true);
-    for (uint64_t id : {lower, upper, longer}) db.SetSortOrder(id, 1, true);
+    for (uint64_t id : {lower, upper, longer})
+        db.SetSortOrder(id, 1, true);
 
     EXPECT_EQ(ChildIds(parent, true), (std::vector<uint64_t>{first, upper, longer, lower}));
     std::vector<TCategory> children;

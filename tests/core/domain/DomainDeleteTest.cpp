@@ -6,7 +6,9 @@ namespace {
 
 class DomainDeleteTest : public DomainFixture {
 protected:
-    bool Exists(uint64_t id, int table = kTableTransactions) const { return db.FindEntry(id, table) != nullptr; }
+    bool Exists(uint64_t id, int table = kTableTransactions) const {
+        return db.FindEntry(id, table) != nullptr;
+    }
     uint64_t StampOf(uint64_t id, int table = kTableTransactions) const {
         return db.FindEntry(id, table)->header.stamp;
     }

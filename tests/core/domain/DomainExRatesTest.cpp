@@ -60,7 +60,8 @@ TEST_F(DomainExRatesTest, ReadsThePairInBothDirectionsAtItsLatestRate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db.Clear();
-        for (const auto& [first, second, rate, date] : c.stored) StoreRate(first, second, rate, date);
+        for (const auto& [first, second, rate, date] : c.stored)
+            StoreRate(first, second, rate, date);
         db.RebuildExRateCache();
         EXPECT_DOUBLE_EQ(static_cast<double>(db.GetExRate(5, 9)), static_cast<double>(c.fiveToNine));
         EXPECT_DOUBLE_EQ(static_cast<double>(db.GetExRate(9, 5)), static_cast<double>(c.nineToFive));
@@ -99,7 +100,8 @@ TEST_F(DomainExRatesTest, SetExRateKeepsOneEntryPerPairInAscendingOrder) {
 }
 
 TEST_F(DomainExRatesTest, SetExRateRefusesUnusableInput) {
-    for (double rate : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double rate :
+         {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(rate);
         EXPECT_FALSE(db.SetExRate(5, 9, rate));
     }

@@ -13,12 +13,14 @@ TEST(DomainFactoryTest, MakesAnEmptyEntryOfEveryKind) {
         std::type_index kind;
     };
     const Case cases[] = {
-        {100, typeid(TCurrency)},   {101, typeid(TAccount)},    {102, typeid(TAccGroup)},
-        {103, typeid(TCategory)},   {104, typeid(TExRate)},     {105, typeid(TBudget)},
-        {106, typeid(TBudgetFilter)}, {107, typeid(TLoan)},     {108, typeid(TEvent)},
-        {109, typeid(TTag)},        {110, typeid(TUser)},       {111, typeid(TSortOrder)},
-        {200, typeid(TTransaction)}, {201, typeid(TScheduledTransaction)}, {202, typeid(TSplit)},
-        {203, typeid(TScheduledEvent)},
+        {100, typeid(TCurrency)},     {101, typeid(TAccount)},
+        {102, typeid(TAccGroup)},     {103, typeid(TCategory)},
+        {104, typeid(TExRate)},       {105, typeid(TBudget)},
+        {106, typeid(TBudgetFilter)}, {107, typeid(TLoan)},
+        {108, typeid(TEvent)},        {109, typeid(TTag)},
+        {110, typeid(TUser)},         {111, typeid(TSortOrder)},
+        {200, typeid(TTransaction)},  {201, typeid(TScheduledTransaction)},
+        {202, typeid(TSplit)},        {203, typeid(TScheduledEvent)},
     };
     TTavixDB db;
     for (const Case& c : cases) {

@@ -124,10 +124,12 @@ protected:
         transaction.status = status;
         return transaction;
     }
-    static TTransaction Expense(int offset, uint64_t account, double amount, uint8_t status = kTransactionCleared) {
+    static TTransaction Expense(int offset, uint64_t account, double amount,
+                                uint8_t status = kTransactionCleared) {
         return Movement(offset, account, 0, amount, status);
     }
-    static TTransaction Income(int offset, uint64_t account, double amount, uint8_t status = kTransactionCleared) {
+    static TTransaction Income(int offset, uint64_t account, double amount,
+                               uint8_t status = kTransactionCleared) {
         return Movement(offset, 0, account, amount, status);
     }
 

@@ -80,7 +80,8 @@ protected:
         std::vector<TCurrency> sorted;
         db.GetCurrenciesSorted(sorted, all);
         std::vector<std::u16string> names;
-        for (const TCurrency& currency : sorted) names.push_back(currency.name);
+        for (const TCurrency& currency : sorted)
+            names.push_back(currency.name);
         return names;
     }
     TTavixDB db;

@@ -23,7 +23,8 @@ protected:
     size_t OrdersOf(uint64_t item) {
         std::vector<TSortOrder> orders;
         db.GetSortOrders(orders, false);
-        return std::count_if(orders.begin(), orders.end(), [&](const TSortOrder& o) { return o.itemId == item; });
+        return std::count_if(orders.begin(), orders.end(),
+                             [&](const TSortOrder& o) { return o.itemId == item; });
     }
 };
 

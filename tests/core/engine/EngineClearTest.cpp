@@ -22,14 +22,16 @@ protected:
     // a sort-order-like child, plus header texts and an undo step.
     void Fill() {
         db.BeginUndoStep(2);
-        for (int32_t type : std::initializer_list<int32_t>{kTypeCurrency, kTypeAccount, kTypeAccGroup, kTypeCategory,
-                                                           kTypeUser, kTypeNote}) {
-            const uint64_t id = db.AddNote(u"kind " + std::u16string(1, static_cast<char16_t>(type)), 0, {1}, type);
+        for (int32_t type : std::initializer_list<int32_t>{kTypeCurrency, kTypeAccount, kTypeAccGroup,
+                                                           kTypeCategory, kTypeUser, kTypeNote}) {
+            const uint64_t id =
+                db.AddNote(u"kind " + std::u16string(1, static_cast<char16_t>(type)), 0, {1}, type);
             db.FindEntry(id, kTableGeneral)->SetAccess(1, 1, 7);
         }
         db.AddNote(u"rate", 0, {}, kTypeExRate);
         db.AddNote(u"line", 0, {}, kTypeLineNote);
-        for (auto& slot : db.textSlots) slot = {db.PutString(0, u"slot"), 5};
+        for (auto& slot : db.textSlots)
+            slot = {db.PutString(0, u"slot"), 5};
         db.DeleteEntry(kTableGeneral, db.AddNote(u"gone"), true);
         db.dataBaseHeader.dataBaseId = 77;
         db.dataBaseHeader.stamp = 8;
@@ -44,8 +46,9 @@ protected:
 
     std::set<int32_t> KindsLeft() {
         std::set<int32_t> kinds;
-        for (int32_t type : std::initializer_list<int32_t>{kTypeCurrency, kTypeAccount, kTypeAccGroup, kTypeCategory,
-                                                           kTypeUser, kTypeNote, kTypeExRate, kTypeLineNote, kTypeTag}) {
+        for (int32_t type :
+             std::initializer_list<int32_t>{kTypeCurrency, kTypeAccount, kTypeAccGroup, kTypeCategory,
+                                            kTypeUser, kTypeNote, kTypeExRate, kTypeLineNote, kTypeTag}) {
             const int table = db.CreateEntry(type)->GetTable();
             std::vector<TBaseEntry*> list;
             db.ListEntries(type, table, list);
@@ -87,14 +90,20 @@ TEST_F(EngineClearTest, ResetKeepsTheChosenKindsAndNothingToUndo) {
         {"accounts with their groups", false, true, false, false, {kTypeAccount, kTypeAccGroup}},
         {"categories", false, false, true, false, {kTypeCategory}},
         {"users keep everyone's access", false, false, false, true, {kTypeUser}},
-        {"all four", true, true, true, true, {kTypeCurrency, kTypeAccount, kTypeAccGroup, kTypeCategory, kTypeUser}},
+        {"all four",
+         true,
+         true,
+         true,
+         true,
+         {kTypeCurrency, kTypeAccount, kTypeAccGroup, kTypeCategory, kTypeUser}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db.Clear();
         Fill();
         std::vector<uint64_t> slotTexts;
-        for (const auto& slot : db.textSlots) slotTexts.push_back(slot.textId);
+        for (const auto& slot : db.textSlots)
+            slotTexts.push_back(slot.textId);
 
         db.ResetDatabase(c.currencies, c.accounts, c.categories, c.users);
 
@@ -104,8 +113,10 @@ TEST_F(EngineClearTest, ResetKeepsTheChosenKindsAndNothingToUndo) {
         EXPECT_EQ(db.DeletionMarkerCount(), 0u);
         EXPECT_EQ(db.UndoStepCount(), 0u);
         EXPECT_EQ(db.GetUndoKind(), 0);
-        for (uint64_t id : slotTexts) EXPECT_EQ(db.FindText(id), nullptr);
-        for (const auto& slot : db.textSlots) EXPECT_EQ(slot.textId, 0u);
+        for (uint64_t id : slotTexts)
+            EXPECT_EQ(db.FindText(id), nullptr);
+        for (const auto& slot : db.textSlots)
+            EXPECT_EQ(slot.textId, 0u);
 
         for (int32_t type : c.left) {
             std::vector<TBaseEntry*> list;

@@ -37,10 +37,12 @@ protected:
     // Every byte of the record different, so that a byte in the wrong place shows.
     void FillHeader() {
         uint8_t raw[TDataBaseHeader::kSize];
-        for (size_t i = 0; i < sizeof raw; ++i) raw[i] = static_cast<uint8_t>(i + 1);
+        for (size_t i = 0; i < sizeof raw; ++i)
+            raw[i] = static_cast<uint8_t>(i + 1);
         db.dataBaseHeader.AssignBytes(raw);
         ASSERT_EQ(0, std::memcmp(db.dataBaseHeader.ToBytes().data(), raw, sizeof raw));
-        for (int i = 0; i < TCoreDB::kTextSlotCount; ++i) db.textSlots[i] = {100u + i, 200u + i};
+        for (int i = 0; i < TCoreDB::kTextSlotCount; ++i)
+            db.textSlots[i] = {100u + i, 200u + i};
     }
 
     TestDB db;
@@ -84,15 +86,18 @@ TEST_F(EngineFilePrefixTest, WrittenPrefixIsByteExactWithZeroGaps) {
     FillHeader();
     const std::vector<uint8_t> bytes = WrittenPrefix();
     ASSERT_EQ(bytes.size(), 1025u);
-    const uint8_t start[17] = {0x00, 0x04, 0, 0, 0xB8, 0x01, 0, 0, 'T', 'a', 'v', 'i', 'x', ' ', 'D', 'B', 'E'};
+    const uint8_t start[17] = {0x00, 0x04, 0,   0,   0xB8, 0x01, 0,   0,  'T',
+                               'a',  'v',  'i', 'x', ' ',  'D',  'B', 'E'};
     EXPECT_EQ(0, std::memcmp(bytes.data(), start, sizeof start));
-    for (size_t i = 0; i < TDataBaseHeader::kSize; ++i) ASSERT_EQ(bytes[32 + i], i + 1) << "header byte " << i;
+    for (size_t i = 0; i < TDataBaseHeader::kSize; ++i)
+        ASSERT_EQ(bytes[32 + i], i + 1) << "header byte " << i;
     for (int i = 0; i < TCoreDB::kTextSlotCount; ++i) {
         EXPECT_EQ(le::Get<uint64_t>(bytes.data() + 512 + 16 * i), 100u + i);
         EXPECT_EQ(le::Get<uint64_t>(bytes.data() + 520 + 16 * i), 200u + i);
     }
     for (auto [from, to] : {std::pair{17, 32}, std::pair{212, 512}, std::pair{592, 1024}})
-        for (int i = from; i < to; ++i) ASSERT_EQ(bytes[i], 0) << "byte " << i;
+        for (int i = from; i < to; ++i)
+            ASSERT_EQ(bytes[i], 0) << "byte " << i;
     EXPECT_EQ(bytes[1024], 0x5A);
 }
 
@@ -166,8 +171,10 @@ TEST_F(EngineFilePrefixTest, ShortFilesAreNotDataBases) {
         const char* name;
         size_t length;
     };
-    const Case cases[] = {
-        {"empty", 0}, {"inside the signature", 12}, {"inside the header record", 100}, {"one byte short", 211}};
+    const Case cases[] = {{"empty", 0},
+                          {"inside the signature", 12},
+                          {"inside the header record", 100},
+                          {"one byte short", 211}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TDataBaseHeader header;

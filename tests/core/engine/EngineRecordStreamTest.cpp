@@ -27,9 +27,10 @@ TEST_F(EngineRecordStreamTest, GoldenBytesOfATextRecordAndAMarker) {
         4,    0,    0,    0,                            // body size
         0,    0,    0,    0,                            // flags and padding
         'H',  0,    'i',  0,                            // body
-        0x21, 0,    0,    0,    0,    0,    0,    0,    0x22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0,    0,    0,    1,    0,    0,    0,    150,  0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // marker of a
-                                                                                            // note, no body
+        0x21, 0,    0,    0,    0,    0,    0,    0,    0x22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0,    0,    0,    0,    1,    0,    0,    0,    150,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // marker of a
+                                                                                               // note, no
+                                                                                               // body
     };
     EXPECT_EQ(WrittenRecords(db), golden);
 }

@@ -25,7 +25,11 @@ TEST_F(EngineIdsTest, NewEntryIdFollowsClockAndLastId) {
         {"time, milliseconds and a random digit", 0, 1'700'000'000, 123, {7}, base + 1230 + 7},
         {"milliseconds count modulo 1000", 0, 1'700'000'000, 12'345, {19}, base + 3450 + 9},
         {"same millisecond, larger digit", base + 3, 1'700'000'000, 0, {5}, base + 5},
-        {"same millisecond, smaller digit: 3000 + s mod 7000 above", base + 3, 1'700'000'000, 0, {2, 12'345},
+        {"same millisecond, smaller digit: 3000 + s mod 7000 above",
+         base + 3,
+         1'700'000'000,
+         0,
+         {2, 12'345},
          base + 3 + 3000 + 5345},
         {"equal candidate counts as not above", base + 4, 1'700'000'000, 0, {4, 0}, base + 4 + 3000},
         {"clock gone back", base + 50'000, 1'699'999'000, 0, {9, 6999}, base + 50'000 + 9999},
@@ -288,7 +292,8 @@ TEST_F(EngineStoreTest, ListsAndLookupsApplyIdZeroTablesKindsAndHiddenEntries) {
         std::vector<TBaseEntry*> list;
         EXPECT_TRUE(db.ListEntries(kTypeNote, kTableGeneral, list));
         std::vector<uint64_t> out;
-        for (auto* e : list) out.push_back(e->header.id);
+        for (auto* e : list)
+            out.push_back(e->header.id);
         return out;
     };
     EXPECT_EQ(ids(0), (std::vector<uint64_t>{mine, adminHidden, othersHidden, plain}));
@@ -362,7 +367,8 @@ TEST_F(EngineStoreTest, ReplaceChildrenReusesIdsInAscendingOrder) {
         const uint64_t bystander = db.AddNote(u"other", 0, {1, 2});
         auto makeLinks = [&](size_t n, uint64_t firstTag) {
             std::vector<std::unique_ptr<TBaseEntry>> list;
-            for (size_t i = 0; i < n; ++i) list.push_back(std::make_unique<TTag>(parent, firstTag + i));
+            for (size_t i = 0; i < n; ++i)
+                list.push_back(std::make_unique<TTag>(parent, firstTag + i));
             return list;
         };
         auto initial = makeLinks(c.before, 100);
@@ -370,7 +376,8 @@ TEST_F(EngineStoreTest, ReplaceChildrenReusesIdsInAscendingOrder) {
         std::vector<TBaseEntry*> old;
         db.ListChildren(parent, kTypeTag, old);
         std::vector<uint64_t> oldIds;
-        for (auto* e : old) oldIds.push_back(e->header.id);
+        for (auto* e : old)
+            oldIds.push_back(e->header.id);
 
         auto list = makeLinks(c.after, 200);
         EXPECT_TRUE(db.ReplaceChildren(parent, kTypeTag, list));
@@ -386,7 +393,8 @@ TEST_F(EngineStoreTest, ReplaceChildrenReusesIdsInAscendingOrder) {
             }
         }
         size_t markers = 0;
-        for (size_t i = c.reused; i < oldIds.size(); ++i) markers += db.FindDeletionMarker(oldIds[i]) != nullptr;
+        for (size_t i = c.reused; i < oldIds.size(); ++i)
+            markers += db.FindDeletionMarker(oldIds[i]) != nullptr;
         EXPECT_EQ(markers, c.deleted);
         std::vector<TBaseEntry*> others;
         db.ListChildren(bystander, kTypeTag, others);

@@ -55,8 +55,8 @@ private:
     uint64_t previousLastId_ = 0;
 };
 
-constexpr int32_t kTypeNote = 150;      // a test kind in the general table
-constexpr int32_t kTypeLineNote = 151;  // the same kind kept in the transactions' table
+constexpr int32_t kTypeNote = 150;     // a test kind in the general table
+constexpr int32_t kTypeLineNote = 151; // the same kind kept in the transactions' table
 
 // A test entry: one text, a value, tags kept as tag-link children. Layout 1 (24 bytes): text id,
 // value, reference; layout 0 (16 bytes) lacks the reference.
@@ -103,7 +103,8 @@ public:
         tagged.tags.clear();
         std::vector<TBaseEntry*> links;
         store.ListChildren(header.id, kTypeTag, links);
-        for (const TBaseEntry* link : links) tagged.tags.push_back(static_cast<const TTag*>(link)->tagId);
+        for (const TBaseEntry* link : links)
+            tagged.tags.push_back(static_cast<const TTag*>(link)->tagId);
     }
 
     uint64_t textId = 0;
@@ -128,11 +129,16 @@ public:
         case kTypeAccount:
         case kTypeAccGroup:
         case kTypeCategory:
-        case kTypeUser: return std::make_unique<TNote>(typeCode, kTableGeneral);
-        case kTypeLineNote: return std::make_unique<TNote>(typeCode, kTableTransactions);
-        case kTypeExRate: return std::make_unique<TNote>(typeCode, kTableExRates);
-        case kTypeTag: return std::make_unique<TTag>();
-        default: return nullptr;
+        case kTypeUser:
+            return std::make_unique<TNote>(typeCode, kTableGeneral);
+        case kTypeLineNote:
+            return std::make_unique<TNote>(typeCode, kTableTransactions);
+        case kTypeExRate:
+            return std::make_unique<TNote>(typeCode, kTableExRates);
+        case kTypeTag:
+            return std::make_unique<TTag>();
+        default:
+            return nullptr;
         }
     }
     void GetSortOrder(uint64_t, uint32_t&, bool&) override {}
@@ -177,8 +183,8 @@ inline TCoreDB::TReadResult ReadRecordsFrom(TCoreDB& db, std::vector<uint8_t> by
 // Builds record streams byte by byte.
 class StreamBuilder {
 public:
-    StreamBuilder& Header(uint64_t id, uint64_t stamp, int32_t typeCode, int32_t layoutVersion, int32_t bodySize,
-                          uint64_t owner = 0, uint8_t hidden = 0, uint8_t readOnly = 0) {
+    StreamBuilder& Header(uint64_t id, uint64_t stamp, int32_t typeCode, int32_t layoutVersion,
+                          int32_t bodySize, uint64_t owner = 0, uint8_t hidden = 0, uint8_t readOnly = 0) {
         THeader h;
         h.id = id;
         h.stamp = stamp;
@@ -210,7 +216,8 @@ public:
         return *this;
     }
     // A whole note record of layout 1.
-    StreamBuilder& Note(uint64_t id, uint64_t stamp, uint64_t textId, uint64_t value, int32_t typeCode = kTypeNote) {
+    StreamBuilder& Note(uint64_t id, uint64_t stamp, uint64_t textId, uint64_t value,
+                        int32_t typeCode = kTypeNote) {
         return Header(id, stamp, typeCode, 1, 24).U64(textId).U64(value).U64(0);
     }
     StreamBuilder& TextRecord(uint64_t id, uint64_t stamp, const std::u16string& text) {

@@ -25,14 +25,15 @@ TEST_F(EngineTextTableTest, PutStringCases) {
     };
     const Case cases[] = {
         {"id 0 and a text: a new record", Given::Zero, u"new", 0, Returned::New, Stamp::Clock, 0, 1, false},
-        {"unknown id: a new id, never the one given", Given::Unknown, u"new", 0, Returned::New, Stamp::Clock, 0, 1,
-         false},
+        {"unknown id: a new id, never the one given", Given::Unknown, u"new", 0, Returned::New, Stamp::Clock,
+         0, 1, false},
         {"deleted id is not reused", Given::Deleted, u"new", 0, Returned::New, Stamp::Clock, 0, 1, false},
-        {"existing id, empty text: deleted with a marker", Given::Existing, u"", 0, Returned::Zero, Stamp::None, 1, 0,
-         true},
+        {"existing id, empty text: deleted with a marker", Given::Existing, u"", 0, Returned::Zero,
+         Stamp::None, 1, 0, true},
         {"id 0, empty text: nothing at all", Given::Zero, u"", 0, Returned::Zero, Stamp::None, 0, 0, false},
         {"same text: nothing changes", Given::Existing, u"old", 60, Returned::Same, Stamp::Old, 0, 0, false},
-        {"other text, clock ahead", Given::Existing, u"changed", 60, Returned::Same, Stamp::Clock, 1, 0, false},
+        {"other text, clock ahead", Given::Existing, u"changed", 60, Returned::Same, Stamp::Clock, 1, 0,
+         false},
         {"other text, clock gone back: old stamp + 1", Given::Existing, u"changed", -60, Returned::Same,
          Stamp::OldPlusOne, 1, 0, false},
     };
@@ -43,9 +44,14 @@ TEST_F(EngineTextTableTest, PutStringCases) {
         const uint64_t oldStamp = db.FindText(existing)->stamp;
         uint64_t given = 0;
         switch (c.given) {
-        case Given::Zero: break;
-        case Given::Existing: given = existing; break;
-        case Given::Unknown: given = existing + 12345; break;
+        case Given::Zero:
+            break;
+        case Given::Existing:
+            given = existing;
+            break;
+        case Given::Unknown:
+            given = existing + 12345;
+            break;
         case Given::Deleted:
             given = db.PutString(0, u"doomed");
             db.DeleteString(given, true);
@@ -56,8 +62,12 @@ TEST_F(EngineTextTableTest, PutStringCases) {
 
         const uint64_t result = db.PutString(given, c.text);
         switch (c.returned) {
-        case Returned::Zero: EXPECT_EQ(result, 0u); break;
-        case Returned::Same: EXPECT_EQ(result, given); break;
+        case Returned::Zero:
+            EXPECT_EQ(result, 0u);
+            break;
+        case Returned::Same:
+            EXPECT_EQ(result, given);
+            break;
         case Returned::New:
             EXPECT_NE(result, 0u);
             EXPECT_NE(result, given);

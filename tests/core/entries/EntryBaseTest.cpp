@@ -19,7 +19,10 @@ std::vector<uint8_t> Written(const TBaseEntry& e) {
         explicit Sink(TMemoryStream& mm) : m(mm) {}
         int32_t Write(const void* b, int32_t n) override { return static_cast<int32_t>(m.Write(b, n)); }
         int64_t GetPosition() override { return m.Position(); }
-        bool Seek(int64_t p) override { m.SetPosition(p); return true; }
+        bool Seek(int64_t p) override {
+            m.SetPosition(p);
+            return true;
+        }
     } sink(memory);
     e.WriteHeader(sink);
     e.WriteBody(sink);
@@ -39,14 +42,13 @@ TEST(EntryBase, HeaderLayoutAndAccess) {
 
     const auto bytes = Written(tag);
     ASSERT_EQ(bytes.size(), 40u + 16u);
-    const uint8_t expectedHeader[40] = {
-        0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, // id
-        0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, // stamp
-        0x05, 0, 0, 0, 0, 0, 0, 0,                      // owner
-        109, 0, 0, 0,                                   // type code
-        0, 0, 0, 0,                                     // layout version
-        16, 0, 0, 0,                                    // body size
-        0, 1, 0, 0};                                    // hidden, read-only, padding
+    const uint8_t expectedHeader[40] = {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, // id
+                                        0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, // stamp
+                                        0x05, 0,    0,    0,    0,    0,    0,    0,    // owner
+                                        109,  0,    0,    0,                            // type code
+                                        0,    0,    0,    0,                            // layout version
+                                        16,   0,    0,    0,                            // body size
+                                        0,    1,    0,    0}; // hidden, read-only, padding
     EXPECT_EQ(0, std::memcmp(bytes.data(), expectedHeader, 40));
     EXPECT_EQ(0, std::memcmp(bytes.data() + 40, "\x88\x77\x66\x55\x44\x33\x22\x11\x09\0\0\0\0\0\0\0", 16));
 }
@@ -167,8 +169,10 @@ TEST(Recurrence, NewBlockDefaults) {
     EXPECT_EQ(r.endDate.count, 19030);
     EXPECT_EQ(r.hasEnd, 0);
     EXPECT_EQ(r.number, 0);
-    for (auto w : r.weekdays) EXPECT_EQ(w, 1);
-    for (auto m : r.months) EXPECT_EQ(m, 1);
+    for (auto w : r.weekdays)
+        EXPECT_EQ(w, 1);
+    for (auto m : r.months)
+        EXPECT_EQ(m, 1);
     EXPECT_EQ(r.weekParity, 0);
     EXPECT_EQ(r.isVirtual, 0);
 }
@@ -207,7 +211,9 @@ TEST(Recurrence, BytesAndOldForm) {
     EXPECT_EQ(in.GetPosition(), 36);
 }
 
-ADate Ymd(int y, int m, int d) { return ADate::FromYmd(static_cast<int16_t>(y), static_cast<int16_t>(m - 1), static_cast<int16_t>(d)); }
+ADate Ymd(int y, int m, int d) {
+    return ADate::FromYmd(static_cast<int16_t>(y), static_cast<int16_t>(m - 1), static_cast<int16_t>(d));
+}
 
 TEST(Recurrence, WhichDaysARuleFallsOn) {
     auto rule = [](uint8_t kind, uint16_t number, ADate start) {

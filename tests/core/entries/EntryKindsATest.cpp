@@ -177,7 +177,12 @@ std::vector<GoldenCase> GoldenCases(int32_t today) {
              g.reservedAt36 = 25;
          }),
          {40},
-         Block(40, {{0, U64(0xA1A2A3A4A5A6A7A8)}, {8, U64(21)}, {16, U64(22)}, {24, U64(23)}, {32, I32(24)}, {36, I32(25)}})},
+         Block(40, {{0, U64(0xA1A2A3A4A5A6A7A8)},
+                    {8, U64(21)},
+                    {16, U64(22)},
+                    {24, U64(23)},
+                    {32, I32(24)},
+                    {36, I32(25)}})},
         {"category, new", New<TCategory>(), {32}, Block(32, {})},
         {"category",
          Filled<TCategory>([](TCategory& c) {
@@ -224,7 +229,9 @@ std::vector<GoldenCase> GoldenCases(int32_t today) {
          }),
          {24},
          Block(24, {{0, U64(5)}, {8, U64(6)}, {16, U32(7)}})},
-        {"event, new", New<TEvent>(), {32, 40},
+        {"event, new",
+         New<TEvent>(),
+         {32, 40},
          Block(72, {{56, I32(today)}, {64, I32(today)}, {68, {1, 1, 2}}})},
         {"event",
          Filled<TEvent>([](TEvent& e) {
@@ -254,7 +261,9 @@ std::vector<GoldenCase> GoldenCases(int32_t today) {
                     {60, {1}},
                     {64, I32(19002)},
                     {68, {0, 2, 4}}})},
-        {"scheduled event, new", New<TScheduledEvent>(), {40, 32, 40},
+        {"scheduled event, new",
+         New<TScheduledEvent>(),
+         {40, 32, 40},
          Block(112, {{4, I32(today)},
                      {8, I32(today + 30)},
                      {16, allWeekdays},
@@ -297,8 +306,12 @@ std::vector<GoldenCase> GoldenCases(int32_t today) {
                      {96, I32(19001)},
                      {104, I32(19002)},
                      {108, {1, 0, 0}}})},
-        {"loan, new", New<TLoan>(), {32, 96},
-         Block(128, {{72, {1}}, {96, {1}}, {112, I32(12)}, {116, {1}}, {120, I32(today)}, {124, I32(today + 30)}})},
+        {"loan, new",
+         New<TLoan>(),
+         {32, 96},
+         Block(
+             128,
+             {{72, {1}}, {96, {1}}, {112, I32(12)}, {116, {1}}, {120, I32(today)}, {124, I32(today + 30)}})},
         {"loan",
          Filled<TLoan>([](TLoan& l) {
              l.category = 1;
@@ -342,8 +355,13 @@ std::vector<GoldenCase> GoldenCases(int32_t today) {
 }
 
 Bytes ExpectedHeader(const TBaseEntry& e) {
-    return Concat({U64(0x0807060504030201), U64(0x1817161514131211), U64(0x2827262524232221), I32(e.header.typeCode),
-                   I32(e.header.layoutVersion), I32(e.header.bodySize), {1, 1, 0, 0}});
+    return Concat({U64(0x0807060504030201),
+                   U64(0x1817161514131211),
+                   U64(0x2827262524232221),
+                   I32(e.header.typeCode),
+                   I32(e.header.layoutVersion),
+                   I32(e.header.bodySize),
+                   {1, 1, 0, 0}});
 }
 
 class GoldenBytesTest : public KindsTest {};

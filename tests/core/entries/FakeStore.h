@@ -26,7 +26,8 @@ public:
     bool ListChildren(uint64_t parentId, int32_t typeCode, std::vector<TBaseEntry*>& out) const override {
         if (parentId == 0) return false;
         for (const auto& [id, child] : children)
-            if (child->GetParentId() == parentId && child->header.typeCode == typeCode) out.push_back(child.get());
+            if (child->GetParentId() == parentId && child->header.typeCode == typeCode)
+                out.push_back(child.get());
         return true;
     }
     bool ReplaceChildren(uint64_t parentId, int32_t typeCode,
@@ -34,7 +35,8 @@ public:
         std::vector<uint64_t> oldIds;
         for (const auto& [id, child] : children)
             if (child->GetParentId() == parentId && child->header.typeCode == typeCode) oldIds.push_back(id);
-        for (uint64_t id : oldIds) children.erase(id);
+        for (uint64_t id : oldIds)
+            children.erase(id);
         size_t reuse = 0;
         for (auto& child : list) {
             child->header.id = reuse < oldIds.size() ? oldIds[reuse++] : nextId++;

@@ -23,7 +23,9 @@ using testing::ByteInput;
 using testing::FakeStore;
 using testing::Field;
 
-ADate Ymd(int y, int m, int d) { return ADate::FromYmd(int16_t(y), int16_t(m - 1), int16_t(d)); }
+ADate Ymd(int y, int m, int d) {
+    return ADate::FromYmd(int16_t(y), int16_t(m - 1), int16_t(d));
+}
 
 class BudgetKinds : public ::testing::Test {
 protected:
@@ -42,8 +44,8 @@ TEST_F(BudgetKinds, NewObjectsHoldTheirDefaults) {
     EXPECT_EQ(b.historyDepth, 5);
     EXPECT_EQ(b.countsExpenses, 1);
     EXPECT_EQ(b.datesNormalised, 1);
-    EXPECT_EQ(b.includeTransfers + b.includeLoans + b.includeUncleared + b.excludeUncleared + b.includeCustom +
-                  b.excludeCustom,
+    EXPECT_EQ(b.includeTransfers + b.includeLoans + b.includeUncleared + b.excludeUncleared +
+                  b.includeCustom + b.excludeCustom,
               0);
     EXPECT_EQ(b.category + b.familyMember + b.payee + b.project + b.currencyId + b.nameId + b.commentId, 0u);
     EXPECT_TRUE(b.filters.empty() && b.history.empty() && b.forecast.empty() && b.tags.empty());
@@ -57,9 +59,14 @@ TEST_F(BudgetKinds, NewObjectsHoldTheirDefaults) {
 
 // A layout-1 body with both date flags set and junk in every reserved byte.
 std::vector<Field> Layout1Budget(uint8_t datesNormalised, int32_t interval) {
-    return {{0, 8, 1},   {32, 8, 2},    {56, 8, Bits(100)}, {64, 4, uint64_t(interval)}, {68, 1, 1},
-            {69, 1, datesNormalised}, {70, 2, 0xFFFF}, {72, 4, 19700}, {76, 1, 1},  {77, 1, 0xFF},
-            {78, 2, 0xFFFF}, {80, 4, 19900}, {85, 1, 0xFF}, {86, 2, 0xFFFF}, {88, 4, 5}, {93, 1, 1},
+    return {{0, 8, 1},           {32, 8, 2},
+            {56, 8, Bits(100)},  {64, 4, uint64_t(interval)},
+            {68, 1, 1},          {69, 1, datesNormalised},
+            {70, 2, 0xFFFF},     {72, 4, 19700},
+            {76, 1, 1},          {77, 1, 0xFF},
+            {78, 2, 0xFFFF},     {80, 4, 19900},
+            {85, 1, 0xFF},       {86, 2, 0xFFFF},
+            {88, 4, 5},          {93, 1, 1},
             {100, 4, 0xFFFFFFFF}};
 }
 
@@ -87,20 +94,28 @@ TEST_F(BudgetKinds, Layout1DateFlagsAreBroughtIntoTheCurrentMeaningOnce) {
         EXPECT_EQ(b.endDate, ADate{19900});
 
         // Written again: reserved bytes zero, flags as read, normalised set.
-        EXPECT_EQ(BodyOf(b), BodyWith(104, {{0, 8, 1}, {32, 8, 2}, {56, 8, Bits(100)}, {64, 4, uint64_t(c.interval)},
-                                            {68, 1, c.flagsAfter}, {69, 1, 1}, {72, 4, 19700},
-                                            {76, 1, c.flagsAfter}, {80, 4, 19900}, {88, 4, 5}, {93, 1, 1}}));
+        EXPECT_EQ(BodyOf(b), BodyWith(104, {{0, 8, 1},
+                                            {32, 8, 2},
+                                            {56, 8, Bits(100)},
+                                            {64, 4, uint64_t(c.interval)},
+                                            {68, 1, c.flagsAfter},
+                                            {69, 1, 1},
+                                            {72, 4, 19700},
+                                            {76, 1, c.flagsAfter},
+                                            {80, 4, 19900},
+                                            {88, 4, 5},
+                                            {93, 1, 1}}));
     }
 }
 
 TEST_F(BudgetKinds, Layout0IsSpreadIntoTheCurrentLayout) {
     // Junk in the bytes the layout does not read: 61-63, 69-71, 77-79 and 92-95.
     const std::vector<Field> old = {
-        {0, 8, 31},  {8, 8, 32},  {16, 8, 33}, {24, 8, 11},        {32, 8, 12},     {40, 8, 13},
-        {48, 8, Bits(75.5)},      {56, 4, 0},  {60, 1, 1},          {61, 3, 0xEEEEEE}, {64, 4, 19000},
-        {68, 1, 1},  {69, 3, 0xEEEEEE},        {72, 4, 19500},      {76, 1, 1},      {77, 3, 0xEEEEEE},
-        {80, 4, 12}, {84, 1, 1},  {85, 1, 0},  {86, 1, 1},          {87, 1, 0},      {88, 1, 1},
-        {89, 1, 0},  {90, 1, 0},  {91, 1, 1},  {92, 4, 0xEEEEEEEE},
+        {0, 8, 31},          {8, 8, 32},          {16, 8, 33}, {24, 8, 11},       {32, 8, 12},    {40, 8, 13},
+        {48, 8, Bits(75.5)}, {56, 4, 0},          {60, 1, 1},  {61, 3, 0xEEEEEE}, {64, 4, 19000}, {68, 1, 1},
+        {69, 3, 0xEEEEEE},   {72, 4, 19500},      {76, 1, 1},  {77, 3, 0xEEEEEE}, {80, 4, 12},    {84, 1, 1},
+        {85, 1, 0},          {86, 1, 1},          {87, 1, 0},  {88, 1, 1},        {89, 1, 0},     {90, 1, 0},
+        {91, 1, 1},          {92, 4, 0xEEEEEEEE},
     };
     ByteInput in(BodyWith(96, old));
     TBudget b;
@@ -115,10 +130,24 @@ TEST_F(BudgetKinds, Layout0IsSpreadIntoTheCurrentLayout) {
     EXPECT_EQ(b.countsExpenses, 0);
     EXPECT_EQ(b.excludeCustom, 1);
 
-    EXPECT_EQ(BodyOf(b), BodyWith(104, {{0, 8, 11}, {8, 8, 12}, {16, 8, 13}, {32, 8, 31}, {40, 8, 32}, {48, 8, 33},
-                                        {56, 8, Bits(75.5)}, {68, 1, 1}, {69, 1, 1}, {72, 4, 19000}, {76, 1, 1},
-                                        {80, 4, 19500}, {84, 1, 1}, {88, 4, 12}, {92, 1, 1}, {94, 1, 1},
-                                        {96, 1, 1}, {99, 1, 1}}));
+    EXPECT_EQ(BodyOf(b), BodyWith(104, {{0, 8, 11},
+                                        {8, 8, 12},
+                                        {16, 8, 13},
+                                        {32, 8, 31},
+                                        {40, 8, 32},
+                                        {48, 8, 33},
+                                        {56, 8, Bits(75.5)},
+                                        {68, 1, 1},
+                                        {69, 1, 1},
+                                        {72, 4, 19000},
+                                        {76, 1, 1},
+                                        {80, 4, 19500},
+                                        {84, 1, 1},
+                                        {88, 4, 12},
+                                        {92, 1, 1},
+                                        {94, 1, 1},
+                                        {96, 1, 1},
+                                        {99, 1, 1}}));
 
     // A periodic budget of this layout had date flags of an older meaning; they are dropped.
     auto periodic = BodyWith(96, old);
@@ -165,16 +194,21 @@ protected:
 
 TEST_F(BudgetInStore, TextsTagsAndFiltersRoundTrip) {
     budget.PutStrings(store);
-    for (const TBudgetFilter& f : budget.filters) EXPECT_EQ(f.budgetId, 900u);
+    for (const TBudgetFilter& f : budget.filters)
+        EXPECT_EQ(f.budgetId, 900u);
     EXPECT_EQ(store.GetString(budget.nameId), u"Food");
     EXPECT_EQ(store.GetString(budget.commentId), u"no restaurants");
     const auto children = ChildrenOf(store, 900);
-    EXPECT_EQ(std::count_if(children.begin(), children.end(), [](auto c) { return c.second == kTypeBudgetFilter; }), 4)
+    EXPECT_EQ(
+        std::count_if(children.begin(), children.end(), [](auto c) { return c.second == kTypeBudgetFilter; }),
+        4)
         << "repeated filters are not merged";
-    EXPECT_EQ(std::count_if(children.begin(), children.end(), [](auto c) { return c.second == kTypeTag; }), 1);
+    EXPECT_EQ(std::count_if(children.begin(), children.end(), [](auto c) { return c.second == kTypeTag; }),
+              1);
 
     budget.ClearStrings();
-    EXPECT_TRUE(budget.name.empty() && budget.comment.empty() && budget.tags.empty() && budget.filters.empty());
+    EXPECT_TRUE(budget.name.empty() && budget.comment.empty() && budget.tags.empty() &&
+                budget.filters.empty());
     EXPECT_NE(budget.nameId, 0u);
 
     TBudget copy = budget;
@@ -183,13 +217,16 @@ TEST_F(BudgetInStore, TextsTagsAndFiltersRoundTrip) {
     EXPECT_EQ(copy.comment, u"no restaurants");
     EXPECT_EQ(copy.tags, (std::vector<uint64_t>{5}));
     std::vector<std::tuple<uint64_t, uint8_t, uint8_t>> filters;
-    for (const TBudgetFilter& f : copy.filters) filters.push_back({f.refId, f.kind, f.exclude});
-    EXPECT_EQ(filters, (std::vector<std::tuple<uint64_t, uint8_t, uint8_t>>{{300, 0, 0}, {301, 1, 1}, {300, 0, 0}}))
+    for (const TBudgetFilter& f : copy.filters)
+        filters.push_back({f.refId, f.kind, f.exclude});
+    EXPECT_EQ(filters,
+              (std::vector<std::tuple<uint64_t, uint8_t, uint8_t>>{{300, 0, 0}, {301, 1, 1}, {300, 0, 0}}))
         << "the filter of the missing payee is dropped";
     EXPECT_EQ(copy.firstDayOfWeek, 6);
     EXPECT_FALSE(copy.history.empty());
     EXPECT_FALSE(copy.forecast.empty());
-    EXPECT_EQ(ChildrenOf(store, 900).size(), 5u) << "the dropped filter stays in the store until stored again";
+    EXPECT_EQ(ChildrenOf(store, 900).size(), 5u)
+        << "the dropped filter stays in the store until stored again";
 
     copy.PutStrings(store);
     EXPECT_EQ(ChildrenOf(store, 900).size(), 4u);

@@ -22,7 +22,9 @@ using testing::RecordingOutput;
 using testing::Shifted;
 
 // Ids with a high byte set, so that a field written narrower than 64 bits shows.
-constexpr uint64_t Id(uint64_t n) { return 0xA100000000000000ull + n; }
+constexpr uint64_t Id(uint64_t n) {
+    return 0xA100000000000000ull + n;
+}
 
 void FillTransaction(TTransaction& t) {
     t.category = Id(1);
@@ -51,11 +53,10 @@ void FillTransaction(TTransaction& t) {
 
 // The fields FillTransaction gives, at their layout-1 body offsets.
 const std::vector<Field> kTransactionFields = {
-    {0, 8, Id(1)},       {8, 8, Id(2)},       {16, 8, Id(3)},          {24, 8, Id(4)},
-    {32, 8, Id(5)},      {40, 8, Id(6)},      {48, 8, Id(7)},          {56, 8, Id(8)},
-    {64, 8, Id(9)},      {72, 8, Id(10)},     {80, 8, Id(11)},         {88, 8, Id(12)},
-    {96, 8, Id(13)},     {104, 8, Id(14)},    {112, 4, 20000},         {120, 8, Bits(12.25)},
-    {128, 8, Bits(30.5)}, {136, 8, Bits(3.0)}, {144, 1, 2},            {145, 1, 1},
+    {0, 8, Id(1)},         {8, 8, Id(2)},        {16, 8, Id(3)},      {24, 8, Id(4)},   {32, 8, Id(5)},
+    {40, 8, Id(6)},        {48, 8, Id(7)},       {56, 8, Id(8)},      {64, 8, Id(9)},   {72, 8, Id(10)},
+    {80, 8, Id(11)},       {88, 8, Id(12)},      {96, 8, Id(13)},     {104, 8, Id(14)}, {112, 4, 20000},
+    {120, 8, Bits(12.25)}, {128, 8, Bits(30.5)}, {136, 8, Bits(3.0)}, {144, 1, 2},      {145, 1, 1},
     {152, 8, Bits(99.75)}, {160, 8, Bits(1.5)},
 };
 
@@ -80,7 +81,8 @@ const std::vector<Field> kRecurrenceFields = {
 
 std::vector<Field> ScheduledFields() {
     std::vector<Field> fields = kRecurrenceFields;
-    for (const Field& f : Shifted(kTransactionFields, 40)) fields.push_back(f);
+    for (const Field& f : Shifted(kTransactionFields, 40))
+        fields.push_back(f);
     return fields;
 }
 
@@ -96,20 +98,36 @@ struct KindCase {
     std::vector<Field> body; // every non-zero byte of the filled body
 };
 
-template <typename T> std::unique_ptr<TBaseEntry> Make() { return std::make_unique<T>(); }
+template <typename T> std::unique_ptr<TBaseEntry> Make() {
+    return std::make_unique<T>();
+}
 
 const std::vector<KindCase>& Kinds() {
     static const std::vector<KindCase> cases = {
-        {"transaction", Make<TTransaction>, [](TBaseEntry& e) { FillTransaction(dynamic_cast<TTransaction&>(e)); },
-         200, 1, 168, kTableTransactions, {32, 136}, kTransactionFields},
-        {"scheduled transaction", Make<TScheduledTransaction>,
+        {"transaction",
+         Make<TTransaction>,
+         [](TBaseEntry& e) { FillTransaction(dynamic_cast<TTransaction&>(e)); },
+         200,
+         1,
+         168,
+         kTableTransactions,
+         {32, 136},
+         kTransactionFields},
+        {"scheduled transaction",
+         Make<TScheduledTransaction>,
          [](TBaseEntry& e) {
              auto& s = dynamic_cast<TScheduledTransaction&>(e);
              FillTransaction(s);
              FillRecurrence(s.recurrence);
          },
-         201, 2, 208, kTableGeneral, {40, 32, 136}, ScheduledFields()},
-        {"split", Make<TSplit>,
+         201,
+         2,
+         208,
+         kTableGeneral,
+         {40, 32, 136},
+         ScheduledFields()},
+        {"split",
+         Make<TSplit>,
          [](TBaseEntry& e) {
              auto& s = dynamic_cast<TSplit&>(e);
              s.date = ADate{20000};
@@ -122,10 +140,22 @@ const std::vector<KindCase>& Kinds() {
              s.attachedFilesId = Id(25);
              s.status = kTransactionReconciled;
          },
-         202, 0, 72, kTableGeneral, {72},
-         {{0, 4, 20000}, {8, 8, Id(20)}, {16, 8, Id(21)}, {24, 8, Id(22)}, {32, 8, Id(23)}, {40, 8, Id(24)},
-          {48, 1, 1}, {56, 8, Id(25)}, {64, 1, 2}}},
-        {"budget", Make<TBudget>,
+         202,
+         0,
+         72,
+         kTableGeneral,
+         {72},
+         {{0, 4, 20000},
+          {8, 8, Id(20)},
+          {16, 8, Id(21)},
+          {24, 8, Id(22)},
+          {32, 8, Id(23)},
+          {40, 8, Id(24)},
+          {48, 1, 1},
+          {56, 8, Id(25)},
+          {64, 1, 2}}},
+        {"budget",
+         Make<TBudget>,
          [](TBaseEntry& e) {
              auto& b = dynamic_cast<TBudget&>(e);
              b.category = Id(1);
@@ -149,11 +179,17 @@ const std::vector<KindCase>& Kinds() {
              b.includeUncleared = 1;
              b.excludeCustom = 1;
          },
-         105, 1, 104, kTableGeneral, {32, 72},
-         {{0, 8, Id(1)}, {8, 8, Id(2)}, {16, 8, Id(3)}, {24, 8, Id(4)}, {32, 8, Id(30)}, {40, 8, Id(31)},
-          {48, 8, Id(32)}, {56, 8, Bits(250.5)}, {64, 4, 3}, {68, 1, 1}, {69, 1, 1}, {72, 4, 19800}, {76, 1, 1},
-          {80, 4, 20200}, {84, 1, 1}, {88, 4, 7}, {92, 1, 1}, {94, 1, 1}, {96, 1, 1}, {99, 1, 1}}},
-        {"budget filter", Make<TBudgetFilter>,
+         105,
+         1,
+         104,
+         kTableGeneral,
+         {32, 72},
+         {{0, 8, Id(1)},   {8, 8, Id(2)},   {16, 8, Id(3)},       {24, 8, Id(4)}, {32, 8, Id(30)},
+          {40, 8, Id(31)}, {48, 8, Id(32)}, {56, 8, Bits(250.5)}, {64, 4, 3},     {68, 1, 1},
+          {69, 1, 1},      {72, 4, 19800},  {76, 1, 1},           {80, 4, 20200}, {84, 1, 1},
+          {88, 4, 7},      {92, 1, 1},      {94, 1, 1},           {96, 1, 1},     {99, 1, 1}}},
+        {"budget filter",
+         Make<TBudgetFilter>,
          [](TBaseEntry& e) {
              auto& f = dynamic_cast<TBudgetFilter&>(e);
              f.budgetId = Id(40);
@@ -161,7 +197,12 @@ const std::vector<KindCase>& Kinds() {
              f.exclude = 1;
              f.kind = kBudgetFilterProject;
          },
-         106, 0, 24, kTableChildren, {24}, {{0, 8, Id(40)}, {8, 8, Id(41)}, {16, 1, 1}, {17, 1, 5}}},
+         106,
+         0,
+         24,
+         kTableChildren,
+         {24},
+         {{0, 8, Id(40)}, {8, 8, Id(41)}, {16, 1, 1}, {17, 1, 5}}},
     };
     return cases;
 }
@@ -210,7 +251,8 @@ TEST(KindRecords, HeaderAndBodyAreTheGoldenBytes) {
                                           {36, 1, 1},
                                           {37, 1, 1}});
         EXPECT_EQ(testing::Slice(out.bytes, 0, 40), header);
-        EXPECT_EQ(testing::Slice(out.bytes, 40, out.bytes.size()), BodyWith(static_cast<size_t>(c.bodySize), c.body));
+        EXPECT_EQ(testing::Slice(out.bytes, 40, out.bytes.size()),
+                  BodyWith(static_cast<size_t>(c.bodySize), c.body));
     }
 }
 

@@ -19,11 +19,21 @@ template <typename T> Bytes LE(T value) {
     std::memcpy(out.data(), &value, sizeof value); // the test host is little-endian, as the files
     return out;
 }
-inline Bytes U64(uint64_t v) { return LE(v); }
-inline Bytes U32(uint32_t v) { return LE(v); }
-inline Bytes U16(uint16_t v) { return LE(v); }
-inline Bytes I32(int32_t v) { return LE(v); }
-inline Bytes F64(double v) { return LE(v); }
+inline Bytes U64(uint64_t v) {
+    return LE(v);
+}
+inline Bytes U32(uint32_t v) {
+    return LE(v);
+}
+inline Bytes U16(uint16_t v) {
+    return LE(v);
+}
+inline Bytes I32(int32_t v) {
+    return LE(v);
+}
+inline Bytes F64(double v) {
+    return LE(v);
+}
 
 struct Field {
     size_t offset;
@@ -35,14 +45,16 @@ inline Bytes Block(size_t size, std::initializer_list<Field> fields, uint8_t fil
     Bytes out(size, fill);
     for (const Field& f : fields) {
         EXPECT_LE(f.offset + f.bytes.size(), size) << "field at " << f.offset << " overruns the block";
-        if (f.offset + f.bytes.size() <= size) std::copy(f.bytes.begin(), f.bytes.end(), out.begin() + f.offset);
+        if (f.offset + f.bytes.size() <= size)
+            std::copy(f.bytes.begin(), f.bytes.end(), out.begin() + f.offset);
     }
     return out;
 }
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 

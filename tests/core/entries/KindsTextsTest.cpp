@@ -31,8 +31,8 @@ struct TextCase {
     std::function<IdRefs(TBaseEntry&)> ids;
 };
 
-template <typename Kind> TextCase Case(const char* name, std::function<TextRefs(Kind&)> texts,
-                                       std::function<IdRefs(Kind&)> ids) {
+template <typename Kind>
+TextCase Case(const char* name, std::function<TextRefs(Kind&)> texts, std::function<IdRefs(Kind&)> ids) {
     return {name, [] { return std::make_unique<Kind>(); },
             [texts](TBaseEntry& e) { return texts(static_cast<Kind&>(e)); },
             [ids](TBaseEntry& e) { return ids(static_cast<Kind&>(e)); }};
@@ -40,13 +40,23 @@ template <typename Kind> TextCase Case(const char* name, std::function<TextRefs(
 
 template <typename Kind> TextCase TreeCase(const char* name) {
     return Case<Kind>(
-        name, [](Kind& e) { return TextRefs{&e.name, &e.comment}; },
-        [](Kind& e) { return IdRefs{&e.nameTextId, &e.commentTextId}; });
+        name,
+        [](Kind& e) {
+            return TextRefs{&e.name, &e.comment};
+        },
+        [](Kind& e) {
+            return IdRefs{&e.nameTextId, &e.commentTextId};
+        });
 }
 template <typename Kind> TextCase EventCase(const char* name) {
     return Case<Kind>(
-        name, [](Kind& e) { return TextRefs{&e.title, &e.comment, &e.attachedFiles}; },
-        [](Kind& e) { return IdRefs{&e.titleTextId, &e.commentTextId, &e.attachedFilesTextId}; });
+        name,
+        [](Kind& e) {
+            return TextRefs{&e.title, &e.comment, &e.attachedFiles};
+        },
+        [](Kind& e) {
+            return IdRefs{&e.titleTextId, &e.commentTextId, &e.attachedFilesTextId};
+        });
 }
 template <typename Kind> TextCase NoTextCase(const char* name) {
     return Case<Kind>(
@@ -56,33 +66,51 @@ template <typename Kind> TextCase NoTextCase(const char* name) {
 std::vector<TextCase> TextCases() {
     return {
         Case<TCurrency>(
-            "currency", [](TCurrency& c) { return TextRefs{&c.name, &c.symbol}; },
-            [](TCurrency& c) { return IdRefs{&c.nameTextId, &c.symbolTextId}; }),
+            "currency",
+            [](TCurrency& c) {
+                return TextRefs{&c.name, &c.symbol};
+            },
+            [](TCurrency& c) {
+                return IdRefs{&c.nameTextId, &c.symbolTextId};
+            }),
         NoTextCase<TExRate>("exchange rate"),
         TreeCase<TAccount>("account"),
         TreeCase<TAccGroup>("account group"),
         TreeCase<TCategory>("category"),
         Case<TUser>(
-            "user", [](TUser& u) { return TextRefs{&u.name, &u.comment, &u.password, &u.passwordHint}; },
-            [](TUser& u) { return IdRefs{&u.nameTextId, &u.commentTextId, &u.passwordTextId, &u.passwordHintTextId}; }),
+            "user",
+            [](TUser& u) {
+                return TextRefs{&u.name, &u.comment, &u.password, &u.passwordHint};
+            },
+            [](TUser& u) {
+                return IdRefs{&u.nameTextId, &u.commentTextId, &u.passwordTextId, &u.passwordHintTextId};
+            }),
         NoTextCase<TSortOrder>("sort order"),
         EventCase<TEvent>("event"),
         EventCase<TScheduledEvent>("scheduled event"),
         Case<TLoan>(
-            "loan", [](TLoan& l) { return TextRefs{&l.name, &l.comment}; },
-            [](TLoan& l) { return IdRefs{&l.nameTextId, &l.commentTextId}; }),
+            "loan",
+            [](TLoan& l) {
+                return TextRefs{&l.name, &l.comment};
+            },
+            [](TLoan& l) {
+                return IdRefs{&l.nameTextId, &l.commentTextId};
+            }),
     };
 }
 
 constexpr uint64_t kOwnId = 500;
 constexpr uint64_t kOtherId = 501;
 
-std::u16string TextNumber(size_t i) { return u"text " + std::u16string(1, static_cast<char16_t>(u'A' + i)); }
+std::u16string TextNumber(size_t i) {
+    return u"text " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+}
 
 // The store's children, as (parent, type code) pairs.
 std::multiset<std::pair<uint64_t, int32_t>> ChildrenOf(const FakeStore& store) {
     std::multiset<std::pair<uint64_t, int32_t>> out;
-    for (const auto& [id, child] : store.children) out.insert({child->GetParentId(), child->header.typeCode});
+    for (const auto& [id, child] : store.children)
+        out.insert({child->GetParentId(), child->header.typeCode});
     return out;
 }
 
@@ -110,7 +138,8 @@ TEST_F(KindTextsTest, TextsAndTagsRoundTripThroughTheStore) {
         auto e = c.make();
         e->header.id = kOwnId;
         const TextRefs texts = c.texts(*e);
-        for (size_t i = 0; i < texts.size(); ++i) *texts[i] = TextNumber(i);
+        for (size_t i = 0; i < texts.size(); ++i)
+            *texts[i] = TextNumber(i);
         auto* tagged = dynamic_cast<TTaggedEntry*>(e.get());
         if (tagged) tagged->tags = {5, 7, 5};
 
@@ -139,7 +168,8 @@ TEST_F(KindTextsTest, TextsAndTagsRoundTripThroughTheStore) {
         auto copy = e->Clone();
         copy->GetStrings(store);
         const TextRefs copyTexts = c.texts(*copy);
-        for (size_t i = 0; i < copyTexts.size(); ++i) EXPECT_EQ(*copyTexts[i], TextNumber(i));
+        for (size_t i = 0; i < copyTexts.size(); ++i)
+            EXPECT_EQ(*copyTexts[i], TextNumber(i));
         if (tagged) {
             EXPECT_EQ(dynamic_cast<TTaggedEntry&>(*copy).tags, (std::vector<uint64_t>{5, 7}));
         }
@@ -181,7 +211,8 @@ TEST_F(KindTextsTest, ReleaseDeletesTextsWithMarkersAndOnlyItsOwnChildren) {
         auto e = c.make();
         e->header.id = kOwnId;
         const TextRefs texts = c.texts(*e);
-        for (size_t i = 0; i < texts.size(); ++i) *texts[i] = TextNumber(i);
+        for (size_t i = 0; i < texts.size(); ++i)
+            *texts[i] = TextNumber(i);
         e->PutStrings(store);
 
         // Children of both kinds for the entry and for another item, of two users.
@@ -192,7 +223,8 @@ TEST_F(KindTextsTest, ReleaseDeletesTextsWithMarkersAndOnlyItsOwnChildren) {
         AddTagLink(store, kOtherId, 5);
 
         std::set<uint64_t> ownTexts;
-        for (uint64_t* id : c.ids(*e)) ownTexts.insert(*id);
+        for (uint64_t* id : c.ids(*e))
+            ownTexts.insert(*id);
         auto* tagged = dynamic_cast<TTaggedEntry*>(e.get());
         if (tagged) tagged->tags = {7}; // Release must not write back what the object still holds
 
@@ -200,9 +232,11 @@ TEST_F(KindTextsTest, ReleaseDeletesTextsWithMarkersAndOnlyItsOwnChildren) {
         EXPECT_EQ(store.markedTexts, ownTexts);
         EXPECT_EQ(store.texts.size(), 1u);
         EXPECT_EQ(store.GetString(foreignText), u"someone else's");
-        for (std::u16string* t : texts) EXPECT_TRUE(t->empty());
+        for (std::u16string* t : texts)
+            EXPECT_TRUE(t->empty());
 
-        std::multiset<std::pair<uint64_t, int32_t>> expected = {{kOtherId, kTypeSortOrder}, {kOtherId, kTypeTag}};
+        std::multiset<std::pair<uint64_t, int32_t>> expected = {{kOtherId, kTypeSortOrder},
+                                                                {kOtherId, kTypeTag}};
         if (!dynamic_cast<TTreeItem*>(e.get())) {
             expected.insert({kOwnId, kTypeSortOrder});
             expected.insert({kOwnId, kTypeSortOrder});

@@ -39,10 +39,11 @@ protected:
 // Everything after the four references, from the source account to the tax, at its offsets in
 // the 136-byte field block; the reserved fields carry values so that their handling shows.
 const std::vector<Field> kFieldBlock = {
-    {0, 8, 501},  {8, 8, 502},  {16, 8, 503},  {24, 8, 504},  {32, 8, 505},  {40, 8, 506},
-    {48, 8, 507}, {56, 8, 508}, {64, 8, 509},  {72, 8, 510},  {80, 4, 20001}, {84, 4, 0x7777},
-    {88, 8, Bits(-4.5)}, {96, 8, Bits(8.25)}, {104, 8, Bits(2.0)}, {112, 1, 0}, {113, 1, 1},
-    {114, 2, 0x5555}, {116, 4, 0x6666}, {120, 8, Bits(3.5)}, {128, 8, Bits(0.75)},
+    {0, 8, 501},          {8, 8, 502},     {16, 8, 503},        {24, 8, 504},        {32, 8, 505},
+    {40, 8, 506},         {48, 8, 507},    {56, 8, 508},        {64, 8, 509},        {72, 8, 510},
+    {80, 4, 20001},       {84, 4, 0x7777}, {88, 8, Bits(-4.5)}, {96, 8, Bits(8.25)}, {104, 8, Bits(2.0)},
+    {112, 1, 0},          {113, 1, 1},     {114, 2, 0x5555},    {116, 4, 0x6666},    {120, 8, Bits(3.5)},
+    {128, 8, Bits(0.75)},
 };
 const std::vector<size_t> kReservedOffsets = {84, 114, 116};
 
@@ -58,7 +59,8 @@ std::vector<Field> WithoutReserved(const std::vector<Field>& block) {
 // category and payee, then the rest.
 std::vector<Field> Layout0Transaction(const std::vector<Field>& block) {
     std::vector<Field> fields = {{32, 8, 12}, {40, 8, 11}, {48, 8, 13}};
-    for (const Field& f : block) fields.push_back({f.offset < 32 ? f.offset : f.offset + 24, f.width, f.value});
+    for (const Field& f : block)
+        fields.push_back({f.offset < 32 ? f.offset : f.offset + 24, f.width, f.value});
     return fields;
 }
 
@@ -113,7 +115,8 @@ TEST_F(TransactionKinds, NewObjectsHoldTheirDefaults) {
 
 TEST_F(TransactionKinds, Layout1ReservedFieldsReadAsZero) {
     std::vector<Field> fields = {{0, 8, 11}, {8, 8, 12}, {16, 8, 13}, {24, 8, 14}};
-    for (const Field& f : Shifted(kFieldBlock, 32)) fields.push_back(f);
+    for (const Field& f : Shifted(kFieldBlock, 32))
+        fields.push_back(f);
     ByteInput in(BodyWith(168, fields));
     TTransaction t;
     ASSERT_TRUE(t.ReadBody(in, 1));
@@ -123,7 +126,8 @@ TEST_F(TransactionKinds, Layout1ReservedFieldsReadAsZero) {
     EXPECT_EQ(t.reserved3, 0);
 
     std::vector<Field> expected = {{0, 8, 11}, {8, 8, 12}, {16, 8, 13}, {24, 8, 14}};
-    for (const Field& f : Shifted(WithoutReserved(kFieldBlock), 32)) expected.push_back(f);
+    for (const Field& f : Shifted(WithoutReserved(kFieldBlock), 32))
+        expected.push_back(f);
     EXPECT_EQ(BodyOf(t), BodyWith(168, expected));
 }
 
@@ -140,7 +144,8 @@ TEST_F(TransactionKinds, Layout0MovesTheReferencesAndIsWrittenInLayout1) {
     EXPECT_EQ(t.reserved1 + t.reserved2 + t.reserved3, 0);
 
     std::vector<Field> expected = {{0, 8, 11}, {8, 8, 12}, {16, 8, 13}};
-    for (const Field& f : Shifted(WithoutReserved(kFieldBlock), 32)) expected.push_back(f);
+    for (const Field& f : Shifted(WithoutReserved(kFieldBlock), 32))
+        expected.push_back(f);
     EXPECT_EQ(BodyOf(t), BodyWith(168, expected));
 }
 
@@ -159,8 +164,10 @@ void ExpectOldRecurrence(const TRecurrence& r) {
 
 TEST_F(TransactionKinds, ScheduledLayout1GainsTheVirtualFlagAndKeepsItsReservedFields) {
     std::vector<Field> fields = kOldRecurrence;
-    for (const Field& f : std::vector<Field>{{36, 8, 11}, {44, 8, 12}, {52, 8, 13}, {60, 8, 14}}) fields.push_back(f);
-    for (const Field& f : Shifted(kFieldBlock, 68)) fields.push_back(f);
+    for (const Field& f : std::vector<Field>{{36, 8, 11}, {44, 8, 12}, {52, 8, 13}, {60, 8, 14}})
+        fields.push_back(f);
+    for (const Field& f : Shifted(kFieldBlock, 68))
+        fields.push_back(f);
     const auto old = BodyWith(204, fields);
 
     ByteInput in(old);
@@ -183,7 +190,8 @@ TEST_F(TransactionKinds, ScheduledLayout1GainsTheVirtualFlagAndKeepsItsReservedF
 
 TEST_F(TransactionKinds, ScheduledLayout0SpreadsAnOldTransactionBody) {
     std::vector<Field> fields = kOldRecurrence;
-    for (const Field& f : Shifted(Layout0Transaction(kFieldBlock), 36)) fields.push_back(f);
+    for (const Field& f : Shifted(Layout0Transaction(kFieldBlock), 36))
+        fields.push_back(f);
     ByteInput in(BodyWith(196, fields));
     TScheduledTransaction s;
     ASSERT_TRUE(s.ReadBody(in, 0));
@@ -197,8 +205,10 @@ TEST_F(TransactionKinds, ScheduledLayout0SpreadsAnOldTransactionBody) {
     EXPECT_EQ(s.reserved1 + s.reserved2 + s.reserved3, 0) << "layout 0 does not carry them over";
 
     std::vector<Field> expected = kOldRecurrence;
-    for (const Field& f : std::vector<Field>{{40, 8, 11}, {48, 8, 12}, {56, 8, 13}}) expected.push_back(f);
-    for (const Field& f : Shifted(WithoutReserved(kFieldBlock), 72)) expected.push_back(f);
+    for (const Field& f : std::vector<Field>{{40, 8, 11}, {48, 8, 12}, {56, 8, 13}})
+        expected.push_back(f);
+    for (const Field& f : Shifted(WithoutReserved(kFieldBlock), 72))
+        expected.push_back(f);
     EXPECT_EQ(BodyOf(s), BodyWith(208, expected));
 }
 
@@ -242,7 +252,8 @@ TEST_F(TransactionKinds, TextsAndTagsRoundTripThroughTheStore) {
         auto entry = c.make();
         entry->header.id = 900;
         TextsView view = ViewOf(*entry);
-        for (int i = 0; i < 5; ++i) *view.texts[i] = kTexts[i];
+        for (int i = 0; i < 5; ++i)
+            *view.texts[i] = kTexts[i];
         *view.ids[1] = store.PutString(0, u"old comment"); // an existing text is updated in place
         const uint64_t commentId = *view.ids[1];
         if (view.tags) *view.tags = {5, 7, 5};
@@ -263,7 +274,8 @@ TEST_F(TransactionKinds, TextsAndTagsRoundTripThroughTheStore) {
         auto copy = entry->Clone();
         copy->GetStrings(store);
         TextsView back = ViewOf(*copy);
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(*back.texts[i], kTexts[i]);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(*back.texts[i], kTexts[i]);
         if (back.tags) {
             EXPECT_EQ(*back.tags, (std::vector<uint64_t>{5, 7}));
         }
@@ -284,11 +296,13 @@ TEST_F(TransactionKinds, ReleaseDeletesTextsWithMarkersAndOnlyItsOwnTagLinks) {
         auto entry = c.make();
         entry->header.id = 900;
         TextsView view = ViewOf(*entry);
-        for (int i = 0; i < 5; ++i) *view.texts[i] = kTexts[i];
+        for (int i = 0; i < 5; ++i)
+            *view.texts[i] = kTexts[i];
         if (view.tags) *view.tags = {5};
         entry->PutStrings(store);
         std::set<uint64_t> ids;
-        for (uint64_t* id : view.ids) ids.insert(*id);
+        for (uint64_t* id : view.ids)
+            ids.insert(*id);
 
         entry->Release(store);
         EXPECT_EQ(store.texts.size(), otherTexts);

@@ -33,7 +33,8 @@ class ByteInput : public IInputStream {
 public:
     explicit ByteInput(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
     int32_t Read(void* buffer, int32_t count) override {
-        const auto n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(std::max(count, 0)), bytes_.size() - position_));
+        const auto n = static_cast<int32_t>(
+            std::min<size_t>(static_cast<size_t>(std::max(count, 0)), bytes_.size() - position_));
         if (n > 0) std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
         position_ += static_cast<size_t>(n);
         return n;
@@ -57,18 +58,22 @@ struct Field {
     uint64_t value;
 };
 
-inline uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+inline uint64_t Bits(double v) {
+    return std::bit_cast<uint64_t>(v);
+}
 
 // A body of the given size holding the fields, zero elsewhere.
 inline std::vector<uint8_t> BodyWith(size_t size, const std::vector<Field>& fields) {
     std::vector<uint8_t> body(size, 0);
-    for (const Field& f : fields) std::memcpy(body.data() + f.offset, &f.value, f.width);
+    for (const Field& f : fields)
+        std::memcpy(body.data() + f.offset, &f.value, f.width);
     return body;
 }
 
 // The fields moved to another offset, for blocks that stand at different places in different layouts.
 inline std::vector<Field> Shifted(std::vector<Field> fields, ptrdiff_t by) {
-    for (Field& f : fields) f.offset = static_cast<size_t>(static_cast<ptrdiff_t>(f.offset) + by);
+    for (Field& f : fields)
+        f.offset = static_cast<size_t>(static_cast<ptrdiff_t>(f.offset) + by);
     return fields;
 }
 

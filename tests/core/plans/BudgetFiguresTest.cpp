@@ -62,12 +62,14 @@ TTransaction ForLoan(TTransaction t) {
 
 std::vector<double> Actuals(const std::vector<TBudget::TBudgetHistory>& periods) {
     std::vector<double> actuals;
-    for (const auto& period : periods) actuals.push_back(period.actual);
+    for (const auto& period : periods)
+        actuals.push_back(period.actual);
     return actuals;
 }
 std::vector<double> Targets(const std::vector<TBudget::TBudgetHistory>& periods) {
     std::vector<double> targets;
-    for (const auto& period : periods) targets.push_back(period.target);
+    for (const auto& period : periods)
+        targets.push_back(period.target);
     return targets;
 }
 
@@ -89,19 +91,20 @@ TEST(BudgetFiguresTest, TheSwitchesDecideWhichTransactionsCount) {
         {"an uncleared expense of next week", none, Spent(5, nextWeek, kTransactionUncleared), true},
         {"only uncleared: yesterday's counts", [](TBudget& b) { b.includeUncleared = 1; },
          Spent(5, yesterday, kTransactionUncleared), true},
-        {"only uncleared: a cleared one does not", [](TBudget& b) { b.includeUncleared = 1; }, Spent(5, yesterday),
-         false},
+        {"only uncleared: a cleared one does not", [](TBudget& b) { b.includeUncleared = 1; },
+         Spent(5, yesterday), false},
         {"no uncleared: next week's does not", [](TBudget& b) { b.excludeUncleared = 1; },
          Spent(5, nextWeek, kTransactionUncleared), false},
         {"a budget ignores income", none, Received(5, yesterday), false},
         {"a saving target counts income", saving, Received(5, yesterday), true},
         {"and expenses", saving, Spent(5, yesterday), true},
-        {"a saving target that counts no expenses", [](TBudget& b) { b.countsIncome = 1, b.countsExpenses = 0; },
-         Spent(5, yesterday), false},
+        {"a saving target that counts no expenses",
+         [](TBudget& b) { b.countsIncome = 1, b.countsExpenses = 0; }, Spent(5, yesterday), false},
         {"a transfer without the switch", none, Moved(yesterday), false},
         {"a transfer with it", [](TBudget& b) { b.includeTransfers = 1; }, Moved(yesterday), true},
         {"a loan payment without the switch", none, ForLoan(Spent(5, yesterday)), false},
-        {"a loan payment with it", [](TBudget& b) { b.includeLoans = 1; }, ForLoan(Spent(5, yesterday)), true},
+        {"a loan payment with it", [](TBudget& b) { b.includeLoans = 1; }, ForLoan(Spent(5, yesterday)),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,11 +135,14 @@ TEST(BudgetFiguresTest, ATransactionIsPlacedInHistoryAndForecastByItsDate) {
         EXPECT_EQ(Actuals(budget.history), c.history);
         EXPECT_EQ(Actuals(budget.forecast), c.forecast);
         size_t copies = 0;
-        for (const auto& period : budget.history) copies += period.transactions.size();
-        for (const auto& period : budget.forecast) copies += period.transactions.size();
-        EXPECT_EQ(copies, static_cast<size_t>(std::count_if(c.history.begin(), c.history.end(), [](double a) {
-                              return a != 0;
-                          }) + std::count_if(c.forecast.begin(), c.forecast.end(), [](double a) { return a != 0; })));
+        for (const auto& period : budget.history)
+            copies += period.transactions.size();
+        for (const auto& period : budget.forecast)
+            copies += period.transactions.size();
+        EXPECT_EQ(copies,
+                  static_cast<size_t>(
+                      std::count_if(c.history.begin(), c.history.end(), [](double a) { return a != 0; }) +
+                      std::count_if(c.forecast.begin(), c.forecast.end(), [](double a) { return a != 0; })));
     }
 }
 
@@ -161,16 +167,20 @@ TEST(BudgetFiguresTest, AccumulationCarriesEachRemainderIntoTheNextTarget) {
         budget.countsIncome = c.saving;
         const double base = c.saving ? 100 : -100;
         for (auto* periods : {&budget.history, &budget.forecast})
-            for (auto& period : *periods) period.target = base;
+            for (auto& period : *periods)
+                period.target = base;
         // Spent 80 in March, 130 in April, 50 so far in May, 30 more planned for June.
-        for (auto [amount, date] : {std::pair{80.0, Ymd(2024, 3, 9)}, {130.0, Ymd(2024, 4, 9)}, {50.0, Ymd(2024, 5, 9)},
+        for (auto [amount, date] : {std::pair{80.0, Ymd(2024, 3, 9)},
+                                    {130.0, Ymd(2024, 4, 9)},
+                                    {50.0, Ymd(2024, 5, 9)},
                                     {30.0, Ymd(2024, 6, 9)}})
             PlaceInPeriods(budget, Spent(amount, date), kToday);
         SettleBudgetPeriods(budget);
         EXPECT_EQ(Targets(budget.history), c.historyTargets);
         EXPECT_EQ(Targets(budget.forecast), c.forecastTargets);
         EXPECT_DOUBLE_EQ(budget.history.back().remainder, c.currentRemainder);
-        for (const auto& period : budget.forecast) EXPECT_DOUBLE_EQ(period.remainder, period.target - period.actual);
+        for (const auto& period : budget.forecast)
+            EXPECT_DOUBLE_EQ(period.remainder, period.target - period.actual);
     }
 }
 
@@ -268,12 +278,15 @@ protected:
     }
     static std::vector<std::u16string> Names(const std::vector<TBudget>& budgets) {
         std::vector<std::u16string> names;
-        for (const TBudget& budget : budgets) names.push_back(budget.name);
+        for (const TBudget& budget : budgets)
+            names.push_back(budget.name);
         return names;
     }
 };
 
-TEST_F(CalculateBudgetsTest, NoBudgetsGiveAnEmptyResult) { EXPECT_TRUE(Calculate({}).empty()); }
+TEST_F(CalculateBudgetsTest, NoBudgetsGiveAnEmptyResult) {
+    EXPECT_TRUE(Calculate({}).empty());
+}
 
 TEST_F(CalculateBudgetsTest, IncludeAndExcludeFiltersFollowTheCategoryTree) {
     AddBudget(u"Food", kBudgetIntervalMonth, 100, food,

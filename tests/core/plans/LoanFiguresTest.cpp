@@ -42,7 +42,9 @@ TTransaction Paid(bool in, double amount, int days, uint8_t status = kTransactio
     t.status = status;
     return t;
 }
-TTransaction In(double amount, int days, uint8_t status = kTransactionCleared) { return Paid(true, amount, days, status); }
+TTransaction In(double amount, int days, uint8_t status = kTransactionCleared) {
+    return Paid(true, amount, days, status);
+}
 TTransaction Out(double amount, int days, uint8_t status = kTransactionCleared) {
     return Paid(false, amount, days, status);
 }
@@ -73,34 +75,85 @@ TEST(LoanFiguresTest, FiguresOfOneLoan) {
     const Case cases[] = {
         {"lent, fixed, repaid in full", {}, {In(300, -10), In(700, -5)}, 1000, 1000, 0, 2},
         {"an overpayment reads 0", {}, {In(300, -10), In(700, -5), In(50, -1)}, 1000, 1050, 0, 3},
-        {"an uncleared repayment is listed and does not count", {},
-         {In(300, -10), In(700, -5, kTransactionUncleared)}, 1000, 300, 700, 2},
-        {"a repayment dated tomorrow is listed and does not count", {}, {In(300, -10), In(700, 1)}, 1000, 300, 700,
+        {"an uncleared repayment is listed and does not count",
+         {},
+         {In(300, -10), In(700, -5, kTransactionUncleared)},
+         1000,
+         300,
+         700,
+         2},
+        {"a repayment dated tomorrow is listed and does not count",
+         {},
+         {In(300, -10), In(700, 1)},
+         1000,
+         300,
+         700,
          2},
         {"a repayment dated today counts", {}, {In(300, 0)}, 1000, 300, 700, 1},
         {"borrowed, fixed, nothing repaid", {.borrowed = true, .toPay = 500}, {}, -500, 0, -500, 0},
-        {"borrowed, fixed, repaid from the account", {.borrowed = true, .toPay = 500}, {Out(200, -9), Out(300, -2)},
-         -500, -500, 0, 2},
-        {"lent from an account without a fixed amount", {.fixed = false}, {Out(800, -30), In(300, -10)}, 800, 300,
-         500, 2},
-        {"borrowed into an account without a fixed amount", {.borrowed = true, .fixed = false},
-         {In(800, -30), Out(300, -10)}, -800, -300, -500, 2},
-        {"no account: the amount to pay and the pay-outs", {.fixed = false, .account = 0, .toPay = 100},
-         {Out(50, -30)}, 150, 0, 150, 1},
-        {"a remainder below a hundred-thousandth reads 0", {.toPay = 1000.000005}, {In(1000, -1)}, 1000.000005, 1000,
-         0, 1},
-        {"also for a borrowed loan", {.borrowed = true, .toPay = 1000.000005}, {Out(1000, -1)}, -1000.000005, -1000,
-         0, 1},
-        {"a planned repayment after the repayment date is not listed", {.repaymentDate = Ymd(2024, 6, 30)},
-         {In(300, -10), Planned(In(100, 30)), Planned(In(100, 60))}, 1000, 300, 700, 2},
-        {"transfers and other loans' transactions are ignored", {}, {transfer, otherLoan, In(100, -1)}, 1000, 100, 900,
+        {"borrowed, fixed, repaid from the account",
+         {.borrowed = true, .toPay = 500},
+         {Out(200, -9), Out(300, -2)},
+         -500,
+         -500,
+         0,
+         2},
+        {"lent from an account without a fixed amount",
+         {.fixed = false},
+         {Out(800, -30), In(300, -10)},
+         800,
+         300,
+         500,
+         2},
+        {"borrowed into an account without a fixed amount",
+         {.borrowed = true, .fixed = false},
+         {In(800, -30), Out(300, -10)},
+         -800,
+         -300,
+         -500,
+         2},
+        {"no account: the amount to pay and the pay-outs",
+         {.fixed = false, .account = 0, .toPay = 100},
+         {Out(50, -30)},
+         150,
+         0,
+         150,
+         1},
+        {"a remainder below a hundred-thousandth reads 0",
+         {.toPay = 1000.000005},
+         {In(1000, -1)},
+         1000.000005,
+         1000,
+         0,
+         1},
+        {"also for a borrowed loan",
+         {.borrowed = true, .toPay = 1000.000005},
+         {Out(1000, -1)},
+         -1000.000005,
+         -1000,
+         0,
+         1},
+        {"a planned repayment after the repayment date is not listed",
+         {.repaymentDate = Ymd(2024, 6, 30)},
+         {In(300, -10), Planned(In(100, 30)), Planned(In(100, 60))},
+         1000,
+         300,
+         700,
+         2},
+        {"transfers and other loans' transactions are ignored",
+         {},
+         {transfer, otherLoan, In(100, -1)},
+         1000,
+         100,
+         900,
          1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TLoan loan = MakeLoan(c.terms);
         std::vector<const TTransaction*> pointers;
-        for (const TTransaction& t : c.transactions) pointers.push_back(&t);
+        for (const TTransaction& t : c.transactions)
+            pointers.push_back(&t);
         FigureLoan(loan, pointers, kToday);
         EXPECT_DOUBLE_EQ(loan.repaymentAmount, c.repayment);
         EXPECT_DOUBLE_EQ(loan.paidAmount, c.paid);
@@ -114,7 +167,8 @@ TEST(LoanFiguresTest, EachListedTransactionCarriesItsSignedAmountAndThePlanAfter
     const std::vector<TTransaction> transactions = {Out(800, -30), In(300, -10, kTransactionUncleared),
                                                     In(300, -5), Planned(In(500, 10))};
     std::vector<const TTransaction*> pointers;
-    for (const TTransaction& t : transactions) pointers.push_back(&t);
+    for (const TTransaction& t : transactions)
+        pointers.push_back(&t);
     FigureLoan(loan, pointers, kToday);
 
     struct After {
@@ -153,7 +207,8 @@ TEST(LoanFiguresTest, StateFilterAndSettling) {
 
 class CalculateLoansTest : public PlanFixture {
 protected:
-    uint64_t AddLoan(const char16_t* name, uint64_t category, bool borrowed, double toPay, uint8_t hidden = 0) {
+    uint64_t AddLoan(const char16_t* name, uint64_t category, bool borrowed, double toPay,
+                     uint8_t hidden = 0) {
         return AddEntryOf<TLoan>([&](TLoan& loan) {
             loan.name = name;
             loan.category = category;
@@ -180,7 +235,8 @@ protected:
     }
     static std::vector<std::u16string> Names(const std::vector<TLoan>& loans) {
         std::vector<std::u16string> names;
-        for (const TLoan& loan : loans) names.push_back(loan.name);
+        for (const TLoan& loan : loans)
+            names.push_back(loan.name);
         return names;
     }
 };
@@ -200,7 +256,8 @@ TEST_F(CalculateLoansTest, FiltersByReferencesStateAndId) {
     };
     const Case cases[] = {
         {"no filter", {}, {u"To cousin", u"From bank", u"Bob's secret"}},
-        {"below a parent category; a loan without one fails", {.categories = {family}},
+        {"below a parent category; a loan without one fails",
+         {.categories = {family}},
          {u"To cousin", u"Bob's secret"}},
         {"completed", {.statusFilterOn = true, .completedWanted = true}, {u"To cousin"}},
         {"in progress", {.statusFilterOn = true}, {u"From bank", u"Bob's secret"}},

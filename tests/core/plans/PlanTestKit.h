@@ -17,7 +17,8 @@ namespace tavix::testing {
 
 // A date with the month counted from 1, as it is written.
 inline ADate Ymd(int year, int month, int day) {
-    return ADate::FromYmd(static_cast<int16_t>(year), static_cast<int16_t>(month - 1), static_cast<int16_t>(day));
+    return ADate::FromYmd(static_cast<int16_t>(year), static_cast<int16_t>(month - 1),
+                          static_cast<int16_t>(day));
 }
 
 inline TRecurrence EveryNDays(uint16_t n, ADate start) {
@@ -34,7 +35,8 @@ inline TRecurrence Weekly(std::initializer_list<int> weekdays, uint8_t parity, A
     rule.kind = TRecurrence::kWeekly;
     rule.weekParity = parity;
     std::fill(std::begin(rule.weekdays), std::end(rule.weekdays), 0);
-    for (int weekday : weekdays) rule.weekdays[weekday] = 1;
+    for (int weekday : weekdays)
+        rule.weekdays[weekday] = 1;
     rule.startDate = start;
     return rule;
 }
@@ -47,7 +49,8 @@ inline TRecurrence Monthly(uint16_t day, ADate start, std::initializer_list<int>
     rule.startDate = start;
     if (months.size() != 0) {
         std::fill(std::begin(rule.months), std::end(rule.months), 0);
-        for (int month : months) rule.months[month - 1] = 1;
+        for (int month : months)
+            rule.months[month - 1] = 1;
     }
     return rule;
 }
@@ -149,7 +152,8 @@ protected:
     }
     static std::vector<ADate> DatesOf(const auto& entries) {
         std::vector<ADate> dates;
-        for (const auto& entry : entries) dates.push_back(entry.date);
+        for (const auto& entry : entries)
+            dates.push_back(entry.date);
         return dates;
     }
 

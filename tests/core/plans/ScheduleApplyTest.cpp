@@ -43,7 +43,8 @@ TEST_F(ScheduleApplyTest, EntersTheNextOccurrenceDatedTodayUnderTheOccurrenceId)
     EXPECT_EQ(withTexts.tags, std::vector<uint64_t>{holiday});
     EXPECT_NE(withTexts.descriptionId, Schedule(id).descriptionId);
 
-    EXPECT_EQ(db.ApplyScheduledTransaction(id), OccurrenceEntryId(Ymd(2024, 3, 17), id, TRecurrence::kWeekly));
+    EXPECT_EQ(db.ApplyScheduledTransaction(id),
+              OccurrenceEntryId(Ymd(2024, 3, 17), id, TRecurrence::kWeekly));
     EXPECT_EQ(Schedule(id).recurrence.startDate, Ymd(2024, 3, 18));
 }
 
@@ -57,17 +58,26 @@ TEST_F(ScheduleApplyTest, MovesTheScheduleOnByItsRule) {
     const ADate today = Ymd(2024, 5, 20);
     const Case cases[] = {
         {"every 14 days", EveryNDays(14, Ymd(2024, 6, 3)), {Ymd(2024, 6, 17), Ymd(2024, 7, 1)}, true},
-        {"a start in the past is applied from its oldest occurrence", Monthly(1, Ymd(2024, 3, 15)),
-         {Ymd(2024, 4, 2), Ymd(2024, 5, 2)}, true},
-        {"kind 0 has no occurrence", [] {
+        {"a start in the past is applied from its oldest occurrence",
+         Monthly(1, Ymd(2024, 3, 15)),
+         {Ymd(2024, 4, 2), Ymd(2024, 5, 2)},
+         true},
+        {"kind 0 has no occurrence",
+         [] {
              TRecurrence rule = Monthly(1, Ymd(2024, 6, 1));
              rule.kind = TRecurrence::kNotSet;
              return rule;
          }(),
-         {Ymd(2024, 6, 1), Ymd(2024, 6, 1)}, false},
-        {"an end before the start", WithEnd(Monthly(1, Ymd(2024, 6, 1)), Ymd(2024, 5, 1)),
-         {Ymd(2024, 6, 1), Ymd(2024, 6, 1)}, false},
-        {"nothing within 10000 days", Monthly(31, Ymd(2024, 6, 1), {2}), {Ymd(2024, 6, 1), Ymd(2024, 6, 1)}, false},
+         {Ymd(2024, 6, 1), Ymd(2024, 6, 1)},
+         false},
+        {"an end before the start",
+         WithEnd(Monthly(1, Ymd(2024, 6, 1)), Ymd(2024, 5, 1)),
+         {Ymd(2024, 6, 1), Ymd(2024, 6, 1)},
+         false},
+        {"nothing within 10000 days",
+         Monthly(31, Ymd(2024, 6, 1), {2}),
+         {Ymd(2024, 6, 1), Ymd(2024, 6, 1)},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +85,8 @@ TEST_F(ScheduleApplyTest, MovesTheScheduleOnByItsRule) {
         const uint64_t id = AddSchedule(c.rule, Movement(today, cash, 0, 10));
         for (ADate expectedStart : c.startsAfter) {
             TRecurrence rule = Schedule(id).recurrence;
-            const ADate occurrence = db.ListOccurrences(&rule, ADate{today.count + 10000}, nullptr, nullptr, 1);
+            const ADate occurrence =
+                db.ListOccurrences(&rule, ADate{today.count + 10000}, nullptr, nullptr, 1);
             const uint64_t entered = db.ApplyScheduledTransaction(id);
             ASSERT_NE(entered, 0u);
             EXPECT_EQ(Entered(entered).date, today);
@@ -98,7 +109,8 @@ TEST_F(ScheduleApplyTest, ATakenOccurrenceIdGivesAFreshOne) {
 
 TEST_F(ScheduleApplyTest, ATransferWhoseTargetIsGoneIsEnteredFromItsSourceOnly) {
     const uint64_t savings = AddAccount(u"Savings");
-    const uint64_t id = AddSchedule(Monthly(1, Ymd(2024, 6, 1)), Movement(Ymd(2024, 1, 1), bank, savings, 50));
+    const uint64_t id =
+        AddSchedule(Monthly(1, Ymd(2024, 6, 1)), Movement(Ymd(2024, 1, 1), bank, savings, 50));
     ASSERT_TRUE(db.DeleteEntry(kTableGeneral, savings, true));
     const uint64_t entered = db.ApplyScheduledTransaction(id);
     ASSERT_NE(entered, 0u);
@@ -110,7 +122,8 @@ TEST_F(ScheduleApplyTest, ATransferWhoseTargetIsGoneIsEnteredFromItsSourceOnly) 
 // user's redo step still there.
 TEST_F(ScheduleApplyTest, RefusesWithoutChangingAnything) {
     const uint64_t gone = AddAccount(u"Gone");
-    const uint64_t noAccount = AddSchedule(Monthly(1, Ymd(2024, 6, 1)), Movement(Ymd(2024, 1, 1), gone, 0, 10));
+    const uint64_t noAccount =
+        AddSchedule(Monthly(1, Ymd(2024, 6, 1)), Movement(Ymd(2024, 1, 1), gone, 0, 10));
     ASSERT_TRUE(db.DeleteEntry(kTableGeneral, gone, true));
     TTransaction bobs = Movement(Ymd(2024, 1, 1), cash, 0, 10);
     bobs.SetAccess(1, 0, bob);

@@ -11,11 +11,14 @@
 namespace tavix::testing {
 namespace {
 
-std::vector<ADate> Days(std::initializer_list<ADate> days) { return days; }
+std::vector<ADate> Days(std::initializer_list<ADate> days) {
+    return days;
+}
 
 std::vector<ADate> Range(ADate first, ADate last) {
     std::vector<ADate> days;
-    for (int32_t day = first.count; day <= last.count; ++day) days.push_back(ADate{day});
+    for (int32_t day = first.count; day <= last.count; ++day)
+        days.push_back(ADate{day});
     return days;
 }
 
@@ -168,17 +171,20 @@ TEST_F(ScheduleWalkTest, SteppingFindsTheSameDaysAsTestingEveryDay) {
         TRecurrence rule;
         rule.kind = static_cast<uint8_t>(2 + next(3));
         rule.number = static_cast<uint16_t>(rule.kind == TRecurrence::kEveryNDays ? next(40) : next(35));
-        for (uint8_t& flag : rule.weekdays) flag = next(3) == 0;
-        for (uint8_t& flag : rule.months) flag = next(3) != 0;
+        for (uint8_t& flag : rule.weekdays)
+            flag = next(3) == 0;
+        for (uint8_t& flag : rule.months)
+            flag = next(3) != 0;
         rule.weekParity = static_cast<uint8_t>(next(4));
         rule.startDate = ADate{static_cast<int32_t>(Ymd(1995, 1, 1).count + next(20000))};
         const int64_t last = rule.startDate.count + next(1500);
         SCOPED_TRACE(::testing::Message() << "round " << round << " kind " << int(rule.kind) << " number "
-                                        << rule.number << " parity " << int(rule.weekParity));
+                                          << rule.number << " parity " << int(rule.weekParity));
 
         std::vector<ADate> expected, stepped;
         for (int64_t day = rule.startDate.count; day <= last; ++day)
-            if (rule.MatchesDay(ADate{static_cast<int32_t>(day)})) expected.push_back(ADate{static_cast<int32_t>(day)});
+            if (rule.MatchesDay(ADate{static_cast<int32_t>(day)}))
+                expected.push_back(ADate{static_cast<int32_t>(day)});
         for (std::optional<ADate> day = NextRuleDay(rule, rule.startDate.count, last); day;
              day = NextRuleDay(rule, day->count + 1, last))
             stepped.push_back(*day);
