@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds Verodavo and runs every test: the core tests under AddressSanitizer and
+# Checks the formatting, builds Verodavo and runs every test: the core tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a short run of each fuzz target, and then the whole suite (warnings
 # are errors in every build).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure-deps.sh
+scripts/check-format.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
