@@ -7,19 +7,16 @@
 #include "SymbolicIcons.h"
 #include "UnitEditAccGroup.h"
 #include "UnitEditAccount.h"
-#include "WindowGeometry.h"
 
 #include <QActionGroup>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -281,25 +278,13 @@ void TFormAccounts::Execute() {
     treeFont.setPointSize(std::clamp(GetSettings()->FontSize, 6, 18));
     AccountsTree->setFont(treeFont);
 
-    auto* settings = GetSettings();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize available = screen != nullptr ? screen->availableGeometry().size() : QSize(1024, 768);
-    resize(ClampWindowSize(QSize(settings->ReadInteger(kSection, "WindowWidth", 500),
-                                 settings->ReadInteger(kSection, "WindowHeight", 500)),
-                           minimumSize(), available));
-    if (settings->ReadInteger(kSection, "WindowMaximized", 0) != 0)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    RestoreDialogGeometry(*this, kSection, QSize(500, 500));
 
     LayOutButtons();
     Rebuild();
     Dialogs().ExecModal(*this);
 
-    const CapturedWindowGeometry captured = CaptureWindowGeometry(*this);
-    settings->WriteInteger(kSection, "WindowMaximized", captured.maximized ? 1 : 0);
-    if (captured.normalGeometry) {
-        settings->WriteInteger(kSection, "WindowHeight", captured.normalGeometry->height());
-        settings->WriteInteger(kSection, "WindowWidth", captured.normalGeometry->width());
-    }
+    StoreDialogGeometry(*this, kSection);
 }
 
 int TFormAccounts::ButtonsPanelWidth() const {

@@ -8,17 +8,14 @@
 #include "UnitDownloadRates.h"
 #include "UnitEditCurrency.h"
 #include "UnitExchangeRate.h"
-#include "WindowGeometry.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -148,24 +145,12 @@ void TFormCurrences::Execute() {
     listFont.setPointSize(std::max(1, GetSettings()->FontSize));
     LBCurrences->setFont(listFont);
 
-    auto* settings = GetSettings();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize available = screen != nullptr ? screen->availableGeometry().size() : QSize(1024, 768);
-    resize(ClampWindowSize(QSize(settings->ReadInteger(kSection, "WindowWidth", 450),
-                                 settings->ReadInteger(kSection, "WindowHeight", 500)),
-                           minimumSize(), available));
-    if (settings->ReadInteger(kSection, "WindowMaximized", 0) != 0)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    RestoreDialogGeometry(*this, kSection, QSize(450, 500));
 
     Refresh();
     Dialogs().ExecModal(*this);
 
-    const CapturedWindowGeometry captured = CaptureWindowGeometry(*this);
-    settings->WriteInteger(kSection, "WindowMaximized", captured.maximized ? 1 : 0);
-    if (captured.normalGeometry) {
-        settings->WriteInteger(kSection, "WindowHeight", captured.normalGeometry->height());
-        settings->WriteInteger(kSection, "WindowWidth", captured.normalGeometry->width());
-    }
+    StoreDialogGeometry(*this, kSection);
 }
 
 void TFormCurrences::Refresh() {

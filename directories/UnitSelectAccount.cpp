@@ -6,13 +6,10 @@
 #include "ImageList.h"
 #include "ListItemDrawing.h"
 #include "SymbolicIcons.h"
-#include "WindowGeometry.h"
 
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -80,14 +77,7 @@ void TFormSelectAccount::LBAccountsDblClick() {
 
 bool TFormSelectAccount::Execute(std::set<std::uint64_t>& ids) {
     ApplyFormFontSizeOf(*this);
-    auto* settings = GetSettings();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize available = screen != nullptr ? screen->availableGeometry().size() : QSize(1024, 768);
-    resize(ClampWindowSize(QSize(settings->ReadInteger(kSection, "WindowWidth", 950),
-                                 settings->ReadInteger(kSection, "WindowHeight", 500)),
-                           minimumSize(), available));
-    if (settings->ReadInteger(kSection, "WindowMaximized", 0) != 0)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    RestoreDialogGeometry(*this, kSection, QSize(950, 500));
 
     setWindowTitle(DirText(21021, u"Select accounts..."));
     BtOK->setText(DirText(1, u"OK"));
@@ -108,12 +98,7 @@ bool TFormSelectAccount::Execute(std::set<std::uint64_t>& ids) {
     for (std::size_t i = 0; i < count; ++i)
         if (LBAccounts->item(static_cast<int>(i))->isSelected()) ids.insert(accounts_[i].header.id);
 
-    const CapturedWindowGeometry captured = CaptureWindowGeometry(*this);
-    settings->WriteInteger(kSection, "WindowMaximized", captured.maximized ? 1 : 0);
-    if (captured.normalGeometry) {
-        settings->WriteInteger(kSection, "WindowWidth", captured.normalGeometry->width());
-        settings->WriteInteger(kSection, "WindowHeight", captured.normalGeometry->height());
-    }
+    StoreDialogGeometry(*this, kSection);
     return true;
 }
 

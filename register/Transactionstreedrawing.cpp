@@ -204,7 +204,10 @@ void DrawCellContent(const VTColumn& cell, QPainter& canvas, QRect rect, bool di
                 right = right - width - 8;
                 if (!selected) canvas.setPen(Rgb(kGrey));
                 const QRect subClip(QPoint(left, top), QPoint(right - 1, bottom - 1));
-                const QString upper = QString::fromStdU16String(cell.UpperText);
+                // A narrow column shows the start of the other side's amount and an ellipsis,
+                // never a figure cut mid-digit.
+                const QString upper = canvas.fontMetrics().elidedText(
+                    QString::fromStdU16String(cell.UpperText), Qt::ElideRight, std::max(0, right - 1 - left));
                 if (cell.LowerText.empty()) {
                     TextAt(canvas, subClip, left, top + (bottom - top - 1 - TextHeight(canvas)) / 2, upper);
                 } else {
