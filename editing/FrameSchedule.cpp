@@ -115,7 +115,7 @@ void TFrameSchedule::Initialize(WindowHandle owner) {
     static const char16_t* const months[] = {u"January",   u"February", u"March",    u"April",
                                              u"May",       u"June",     u"July",     u"August",
                                              u"September", u"October",  u"November", u"December"};
-    static const char16_t* const weekdays[] = {u"Monday", u"Tuesday",  u"Wednesday", u"Thusday",
+    static const char16_t* const weekdays[] = {u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
                                                u"Friday", u"Saturday", u"Sunday"};
     monthNames_.clear();
     weekdayNames_.clear();
