@@ -70,13 +70,10 @@ void CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uin
 StatementResult ReadCsvFile(const std::filesystem::path& path, char16_t separator, int32_t encoding,
                             const std::string& ansiCodePage, CsvRows& rows, uint32_t& fieldCount) {
     fieldCount = 0;
-    std::string bytes;
-    if (const auto loaded = LoadStatementBytes(path, bytes); loaded != StatementResult::Ok) return loaded;
     std::u16string text;
-    if (const auto decoded = DecodeStatement(bytes, encoding, ansiCodePage, text);
-        decoded != StatementResult::Ok)
-        return decoded;
-    bytes = std::string();
+    if (const auto loaded = LoadStatementText(path, encoding, ansiCodePage, text);
+        loaded != StatementResult::Ok)
+        return loaded;
     CutCsvRows(text, separator, rows, fieldCount);
     return StatementResult::Ok;
 }

@@ -193,13 +193,10 @@ void ParseOfxText(std::u16string_view text, const StatementOptions& options, Ofx
 
 StatementResult ParseOfxFile(const std::filesystem::path& path, const StatementOptions& options,
                              OfxContent& content) {
-    std::string bytes;
-    if (const auto loaded = LoadStatementBytes(path, bytes); loaded != StatementResult::Ok) return loaded;
     std::u16string text;
-    if (const auto decoded = DecodeStatement(bytes, options.encoding, options.ansiCodePage, text);
-        decoded != StatementResult::Ok)
-        return decoded;
-    bytes = std::string();
+    if (const auto loaded = LoadStatementText(path, options.encoding, options.ansiCodePage, text);
+        loaded != StatementResult::Ok)
+        return loaded;
     ParseOfxText(text, options, content);
     if (!content.isOfx) return StatementResult::NotStatement;
     if (content.errorStatus && content.records.empty()) return StatementResult::ErrorResponse;

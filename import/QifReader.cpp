@@ -278,13 +278,10 @@ void ParseQifText(std::u16string_view text, const StatementOptions& options, Qif
 
 StatementResult ParseQifFile(const std::filesystem::path& path, const StatementOptions& options,
                              QifContent& content) {
-    std::string bytes;
-    if (const auto loaded = LoadStatementBytes(path, bytes); loaded != StatementResult::Ok) return loaded;
     std::u16string text;
-    if (const auto decoded = DecodeStatement(bytes, options.encoding, options.ansiCodePage, text);
-        decoded != StatementResult::Ok)
-        return decoded;
-    bytes = std::string();
+    if (const auto loaded = LoadStatementText(path, options.encoding, options.ansiCodePage, text);
+        loaded != StatementResult::Ok)
+        return loaded;
     ParseQifText(text, options, content);
     return StatementResult::Ok;
 }

@@ -97,4 +97,11 @@ std::u16string_view TrimControls(std::u16string_view text) {
     return text;
 }
 
+StatementResult LoadStatementText(const std::filesystem::path& path, int32_t encoding,
+                                  const std::string& ansiCodePage, std::u16string& text) {
+    std::string bytes;
+    if (const auto loaded = LoadStatementBytes(path, bytes); loaded != StatementResult::Ok) return loaded;
+    return DecodeStatement(bytes, encoding, ansiCodePage, text);
+}
+
 } // namespace ExportUtils

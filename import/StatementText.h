@@ -17,6 +17,10 @@ StatementResult LoadStatementBytes(const std::filesystem::path& path, std::strin
 StatementResult DecodeStatement(std::string_view bytes, int32_t encoding, const std::string& ansiCodePage,
                                 std::u16string& text);
 
+// The file read and decoded at once; the raw bytes are let go before the caller parses.
+StatementResult LoadStatementText(const std::filesystem::path& path, int32_t encoding,
+                                  const std::string& ansiCodePage, std::u16string& text);
+
 // Cuts at CR LF, LF or CR; a final line ending gives no empty line after it.
 std::vector<std::u16string_view> SplitStatementLines(std::u16string_view text);
 
