@@ -4,6 +4,7 @@
 // hides and talks to by direct calls; the view that fills it is installed later and receives those
 // calls. An empty host answers them by doing nothing.
 
+#include "MainPanel.h"
 #include "Messages.h"
 
 #include <QWidget>
@@ -11,25 +12,6 @@
 #include <string>
 
 class QLabel;
-class TDataBase;
-
-// What a panel's view does for the main window.
-class IMainPanel {
-public:
-    virtual ~IMainPanel() = default;
-    // Once, before the panel is first shown: the window to post to, the data base and the settings
-    // section of the panel.
-    virtual void Attach(const WindowHandle& owner, TDataBase* dataBase,
-                        const std::string& settingsSection) = 0;
-    // Every time the panel is shown: bring the view up to date with the data base.
-    virtual void Activate() = 0;
-    virtual void Localize() = 0;
-    // Before the data base is closed: keep the view's layout in the settings.
-    virtual void SaveState() = 0;
-    // The Edit commands: 1 Add, 2 Copy, 3 Edit, 4 Delete, 5 previous period, 6 next period,
-    // 7 show or hide the quick-filter bar.
-    virtual void ExecuteCommand(int code) = 0;
-};
 
 class TPanelHost final : public QWidget {
     Q_OBJECT

@@ -18,6 +18,7 @@
 #include "StartupRules.h"
 #include "SymbolicIcons.h"
 #include "TransactionsPanelView.h"
+#include "UnitTransactionsView.h"
 #include "Translated.h"
 #include "UnitOpenDemoWizard.h"
 #include "Unitapplicationsettings.h"
@@ -372,7 +373,7 @@ void TFormMain::BuildPanels() {
         panels_[static_cast<std::size_t>(info.number)] = host;
     }
     InstallRegisterDialogs();
-    auto* transactions = new TTransactionsPanelView;
+    auto* transactions = new TTransactionsViewFrame;
     panels_[1]->SetView(transactions, transactions);
     setCentralWidget(central);
 }

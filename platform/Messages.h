@@ -16,6 +16,61 @@ using WindowHandle = QPointer<QObject>;
 // The frames' message numbers are WM_USER + 1 (1025) to WM_USER + 23 (1047).
 inline constexpr unsigned WM_USER = 0x0400;
 
+// The system-wide table of those numbers. A number means different things to different receivers;
+// the pair of sender and receiver fixes the meaning, so each name says what the number carries
+// most often. Unless noted, wParam and lParam are 0. WM_USER + 8, + 9, + 14, + 17 and + 18 are free.
+namespace FrameMessage {
+// Tool bars to themselves: toggle the quick-filter state (the Today and Calendar tool bars: lParam
+// the Filters button's Tag); quick-filter bar to itself: toggle dimension lParam; account tree to
+// itself (sent): the selection changed; editor frame to editor: the amount changed.
+inline constexpr unsigned Toggle = WM_USER + 1;
+// A tool bar was activated, or a side panel was shown or hidden: lay out the side panel again.
+inline constexpr unsigned SidePanel = WM_USER + 2;
+// Run the column chooser of the list the owner shows.
+inline constexpr unsigned CustomizeColumns = WM_USER + 3;
+// A category was chosen in picking mode; the budget page redraws its chart.
+inline constexpr unsigned ItemChosen = WM_USER + 4;
+// A row's check box changed; no receiver handles it.
+inline constexpr unsigned CheckChanged = WM_USER + 5;
+// The register's focus or selection changed: show its selection total.
+inline constexpr unsigned SelectionChanged = WM_USER + 6;
+// The budget period moved.
+inline constexpr unsigned BudgetPeriodMoved = WM_USER + 7;
+// Data, period or filters changed: the panel or window that owns the query rebuilds; list frames,
+// tool bars and the calendar grid pass it on to their owner.
+inline constexpr unsigned Rebuild = WM_USER + 10;
+// Apply the bulk action whose code is lParam.
+inline constexpr unsigned Action = WM_USER + 11;
+// Show (lParam 1) or hide (0) the quick-filter bar, then rebuild.
+inline constexpr unsigned QuickFilterShown = WM_USER + 12;
+// Show (lParam 1) or hide (0) the actions (buttons) panel.
+inline constexpr unsigned ButtonsPanelShown = WM_USER + 13;
+// The reports page goes up one drill-down level.
+inline constexpr unsigned LevelUp = WM_USER + 15;
+// The reports page checks (lParam 1) or unchecks (0) its legend.
+inline constexpr unsigned SelectAll = WM_USER + 16;
+// The quick-expense menu: an expense or a reference entry was chosen.
+inline constexpr unsigned QuickExpenseChosen = WM_USER + 19;
+inline constexpr unsigned QuickReferenceChosen = WM_USER + 20;
+// The description auto-complete's threads: history loaded (posted), results ready (sent, lParam
+// the request number).
+inline constexpr unsigned HistoryLoaded = WM_USER + 21;
+inline constexpr unsigned SearchResults = WM_USER + 22;
+// The reports page opens the Transactions window with the report's transactions.
+inline constexpr unsigned ReportTransactions = WM_USER + 23;
+} // namespace FrameMessage
+
+// The Edit commands that the main window passes to the active panel; each item's Tag.
+enum class PanelCommand : int {
+    Add = 1,
+    Copy = 2,
+    Edit = 3,
+    Delete = 4,
+    PreviousInterval = 5,
+    NextInterval = 6,
+    Search = 7,
+};
+
 // Implemented by whatever answers messages; the result matters only for sent messages.
 class IMessageTarget {
 public:

@@ -371,6 +371,7 @@ void TTransactionsFrame::ShowAccounts(const std::set<std::uint64_t>& accountIds,
     query.lastDay = rows_.DateTo;
     query.accounts = rows_.AccountIds;
     query.keepEarlyUncleared = rows_.Content.DateRows;
+    if (QuickFilters) QuickFilters(query, rows_.SearchText);
     std::vector<tavix::TTransaction> result;
     db_->QueryTransactions(result, rows_.DisplayCurrencyId, query);
     RebuildTree(result);

@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "Settingsstorage.h"
 #include "TransactionRows.h"
+#include "ViewQueries.h"
 #include "VirtualTree.h"
 
 #include <QWidget>
@@ -55,6 +56,8 @@ public:
                                              const std::vector<Settings::TColumn>& columns)>;
     static void SetEntryEditor(EntryEditor editor);
     static void SetColumnChooser(ColumnChooser chooser);
+    // The host's quick-filter choices, laid over the query of ShowAccounts (search text upper-cased).
+    std::function<void(tavix::TTransactionQuery& query, std::u16string& searchText)> QuickFilters;
 
     explicit TTransactionsFrame(QWidget* parent = nullptr);
     ~TTransactionsFrame() override;

@@ -1,0 +1,142 @@
+// The period selector driven offscreen: what it tells its owner, its caption, the interval menu,
+// the Previous and Next commands and the custom-range dialog answered through the responder.
+
+#include "ADate.h"
+#include "GuiTestSupport.h"
+#include "UnitDateFrame.h"
+#include "UnitDateRange.h"
+
+#include <QCalendarWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+tavix::ADate Ymd(int year, int month, int day) {
+    return tavix::ADate::FromYmd(static_cast<std::int16_t>(year), static_cast<std::int16_t>(month - 1),
+                                 static_cast<std::int16_t>(day));
+}
+
+class DateFrame : public GuiTest {
+protected:
+    DateFrame()
+        : owner([this](unsigned message, std::int64_t, std::int64_t) {
+              messages.push_back(message);
+              return std::int64_t{0};
+          }) {
+        tavix::SetFixedToday(Ymd(2024, 6, 12)); // a Wednesday
+        frame.Attach(owner.Handle(), true);
+        frame.Localize();
+        frame.SetPeriod(Ymd(2024, 6, 1), Ymd(2024, 6, 30));
+    }
+    ~DateFrame() override { tavix::ReleaseFixedToday(); }
+
+    std::vector<unsigned> Told() {
+        QCoreApplication::processEvents();
+        return std::exchange(messages, {});
+    }
+    QString Caption() const { return frame.BtRange->text(); }
+
+    TMessageReceiver owner;
+    std::vector<unsigned> messages;
+    TDateFrame frame;
+};
+
+TEST_F(DateFrame, SettingThePeriodTellsNobody) {
+    EXPECT_EQ(Caption(), QStringLiteral("June 2024"));
+    EXPECT_TRUE(Told().empty());
+    frame.ChangePeriod(true, Ymd(2024, 6, 1).ToDateTime(), Ymd(2024, 6, 30).ToDateTime());
+    EXPECT_TRUE(Told().empty()) << "the same range again changes nothing";
+}
+
+TEST_F(DateFrame, StepsAndIntervalsTellTheOwner) {
+    const struct {
+        const char* name;
+        std::function<void(TDateFrame&)> act;
+        tavix::ADate first, last;
+        const char* caption;
+    } cases[] = {
+        {"next button", [](TDateFrame& f) { f.BtNext->click(); }, Ymd(2024, 7, 1), Ymd(2024, 7, 31), "July 2024"},
+        {"command 5", [](TDateFrame& f) { f.ExecuteCommand(5); }, Ymd(2024, 6, 1), Ymd(2024, 6, 30), "June 2024"},
+        {"week", [](TDateFrame& f) { f.BtWeek->trigger(); }, Ymd(2024, 6, 10), Ymd(2024, 6, 16), nullptr},
+        {"command 6 on a week", [](TDateFrame& f) { f.ExecuteCommand(6); }, Ymd(2024, 6, 17), Ymd(2024, 6, 23),
+         nullptr},
+        {"quarter", [](TDateFrame& f) { f.BtQuarter->trigger(); }, Ymd(2024, 4, 1), Ymd(2024, 6, 30), "Q2 2024"},
+        {"year", [](TDateFrame& f) { f.BtYear->trigger(); }, Ymd(2024, 1, 1), Ymd(2024, 12, 31), "2024"},
+        {"previous year", [](TDateFrame& f) { f.BtPrev->click(); }, Ymd(2023, 1, 1), Ymd(2023, 12, 31), "2023"},
+        {"day", [](TDateFrame& f) { f.BtDay->trigger(); }, Ymd(2024, 6, 12), Ymd(2024, 6, 12), "June 12, 2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act(frame);
+        EXPECT_EQ(frame.FirstDay(), c.first);
+        EXPECT_EQ(frame.LastDay(), c.last);
+        if (c.caption != nullptr) EXPECT_EQ(Caption(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(Told(), std::vector<unsigned>{FrameMessage::Rebuild});
+    }
+    frame.ExecuteCommand(7);
+    EXPECT_TRUE(Told().empty()) << "only codes 5 and 6 move the period";
+}
+
+TEST_F(DateFrame, DetachedSelectorMovesButTellsNobody) {
+    frame.Detach();
+    frame.BtNext->click();
+    EXPECT_EQ(frame.FirstDay(), Ymd(2024, 7, 1));
+    EXPECT_TRUE(Told().empty());
+}
+
+TEST_F(DateFrame, LocalizeBeforeAttachDoesNothing) {
+    TDateFrame fresh;
+    fresh.Localize();
+    fresh.ChangePeriod(false, Ymd(2024, 6, 1).ToDateTime(), Ymd(2024, 6, 30).ToDateTime());
+    EXPECT_EQ(fresh.BtCustom->text(), QStringLiteral("Custom"));
+    EXPECT_EQ(fresh.FirstDay(), Ymd(2024, 6, 1));
+}
+
+TEST_F(DateFrame, CustomDialog) {
+    const struct {
+        const char* name;
+        std::function<void(TFormCalendar&)> answer;
+        tavix::ADate first, last;
+        bool told;
+    } cases[] = {
+        {"OK takes both days",
+         [](TFormCalendar& form) {
+             form.CalendarBegin->setSelectedDate(QDate(2024, 3, 10));
+             form.CalendarEnd->setSelectedDate(QDate(2024, 3, 20));
+             form.BtOk->click();
+         },
+         Ymd(2024, 3, 10), Ymd(2024, 3, 20), true},
+        {"OK with the end before the begin changes nothing",
+         [](TFormCalendar& form) {
+             form.CalendarBegin->setSelectedDate(QDate(2024, 5, 10));
+             form.CalendarEnd->setSelectedDate(QDate(2024, 5, 1));
+             form.BtOk->click();
+         },
+         Ymd(2024, 3, 10), Ymd(2024, 3, 20), false},
+        {"cancel changes nothing", [](TFormCalendar& form) { form.reject(); }, Ymd(2024, 3, 10), Ymd(2024, 3, 20),
+         false},
+        {"till today without earlier transactions is today alone", [](TFormCalendar& form) { form.BtTillToday->click(); },
+         Ymd(2024, 6, 12), Ymd(2024, 6, 12), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QStringLiteral("FormCalendar"), [&](QDialog& form) {
+            auto& calendar = static_cast<TFormCalendar&>(form);
+            EXPECT_EQ(calendar.CalendarBegin->selectedDate(), QDate(frame.FirstDay().Year(), frame.FirstDay().Month() + 1,
+                                                                      frame.FirstDay().Day()));
+            c.answer(calendar);
+        });
+        frame.BtCustom->trigger();
+        responder.VerifyAllAnswered();
+        EXPECT_EQ(frame.FirstDay(), c.first);
+        EXPECT_EQ(frame.LastDay(), c.last);
+        EXPECT_EQ(Told().size(), c.told ? 1u : 0u);
+    }
+    EXPECT_EQ(Caption(), QStringLiteral("June 12, 2024"));
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// The quick-filter bar driven offscreen: toggling dimensions through its own message, what the
+// getters hand out, the value menus, the pickers, the category kinds and the search delay.
+
+#include "CategoryPicker.h"
+#include "GuiTestSupport.h"
+#include "RuntimeMenus.h"
+#include "UnitFrameFilters.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picker that answers every SelectMany with fixed ids, or cancels.
+class FixedPicker final : public ICategoryPicker {
+public:
+    FixedPicker(std::vector<std::uint64_t> answer, bool ok) : answer_(std::move(answer)), ok_(ok) {}
+    std::uint64_t SelectOne(std::uint64_t current, std::uint64_t) override { return current; }
+    bool SelectMany(std::vector<std::uint64_t>& ids, std::uint64_t) override {
+        if (ok_) ids = answer_;
+        return ok_;
+    }
+
+private:
+    std::vector<std::uint64_t> answer_;
+    bool ok_;
+};
+
+class FrameFilters : public GuiTest {
+protected:
+    FrameFilters()
+        : owner([this](unsigned message, std::int64_t, std::int64_t) {
+              messages.push_back(message);
+              return std::int64_t{0};
+          }) {
+        bar.resize(1400, 40);
+        bar.Attach(owner.Handle(), "Test_Filters", 4, false, true, false, true, false, false, true, true);
+        bar.Localize();
+    }
+    ~FrameFilters() override { SetCategoryPickerMaker({}); }
+
+    std::size_t Told() {
+        QCoreApplication::processEvents();
+        return std::exchange(messages, {}).size();
+    }
+    void PickerAnswers(std::vector<std::uint64_t> ids, bool ok = true) {
+        SetCategoryPickerMaker([ids, ok](QWidget*) { return std::make_unique<FixedPicker>(ids, ok); });
+    }
+    // The first item of a category-kind menu stands for the kind itself and opens the picker.
+    void ChooseThroughPicker(int dimension) {
+        QAction first(QStringLiteral("first"));
+        SetTag(first, 0);
+        bar.DimensionMenuItemClick(dimension, first);
+    }
+    std::vector<std::uint64_t> Categories() const {
+        std::vector<std::uint64_t> ids;
+        bar.GetCategories(ids);
+        return ids;
+    }
+
+    TMessageReceiver owner;
+    std::vector<unsigned> messages;
+    TFrameFilters bar;
+};
+
+TEST_F(FrameFilters, ToggleMessageFlipsOneDimensionAndTellsTheOwner) {
+    const struct {
+        const char* name;
+        std::int64_t tag;
+        bool payeeOn;
+    } cases[] = {
+        {"payee on", TFrameFilters::kPayee, true},
+        {"tag 11 flips nothing", 11, true},
+        {"tag 200 flips nothing", 200, true},
+        {"payee off", TFrameFilters::kPayee, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostWindowMessage(bar.Handle(), FrameMessage::Toggle, c.tag, c.tag);
+        EXPECT_EQ(Told(), 1u);
+        EXPECT_EQ(bar.IsFilterOn(TFrameFilters::kPayee), c.payeeOn);
+        EXPECT_EQ(bar.Buttons[TFrameFilters::kPayee]->isChecked(), c.payeeOn);
+        EXPECT_FALSE(bar.IsFilterOn(TFrameFilters::kCategory));
+    }
+}
+
+TEST_F(FrameFilters, ButtonClickTogglesOnlyAfterTheClick) {
+    QToolButton& button = *bar.Buttons[TFrameFilters::kTag];
+    button.click();
+    EXPECT_FALSE(bar.IsFilterOn(TFrameFilters::kTag)) << "the toggle is posted";
+    EXPECT_FALSE(button.isChecked());
+    EXPECT_EQ(Told(), 1u);
+    EXPECT_TRUE(bar.IsFilterOn(TFrameFilters::kTag));
+    EXPECT_TRUE(button.isChecked());
+}
+
+TEST_F(FrameFilters, SelectionsAreHandedOutOnlyWhileOn) {
+    PickerAnswers({31, 32});
+    ChooseThroughPicker(TFrameFilters::kCategory);
+    EXPECT_EQ(Told(), 1u);
+    EXPECT_EQ(Categories(), (std::vector<std::uint64_t>{31, 32}));
+    EXPECT_EQ(bar.Buttons[TFrameFilters::kCategory]->text(), QStringLiteral("Categories (2)"));
+
+    bar.ToggleDimension(TFrameFilters::kCategory);
+    EXPECT_TRUE(Categories().empty());
+    bar.ToggleDimension(TFrameFilters::kCategory);
+    EXPECT_EQ(Categories(), (std::vector<std::uint64_t>{31, 32}));
+    Told();
+
+    // Cancel keeps the selection; OK with nothing checked empties it and leaves the flag on.
+    PickerAnswers({}, false);
+    ChooseThroughPicker(TFrameFilters::kCategory);
+    EXPECT_EQ(Categories(), (std::vector<std::uint64_t>{31, 32}));
+    PickerAnswers({});
+    ChooseThroughPicker(TFrameFilters::kCategory);
+    EXPECT_TRUE(bar.IsFilterOn(TFrameFilters::kCategory));
+    EXPECT_TRUE(Categories().empty());
+    EXPECT_EQ(bar.Buttons[TFrameFilters::kCategory]->text(), QStringLiteral("Categories"));
+    EXPECT_EQ(Told(), 2u) << "the dimension is on, so both changes are told";
+
+    // An empty choice on a dimension that is off tells nobody.
+    ChooseThroughPicker(TFrameFilters::kProject);
+    EXPECT_FALSE(bar.IsFilterOn(TFrameFilters::kProject));
+    EXPECT_EQ(Told(), 0u);
+}
+
+TEST_F(FrameFilters, ValueMenusSwitchTheirDimensionOn) {
+    const struct {
+        const char* name;
+        int dimension;
+        const char* item;
+        std::function<int(const TFrameFilters&)> value;
+        int expected;
+    } cases[] = {
+        {"priority Hi", TFrameFilters::kPriority, "BtHi", [](const TFrameFilters& b) { return b.GetPriority(); }, 3},
+        {"reconciled", TFrameFilters::kTransactionStatus, "BtReconciled",
+         [](const TFrameFilters& b) { return b.GetTransactionStatus(); }, 2},
+        {"unchecked favourites", TFrameFilters::kFavorites, "BtFavoritesUnchecked",
+         [](const TFrameFilters& b) { return b.IsFavoriteChecked() ? 1 : 0; }, 0},
+        {"failed events", TFrameFilters::kEventStatus, "BtFailed",
+         [](const TFrameFilters& b) { return b.GetEventStatus(); }, 0},
+        {"completed loans", TFrameFilters::kLoanStatus, "BtLoanCompleted",
+         [](const TFrameFilters& b) { return b.IsLoanCompleted() ? 1 : 0; }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAction* item = FindMenuItemByName(*bar.Menus[static_cast<std::size_t>(c.dimension)], QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_TRUE(bar.IsFilterOn(c.dimension));
+        EXPECT_EQ(c.value(bar), c.expected);
+        EXPECT_EQ(Told(), 1u);
+        // The button part switches it off; the value stays.
+        bar.Buttons[static_cast<std::size_t>(c.dimension)]->click();
+        EXPECT_EQ(Told(), 1u);
+        EXPECT_FALSE(bar.IsFilterOn(c.dimension));
+        EXPECT_EQ(c.value(bar), c.expected);
+    }
+}
+
+TEST_F(FrameFilters, EachCategoryKindKeepsItsSelection) {
+    PickerAnswers({41});
+    ChooseThroughPicker(TFrameFilters::kCategory);
+    bar.SetCategoryKind(false, true, 10, false, true);
+    EXPECT_TRUE(Categories().empty());
+    PickerAnswers({51, 52});
+    ChooseThroughPicker(TFrameFilters::kCategory);
+    bar.SetCategoryKind(true, false, 4, true, false);
+    EXPECT_EQ(Categories(), std::vector<std::uint64_t>{41});
+    bar.SetCategoryKind(false, true, 10, false, true);
+    EXPECT_EQ(Categories(), (std::vector<std::uint64_t>{51, 52}));
+}
+
+TEST_F(FrameFilters, SearchTellsTheOwnerOnceAfterTheDelay) {
+    EXPECT_EQ(bar.SearchTimer->interval(), TFrameFilters::kSearchDelayMs);
+    EXPECT_TRUE(bar.SearchTimer->isSingleShot());
+    bar.show();
+    for (const char key : {'f', 'o', 'o'}) {
+        QTest::keyClick(bar.EdSearch, key);
+        EXPECT_TRUE(bar.SearchTimer->isActive()) << "every key starts the delay again";
+        EXPECT_EQ(Told(), 0u);
+    }
+    EXPECT_TRUE(bar.ClearButton->isVisible());
+    // The delay runs out: the timer's own signal, without waiting for it.
+    QMetaObject::invokeMethod(bar.SearchTimer, "timeout");
+    EXPECT_EQ(Told(), 1u);
+    EXPECT_FALSE(bar.SearchTimer->isActive());
+    EXPECT_EQ(bar.GetSearchText(), QStringLiteral("foo"));
+
+    // Emptying the box tells at once; the clear button tells once.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(bar.EdSearch, Qt::Key_Backspace);
+    EXPECT_EQ(Told(), 1u);
+    EXPECT_FALSE(bar.SearchTimer->isActive());
+    EXPECT_FALSE(bar.ClearButton->isVisible());
+    QTest::keyClicks(bar.EdSearch, QStringLiteral("bar"));
+    bar.ClearButton->trigger();
+    EXPECT_EQ(Told(), 1u);
+    EXPECT_TRUE(bar.GetSearchText().isEmpty());
+}
+
+TEST_F(FrameFilters, UnattachedBarTellsNobody) {
+    bar.Detach();
+    bar.ToggleDimension(TFrameFilters::kTag);
+    QTest::keyClicks(bar.EdSearch, QStringLiteral("x"));
+    bar.EdSearch->clear();
+    EXPECT_EQ(Told(), 0u);
+    EXPECT_TRUE(bar.IsFilterOn(TFrameFilters::kTag));
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// The Transactions panel over the demo data base: activation fills the register for the shared
+// period, the relays of WM_USER + 10 from the period selector and the quick-filter bar reach the
+// panel and rebuild it, the side panel and its splitter, the accounts menu, and a screenshot.
+
+#include "DataBase.h"
+#include "GuiTestSupport.h"
+#include "RuntimeMenus.h"
+#include "Settingsstorage.h"
+#include "UnitDateFrame.h"
+#include "UnitFrameFilters.h"
+#include "UnitTransactionsFilters.h"
+#include "UnitTransactionsFrame.h"
+#include "UnitTransactionsView.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stand-in for the account tree: a fixed choice, and what the panel asked of it.
+class FixedAccounts final : public IAccountSelection {
+public:
+    void GetSelectedAccounts(std::set<std::uint64_t>& accounts, std::uint64_t& currencyId) override {
+        accounts = chosen;
+        if (currency != 0) currencyId = currency;
+    }
+    void SelectAccount(std::uint64_t accountId) override { selected.push_back(accountId); }
+    void Activate(bool) override { ++activations; }
+    void Refresh(bool, tavix::ADate balanceDate) override { refreshedTo = balanceDate; }
+
+    std::set<std::uint64_t> chosen;
+    std::uint64_t currency = 0;
+    std::vector<std::uint64_t> selected;
+    int activations = 0;
+    tavix::ADate refreshedTo;
+};
+
+int CountRows(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
+    int count = 0;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        count += 1 + CountRows(model, model.index(row, 0, parent));
+    return count;
+}
+
+class TransactionsPanel : public GuiTest {
+protected:
+    TransactionsPanel() {
+        db = CreateDataBaseHolder();
+        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+        // A whole year back to today: the demo's transactions lie there.
+        const tavix::ADate today = tavix::ADate::Today();
+        db->periodStart = tavix::ADate::FromYmd(today.Year(), 0, 1);
+        db->periodEnd = today;
+        GetSettings()->WriteInteger("TransactionsFrame", "AccountsPanelVisible", 1);
+        panel.resize(1280, 720);
+        panel.Attach({}, db, "TransactionsFrame");
+        panel.Localize();
+        panel.show();
+    }
+    ~TransactionsPanel() override {
+        panel.SaveState();
+        ReleaseDataBaseHolder();
+    }
+    void Settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    TTransactionsFrame& Register() { return *panel.TransactionsFrame1; }
+    int Rows() { return CountRows(*Register().TransactionsTreeView->model()); }
+
+    TDataBase* db = nullptr;
+    TTransactionsViewFrame panel;
+};
+
+TEST_F(TransactionsPanel, ActivationFillsTheRegisterForTheSharedPeriod) {
+    panel.Activate();
+    Settle();
+    EXPECT_EQ(Register().Rows().DateFrom, db->periodStart);
+    EXPECT_EQ(Register().Rows().DateTo, db->periodEnd);
+    EXPECT_GT(Rows(), 3);
+    EXPECT_TRUE(Register().Rows().Content.IncomeExpenseSections);
+    EXPECT_TRUE(Register().Rows().Grouping.ByCategory);
+    EXPECT_TRUE(panel.BtAccounts->isChecked());
+    EXPECT_FALSE(panel.LeftPanel->isHidden());
+}
+
+TEST_F(TransactionsPanel, PeriodStepsRelayUpToThePanel) {
+    panel.Activate();
+    Settle();
+    const tavix::ADate first = db->periodStart;
+    panel.FrameTransactionsFilters1->DateFrame1->BtMonth->trigger();
+    Settle();
+    const tavix::ADate month = Register().Rows().DateFrom;
+    EXPECT_EQ(month.Day(), 1);
+    EXPECT_EQ(db->periodStart, month) << "the tool bar shares the period";
+    panel.ExecuteCommand(5);
+    Settle();
+    EXPECT_EQ(Register().Rows().DateFrom, db->periodStart);
+    EXPECT_LT(Register().Rows().DateFrom, month);
+    EXPECT_NE(first, month);
+}
+
+TEST_F(TransactionsPanel, QuickFilterRelaysThroughTheRegister) {
+    panel.Activate();
+    Settle();
+    const int all = Rows();
+    panel.ExecuteCommand(7);
+    Settle();
+    ASSERT_FALSE(Register().FilterPanel->isHidden());
+    TFrameFilters& bar = *panel.FrameFilters1;
+    EXPECT_TRUE(bar.IsAttached());
+    // Typing a text that no transaction holds: the register rebuilds once the delay runs out.
+    QTest::keyClicks(bar.EdSearch, QStringLiteral("zqx"));
+    Settle();
+    EXPECT_TRUE(Register().Rows().SearchText.empty());
+    QMetaObject::invokeMethod(bar.SearchTimer, "timeout");
+    Settle();
+    EXPECT_EQ(Register().Rows().SearchText, u"ZQX");
+    EXPECT_LT(Rows(), all);
+    // A status dimension narrows the query; hiding the bar drops every quick filter.
+    bar.EdSearch->clear();
+    Settle();
+    EXPECT_EQ(Rows(), all);
+    panel.ExecuteCommand(7);
+    Settle();
+    EXPECT_TRUE(Register().FilterPanel->isHidden());
+    EXPECT_TRUE(Register().Rows().SearchText.empty());
+}
+
+TEST_F(TransactionsPanel, AccountChoiceComesFromTheTree) {
+    FixedAccounts tree;
+    std::vector<tavix::TAccount> accounts;
+    db->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    ASSERT_GE(accounts.size(), 2u);
+    tree.chosen = {accounts[1].header.id};
+    panel.SetAccountSelection(&tree);
+    panel.Activate();
+    EXPECT_EQ(tree.activations, 1);
+    PostWindowMessage(panel.Handle(), FrameMessage::Rebuild, 1, 1);
+    Settle();
+    EXPECT_EQ(Register().Rows().AccountIds, tree.chosen);
+    EXPECT_EQ(tree.refreshedTo, db->periodEnd);
+
+    // The accounts menu: "<all>" first, then every account in the query's order.
+    QList<QAction*> items = panel.AccountsMenu->actions();
+    ASSERT_EQ(items.size(), static_cast<int>(accounts.size()) + 1);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("<all>"));
+    EXPECT_EQ(items[2]->text(), QString::fromStdU16String(accounts[1].name));
+    items[2]->trigger();
+    items[0]->trigger();
+    EXPECT_EQ(tree.selected, (std::vector<std::uint64_t>{accounts[1].header.id, 0}));
+    panel.SetAccountSelection(nullptr);
+}
+
+TEST_F(TransactionsPanel, SidePanelAndSplitter) {
+    panel.Activate();
+    Settle();
+    panel.BtAccounts->click();
+    Settle();
+    EXPECT_TRUE(panel.LeftPanel->isHidden());
+    EXPECT_FALSE(panel.BtAccounts->isChecked());
+    EXPECT_EQ(panel.Panel1->width(), 16);
+    panel.BtAccounts->click();
+    Settle();
+    EXPECT_FALSE(panel.LeftPanel->isHidden());
+    EXPECT_GE(panel.Panel1->width(), 16);
+
+    const struct {
+        int asked;
+        bool accepted;
+        int kept;
+    } cases[] = {{300, true, 300}, {450, false, 300}, {400, true, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        int width = c.asked;
+        EXPECT_EQ(panel.LeftSplitterCanResize(width), c.accepted);
+        EXPECT_LE(width, TTransactionsViewFrame::kMaxAccountsPanelWidth);
+        EXPECT_EQ(GetSettings()->AccountsPanelWidth, c.kept);
+    }
+    GetSettings()->AccountsPanelWidth = 250;
+}
+
+TEST_F(TransactionsPanel, ScreenshotOverTheDemo) {
+    panel.Activate();
+    Settle();
+    panel.FrameTransactionsFilters1->DateFrame1->BtYear->trigger();
+    Settle();
+    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/transactions_panel.png");
+    ASSERT_TRUE(panel.grab().toImage().save(file));
+    panel.ExecuteCommand(7);
+    Settle();
+    ASSERT_TRUE(panel.grab().toImage().save(folder + QStringLiteral("/transactions_panel_filters.png")));
+    EXPECT_EQ(QImage(file).size(), panel.size());
+}
+
+} // namespace

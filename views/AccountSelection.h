@@ -1,0 +1,24 @@
+#pragma once
+
+// What a panel needs of the account tree on its left: the accounts the user chose and the
+// currency to show them in. The tree implements it; a panel without one shows every account.
+
+#include "ADate.h"
+
+#include <cstdint>
+#include <set>
+
+class IAccountSelection {
+public:
+    virtual ~IAccountSelection() = default;
+    // The chosen accounts (empty: all) and the display currency: the one currency of the chosen
+    // rows when they share one, otherwise the data base's default currency.
+    virtual void GetSelectedAccounts(std::set<std::uint64_t>& accounts, std::uint64_t& currencyId) = 0;
+    // Selects one account; 0 selects the overall balance (all accounts). Tells the panel with
+    // WM_USER + 10.
+    virtual void SelectAccount(std::uint64_t accountId) = 0;
+    // Each time the panel is shown; the tree rebuilds and then tells the panel with WM_USER + 10.
+    virtual void Activate(bool showHiddenAccounts) = 0;
+    // After every rebuild of the panel: rebuild the rows without telling the panel.
+    virtual void Refresh(bool showHiddenAccounts, tavix::ADate balanceDate) = 0;
+};

@@ -1,0 +1,140 @@
+#pragma once
+
+// The quick-filter bar embedded in the lists: eleven drop-down buttons (account, category, family
+// member, payee, project, tag, favourite mark, priority, transaction, event and loan status) and a
+// search box. It only holds the user's choices; its host reads them through the getters when it
+// rebuilds and hands them to the data-base queries. Every change is told to the owner with
+// WM_USER + 10; a dimension is toggled through WM_USER + 1 posted to the bar itself.
+
+#include "CategoryMenu.h"
+#include "Messages.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class ImageList;
+class QAction;
+class QLineEdit;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TDataBase;
+
+class TFrameFilters final : public QWidget {
+    Q_OBJECT
+
+public:
+    // The dimensions, by their buttons' Tags.
+    enum Dimension : int {
+        kAccount = 0,
+        kCategory,
+        kFamily,
+        kPayee,
+        kProject,
+        kTag,
+        kFavorites,
+        kPriority,
+        kTransactionStatus,
+        kEventStatus,
+        kLoanStatus,
+    };
+    static constexpr int kDimensionCount = 11;
+    static constexpr int kSearchDelayMs = 400;
+
+    explicit TFrameFilters(QWidget* parent = nullptr);
+    ~TFrameFilters() override;
+
+    void Attach(const WindowHandle& owner, const std::string& section, std::uint64_t categoryKind, bool showAccount,
+                bool showFavorites, bool showPriority, bool showTransactionStatus, bool showEventStatus,
+                bool showLoanStatus, bool showSearch, bool showDictionaries);
+    void Localize();
+    void Refresh();
+    void SetCategoryKind(bool showFavorites, bool showPriority, std::uint64_t categoryKind,
+                         bool showTransactionStatus, bool showEventStatus);
+    void Detach();
+
+    void GetAccounts(std::set<std::uint64_t>& ids) const;
+    void GetCategories(std::vector<std::uint64_t>& ids) const;
+    void GetFamilyMembers(std::vector<std::uint64_t>& ids) const;
+    void GetPayees(std::vector<std::uint64_t>& ids) const;
+    void GetProjects(std::vector<std::uint64_t>& ids) const;
+    void GetTags(std::vector<std::uint64_t>& ids) const;
+    bool IsFilterOn(int tag) const;
+    bool IsFavoriteChecked() const;
+    int GetPriority() const;
+    int GetTransactionStatus() const;
+    int GetEventStatus() const;
+    bool IsLoanCompleted() const;
+    // As typed; hosts upper-case it.
+    QString GetSearchText() const;
+    void NotifyOwner();
+
+    bool IsAttached() const { return attached_; }
+    std::uint64_t CategoryKind() const { return categoryKind_; }
+    WindowHandle Handle();
+
+    // ---- Event handlers ----
+    void BtFilterClick(int tag);
+    void ToggleDimension(std::int64_t tag);
+    void BuildAccountsMenu();
+    // A dimension menu's item (accounts and the five category kinds).
+    void DimensionMenuItemClick(int dimension, QAction& item);
+    // A value menu's item (favourites, priority and the three status menus), by its Tag.
+    void ChooseValue(int dimension, int value);
+    void UpdateCaptions();
+    void Panel1Resize();
+    void EdSearchChange();
+    void SearchTimerTimer();
+    void EdSearchRightButtonClick();
+
+    // Controls, by their names.
+    QWidget* Panel1;
+    QToolBar* FiltersToolBar;
+    std::array<QToolButton*, kDimensionCount> Buttons{};
+    std::array<QMenu*, kDimensionCount> Menus{};
+    QWidget* RightPanel;
+    QLineEdit* EdSearch;
+    QAction* SearchGlyph;
+    QAction* ClearButton;
+    QTimer* SearchTimer;
+    std::unique_ptr<ImageList> ToolBarImages;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    void BuildValueMenu(int dimension, const std::vector<std::pair<const char*, int>>& items, int checkedTag);
+    void PopupDimensionMenu(int dimension);
+    void BuildKindMenu(int dimension);
+    std::vector<std::uint64_t>* SelectionOf(int dimension);
+    const std::vector<std::uint64_t>* SelectionOf(int dimension) const;
+    std::uint64_t KindOf(int dimension) const;
+    int CheckedValue(int dimension) const;
+    void SetButtonsDown();
+
+    std::unique_ptr<TMessageReceiver> receiver_;
+    bool attached_ = false;
+    WindowHandle owner_;
+    TDataBase* db_ = nullptr;
+    const ImageList* icons_ = nullptr;
+    std::string section_ = "Filters";
+    std::uint64_t categoryKind_ = 0;
+    int captionsWidth_ = 0;
+    bool captionsShown_ = true;
+    std::array<bool, kDimensionCount> on_{};
+    std::set<std::uint64_t> accounts_;
+    std::vector<std::uint64_t> categories_, family_, payees_, projects_, tags_;
+    std::map<std::uint64_t, std::vector<std::uint64_t>> savedCategories_;
+    std::array<CategoryTagMap, 6> menuMaps_;
+    std::array<QString, 6> firstItemCaptions_;
+    std::array<QString, 6> baseCaptions_;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+// The Transactions tool bar: View, Group by and Filters menus, the period selector, the selection
+// total and the Actions button. It keeps its choices in its host's settings section, tells its
+// host of every change with a window message and answers the host's questions when the host
+// rebuilds; it never queries entries itself.
+
+#include "ADate.h"
+#include "Messages.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TDataBase;
+class TDateFrame;
+
+class TFrameTransactionsFilters final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TFrameTransactionsFilters(QWidget* parent = nullptr);
+    ~TFrameTransactionsFilters() override;
+
+    void Attach(const WindowHandle& owner, const std::string& section, bool showFuture);
+    // Shared-mode activation by a panel: the period follows the data base's shared period.
+    void Activate();
+    // Own-period activation by a window opened on a given period.
+    void ActivateWithPeriod(tavix::ADate firstDay, tavix::ADate lastDay);
+    void Localize();
+    void Detach();
+    void ExecuteCommand(int code);
+    void SetTotalText(const QString& text);
+    bool StatusFilterActive() const;
+    int GetStatusFilter() const;
+
+    bool IsAttached() const { return attached_; }
+    bool IsSharedMode() const { return sharedMode_; }
+    bool QuickFilterShown() const { return quickFilter_; }
+    const std::string& Section() const { return section_; }
+    WindowHandle Handle();
+
+    // ---- Event handlers ----
+    void BtUpdateDataClick();
+    void BtCustomizeColumnsClick();
+    void BtFiltersClick();
+    void BtActionsClick();
+    void ToggleQuickFilters();
+    void PeriodChanged();
+    void FiltersPanelResize();
+
+    // Controls, by their names.
+    QToolBar* ViewToolBar;
+    QToolButton* BtView;
+    QToolButton* BtGroup;
+    TDateFrame* DateFrame1;
+    QWidget* FiltersPanel;
+    QLabel* LbTotalAmount;
+    QToolBar* ActionsToolBar;
+    QToolButton* BtFilters;
+    QToolButton* BtActions;
+    QMenu* ViewMenu;
+    QAction* BtIncomeExpense;
+    QAction* BtTransfers;
+    QAction* BtLoans;
+    QAction* BtTotal;
+    QAction* BtFutureTransactions;
+    QAction* BtCustomizeColumns;
+    QMenu* GroupMenu;
+    QAction* BtFlat;
+    QAction* BtCategories;
+    QAction* BtFamily;
+    QAction* BtPayee;
+    QAction* BtProjects;
+    QAction* BtSplit;
+    QAction* BtGroupByName;
+    QMenu* FiltersMenu;
+    QAction* BtFilterNone;
+    QAction* BtUncleared;
+    QAction* BtCleared;
+    QAction* BtReconciled;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    void StoreGrouping();
+    void StoreStatusFilter();
+    void NotifyOwner();
+
+    std::unique_ptr<TMessageReceiver> receiver_;
+    WindowHandle owner_;
+    bool attached_ = false;
+    TDataBase* db_ = nullptr;
+    std::string section_ = "TransactionsFilterFrame";
+    bool sharedMode_ = false;
+    bool quickFilter_ = false;
+    int rememberedWidth_ = 0;
+    bool captionsShown_ = true;
+};

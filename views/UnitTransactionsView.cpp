@@ -1,0 +1,305 @@
+#include "UnitTransactionsView.h"
+
+#include "DataBase.h"
+#include "ImageList.h"
+#include "Localizationkit.h"
+#include "QtStrings.h"
+#include "RuntimeMenus.h"
+#include "Settingsstorage.h"
+#include "SymbolicIcons.h"
+#include "UnitDateFrame.h"
+#include "UnitFrameFilters.h"
+#include "UnitTransactionsFilters.h"
+#include "UnitTransactionsFrame.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TTransactionsViewFrame::TTransactionsViewFrame(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TransactionsViewFrame1"));
+    receiver_ = std::make_unique<TMessageReceiver>(
+        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
+            return HandleMessage(message, wParam, lParam);
+        });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    TopPanel = new QWidget(this);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    auto* top = new QHBoxLayout(TopPanel);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    AccountToolBar = new QToolBar(TopPanel);
+    AccountToolBar->setObjectName(QStringLiteral("AccountToolBar"));
+    AccountToolBar->setContentsMargins(8, 8, 0, 6);
+    AccountsMenu = new QMenu(this);
+    AccountsMenu->setObjectName(QStringLiteral("AccountsMenu"));
+    BtAccounts = new QToolButton(AccountToolBar);
+    BtAccounts->setObjectName(QStringLiteral("BtAccounts"));
+    BtAccounts->setText(QStringLiteral("Accounts"));
+    BtAccounts->setIcon(SymbolicIcon(QStringLiteral("user-home-symbolic")));
+    BtAccounts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BtAccounts->setPopupMode(QToolButton::MenuButtonPopup);
+    BtAccounts->setMenu(AccountsMenu);
+    BtAccounts->setCheckable(true);
+    BtAccounts->setFixedHeight(30);
+    AccountToolBar->addWidget(BtAccounts);
+    top->addWidget(AccountToolBar);
+    Panel1 = new QWidget(TopPanel);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(16);
+    top->addWidget(Panel1);
+    FrameTransactionsFilters1 = new TFrameTransactionsFilters(TopPanel);
+    top->addWidget(FrameTransactionsFilters1, 1);
+    layout->addWidget(TopPanel);
+
+    LeftSplitter = new QSplitter(Qt::Horizontal, this);
+    LeftSplitter->setObjectName(QStringLiteral("LeftSplitter"));
+    LeftSplitter->setHandleWidth(8);
+    LeftSplitter->setChildrenCollapsible(false);
+    LeftPanel = new QWidget(LeftSplitter);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    LeftPanel->setMinimumWidth(180);
+    auto* left = new QVBoxLayout(LeftPanel);
+    left->setContentsMargins(8, 0, 0, 0);
+    RegisterPanel = new QWidget(LeftSplitter);
+    RegisterPanel->setObjectName(QStringLiteral("RegisterPanel"));
+    auto* registerLayout = new QVBoxLayout(RegisterPanel);
+    registerLayout->setContentsMargins(0, 0, 8, 8);
+    TransactionsFrame1 = new TTransactionsFrame(RegisterPanel);
+    TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
+    registerLayout->addWidget(TransactionsFrame1);
+    LeftSplitter->addWidget(LeftPanel);
+    LeftSplitter->addWidget(RegisterPanel);
+    LeftSplitter->setStretchFactor(1, 1);
+    layout->addWidget(LeftSplitter, 1);
+
+    // The register's filter panel holds the quick-filter bar.
+    FrameFilters1 = new TFrameFilters(TransactionsFrame1->FilterPanel);
+    auto* filterLayout = new QHBoxLayout(TransactionsFrame1->FilterPanel);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    filterLayout->addWidget(FrameFilters1);
+    TransactionsFrame1->QuickFilters = [this](tavix::TTransactionQuery& query, std::u16string& searchText) {
+        // The bar is read only while it is shown.
+        if (TransactionsFrame1->FilterPanel->isHidden()) return;
+        FrameFilters1->GetCategories(query.categories);
+        FrameFilters1->GetFamilyMembers(query.familyMembers);
+        FrameFilters1->GetPayees(query.payees);
+        FrameFilters1->GetProjects(query.projects);
+        FrameFilters1->GetTags(query.tags);
+        query.favouritesFilterOn = FrameFilters1->IsFilterOn(TFrameFilters::kFavorites);
+        query.favouritesWanted = FrameFilters1->IsFavoriteChecked();
+        if (FrameFilters1->IsFilterOn(TFrameFilters::kTransactionStatus)) {
+            query.statusFilterOn = true;
+            query.statusWanted = static_cast<std::uint8_t>(FrameFilters1->GetTransactionStatus());
+        }
+        searchText = ToU16(FrameFilters1->GetSearchText().toUpper());
+    };
+
+    connect(BtAccounts, &QToolButton::clicked, this, [this] {
+        BtAccounts->setChecked(accountsPanelShown_);
+        BtAccountsClick();
+    });
+    connect(LeftSplitter, &QSplitter::splitterMoved, this, [this] {
+        QList<int> sizes = LeftSplitter->sizes();
+        int width = sizes.value(0);
+        if (!LeftSplitterCanResize(width)) {
+            const int total = sizes.value(0) + sizes.value(1);
+            LeftSplitter->setSizes({width, std::max(0, total - width)});
+        }
+        LeftSplitterMoved();
+    });
+}
+
+TTransactionsViewFrame::~TTransactionsViewFrame() {
+    receiver_->Detach();
+    DetachChildren();
+}
+
+WindowHandle TTransactionsViewFrame::Handle() {
+    return receiver_->Handle();
+}
+
+void TTransactionsViewFrame::AttachChildren() {
+    FrameTransactionsFilters1->Attach(Handle(), section_, true);
+    TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
+    FrameFilters1->Attach(TransactionsFrame1->Handle(), section_ + "_Filters", 4, false, true, false, true, false,
+                          false, true, true);
+}
+
+void TTransactionsViewFrame::DetachChildren() {
+    FrameTransactionsFilters1->Detach();
+    FrameFilters1->Detach();
+    TransactionsFrame1->Detach();
+}
+
+void TTransactionsViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string&) {
+    if (attached_) return;
+    // The panel keeps its own section, whatever the host's.
+    section_ = "TransactionsFrame";
+    db_ = GetDataBase();
+    AttachChildren();
+    LeftSplitter->setSizes({GetSettings()->AccountsPanelWidth, std::max(0, width() - GetSettings()->AccountsPanelWidth)});
+    accountsPanelShown_ = GetSettings()->ReadInteger(section_, "AccountsPanelVisible", 1) == 1;
+    attached_ = true;
+}
+
+void TTransactionsViewFrame::Localize() {
+    BtAccounts->setText(ToQString(Translate(1005, u"Accounts")));
+    allAccountsCaption_ = ToQString(Translate(18021, u"<all>"));
+    FrameTransactionsFilters1->Localize();
+    TransactionsFrame1->Localize();
+    FrameFilters1->Localize();
+    LeftSplitterMoved();
+}
+
+void TTransactionsViewFrame::Activate() {
+    if (!attached_) return;
+    TDataBase* db = GetDataBase();
+    if (db == nullptr || !db->IsOpen()) return;
+    // Another data base object behind the holder: bind the children to it.
+    if (db != db_) {
+        DetachChildren();
+        db_ = db;
+        AttachChildren();
+        Localize();
+    }
+    // Until the register has its column choice, it shows the running balance.
+    const std::string layout = TransactionsFrame1->LayoutSection();
+    Settings::CSettingsStorage* settings = GetSettings();
+    if (settings->ReadInteger(layout, "ShowColumns_13", -1) == -1) settings->WriteInteger(layout, "ShowColumns_13", 1);
+
+    hiddenAccountsShown_ = settings->ReadInteger("Accounts", "ShowHiddenAccounts", 0) == 1;
+    const int width = settings->AccountsPanelWidth;
+    const QList<int> sizes = LeftSplitter->sizes();
+    LeftSplitter->setSizes({width, std::max(0, sizes.value(0) + sizes.value(1) - width)});
+    FrameTransactionsFilters1->Activate();
+    if (accountSelection_ != nullptr)
+        accountSelection_->Activate(hiddenAccountsShown_);
+    else
+        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    RebuildAccountsMenu();
+    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+    TransactionsFrame1->TransactionsTreeView->setFocus();
+}
+
+void TTransactionsViewFrame::SaveState() {
+    if (!attached_) return;
+    GetSettings()->WriteInteger(section_, "AccountsPanelVisible", accountsPanelShown_ ? 1 : 0);
+    DetachChildren();
+    attached_ = false;
+}
+
+void TTransactionsViewFrame::ExecuteCommand(int code) {
+    if (code == static_cast<int>(PanelCommand::Add))
+        TransactionsFrame1->BtAddClick();
+    else if (code == static_cast<int>(PanelCommand::Copy))
+        TransactionsFrame1->BtCopyClick();
+    FrameTransactionsFilters1->ExecuteCommand(code);
+}
+
+std::int64_t TTransactionsViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+    switch (message) {
+    case FrameMessage::SidePanel:
+        ArrangeSidePanel();
+        break;
+    case FrameMessage::CustomizeColumns:
+        TransactionsFrame1->CustomizeColumns();
+        break;
+    case FrameMessage::SelectionChanged:
+        FrameTransactionsFilters1->SetTotalText(TransactionsFrame1->SelectionTotalText());
+        break;
+    case FrameMessage::Rebuild:
+        Reload();
+        break;
+    case FrameMessage::QuickFilterShown:
+        TransactionsFrame1->ShowFilterPanel(lParam == 1);
+        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+        break;
+    case FrameMessage::ButtonsPanelShown:
+        TransactionsFrame1->ShowButtonsPanel(lParam == 1);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void TTransactionsViewFrame::Reload() {
+    if (!attached_ || db_ == nullptr || !db_->IsOpen()) return;
+    std::set<std::uint64_t> accounts;
+    std::uint64_t currency = db_->defaultCurrency;
+    if (accountSelection_ != nullptr) accountSelection_->GetSelectedAccounts(accounts, currency);
+    if (!TransactionsFrame1->FilterPanel->isHidden()) FrameFilters1->Refresh();
+    TFrameTransactionsFilters& bar = *FrameTransactionsFilters1;
+    TransactionsFrame1->SetContentFlags(false, bar.BtIncomeExpense->isChecked(), bar.BtTransfers->isChecked(), false,
+                                        bar.BtTotal->isChecked(), bar.BtFutureTransactions->isChecked());
+    TransactionsFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
+                                    bar.BtPayee->isChecked(), bar.BtProjects->isChecked(), false,
+                                    bar.BtGroupByName->isChecked());
+    const tavix::ADate firstDay = bar.DateFrame1->FirstDay();
+    const tavix::ADate lastDay = bar.DateFrame1->LastDay();
+    TransactionsFrame1->ShowAccounts(accounts, bar.StatusFilterActive(), firstDay, lastDay, currency,
+                                     static_cast<std::uint8_t>(bar.GetStatusFilter()));
+    if (accountSelection_ != nullptr) accountSelection_->Refresh(hiddenAccountsShown_, lastDay);
+}
+
+void TTransactionsViewFrame::RebuildAccountsMenu() {
+    ClearMenu(*AccountsMenu);
+    const MenuClickHandler onClick = [this](QAction& item) { BtAccountsMenuClick(item); };
+    AddMenuItem(*AccountsMenu, QStringLiteral("BtAllAccounts"), allAccountsCaption_, -1, onClick);
+    accounts_.clear();
+    if (db_ == nullptr || !db_->IsOpen()) return;
+    db_->QueryAccounts(accounts_, 0, false, tavix::ADate::Today());
+    const auto* icons = static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
+    for (std::size_t row = 0; row < accounts_.size(); ++row) {
+        const tavix::TAccount& account = accounts_[row];
+        QAction* item = AddMenuItem(*AccountsMenu, QStringLiteral("Account_Item") + QString::number(account.header.id),
+                                    ToQString(account.name), static_cast<int>(row), onClick);
+        if (icons != nullptr) item->setIcon(icons->Icon(account.icon));
+    }
+}
+
+void TTransactionsViewFrame::BtAccountsMenuClick(QAction& item) {
+    const int tag = TagOf(item);
+    std::uint64_t id = 0;
+    if (tag >= 0 && static_cast<std::size_t>(tag) < accounts_.size()) id = accounts_[static_cast<std::size_t>(tag)].header.id;
+    if (accountSelection_ != nullptr) accountSelection_->SelectAccount(id);
+}
+
+void TTransactionsViewFrame::BtAccountsClick() {
+    accountsPanelShown_ = !accountsPanelShown_;
+    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+}
+
+void TTransactionsViewFrame::ArrangeSidePanel() {
+    BtAccounts->setChecked(accountsPanelShown_);
+    LeftPanel->setVisible(accountsPanelShown_);
+    RegisterPanel->layout()->setContentsMargins(accountsPanelShown_ ? 0 : 8, 0, 8, 8);
+    LeftSplitterMoved();
+}
+
+bool TTransactionsViewFrame::LeftSplitterCanResize(int& newSize) {
+    if (newSize > kMaxAccountsPanelWidth) {
+        newSize = kMaxAccountsPanelWidth;
+        return false;
+    }
+    GetSettings()->AccountsPanelWidth = newSize;
+    return true;
+}
+
+void TTransactionsViewFrame::LeftSplitterMoved() {
+    if (LeftPanel->isHidden()) {
+        Panel1->setFixedWidth(16);
+        return;
+    }
+    const int width = LeftPanel->width() + LeftSplitter->handleWidth() - BtAccounts->width() - 8;
+    Panel1->setFixedWidth(std::max(16, width));
+}
