@@ -73,7 +73,9 @@ TEST_F(DateFrame, StepsAndIntervalsTellTheOwner) {
         c.act(frame);
         EXPECT_EQ(frame.FirstDay(), c.first);
         EXPECT_EQ(frame.LastDay(), c.last);
-        if (c.caption != nullptr) EXPECT_EQ(Caption(), QString::fromLatin1(c.caption));
+        if (c.caption != nullptr) {
+            EXPECT_EQ(Caption(), QString::fromLatin1(c.caption));
+        }
         EXPECT_EQ(Told(), std::vector<unsigned>{FrameMessage::Rebuild});
     }
     frame.ExecuteCommand(7);

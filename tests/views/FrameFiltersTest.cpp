@@ -45,7 +45,9 @@ protected:
     }
     ~FrameFilters() override { SetCategoryPickerMaker({}); }
 
+    // A toggle is posted to the bar, which then posts to the owner: two rounds of the queue.
     std::size_t Told() {
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         return std::exchange(messages, {}).size();
     }
@@ -156,8 +158,8 @@ TEST_F(FrameFilters, ValueMenusSwitchTheirDimensionOn) {
         EXPECT_TRUE(bar.IsFilterOn(c.dimension));
         EXPECT_EQ(c.value(bar), c.expected);
         EXPECT_EQ(Told(), 1u);
-        // The button part switches it off; the value stays.
-        bar.Buttons[static_cast<std::size_t>(c.dimension)]->click();
+        // The button part switches it off (hidden buttons too, so the handler); the value stays.
+        bar.BtFilterClick(c.dimension);
         EXPECT_EQ(Told(), 1u);
         EXPECT_FALSE(bar.IsFilterOn(c.dimension));
         EXPECT_EQ(c.value(bar), c.expected);

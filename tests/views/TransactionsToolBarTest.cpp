@@ -20,6 +20,10 @@ struct Posted {
     friend bool operator==(const Posted&, const Posted&) = default;
 };
 
+std::vector<Posted> Just(unsigned message, std::int64_t lParam) {
+    return {{message, lParam}};
+}
+
 class TransactionsToolBar : public GuiTest {
 protected:
     TransactionsToolBar()
@@ -38,6 +42,7 @@ protected:
         ReleaseDataBaseHolder();
     }
     std::vector<Posted> Told() {
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         return std::exchange(posted, {});
     }
@@ -70,7 +75,7 @@ TEST_F(TransactionsToolBar, StoredChoicesAreClampedAtAttach) {
 TEST_F(TransactionsToolBar, ViewTogglesAreWrittenOnlyAtDetach) {
     bar.Attach(owner.Handle(), section, true);
     bar.BtTransfers->trigger();
-    EXPECT_EQ(Told(), std::vector<Posted>{{FrameMessage::Rebuild, 0}});
+    EXPECT_EQ(Told(), Just(FrameMessage::Rebuild, 0));
     EXPECT_EQ(GetSettings()->ReadInteger(section, "ShowTransfers", -1), -1);
     bar.BtPayee->trigger();
     EXPECT_EQ(GetSettings()->ReadInteger(section, "ViewMode", -1), 3);
@@ -91,7 +96,7 @@ TEST_F(TransactionsToolBar, QuickFilterSuspendsTheStatusFilter) {
     Told();
 
     bar.ExecuteCommand(7);
-    EXPECT_EQ(Told(), std::vector<Posted>{{FrameMessage::QuickFilterShown, 1}});
+    EXPECT_EQ(Told(), Just(FrameMessage::QuickFilterShown, 1));
     EXPECT_TRUE(bar.BtFilters->isChecked());
     EXPECT_FALSE(bar.StatusFilterActive());
     // A status chosen while the bar is shown is checked but not written.
@@ -99,7 +104,7 @@ TEST_F(TransactionsToolBar, QuickFilterSuspendsTheStatusFilter) {
     EXPECT_EQ(GetSettings()->ReadInteger(section, "FilterMode", -1), 2);
     Told();
     bar.BtFilters->click();
-    EXPECT_EQ(Told(), std::vector<Posted>{{FrameMessage::QuickFilterShown, 0}});
+    EXPECT_EQ(Told(), Just(FrameMessage::QuickFilterShown, 0));
     EXPECT_TRUE(bar.StatusFilterActive());
     EXPECT_EQ(bar.GetStatusFilter(), 0);
     EXPECT_EQ(GetSettings()->ReadInteger(section, "FilterMode", -1), 1);
@@ -109,17 +114,17 @@ TEST_F(TransactionsToolBar, SharedPeriodFollowsThePanelsButNotOwnPeriods) {
     bar.Attach(owner.Handle(), section, true);
     bar.Activate();
     EXPECT_EQ(bar.DateFrame1->FirstDay(), db->periodStart);
-    EXPECT_EQ(Told(), std::vector<Posted>{{FrameMessage::SidePanel, 0}}) << "taking the period tells nothing more";
+    EXPECT_EQ(Told(), Just(FrameMessage::SidePanel, 0)) << "taking the period tells nothing more";
     // The selector's change goes through the tool bar, which copies it first.
     bar.ExecuteCommand(6);
-    EXPECT_EQ(Told(), std::vector<Posted>{{FrameMessage::Rebuild, 0}});
+    EXPECT_EQ(Told(), Just(FrameMessage::Rebuild, 0));
     EXPECT_EQ(db->periodStart, tavix::ADate::FromYmd(2024, 1, 1));
     EXPECT_EQ(db->periodEnd, tavix::ADate::FromYmd(2024, 1, 29));
 
     bar.ActivateWithPeriod(tavix::ADate::FromYmd(2023, 0, 1), tavix::ADate::FromYmd(2023, 11, 31));
     Told();
     bar.ExecuteCommand(5);
-    EXPECT_EQ(Told(), std::vector<Posted>{{FrameMessage::Rebuild, 0}});
+    EXPECT_EQ(Told(), Just(FrameMessage::Rebuild, 0));
     EXPECT_EQ(bar.DateFrame1->FirstDay(), tavix::ADate::FromYmd(2022, 0, 1));
     EXPECT_EQ(db->periodStart, tavix::ADate::FromYmd(2024, 1, 1)) << "an own period leaves the shared one";
 }
