@@ -540,6 +540,8 @@ void TFrameFilters::resizeEvent(QResizeEvent* event) {
 }
 
 void TFrameFilters::Panel1Resize() {
+    // A bar that is not on screen has no width to fit into yet.
+    if (!Panel1->isVisible()) return;
     if (captionsShown_) {
         captionsWidth_ = FiltersToolBar->sizeHint().width();
         if (captionsWidth_ > Panel1->width()) {

@@ -79,6 +79,8 @@ public:
 
     bool IsAttached() const { return attached_; }
     std::uint64_t CategoryKind() const { return categoryKind_; }
+    // The tool bar's width the last time it showed captions.
+    int CaptionsWidth() const { return captionsWidth_; }
     WindowHandle Handle();
 
     // ---- Event handlers ----

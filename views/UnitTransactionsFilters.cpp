@@ -339,6 +339,7 @@ void TFrameTransactionsFilters::resizeEvent(QResizeEvent* event) {
 }
 
 void TFrameTransactionsFilters::FiltersPanelResize() {
+    if (!FiltersPanel->isVisible()) return;
     if (captionsShown_) {
         rememberedWidth_ = ActionsToolBar->sizeHint().width();
         if (rememberedWidth_ > FiltersPanel->width()) {

@@ -207,6 +207,25 @@ TEST_F(FrameFilters, SearchTellsTheOwnerOnceAfterTheDelay) {
     EXPECT_TRUE(bar.GetSearchText().isEmpty());
 }
 
+TEST_F(FrameFilters, CaptionsComeBackOnlyWithTenPixelsToSpare) {
+    QToolButton& button = *bar.Buttons[TFrameFilters::kCategory];
+    bar.show();
+    bar.resize(1400, 40);
+    EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    bar.resize(300, 40);
+    EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonIconOnly);
+    const int withCaptions = bar.CaptionsWidth();
+    ASSERT_GT(withCaptions, 0);
+    int lastNarrow = 0;
+    for (int width = 300; width < 1400 && button.toolButtonStyle() == Qt::ToolButtonIconOnly; ++width) {
+        lastNarrow = bar.Panel1->width();
+        bar.resize(width, 40);
+    }
+    EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_GT(bar.Panel1->width(), withCaptions + 10);
+    EXPECT_LE(lastNarrow, withCaptions + 10);
+}
+
 TEST_F(FrameFilters, UnattachedBarTellsNobody) {
     bar.Detach();
     bar.ToggleDimension(TFrameFilters::kTag);
