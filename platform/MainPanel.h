@@ -14,7 +14,8 @@ public:
     virtual ~IMainPanel() = default;
     // Once, before the panel is first shown: the window to post to, the data base and the settings
     // section of the panel.
-    virtual void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) = 0;
+    virtual void Attach(const WindowHandle& owner, TDataBase* dataBase,
+                        const std::string& settingsSection) = 0;
     // Every time the panel is shown: bring the view up to date with the data base.
     virtual void Activate() = 0;
     virtual void Localize() = 0;

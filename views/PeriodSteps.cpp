@@ -31,7 +31,8 @@ TDayRange IntervalContaining(TPeriodInterval interval, DayCount today, int first
         return {today - back, today - back + 6};
     }
     case TPeriodInterval::Month:
-        return {Days(date.year, date.month, 1), Days(date.year, date.month, DaysInMonth(date.year, date.month))};
+        return {Days(date.year, date.month, 1),
+                Days(date.year, date.month, DaysInMonth(date.year, date.month))};
     case TPeriodInterval::Quarter: {
         const int firstMonth = (date.month - 1) / 3 * 3 + 1;
         return {Days(date.year, firstMonth, 1),

@@ -59,8 +59,10 @@ TDateFrame::TDateFrame(QWidget* parent) : QWidget(parent) {
 
     DefIntervalMenu = new QMenu(this);
     DefIntervalMenu->setObjectName(QStringLiteral("DefIntervalMenu"));
-    auto addItem = [this](const char* name, const char* caption, const char* icon, void (TDateFrame::*handler)()) {
-        QAction* item = DefIntervalMenu->addAction(SymbolicIcon(QString::fromLatin1(icon)), QString::fromLatin1(caption));
+    auto addItem = [this](const char* name, const char* caption, const char* icon,
+                          void (TDateFrame::*handler)()) {
+        QAction* item =
+            DefIntervalMenu->addAction(SymbolicIcon(QString::fromLatin1(icon)), QString::fromLatin1(caption));
         item->setObjectName(QString::fromLatin1(name));
         connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return item;
@@ -102,8 +104,9 @@ void TDateFrame::Localize() {
     if (!attached_) return;
     const QLocale locale = QLocale::system();
     for (int i = 0; i < 12; ++i)
-        monthNames_[static_cast<std::size_t>(i)] = Translate(
-            static_cast<std::uint32_t>(100 + i), ToU16(locale.standaloneMonthName(i + 1, QLocale::LongFormat)));
+        monthNames_[static_cast<std::size_t>(i)] =
+            Translate(static_cast<std::uint32_t>(100 + i),
+                      ToU16(locale.standaloneMonthName(i + 1, QLocale::LongFormat)));
     monthNamesSet_ = true;
     BtCustom->setText(ToQString(Translate(1051, u"Custom")));
     BtDay->setText(ToQString(Translate(21012, u"Day")));

@@ -23,25 +23,25 @@ namespace {
 
 // The images of the bar's own list, by index.
 const char* const kImageNames[] = {
-    "user-home-symbolic",             // 0 account
-    "folder-symbolic",                // 1 category
-    "system-users-symbolic",          // 2 family member
-    "avatar-default-symbolic",        // 3 payee
+    "user-home-symbolic",                // 0 account
+    "folder-symbolic",                   // 1 category
+    "system-users-symbolic",             // 2 family member
+    "avatar-default-symbolic",           // 3 payee
     "applications-engineering-symbolic", // 4 project
-    "bookmark-new-symbolic",          // 5 tag
-    "starred-symbolic",               // 6 checked
-    "non-starred-symbolic",           // 7 unchecked
-    "dialog-question-symbolic",       // 8 uncleared
-    "object-select-symbolic",         // 9 cleared
-    "security-high-symbolic",         // 10 reconciled
-    "go-bottom-symbolic",             // 11 very low
-    "go-down-symbolic",               // 12 low
-    "format-justify-fill-symbolic",   // 13 medium
-    "go-up-symbolic",                 // 14 hi
-    "go-top-symbolic",                // 15 very hi
-    "process-stop-symbolic",          // 16 failed
-    "media-playback-start-symbolic",  // 17 in progress
-    "emblem-ok-symbolic",             // 18 completed
+    "bookmark-new-symbolic",             // 5 tag
+    "starred-symbolic",                  // 6 checked
+    "non-starred-symbolic",              // 7 unchecked
+    "dialog-question-symbolic",          // 8 uncleared
+    "object-select-symbolic",            // 9 cleared
+    "security-high-symbolic",            // 10 reconciled
+    "go-bottom-symbolic",                // 11 very low
+    "go-down-symbolic",                  // 12 low
+    "format-justify-fill-symbolic",      // 13 medium
+    "go-up-symbolic",                    // 14 hi
+    "go-top-symbolic",                   // 15 very hi
+    "process-stop-symbolic",             // 16 failed
+    "media-playback-start-symbolic",     // 17 in progress
+    "emblem-ok-symbolic",                // 18 completed
 };
 
 // Button name, hint in the form and image at start, by Tag.
@@ -138,7 +138,8 @@ TFrameFilters::TFrameFilters(QWidget* parent) : QWidget(parent) {
         connect(Menus[static_cast<std::size_t>(dimension)], &QMenu::aboutToShow, this,
                 [this, dimension] { BuildKindMenu(dimension); });
     BuildValueMenu(kFavorites, {{"BtFavoritesChecked", 0}, {"BtFavoritesUnchecked", 1}}, 0);
-    BuildValueMenu(kPriority, {{"BtVeryLow", 0}, {"BtLow", 1}, {"BtMedium", 2}, {"BtHi", 3}, {"BtVeryHi", 4}}, 2);
+    BuildValueMenu(kPriority, {{"BtVeryLow", 0}, {"BtLow", 1}, {"BtMedium", 2}, {"BtHi", 3}, {"BtVeryHi", 4}},
+                   2);
     BuildValueMenu(kTransactionStatus, {{"BtUncleared", 0}, {"BtCleared", 1}, {"BtReconciled", 2}}, 1);
     BuildValueMenu(kEventStatus, {{"BtFailed", 0}, {"BtInProgress", 1}, {"BtCompleted", 2}}, 1);
     BuildValueMenu(kLoanStatus, {{"BtLoanInProgress", 0}, {"BtLoanCompleted", 1}}, 0);
@@ -153,9 +154,11 @@ TFrameFilters::TFrameFilters(QWidget* parent) : QWidget(parent) {
     EdSearch->setObjectName(QStringLiteral("EdSearch"));
     EdSearch->setFocusPolicy(Qt::ClickFocus);
     EdSearch->setPlaceholderText(QStringLiteral("Search"));
-    SearchGlyph = EdSearch->addAction(SymbolicIcon(QStringLiteral("edit-find-symbolic")), QLineEdit::LeadingPosition);
+    SearchGlyph =
+        EdSearch->addAction(SymbolicIcon(QStringLiteral("edit-find-symbolic")), QLineEdit::LeadingPosition);
     SearchGlyph->setVisible(false);
-    ClearButton = EdSearch->addAction(SymbolicIcon(QStringLiteral("edit-clear-symbolic")), QLineEdit::TrailingPosition);
+    ClearButton =
+        EdSearch->addAction(SymbolicIcon(QStringLiteral("edit-clear-symbolic")), QLineEdit::TrailingPosition);
     ClearButton->setObjectName(QStringLiteral("ClearButton"));
     ClearButton->setVisible(false);
     rightLayout->addWidget(EdSearch);
@@ -171,11 +174,12 @@ TFrameFilters::TFrameFilters(QWidget* parent) : QWidget(parent) {
 
     baseCaptions_ = {QStringLiteral("Accounts"), QStringLiteral("Categories"), QStringLiteral("Family"),
                      QStringLiteral("Payee"),    QStringLiteral("Projects"),   QStringLiteral("Tags")};
-    firstItemCaptions_ = {QStringLiteral("Select accounts..."), QStringLiteral("Select category..."),
+    firstItemCaptions_ = {QStringLiteral("Select accounts..."),      QStringLiteral("Select category..."),
                           QStringLiteral("Select family member..."), QStringLiteral("Select payee..."),
-                          QStringLiteral("Select project..."), QStringLiteral("Select tags")};
+                          QStringLiteral("Select project..."),       QStringLiteral("Select tags")};
     for (int dimension = kAccount; dimension <= kTag; ++dimension)
-        Buttons[static_cast<std::size_t>(dimension)]->setText(baseCaptions_[static_cast<std::size_t>(dimension)]);
+        Buttons[static_cast<std::size_t>(dimension)]->setText(
+            baseCaptions_[static_cast<std::size_t>(dimension)]);
 }
 
 TFrameFilters::~TFrameFilters() {
@@ -204,8 +208,9 @@ void TFrameFilters::BuildValueMenu(int dimension, const std::vector<std::pair<co
 }
 
 void TFrameFilters::Attach(const WindowHandle& owner, const std::string& section, std::uint64_t categoryKind,
-                           bool showAccount, bool showFavorites, bool showPriority, bool showTransactionStatus,
-                           bool showEventStatus, bool showLoanStatus, bool showSearch, bool showDictionaries) {
+                           bool showAccount, bool showFavorites, bool showPriority,
+                           bool showTransactionStatus, bool showEventStatus, bool showLoanStatus,
+                           bool showSearch, bool showDictionaries) {
     if (attached_) return;
     owner_ = owner;
     section_ = section;
@@ -270,13 +275,20 @@ void TFrameFilters::Localize() {
                           Text(2021, u"Select family member..."), Text(2068, u"Select payee..."),
                           Text(2073, u"Select project..."),       Text(2022, u"Select tags")};
     const std::pair<const char*, QString> values[] = {
-        {"BtUncleared", Text(2066, u"Uncleared")},     {"BtCleared", Text(2050, u"Cleared")},
-        {"BtReconciled", Text(2067, u"Reconciled")},   {"BtFavoritesChecked", Text(23028, u"Checked")},
-        {"BtFavoritesUnchecked", Text(23029, u"Unchecked")}, {"BtFailed", Text(34006, u"Failed")},
-        {"BtInProgress", Text(34007, u"In progress")}, {"BtCompleted", Text(34005, u"Completed")},
-        {"BtLoanInProgress", Text(34007, u"In progress")}, {"BtLoanCompleted", Text(34005, u"Completed")},
-        {"BtVeryLow", Text(34008, u"Very low")},       {"BtLow", Text(34009, u"Low")},
-        {"BtMedium", Text(34010, u"Medium")},          {"BtHi", Text(34011, u"Hi")},
+        {"BtUncleared", Text(2066, u"Uncleared")},
+        {"BtCleared", Text(2050, u"Cleared")},
+        {"BtReconciled", Text(2067, u"Reconciled")},
+        {"BtFavoritesChecked", Text(23028, u"Checked")},
+        {"BtFavoritesUnchecked", Text(23029, u"Unchecked")},
+        {"BtFailed", Text(34006, u"Failed")},
+        {"BtInProgress", Text(34007, u"In progress")},
+        {"BtCompleted", Text(34005, u"Completed")},
+        {"BtLoanInProgress", Text(34007, u"In progress")},
+        {"BtLoanCompleted", Text(34005, u"Completed")},
+        {"BtVeryLow", Text(34008, u"Very low")},
+        {"BtLow", Text(34009, u"Low")},
+        {"BtMedium", Text(34010, u"Medium")},
+        {"BtHi", Text(34011, u"Hi")},
         {"BtVeryHi", Text(34012, u"Very hi")},
     };
     for (const auto& [name, caption] : values)
@@ -404,7 +416,8 @@ void TFrameFilters::BtFilterClick(int tag) {
 }
 
 void TFrameFilters::ToggleDimension(std::int64_t tag) {
-    if (tag >= 0 && tag < kDimensionCount) on_[static_cast<std::size_t>(tag)] = !on_[static_cast<std::size_t>(tag)];
+    if (tag >= 0 && tag < kDimensionCount)
+        on_[static_cast<std::size_t>(tag)] = !on_[static_cast<std::size_t>(tag)];
     SetButtonsDown();
     NotifyOwner();
 }
@@ -417,7 +430,8 @@ void TFrameFilters::SetButtonsDown() {
 void TFrameFilters::ChooseValue(int dimension, int value) {
     for (QAction* item : Menus[static_cast<std::size_t>(dimension)]->actions())
         item->setChecked(TagOf(*item) == value);
-    SetButtonImage(*Buttons[static_cast<std::size_t>(dimension)], *ToolBarImages, ValueImage(dimension, value));
+    SetButtonImage(*Buttons[static_cast<std::size_t>(dimension)], *ToolBarImages,
+                   ValueImage(dimension, value));
     on_[static_cast<std::size_t>(dimension)] = true;
     SetButtonsDown();
     NotifyOwner();
@@ -465,10 +479,11 @@ void TFrameFilters::BuildAccountsMenu() {
 void TFrameFilters::BuildKindMenu(int dimension) {
     if (db_ == nullptr) return;
     const TDataBaseCategorySource source(db_);
-    BuildCategoryMenu(false, source, KindOf(dimension), *Menus[static_cast<std::size_t>(dimension)],
-                      [this, dimension](QAction& item) { DimensionMenuItemClick(dimension, item); },
-                      firstItemCaptions_[static_cast<std::size_t>(dimension)],
-                      menuMaps_[static_cast<std::size_t>(dimension)], icons_);
+    BuildCategoryMenu(
+        false, source, KindOf(dimension), *Menus[static_cast<std::size_t>(dimension)],
+        [this, dimension](QAction& item) { DimensionMenuItemClick(dimension, item); },
+        firstItemCaptions_[static_cast<std::size_t>(dimension)],
+        menuMaps_[static_cast<std::size_t>(dimension)], icons_);
 }
 
 void TFrameFilters::DimensionMenuItemClick(int dimension, QAction& item) {
@@ -526,7 +541,8 @@ void TFrameFilters::UpdateCaptions() {
         }
         QString caption = base;
         if (count == 1 && db_ != nullptr)
-            caption = ToQString(dimension == kAccount ? db_->GetAccountName(first) : db_->GetCategoryName(first));
+            caption =
+                ToQString(dimension == kAccount ? db_->GetAccountName(first) : db_->GetCategoryName(first));
         else if (count >= 2)
             caption = base + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")");
         Buttons[static_cast<std::size_t>(dimension)]->setText(caption);

@@ -52,9 +52,9 @@ public:
     explicit TFrameFilters(QWidget* parent = nullptr);
     ~TFrameFilters() override;
 
-    void Attach(const WindowHandle& owner, const std::string& section, std::uint64_t categoryKind, bool showAccount,
-                bool showFavorites, bool showPriority, bool showTransactionStatus, bool showEventStatus,
-                bool showLoanStatus, bool showSearch, bool showDictionaries);
+    void Attach(const WindowHandle& owner, const std::string& section, std::uint64_t categoryKind,
+                bool showAccount, bool showFavorites, bool showPriority, bool showTransactionStatus,
+                bool showEventStatus, bool showLoanStatus, bool showSearch, bool showDictionaries);
     void Localize();
     void Refresh();
     void SetCategoryKind(bool showFavorites, bool showPriority, std::uint64_t categoryKind,

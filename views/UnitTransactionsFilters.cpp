@@ -21,7 +21,8 @@ QString Text(std::uint32_t id, std::u16string_view fallback) {
     return ToQString(Translate(id, fallback));
 }
 
-QAction* AddItem(QMenu& menu, const char* name, const char* icon, bool checkable, QActionGroup* group = nullptr) {
+QAction* AddItem(QMenu& menu, const char* name, const char* icon, bool checkable,
+                 QActionGroup* group = nullptr) {
     QAction* item = menu.addAction(QString::fromLatin1(name));
     item->setObjectName(QString::fromLatin1(name));
     if (icon != nullptr) item->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
@@ -91,7 +92,8 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(
 
     for (QMenu* menu : {ViewMenu, GroupMenu, FiltersMenu})
         for (QAction* item : menu->actions())
-            if (item->isCheckable()) connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
+            if (item->isCheckable())
+                connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
     connect(BtCustomizeColumns, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
 
     ViewToolBar = new QToolBar(this);
@@ -152,7 +154,8 @@ WindowHandle TFrameTransactionsFilters::Handle() {
     return receiver_->Handle();
 }
 
-void TFrameTransactionsFilters::Attach(const WindowHandle& owner, const std::string& section, bool showFuture) {
+void TFrameTransactionsFilters::Attach(const WindowHandle& owner, const std::string& section,
+                                       bool showFuture) {
     if (attached_) return;
     quickFilter_ = false;
     BtFilters->setChecked(false);
@@ -228,9 +231,12 @@ void TFrameTransactionsFilters::Detach() {
     if (!attached_) return;
     Settings::CSettingsStorage* settings = GetSettings();
     const std::pair<const char*, QAction*> toggles[] = {
-        {"ShowIncomeExpense", BtIncomeExpense}, {"ShowTransfers", BtTransfers},
-        {"ShowLoans", BtLoans},                 {"ShowTotal", BtTotal},
-        {"ShowFutureTransactions", BtFutureTransactions}, {"GroupNames", BtGroupByName},
+        {"ShowIncomeExpense", BtIncomeExpense},
+        {"ShowTransfers", BtTransfers},
+        {"ShowLoans", BtLoans},
+        {"ShowTotal", BtTotal},
+        {"ShowFutureTransactions", BtFutureTransactions},
+        {"GroupNames", BtGroupByName},
     };
     for (const auto& [key, item] : toggles)
         settings->WriteInteger(section_, key, item->isChecked() ? 1 : 0);
@@ -242,7 +248,8 @@ void TFrameTransactionsFilters::Detach() {
 
 void TFrameTransactionsFilters::ExecuteCommand(int code) {
     DateFrame1->ExecuteCommand(code);
-    if (code == static_cast<int>(PanelCommand::Search)) PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
+    if (code == static_cast<int>(PanelCommand::Search))
+        PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
 }
 
 void TFrameTransactionsFilters::SetTotalText(const QString& text) {

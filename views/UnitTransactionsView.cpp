@@ -130,8 +130,8 @@ WindowHandle TTransactionsViewFrame::Handle() {
 void TTransactionsViewFrame::AttachChildren() {
     FrameTransactionsFilters1->Attach(Handle(), section_, true);
     TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
-    FrameFilters1->Attach(TransactionsFrame1->Handle(), section_ + "_Filters", 4, false, true, false, true, false,
-                          false, true, true);
+    FrameFilters1->Attach(TransactionsFrame1->Handle(), section_ + "_Filters", 4, false, true, false, true,
+                          false, false, true, true);
 }
 
 void TTransactionsViewFrame::DetachChildren() {
@@ -146,7 +146,8 @@ void TTransactionsViewFrame::Attach(const WindowHandle&, TDataBase*, const std::
     section_ = "TransactionsFrame";
     db_ = GetDataBase();
     AttachChildren();
-    LeftSplitter->setSizes({GetSettings()->AccountsPanelWidth, std::max(0, width() - GetSettings()->AccountsPanelWidth)});
+    LeftSplitter->setSizes(
+        {GetSettings()->AccountsPanelWidth, std::max(0, width() - GetSettings()->AccountsPanelWidth)});
     accountsPanelShown_ = GetSettings()->ReadInteger(section_, "AccountsPanelVisible", 1) == 1;
     attached_ = true;
 }
@@ -174,17 +175,20 @@ void TTransactionsViewFrame::Activate() {
     // Until the register has its column choice, it shows the running balance.
     const std::string layout = TransactionsFrame1->LayoutSection();
     Settings::CSettingsStorage* settings = GetSettings();
-    if (settings->ReadInteger(layout, "ShowColumns_13", -1) == -1) settings->WriteInteger(layout, "ShowColumns_13", 1);
+    if (settings->ReadInteger(layout, "ShowColumns_13", -1) == -1)
+        settings->WriteInteger(layout, "ShowColumns_13", 1);
 
     hiddenAccountsShown_ = settings->ReadInteger("Accounts", "ShowHiddenAccounts", 0) == 1;
     const int width = settings->AccountsPanelWidth;
     const QList<int> sizes = LeftSplitter->sizes();
     LeftSplitter->setSizes({width, std::max(0, sizes.value(0) + sizes.value(1) - width)});
     FrameTransactionsFilters1->Activate();
+    // The tree rebuilds and then asks for the register; without one the register is filled at
+    // once, so that a command given right after showing the panel finds it filled.
     if (accountSelection_ != nullptr)
         accountSelection_->Activate(hiddenAccountsShown_);
     else
-        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+        Reload();
     RebuildAccountsMenu();
     PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
     TransactionsFrame1->TransactionsTreeView->setFocus();
@@ -239,8 +243,9 @@ void TTransactionsViewFrame::Reload() {
     if (accountSelection_ != nullptr) accountSelection_->GetSelectedAccounts(accounts, currency);
     if (!TransactionsFrame1->FilterPanel->isHidden()) FrameFilters1->Refresh();
     TFrameTransactionsFilters& bar = *FrameTransactionsFilters1;
-    TransactionsFrame1->SetContentFlags(false, bar.BtIncomeExpense->isChecked(), bar.BtTransfers->isChecked(), false,
-                                        bar.BtTotal->isChecked(), bar.BtFutureTransactions->isChecked());
+    TransactionsFrame1->SetContentFlags(false, bar.BtIncomeExpense->isChecked(), bar.BtTransfers->isChecked(),
+                                        false, bar.BtTotal->isChecked(),
+                                        bar.BtFutureTransactions->isChecked());
     TransactionsFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
                                     bar.BtPayee->isChecked(), bar.BtProjects->isChecked(), false,
                                     bar.BtGroupByName->isChecked());
@@ -261,8 +266,9 @@ void TTransactionsViewFrame::RebuildAccountsMenu() {
     const auto* icons = static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
     for (std::size_t row = 0; row < accounts_.size(); ++row) {
         const tavix::TAccount& account = accounts_[row];
-        QAction* item = AddMenuItem(*AccountsMenu, QStringLiteral("Account_Item") + QString::number(account.header.id),
-                                    ToQString(account.name), static_cast<int>(row), onClick);
+        QAction* item =
+            AddMenuItem(*AccountsMenu, QStringLiteral("Account_Item") + QString::number(account.header.id),
+                        ToQString(account.name), static_cast<int>(row), onClick);
         if (icons != nullptr) item->setIcon(icons->Icon(account.icon));
     }
 }
@@ -270,7 +276,8 @@ void TTransactionsViewFrame::RebuildAccountsMenu() {
 void TTransactionsViewFrame::BtAccountsMenuClick(QAction& item) {
     const int tag = TagOf(item);
     std::uint64_t id = 0;
-    if (tag >= 0 && static_cast<std::size_t>(tag) < accounts_.size()) id = accounts_[static_cast<std::size_t>(tag)].header.id;
+    if (tag >= 0 && static_cast<std::size_t>(tag) < accounts_.size())
+        id = accounts_[static_cast<std::size_t>(tag)].header.id;
     if (accountSelection_ != nullptr) accountSelection_->SelectAccount(id);
 }
 

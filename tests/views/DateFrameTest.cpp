@@ -58,15 +58,20 @@ TEST_F(DateFrame, StepsAndIntervalsTellTheOwner) {
         tavix::ADate first, last;
         const char* caption;
     } cases[] = {
-        {"next button", [](TDateFrame& f) { f.BtNext->click(); }, Ymd(2024, 7, 1), Ymd(2024, 7, 31), "July 2024"},
-        {"command 5", [](TDateFrame& f) { f.ExecuteCommand(5); }, Ymd(2024, 6, 1), Ymd(2024, 6, 30), "June 2024"},
+        {"next button", [](TDateFrame& f) { f.BtNext->click(); }, Ymd(2024, 7, 1), Ymd(2024, 7, 31),
+         "July 2024"},
+        {"command 5", [](TDateFrame& f) { f.ExecuteCommand(5); }, Ymd(2024, 6, 1), Ymd(2024, 6, 30),
+         "June 2024"},
         {"week", [](TDateFrame& f) { f.BtWeek->trigger(); }, Ymd(2024, 6, 10), Ymd(2024, 6, 16), nullptr},
-        {"command 6 on a week", [](TDateFrame& f) { f.ExecuteCommand(6); }, Ymd(2024, 6, 17), Ymd(2024, 6, 23),
-         nullptr},
-        {"quarter", [](TDateFrame& f) { f.BtQuarter->trigger(); }, Ymd(2024, 4, 1), Ymd(2024, 6, 30), "Q2 2024"},
+        {"command 6 on a week", [](TDateFrame& f) { f.ExecuteCommand(6); }, Ymd(2024, 6, 17),
+         Ymd(2024, 6, 23), nullptr},
+        {"quarter", [](TDateFrame& f) { f.BtQuarter->trigger(); }, Ymd(2024, 4, 1), Ymd(2024, 6, 30),
+         "Q2 2024"},
         {"year", [](TDateFrame& f) { f.BtYear->trigger(); }, Ymd(2024, 1, 1), Ymd(2024, 12, 31), "2024"},
-        {"previous year", [](TDateFrame& f) { f.BtPrev->click(); }, Ymd(2023, 1, 1), Ymd(2023, 12, 31), "2023"},
-        {"day", [](TDateFrame& f) { f.BtDay->trigger(); }, Ymd(2024, 6, 12), Ymd(2024, 6, 12), "June 12, 2024"},
+        {"previous year", [](TDateFrame& f) { f.BtPrev->click(); }, Ymd(2023, 1, 1), Ymd(2023, 12, 31),
+         "2023"},
+        {"day", [](TDateFrame& f) { f.BtDay->trigger(); }, Ymd(2024, 6, 12), Ymd(2024, 6, 12),
+         "June 12, 2024"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,18 +123,18 @@ TEST_F(DateFrame, CustomDialog) {
              form.BtOk->click();
          },
          Ymd(2024, 3, 10), Ymd(2024, 3, 20), false},
-        {"cancel changes nothing", [](TFormCalendar& form) { form.reject(); }, Ymd(2024, 3, 10), Ymd(2024, 3, 20),
-         false},
-        {"till today without earlier transactions is today alone", [](TFormCalendar& form) { form.BtTillToday->click(); },
-         Ymd(2024, 6, 12), Ymd(2024, 6, 12), true},
+        {"cancel changes nothing", [](TFormCalendar& form) { form.reject(); }, Ymd(2024, 3, 10),
+         Ymd(2024, 3, 20), false},
+        {"till today without earlier transactions is today alone",
+         [](TFormCalendar& form) { form.BtTillToday->click(); }, Ymd(2024, 6, 12), Ymd(2024, 6, 12), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TTestResponder responder(FailTheTest());
         responder.ExpectModal(QStringLiteral("FormCalendar"), [&](QDialog& form) {
             auto& calendar = static_cast<TFormCalendar&>(form);
-            EXPECT_EQ(calendar.CalendarBegin->selectedDate(), QDate(frame.FirstDay().Year(), frame.FirstDay().Month() + 1,
-                                                                      frame.FirstDay().Day()));
+            EXPECT_EQ(calendar.CalendarBegin->selectedDate(),
+                      QDate(frame.FirstDay().Year(), frame.FirstDay().Month() + 1, frame.FirstDay().Day()));
             c.answer(calendar);
         });
         frame.BtCustom->trigger();

@@ -140,7 +140,8 @@ TEST_F(FrameFilters, ValueMenusSwitchTheirDimensionOn) {
         std::function<int(const TFrameFilters&)> value;
         int expected;
     } cases[] = {
-        {"priority Hi", TFrameFilters::kPriority, "BtHi", [](const TFrameFilters& b) { return b.GetPriority(); }, 3},
+        {"priority Hi", TFrameFilters::kPriority, "BtHi",
+         [](const TFrameFilters& b) { return b.GetPriority(); }, 3},
         {"reconciled", TFrameFilters::kTransactionStatus, "BtReconciled",
          [](const TFrameFilters& b) { return b.GetTransactionStatus(); }, 2},
         {"unchecked favourites", TFrameFilters::kFavorites, "BtFavoritesUnchecked",
@@ -152,7 +153,8 @@ TEST_F(FrameFilters, ValueMenusSwitchTheirDimensionOn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QAction* item = FindMenuItemByName(*bar.Menus[static_cast<std::size_t>(c.dimension)], QString::fromLatin1(c.item));
+        QAction* item = FindMenuItemByName(*bar.Menus[static_cast<std::size_t>(c.dimension)],
+                                           QString::fromLatin1(c.item));
         ASSERT_NE(item, nullptr);
         item->trigger();
         EXPECT_TRUE(bar.IsFilterOn(c.dimension));

@@ -33,12 +33,17 @@ public:
     }
     void SelectAccount(std::uint64_t accountId) override { selected.push_back(accountId); }
     void Activate(bool) override { ++activations; }
-    void Refresh(bool, tavix::ADate balanceDate) override { refreshedTo = balanceDate; }
+    // Called once at the end of every rebuild of the panel.
+    void Refresh(bool, tavix::ADate balanceDate) override {
+        refreshedTo = balanceDate;
+        ++rebuilds;
+    }
 
     std::set<std::uint64_t> chosen;
     std::uint64_t currency = 0;
     std::vector<std::uint64_t> selected;
     int activations = 0;
+    int rebuilds = 0;
     tavix::ADate refreshedTo;
 };
 
@@ -68,8 +73,9 @@ protected:
         panel.SaveState();
         ReleaseDataBaseHolder();
     }
+    // Posted messages travel one hop per round of the queue, and layouts settle after them.
     void Settle() {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 8; ++i)
             QCoreApplication::processEvents();
     }
     TTransactionsFrame& Register() { return *panel.TransactionsFrame1; }
@@ -116,22 +122,37 @@ TEST_F(TransactionsPanel, QuickFilterRelaysThroughTheRegister) {
     ASSERT_FALSE(Register().FilterPanel->isHidden());
     TFrameFilters& bar = *panel.FrameFilters1;
     EXPECT_TRUE(bar.IsAttached());
-    // Typing a text that no transaction holds: the register rebuilds once the delay runs out.
-    QTest::keyClicks(bar.EdSearch, QStringLiteral("zqx"));
-    Settle();
+    // The stand-in tree counts the panel's rebuilds.
+    FixedAccounts tree;
+    panel.SetAccountSelection(&tree);
+    // Typing a text that no transaction holds: one rebuild, once the delay after the last key runs out.
+    for (const QChar key : QStringLiteral("zqx")) {
+        QTest::keyClick(bar.EdSearch, key.toLatin1());
+        Settle();
+    }
+    EXPECT_EQ(tree.rebuilds, 0);
     EXPECT_TRUE(Register().Rows().SearchText.empty());
     QMetaObject::invokeMethod(bar.SearchTimer, "timeout");
     Settle();
+    EXPECT_EQ(tree.rebuilds, 1);
     EXPECT_EQ(Register().Rows().SearchText, u"ZQX");
+    panel.SetAccountSelection(nullptr);
     EXPECT_LT(Rows(), all);
-    // A status dimension narrows the query; hiding the bar drops every quick filter.
+    // Emptying the box rebuilds at once; hiding the bar drops every quick filter.
     bar.EdSearch->clear();
     Settle();
     EXPECT_EQ(Rows(), all);
+    // The bar's status dimension narrows the query to the demo's recent, uncleared transactions.
+    FindMenuItemByName(*bar.Menus[TFrameFilters::kTransactionStatus], QStringLiteral("BtUncleared"))
+        ->trigger();
+    Settle();
+    EXPECT_LT(Rows(), all);
+    EXPECT_GT(Rows(), 0);
     panel.ExecuteCommand(7);
     Settle();
     EXPECT_TRUE(Register().FilterPanel->isHidden());
     EXPECT_TRUE(Register().Rows().SearchText.empty());
+    EXPECT_EQ(Rows(), all);
 }
 
 TEST_F(TransactionsPanel, AccountChoiceComesFromTheTree) {

@@ -31,7 +31,8 @@ protected:
               posted.push_back({message, lParam});
               return std::int64_t{0};
           }) {
-        section = std::string("ToolBarTest") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        section =
+            std::string("ToolBarTest") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         db = CreateDataBaseHolder();
         EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
         db->periodStart = tavix::ADate::FromYmd(2024, 0, 1);
@@ -58,7 +59,8 @@ TEST_F(TransactionsToolBar, StoredChoicesAreClampedAtAttach) {
     const struct {
         int viewMode;
         QAction* TFrameTransactionsFilters::*checked;
-    } cases[] = {{9, &TFrameTransactionsFilters::BtSplit}, {-3, &TFrameTransactionsFilters::BtFlat},
+    } cases[] = {{9, &TFrameTransactionsFilters::BtSplit},
+                 {-3, &TFrameTransactionsFilters::BtFlat},
                  {3, &TFrameTransactionsFilters::BtPayee}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.viewMode);
@@ -67,7 +69,8 @@ TEST_F(TransactionsToolBar, StoredChoicesAreClampedAtAttach) {
         fresh.Attach(owner.Handle(), section, true);
         EXPECT_TRUE((fresh.*c.checked)->isChecked());
         // The clamped choice is written back at once.
-        EXPECT_EQ(GetSettings()->ReadInteger(section, "ViewMode", -1), c.viewMode < 0 ? 0 : std::min(c.viewMode, 5));
+        EXPECT_EQ(GetSettings()->ReadInteger(section, "ViewMode", -1),
+                  c.viewMode < 0 ? 0 : std::min(c.viewMode, 5));
         fresh.Detach();
     }
 }
