@@ -1,0 +1,49 @@
+// The main window's Edit commands reach the Transactions panel that fills panel 1: the period
+// moves and is kept in the data base across a save and a new start, and Search shows the register's
+// quick-filter bar.
+
+#include "AppTestSupport.h"
+
+#include "UnitTransactionsFrame.h"
+#include "UnitTransactionsView.h"
+
+#include <QAction>
+
+namespace {
+
+class TransactionsPanelCommands : public AppTest {};
+
+TEST_F(TransactionsPanelCommands, PeriodAndSearchCommandsReachThePanel) {
+    const std::filesystem::path path = MakeDataBase(folder / "Home.lgd");
+    TFormMain& main = Start({PathToQString(path)});
+    ASSERT_TRUE(Db().IsOpen());
+    ASSERT_EQ(main.ActivePanel(), 1);
+    auto* panel = main.findChild<TTransactionsViewFrame*>();
+    ASSERT_NE(panel, nullptr);
+    QCoreApplication::processEvents();
+    const TTransactionRows& rows = panel->TransactionsFrame1->Rows();
+    // A new data base starts on the current month.
+    EXPECT_EQ(rows.DateFrom, tavix::MakeDate(Ymd(kTestYear, 3, 1)));
+    EXPECT_EQ(rows.DateTo, tavix::MakeDate(Ymd(kTestYear, 3, 31)));
+
+    main.Action("BtPreviousInterval")->trigger();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(rows.DateFrom, tavix::MakeDate(Ymd(kTestYear, 2, 1)));
+    EXPECT_EQ(rows.DateTo, tavix::MakeDate(Ymd(kTestYear, 2, 28)));
+
+    main.Action("BtSearch")->trigger();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->TransactionsFrame1->FilterPanel->isHidden());
+
+    // The period is the data base's: saved with it and there again at the next start.
+    EXPECT_EQ(Db().Save(true), 0);
+    window.reset();
+    TFormMain& again = Start({PathToQString(path)});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.findChild<TTransactionsViewFrame*>()->TransactionsFrame1->Rows().DateFrom,
+              tavix::MakeDate(Ymd(kTestYear, 2, 1)));
+}
+
+} // namespace
