@@ -2,13 +2,17 @@
 // getters hand out, the value menus, the pickers, the category kinds and the search delay.
 
 #include "CategoryPicker.h"
+#include "DataBase.h"
 #include "GuiTestSupport.h"
 #include "RuntimeMenus.h"
 #include "UnitFrameFilters.h"
+#include "UnitSelectAccount.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -235,6 +239,64 @@ TEST_F(FrameFilters, UnattachedBarTellsNobody) {
     bar.EdSearch->clear();
     EXPECT_EQ(Told(), 0u);
     EXPECT_TRUE(bar.IsFilterOn(TFrameFilters::kTag));
+}
+
+// Over the demo data base: the accounts menu, the account chooser and the captions.
+TEST(FrameFiltersOverTheDemo, AccountsThroughTheMenuAndTheChooser) {
+    TestApplication();
+    TDataBase* db = CreateDataBaseHolder();
+    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+    std::vector<tavix::TAccount> accounts;
+    db->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    ASSERT_GE(accounts.size(), 3u);
+    std::vector<unsigned> told;
+    TMessageReceiver owner([&](unsigned message, std::int64_t, std::int64_t) {
+        told.push_back(message);
+        return std::int64_t{0};
+    });
+    {
+        TFrameFilters bar;
+        bar.Attach(owner.Handle(), "Demo_Filters", 4, true, true, false, true, false, false, true, true);
+        bar.Localize();
+        bar.Refresh();
+        QMenu& menu = *bar.Menus[TFrameFilters::kAccount];
+        // "Select accounts...", a separator, then every account in the query's order.
+        ASSERT_EQ(menu.actions().size(), static_cast<int>(accounts.size()) + 2);
+        EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Select accounts..."));
+        EXPECT_EQ(menu.actions()[2]->text(), QString::fromStdU16String(accounts[0].name));
+
+        // The chooser: three accounts picked.
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QStringLiteral("FormSelectAccount"), [](QDialog& form) {
+            auto& chooser = static_cast<TFormSelectAccount&>(form);
+            for (int row = 0; row < 3; ++row)
+                chooser.LBAccounts->item(row)->setSelected(true);
+            chooser.BtOK->click();
+        });
+        menu.actions()[0]->trigger();
+        responder.VerifyAllAnswered();
+        std::set<std::uint64_t> chosen;
+        bar.GetAccounts(chosen);
+        EXPECT_EQ(chosen.size(), 3u);
+        EXPECT_EQ(bar.Buttons[TFrameFilters::kAccount]->text(), QStringLiteral("Accounts (3)"));
+
+        // An account of the menu replaces them all.
+        menu.actions()[3]->trigger();
+        bar.GetAccounts(chosen);
+        EXPECT_EQ(chosen, std::set<std::uint64_t>{accounts[1].header.id});
+        EXPECT_EQ(bar.Buttons[TFrameFilters::kAccount]->text(), QString::fromStdU16String(accounts[1].name));
+
+        // The chooser cancelled keeps the choice.
+        responder.ExpectModal(QStringLiteral("FormSelectAccount"), [](QDialog& form) {
+            static_cast<TFormSelectAccount&>(form).BtCancel->click();
+        });
+        menu.actions()[0]->trigger();
+        bar.GetAccounts(chosen);
+        EXPECT_EQ(chosen, std::set<std::uint64_t>{accounts[1].header.id});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told.size(), 3u) << "the dimension is on after the first choice";
+    }
+    ReleaseDataBaseHolder();
 }
 
 } // namespace
