@@ -75,9 +75,11 @@ bool TFormCalendar::Execute(tavix::TDateTime& start, tavix::TDateTime& end) {
     const DayCount today = tavix::ADate::Today().count;
     DayCount first = today;
     if (db != nullptr && db->IsOpen()) first = std::min(db->GetFirstTransactionDate().count, today);
-    QFont formFont = font();
-    formFont.setPointSize(GetSettings()->GetFormFontSize());
-    setFont(formFont);
+    if (const int size = GetSettings()->GetFormFontSize(); size > 0) {
+        QFont formFont = font();
+        formFont.setPointSize(size);
+        setFont(formFont);
+    }
     CalendarBegin->setSelectedDate(ToQDate(start));
     CalendarEnd->setSelectedDate(ToQDate(end));
     BtTillToday->setText(ShortDate(first) + QStringLiteral(" - ") + ShortDate(today));

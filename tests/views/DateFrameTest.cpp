@@ -7,6 +7,8 @@
 #include "UnitDateRange.h"
 
 #include <QCalendarWidget>
+#include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -144,6 +146,20 @@ TEST_F(DateFrame, CustomDialog) {
         EXPECT_EQ(Told().size(), c.told ? 1u : 0u);
     }
     EXPECT_EQ(Caption(), QStringLiteral("June 12, 2024"));
+}
+
+TEST_F(DateFrame, CustomDialogScreenshot) {
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormCalendar"), [](QDialog& form) {
+        QCoreApplication::processEvents();
+        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/custom_interval.png");
+        EXPECT_TRUE(form.grab().toImage().save(file));
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Custom Interval"));
+        form.reject();
+    });
+    frame.BtCustomClick();
 }
 
 } // namespace
