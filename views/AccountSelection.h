@@ -4,6 +4,7 @@
 // currency to show them in. The tree implements it; a panel without one shows every account.
 
 #include "ADate.h"
+#include "Messages.h"
 
 #include <cstdint>
 #include <set>
@@ -11,14 +12,18 @@
 class IAccountSelection {
 public:
     virtual ~IAccountSelection() = default;
+    // Once, with the panel's handle: the tree tells the panel of every change of its selection
+    // with WM_USER + 10.
+    virtual void Attach(const WindowHandle& owner) = 0;
+    virtual void Localize() = 0;
+    virtual void Detach() = 0;
+    // Each time the panel is shown; the tree rebuilds and then tells the panel with WM_USER + 10.
+    virtual void Activate(bool showHidden) = 0;
+    // After every rebuild of the panel: the tree rebuilds its rows without telling the panel.
+    virtual void SetBalanceDate(bool showHidden, tavix::ADate date) = 0;
     // The chosen accounts (empty: all) and the display currency: the one currency of the chosen
     // rows when they share one, otherwise the data base's default currency.
-    virtual void GetSelectedAccounts(std::set<std::uint64_t>& accounts, std::uint64_t& currencyId) = 0;
-    // Selects one account; 0 selects the overall balance (all accounts). Tells the panel with
-    // WM_USER + 10.
-    virtual void SelectAccount(std::uint64_t accountId) = 0;
-    // Each time the panel is shown; the tree rebuilds and then tells the panel with WM_USER + 10.
-    virtual void Activate(bool showHiddenAccounts) = 0;
-    // After every rebuild of the panel: rebuild the rows without telling the panel.
-    virtual void Refresh(bool showHiddenAccounts, tavix::ADate balanceDate) = 0;
+    virtual void GetSelectedAccounts(std::set<std::uint64_t>& accounts, std::uint64_t& currency) = 0;
+    // Selects one account; 0 selects the overall balance (all accounts). Tells the panel.
+    virtual void SelectAccount(std::uint64_t id) = 0;
 };

@@ -120,6 +120,8 @@ TTransactionsViewFrame::TTransactionsViewFrame(QWidget* parent) : QWidget(parent
 
 TTransactionsViewFrame::~TTransactionsViewFrame() {
     receiver_->Detach();
+    // The tree is not ours and may be gone already.
+    accountSelection_ = nullptr;
     DetachChildren();
 }
 
@@ -127,8 +129,15 @@ WindowHandle TTransactionsViewFrame::Handle() {
     return receiver_->Handle();
 }
 
+void TTransactionsViewFrame::SetAccountSelection(IAccountSelection* selection) {
+    if (accountSelection_ != nullptr && attached_) accountSelection_->Detach();
+    accountSelection_ = selection;
+    if (accountSelection_ != nullptr && attached_) accountSelection_->Attach(Handle());
+}
+
 void TTransactionsViewFrame::AttachChildren() {
     FrameTransactionsFilters1->Attach(Handle(), section_, true);
+    if (accountSelection_ != nullptr) accountSelection_->Attach(Handle());
     TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
     FrameFilters1->Attach(TransactionsFrame1->Handle(), section_ + "_Filters", 4, false, true, false, true,
                           false, false, true, true);
@@ -136,6 +145,7 @@ void TTransactionsViewFrame::AttachChildren() {
 
 void TTransactionsViewFrame::DetachChildren() {
     FrameTransactionsFilters1->Detach();
+    if (accountSelection_ != nullptr) accountSelection_->Detach();
     FrameFilters1->Detach();
     TransactionsFrame1->Detach();
 }
@@ -156,6 +166,7 @@ void TTransactionsViewFrame::Localize() {
     BtAccounts->setText(ToQString(Translate(1005, u"Accounts")));
     allAccountsCaption_ = ToQString(Translate(18021, u"<all>"));
     FrameTransactionsFilters1->Localize();
+    if (accountSelection_ != nullptr) accountSelection_->Localize();
     TransactionsFrame1->Localize();
     FrameFilters1->Localize();
     LeftSplitterMoved();
@@ -253,7 +264,7 @@ void TTransactionsViewFrame::Reload() {
     const tavix::ADate lastDay = bar.DateFrame1->LastDay();
     TransactionsFrame1->ShowAccounts(accounts, bar.StatusFilterActive(), firstDay, lastDay, currency,
                                      static_cast<std::uint8_t>(bar.GetStatusFilter()));
-    if (accountSelection_ != nullptr) accountSelection_->Refresh(hiddenAccountsShown_, lastDay);
+    if (accountSelection_ != nullptr) accountSelection_->SetBalanceDate(hiddenAccountsShown_, lastDay);
 }
 
 void TTransactionsViewFrame::RebuildAccountsMenu() {

@@ -41,8 +41,9 @@ public:
     void SaveState() override;
     void ExecuteCommand(int code) override;
 
-    // The account tree, once it exists; until then every account is shown.
-    void SetAccountSelection(IAccountSelection* selection) { accountSelection_ = selection; }
+    // The account tree, once it exists; until then every account is shown. The panel attaches,
+    // localises and detaches it with its other children; it does not own it.
+    void SetAccountSelection(IAccountSelection* selection);
     // Where the account tree goes.
     QWidget* AccountsHost() const { return LeftPanel; }
 

@@ -27,6 +27,9 @@ namespace {
 // A stand-in for the account tree: a fixed choice, and what the panel asked of it.
 class FixedAccounts final : public IAccountSelection {
 public:
+    void Attach(const WindowHandle& panel) override { owner = panel; }
+    void Localize() override {}
+    void Detach() override { owner.clear(); }
     void GetSelectedAccounts(std::set<std::uint64_t>& accounts, std::uint64_t& currencyId) override {
         accounts = chosen;
         if (currency != 0) currencyId = currency;
@@ -34,11 +37,12 @@ public:
     void SelectAccount(std::uint64_t accountId) override { selected.push_back(accountId); }
     void Activate(bool) override { ++activations; }
     // Called once at the end of every rebuild of the panel.
-    void Refresh(bool, tavix::ADate balanceDate) override {
+    void SetBalanceDate(bool, tavix::ADate balanceDate) override {
         refreshedTo = balanceDate;
         ++rebuilds;
     }
 
+    WindowHandle owner;
     std::set<std::uint64_t> chosen;
     std::uint64_t currency = 0;
     std::vector<std::uint64_t> selected;
@@ -82,6 +86,8 @@ protected:
     int Rows() { return CountRows(*Register().TransactionsTreeView->model()); }
 
     TDataBase* db = nullptr;
+    // Outlives the panel, which may still detach it.
+    FixedAccounts tree;
     TTransactionsViewFrame panel;
 };
 
@@ -123,7 +129,6 @@ TEST_F(TransactionsPanel, QuickFilterRelaysThroughTheRegister) {
     TFrameFilters& bar = *panel.FrameFilters1;
     EXPECT_TRUE(bar.IsAttached());
     // The stand-in tree counts the panel's rebuilds.
-    FixedAccounts tree;
     panel.SetAccountSelection(&tree);
     // Typing a text that no transaction holds: one rebuild, once the delay after the last key runs out.
     for (const QChar key : QStringLiteral("zqx")) {
@@ -136,7 +141,6 @@ TEST_F(TransactionsPanel, QuickFilterRelaysThroughTheRegister) {
     Settle();
     EXPECT_EQ(tree.rebuilds, 1);
     EXPECT_EQ(Register().Rows().SearchText, u"ZQX");
-    panel.SetAccountSelection(nullptr);
     EXPECT_LT(Rows(), all);
     // Emptying the box rebuilds at once; hiding the bar drops every quick filter.
     bar.EdSearch->clear();
@@ -156,7 +160,6 @@ TEST_F(TransactionsPanel, QuickFilterRelaysThroughTheRegister) {
 }
 
 TEST_F(TransactionsPanel, AccountChoiceComesFromTheTree) {
-    FixedAccounts tree;
     std::vector<tavix::TAccount> accounts;
     db->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
     ASSERT_GE(accounts.size(), 2u);
@@ -164,7 +167,9 @@ TEST_F(TransactionsPanel, AccountChoiceComesFromTheTree) {
     panel.SetAccountSelection(&tree);
     panel.Activate();
     EXPECT_EQ(tree.activations, 1);
-    PostWindowMessage(panel.Handle(), FrameMessage::Rebuild, 1, 1);
+    // The tree's selection change travels to the panel that attached it.
+    ASSERT_FALSE(tree.owner.isNull());
+    PostWindowMessage(tree.owner, FrameMessage::Rebuild, 1, 1);
     Settle();
     EXPECT_EQ(Register().Rows().AccountIds, tree.chosen);
     EXPECT_EQ(tree.refreshedTo, db->periodEnd);
@@ -177,7 +182,8 @@ TEST_F(TransactionsPanel, AccountChoiceComesFromTheTree) {
     items[2]->trigger();
     items[0]->trigger();
     EXPECT_EQ(tree.selected, (std::vector<std::uint64_t>{accounts[1].header.id, 0}));
-    panel.SetAccountSelection(nullptr);
+    panel.SaveState();
+    EXPECT_TRUE(tree.owner.isNull()) << "the panel detaches the tree with its other children";
 }
 
 TEST_F(TransactionsPanel, SidePanelAndSplitter) {
