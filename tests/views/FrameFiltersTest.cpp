@@ -295,6 +295,31 @@ TEST(FrameFiltersOverTheDemo, AccountsThroughTheMenuAndTheChooser) {
         EXPECT_EQ(chosen, std::set<std::uint64_t>{accounts[1].header.id});
         QCoreApplication::processEvents();
         EXPECT_EQ(told.size(), 3u) << "the dimension is on after the first choice";
+
+        // The category menu is built when it first opens; a parent with children chooses nothing,
+        // a leaf chooses exactly itself.
+        QMenu& categories = *bar.Menus[TFrameFilters::kCategory];
+        EXPECT_TRUE(categories.actions().isEmpty());
+        Q_EMIT categories.aboutToShow();
+        ASSERT_GT(categories.actions().size(), 2);
+        EXPECT_EQ(categories.actions()[0]->text(), QStringLiteral("Select category..."));
+        QAction* parent = nullptr;
+        QAction* leaf = nullptr;
+        for (QAction* item : categories.actions().mid(2)) {
+            if (item->menu() != nullptr && parent == nullptr) parent = item;
+            if (item->menu() == nullptr && !item->isSeparator() && leaf == nullptr) leaf = item;
+        }
+        ASSERT_NE(parent, nullptr);
+        ASSERT_NE(leaf, nullptr);
+        bar.DimensionMenuItemClick(TFrameFilters::kCategory, *parent);
+        std::vector<std::uint64_t> chosenCategories;
+        bar.GetCategories(chosenCategories);
+        EXPECT_TRUE(chosenCategories.empty());
+        EXPECT_FALSE(bar.IsFilterOn(TFrameFilters::kCategory));
+        leaf->trigger();
+        bar.GetCategories(chosenCategories);
+        ASSERT_EQ(chosenCategories.size(), 1u);
+        EXPECT_EQ(bar.Buttons[TFrameFilters::kCategory]->text(), leaf->text());
     }
     ReleaseDataBaseHolder();
 }
