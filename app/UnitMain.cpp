@@ -9,6 +9,7 @@
 #include "Logger.h"
 #include "MainCommands.h"
 #include "PanelHost.h"
+#include "ProgramWindows.h"
 #include "QtStrings.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
@@ -372,6 +373,7 @@ void TFormMain::BuildPanels() {
         panels_[static_cast<std::size_t>(info.number)] = host;
     }
     InstallRegisterDialogs();
+    InstallViewDialogs();
     auto* transactions = new TTransactionsPanelView;
     panels_[1]->SetView(transactions, transactions);
     setCentralWidget(central);
