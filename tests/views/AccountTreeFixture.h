@@ -34,8 +34,10 @@ struct RecordingOwner {
               return std::int64_t{0};
           }) {}
     WindowHandle Handle() { return receiver.Handle(); }
+    // Runs the queue until it is empty, so relayed messages arrive as well.
     std::vector<Message> Drain() {
-        QCoreApplication::processEvents();
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::processEvents();
         return std::exchange(received, {});
     }
     TMessageReceiver receiver;

@@ -176,7 +176,6 @@ TEST_F(AccountTree, SelectionIsRememberedAcrossTrees) {
     RecordingOwner otherOwner;
     TAccountsFrame other;
     other.Attach(otherOwner.Handle());
-    other.show();
     other.Activate(false);
     EXPECT_TRUE(other.NodeOf(cash)->Selected);
     EXPECT_TRUE(other.NodeOf(card)->Selected);
