@@ -5,6 +5,7 @@
 #include "AccountTreeFixture.h"
 #include "UnitAccountsFrame.h"
 
+#include <QImage>
 #include <QTest>
 
 #include <string>
@@ -294,6 +295,49 @@ TEST_F(AccountTree, GroupExpansionIsStoredForTheUser) {
     other.Activate(false);
     EXPECT_FALSE(other.NodeOf(savings)->Expanded);
     EXPECT_TRUE(other.NodeOf(0)->Expanded);
+}
+
+// Counts the reddish and the greenish pixels of the balance, drawn at the row's right end.
+std::pair<int, int> BalanceInk(TAccountsFrame& frame, std::uint64_t id) {
+    QCoreApplication::processEvents();
+    const QImage image = frame.AccountsTree->viewport()->grab().toImage();
+    const QRect row = frame.AccountsTree->CellRect(frame.NodeOf(id), 0);
+    int red = 0;
+    int green = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.right() - 60; x <= row.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > pixel.green() + 40) ++red;
+            if (pixel.green() > pixel.red() + 20) ++green;
+        }
+    return {red, green};
+}
+
+TEST_F(AccountTree, BalancesJustBelowZeroAreDrawnAsZero) {
+    struct Case {
+        const char* name;
+        double balance;
+        bool maroon;
+    };
+    const Case cases[] = {
+        {"-0.0004 reads as zero", -0.0004, false},
+        {"-0.0006 is negative", -0.0006, true},
+        {"positive", 5, false},
+        {"negative", -5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto account = std::make_unique<TAccount>(*static_cast<const TAccount*>(db->FindEntry(card, 0)));
+        account->GetStrings(*db);
+        account->initialBalance = c.balance - 40;
+        ASSERT_TRUE(db->StoreEntry(account));
+        // Cash stays selected and focused, so the card's row shows its own colours.
+        GetSettings()->AccountIds = {cash};
+        frame.Activate(false);
+        const auto [red, green] = BalanceInk(frame, card);
+        EXPECT_EQ(red > 0, c.maroon) << red;
+        EXPECT_EQ(green > 0, !c.maroon) << green;
+    }
 }
 
 TEST_F(AccountTree, EmptyDataBaseShowsOverallBalanceOnly) {
