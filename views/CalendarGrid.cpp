@@ -1,5 +1,6 @@
 #include "CalendarGrid.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -93,6 +94,39 @@ void TCalendarGrid::paintEvent(QPaintEvent*) {
 void TCalendarGrid::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     if (OnResize) OnResize();
+}
+
+void TCalendarGrid::keyPressEvent(QKeyEvent* event) {
+    // The arrows move the selected day; the header row cannot be selected this way.
+    int column = std::max(0, selectedColumn_);
+    int row = std::max(1, selectedRow_);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        --column;
+        break;
+    case Qt::Key_Right:
+        ++column;
+        break;
+    case Qt::Key_Up:
+        --row;
+        break;
+    case Qt::Key_Down:
+        ++row;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    if (RowCount() < 2) return;
+    SelectCell(std::clamp(column, 0, 6), std::clamp(row, 1, RowCount() - 1));
+    // Keep the selected week in view below the header.
+    const QRect cell = CellRect(selectedColumn_, selectedRow_);
+    const int header = rows_.front();
+    QScrollBar* bar = verticalScrollBar();
+    if (cell.top() < header)
+        bar->setValue(bar->value() - (header - cell.top()));
+    else if (cell.bottom() >= viewport()->height())
+        bar->setValue(bar->value() + cell.bottom() - viewport()->height() + 1);
 }
 
 void TCalendarGrid::mousePressEvent(QMouseEvent* event) {

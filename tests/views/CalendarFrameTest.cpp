@@ -231,6 +231,12 @@ TEST_F(CalendarFrameTest, DoubleClickOpensTheDayInThePeriodOnly) {
     EXPECT_EQ(opened[1].day, Ymd(2024, 6, 3));
     frame.ExecuteCommand(4);
     EXPECT_EQ(opened.size(), 2u);
+    // The arrows move the day that Edit opens.
+    QTest::keyClick(frame.CalendarGrid, Qt::Key_Down);
+    QTest::keyClick(frame.CalendarGrid, Qt::Key_Right);
+    frame.ExecuteCommand(3);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2].day, Ymd(2024, 6, 11));
 
     // Without a window to open nothing happens.
     owner.Drain();
@@ -305,6 +311,25 @@ TEST_F(CalendarFrameTest, TodayAndOverdueAreDrawn) {
     FillJune();
     QCoreApplication::processEvents();
     SaveShot(frame, "calendar_grid_groups.png");
+}
+
+TEST_F(CalendarFrameTest, CompactPresentationForTheTodayPanel) {
+    TCalendarFrame compact;
+    compact.resize(420, 22 + 5 * 60);
+    compact.Attach(WindowHandle(), true, "TodayView");
+    compact.Localize();
+    compact.show();
+    compact.SetViewOptions(true, true, false, false, 40);
+    compact.Fill({}, false, Ymd(2024, 6, 1), Ymd(2024, 6, 30), eur, 0, false, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(compact.CalendarGrid->RowHeights(), (std::vector<int>{22, 60, 60, 60, 60, 60}));
+    const QImage image = compact.CalendarGrid->viewport()->grab().toImage();
+    // In the compact presentation the whole of today's cell is highlighted, weekends are tinted.
+    const QRect today = compact.CalendarGrid->CellRect(5, 3);
+    const QRect sunday = compact.CalendarGrid->CellRect(6, 3);
+    EXPECT_EQ(image.pixelColor(today.center()), compact.palette().color(QPalette::Highlight));
+    EXPECT_EQ(image.pixelColor(sunday.center()), QColor(0xF9, 0xD4, 0xD4));
+    SaveShot(compact, "calendar_grid_compact.png");
 }
 
 TEST_F(CalendarFrameTest, OverTheDemo) {
