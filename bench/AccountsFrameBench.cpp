@@ -1,7 +1,8 @@
 // The account tree of the Transactions and Calendar panels over generated data bases of 100,000
 // and 1,000,000 transactions: the whole rebuild the panel runs after each of its own rebuilds
 // (account query with the balance cache recomputed, groups, rows updated in place, sorted and
-// numbered, shown by the real tree view), and the account query alone for comparison.
+// numbered, shown by the real tree view), the account query alone for comparison, and the
+// calendar grid's fill of one month.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "DataBaseGenerator.h"
 #include "Messages.h"
 #include "UnitAccountsFrame.h"
+#include "UnitCalendarFrame.h"
 
 namespace {
 
@@ -69,6 +71,31 @@ void BM_AccountQueryRecomputed(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AccountQueryRecomputed)->Apply(Sizes);
+
+// The Calendar panel's fill of the current month with every account: both queries, the balance
+// computation over the grid's weeks, the cells and the layout, then the painting.
+void BM_CalendarMonthFill(benchmark::State& state) {
+    TDataBase& db = Generated(state.range(0));
+    TCalendarFrame frame;
+    frame.resize(1000, 700);
+    frame.Attach(WindowHandle(), false);
+    frame.Localize();
+    frame.show();
+    frame.SetViewOptions(true, false, true, true, 100);
+    frame.SetGrouping(true, false, false, false);
+    const ADate today = ADate::Today();
+    const ADate first = ADate::FromYmd(today.Year(), static_cast<int16_t>(today.Month()), 1);
+    const ADate last{first.count + ADate::DaysInMonth(today.Year(), today.Month()) - 1};
+    for (auto _ : state) {
+        frame.Fill({}, false, first, last, db.defaultCurrency, 0, false, 0);
+        frame.repaint();
+    }
+    std::size_t lines = 0;
+    for (const auto& cell : frame.Cells())
+        lines += cell.transactions.size();
+    state.counters["month_transactions"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_CalendarMonthFill)->Apply(Sizes);
 
 } // namespace
 
