@@ -2,8 +2,10 @@
 
 #include "FormCalculator.h"
 #include "UnitAccounts.h"
+#include "UnitAccountsFrame.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
+#include "UnitEditAccount.h"
 #include "UnitTypes.h"
 
 void TProgramWindows::ShowCurrencies(QWidget* owner) {
@@ -30,4 +32,11 @@ void TProgramWindows::ShowCalculator(QWidget* owner) {
 void TProgramWindows::DownloadRates(QWidget* owner, bool startAtOnce) {
     TFormDownloadRates dialog(owner);
     dialog.Execute(startAtOnce);
+}
+
+void InstallViewDialogs() {
+    TAccountsFrame::SetAccountEditor([](QWidget* owner, std::uint64_t accountId) {
+        TFormEditAccount editor(owner);
+        return editor.Execute(accountId);
+    });
 }

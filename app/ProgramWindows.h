@@ -14,3 +14,6 @@ public:
     void ShowCalculator(QWidget* owner) override;
     void DownloadRates(QWidget* owner, bool startAtOnce) override;
 };
+
+// Installs the windows that the panels' views open: the account editor of the account tree.
+void InstallViewDialogs();

@@ -9,6 +9,7 @@
 #include "Logger.h"
 #include "MainCommands.h"
 #include "PanelHost.h"
+#include "ProgramWindows.h"
 #include "QtStrings.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
@@ -373,6 +374,7 @@ void TFormMain::BuildPanels() {
         panels_[static_cast<std::size_t>(info.number)] = host;
     }
     InstallRegisterDialogs();
+    InstallViewDialogs();
     auto* transactions = new TTransactionsViewFrame;
     panels_[1]->SetView(transactions, transactions);
     setCentralWidget(central);

@@ -1,0 +1,356 @@
+// The calendar grid driven as its hosts drive it: a fixture month with its weekday captions,
+// cells, layout and scroll bar, the day a double click opens, the message to the host, the filter
+// panel and its search, and pictures over the fixture and the demo data base.
+
+#include "AccountTreeFixture.h"
+#include "CalendarGrid.h"
+#include "ImageList.h"
+#include "SymbolicIcons.h"
+#include "UnitCalendarFrame.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+using namespace viewstest;
+
+ADate Ymd(int year, int month, int day) {
+    return ADate::FromYmd(static_cast<int16_t>(year), static_cast<int16_t>(month - 1),
+                          static_cast<int16_t>(day));
+}
+
+void SaveShot(QWidget& widget, const char* name) {
+    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + '/' + QString::fromLatin1(name);
+    ASSERT_TRUE(widget.grab().toImage().save(file));
+    EXPECT_EQ(QImage(file).size(), widget.size());
+}
+
+// The account fixture with a June of transactions and events around Saturday 15 June 2024.
+class CalendarFrameTest : public GuiTest, public AccountData {
+protected:
+    CalendarFrameTest() : icons(QSize(24, 24)) {
+        for (const char* name : {"folder-symbolic", "emoji-food-symbolic", "user-home-symbolic"})
+            icons.Add(SymbolicIcon(QString::fromLatin1(name)));
+        GetSettings()->CategoriesIcons24 = &icons;
+        food = AddCategory(kRootExpense, u"Food", 1);
+        salary = AddCategory(kRootIncome, u"Salary", 2);
+        Spend(Ymd(2024, 6, 3), 12.5, food, u"Bakery");
+        Spend(Ymd(2024, 6, 3), 40, food, u"Groceries");
+        Spend(Ymd(2024, 6, 3), 8, food, u"Morning coffee");
+        Earn(Ymd(2024, 6, 5), 1500, salary, u"June salary");
+        Spend(Ymd(2024, 6, 14), 20, food, u"Market", kTransactionUncleared);
+        Spend(Ymd(2024, 6, 18), 35, food, u"Dinner out", kTransactionUncleared);
+        TTransaction transfer;
+        transfer.date = Ymd(2024, 6, 10);
+        transfer.sourceAccount = cash;
+        transfer.targetAccount = bank;
+        transfer.amountOut = transfer.amountIn = 50;
+        transfer.description = u"To the bank";
+        db->AddTransaction(transfer);
+        AddEvent(Ymd(2024, 6, 12), u"Dentist", 0, kTaskInProgress);
+        AddEvent(Ymd(2024, 6, 12), u"Pay the rent", 1, kTaskCompleted);
+        AddEvent(Ymd(2024, 6, 20), u"Call the plumber", 1, kTaskInProgress);
+
+        frame.resize(7 * 130, 22 + 5 * 120);
+        frame.Attach(owner.Handle(), false);
+        frame.Localize();
+        frame.show();
+    }
+    ~CalendarFrameTest() override { GetSettings()->CategoriesIcons24 = nullptr; }
+
+    std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name, std::int32_t icon) {
+        auto category = std::make_unique<TCategory>();
+        category->parentId = parent;
+        category->name = name;
+        category->icon = icon;
+        return db->AddEntry(category, NewEntryId());
+    }
+    void Spend(ADate date, double amount, std::uint64_t category, const char16_t* description,
+               std::uint8_t status = kTransactionCleared) {
+        TTransaction row;
+        row.date = date;
+        row.sourceAccount = cash;
+        row.amountOut = amount;
+        row.category = category;
+        row.description = description;
+        row.status = status;
+        db->AddTransaction(row);
+    }
+    void Earn(ADate date, double amount, std::uint64_t category, const char16_t* description) {
+        TTransaction row;
+        row.date = date;
+        row.targetAccount = bank;
+        row.amountIn = amount;
+        row.category = category;
+        row.description = description;
+        db->AddTransaction(row);
+    }
+    void AddEvent(ADate date, const char16_t* title, std::uint8_t task, std::uint8_t status) {
+        TEvent event;
+        event.date = date;
+        event.title = title;
+        event.task = task;
+        event.status = status;
+        db->AddEvent(event);
+    }
+    void FillJune(bool transactions = true) {
+        frame.SetViewOptions(transactions, !transactions, true, true, 100);
+        frame.Fill({cash, bank}, false, Ymd(2024, 6, 1), Ymd(2024, 6, 30), eur, 0, false, 0);
+    }
+    const calendar::TCalendarCell& CellOf(ADate date) {
+        const auto& cells = frame.Cells();
+        const auto found =
+            std::find_if(cells.begin(), cells.end(), [&](const auto& cell) { return cell.date == date; });
+        EXPECT_NE(found, cells.end());
+        return *found;
+    }
+    // Double-clicks the cell of the date (or the header's first cell for an invalid date).
+    void DoubleClick(std::optional<ADate> date) {
+        int column = 0;
+        int row = 0;
+        if (date) {
+            const auto& cells = frame.Cells();
+            const auto at =
+                std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.date == *date; });
+            ASSERT_NE(at, cells.end());
+            const int index = static_cast<int>(at - cells.begin());
+            column = index % 7;
+            row = index / 7 + 1;
+        }
+        const QRect rect = frame.CalendarGrid->CellRect(column, row);
+        QTest::mouseDClick(frame.CalendarGrid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    }
+
+    ImageList icons;
+    std::uint64_t food = 0, salary = 0;
+    RecordingOwner owner;
+    TCalendarFrame frame;
+};
+
+TEST_F(CalendarFrameTest, ShowsAFixtureMonth) {
+    FillJune();
+    // June 2024 in weeks from Monday: 27 May to 30 June, five rows under the header.
+    ASSERT_EQ(frame.Cells().size(), 35u);
+    EXPECT_EQ(frame.WeekdayCaptions()[0], QStringLiteral("Monday"));
+    EXPECT_EQ(frame.WeekdayCaptions()[6], QStringLiteral("Sunday"));
+    EXPECT_EQ(frame.CalendarGrid->RowCount(), 6);
+    EXPECT_EQ(frame.CalendarGrid->RowHeights(), (std::vector<int>{22, 120, 120, 120, 120, 120}));
+    EXPECT_FALSE(frame.CalendarGrid->verticalScrollBar()->isVisible());
+
+    const auto& payday = CellOf(Ymd(2024, 6, 3));
+    EXPECT_EQ(payday.transactions.size(), 3u);
+    EXPECT_EQ(payday.flowText, u"-60.50");
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 5)).flowText, u"+1500.00");
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 5)).balanceText, u"EUR1439.50");
+    // A transfer between two chosen accounts moves nothing in total.
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 10)).flowText, u"0.00");
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 1)).monthCaption, u"June");
+    EXPECT_EQ(frame.Cells().front().monthCaption, u"May");
+
+    // Grouped by category: one line per top-level category, the largest total first.
+    frame.SetGrouping(true, false, false, false);
+    FillJune();
+    ASSERT_EQ(CellOf(Ymd(2024, 6, 3)).groupLines.size(), 1u);
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 3)).groupLines[0].name, u"Food");
+    EXPECT_DOUBLE_EQ(CellOf(Ymd(2024, 6, 3)).groupLines[0].amount, -60.5);
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 3)).groupLines[0].image, 1);
+}
+
+TEST_F(CalendarFrameTest, FirstDayOfWeekSundayAndAYearOfWeeks) {
+    db->SetFirstDayOfWeek(6);
+    FillJune();
+    EXPECT_EQ(frame.WeekdayCaptions()[0], QStringLiteral("Sunday"));
+    EXPECT_EQ(frame.Cells().front().date, Ymd(2024, 5, 26));
+    EXPECT_EQ(frame.Cells().size(), 42u);
+
+    // A year yields 53 week rows that keep their minimum height and scroll.
+    frame.Fill({}, false, Ymd(2024, 1, 1), Ymd(2024, 12, 31), eur, 0, false, 0);
+    EXPECT_EQ(frame.CalendarGrid->RowCount(), 54);
+    const auto& heights = frame.CalendarGrid->RowHeights();
+    EXPECT_EQ(*std::min_element(heights.begin() + 1, heights.end()), 100);
+    EXPECT_TRUE(frame.CalendarGrid->verticalScrollBar()->isVisible());
+
+    // The compact presentation names the days short.
+    TCalendarFrame compact;
+    compact.Attach(WindowHandle(), true, "TodayView");
+    compact.SetViewOptions(true, true, false, false, 40);
+    compact.Fill({}, false, Ymd(2024, 6, 1), Ymd(2024, 6, 30), eur, 0, false, 0);
+    EXPECT_EQ(compact.WeekdayCaptions()[0], QStringLiteral("Sun"));
+    // Both queries run in the compact presentation.
+    const auto& cells = compact.Cells();
+    const auto day =
+        std::find_if(cells.begin(), cells.end(), [](const auto& c) { return c.date == Ymd(2024, 6, 12); });
+    ASSERT_NE(day, cells.end());
+    EXPECT_EQ(day->events.size(), 2u);
+}
+
+TEST_F(CalendarFrameTest, DoubleClickOpensTheDayInThePeriodOnly) {
+    FillJune();
+    struct Opened {
+        bool transactions;
+        ADate day;
+        std::set<std::uint64_t> accounts;
+    };
+    std::vector<Opened> opened;
+    frame.SetDayOpener([&](QWidget*, bool transactions, ADate day, const std::set<std::uint64_t>& accounts,
+                           std::uint64_t currency) {
+        EXPECT_EQ(currency, eur);
+        opened.push_back({transactions, day, accounts});
+    });
+    owner.Drain();
+
+    DoubleClick(Ymd(2024, 5, 28)); // before the period
+    DoubleClick(std::nullopt);     // the header
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(owner.Drain().empty());
+
+    DoubleClick(Ymd(2024, 6, 3));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].transactions);
+    EXPECT_EQ(opened[0].day, Ymd(2024, 6, 3));
+    EXPECT_EQ(opened[0].accounts, (std::set<std::uint64_t>{cash, bank}));
+    // The grid tells itself, and so its host, to refill.
+    const auto messages = owner.Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].number, WM_USER + 10);
+    EXPECT_EQ(messages[0].wParam, 0);
+
+    // Edit opens the selected day as well; in events mode the Events window.
+    FillJune(false);
+    frame.ExecuteCommand(3);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_FALSE(opened[1].transactions);
+    EXPECT_EQ(opened[1].day, Ymd(2024, 6, 3));
+    frame.ExecuteCommand(4);
+    EXPECT_EQ(opened.size(), 2u);
+    // The arrows move the day that Edit opens.
+    QTest::keyClick(frame.CalendarGrid, Qt::Key_Down);
+    QTest::keyClick(frame.CalendarGrid, Qt::Key_Right);
+    frame.ExecuteCommand(3);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2].day, Ymd(2024, 6, 11));
+
+    // Without a window to open nothing happens.
+    owner.Drain();
+    frame.SetDayOpener(nullptr);
+    DoubleClick(Ymd(2024, 6, 4));
+    EXPECT_TRUE(owner.Drain().empty());
+}
+
+TEST_F(CalendarFrameTest, DetachedGridFillsNothingAndPostsNothing) {
+    FillJune();
+    frame.Detach();
+    frame.Fill({}, false, Ymd(2024, 1, 1), Ymd(2024, 1, 31), eur, 0, false, 0);
+    EXPECT_EQ(frame.Cells().size(), 35u);
+    EXPECT_EQ(frame.Cells().front().date, Ymd(2024, 5, 27));
+    PostWindowMessage(frame.Handle(), WM_USER + 10);
+    EXPECT_TRUE(owner.Drain().empty());
+}
+
+TEST_F(CalendarFrameTest, FilterPanelSearchesAndRelaysTheBar) {
+    auto* search = new QLineEdit;
+    search->setObjectName(QStringLiteral("SearchBox"));
+    bool focused = false;
+    std::vector<bool> contexts;
+    frame.SetFilterBar({search, [&](bool transactions) { contexts.push_back(transactions); },
+                        [search] {
+                            TCalendarFilterValues values;
+                            values.search = search->text().toStdU16String();
+                            return values;
+                        },
+                        [&] { focused = true; }});
+    EXPECT_FALSE(frame.FilterPanel->isVisible());
+    EXPECT_EQ(frame.FilterSection(), "CalendarView_Filters");
+
+    // Hidden, the bar's text does not filter.
+    search->setText(QStringLiteral("COFFEE"));
+    FillJune();
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 3)).transactions.size(), 3u);
+
+    frame.ShowFilterPanel(true);
+    EXPECT_TRUE(frame.FilterPanel->isVisible());
+    EXPECT_TRUE(focused);
+    search->setText(QStringLiteral("coffee"));
+    FillJune();
+    ASSERT_EQ(CellOf(Ymd(2024, 6, 3)).transactions.size(), 1u);
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 3)).transactions[0].description, u"Morning coffee");
+    // The strips still count the whole day.
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 3)).flowText, u"-60.50");
+    EXPECT_EQ(contexts.back(), true);
+
+    // The bar's own message reaches the host through the grid.
+    owner.Drain();
+    PostWindowMessage(frame.Handle(), WM_USER + 10);
+    EXPECT_EQ(owner.Drain().size(), 1u);
+}
+
+TEST_F(CalendarFrameTest, TodayAndOverdueAreDrawn) {
+    FillJune();
+    QCoreApplication::processEvents();
+    const QImage image = frame.CalendarGrid->viewport()->grab().toImage();
+    // Saturday 15 June: its day strip in the highlight colour; Friday 14 June in the button face.
+    const QRect today = frame.CalendarGrid->CellRect(5, 3);
+    const QRect friday = frame.CalendarGrid->CellRect(4, 3);
+    EXPECT_EQ(image.pixelColor(today.left() + 3, today.top() + 3),
+              frame.palette().color(QPalette::Highlight));
+    EXPECT_EQ(image.pixelColor(friday.left() + 3, friday.top() + 3), frame.palette().color(QPalette::Button));
+    // Outside the period no strip: the cell is the button face down to its foot.
+    const QRect may = frame.CalendarGrid->CellRect(0, 1);
+    EXPECT_EQ(image.pixelColor(may.left() + 3, may.bottom() - 5), frame.palette().color(QPalette::Button));
+    SaveShot(frame, "calendar_grid.png");
+
+    frame.SetGrouping(true, false, false, false);
+    FillJune();
+    QCoreApplication::processEvents();
+    SaveShot(frame, "calendar_grid_groups.png");
+}
+
+TEST_F(CalendarFrameTest, CompactPresentationForTheTodayPanel) {
+    TCalendarFrame compact;
+    compact.resize(420, 22 + 5 * 60);
+    compact.Attach(WindowHandle(), true, "TodayView");
+    compact.Localize();
+    compact.show();
+    compact.SetViewOptions(true, true, false, false, 40);
+    compact.Fill({}, false, Ymd(2024, 6, 1), Ymd(2024, 6, 30), eur, 0, false, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(compact.CalendarGrid->RowHeights(), (std::vector<int>{22, 60, 60, 60, 60, 60}));
+    const QImage image = compact.CalendarGrid->viewport()->grab().toImage();
+    // In the compact presentation the whole of today's cell is highlighted, weekends are tinted.
+    const QRect today = compact.CalendarGrid->CellRect(5, 3);
+    const QRect sunday = compact.CalendarGrid->CellRect(6, 3);
+    EXPECT_EQ(image.pixelColor(today.center()), compact.palette().color(QPalette::Highlight));
+    EXPECT_EQ(image.pixelColor(sunday.center()), QColor(0xF9, 0xD4, 0xD4));
+    SaveShot(compact, "calendar_grid_compact.png");
+}
+
+TEST_F(CalendarFrameTest, OverTheDemo) {
+    ReleaseDataBaseHolder();
+    db = CreateDataBaseHolder();
+    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    ReleaseFixedToday();
+    TCalendarFrame demo;
+    demo.resize(1000, 700);
+    demo.Attach(owner.Handle(), false);
+    demo.Localize();
+    demo.show();
+    demo.SetViewOptions(true, false, true, true, 100);
+    const ADate today = ADate::Today();
+    const ADate first = ADate::FromYmd(today.Year(), static_cast<int16_t>(today.Month()), 1);
+    const ADate last{first.count + ADate::DaysInMonth(today.Year(), today.Month()) - 1};
+    demo.Fill({}, false, first, last, db->defaultCurrency, 0, false, 0);
+    QCoreApplication::processEvents();
+    EXPECT_GE(demo.Cells().size(), 28u);
+    SaveShot(demo, "calendar_grid_demo.png");
+}
+
+} // namespace

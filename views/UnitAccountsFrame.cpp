@@ -1,0 +1,509 @@
+#include "UnitAccountsFrame.h"
+
+#include "DataBase.h"
+#include "ImageList.h"
+#include "Localizationkit.h"
+#include "QtStrings.h"
+#include "Settingsstorage.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRowHeight = 44;
+
+TAccountsFrame::AccountEditor& AccountEditorSlot() {
+    static TAccountsFrame::AccountEditor editor;
+    return editor;
+}
+
+QColor Rgb(unsigned rgb) {
+    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>(rgb & 0xFF));
+}
+
+// One line per pixel row, each channel interpolated linearly from top to bottom.
+void FillGradient(QPainter& painter, const QRect& rect, unsigned top, unsigned bottom) {
+    const QColor from = Rgb(top);
+    const QColor to = Rgb(bottom);
+    const int height = rect.height();
+    for (int y = 0; y < height; ++y) {
+        const double t = height > 1 ? static_cast<double>(y) / (height - 1) : 0.0;
+        const auto mix = [t](int a, int b) { return static_cast<int>(a + (b - a) * t + 0.5); };
+        painter.setPen(
+            QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue())));
+        painter.drawLine(rect.left(), rect.top() + y, rect.right(), rect.top() + y);
+    }
+}
+
+QColor BalanceColour(double balance, bool selected) {
+    if (selected) return Qt::white;
+    // Rounding noise just below zero reads as zero.
+    return balance < -0.0005 ? Rgb(0x800000) : Rgb(0x003300);
+}
+
+// The baseline that centres one line of text on a horizontal line at y.
+int CentredOn(const QFontMetrics& metrics, int y) {
+    return y - metrics.height() / 2 + metrics.ascent();
+}
+
+} // namespace
+
+void TAccountsFrame::SetAccountEditor(AccountEditor editor) {
+    AccountEditorSlot() = std::move(editor);
+}
+
+TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("AccountsFrame"));
+    receiver_ = std::make_unique<TMessageReceiver>([this](unsigned message, std::int64_t, std::int64_t) {
+        if (message == kTreeChangedMessage) NotifyOwner();
+        return std::int64_t{0};
+    });
+    setMinimumWidth(100);
+    resize(228, 400);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 0, 5 + 8);
+    AccountsTree = new TVirtualDrawTree(this);
+    AccountsTree->setObjectName(QStringLiteral("AccountsTree"));
+    layout->addWidget(AccountsTree);
+
+    TVirtualDrawTree& tree = *AccountsTree;
+    tree.setHeaderHidden(true);
+    // One column, as wide as the tree.
+    tree.header()->setStretchLastSection(true);
+    tree.setFrameShape(QFrame::NoFrame);
+    tree.setUniformRowHeights(true);
+    tree.setIndentation(12);
+    tree.SetShowRootButtons(true);
+    tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree.setDragDropMode(QAbstractItemView::NoDragDrop);
+    tree.setDragEnabled(false);
+    tree.setAcceptDrops(false);
+    // The frame toggles group rows itself, so an account row's double click only opens the editor.
+    tree.setExpandsOnDoubleClick(false);
+    tree.setMouseTracking(false);
+    QPalette palette = tree.palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    // The rows paint their own selection; the view's highlight would show beside the indented rows.
+    palette.setColor(QPalette::Highlight, palette.color(QPalette::Button));
+    tree.setPalette(palette);
+    tree.OnMeasureItem = [](const TVTNode&) { return kRowHeight; };
+    tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int, const QRect& cell, bool selected) {
+        DrawNode(painter, node, cell, selected);
+    };
+    tree.OnFocusChanged = [this](TVTNode*) { SendWindowMessage(Handle(), kTreeChangedMessage); };
+    tree.OnDoubleClick = [this](TVTNode* node) { DoubleClicked(node); };
+    tree.installEventFilter(this);
+    tree.viewport()->installEventFilter(this);
+    connect(&tree, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { StoreExpansion(index, true); });
+    connect(&tree, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { StoreExpansion(index, false); });
+
+    // The view drops what it keeps of a node first; the frame then forgets the node's data.
+    auto viewForget = tree.Nodes().OnNodeFreed;
+    tree.Nodes().OnNodeFreed = [this, viewForget](TVTNode* node) {
+        if (viewForget) viewForget(node);
+        data_.erase(node);
+    };
+}
+
+TAccountsFrame::~TAccountsFrame() {
+    receiver_->Detach();
+    AccountsTree->Nodes().OnNodeFreed = nullptr;
+}
+
+bool TAccountsFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease && watched == AccountsTree)
+        SendWindowMessage(Handle(), kTreeChangedMessage);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TAccountsFrame::Attach(const WindowHandle& owner) {
+    if (attached_) return;
+    owner_ = owner;
+    db_ = GetDataBase();
+    icons_ = static_cast<const ImageList*>(GetSettings()->CategoriesIcons32);
+    Localize();
+    attached_ = true;
+}
+
+void TAccountsFrame::Localize() {
+    QFont font = AccountsTree->font();
+    font.setPointSize(std::clamp(GetSettings()->FontSize, 6, 18));
+    AccountsTree->setFont(font);
+    overallCaption_ = Translate(1076, u"Overall balance");
+    hiddenCaption_ = Translate(23019, u"Hidden accounts");
+}
+
+void TAccountsFrame::Detach() {
+    if (!attached_) return;
+    db_ = nullptr;
+    icons_ = nullptr;
+    owner_.clear();
+    attached_ = false;
+}
+
+void TAccountsFrame::Activate(bool showHidden) {
+    if (!attached_) return;
+    showHidden_ = showHidden;
+    Reload(true);
+}
+
+void TAccountsFrame::SetBalanceDate(bool showHidden, tavix::ADate date) {
+    showHidden_ = showHidden;
+    balanceDate_ = date;
+    Reload(false);
+}
+
+void TAccountsFrame::NotifyOwner() {
+    if (attached_) PostWindowMessage(owner_, kDataChangedMessage, 1, 1);
+}
+
+const TAccountsFrame::TNodeData* TAccountsFrame::Data(const TVTNode* node) const {
+    const auto found = data_.find(node);
+    return found != data_.end() ? &found->second : nullptr;
+}
+
+TAccountsFrame::TNodeData& TAccountsFrame::DataOf(TVTNode* node) {
+    TNodeData& data = data_[node];
+    data.node = node;
+    return data;
+}
+
+TVTNode* TAccountsFrame::FindOrAddChild(TVTNode* parent, std::uint64_t id) {
+    TVTNodeTree& nodes = AccountsTree->Nodes();
+    if (TVTNode* found = nodes.FindChildByKey(parent, id)) return found;
+    return nodes.AddChild(parent, id);
+}
+
+TVTNode* TAccountsFrame::NodeOf(std::uint64_t id) const {
+    TVTNodeTree& nodes = AccountsTree->Nodes();
+    TVTNode* overall = nodes.FindChildByKey(nodes.Root(), 0);
+    if (overall == nullptr) return nullptr;
+    if (id == 0) return overall;
+    if (TVTNode* direct = nodes.FindChildByKey(overall, id)) return direct;
+    for (const auto& child : overall->Children) {
+        const TNodeData* data = Data(child.get());
+        if (data == nullptr || data->kind != kGroupRow) continue;
+        if (TVTNode* inGroup = nodes.FindChildByKey(child.get(), id)) return inGroup;
+    }
+    return nullptr;
+}
+
+void TAccountsFrame::Reload(bool notify) {
+    if (!attached_ || db_ == nullptr) return;
+    TDataBase& db = *db_;
+    TVTNodeTree& nodes = AccountsTree->Nodes();
+    const std::set<std::uint64_t> remembered = GetSettings()->AccountIds;
+
+    hiddenPresent_ = false;
+    accounts_.clear();
+    db.QueryAccounts(accounts_, 1, true, balanceDate_);
+    groups_.clear();
+    // The domain store offers no group list of its own; the accounts manager's reading of the
+    // stored groups gives them in the user's order.
+    std::vector<tavix::TBaseEntry*> storedGroups;
+    db.ListEntries(tavix::kTypeAccGroup, tavix::kTableGeneral, storedGroups);
+    for (const tavix::TBaseEntry* entry : storedGroups) {
+        groups_.push_back(static_cast<const tavix::TAccGroup&>(*entry));
+        groups_.back().GetStrings(db);
+    }
+
+    reloading_ = true;
+    nodes.BeginUpdate();
+    for (auto& [node, data] : data_)
+        data.present = false;
+
+    TVTNode* overall = FindOrAddChild(nodes.Root(), 0);
+    TNodeData& total = DataOf(overall);
+    total.present = true;
+    total.id = 0;
+    total.kind = kOverallRow;
+    total.position = 0;
+    total.currency = db.defaultCurrency;
+    total.icon = 0;
+    total.balance = 0;
+    total.hiddenTotal = 0;
+    total.name = overallCaption_;
+    total.comment.clear();
+    nodes.SetSelected(overall, remembered.contains(0));
+
+    for (const tavix::TAccGroup& group : groups_) {
+        TVTNode* node = FindOrAddChild(overall, group.header.id);
+        TNodeData& data = DataOf(node);
+        data.present = true;
+        data.id = group.header.id;
+        data.kind = kGroupRow;
+        data.position = group.position;
+        data.currency = group.currencyId;
+        data.icon = group.icon;
+        data.balance = 0;
+        data.name = group.name;
+        data.comment = group.comment;
+        nodes.SetSelected(node, remembered.contains(data.id));
+    }
+
+    for (const tavix::TAccount& account : accounts_) {
+        const double toOverall = static_cast<double>(db.GetExRate(account.currencyId, total.currency));
+        if (account.shown == 0 && !showHidden_) {
+            total.comment = hiddenCaption_;
+            total.hiddenTotal += account.clearedBalance * toOverall;
+            hiddenPresent_ = true;
+            continue;
+        }
+        total.balance += account.clearedBalance * toOverall;
+        TVTNode* parent = overall;
+        if (account.groupId != 0) {
+            TVTNode* group = nodes.FindChildByKey(overall, account.groupId);
+            const TNodeData* groupData = group != nullptr ? Data(group) : nullptr;
+            if (groupData != nullptr && groupData->kind == kGroupRow && groupData->present) parent = group;
+        }
+        TVTNode* node = FindOrAddChild(parent, account.header.id);
+        TNodeData& data = DataOf(node);
+        data.present = true;
+        data.id = account.header.id;
+        data.kind = kAccountRow;
+        data.position = account.position;
+        data.currency = account.currencyId;
+        data.icon = account.icon;
+        data.balance = account.clearedBalance;
+        data.name = account.name;
+        data.comment = account.comment;
+        nodes.SetSelected(node, remembered.contains(data.id));
+    }
+
+    // Empty groups disappear; a row left over from an account's former group does not count.
+    for (const auto& child : overall->Children) {
+        TNodeData& data = DataOf(child.get());
+        if (data.kind != kGroupRow) continue;
+        const bool filled =
+            std::any_of(child->Children.begin(), child->Children.end(), [this](const auto& row) {
+                const TNodeData* rowData = Data(row.get());
+                return rowData != nullptr && rowData->present;
+            });
+        if (!filled) data.present = false;
+    }
+    nodes.DeleteWhere([this](const TVTNode& node) {
+        const TNodeData* data = Data(&node);
+        return data == nullptr || !data->present;
+    });
+
+    nodes.Sort(
+        [this](const TVTNode& left, const TVTNode& right, int) {
+            const std::uint32_t a = Data(&left)->position;
+            const std::uint32_t b = Data(&right)->position;
+            return a < b ? -1 : a > b ? 1 : 0;
+        },
+        0, true);
+    std::uint32_t counter = 1;
+    NumberNodes(nodes.Root(), counter);
+    nodes.SetExpanded(overall, true);
+    nodes.EndUpdate();
+    reloading_ = false;
+
+    if (nodes.SelectedCount() == 0) {
+        TVTNode* before = nodes.Focused();
+        SelectAccount(db.defaultAccount);
+        // The focus did not move, so no focus change tells the owner of the new selection.
+        if (nodes.SelectedCount() > 0 && nodes.Focused() == before) NotifyOwner();
+    } else if (notify) {
+        NotifyOwner();
+    }
+}
+
+void TAccountsFrame::NumberNodes(TVTNode* parent, std::uint32_t& counter) {
+    for (const auto& child : parent->Children) {
+        TVTNode* node = child.get();
+        NumberNodes(node, counter);
+        TNodeData& data = DataOf(node);
+        data.position = counter++;
+        if (data.kind == kGroupRow) {
+            const tavix::TBaseEntry* entry = db_->FindEntry(data.id, tavix::kTableGeneral);
+            if (entry != nullptr && entry->header.typeCode == tavix::kTypeAccGroup) {
+                tavix::TAccGroup group = static_cast<const tavix::TAccGroup&>(*entry);
+                group.GetStrings(*db_);
+                AccountsTree->Nodes().SetExpanded(node, group.expanded);
+            } else {
+                AccountsTree->Nodes().SetExpanded(node, false);
+            }
+        }
+        if (parent->Parent != nullptr) {
+            TNodeData& up = DataOf(parent);
+            if (up.kind == kGroupRow)
+                up.balance += data.balance * static_cast<double>(db_->GetExRate(data.currency, up.currency));
+        }
+    }
+}
+
+void TAccountsFrame::CollectSelected(const TVTNode* parent, std::vector<const TVTNode*>& out) const {
+    for (const auto& child : parent->Children) {
+        if (child->Selected) out.push_back(child.get());
+        CollectSelected(child.get(), out);
+    }
+}
+
+void TAccountsFrame::GetSelectedAccounts(std::set<std::uint64_t>& accounts, std::uint64_t& currency) {
+    accounts.clear();
+    currency = GetDataBase()->defaultCurrency;
+    if (!attached_ || db_ == nullptr) return;
+    std::vector<const TVTNode*> selected;
+    CollectSelected(AccountsTree->Nodes().Root(), selected);
+    std::set<std::uint64_t> ids;
+    std::set<std::uint64_t> currencies;
+    for (const TVTNode* node : selected) {
+        const TNodeData* data = Data(node);
+        if (data == nullptr) continue;
+        ids.insert(data->id);
+        if (data->kind == kOverallRow) {
+            accounts.clear();
+            break;
+        }
+        if (data->kind == kGroupRow) {
+            currencies.insert(data->currency);
+            for (const tavix::TAccount& account : accounts_)
+                if (account.groupId == data->id && (account.shown != 0 || showHidden_))
+                    accounts.insert(account.header.id);
+        } else {
+            accounts.insert(data->id);
+            currencies.insert(data->currency);
+        }
+    }
+    GetSettings()->AccountIds = ids;
+    if (accounts.empty())
+        for (const tavix::TAccount& account : accounts_)
+            if (account.shown != 0 || showHidden_) accounts.insert(account.header.id);
+    if (currencies.size() == 1) currency = *currencies.begin();
+    if (const TNodeData* focused = Data(AccountsTree->Nodes().Focused())) db_->defaultAccount = focused->id;
+}
+
+void TAccountsFrame::SelectAccount(std::uint64_t id) {
+    TVTNodeTree& nodes = AccountsTree->Nodes();
+    TVTNode* node = NodeOf(id);
+    if (node == nullptr) {
+        AccountsTree->selectionModel()->clear();
+        nodes.ClearSelection();
+        nodes.SetFocused(nullptr);
+        return;
+    }
+    AccountsTree->FocusNode(node);
+}
+
+void TAccountsFrame::DoubleClicked(TVTNode* node) {
+    TVTNode* focused = AccountsTree->Nodes().Focused();
+    const TNodeData* data = Data(focused);
+    if (node == nullptr || data == nullptr) return;
+    if (data->kind != kAccountRow) {
+        if (!focused->Children.empty()) {
+            const QModelIndex index = AccountsTree->IndexOf(focused, 0);
+            AccountsTree->setExpanded(index, !AccountsTree->isExpanded(index));
+        }
+        return;
+    }
+    if (AccountEditorSlot() && AccountEditorSlot()(this, data->id) != 0) Reload(true);
+}
+
+void TAccountsFrame::StoreExpansion(const QModelIndex& index, bool expanded) {
+    if (reloading_ || db_ == nullptr) return;
+    const TNodeData* data = Data(AccountsTree->NodeAt(index));
+    if (data != nullptr && data->kind == kGroupRow) db_->SetSortOrder(data->id, data->position, expanded);
+}
+
+void TAccountsFrame::DrawNode(QPainter& painter, const TVTNode& node, const QRect& cell,
+                              bool selected) const {
+    const TNodeData* data = Data(&node);
+    if (data == nullptr || db_ == nullptr) return;
+    QFont font = AccountsTree->font();
+    const int treeSize = font.pointSize();
+    font.setPointSize(treeSize + 2);
+    font.setBold(false);
+    painter.setFont(font);
+
+    int left = cell.left();
+    const int top = cell.top();
+    const int right = cell.left() + cell.width();
+    const int bottom = cell.top() + cell.height();
+    const int h = bottom - top;
+    const TNodeData* parentData = node.Parent != nullptr ? Data(node.Parent) : nullptr;
+    if (data->kind == kAccountRow && parentData != nullptr && parentData->kind == kGroupRow) left += 8;
+    const QRect row(left, top, right - left, h);
+
+    unsigned border = 0;
+    if (selected) {
+        FillGradient(painter, row, 0x62A3E4, 0x5697D8);
+        border = 0x6090E5;
+    } else if (data->kind == kOverallRow) {
+        FillGradient(painter, row, 0xF0F0F0, 0xE0E0E0);
+        border = 0xBEBEBE;
+    } else if (data->kind == kGroupRow) {
+        FillGradient(painter, row, 0xDCEBFC, 0xC1DBFC);
+        border = 0x7DA2CE;
+    } else {
+        painter.fillRect(row, node.Index % 2 == 0 ? Rgb(0xFFFFFF) : Rgb(0xF7F7F7));
+        border = 0xE0E0E0;
+    }
+    painter.setPen(Rgb(border));
+    painter.drawLine(left, bottom - 1, right - 1, bottom - 1);
+    painter.drawLine(left, top, left, bottom - 1);
+    painter.drawLine(right - 1, top, right - 1, bottom - 1);
+    if (data->kind == kOverallRow) painter.drawLine(left, top, right - 1, top);
+
+    const QColor textColour = selected ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor commentColour = selected ? QColor(Qt::white) : Rgb(0x444444);
+    const QString balance = ToQString(db_->FormatAmount(data->balance, data->currency, true));
+    const QFontMetrics metrics(font);
+    const int balanceWidth = metrics.horizontalAdvance(balance);
+
+    if (data->kind == kOverallRow) {
+        const int line = hiddenPresent_ ? top + h / 4 : top + h / 2;
+        painter.setPen(textColour);
+        painter.drawText(left + 6, CentredOn(metrics, line), ToQString(data->name));
+        painter.setPen(BalanceColour(data->balance, selected));
+        painter.drawText(right - balanceWidth - 5, CentredOn(metrics, line), balance);
+        if (hiddenPresent_) {
+            QFont small = font;
+            small.setPointSize(treeSize);
+            painter.setFont(small);
+            const QFontMetrics smallMetrics(small);
+            const QString hidden = ToQString(db_->FormatAmount(data->hiddenTotal, data->currency, true));
+            painter.setPen(commentColour);
+            painter.drawText(left + 6, CentredOn(smallMetrics, top + 3 * h / 4 - 2),
+                             ToQString(data->comment));
+            painter.drawText(right - smallMetrics.horizontalAdvance(hidden) - 5,
+                             CentredOn(smallMetrics, top + 3 * h / 4), hidden);
+        }
+        return;
+    }
+
+    int iconWidth = 32;
+    if (icons_ != nullptr) {
+        iconWidth = icons_->Width();
+        painter.drawPixmap(left + 6, top + (h - icons_->Height()) / 2, icons_->Pixmap(data->icon));
+    }
+    const int textLeft = left + iconWidth + 12;
+    const int nameLine = data->comment.empty() ? top + h / 2 : top + h / 4;
+    painter.save();
+    painter.setClipRect(QRect(textLeft, top, std::max(0, right - balanceWidth - 10 - textLeft), h));
+    painter.setPen(textColour);
+    painter.drawText(textLeft, CentredOn(metrics, nameLine), ToQString(data->name));
+    painter.restore();
+    painter.setPen(BalanceColour(data->balance, selected));
+    painter.drawText(right - balanceWidth - 5, CentredOn(metrics, top + h / 2), balance);
+    if (!data->comment.empty()) {
+        QFont small = font;
+        small.setPointSize(treeSize);
+        painter.setFont(small);
+        const QFontMetrics smallMetrics(small);
+        painter.save();
+        painter.setClipRect(QRect(textLeft, top, std::max(0, right - balanceWidth - 10 - textLeft), h));
+        painter.setPen(commentColour);
+        painter.drawText(textLeft, CentredOn(smallMetrics, top + 3 * h / 4 - 2), ToQString(data->comment));
+        painter.restore();
+    }
+}
