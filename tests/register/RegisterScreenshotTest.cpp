@@ -66,6 +66,8 @@ TEST_F(RegisterScreenshot, TransactionsPanelOverTheDemo) {
             day = tree.model()->index(row, 0);
     ASSERT_TRUE(day.isValid());
     const QModelIndex entry = tree.model()->index(0, 0, day);
+    // Only a selected entry row has a card.
+    tree.FocusNode(tree.NodeAt(entry));
     const QRect rect = tree.visualRect(entry);
     ASSERT_FALSE(rect.isEmpty());
     QHelpEvent help(QEvent::ToolTip, rect.center(), tree.viewport()->mapToGlobal(rect.center()));
