@@ -164,10 +164,11 @@ void TTransactionsFrame::DrawHint(QPainter& painter, const QRect& rect, const TV
         painter.setPen(Qt::black);
         for (const auto& [image, text] : line.Items) {
             int shift = 0;
-            if (line.Images != nullptr) {
+            // Index 0 stands for no icon: nothing is drawn and the text keeps its place.
+            if (line.Images != nullptr && image != 0) {
                 line.Images->Draw(painter, valueStart, top + (kRowHeight - line.Images->Height()) / 2,
                                   static_cast<int>(image), true);
-                if (image != 0) shift = line.Images->Width() + kLabelGap;
+                shift = line.Images->Width() + kLabelGap;
             }
             const int x = valueStart + shift;
             painter.setClipRect(QRect(QPoint(x, top), QPoint(width - 1, top + kRowHeight - 1)));

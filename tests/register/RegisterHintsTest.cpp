@@ -190,6 +190,17 @@ TEST_F(RegisterHints, OnlySelectedEntryRowsGetACard) {
 }
 
 TEST_F(RegisterHints, PictureOfTheRegisterWithItsActionsAndACard) {
+    // Icons for the account and the category; the family member keeps none.
+    auto account =
+        std::make_unique<TAccount>(*static_cast<const TAccount*>(db->FindEntry(cash, kTableGeneral)));
+    account->GetStrings(*db);
+    account->icon = 1;
+    db->StoreEntry(account);
+    auto category =
+        std::make_unique<TCategory>(*static_cast<const TCategory*>(db->FindEntry(groceries, kTableGeneral)));
+    category->GetStrings(*db);
+    category->icon = 2;
+    db->StoreEntry(category);
     AddEntry(cash, card, 100, 90, u"Move", u"to the card", 1, food, me);
     const std::uint64_t lunch = AddEntry(cash, 0, 30, 0, u"Lunch", u"with Ann", 1, groceries, me);
     AddEntry(0, bank, 0, 1500, u"Pay", u"", 1, salary);
@@ -232,8 +243,10 @@ TEST_F(RegisterHints, PictureOfTheRegisterWithItsActionsAndACard) {
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(card.save(folder + "/register_hint_card.png"));
     // The register with the actions panel open beside it and the card over the selected row.
-    QTest::mouseClick(frame.FrameActions1->BtShow, Qt::LeftButton);
+    if (frame.FrameActions1->BtShow->isVisible())
+        QTest::mouseClick(frame.FrameActions1->BtShow, Qt::LeftButton);
     QCoreApplication::processEvents();
+    ASSERT_TRUE(frame.FrameActions1->BtCategorize->isVisible());
     QImage shot = frame.grab().toImage();
     {
         QPainter painter(&shot);
