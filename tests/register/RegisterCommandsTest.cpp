@@ -6,12 +6,17 @@
 #include "RegisterFixture.h"
 #include "ScheduledTransaction.h"
 #include "TransactionsPanelView.h"
+#include "UnitColumnsFrame.h"
 #include "UnitFrameActions.h"
 #include "UnitTransactionsFrame.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QHeaderView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -520,7 +525,10 @@ TEST_F(RegisterCommands, DropTargetsDecideTheNewReferencesAndDates) {
         if (c.posts) {
             ASSERT_NE(target, nullptr);
         }
-        frame.DropOnNode(target);
+        // The way a real drop comes: the view hands the dragged rows and the row under the pointer.
+        std::vector<TVTNode*> dragged(frame.TransactionsTreeView->Nodes().SelectedNodes().begin(),
+                                      frame.TransactionsTreeView->Nodes().SelectedNodes().end());
+        EXPECT_TRUE(frame.TransactionsTreeView->DropNodes(dragged, target, TVTDropMode::OnNode));
         EXPECT_EQ(Messages().size(), c.posts ? 1u : 0u);
         const std::uint64_t expected = c.posts ? c.category : 0;
         if (c.posts) {
@@ -557,6 +565,52 @@ TEST_F(RegisterCommands, DroppedSchedulesKeepTheirDates) {
     frame.DropOnNode(lunchDay);
     EXPECT_EQ(Schedule(gym)->recurrence.startDate.count, scheduleStart.count);
     EXPECT_EQ(StepSize(), 0u) << "nothing to store";
+}
+
+// ---- Columns ----
+
+TEST_F(RegisterCommands, ColumnLayoutIsKeptPerDataBase) {
+    Add(-1, cash, 0, 10, u"Lunch");
+    Show();
+    const std::string section = frame.LayoutSection();
+    EXPECT_EQ(section, "RegisterCommandsTest_" + std::to_string(db->dataBaseHeader.dataBaseId));
+    auto* settings = GetSettings();
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormColumns"), [](QDialog& form) {
+        auto* chooser = form.findChild<TColumnsFrame*>();
+        ASSERT_NE(chooser, nullptr);
+        // The default order starts Name, Comment, Date, Amount: Amount goes to the top in
+        // exchange for Name, and Name's check mark travels with it.
+        chooser->ColumnsList->setCurrentRow(3);
+        QTest::mouseClick(chooser->BtColumnTop, Qt::LeftButton);
+        chooser->ColumnsList->item(3)->setCheckState(Qt::Unchecked);
+        form.findChild<QPushButton*>(QStringLiteral("BtOk"))->click();
+    });
+    frame.BtCustomizeColumns->trigger();
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_EQ(settings->ReadInteger(section, "ColumnsOrder_3", -1), 0);
+    EXPECT_EQ(settings->ReadInteger(section, "ColumnsOrder_0", -1), 3);
+    EXPECT_EQ(settings->ReadInteger(section, "ShowColumns_0", -1), 0);
+    EXPECT_EQ(settings->ReadInteger(section, "ShowColumns_3", -1), 1);
+    // The header follows at once: Amount first, Name hidden.
+    QHeaderView& header = *frame.TransactionsTreeView->header();
+    const auto& columns = frame.TransactionsTreeView->Nodes().Columns();
+    int amount = -1;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].Tag == 3) amount = static_cast<int>(i);
+    ASSERT_GE(amount, 0);
+    EXPECT_EQ(header.visualIndex(amount), 0);
+
+    // A width goes under its tag at once; another data base keeps its own layout.
+    header.resizeSection(amount, 195);
+    EXPECT_EQ(settings->ReadInteger(section, "ColumnWidth_3", -1), 195);
+    db->dataBaseHeader.dataBaseId += 1;
+    const std::string other = frame.LayoutSection();
+    EXPECT_NE(other, section);
+    EXPECT_EQ(settings->ReadInteger(other, "ColumnsOrder_3", -1), -1);
+    EXPECT_EQ(settings->ReadInteger(other, "ColumnWidth_3", -1), -1);
+    db->dataBaseHeader.dataBaseId -= 1;
 }
 
 // ---- Edit, Apply now, buttons, search ----
