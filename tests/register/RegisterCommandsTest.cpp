@@ -5,6 +5,8 @@
 #include "GuiTestSupport.h"
 #include "RegisterFixture.h"
 #include "ScheduledTransaction.h"
+#include "SuggestionThreads.h"
+#include "TransactionFrames.h"
 #include "TransactionsPanelView.h"
 #include "UnitColumnsFrame.h"
 #include "UnitFrameActions.h"
@@ -13,6 +15,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -649,6 +652,56 @@ TEST_F(RegisterCommands, EditOpensTheEntryOrTheScheduleBehindAnOccurrence) {
     EXPECT_EQ(opened[0].sourceId, lunch);
     EXPECT_TRUE(opened[1].scheduled);
     EXPECT_EQ(opened[1].sourceId, gym);
+}
+
+TEST_F(RegisterCommands, DoubleClickEditsInTheEditorAndOneUndoRevertsIt) {
+    InstallTransactionFrames();
+    struct Idle {
+        ~Idle() { SuggestionThreads::WaitUntilIdle(); }
+    } idle;
+    const std::uint64_t lunch = Add(-1, cash, 0, 10, u"Lunch");
+    const std::uint64_t bobs = Add(-2, cash, 0, 12, u"Bob's");
+    SetAccess(bobs, kBob, true, false);
+    Show();
+    TVirtualDrawTree& tree = *frame.TransactionsTreeView;
+    const auto doubleClick = [&](std::uint64_t id) {
+        const QRect rect = tree.visualRect(tree.IndexOf(Find(kRowEntry, id), 0));
+        ASSERT_FALSE(rect.isEmpty());
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& form) {
+        QCoreApplication::processEvents();
+        auto* description = form.findChild<QLineEdit*>(QStringLiteral("EdDescription"));
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(description->text(), QStringLiteral("Lunch"));
+        description->setText(QStringLiteral("Dinner"));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+    });
+    doubleClick(lunch);
+    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    TTransaction edited = *Transaction(lunch);
+    edited.GetStrings(*db);
+    EXPECT_EQ(edited.description, u"Dinner");
+    EXPECT_EQ(db->GetUndoKind(), kUndoEdit);
+    db->Undo();
+    edited = *Transaction(lunch);
+    edited.GetStrings(*db);
+    EXPECT_EQ(edited.description, u"Lunch");
+
+    // Another user's read-only entry opens locked: OK stays disabled and nothing is posted.
+    db->currentUser = kAnn;
+    Show();
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& form) {
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("BtOk"))->isEnabled());
+        form.reject();
+    });
+    doubleClick(bobs);
+    dialogs.VerifyAllAnswered();
+    EXPECT_TRUE(Messages().empty());
+    db->currentUser = 0;
 }
 
 TEST_F(RegisterCommands, ButtonsFollowTheFocusedRowAndTheSelection) {
