@@ -135,7 +135,7 @@ void TTransactionsFrame::DrawHint(QPainter& painter, const QRect& rect, const TV
     labelFont.setWeight(QFont::Normal);
     labelFont.setItalic(false);
     QFont valueFont = labelFont;
-    labelFont.setPointSize(font().pointSize());
+    if (font().pointSize() > 0) labelFont.setPointSize(font().pointSize());
     const QFontMetrics labelMetrics(labelFont);
     const QFontMetrics valueMetrics(valueFont);
 

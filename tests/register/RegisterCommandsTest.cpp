@@ -332,6 +332,28 @@ TEST_F(RegisterCommands, BulkActionsChangeOneAttribute) {
     EXPECT_EQ(StepSize(), 0u);
 }
 
+TEST_F(RegisterCommands, AccessChangesOfAnotherUsersEntriesAreNotStoredAgain) {
+    const std::uint64_t anns = Add(-1, cash, 0, 10, u"Ann's");
+    SetAccess(anns, kAnn, false, false);
+    const std::uint64_t bobs = Add(-2, cash, 0, 11, u"Bob's");
+    SetAccess(bobs, kBob, false, false);
+    Show();
+    SelectEntries({anns, bobs});
+    const std::uint64_t bobsStamp = Transaction(bobs)->header.stamp;
+    db->currentUser = kAnn;
+    frame.FrameActions1->ChosenReadOnly = true;
+    PostAction(TFrameActions::kReadOnly);
+    frame.FrameActions1->ChosenOwnerId = kAnn;
+    PostAction(TFrameActions::kOwner);
+    db->currentUser = 0;
+    EXPECT_EQ(Transaction(anns)->header.readOnly, 1);
+    EXPECT_EQ(Transaction(anns)->header.owner, kAnn);
+    // The store would keep Bob's flags; a new stamp alone would win a merge wrongly.
+    EXPECT_EQ(Transaction(bobs)->header.readOnly, 0);
+    EXPECT_EQ(Transaction(bobs)->header.owner, kBob);
+    EXPECT_EQ(Transaction(bobs)->header.stamp, bobsStamp);
+}
+
 TEST_F(RegisterCommands, NothingSelectedOpensNoStepButTellsTheOwner) {
     Add(-1, cash, 0, 10, u"Lunch");
     Show();

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "ImageList.h"
 #include "RegisterFixture.h"
+#include "ScheduledTransaction.h"
 #include "SymbolicIcons.h"
 #include "TransactionsPanelView.h"
 #include "UnitFrameActions.h"
@@ -187,6 +188,31 @@ TEST_F(RegisterHints, OnlySelectedEntryRowsGetACard) {
     EXPECT_EQ(Captions(frame.HintLines(*node)),
               (std::vector<std::u16string>{u"Date", u"-", u"Target account", u"Amount", u"-"}));
     EXPECT_EQ(frame.HintSize(*node, 0), QSize(450, 97));
+}
+
+TEST_F(RegisterHints, AnOccurrenceShowsItsOwnDateAndTheSchedulesFields) {
+    TScheduledTransaction gym;
+    gym.sourceAccount = cash;
+    gym.amountOut = 20;
+    gym.description = u"Gym";
+    gym.recurrence.kind = TRecurrence::kEveryNDays;
+    gym.recurrence.number = 7;
+    gym.recurrence.startDate = Day(3);
+    const std::uint64_t id = db->AddScheduledTransaction(gym);
+    TTransaction occurrence = gym;
+    occurrence.header.id = 9001;
+    occurrence.date = Day(10);
+    occurrence.isOccurrence = 1;
+    occurrence.scheduleId = id;
+    occurrence.netAmount = -20;
+    frame.SetContentFlags(false, false, false, false, false, true);
+    frame.ShowList({occurrence}, eur);
+    TVTNode* node = frame.TransactionsTreeView->Nodes().Root()->Children.front().get();
+    frame.TransactionsTreeView->FocusNode(node);
+    const auto lines = frame.HintLines(*node);
+    EXPECT_EQ(Value(lines, u"Name"), u"Gym");
+    EXPECT_EQ(Value(lines, u"Date"), GetSettings()->DateToText(Day(10).count));
+    EXPECT_EQ(Value(lines, u"Amount"), db->FormatAccountAmount(20, cash, true));
 }
 
 TEST_F(RegisterHints, PictureOfTheRegisterWithItsActionsAndACard) {
