@@ -65,10 +65,7 @@ void TTransactionsPanelView::Localize() {
 void TTransactionsPanelView::SaveState() {}
 
 void TTransactionsPanelView::ExecuteCommand(int code) {
-    if (code == 1)
-        register_->BtAddClick();
-    else if (code == 2)
-        register_->BtCopyClick();
+    register_->ExecuteCommand(code);
 }
 
 void InstallRegisterDialogs() {
@@ -78,6 +75,7 @@ void InstallRegisterDialogs() {
     });
     TTransactionsFrame::SetEntryEditor([](QWidget* owner, const TTransactionsFrame::TNewEntry& entry) {
         TFormTransaction form(owner);
+        if (entry.edit) return form.ExecuteEdit(entry.scheduled, entry.sourceId);
         if (entry.copy)
             return form.ExecuteCopy(entry.scheduled, u"", entry.sourceId, entry.date.ToDateTime(),
                                     entry.withdrawAccount, entry.targetAccount, entry.category,

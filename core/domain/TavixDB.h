@@ -227,6 +227,10 @@ public:
     // ---- Period balances and linked transactions ----
     void ComputeBalances(TBalancesRequest request);
     bool CollectLinkedTransactions(TSplit& split);
+    // True when the user may change the split and every one of its parts, hidden ones included:
+    // each is writable for him, no part's account is read-only or hidden for him, and no part
+    // refers to a read-only category. A change to the whole split needs all of that.
+    bool MayChangeSplit(uint64_t splitId);
 
     // ---- Caches ----
     // The file layer calls this whenever another data base is loaded into this object.
