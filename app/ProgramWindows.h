@@ -17,3 +17,6 @@ public:
 
 // Installs the windows that the panels' views open: the account editor of the account tree.
 void InstallViewDialogs();
+
+// Installs the dialogs of the main window that the register's panels open.
+void InstallRegisterDialogs();

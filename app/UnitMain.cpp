@@ -18,7 +18,6 @@
 #include "StartModes.h"
 #include "StartupRules.h"
 #include "SymbolicIcons.h"
-#include "TransactionsPanelView.h"
 #include "Translated.h"
 #include "UnitOpenDemoWizard.h"
 #include "UnitTransactionsView.h"

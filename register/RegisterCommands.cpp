@@ -85,17 +85,17 @@ QString Tr(std::uint32_t id, std::u16string_view fallback) {
 } // namespace
 
 void TTransactionsFrame::ExecuteCommand(int code) {
-    switch (code) {
-    case 1:
+    switch (static_cast<PanelCommand>(code)) {
+    case PanelCommand::Add:
         BtAddClick();
         break;
-    case 2:
+    case PanelCommand::Copy:
         BtCopyClick();
         break;
-    case 3:
+    case PanelCommand::Edit:
         BtEditClick();
         break;
-    case 4:
+    case PanelCommand::Delete:
         BtDeleteClick();
         break;
     default:

@@ -213,10 +213,7 @@ void TTransactionsViewFrame::SaveState() {
 }
 
 void TTransactionsViewFrame::ExecuteCommand(int code) {
-    if (code == static_cast<int>(PanelCommand::Add))
-        TransactionsFrame1->BtAddClick();
-    else if (code == static_cast<int>(PanelCommand::Copy))
-        TransactionsFrame1->BtCopyClick();
+    TransactionsFrame1->ExecuteCommand(code);
     FrameTransactionsFilters1->ExecuteCommand(code);
 }
 

@@ -3,11 +3,11 @@
 // of a drop, editing, "Apply now", the button states and the incremental search.
 
 #include "GuiTestSupport.h"
+#include "ProgramWindows.h"
 #include "RegisterFixture.h"
 #include "ScheduledTransaction.h"
 #include "SuggestionThreads.h"
 #include "TransactionFrames.h"
-#include "TransactionsPanelView.h"
 #include "UnitColumnsFrame.h"
 #include "UnitFrameActions.h"
 #include "UnitTransactionsFrame.h"

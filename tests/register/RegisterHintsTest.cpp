@@ -3,10 +3,10 @@
 
 #include "GuiTestSupport.h"
 #include "ImageList.h"
+#include "ProgramWindows.h"
 #include "RegisterFixture.h"
 #include "ScheduledTransaction.h"
 #include "SymbolicIcons.h"
-#include "TransactionsPanelView.h"
 #include "UnitFrameActions.h"
 #include "UnitTransactionsFrame.h"
 

@@ -3,10 +3,12 @@
 #include "DataBase.h"
 #include "GuiTestSupport.h"
 #include "ImageList.h"
+#include "ProgramWindows.h"
 #include "SymbolicIcons.h"
-#include "TransactionsPanelView.h"
 #include "UnitFrameActions.h"
+#include "UnitTransactionsFilters.h"
 #include "UnitTransactionsFrame.h"
+#include "UnitTransactionsView.h"
 
 #include <QDir>
 #include <QHelpEvent>
@@ -15,6 +17,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The panel shows the data base's shared period: a whole year back to today holds the demo's entries.
+void ShowTheDemoYear(TDataBase& db) {
+    const tavix::ADate today = tavix::ADate::Today();
+    db.periodStart = tavix::ADate::FromYmd(today.Year(), 0, 1);
+    db.periodEnd = today;
+}
 
 class RegisterScreenshot : public GuiTest {
 protected:
@@ -40,17 +49,18 @@ protected:
 TEST_F(RegisterScreenshot, TransactionsPanelOverTheDemo) {
     TDataBase* db = CreateDataBaseHolder();
     ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
-    TTransactionsPanelView view;
+    ShowTheDemoYear(*db);
+    TTransactionsViewFrame view;
     view.resize(1100, 650);
     view.Attach({}, db, "RegisterScreenshot");
     view.Activate();
     view.show();
     QCoreApplication::processEvents();
-    EXPECT_GT(view.Register()->TransactionsTreeView->model()->rowCount(), 0);
+    EXPECT_GT(view.TransactionsFrame1->TransactionsTreeView->model()->rowCount(), 0);
     Save(view, "register.png");
 
     // The same register by days, with running balances on the date rows.
-    TTransactionsFrame& frame = *view.Register();
+    TTransactionsFrame& frame = *view.TransactionsFrame1;
     frame.SetContentFlags(true, false, false, false, true, false);
     frame.SetGrouping(false, false, false, false, false, false);
     frame.ShowAccounts({}, false, db->GetFirstTransactionDate(), tavix::ADate::Today(), db->defaultCurrency,
@@ -83,14 +93,17 @@ TEST_F(RegisterScreenshot, TransactionsPanelOverTheDemo) {
 TEST_F(RegisterScreenshot, CommandsOverTheDemoShowAndUndo) {
     TDataBase* db = CreateDataBaseHolder();
     ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+    ShowTheDemoYear(*db);
     InstallRegisterDialogs();
-    TTransactionsPanelView view;
+    TTransactionsViewFrame view;
     view.resize(1100, 650);
     view.Attach({}, db, "RegisterCommandsDemo");
+    // The drop below needs the Transfers section.
+    view.FrameTransactionsFilters1->BtTransfers->setChecked(true);
     view.Activate();
     view.show();
     QCoreApplication::processEvents();
-    TTransactionsFrame& frame = *view.Register();
+    TTransactionsFrame& frame = *view.TransactionsFrame1;
     TVirtualDrawTree& tree = *frame.TransactionsTreeView;
     const auto firstEntry = [&](std::uint64_t key = 0) -> TVTNode* {
         std::vector<TVTNode*> pending{tree.Nodes().Root()};
