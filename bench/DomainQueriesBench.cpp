@@ -39,7 +39,8 @@ std::unique_ptr<GeneratedDataBase> Generate(int64_t transactions) {
         currencies.push_back(AddNamed(db, std::move(currency)));
     }
     generated->currency = currencies[0];
-    db.SetExRate(currencies[1], currencies[0], 0.9);
+    (void)db.SetExRate(currencies[1], currencies[0],
+                       0.9); // a fresh data base as its administrator: nothing is refused
     for (int i = 0; i < 8; ++i) {
         auto account = std::make_unique<TAccount>();
         account->name = u"Account";

@@ -288,7 +288,8 @@ public:
         groceries.kind = kBudgetFilterCategory;
         groceries.refId = categories_.at(t_.expenses[0].second[0]);
         budget->filters.push_back(groceries);
-        db_.AddEntry(budget, NewEntryId());
+        (void)db_.AddEntry(budget,
+                           NewEntryId()); // a new data base, filled by its administrator: nothing is refused
 
         auto loan = std::make_unique<TLoan>();
         loan->name = t_.loan;
@@ -328,7 +329,7 @@ private:
         auto copy = std::make_unique<TCurrency>(static_cast<const TCurrency&>(*stored));
         copy->GetStrings(db_);
         copy->shown = 1;
-        db_.StoreEntry(copy);
+        (void)db_.StoreEntry(copy); // a new data base, filled by its administrator: nothing is refused
     }
 
     uint64_t RenameFirstAccount(const char16_t* name, uint64_t currency) {
@@ -340,7 +341,7 @@ private:
         copy->currencyId = currency;
         copy->initialBalance = 1800 * t_.scale;
         const uint64_t id = copy->header.id;
-        db_.StoreEntry(copy);
+        (void)db_.StoreEntry(copy); // a new data base, filled by its administrator: nothing is refused
         return id;
     }
 
@@ -414,7 +415,7 @@ bool Write(const std::filesystem::path& path, const DemoTexts& texts, bool withH
     std::error_code error;
     std::filesystem::remove(path, error);
     TDataBase db;
-    if (db.New(path) != 0 || db.Open(path) != 0) {
+    if (db.New(path) != DataBaseResult::Done || db.Open(path) != DataBaseResult::Done) {
         std::fprintf(stderr, "cannot create %s\n", path.string().c_str());
         return false;
     }
@@ -425,10 +426,10 @@ bool Write(const std::filesystem::path& path, const DemoTexts& texts, bool withH
         builder.AddYear();
         builder.AddPlans();
     }
-    const uint8_t saved = db.Save(true);
-    db.Close(true);
-    if (saved != 0) {
-        std::fprintf(stderr, "cannot write %s (%u)\n", path.string().c_str(), saved);
+    const DataBaseResult saved = db.Save(true);
+    (void)db.Close(true); // saved above; closing without saving cannot fail
+    if (saved != DataBaseResult::Done) {
+        std::fprintf(stderr, "cannot write %s (%u)\n", path.string().c_str(), ResultByte(saved));
         return false;
     }
     return true;
