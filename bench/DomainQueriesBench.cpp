@@ -82,7 +82,7 @@ std::unique_ptr<GeneratedDataBase> Generate(int64_t transactions) {
         transaction.status = i % 7 == 0 ? kTransactionUncleared : kTransactionCleared;
         if (i % 4 == 0) transaction.description = u"Groceries at the corner shop";
         if (i % 10 == 3) transaction.tags = {generated->tags[i % generated->tags.size()]};
-        db.AddTransaction(transaction);
+        (void)db.AddTransaction(transaction); // a fresh data base as its administrator: nothing is refused
     }
     return generated;
 }

@@ -214,7 +214,8 @@ private:
             transaction.status = age > 60  ? kTransactionReconciled
                                  : age > 3 ? kTransactionCleared
                                            : kTransactionUncleared;
-            db_.AddTransaction(transaction);
+            (void)db_.AddTransaction(
+                transaction); // a fresh data base as its administrator: nothing is refused
         }
     }
 
@@ -248,7 +249,8 @@ private:
             schedule.recurrence.number = plan.dayOfMonth;
             schedule.recurrence.startDate = ADate{today_.count + 1};
             schedule.recurrence.hasEnd = 0;
-            db_.AddScheduledTransaction(schedule);
+            (void)db_.AddScheduledTransaction(
+                schedule); // a fresh data base as its administrator: nothing is refused
         }
     }
 
@@ -308,7 +310,7 @@ private:
             event.priority = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 4)(random_));
             event.category = Pick(eventCategories_);
             if (Chance(0.2)) event.comment = Pick(commentsList_);
-            db_.AddEvent(event);
+            (void)db_.AddEvent(event); // a fresh data base as its administrator: nothing is refused
         }
         for (const char16_t* title : {u"Pay the rent", u"Water the plants", u"Backup photos"}) {
             TScheduledEvent event;
@@ -317,7 +319,7 @@ private:
             event.recurrence.kind = TRecurrence::kWeekly;
             event.recurrence.startDate = ADate{today_.count + 1};
             event.recurrence.hasEnd = 0;
-            db_.AddScheduledEvent(event);
+            (void)db_.AddScheduledEvent(event); // a fresh data base as its administrator: nothing is refused
         }
     }
 

@@ -234,7 +234,7 @@ public:
         rent.recurrence.number = 1;
         rent.recurrence.startDate = nextFirst;
         rent.recurrence.hasEnd = 0;
-        db_.AddScheduledTransaction(rent);
+        (void)db_.AddScheduledTransaction(rent); // a fresh data base as its administrator: nothing is refused
 
         TScheduledTransaction internet = rent;
         internet.amountOut = 35 * t_.scale;
@@ -242,7 +242,8 @@ public:
         internet.payee = payees_[3];
         internet.description = t_.internet;
         internet.recurrence.number = 15;
-        db_.AddScheduledTransaction(internet);
+        (void)db_.AddScheduledTransaction(
+            internet); // a fresh data base as its administrator: nothing is refused
 
         TEvent dentist;
         dentist.title = t_.dentist;
@@ -251,7 +252,7 @@ public:
         dentist.task = 0;
         dentist.category = eventKinds_[0];
         dentist.familyMember = family_[1];
-        db_.AddEvent(dentist);
+        (void)db_.AddEvent(dentist); // a fresh data base as its administrator: nothing is refused
 
         TEvent insurance;
         insurance.title = t_.insurance;
@@ -260,7 +261,7 @@ public:
         insurance.task = 1;
         insurance.priority = 3;
         insurance.category = eventKinds_[2];
-        db_.AddEvent(insurance);
+        (void)db_.AddEvent(insurance); // a fresh data base as its administrator: nothing is refused
 
         TScheduledEvent birthday;
         birthday.title = t_.birthday;
@@ -273,7 +274,7 @@ public:
             month = 0;
         birthday.recurrence.months[(today.Month() + 2) % 12] = 1;
         birthday.recurrence.startDate = today;
-        db_.AddScheduledEvent(birthday);
+        (void)db_.AddScheduledEvent(birthday); // a fresh data base as its administrator: nothing is refused
 
         auto budget = std::make_unique<TBudget>();
         budget->name = t_.budget;
@@ -312,7 +313,7 @@ public:
             payment.loanId = loanId;
             payment.category = categories_.at(t_.expenses[5].first);
             payment.description = t_.loanPayment;
-            db_.AddTransaction(payment);
+            (void)db_.AddTransaction(payment); // a fresh data base as its administrator: nothing is refused
         }
     }
 
@@ -399,7 +400,7 @@ private:
         if (tag != 0) t.AddTag(tag);
         // The last fortnight is not yet matched with the bank statement.
         t.status = t.date.count > ADate::Today().count - 14 ? kTransactionUncleared : kTransactionCleared;
-        db_.AddTransaction(t);
+        (void)db_.AddTransaction(t); // a fresh data base as its administrator: nothing is refused
     }
 
     TDataBase& db_;
