@@ -48,7 +48,8 @@ protected:
 
 TEST_F(RegisterScreenshot, TransactionsPanelOverTheDemo) {
     TDataBase* db = CreateDataBaseHolder();
-    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+              DataBaseResult::Done);
     ShowTheDemoYear(*db);
     TTransactionsViewFrame view;
     view.resize(1100, 650);

@@ -20,7 +20,7 @@ protected:
             std::make_unique<TAccount>(static_cast<const TAccount&>(*db.FindEntry(bobsOwnGroupless, 0)));
         account->SetAccess(1, 1, bob);
         account->groupId = 99999; // a group that no longer exists
-        db.StoreEntry(account);
+        EXPECT_TRUE(db.StoreEntry(account));
     }
 
     uint64_t bobsReadOnly = 0, annsBelow = 0, adminHidden = 0, bobsOwnGroupless = 0;
@@ -136,7 +136,7 @@ TEST_F(DomainAccessTest, ALoopOfParentsEndsTheWalk) {
     const uint64_t b = AddCategory(a, u"B");
     auto looped = std::make_unique<TCategory>(StoredCategory(a));
     looped->parentId = b;
-    db.StoreEntry(looped);
+    EXPECT_TRUE(db.StoreEntry(looped));
     LogIn(ann);
     EXPECT_FALSE(db.IsCategoryReadOnly(a));
     EXPECT_FALSE(db.IsCategoryHidden(b));
