@@ -3,6 +3,7 @@
 // The row record of every owner-drawn list: one per node of a virtual tree. A new node's row is
 // value-initialised (every field zero, false or empty), as the lists expect of a fresh node.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -13,28 +14,27 @@ struct TVTNode;
 
 namespace VTUtils {
 
-// A tag that has no cell in a row's column map.
-inline constexpr std::uint32_t kNoCell = 2147483647u;
 // Column tags below this reach their cell through the map.
 inline constexpr int kColumnMapSize = 40;
 
 // Value kinds of a cell.
 enum CellKind : std::int8_t { kCellText = 1, kCellAmount = 2, kCellNumber = 3, kCellProgress = 4 };
 
+// The small fields first, so that a cell packs without holes: a list holds one per column and row.
 struct VTColumn {
     bool Valid = false;
     std::int8_t Kind = kCellText;
-    std::int32_t Tag = 0;
     bool RightAligned = false;
+    bool Negative = false;
+    bool HasSubTexts = false;
+    std::int32_t Tag = 0;
+    std::int32_t Number = 0;
+    double Value = 0;
     const ImageList* Images = nullptr; // not owned
     std::vector<std::uint32_t> Icons;
     std::u16string Text;
     std::u16string UpperText;
     std::u16string LowerText;
-    double Value = 0;
-    std::int32_t Number = 0;
-    bool Negative = false;
-    bool HasSubTexts = false;
 };
 
 struct VTRow {
@@ -61,13 +61,15 @@ struct VTRow {
     std::uint32_t TaskCount = 0;
     std::uint32_t DoneCount = 0;
     std::vector<VTColumn> Cells;
-    std::vector<std::uint32_t> ColumnMap;
+    // Per tag, the index of its cell plus one; 0 for a tag without a cell. Kept in the row, as
+    // every row of a list has one and a heap block per row costs more than the map itself.
+    std::array<std::uint8_t, kColumnMapSize> ColumnMap{};
 
     // The cell of a visible column, or null for a tag without one.
     VTColumn* CellOf(int tag) {
-        if (tag < 0 || tag >= kColumnMapSize || ColumnMap.size() != kColumnMapSize) return nullptr;
-        const std::uint32_t index = ColumnMap[static_cast<std::size_t>(tag)];
-        return index < Cells.size() ? &Cells[index] : nullptr;
+        if (tag < 0 || tag >= kColumnMapSize) return nullptr;
+        const std::size_t slot = ColumnMap[static_cast<std::size_t>(tag)];
+        return slot != 0 && slot <= Cells.size() ? &Cells[slot - 1] : nullptr;
     }
     const VTColumn* CellOf(int tag) const { return const_cast<VTRow*>(this)->CellOf(tag); }
 

@@ -12,31 +12,42 @@ namespace VTUtils {
 
 namespace {
 
-VTColumn DefaultCell(bool valid, int tag, bool rightAligned) {
-    VTColumn cell;
+// Resets a cell to a fresh one of the column in place: the texts and icon list keep their
+// buffers, so a row rebuilt in place allocates nothing for texts that fit the old ones.
+void ResetCell(VTColumn& cell, bool valid, int tag, bool rightAligned) {
     cell.Valid = valid;
-    cell.Tag = tag;
+    cell.Kind = kCellText;
     cell.RightAligned = rightAligned;
-    return cell;
+    cell.Negative = false;
+    cell.HasSubTexts = false;
+    cell.Tag = tag;
+    cell.Number = 0;
+    cell.Value = 0;
+    cell.Images = nullptr;
+    cell.Icons.clear();
+    cell.Text.clear();
+    cell.UpperText.clear();
+    cell.LowerText.clear();
 }
 
 void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {
-    row.ColumnMap.assign(kColumnMapSize, kNoCell);
+    row.ColumnMap.fill(0);
     const auto& columns = tree.Columns();
-    if (columns.empty()) {
-        row.Cells.assign(1, DefaultCell(true, 0, false));
-        row.ColumnMap[0] = 0;
-    } else {
-        row.Cells.resize(columns.size());
-    }
     row.Present = true;
     row.Kind = kind;
+    if (columns.empty()) {
+        row.Cells.resize(1);
+        ResetCell(row.Cells[0], true, 0, false);
+        row.ColumnMap[0] = 1;
+        return;
+    }
+    row.Cells.resize(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const TVTHeaderColumn& column = columns[i];
-        row.Cells[i] = DefaultCell(column.Visible, column.Tag, column.RightAligned);
+        ResetCell(row.Cells[i], column.Visible, column.Tag, column.RightAligned);
         // With two visible columns of one tag, the later one wins.
-        if (column.Visible && column.Tag >= 0 && column.Tag < kColumnMapSize)
-            row.ColumnMap[static_cast<std::size_t>(column.Tag)] = static_cast<std::uint32_t>(i);
+        if (column.Visible && column.Tag >= 0 && column.Tag < kColumnMapSize && i < 255)
+            row.ColumnMap[static_cast<std::size_t>(column.Tag)] = static_cast<std::uint8_t>(i + 1);
     }
 }
 
