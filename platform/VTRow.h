@@ -51,6 +51,9 @@ struct VTRow {
     bool Stripe = false;
     std::u16string MatchText;
     std::int32_t Order = 0;
+    // What the row's cells were last filled from, for lists that refill only rows that changed;
+    // 0 for nothing.
+    std::uint64_t FillStamp = 0;
     double Amount = 0;
     double Base = 0;
     double Remainder = 0;

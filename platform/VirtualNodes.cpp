@@ -70,6 +70,7 @@ TVTNode* TVTNodeTree::AddChild(TVTNode* parent, std::uint64_t key) {
     TVTNode* added = node.get();
     parent->Children.push_back(std::move(node));
     ++nodeCount_;
+    ++shapeVersion_;
     if (parent->keyIndexValid_) parent->keyIndex_.emplace(key, added);
     Changed();
     return added;
@@ -116,6 +117,7 @@ void TVTNodeTree::DeleteNode(TVTNode* node) {
     parent->Children.erase(parent->Children.begin() + index);
     parent->keyIndexValid_ = false;
     Renumber(parent, index);
+    ++shapeVersion_;
     Changed();
 }
 
@@ -146,7 +148,10 @@ void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed)
         for (const auto& child : children)
             if (!child->Children.empty()) pending.push_back(child.get());
     }
-    if (any) Changed();
+    if (any) {
+        ++shapeVersion_;
+        Changed();
+    }
 }
 
 void TVTNodeTree::Clear() {
@@ -156,6 +161,7 @@ void TVTNodeTree::Clear() {
         Forget(child.get());
     root_.Children.clear();
     root_.keyIndexValid_ = false;
+    ++shapeVersion_;
     Changed();
 }
 
@@ -174,6 +180,7 @@ bool TVTNodeTree::MoveNode(TVTNode* node, TVTNode* newParent) {
     owned->Index = newParent->ChildCount();
     newParent->Children.push_back(std::move(owned));
     newParent->keyIndexValid_ = false;
+    ++shapeVersion_;
     Changed();
     return true;
 }
@@ -223,10 +230,10 @@ void TVTNodeTree::FullCollapse(TVTNode* node) {
     ExpansionChanged();
 }
 
-void TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int column, bool ascending) {
+bool TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int column, bool ascending) {
     auto& children = parent->Children;
     const std::size_t count = children.size();
-    if (count < 2) return;
+    if (count < 2) return false;
     const auto inOrder = [&](const TVTNode& left, const TVTNode& right) {
         const int result = compare(left, right, column);
         return ascending ? result <= 0 : result >= 0;
@@ -237,7 +244,7 @@ void TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int c
     std::vector<std::size_t> runs{0};
     for (std::size_t i = 1; i < count; ++i)
         if (!inOrder(*children[i - 1], *children[i])) runs.push_back(i);
-    if (runs.size() == 1) return;
+    if (runs.size() == 1) return false;
     Bracket bracket(*this);
     Changed();
     runs.push_back(count);
@@ -269,6 +276,7 @@ void TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int c
     }
     if (from != &children) children.swap(buffer);
     Renumber(parent, 0);
+    return true;
 }
 
 void TVTNodeTree::Sort(const TVTCompare& compare, int column, bool ascending) {

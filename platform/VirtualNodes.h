@@ -73,6 +73,9 @@ public:
     bool MoveNode(TVTNode* node, TVTNode* newParent);
 
     std::size_t NodeCount() const { return nodeCount_; }
+    // Grows with every node added, deleted or moved: a list that remembers nodes between two
+    // rebuilds checks that the tree kept its shape in between.
+    std::uint64_t ShapeVersion() const { return shapeVersion_; }
 
     // ---- Focus and selection ----
     TVTNode* Focused() const { return focused_; }
@@ -99,7 +102,8 @@ public:
     // with left from the earlier run: ascending takes the left node on a result of 0 or less,
     // descending on 0 or more.
     void Sort(const TVTCompare& compare, int column, bool ascending);
-    void SortChildren(TVTNode* parent, const TVTCompare& compare, int column, bool ascending);
+    // True when the order of the children changed.
+    bool SortChildren(TVTNode* parent, const TVTCompare& compare, int column, bool ascending);
 
     // ---- Updates ----
     // Changes inside a bracket reach the view once, at its end; every structural change opens a
@@ -126,6 +130,7 @@ private:
 
     TVTNode root_;
     std::size_t nodeCount_ = 0;
+    std::uint64_t shapeVersion_ = 0;
     TVTNode* focused_ = nullptr;
     std::unordered_set<TVTNode*> selected_;
     std::vector<TVTHeaderColumn> columns_;

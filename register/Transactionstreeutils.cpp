@@ -104,6 +104,10 @@ VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::
     return row;
 }
 
+void RefillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {
+    FillRow(tree, row, kind);
+}
+
 void ClearRowMarks(TVTNodeTree& tree, TVTNode* node) {
     if (node == nullptr) return;
     std::vector<TVTNode*> pending{node};
@@ -202,6 +206,13 @@ const std::pair<std::uint32_t, std::u16string>& GetCachedCategory(TDataBase* db,
 
 void SumTransactionGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
     if (node == nullptr || node->Children.empty() || db == nullptr) return;
+    for (const auto& childNode : node->Children)
+        SumTransactionGroupTotals(tree, childNode.get(), currencyId, db);
+    SumTransactionGroup(tree, node, currencyId, db);
+}
+
+void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
+    if (node == nullptr || node->Children.empty() || db == nullptr) return;
     const bool hasRow = node != tree.Root();
     VTRow& row = node->Row;
     if (hasRow) {
@@ -209,7 +220,6 @@ void SumTransactionGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t c
         row.Count = 0;
     }
     for (const auto& childNode : node->Children) {
-        SumTransactionGroupTotals(tree, childNode.get(), currencyId, db);
         const VTRow& child = childNode->Row;
         if (!hasRow || !child.Present) continue;
         ++row.Count;
