@@ -5,6 +5,11 @@
 namespace {
 // Below this many children a scan is cheaper than keeping an index.
 constexpr std::size_t kIndexedChildren = 16;
+
+std::size_t SlotOf(std::uint64_t key, std::size_t mask) {
+    // Fibonacci hashing: ids that differ only in their low or high bits spread over the table.
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
 } // namespace
 
 TVTNode* TVTNode::NextSibling() const {
@@ -71,7 +76,13 @@ TVTNode* TVTNodeTree::AddChild(TVTNode* parent, std::uint64_t key) {
     parent->Children.push_back(std::move(node));
     ++nodeCount_;
     ++shapeVersion_;
-    if (parent->keyIndexValid_) parent->keyIndex_.emplace(key, added);
+    if (parent->keyIndexValid_) {
+        // Kept at most half full, so that a probe ends soon.
+        if ((parent->keyCount_ + 1) * 2 > parent->keyIndex_.size())
+            IndexChildren(parent, parent->keyIndex_.size() * 2);
+        else
+            IndexKey(parent, key, added);
+    }
     Changed();
     return added;
 }
@@ -83,15 +94,37 @@ TVTNode* TVTNodeTree::FindChildByKey(TVTNode* parent, std::uint64_t key) {
             if (child->Row.Key == key) return child.get();
         return nullptr;
     }
-    if (!parent->keyIndexValid_) {
-        parent->keyIndex_.clear();
-        parent->keyIndex_.reserve(parent->Children.size() * 2);
-        for (const auto& child : parent->Children)
-            parent->keyIndex_.emplace(child->Row.Key, child.get()); // the first of equal keys stays
-        parent->keyIndexValid_ = true;
+    if (!parent->keyIndexValid_) IndexChildren(parent, parent->Children.size() * 2);
+    const auto& slots = parent->keyIndex_;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = SlotOf(key, mask);; slot = (slot + 1) & mask) {
+        if (slots[slot].Node == nullptr) return nullptr;
+        if (slots[slot].Key == key) return slots[slot].Node;
     }
-    const auto found = parent->keyIndex_.find(key);
-    return found == parent->keyIndex_.end() ? nullptr : found->second;
+}
+
+void TVTNodeTree::IndexChildren(TVTNode* parent, std::size_t capacity) {
+    std::size_t size = 64;
+    while (size < capacity || size < parent->Children.size() * 2)
+        size *= 2;
+    parent->keyIndex_.assign(size, {});
+    parent->keyCount_ = 0;
+    for (const auto& child : parent->Children)
+        IndexKey(parent, child->Row.Key, child.get());
+    parent->keyIndexValid_ = true;
+}
+
+void TVTNodeTree::IndexKey(TVTNode* parent, std::uint64_t key, TVTNode* node) {
+    auto& slots = parent->keyIndex_;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = SlotOf(key, mask);; slot = (slot + 1) & mask) {
+        if (slots[slot].Node == nullptr) {
+            slots[slot] = {key, node};
+            ++parent->keyCount_;
+            return;
+        }
+        if (slots[slot].Key == key) return;
+    }
 }
 
 void TVTNodeTree::Forget(TVTNode* node) {

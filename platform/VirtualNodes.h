@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -33,7 +32,14 @@ struct TVTNode {
 
 private:
     friend class TVTNodeTree;
-    std::unordered_map<std::uint64_t, TVTNode*> keyIndex_;
+    // The children by key: open addressing with linear probing in one block, so that finding or
+    // adding a row allocates nothing per row. A slot with a null node is free.
+    struct TKeySlot {
+        std::uint64_t Key = 0;
+        TVTNode* Node = nullptr;
+    };
+    std::vector<TKeySlot> keyIndex_;
+    std::size_t keyCount_ = 0;
     bool keyIndexValid_ = false;
 };
 
@@ -127,6 +133,9 @@ private:
     void ExpansionChanged();
     void Forget(TVTNode* node);
     void Renumber(TVTNode* parent, int from);
+    static void IndexChildren(TVTNode* parent, std::size_t capacity);
+    // Adds the key unless it is there: the first of equal keys stays.
+    static void IndexKey(TVTNode* parent, std::uint64_t key, TVTNode* node);
 
     TVTNode root_;
     std::size_t nodeCount_ = 0;
