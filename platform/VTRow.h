@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,61 @@ inline constexpr int kColumnMapSize = 40;
 // Value kinds of a cell.
 enum CellKind : std::int8_t { kCellText = 1, kCellAmount = 2, kCellNumber = 3, kCellProgress = 4 };
 
+// A text that takes a heap block only once it is set: a cell carries two that most cells never
+// use, and a list holds a cell per column and row.
+class TSparseText {
+public:
+    TSparseText() = default;
+    TSparseText(const std::u16string& text) { *this = text; }
+    TSparseText(std::u16string&& text) { *this = std::move(text); }
+    TSparseText(const char16_t* text) { *this = std::u16string(text); }
+    TSparseText(const TSparseText& other) { *this = other.str(); }
+    TSparseText(TSparseText&&) noexcept = default;
+    TSparseText& operator=(const TSparseText& other) {
+        if (this != &other) *this = other.str();
+        return *this;
+    }
+    TSparseText& operator=(TSparseText&&) noexcept = default;
+    TSparseText& operator=(const std::u16string& text) {
+        if (text_ != nullptr)
+            *text_ = text;
+        else if (!text.empty())
+            text_ = std::make_unique<std::u16string>(text);
+        return *this;
+    }
+    TSparseText& operator=(std::u16string&& text) {
+        if (text_ != nullptr)
+            *text_ = std::move(text);
+        else if (!text.empty())
+            text_ = std::make_unique<std::u16string>(std::move(text));
+        return *this;
+    }
+    TSparseText& operator=(const char16_t* text) { return *this = std::u16string(text); }
+
+    const std::u16string& str() const {
+        static const std::u16string none;
+        return text_ != nullptr ? *text_ : none;
+    }
+    operator const std::u16string&() const { return str(); }
+    bool empty() const { return text_ == nullptr || text_->empty(); }
+    std::size_t size() const { return str().size(); }
+    // Keeps the block for the next text.
+    void clear() {
+        if (text_ != nullptr) text_->clear();
+    }
+
+    friend bool operator==(const TSparseText& left, const TSparseText& right) {
+        return left.str() == right.str();
+    }
+    friend bool operator==(const TSparseText& left, const std::u16string& right) {
+        return left.str() == right;
+    }
+    friend bool operator==(const TSparseText& left, const char16_t* right) { return left.str() == right; }
+
+private:
+    std::unique_ptr<std::u16string> text_;
+};
+
 // The small fields first, so that a cell packs without holes: a list holds one per column and row.
 struct VTColumn {
     bool Valid = false;
@@ -33,8 +89,8 @@ struct VTColumn {
     const ImageList* Images = nullptr; // not owned
     std::vector<std::uint32_t> Icons;
     std::u16string Text;
-    std::u16string UpperText;
-    std::u16string LowerText;
+    TSparseText UpperText;
+    TSparseText LowerText;
 };
 
 struct VTRow {
