@@ -56,24 +56,25 @@ std::u16string QuantityText(double value) {
 // As the data base formats amounts: at most five decimals.
 constexpr int kMostDecimals = 5;
 
-// A 64-bit mix of the values a row is made from: a change in any of them changes the stamp.
+// A 64-bit mix of the values a row is made from. Each step is a bijection of the state for a
+// given word, so a change in any one value always changes the stamp.
 class TStamp {
 public:
     explicit TStamp(std::uint64_t seed) : value_(seed) {}
-    void AddWord(std::uint64_t word) { value_ = Mix(value_ ^ (word + 0x9E3779B97F4A7C15ull)); }
+    void AddWord(std::uint64_t word) { value_ = std::rotl((value_ ^ word) * 0x9E3779B97F4A7C15ull, 29); }
     void AddReal(double value) { AddWord(std::bit_cast<std::uint64_t>(value)); }
     void AddText(std::u16string_view text) {
         AddWord(std::hash<std::u16string_view>{}(text));
         AddWord(text.size());
     }
-    std::uint64_t Value() const { return value_ | 1; }
-
-private:
-    static std::uint64_t Mix(std::uint64_t x) {
+    std::uint64_t Value() const {
+        std::uint64_t x = value_;
         x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
         x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-        return x ^ (x >> 31);
+        return (x ^ (x >> 31)) | 1;
     }
+
+private:
     std::uint64_t value_;
 };
 
@@ -274,12 +275,13 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
     const std::uint64_t stamp = EntryStamp(entry);
     TVTNode* kept = tree.FindChildByKey(parent, entry.header.id);
     const bool firstTouch = kept == nullptr || !kept->Row.Present;
-    const bool unchanged =
-        kept != nullptr && !kept->Row.Present && kept->Row.Kind == kRowEntry && kept->Row.FillStamp == stamp;
+    const bool unchanged = keepUnchangedRows_ && kept != nullptr && !kept->Row.Present &&
+                           kept->Row.Kind == kRowEntry && kept->Row.FillStamp == stamp;
     VTRow& row = unchanged ? kept->Row : FindOrAddRow(tree, parent, entry.header.id, kRowEntry);
     if (unchanged) row.Present = true;
     SetEntryRow(row, entry, !unchanged, std::move(upper), stamp);
     if (last_.recording) {
+        NoteReferences(entry);
         last_.firstTouches += firstTouch ? 1 : 0;
         last_.ids.push_back(entry.header.id);
         last_.placements.push_back(PlacementStamp(entry));
@@ -487,21 +489,25 @@ std::uint64_t TTransactionRows::EntryStamp(const tavix::TTransaction& entry) {
          {entry.header.id, static_cast<std::uint64_t>(entry.status),
           static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry.date.count)),
           static_cast<std::uint64_t>(entry.isOccurrence), entry.scheduleId, entry.splitId, entry.loanId,
-          entry.sourceAccount, entry.targetAccount, entry.category, entry.familyMember, entry.secondCurrency})
+          entry.sourceAccount, entry.targetAccount, entry.category, entry.familyMember, entry.payee,
+          entry.project, entry.secondCurrency})
         stamp.AddWord(word);
     for (const double value : {entry.netAmount, entry.runningBalance, entry.amountOut, entry.amountIn,
                                entry.quantity, entry.secondAmount})
         stamp.AddReal(value);
     stamp.AddText(entry.description);
     stamp.AddText(entry.comment);
-    if (showsAccounts_ || (showsTransferAmounts_ && entry.IsTransfer())) {
-        stamp.AddWord(ReferenceStamp(entry.sourceAccount));
-        stamp.AddWord(ReferenceStamp(entry.targetAccount));
-        if (entry.secondCurrency != 0) stamp.AddWord(ReferenceStamp(entry.secondCurrency));
-    }
-    if (showsCategory_ && entry.category != 0) stamp.AddWord(ReferenceStamp(entry.category));
-    if (showsFamilyMember_ && entry.familyMember != 0) stamp.AddWord(ReferenceStamp(entry.familyMember));
     return stamp.Value();
+}
+
+void TTransactionRows::NoteReferences(const tavix::TTransaction& entry) {
+    if (showsAccounts_ || (showsTransferAmounts_ && entry.IsTransfer())) {
+        ReferenceStamp(entry.sourceAccount);
+        ReferenceStamp(entry.targetAccount);
+        if (entry.secondCurrency != 0) ReferenceStamp(entry.secondCurrency);
+    }
+    if (showsCategory_ && entry.category != 0) ReferenceStamp(entry.category);
+    if (showsFamilyMember_ && entry.familyMember != 0) ReferenceStamp(entry.familyMember);
 }
 
 std::uint64_t TTransactionRows::PlacementStamp(const tavix::TTransaction& entry) const {
@@ -536,6 +542,7 @@ void TTransactionRows::RememberRebuild(TVTNodeTree& tree) {
     last_.valid = last_.firstTouches == last_.ids.size() && !Content.DateRows && !Grouping.BySplit &&
                   !Grouping.ByDescription && SearchText.empty();
     last_.groups.clear();
+    last_.references.assign(referenceStamps_.begin(), referenceStamps_.end());
     if (!last_.valid) return;
     std::vector<TVTNode*> pending{tree.Root()};
     while (!pending.empty()) {
@@ -568,16 +575,19 @@ bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const std::vector<ta
     std::size_t index = 0;
     for (const tavix::TTransaction& entry : entries) {
         if (!Included(entry)) continue;
-        if (index >= last_.ids.size() || last_.ids[index] != entry.header.id ||
-            last_.placements[index] != PlacementStamp(entry))
-            return false;
+        if (index >= last_.ids.size() || last_.ids[index] != entry.header.id) return false;
+        // The fill stamp holds every field of the placement: only a changed row can have moved.
         const std::uint64_t fill = EntryStamp(entry);
-        if (fill != last_.fills[index]) changes.push_back({index, &entry, fill});
+        if (fill != last_.fills[index]) {
+            if (last_.placements[index] != PlacementStamp(entry)) return false;
+            changes.push_back({index, &entry, fill});
+        }
         ++index;
     }
     if (index != last_.ids.size()) return false;
     for (const auto& [node, stamp] : last_.groups)
         if (GroupStamp(node->Row.Key) != stamp) return false;
+    if (!keepUnchangedRows_) return false;
 
     tree.BeginUpdate();
     if (CheckBoxes) {
@@ -592,6 +602,7 @@ bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const std::vector<ta
         VTRow& row = node->Row;
         RefillRow(tree, row, kRowEntry);
         SetEntryRow(row, *change.entry, true, {}, change.fill);
+        NoteReferences(*change.entry);
         last_.fills[change.index] = change.fill;
         for (TVTNode* up = node->Parent; up != nullptr; up = up->Parent)
             above.emplace_back(up->Level(), up);
@@ -617,6 +628,7 @@ bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const std::vector<ta
         SetStripeFlags(tree, node, node == tree.Root() ? true : node->Row.Stripe);
     tree.EndUpdate();
     last_.shapeVersion = tree.ShapeVersion();
+    last_.references.assign(referenceStamps_.begin(), referenceStamps_.end());
     return true;
 }
 
@@ -706,6 +718,12 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
         context.AddWord(ReferenceStamp(DisplayCurrencyId));
         contextStamp_ = context.Value();
     }
+    // Rows show names, icons and currencies of the entries they refer to: while those are as they
+    // were, a row whose own stamp is unchanged needs no refill.
+    keepUnchangedRows_ =
+        std::all_of(last_.references.begin(), last_.references.end(), [this](const auto& reference) {
+            return ReferenceStamp(reference.first) == reference.second;
+        });
     if (RefillChangedRows(tree, entries)) return;
     last_.valid = false;
     last_.recording = true;

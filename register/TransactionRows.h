@@ -120,9 +120,11 @@ private:
                                const std::u16string& caption, std::int32_t groupType);
     TVTNode* EntryParent(TVTNodeTree& tree, const tavix::TTransaction& entry);
     void FillEntryCells(VTUtils::VTRow& row, const tavix::TTransaction& entry, bool confirmed);
-    // A stamp of everything an entry row is filled from: the entry's shown fields, what the
-    // rebuild looks up for it and the options of the rebuild. Never 0.
+    // A stamp of everything an entry row is filled from: the entry's shown fields and those that
+    // place it, and the options of the rebuild. Never 0. What the rebuild looks up for the row
+    // has stamps of its own, noted per entry referred to.
     std::uint64_t EntryStamp(const tavix::TTransaction& entry);
+    void NoteReferences(const tavix::TTransaction& entry);
     std::uint64_t ContextStamp(const TVTNodeTree& tree) const;
     // A stamp of what a rebuild shows of an entry that rows refer to (an account, a category, a
     // currency), made once per rebuild.
@@ -156,6 +158,7 @@ private:
 
     TDataBase* db_ = nullptr;
     std::uint64_t contextStamp_ = 0;
+    bool keepUnchangedRows_ = false;
     // What the last full rebuild left, per entry in the order of the list.
     struct TLastRebuild {
         bool valid = false;
@@ -171,6 +174,7 @@ private:
         std::vector<std::uint64_t> fills;
         std::vector<TVTNode*> nodes;
         std::vector<std::pair<TVTNode*, std::uint64_t>> groups;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> references; // id, stamp
     } last_;
     std::unordered_map<std::uint64_t, std::uint64_t> referenceStamps_;
     // Which references the visible columns show.
