@@ -732,6 +732,10 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
     last_.placements.clear();
     last_.fills.clear();
     last_.nodes.clear();
+    last_.ids.reserve(entries.size());
+    last_.placements.reserve(entries.size());
+    last_.fills.reserve(entries.size());
+    last_.nodes.reserve(entries.size());
     tree.BeginUpdate();
     ClearRowMarks(tree, tree.Root());
     AddSectionRows(tree);
