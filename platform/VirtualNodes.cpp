@@ -1,10 +1,17 @@
 #include "VirtualNodes.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 // Below this many children a scan is cheaper than keeping an index.
 constexpr std::size_t kIndexedChildren = 16;
+
+// Versions are unique over all trees, so a tree made where another one was never passes for it.
+std::uint64_t NextShapeVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 std::size_t SlotOf(std::uint64_t key, std::size_t mask) {
     // Fibonacci hashing: ids that differ only in their low or high bits spread over the table.
@@ -75,7 +82,7 @@ TVTNode* TVTNodeTree::AddChild(TVTNode* parent, std::uint64_t key) {
     TVTNode* added = node.get();
     parent->Children.push_back(std::move(node));
     ++nodeCount_;
-    ++shapeVersion_;
+    shapeVersion_ = NextShapeVersion();
     if (parent->keyIndexValid_) {
         // Kept at most half full, so that a probe ends soon.
         if ((parent->keyCount_ + 1) * 2 > parent->keyIndex_.size())
@@ -150,7 +157,7 @@ void TVTNodeTree::DeleteNode(TVTNode* node) {
     parent->Children.erase(parent->Children.begin() + index);
     parent->keyIndexValid_ = false;
     Renumber(parent, index);
-    ++shapeVersion_;
+    shapeVersion_ = NextShapeVersion();
     Changed();
 }
 
@@ -182,7 +189,7 @@ void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed)
             if (!child->Children.empty()) pending.push_back(child.get());
     }
     if (any) {
-        ++shapeVersion_;
+        shapeVersion_ = NextShapeVersion();
         Changed();
     }
 }
@@ -194,7 +201,7 @@ void TVTNodeTree::Clear() {
         Forget(child.get());
     root_.Children.clear();
     root_.keyIndexValid_ = false;
-    ++shapeVersion_;
+    shapeVersion_ = NextShapeVersion();
     Changed();
 }
 
@@ -213,7 +220,7 @@ bool TVTNodeTree::MoveNode(TVTNode* node, TVTNode* newParent) {
     owned->Index = newParent->ChildCount();
     newParent->Children.push_back(std::move(owned));
     newParent->keyIndexValid_ = false;
-    ++shapeVersion_;
+    shapeVersion_ = NextShapeVersion();
     Changed();
     return true;
 }

@@ -79,8 +79,8 @@ public:
     bool MoveNode(TVTNode* node, TVTNode* newParent);
 
     std::size_t NodeCount() const { return nodeCount_; }
-    // Grows with every node added, deleted or moved: a list that remembers nodes between two
-    // rebuilds checks that the tree kept its shape in between.
+    // Changes with every node added, deleted or moved, to a value no tree had before: a list that
+    // remembers nodes between two rebuilds checks that the tree kept its shape in between.
     std::uint64_t ShapeVersion() const { return shapeVersion_; }
 
     // ---- Focus and selection ----
