@@ -516,7 +516,9 @@ std::uint64_t TTransactionRows::PlacementStamp(const tavix::TTransaction& entry)
          {entry.category, entry.familyMember, entry.payee, entry.project, entry.splitId, entry.loanId,
           entry.sourceAccount, entry.targetAccount, static_cast<std::uint64_t>(entry.status),
           static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry.date.count)),
-          static_cast<std::uint64_t>(entry.netAmount < 0 ? 1 : 0)})
+          // The sign places a transfer only where no section takes the transfers.
+          static_cast<std::uint64_t>(
+              entry.IsTransfer() && !Content.TransfersSection && entry.netAmount < 0 ? 1 : 0)})
         stamp.AddWord(word);
     return stamp.Value();
 }

@@ -129,6 +129,11 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
          2, false},
         {"the sort turns to the amount",
          [](RebuildInPlace& test, std::vector<TTransaction>&, TVTNodeTree&) { test.sortColumn = 2; }},
+        {"a transfer's net amount changes sign",
+         [&](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
+             TTransaction& savings = entryWith(list, u"Savings");
+             savings.netAmount = savings.netAmount < 0 ? 25 : -25;
+         }},
         {"a description and a comment change",
          [&](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
              TTransaction& savings = entryWith(list, u"Savings");
