@@ -153,7 +153,8 @@ void TTransactionsFrame::BtDeleteClick() {
             db_->BeginUndoStep(tavix::kUndoDelete);
             stepOpen = true;
         }
-        db_->DeleteEntry(scheduled ? tavix::kTableGeneral : tavix::kTableTransactions, id, true);
+        // The rights were checked above, so the store refuses nothing here.
+        (void)db_->DeleteEntry(scheduled ? tavix::kTableGeneral : tavix::kTableTransactions, id, true);
     }
     NotifyOwnerChanged();
 }
@@ -269,7 +270,8 @@ void TTransactionsFrame::ApplyActionToSplit(int code, std::uint64_t splitId) {
     if (changed) {
         auto copy = std::make_unique<tavix::TSplit>(split);
         copy->parts.clear();
-        db_->StoreEntry(copy);
+        // The split and every part passed the rights check before any action was applied.
+        (void)db_->StoreEntry(copy);
     }
     const bool wholeSplit = code == TFrameActions::kTransactionStatus || code == TFrameActions::kReadOnly ||
                             code == TFrameActions::kHidden || code == TFrameActions::kOwner;

@@ -38,7 +38,7 @@ TEST_F(TransactionsPanelCommands, PeriodAndSearchCommandsReachThePanel) {
     EXPECT_FALSE(panel->TransactionsFrame1->FilterPanel->isHidden());
 
     // The period is the data base's: saved with it and there again at the next start.
-    EXPECT_EQ(Db().Save(true), 0);
+    EXPECT_EQ(Db().Save(true), DataBaseResult::Done);
     window.reset();
     TFormMain& again = Start({PathToQString(path)});
     QCoreApplication::processEvents();

@@ -83,7 +83,7 @@ protected:
         auto copy = std::make_unique<TTransaction>(*Transaction(transactionId));
         copy->GetStrings(*db);
         copy->SetAccess(readOnly ? 1 : 0, hidden ? 1 : 0, user);
-        db->StoreEntry(copy);
+        EXPECT_TRUE(db->StoreEntry(copy));
     }
     const TTransaction* Transaction(std::uint64_t id) const {
         return static_cast<const TTransaction*>(db->FindEntry(id, kTableTransactions));
@@ -181,7 +181,7 @@ TEST_F(RegisterCommands, RightsDecideWhatEachCommandChanges) {
         auto copy = std::make_unique<TTransaction>(*Transaction(withBobsPayee));
         copy->GetStrings(*db);
         copy->payee = bobsPayee;
-        db->StoreEntry(copy);
+        EXPECT_TRUE(db->StoreEntry(copy));
     }
     const std::uint64_t bobsEntry = Add(-5, cash, 0, 14, u"Bob's entry");
     SetAccess(bobsEntry, kBob, true, false);
@@ -278,7 +278,7 @@ TEST_F(RegisterCommands, BulkActionsChangeOneAttribute) {
         auto copy = std::make_unique<TTransaction>(*Transaction(id));
         copy->GetStrings(*db);
         copy->tags = {tagA};
-        db->StoreEntry(copy);
+        EXPECT_TRUE(db->StoreEntry(copy));
     }
     const auto read = [&] {
         TTransaction entry = *Transaction(id);
@@ -479,7 +479,7 @@ TEST_F(RegisterCommands, DropTargetsDecideTheNewReferencesAndDates) {
             copy->GetStrings(*db);
             copy->category = id == lunch ? groceries : salary;
             copy->date = Day(id == lunch ? -1 : -2);
-            db->StoreEntry(copy);
+            EXPECT_TRUE(db->StoreEntry(copy));
         }
     };
     struct Setup {
@@ -792,7 +792,7 @@ TEST_F(RegisterCommands, ApplyNowEntersTheNextOccurrenceOrSaysWhyNot) {
     auto copy = std::make_unique<TScheduledTransaction>(*Schedule(gym));
     copy->GetStrings(*db);
     copy->SetAccess(1, 0, kBob);
-    db->StoreEntry(copy);
+    EXPECT_TRUE(db->StoreEntry(copy));
     db->currentUser = kAnn;
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectMessage(QStringLiteral("not applied"), MessageButton::Ok);

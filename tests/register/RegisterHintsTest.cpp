@@ -221,12 +221,12 @@ TEST_F(RegisterHints, PictureOfTheRegisterWithItsActionsAndACard) {
         std::make_unique<TAccount>(*static_cast<const TAccount*>(db->FindEntry(cash, kTableGeneral)));
     account->GetStrings(*db);
     account->icon = 1;
-    db->StoreEntry(account);
+    EXPECT_TRUE(db->StoreEntry(account));
     auto category =
         std::make_unique<TCategory>(*static_cast<const TCategory*>(db->FindEntry(groceries, kTableGeneral)));
     category->GetStrings(*db);
     category->icon = 2;
-    db->StoreEntry(category);
+    EXPECT_TRUE(db->StoreEntry(category));
     AddEntry(cash, card, 100, 90, u"Move", u"to the card", 1, food, me);
     const std::uint64_t lunch = AddEntry(cash, 0, 30, 0, u"Lunch", u"with Ann", 1, groceries, me);
     AddEntry(0, bank, 0, 1500, u"Pay", u"", 1, salary);

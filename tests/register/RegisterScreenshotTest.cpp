@@ -93,7 +93,8 @@ TEST_F(RegisterScreenshot, TransactionsPanelOverTheDemo) {
 // panel's refill, and one Undo each takes them back.
 TEST_F(RegisterScreenshot, CommandsOverTheDemoShowAndUndo) {
     TDataBase* db = CreateDataBaseHolder();
-    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+              DataBaseResult::Done);
     ShowTheDemoYear(*db);
     InstallRegisterDialogs();
     TTransactionsViewFrame view;

@@ -169,7 +169,7 @@ TEST_F(DomainAccessTest, ASplitMayChangeOnlyWithEveryPart) {
             static_cast<const TTransaction&>(*db.FindEntry(partId, kTableTransactions)));
         part->GetStrings(db);
         second(*part);
-        db.StoreEntry(part);
+        EXPECT_TRUE(db.StoreEntry(part));
         return splitId;
     };
     const uint64_t plain = addSplit([](TTransaction&) {});
