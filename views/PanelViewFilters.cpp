@@ -119,7 +119,7 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
             BtFiltersClick(tag);
         });
     }
-    BtEventFilters->hide();
+    toolbar::SetButtonShown(*ActionsToolBar, *BtEventFilters, false);
     filtersLayout_->addWidget(ActionsToolBar);
     layout->addWidget(FiltersPanel, 1);
 }
@@ -280,8 +280,8 @@ void TPanelViewFilters::ToggleQuickFilters(std::int64_t tag) {
 void TPanelViewFilters::StoreViewMode() {
     const bool transactions = !BtEvents->isChecked();
     GetSettings()->WriteInteger(section_, "ViewMode", transactions ? 0 : 1);
-    BtFilters->setVisible(transactions);
-    BtEventFilters->setVisible(!transactions);
+    toolbar::SetButtonShown(*ActionsToolBar, *BtFilters, transactions);
+    toolbar::SetButtonShown(*ActionsToolBar, *BtEventFilters, !transactions);
 }
 
 void TPanelViewFilters::StoreGrouping() {

@@ -36,6 +36,11 @@ QToolButton* AddButton(QToolBar& bar, const char* name, const char* icon) {
     return button;
 }
 
+void SetButtonShown(QToolBar& bar, QWidget& button, bool shown) {
+    for (QAction* action : bar.actions())
+        if (bar.widgetForAction(action) == &button) action->setVisible(shown);
+}
+
 int CheckedIndex(std::initializer_list<const QAction*> items) {
     int index = 0;
     for (const QAction* item : items) {

@@ -27,6 +27,9 @@ QAction* AddItem(QMenu& menu, const char* name, const char* icon, bool checkable
                  QActionGroup* group = nullptr);
 QToolButton* AddButton(QToolBar& bar, const char* name, const char* icon);
 
+// Shows or hides a button of a tool bar: the bar shows what its action says, not the widget.
+void SetButtonShown(QToolBar& bar, QWidget& button, bool shown);
+
 // Index of the first checked item, -1 when none is.
 int CheckedIndex(std::initializer_list<const QAction*> items);
 

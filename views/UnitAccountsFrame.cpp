@@ -463,7 +463,10 @@ void TAccountsFrame::DrawNode(QPainter& painter, const TVTNode& node, const QRec
     if (data->kind == kOverallRow) {
         const int line = hiddenPresent_ ? top + h / 4 : top + h / 2;
         painter.setPen(textColour);
-        painter.drawText(left + 6, CentredOn(metrics, line), ToQString(data->name));
+        // In a narrow panel the caption gives way to the balance.
+        const int room = std::max(0, right - balanceWidth - 5 - 4 - (left + 6));
+        painter.drawText(left + 6, CentredOn(metrics, line),
+                         metrics.elidedText(ToQString(data->name), Qt::ElideRight, room));
         painter.setPen(BalanceColour(data->balance, selected));
         painter.drawText(right - balanceWidth - 5, CentredOn(metrics, line), balance);
         if (hiddenPresent_) {

@@ -185,12 +185,10 @@ void TTransactionsViewFrame::Activate() {
     const QList<int> sizes = LeftSplitter->sizes();
     LeftSplitter->setSizes({width, std::max(0, sizes.value(0) + sizes.value(1) - width)});
     FrameTransactionsFilters1->Activate();
-    // The tree rebuilds and then asks for the register; without one the register is filled at
-    // once, so that a command given right after showing the panel finds it filled.
-    if (accountSelection_ != nullptr)
-        accountSelection_->Activate(hiddenAccountsShown_);
-    else
-        Reload();
+    // The tree rebuilds its rows at once and then asks for the register; the register is filled
+    // at once all the same, so that a command given right after showing the panel finds it filled.
+    if (accountSelection_ != nullptr) accountSelection_->Activate(hiddenAccountsShown_);
+    Reload();
     RebuildAccountsMenu();
     PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
     TransactionsFrame1->TransactionsTreeView->setFocus();

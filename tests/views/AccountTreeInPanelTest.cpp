@@ -74,9 +74,10 @@ protected:
 TEST_F(AccountTreeInPanel, ClickingAnAccountNarrowsTheRegister) {
     ASSERT_TRUE(tree->IsAttached());
     EXPECT_TRUE(tree->isVisible());
-    // Overall balance stands for every account.
+    // Overall balance stands for every shown account.
     Click(0);
-    EXPECT_TRUE(Register().Rows().AccountIds.empty());
+    const std::set<std::uint64_t> all = Register().Rows().AccountIds;
+    EXPECT_GE(all.size(), 2u);
     const int allRows = Rows();
     ASSERT_GT(allRows, 0);
 
@@ -90,13 +91,15 @@ TEST_F(AccountTreeInPanel, ClickingAnAccountNarrowsTheRegister) {
     }
 
     Click(0);
-    EXPECT_TRUE(Register().Rows().AccountIds.empty());
+    EXPECT_EQ(Register().Rows().AccountIds, all);
     EXPECT_EQ(Rows(), allRows);
 }
 
 TEST_F(AccountTreeInPanel, KeysAndTheAccountsMenuMoveTheChoiceToo) {
     const std::vector<tavix::TAccount> accounts = Accounts();
     ASSERT_GE(accounts.size(), 2u);
+    Click(0);
+    const std::set<std::uint64_t> all = Register().Rows().AccountIds;
     Click(accounts[0].header.id);
     // Arrow down moves the focus to the next row; its release tells the panel.
     QTest::keyClick(tree->AccountsTree, Qt::Key_Down);
@@ -112,17 +115,18 @@ TEST_F(AccountTreeInPanel, KeysAndTheAccountsMenuMoveTheChoiceToo) {
     EXPECT_EQ(Register().Rows().AccountIds, std::set<std::uint64_t>{accounts[1].header.id});
     items[0]->trigger();
     Settle();
-    EXPECT_TRUE(Register().Rows().AccountIds.empty());
+    EXPECT_EQ(Register().Rows().AccountIds, all);
 }
 
 TEST_F(AccountTreeInPanel, ClosingThePanelDetachesTheTree) {
     Click(0);
+    const std::set<std::uint64_t> all = Register().Rows().AccountIds;
     const int allRows = Rows();
     panel.SaveState();
     EXPECT_FALSE(tree->IsAttached());
     // A detached tree tells no one.
     Click(Accounts()[1].header.id);
-    EXPECT_TRUE(Register().Rows().AccountIds.empty());
+    EXPECT_EQ(Register().Rows().AccountIds, all);
     EXPECT_EQ(Rows(), allRows);
 }
 

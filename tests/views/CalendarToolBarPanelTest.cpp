@@ -8,6 +8,7 @@
 #include "UnitDateFrame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QTest>
 #include <QToolButton>
 

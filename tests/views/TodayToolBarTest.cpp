@@ -86,9 +86,9 @@ TEST_F(TodayToolBar, EachListHasItsOwnQuickFilter) {
 
     // The panel toggles the events list's flag with lParam 0; the transactions flag stays.
     bar.BtEvents->trigger();
+    Told();
     EXPECT_TRUE(bar.BtEventFilters->isVisible());
     EXPECT_FALSE(bar.BtFilters->isVisible());
-    Told();
     PostWindowMessage(bar.Handle(), FrameMessage::Toggle, 0, TTodayFiltersFrame::kEventsTag);
     EXPECT_EQ(Told(), (std::vector<Posted>{{FrameMessage::QuickFilterShown, 1}}));
     EXPECT_TRUE(bar.BtEventFilters->isChecked());
