@@ -173,6 +173,8 @@ void TCalendarViewFrame::Attach(const WindowHandle&, TDataBase*, const std::stri
     AttachChildren();
     accountsPanelShown_ = GetSettings()->ReadInteger(section_, "AccountsPanelVisible", 1) == 1;
     attached_ = true;
+    // The main window may have localised the panel before it was first shown and attached.
+    Localize();
 }
 
 void TCalendarViewFrame::Localize() {

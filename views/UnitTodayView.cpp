@@ -236,6 +236,8 @@ void TTodayViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string&
     LeftSplitter->setSizes({width, std::max(0, this->width() - width)});
     calendarPanelShown_ = true;
     attached_ = true;
+    // The main window may have localised the panel before it was first shown and attached.
+    Localize();
 }
 
 void TTodayViewFrame::Localize() {
