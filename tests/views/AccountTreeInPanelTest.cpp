@@ -1,7 +1,7 @@
 // The account tree in the Transactions panel over the demo data base: a click on an account
 // narrows the register to it through the tree's WM_USER + 10 to the panel, a key released in the
 // tree does the same, the accounts menu selects the tree's row, and the panel detaches the tree
-// when it closes.
+// when it closes; a screenshot.
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
@@ -10,6 +10,8 @@
 #include "UnitTransactionsFrame.h"
 #include "UnitTransactionsView.h"
 
+#include <QDir>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 
@@ -128,6 +130,15 @@ TEST_F(AccountTreeInPanel, ClosingThePanelDetachesTheTree) {
     Click(Accounts()[1].header.id);
     EXPECT_EQ(Register().Rows().AccountIds, all);
     EXPECT_EQ(Rows(), allRows);
+}
+
+TEST_F(AccountTreeInPanel, ScreenshotOverTheDemo) {
+    Click(0);
+    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/transactions_panel_tree.png");
+    ASSERT_TRUE(panel.grab().toImage().save(file));
+    EXPECT_EQ(QImage(file).size(), panel.size());
 }
 
 } // namespace
