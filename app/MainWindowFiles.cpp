@@ -292,7 +292,8 @@ bool TFormMain::FormCloseQuery() {
             canClose = AskCloseAnyway(saved);
     }
     if (!canClose) return false;
-    panels_[1]->SaveState();
+    for (TPanelHost* panel : panels_)
+        panel->SaveState();
     (void)CloseFile(*db_, true); // saved above, or the user chose to close anyway
     AutoSaveTimer->stop();
     auto* settings = GetSettings();

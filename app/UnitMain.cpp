@@ -19,7 +19,9 @@
 #include "StartupRules.h"
 #include "SymbolicIcons.h"
 #include "Translated.h"
+#include "UnitCalendarView.h"
 #include "UnitOpenDemoWizard.h"
+#include "UnitTodayView.h"
 #include "UnitTransactionsView.h"
 #include "Unitapplicationsettings.h"
 #include "Utils.h"
@@ -374,8 +376,13 @@ void TFormMain::BuildPanels() {
     }
     InstallRegisterDialogs();
     InstallViewDialogs();
+    auto* today = new TTodayViewFrame;
+    panels_[0]->SetView(today, today);
     auto* transactions = new TTransactionsViewFrame;
+    transactions->InstallAccountTree();
     panels_[1]->SetView(transactions, transactions);
+    auto* calendar = new TCalendarViewFrame;
+    panels_[2]->SetView(calendar, calendar);
     setCentralWidget(central);
 }
 
@@ -418,7 +425,8 @@ void TFormMain::LocalizeMainWindow() {
 
     for (const PanelInfo& info : Panels())
         PanelHost(info.number)->SetEmptyCaption(Action(info.buttonName)->text());
-    panels_[1]->Localize();
+    for (TPanelHost* panel : panels_)
+        panel->Localize();
 }
 
 void TFormMain::showEvent(QShowEvent* event) {

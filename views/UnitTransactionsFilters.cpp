@@ -5,6 +5,7 @@
 #include "QtStrings.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
+#include "ToolBarParts.h"
 #include "ToolBarSettings.h"
 #include "UnitDateFrame.h"
 
@@ -15,33 +16,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
-QString Text(std::uint32_t id, std::u16string_view fallback) {
-    return ToQString(Translate(id, fallback));
-}
-
-QAction* AddItem(QMenu& menu, const char* name, const char* icon, bool checkable,
-                 QActionGroup* group = nullptr) {
-    QAction* item = menu.addAction(QString::fromLatin1(name));
-    item->setObjectName(QString::fromLatin1(name));
-    if (icon != nullptr) item->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
-    item->setCheckable(checkable);
-    if (group != nullptr) group->addAction(item);
-    return item;
-}
-
-QToolButton* AddButton(QToolBar& bar, const char* name, const char* icon) {
-    auto* button = new QToolButton(&bar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setFixedHeight(30);
-    bar.addWidget(button);
-    return button;
-}
-
-} // namespace
+using toolbar::AddButton;
+using toolbar::AddItem;
+using toolbar::Text;
 
 TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrameTransactionsFilters1"));
@@ -304,21 +281,8 @@ void TFrameTransactionsFilters::StoreGrouping() {
 
 void TFrameTransactionsFilters::StoreStatusFilter() {
     static const QIcon ownImage = SymbolicIcon(QStringLiteral("edit-find-symbolic"));
-    // While the quick-filter bar is shown the menu's status filter is suspended.
-    if (BtFilters->isChecked()) {
-        BtFilters->setIcon(ownImage);
-        return;
-    }
-    int mode = 0;
-    if (BtUncleared->isChecked())
-        mode = 1;
-    else if (BtCleared->isChecked())
-        mode = 2;
-    else if (BtReconciled->isChecked())
-        mode = 3;
-    GetSettings()->WriteInteger(section_, "FilterMode", mode);
-    QAction* const items[] = {BtFilterNone, BtUncleared, BtCleared, BtReconciled};
-    BtFilters->setIcon(mode == 0 ? ownImage : items[mode]->icon());
+    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled}, ownImage,
+                               section_, "FilterMode");
 }
 
 void TFrameTransactionsFilters::NotifyOwner() {
@@ -346,15 +310,5 @@ void TFrameTransactionsFilters::resizeEvent(QResizeEvent* event) {
 }
 
 void TFrameTransactionsFilters::FiltersPanelResize() {
-    if (!FiltersPanel->isVisible()) return;
-    if (captionsShown_) {
-        rememberedWidth_ = ActionsToolBar->sizeHint().width();
-        if (rememberedWidth_ > FiltersPanel->width()) {
-            captionsShown_ = false;
-            BtFilters->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        }
-    } else if (FiltersPanel->width() - 10 > rememberedWidth_) {
-        captionsShown_ = true;
-        BtFilters->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
+    captionRule_.Apply(*FiltersPanel, *ActionsToolBar, {BtFilters});
 }

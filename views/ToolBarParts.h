@@ -1,0 +1,56 @@
+#pragma once
+
+// Pieces shared by the panel tool bars: localised captions, menu items and tool buttons built the
+// same way, the icon rule of a status drop-down button and the caption rule of the right-hand
+// tool bar.
+
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+class QAction;
+class QActionGroup;
+class QIcon;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace toolbar {
+
+QString Text(std::uint32_t id, std::u16string_view fallback);
+
+QAction* AddItem(QMenu& menu, const char* name, const char* icon, bool checkable,
+                 QActionGroup* group = nullptr);
+QToolButton* AddButton(QToolBar& bar, const char* name, const char* icon);
+
+// Shows or hides a button of a tool bar: the bar shows what its action says, not the widget.
+void SetButtonShown(QToolBar& bar, QWidget& button, bool shown);
+
+// Index of the first checked item, -1 when none is.
+int CheckedIndex(std::initializer_list<const QAction*> items);
+
+// The icon rule of a status drop-down button: while the button is pressed (its list's quick-filter
+// bar shown) it shows `ownImage` and the choice is suspended: nothing is written. Otherwise the
+// index of the chosen item is written under `key` of `section` and the button shows that item's
+// image, or its own for the first item.
+void StoreStatusChoice(QToolButton& button, std::initializer_list<const QAction*> items,
+                       const QIcon& ownImage, const std::string& section, std::string_view key);
+
+// The caption rule: while the tool bar shows captions its width is remembered and the captions
+// are hidden once it is wider than its panel; they come back when the panel is more than 10
+// pixels wider than the remembered width.
+class TCaptionRule {
+public:
+    void Apply(const QWidget& panel, const QToolBar& bar, std::initializer_list<QToolButton*> buttons);
+    bool CaptionsShown() const { return captionsShown_; }
+
+private:
+    int rememberedWidth_ = 0;
+    bool captionsShown_ = true;
+};
+
+} // namespace toolbar
