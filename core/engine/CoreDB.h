@@ -68,6 +68,17 @@ public:
         explicit operator bool() const { return complete; }
     };
 
+    // How a record stream is read.
+    struct TReadOptions {
+        bool load = false;
+        // Loading: a first pass over the headers sizes the tables, then the stream is read again
+        // from its start. Off for a stream that only goes forward.
+        bool sizeTablesFirst = true;
+        // Records that no reader keeps (type code 0, kinds this program does not know) may take
+        // this many bytes at most; past it the stream is damaged.
+        uint64_t maxIgnoredBytes = UINT64_MAX;
+    };
+
     // Results of ReadFileHeader.
     enum : uint8_t {
         kPrefixCurrent = 0,      // version 440
@@ -210,7 +221,8 @@ public:
     bool WriteRecords(IOutputStream& out) const;
     // Load mode fills the store; merge mode applies the records by change stamp and records every
     // change in the current undo step.
-    TReadResult ReadRecords(IInputStream& in, bool load);
+    TReadResult ReadRecords(IInputStream& in, bool load) { return ReadRecords(in, TReadOptions{load}); }
+    TReadResult ReadRecords(IInputStream& in, const TReadOptions& options);
 
     // ---- Clearing ----
     void Clear();
@@ -242,6 +254,8 @@ private:
     struct TReadContext;
     // The table that entries of the kind go to, or -1; learnt once per reading.
     int TableOfKind(int32_t typeCode, TReadContext& context);
+    // Whether a reader keeps records of the kind: a known kind of a valid table.
+    bool KeptKind(int32_t typeCode, TReadContext& context);
     // Makes room in every table for the records of the stream ahead, leaving the position as it was.
     void ReserveForLoad(IInputStream& in, TReadContext& context);
     void ReadMarkerRecord(const THeader& header, TReadContext& context);
