@@ -1,5 +1,6 @@
 // The compressed body: level-1 zlib both ways, its bound against crafted files, and damaged bodies
 // that must never open.
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <zlib.h>
@@ -236,6 +237,74 @@ TEST_F(DataBaseBodyTest, BodyOfZerosIsRefusedQuicklyWithinTheSizeBound) {
         EXPECT_LT(took, std::chrono::milliseconds(300));
         EXPECT_FALSE(db.IsOpen());
     }
+}
+
+// Opening reads the records while it inflates them, so a body that breaks off must still be refused
+// whole, wherever it breaks: at every 4 KiB of the compressed body, and at every 4 KiB of the
+// record stream that falls inside a record, deflated again as a complete zlib stream.
+TEST_F(DataBaseBodyTest, BodyCutAtEvery4KiBIsRefusedWhole) {
+    {
+        TDataBase db;
+        OpenNew(db, file);
+        std::mt19937 random(11);
+        for (int i = 0; i < 3000; ++i) // texts that differ, so that the body spans many blocks
+            AddExpense(db,
+                       u"Expense " +
+                           std::u16string(1 + random() % 40, static_cast<char16_t>(u'a' + random() % 26)),
+                       static_cast<double>(random() % 100000) / 100);
+        ASSERT_EQ(db.Save(true), 0);
+    }
+    const Bytes good = ReadFileBytes(file);
+    const Bytes prefix = Slice(good, 0, 1024);
+    const Bytes body = Slice(good, 1024, good.size());
+    TDataBase reader;
+    ASSERT_EQ(reader.Open(file), 0);
+    const Bytes records = WrittenRecords(reader);
+    ASSERT_EQ(reader.Close(true), 0);
+    constexpr size_t kBlock = 4096;
+    ASSERT_GT(body.size(), 16 * kBlock);
+    ASSERT_GT(records.size(), 4 * kBodyBufferSize) << "the reader's window must be crossed several times";
+
+    std::vector<size_t> recordStarts;
+    for (size_t at = 0; at < records.size();) {
+        recordStarts.push_back(at);
+        const auto typeCode = le::Get<int32_t>(records.data() + at + 24);
+        at += 40 + (typeCode == kTypeDeletionMarker ? 0 : le::Get<int32_t>(records.data() + at + 32));
+    }
+    auto fileWithBody = [&](const Bytes& newBody) {
+        Bytes bytes = prefix;
+        bytes.insert(bytes.end(), newBody.begin(), newBody.end());
+        return bytes;
+    };
+    struct Cut {
+        std::string name;
+        Bytes file;
+    };
+    std::vector<Cut> cuts;
+    for (size_t at = kBlock; at < body.size(); at += kBlock)
+        cuts.push_back({"compressed body cut at " + std::to_string(at), fileWithBody(Slice(body, 0, at))});
+    for (size_t at = kBlock; at < records.size(); at += kBlock)
+        if (!std::binary_search(recordStarts.begin(), recordStarts.end(), at))
+            cuts.push_back(
+                {"records cut at " + std::to_string(at), fileWithBody(Deflated(Slice(records, 0, at)))});
+
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        WriteFileBytes(file, cut.file);
+        TDataBase db;
+        ASSERT_EQ(db.Open(file), DataBaseResult::NotDataBase);
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_EQ(TotalEntries(db), 0u);
+        EXPECT_EQ(db.TextCount(), 0u);
+        EXPECT_EQ(db.DeletionMarkerCount(), 0u);
+        EXPECT_EQ(db.dataBaseHeader, TDataBaseHeader());
+        EXPECT_EQ(ReadFileBytes(file), cut.file);
+    }
+    // The whole body still opens with every record.
+    WriteFileBytes(file, good);
+    TDataBase db;
+    ASSERT_EQ(db.Open(file), 0);
+    EXPECT_EQ(WrittenRecords(db), records);
 }
 
 } // namespace
