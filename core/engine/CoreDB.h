@@ -18,6 +18,7 @@
 #include "EntryStore.h"
 #include "EntryTable.h"
 #include "SortedVectorMap.h"
+#include "StoredText.h"
 
 namespace tavix {
 
@@ -52,7 +53,7 @@ public:
     };
     struct TTextRecord {
         uint64_t stamp = 0;
-        std::u16string text;
+        TStoredText text;
     };
 
     // Where reading a record stream stopped. A damaged record (a body that cannot be read, a length
@@ -269,6 +270,8 @@ private:
 
     std::array<TEntryTable, kTableCount> tables_{TEntryTable(), TEntryTable(), TEntryTable(),
                                                  TEntryTable(/*indexByParent=*/true), TEntryTable()};
+    // The characters of the texts read with a data base; declared first, so that it outlives texts_.
+    TTextArena textArena_;
     SortedVectorMap<uint64_t, TTextRecord> texts_;
     SortedVectorMap<uint64_t, THeader> markers_;
     std::map<uint32_t, TUndoHistoryItem> steps_;

@@ -260,10 +260,19 @@ bool TCoreDB::ReadTextRecord(IInputStream& in, const THeader& header, TReadConte
     if (length < 0) return false;
     const uint64_t bytes = static_cast<uint64_t>(length) * 2;
     if (bytes > context.bodySize) return false; // the text would run into the next record
+    const size_t characters = static_cast<size_t>(length);
+    if (context.load && bytes <= kTextBytesReadUnchecked) {
+        // Straight into the arena: a loaded text costs neither an allocation nor a copy.
+        char16_t* room = textArena_.Room(characters);
+        if (!ReadFully(in, room, bytes)) return false;
+        textArena_.Take(characters);
+        texts_.Append(header.id,
+                      TTextRecord{header.stamp, TStoredText::InArena(room, static_cast<uint32_t>(length))});
+        return true;
+    }
     std::u16string text;
     // A long text grows as its bytes arrive, so that a forged length costs no more memory than
     // the stream holds; the stream is never asked to go back.
-    const size_t characters = static_cast<size_t>(length);
     for (size_t have = 0; have < characters;) {
         const size_t step = std::min(characters - have, std::max<size_t>(have, kTextBytesReadUnchecked / 2));
         text.resize(have + step);
@@ -271,7 +280,7 @@ bool TCoreDB::ReadTextRecord(IInputStream& in, const THeader& header, TReadConte
         have += step;
     }
     if (context.load)
-        texts_.Append(header.id, TTextRecord{header.stamp, std::move(text)}); // the first of one id stays
+        texts_.Append(header.id, TTextRecord{header.stamp, TStoredText(text)}); // the first of one id stays
     else
         MergeText(header, std::move(text), context);
     return true;
@@ -309,21 +318,21 @@ void TCoreDB::MergeText(const THeader& header, std::u16string&& text, TReadConte
                 RecordSavedString(id, *local);
                 texts_.Erase(id);
             }
-            context.NoteTextUnderMarker(id, TTextRecord{header.stamp, std::move(text)});
+            context.NoteTextUnderMarker(id, TTextRecord{header.stamp, TStoredText(text)});
             return;
         }
         markers_.Erase(id);
     }
     TTextRecord* local = texts_.Find(id);
     if (!local) {
-        texts_.Insert(id, TTextRecord{header.stamp, std::move(text)});
+        texts_.Insert(id, TTextRecord{header.stamp, TStoredText(text)});
         RecordAddedString(id);
         return;
     }
     if (local->stamp >= header.stamp) return; // equal stamps keep ours
     RecordSavedString(id, *local);
     local->stamp = header.stamp;
-    local->text = std::move(text);
+    local->text = text;
 }
 
 void TCoreDB::KeepReferencedTexts(TReadContext& context) {
