@@ -109,6 +109,78 @@ TEST(CompressedBodyTest, DamagedStreamsAreRecognised) {
     }
 }
 
+// Reading while inflating must come to what inflating the whole body comes to, damaged or not.
+TEST(CompressedBodyTest, InflatingInputAgreesWithInflatingWhole) {
+    const Bytes original = RandomishBytes(kBodyBufferSize * 3 + 17);
+    const Bytes compressed = Deflated(original);
+    Bytes flipped = compressed;
+    flipped[compressed.size() / 2] ^= 0x10;
+    Bytes badCheckSum = compressed;
+    badCheckSum.back() ^= 0x01;
+    Bytes trailing = compressed;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        uint64_t limit;
+    };
+    const Case cases[] = {
+        {"whole", compressed, kMaxBodyBytes},
+        {"bytes after the stream", trailing, kMaxBodyBytes},
+        {"cut short", Slice(compressed, 0, compressed.size() - 5), kMaxBodyBytes},
+        {"a bit flipped", flipped, kMaxBodyBytes},
+        {"check sum wrong", badCheckSum, kMaxBodyBytes},
+        {"not zlib", Bytes(100, 'x'), kMaxBodyBytes},
+        {"empty", Bytes{}, kMaxBodyBytes},
+        {"one byte over the limit", compressed, original.size() - 1},
+        {"exactly the limit", compressed, original.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes whole;
+        const TInflateResult expected = InflateAll(c.bytes, whole, c.limit);
+        TMemoryStream memory(c.bytes);
+        InputStream in;
+        in.Attach(memory);
+        TInflatingInput input(in, c.limit);
+        Bytes read;
+        uint8_t piece[1000];
+        for (int32_t got; (got = input.Read(piece, 40 + static_cast<int32_t>(read.size() % 900))) > 0;)
+            read.insert(read.end(), piece, piece + got);
+        EXPECT_EQ(input.Result(), expected);
+        if (expected == TInflateResult::Done) {
+            EXPECT_EQ(read, original);
+        }
+    }
+}
+
+TEST(CompressedBodyTest, InflatingInputSeeksForwardAndBackWithinItsWindow) {
+    const Bytes original = RandomishBytes(kBodyBufferSize * 3 + 17);
+    const int64_t size = static_cast<int64_t>(original.size());
+    TMemoryStream memory(Deflated(original));
+    InputStream in;
+    in.Attach(memory);
+    TInflatingInput input(in, kMaxBodyBytes);
+    auto readsAt = [&](int64_t position) {
+        uint8_t bytes[8] = {};
+        if (input.GetPosition() != position || input.Read(bytes, 8) != 8) return false;
+        return std::equal(bytes, bytes + 8, original.begin() + position);
+    };
+    EXPECT_TRUE(readsAt(0));
+    EXPECT_TRUE(input.Seek(3)) << "back inside the window";
+    EXPECT_TRUE(readsAt(3));
+    EXPECT_TRUE(input.Seek(2 * static_cast<int64_t>(kBodyBufferSize) + 5)) << "forward past the window";
+    EXPECT_TRUE(readsAt(2 * static_cast<int64_t>(kBodyBufferSize) + 5));
+    EXPECT_FALSE(input.Seek(3)) << "back past the window";
+    EXPECT_FALSE(input.AtEnd());
+    EXPECT_TRUE(input.Seek(size - 8));
+    EXPECT_TRUE(readsAt(size - 8));
+    EXPECT_TRUE(input.AtEnd());
+    EXPECT_TRUE(input.Seek(size));
+    EXPECT_FALSE(input.Seek(size + 1)) << "past the end";
+    EXPECT_EQ(input.Result(), TInflateResult::Done);
+}
+
 using DataBaseBodyTest = DataBaseTest;
 
 TEST_F(DataBaseBodyTest, DamagedBodiesNeverOpenAndLeaveNothingLoaded) {
