@@ -39,6 +39,6 @@ for n in $sizes; do
     done
     o=$(median3 $opens); i=$(median3 $inflates); p=$(median3 $peaks); g=$(median3 $grown)
     awk -v n="$n" -v o="$o" -v i="$i" -v p="$p" -v g="$g" -v s="$stream" 'BEGIN {
-        printf "| %\047d | %.1f ms | %.1f ms | %.2f | %.1f MiB | %.1f MiB | %.2f |\n",
+        printf "| %d | %.1f ms | %.1f ms | %.2f | %.1f MiB | %.1f MiB | %.2f |\n",
             n, o, i, o / i, p / 1024, s / 1048576, g * 1024 / s }'
 done
