@@ -54,6 +54,8 @@ void InstallRegisterDialogs() {
     TTransactionsFrame::SetEntryEditor([](QWidget* owner, const TTransactionsFrame::TNewEntry& entry) {
         TFormTransaction form(owner);
         if (entry.edit) return form.ExecuteEdit(entry.scheduled, entry.sourceId);
+        if (entry.split)
+            return form.ExecuteNewSplit(entry.splitId, entry.date.ToDateTime(), entry.withdrawAccount);
         if (entry.copy)
             return form.ExecuteCopy(entry.scheduled, u"", entry.sourceId, entry.date.ToDateTime(),
                                     entry.withdrawAccount, entry.targetAccount, entry.category,

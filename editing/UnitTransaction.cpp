@@ -373,6 +373,14 @@ bool TFormTransaction::FindSchedule(std::uint64_t id, tavix::TScheduledTransacti
     return true;
 }
 
+bool TFormTransaction::FindSplit(std::uint64_t id, tavix::TSplit& out) const {
+    const tavix::TBaseEntry* entry = db_->FindEntry(id, out.GetTable());
+    if (entry == nullptr || entry->header.typeCode != out.header.typeCode) return false;
+    out = static_cast<const tavix::TSplit&>(*entry);
+    out.GetStrings(*db_);
+    return true;
+}
+
 std::uint64_t TFormTransaction::StoreNewEntry() {
     StoreToEntry();
     db_->BeginUndoStep(2);
@@ -487,6 +495,66 @@ std::uint64_t TFormTransaction::ExecuteCopy(bool scheduled, const std::u16string
     LoadFromEntry();
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
     return StoreNewEntry();
+}
+
+std::uint64_t TFormTransaction::ExecuteNewSplit(std::uint64_t splitId, tavix::TDateTime date,
+                                                std::uint64_t accountId) {
+    scheduledMode_ = false;
+    Initialize();
+    if (!QueryAnyAccount()) return 0;
+    tavix::TSplit split;
+    if (splitId != 0) {
+        if (!FindSplit(splitId, split)) {
+            ShowWarningBox(this,
+                           QStringLiteral("The split no longer exists; it may have been deleted meanwhile."));
+            return 0;
+        }
+        // The part would take the split's access, so a split the user may not change takes no part.
+        if (db_->IsReadOnlyForCurrentUser(split.header) || db_->IsHiddenForCurrentUser(split.header)) {
+            ShowWarningBox(this, QStringLiteral("The split may not be changed by the current user."));
+            return 0;
+        }
+    }
+    TransactionEditor::PresetNew(working_, true, 0, 0, date, accountId, db_->currentUser,
+                                 GetSettings()->LastTransactionStatus);
+    if (splitId != 0) {
+        // Every part of a split carries the split's date, so the part shows no date of its own.
+        working_.date = split.date;
+        working_.status = split.status;
+        working_.SetAccess(split.header.readOnly, split.header.hidden, split.header.owner);
+        frames_.basicFields->HideDate();
+    }
+    // A split is never scheduled.
+    panels_[TagSchedule]->hide();
+    setWindowTitle(Text(23009, u"Split"));
+    LoadFromEntry();
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
+
+    StoreToEntry();
+    db_->BeginUndoStep(2);
+    std::uint64_t added = 0;
+    if (splitId == 0) {
+        split.date = working_.date;
+        split.status = working_.status;
+        split.favourite = working_.favourite;
+        split.description = working_.description;
+        split.comment = working_.comment;
+        split.SetAccess(working_.header.readOnly, working_.header.hidden, working_.header.owner);
+        split.parts = {working_};
+        if (db_->AddSplit(split)) added = split.parts.front().splitId;
+    } else if (db_->FindEntry(splitId, split.GetTable()) != nullptr) {
+        working_.splitId = splitId;
+        working_.date = split.date;
+        working_.status = split.status;
+        working_.SetAccess(split.header.readOnly, split.header.hidden, split.header.owner);
+        added = db_->AddTransaction(working_);
+    }
+    if (added == 0) {
+        ShowErrorBox(this, QStringLiteral("The split could not be added to the data base."));
+        return 0;
+    }
+    GetSettings()->LastEntryDate = working_.date.count;
+    return added;
 }
 
 // ---- Frame messages ----

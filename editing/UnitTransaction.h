@@ -60,6 +60,10 @@ public:
                               tavix::TDateTime date, std::uint64_t withdrawAccount,
                               std::uint64_t targetAccount, std::uint64_t category, std::uint64_t familyMember,
                               std::uint64_t payee, double amount);
+    // A new part of a split. With split id 0 the part starts a new split that takes its date,
+    // status, texts and access; otherwise it joins that stored split, whose date, status and access
+    // it takes. The result is the id of the new split or of the part added to a stored one.
+    std::uint64_t ExecuteNewSplit(std::uint64_t splitId, tavix::TDateTime date, std::uint64_t accountId);
 
     void Initialize();
     void LoadFromEntry();
@@ -121,6 +125,7 @@ private:
     std::uint64_t StoreNewEntry();
     bool FindTransaction(std::uint64_t id, tavix::TTransaction& out) const;
     bool FindSchedule(std::uint64_t id, tavix::TScheduledTransaction& out) const;
+    bool FindSplit(std::uint64_t id, tavix::TSplit& out) const;
 
     TransactionFormFrames frames_;
     TMessageReceiver* receiver_ = nullptr;

@@ -223,7 +223,9 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
                 split.description = db_->GetText(stored->descriptionId);
                 split.comment = db_->GetText(stored->commentId);
             } else {
+                // A split that is gone leaves its parts a row of their own, without texts or date.
                 split.status = tavix::kTransactionUncleared;
+                split.date = tavix::ADate{0};
             }
             VTRow& row = FindOrAddRow(tree, parent, entry.splitId, kRowSplit);
             const bool splitConfirmed = split.status != tavix::kTransactionUncleared;
@@ -232,7 +234,7 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
             SetRowIcon(row, TransactionIcons, kIconSplit, SplitText);
             if (!split.description.empty()) row.SetCellText(kColName, split.description);
             row.SetCellText(kColComment, split.comment);
-            row.SetCellText(kColDate, DateText(split.date));
+            if (split.date.count > 0) row.SetCellText(kColDate, DateText(split.date));
             row.SetCellDate(kColDate, split.date.count);
             if (splitConfirmed || split.date > Today) {
                 row.SetCellAmount(kColBalance, entry.runningBalance);

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,27 +40,15 @@ QString Tr(std::uint32_t id, std::u16string_view fallback) {
     return QString::fromStdU16String(Translate(id, fallback));
 }
 
-// The row pictures: a coloured disc with a sign, drawn here so every theme shows the same.
-std::unique_ptr<ImageList> MakeTransactionIcons() {
-    struct Picture {
-        QColor colour;
-        const char16_t* sign;
-    };
-    const Picture pictures[21] = {
-        {QColor(0xC6, 0x28, 0x28), u"\u2212"}, {QColor(0x2E, 0x7D, 0x32), u"+"},
-        {QColor(0x15, 0x65, 0xC0), u"\u21C4"}, {QColor(0xEF, 0x6C, 0x00), u"L"},
-        {QColor(0x60, 0x7D, 0x8B), u"\u2261"}, {QColor(0x6A, 0x1B, 0x9A), u"\u00F7"},
-        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x60, 0x7D, 0x8B), u"\u00B1"}, {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x00, 0x83, 0x8F), u"\u21BB"}, {QColor(0x54, 0x6E, 0x7A), u"\u25A6"},
-        {QColor(0xF9, 0xA8, 0x25), u"!"},      {QColor(0x15, 0x65, 0xC0), u"\u21BB"},
-        {QColor(0x9E, 0x9E, 0x9E), u"\u2205"},
-    };
+struct DiscPicture {
+    QColor colour;
+    const char16_t* sign;
+};
+
+// Pictures drawn as a coloured disc with a sign, so every theme shows the same.
+std::unique_ptr<ImageList> MakeDiscIcons(std::initializer_list<DiscPicture> pictures) {
     auto icons = std::make_unique<ImageList>(QSize(16, 16));
-    for (const Picture& picture : pictures) {
+    for (const DiscPicture& picture : pictures) {
         QPixmap pixmap(16, 16);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
@@ -77,6 +66,28 @@ std::unique_ptr<ImageList> MakeTransactionIcons() {
         icons->Add(QIcon(pixmap));
     }
     return icons;
+}
+
+// The row pictures.
+std::unique_ptr<ImageList> MakeTransactionIcons() {
+    return MakeDiscIcons({
+        {QColor(0xC6, 0x28, 0x28), u"\u2212"}, {QColor(0x2E, 0x7D, 0x32), u"+"},
+        {QColor(0x15, 0x65, 0xC0), u"\u21C4"}, {QColor(0xEF, 0x6C, 0x00), u"L"},
+        {QColor(0x60, 0x7D, 0x8B), u"\u2261"}, {QColor(0x6A, 0x1B, 0x9A), u"\u00F7"},
+        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+        {QColor(0x60, 0x7D, 0x8B), u"\u00B1"}, {QColor(0x9E, 0x9E, 0x9E), u""},
+        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+        {QColor(0x00, 0x83, 0x8F), u"\u21BB"}, {QColor(0x54, 0x6E, 0x7A), u"\u25A6"},
+        {QColor(0xF9, 0xA8, 0x25), u"!"},      {QColor(0x15, 0x65, 0xC0), u"\u21BB"},
+        {QColor(0x9E, 0x9E, 0x9E), u"\u2205"},
+    });
+}
+
+// The Add button's two pictures: a transaction, a split (as the split rows show it).
+std::unique_ptr<ImageList> MakeButtonIcons() {
+    return MakeDiscIcons({{QColor(0x2E, 0x7D, 0x32), u"+"}, {QColor(0x6A, 0x1B, 0x9A), u"\u00F7"}});
 }
 
 } // namespace
@@ -102,6 +113,7 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
         });
     transactionIcons_ = MakeTransactionIcons();
     rows_.TransactionIcons = transactionIcons_.get();
+    buttonIcons_ = MakeButtonIcons();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 8, 8);
@@ -160,6 +172,7 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     BtApply = item("BtApply", QStringLiteral("Apply now"));
     TransactionMenu->addSeparator();
     BtMenuAdd = item("BtMenuAdd", QStringLiteral("Add transaction"));
+    BtMenuAddSplit = item("BtMenuAddSplit", QStringLiteral("Add split"));
     BtMenuCopy = item("BtMenuCopy", QStringLiteral("Copy"));
     BtMenuEdit = item("BtMenuEdit", QStringLiteral("Edit"));
     BtMenuDelete = item("BtMenuDelete", QStringLiteral("Delete"));
@@ -169,10 +182,37 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     TransactionMenu->addSeparator();
     BtCustomizeColumns = item("BtCustomizeColumns", QStringLiteral("Customize columns"));
     BtApply->setVisible(false);
+    // The split command is reached through the Add button's menu only.
+    BtMenuAddSplit->setVisible(false);
+    BtMenuAdd->setIcon(buttonIcons_->Icon(0));
+    BtMenuAddSplit->setIcon(buttonIcons_->Icon(1));
+
+    // The Add button's own menu, opened by a right click on it: the kind of entry to add.
+    AddMenu = new QMenu(this);
+    AddMenu->setObjectName(QStringLiteral("AddMenu"));
+    auto* addChoice = new QActionGroup(AddMenu);
+    addChoice->setExclusive(true);
+    const auto choice = [&](const char* name, const QString& caption, int tag) {
+        QAction* created = AddMenu->addAction(buttonIcons_->Icon(tag), caption);
+        created->setObjectName(QString::fromLatin1(name));
+        created->setCheckable(true);
+        created->setData(tag);
+        addChoice->addAction(created);
+        connect(created, &QAction::triggered, this, [this, created] { BtAddTransactionClick(created); });
+        return created;
+    };
+    BtAddTransaction = choice("BtAddTransaction", QStringLiteral("Transaction"), 0);
+    BtAddSplit = choice("BtAddSplit", QStringLiteral("Split"), 1);
+    BtAddTransaction->setChecked(true);
+    SetButtonImage(*BtAdd, *buttonIcons_, 0);
+    BtAdd->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(BtAdd, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { AddMenu->popup(BtAdd->mapToGlobal(pos)); });
 
     connect(BtAdd, &QPushButton::clicked, this, [this] { BtAddClick(); });
     connect(BtCopy, &QPushButton::clicked, this, [this] { BtCopyClick(); });
-    connect(BtMenuAdd, &QAction::triggered, this, [this] { BtAddClick(); });
+    connect(BtMenuAdd, &QAction::triggered, this, [this] { BtMenuAddClick(); });
+    connect(BtMenuAddSplit, &QAction::triggered, this, [this] { BtMenuAddSplitClick(); });
     connect(BtMenuCopy, &QAction::triggered, this, [this] { BtCopyClick(); });
     connect(BtEdit, &QPushButton::clicked, this, [this] { BtEditClick(); });
     connect(BtMenuEdit, &QAction::triggered, this, [this] { BtEditClick(); });
@@ -300,6 +340,9 @@ void TTransactionsFrame::Localize() {
     BtMenuEdit->setText(Tr(5, u"Edit"));
     BtMenuDelete->setText(Tr(6, u"Delete"));
     BtMenuAdd->setText(Tr(23032, u"Add transaction"));
+    BtMenuAddSplit->setText(Tr(23010, u"Add split"));
+    BtAddTransaction->setText(Tr(2000, u"Transaction"));
+    BtAddSplit->setText(Tr(23009, u"Split"));
     BtExpandAll->setText(Tr(23014, u"Expand all"));
     BtCollapseAll->setText(Tr(23015, u"Collapse all"));
     BtClose->setText(Tr(8, u"Close"));
@@ -593,6 +636,10 @@ bool TTransactionsFrame::IsUnder(const TVTNode* node, const TVTNode* section) co
 }
 
 void TTransactionsFrame::BtAddClick() {
+    BtMenuAddClick();
+}
+
+void TTransactionsFrame::BtMenuAddClick() {
     const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
     const TVTNode* focused = nodes.Focused();
     if (nodes.SelectedCount() == 1 && focused != nullptr && focused->Row.GroupType != kGroupTotal &&
@@ -610,6 +657,45 @@ void TTransactionsFrame::BtMenuAddTransactionClick() {
     entry.expense = true;
     entry.withdrawAccount = firstAccountId_;
     entry.date = NewEntryDate();
+    if (CurrentEditor()(this, entry) != 0) NotifyOwnerChanged();
+}
+
+void TTransactionsFrame::BtAddTransactionClick(QAction* item) {
+    const bool split = item != nullptr && item->data().toInt() == 1;
+    BtAddTransaction->setChecked(!split);
+    BtAddSplit->setChecked(split);
+    SetButtonImage(*BtAdd, *buttonIcons_, BtAddTransaction->isChecked() ? 0 : 1);
+    AddByMenuChoice();
+}
+
+void TTransactionsFrame::AddByMenuChoice() {
+    if (BtAddSplit->isChecked())
+        BtMenuAddSplitClick();
+    else
+        BtMenuAddTransactionClick();
+}
+
+std::uint64_t TTransactionsFrame::SelectedSplitId() const {
+    const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
+    const TVTNode* focused = nodes.Focused();
+    if (db_ == nullptr || nodes.SelectedCount() != 1 || focused == nullptr) return 0;
+    if (focused->Row.Kind == kRowSplit) return focused->Row.Key;
+    // A part shows its split only when grouped by split; the stored entry knows it either way.
+    if (focused->Row.Kind != kRowEntry || focused->Row.OwnerFlag) return 0;
+    const tavix::TBaseEntry* stored = db_->FindEntry(focused->Row.Key, tavix::kTableTransactions);
+    if (stored == nullptr || stored->header.typeCode != tavix::kTypeTransaction) return 0;
+    return static_cast<const tavix::TTransaction*>(stored)->splitId;
+}
+
+void TTransactionsFrame::BtMenuAddSplitClick() {
+    // Splits are never scheduled.
+    if (!CurrentEditor() || rows_.ScheduledMode) return;
+    TNewEntry entry;
+    entry.split = true;
+    entry.expense = true;
+    entry.withdrawAccount = firstAccountId_;
+    entry.date = NewEntryDate();
+    entry.splitId = SelectedSplitId();
     if (CurrentEditor()(this, entry) != 0) NotifyOwnerChanged();
 }
 
@@ -667,6 +753,9 @@ void TTransactionsFrame::UpdateButtons() {
     // Commands whose windows are not part of the program yet stay disabled.
     BtAdd->setEnabled(editor);
     BtMenuAdd->setEnabled(editor);
+    BtAddTransaction->setEnabled(editor);
+    BtAddSplit->setEnabled(editor && !rows_.ScheduledMode);
+    BtMenuAddSplit->setEnabled(BtAddSplit->isEnabled());
     BtCopy->setEnabled(editor && copy);
     BtEdit->setEnabled(editor && edit);
     BtDelete->setEnabled(remove);

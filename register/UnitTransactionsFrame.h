@@ -51,6 +51,9 @@ public:
         bool copy = false;
         // edit: sourceId names the stored entry to change in the editor
         bool edit = false;
+        // split: a new part of a split; splitId names the stored split it joins, 0 starts a new one
+        bool split = false;
+        std::uint64_t splitId = 0;
     };
     // Returns the id of the stored entry, 0 when cancelled.
     using EntryEditor = std::function<std::uint64_t(QWidget* owner, const TNewEntry& entry)>;
@@ -92,7 +95,12 @@ public:
     // Prints the rows on the page the host has begun; y moves down past the last row.
     void Print(VTUtils::TPrintPage& page, int& y, int unit);
     void BtAddClick();
+    void BtMenuAddClick();
     void BtMenuAddTransactionClick();
+    // The items of AddMenu: the clicked one becomes the choice, which is then carried out.
+    void BtAddTransactionClick(QAction* item);
+    void AddByMenuChoice();
+    void BtMenuAddSplitClick();
     void BtCopyClick();
     void UpdateButtons();
     QString SelectionTotalText() const;
@@ -133,6 +141,8 @@ public:
     const TTransactionRows& Rows() const { return rows_; }
     int ColumnCount() const { return columnCount_; }
     std::uint64_t FirstAccountId() const { return firstAccountId_; }
+    // The pictures of the command buttons and menus: 0 add a transaction, 1 add a split.
+    const ImageList& ButtonIcons() const { return *buttonIcons_; }
 
     // Controls, by their names.
     QWidget* ButtonsPanel;
@@ -155,6 +165,10 @@ public:
     QAction* BtExpandAll;
     QAction* BtCollapseAll;
     QAction* BtCustomizeColumns;
+    QAction* BtMenuAddSplit;
+    QMenu* AddMenu;
+    QAction* BtAddTransaction;
+    QAction* BtAddSplit;
 
 private:
     void RebuildTree(const std::vector<tavix::TTransaction>& entries);
@@ -164,6 +178,8 @@ private:
     static int MeasureItem(const TVTNode& node);
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     tavix::ADate NewEntryDate() const;
+    // The stored split of the single selected split row or split part; 0 for any other selection.
+    std::uint64_t SelectedSplitId() const;
     bool IsUnder(const TVTNode* node, const TVTNode* section) const;
     // The rights checks of delete, bulk actions and drops: accounts read-only or hidden for the
     // user, or a reference to a read-only category of another owner.
@@ -177,6 +193,7 @@ private:
 
     std::unique_ptr<TMessageReceiver> receiver_;
     std::unique_ptr<ImageList> transactionIcons_;
+    std::unique_ptr<ImageList> buttonIcons_;
     TTransactionRows rows_;
     bool isAttached_ = false;
     WindowHandle owner_;

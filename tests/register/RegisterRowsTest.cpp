@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace VTUtils;
 
 namespace {
@@ -178,6 +180,73 @@ TEST_F(RegisterRows, RepeatedDescriptionsShareAGroup) {
     EXPECT_EQ(Find(foodId)->Parent->Row.Key, groceries) << "a single description is never grouped";
     Rebuild();
     EXPECT_EQ(Find(rent1)->Parent->Row.Kind, kRowValueGroup) << "a rebuild makes the group again";
+}
+
+TEST_F(RegisterRows, PartsOfASplitHangUnderTheirSplitRow) {
+    rows.Grouping = {true, false, false, false, true, false};
+    rows.CheckBoxes = true;
+    const auto addSplit = [&](int offset, std::uint8_t status, const char16_t* description) {
+        tavix::TSplit split;
+        split.date = Day(offset);
+        split.status = status;
+        split.description = description;
+        tavix::TTransaction first, second;
+        first.sourceAccount = second.sourceAccount = cash;
+        first.amountOut = 12;
+        second.amountOut = 8;
+        first.description = u"Bread";
+        second.description = u"Cheese";
+        first.category = groceries;
+        second.category = fruit;
+        split.parts = {first, second};
+        EXPECT_TRUE(db->AddSplit(split));
+        return split.parts[0].splitId;
+    };
+    const std::uint64_t market = addSplit(-3, tavix::kTransactionCleared, u"Market");
+    const std::uint64_t unnamed = addSplit(-4, tavix::kTransactionUncleared, u"");
+    Rebuild();
+
+    const auto splitRow = [&](std::uint64_t key) -> TVTNode* {
+        for (const auto& child : tree.Root()->Children)
+            if (child->Row.Kind == kRowSplit && child->Row.Key == key) return child.get();
+        return nullptr;
+    };
+    TVTNode* marketRow = splitRow(market);
+    ASSERT_NE(marketRow, nullptr);
+    std::vector<std::u16string> parts = Captions(marketRow);
+    std::sort(parts.begin(), parts.end());
+    EXPECT_EQ(parts, (std::vector<std::u16string>{u"Bread", u"Cheese"}));
+    EXPECT_EQ(marketRow->Row.CellOf(0)->Text, u"Market") << "the split's description stands for \"Split\"";
+    EXPECT_EQ(marketRow->Row.CellOf(2)->Text, GetSettings()->DateToText(Day(-3).count));
+    EXPECT_EQ(marketRow->Row.Amount, -20) << "the split row sums its parts";
+    EXPECT_EQ(marketRow->Check, TVTCheckState::Checked);
+    EXPECT_FALSE(marketRow->Row.CellOf(13)->Text.empty()) << "a confirmed split shows the balance";
+    for (const auto& part : marketRow->Children) {
+        EXPECT_EQ(part->Row.Kind, kRowEntry);
+        EXPECT_EQ(part->Check, TVTCheckState::None) << "a part is checked through its split";
+    }
+
+    TVTNode* unnamedRow = splitRow(unnamed);
+    ASSERT_NE(unnamedRow, nullptr);
+    EXPECT_EQ(unnamedRow->Row.CellOf(0)->Text, u"Split");
+    EXPECT_EQ(unnamedRow->Check, TVTCheckState::Unchecked);
+    EXPECT_TRUE(unnamedRow->Row.CellOf(13)->Text.empty()) << "an uncleared split shows no balance";
+
+    // Grouping by split turns the reference groups off, also for entries outside any split.
+    EXPECT_EQ(Find(foodId)->Parent, tree.Root());
+    EXPECT_EQ(Find(foodId)->Check, TVTCheckState::Checked);
+
+    // Parts whose split record is gone still share a row, with no texts and no date.
+    db->BeginUndoStep(tavix::kUndoDelete);
+    ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, market, true));
+    Rebuild();
+    marketRow = splitRow(market);
+    ASSERT_NE(marketRow, nullptr);
+    EXPECT_EQ(marketRow->ChildCount(), 2);
+    EXPECT_EQ(marketRow->Row.CellOf(0)->Text, u"Split");
+    EXPECT_TRUE(marketRow->Row.CellOf(2)->Text.empty());
+    EXPECT_EQ(marketRow->Row.CellOf(2)->Number, 0);
+    EXPECT_EQ(marketRow->Check, TVTCheckState::Unchecked);
 }
 
 TEST_F(RegisterRows, TotalCountsEachTopRowOnceAndForgetsEmptiedSections) {

@@ -1,0 +1,256 @@
+// Add, Copy and the Add button's menu driven through the program's own editor: what the user types
+// is stored, and the register shows the new rows once its owner fills it again.
+
+#include "GuiTestSupport.h"
+#include "ImageList.h"
+#include "ProgramWindows.h"
+#include "RegisterFixture.h"
+#include "SuggestionThreads.h"
+#include "TransactionFrames.h"
+#include "UnitTransactionsFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace tavix;
+using VTUtils::kRowEntry;
+using VTUtils::kRowGroup;
+using VTUtils::kRowSplit;
+
+class RegisterAddCommands : public GuiTest, protected registertest::RegisterData {
+protected:
+    RegisterAddCommands()
+        : owner([this](unsigned message, std::int64_t, std::int64_t) {
+              if (message != TTransactionsFrame::kSelectionMessage) posted.push_back(message);
+              return std::int64_t{0};
+          }) {
+        InstallTransactionFrames();
+        InstallRegisterDialogs();
+        GetSettings()->LastEntryDate = Day(-1).count;
+        GetSettings()->LastTransactionStatus = kTransactionCleared;
+        lunchId = Add(-2, cash, 0, 10, u"Lunch", food);
+        frame.resize(900, 500);
+        frame.Attach(owner.Handle(), "RegisterAddCommandsTest", false, false, false, false);
+        frame.Localize();
+        frame.show();
+    }
+    ~RegisterAddCommands() override {
+        SuggestionThreads::WaitUntilIdle();
+        frame.Detach();
+    }
+
+    // What the owner does on WM_USER + 10: fill the register again.
+    void Show(bool byCategory, bool bySplit) {
+        frame.SetContentFlags(false, true, false, false, false, false);
+        frame.SetGrouping(byCategory, false, false, false, bySplit, false);
+        frame.ShowAccounts({}, false, Day(-5), Day(0), eur, 0);
+        QCoreApplication::processEvents();
+        posted.clear();
+    }
+    std::vector<unsigned> Messages() {
+        QCoreApplication::processEvents();
+        return std::exchange(posted, {});
+    }
+    // Types into the shown editor and presses OK; `look` sees the editor first.
+    static TTestResponder::FormScript Enter(const QString& description, const QString& amount,
+                                            std::function<void(QDialog&)> look = {}) {
+        return [=](QDialog& form) {
+            QCoreApplication::processEvents();
+            if (look) look(form);
+            // The currency panel has an amount field of its own; the basic fields' is meant.
+            const QWidget* basic = form.findChild<QWidget*>(QStringLiteral("TTransactionBasicSettingsFrame"));
+            ASSERT_NE(basic, nullptr);
+            auto* descriptionField = basic->findChild<QLineEdit*>(QStringLiteral("EdDescription"));
+            auto* amountField = basic->findChild<QLineEdit*>(QStringLiteral("EdAmount"));
+            ASSERT_TRUE(descriptionField != nullptr && amountField != nullptr);
+            if (!description.isEmpty()) {
+                descriptionField->selectAll();
+                QTest::keyClicks(descriptionField, description);
+            }
+            amountField->selectAll();
+            QTest::keyClicks(amountField, amount);
+            QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+        };
+    }
+    static std::function<void(QDialog&)> TitleIs(const QString& title) {
+        return [title](QDialog& form) { EXPECT_EQ(form.windowTitle(), title); };
+    }
+    void Select(TVTNode* node) {
+        ASSERT_NE(node, nullptr);
+        TVirtualDrawTree& tree = *frame.TransactionsTreeView;
+        const QRect rect = tree.visualRect(tree.IndexOf(node, 0));
+        ASSERT_FALSE(rect.isEmpty());
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    void AddAnother(QAction* choice, TTestResponder::FormScript script) {
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), std::move(script));
+        if (choice != nullptr)
+            choice->trigger();
+        else
+            QTest::mouseClick(frame.BtAdd, Qt::LeftButton);
+    }
+    // The entry rows under `from` whose Name cell reads `name`.
+    std::vector<TVTNode*> Rows(int kind, const std::u16string& name, TVTNode* from = nullptr) {
+        std::vector<TVTNode*> found;
+        TVTNode* start = from != nullptr ? from : frame.TransactionsTreeView->Nodes().Root();
+        for (const auto& child : start->Children) {
+            const VTUtils::VTColumn* cell = child->Row.CellOf(0);
+            if (child->Row.Kind == kind && cell != nullptr && cell->Text == name)
+                found.push_back(child.get());
+            const std::vector<TVTNode*> below = Rows(kind, name, child.get());
+            found.insert(found.end(), below.begin(), below.end());
+        }
+        return found;
+    }
+    const TTransaction& Stored(const TVTNode* row) const {
+        return *static_cast<const TTransaction*>(db->FindEntry(row->Row.Key, kTableTransactions));
+    }
+    bool AddButtonShows(int picture) const {
+        const auto image = [](const QPixmap& pixmap) {
+            return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        return image(frame.BtAdd->icon().pixmap(frame.ButtonIcons().Size())) ==
+               image(frame.ButtonIcons().Pixmap(picture));
+    }
+
+    TMessageReceiver owner;
+    std::vector<unsigned> posted;
+    TTransactionsFrame frame;
+    std::uint64_t lunchId = 0;
+};
+
+TEST_F(RegisterAddCommands, AddAndCopyStoreWhatIsTypedAndTheRowsAppear) {
+    Show(false, false);
+    AddAnother(nullptr, Enter("Bakery", "12.5", TitleIs("Transaction")));
+    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    Show(false, false);
+    std::vector<TVTNode*> bakery = Rows(kRowEntry, u"Bakery");
+    ASSERT_EQ(bakery.size(), 1u);
+    EXPECT_EQ(bakery[0]->Parent, frame.Rows().ExpensesNode);
+    EXPECT_DOUBLE_EQ(bakery[0]->Row.Amount, -12.5);
+    EXPECT_EQ(Stored(bakery[0]).sourceAccount, frame.FirstAccountId());
+    EXPECT_EQ(Stored(bakery[0]).date, Day(-1));
+
+    // Copy opens on the selected entry; only the amount is changed.
+    Select(bakery[0]);
+    {
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), Enter("", "7", [](QDialog& form) {
+                                EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("EdDescription"))->text(),
+                                          QStringLiteral("Bakery"));
+                            }));
+        QTest::mouseClick(frame.BtCopy, Qt::LeftButton);
+    }
+    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    Show(false, false);
+    bakery = Rows(kRowEntry, u"Bakery");
+    ASSERT_EQ(bakery.size(), 2u);
+    std::vector<double> amounts = {bakery[0]->Row.Amount, bakery[1]->Row.Amount};
+    std::sort(amounts.begin(), amounts.end());
+    EXPECT_EQ(amounts, (std::vector<double>{-12.5, -7}));
+
+    // Add with a category group selected under Expenses files the new entry in that group.
+    Show(true, false);
+    const std::vector<TVTNode*> foodGroup = Rows(kRowGroup, u"Food");
+    ASSERT_EQ(foodGroup.size(), 1u);
+    Select(foodGroup[0]);
+    AddAnother(nullptr, Enter("Cheese", "3"));
+    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    Show(true, false);
+    const std::vector<TVTNode*> cheese = Rows(kRowEntry, u"Cheese", Rows(kRowGroup, u"Food")[0]);
+    ASSERT_EQ(cheese.size(), 1u);
+    EXPECT_EQ(Stored(cheese[0]).category, food);
+    EXPECT_EQ(Stored(cheese[0]).sourceAccount, frame.FirstAccountId());
+
+    // A cancelled editor changes nothing and tells nobody.
+    {
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& form) { form.reject(); });
+        frame.BtMenuAdd->trigger();
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RegisterAddCommands, TheSplitChoiceBuildsSplitsAndTheButtonStillAddsTransactions) {
+    Show(false, true);
+    EXPECT_FALSE(frame.BtMenuAddSplit->isVisible()) << "the tree's menu never offers it";
+    EXPECT_TRUE(frame.BtAddTransaction->isChecked());
+    EXPECT_TRUE(AddButtonShows(0));
+
+    // A right click on the Add button opens its menu.
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                 frame.BtAdd->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(frame.BtAdd, &rightClick);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame.AddMenu->isVisible());
+    frame.AddMenu->hide();
+
+    AddAnother(frame.BtAddSplit, Enter("Market day", "20", TitleIs("Split")));
+    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_TRUE(frame.BtAddSplit->isChecked());
+    EXPECT_FALSE(frame.BtAddTransaction->isChecked());
+    EXPECT_TRUE(AddButtonShows(1));
+    Show(false, true);
+    std::vector<TVTNode*> split = Rows(kRowSplit, u"Market day");
+    ASSERT_EQ(split.size(), 1u);
+    ASSERT_EQ(split[0]->ChildCount(), 1);
+    EXPECT_EQ(Stored(split[0]->FirstChild()).splitId, split[0]->Row.Key);
+
+    // With the split row selected the next part joins that split.
+    Select(split[0]);
+    AddAnother(frame.BtAddSplit, Enter("Bread", "5"));
+    Show(false, true);
+    split = Rows(kRowSplit, u"Market day");
+    ASSERT_EQ(split.size(), 1u);
+    EXPECT_EQ(split[0]->ChildCount(), 2);
+    EXPECT_DOUBLE_EQ(split[0]->Row.Amount, -25);
+    ASSERT_EQ(Rows(kRowEntry, u"Bread", split[0]).size(), 1u);
+
+    // The Add button does not follow the choice: it adds a plain transaction.
+    Select(Rows(kRowEntry, u"Lunch")[0]);
+    AddAnother(nullptr, Enter("Coffee", "2", TitleIs("Transaction")));
+    Show(false, true);
+    const std::vector<TVTNode*> coffee = Rows(kRowEntry, u"Coffee");
+    ASSERT_EQ(coffee.size(), 1u);
+    EXPECT_EQ(Stored(coffee[0]).splitId, 0u);
+    EXPECT_EQ(coffee[0]->Parent->Row.Kind, VTUtils::kRowSection);
+
+    // Choosing "Transaction" again puts its picture back; a cancel posts nothing.
+    {
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& form) { form.reject(); });
+        frame.BtAddTransaction->trigger();
+    }
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(frame.BtAddTransaction->isChecked());
+    EXPECT_TRUE(AddButtonShows(0));
+}
+
+TEST_F(RegisterAddCommands, ScheduledRegistersOfferNoSplit) {
+    TMessageReceiver scheduledOwner([](unsigned, std::int64_t, std::int64_t) { return std::int64_t{0}; });
+    TTransactionsFrame scheduled;
+    scheduled.Attach(scheduledOwner.Handle(), "RegisterAddCommandsScheduled", false, false, true, false);
+    scheduled.Localize();
+    scheduled.ShowScheduled(false, true);
+    EXPECT_TRUE(scheduled.BtAddTransaction->isEnabled());
+    EXPECT_FALSE(scheduled.BtAddSplit->isEnabled());
+    TTestResponder dialogs(FailTheTest()); // no editor may open
+    scheduled.BtMenuAddSplitClick();
+    scheduled.Detach();
+}
+
+} // namespace
