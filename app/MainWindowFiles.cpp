@@ -286,7 +286,8 @@ bool TFormMain::FormCloseQuery() {
         if (const std::uint8_t saved = SaveFile(*db_, true); saved != 0) canClose = AskCloseAnyway(saved);
     }
     if (!canClose) return false;
-    panels_[1]->SaveState();
+    for (TPanelHost* panel : panels_)
+        panel->SaveState();
     CloseFile(*db_, true);
     AutoSaveTimer->stop();
     auto* settings = GetSettings();

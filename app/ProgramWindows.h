@@ -15,5 +15,6 @@ public:
     void DownloadRates(QWidget* owner, bool startAtOnce) override;
 };
 
-// Installs the windows that the panels' views open: the account editor of the account tree.
+// Installs the windows that the panels' views open: the account editor of the account tree and
+// the Transactions and Events windows of a calendar day.
 void InstallViewDialogs();

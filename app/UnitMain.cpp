@@ -20,7 +20,9 @@
 #include "SymbolicIcons.h"
 #include "TransactionsPanelView.h"
 #include "Translated.h"
+#include "UnitEventsView.h"
 #include "UnitOpenDemoWizard.h"
+#include "UnitSchedulerView.h"
 #include "UnitTransactionsView.h"
 #include "Unitapplicationsettings.h"
 #include "Utils.h"
@@ -377,6 +379,10 @@ void TFormMain::BuildPanels() {
     InstallViewDialogs();
     auto* transactions = new TTransactionsViewFrame;
     panels_[1]->SetView(transactions, transactions);
+    auto* scheduler = new TSchedulerViewFrame;
+    panels_[6]->SetView(scheduler, scheduler);
+    auto* events = new TEventsViewFrame;
+    panels_[7]->SetView(events, events);
     setCentralWidget(central);
 }
 
@@ -420,6 +426,8 @@ void TFormMain::LocalizeMainWindow() {
     for (const PanelInfo& info : Panels())
         PanelHost(info.number)->SetEmptyCaption(Action(info.buttonName)->text());
     panels_[1]->Localize();
+    panels_[6]->Localize();
+    panels_[7]->Localize();
 }
 
 void TFormMain::showEvent(QShowEvent* event) {

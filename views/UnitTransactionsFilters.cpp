@@ -1,10 +1,8 @@
 #include "UnitTransactionsFilters.h"
 
 #include "DataBase.h"
-#include "Localizationkit.h"
-#include "QtStrings.h"
 #include "Settingsstorage.h"
-#include "SymbolicIcons.h"
+#include "ToolBarParts.h"
 #include "ToolBarSettings.h"
 #include "UnitDateFrame.h"
 
@@ -18,27 +16,12 @@
 namespace {
 
 QString Text(std::uint32_t id, std::u16string_view fallback) {
-    return ToQString(Translate(id, fallback));
+    return ToolBarText(id, fallback);
 }
 
 QAction* AddItem(QMenu& menu, const char* name, const char* icon, bool checkable,
                  QActionGroup* group = nullptr) {
-    QAction* item = menu.addAction(QString::fromLatin1(name));
-    item->setObjectName(QString::fromLatin1(name));
-    if (icon != nullptr) item->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
-    item->setCheckable(checkable);
-    if (group != nullptr) group->addAction(item);
-    return item;
-}
-
-QToolButton* AddButton(QToolBar& bar, const char* name, const char* icon) {
-    auto* button = new QToolButton(&bar);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setFixedHeight(30);
-    bar.addWidget(button);
-    return button;
+    return AddToolBarItem(menu, name, icon, checkable, group);
 }
 
 } // namespace
@@ -98,14 +81,10 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(
 
     ViewToolBar = new QToolBar(this);
     ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
-    BtView = AddButton(*ViewToolBar, "BtView", "view-more-symbolic");
-    BtView->setMenu(ViewMenu);
-    BtView->setPopupMode(QToolButton::InstantPopup);
-    BtView->setMinimumWidth(77);
-    BtGroup = AddButton(*ViewToolBar, "BtGroup", "folder-symbolic");
-    BtGroup->setMenu(GroupMenu);
-    BtGroup->setPopupMode(QToolButton::InstantPopup);
-    BtGroup->setMinimumWidth(77);
+    BtView = AddToolBarButton(*ViewToolBar, "BtView", "view-more-symbolic");
+    SetDropDownMenu(*BtView, *ViewMenu, 77);
+    BtGroup = AddToolBarButton(*ViewToolBar, "BtGroup", "folder-symbolic");
+    SetDropDownMenu(*BtGroup, *GroupMenu, 77);
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);
@@ -125,13 +104,13 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(
     panel->addWidget(LbTotalAmount, 1);
     ActionsToolBar = new QToolBar(FiltersPanel);
     ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
-    BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
+    BtFilters = AddToolBarButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
     BtFilters->setMenu(FiltersMenu);
     BtFilters->setPopupMode(QToolButton::MenuButtonPopup);
     BtFilters->setCheckable(true);
     BtFilters->setMinimumWidth(62);
     ActionsToolBar->addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
-    BtActions = AddButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
+    BtActions = AddToolBarButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
     BtActions->setCheckable(true);
     BtActions->setChecked(true);
     BtActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -303,7 +282,7 @@ void TFrameTransactionsFilters::StoreGrouping() {
 }
 
 void TFrameTransactionsFilters::StoreStatusFilter() {
-    static const QIcon ownImage = SymbolicIcon(QStringLiteral("edit-find-symbolic"));
+    const QIcon ownImage = FiltersButtonImage();
     // While the quick-filter bar is shown the menu's status filter is suspended.
     if (BtFilters->isChecked()) {
         BtFilters->setIcon(ownImage);
@@ -346,15 +325,5 @@ void TFrameTransactionsFilters::resizeEvent(QResizeEvent* event) {
 }
 
 void TFrameTransactionsFilters::FiltersPanelResize() {
-    if (!FiltersPanel->isVisible()) return;
-    if (captionsShown_) {
-        rememberedWidth_ = ActionsToolBar->sizeHint().width();
-        if (rememberedWidth_ > FiltersPanel->width()) {
-            captionsShown_ = false;
-            BtFilters->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        }
-    } else if (FiltersPanel->width() - 10 > rememberedWidth_) {
-        captionsShown_ = true;
-        BtFilters->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
+    captionRule_.Apply(*FiltersPanel, *ActionsToolBar, *BtFilters);
 }

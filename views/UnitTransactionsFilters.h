@@ -7,6 +7,7 @@
 
 #include "ADate.h"
 #include "Messages.h"
+#include "ToolBarParts.h"
 
 #include <QWidget>
 
@@ -102,6 +103,5 @@ private:
     std::string section_ = "TransactionsFilterFrame";
     bool sharedMode_ = false;
     bool quickFilter_ = false;
-    int rememberedWidth_ = 0;
-    bool captionsShown_ = true;
+    TCaptionRule captionRule_;
 };

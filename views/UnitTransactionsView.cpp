@@ -4,6 +4,7 @@
 #include "ImageList.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
+#include "RegisterQuickFilters.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
@@ -82,26 +83,7 @@ TTransactionsViewFrame::TTransactionsViewFrame(QWidget* parent) : QWidget(parent
     layout->addWidget(LeftSplitter, 1);
 
     // The register's filter panel holds the quick-filter bar.
-    FrameFilters1 = new TFrameFilters(TransactionsFrame1->FilterPanel);
-    auto* filterLayout = new QHBoxLayout(TransactionsFrame1->FilterPanel);
-    filterLayout->setContentsMargins(0, 0, 0, 0);
-    filterLayout->addWidget(FrameFilters1);
-    TransactionsFrame1->QuickFilters = [this](tavix::TTransactionQuery& query, std::u16string& searchText) {
-        // The bar is read only while it is shown.
-        if (TransactionsFrame1->FilterPanel->isHidden()) return;
-        FrameFilters1->GetCategories(query.categories);
-        FrameFilters1->GetFamilyMembers(query.familyMembers);
-        FrameFilters1->GetPayees(query.payees);
-        FrameFilters1->GetProjects(query.projects);
-        FrameFilters1->GetTags(query.tags);
-        query.favouritesFilterOn = FrameFilters1->IsFilterOn(TFrameFilters::kFavorites);
-        query.favouritesWanted = FrameFilters1->IsFavoriteChecked();
-        if (FrameFilters1->IsFilterOn(TFrameFilters::kTransactionStatus)) {
-            query.statusFilterOn = true;
-            query.statusWanted = static_cast<std::uint8_t>(FrameFilters1->GetTransactionStatus());
-        }
-        searchText = ToU16(FrameFilters1->GetSearchText().toUpper());
-    };
+    FrameFilters1 = EmbedQuickFilterBar(*TransactionsFrame1);
 
     connect(BtAccounts, &QToolButton::clicked, this, [this] {
         BtAccounts->setChecked(accountsPanelShown_);
@@ -139,8 +121,7 @@ void TTransactionsViewFrame::AttachChildren() {
     FrameTransactionsFilters1->Attach(Handle(), section_, true);
     if (accountSelection_ != nullptr) accountSelection_->Attach(Handle());
     TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
-    FrameFilters1->Attach(TransactionsFrame1->Handle(), section_ + "_Filters", 4, false, true, false, true,
-                          false, false, true, true);
+    AttachQuickFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
 }
 
 void TTransactionsViewFrame::DetachChildren() {

@@ -1,0 +1,36 @@
+#include "RegisterQuickFilters.h"
+
+#include "QtStrings.h"
+#include "UnitFrameFilters.h"
+#include "UnitTransactionsFrame.h"
+
+#include <QHBoxLayout>
+
+TFrameFilters* EmbedQuickFilterBar(TTransactionsFrame& list) {
+    auto* bar = new TFrameFilters(list.FilterPanel);
+    auto* layout = new QHBoxLayout(list.FilterPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    TTransactionsFrame* const frame = &list;
+    list.QuickFilters = [frame, bar](tavix::TTransactionQuery& query, std::u16string& searchText) {
+        // The bar is read only while it is shown.
+        if (frame->FilterPanel->isHidden()) return;
+        bar->GetCategories(query.categories);
+        bar->GetFamilyMembers(query.familyMembers);
+        bar->GetPayees(query.payees);
+        bar->GetProjects(query.projects);
+        bar->GetTags(query.tags);
+        query.favouritesFilterOn = bar->IsFilterOn(TFrameFilters::kFavorites);
+        query.favouritesWanted = bar->IsFavoriteChecked();
+        if (bar->IsFilterOn(TFrameFilters::kTransactionStatus)) {
+            query.statusFilterOn = true;
+            query.statusWanted = static_cast<std::uint8_t>(bar->GetTransactionStatus());
+        }
+        searchText = ToU16(bar->GetSearchText().toUpper());
+    };
+    return bar;
+}
+
+void AttachQuickFilterBar(TFrameFilters& bar, TTransactionsFrame& list, const std::string& section) {
+    bar.Attach(list.Handle(), section + "_Filters", 4, false, true, false, true, false, false, true, true);
+}
