@@ -95,6 +95,12 @@ void TEventsViewFrame::ExecuteCommand(int code) {
     EventsFilterFrame1->ExecuteCommand(code);
 }
 
+bool TEventsViewFrame::CommandAvailable(int code) const {
+    // Without the events list only the period moves.
+    return eventsList_ != nullptr || code == static_cast<int>(PanelCommand::PreviousInterval) ||
+           code == static_cast<int>(PanelCommand::NextInterval);
+}
+
 std::int64_t TEventsViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     switch (message) {
     case FrameMessage::CustomizeColumns:

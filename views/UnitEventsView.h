@@ -26,6 +26,7 @@ public:
     void Localize() override;
     void SaveState() override;
     void ExecuteCommand(int code) override;
+    bool CommandAvailable(int code) const override;
 
     // The events list, once it exists; it goes into EventsFrame1. Until then the list commands of
     // the tool bar are disabled.

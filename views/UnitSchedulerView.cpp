@@ -123,6 +123,21 @@ void TSchedulerViewFrame::ExecuteCommand(int code) {
     }
 }
 
+bool TSchedulerViewFrame::CommandAvailable(int code) const {
+    switch (static_cast<PanelCommand>(code)) {
+    case PanelCommand::PreviousInterval:
+    case PanelCommand::NextInterval:
+        // The schedules have no period.
+        return false;
+    case PanelCommand::Edit:
+        return ShowsTransactions() ? TransactionsFrame1->BtEdit->isEnabled() : eventsList_ != nullptr;
+    case PanelCommand::Delete:
+        return ShowsTransactions() ? TransactionsFrame1->BtDelete->isEnabled() : eventsList_ != nullptr;
+    default:
+        return ShowsTransactions() || eventsList_ != nullptr;
+    }
+}
+
 std::int64_t TSchedulerViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     switch (message) {
     case FrameMessage::CustomizeColumns:

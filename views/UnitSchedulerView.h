@@ -29,6 +29,7 @@ public:
     void Localize() override;
     void SaveState() override;
     void ExecuteCommand(int code) override;
+    bool CommandAvailable(int code) const override;
 
     // The events list, once it exists; it goes into EventsFrame1. The panel attaches, localises and
     // detaches it with its other children; it does not own it.

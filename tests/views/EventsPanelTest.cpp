@@ -60,6 +60,18 @@ TEST_F(EventsPanel, WithoutAListTheListCommandsAreOff) {
     EXPECT_EQ(Bar().DateFrame1->FirstDay(), db->periodStart);
 }
 
+TEST_F(EventsPanel, CommandsOfferedWaitForTheList) {
+    const auto offered = [&] {
+        std::vector<bool> codes;
+        for (int code = 1; code <= 7; ++code)
+            codes.push_back(panel.CommandAvailable(code));
+        return codes;
+    };
+    EXPECT_EQ(offered(), (std::vector<bool>{false, false, false, false, true, true, false}));
+    panel.SetEventsList(&events);
+    EXPECT_EQ(offered(), std::vector<bool>(7, true));
+}
+
 TEST_F(EventsPanel, ReloadReadsTheToolBarAndTheSharedPeriod) {
     panel.SetEventsList(&events);
     EXPECT_TRUE(Bar().BtCustomizeColumns->isEnabled());

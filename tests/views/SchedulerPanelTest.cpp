@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -197,6 +198,25 @@ TEST_F(SchedulerPanel, EventsViewDrivesTheEventsList) {
     EXPECT_TRUE(Register().ButtonsPanel->isHidden()) << "the Actions button steers both lists";
     panel.SaveState();
     EXPECT_TRUE(events.owner.isNull());
+}
+
+TEST_F(SchedulerPanel, CommandsOfferedFollowTheListShown) {
+    panel.Activate();
+    const auto offered = [&] {
+        std::vector<bool> codes;
+        for (int code = 1; code <= 7; ++code)
+            codes.push_back(panel.CommandAvailable(code));
+        return codes;
+    };
+    // The register edits and deletes only once its editor can; no period to step.
+    const bool edit = Register().BtEdit->isEnabled();
+    const bool remove = Register().BtDelete->isEnabled();
+    EXPECT_EQ(offered(), (std::vector<bool>{true, true, edit, remove, false, false, true}));
+    Bar().BtEvents->trigger();
+    Settle();
+    EXPECT_EQ(offered(), std::vector<bool>(7, false)) << "no events list yet";
+    panel.SetEventsList(&events);
+    EXPECT_EQ(offered(), (std::vector<bool>{true, true, true, true, false, false, true}));
 }
 
 TEST_F(SchedulerPanel, StoredChoicesAreReadClampedAtAttach) {
