@@ -3,10 +3,13 @@
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "EventsList.h"
+#include "EventsListHost.h"
 #include "UnitDateFrame.h"
 #include "UnitEventsFilters.h"
 
 #include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 TFormEvents::TFormEvents(QWidget* owner) : QDialog(owner) {
@@ -23,10 +26,11 @@ TFormEvents::TFormEvents(QWidget* owner) : QDialog(owner) {
     layout->setSpacing(0);
     EventsFilterFrame1 = new TEventsFilterFrame(this);
     layout->addWidget(EventsFilterFrame1);
-    EventsFrame1 = new QWidget(this);
-    EventsFrame1->setObjectName(QStringLiteral("EventsFrame1"));
-    EventsFrame1->setContentsMargins(8, 0, 8, 0);
-    layout->addWidget(EventsFrame1, 1);
+    EventsFrame1 = NewEventsListHost(this);
+    auto* listRow = new QHBoxLayout;
+    listRow->setContentsMargins(8, 0, 8, 0);
+    listRow->addWidget(EventsFrame1);
+    layout->addLayout(listRow, 1);
 
     const auto newAction = [this](const char* name, const QKeySequence& keys, auto handler) {
         auto* action = new QAction(this);

@@ -2,10 +2,13 @@
 
 #include "DataBase.h"
 #include "EventsList.h"
+#include "EventsListHost.h"
 #include "UnitDateFrame.h"
 #include "UnitEventsFilters.h"
 
 #include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 TEventsViewFrame::TEventsViewFrame(QWidget* parent) : QWidget(parent) {
@@ -19,10 +22,11 @@ TEventsViewFrame::TEventsViewFrame(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
     EventsFilterFrame1 = new TEventsFilterFrame(this);
     layout->addWidget(EventsFilterFrame1);
-    EventsFrame1 = new QWidget(this);
-    EventsFrame1->setObjectName(QStringLiteral("EventsFrame1"));
-    EventsFrame1->setContentsMargins(8, 0, 8, 0);
-    layout->addWidget(EventsFrame1, 1);
+    EventsFrame1 = NewEventsListHost(this);
+    auto* listRow = new QHBoxLayout;
+    listRow->setContentsMargins(8, 0, 8, 0);
+    listRow->addWidget(EventsFrame1);
+    layout->addLayout(listRow, 1);
     EventsFilterFrame1->EnableListCommands(false);
 }
 

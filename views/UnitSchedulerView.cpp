@@ -2,6 +2,7 @@
 
 #include "DataBase.h"
 #include "EventsList.h"
+#include "EventsListHost.h"
 #include "RegisterQuickFilters.h"
 #include "Settingsstorage.h"
 #include "UnitFrameFilters.h"
@@ -9,6 +10,7 @@
 #include "UnitTransactionsFrame.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,8 +30,7 @@ TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent) : QWidget(parent) {
     TransactionsFrame1 = new TTransactionsFrame(this);
     TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
     layout->addWidget(TransactionsFrame1, 1);
-    EventsFrame1 = new QWidget(this);
-    EventsFrame1->setObjectName(QStringLiteral("EventsFrame1"));
+    EventsFrame1 = NewEventsListHost(this);
     EventsFrame1->hide();
     layout->addWidget(EventsFrame1, 1);
     FrameFilters1 = EmbedQuickFilterBar(*TransactionsFrame1);
