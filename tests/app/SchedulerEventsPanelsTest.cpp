@@ -3,10 +3,14 @@
 
 #include "AppTestSupport.h"
 
+#include "Transactionstreeutils.h"
 #include "UnitEventsView.h"
 #include "UnitSchedulerView.h"
+#include "UnitTransaction.h"
+#include "UnitTransactionsFrame.h"
 
 #include <QAction>
+#include <QPushButton>
 
 namespace {
 
@@ -46,6 +50,47 @@ TEST_F(SchedulerEventsPanels, PanelsFillTheirHostsAndTheEditCommandsFollowThem) 
     main.Action("BtTransactions")->trigger();
     EXPECT_TRUE(main.Action("BtNextInterval")->isEnabled());
     EXPECT_TRUE(main.Action("BtSearch")->isEnabled());
+}
+
+TEST_F(SchedulerEventsPanels, AddOnTheSchedulerEntersAScheduleShownInItsRegister) {
+    InstallDemoFolder();
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+    ASSERT_TRUE(Db().IsOpen());
+    main.Action("BtScheduler")->trigger();
+    auto* panel = main.findChild<TSchedulerViewFrame*>();
+    ASSERT_NE(panel, nullptr);
+    std::vector<tavix::TScheduledTransaction> before;
+    Db().GetScheduledTransactions(before, false);
+    const auto entries = [&] {
+        int count = 0;
+        std::vector<const TVTNode*> open{panel->TransactionsFrame1->TransactionsTreeView->Nodes().Root()};
+        while (!open.empty()) {
+            const TVTNode* node = open.back();
+            open.pop_back();
+            for (const auto& child : node->Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry) ++count;
+                open.push_back(child.get());
+            }
+        }
+        return count;
+    };
+    const int shown = entries();
+    EXPECT_EQ(shown, static_cast<int>(before.size()));
+
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& dialog) {
+        auto& form = static_cast<TFormTransaction&>(dialog);
+        EXPECT_TRUE(form.ScheduledMode()) << "the Scheduler adds schedules";
+        QCoreApplication::processEvents();
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+    });
+    main.Action("BtAddEntry")->trigger();
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    std::vector<tavix::TScheduledTransaction> after;
+    Db().GetScheduledTransactions(after, false);
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(entries(), shown + 1);
 }
 
 } // namespace
