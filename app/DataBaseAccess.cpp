@@ -27,41 +27,41 @@ std::filesystem::path FileNameOf(const TDataBase& db) {
     return db.FileName();
 }
 
-std::uint8_t OpenFile(TDataBase& db, const std::filesystem::path& path) {
+DataBaseResult OpenFile(TDataBase& db, const std::filesystem::path& path) {
     return db.Open(path);
 }
 
-std::uint8_t TryOpenFile(const std::filesystem::path& path) {
+DataBaseResult TryOpenFile(const std::filesystem::path& path) {
     TDataBase trial;
     HandShellSettings(trial); // a legacy file is converted with the user's code page
-    const std::uint8_t code = trial.Open(path);
-    trial.Close(true);
+    const DataBaseResult code = trial.Open(path);
+    (void)trial.Close(true); // the trial copy is never saved
     return code;
 }
 
-std::uint8_t SaveFile(TDataBase& db, bool plain) {
+DataBaseResult SaveFile(TDataBase& db, bool plain) {
     return db.Save(plain);
 }
 
-std::uint8_t SaveCopyAs(TDataBase& db, const std::filesystem::path& path) {
+DataBaseResult SaveCopyAs(TDataBase& db, const std::filesystem::path& path) {
     return db.SaveToStream(path);
 }
 
-std::uint8_t MergeWith(TDataBase& db, const std::filesystem::path& path, const std::u16string& password,
-                       bool importOnly) {
+DataBaseResult MergeWith(TDataBase& db, const std::filesystem::path& path, const std::u16string& password,
+                         bool importOnly) {
     return db.MergeFile(path, password, importOnly);
 }
 
-std::uint8_t CloseFile(TDataBase& db, bool noSave) {
+DataBaseResult CloseFile(TDataBase& db, bool noSave) {
     return db.Close(noSave);
 }
 
-std::uint8_t CreateNewFile(TDataBase& db, const std::filesystem::path& path) {
+DataBaseResult CreateNewFile(TDataBase& db, const std::filesystem::path& path) {
     return db.New(path);
 }
 
-std::uint8_t CreateFileFromContent(TDataBase& db, const std::filesystem::path& path, bool keepCurrencies,
-                                   bool keepAccounts, bool keepCategories, bool keepUsers) {
+DataBaseResult CreateFileFromContent(TDataBase& db, const std::filesystem::path& path, bool keepCurrencies,
+                                     bool keepAccounts, bool keepCategories, bool keepUsers) {
     return db.CreateDefaultContent(path, keepCurrencies, keepAccounts, keepCategories, keepUsers);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 // The calls the windows of the shell make on the one data base, in one place: names of the file
-// layer, results as its byte codes, texts as UTF-16.
+// layer, results as its named codes, texts as UTF-16.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include "DataBaseResult.h"
 
 class TDataBase;
 
@@ -21,18 +23,19 @@ void HandShellSettings(TDataBase& db);
 bool IsOpen(const TDataBase& db);
 std::filesystem::path FileNameOf(const TDataBase& db);
 
-std::uint8_t OpenFile(TDataBase& db, const std::filesystem::path& path);
+[[nodiscard]] DataBaseResult OpenFile(TDataBase& db, const std::filesystem::path& path);
 // Opens the file into a data base of its own and closes it again: what OpenFile would answer,
 // without touching the open data base. Converts and upgrades as OpenFile does.
-std::uint8_t TryOpenFile(const std::filesystem::path& path);
-std::uint8_t SaveFile(TDataBase& db, bool plain);
-std::uint8_t SaveCopyAs(TDataBase& db, const std::filesystem::path& path);
-std::uint8_t MergeWith(TDataBase& db, const std::filesystem::path& path, const std::u16string& password,
-                       bool importOnly);
-std::uint8_t CloseFile(TDataBase& db, bool noSave);
-std::uint8_t CreateNewFile(TDataBase& db, const std::filesystem::path& path);
-std::uint8_t CreateFileFromContent(TDataBase& db, const std::filesystem::path& path, bool keepCurrencies,
-                                   bool keepAccounts, bool keepCategories, bool keepUsers);
+[[nodiscard]] DataBaseResult TryOpenFile(const std::filesystem::path& path);
+[[nodiscard]] DataBaseResult SaveFile(TDataBase& db, bool plain);
+[[nodiscard]] DataBaseResult SaveCopyAs(TDataBase& db, const std::filesystem::path& path);
+[[nodiscard]] DataBaseResult MergeWith(TDataBase& db, const std::filesystem::path& path,
+                                       const std::u16string& password, bool importOnly);
+[[nodiscard]] DataBaseResult CloseFile(TDataBase& db, bool noSave);
+[[nodiscard]] DataBaseResult CreateNewFile(TDataBase& db, const std::filesystem::path& path);
+[[nodiscard]] DataBaseResult CreateFileFromContent(TDataBase& db, const std::filesystem::path& path,
+                                                   bool keepCurrencies, bool keepAccounts,
+                                                   bool keepCategories, bool keepUsers);
 
 // The administrator's password: whether one is set, and whether a typed text is it.
 bool HasPassword(const TDataBase& db);

@@ -152,8 +152,8 @@ void TFormMain::BtImportClick() {
     if (!chosen.accepted || chosen.path.isEmpty()) return;
     switch (ImportChoiceForFilter(chosen.filterIndex)) {
     case ImportChoice::DataBase: {
-        const std::uint8_t result = MergeWithFile(QStringToPath(chosen.path), {}, true);
-        if (result != 0)
+        const DataBaseResult result = MergeWithFile(QStringToPath(chosen.path), {}, true);
+        if (result != DataBaseResult::Done)
             ShowWarningBox(this, ToQString(messages_.importFailed) + QStringLiteral("\n\n") +
                                      ToQString(ResultMessage(messages_, result)));
         else

@@ -56,7 +56,7 @@ private:
     QString caption_;
 };
 
-bool TFormMain::AskCloseAnyway(std::uint8_t code) {
+bool TFormMain::AskCloseAnyway(DataBaseResult code) {
     // The question names the file and the reason, so the user can tell what would be lost.
     return AskYesNo(this,
                     ToQString(messages_.saveFailedCloseAnyway) + QStringLiteral("\n\n") +
@@ -65,7 +65,7 @@ bool TFormMain::AskCloseAnyway(std::uint8_t code) {
                     MessageButton::No);
 }
 
-void TFormMain::ShowSaveFailure(std::uint8_t code, const std::filesystem::path& path) {
+void TFormMain::ShowSaveFailure(DataBaseResult code, const std::filesystem::path& path) {
     ShowErrorBox(this, ToQString(messages_.saveFailed) + QStringLiteral("\n") +
                            ToQString(ResultMessage(messages_, code)) + QStringLiteral("\n") +
                            PathToQString(path));
@@ -77,13 +77,13 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo) {
     // The trial open already upgrades an older file; the message about its copy still belongs here.
     bool upgraded = false;
     if (!path.empty()) {
-        std::uint8_t tried = 0;
+        DataBaseResult tried = DataBaseResult::Done;
         {
             WaitCursor wait;
             tried = TryOpenFile(path);
         }
-        upgraded = tried == 2;
-        if (tried != 0 && tried != 2) {
+        upgraded = tried == DataBaseResult::Upgraded;
+        if (tried != DataBaseResult::Done && !upgraded) {
             ShowErrorBox(this, ToQString(ResultMessage(messages_, tried)) + QStringLiteral("\n") +
                                    PathToQString(path));
             ApplyOpenState();
@@ -91,18 +91,18 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo) {
         }
     }
     if (IsOpen(*db_)) {
-        const std::uint8_t closed = CloseFile(*db_, false);
-        if (closed != 0 && !AskCloseAnyway(closed)) return;
+        const DataBaseResult closed = CloseFile(*db_, false);
+        if (closed != DataBaseResult::Done && !AskCloseAnyway(closed)) return;
     }
     BackupOnOpen(path);
-    std::uint8_t code = OpenFile(*db_, path);
-    if (code == 2 || (code == 0 && upgraded)) {
+    DataBaseResult code = OpenFile(*db_, path);
+    if (code == DataBaseResult::Upgraded || (code == DataBaseResult::Done && upgraded)) {
         std::filesystem::path backup = path;
         backup += ".backup";
         ShowPlainMessage(this, ToQString(messages_.upgraded) + QStringLiteral("\n") + PathToQString(backup));
-        code = 0;
+        code = DataBaseResult::Done;
     }
-    if (code == 0) {
+    if (code == DataBaseResult::Done) {
         auto* settings = GetSettings();
         settings->AddRecentFile(path);
         RebuildReopenMenu();
@@ -114,7 +114,7 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo) {
         if (passed)
             LogIn(*db_, 0);
         else
-            CloseFile(*db_, true);
+            (void)CloseFile(*db_, true); // nothing of it was changed yet, so nothing to save
     } else if (!path.empty()) {
         ShowErrorBox(this,
                      ToQString(ResultMessage(messages_, code)) + QStringLiteral("\n") + PathToQString(path));
@@ -181,25 +181,25 @@ void TFormMain::BtOpenBaseClick() {
 }
 
 void TFormMain::BtSaveClick() {
-    std::uint8_t code = 0;
+    DataBaseResult code = DataBaseResult::Done;
     {
         WaitCursor wait;
         CaptionActivity activity(*this, messages_.saving);
         code = SaveFile(*db_, true);
     }
-    if (code != 0) ShowSaveFailure(code, FileNameOf(*db_));
+    if (code != DataBaseResult::Done) ShowSaveFailure(code, FileNameOf(*db_));
     RefreshActivePanel();
 }
 
 void TFormMain::AutoSaveTimerTimer() {
     if (!IsOpen(*db_)) return;
-    std::uint8_t code = 0;
+    DataBaseResult code = DataBaseResult::Done;
     {
         WaitCursor wait;
         CaptionActivity activity(*this, messages_.autosaving);
         code = SaveFile(*db_, true);
     }
-    if (code != 0) {
+    if (code != DataBaseResult::Done) {
         // One report at a time: the next try waits until this one is read.
         AutoSaveTimer->stop();
         ShowSaveFailure(code, FileNameOf(*db_));
@@ -220,30 +220,35 @@ void TFormMain::BtSaveAsClick() {
     if (!chosen.accepted || chosen.path.isEmpty()) return;
     saveAsFileName_ = chosen.path;
     const std::filesystem::path path = PathFromText(WithDataFileExtension(ToU16(chosen.path)));
-    std::uint8_t code = 0;
+    DataBaseResult code = DataBaseResult::Done;
     {
         WaitCursor wait;
         code = SaveCopyAs(*db_, path);
     }
-    if (code != 0) ShowSaveFailure(code, path);
+    if (code != DataBaseResult::Done) ShowSaveFailure(code, path);
 }
 
 void TFormMain::BtNewBaseClick() {
     if (IsOpen(*db_)) {
-        const std::uint8_t saved = SaveFile(*db_, false);
-        if (saved != 0 && !AskCloseAnyway(saved)) return;
+        const DataBaseResult saved = SaveFile(*db_, false);
+        if (saved != DataBaseResult::Done && !AskCloseAnyway(saved)) return;
     }
     TFormNewBaseWizard wizard(this);
     QString fileName;
-    if (!wizard.Execute(fileName)) return;
+    const bool wasOpen = IsOpen(*db_);
+    if (!wizard.Execute(fileName)) {
+        // A wizard that failed half way has closed the data base it replaced.
+        if (IsOpen(*db_) != wasOpen) ApplyOpenState();
+        return;
+    }
     OpenDataBase(QStringToPath(fileName), false);
     if (IsOpen(*db_)) ShellWindows().DownloadRates(this, true);
 }
 
-std::uint8_t TFormMain::MergeWithFile(const std::filesystem::path& file, const std::u16string& password,
-                                      bool importOnly) {
-    if (file.empty()) return 0;
-    std::uint8_t result = 0;
+DataBaseResult TFormMain::MergeWithFile(const std::filesystem::path& file, const std::u16string& password,
+                                        bool importOnly) {
+    if (file.empty()) return DataBaseResult::Done;
+    DataBaseResult result = DataBaseResult::Done;
     {
         WaitCursor wait;
         std::error_code error;
@@ -251,10 +256,10 @@ std::uint8_t TFormMain::MergeWithFile(const std::filesystem::path& file, const s
         BeginImportStep(*db_);
         result = MergeWith(*db_, file, password, importOnly);
     }
-    if (result == 4) {
+    if (result == DataBaseResult::WrongPassword) {
         TFormPasswordCheck prompt(this);
         QString typed;
-        if (!prompt.EnterPassword(typed)) return 4;
+        if (!prompt.EnterPassword(typed)) return DataBaseResult::WrongPassword;
         return MergeWithFile(file, ToU16(typed), importOnly);
     }
     return result;
@@ -267,13 +272,13 @@ void TFormMain::BtSyncNowClick() {
     // Without a set-up synchronisation this runs the automatic synchronisation command, which
     // has nothing to set up yet.
     if (settings->ReadInteger(kSynchronization, id + "_enabled", 0) != 1) return;
-    std::uint8_t result = 0;
+    DataBaseResult result = DataBaseResult::Done;
     {
         CaptionActivity activity(*this, messages_.synchronizing);
         result = MergeWithFile(PathFromText(settings->ReadString(kSynchronization, id, u"")),
                                SyncPassword(*db_), false);
     }
-    if (result != 0)
+    if (result != DataBaseResult::Done)
         ShowWarningBox(this, ToQString(messages_.synchronizationFailed) + QStringLiteral("\n\n") +
                                  ToQString(ResultMessage(messages_, result)));
     RefreshActivePanel();
@@ -283,12 +288,13 @@ bool TFormMain::FormCloseQuery() {
     bool canClose = true;
     {
         CaptionActivity activity(*this, messages_.saving);
-        if (const std::uint8_t saved = SaveFile(*db_, true); saved != 0) canClose = AskCloseAnyway(saved);
+        if (const DataBaseResult saved = SaveFile(*db_, true); saved != DataBaseResult::Done)
+            canClose = AskCloseAnyway(saved);
     }
     if (!canClose) return false;
     for (TPanelHost* panel : panels_)
         panel->SaveState();
-    CloseFile(*db_, true);
+    (void)CloseFile(*db_, true); // saved above, or the user chose to close anyway
     AutoSaveTimer->stop();
     auto* settings = GetSettings();
     const CapturedWindowGeometry captured = CaptureWindowGeometry(*this);

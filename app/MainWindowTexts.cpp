@@ -43,33 +43,33 @@ MainMessageTable LoadMainMessageTable() {
     return m;
 }
 
-std::u16string ResultMessage(const MainMessageTable& messages, std::uint8_t code) {
+std::u16string ResultMessage(const MainMessageTable& messages, DataBaseResult code) {
     switch (code) {
-    case 1:
+    case DataBaseResult::OlderFormat:
         return messages.versionMismatch;
-    case 3:
+    case DataBaseResult::OtherDataBase:
         return messages.otherDataBase;
-    case 4:
+    case DataBaseResult::WrongPassword:
         return messages.invalidPassword;
-    case 250:
+    case DataBaseResult::NewerVersion:
         return messages.newerVersion;
-    case 251:
+    case DataBaseResult::TooOld:
         return messages.tooOld;
-    case 252:
+    case DataBaseResult::BackupFailed:
         return messages.backupFailed;
-    case 253:
+    case DataBaseResult::ConversionFailed:
         return messages.updateFailed;
-    case 249:
+    case DataBaseResult::Locked:
         return messages.fileInUse;
-    case 254:
+    case DataBaseResult::FileError:
         return messages.cannotOpen;
-    case 255:
+    case DataBaseResult::NotDataBase:
         return messages.notDataBase;
     default:
         break;
     }
     // Other codes are shown as the signed byte the file layer once returned.
-    const std::string number = std::to_string(static_cast<int>(static_cast<std::int8_t>(code)));
+    const std::string number = std::to_string(static_cast<int>(static_cast<std::int8_t>(ResultByte(code))));
     return u"Error code: " + std::u16string(number.begin(), number.end());
 }
 

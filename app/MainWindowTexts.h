@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "DataBaseResult.h"
+
 // The messages the main window's commands show, each fetched once per localisation.
 struct MainMessageTable {
     std::u16string upgraded;
@@ -42,7 +44,7 @@ struct MainMessageTable {
 MainMessageTable LoadMainMessageTable();
 
 // The message for a result code of the data-base file operations.
-std::u16string ResultMessage(const MainMessageTable& messages, std::uint8_t code);
+std::u16string ResultMessage(const MainMessageTable& messages, DataBaseResult code);
 
 // The name of an undo step's kind; empty for an unknown kind.
 std::u16string UndoKindName(const MainMessageTable& messages, std::int32_t kind);

@@ -4,11 +4,16 @@
 #include "UnitAccounts.h"
 #include "UnitAccountsFrame.h"
 #include "UnitCalendarFrame.h"
+#include "UnitColumns.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
 #include "UnitEditAccount.h"
 #include "UnitEventsForm.h"
+#include "UnitFrameActions.h"
+#include "UnitTextInput.h"
+#include "UnitTransaction.h"
 #include "UnitTransactionsForm.h"
+#include "UnitTransactionsFrame.h"
 #include "UnitTypes.h"
 
 void TProgramWindows::ShowCurrencies(QWidget* owner) {
@@ -53,4 +58,26 @@ void InstallViewDialogs() {
             window.ShowPeriod(day, day);
         }
     });
+}
+
+void InstallRegisterDialogs() {
+    TFrameActions::SetTextInput([](QWidget* owner, const QString& caption, QString& text) {
+        TFormTextInput dialog(owner);
+        return dialog.Execute(caption, text);
+    });
+    TTransactionsFrame::SetEntryEditor([](QWidget* owner, const TTransactionsFrame::TNewEntry& entry) {
+        TFormTransaction form(owner);
+        if (entry.edit) return form.ExecuteEdit(entry.scheduled, entry.sourceId);
+        if (entry.copy)
+            return form.ExecuteCopy(entry.scheduled, u"", entry.sourceId, entry.date.ToDateTime(),
+                                    entry.withdrawAccount, entry.targetAccount, entry.category,
+                                    entry.familyMember, entry.payee, 0);
+        return form.ExecuteNew(entry.scheduled, entry.expense, 0, 0, entry.date.ToDateTime(),
+                               entry.withdrawAccount);
+    });
+    TTransactionsFrame::SetColumnChooser(
+        [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
+            TFormColumns dialog(owner);
+            return dialog.Execute(section, columns);
+        });
 }

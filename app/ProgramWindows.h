@@ -18,3 +18,6 @@ public:
 // Installs the windows that the panels' views open: the account editor of the account tree and
 // the Transactions and Events windows of a calendar day.
 void InstallViewDialogs();
+
+// Installs the dialogs of the main window that the register's panels open.
+void InstallRegisterDialogs();

@@ -18,11 +18,12 @@
 #include "StartModes.h"
 #include "StartupRules.h"
 #include "SymbolicIcons.h"
-#include "TransactionsPanelView.h"
 #include "Translated.h"
+#include "UnitCalendarView.h"
 #include "UnitEventsView.h"
 #include "UnitOpenDemoWizard.h"
 #include "UnitSchedulerView.h"
+#include "UnitTodayView.h"
 #include "UnitTransactionsView.h"
 #include "Unitapplicationsettings.h"
 #include "Utils.h"
@@ -377,8 +378,13 @@ void TFormMain::BuildPanels() {
     }
     InstallRegisterDialogs();
     InstallViewDialogs();
+    auto* today = new TTodayViewFrame;
+    panels_[0]->SetView(today, today);
     auto* transactions = new TTransactionsViewFrame;
+    transactions->InstallAccountTree();
     panels_[1]->SetView(transactions, transactions);
+    auto* calendar = new TCalendarViewFrame;
+    panels_[2]->SetView(calendar, calendar);
     auto* scheduler = new TSchedulerViewFrame;
     panels_[6]->SetView(scheduler, scheduler);
     auto* events = new TEventsViewFrame;
@@ -425,9 +431,8 @@ void TFormMain::LocalizeMainWindow() {
 
     for (const PanelInfo& info : Panels())
         PanelHost(info.number)->SetEmptyCaption(Action(info.buttonName)->text());
-    panels_[1]->Localize();
-    panels_[6]->Localize();
-    panels_[7]->Localize();
+    for (TPanelHost* panel : panels_)
+        panel->Localize();
 }
 
 void TFormMain::showEvent(QShowEvent* event) {

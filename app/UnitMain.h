@@ -40,8 +40,8 @@ public:
 
     // Files (opening, saving, closing).
     void OpenDataBase(const std::filesystem::path& path, bool demo);
-    std::uint8_t MergeWithFile(const std::filesystem::path& file, const std::u16string& password,
-                               bool importOnly);
+    [[nodiscard]] DataBaseResult MergeWithFile(const std::filesystem::path& file,
+                                               const std::u16string& password, bool importOnly);
     void RebuildReopenMenu();
     void BtOpenBaseClick();
     void BtSaveClick();
@@ -102,8 +102,8 @@ private:
     void ApplyOpenState();
     // Sets the caption to the activity, lets it paint, and puts the old caption back when done.
     class CaptionActivity;
-    void ShowSaveFailure(std::uint8_t code, const std::filesystem::path& path);
-    bool AskCloseAnyway(std::uint8_t code);
+    void ShowSaveFailure(DataBaseResult code, const std::filesystem::path& path);
+    bool AskCloseAnyway(DataBaseResult code);
 
     QStringList arguments_;
     bool started_ = false;

@@ -4,6 +4,7 @@
 #include "DataBaseAccess.h"
 #include "DialogService.h"
 #include "FormFonts.h"
+#include "MainWindowTexts.h"
 #include "Settingsstorage.h"
 #include "StartModes.h"
 #include "StartupRules.h"
@@ -90,15 +91,34 @@ bool TFormNewBaseWizard::Execute(QString& fileName) {
     if (!chosen.accepted || chosen.path.isEmpty()) return false;
     const std::filesystem::path path = QStringToPath(ToQString(WithDataFileExtension(ToU16(chosen.path))));
 
-    if (IsOpen(db)) SaveFile(db, false);
+    const MainMessageTable messages = LoadMainMessageTable();
+    // Both ways below replace the open data base's content: its changes must be on disk first,
+    // unless the user, told why they are not, lets them go.
+    if (IsOpen(db)) {
+        const DataBaseResult saved = SaveFile(db, false);
+        if (saved != DataBaseResult::Done &&
+            !AskYesNo(this,
+                      ToQString(messages.saveFailedCloseAnyway) + QStringLiteral("\n\n") +
+                          ToQString(ResultMessage(messages, saved)) + QStringLiteral("\n") +
+                          PathToQString(FileNameOf(db)),
+                      MessageButton::No))
+            return false;
+    }
+    DataBaseResult created = DataBaseResult::Done;
     if (RBCopy->isChecked() && IsOpen(db)) {
-        CreateFileFromContent(db, path, CBCurrencies->isChecked(), CBAccounts->isChecked(),
-                              CBCategories->isChecked(), CBUsers->isChecked());
-    } else if (OpenFile(db, GetTemplateFileName()) == 0) {
-        CreateFileFromContent(db, path, true, true, true, true);
+        created = CreateFileFromContent(db, path, CBCurrencies->isChecked(), CBAccounts->isChecked(),
+                                        CBCategories->isChecked(), CBUsers->isChecked());
+    } else if (OpenFile(db, GetTemplateFileName()) == DataBaseResult::Done) {
+        created = CreateFileFromContent(db, path, true, true, true, true);
     } else {
         // Without a usable template the new file gets the built-in content.
-        CreateNewFile(db, path);
+        created = CreateNewFile(db, path);
+    }
+    if (created != DataBaseResult::Done) {
+        ShowErrorBox(this, ToQString(messages.saveFailed) + QStringLiteral("\n") +
+                               ToQString(ResultMessage(messages, created)) + QStringLiteral("\n") +
+                               PathToQString(path));
+        return false;
     }
     fileName = PathToQString(path);
     GetSettings()->WriteInteger("Main", "OpenBaseWizard", 0);

@@ -27,8 +27,10 @@ std::unique_ptr<Generated> Generate(int64_t count) {
         entry->name = u"Money";
         currency = db.AddEntry(entry, NewEntryId());
     }
-    db.SetExRate(currencies[0], currencies[1], 1.1);
-    db.SetExRate(currencies[0], currencies[2], 150);
+    (void)db.SetExRate(currencies[0], currencies[1],
+                       1.1); // a fresh data base as its administrator: nothing is refused
+    (void)db.SetExRate(currencies[0], currencies[2],
+                       150); // a fresh data base as its administrator: nothing is refused
     uint64_t groups[50] = {};
     for (int i = 0; i < 50; ++i) {
         auto group = std::make_unique<TAccGroup>();

@@ -37,8 +37,8 @@ const fs::path& FileWith(int64_t transactions) {
     auto& path = files[transactions];
     if (path.empty()) {
         path = BenchFolder() / ("generated-" + std::to_string(transactions) + ".lgd");
-        if (!fs::exists(path) &&
-            tavix::GenerateDataBaseFile(path, {static_cast<uint64_t>(transactions), 42}) != 0)
+        if (!fs::exists(path) && tavix::GenerateDataBaseFile(
+                                     path, {static_cast<uint64_t>(transactions), 42}) != DataBaseResult::Done)
             path.clear();
     }
     return path;
@@ -126,14 +126,14 @@ void BM_OpenDataBase(benchmark::State& state) {
     for (auto _ : state) {
         TDataBase db;
         const auto start = Clock::now();
-        const uint8_t result = db.Open(path);
+        const DataBaseResult result = db.Open(path);
         spent += Seconds(Clock::now() - start);
-        if (result != 0) {
+        if (result != DataBaseResult::Done) {
             state.SkipWithError("cannot open the data base");
             return;
         }
         state.PauseTiming();
-        db.Close(true);
+        (void)db.Close(true); // nothing to save
         state.ResumeTiming();
     }
     const std::vector<uint8_t> file = ReadAll(path);
@@ -152,7 +152,7 @@ void BM_SaveDataBase(benchmark::State& state) {
     const fs::path path = BenchFolder() / ("saved-" + std::to_string(state.range(0)) + ".lgd");
     fs::copy_file(source, path, fs::copy_options::overwrite_existing);
     TDataBase db;
-    if (db.Open(path) != 0) {
+    if (db.Open(path) != DataBaseResult::Done) {
         state.SkipWithError("cannot open the data base");
         return;
     }
@@ -160,9 +160,9 @@ void BM_SaveDataBase(benchmark::State& state) {
     double spent = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const uint8_t result = db.Save(true);
+        const DataBaseResult result = db.Save(true);
         spent += Seconds(Clock::now() - start);
-        if (result != 0) {
+        if (result != DataBaseResult::Done) {
             state.SkipWithError("cannot save the data base");
             return;
         }

@@ -39,7 +39,8 @@ std::unique_ptr<GeneratedDataBase> Generate(int64_t transactions) {
         currencies.push_back(AddNamed(db, std::move(currency)));
     }
     generated->currency = currencies[0];
-    db.SetExRate(currencies[1], currencies[0], 0.9);
+    (void)db.SetExRate(currencies[1], currencies[0],
+                       0.9); // a fresh data base as its administrator: nothing is refused
     for (int i = 0; i < 8; ++i) {
         auto account = std::make_unique<TAccount>();
         account->name = u"Account";
@@ -81,7 +82,7 @@ std::unique_ptr<GeneratedDataBase> Generate(int64_t transactions) {
         transaction.status = i % 7 == 0 ? kTransactionUncleared : kTransactionCleared;
         if (i % 4 == 0) transaction.description = u"Groceries at the corner shop";
         if (i % 10 == 3) transaction.tags = {generated->tags[i % generated->tags.size()]};
-        db.AddTransaction(transaction);
+        (void)db.AddTransaction(transaction); // a fresh data base as its administrator: nothing is refused
     }
     return generated;
 }

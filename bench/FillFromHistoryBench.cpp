@@ -6,7 +6,6 @@
 #include <string>
 
 #include "TavixDB.h"
-#include "TransactionEditorRules.h"
 
 namespace {
 
@@ -35,23 +34,23 @@ std::unique_ptr<History> Generate(int64_t count) {
         const std::string text = "Shop " + std::to_string(i % 3000);
         transaction.description.assign(text.begin(), text.end());
         transaction.amountOut = 10;
-        db.AddTransaction(transaction);
+        (void)db.AddTransaction(transaction); // a fresh data base as its administrator: nothing is refused
     }
     for (int i = 0; i < 50; ++i) {
         TScheduledTransaction schedule;
         schedule.sourceAccount = generated->account;
         schedule.description = u"Rent";
-        db.AddScheduledTransaction(schedule);
+        (void)db.AddScheduledTransaction(schedule); // as above
     }
     return generated;
 }
 
 void BM_FillFromHistory(benchmark::State& state) {
     const std::unique_ptr<History> generated = Generate(state.range(0));
-    std::vector<TransactionEditor::HistoryItem> history;
-    std::vector<TransactionEditor::HistoryItem> templates;
+    std::vector<tavix::TransactionHistory> history;
+    std::vector<tavix::TransactionHistory> templates;
     for (auto _ : state) {
-        TransactionEditor::QueryHistory(*generated->db, history, templates, 24, generated->account, 0);
+        generated->db->GetTransactionHistory(history, templates, 24, generated->account, 0);
         benchmark::DoNotOptimize(history.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -57,7 +57,8 @@ void BM_DownloadFromQuoteList(benchmark::State& state) {
         currency->name = code;
         currency->SetCode(code);
         currency->updateRate = 1;
-        db.AddEntry(currency, tavix::NewEntryId());
+        (void)db.AddEntry(currency,
+                          tavix::NewEntryId()); // a fresh data base as its administrator: nothing is refused
     }
     MemorySource source(QuoteList(count));
     for (auto _ : state) {

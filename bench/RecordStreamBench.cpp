@@ -88,7 +88,8 @@ const TBenchDB& FilledStore() {
             entry->comment = Widen("paid by card " + std::to_string(i));
             for (size_t b = 0; b < entry->fields.size(); ++b)
                 entry->fields[b] = static_cast<uint8_t>(i + b);
-            made->AddEntry(entry, NewEntryId());
+            (void)made->AddEntry(entry,
+                                 NewEntryId()); // a fresh data base as its administrator: nothing is refused
         }
         return made;
     }();

@@ -12,9 +12,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     TDataBase db;
-    const uint8_t opened = db.Open(argv[2]);
+    const DataBaseResult opened = db.Open(argv[2]);
     if (opened != DataBaseResult::Done && opened != DataBaseResult::Upgraded) {
-        std::fprintf(stderr, "%s does not open: %d\n", argv[2], opened);
+        std::fprintf(stderr, "%s does not open: %d\n", argv[2], ResultByte(opened));
         return 1;
     }
     if (std::strcmp(argv[1], "check") == 0) return 0;
@@ -29,9 +29,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "add refused\n");
             return 1;
         }
-        const uint8_t saved = db.Save(round % 2 == 0);
+        const DataBaseResult saved = db.Save(round % 2 == 0);
         if (saved != DataBaseResult::Done) {
-            std::fprintf(stderr, "save answered %d\n", saved);
+            std::fprintf(stderr, "save answered %d\n", ResultByte(saved));
             return 1;
         }
         std::printf("saved\n");

@@ -88,7 +88,8 @@ std::unique_ptr<TTavixDB> WithSchedules(ADate start) {
         schedule->category = made.categories[i % made.categories.size()];
         schedule->description = u"Standing order";
         schedule->recurrence = RuleNumber(i, start);
-        db->AddEntry(schedule, NewEntryId());
+        (void)db->AddEntry(schedule,
+                           NewEntryId()); // a fresh data base as its administrator: nothing is refused
     }
     return db;
 }
@@ -161,7 +162,8 @@ void BM_CalculateBudgets(benchmark::State& state) {
             transaction->amountOut = amount(random);
             transaction->category = made.categories[category(random)];
             transaction->status = i % 9 == 0 ? kTransactionUncleared : kTransactionCleared;
-            db->AddEntry(transaction, NewEntryId());
+            (void)db->AddEntry(transaction,
+                               NewEntryId()); // a fresh data base as its administrator: nothing is refused
         }
         for (int i = 0; i < 100; ++i) {
             auto budget = std::make_unique<TBudget>();
@@ -174,7 +176,8 @@ void BM_CalculateBudgets(benchmark::State& state) {
             filter.kind = kBudgetFilterCategory;
             filter.refId = made.categories[static_cast<size_t>(i) % made.categories.size()];
             budget->filters.push_back(filter);
-            db->AddEntry(budget, NewEntryId());
+            (void)db->AddEntry(budget,
+                               NewEntryId()); // a fresh data base as its administrator: nothing is refused
         }
     }
     for (auto _ : state) {

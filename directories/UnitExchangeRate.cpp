@@ -128,12 +128,14 @@ void TFormExchangeRate::EdRateValueChange() {
     const tavix::TCurrency* from = Selected(CurrenciesList1);
     const tavix::TCurrency* to = Selected(CurrenciesList2);
     const double value = ParseAmount(ToU16(EdRateValue->text()), -1);
+    bool stored = true;
+    if (from != nullptr && to != nullptr)
+        stored = GetDataBase()->SetExRate(from->header.id, to->header.id, value > 0 ? value : 1.0);
+    // A pair the user may not change keeps its rate: the field shows in red that the text was not taken.
     QPalette palette = EdRateValue->palette();
     palette.setColor(QPalette::Text,
-                     value > 0 ? this->palette().color(QPalette::WindowText) : QColor(Qt::red));
+                     value > 0 && stored ? this->palette().color(QPalette::WindowText) : QColor(Qt::red));
     EdRateValue->setPalette(palette);
-    if (from == nullptr || to == nullptr) return;
-    GetDataBase()->SetExRate(from->header.id, to->header.id, value > 0 ? value : 1.0);
 }
 
 void TFormExchangeRate::WriteRate(double value) {

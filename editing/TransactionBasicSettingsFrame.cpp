@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <cmath>
@@ -18,7 +19,11 @@
 #include "AmountEdit.h"
 #include "DataBase.h"
 #include "FrameTexts.h"
+#include "ImageList.h"
+#include "ListItemDrawing.h"
 #include "SuggestionThreads.h"
+#include "SymbolicIcons.h"
+#include "TypeThroughMenu.h"
 
 // Carries answers of the search threads to the frame. The frame detaches it first thing when it
 // goes, under the lock, so an answer never reaches a destroyed frame; answers already queued for
@@ -47,6 +52,48 @@ QDate ToQDate(tavix::ADate date) {
 }
 tavix::ADate FromQDate(const QDate& date) {
     return tavix::ADate{static_cast<int32_t>(QDate(1970, 1, 1).daysTo(date))};
+}
+
+// What an account item of the two account lists carries for its drawing.
+constexpr int kAccountNameRole = Qt::UserRole + 1;
+constexpr int kAccountIconRole = Qt::UserRole + 2;
+constexpr int kAccountBalanceRole = Qt::UserRole + 3;
+constexpr int kAccountItemHeight = 26;
+
+const ImageList* AccountIcons() {
+    return static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
+}
+
+// The opened account lists draw their accounts as every account list does: striped rows, the
+// account's icon, its name and its balance in grey at the right.
+class AccountItemDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), kAccountItemHeight);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        ListItemState state;
+        state.selected = (option.state & QStyle::State_Selected) != 0;
+        state.palette = option.palette;
+        const AccountListItem item{index.data(kAccountNameRole).toString(),
+                                   index.data(kAccountIconRole).toInt(),
+                                   index.data(kAccountBalanceRole).toString()};
+        painter->save();
+        painter->setFont(option.font);
+        DrawListItem(*painter, index.row(), option.rect, state, item, AccountIcons(), true);
+        painter->restore();
+    }
+};
+
+// One icon per transaction status: uncleared, cleared, reconciled.
+QIcon StatusIcon(int status) {
+    static const char* const names[] = {"checkbox-symbolic", "checkbox-checked-symbolic",
+                                        "changes-prevent-symbolic"};
+    return SymbolicIcon(QLatin1String(names[status]));
 }
 
 QIcon ToggleIcon(bool on) {
@@ -108,6 +155,7 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     lbAccount_ = label(QStringLiteral("LbAccount"), QStringLiteral("Withdraw from"));
     cbAccount_ = new QComboBox(this);
     cbAccount_->setObjectName(QStringLiteral("CBAccount"));
+    cbAccount_->setItemDelegate(new AccountItemDelegate(cbAccount_));
     place(lbAccount_, cbAccount_);
 
     pricePanel_ = new QWidget(this);
@@ -142,6 +190,7 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     lbTargetAccount_ = label(QStringLiteral("LbTargetAccount"), QStringLiteral("Target account"));
     cbTargetAccount_ = new QComboBox(this);
     cbTargetAccount_->setObjectName(QStringLiteral("CBTargetAccount"));
+    cbTargetAccount_->setItemDelegate(new AccountItemDelegate(cbTargetAccount_));
     // The row keeps its place while empty, so the rows below do not jump with the kind.
     QSizePolicy keep = cbTargetAccount_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -150,8 +199,10 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     grid->setRowMinimumHeight(row++, 12);
     cbStatus_ = new QComboBox(this);
     cbStatus_->setObjectName(QStringLiteral("CBStatus"));
-    cbStatus_->addItems(
-        {QStringLiteral("Uncleared"), QStringLiteral("Cleared"), QStringLiteral("Reconciled")});
+    int status = 0;
+    for (const QString& text :
+         {QStringLiteral("Uncleared"), QStringLiteral("Cleared"), QStringLiteral("Reconciled")})
+        cbStatus_->addItem(StatusIcon(status++), text);
     place(label(QStringLiteral("LbStatus"), QStringLiteral("Transaction status")), cbStatus_);
     edComment_ = new QPlainTextEdit(this);
     edComment_->setObjectName(QStringLiteral("EdComment"));
@@ -164,6 +215,8 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     quickExpensesMenu_ = new QMenu(this);
     quickExpensesMenu_->setObjectName(QStringLiteral("QuickExpensesMenu"));
     connect(quickExpensesMenu_, &QMenu::aboutToHide, this, [this] { showAllSuggestions_ = false; });
+    // The menu opens while the user types; a further letter goes on into the description.
+    LetTypingPassThrough(*quickExpensesMenu_, *edDescription_);
     searchTimer_ = new QTimer(this);
     searchTimer_->setSingleShot(true);
     searchTimer_->setInterval(200);
@@ -260,12 +313,20 @@ void TTransactionBasicSettingsFrame::SetFieldText(QLineEdit* field, const QStrin
 void TTransactionBasicSettingsFrame::AddAccountItem(const tavix::TAccount& account) {
     accounts_.push_back(account);
     const QString name = ToQString(account.name);
-    QString text = name;
+    QString balance;
     if (dataBase_ && !name.isEmpty())
-        text += QStringLiteral("   ") +
-                ToQString(dataBase_->FormatAmount(account.balance, account.currencyId, true));
-    cbAccount_->addItem(text);
-    cbTargetAccount_->addItem(text);
+        balance = ToQString(dataBase_->FormatAmount(account.balance, account.currencyId, true));
+    const QString text = balance.isEmpty() ? name : name + QStringLiteral("   ") + balance;
+    // A nameless item stands for an account hidden from the user: its icon would tell it apart.
+    const int icon = name.isEmpty() ? -1 : account.icon;
+    const ImageList* icons = AccountIcons();
+    for (QComboBox* list : {cbAccount_, cbTargetAccount_}) {
+        list->addItem(icons != nullptr ? icons->Icon(icon) : QIcon(), text);
+        const int row = list->count() - 1;
+        list->setItemData(row, name, kAccountNameRole);
+        list->setItemData(row, icon, kAccountIconRole);
+        list->setItemData(row, balance, kAccountBalanceRole);
+    }
 }
 
 void TTransactionBasicSettingsFrame::SetKind(int kind) {

@@ -73,29 +73,6 @@ void MergeFill(tavix::TTransaction& working, const tavix::TTransaction& source, 
     }
 }
 
-namespace {
-
-std::vector<HistoryItem> ItemsOf(const std::vector<tavix::TransactionHistory>& records) {
-    std::vector<HistoryItem> items;
-    items.reserve(records.size());
-    for (const tavix::TransactionHistory& record : records)
-        items.push_back({record.EntryId, record.Description, record.SourceAccount, record.TargetAccount,
-                         record.FamilyMember, record.Category, record.Icon, record.CategoryName});
-    return items;
-}
-
-} // namespace
-
-void QueryHistory(tavix::TTavixDB& db, std::vector<HistoryItem>& history, std::vector<HistoryItem>& templates,
-                  std::size_t limit, std::uint64_t withdrawAccount, std::uint64_t targetAccount) {
-    std::vector<tavix::TransactionHistory> recent;
-    std::vector<tavix::TransactionHistory> schedules;
-    db.GetTransactionHistory(recent, schedules, static_cast<std::int32_t>(limit), withdrawAccount,
-                             targetAccount);
-    history = ItemsOf(recent);
-    templates = ItemsOf(schedules);
-}
-
 ReferenceSlot ClassifyReference(std::uint64_t id,
                                 const std::function<bool(std::uint64_t kind, std::uint64_t id)>& within) {
     static const std::pair<std::uint64_t, ReferenceSlot> order[] = {{2, ReferenceSlot::IncomeCategory},

@@ -51,24 +51,6 @@ struct BasicFieldsNow {
 void MergeFill(tavix::TTransaction& working, const tavix::TTransaction& source, bool full,
                const BasicFieldsNow& now);
 
-// One item of the fill-from menu.
-struct HistoryItem {
-    std::uint64_t id = 0;
-    std::u16string description;
-    std::uint64_t withdrawAccount = 0;
-    std::uint64_t targetAccount = 0;
-    std::uint64_t familyMember = 0;
-    std::uint64_t categoryId = 0;
-    std::int32_t iconIndex = 0;
-    std::u16string categoryName;
-};
-
-// The fill-from lists of the data base: the most recent transactions of the kind given by the
-// accounts, one per description, at most `limit` (0 = all), and every scheduled transaction of the
-// kind with a description; both sorted by description.
-void QueryHistory(tavix::TTavixDB& db, std::vector<HistoryItem>& history, std::vector<HistoryItem>& templates,
-                  std::size_t limit, std::uint64_t withdrawAccount, std::uint64_t targetAccount);
-
 // Where a chosen reference suggestion goes, by the first kind that contains it.
 enum class ReferenceSlot {
     None,

@@ -633,20 +633,20 @@ void TFormTransaction::BuildFillFromMenu() {
     ClearMenu(*autoFillMenu_);
     fillFromMap_.clear();
     int counter = 0;
-    std::vector<TransactionEditor::HistoryItem> history;
-    std::vector<TransactionEditor::HistoryItem> templates;
-    TransactionEditor::QueryHistory(*db_, history, templates, 24, frames_.basicFields->GetWithdrawAccount(),
-                                    frames_.basicFields->GetTargetAccount());
+    std::vector<tavix::TransactionHistory> history;
+    std::vector<tavix::TransactionHistory> templates;
+    db_->GetTransactionHistory(history, templates, 24, frames_.basicFields->GetWithdrawAccount(),
+                               frames_.basicFields->GetTargetAccount());
     const ImageList* icons = CategoryIcons();
-    const auto addItem = [&](QMenu& menu, const TransactionEditor::HistoryItem& item, bool isTemplate) {
+    const auto addItem = [&](QMenu& menu, const tavix::TransactionHistory& item, bool isTemplate) {
         QAction* action =
-            AddMenuItem(menu, QStringLiteral("QExpence_%1").arg(item.id), ToQString(item.description),
+            AddMenuItem(menu, QStringLiteral("QExpence_%1").arg(item.EntryId), ToQString(item.Description),
                         ++counter, [this, isTemplate](QAction& clicked) {
                             isTemplate ? AutoFillMenuItemClick2(clicked) : AutoFillMenuItemClick(clicked);
                         });
-        action->setProperty("imageIndex", item.iconIndex);
-        if (icons != nullptr) action->setIcon(icons->Icon(item.iconIndex));
-        fillFromMap_[counter] = item.id;
+        action->setProperty("imageIndex", item.Icon);
+        if (icons != nullptr) action->setIcon(icons->Icon(item.Icon));
+        fillFromMap_[counter] = item.EntryId;
     };
     if (!templates.empty()) {
         QMenu* scheduler = AddSubMenu(*autoFillMenu_, QStringLiteral("Scheduler"), Text(1224, u"Templates"));

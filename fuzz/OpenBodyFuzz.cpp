@@ -27,7 +27,7 @@ struct FuzzFolder {
         input = folder / "input.lgd";
         const fs::path base = folder / "base.lgd";
         TDataBase db;
-        if (db.New(base) != 0) std::abort();
+        if (db.New(base) != DataBaseResult::Done) std::abort();
         std::ifstream file(base, std::ios::binary);
         prefix.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         if (prefix.size() < kPrefixSize) std::abort();
@@ -54,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!tavix::DeflateBody(data, size, out)) std::abort();
     }
     TDataBase db;
-    const uint8_t opened = db.Open(files.input);
-    if (opened == 0 || opened == 2) {
+    const DataBaseResult opened = db.Open(files.input);
+    if (opened == DataBaseResult::Done || opened == DataBaseResult::Upgraded) {
         db.SetCurrentUser(0);
-        if (db.Save(true) != 0) std::abort();
+        if (db.Save(true) != DataBaseResult::Done) std::abort();
         TDataBase again;
-        if (again.Open(files.input) != 0) std::abort();
+        if (again.Open(files.input) != DataBaseResult::Done) std::abort();
     } else if (db.IsOpen() || db.EntryCount(tavix::kTableGeneral) != 0) {
         std::abort(); // a refused file leaves nothing loaded
     }

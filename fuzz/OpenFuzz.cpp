@@ -21,7 +21,7 @@ struct FuzzFolder {
         input = folder / "input.lgd";
         base = folder / "base.lgd";
         TDataBase db;
-        if (db.New(base) != 0) std::abort();
+        if (db.New(base) != DataBaseResult::Done) std::abort();
     }
     ~FuzzFolder() {
         std::error_code error;
@@ -42,17 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteInput(files.input, data, size);
     {
         TDataBase db;
-        const uint8_t opened = db.Open(files.input);
-        if (opened == 0 || opened == 2) {
+        const DataBaseResult opened = db.Open(files.input);
+        if (opened == DataBaseResult::Done || opened == DataBaseResult::Upgraded) {
             db.SetCurrentUser(0);
             std::vector<tavix::TUser> users;
             db.GetUsers(users, true);
             db.FormatAmount(1234.5, db.defaultCurrency, true);
             // A password kept in clear text would be hashed: slow, and no part of reading.
-            if (db.GetPassword().empty() && db.Save(true) == 0) {
+            if (db.GetPassword().empty() && db.Save(true) == DataBaseResult::Done) {
                 TDataBase again;
-                const uint8_t reopened = again.Open(files.input);
-                if (reopened != 0) std::abort();
+                const DataBaseResult reopened = again.Open(files.input);
+                if (reopened != DataBaseResult::Done) std::abort();
             }
         } else if (db.IsOpen() || db.EntryCount(tavix::kTableGeneral) != 0) {
             std::abort(); // a refused file leaves nothing loaded
@@ -61,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteInput(files.input, data, size);
     {
         TDataBase db;
-        if (db.Open(files.base) != 0) std::abort();
-        db.MergeFile(files.input, u"", true);
-        db.MergeFile(files.input, u"", false);
+        if (db.Open(files.base) != DataBaseResult::Done) std::abort();
+        (void)db.MergeFile(files.input, u"", true); // any result will do; only a crash is a finding
+        (void)db.MergeFile(files.input, u"", false);
     }
     return 0;
 }

@@ -3,8 +3,10 @@
 // The row record of every owner-drawn list: one per node of a virtual tree. A new node's row is
 // value-initialised (every field zero, false or empty), as the lists expect of a fresh node.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,28 +15,82 @@ struct TVTNode;
 
 namespace VTUtils {
 
-// A tag that has no cell in a row's column map.
-inline constexpr std::uint32_t kNoCell = 2147483647u;
 // Column tags below this reach their cell through the map.
 inline constexpr int kColumnMapSize = 40;
 
 // Value kinds of a cell.
 enum CellKind : std::int8_t { kCellText = 1, kCellAmount = 2, kCellNumber = 3, kCellProgress = 4 };
 
+// A text that takes a heap block only once it is set: a cell carries two that most cells never
+// use, and a list holds a cell per column and row.
+class TSparseText {
+public:
+    TSparseText() = default;
+    TSparseText(const std::u16string& text) { *this = text; }
+    TSparseText(std::u16string&& text) { *this = std::move(text); }
+    TSparseText(const char16_t* text) { *this = std::u16string(text); }
+    TSparseText(const TSparseText& other) { *this = other.str(); }
+    TSparseText(TSparseText&&) noexcept = default;
+    TSparseText& operator=(const TSparseText& other) {
+        if (this != &other) *this = other.str();
+        return *this;
+    }
+    TSparseText& operator=(TSparseText&&) noexcept = default;
+    TSparseText& operator=(const std::u16string& text) {
+        if (text_ != nullptr)
+            *text_ = text;
+        else if (!text.empty())
+            text_ = std::make_unique<std::u16string>(text);
+        return *this;
+    }
+    TSparseText& operator=(std::u16string&& text) {
+        if (text_ != nullptr)
+            *text_ = std::move(text);
+        else if (!text.empty())
+            text_ = std::make_unique<std::u16string>(std::move(text));
+        return *this;
+    }
+    TSparseText& operator=(const char16_t* text) { return *this = std::u16string(text); }
+
+    const std::u16string& str() const {
+        static const std::u16string none;
+        return text_ != nullptr ? *text_ : none;
+    }
+    operator const std::u16string&() const { return str(); }
+    bool empty() const { return text_ == nullptr || text_->empty(); }
+    std::size_t size() const { return str().size(); }
+    // Keeps the block for the next text.
+    void clear() {
+        if (text_ != nullptr) text_->clear();
+    }
+
+    friend bool operator==(const TSparseText& left, const TSparseText& right) {
+        return left.str() == right.str();
+    }
+    friend bool operator==(const TSparseText& left, const std::u16string& right) {
+        return left.str() == right;
+    }
+    friend bool operator==(const TSparseText& left, const char16_t* right) { return left.str() == right; }
+
+private:
+    std::unique_ptr<std::u16string> text_;
+};
+
+// The small fields first, so that a cell packs without holes: a list holds one per column and row.
 struct VTColumn {
     bool Valid = false;
     std::int8_t Kind = kCellText;
-    std::int32_t Tag = 0;
     bool RightAligned = false;
+    bool Negative = false;
+    bool HasSubTexts = false;
+    std::int32_t Tag = 0;
+    std::int32_t Number = 0;
+    double Value = 0;
     const ImageList* Images = nullptr; // not owned
     std::vector<std::uint32_t> Icons;
     std::u16string Text;
-    std::u16string UpperText;
-    std::u16string LowerText;
-    double Value = 0;
-    std::int32_t Number = 0;
-    bool Negative = false;
-    bool HasSubTexts = false;
+    TSparseText UpperText;
+    TSparseText LowerText;
 };
 
 struct VTRow {
@@ -51,6 +107,9 @@ struct VTRow {
     bool Stripe = false;
     std::u16string MatchText;
     std::int32_t Order = 0;
+    // What the row's cells were last filled from, for lists that refill only rows that changed;
+    // 0 for nothing.
+    std::uint64_t FillStamp = 0;
     double Amount = 0;
     double Base = 0;
     double Remainder = 0;
@@ -61,13 +120,15 @@ struct VTRow {
     std::uint32_t TaskCount = 0;
     std::uint32_t DoneCount = 0;
     std::vector<VTColumn> Cells;
-    std::vector<std::uint32_t> ColumnMap;
+    // Per tag, the index of its cell plus one; 0 for a tag without a cell. Kept in the row, as
+    // every row of a list has one and a heap block per row costs more than the map itself.
+    std::array<std::uint8_t, kColumnMapSize> ColumnMap{};
 
     // The cell of a visible column, or null for a tag without one.
     VTColumn* CellOf(int tag) {
-        if (tag < 0 || tag >= kColumnMapSize || ColumnMap.size() != kColumnMapSize) return nullptr;
-        const std::uint32_t index = ColumnMap[static_cast<std::size_t>(tag)];
-        return index < Cells.size() ? &Cells[index] : nullptr;
+        if (tag < 0 || tag >= kColumnMapSize) return nullptr;
+        const std::size_t slot = ColumnMap[static_cast<std::size_t>(tag)];
+        return slot != 0 && slot <= Cells.size() ? &Cells[slot - 1] : nullptr;
     }
     const VTColumn* CellOf(int tag) const { return const_cast<VTRow*>(this)->CellOf(tag); }
 

@@ -1,10 +1,22 @@
 #include "VirtualNodes.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 // Below this many children a scan is cheaper than keeping an index.
 constexpr std::size_t kIndexedChildren = 16;
+
+// Versions are unique over all trees, so a tree made where another one was never passes for it.
+std::uint64_t NextShapeVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+std::size_t SlotOf(std::uint64_t key, std::size_t mask) {
+    // Fibonacci hashing: ids that differ only in their low or high bits spread over the table.
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
 } // namespace
 
 TVTNode* TVTNode::NextSibling() const {
@@ -70,7 +82,14 @@ TVTNode* TVTNodeTree::AddChild(TVTNode* parent, std::uint64_t key) {
     TVTNode* added = node.get();
     parent->Children.push_back(std::move(node));
     ++nodeCount_;
-    if (parent->keyIndexValid_) parent->keyIndex_.emplace(key, added);
+    shapeVersion_ = NextShapeVersion();
+    if (parent->keyIndexValid_) {
+        // Kept at most half full, so that a probe ends soon.
+        if ((parent->keyCount_ + 1) * 2 > parent->keyIndex_.size())
+            IndexChildren(parent, parent->keyIndex_.size() * 2);
+        else
+            IndexKey(parent, key, added);
+    }
     Changed();
     return added;
 }
@@ -82,15 +101,37 @@ TVTNode* TVTNodeTree::FindChildByKey(TVTNode* parent, std::uint64_t key) {
             if (child->Row.Key == key) return child.get();
         return nullptr;
     }
-    if (!parent->keyIndexValid_) {
-        parent->keyIndex_.clear();
-        parent->keyIndex_.reserve(parent->Children.size() * 2);
-        for (const auto& child : parent->Children)
-            parent->keyIndex_.emplace(child->Row.Key, child.get()); // the first of equal keys stays
-        parent->keyIndexValid_ = true;
+    if (!parent->keyIndexValid_) IndexChildren(parent, parent->Children.size() * 2);
+    const auto& slots = parent->keyIndex_;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = SlotOf(key, mask);; slot = (slot + 1) & mask) {
+        if (slots[slot].Node == nullptr) return nullptr;
+        if (slots[slot].Key == key) return slots[slot].Node;
     }
-    const auto found = parent->keyIndex_.find(key);
-    return found == parent->keyIndex_.end() ? nullptr : found->second;
+}
+
+void TVTNodeTree::IndexChildren(TVTNode* parent, std::size_t capacity) {
+    std::size_t size = 64;
+    while (size < capacity || size < parent->Children.size() * 2)
+        size *= 2;
+    parent->keyIndex_.assign(size, {});
+    parent->keyCount_ = 0;
+    for (const auto& child : parent->Children)
+        IndexKey(parent, child->Row.Key, child.get());
+    parent->keyIndexValid_ = true;
+}
+
+void TVTNodeTree::IndexKey(TVTNode* parent, std::uint64_t key, TVTNode* node) {
+    auto& slots = parent->keyIndex_;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = SlotOf(key, mask);; slot = (slot + 1) & mask) {
+        if (slots[slot].Node == nullptr) {
+            slots[slot] = {key, node};
+            ++parent->keyCount_;
+            return;
+        }
+        if (slots[slot].Key == key) return;
+    }
 }
 
 void TVTNodeTree::Forget(TVTNode* node) {
@@ -116,6 +157,7 @@ void TVTNodeTree::DeleteNode(TVTNode* node) {
     parent->Children.erase(parent->Children.begin() + index);
     parent->keyIndexValid_ = false;
     Renumber(parent, index);
+    shapeVersion_ = NextShapeVersion();
     Changed();
 }
 
@@ -146,7 +188,10 @@ void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed)
         for (const auto& child : children)
             if (!child->Children.empty()) pending.push_back(child.get());
     }
-    if (any) Changed();
+    if (any) {
+        shapeVersion_ = NextShapeVersion();
+        Changed();
+    }
 }
 
 void TVTNodeTree::Clear() {
@@ -156,6 +201,7 @@ void TVTNodeTree::Clear() {
         Forget(child.get());
     root_.Children.clear();
     root_.keyIndexValid_ = false;
+    shapeVersion_ = NextShapeVersion();
     Changed();
 }
 
@@ -174,6 +220,7 @@ bool TVTNodeTree::MoveNode(TVTNode* node, TVTNode* newParent) {
     owned->Index = newParent->ChildCount();
     newParent->Children.push_back(std::move(owned));
     newParent->keyIndexValid_ = false;
+    shapeVersion_ = NextShapeVersion();
     Changed();
     return true;
 }
@@ -223,10 +270,10 @@ void TVTNodeTree::FullCollapse(TVTNode* node) {
     ExpansionChanged();
 }
 
-void TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int column, bool ascending) {
+bool TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int column, bool ascending) {
     auto& children = parent->Children;
     const std::size_t count = children.size();
-    if (count < 2) return;
+    if (count < 2) return false;
     const auto inOrder = [&](const TVTNode& left, const TVTNode& right) {
         const int result = compare(left, right, column);
         return ascending ? result <= 0 : result >= 0;
@@ -237,7 +284,7 @@ void TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int c
     std::vector<std::size_t> runs{0};
     for (std::size_t i = 1; i < count; ++i)
         if (!inOrder(*children[i - 1], *children[i])) runs.push_back(i);
-    if (runs.size() == 1) return;
+    if (runs.size() == 1) return false;
     Bracket bracket(*this);
     Changed();
     runs.push_back(count);
@@ -269,6 +316,7 @@ void TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int c
     }
     if (from != &children) children.swap(buffer);
     Renumber(parent, 0);
+    return true;
 }
 
 void TVTNodeTree::Sort(const TVTCompare& compare, int column, bool ascending) {

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -33,7 +32,14 @@ struct TVTNode {
 
 private:
     friend class TVTNodeTree;
-    std::unordered_map<std::uint64_t, TVTNode*> keyIndex_;
+    // The children by key: open addressing with linear probing in one block, so that finding or
+    // adding a row allocates nothing per row. A slot with a null node is free.
+    struct TKeySlot {
+        std::uint64_t Key = 0;
+        TVTNode* Node = nullptr;
+    };
+    std::vector<TKeySlot> keyIndex_;
+    std::size_t keyCount_ = 0;
     bool keyIndexValid_ = false;
 };
 
@@ -73,6 +79,9 @@ public:
     bool MoveNode(TVTNode* node, TVTNode* newParent);
 
     std::size_t NodeCount() const { return nodeCount_; }
+    // Changes with every node added, deleted or moved, to a value no tree had before: a list that
+    // remembers nodes between two rebuilds checks that the tree kept its shape in between.
+    std::uint64_t ShapeVersion() const { return shapeVersion_; }
 
     // ---- Focus and selection ----
     TVTNode* Focused() const { return focused_; }
@@ -99,7 +108,8 @@ public:
     // with left from the earlier run: ascending takes the left node on a result of 0 or less,
     // descending on 0 or more.
     void Sort(const TVTCompare& compare, int column, bool ascending);
-    void SortChildren(TVTNode* parent, const TVTCompare& compare, int column, bool ascending);
+    // True when the order of the children changed.
+    bool SortChildren(TVTNode* parent, const TVTCompare& compare, int column, bool ascending);
 
     // ---- Updates ----
     // Changes inside a bracket reach the view once, at its end; every structural change opens a
@@ -123,9 +133,13 @@ private:
     void ExpansionChanged();
     void Forget(TVTNode* node);
     void Renumber(TVTNode* parent, int from);
+    static void IndexChildren(TVTNode* parent, std::size_t capacity);
+    // Adds the key unless it is there: the first of equal keys stays.
+    static void IndexKey(TVTNode* parent, std::uint64_t key, TVTNode* node);
 
     TVTNode root_;
     std::size_t nodeCount_ = 0;
+    std::uint64_t shapeVersion_ = 0;
     TVTNode* focused_ = nullptr;
     std::unordered_set<TVTNode*> selected_;
     std::vector<TVTHeaderColumn> columns_;

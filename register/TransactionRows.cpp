@@ -10,7 +10,10 @@
 #include <QLocale>
 #include <QString>
 
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 using namespace VTUtils;
 
@@ -53,9 +56,31 @@ std::u16string QuantityText(double value) {
 // As the data base formats amounts: at most five decimals.
 constexpr int kMostDecimals = 5;
 
+// A 64-bit mix of the values a row is made from. Each step is a bijection of the state for a
+// given word, so a change in any one value always changes the stamp.
+class TStamp {
+public:
+    explicit TStamp(std::uint64_t seed) : value_(seed) {}
+    void AddWord(std::uint64_t word) { value_ = std::rotl((value_ ^ word) * 0x9E3779B97F4A7C15ull, 29); }
+    void AddReal(double value) { AddWord(std::bit_cast<std::uint64_t>(value)); }
+    void AddText(std::u16string_view text) {
+        AddWord(std::hash<std::u16string_view>{}(text));
+        AddWord(text.size());
+    }
+    std::uint64_t Value() const {
+        std::uint64_t x = value_;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return (x ^ (x >> 31)) | 1;
+    }
+
+private:
+    std::uint64_t value_;
+};
+
 } // namespace
 
-std::u16string TTransactionRows::AmountText(double amount, std::uint64_t currencyId, bool withSymbol) {
+const TTransactionRows::TCurrencyLook& TTransactionRows::CurrencyLook(std::uint64_t currencyId) {
     auto found = currencies_.find(currencyId);
     if (found == currencies_.end()) {
         TCurrencyLook look;
@@ -67,7 +92,11 @@ std::u16string TTransactionRows::AmountText(double amount, std::uint64_t currenc
         }
         found = currencies_.emplace(currencyId, std::move(look)).first;
     }
-    const TCurrencyLook& look = found->second;
+    return found->second;
+}
+
+std::u16string TTransactionRows::AmountText(double amount, std::uint64_t currencyId, bool withSymbol) {
+    const TCurrencyLook& look = CurrencyLook(currencyId);
     std::u16string text = GetSettings()->FormatNumber(amount, std::min(look.decimals, kMostDecimals));
     if (!withSymbol) return text;
     return look.symbolAfter ? text + look.symbol : look.symbol + text;
@@ -183,7 +212,6 @@ TVTNode* TTransactionRows::EntryParent(TVTNodeTree& tree, const tavix::TTransact
 }
 
 void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction& entry) {
-    const bool confirmed = entry.status != tavix::kTransactionUncleared;
     TVTNode* parent = EntryParent(tree, entry);
 
     if (Grouping.BySplit) {
@@ -225,8 +253,9 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
                                               kGroupCategory + static_cast<std::int32_t>(i));
     }
 
-    const std::u16string upper = entry.description.empty() ? std::u16string() : UpperText(entry.description);
+    std::u16string upper;
     if (Grouping.ByDescription && !entry.description.empty()) {
+        upper = UpperText(entry.description);
         if (VTRow* found = FindChildByText(tree, parent, upper)) {
             if (found->Kind == kRowValueGroup) {
                 parent = found->Node;
@@ -242,12 +271,32 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
         }
     }
 
-    VTRow& row = FindOrAddRow(tree, parent, entry.header.id, kRowEntry);
+    // A row filled from the same stamp would come out as it is: it is only marked again.
+    const std::uint64_t stamp = EntryStamp(entry);
+    TVTNode* kept = tree.FindChildByKey(parent, entry.header.id);
+    const bool firstTouch = kept == nullptr || !kept->Row.Present;
+    const bool unchanged = keepUnchangedRows_ && kept != nullptr && !kept->Row.Present &&
+                           kept->Row.Kind == kRowEntry && kept->Row.FillStamp == stamp;
+    VTRow& row = unchanged ? kept->Row : FindOrAddRow(tree, parent, entry.header.id, kRowEntry);
+    if (unchanged) row.Present = true;
+    SetEntryRow(row, entry, !unchanged, std::move(upper), stamp);
+    if (last_.recording) {
+        NoteReferences(entry);
+        last_.firstTouches += firstTouch ? 1 : 0;
+        last_.ids.push_back(entry.header.id);
+        last_.placements.push_back(PlacementStamp(entry));
+        last_.fills.push_back(stamp);
+        last_.nodes.push_back(row.Node);
+    }
+}
+
+void TTransactionRows::SetEntryRow(VTRow& row, const tavix::TTransaction& entry, bool refill,
+                                   std::u16string upper, std::uint64_t stamp) {
+    const bool confirmed = entry.status != tavix::kTransactionUncleared;
     if (CheckBoxes && !(entry.splitId != 0 && Grouping.BySplit))
         row.Node->Check = confirmed ? TVTCheckState::Checked : TVTCheckState::Unchecked;
     else
         row.Node->Check = TVTCheckState::None;
-    row.MatchText = upper;
     row.OwnerFlag = entry.isOccurrence != 0;
     row.OwnerId = entry.isOccurrence != 0 ? entry.scheduleId : 0;
     row.Order = entry.date.count;
@@ -258,11 +307,15 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
         row.Excluded = !confirmed && !(entry.date > Today);
         row.Dimmed = entry.isOccurrence != 0 || row.Excluded || entry.date > Today;
     }
+    if (!refill) return;
+    if (upper.empty() && !entry.description.empty()) upper = UpperText(entry.description);
+    row.MatchText = std::move(upper);
     SetRowIcon(row, TransactionIcons,
                entry.IsTransfer() ? kIconTransfer : (entry.sourceAccount == 0 ? kIconIncome : kIconExpense),
                u"");
     FillEntryCells(row, entry, confirmed);
     if (!SearchText.empty()) row.Present = RowMatchesText(row, SearchText);
+    row.FillStamp = stamp;
 }
 
 void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& entry, bool confirmed) {
@@ -365,6 +418,222 @@ void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& ent
     }
 }
 
+std::uint64_t TTransactionRows::ReferenceStamp(std::uint64_t id) {
+    const auto found = referenceStamps_.find(id);
+    if (found != referenceStamps_.end()) return found->second;
+    TStamp stamp(id);
+    const tavix::TBaseEntry* entry = id != 0 ? db_->FindEntry(id, tavix::kTableGeneral) : nullptr;
+    if (entry == nullptr) {
+        stamp.AddWord(0);
+    } else if (entry->header.typeCode == tavix::kTypeAccount) {
+        const auto& account = static_cast<const tavix::TAccount&>(*entry);
+        const std::uint64_t currency = db_->GetAccountCurrency(id);
+        stamp.AddText(db_->GetText(account.nameTextId));
+        stamp.AddWord(static_cast<std::uint64_t>(account.icon));
+        stamp.AddWord(ReferenceStamp(currency));
+        stamp.AddReal(static_cast<double>(db_->GetExRate(currency, DisplayCurrencyId)));
+    } else if (entry->header.typeCode == tavix::kTypeCategory) {
+        const auto& [icon, name] = GetCachedCategory(db_, id, categoryCache_);
+        stamp.AddText(name);
+        stamp.AddWord(icon);
+    } else if (entry->header.typeCode == tavix::kTypeCurrency) {
+        const TCurrencyLook& look = CurrencyLook(id);
+        stamp.AddWord(static_cast<std::uint64_t>(look.decimals));
+        stamp.AddText(look.symbol);
+        stamp.AddWord(look.symbolAfter ? 1 : 0);
+    } else {
+        stamp.AddWord(static_cast<std::uint64_t>(entry->header.typeCode));
+    }
+    return referenceStamps_.emplace(id, stamp.Value()).first->second;
+}
+
+std::uint64_t TTransactionRows::ContextStamp(const TVTNodeTree& tree) const {
+    TStamp stamp(reinterpret_cast<std::uintptr_t>(db_));
+    stamp.AddWord(CheckBoxes ? 1 : 0);
+    stamp.AddWord(ScheduledMode ? 1 : 0);
+    for (const bool flag :
+         {Content.DateRows, Content.IncomeExpenseSections, Content.TransfersSection, Content.LoansSection,
+          Content.TotalRow, Content.FutureEntries, Grouping.ByCategory, Grouping.ByFamilyMember,
+          Grouping.ByPayee, Grouping.ByProject, Grouping.BySplit, Grouping.ByDescription, AllDays,
+          DatesAscending})
+        stamp.AddWord(flag ? 1 : 0);
+    stamp.AddWord(static_cast<std::uint32_t>(DateFrom.count));
+    stamp.AddWord(static_cast<std::uint32_t>(DateTo.count));
+    for (const std::u16string* text : {&IncomeExpenseText, &IncomeText, &ExpensesText, &TransfersText,
+                                       &LoansText, &TotalText, &SplitText, &AwaitingApprovalText})
+        stamp.AddText(*text);
+    stamp.AddWord(static_cast<std::uint32_t>(Today.count));
+    stamp.AddText(SearchText);
+    stamp.AddWord(DisplayCurrencyId);
+    stamp.AddWord(reinterpret_cast<std::uintptr_t>(CategoryIcons));
+    stamp.AddWord(reinterpret_cast<std::uintptr_t>(TransactionIcons));
+    stamp.AddWord(AccountIds.size());
+    for (const std::uint64_t id : AccountIds)
+        stamp.AddWord(id);
+    stamp.AddWord(tree.Columns().size());
+    for (const TVTHeaderColumn& column : tree.Columns()) {
+        stamp.AddWord(static_cast<std::uint32_t>(column.Tag));
+        stamp.AddWord((column.Visible ? 2u : 0u) | (column.RightAligned ? 1u : 0u));
+    }
+    // The user's number and date formats, as the texts of the cells show them.
+    const auto* settings = GetSettings();
+    stamp.AddText(settings->FormatNumber(-1234567.125, kMostDecimals));
+    stamp.AddText(settings->FormatFloat(-1234.5, Settings::ffGeneral, 10, 10));
+    stamp.AddText(settings->DateToText(37256));
+    return stamp.Value();
+}
+
+std::uint64_t TTransactionRows::EntryStamp(const tavix::TTransaction& entry) {
+    TStamp stamp(contextStamp_);
+    for (const std::uint64_t word :
+         {entry.header.id, static_cast<std::uint64_t>(entry.status),
+          static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry.date.count)),
+          static_cast<std::uint64_t>(entry.isOccurrence), entry.scheduleId, entry.splitId, entry.loanId,
+          entry.sourceAccount, entry.targetAccount, entry.category, entry.familyMember, entry.payee,
+          entry.project, entry.secondCurrency})
+        stamp.AddWord(word);
+    for (const double value : {entry.netAmount, entry.runningBalance, entry.amountOut, entry.amountIn,
+                               entry.quantity, entry.secondAmount})
+        stamp.AddReal(value);
+    stamp.AddText(entry.description);
+    stamp.AddText(entry.comment);
+    return stamp.Value();
+}
+
+void TTransactionRows::NoteReferences(const tavix::TTransaction& entry) {
+    if (showsAccounts_ || (showsTransferAmounts_ && entry.IsTransfer())) {
+        ReferenceStamp(entry.sourceAccount);
+        ReferenceStamp(entry.targetAccount);
+        if (entry.secondCurrency != 0) ReferenceStamp(entry.secondCurrency);
+    }
+    if (showsCategory_ && entry.category != 0) ReferenceStamp(entry.category);
+    if (showsFamilyMember_ && entry.familyMember != 0) ReferenceStamp(entry.familyMember);
+}
+
+std::uint64_t TTransactionRows::PlacementStamp(const tavix::TTransaction& entry) const {
+    TStamp stamp(entry.header.id);
+    for (const std::uint64_t word :
+         {entry.category, entry.familyMember, entry.payee, entry.project, entry.splitId, entry.loanId,
+          entry.sourceAccount, entry.targetAccount, static_cast<std::uint64_t>(entry.status),
+          static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry.date.count)),
+          // The sign places a transfer only where no section takes the transfers.
+          static_cast<std::uint64_t>(
+              entry.IsTransfer() && !Content.TransfersSection && entry.netAmount < 0 ? 1 : 0)})
+        stamp.AddWord(word);
+    return stamp.Value();
+}
+
+std::uint64_t TTransactionRows::GroupStamp(std::uint64_t categoryId) const {
+    TStamp stamp(categoryId);
+    const tavix::TBaseEntry* entry = db_->FindEntry(categoryId, tavix::kTableGeneral);
+    if (entry == nullptr || entry->header.typeCode != tavix::kTypeCategory) return stamp.Value();
+    const auto& category = static_cast<const tavix::TCategory&>(*entry);
+    stamp.AddWord(category.parentId);
+    stamp.AddWord(static_cast<std::uint64_t>(category.icon));
+    stamp.AddText(db_->GetText(category.nameTextId));
+    stamp.AddText(db_->GetText(category.commentTextId));
+    return stamp.Value();
+}
+
+bool TTransactionRows::Included(const tavix::TTransaction& entry) const {
+    return Content.FutureEntries || !(entry.date > Today);
+}
+
+void TTransactionRows::RememberRebuild(TVTNodeTree& tree) {
+    last_.recording = false;
+    last_.valid = last_.firstTouches == last_.ids.size() && !Content.DateRows && !Grouping.BySplit &&
+                  !Grouping.ByDescription && SearchText.empty();
+    last_.groups.clear();
+    last_.references.assign(referenceStamps_.begin(), referenceStamps_.end());
+    if (!last_.valid) return;
+    std::vector<TVTNode*> pending{tree.Root()};
+    while (!pending.empty()) {
+        TVTNode* node = pending.back();
+        pending.pop_back();
+        if (node->Row.Kind == kRowGroup && node != tree.Root())
+            last_.groups.emplace_back(node, GroupStamp(node->Row.Key));
+        for (const auto& child : node->Children)
+            if (!child->Children.empty()) pending.push_back(child.get());
+    }
+    last_.tree = &tree;
+    last_.context = contextStamp_;
+    last_.sortColumn = tree.SortColumn();
+    last_.sortAscending = tree.SortAscending();
+    last_.shapeVersion = tree.ShapeVersion();
+}
+
+bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const std::vector<tavix::TTransaction>& entries) {
+    if (!last_.valid || last_.tree != &tree || last_.shapeVersion != tree.ShapeVersion() ||
+        last_.context != contextStamp_ || last_.sortColumn != tree.SortColumn() ||
+        last_.sortAscending != tree.SortAscending() || Content.DateRows || Grouping.BySplit ||
+        Grouping.ByDescription || !SearchText.empty())
+        return false;
+    struct TChange {
+        std::size_t index;
+        const tavix::TTransaction* entry;
+        std::uint64_t fill;
+    };
+    std::vector<TChange> changes;
+    std::size_t index = 0;
+    for (const tavix::TTransaction& entry : entries) {
+        if (!Included(entry)) continue;
+        if (index >= last_.ids.size() || last_.ids[index] != entry.header.id) return false;
+        // The fill stamp holds every field of the placement: only a changed row can have moved.
+        const std::uint64_t fill = EntryStamp(entry);
+        if (fill != last_.fills[index]) {
+            if (last_.placements[index] != PlacementStamp(entry)) return false;
+            changes.push_back({index, &entry, fill});
+        }
+        ++index;
+    }
+    if (index != last_.ids.size()) return false;
+    for (const auto& [node, stamp] : last_.groups)
+        if (GroupStamp(node->Row.Key) != stamp) return false;
+    if (!keepUnchangedRows_) return false;
+
+    tree.BeginUpdate();
+    if (CheckBoxes) {
+        index = 0;
+        for (const tavix::TTransaction& entry : entries)
+            if (Included(entry)) SetEntryRow(last_.nodes[index++]->Row, entry, false, {}, 0);
+    }
+    // Every row above a changed one is summed again, the lowest first, and its children sorted.
+    std::vector<std::pair<int, TVTNode*>> above;
+    for (const TChange& change : changes) {
+        TVTNode* node = last_.nodes[change.index];
+        VTRow& row = node->Row;
+        RefillRow(tree, row, kRowEntry);
+        SetEntryRow(row, *change.entry, true, {}, change.fill);
+        NoteReferences(*change.entry);
+        last_.fills[change.index] = change.fill;
+        for (TVTNode* up = node->Parent; up != nullptr; up = up->Parent)
+            above.emplace_back(up->Level(), up);
+    }
+    std::sort(above.begin(), above.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : std::less<TVTNode*>()(a.second, b.second);
+    });
+    above.erase(std::unique(above.begin(), above.end()), above.end());
+    for (const auto& [level, node] : above)
+        SumTransactionGroup(tree, node, DisplayCurrencyId, db_);
+    FillTotalRow(tree);
+    const bool datesAscending = DatesAscending;
+    const TVTCompare compare = [datesAscending, &tree](const TVTNode& left, const TVTNode& right,
+                                                       int column) {
+        return CompareRows(&left.Row, &right.Row, column, tree.SortAscending(), datesAscending);
+    };
+    std::vector<TVTNode*> reordered;
+    for (const auto& [level, node] : above)
+        if (tree.SortChildren(node, compare, tree.SortColumn(), tree.SortAscending()))
+            reordered.push_back(node);
+    if (HasSections()) FillDayBalances(tree);
+    for (TVTNode* node : reordered)
+        SetStripeFlags(tree, node, node == tree.Root() ? true : node->Row.Stripe);
+    tree.EndUpdate();
+    last_.shapeVersion = tree.ShapeVersion();
+    last_.references.assign(referenceStamps_.begin(), referenceStamps_.end());
+    return true;
+}
+
 void TTransactionRows::FillTotalRow(TVTNodeTree& tree) {
     if (TotalNode == nullptr) return;
     double amount = 0, quantity = 0, debit = 0, credit = 0;
@@ -435,11 +704,45 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
     currencies_.clear();
     dateTexts_.clear();
     if (upperTexts_.size() > 100000) upperTexts_.clear();
+    referenceStamps_.clear();
+    const auto shows = [&tree](int tag) {
+        return std::any_of(
+            tree.Columns().begin(), tree.Columns().end(),
+            [tag](const TVTHeaderColumn& column) { return column.Visible && column.Tag == tag; });
+    };
+    showsAccounts_ = shows(kColDebit) || shows(kColCredit) || shows(kColAccount) ||
+                     shows(kColWithdrawAccount) || shows(kColTargetAccount);
+    showsTransferAmounts_ = shows(kColAmount);
+    showsCategory_ = shows(kColCategory);
+    showsFamilyMember_ = shows(kColFamilyMember);
+    {
+        TStamp context(ContextStamp(tree));
+        context.AddWord(ReferenceStamp(DisplayCurrencyId));
+        contextStamp_ = context.Value();
+    }
+    // Rows show names, icons and currencies of the entries they refer to: while those are as they
+    // were, a row whose own stamp is unchanged needs no refill.
+    keepUnchangedRows_ =
+        std::all_of(last_.references.begin(), last_.references.end(), [this](const auto& reference) {
+            return ReferenceStamp(reference.first) == reference.second;
+        });
+    if (RefillChangedRows(tree, entries)) return;
+    last_.valid = false;
+    last_.recording = true;
+    last_.firstTouches = 0;
+    last_.ids.clear();
+    last_.placements.clear();
+    last_.fills.clear();
+    last_.nodes.clear();
+    last_.ids.reserve(entries.size());
+    last_.placements.reserve(entries.size());
+    last_.fills.reserve(entries.size());
+    last_.nodes.reserve(entries.size());
     tree.BeginUpdate();
     ClearRowMarks(tree, tree.Root());
     AddSectionRows(tree);
     for (const tavix::TTransaction& entry : entries)
-        if (Content.FutureEntries || !(entry.date > Today)) AddEntryRow(tree, entry);
+        if (Included(entry)) AddEntryRow(tree, entry);
     // Sections and days that lost every entry count nothing: the Total must not add stale sums.
     for (const auto& child : tree.Root()->Children) {
         VTRow& row = child->Row;
@@ -455,4 +758,5 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
     if (HasSections()) FillDayBalances(tree);
     SetStripeFlags(tree, tree.Root(), true);
     tree.EndUpdate();
+    RememberRebuild(tree);
 }

@@ -120,6 +120,27 @@ private:
                                const std::u16string& caption, std::int32_t groupType);
     TVTNode* EntryParent(TVTNodeTree& tree, const tavix::TTransaction& entry);
     void FillEntryCells(VTUtils::VTRow& row, const tavix::TTransaction& entry, bool confirmed);
+    // A stamp of everything an entry row is filled from: the entry's shown fields and those that
+    // place it, and the options of the rebuild. Never 0. What the rebuild looks up for the row
+    // has stamps of its own, noted per entry referred to.
+    std::uint64_t EntryStamp(const tavix::TTransaction& entry);
+    void NoteReferences(const tavix::TTransaction& entry);
+    std::uint64_t ContextStamp(const TVTNodeTree& tree) const;
+    // A stamp of what a rebuild shows of an entry that rows refer to (an account, a category, a
+    // currency), made once per rebuild.
+    std::uint64_t ReferenceStamp(std::uint64_t id);
+    // A stamp of what decides the rows above an entry row.
+    std::uint64_t PlacementStamp(const tavix::TTransaction& entry) const;
+    // A stamp of what a group row shows of its category.
+    std::uint64_t GroupStamp(std::uint64_t categoryId) const;
+    void SetEntryRow(VTUtils::VTRow& row, const tavix::TTransaction& entry, bool refill, std::u16string upper,
+                     std::uint64_t stamp);
+    bool Included(const tavix::TTransaction& entry) const;
+    // The rebuild of a list whose entries and rows above them are those of the last rebuild:
+    // refills the rows whose stamps changed, sums, sorts and stripes only above them. False, with
+    // the tree untouched, when the last rebuild does not fit.
+    bool RefillChangedRows(TVTNodeTree& tree, const std::vector<tavix::TTransaction>& entries);
+    void RememberRebuild(TVTNodeTree& tree);
     void FillTotalRow(TVTNodeTree& tree);
     void FillDayBalances(TVTNodeTree& tree);
 
@@ -133,8 +154,34 @@ private:
         std::u16string symbol;
         bool symbolAfter = false;
     };
+    const TCurrencyLook& CurrencyLook(std::uint64_t currencyId);
 
     TDataBase* db_ = nullptr;
+    std::uint64_t contextStamp_ = 0;
+    bool keepUnchangedRows_ = false;
+    // What the last full rebuild left, per entry in the order of the list.
+    struct TLastRebuild {
+        bool valid = false;
+        bool recording = false;
+        const TVTNodeTree* tree = nullptr;
+        std::uint64_t shapeVersion = 0;
+        std::uint64_t context = 0;
+        int sortColumn = 0;
+        bool sortAscending = true;
+        std::size_t firstTouches = 0;
+        std::vector<std::uint64_t> ids;
+        std::vector<std::uint64_t> placements;
+        std::vector<std::uint64_t> fills;
+        std::vector<TVTNode*> nodes;
+        std::vector<std::pair<TVTNode*, std::uint64_t>> groups;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> references; // id, stamp
+    } last_;
+    std::unordered_map<std::uint64_t, std::uint64_t> referenceStamps_;
+    // Which references the visible columns show.
+    bool showsAccounts_ = false;
+    bool showsTransferAmounts_ = false;
+    bool showsCategory_ = false;
+    bool showsFamilyMember_ = false;
     std::unordered_map<std::uint64_t, TCurrencyLook> currencies_;
     std::unordered_map<std::int32_t, std::u16string> dateTexts_;
     std::unordered_map<std::u16string, std::u16string> upperTexts_;

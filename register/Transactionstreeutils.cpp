@@ -12,31 +12,42 @@ namespace VTUtils {
 
 namespace {
 
-VTColumn DefaultCell(bool valid, int tag, bool rightAligned) {
-    VTColumn cell;
+// Resets a cell to a fresh one of the column in place: the texts and icon list keep their
+// buffers, so a row rebuilt in place allocates nothing for texts that fit the old ones.
+void ResetCell(VTColumn& cell, bool valid, int tag, bool rightAligned) {
     cell.Valid = valid;
-    cell.Tag = tag;
+    cell.Kind = kCellText;
     cell.RightAligned = rightAligned;
-    return cell;
+    cell.Negative = false;
+    cell.HasSubTexts = false;
+    cell.Tag = tag;
+    cell.Number = 0;
+    cell.Value = 0;
+    cell.Images = nullptr;
+    cell.Icons.clear();
+    cell.Text.clear();
+    cell.UpperText.clear();
+    cell.LowerText.clear();
 }
 
 void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {
-    row.ColumnMap.assign(kColumnMapSize, kNoCell);
+    row.ColumnMap.fill(0);
     const auto& columns = tree.Columns();
-    if (columns.empty()) {
-        row.Cells.assign(1, DefaultCell(true, 0, false));
-        row.ColumnMap[0] = 0;
-    } else {
-        row.Cells.resize(columns.size());
-    }
     row.Present = true;
     row.Kind = kind;
+    if (columns.empty()) {
+        row.Cells.resize(1);
+        ResetCell(row.Cells[0], true, 0, false);
+        row.ColumnMap[0] = 1;
+        return;
+    }
+    row.Cells.resize(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const TVTHeaderColumn& column = columns[i];
-        row.Cells[i] = DefaultCell(column.Visible, column.Tag, column.RightAligned);
+        ResetCell(row.Cells[i], column.Visible, column.Tag, column.RightAligned);
         // With two visible columns of one tag, the later one wins.
-        if (column.Visible && column.Tag >= 0 && column.Tag < kColumnMapSize)
-            row.ColumnMap[static_cast<std::size_t>(column.Tag)] = static_cast<std::uint32_t>(i);
+        if (column.Visible && column.Tag >= 0 && column.Tag < kColumnMapSize && i < 255)
+            row.ColumnMap[static_cast<std::size_t>(column.Tag)] = static_cast<std::uint8_t>(i + 1);
     }
 }
 
@@ -91,6 +102,10 @@ VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::
     if (filled != nullptr) *filled = false;
     FillRow(tree, row, kind);
     return row;
+}
+
+void RefillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {
+    FillRow(tree, row, kind);
 }
 
 void ClearRowMarks(TVTNodeTree& tree, TVTNode* node) {
@@ -191,6 +206,13 @@ const std::pair<std::uint32_t, std::u16string>& GetCachedCategory(TDataBase* db,
 
 void SumTransactionGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
     if (node == nullptr || node->Children.empty() || db == nullptr) return;
+    for (const auto& childNode : node->Children)
+        SumTransactionGroupTotals(tree, childNode.get(), currencyId, db);
+    SumTransactionGroup(tree, node, currencyId, db);
+}
+
+void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
+    if (node == nullptr || node->Children.empty() || db == nullptr) return;
     const bool hasRow = node != tree.Root();
     VTRow& row = node->Row;
     if (hasRow) {
@@ -198,7 +220,6 @@ void SumTransactionGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t c
         row.Count = 0;
     }
     for (const auto& childNode : node->Children) {
-        SumTransactionGroupTotals(tree, childNode.get(), currencyId, db);
         const VTRow& child = childNode->Row;
         if (!hasRow || !child.Present) continue;
         ++row.Count;

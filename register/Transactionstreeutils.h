@@ -54,6 +54,8 @@ using TCategoryCache = std::map<std::uint64_t, std::pair<std::uint32_t, std::u16
 // ---- Rows and cells ----
 VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::int32_t kind,
                     bool* filled = nullptr);
+// Empties a row's cells for the tree's columns and marks it, keeping the list's own fields.
+void RefillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind);
 void ClearRowMarks(TVTNodeTree& tree, TVTNode* node);
 void DeleteUnmarkedRows(TVTNodeTree& tree, TVTNode* node);
 void SetStripeFlags(TVTNodeTree& tree, TVTNode* node, bool start);
@@ -71,6 +73,8 @@ TVTNode* AddCategoryGroupNode(TVTNodeTree& tree, TVTNode* parent, TDataBase* db,
 const std::pair<std::uint32_t, std::u16string>& GetCachedCategory(TDataBase* db, std::uint64_t categoryId,
                                                                   TCategoryCache& cache);
 void SumTransactionGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);
+// The sums of one node from its children as they stand, and the shares of its children.
+void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);
 void SumBudgetGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);
 void SumLoanGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);
 void SumEventGroupCounts(TVTNodeTree& tree, TVTNode* node);

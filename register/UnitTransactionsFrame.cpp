@@ -87,6 +87,12 @@ void TTransactionsFrame::SetEntryEditor(EntryEditor editor) {
 void TTransactionsFrame::SetColumnChooser(ColumnChooser chooser) {
     CurrentChooser() = std::move(chooser);
 }
+bool TTransactionsFrame::HasEntryEditor() {
+    return static_cast<bool>(CurrentEditor());
+}
+std::uint64_t TTransactionsFrame::RunEntryEditor(const TNewEntry& entry) {
+    return CurrentEditor() ? CurrentEditor()(this, entry) : 0;
+}
 
 TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TransactionsFrame"));
@@ -168,6 +174,11 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     connect(BtCopy, &QPushButton::clicked, this, [this] { BtCopyClick(); });
     connect(BtMenuAdd, &QAction::triggered, this, [this] { BtAddClick(); });
     connect(BtMenuCopy, &QAction::triggered, this, [this] { BtCopyClick(); });
+    connect(BtEdit, &QPushButton::clicked, this, [this] { BtEditClick(); });
+    connect(BtMenuEdit, &QAction::triggered, this, [this] { BtEditClick(); });
+    connect(BtDelete, &QPushButton::clicked, this, [this] { BtDeleteClick(); });
+    connect(BtMenuDelete, &QAction::triggered, this, [this] { BtDeleteClick(); });
+    connect(BtApply, &QAction::triggered, this, [this] { BtApplyClick(); });
     connect(BtExpandAll, &QAction::triggered, this, [this] { ExpandAll(TransactionsTreeView->Nodes()); });
     connect(BtCollapseAll, &QAction::triggered, this, [this] { CollapseAll(TransactionsTreeView->Nodes()); });
     connect(BtCustomizeColumns, &QAction::triggered, this, [this] { CustomizeColumns(); });
@@ -200,15 +211,15 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
         DrawHint(painter, rect, node, column);
     };
     tree.OnIncrementalSearch = [](const TVTNode& node, const QString& text) {
-        const auto& cells = node.Row.Cells;
-        return !cells.empty() &&
-                       QString::fromStdU16String(cells.front().Text).startsWith(text, Qt::CaseInsensitive)
-                   ? 0
-                   : 1;
+        return CompareSearchText(node.Row, text);
     };
-    // Re-filing rows by dragging them belongs to the register's commands; until they exist, no
-    // row can be dragged.
-    tree.OnDragAllowed = [](const TVTNode&) { return false; };
+    tree.OnDoubleClick = [this](TVTNode*) { BtEditClick(); };
+    // A drag carries the whole selection once it holds an entry row; only the entry rows change.
+    tree.OnDragAllowed = [this](const TVTNode&) { return DragAllowed(); };
+    tree.OnDragOver = [](const std::vector<TVTNode*>&, TVTNode*, TVTDropMode) { return true; };
+    tree.OnDragDrop = [this](const std::vector<TVTNode*>&, TVTNode* target, TVTDropMode) {
+        DropOnNode(target);
+    };
     UpdateButtons();
 }
 
@@ -220,9 +231,10 @@ WindowHandle TTransactionsFrame::Handle() {
     return receiver_->Handle();
 }
 
-std::int64_t TTransactionsFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
+std::int64_t TTransactionsFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     // The quick-filter bar's changes go on to the owner, who fills the register again.
     if (message == kChangedMessage) NotifyOwnerChanged();
+    if (message == TFrameActions::kActionMessage) ApplyBatchAction(static_cast<int>(lParam));
     return 0;
 }
 
@@ -569,42 +581,6 @@ int TTransactionsFrame::MeasureItem(const TVTNode& node) {
     return 27;
 }
 
-QSize TTransactionsFrame::HintSize(const TVTNode& node, int) const {
-    const QFontMetrics metrics(TransactionsTreeView->font());
-    int lines = 0;
-    int width = 0;
-    for (const VTColumn& cell : node.Row.Cells) {
-        if (!cell.Valid || (cell.Text.empty() && cell.UpperText.empty())) continue;
-        QString line =
-            GetColumnCaption(cell.Tag) + QStringLiteral(": ") + QString::fromStdU16String(cell.Text);
-        if (!cell.UpperText.empty()) line += QStringLiteral("  ") + QString::fromStdU16String(cell.UpperText);
-        width = std::max(width, metrics.horizontalAdvance(line));
-        ++lines;
-    }
-    if (lines == 0) return {};
-    return QSize(width + 16, lines * metrics.height() + 12);
-}
-
-void TTransactionsFrame::DrawHint(QPainter& painter, const QRect& rect, const TVTNode& node, int) const {
-    painter.setFont(TransactionsTreeView->font());
-    const QFontMetrics metrics(painter.font());
-    painter.setPen(QColor(0x80, 0x80, 0x80));
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    int y = rect.top() + 6;
-    for (const VTColumn& cell : node.Row.Cells) {
-        if (!cell.Valid || (cell.Text.empty() && cell.UpperText.empty())) continue;
-        const QString caption = GetColumnCaption(cell.Tag) + QStringLiteral(": ");
-        painter.setPen(QColor(0x60, 0x60, 0x60));
-        painter.drawText(QPoint(rect.left() + 8, y + metrics.ascent()), caption);
-        painter.setPen(cell.Negative ? QColor(0x80, 0, 0) : QColor(Qt::black));
-        QString text = QString::fromStdU16String(cell.Text);
-        if (!cell.UpperText.empty()) text += QStringLiteral("  ") + QString::fromStdU16String(cell.UpperText);
-        painter.drawText(QPoint(rect.left() + 8 + metrics.horizontalAdvance(caption), y + metrics.ascent()),
-                         text);
-        y += metrics.height();
-    }
-}
-
 // ---- Printing ----
 
 void TTransactionsFrame::Print(TPrintPage& page, int& y, int unit) {
@@ -690,27 +666,29 @@ void TTransactionsFrame::BtCopyClick() {
 void TTransactionsFrame::UpdateButtons() {
     const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
     const TVTNode* focused = nodes.Focused();
-    const bool editor = static_cast<bool>(CurrentEditor());
+    const bool editor = HasEntryEditor();
     bool copy = false;
+    bool edit = false;
+    bool remove = false;
+    bool apply = false;
     if (nodes.SelectedCount() >= 2) {
-        copy = false;
-        BtApply->setVisible(false);
+        remove = true;
     } else if (focused != nullptr) {
         copy = true;
-        BtApply->setVisible(focused->Row.Kind == kRowEntry && focused->Row.OwnerFlag);
-    } else {
-        BtApply->setVisible(false);
+        edit = remove = focused->Row.Kind == kRowEntry;
+        apply = focused->Row.Kind == kRowEntry && focused->Row.OwnerFlag;
     }
     // Commands whose windows are not part of the program yet stay disabled.
     BtAdd->setEnabled(editor);
     BtMenuAdd->setEnabled(editor);
     BtCopy->setEnabled(editor && copy);
-    BtEdit->setEnabled(false);
-    BtDelete->setEnabled(false);
-    BtApply->setEnabled(false);
+    BtEdit->setEnabled(editor && edit);
+    BtDelete->setEnabled(remove);
+    BtApply->setVisible(apply);
+    BtApply->setEnabled(apply);
     BtMenuCopy->setEnabled(BtCopy->isEnabled());
-    BtMenuEdit->setEnabled(false);
-    BtMenuDelete->setEnabled(false);
+    BtMenuEdit->setEnabled(BtEdit->isEnabled());
+    BtMenuDelete->setEnabled(BtDelete->isEnabled());
     BtCustomizeColumns->setEnabled(static_cast<bool>(CurrentChooser()));
     PostWindowMessage(owner_, kSelectionMessage, 0, 0);
 }

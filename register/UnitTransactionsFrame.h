@@ -49,6 +49,8 @@ public:
         std::uint64_t familyMember = 0;
         std::uint64_t payee = 0;
         bool copy = false;
+        // edit: sourceId names the stored entry to change in the editor
+        bool edit = false;
     };
     // Returns the id of the stored entry, 0 when cancelled.
     using EntryEditor = std::function<std::uint64_t(QWidget* owner, const TNewEntry& entry)>;
@@ -95,6 +97,35 @@ public:
     void UpdateButtons();
     QString SelectionTotalText() const;
 
+    // ---- Commands ----
+    // The main window's Edit commands: 1 Add, 2 Copy, 3 Edit, 4 Delete; other codes do nothing.
+    void ExecuteCommand(int code);
+    void BtEditClick();
+    void BtApplyClick();
+    void BtDeleteClick();
+    void ApplyBatchAction(int code);
+    // Answers of the list's incremental search: 0 when the row matches the typed text.
+    static int CompareSearchText(const VTUtils::VTRow& row, const QString& text);
+
+    // ---- Drag and drop ----
+    bool DragAllowed() const;
+    // Re-files the selected entries under the row under the pointer (null over empty space).
+    void DropOnNode(TVTNode* target);
+
+    // ---- Hints ----
+    struct HintLine {
+        HintLine() = default;
+        HintLine(std::u16string caption, std::u16string text, const ImageList* images, std::uint32_t image);
+        const ImageList* Images = nullptr;
+        std::u16string Caption;
+        std::vector<std::pair<std::uint32_t, std::u16string>> Items;
+    };
+    static constexpr int kHintWidth = 450;
+    // The card's lines for a node; empty when the node gets no card.
+    std::vector<HintLine> HintLines(const TVTNode& node) const;
+    QSize HintSize(const TVTNode& node, int column) const;
+    void DrawHint(QPainter& painter, const QRect& rect, const TVTNode& node, int column) const;
+
     std::string LayoutSection() const;
     bool IsAttached() const { return isAttached_; }
     WindowHandle Handle();
@@ -131,11 +162,18 @@ private:
     void HeaderDragged();
     void DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected);
     static int MeasureItem(const TVTNode& node);
-    QSize HintSize(const TVTNode& node, int column) const;
-    void DrawHint(QPainter& painter, const QRect& rect, const TVTNode& node, int column) const;
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     tavix::ADate NewEntryDate() const;
     bool IsUnder(const TVTNode* node, const TVTNode* section) const;
+    // The rights checks of delete, bulk actions and drops: accounts read-only or hidden for the
+    // user, or a reference to a read-only category of another owner.
+    bool IsEntryLocked(const tavix::TTransaction& entry) const;
+    void ApplyActionToTransaction(int code, tavix::TTransaction& entry) const;
+    void ApplyActionToSplit(int code, std::uint64_t splitId);
+    // Stores the working copy unless it would come out of the store as it went in.
+    bool StoreIfChanged(const tavix::TTransaction& stored, tavix::TTransaction& working);
+    static bool HasEntryEditor();
+    std::uint64_t RunEntryEditor(const TNewEntry& entry);
 
     std::unique_ptr<TMessageReceiver> receiver_;
     std::unique_ptr<ImageList> transactionIcons_;

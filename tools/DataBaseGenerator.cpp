@@ -109,12 +109,17 @@ private:
             currency->GetStrings(db_);
             currency->shown = 1;
             if (row == 32) currency->decimals = 0;
-            db_.StoreEntry(currency);
+            (void)db_.StoreEntry(
+                currency); // a new data base, filled by its administrator: nothing is refused
         }
-        db_.SetExRate(BuiltInCurrencyId(1), kUsDollarId, 1.08);
-        db_.SetExRate(BuiltInCurrencyId(2), kUsDollarId, 1.27);
-        db_.SetExRate(BuiltInCurrencyId(14), kUsDollarId, 1.12);
-        db_.SetExRate(BuiltInCurrencyId(32), kUsDollarId, 0.0067);
+        (void)db_.SetExRate(BuiltInCurrencyId(1), kUsDollarId,
+                            1.08); // a new data base, filled by its administrator: nothing is refused
+        (void)db_.SetExRate(BuiltInCurrencyId(2), kUsDollarId,
+                            1.27); // a new data base, filled by its administrator: nothing is refused
+        (void)db_.SetExRate(BuiltInCurrencyId(14), kUsDollarId,
+                            1.12); // a new data base, filled by its administrator: nothing is refused
+        (void)db_.SetExRate(BuiltInCurrencyId(32), kUsDollarId,
+                            0.0067); // a new data base, filled by its administrator: nothing is refused
     }
 
     void AddAccounts() {
@@ -209,7 +214,8 @@ private:
             transaction.status = age > 60  ? kTransactionReconciled
                                  : age > 3 ? kTransactionCleared
                                            : kTransactionUncleared;
-            db_.AddTransaction(transaction);
+            (void)db_.AddTransaction(
+                transaction); // a fresh data base as its administrator: nothing is refused
         }
     }
 
@@ -243,7 +249,8 @@ private:
             schedule.recurrence.number = plan.dayOfMonth;
             schedule.recurrence.startDate = ADate{today_.count + 1};
             schedule.recurrence.hasEnd = 0;
-            db_.AddScheduledTransaction(schedule);
+            (void)db_.AddScheduledTransaction(
+                schedule); // a fresh data base as its administrator: nothing is refused
         }
     }
 
@@ -303,7 +310,7 @@ private:
             event.priority = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 4)(random_));
             event.category = Pick(eventCategories_);
             if (Chance(0.2)) event.comment = Pick(commentsList_);
-            db_.AddEvent(event);
+            (void)db_.AddEvent(event); // a fresh data base as its administrator: nothing is refused
         }
         for (const char16_t* title : {u"Pay the rent", u"Water the plants", u"Backup photos"}) {
             TScheduledEvent event;
@@ -312,7 +319,7 @@ private:
             event.recurrence.kind = TRecurrence::kWeekly;
             event.recurrence.startDate = ADate{today_.count + 1};
             event.recurrence.hasEnd = 0;
-            db_.AddScheduledEvent(event);
+            (void)db_.AddScheduledEvent(event); // a fresh data base as its administrator: nothing is refused
         }
     }
 
@@ -342,14 +349,14 @@ void FillDataBase(TDataBase& db, const TGeneratorOptions& options) {
     Generator(db, options).Run();
 }
 
-uint8_t GenerateDataBaseFile(const std::filesystem::path& fileName, const TGeneratorOptions& options) {
+DataBaseResult GenerateDataBaseFile(const std::filesystem::path& fileName, const TGeneratorOptions& options) {
     TDataBase db;
-    if (const uint8_t made = db.New(fileName); made != DataBaseResult::Done) return made;
-    if (const uint8_t opened = db.Open(fileName); opened != DataBaseResult::Done) return opened;
+    if (const DataBaseResult made = db.New(fileName); made != DataBaseResult::Done) return made;
+    if (const DataBaseResult opened = db.Open(fileName); opened != DataBaseResult::Done) return opened;
     db.SetCurrentUser(0);
     FillDataBase(db, options);
-    const uint8_t saved = db.Save(true);
-    db.Close(true);
+    const DataBaseResult saved = db.Save(true);
+    (void)db.Close(true); // saved above; closing without saving cannot fail
     return saved;
 }
 

@@ -18,6 +18,7 @@ struct TGeneratorOptions {
 void FillDataBase(TDataBase& db, const TGeneratorOptions& options);
 
 // Makes a new data-base file of that content: the result of the first failing step, else of the save.
-uint8_t GenerateDataBaseFile(const std::filesystem::path& fileName, const TGeneratorOptions& options);
+[[nodiscard]] DataBaseResult GenerateDataBaseFile(const std::filesystem::path& fileName,
+                                                  const TGeneratorOptions& options);
 
 } // namespace tavix

@@ -23,10 +23,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <file> <transactions> [seed]\n", argv[0]);
         return 2;
     }
-    const uint8_t result = tavix::GenerateDataBaseFile(argv[1], options);
+    const DataBaseResult result = tavix::GenerateDataBaseFile(argv[1], options);
     if (result != DataBaseResult::Done) {
         std::fprintf(stderr, "%s: cannot write %s (result %u)\n", argv[0], argv[1],
-                     static_cast<unsigned>(result));
+                     static_cast<unsigned>(ResultByte(result)));
         return 1;
     }
     return 0;

@@ -234,7 +234,7 @@ public:
         rent.recurrence.number = 1;
         rent.recurrence.startDate = nextFirst;
         rent.recurrence.hasEnd = 0;
-        db_.AddScheduledTransaction(rent);
+        (void)db_.AddScheduledTransaction(rent); // a fresh data base as its administrator: nothing is refused
 
         TScheduledTransaction internet = rent;
         internet.amountOut = 35 * t_.scale;
@@ -242,7 +242,8 @@ public:
         internet.payee = payees_[3];
         internet.description = t_.internet;
         internet.recurrence.number = 15;
-        db_.AddScheduledTransaction(internet);
+        (void)db_.AddScheduledTransaction(
+            internet); // a fresh data base as its administrator: nothing is refused
 
         TEvent dentist;
         dentist.title = t_.dentist;
@@ -251,7 +252,7 @@ public:
         dentist.task = 0;
         dentist.category = eventKinds_[0];
         dentist.familyMember = family_[1];
-        db_.AddEvent(dentist);
+        (void)db_.AddEvent(dentist); // a fresh data base as its administrator: nothing is refused
 
         TEvent insurance;
         insurance.title = t_.insurance;
@@ -260,7 +261,7 @@ public:
         insurance.task = 1;
         insurance.priority = 3;
         insurance.category = eventKinds_[2];
-        db_.AddEvent(insurance);
+        (void)db_.AddEvent(insurance); // a fresh data base as its administrator: nothing is refused
 
         TScheduledEvent birthday;
         birthday.title = t_.birthday;
@@ -273,7 +274,7 @@ public:
             month = 0;
         birthday.recurrence.months[(today.Month() + 2) % 12] = 1;
         birthday.recurrence.startDate = today;
-        db_.AddScheduledEvent(birthday);
+        (void)db_.AddScheduledEvent(birthday); // a fresh data base as its administrator: nothing is refused
 
         auto budget = std::make_unique<TBudget>();
         budget->name = t_.budget;
@@ -288,7 +289,8 @@ public:
         groceries.kind = kBudgetFilterCategory;
         groceries.refId = categories_.at(t_.expenses[0].second[0]);
         budget->filters.push_back(groceries);
-        db_.AddEntry(budget, NewEntryId());
+        (void)db_.AddEntry(budget,
+                           NewEntryId()); // a new data base, filled by its administrator: nothing is refused
 
         auto loan = std::make_unique<TLoan>();
         loan->name = t_.loan;
@@ -311,7 +313,7 @@ public:
             payment.loanId = loanId;
             payment.category = categories_.at(t_.expenses[5].first);
             payment.description = t_.loanPayment;
-            db_.AddTransaction(payment);
+            (void)db_.AddTransaction(payment); // a fresh data base as its administrator: nothing is refused
         }
     }
 
@@ -328,7 +330,7 @@ private:
         auto copy = std::make_unique<TCurrency>(static_cast<const TCurrency&>(*stored));
         copy->GetStrings(db_);
         copy->shown = 1;
-        db_.StoreEntry(copy);
+        (void)db_.StoreEntry(copy); // a new data base, filled by its administrator: nothing is refused
     }
 
     uint64_t RenameFirstAccount(const char16_t* name, uint64_t currency) {
@@ -340,7 +342,7 @@ private:
         copy->currencyId = currency;
         copy->initialBalance = 1800 * t_.scale;
         const uint64_t id = copy->header.id;
-        db_.StoreEntry(copy);
+        (void)db_.StoreEntry(copy); // a new data base, filled by its administrator: nothing is refused
         return id;
     }
 
@@ -398,7 +400,7 @@ private:
         if (tag != 0) t.AddTag(tag);
         // The last fortnight is not yet matched with the bank statement.
         t.status = t.date.count > ADate::Today().count - 14 ? kTransactionUncleared : kTransactionCleared;
-        db_.AddTransaction(t);
+        (void)db_.AddTransaction(t); // a fresh data base as its administrator: nothing is refused
     }
 
     TDataBase& db_;
@@ -414,7 +416,7 @@ bool Write(const std::filesystem::path& path, const DemoTexts& texts, bool withH
     std::error_code error;
     std::filesystem::remove(path, error);
     TDataBase db;
-    if (db.New(path) != 0 || db.Open(path) != 0) {
+    if (db.New(path) != DataBaseResult::Done || db.Open(path) != DataBaseResult::Done) {
         std::fprintf(stderr, "cannot create %s\n", path.string().c_str());
         return false;
     }
@@ -425,10 +427,10 @@ bool Write(const std::filesystem::path& path, const DemoTexts& texts, bool withH
         builder.AddYear();
         builder.AddPlans();
     }
-    const uint8_t saved = db.Save(true);
-    db.Close(true);
-    if (saved != 0) {
-        std::fprintf(stderr, "cannot write %s (%u)\n", path.string().c_str(), saved);
+    const DataBaseResult saved = db.Save(true);
+    (void)db.Close(true); // saved above; closing without saving cannot fail
+    if (saved != DataBaseResult::Done) {
+        std::fprintf(stderr, "cannot write %s (%u)\n", path.string().c_str(), ResultByte(saved));
         return false;
     }
     return true;

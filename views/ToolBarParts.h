@@ -1,43 +1,62 @@
 #pragma once
 
-// The pieces every panel tool bar is made of: menu items and buttons named as the form names them,
-// translated captions, the Filters button's image rule and the caption rule of the right-hand
+// Pieces shared by the panel tool bars: localised captions, menu items and tool buttons built the
+// same way, the icon rule of a status drop-down button and the caption rule of the right-hand
 // tool bar.
 
-#include <QIcon>
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 class QAction;
 class QActionGroup;
+class QIcon;
 class QMenu;
 class QToolBar;
 class QToolButton;
 class QWidget;
 
-QString ToolBarText(std::uint32_t id, std::u16string_view fallback);
+namespace toolbar {
 
-// A menu item with the object name `name`, an optional symbolic icon, checkable or not, and a
-// member of `group` when one is given (radio items).
-QAction* AddToolBarItem(QMenu& menu, const char* name, const char* icon, bool checkable,
-                        QActionGroup* group = nullptr);
+QString Text(std::uint32_t id, std::u16string_view fallback);
 
-// A button with caption beside its icon, 30 pixels high, as the family's tool bars show them.
-QToolButton* AddToolBarButton(QToolBar& bar, const char* name, const char* icon);
+QAction* AddItem(QMenu& menu, const char* name, const char* icon, bool checkable,
+                 QActionGroup* group = nullptr);
+QToolButton* AddButton(QToolBar& bar, const char* name, const char* icon);
 
 // A drop-down button whose click anywhere opens `menu`.
 void SetDropDownMenu(QToolButton& button, QMenu& menu, int minimumWidth);
 
-// The Filters button's own image, shown while no status is chosen or while the quick-filter bar is up.
-QIcon FiltersButtonImage();
+// The Filters buttons' own image, shown while no status is chosen or while the quick-filter bar is up.
+const QIcon& FiltersButtonImage();
 
-// The caption rule: while the tool bar shows captions, remember its width and hide the Filters
-// button's caption once the tool bar no longer fits the panel; bring it back only when the panel
-// is wider than the remembered width by more than 10 pixels.
-struct TCaptionRule {
-    int rememberedWidth = 0;
-    bool captionsShown = true;
-    void Apply(const QWidget& panel, const QToolBar& bar, QToolButton& filters);
+// Shows or hides a button of a tool bar: the bar shows what its action says, not the widget.
+void SetButtonShown(QToolBar& bar, QWidget& button, bool shown);
+
+// Index of the first checked item, -1 when none is.
+int CheckedIndex(std::initializer_list<const QAction*> items);
+
+// The icon rule of a status drop-down button: while the button is pressed (its list's quick-filter
+// bar shown) it shows `ownImage` and the choice is suspended: nothing is written. Otherwise the
+// index of the chosen item is written under `key` of `section` and the button shows that item's
+// image, or its own for the first item.
+void StoreStatusChoice(QToolButton& button, std::initializer_list<const QAction*> items,
+                       const QIcon& ownImage, const std::string& section, std::string_view key);
+
+// The caption rule: while the tool bar shows captions its width is remembered and the captions
+// are hidden once it is wider than its panel; they come back when the panel is more than 10
+// pixels wider than the remembered width.
+class TCaptionRule {
+public:
+    void Apply(const QWidget& panel, const QToolBar& bar, std::initializer_list<QToolButton*> buttons);
+    bool CaptionsShown() const { return captionsShown_; }
+
+private:
+    int rememberedWidth_ = 0;
+    bool captionsShown_ = true;
 };
+
+} // namespace toolbar

@@ -26,7 +26,46 @@ inline constexpr int kLastFilterMode = 3;
 
 TTransactionsToolBarChoices ReadTransactionsToolBarChoices(const ToolBarKeyReader& read);
 
-// The Scheduler tool bar (no period): Transactions or Events, grouping and the schedules' status.
+// The Today and Calendar tool bars: the list shown (0 transactions, 1 events), the grouping
+// (0 none, 1 categories, 2 family members, 3 payee, 4 projects) and the two status filters
+// (transactions: 0 none, 1 uncleared, 2 cleared, 3 reconciled; events: 0 none, 1 failed,
+// 2 in progress, 3 completed).
+inline constexpr int kLastPanelViewMode = 1;
+inline constexpr int kLastGroupMode = 4;
+inline constexpr int kLastEventFilterMode = 3;
+
+struct TTodayToolBarChoices {
+    int viewMode = 0;
+    int groupMode = 1;
+    bool allDays = false;
+    bool ascending = true; // `DateSorting`: 0 ascending, 1 descending
+    int filterMode = 0;
+    int eventFilterMode = 0;
+    friend bool operator==(const TTodayToolBarChoices&, const TTodayToolBarChoices&) = default;
+};
+
+TTodayToolBarChoices ReadTodayToolBarChoices(const ToolBarKeyReader& read);
+
+// `CellHeight` keeps the index of the chosen height: 0 for 80 pixels, then 200, 300 and 500.
+inline constexpr int kLastCellHeight = 3;
+
+struct TCalendarToolBarChoices {
+    int viewMode = 0;
+    int groupMode = 1;
+    bool showCashFlow = true;
+    bool showBalance = true;
+    int cellHeight = 0;
+    int filterMode = 0;
+    int eventFilterMode = 0;
+    friend bool operator==(const TCalendarToolBarChoices&, const TCalendarToolBarChoices&) = default;
+};
+
+TCalendarToolBarChoices ReadCalendarToolBarChoices(const ToolBarKeyReader& read);
+
+// The calendar's minimum row height in pixels for a cell-height index; 80 for any other index.
+int CellHeightPixels(int index);
+
+// The Scheduler tool bar (no period): the list shown, the grouping and the schedules' status.
 struct TSchedulerToolBarChoices {
     int viewMode = 0;   // 0 transactions, 1 events
     int groupMode = 1;  // 0 none, 1 categories, 2 family members, 3 payee, 4 projects
@@ -37,8 +76,6 @@ struct TSchedulerToolBarChoices {
     friend bool operator==(const TSchedulerToolBarChoices&, const TSchedulerToolBarChoices&) = default;
 };
 
-inline constexpr int kLastSchedulerViewMode = 1;
-inline constexpr int kLastGroupMode = 4;
 inline constexpr int kLastSchedulerFilterMode = 2;
 
 TSchedulerToolBarChoices ReadSchedulerToolBarChoices(const ToolBarKeyReader& read);
@@ -50,7 +87,5 @@ struct TEventsToolBarChoices {
     bool showEventsTasks = true;
     friend bool operator==(const TEventsToolBarChoices&, const TEventsToolBarChoices&) = default;
 };
-
-inline constexpr int kLastEventFilterMode = 3;
 
 TEventsToolBarChoices ReadEventsToolBarChoices(const ToolBarKeyReader& read);

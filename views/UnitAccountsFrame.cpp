@@ -62,7 +62,7 @@ void TAccountsFrame::SetAccountEditor(AccountEditor editor) {
 TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("AccountsFrame"));
     receiver_ = std::make_unique<TMessageReceiver>([this](unsigned message, std::int64_t, std::int64_t) {
-        if (message == kTreeChangedMessage) NotifyOwner();
+        if (message == FrameMessage::Toggle) NotifyOwner();
         return std::int64_t{0};
     });
     setMinimumWidth(100);
@@ -97,7 +97,7 @@ TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
     tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int, const QRect& cell, bool selected) {
         DrawNode(painter, node, cell, selected);
     };
-    tree.OnFocusChanged = [this](TVTNode*) { SendWindowMessage(Handle(), kTreeChangedMessage); };
+    tree.OnFocusChanged = [this](TVTNode*) { SendWindowMessage(Handle(), FrameMessage::Toggle); };
     tree.OnDoubleClick = [this](TVTNode* node) { DoubleClicked(node); };
     tree.installEventFilter(this);
     tree.viewport()->installEventFilter(this);
@@ -121,7 +121,7 @@ TAccountsFrame::~TAccountsFrame() {
 
 bool TAccountsFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease && watched == AccountsTree)
-        SendWindowMessage(Handle(), kTreeChangedMessage);
+        SendWindowMessage(Handle(), FrameMessage::Toggle);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -163,7 +163,7 @@ void TAccountsFrame::SetBalanceDate(bool showHidden, tavix::ADate date) {
 }
 
 void TAccountsFrame::NotifyOwner() {
-    if (attached_) PostWindowMessage(owner_, kDataChangedMessage, 1, 1);
+    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, 1, 1);
 }
 
 const TAccountsFrame::TNodeData* TAccountsFrame::Data(const TVTNode* node) const {
@@ -463,7 +463,10 @@ void TAccountsFrame::DrawNode(QPainter& painter, const TVTNode& node, const QRec
     if (data->kind == kOverallRow) {
         const int line = hiddenPresent_ ? top + h / 4 : top + h / 2;
         painter.setPen(textColour);
-        painter.drawText(left + 6, CentredOn(metrics, line), ToQString(data->name));
+        // In a narrow panel the caption gives way to the balance.
+        const int room = std::max(0, right - balanceWidth - 5 - 4 - (left + 6));
+        painter.drawText(left + 6, CentredOn(metrics, line),
+                         metrics.elidedText(ToQString(data->name), Qt::ElideRight, room));
         painter.setPen(BalanceColour(data->balance, selected));
         painter.drawText(right - balanceWidth - 5, CentredOn(metrics, line), balance);
         if (hiddenPresent_) {

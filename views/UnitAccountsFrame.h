@@ -7,6 +7,7 @@
 // reload, by id, so selection, focus and expansion survive.
 
 #include "Account.h"
+#include "AccountSelection.h"
 #include "Messages.h"
 #include "VirtualTree.h"
 
@@ -23,15 +24,10 @@
 class ImageList;
 class TDataBase;
 
-class TAccountsFrame final : public QWidget {
+class TAccountsFrame final : public QWidget, public IAccountSelection {
     Q_OBJECT
 
 public:
-    // The frame's own message: focus or key in the tree, handled by telling the owner.
-    static constexpr unsigned kTreeChangedMessage = WM_USER + 1;
-    // Data, period or filters changed: the owner rebuilds.
-    static constexpr unsigned kDataChangedMessage = WM_USER + 10;
-
     enum : std::uint8_t { kOverallRow = 0, kGroupRow = 1, kAccountRow = 2 };
 
     struct TNodeData {
@@ -55,20 +51,20 @@ public:
     explicit TAccountsFrame(QWidget* parent = nullptr);
     ~TAccountsFrame() override;
 
-    void Attach(const WindowHandle& owner);
-    void Localize();
-    void Detach();
+    void Attach(const WindowHandle& owner) override;
+    void Localize() override;
+    void Detach() override;
     bool IsAttached() const { return attached_; }
 
     // The host's panel was shown: rebuild and tell the host.
-    void Activate(bool showHidden);
+    void Activate(bool showHidden) override;
     // After the host's own rebuild: rebuild without telling the host.
-    void SetBalanceDate(bool showHidden, tavix::ADate date);
+    void SetBalanceDate(bool showHidden, tavix::ADate date) override;
     // The accounts the selection stands for and the currency to show them in; remembers the
     // selection and makes the focused row the user's default account.
-    void GetSelectedAccounts(std::set<std::uint64_t>& accounts, std::uint64_t& currency);
+    void GetSelectedAccounts(std::set<std::uint64_t>& accounts, std::uint64_t& currency) override;
     // Only the row of the id (0: Overall balance) selected and focused; none for an unknown id.
-    void SelectAccount(std::uint64_t id);
+    void SelectAccount(std::uint64_t id) override;
     void NotifyOwner();
     void Reload(bool notify);
 

@@ -139,7 +139,7 @@ TCalendarFrame::TCalendarFrame(QWidget* parent)
     setObjectName(QStringLiteral("CalendarFrame"));
     receiver_ = std::make_unique<TMessageReceiver>([this](unsigned message, std::int64_t, std::int64_t) {
         // The filter bar's and the grid's own changes travel on to the host.
-        if (message == kDataChangedMessage) NotifyOwner();
+        if (message == FrameMessage::Rebuild) NotifyOwner();
         return std::int64_t{0};
     });
     for (int mark = 0; mark <= kMarkTaskCompleted; ++mark)
@@ -222,7 +222,7 @@ void TCalendarFrame::ShowFilterPanel(bool show) {
 }
 
 void TCalendarFrame::NotifyOwner() {
-    if (attached_) PostWindowMessage(owner_, kDataChangedMessage, 0, 0);
+    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, 0, 0);
 }
 
 void TCalendarFrame::ExecuteCommand(int code) {
@@ -350,7 +350,7 @@ void TCalendarFrame::OpenSelectedDay() {
     const tavix::ADate day = cells_[index].date;
     const std::set<std::uint64_t> accounts = accounts_;
     opener(this, showTransactions_, day, accounts, currency_);
-    PostWindowMessage(Handle(), kDataChangedMessage);
+    PostWindowMessage(Handle(), FrameMessage::Rebuild);
 }
 
 void TCalendarFrame::DrawHeader(QPainter& painter, int column, const QRect& rect) {

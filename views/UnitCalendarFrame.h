@@ -51,9 +51,6 @@ class TCalendarFrame : public QWidget {
     Q_OBJECT
 
 public:
-    // Data, period or filters changed: the owner refills.
-    static constexpr unsigned kDataChangedMessage = WM_USER + 10;
-
     // Opens the stand-alone Transactions (transactions true) or Events window on one day, modally.
     using DayOpener = std::function<void(QWidget* owner, bool transactions, tavix::ADate day,
                                          const std::set<std::uint64_t>& accounts, std::uint64_t currency)>;

@@ -11,6 +11,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using toolbar::AddButton;
+using toolbar::AddItem;
+using toolbar::Text;
+
 TEventsFilterFrame::TEventsFilterFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("EventsFilterFrame1"));
     receiver_ = std::make_unique<TMessageReceiver>(
@@ -23,31 +27,31 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent) : QWidget(parent) {
 
     ViewMenu = new QMenu(this);
     ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
-    BtEventsTasks = AddToolBarItem(*ViewMenu, "BtEventsTasks", "view-list-symbolic", true);
+    BtEventsTasks = AddItem(*ViewMenu, "BtEventsTasks", "view-list-symbolic", true);
     BtEventsTasks->setChecked(true);
     ViewMenu->addSeparator();
-    BtCustomizeColumns = AddToolBarItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
+    BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
 
     GroupMenu = new QMenu(this);
     GroupMenu->setObjectName(QStringLiteral("GroupMenu"));
     auto* groups = new QActionGroup(GroupMenu);
-    BtFlat = AddToolBarItem(*GroupMenu, "BtFlat", "view-list-symbolic", true, groups);
-    BtCategories = AddToolBarItem(*GroupMenu, "BtCategories", "folder-symbolic", true, groups);
+    BtFlat = AddItem(*GroupMenu, "BtFlat", "view-list-symbolic", true, groups);
+    BtCategories = AddItem(*GroupMenu, "BtCategories", "folder-symbolic", true, groups);
     BtCategories->setChecked(true);
-    BtFamily = AddToolBarItem(*GroupMenu, "BtFamily", "system-users-symbolic", true, groups);
-    BtPayee = AddToolBarItem(*GroupMenu, "BtPayee", "avatar-default-symbolic", true, groups);
-    BtProjects = AddToolBarItem(*GroupMenu, "BtProjects", "applications-engineering-symbolic", true, groups);
+    BtFamily = AddItem(*GroupMenu, "BtFamily", "system-users-symbolic", true, groups);
+    BtPayee = AddItem(*GroupMenu, "BtPayee", "avatar-default-symbolic", true, groups);
+    BtProjects = AddItem(*GroupMenu, "BtProjects", "applications-engineering-symbolic", true, groups);
 
     EventFiltersMenu = new QMenu(this);
     EventFiltersMenu->setObjectName(QStringLiteral("EventFiltersMenu"));
     auto* statuses = new QActionGroup(EventFiltersMenu);
-    BtEventFilterNone = AddToolBarItem(*EventFiltersMenu, "BtEventFilterNone", nullptr, true, statuses);
+    BtEventFilterNone = AddItem(*EventFiltersMenu, "BtEventFilterNone", nullptr, true, statuses);
     BtEventFilterNone->setChecked(true);
     EventFiltersMenu->addSeparator();
-    BtFailed = AddToolBarItem(*EventFiltersMenu, "BtFailed", "dialog-error-symbolic", true, statuses);
+    BtFailed = AddItem(*EventFiltersMenu, "BtFailed", "dialog-error-symbolic", true, statuses);
     BtInProgress =
-        AddToolBarItem(*EventFiltersMenu, "BtInProgress", "media-playback-start-symbolic", true, statuses);
-    BtCompleted = AddToolBarItem(*EventFiltersMenu, "BtCompleted", "object-select-symbolic", true, statuses);
+        AddItem(*EventFiltersMenu, "BtInProgress", "media-playback-start-symbolic", true, statuses);
+    BtCompleted = AddItem(*EventFiltersMenu, "BtCompleted", "object-select-symbolic", true, statuses);
 
     for (QMenu* menu : {ViewMenu, GroupMenu, EventFiltersMenu})
         for (QAction* item : menu->actions())
@@ -57,10 +61,10 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent) : QWidget(parent) {
 
     ViewToolBar = new QToolBar(this);
     ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
-    BtView = AddToolBarButton(*ViewToolBar, "BtView", "view-more-symbolic");
-    SetDropDownMenu(*BtView, *ViewMenu, 77);
-    BtGroup = AddToolBarButton(*ViewToolBar, "BtGroup", "folder-symbolic");
-    SetDropDownMenu(*BtGroup, *GroupMenu, 77);
+    BtView = AddButton(*ViewToolBar, "BtView", "view-more-symbolic");
+    toolbar::SetDropDownMenu(*BtView, *ViewMenu, 77);
+    BtGroup = AddButton(*ViewToolBar, "BtGroup", "folder-symbolic");
+    toolbar::SetDropDownMenu(*BtGroup, *GroupMenu, 77);
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);
@@ -74,13 +78,13 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent) : QWidget(parent) {
     panel->addStretch(1);
     ActionsToolBar = new QToolBar(FiltersPanel);
     ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
-    BtEventFilters = AddToolBarButton(*ActionsToolBar, "BtEventFilters", "edit-find-symbolic");
+    BtEventFilters = AddButton(*ActionsToolBar, "BtEventFilters", "edit-find-symbolic");
     BtEventFilters->setMenu(EventFiltersMenu);
     BtEventFilters->setPopupMode(QToolButton::MenuButtonPopup);
     BtEventFilters->setCheckable(true);
     BtEventFilters->setMinimumWidth(62);
     ActionsToolBar->addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
-    BtActions = AddToolBarButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
+    BtActions = AddButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
     BtActions->setCheckable(true);
     BtActions->setChecked(true);
     BtActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -141,24 +145,24 @@ void TEventsFilterFrame::ActivateWithPeriod(tavix::ADate firstDay, tavix::ADate 
 }
 
 void TEventsFilterFrame::Localize() {
-    BtEventsTasks->setText(ToolBarText(1110, u"Events and tasks"));
-    BtCustomizeColumns->setText(ToolBarText(23005, u"Customize columns"));
-    BtFlat->setText(ToolBarText(2030, u"<none>"));
-    BtCategories->setText(ToolBarText(1007, u"Categories"));
-    BtFamily->setText(ToolBarText(7005, u"Family members"));
-    BtPayee->setText(ToolBarText(33004, u"Payee"));
-    BtProjects->setText(ToolBarText(57, u"Projects"));
-    BtEventFilterNone->setText(ToolBarText(2030, u"<none>"));
-    BtFailed->setText(ToolBarText(34006, u"Failed"));
-    BtInProgress->setText(ToolBarText(34007, u"In progress"));
-    BtCompleted->setText(ToolBarText(34005, u"Completed"));
-    BtView->setText(ToolBarText(12010, u"View"));
+    BtEventsTasks->setText(Text(1110, u"Events and tasks"));
+    BtCustomizeColumns->setText(Text(23005, u"Customize columns"));
+    BtFlat->setText(Text(2030, u"<none>"));
+    BtCategories->setText(Text(1007, u"Categories"));
+    BtFamily->setText(Text(7005, u"Family members"));
+    BtPayee->setText(Text(33004, u"Payee"));
+    BtProjects->setText(Text(57, u"Projects"));
+    BtEventFilterNone->setText(Text(2030, u"<none>"));
+    BtFailed->setText(Text(34006, u"Failed"));
+    BtInProgress->setText(Text(34007, u"In progress"));
+    BtCompleted->setText(Text(34005, u"Completed"));
+    BtView->setText(Text(12010, u"View"));
     BtView->setToolTip(BtView->text());
-    BtGroup->setText(ToolBarText(23033, u"Group by"));
+    BtGroup->setText(Text(23033, u"Group by"));
     BtGroup->setToolTip(BtGroup->text());
-    BtEventFilters->setText(ToolBarText(59, u"Filters"));
+    BtEventFilters->setText(Text(59, u"Filters"));
     BtEventFilters->setToolTip(BtEventFilters->text());
-    BtActions->setToolTip(ToolBarText(51, u"Actions"));
+    BtActions->setToolTip(Text(51, u"Actions"));
     DateFrame1->Localize();
     FiltersPanelResize();
 }
@@ -222,27 +226,16 @@ void TEventsFilterFrame::BtActionsClick() {
 }
 
 void TEventsFilterFrame::StoreGrouping() {
+    const int mode = toolbar::CheckedIndex({BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
+    if (mode < 0) return;
+    GetSettings()->WriteInteger(section_, "ViewMode", mode);
     QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
-    for (int mode = 0; mode <= kLastGroupMode; ++mode)
-        if (items[mode]->isChecked()) {
-            GetSettings()->WriteInteger(section_, "ViewMode", mode);
-            BtGroup->setIcon(items[mode]->icon());
-            return;
-        }
+    BtGroup->setIcon(items[mode]->icon());
 }
 
 void TEventsFilterFrame::StoreStatusFilter() {
-    // While the quick-filter bar is shown the menu's status filter is suspended.
-    if (BtEventFilters->isChecked()) {
-        BtEventFilters->setIcon(FiltersButtonImage());
-        return;
-    }
-    QAction* const items[] = {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted};
-    int mode = 0;
-    for (int index = 1; index <= kLastEventFilterMode; ++index)
-        if (items[index]->isChecked()) mode = index;
-    GetSettings()->WriteInteger(section_, "EventFilterMode", mode);
-    BtEventFilters->setIcon(mode == 0 ? FiltersButtonImage() : items[mode]->icon());
+    toolbar::StoreStatusChoice(*BtEventFilters, {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted},
+                               toolbar::FiltersButtonImage(), section_, "EventFilterMode");
 }
 
 void TEventsFilterFrame::NotifyOwner() {
@@ -270,5 +263,5 @@ void TEventsFilterFrame::resizeEvent(QResizeEvent* event) {
 }
 
 void TEventsFilterFrame::FiltersPanelResize() {
-    captionRule_.Apply(*FiltersPanel, *ActionsToolBar, *BtEventFilters);
+    captionRule_.Apply(*FiltersPanel, *ActionsToolBar, {BtEventFilters});
 }

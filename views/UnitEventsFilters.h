@@ -99,5 +99,5 @@ private:
     bool sharedMode_ = false;
     bool quickFilter_ = false;
     bool listCommands_ = true;
-    TCaptionRule captionRule_;
+    toolbar::TCaptionRule captionRule_;
 };

@@ -12,6 +12,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using toolbar::AddButton;
+using toolbar::AddItem;
+using toolbar::Text;
+
 TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SchedulerFiltersFrame1"));
     receiver_ = std::make_unique<TMessageReceiver>(
@@ -25,35 +29,35 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent
     ViewMenu = new QMenu(this);
     ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
     auto* views = new QActionGroup(ViewMenu);
-    BtTransactions = AddToolBarItem(*ViewMenu, "BtTransactions", "view-list-symbolic", true, views);
+    BtTransactions = AddItem(*ViewMenu, "BtTransactions", "view-list-symbolic", true, views);
     BtTransactions->setChecked(true);
-    BtEvents = AddToolBarItem(*ViewMenu, "BtEvents", "x-office-calendar-symbolic", true, views);
+    BtEvents = AddItem(*ViewMenu, "BtEvents", "x-office-calendar-symbolic", true, views);
     ViewMenu->addSeparator();
-    BtIncomeExpense = AddToolBarItem(*ViewMenu, "BtIncomeExpense", "view-list-symbolic", true);
+    BtIncomeExpense = AddItem(*ViewMenu, "BtIncomeExpense", "view-list-symbolic", true);
     BtIncomeExpense->setChecked(true);
-    BtTransfers = AddToolBarItem(*ViewMenu, "BtTransfers", "media-playlist-repeat-symbolic", true);
-    BtLoans = AddToolBarItem(*ViewMenu, "BtLoans", "emblem-documents-symbolic", true);
+    BtTransfers = AddItem(*ViewMenu, "BtTransfers", "media-playlist-repeat-symbolic", true);
+    BtLoans = AddItem(*ViewMenu, "BtLoans", "emblem-documents-symbolic", true);
     ViewMenu->addSeparator();
-    BtCustomizeColumns = AddToolBarItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
+    BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
 
     GroupMenu = new QMenu(this);
     GroupMenu->setObjectName(QStringLiteral("GroupMenu"));
     auto* groups = new QActionGroup(GroupMenu);
-    BtFlat = AddToolBarItem(*GroupMenu, "BtFlat", "view-list-symbolic", true, groups);
-    BtCategories = AddToolBarItem(*GroupMenu, "BtCategories", "folder-symbolic", true, groups);
+    BtFlat = AddItem(*GroupMenu, "BtFlat", "view-list-symbolic", true, groups);
+    BtCategories = AddItem(*GroupMenu, "BtCategories", "folder-symbolic", true, groups);
     BtCategories->setChecked(true);
-    BtFamily = AddToolBarItem(*GroupMenu, "BtFamily", "system-users-symbolic", true, groups);
-    BtPayee = AddToolBarItem(*GroupMenu, "BtPayee", "avatar-default-symbolic", true, groups);
-    BtProjects = AddToolBarItem(*GroupMenu, "BtProjects", "applications-engineering-symbolic", true, groups);
+    BtFamily = AddItem(*GroupMenu, "BtFamily", "system-users-symbolic", true, groups);
+    BtPayee = AddItem(*GroupMenu, "BtPayee", "avatar-default-symbolic", true, groups);
+    BtProjects = AddItem(*GroupMenu, "BtProjects", "applications-engineering-symbolic", true, groups);
 
     FiltersMenu = new QMenu(this);
     FiltersMenu->setObjectName(QStringLiteral("FiltersMenu"));
     auto* statuses = new QActionGroup(FiltersMenu);
-    BtFilterNone = AddToolBarItem(*FiltersMenu, "BtFilterNone", nullptr, true, statuses);
+    BtFilterNone = AddItem(*FiltersMenu, "BtFilterNone", nullptr, true, statuses);
     BtFilterNone->setChecked(true);
     FiltersMenu->addSeparator();
-    BtActive = AddToolBarItem(*FiltersMenu, "BtActive", "media-playback-start-symbolic", true, statuses);
-    BtStopped = AddToolBarItem(*FiltersMenu, "BtStopped", "media-playback-stop-symbolic", true, statuses);
+    BtActive = AddItem(*FiltersMenu, "BtActive", "media-playback-start-symbolic", true, statuses);
+    BtStopped = AddItem(*FiltersMenu, "BtStopped", "media-playback-stop-symbolic", true, statuses);
 
     for (QMenu* menu : {ViewMenu, GroupMenu, FiltersMenu})
         for (QAction* item : menu->actions())
@@ -63,10 +67,10 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent
 
     ViewToolBar = new QToolBar(this);
     ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
-    BtView = AddToolBarButton(*ViewToolBar, "BtView", "view-more-symbolic");
-    SetDropDownMenu(*BtView, *ViewMenu, 77);
-    BtGroup = AddToolBarButton(*ViewToolBar, "BtGroup", "folder-symbolic");
-    SetDropDownMenu(*BtGroup, *GroupMenu, 77);
+    BtView = AddButton(*ViewToolBar, "BtView", "view-more-symbolic");
+    toolbar::SetDropDownMenu(*BtView, *ViewMenu, 77);
+    BtGroup = AddButton(*ViewToolBar, "BtGroup", "folder-symbolic");
+    toolbar::SetDropDownMenu(*BtGroup, *GroupMenu, 77);
     layout->addWidget(ViewToolBar);
 
     LbTotalAmount = new QLabel(this);
@@ -78,14 +82,14 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent
 
     ActionsToolBar = new QToolBar(this);
     ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
-    BtFilters = AddToolBarButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
+    BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
     SetTag(*BtFilters, 1);
     BtFilters->setMenu(FiltersMenu);
     BtFilters->setPopupMode(QToolButton::MenuButtonPopup);
     BtFilters->setCheckable(true);
     BtFilters->setMinimumWidth(62);
     ActionsToolBar->addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
-    BtActions = AddToolBarButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
+    BtActions = AddButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
     BtActions->setCheckable(true);
     BtActions->setChecked(true);
     BtActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -133,27 +137,27 @@ void TSchedulerFiltersFrame::Attach(const WindowHandle& owner, const std::string
 }
 
 void TSchedulerFiltersFrame::Localize() {
-    BtTransactions->setText(ToolBarText(1011, u"Transactions"));
-    BtEvents->setText(ToolBarText(1110, u"Events and tasks"));
-    BtIncomeExpense->setText(ToolBarText(23003, u"Income and expenses"));
-    BtTransfers->setText(ToolBarText(1090, u"Transfers"));
-    BtLoans->setText(ToolBarText(1102, u"Loans"));
-    BtCustomizeColumns->setText(ToolBarText(23005, u"Customize columns"));
-    BtFlat->setText(ToolBarText(2030, u"<none>"));
-    BtCategories->setText(ToolBarText(1007, u"Categories"));
-    BtFamily->setText(ToolBarText(7005, u"Family members"));
-    BtPayee->setText(ToolBarText(33004, u"Payee"));
-    BtProjects->setText(ToolBarText(57, u"Projects"));
-    BtFilterNone->setText(ToolBarText(2030, u"<none>"));
-    BtActive->setText(ToolBarText(23040, u"Active"));
-    BtStopped->setText(ToolBarText(23041, u"Stopped"));
-    BtView->setText(ToolBarText(12010, u"View"));
+    BtTransactions->setText(Text(1011, u"Transactions"));
+    BtEvents->setText(Text(1110, u"Events and tasks"));
+    BtIncomeExpense->setText(Text(23003, u"Income and expenses"));
+    BtTransfers->setText(Text(1090, u"Transfers"));
+    BtLoans->setText(Text(1102, u"Loans"));
+    BtCustomizeColumns->setText(Text(23005, u"Customize columns"));
+    BtFlat->setText(Text(2030, u"<none>"));
+    BtCategories->setText(Text(1007, u"Categories"));
+    BtFamily->setText(Text(7005, u"Family members"));
+    BtPayee->setText(Text(33004, u"Payee"));
+    BtProjects->setText(Text(57, u"Projects"));
+    BtFilterNone->setText(Text(2030, u"<none>"));
+    BtActive->setText(Text(23040, u"Active"));
+    BtStopped->setText(Text(23041, u"Stopped"));
+    BtView->setText(Text(12010, u"View"));
     BtView->setToolTip(BtView->text());
-    BtGroup->setText(ToolBarText(23033, u"Group by"));
+    BtGroup->setText(Text(23033, u"Group by"));
     BtGroup->setToolTip(BtGroup->text());
-    BtFilters->setText(ToolBarText(59, u"Filters"));
+    BtFilters->setText(Text(59, u"Filters"));
     BtFilters->setToolTip(BtFilters->text());
-    BtActions->setToolTip(ToolBarText(51, u"Actions"));
+    BtActions->setToolTip(Text(51, u"Actions"));
 }
 
 void TSchedulerFiltersFrame::Detach() {
@@ -219,29 +223,16 @@ void TSchedulerFiltersFrame::StoreViewMode() {
 }
 
 void TSchedulerFiltersFrame::StoreGrouping() {
+    const int mode = toolbar::CheckedIndex({BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
+    if (mode < 0) return;
+    GetSettings()->WriteInteger(section_, "GroupMode", mode);
     QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
-    for (int mode = 0; mode <= kLastGroupMode; ++mode)
-        if (items[mode]->isChecked()) {
-            GetSettings()->WriteInteger(section_, "GroupMode", mode);
-            BtGroup->setIcon(items[mode]->icon());
-            return;
-        }
+    BtGroup->setIcon(items[mode]->icon());
 }
 
 void TSchedulerFiltersFrame::StoreStatusFilter() {
-    // While the quick-filter bar is shown the menu's status filter is suspended.
-    if (BtFilters->isChecked()) {
-        BtFilters->setIcon(FiltersButtonImage());
-        return;
-    }
-    int mode = 0;
-    if (BtActive->isChecked())
-        mode = 1;
-    else if (BtStopped->isChecked())
-        mode = 2;
-    GetSettings()->WriteInteger(section_, "FilterMode", mode);
-    QAction* const items[] = {BtFilterNone, BtActive, BtStopped};
-    BtFilters->setIcon(mode == 0 ? FiltersButtonImage() : items[mode]->icon());
+    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtActive, BtStopped}, toolbar::FiltersButtonImage(),
+                               section_, "FilterMode");
 }
 
 void TSchedulerFiltersFrame::NotifyOwner() {

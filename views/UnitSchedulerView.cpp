@@ -3,7 +3,7 @@
 #include "DataBase.h"
 #include "EventsList.h"
 #include "EventsListHost.h"
-#include "RegisterQuickFilters.h"
+#include "RegisterQuickFilter.h"
 #include "Settingsstorage.h"
 #include "UnitFrameFilters.h"
 #include "UnitSchedulerFilters.h"
@@ -33,7 +33,7 @@ TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent) : QWidget(parent) {
     EventsFrame1 = NewEventsListHost(this);
     EventsFrame1->hide();
     layout->addWidget(EventsFrame1, 1);
-    FrameFilters1 = EmbedQuickFilterBar(*TransactionsFrame1);
+    FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
 }
 
 TSchedulerViewFrame::~TSchedulerViewFrame() {
@@ -56,7 +56,7 @@ void TSchedulerViewFrame::SetEventsList(IEventsList* list) {
 void TSchedulerViewFrame::AttachChildren() {
     SchedulerFiltersFrame1->Attach(Handle(), section_);
     TransactionsFrame1->Attach(Handle(), section_, false, false, true, false);
-    AttachQuickFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
+    AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
     if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, false, false, true);
 }
 

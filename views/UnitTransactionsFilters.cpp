@@ -1,6 +1,8 @@
 #include "UnitTransactionsFilters.h"
 
 #include "DataBase.h"
+#include "Localizationkit.h"
+#include "QtStrings.h"
 #include "Settingsstorage.h"
 #include "ToolBarParts.h"
 #include "ToolBarSettings.h"
@@ -13,18 +15,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
-QString Text(std::uint32_t id, std::u16string_view fallback) {
-    return ToolBarText(id, fallback);
-}
-
-QAction* AddItem(QMenu& menu, const char* name, const char* icon, bool checkable,
-                 QActionGroup* group = nullptr) {
-    return AddToolBarItem(menu, name, icon, checkable, group);
-}
-
-} // namespace
+using toolbar::AddButton;
+using toolbar::AddItem;
+using toolbar::Text;
 
 TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrameTransactionsFilters1"));
@@ -81,10 +74,10 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(
 
     ViewToolBar = new QToolBar(this);
     ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
-    BtView = AddToolBarButton(*ViewToolBar, "BtView", "view-more-symbolic");
-    SetDropDownMenu(*BtView, *ViewMenu, 77);
-    BtGroup = AddToolBarButton(*ViewToolBar, "BtGroup", "folder-symbolic");
-    SetDropDownMenu(*BtGroup, *GroupMenu, 77);
+    BtView = AddButton(*ViewToolBar, "BtView", "view-more-symbolic");
+    toolbar::SetDropDownMenu(*BtView, *ViewMenu, 77);
+    BtGroup = AddButton(*ViewToolBar, "BtGroup", "folder-symbolic");
+    toolbar::SetDropDownMenu(*BtGroup, *GroupMenu, 77);
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);
@@ -104,13 +97,13 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(
     panel->addWidget(LbTotalAmount, 1);
     ActionsToolBar = new QToolBar(FiltersPanel);
     ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
-    BtFilters = AddToolBarButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
+    BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
     BtFilters->setMenu(FiltersMenu);
     BtFilters->setPopupMode(QToolButton::MenuButtonPopup);
     BtFilters->setCheckable(true);
     BtFilters->setMinimumWidth(62);
     ActionsToolBar->addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
-    BtActions = AddToolBarButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
+    BtActions = AddButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
     BtActions->setCheckable(true);
     BtActions->setChecked(true);
     BtActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -282,22 +275,8 @@ void TFrameTransactionsFilters::StoreGrouping() {
 }
 
 void TFrameTransactionsFilters::StoreStatusFilter() {
-    const QIcon ownImage = FiltersButtonImage();
-    // While the quick-filter bar is shown the menu's status filter is suspended.
-    if (BtFilters->isChecked()) {
-        BtFilters->setIcon(ownImage);
-        return;
-    }
-    int mode = 0;
-    if (BtUncleared->isChecked())
-        mode = 1;
-    else if (BtCleared->isChecked())
-        mode = 2;
-    else if (BtReconciled->isChecked())
-        mode = 3;
-    GetSettings()->WriteInteger(section_, "FilterMode", mode);
-    QAction* const items[] = {BtFilterNone, BtUncleared, BtCleared, BtReconciled};
-    BtFilters->setIcon(mode == 0 ? ownImage : items[mode]->icon());
+    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled},
+                               toolbar::FiltersButtonImage(), section_, "FilterMode");
 }
 
 void TFrameTransactionsFilters::NotifyOwner() {
@@ -325,5 +304,5 @@ void TFrameTransactionsFilters::resizeEvent(QResizeEvent* event) {
 }
 
 void TFrameTransactionsFilters::FiltersPanelResize() {
-    captionRule_.Apply(*FiltersPanel, *ActionsToolBar, *BtFilters);
+    captionRule_.Apply(*FiltersPanel, *ActionsToolBar, {BtFilters});
 }

@@ -103,5 +103,5 @@ private:
     std::string section_ = "TransactionsFilterFrame";
     bool sharedMode_ = false;
     bool quickFilter_ = false;
-    TCaptionRule captionRule_;
+    toolbar::TCaptionRule captionRule_;
 };

@@ -2,7 +2,7 @@
 
 #include "DialogService.h"
 #include "DirectoryForms.h"
-#include "RegisterQuickFilters.h"
+#include "RegisterQuickFilter.h"
 #include "Transactionstreeutils.h"
 #include "UnitDateFrame.h"
 #include "UnitFrameFilters.h"
@@ -33,7 +33,7 @@ TFormTransactions::TFormTransactions(QWidget* owner) : QDialog(owner) {
     TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
     TransactionsFrame1->setContentsMargins(8, 0, 8, 0);
     layout->addWidget(TransactionsFrame1, 1);
-    FrameFilters1 = EmbedQuickFilterBar(*TransactionsFrame1);
+    FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
     connect(TransactionsFrame1->BtClose, &QPushButton::clicked, this, &QDialog::reject);
 
     const auto newAction = [this](const char* name, const QKeySequence& keys, auto handler) {
@@ -88,7 +88,7 @@ int TFormTransactions::ShowAccounts(tavix::ADate firstDay, tavix::ADate lastDay,
                                     std::uint64_t displayCurrencyId) {
     RestoreWindow();
     TransactionsFrame1->Attach(Handle(), section_, false, true, false, true);
-    AttachQuickFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
+    AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
     FrameTransactionsFilters1->Attach(Handle(), section_, false);
     FrameTransactionsFilters1->Localize();
     TransactionsFrame1->Localize();

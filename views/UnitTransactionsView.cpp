@@ -1,13 +1,14 @@
 #include "UnitTransactionsView.h"
 
+#include "AccountsSidePanel.h"
 #include "DataBase.h"
-#include "ImageList.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
-#include "RegisterQuickFilters.h"
+#include "RegisterQuickFilter.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
+#include "UnitAccountsFrame.h"
 #include "UnitDateFrame.h"
 #include "UnitFrameFilters.h"
 #include "UnitTransactionsFilters.h"
@@ -83,7 +84,7 @@ TTransactionsViewFrame::TTransactionsViewFrame(QWidget* parent) : QWidget(parent
     layout->addWidget(LeftSplitter, 1);
 
     // The register's filter panel holds the quick-filter bar.
-    FrameFilters1 = EmbedQuickFilterBar(*TransactionsFrame1);
+    FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
 
     connect(BtAccounts, &QToolButton::clicked, this, [this] {
         BtAccounts->setChecked(accountsPanelShown_);
@@ -117,11 +118,19 @@ void TTransactionsViewFrame::SetAccountSelection(IAccountSelection* selection) {
     if (accountSelection_ != nullptr && attached_) accountSelection_->Attach(Handle());
 }
 
+TAccountsFrame* TTransactionsViewFrame::InstallAccountTree() {
+    auto* tree = new TAccountsFrame(LeftPanel);
+    tree->setObjectName(QStringLiteral("AccountsFrame1"));
+    LeftPanel->layout()->addWidget(tree);
+    SetAccountSelection(tree);
+    return tree;
+}
+
 void TTransactionsViewFrame::AttachChildren() {
     FrameTransactionsFilters1->Attach(Handle(), section_, true);
     if (accountSelection_ != nullptr) accountSelection_->Attach(Handle());
     TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
-    AttachQuickFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
+    AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
 }
 
 void TTransactionsViewFrame::DetachChildren() {
@@ -175,12 +184,10 @@ void TTransactionsViewFrame::Activate() {
     const QList<int> sizes = LeftSplitter->sizes();
     LeftSplitter->setSizes({width, std::max(0, sizes.value(0) + sizes.value(1) - width)});
     FrameTransactionsFilters1->Activate();
-    // The tree rebuilds and then asks for the register; without one the register is filled at
-    // once, so that a command given right after showing the panel finds it filled.
-    if (accountSelection_ != nullptr)
-        accountSelection_->Activate(hiddenAccountsShown_);
-    else
-        Reload();
+    // The tree rebuilds its rows at once and then asks for the register; the register is filled
+    // at once all the same, so that a command given right after showing the panel finds it filled.
+    if (accountSelection_ != nullptr) accountSelection_->Activate(hiddenAccountsShown_);
+    Reload();
     RebuildAccountsMenu();
     PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
     TransactionsFrame1->TransactionsTreeView->setFocus();
@@ -194,10 +201,7 @@ void TTransactionsViewFrame::SaveState() {
 }
 
 void TTransactionsViewFrame::ExecuteCommand(int code) {
-    if (code == static_cast<int>(PanelCommand::Add))
-        TransactionsFrame1->BtAddClick();
-    else if (code == static_cast<int>(PanelCommand::Copy))
-        TransactionsFrame1->BtCopyClick();
+    TransactionsFrame1->ExecuteCommand(code);
     FrameTransactionsFilters1->ExecuteCommand(code);
 }
 
@@ -249,28 +253,13 @@ void TTransactionsViewFrame::Reload() {
 }
 
 void TTransactionsViewFrame::RebuildAccountsMenu() {
-    ClearMenu(*AccountsMenu);
-    const MenuClickHandler onClick = [this](QAction& item) { BtAccountsMenuClick(item); };
-    AddMenuItem(*AccountsMenu, QStringLiteral("BtAllAccounts"), allAccountsCaption_, -1, onClick);
-    accounts_.clear();
-    if (db_ == nullptr || !db_->IsOpen()) return;
-    db_->QueryAccounts(accounts_, 0, false, tavix::ADate::Today());
-    const auto* icons = static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
-    for (std::size_t row = 0; row < accounts_.size(); ++row) {
-        const tavix::TAccount& account = accounts_[row];
-        QAction* item =
-            AddMenuItem(*AccountsMenu, QStringLiteral("Account_Item") + QString::number(account.header.id),
-                        ToQString(account.name), static_cast<int>(row), onClick);
-        if (icons != nullptr) item->setIcon(icons->Icon(account.icon));
-    }
+    accountspanel::RebuildMenu(*AccountsMenu, db_, allAccountsCaption_, accounts_,
+                               [this](QAction& item) { BtAccountsMenuClick(item); });
 }
 
 void TTransactionsViewFrame::BtAccountsMenuClick(QAction& item) {
-    const int tag = TagOf(item);
-    std::uint64_t id = 0;
-    if (tag >= 0 && static_cast<std::size_t>(tag) < accounts_.size())
-        id = accounts_[static_cast<std::size_t>(tag)].header.id;
-    if (accountSelection_ != nullptr) accountSelection_->SelectAccount(id);
+    if (accountSelection_ != nullptr)
+        accountSelection_->SelectAccount(accountspanel::AccountOfItem(item, accounts_));
 }
 
 void TTransactionsViewFrame::BtAccountsClick() {
@@ -286,19 +275,10 @@ void TTransactionsViewFrame::ArrangeSidePanel() {
 }
 
 bool TTransactionsViewFrame::LeftSplitterCanResize(int& newSize) {
-    if (newSize > kMaxAccountsPanelWidth) {
-        newSize = kMaxAccountsPanelWidth;
-        return false;
-    }
-    GetSettings()->AccountsPanelWidth = newSize;
-    return true;
+    return accountspanel::CanResize(newSize);
 }
 
 void TTransactionsViewFrame::LeftSplitterMoved() {
-    if (LeftPanel->isHidden()) {
-        Panel1->setFixedWidth(16);
-        return;
-    }
-    const int width = LeftPanel->width() + LeftSplitter->handleWidth() - BtAccounts->width() - 8;
-    Panel1->setFixedWidth(std::max(16, width));
+    Panel1->setFixedWidth(accountspanel::SpacerWidth(!LeftPanel->isHidden(), LeftPanel->width(),
+                                                     LeftSplitter->handleWidth(), BtAccounts->width()));
 }

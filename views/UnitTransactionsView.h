@@ -6,6 +6,7 @@
 // from one query. It relays the main window's Edit commands to the register and the tool bar.
 
 #include "AccountSelection.h"
+#include "AccountsSidePanel.h"
 #include "MainPanel.h"
 #include "Messages.h"
 
@@ -18,6 +19,7 @@
 #include "Account.h"
 
 class QAction;
+class TAccountsFrame;
 class QMenu;
 class QSplitter;
 class QToolBar;
@@ -30,7 +32,7 @@ class TTransactionsViewFrame final : public QWidget, public IMainPanel {
     Q_OBJECT
 
 public:
-    static constexpr int kMaxAccountsPanelWidth = 400;
+    static constexpr int kMaxAccountsPanelWidth = accountspanel::kMaxWidth;
 
     explicit TTransactionsViewFrame(QWidget* parent = nullptr);
     ~TTransactionsViewFrame() override;
@@ -46,6 +48,8 @@ public:
     void SetAccountSelection(IAccountSelection* selection);
     // Where the account tree goes.
     QWidget* AccountsHost() const { return LeftPanel; }
+    // Puts the account tree into the side panel and takes it as the panel's account selection.
+    TAccountsFrame* InstallAccountTree();
 
     void Reload();
     void RebuildAccountsMenu();

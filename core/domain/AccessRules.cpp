@@ -60,6 +60,20 @@ bool TTavixDB::IsEntryReadOnly(const TTaggedEntry& entry) const {
            IsCategoryReadOnly(entry.payee) || IsCategoryReadOnly(entry.project);
 }
 
+bool TTavixDB::MayChangeSplit(uint64_t splitId) {
+    const TBaseEntry* split = FindEntry(splitId, kTableGeneral);
+    if (!split || split->header.typeCode != kTypeSplit || !MayWrite(*split)) return false;
+    for (const TBaseEntry* entry : ListAllEntries(kTypeTransaction, kTableTransactions)) {
+        const auto& part = static_cast<const TTransaction&>(*entry);
+        if (part.splitId != splitId) continue;
+        if (!MayWrite(part) || IsAccountReadOnly(part.sourceAccount) ||
+            IsAccountReadOnly(part.targetAccount) || IsAccountHidden(part.sourceAccount) ||
+            IsAccountHidden(part.targetAccount) || IsEntryReadOnly(part))
+            return false;
+    }
+    return true;
+}
+
 bool TTavixDB::IsEntryHidden(const TTaggedEntry& entry) const {
     return IsCategoryHidden(entry.category) || IsCategoryHidden(entry.familyMember) ||
            IsCategoryHidden(entry.payee) || IsCategoryHidden(entry.project);

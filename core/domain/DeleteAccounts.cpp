@@ -28,7 +28,7 @@ bool TTavixDB::DeleteAccount(uint64_t accountId) {
         } else {
             // A transfer keeps its other account and becomes an income or an expense.
             copy->GetStrings(*this);
-            StoreEntry(copy);
+            (void)StoreEntry(copy); // the rights to change it were checked before anything changed
         }
     }
     return DeleteAccountEntry(*this, accountId);

@@ -101,17 +101,17 @@ bool TTavixDB::DeleteCategoryTree(const TCategory& category, bool deleteChildren
         auto child = std::make_unique<TCategory>(*FindCategory(id));
         child->GetStrings(*this);
         child->parentId = parent;
-        StoreEntry(child);
+        (void)StoreEntry(child); // the rights were checked before anything changed
     }
     for (const auto& [table, id] : referring) {
         std::unique_ptr<TBaseEntry> copy = FindEntry(id, table)->Clone();
         copy->GetStrings(*this); // tags and budget filters would be lost with a bare copy
         RedirectReferences(dynamic_cast<TTaggedEntry&>(*copy), deleted, replacement);
-        StoreEntry(copy);
+        (void)StoreEntry(copy); // the rights were checked before anything changed
     }
     // Children first, so that the category itself is the last to go.
     for (auto it = doomed.rbegin(); it + 1 != doomed.rend(); ++it)
-        DeleteCategoryEntry(*this, *it);
+        (void)DeleteCategoryEntry(*this, *it); // the rights were checked before anything changed
     return DeleteCategoryEntry(*this, categoryId);
 }
 

@@ -64,7 +64,7 @@ bool TTavixDB::SetExRate(uint64_t from, uint64_t to, double rate) {
             // A refused entry keeps its rate; deleting the others would leave an older one in force.
             if (!stored) break;
         } else {
-            DeleteExRate(entry);
+            (void)DeleteExRate(entry); // a refused older entry is outdated by today's
         }
     }
     if (!found) {

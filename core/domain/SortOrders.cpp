@@ -43,18 +43,19 @@ void TTavixDB::SetSortOrder(uint64_t itemId, uint32_t position, bool expanded) {
         order->position = position;
         order->expanded = expanded ? 1 : 0;
         // Recorded in whatever step is current, as every add is.
-        AddEntry(order, NewEntryId());
+        (void)AddEntry(order, NewEntryId()); // a refused position only leaves the tree as it was
     } else {
         // Moving and folding tree nodes is not the user's to undo: each step is dropped again.
         auto copy = std::make_unique<TSortOrder>(orders.front());
         copy->position = position;
         copy->expanded = expanded ? 1 : 0;
         BeginUndoStep(kUndoEdit);
-        StoreEntry(copy);
+        (void)StoreEntry(copy); // a refused position only leaves the tree as it was
         DropUndoStep();
         for (size_t i = 1; i < orders.size(); ++i) {
             BeginUndoStep(kUndoDelete);
-            DeleteSortOrderEntry(*this, orders[i].header.id);
+            (void)DeleteSortOrderEntry(
+                *this, orders[i].header.id); // a refused duplicate is passed over again next time
             DropUndoStep();
         }
     }

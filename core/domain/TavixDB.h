@@ -105,11 +105,11 @@ public:
     // ---- Adding under new ids (the caller opens the undo step) ----
     // Adds a new split or replaces a stored one's parts; the parts take the split's id, date,
     // status and access. False when nothing could be done or a part was not added.
-    virtual bool AddSplit(TSplit& split);
-    virtual uint64_t AddTransaction(const TTransaction& transaction);
-    virtual uint64_t AddScheduledTransaction(const TScheduledTransaction& transaction);
-    virtual uint64_t AddEvent(const TEvent& event);
-    virtual uint64_t AddScheduledEvent(const TScheduledEvent& event);
+    [[nodiscard]] virtual bool AddSplit(TSplit& split);
+    [[nodiscard]] virtual uint64_t AddTransaction(const TTransaction& transaction);
+    [[nodiscard]] virtual uint64_t AddScheduledTransaction(const TScheduledTransaction& transaction);
+    [[nodiscard]] virtual uint64_t AddEvent(const TEvent& event);
+    [[nodiscard]] virtual uint64_t AddScheduledEvent(const TScheduledEvent& event);
 
     // ---- Scheduling calculations ----
     // Enter the due occurrences into the store and append a marked copy of every later occurrence
@@ -172,8 +172,8 @@ public:
     long double GetAccountsExRate(uint64_t account1, uint64_t account2) const;
     // Keeps one entry per pair, dated today; false for equal currencies or a rate that is not a
     // positive finite number, and when the pair's entry may not be changed by the user.
-    bool SetExRate(uint64_t from, uint64_t to, double rate);
-    bool DeleteExRate(const TExRate& rate);
+    [[nodiscard]] bool SetExRate(uint64_t from, uint64_t to, double rate);
+    [[nodiscard]] bool DeleteExRate(const TExRate& rate);
 
     // ---- Per-user sort orders ----
     bool GetSortOrders(std::vector<TSortOrder>& out, bool loadTexts);
@@ -217,8 +217,8 @@ public:
     // ---- Deleting accounts and categories (the caller opens the undo step) ----
     // Both refuse, changing nothing, when the item or an entry that must change for it may not be
     // changed by the user.
-    bool DeleteAccount(uint64_t accountId);
-    bool DeleteCategory(uint64_t categoryId, bool deleteChildren);
+    [[nodiscard]] bool DeleteAccount(uint64_t accountId);
+    [[nodiscard]] bool DeleteCategory(uint64_t categoryId, bool deleteChildren);
     // Replaces the first of the four references that equals oldId.
     bool ReplaceReference(uint64_t oldId, uint64_t newId, TTaggedEntry& entry) const;
     // Account groups are not offered anywhere: always empty.
@@ -227,6 +227,10 @@ public:
     // ---- Period balances and linked transactions ----
     void ComputeBalances(TBalancesRequest request);
     bool CollectLinkedTransactions(TSplit& split);
+    // True when the user may change the split and every one of its parts, hidden ones included:
+    // each is writable for him, no part's account is read-only or hidden for him, and no part
+    // refers to a read-only category. A change to the whole split needs all of that.
+    bool MayChangeSplit(uint64_t splitId);
 
     // ---- Caches ----
     // The file layer calls this whenever another data base is loaded into this object.
@@ -275,8 +279,8 @@ private:
 // A copy of every category the user may see, in id order; with texts when asked.
 bool CollectCategories(TTavixDB& db, std::vector<TCategory>& out, bool loadTexts);
 // Deletions through the store with a deletion marker; the store's result.
-bool DeleteCategoryEntry(TCoreDB& db, uint64_t categoryId);
-bool DeleteAccountEntry(TCoreDB& db, uint64_t accountId);
-bool DeleteSortOrderEntry(TCoreDB& db, uint64_t sortOrderId);
+[[nodiscard]] bool DeleteCategoryEntry(TCoreDB& db, uint64_t categoryId);
+[[nodiscard]] bool DeleteAccountEntry(TCoreDB& db, uint64_t accountId);
+[[nodiscard]] bool DeleteSortOrderEntry(TCoreDB& db, uint64_t sortOrderId);
 
 } // namespace tavix

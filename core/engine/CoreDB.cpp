@@ -140,13 +140,13 @@ bool TCoreDB::ReplaceChildren(uint64_t parentId, int32_t typeCode,
             surplus.push_back(id);
     }
     for (uint64_t id : surplus)
-        DeleteEntry(kTableChildren, id, true);
+        (void)DeleteEntry(kTableChildren, id, true); // children follow their owner, whose rights were checked
     for (auto& child : children) {
         if (!child) continue;
         if (child->header.id != 0)
-            StoreEntry(child);
+            (void)StoreEntry(child); // children follow their owner, whose rights were checked
         else
-            AddEntry(child, NewEntryId());
+            (void)AddEntry(child, NewEntryId()); // children follow their owner, whose rights were checked
     }
     children.clear();
     return true;
@@ -213,7 +213,7 @@ void TCoreDB::ResetDatabase(bool keepCurrencies, bool keepAccounts, bool keepCat
         });
     }
     for (const auto& [table, id] : doomed)
-        DeleteEntry(table, id, true); // children already gone are passed over
+        (void)DeleteEntry(table, id, true); // children already gone are passed over
 
     steps_.clear();
     markers_.Clear();

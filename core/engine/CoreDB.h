@@ -104,45 +104,47 @@ public:
     // Takes the entry, stores it under `id` (stamp = id) and returns the id; 0 when refused (no
     // entry, id 0, or the id already taken in its table). The caller's pointer is null afterwards.
     // A user other than the administrator becomes the owner of what he adds.
-    uint64_t AddEntry(std::unique_ptr<TBaseEntry>& entry, uint64_t id);
+    [[nodiscard]] uint64_t AddEntry(std::unique_ptr<TBaseEntry>& entry, uint64_t id);
     // The same for an entry the program makes as a copy of a stored one (the occurrences entered
     // from a schedule): the copy takes the original's owner and flags, whoever is logged in.
     // 0 when the original is not stored.
-    uint64_t AddEntryAsCopyOf(std::unique_ptr<TBaseEntry>& entry, uint64_t id, uint64_t originalId,
-                              int originalTable);
+    [[nodiscard]] uint64_t AddEntryAsCopyOf(std::unique_ptr<TBaseEntry>& entry, uint64_t id,
+                                            uint64_t originalId, int originalTable);
     // Replaces the stored entry of the same id and kind; false (the object destroyed) when there is
     // none or it is hidden or read-only for the user. Only the administrator changes owners, and a
     // user changes the flags of his own entries only.
-    bool StoreEntry(std::unique_ptr<TBaseEntry>& entry);
+    [[nodiscard]] bool StoreEntry(std::unique_ptr<TBaseEntry>& entry);
     // The program's own bookkeeping on a stored entry (moving a schedule on): replaces it keeping
     // its owner and flags and the stamp the caller set, records nothing in the undo history and
     // leaves every step as it is, redo steps included. No rights apply.
-    bool StoreEntryWithoutUndo(std::unique_ptr<TBaseEntry>& entry);
+    [[nodiscard]] bool StoreEntryWithoutUndo(std::unique_ptr<TBaseEntry>& entry);
     // Removes the entry into the undo history and releases its texts and children; with `mark`
     // leaves a deletion marker. False for id 0, an absent entry, or one hidden or read-only for the user.
-    bool DeleteEntry(int table, uint64_t id, bool mark);
+    [[nodiscard]] bool DeleteEntry(int table, uint64_t id, bool mark);
 
     // The same for owners of a derived kind; the caller's pointer is null afterwards as well.
     template <typename T>
-    requires DerivedEntry<T> uint64_t AddEntry(std::unique_ptr<T>& entry, uint64_t id) {
+    requires DerivedEntry<T>
+    [[nodiscard]] uint64_t AddEntry(std::unique_ptr<T>& entry, uint64_t id) {
         std::unique_ptr<TBaseEntry> base(entry.release());
         return AddEntry(base, id);
     }
     template <typename T>
-    requires DerivedEntry<T> uint64_t AddEntryAsCopyOf(std::unique_ptr<T>& entry, uint64_t id,
-                                                       uint64_t originalId, int originalTable) {
+    requires DerivedEntry<T>
+    [[nodiscard]] uint64_t AddEntryAsCopyOf(std::unique_ptr<T>& entry, uint64_t id, uint64_t originalId,
+                                            int originalTable) {
         std::unique_ptr<TBaseEntry> base(entry.release());
         return AddEntryAsCopyOf(base, id, originalId, originalTable);
     }
     template <typename T>
     requires DerivedEntry<T>
-    bool StoreEntry(std::unique_ptr<T>& entry) {
+    [[nodiscard]] bool StoreEntry(std::unique_ptr<T>& entry) {
         std::unique_ptr<TBaseEntry> base(entry.release());
         return StoreEntry(base);
     }
     template <typename T>
     requires DerivedEntry<T>
-    bool StoreEntryWithoutUndo(std::unique_ptr<T>& entry) {
+    [[nodiscard]] bool StoreEntryWithoutUndo(std::unique_ptr<T>& entry) {
         std::unique_ptr<TBaseEntry> base(entry.release());
         return StoreEntryWithoutUndo(base);
     }

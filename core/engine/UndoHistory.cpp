@@ -83,7 +83,7 @@ void TCoreDB::Undo() {
     std::unordered_set<EntryKey, EntryKeyHash> addedEntries;
     for (const auto& [table, id] : replay.AddedEntries) {
         addedEntries.insert({table, id});
-        DeleteEntry(table, id, mark); // refused for an entry the user may not delete: it stays
+        (void)DeleteEntry(table, id, mark); // refused for an entry the user may not delete: it stays
     }
     std::unordered_set<uint64_t> addedTexts;
     for (uint64_t id : replay.AddedStrings) {

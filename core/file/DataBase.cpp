@@ -14,7 +14,7 @@ TDataBase::TDataBase() = default;
 
 // Nothing is written here: whoever wanted the data saved has saved it.
 TDataBase::~TDataBase() {
-    Close(true);
+    (void)Close(true); // without saving, closing cannot fail
 }
 
 void TDataBase::SetFirstDayOfWeek(uint8_t day) {

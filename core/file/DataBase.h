@@ -10,25 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "DataBaseResult.h"
 #include "DataBaseSettings.h"
 #include "FileReplace.h"
 #include "TavixDB.h"
-
-// The results of the file operations; the main window turns each into a message.
-struct DataBaseResult {
-    static constexpr uint8_t Done = 0;
-    static constexpr uint8_t OlderFormat = 1;   // the other file is older than version 400
-    static constexpr uint8_t Upgraded = 2;      // opened after an upgrade; a backup copy exists
-    static constexpr uint8_t OtherDataBase = 3; // the file has another data-base id
-    static constexpr uint8_t WrongPassword = 4; // the other file's password was not given
-    static constexpr uint8_t Locked = 249;      // another program kept the file locked for the whole wait
-    static constexpr uint8_t NewerVersion = 250;
-    static constexpr uint8_t TooOld = 251; // older than version 280
-    static constexpr uint8_t BackupFailed = 252;
-    static constexpr uint8_t ConversionFailed = 253;
-    static constexpr uint8_t FileError = 254;   // missing, unreadable or unwritable; or nothing open
-    static constexpr uint8_t NotDataBase = 255; // wrong signature, or a damaged body
-};
 
 class TDataBase : public tavix::TTavixDB {
 public:
@@ -44,29 +29,30 @@ public:
     ~TDataBase() override;
 
     // ---- Opening ----
-    // 0 opened; 2 opened after an upgrade (the former file is kept with ".backup" appended); any
-    // other result leaves the data base closed.
-    uint8_t Open(const std::filesystem::path& fileName);
+    // Done, or Upgraded (the former file is kept with ".backup" appended); any other result
+    // leaves the data base closed.
+    [[nodiscard]] DataBaseResult Open(const std::filesystem::path& fileName);
 
     // ---- Saving, merging, closing ----
     // Writes the file through "<file>.tmp"; first merges what another writer saved, unless plain
     // and the file is still the one this object last read or wrote.
-    uint8_t Save(bool plain);
+    [[nodiscard]] DataBaseResult Save(bool plain);
     // Writes the data base under another name; this object's file name does not change.
-    uint8_t SaveToStream(const std::filesystem::path& fileName);
+    [[nodiscard]] DataBaseResult SaveToStream(const std::filesystem::path& fileName);
     // Merges another copy into this one; without import only the merged result is written back
     // to that copy. The given password is typed text or this data base's own stored password.
-    virtual uint8_t MergeFile(const std::filesystem::path& otherFile, const std::u16string& password,
-                              bool importOnly);
+    [[nodiscard]] virtual DataBaseResult MergeFile(const std::filesystem::path& otherFile,
+                                                   const std::u16string& password, bool importOnly);
     // Saves with merging unless told not to; the store is emptied once that succeeded.
-    uint8_t Close(bool noSave);
+    [[nodiscard]] DataBaseResult Close(bool noSave);
 
     // ---- New data bases ----
-    uint8_t New(const std::filesystem::path& fileName);
+    [[nodiscard]] DataBaseResult New(const std::filesystem::path& fileName);
     // Resets the open data base to a new one that keeps the named groups, saves it plainly under
     // the file name and closes it.
-    uint8_t CreateDefaultContent(const std::filesystem::path& fileName, bool keepCurrencies,
-                                 bool keepAccounts, bool keepCategories, bool keepUsers);
+    [[nodiscard]] DataBaseResult CreateDefaultContent(const std::filesystem::path& fileName,
+                                                      bool keepCurrencies, bool keepAccounts,
+                                                      bool keepCategories, bool keepUsers);
 
     // ---- Users, log-in and password ----
     // Copies of the user entries the current user may see; no copy carries its password.
@@ -98,8 +84,8 @@ public:
                        tavix::ADate limitDate) override;
     int32_t QueryTransactions(std::vector<tavix::TTransaction>& result, uint64_t displayCurrency,
                               tavix::TTransactionQuery query) override;
-    uint64_t AddTransaction(const tavix::TTransaction& transaction) override;
-    uint64_t AddScheduledTransaction(const tavix::TScheduledTransaction& transaction) override;
+    [[nodiscard]] uint64_t AddTransaction(const tavix::TTransaction& transaction) override;
+    [[nodiscard]] uint64_t AddScheduledTransaction(const tavix::TScheduledTransaction& transaction) override;
 
     // ---- Header record and body ----
     // Stores the day (0 Monday .. 6 Sunday) and advances the header stamp, even when unchanged.
@@ -121,21 +107,22 @@ private:
     // Another data-base file being merged: its prefix and, from version 440, its text slots.
     struct TOtherFile;
 
+    // A prefix code of the converted file, or the byte of BackupFailed or ConversionFailed.
     uint8_t ConvertOlderFile(std::unique_ptr<tavix::InputStream>& in, const std::filesystem::path& fileName,
                              uint32_t& version);
     void AddFurtherBuiltInCurrencies();
     void BuildAdministrator();
 
-    // The body in any version: plain below 430, compressed from it. 0 or 255.
-    uint8_t ReadBody(tavix::InputStream& in, uint32_t version, TBodyMode mode);
+    // The body in any version: plain below 430, compressed from it. Done or NotDataBase.
+    DataBaseResult ReadBody(tavix::InputStream& in, uint32_t version, TBodyMode mode);
     bool TakeRecords(tavix::TByteStream& body, TBodyMode mode);
     void RevertMerge();
     bool ReadTextSlots(tavix::InputStream& in, uint32_t version, TTextSlots& slots);
 
-    uint8_t OpenOtherFile(const std::filesystem::path& fileName, TOtherFile& other);
+    DataBaseResult OpenOtherFile(const std::filesystem::path& fileName, TOtherFile& other);
     // Whether another writer replaced or rewrote the file since this object last read or wrote it.
     bool ChangedOnDisk() const;
-    uint8_t MergeDiskAndWrite(const tavix::TSaveLock& lock);
+    DataBaseResult MergeDiskAndWrite(const tavix::TSaveLock& lock);
     void TakeHeaderGroups(const TOtherFile& other);
     void StoreActiveDefaults();
     // Hashes passwords still kept in clear text and zeroes the unused password units.

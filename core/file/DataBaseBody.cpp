@@ -78,13 +78,13 @@ bool ReadRest(tavix::InputStream& in, std::vector<uint8_t>& out) {
 
 } // namespace
 
-uint8_t TDataBase::ReadBody(tavix::InputStream& in, uint32_t version, TBodyMode mode) {
+DataBaseResult TDataBase::ReadBody(tavix::InputStream& in, uint32_t version, TBodyMode mode) {
     if (version >= kFirstCompressedVersion)
-        return ReadCompressedBody(in, mode) ? 0 : DataBaseResult::NotDataBase;
+        return ReadCompressedBody(in, mode) ? DataBaseResult::Done : DataBaseResult::NotDataBase;
     std::vector<uint8_t> bytes;
     if (!ReadRest(in, bytes)) return DataBaseResult::NotDataBase;
     tavix::TMemoryStream body(std::move(bytes));
-    return TakeRecords(body, mode) ? 0 : DataBaseResult::NotDataBase;
+    return TakeRecords(body, mode) ? DataBaseResult::Done : DataBaseResult::NotDataBase;
 }
 
 bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {

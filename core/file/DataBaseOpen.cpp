@@ -17,9 +17,9 @@ bool IsRegularFile(const std::filesystem::path& fileName) {
 
 } // namespace
 
-uint8_t TDataBase::Open(const std::filesystem::path& fileName) {
-    Close(true);
-    Clear(); // a load fills an empty store
+DataBaseResult TDataBase::Open(const std::filesystem::path& fileName) {
+    (void)Close(true); // without saving, closing cannot fail
+    Clear();           // a load fills an empty store
     if (!IsRegularFile(fileName)) return DataBaseResult::FileError;
     auto in = std::make_unique<tavix::InputStream>();
     if (!in->Open(fileName)) return in->Busy() ? DataBaseResult::Locked : DataBaseResult::FileError;
@@ -29,7 +29,7 @@ uint8_t TDataBase::Open(const std::filesystem::path& fileName) {
     if (code == kPrefixConvert) code = ConvertOlderFile(in, fileName, version);
     if (code != kPrefixCurrent && code != kPrefixUpgrade) {
         Clear(); // nothing of a refused file stays, not even its header record
-        return code == kPrefixConvert ? DataBaseResult::ConversionFailed : code;
+        return code == kPrefixConvert ? DataBaseResult::ConversionFailed : static_cast<DataBaseResult>(code);
     }
     // The copy is made before anything is loaded, so an upgrade never starts without it.
     if (code == kPrefixUpgrade &&
@@ -40,7 +40,8 @@ uint8_t TDataBase::Open(const std::filesystem::path& fileName) {
 
     BeginUndoStep(tavix::kUndoImport);
     TTextSlots slots{};
-    if (ReadBody(*in, version, TBodyMode::Load) != 0 || !ReadTextSlots(*in, version, slots)) {
+    if (ReadBody(*in, version, TBodyMode::Load) != DataBaseResult::Done ||
+        !ReadTextSlots(*in, version, slots)) {
         // A damaged body never opens: saving what was read of it would destroy the rest.
         Clear();
         return DataBaseResult::NotDataBase;
@@ -70,26 +71,27 @@ uint8_t TDataBase::Open(const std::filesystem::path& fileName) {
 uint8_t TDataBase::ConvertOlderFile(std::unique_ptr<tavix::InputStream>& in,
                                     const std::filesystem::path& fileName, uint32_t& version) {
     const std::filesystem::path oldCopy = tavix::AppendToFileName(fileName, ".backup.old");
-    if (!tavix::CopyStreamToFile(*in, oldCopy)) return DataBaseResult::BackupFailed;
+    if (!tavix::CopyStreamToFile(*in, oldCopy)) return ResultByte(DataBaseResult::BackupFailed);
     in.reset();
 
     tavix::InputStream old;
-    if (!old.Open(oldCopy)) return DataBaseResult::ConversionFailed;
+    if (!old.Open(oldCopy)) return ResultByte(DataBaseResult::ConversionFailed);
     // The file is replaced only by a complete conversion; until then it keeps its former bytes.
     const bool converted = tavix::ReplaceFileAtomically(fileName, [&](tavix::IOutputStream& out) {
         return ConvertOldDataBase(old, out, settings_.legacyCodePage, settings_.firstDayOfWeek);
     });
-    if (!converted) return DataBaseResult::ConversionFailed;
+    if (!converted) return ResultByte(DataBaseResult::ConversionFailed);
 
     in = std::make_unique<tavix::InputStream>();
-    if (!in->Open(fileName)) return DataBaseResult::ConversionFailed;
+    if (!in->Open(fileName)) return ResultByte(DataBaseResult::ConversionFailed);
     return ReadFileHeader(*in, dataBaseHeader, version);
 }
 
 void TDataBase::AddFurtherBuiltInCurrencies() {
     for (int row = tavix::kMainCurrencyCount; row < tavix::kBuiltInCurrencyCount; ++row) {
         auto currency = tavix::MakeBuiltInCurrency(row, /*shown=*/false, /*updateRate=*/false);
-        AddEntry(currency, tavix::BuiltInCurrencyId(row)); // an id the file already uses keeps its entry
+        (void)AddEntry(currency,
+                       tavix::BuiltInCurrencyId(row)); // an id the file already uses keeps its entry
     }
 }
 

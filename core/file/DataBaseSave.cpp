@@ -32,11 +32,11 @@ struct TDataBase::TOtherFile {
     TTextSlots slots{};
 };
 
-uint8_t TDataBase::OpenOtherFile(const std::filesystem::path& fileName, TOtherFile& other) {
+DataBaseResult TDataBase::OpenOtherFile(const std::filesystem::path& fileName, TOtherFile& other) {
     if (!IsRegularFile(fileName)) return DataBaseResult::FileError;
     if (!other.in.Open(fileName)) return other.in.Busy() ? DataBaseResult::Locked : DataBaseResult::FileError;
     const uint8_t code = ReadFileHeader(other.in, other.header, other.version);
-    if (code != kPrefixCurrent && code != kPrefixUpgrade) return code;
+    if (code != kPrefixCurrent && code != kPrefixUpgrade) return static_cast<DataBaseResult>(code);
     if (other.version >= kFirstStampedSlotsVersion) {
         const int64_t body = other.in.GetPosition();
         if (!ReadTextSlots(other.in, other.version, other.slots)) return DataBaseResult::NotDataBase;
@@ -85,7 +85,7 @@ void TDataBase::StoreActiveDefaults() {
     auto copy = std::make_unique<tavix::TUser>(user);
     copy->GetStrings(*this);
     copy->defaultCurrencyId = defaultCurrency;
-    StoreEntry(copy);
+    (void)StoreEntry(copy); // refused, the stored default currency stays
 }
 
 void TDataBase::PrepareForWriting() {
@@ -134,7 +134,7 @@ bool TDataBase::WriteDataBaseFile(const tavix::TSaveLock& lock, const std::files
 
 namespace {
 
-uint8_t LockResult(const tavix::TSaveLock& lock) {
+DataBaseResult LockResult(const tavix::TSaveLock& lock) {
     return lock.Busy() ? DataBaseResult::Locked : DataBaseResult::FileError;
 }
 
@@ -148,21 +148,22 @@ bool TDataBase::ChangedOnDisk() const {
     return !(now == disk_);
 }
 
-uint8_t TDataBase::MergeDiskAndWrite(const tavix::TSaveLock& lock) {
+DataBaseResult TDataBase::MergeDiskAndWrite(const tavix::TSaveLock& lock) {
     TOtherFile disk;
-    const uint8_t code = OpenOtherFile(fileName_, disk);
+    const DataBaseResult code = OpenOtherFile(fileName_, disk);
     if (code != DataBaseResult::Done) return code;
     if (disk.header.dataBaseId != dataBaseHeader.dataBaseId) return DataBaseResult::OtherDataBase;
     BeginUndoStep(tavix::kUndoImport);
     // The body first: a damaged file gives nothing, not even its header groups.
-    if (ReadBody(disk.in, disk.version, TBodyMode::Merge) != 0) return DataBaseResult::NotDataBase;
+    if (ReadBody(disk.in, disk.version, TBodyMode::Merge) != DataBaseResult::Done)
+        return DataBaseResult::NotDataBase;
     TakeHeaderGroups(disk);
     RebuildExRateCache();
     RefreshSchedules();
     return WriteDataBaseFile(lock, fileName_) ? DataBaseResult::Done : DataBaseResult::FileError;
 }
 
-uint8_t TDataBase::Save(bool plain) {
+DataBaseResult TDataBase::Save(bool plain) {
     if (!open_) return DataBaseResult::Done;
     StoreActiveDefaults();
     RebuildExRateCache();
@@ -176,7 +177,7 @@ uint8_t TDataBase::Save(bool plain) {
     return MergeDiskAndWrite(lock);
 }
 
-uint8_t TDataBase::SaveToStream(const std::filesystem::path& fileName) {
+DataBaseResult TDataBase::SaveToStream(const std::filesystem::path& fileName) {
     // A closed data base has nothing to write; an empty file would pass for a data base.
     if (!open_) return DataBaseResult::FileError;
     RebuildExRateCache();
@@ -186,8 +187,8 @@ uint8_t TDataBase::SaveToStream(const std::filesystem::path& fileName) {
     return WriteDataBaseFile(lock, fileName) ? DataBaseResult::Done : DataBaseResult::FileError;
 }
 
-uint8_t TDataBase::MergeFile(const std::filesystem::path& otherFile, const std::u16string& password,
-                             bool importOnly) {
+DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, const std::u16string& password,
+                                    bool importOnly) {
     if (!open_) return DataBaseResult::Done;
     // The other copy is written back: no saver of it may come between its reading and its writing.
     std::optional<tavix::TSaveLock> lock;
@@ -196,7 +197,7 @@ uint8_t TDataBase::MergeFile(const std::filesystem::path& otherFile, const std::
         if (!lock->Held()) return LockResult(*lock);
     }
     TOtherFile other;
-    const uint8_t code = OpenOtherFile(otherFile, other);
+    const DataBaseResult code = OpenOtherFile(otherFile, other);
     if (code != DataBaseResult::Done) return code;
     if (other.header.dataBaseId != dataBaseHeader.dataBaseId && !importOnly)
         return DataBaseResult::OtherDataBase;
@@ -207,7 +208,7 @@ uint8_t TDataBase::MergeFile(const std::filesystem::path& otherFile, const std::
     BeginUndoStep(tavix::kUndoImport);
     // An imported file adds and updates; deleting here is not its to decide.
     const TBodyMode mode = importOnly ? TBodyMode::MergeWithoutDeletions : TBodyMode::Merge;
-    if (ReadBody(other.in, other.version, mode) != 0) return DataBaseResult::NotDataBase;
+    if (ReadBody(other.in, other.version, mode) != DataBaseResult::Done) return DataBaseResult::NotDataBase;
     if (!importOnly) TakeHeaderGroups(other);
     RebuildExRateCache();
     RefreshSchedules();
@@ -215,9 +216,9 @@ uint8_t TDataBase::MergeFile(const std::filesystem::path& otherFile, const std::
     return WriteDataBaseFile(*lock, otherFile) ? DataBaseResult::Done : DataBaseResult::FileError;
 }
 
-uint8_t TDataBase::Close(bool noSave) {
+DataBaseResult TDataBase::Close(bool noSave) {
     if (!open_) return DataBaseResult::Done;
-    const uint8_t result = noSave ? DataBaseResult::Done : Save(false);
+    const DataBaseResult result = noSave ? DataBaseResult::Done : Save(false);
     if (result != DataBaseResult::Done) return result; // still open, so nothing unsaved is lost
     administrator_ = tavix::TUser();
     Clear();

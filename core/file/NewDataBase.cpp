@@ -8,15 +8,15 @@ constexpr int kShownBuiltInCurrencies = 3; // USD, EUR and GBP
 
 } // namespace
 
-uint8_t TDataBase::New(const std::filesystem::path& fileName) {
-    Close(true);
+DataBaseResult TDataBase::New(const std::filesystem::path& fileName) {
+    (void)Close(true); // without saving, closing cannot fail
     fileName_ = fileName;
     open_ = true;
     return CreateDefaultContent(fileName, false, false, false, false);
 }
 
-uint8_t TDataBase::CreateDefaultContent(const std::filesystem::path& fileName, bool keepCurrencies,
-                                        bool keepAccounts, bool keepCategories, bool keepUsers) {
+DataBaseResult TDataBase::CreateDefaultContent(const std::filesystem::path& fileName, bool keepCurrencies,
+                                               bool keepAccounts, bool keepCategories, bool keepUsers) {
     if (!open_) return DataBaseResult::FileError;
     const tavix::ADate today = tavix::ADate::Today();
 
@@ -30,7 +30,7 @@ uint8_t TDataBase::CreateDefaultContent(const std::filesystem::path& fileName, b
             auto copy = std::make_unique<tavix::TAccount>(*stored);
             copy->GetStrings(*this);
             copy->initialBalance = queried.balance;
-            StoreEntry(copy);
+            (void)StoreEntry(copy); // the new content is the open user's own
         }
     }
     ResetDatabase(keepCurrencies, keepAccounts, keepCategories, keepUsers);
@@ -49,7 +49,8 @@ uint8_t TDataBase::CreateDefaultContent(const std::filesystem::path& fileName, b
         for (int row = 0; row < tavix::kBuiltInCurrencyCount; ++row) {
             auto currency =
                 tavix::MakeBuiltInCurrency(row, row < kShownBuiltInCurrencies, /*updateRate=*/true);
-            AddEntry(currency, tavix::BuiltInCurrencyId(row));
+            (void)AddEntry(currency, tavix::BuiltInCurrencyId(
+                                         row)); // the ids of the built-in currencies are free after the reset
         }
         defaultCurrency = tavix::kUsDollarId;
     }
@@ -61,7 +62,7 @@ uint8_t TDataBase::CreateDefaultContent(const std::filesystem::path& fileName, b
     }
     fileName_ = fileName;
     diskKnown_ = false; // the new content replaces whatever the file held
-    const uint8_t result = Save(true);
-    Close(true);
+    const DataBaseResult result = Save(true);
+    (void)Close(true); // without saving, closing cannot fail
     return result;
 }

@@ -17,7 +17,7 @@ template <typename Entry> void Restamp(TCoreDB& db, uint64_t id, int table, int3
     if (!added || added->header.typeCode != typeCode) return;
     auto copy = std::make_unique<Entry>(static_cast<const Entry&>(*added));
     copy->GetStrings(db);
-    db.StoreEntry(copy);
+    (void)db.StoreEntry(copy); // refused, the entry keeps the stamp it was added with
 }
 
 // The steps both kinds share once the entry to add is ready: find the occurrence, move the schedule

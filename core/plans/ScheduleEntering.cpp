@@ -16,7 +16,7 @@ void MoveSchedulePastDueDates(TCoreDB& db, const Schedule& walked, size_t dueCou
     // The walked copy carries its texts and tags, so storing it keeps them.
     auto moved = std::make_unique<Schedule>(walked);
     moved->header.stamp = stored->header.stamp + dueCount;
-    db.StoreEntryWithoutUndo(moved);
+    (void)db.StoreEntryWithoutUndo(moved); // found just above, and no rights apply
 }
 
 template <typename Entry>
@@ -31,7 +31,8 @@ void EnterDueDates(TCoreDB& db, const Entry& pattern, const std::vector<ADate>& 
         // Schedules get ids apart modulo a day, so another schedule's occurrence never holds it.
         const uint64_t id = OccurrenceEntryId(day, scheduleId, kind);
         if (id == 0 || db.HasEntry(id, entry->GetTable())) continue;
-        db.AddEntryAsCopyOf(entry, id, scheduleId, kTableGeneral);
+        (void)db.AddEntryAsCopyOf(entry, id, scheduleId,
+                                  kTableGeneral); // the id was checked free and the schedule is stored
     }
 }
 

@@ -59,13 +59,13 @@ protected:
                                        const std::u16string& password = {}) {
         std::filesystem::create_directories(path.parent_path());
         TDataBase db;
-        EXPECT_EQ(db.New(path), 0);
+        EXPECT_EQ(db.New(path), DataBaseResult::Done);
         if (!password.empty()) {
-            EXPECT_EQ(db.Open(path), 0);
+            EXPECT_EQ(db.Open(path), DataBaseResult::Done);
             db.SetCurrentUser(0);
             db.SetPassword(password);
-            EXPECT_EQ(db.Save(true), 0);
-            db.Close(true);
+            EXPECT_EQ(db.Save(true), DataBaseResult::Done);
+            EXPECT_EQ(db.Close(true), DataBaseResult::Done);
         }
         return path;
     }

@@ -249,4 +249,26 @@ TEST_F(MainWindowCommands, NewCommandCreatesAFileAndStartsTheRateDownload) {
     EXPECT_EQ(windows.opened, std::vector<std::string>{"rates now"});
 }
 
+// A new file that cannot be written is reported with its path; the data base it replaced is closed
+// by then, and the window shows so rather than offering commands on nothing.
+TEST_F(MainWindowCommands, NewFileThatCannotBeWrittenIsReportedAndTheWindowShowsItClosed) {
+    InstallDemoFolder();
+    RecordingWindows windows;
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    const auto home = Db().FileName();
+    const auto nowhere = folder / "missing" / "Fresh.lgd";
+    dialogs.ExpectModal(QStringLiteral("FormNewBaseWizard"), [](QDialog& form) { form.accept(); })
+        .ExpectSaveFile(PathToQString(folder / "missing" / "Fresh"))
+        .ExpectMessage(QStringLiteral("Failed to save file.\nCan't open file\n") + PathToQString(nowhere),
+                       MessageButton::Ok);
+    main.Action("BtNewBase")->trigger();
+
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_TRUE(std::filesystem::exists(home));
+    EXPECT_FALSE(Db().IsOpen());
+    EXPECT_FALSE(main.Action("BtSave")->isEnabled());
+    EXPECT_TRUE(windows.opened.empty()) << "no rate download for a file that is not there";
+}
+
 } // namespace

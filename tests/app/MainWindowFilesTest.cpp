@@ -42,7 +42,7 @@ protected:
 
     static bool FileHasCategory(const std::filesystem::path& path, std::uint64_t id) {
         TDataBase other;
-        return other.Open(path) == 0 && other.FindEntry(id, kTableGeneral) != nullptr;
+        return other.Open(path) == DataBaseResult::Done && other.FindEntry(id, kTableGeneral) != nullptr;
     }
 
     QString ClosedCaption() const { return QStringLiteral("Verodavo ") + ToQString(GetVersionText(false)); }
@@ -319,12 +319,12 @@ TEST_F(MainWindowFiles, ImportingADataBaseFileMergesItsEntries) {
     std::uint64_t foreign = 0;
     {
         TDataBase db;
-        ASSERT_EQ(db.Open(other), 0);
+        ASSERT_EQ(db.Open(other), DataBaseResult::Done);
         auto category = std::make_unique<tavix::TCategory>();
         category->name = u"From elsewhere";
         category->parentId = tavix::kRootExpense;
         foreign = db.AddEntry(category, tavix::NewEntryId());
-        ASSERT_EQ(db.Save(true), 0);
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     }
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(path)});

@@ -226,7 +226,7 @@ TEST_F(ShellDialogs, WizardWithoutAnOpenDataBaseOffersOnlyAnEmptyOne) {
 TEST_F(ShellDialogs, WizardCopiesTheChosenPartsOfTheOpenDataBase) {
     const auto home = MakeDataBase(folder / "Home.lgd");
     TDataBase& db = TheDataBase();
-    ASSERT_EQ(db.Open(home), 0);
+    ASSERT_EQ(db.Open(home), DataBaseResult::Done);
     db.SetCurrentUser(0);
     auto category = std::make_unique<tavix::TCategory>();
     category->name = u"Garden";
@@ -250,7 +250,7 @@ TEST_F(ShellDialogs, WizardCopiesTheChosenPartsOfTheOpenDataBase) {
     EXPECT_EQ(Ini("Main", "OpenBaseWizard"), "0");
 
     TDataBase copy;
-    ASSERT_EQ(copy.Open(folder / "Copy.lgd"), 0);
+    ASSERT_EQ(copy.Open(folder / "Copy.lgd"), DataBaseResult::Done);
     EXPECT_NE(copy.FindEntry(garden, tavix::kTableGeneral), nullptr);
     std::vector<tavix::TAccount> accounts;
     copy.GetAccounts(accounts, true);
@@ -258,8 +258,56 @@ TEST_F(ShellDialogs, WizardCopiesTheChosenPartsOfTheOpenDataBase) {
     EXPECT_EQ(accounts.front().name, u"Main");
     // The open data base was saved first, so its own file keeps the category too.
     TDataBase original;
-    ASSERT_EQ(original.Open(home), 0);
+    ASSERT_EQ(original.Open(home), DataBaseResult::Done);
     EXPECT_NE(original.FindEntry(garden, tavix::kTableGeneral), nullptr);
+}
+
+// The open data base's changes are written before its content is replaced: when that fails, the
+// user is told why and No keeps everything as it was; a new file that cannot be written is reported
+// and not claimed as created.
+TEST_F(ShellDialogs, WizardWhoseSaveFailsAsksBeforeLosingChangesAndReportsAFileNotWritten) {
+    const auto home = MakeDataBase(folder / "gone" / "Home.lgd");
+    TDataBase& db = TheDataBase();
+    ASSERT_EQ(db.Open(home), DataBaseResult::Done);
+    db.SetCurrentUser(0);
+    db.BeginUndoStep(tavix::kUndoAdd);
+    auto category = std::make_unique<tavix::TCategory>();
+    category->name = u"Garden";
+    category->parentId = tavix::kRootExpense;
+    const std::uint64_t garden = db.AddEntry(category, tavix::NewEntryId());
+    ASSERT_NE(garden, 0u);
+    std::filesystem::remove_all(folder / "gone");
+
+    TTestResponder dialogs(FailTheTest());
+    TFormNewBaseWizard wizard(nullptr);
+    const auto chooseCopy = [&](QDialog&) {
+        QTest::mouseClick(wizard.RBCopy, Qt::LeftButton);
+        QTest::mouseClick(wizard.BtOk, Qt::LeftButton);
+    };
+    const QString lost = QStringLiteral("Failed to save file. Close anyway (unsaved data will be lost)?\n\n"
+                                        "Can't open file\n") +
+                         PathToQString(home);
+    dialogs.ExpectModal(QStringLiteral("FormNewBaseWizard"), chooseCopy)
+        .ExpectSaveFile(PathToQString(folder / "Copy"))
+        .ExpectMessage(lost, MessageButton::No);
+    QString fileName = QStringLiteral("unchanged");
+    EXPECT_FALSE(wizard.Execute(fileName));
+    EXPECT_EQ(fileName, QStringLiteral("unchanged"));
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_NE(db.FindEntry(garden, tavix::kTableGeneral), nullptr);
+    EXPECT_EQ(db.GetUndoKind(), tavix::kUndoAdd) << "the change is still there to save or undo";
+    EXPECT_FALSE(std::filesystem::exists(folder / "Copy.lgd"));
+
+    // Yes lets the changes go; the copy then goes to a folder that does not exist either.
+    const std::filesystem::path nowhere = folder / "missing" / "Copy.lgd";
+    dialogs.ExpectModal(QStringLiteral("FormNewBaseWizard"), chooseCopy)
+        .ExpectSaveFile(PathToQString(folder / "missing" / "Copy"))
+        .ExpectMessage(lost, MessageButton::Yes)
+        .ExpectMessage(QStringLiteral("Failed to save file.\nCan't open file\n") + PathToQString(nowhere),
+                       MessageButton::Ok);
+    EXPECT_FALSE(wizard.Execute(fileName));
+    EXPECT_EQ(fileName, QStringLiteral("unchanged"));
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 class SettingsDialog : public ShellDialogs {
@@ -341,7 +389,7 @@ TEST_F(SettingsDialog, EverySettingRoundTripsThroughTheSettingsFile) {
 TEST_F(SettingsDialog, OpenDataBaseGivesTheFirstDayAndCancelWritesNothing) {
     const auto home = MakeDataBase(folder / "Home.lgd");
     TDataBase& db = TheDataBase();
-    ASSERT_EQ(db.Open(home), 0);
+    ASSERT_EQ(db.Open(home), DataBaseResult::Done);
     db.SetFirstDayOfWeek(2);
     SetIni("Main", "FirstDayOfWeek", "4");
     // The language file is chosen once, at the program's first start, before any dialog.

@@ -36,7 +36,7 @@ TEST(ResultMessages, EachCodeHasItsTextAndOthersShowTheSignedNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(ResultMessage(Messages(), c.code), c.text);
+        EXPECT_EQ(ResultMessage(Messages(), static_cast<DataBaseResult>(c.code)), c.text);
     }
 }
 

@@ -15,13 +15,13 @@ protected:
     std::filesystem::path MakeDataBaseWithAccount() {
         const std::filesystem::path path = MakeDataBase(folder / "Home.lgd");
         TDataBase db;
-        EXPECT_EQ(db.Open(path), 0);
+        EXPECT_EQ(db.Open(path), DataBaseResult::Done);
         db.SetCurrentUser(0);
         auto account = std::make_unique<tavix::TAccount>();
         account->name = u"Wallet";
         wallet = db.AddEntry(account, tavix::NewEntryId());
-        EXPECT_EQ(db.Save(true), 0);
-        db.Close(true);
+        EXPECT_EQ(db.Save(true), DataBaseResult::Done);
+        EXPECT_EQ(db.Close(true), DataBaseResult::Done);
         return path;
     }
     std::uint64_t wallet = 0;

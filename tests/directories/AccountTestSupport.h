@@ -21,7 +21,7 @@ protected:
         euro = AddCurrency(u"Euro", u"EUR");
         dollar = AddCurrency(u"Dollar", u"USD");
         // One dollar is worth two euros.
-        Db().SetExRate(dollar, euro, 2.0);
+        EXPECT_TRUE(Db().SetExRate(dollar, euro, 2.0));
         Db().defaultCurrency = euro;
     }
     ~AccountsTest() override {

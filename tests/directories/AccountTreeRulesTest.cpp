@@ -192,7 +192,7 @@ TEST_F(AccountWrites, GroupsHiddenByAnotherOwnerAreNotListed) {
     auto hidden = std::make_unique<tavix::TAccGroup>();
     hidden->name = u"Secret";
     hidden->SetAccess(0, 1, 77);
-    Db().AddEntry(hidden, tavix::NewEntryId());
+    EXPECT_NE(Db().AddEntry(hidden, tavix::NewEntryId()), 0u);
     Db().SetSortOrder(locked, 1, true);
     Db().SetSortOrder(open, 2, true);
     std::vector<std::u16string> names;

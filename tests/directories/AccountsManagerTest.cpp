@@ -420,7 +420,7 @@ TEST_F(AccountsManager, PickerWithoutVisibleAccountsDoesNotOpen) {
     auto hidden = std::make_unique<tavix::TAccount>();
     hidden->name = u"secret";
     hidden->SetAccess(0, 1, 77);
-    Db().AddEntry(hidden, tavix::NewEntryId());
+    EXPECT_NE(Db().AddEntry(hidden, tavix::NewEntryId()), 0u);
     LogIn(88);
     TFormSelectAccount none(nullptr);
     EXPECT_FALSE(none.Execute(chosen));

@@ -103,7 +103,7 @@ TEST_F(CurrencyWindows, DeleteIsRefusedWhileTheCurrencyIsInUse) {
     Db().currentUser = 77;
     auto group = std::make_unique<tavix::TAccGroup>();
     group->currencyId = yen;
-    Db().AddEntry(group, tavix::NewEntryId());
+    EXPECT_NE(Db().AddEntry(group, tavix::NewEntryId()), 0u);
     const std::uint64_t franc = AddCurrency(u"Franc", u"CHF");
     const std::uint64_t krone = AddCurrency(u"Krone", u"DKK");
     Db().defaultCurrency = krone;

@@ -1,11 +1,13 @@
 // The basic fields frame on a real data base: reading and writing transactions of every kind,
 // the arithmetic while typing, the price toggle, and the description suggestions.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
 
 #include "AmountEdit.h"
@@ -162,6 +164,125 @@ TEST_F(BasicFieldsFrameTest, HiddenAccountKeepsItsIdButNotItsName) {
     db->currentUser = 0;
 }
 
+// The opened account list draws each account's icon, its name and its balance in grey at the right;
+// an account hidden from the user shows neither icon nor balance. The status list has one icon per
+// status.
+TEST_F(BasicFieldsFrameTest, AccountListsDrawIconsAndBalancesAndStatusesHaveIcons) {
+    auto savings = std::make_unique<tavix::TAccount>();
+    savings->name = u"Savings";
+    savings->icon = 2;
+    savings->initialBalance = 250;
+    const std::uint64_t saved = db->AddEntry(savings, tavix::NewEntryId());
+    auto secret = std::make_unique<tavix::TAccount>();
+    secret->name = u"Bob's secret";
+    secret->icon = 2;
+    secret->initialBalance = 99;
+    secret->SetAccess(0, 1, bob);
+    const std::uint64_t hidden = db->AddEntry(secret, tavix::NewEntryId());
+    auto other = std::make_unique<tavix::TUser>();
+    other->name = u"Ann";
+    const std::uint64_t ann = db->AddEntry(other, tavix::NewEntryId());
+    db->currentUser = ann;
+    auto frame = MakeFrame();
+    frame->ReadTransaction(Expense(kEditorToday, hidden, 5, u""));
+    frame->show();
+    QComboBox* list = frame->AccountList();
+    EXPECT_EQ(frame->GetAccount(), hidden);
+    const int hiddenRow = list->currentIndex();
+    list->setCurrentIndex(list->findText(QStringLiteral("Savings"), Qt::MatchStartsWith));
+    EXPECT_EQ(frame->GetAccount(), saved);
+    const int savedRow = list->currentIndex();
+    ASSERT_GE(hiddenRow, 0);
+    ASSERT_GE(savedRow, 0);
+
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(view->isVisible());
+    const QImage drawn = view->viewport()->grab().toImage();
+    const QImage icon = icons.Pixmap(2).toImage();
+    const struct {
+        const char* name;
+        int row;
+        bool withIcon;
+        bool withBalance;
+    } cases[] = {
+        {"an account the user sees", savedRow, true, true},
+        {"an account hidden from the user", hiddenRow, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect item = view->visualRect(list->model()->index(c.row, 0));
+        const int iconTop = item.top() + (item.height() - icon.height()) / 2 + 1;
+        const QRgb middle = drawn.pixel(item.left() + 3 + icon.width() / 2, iconTop + icon.height() / 2);
+        EXPECT_EQ(middle == icon.pixel(icon.width() / 2, icon.height() / 2), c.withIcon);
+        // The balance is the only text in the right third; it is grey, never the name's black.
+        int darkest = 255;
+        for (int x = item.left() + item.width() * 2 / 3; x < item.right(); ++x) {
+            for (int y = item.top() + 1; y < item.bottom(); ++y)
+                darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+        }
+        if (c.withBalance) {
+            EXPECT_GT(darkest, 0x40) << "grey, not black";
+            EXPECT_LT(darkest, 0xB0) << "some text is there";
+        } else {
+            EXPECT_GT(darkest, 0xE0) << "nothing drawn on the stripe";
+        }
+    }
+    list->hidePopup();
+    EXPECT_FALSE(list->itemIcon(savedRow).isNull()) << "the closed list shows the icon too";
+    EXPECT_TRUE(list->itemIcon(hiddenRow).isNull());
+    EXPECT_EQ(list->itemText(hiddenRow), QString());
+
+    QComboBox* status = frame->StatusList();
+    ASSERT_EQ(status->count(), 3);
+    QSet<QByteArray> distinct;
+    for (int row = 0; row < status->count(); ++row) {
+        ASSERT_FALSE(status->itemIcon(row).isNull()) << row;
+        const QImage picture = status->itemIcon(row).pixmap(16, 16).toImage();
+        distinct.insert(QByteArray(reinterpret_cast<const char*>(picture.constBits()),
+                                   static_cast<int>(picture.sizeInBytes())));
+    }
+    EXPECT_EQ(distinct.size(), 3) << "each status its own picture";
+    db->currentUser = 0;
+}
+
+// The suggestion menu opens while the user types; the next letter closes it, lands in the
+// description and starts the search for the longer text.
+TEST_F(BasicFieldsFrameTest, ALetterTypedWhileTheMenuIsOpenGoesOnIntoTheDescription) {
+    EXPECT_NE(db->AddTransaction(Expense(kEditorToday - 3, cash, 12.5, u"Market lunch")), 0u);
+    EXPECT_NE(db->AddTransaction(Expense(kEditorToday - 2, cash, 4, u"Mars bar")), 0u);
+    auto frame = MakeFrame();
+    frame->ReadTransaction(Expense(kEditorToday, cash, 0, u""));
+    frame->show();
+    SuggestionThreads::WaitUntilIdle();
+    QTest::keyClicks(frame->Description(), QStringLiteral("mar"));
+    ASSERT_TRUE(WaitForMenu(*frame));
+    QMenu* menu = frame->SuggestionMenu();
+    ASSERT_TRUE(menu->isVisible());
+    const int before = frame->RequestNumber();
+
+    QTest::keyClick(menu, Qt::Key_K);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(frame->Description()->text(), QStringLiteral("mark"));
+    for (int i = 0; i < 150 && !(frame->RequestNumber() > before && menu->isVisible()); ++i) {
+        QTest::qWait(20);
+        SuggestionThreads::WaitUntilIdle();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(menu->isVisible()) << "the longer text is searched and shown";
+    QStringList lines;
+    for (QAction* action : menu->actions())
+        lines << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_TRUE(lines.contains(QStringLiteral("Market lunch")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Mars bar")));
+
+    // Keys the menu itself acts on stay with it.
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(frame->Description()->text(), QStringLiteral("mark"));
+    menu->close();
+}
+
 TEST_F(BasicFieldsFrameTest, TypedDescriptionOffersPastTransactionsAndNames) {
     const std::uint64_t lunch = db->AddTransaction(Expense(kEditorToday - 3, cash, 12.5, u"Market lunch"));
     auto frame = MakeFrame();
@@ -197,7 +318,7 @@ TEST_F(BasicFieldsFrameTest, LongResultsStopAfterTwentyOneLines) {
         std::u16string text = u"Shop ";
         text += static_cast<char16_t>(u'a' + i % 26);
         text += static_cast<char16_t>(u'a' + i / 26);
-        db->AddTransaction(Expense(kEditorToday, cash, 1, text.c_str()));
+        EXPECT_NE(db->AddTransaction(Expense(kEditorToday, cash, 1, text.c_str())), 0u);
     }
     auto frame = MakeFrame();
     frame->ReadTransaction(Expense(kEditorToday, cash, 0, u""));

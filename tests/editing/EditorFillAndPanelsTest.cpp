@@ -95,16 +95,16 @@ TEST_F(EditorOpen, TheFillFromMenuListsTheKindAndFillsWhatTheUserLeftOpen) {
     rent.payee = market;
     rent.attachedFiles = u"/srv/lease.pdf;";
     const std::uint64_t rentId = db->AddTransaction(rent);
-    db->AddTransaction(Expense(kEditorToday - 30, cash, 3, u"Bread"));
+    EXPECT_NE(db->AddTransaction(Expense(kEditorToday - 30, cash, 3, u"Bread")), 0u);
     tavix::TTransaction salaryIn;
     salaryIn.targetAccount = bank;
     salaryIn.description = u"Pay";
-    db->AddTransaction(salaryIn);
+    EXPECT_NE(db->AddTransaction(salaryIn), 0u);
     tavix::TScheduledTransaction gym;
     gym.sourceAccount = cash;
     gym.description = u"Gym";
     gym.amountOut = 30;
-    db->AddScheduledTransaction(gym);
+    EXPECT_NE(db->AddScheduledTransaction(gym), 0u);
 
     const std::uint64_t id = WithNewExpense([&](TFormTransaction& form) {
         form.BuildFillFromMenu();
@@ -140,7 +140,7 @@ TEST_F(EditorOpen, TheFillFromMenuListsTheKindAndFillsWhatTheUserLeftOpen) {
 }
 
 TEST_F(EditorOpen, AFillKeepsTheRecurrenceOfTheScheduleBeingEdited) {
-    db->AddTransaction(Expense(kEditorToday - 2, cash, 8, u"Swim"));
+    EXPECT_NE(db->AddTransaction(Expense(kEditorToday - 2, cash, 8, u"Swim")), 0u);
     tavix::TScheduledTransaction gym;
     gym.sourceAccount = cash;
     gym.description = u"Gym";

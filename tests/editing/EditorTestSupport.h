@@ -28,8 +28,8 @@ protected:
         GetSettings()->CategoriesIcons24 = &icons;
         CreateDataBaseHolder();
         db = GetDataBase();
-        EXPECT_EQ(db->New(folder / "home.lgd"), 0);
-        EXPECT_EQ(db->Open(folder / "home.lgd"), 0);
+        EXPECT_EQ(db->New(folder / "home.lgd"), DataBaseResult::Done);
+        EXPECT_EQ(db->Open(folder / "home.lgd"), DataBaseResult::Done);
         db->SetCurrentUser(0);
 
         db->BeginUndoStep(2);

@@ -1,5 +1,6 @@
 // The transaction editor with its real frames: a user types a description and picks a
 // suggestion, sets a recurrence, and stores; the editor is rendered with every frame.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -35,7 +36,12 @@ protected:
 TEST_F(EditorWithFramesTest, DescriptionSuggestionFillsTheEditorAndTheEntryIsStored) {
     tavix::TTransaction past = Expense(kEditorToday - 5, cash, 42.5, u"Groceries for the week");
     past.category = groceries;
-    db->AddTransaction(past);
+    EXPECT_NE(db->AddTransaction(past), 0u);
+    auto savings = std::make_unique<tavix::TAccount>();
+    savings->name = u"Savings";
+    savings->icon = 2;
+    savings->initialBalance = 1250;
+    EXPECT_NE(db->AddEntry(savings, tavix::NewEntryId()), 0u);
 
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& dialog) {
@@ -67,6 +73,12 @@ TEST_F(EditorWithFramesTest, DescriptionSuggestionFillsTheEditorAndTheEntryIsSto
         const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(form.grab().toImage().save(folder + QStringLiteral("/transaction_editor_frames.png")));
+        // The opened account list is a window of its own: the accounts with icons and balances.
+        basic.AccountList()->showPopup();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(basic.AccountList()->view()->window()->grab().toImage().save(
+            folder + QStringLiteral("/transaction_editor_account_list.png")));
+        basic.AccountList()->hidePopup();
         form.accept();
     });
     TFormTransaction form;

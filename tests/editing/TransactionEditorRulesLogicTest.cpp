@@ -186,10 +186,10 @@ protected:
         schedule.description = description;
         return db.AddScheduledTransaction(schedule);
     }
-    static std::vector<std::u16string> Descriptions(const std::vector<HistoryItem>& items) {
+    static std::vector<std::u16string> Descriptions(const std::vector<tavix::TransactionHistory>& items) {
         std::vector<std::u16string> texts;
-        for (const HistoryItem& item : items)
-            texts.push_back(item.description);
+        for (const tavix::TransactionHistory& item : items)
+            texts.push_back(item.Description);
         return texts;
     }
 
@@ -207,17 +207,17 @@ TEST_F(HistoryTest, OnePerDescriptionOfTheKindNewestFirstThenSorted) {
     AddSchedule(1, 0, u"Rent");
     AddSchedule(0, 1, u"Pension");
 
-    std::vector<HistoryItem> history, templates;
-    QueryHistory(db, history, templates, 24, 1, 0);
+    std::vector<tavix::TransactionHistory> history, templates;
+    db.GetTransactionHistory(history, templates, 24, 1, 0);
     EXPECT_EQ(Descriptions(history), (std::vector<std::u16string>{u"Bread", u"bread"}));
-    EXPECT_EQ(history.front().id, newerBread);
-    EXPECT_NE(history.front().id, olderBread);
+    EXPECT_EQ(history.front().EntryId, newerBread);
+    EXPECT_NE(history.front().EntryId, olderBread);
     EXPECT_EQ(Descriptions(templates), (std::vector<std::u16string>{u"Rent", u"Rent"}));
 
-    QueryHistory(db, history, templates, 24, 0, 1);
+    db.GetTransactionHistory(history, templates, 24, 0, 1);
     EXPECT_EQ(Descriptions(history), std::vector<std::u16string>{u"Salary"});
     EXPECT_EQ(Descriptions(templates), std::vector<std::u16string>{u"Pension"});
-    QueryHistory(db, history, templates, 24, 1, 2);
+    db.GetTransactionHistory(history, templates, 24, 1, 2);
     EXPECT_EQ(Descriptions(history), std::vector<std::u16string>{u"To savings"});
     EXPECT_TRUE(templates.empty());
 }
@@ -227,11 +227,11 @@ TEST_F(HistoryTest, TheLimitKeepsTheMostRecentDescriptions) {
         const std::u16string name = u"Item " + std::u16string(1, static_cast<char16_t>(u'A' + i));
         Add(100 + i, 1, 0, name.c_str());
     }
-    std::vector<HistoryItem> history, templates;
-    QueryHistory(db, history, templates, 24, 1, 0);
+    std::vector<tavix::TransactionHistory> history, templates;
+    db.GetTransactionHistory(history, templates, 24, 1, 0);
     ASSERT_EQ(history.size(), 24u);
-    EXPECT_EQ(history.front().description, u"Item G");
-    EXPECT_EQ(history.back().description, u"Item ^");
+    EXPECT_EQ(history.front().Description, u"Item G");
+    EXPECT_EQ(history.back().Description, u"Item ^");
 }
 
 } // namespace

@@ -19,7 +19,7 @@ protected:
         other = AddUser(u"Other");
         eur = AddCurrency(u"Euro");
         usd = AddCurrency(u"US Dollar");
-        db.SetExRate(eur, usd, 1.1);
+        EXPECT_TRUE(db.SetExRate(eur, usd, 1.1));
         a = AddAccount(u"A", eur);
         b = AddAccount(u"B", eur);
         c = AddAccount(u"C", usd);

@@ -2,8 +2,8 @@
 // and the owner reads the chosen value back.
 
 #include "GuiTestSupport.h"
+#include "ProgramWindows.h"
 #include "RegisterFixture.h"
-#include "TransactionsPanelView.h"
 #include "UnitFrameActions.h"
 
 #include <QAction>

@@ -27,7 +27,7 @@ public:
         db->BeginUndoStep(kUndoAdd);
         eur = AddCurrency(u"\u20AC");
         usd = AddCurrency(u"$");
-        db->SetExRate(usd, eur, 0.5);
+        EXPECT_TRUE(db->SetExRate(usd, eur, 0.5));
         db->defaultCurrency = eur;
         cash = AddAccount(u"Cash", eur);
         bank = AddAccount(u"Bank", eur);

@@ -2,8 +2,8 @@
 // flags and groupings, sorting by a header click, and the messages it posts to its owner.
 
 #include "GuiTestSupport.h"
+#include "ProgramWindows.h"
 #include "RegisterFixture.h"
-#include "TransactionsPanelView.h"
 #include "UnitFrameActions.h"
 #include "UnitTransactionsFrame.h"
 

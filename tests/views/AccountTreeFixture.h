@@ -56,7 +56,7 @@ public:
         db->BeginUndoStep(kUndoAdd);
         eur = AddCurrency(u"EUR");
         usd = AddCurrency(u"USD");
-        db->SetExRate(usd, eur, 0.5);
+        EXPECT_TRUE(db->SetExRate(usd, eur, 0.5));
         db->defaultCurrency = eur;
         savings = AddGroup(u"Savings", usd, 10);
         cash = AddAccount(u"Cash", eur, 0, 30, u"");

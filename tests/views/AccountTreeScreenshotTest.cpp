@@ -37,7 +37,8 @@ protected:
 TEST_F(AccountTreeScreenshot, OverTheDemo) {
     GetSettings()->AccountIds.clear();
     TDataBase* db = CreateDataBaseHolder();
-    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+              DataBaseResult::Done);
     ASSERT_TRUE(db->SetCurrentUser(0));
     {
         TAccountsFrame frame;

@@ -69,14 +69,14 @@ protected:
         row.category = category;
         row.description = description;
         row.status = status;
-        db.AddTransaction(row);
+        EXPECT_NE(db.AddTransaction(row), 0u);
     }
     void AddEvent(ADate date, std::uint64_t category, const char16_t* title) {
         TEvent event;
         event.date = date;
         event.category = category;
         event.title = title;
-        db.AddEvent(event);
+        EXPECT_NE(db.AddEvent(event), 0u);
     }
     std::vector<TCalendarCell> Build() {
         TTransactionQuery query;

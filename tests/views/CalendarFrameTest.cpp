@@ -335,7 +335,8 @@ TEST_F(CalendarFrameTest, CompactPresentationForTheTodayPanel) {
 TEST_F(CalendarFrameTest, OverTheDemo) {
     ReleaseDataBaseHolder();
     db = CreateDataBaseHolder();
-    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+              DataBaseResult::Done);
     ASSERT_TRUE(db->SetCurrentUser(0));
     ReleaseFixedToday();
     TCalendarFrame demo;

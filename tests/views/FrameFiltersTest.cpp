@@ -245,7 +245,8 @@ TEST_F(FrameFilters, UnattachedBarTellsNobody) {
 TEST(FrameFiltersOverTheDemo, AccountsThroughTheMenuAndTheChooser) {
     TestApplication();
     TDataBase* db = CreateDataBaseHolder();
-    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+              DataBaseResult::Done);
     std::vector<tavix::TAccount> accounts;
     db->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
     ASSERT_GE(accounts.size(), 3u);

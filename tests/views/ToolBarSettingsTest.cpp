@@ -55,6 +55,78 @@ TEST(ToolBarSettings, ClampsNumbersAndReadsChecksOnlyFromOne) {
     }
 }
 
+TEST(ToolBarSettings, TodayKeysAreClampedAndSortingIsDescendingOnlyForOne) {
+    using Choices = TTodayToolBarChoices;
+    const auto with = [](auto change) {
+        Choices choices;
+        change(choices);
+        return choices;
+    };
+    const struct {
+        const char* name;
+        std::map<std::string, int> stored;
+        Choices expected;
+    } cases[] = {
+        {"nothing stored: transactions by category, ascending", {}, Choices{}},
+        {"events", {{"ViewMode", 1}}, with([](Choices& c) { c.viewMode = 1; })},
+        {"view mode above the range", {{"ViewMode", 4}}, with([](Choices& c) { c.viewMode = 1; })},
+        {"view mode below the range", {{"ViewMode", -2}}, Choices{}},
+        {"group mode above the range", {{"GroupMode", 5}}, with([](Choices& c) { c.groupMode = 4; })},
+        {"group mode below the range", {{"GroupMode", -1}}, with([](Choices& c) { c.groupMode = 0; })},
+        {"status filters clamped", {{"FilterMode", 8}, {"EventFilterMode", -4}}, with([](Choices& c) {
+             c.filterMode = 3;
+         })},
+        {"event status kept", {{"EventFilterMode", 2}}, with([](Choices& c) { c.eventFilterMode = 2; })},
+        {"all days from one", {{"AllDays", 1}}, with([](Choices& c) { c.allDays = true; })},
+        {"all days not from two", {{"AllDays", 2}}, Choices{}},
+        {"descending from one", {{"DateSorting", 1}}, with([](Choices& c) { c.ascending = false; })},
+        {"any other sorting ascends", {{"DateSorting", 5}}, Choices{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadTodayToolBarChoices(From(c.stored)), c.expected);
+    }
+}
+
+TEST(ToolBarSettings, CalendarKeysAreClampedAndCellHeightsMapToPixels) {
+    using Choices = TCalendarToolBarChoices;
+    const auto with = [](auto change) {
+        Choices choices;
+        change(choices);
+        return choices;
+    };
+    const struct {
+        const char* name;
+        std::map<std::string, int> stored;
+        Choices expected;
+    } cases[] = {
+        {"nothing stored: both strips, 80 pixels", {}, Choices{}},
+        {"strips off only by zero", {{"ShowCashFlow", 0}, {"ShowBalance", 3}}, with([](Choices& c) {
+             c.showCashFlow = false;
+             c.showBalance = false;
+         })},
+        {"cell height above the range", {{"CellHeight", 9}}, with([](Choices& c) { c.cellHeight = 3; })},
+        {"cell height below the range", {{"CellHeight", -1}}, Choices{}},
+        {"view and groups clamped", {{"ViewMode", 2}, {"GroupMode", 7}}, with([](Choices& c) {
+             c.viewMode = 1;
+             c.groupMode = 4;
+         })},
+        {"status filters clamped", {{"FilterMode", -5}, {"EventFilterMode", 6}}, with([](Choices& c) {
+             c.eventFilterMode = 3;
+         })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadCalendarToolBarChoices(From(c.stored)), c.expected);
+    }
+
+    const std::pair<int, int> heights[] = {{0, 80}, {1, 200}, {2, 300}, {3, 500}, {-1, 80}, {4, 80}};
+    for (const auto& [index, pixels] : heights) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(CellHeightPixels(index), pixels);
+    }
+}
+
 TEST(ToolBarSettings, SchedulerChoicesClampToTheirOwnRanges) {
     const TSchedulerToolBarChoices defaults;
     const auto with = [&](auto change) {

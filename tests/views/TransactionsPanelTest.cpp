@@ -62,7 +62,8 @@ class TransactionsPanel : public GuiTest {
 protected:
     TransactionsPanel() {
         db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+                  DataBaseResult::Done);
         // A whole year back to today: the demo's transactions lie there.
         const tavix::ADate today = tavix::ADate::Today();
         db->periodStart = tavix::ADate::FromYmd(today.Year(), 0, 1);

@@ -1,6 +1,8 @@
 // Access rules that follow category ancestors, account groups and an entry's four references.
 #include "DomainFixture.h"
 
+#include <functional>
+
 namespace tavix::testing {
 namespace {
 
@@ -18,7 +20,7 @@ protected:
             std::make_unique<TAccount>(static_cast<const TAccount&>(*db.FindEntry(bobsOwnGroupless, 0)));
         account->SetAccess(1, 1, bob);
         account->groupId = 99999; // a group that no longer exists
-        db.StoreEntry(account);
+        EXPECT_TRUE(db.StoreEntry(account));
     }
 
     uint64_t bobsReadOnly = 0, annsBelow = 0, adminHidden = 0, bobsOwnGroupless = 0;
@@ -134,12 +136,66 @@ TEST_F(DomainAccessTest, ALoopOfParentsEndsTheWalk) {
     const uint64_t b = AddCategory(a, u"B");
     auto looped = std::make_unique<TCategory>(StoredCategory(a));
     looped->parentId = b;
-    db.StoreEntry(looped);
+    EXPECT_TRUE(db.StoreEntry(looped));
     LogIn(ann);
     EXPECT_FALSE(db.IsCategoryReadOnly(a));
     EXPECT_FALSE(db.IsCategoryHidden(b));
     EXPECT_FALSE(db.IsCategoryWithin(kRootExpense, a));
     EXPECT_EQ(db.GetAncestorBelow(a, kRootExpense), 0u);
+}
+
+TEST_F(DomainAccessTest, ASplitMayChangeOnlyWithEveryPart) {
+    // Each split has a free part and one part that the case makes hard to change.
+    const auto addSplit = [&](const std::function<void(TTransaction&)>& second) {
+        TSplit split;
+        split.date = ADate{20000};
+        TTransaction free = Movement(0, cash, 0, 5);
+        TTransaction other = Movement(0, cash, 0, 6);
+        split.parts = {free, other};
+        EXPECT_TRUE(db.AddSplit(split));
+        // The split gave its parts its own access; the second part is changed afterwards.
+        std::vector<TBaseEntry*> listed;
+        db.ListEntries(kTypeTransaction, kTableTransactions, listed);
+        uint64_t splitId = 0, partId = 0;
+        for (const TBaseEntry* entry : listed) {
+            const auto& t = static_cast<const TTransaction&>(*entry);
+            if (t.splitId > splitId) splitId = t.splitId;
+        }
+        for (const TBaseEntry* entry : listed) {
+            const auto& t = static_cast<const TTransaction&>(*entry);
+            if (t.splitId == splitId && t.amountOut == 6) partId = t.header.id;
+        }
+        auto part = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*db.FindEntry(partId, kTableTransactions)));
+        part->GetStrings(db);
+        second(*part);
+        EXPECT_TRUE(db.StoreEntry(part));
+        return splitId;
+    };
+    const uint64_t plain = addSplit([](TTransaction&) {});
+    const uint64_t hiddenPart = addSplit([&](TTransaction& t) { t.SetAccess(0, 1, bob); });
+    const uint64_t readOnlyPart = addSplit([&](TTransaction& t) { t.SetAccess(1, 0, bob); });
+    const uint64_t lockedAccount = addSplit([&](TTransaction& t) { t.sourceAccount = bobsOwnGroupless; });
+    const uint64_t lockedPayee = addSplit([&](TTransaction& t) { t.payee = bobsReadOnly; });
+    const struct {
+        const char* name;
+        uint64_t split;
+        bool forAnn;
+    } cases[] = {
+        {"every part free", plain, true},
+        {"a part hidden from the user", hiddenPart, false},
+        {"a read-only part of another owner", readOnlyPart, false},
+        {"a part on a restricted account", lockedAccount, false},
+        {"a part with a read-only payee", lockedPayee, false},
+        {"no split at all", cash, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogIn(ann);
+        EXPECT_EQ(db.MayChangeSplit(c.split), c.forAnn);
+        LogIn(0);
+        EXPECT_EQ(db.MayChangeSplit(c.split), c.split != cash);
+    }
 }
 
 } // namespace

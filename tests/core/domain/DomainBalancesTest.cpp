@@ -87,7 +87,7 @@ TEST_F(DomainBalancesTest, AccountsComeByPositionAndHiddenOnesAreLeftOut) {
 
     auto group = std::make_unique<TAccGroup>(static_cast<const TAccGroup&>(*db.FindEntry(bobsGroup, 0)));
     group->SetAccess(0, 1, bob);
-    db.StoreEntry(group);
+    EXPECT_TRUE(db.StoreEntry(group));
     LogIn(ann);
     accounts = Accounts();
     EXPECT_EQ(accounts.size(), 2u);

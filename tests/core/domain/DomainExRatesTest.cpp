@@ -117,7 +117,7 @@ TEST_F(DomainExRatesTest, ConvertsBetweenTheCurrenciesOfTwoAccounts) {
     };
     const uint64_t inFive = account(5);
     const uint64_t inNine = account(9);
-    db.SetExRate(5, 9, 2.0);
+    EXPECT_TRUE(db.SetExRate(5, 9, 2.0));
     EXPECT_EQ(db.GetAccountsExRate(inFive, inNine), 2.0L);
     EXPECT_EQ(db.GetAccountsExRate(inNine, inFive), 0.5L);
     EXPECT_EQ(db.GetAccountsExRate(inFive, 31337), 1.0L); // no account: currency 0, no rate
@@ -129,7 +129,7 @@ TEST_F(DomainExRatesTest, ARateTheUserMayNotChangeIsReportedAsRefused) {
     entry->secondCurrencyId = 9;
     entry->rate = 2.0;
     entry->SetAccess(1, 0, 77);
-    db.AddEntry(entry, NewEntryId());
+    EXPECT_NE(db.AddEntry(entry, NewEntryId()), 0u);
     db.currentUser = 78;
     EXPECT_FALSE(db.SetExRate(5, 9, 3.0));
     EXPECT_EQ(db.GetExRate(5, 9), 2.0L);

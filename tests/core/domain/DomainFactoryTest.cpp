@@ -60,7 +60,7 @@ TEST_F(DomainCachesTest, AWrittenBodyLoadsBackThroughTheFactory) {
     transaction.tags = {work};
     const uint64_t id = Add(transaction);
     db.SetSortOrder(food, 2, false);
-    db.AddScheduledEvent(TScheduledEvent());
+    EXPECT_NE(db.AddScheduledEvent(TScheduledEvent()), 0u);
 
     OutputStream out;
     ASSERT_TRUE(out.CreateInMemory());
@@ -90,7 +90,7 @@ TEST_F(DomainCachesTest, ClearingForgetsTheBalancesOfTheOldDataBase) {
     db.Clear();
     auto account = std::make_unique<TAccount>();
     account->initialBalance = 7;
-    db.AddEntry(account, cash); // the same id in the next data base
+    EXPECT_NE(db.AddEntry(account, cash), 0u); // the same id in the next data base
     db.QueryAccounts(accounts, 1, false, Day(0));
     ASSERT_EQ(accounts.size(), 1u);
     EXPECT_EQ(accounts[0].balance, 7);

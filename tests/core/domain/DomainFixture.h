@@ -44,7 +44,7 @@ protected:
         bob = AddUser(u"Bob");
         eur = AddCurrency(u"Euro", 1);
         usd = AddCurrency(u"US Dollar", 1);
-        db.SetExRate(usd, eur, 0.5); // one dollar is worth half a euro
+        EXPECT_TRUE(db.SetExRate(usd, eur, 0.5)); // one dollar is worth half a euro
 
         // Bob's group is read-only for everybody else; the card account sits in it.
         auto group = std::make_unique<TAccGroup>();

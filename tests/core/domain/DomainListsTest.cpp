@@ -74,7 +74,7 @@ protected:
         auto currency = std::make_unique<TCurrency>();
         currency->name = name;
         currency->shown = shown;
-        db.AddEntry(currency, NewEntryId());
+        EXPECT_NE(db.AddEntry(currency, NewEntryId()), 0u);
     }
     std::vector<std::u16string> Names(bool all) {
         std::vector<TCurrency> sorted;

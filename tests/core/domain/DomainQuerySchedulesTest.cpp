@@ -101,7 +101,7 @@ TEST_F(DomainQuerySchedulesTest, ScheduledTransactionsPassTheTagAndHiddenTests) 
     TScheduledTransaction secretOne;
     secretOne.targetAccount = cash;
     secretOne.category = secretChild;
-    db.AddScheduledTransaction(secretOne);
+    EXPECT_NE(db.AddScheduledTransaction(secretOne), 0u);
 
     std::vector<TTransaction> rows = Schedules({}, 0, 0, {holiday});
     ASSERT_EQ(rows.size(), 1u);
@@ -153,7 +153,7 @@ TEST_F(DomainQuerySchedulesTest, EventsWithAHiddenReferenceAreLeftOut) {
     event.date = Day(0);
     event.payee = shop;
     event.category = secretChild;
-    db.AddEvent(event);
+    EXPECT_NE(db.AddEvent(event), 0u);
     EXPECT_EQ(Events(0, 0).size(), 1u);
     LogIn(ann);
     EXPECT_TRUE(Events(0, 0).empty());

@@ -199,7 +199,7 @@ TEST_F(DomainQueryTransactionsTest, RowsHiddenFromTheUserNeitherShowNorCount) {
     const uint64_t hiddenAccount = AddAccount(u"Bob's secret", eur, 0);
     auto account = std::make_unique<TAccount>(static_cast<const TAccount&>(*db.FindEntry(hiddenAccount, 0)));
     account->SetAccess(0, 1, bob);
-    db.StoreEntry(account);
+    EXPECT_TRUE(db.StoreEntry(account));
     const uint64_t onlyHidden = Add(Income(-1, hiddenAccount, 500));
     const uint64_t fromHidden = Add(Movement(0, hiddenAccount, cash, 7));
     TTransaction secretOne = Income(0, cash, 9);

@@ -32,7 +32,7 @@ protected:
         db.AddNote(u"line", 0, {}, kTypeLineNote);
         for (auto& slot : db.textSlots)
             slot = {db.PutString(0, u"slot"), 5};
-        db.DeleteEntry(kTableGeneral, db.AddNote(u"gone"), true);
+        EXPECT_TRUE(db.DeleteEntry(kTableGeneral, db.AddNote(u"gone"), true));
         db.dataBaseHeader.dataBaseId = 77;
         db.dataBaseHeader.stamp = 8;
         db.dataBaseHeader.firstDayOfWeek = 3;

@@ -73,7 +73,7 @@ TEST_F(EngineRecordStreamTest, AWrittenStoreReadsBackToTheSameBytes) {
     std::vector<TBaseEntry*> notes;
     db.ListEntries(kTypeNote, kTableGeneral, notes);
     notes[3]->SetAccess(1, 1, 9);
-    db.DeleteEntry(kTableGeneral, notes[5]->header.id, true);
+    EXPECT_TRUE(db.DeleteEntry(kTableGeneral, notes[5]->header.id, true));
     db.PutString(0, std::u16string(5000, u'\u00e9'));
 
     const std::vector<uint8_t> first = WrittenRecords(db);
@@ -351,8 +351,8 @@ TEST_F(EngineRecordStreamTest, MarkersOfAMergedCopyApplyAfterItsEntries) {
     clock.seconds += 10;
     auto copy = other.CopyNote(kept);
     copy->text = u"kept, changed there";
-    other.StoreEntry(copy);
-    other.DeleteEntry(kTableGeneral, deleted, true);
+    EXPECT_TRUE(other.StoreEntry(copy));
+    EXPECT_TRUE(other.DeleteEntry(kTableGeneral, deleted, true));
 
     db.BeginUndoStep(1);
     ASSERT_TRUE(ReadRecordsFrom(db, WrittenRecords(other), false));

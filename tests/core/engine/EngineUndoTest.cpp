@@ -59,30 +59,30 @@ TEST_F(EngineUndoTest, UndoAndRedoRestoreTheContentForEveryKindOfChange) {
              copy->text = u"renamed";
              copy->value = 99;
              copy->tagged.tags = {7};
-             d.StoreEntry(copy);
+             EXPECT_TRUE(d.StoreEntry(copy));
          }},
         {"empty a text", 3,
          [](TestDB& d, uint64_t id) {
              auto copy = d.CopyNote(id);
              copy->text.clear();
-             d.StoreEntry(copy);
+             EXPECT_TRUE(d.StoreEntry(copy));
          }},
         {"delete an entry with its texts and tags", 4,
-         [](TestDB& d, uint64_t id) { d.DeleteEntry(kTableGeneral, id, true); }},
+         [](TestDB& d, uint64_t id) { EXPECT_TRUE(d.DeleteEntry(kTableGeneral, id, true)); }},
         {"store twice in one step", 3,
          [](TestDB& d, uint64_t id) {
              for (const char16_t* text : {u"first", u"second"}) {
                  auto copy = d.CopyNote(id);
                  copy->text = text;
-                 d.StoreEntry(copy);
+                 EXPECT_TRUE(d.StoreEntry(copy));
              }
          }},
         {"change, then delete in one step", 4,
          [](TestDB& d, uint64_t id) {
              auto copy = d.CopyNote(id);
              copy->text = u"briefly";
-             d.StoreEntry(copy);
-             d.DeleteEntry(kTableGeneral, id, true);
+             EXPECT_TRUE(d.StoreEntry(copy));
+             EXPECT_TRUE(d.DeleteEntry(kTableGeneral, id, true));
          }},
         {"add, then change in one step", 2,
          [](TestDB& d, uint64_t) {
@@ -90,10 +90,13 @@ TEST_F(EngineUndoTest, UndoAndRedoRestoreTheContentForEveryKindOfChange) {
              auto copy = d.CopyNote(id);
              copy->text = u"final";
              copy->tagged.tags = {4, 5};
-             d.StoreEntry(copy);
+             EXPECT_TRUE(d.StoreEntry(copy));
          }},
         {"add, then delete in one step", 2,
-         [](TestDB& d, uint64_t) { d.DeleteEntry(kTableGeneral, d.AddNote(u"gone", 1, {4}), true); }, false},
+         [](TestDB& d, uint64_t) {
+             EXPECT_TRUE(d.DeleteEntry(kTableGeneral, d.AddNote(u"gone", 1, {4}), true));
+         },
+         false},
         {"put and delete bare texts", 3,
          [](TestDB& d, uint64_t id) {
              d.PutString(0, u"loose");
@@ -203,7 +206,7 @@ TEST_F(EngineUndoTest, DroppingAStepKeepsItsChanges) {
     db.BeginUndoStep(3);
     auto copy = db.CopyNote(first);
     copy->text = u"changed";
-    db.StoreEntry(copy);
+    EXPECT_TRUE(db.StoreEntry(copy));
     db.DropUndoStep();
     EXPECT_EQ(db.CopyNote(first)->text, u"changed");
     EXPECT_EQ(db.GetUndoKind(), 2);
@@ -263,7 +266,7 @@ TEST_F(EngineUndoTest, UndoOfAChangePutsBackTheOldStampsAndRedoSwapsThemAgain) {
     db.BeginUndoStep(3);
     auto copy = db.CopyNote(id);
     copy->text = u"new";
-    db.StoreEntry(copy);
+    EXPECT_TRUE(db.StoreEntry(copy));
     const uint64_t newStamp = db.Note(id)->header.stamp;
     const uint64_t newTextStamp = db.FindText(textId)->stamp;
 
@@ -284,7 +287,7 @@ TEST_F(EngineUndoTest, UndoOfAnEmptiedTextBringsItBackUnmarkedWithANewStamp) {
     db.BeginUndoStep(3);
     auto copy = db.CopyNote(id);
     copy->text.clear();
-    db.StoreEntry(copy);
+    EXPECT_TRUE(db.StoreEntry(copy));
     ASSERT_NE(db.FindDeletionMarker(textId), nullptr);
 
     Tick();
@@ -323,7 +326,7 @@ TEST_F(EngineUndoTest, UnrecordedChangesLeaveEveryStepAlone) {
     db.BeginUndoStep(3);
     auto copy = db.CopyNote(schedule);
     copy->value = 11;
-    db.StoreEntry(copy);
+    EXPECT_TRUE(db.StoreEntry(copy));
     db.Undo(); // the user's redo step must survive what follows
     db.currentUser = 5;
     const size_t currentStepSize = db.FindUndoStep(db.CurrentUndoStep())->AddedEntries.size();

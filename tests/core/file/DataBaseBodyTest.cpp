@@ -116,7 +116,7 @@ TEST_F(DataBaseBodyTest, DamagedBodiesNeverOpenAndLeaveNothingLoaded) {
         OpenNew(db, file);
         for (int i = 0; i < 50; ++i)
             AddExpense(db, u"Transaction number " + std::u16string(1, u'A' + i % 26), i);
-        ASSERT_EQ(db.Save(true), 0);
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     }
     const Bytes good = ReadFileBytes(file);
     const Bytes prefix = Slice(good, 0, 1024);
@@ -127,9 +127,9 @@ TEST_F(DataBaseBodyTest, DamagedBodiesNeverOpenAndLeaveNothingLoaded) {
         return bytes;
     };
     TDataBase reader;
-    ASSERT_EQ(reader.Open(file), 0);
+    ASSERT_EQ(reader.Open(file), DataBaseResult::Done);
     Bytes records = WrittenRecords(reader);
-    ASSERT_EQ(reader.Close(true), 0);
+    ASSERT_EQ(reader.Close(true), DataBaseResult::Done);
     Bytes recordCutShort = Slice(records, 0, records.size() - 7);
     Bytes negativeSize = records;
     le::Put<int32_t>(negativeSize.data() + 32, -5); // the first record's body size
@@ -157,7 +157,7 @@ TEST_F(DataBaseBodyTest, DamagedBodiesNeverOpenAndLeaveNothingLoaded) {
         EXPECT_FALSE(db.IsOpen());
         EXPECT_EQ(TotalEntries(db), 0u);
         EXPECT_EQ(db.TextCount(), 0u);
-        EXPECT_EQ(db.Save(true), 0) << "a closed data base writes nothing";
+        EXPECT_EQ(db.Save(true), DataBaseResult::Done) << "a closed data base writes nothing";
         EXPECT_EQ(ReadFileBytes(file), c.file);
     }
 }
@@ -166,7 +166,7 @@ TEST_F(DataBaseBodyTest, PlainBodyCutInTheMiddleOfARecordDoesNotOpen) {
     TTavixDB source;
     auto account = std::make_unique<TAccount>();
     account->name = u"Cash";
-    source.AddEntry(account, NewEntryId());
+    EXPECT_NE(source.AddEntry(account, NewEntryId()), 0u);
     const Bytes whole = FileOfVersion(source, 425);
     WriteFileBytes(file, Slice(whole, 0, whole.size() - 3));
     TDataBase db;
@@ -219,8 +219,8 @@ TEST_F(DataBaseBodyTest, BodyOfZerosIsRefusedQuicklyWithinTheSizeBound) {
         Bytes records;
         if (withRecordsFirst) {
             TDataBase source;
-            ASSERT_EQ(source.New(folder / "Source.lgd"), 0);
-            ASSERT_EQ(source.Open(folder / "Source.lgd"), 0);
+            ASSERT_EQ(source.New(folder / "Source.lgd"), DataBaseResult::Done);
+            ASSERT_EQ(source.Open(folder / "Source.lgd"), DataBaseResult::Done);
             records = WrittenRecords(source);
         }
         records.insert(records.end(), zeros.begin(), zeros.end());

@@ -14,7 +14,7 @@ protected:
         DataBaseTest::SetUp();
         OpenNew(db, file);
         local = AddExpense(db, u"Local", 1);
-        ASSERT_EQ(db.Save(true), 0);
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
         copy = folder / "Copy.lgd";
         fs::copy_file(file, copy);
     }
@@ -22,18 +22,18 @@ protected:
     // Changes the copy on disk through a data base of its own.
     template <typename Change> void ChangeCopy(Change change) {
         TDataBase other;
-        ASSERT_EQ(other.Open(copy), 0);
+        ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
         ASSERT_TRUE(other.SetCurrentUser(0));
         Later();
         change(other);
-        ASSERT_EQ(other.Save(true), 0);
+        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
     }
 
     // A file of another data base, holding one transaction and a deletion of `local`.
     fs::path ForeignFileDeletingLocal(uint64_t& foreignEntry) {
         const fs::path foreign = folder / "Foreign.lgd";
         TDataBase other;
-        EXPECT_EQ(other.Open(file), 0);
+        EXPECT_EQ(other.Open(file), DataBaseResult::Done);
         EXPECT_TRUE(other.SetCurrentUser(0));
         Later();
         other.dataBaseHeader.dataBaseId = 4242;
@@ -41,7 +41,7 @@ protected:
         EXPECT_TRUE(other.SetPassword(u""));
         EXPECT_TRUE(other.DeleteEntry(kTableTransactions, local, true));
         foreignEntry = AddExpense(other, u"Foreign", 9);
-        EXPECT_EQ(other.SaveToStream(foreign), 0);
+        EXPECT_EQ(other.SaveToStream(foreign), DataBaseResult::Done);
         return foreign;
     }
 
@@ -62,7 +62,7 @@ TEST_F(DataBaseMergeTest, SynchronisingLeavesBothCopiesAlike) {
     const uint64_t mine = AddExpense(db, u"Mine", 3);
     db.SetCustomFieldName(2, u"Mine too");
 
-    ASSERT_EQ(db.MergeFile(copy, u"", false), 0);
+    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
     EXPECT_EQ(Description(db, remote), u"Remote");
     EXPECT_EQ(Description(db, mine), u"Mine");
     EXPECT_EQ(db.FindEntry(local, kTableTransactions), nullptr) << "the copy's deletion is applied";
@@ -71,7 +71,7 @@ TEST_F(DataBaseMergeTest, SynchronisingLeavesBothCopiesAlike) {
     EXPECT_EQ(db.GetCustomFieldName(2), u"Mine too");
 
     TDataBase written;
-    ASSERT_EQ(written.Open(copy), 0);
+    ASSERT_EQ(written.Open(copy), DataBaseResult::Done);
     EXPECT_EQ(WrittenRecords(written), WrittenRecords(db));
     EXPECT_EQ(written.dataBaseHeader.stamp, db.dataBaseHeader.stamp);
     EXPECT_EQ(written.dataBaseHeader.firstDayOfWeek, 5);
@@ -88,7 +88,7 @@ TEST_F(DataBaseMergeTest, SynchronisingLeavesBothCopiesAlike) {
 TEST_F(DataBaseMergeTest, HeaderGroupStampTieKeepsThisCopysGroup) {
     db.dataBaseHeader.firstDayOfWeek = 0;
     ChangeCopy([&](TDataBase& other) { other.dataBaseHeader.firstDayOfWeek = 2; }); // changed without a stamp
-    ASSERT_EQ(db.MergeFile(copy, u"", false), 0);
+    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
     EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 0);
 }
 
@@ -109,7 +109,7 @@ TEST_F(DataBaseMergeTest, ImportTakesEntriesOfAnotherDataBaseButNeitherItsHeader
     EXPECT_EQ(db.MergeFile(foreign, u"", false), DataBaseResult::OtherDataBase);
     EXPECT_EQ(db.FindEntry(foreignEntry, kTableTransactions), nullptr);
 
-    ASSERT_EQ(db.MergeFile(foreign, u"", true), 0);
+    ASSERT_EQ(db.MergeFile(foreign, u"", true), DataBaseResult::Done);
     EXPECT_EQ(Description(db, foreignEntry), u"Foreign");
     EXPECT_EQ(Description(db, local), u"Local") << "an imported file deletes nothing";
     EXPECT_EQ(db.dataBaseHeader, header);
@@ -127,11 +127,11 @@ TEST_F(DataBaseMergeTest, OtherFilesPasswordMustBeGiven) {
     struct Case {
         const char* name;
         std::u16string given;
-        uint8_t result;
+        DataBaseResult result;
     };
     const Case cases[] = {
-        {"typed", u"Secret", 0},
-        {"the stored form", stored, 0},
+        {"typed", u"Secret", DataBaseResult::Done},
+        {"the stored form", stored, DataBaseResult::Done},
         {"another case", u"secret", DataBaseResult::WrongPassword},
         {"none", u"", DataBaseResult::WrongPassword},
         {"another stored form", HashPassword(u"Secret"), DataBaseResult::WrongPassword},
@@ -140,19 +140,19 @@ TEST_F(DataBaseMergeTest, OtherFilesPasswordMustBeGiven) {
         SCOPED_TRACE(c.name);
         const size_t entries = TotalEntries(db);
         EXPECT_EQ(db.MergeFile(copy, c.given, true), c.result);
-        if (c.result != 0) {
+        if (c.result != DataBaseResult::Done) {
             EXPECT_EQ(TotalEntries(db), entries) << "nothing is taken";
         }
     }
     // Synchronising takes the password of the copy when it is the newer.
-    ASSERT_EQ(db.MergeFile(copy, u"Secret", false), 0);
+    ASSERT_EQ(db.MergeFile(copy, u"Secret", false), DataBaseResult::Done);
     EXPECT_EQ(db.GetPassword(), stored);
     EXPECT_TRUE(db.CheckPassword(0, u"Secret"));
 }
 
 TEST_F(DataBaseMergeTest, FileWithoutPasswordMergesWhateverIsGiven) {
-    EXPECT_EQ(db.MergeFile(copy, u"anything", true), 0);
-    EXPECT_EQ(db.MergeFile(copy, u"anything", false), 0);
+    EXPECT_EQ(db.MergeFile(copy, u"anything", true), DataBaseResult::Done);
+    EXPECT_EQ(db.MergeFile(copy, u"anything", false), DataBaseResult::Done);
 }
 
 TEST_F(DataBaseMergeTest, ClearTextPasswordOfAnOlderCopyOpensWithTheHashOfIt) {
@@ -165,8 +165,8 @@ TEST_F(DataBaseMergeTest, ClearTextPasswordOfAnOlderCopyOpensWithTheHashOfIt) {
     std::copy(clear.begin(), clear.end(), older.dataBaseHeader.password.begin());
     older.dataBaseHeader.passwordLength = static_cast<uint8_t>(clear.size());
     WriteFileBytes(copy, FileOfVersion(older, 440));
-    EXPECT_EQ(db.MergeFile(copy, db.GetPassword(), true), 0);
-    EXPECT_EQ(db.MergeFile(copy, u"Old secret", true), 0);
+    EXPECT_EQ(db.MergeFile(copy, db.GetPassword(), true), DataBaseResult::Done);
+    EXPECT_EQ(db.MergeFile(copy, u"Old secret", true), DataBaseResult::Done);
     EXPECT_EQ(db.MergeFile(copy, u"old secret", true), DataBaseResult::WrongPassword);
 }
 
@@ -182,7 +182,7 @@ TEST_F(DataBaseMergeTest, DamagedCopyIsTakenInNotAtAll) {
     // A copy whose records frame correctly, but one of them cannot be read: an account body of an
     // unknown layout after a new transaction and a deletion.
     TDataBase other;
-    ASSERT_EQ(other.Open(copy), 0);
+    ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
     Later();
     const uint64_t added = AddExpense(other, u"Before the damage", 4);
     ASSERT_TRUE(other.DeleteEntry(kTableTransactions, local, true));
@@ -229,14 +229,14 @@ TEST_F(DataBaseMergeTest, MissingOrRefusedCopiesTakeNothing) {
     EXPECT_EQ(db.MergeFile(copy, u"", true), DataBaseResult::NewerVersion);
 
     TDataBase closed;
-    EXPECT_EQ(closed.MergeFile(copy, u"", false), 0);
+    EXPECT_EQ(closed.MergeFile(copy, u"", false), DataBaseResult::Done);
 }
 
 // Whether `path` holds `local` with its description and no marker against that text.
 void ExpectLocalWithItsTexts(const fs::path& path, uint64_t local) {
     SCOPED_TRACE(path.filename().string());
     TDataBase reopened;
-    ASSERT_EQ(reopened.Open(path), 0);
+    ASSERT_EQ(reopened.Open(path), DataBaseResult::Done);
     const auto* stored = dynamic_cast<const TTransaction*>(reopened.FindEntry(local, kTableTransactions));
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(reopened.GetText(stored->descriptionId), u"Local");
@@ -261,28 +261,28 @@ protected:
 };
 
 TEST_F(DataBaseMergeTextsTest, TheChangingCopyMergingKeepsTheTextsOfTheSurvivingEntry) {
-    ASSERT_EQ(db.MergeFile(copy, u"", false), 0);
+    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
     EXPECT_EQ(Description(db, local), u"Local");
     ExpectLocalWithItsTexts(copy, local);
     // The copy, merging back, keeps them as well.
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     TDataBase back;
-    ASSERT_EQ(back.Open(copy), 0);
+    ASSERT_EQ(back.Open(copy), DataBaseResult::Done);
     ASSERT_TRUE(back.SetCurrentUser(0));
-    ASSERT_EQ(back.MergeFile(file, u"", false), 0);
+    ASSERT_EQ(back.MergeFile(file, u"", false), DataBaseResult::Done);
     EXPECT_EQ(Description(back, local), u"Local");
     ExpectLocalWithItsTexts(file, local);
 }
 
 TEST_F(DataBaseMergeTextsTest, TheDeletingCopyMergingKeepsTheTextsOfTheSurvivingEntry) {
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     TDataBase deleting;
-    ASSERT_EQ(deleting.Open(copy), 0);
+    ASSERT_EQ(deleting.Open(copy), DataBaseResult::Done);
     ASSERT_TRUE(deleting.SetCurrentUser(0));
-    ASSERT_EQ(deleting.MergeFile(file, u"", false), 0);
+    ASSERT_EQ(deleting.MergeFile(file, u"", false), DataBaseResult::Done);
     EXPECT_EQ(Description(deleting, local), u"Local");
     ExpectLocalWithItsTexts(file, local);
-    ASSERT_EQ(deleting.Save(true), 0);
+    ASSERT_EQ(deleting.Save(true), DataBaseResult::Done);
     ExpectLocalWithItsTexts(copy, local);
 }
 
@@ -295,7 +295,7 @@ TEST_F(DataBaseMergeTest, TextsOfAnEntryThatStaysDeletedGo) {
         descriptionId = stored->descriptionId;
     }
     ChangeCopy([&](TDataBase& other) { ASSERT_TRUE(other.DeleteEntry(kTableTransactions, local, true)); });
-    ASSERT_EQ(db.MergeFile(copy, u"", false), 0);
+    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
     EXPECT_EQ(db.FindEntry(local, kTableTransactions), nullptr);
     EXPECT_EQ(db.FindText(descriptionId), nullptr);
 }
@@ -306,7 +306,7 @@ TEST_F(DataBaseMergeTest, AnIdAtTheTopOfTheRangeNeverStopsAdding) {
     const fs::path top = folder / "Top.lgd";
     {
         TDataBase other;
-        ASSERT_EQ(other.Open(file), 0);
+        ASSERT_EQ(other.Open(file), DataBaseResult::Done);
         ASSERT_TRUE(other.SetCurrentUser(0));
         other.dataBaseHeader.dataBaseId = 4242;
         TTransaction transaction;
@@ -315,7 +315,7 @@ TEST_F(DataBaseMergeTest, AnIdAtTheTopOfTheRangeNeverStopsAdding) {
         auto entry = std::make_unique<TTransaction>(transaction);
         ASSERT_EQ(other.AddEntry(entry, std::numeric_limits<uint64_t>::max()),
                   std::numeric_limits<uint64_t>::max());
-        ASSERT_EQ(other.SaveToStream(top), 0);
+        ASSERT_EQ(other.SaveToStream(top), DataBaseResult::Done);
     }
     SetLastEntryId(1000);
     // Read and refused: a damaged end after the record.
@@ -329,16 +329,16 @@ TEST_F(DataBaseMergeTest, AnIdAtTheTopOfTheRangeNeverStopsAdding) {
     EXPECT_LT(LastEntryId(), std::numeric_limits<uint64_t>::max());
 
     // Imported: taken in, and adding still works.
-    ASSERT_EQ(db.MergeFile(top, u"", true), 0);
+    ASSERT_EQ(db.MergeFile(top, u"", true), DataBaseResult::Done);
     EXPECT_NE(db.FindEntry(std::numeric_limits<uint64_t>::max(), kTableTransactions), nullptr);
     for (int i = 0; i < 20; ++i) {
         const uint64_t added = AddExpense(db, u"After the top", 1);
         ASSERT_NE(added, 0u);
         EXPECT_EQ(Description(db, added), u"After the top");
     }
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     TDataBase reopened;
-    ASSERT_EQ(reopened.Open(file), 0);
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
     ASSERT_TRUE(reopened.SetCurrentUser(0));
     EXPECT_NE(AddExpense(reopened, u"And after opening it", 1), 0u);
 }

@@ -21,7 +21,7 @@ Bytes Inflated(const Bytes& compressed) {
 TEST_F(DataBaseNewTest, FileHoldsThePrefixHeaderSlotsZeroGapsAndAZlibBody) {
     TDataBase db;
     db.SetSettings(TestSettings());
-    ASSERT_EQ(db.New(file), 0);
+    ASSERT_EQ(db.New(file), DataBaseResult::Done);
     EXPECT_FALSE(db.IsOpen()); // a new data base is written and closed; the caller opens it
     const Bytes bytes = ReadFileBytes(file);
     ASSERT_GT(bytes.size(), 1026u);
@@ -34,7 +34,7 @@ TEST_F(DataBaseNewTest, FileHoldsThePrefixHeaderSlotsZeroGapsAndAZlibBody) {
     EXPECT_EQ(Slice(bytes, 592, 1024), Bytes(432, 0));
 
     TDataBase opened;
-    ASSERT_EQ(opened.Open(file), 0);
+    ASSERT_EQ(opened.Open(file), DataBaseResult::Done);
     std::vector<TAccount> accounts;
     opened.GetAccounts(accounts, true);
     ASSERT_EQ(accounts.size(), 1u);
@@ -70,15 +70,15 @@ TEST_F(DataBaseNewTest, FileHoldsThePrefixHeaderSlotsZeroGapsAndAZlibBody) {
 TEST_F(DataBaseNewTest, OpenedAndSavedUnchangedGivesTheSameBytes) {
     {
         TDataBase db;
-        ASSERT_EQ(db.New(file), 0);
+        ASSERT_EQ(db.New(file), DataBaseResult::Done);
     }
     const Bytes before = ReadFileBytes(file);
     TDataBase db;
-    ASSERT_EQ(db.Open(file), 0);
+    ASSERT_EQ(db.Open(file), DataBaseResult::Done);
     ASSERT_TRUE(db.SetCurrentUser(0));
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     EXPECT_EQ(ReadFileBytes(file), before);
-    ASSERT_EQ(db.Save(false), 0);
+    ASSERT_EQ(db.Save(false), DataBaseResult::Done);
     EXPECT_EQ(ReadFileBytes(file), before);
 }
 
@@ -155,7 +155,7 @@ TEST_F(DataBaseNewTest, KeptAccountsStartAtTodaysBalanceAndFindBuiltInCurrencies
     future.sourceAccount = main;
     future.amountOut = 5;
     future.date = ADate::FromYmd(2024, 2, 1);
-    db.AddTransaction(future);
+    EXPECT_NE(db.AddTransaction(future), 0u);
     auto category = std::make_unique<TCategory>();
     category->parentId = kRootExpense;
     category->name = u"Food";
@@ -164,11 +164,11 @@ TEST_F(DataBaseNewTest, KeptAccountsStartAtTodaysBalanceAndFindBuiltInCurrencies
     const fs::path copy = folder / "Copy.lgd";
     ASSERT_EQ(db.CreateDefaultContent(copy, /*currencies=*/false, /*accounts=*/true, /*categories=*/false,
                                       /*users=*/false),
-              0);
+              DataBaseResult::Done);
     EXPECT_FALSE(db.IsOpen());
 
     TDataBase made;
-    ASSERT_EQ(made.Open(copy), 0);
+    ASSERT_EQ(made.Open(copy), DataBaseResult::Done);
     const auto* account = dynamic_cast<const TAccount*>(made.FindEntry(main, kTableGeneral));
     ASSERT_NE(account, nullptr);
     EXPECT_DOUBLE_EQ(account->initialBalance, 70); // the future expense is not yet part of it
@@ -199,13 +199,13 @@ TEST_F(DataBaseNewTest, KeptCategoriesLoseTheirTagLinksAndUnkeptUsersFreeEveryEn
     TTransaction tagged;
     tagged.sourceAccount = db.defaultAccount;
     tagged.tags = {kept[1]};
-    db.AddTransaction(tagged);
+    EXPECT_NE(db.AddTransaction(tagged), 0u);
     ASSERT_GT(db.EntryCount(kTableChildren), 0u);
 
     const fs::path copy = folder / "Copy.lgd";
-    ASSERT_EQ(db.CreateDefaultContent(copy, true, false, true, false), 0);
+    ASSERT_EQ(db.CreateDefaultContent(copy, true, false, true, false), DataBaseResult::Done);
     TDataBase made;
-    ASSERT_EQ(made.Open(copy), 0);
+    ASSERT_EQ(made.Open(copy), DataBaseResult::Done);
     for (uint64_t id : kept) {
         const TBaseEntry* entry = made.FindEntry(id, kTableGeneral);
         ASSERT_NE(entry, nullptr);

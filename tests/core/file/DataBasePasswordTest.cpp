@@ -120,11 +120,11 @@ TEST_F(DataBasePasswordTest, SetPasswordStoresAHashThatTheFileKeeps) {
     EXPECT_GT(db.dataBaseHeader.passwordStamp, stamp);
     EXPECT_TRUE(db.CheckPassword(0, u"Secret"));
     EXPECT_FALSE(db.CheckPassword(0, u"secret"));
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     EXPECT_EQ(PasswordInFile(), db.GetPassword());
 
     TDataBase reopened;
-    ASSERT_EQ(reopened.Open(file), 0);
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
     EXPECT_TRUE(reopened.CheckPassword(0, u"Secret"));
     EXPECT_EQ(reopened.Administrator().password, db.GetPassword());
 
@@ -136,12 +136,12 @@ TEST_F(DataBasePasswordTest, SetPasswordStoresAHashThatTheFileKeeps) {
 TEST_F(DataBasePasswordTest, ClearTextPasswordOfAnOlderFileOpensAndIsHashedAtTheNextSave) {
     WriteWithClearPassword(u"Plain");
     TDataBase older;
-    ASSERT_EQ(older.Open(file), 0);
+    ASSERT_EQ(older.Open(file), DataBaseResult::Done);
     EXPECT_EQ(older.GetPassword(), u"Plain");
     EXPECT_TRUE(older.CheckPassword(0, u"Plain"));
     EXPECT_FALSE(older.CheckPassword(0, u"plain"));
 
-    ASSERT_EQ(older.Save(true), 0);
+    ASSERT_EQ(older.Save(true), DataBaseResult::Done);
     const std::u16string inFile = PasswordInFile();
     EXPECT_TRUE(IsHashedPassword(inFile));
     EXPECT_TRUE(VerifyPassword(inFile, u"Plain"));
@@ -154,7 +154,7 @@ TEST_F(DataBasePasswordTest, ClearTextPasswordOfAnOlderFileOpensAndIsHashedAtThe
 TEST_F(DataBasePasswordTest, PasswordUnitsPastTheLengthAreNotWritten) {
     db.dataBaseHeader.password.fill(u'x'); // an old password whose length was set to 0
     db.dataBaseHeader.passwordLength = 0;
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     const Bytes bytes = ReadFileBytes(file);
     EXPECT_EQ(Slice(bytes, 32 + 50, 32 + 170), Bytes(120, 0));
 }
@@ -165,9 +165,9 @@ TEST_F(DataBasePasswordTest, LengthBeyondTheFieldGivesSixtyUnits) {
     bytes[32 + 48] = 200;
     WriteFileBytes(file, bytes);
     TDataBase opened;
-    ASSERT_EQ(opened.Open(file), 0);
+    ASSERT_EQ(opened.Open(file), DataBaseResult::Done);
     EXPECT_EQ(opened.GetPassword(), std::u16string(60, u'p'));
-    ASSERT_EQ(opened.Close(true), 0);
+    ASSERT_EQ(opened.Close(true), DataBaseResult::Done);
     EXPECT_EQ(opened.GetPassword(), u"");
 }
 
@@ -176,7 +176,7 @@ TEST_F(DataBasePasswordTest, UsersPasswordsAreHashedAtSaveAndNeverHandedOut) {
     const uint64_t bob = AddUser(u"Bob", u"");
     ASSERT_TRUE(db.SetPassword(u"admin"));
     db.SetCustomFieldName(4, u"The usual");
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
 
     const auto& stored = static_cast<const TUser&>(*db.FindEntry(ann, kTableGeneral));
     EXPECT_TRUE(IsHashedPassword(db.GetText(stored.passwordTextId)));
@@ -186,7 +186,7 @@ TEST_F(DataBasePasswordTest, UsersPasswordsAreHashedAtSaveAndNeverHandedOut) {
     EXPECT_FALSE(db.CheckPassword(424242, u""));
 
     TDataBase reopened;
-    ASSERT_EQ(reopened.Open(file), 0);
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
     std::vector<TUser> users;
     reopened.GetUsers(users, true);
     ASSERT_EQ(users.size(), 3u);
@@ -236,7 +236,7 @@ TEST_F(DataBasePasswordTest, LogInTakesTheDefaultsFromTheHeaderAndTheUsersCurren
 
 TEST_F(DataBasePasswordTest, ClosedDataBaseHasNoPassword) {
     ASSERT_TRUE(db.SetPassword(u"x"));
-    ASSERT_EQ(db.Close(true), 0);
+    ASSERT_EQ(db.Close(true), DataBaseResult::Done);
     EXPECT_EQ(db.GetPassword(), u"");
     EXPECT_FALSE(db.SetPassword(u"y"));
 }

@@ -39,7 +39,7 @@ TEST_F(DataBaseSaveTest, FailureAtAnyStepBeforeTheRenameLeavesTheFileAsItWas) {
         EXPECT_TRUE(db.IsOpen());
     }
     SetFileFaultHook({});
-    EXPECT_EQ(db.Save(true), 0);
+    EXPECT_EQ(db.Save(true), DataBaseResult::Done);
     EXPECT_NE(ReadFileBytes(file), saved);
 }
 
@@ -59,7 +59,8 @@ TEST_F(DataBaseSaveTest, FolderThatCannotBeSyncedIsReported) {
     EXPECT_EQ(db.Save(true), DataBaseResult::FileError);
     SetFileFaultHook({});
     TDataBase reopened;
-    EXPECT_EQ(reopened.Open(file), 0); // the file was replaced whole, only not confirmed on the disk
+    EXPECT_EQ(reopened.Open(file),
+              DataBaseResult::Done); // the file was replaced whole, only not confirmed on the disk
 }
 
 TEST_F(DataBaseSaveTest, TemporaryNameThatCannotBeCreatedLeavesTheFileAsItWas) {
@@ -76,19 +77,19 @@ TEST_F(DataBaseSaveTest, CrashBeforeTheRenameLeavesTheGoodFileForTheNextOpen) {
     WriteFileBytes(Temporary(), halfWritten);
 
     TDataBase next;
-    ASSERT_EQ(next.Open(file), 0);
+    ASSERT_EQ(next.Open(file), DataBaseResult::Done);
     EXPECT_EQ(next.EntryCount(kTableTransactions), 0u);
     AddExpense(next, u"After the crash", 1);
-    ASSERT_EQ(next.Save(true), 0);
+    ASSERT_EQ(next.Save(true), DataBaseResult::Done);
     EXPECT_FALSE(fs::exists(Temporary()));
     TDataBase reopened;
-    ASSERT_EQ(reopened.Open(file), 0);
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
     EXPECT_EQ(reopened.EntryCount(kTableTransactions), 1u);
 }
 
 TEST_F(DataBaseSaveTest, SavingKeepsThePermissionsOfTheFile) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -97,16 +98,16 @@ TEST_F(DataBaseSaveTest, PlainSaveWritesADeletedFileAnewAndMergingSaveReportsIt)
     fs::remove(file);
     EXPECT_EQ(db.Save(false), DataBaseResult::FileError);
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(db.Save(true), 0);
+    EXPECT_EQ(db.Save(true), DataBaseResult::Done);
     TDataBase reopened;
-    ASSERT_EQ(reopened.Open(file), 0);
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
     EXPECT_EQ(reopened.EntryCount(kTableTransactions), 1u);
 }
 
 TEST_F(DataBaseSaveTest, MergingSaveRefusesAFileThatIsNoLongerThisDataBase) {
     TDataBase other;
     OpenNew(other, folder / "Other.lgd");
-    ASSERT_EQ(other.Close(true), 0);
+    ASSERT_EQ(other.Close(true), DataBaseResult::Done);
     const Bytes otherBytes = ReadFileBytes(folder / "Other.lgd");
     Bytes older = otherBytes;
     le::Put<uint32_t>(older.data() + 4, 350);
@@ -115,7 +116,7 @@ TEST_F(DataBaseSaveTest, MergingSaveRefusesAFileThatIsNoLongerThisDataBase) {
     struct Case {
         const char* name;
         Bytes onDisk;
-        uint8_t result;
+        DataBaseResult result;
     };
     const Case cases[] = {
         {"another data base", otherBytes, DataBaseResult::OtherDataBase},
@@ -136,9 +137,9 @@ TEST_F(DataBaseSaveTest, MergingSaveRefusesAFileThatIsNoLongerThisDataBase) {
 }
 
 TEST_F(DataBaseSaveTest, TwoWritersMergeEachOthersChanges) {
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     TDataBase other;
-    ASSERT_EQ(other.Open(file), 0);
+    ASSERT_EQ(other.Open(file), DataBaseResult::Done);
     ASSERT_TRUE(other.SetCurrentUser(0));
 
     Later();
@@ -161,26 +162,26 @@ TEST_F(DataBaseSaveTest, TwoWritersMergeEachOthersChanges) {
     Later();
     other.SetFirstDayOfWeek(3);
 
-    ASSERT_EQ(db.Save(false), 0);
-    ASSERT_EQ(other.Save(false), 0);
+    ASSERT_EQ(db.Save(false), DataBaseResult::Done);
+    ASSERT_EQ(other.Save(false), DataBaseResult::Done);
     EXPECT_EQ(Description(other, fromFirst), u"From the first");
     EXPECT_EQ(Description(other, shared), u"Changed by the second");
 
-    ASSERT_EQ(db.Save(false), 0);
+    ASSERT_EQ(db.Save(false), DataBaseResult::Done);
     EXPECT_EQ(Description(db, fromSecond), u"From the second");
     EXPECT_EQ(Description(db, shared), u"Changed by the second");
     EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 3);
     EXPECT_EQ(db.GetUndoKind(), kUndoImport) << "what another writer saved can be undone as one step";
 
     TDataBase reopened;
-    ASSERT_EQ(reopened.Open(file), 0);
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
     EXPECT_EQ(reopened.EntryCount(kTableTransactions), 3u);
     EXPECT_EQ(Description(reopened, fromFirst), u"From the first");
     EXPECT_EQ(Description(reopened, fromSecond), u"From the second");
 }
 
 TEST_F(DataBaseSaveTest, MergingSaveWithNothingNewStillWrites) {
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     const Bytes bytes = ReadFileBytes(file);
     const size_t entries = TotalEntries(db);
     int replacements = 0;
@@ -188,7 +189,7 @@ TEST_F(DataBaseSaveTest, MergingSaveWithNothingNewStillWrites) {
         replacements += step == TFileStep::Rename;
         return false;
     });
-    ASSERT_EQ(db.Save(false), 0);
+    ASSERT_EQ(db.Save(false), DataBaseResult::Done);
     EXPECT_EQ(replacements, 1);
     EXPECT_EQ(TotalEntries(db), entries);
     EXPECT_EQ(ReadFileBytes(file), bytes);
@@ -196,11 +197,11 @@ TEST_F(DataBaseSaveTest, MergingSaveWithNothingNewStillWrites) {
 
 TEST_F(DataBaseSaveTest, SaveToStreamWritesACopyAndKeepsTheFileName) {
     const fs::path copy = folder / "Copy.lgd";
-    ASSERT_EQ(db.SaveToStream(copy), 0);
+    ASSERT_EQ(db.SaveToStream(copy), DataBaseResult::Done);
     EXPECT_EQ(db.FileName(), file);
     EXPECT_EQ(ReadFileBytes(file), saved);
     TDataBase opened;
-    ASSERT_EQ(opened.Open(copy), 0);
+    ASSERT_EQ(opened.Open(copy), DataBaseResult::Done);
     EXPECT_EQ(opened.EntryCount(kTableTransactions), 1u);
 
     TDataBase closed;
@@ -215,15 +216,15 @@ TEST_F(DataBaseSaveTest, CloseSavesWithMergingAndStaysOpenWhenThatFails) {
     EXPECT_EQ(db.EntryCount(kTableTransactions), 1u);
 
     WriteFileBytes(file, saved);
-    EXPECT_EQ(db.Close(false), 0);
+    EXPECT_EQ(db.Close(false), DataBaseResult::Done);
     EXPECT_FALSE(db.IsOpen());
     EXPECT_TRUE(db.FileName().empty());
     EXPECT_EQ(TotalEntries(db), 0u);
-    EXPECT_EQ(db.Close(false), 0) << "closing a closed data base does nothing";
-    EXPECT_EQ(db.Save(false), 0);
+    EXPECT_EQ(db.Close(false), DataBaseResult::Done) << "closing a closed data base does nothing";
+    EXPECT_EQ(db.Save(false), DataBaseResult::Done);
 
     TDataBase reopened;
-    ASSERT_EQ(reopened.Open(file), 0);
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
     EXPECT_EQ(reopened.EntryCount(kTableTransactions), 1u);
 }
 
@@ -232,14 +233,14 @@ TEST_F(DataBaseSaveTest, SaveStoresTheActiveDefaultsOfTheUserLoggedIn) {
     user->name = u"Ann";
     user->defaultCurrencyId = kUsDollarId;
     const uint64_t ann = db.AddEntry(user, NewEntryId());
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     const uint64_t stamp = db.dataBaseHeader.stamp;
 
     ASSERT_TRUE(db.SetCurrentUser(ann));
     Later();
     db.defaultCurrency = BuiltInCurrencyId(1);
     db.periodStart = ADate::FromYmd(2024, 0, 1);
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     EXPECT_EQ(db.dataBaseHeader.defaultCurrencyId, kUsDollarId) << "the user's currency is the user's own";
     EXPECT_EQ(db.dataBaseHeader.stamp, stamp);
     EXPECT_EQ(db.dataBaseHeader.periodStart, ADate::FromYmd(2024, 0, 1));
@@ -248,7 +249,7 @@ TEST_F(DataBaseSaveTest, SaveStoresTheActiveDefaultsOfTheUserLoggedIn) {
 
     ASSERT_TRUE(db.SetCurrentUser(0));
     db.defaultCurrency = BuiltInCurrencyId(2);
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     EXPECT_EQ(db.dataBaseHeader.defaultCurrencyId, BuiltInCurrencyId(2));
     EXPECT_GT(db.dataBaseHeader.stamp, stamp);
 }

@@ -117,8 +117,8 @@ protected:
     // A new data base's file, opened and logged in as the administrator.
     void OpenNew(TDataBase& db, const fs::path& path) {
         db.SetSettings(TestSettings());
-        ASSERT_EQ(db.New(path), 0);
-        ASSERT_EQ(db.Open(path), 0);
+        ASSERT_EQ(db.New(path), DataBaseResult::Done);
+        ASSERT_EQ(db.Open(path), DataBaseResult::Done);
         ASSERT_TRUE(db.SetCurrentUser(0));
     }
 

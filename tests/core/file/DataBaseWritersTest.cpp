@@ -42,45 +42,45 @@ protected:
 // Another program saved the file after this one opened it; a plain save keeps that program's work.
 TEST_F(DataBaseWritersTest, APlainSaveMergesWhatAnotherWriterSavedMeanwhile) {
     TDataBase other;
-    ASSERT_EQ(other.Open(file), 0);
+    ASSERT_EQ(other.Open(file), DataBaseResult::Done);
     ASSERT_TRUE(other.SetCurrentUser(0));
     Later();
     const uint64_t theirs = AddExpense(other, u"Theirs", 2);
-    ASSERT_EQ(other.Save(true), 0);
+    ASSERT_EQ(other.Save(true), DataBaseResult::Done);
 
     Later();
     const uint64_t mine = AddExpense(db, u"Mine", 3);
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     EXPECT_EQ(Description(db, theirs), u"Theirs");
 
     TDataBase reopened;
-    ASSERT_EQ(reopened.Open(file), 0);
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
     EXPECT_EQ(Description(reopened, theirs), u"Theirs");
     EXPECT_EQ(Description(reopened, mine), u"Mine");
 
     // The other program, saving plainly in turn, keeps this one's work as well.
     Later();
-    ASSERT_EQ(other.Save(true), 0);
+    ASSERT_EQ(other.Save(true), DataBaseResult::Done);
     EXPECT_EQ(Description(other, mine), u"Mine");
 }
 
 // Nobody else wrote: the plain save writes without reading the file (it could not read a file
 // that is not a data base any more, and it does not need to).
 TEST_F(DataBaseWritersTest, APlainSaveOfAnUntouchedFileDoesNotReadIt) {
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     const Bytes first = ReadFileBytes(file);
     Later();
     AddExpense(db, u"More", 1);
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     EXPECT_NE(ReadFileBytes(file), first);
     TDataBase reopened;
-    ASSERT_EQ(reopened.Open(file), 0);
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
     EXPECT_EQ(WrittenRecords(reopened), WrittenRecords(db));
 }
 
 // Two programs add and save plainly at random moments; every transaction of both is in the file.
 TEST_F(DataBaseWritersTest, TwoProcessesSavingOneFileLoseNothing) {
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     constexpr int kWriters = 2;
     constexpr int kAdds = 25;
     std::vector<pid_t> children;
@@ -93,13 +93,13 @@ TEST_F(DataBaseWritersTest, TwoProcessesSavingOneFileLoseNothing) {
             SetLastEntryId(0);
             std::mt19937 pauses(static_cast<unsigned>(writer * 7919 + ::getpid()));
             TDataBase mine;
-            int failures = mine.Open(file) != 0 || !mine.SetCurrentUser(0);
+            int failures = mine.Open(file) != DataBaseResult::Done || !mine.SetCurrentUser(0);
             const std::u16string name = writer == 0 ? u"First " : u"Second ";
             for (int i = 0; i < kAdds && failures == 0; ++i) {
                 clock.seconds += 10;
                 failures += AddExpense(mine, name + char16_t(u'A' + i % 26), 1) == 0;
                 std::this_thread::sleep_for(std::chrono::microseconds(pauses() % 3000));
-                failures += mine.Save(true) != 0;
+                failures += mine.Save(true) != DataBaseResult::Done;
             }
             ::_exit(failures == 0 ? 0 : 1);
         }
@@ -111,7 +111,7 @@ TEST_F(DataBaseWritersTest, TwoProcessesSavingOneFileLoseNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every save answered 0";
     }
     TDataBase result;
-    ASSERT_EQ(result.Open(file), 0);
+    ASSERT_EQ(result.Open(file), DataBaseResult::Done);
     ASSERT_TRUE(result.SetCurrentUser(0));
     EXPECT_EQ(CountDescriptions(result, u"First "), static_cast<size_t>(kAdds));
     EXPECT_EQ(CountDescriptions(result, u"Second "), static_cast<size_t>(kAdds));
@@ -132,7 +132,7 @@ TEST_F(DataBaseWritersTest, ASaveThatFindsAnotherSaverAtWorkLeavesEverythingAsIt
     EXPECT_EQ(ReadFileBytes(Temporary()), (Bytes{1, 2, 3}));
     ::close(folderFd);
     SetFileLockWait(wait);
-    EXPECT_EQ(db.Save(true), 0);
+    EXPECT_EQ(db.Save(true), DataBaseResult::Done);
 }
 
 // What lies at the temporary path was left by a saver that died or was planted there: a file
@@ -163,7 +163,7 @@ TEST_F(DataBaseWritersTest, WhateverLiesAtTheTemporaryPathIsNeverWrittenThrough)
         c.plant();
         Later();
         AddExpense(db, u"Another change", 1);
-        ASSERT_EQ(db.Save(true), 0);
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
         EXPECT_EQ(ReadFileBytes(victim), victimBytes);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
         EXPECT_FALSE(fs::exists(fs::symlink_status(Temporary())));
@@ -175,7 +175,7 @@ TEST_F(DataBaseWritersTest, WhateverLiesAtTheTemporaryPathIsNeverWrittenThrough)
             lockedFd = -1;
         }
         TDataBase reopened;
-        ASSERT_EQ(reopened.Open(file), 0);
+        ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
         EXPECT_EQ(WrittenRecords(reopened), WrittenRecords(db));
     }
 }
@@ -198,7 +198,7 @@ TEST_F(DataBaseWritersTest, ARacingRenameAtTheTemporaryPathLeavesTheFileAsItWas)
 // A reader that waited for a saver's lock holds the file that was at the path when it began; it
 // opens again the one now there.
 TEST_F(DataBaseWritersTest, AReaderThatWaitedReadsTheFileNowAtThePath) {
-    ASSERT_EQ(db.Save(true), 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     const int fd = ::open(file.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
@@ -206,7 +206,7 @@ TEST_F(DataBaseWritersTest, AReaderThatWaitedReadsTheFileNowAtThePath) {
     const fs::path newer = folder / "Newer.lgd";
     Later();
     const uint64_t added = AddExpense(db, u"Newer", 5);
-    ASSERT_EQ(db.SaveToStream(newer), 0);
+    ASSERT_EQ(db.SaveToStream(newer), DataBaseResult::Done);
     std::thread saver([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         fs::rename(newer, file);
@@ -214,7 +214,7 @@ TEST_F(DataBaseWritersTest, AReaderThatWaitedReadsTheFileNowAtThePath) {
         ::close(fd);
     });
     TDataBase reader;
-    EXPECT_EQ(reader.Open(file), 0);
+    EXPECT_EQ(reader.Open(file), DataBaseResult::Done);
     saver.join();
     EXPECT_EQ(Description(reader, added), u"Newer");
 }

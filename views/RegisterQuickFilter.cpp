@@ -1,4 +1,4 @@
-#include "RegisterQuickFilters.h"
+#include "RegisterQuickFilter.h"
 
 #include "QtStrings.h"
 #include "UnitFrameFilters.h"
@@ -6,15 +6,14 @@
 
 #include <QHBoxLayout>
 
-TFrameFilters* EmbedQuickFilterBar(TTransactionsFrame& list) {
-    auto* bar = new TFrameFilters(list.FilterPanel);
-    auto* layout = new QHBoxLayout(list.FilterPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
-    TTransactionsFrame* const frame = &list;
-    list.QuickFilters = [frame, bar](tavix::TTransactionQuery& query, std::u16string& searchText) {
+TFrameFilters* AddRegisterFilterBar(TTransactionsFrame& frame) {
+    auto* bar = new TFrameFilters(frame.FilterPanel);
+    auto* filterLayout = new QHBoxLayout(frame.FilterPanel);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    filterLayout->addWidget(bar);
+    frame.QuickFilters = [&frame, bar](tavix::TTransactionQuery& query, std::u16string& searchText) {
         // The bar is read only while it is shown.
-        if (frame->FilterPanel->isHidden()) return;
+        if (frame.FilterPanel->isHidden()) return;
         bar->GetCategories(query.categories);
         bar->GetFamilyMembers(query.familyMembers);
         bar->GetPayees(query.payees);
@@ -31,6 +30,6 @@ TFrameFilters* EmbedQuickFilterBar(TTransactionsFrame& list) {
     return bar;
 }
 
-void AttachQuickFilterBar(TFrameFilters& bar, TTransactionsFrame& list, const std::string& section) {
-    bar.Attach(list.Handle(), section + "_Filters", 4, false, true, false, true, false, false, true, true);
+void AttachRegisterFilterBar(TFrameFilters& bar, TTransactionsFrame& frame, const std::string& section) {
+    bar.Attach(frame.Handle(), section + "_Filters", 4, false, true, false, true, false, false, true, true);
 }

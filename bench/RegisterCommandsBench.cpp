@@ -1,0 +1,114 @@
+// The register's bulk action and delete over every entry row of generated data bases of 10,000 and
+// 100,000 transactions, as the Transactions panel shows them: the time of one command over the
+// whole selection (its undo is taken back outside the timing).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <map>
+
+#include "DataBaseGenerator.h"
+#include "Settingsstorage.h"
+#include "UnitFrameActions.h"
+#include "UnitTransactionsFrame.h"
+
+namespace {
+
+using namespace tavix;
+
+// The one data base of the holder, refilled when another size is asked for.
+TDataBase& Generated(int64_t transactions) {
+    static int64_t made = -1;
+    TDataBase* db = GetDataBase();
+    if (db == nullptr || made != transactions) {
+        ReleaseDataBaseHolder();
+        db = CreateDataBaseHolder();
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("register_commands_bench_" + std::to_string(transactions) + ".lgd");
+        std::filesystem::remove(file);
+        if (db->New(file) == DataBaseResult::Done && db->Open(file) == DataBaseResult::Done) {
+            db->SetCurrentUser(0);
+            TGeneratorOptions options;
+            options.transactions = static_cast<uint64_t>(transactions);
+            FillDataBase(*db, options);
+        }
+        std::filesystem::remove(file);
+        made = transactions;
+    }
+    return *db;
+}
+
+struct Shown {
+    explicit Shown(TDataBase& db) {
+        frame.Attach({}, "RegisterCommandsBench", false, false, false, false);
+        frame.SetContentFlags(false, true, true, false, true, false);
+        frame.SetGrouping(true, false, false, false, false, false);
+        frame.ShowAccounts({}, false, db.GetFirstTransactionDate(), ADate::Today(), db.defaultCurrency, 0);
+        SelectEntries(frame.TransactionsTreeView->Nodes().Root());
+    }
+    ~Shown() { frame.Detach(); }
+    void SelectEntries(TVTNode* node) {
+        for (const auto& child : node->Children) {
+            if (child->Row.Kind == VTUtils::kRowEntry) {
+                frame.TransactionsTreeView->Nodes().SetSelected(child.get(), true);
+                ++selected;
+            }
+            SelectEntries(child.get());
+        }
+    }
+    TTransactionsFrame frame;
+    int64_t selected = 0;
+};
+
+void BM_BulkRenameEverySelectedEntry(benchmark::State& state) {
+    TDataBase& db = Generated(state.range(0));
+    Shown shown(db);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        shown.frame.FrameActions1->ChosenText = flip ? u"bulk comment" : u"another comment";
+        shown.frame.ApplyBatchAction(TFrameActions::kRenameComment);
+        state.PauseTiming();
+        db.Undo();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(shown.selected);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BulkRenameEverySelectedEntry)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_DeleteEverySelectedEntry(benchmark::State& state) {
+    TDataBase& db = Generated(state.range(0));
+    Shown shown(db);
+    for (auto _ : state) {
+        shown.frame.BtDeleteClick();
+        state.PauseTiming();
+        db.Undo();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(shown.selected);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DeleteEverySelectedEntry)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ReleaseDataBaseHolder();
+    return 0;
+}

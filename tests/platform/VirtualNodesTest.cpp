@@ -1,0 +1,103 @@
+// Children found by key, through a scan for a few children and an index for many: the index must
+// follow additions, deletions, moves and clearing, keep the first of equal keys, and cope with keys
+// that differ only in their high bits. The tree's shape version tells lists when nodes went away.
+
+#include "VirtualNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct KeyCase {
+    const char* name;
+    std::size_t children;
+    std::uint64_t step;
+    std::uint64_t first;
+};
+
+const KeyCase kKeyCases[] = {
+    {"a few children are scanned", 5, 1, 0},
+    {"many children with nearby keys", 3000, 7, 0},
+    {"keys apart only in their high bits", 500, std::uint64_t{1} << 40, 3},
+    {"keys apart by a power of two in the low word", 1000, 1024, 1},
+};
+
+TEST(VirtualNodes, ChildrenAreFoundByKeyThroughChangesOfTheTree) {
+    for (const KeyCase& c : kKeyCases) {
+        SCOPED_TRACE(c.name);
+        TVTNodeTree tree;
+        TVTNode* other = tree.AddChild(nullptr, 999'999'999);
+        TVTNode* parent = tree.AddChild(nullptr, 1'000'000'000);
+        std::vector<TVTNode*> nodes;
+        for (std::size_t i = 0; i < c.children; ++i)
+            nodes.push_back(tree.AddChild(parent, c.first + i * c.step));
+        ASSERT_EQ(tree.FindChildByKey(parent, c.first), nodes.front());
+        // Children added after the index exists are found as well.
+        for (std::size_t i = c.children; i < c.children + 40; ++i)
+            nodes.push_back(tree.AddChild(parent, c.first + i * c.step));
+        for (std::size_t i = 0; i < nodes.size(); i += 7)
+            EXPECT_EQ(tree.FindChildByKey(parent, c.first + i * c.step), nodes[i]) << i;
+        EXPECT_EQ(tree.FindChildByKey(parent, c.first + nodes.size() * c.step), nullptr);
+        EXPECT_EQ(tree.FindChildByKey(other, c.first), nullptr);
+
+        // Of two children with one key the first is found, and the second once the first is gone.
+        const std::uint64_t twice = c.first + 3 * c.step;
+        TVTNode* second = tree.AddChild(parent, twice);
+        EXPECT_EQ(tree.FindChildByKey(parent, twice), nodes[3]);
+        tree.DeleteNode(nodes[3]);
+        EXPECT_EQ(tree.FindChildByKey(parent, twice), second);
+
+        // A moved child is found under its new parent only; an order change keeps every key.
+        tree.MoveNode(nodes[5], other);
+        EXPECT_EQ(tree.FindChildByKey(parent, c.first + 5 * c.step), nullptr);
+        EXPECT_EQ(tree.FindChildByKey(other, c.first + 5 * c.step), nodes[5]);
+        tree.Sort(
+            [](const TVTNode& left, const TVTNode& right, int) {
+                return left.Row.Key > right.Row.Key ? -1 : (left.Row.Key < right.Row.Key ? 1 : 0);
+            },
+            0, true);
+        EXPECT_EQ(tree.FindChildByKey(parent, c.first + 2 * c.step), nodes[2]);
+        EXPECT_EQ(tree.FindChildByKey(parent, twice), second);
+
+        tree.Clear();
+        EXPECT_EQ(tree.FindChildByKey(tree.Root(), 1'000'000'000), nullptr);
+    }
+}
+
+TEST(VirtualNodes, ShapeVersionMovesWhenNodesComeGoOrMoveButNotOnASort) {
+    TVTNodeTree tree;
+    TVTNode* a = tree.AddChild(nullptr, 2);
+    TVTNode* b = tree.AddChild(nullptr, 1);
+    std::uint64_t version = tree.ShapeVersion();
+    tree.Sort([](const TVTNode& left, const TVTNode& right,
+                 int) { return left.Row.Key < right.Row.Key ? -1 : (left.Row.Key > right.Row.Key ? 1 : 0); },
+              0, true);
+    EXPECT_EQ(tree.ShapeVersion(), version) << "sorted";
+    tree.DeleteWhere([](const TVTNode&) { return false; });
+    EXPECT_EQ(tree.ShapeVersion(), version) << "nothing deleted";
+
+    const auto moved = [&](const char* step) {
+        EXPECT_NE(tree.ShapeVersion(), version) << step;
+        version = tree.ShapeVersion();
+    };
+    TVTNode* child = tree.AddChild(a, 3);
+    moved("added");
+    tree.MoveNode(child, b);
+    moved("moved");
+    tree.DeleteNode(child);
+    moved("deleted");
+    tree.DeleteWhere([b](const TVTNode& node) { return &node == b; });
+    moved("deleted by a test");
+    tree.Clear();
+    moved("cleared");
+
+    // Another tree never starts where this one stands.
+    TVTNodeTree other;
+    other.AddChild(nullptr, 1);
+    EXPECT_NE(other.ShapeVersion(), tree.ShapeVersion());
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+// A rebuild over a list that changed since the last one must leave the very rows that a rebuild
+// into an empty tree makes: cells, sums, shares, order, stripes, marks and expansion alike.
+
+#include "RegisterFixture.h"
+#include "TransactionRows.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+using namespace VTUtils;
+using namespace tavix;
+
+namespace {
+
+std::string Narrow(const std::u16string& text) {
+    std::string out;
+    for (const char16_t unit : text)
+        out += unit < 128 ? static_cast<char>(unit) : '?';
+    return out;
+}
+
+// Everything a row shows or the lists read back, one line per row in tree order. A row without
+// children shows no expansion, whatever its flag says.
+void Dump(const TVTNode& node, int depth, std::ostringstream& out) {
+    for (const auto& child : node.Children) {
+        const VTRow& row = child->Row;
+        out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << row.Key << " kind " << row.Kind
+            << " group " << row.GroupType << (row.Present ? " present" : "") << (row.Stripe ? " stripe" : "")
+            << (child->Expanded && !child->Children.empty() ? " open" : "") << " check "
+            << static_cast<int>(child->Check) << " amount " << row.Amount << " base " << row.Base << " debit "
+            << row.Debit << " credit " << row.Credit << " count " << row.Count
+            << (row.Excluded ? " excluded" : "") << (row.Dimmed ? " dimmed" : "") << " order " << row.Order
+            << " match '" << Narrow(row.MatchText) << "'";
+        for (const VTColumn& cell : row.Cells) {
+            out << " | " << cell.Tag << (cell.Valid ? "" : " hidden") << " k" << static_cast<int>(cell.Kind)
+                << " '" << Narrow(cell.Text) << "' '" << Narrow(cell.UpperText) << "' " << cell.Value << " "
+                << cell.Number << (cell.Negative ? " neg" : "") << " icons";
+            for (const std::uint32_t icon : cell.Icons)
+                out << " " << icon;
+        }
+        out << "\n";
+        Dump(*child, depth + 1, out);
+    }
+}
+
+std::string Dump(const TVTNodeTree& tree) {
+    std::ostringstream out;
+    Dump(*tree.Root(), 0, out);
+    return out.str();
+}
+
+class RebuildInPlace : public ::testing::Test, public registertest::RegisterData {
+public:
+    RebuildInPlace() {
+        for (int i = 0; i < 24; ++i)
+            Add(-4 + i % 8, cash, 0, 3 + i, u"Fruit stand", fruit);
+        for (int i = 0; i < 6; ++i)
+            Add(-3 + i, 0, bank, 40 + i, u"Pay", salary);
+        Add(-2, cash, bank, 25, u"Savings");
+        Add(-1, card, 0, 12, u"Books", food);
+        Add(1, cash, 0, 9, u"Later", groceries, kTransactionUncleared);
+    }
+
+    void Configure(TTransactionRows& rows, TVTNodeTree& tree) const {
+        std::vector<Settings::TColumn> columns;
+        for (std::uint32_t tag : {0u, 2u, 3u, 4u, 8u, 11u, 12u, 13u, 14u, 1u}) {
+            Settings::TColumn column;
+            column.Tag = tag;
+            column.Visible = tag != 1;
+            column.Width = 100;
+            column.RightAligned = tag == 3 || tag >= 11;
+            columns.push_back(column);
+        }
+        SetupHeaderColumns(tree, columns, 2);
+        tree.SetSortColumn(sortColumn);
+        tree.SetSortAscending(ascending);
+        rows.Content = {false, true, true, false, true, true};
+        rows.Grouping.ByCategory = true;
+        rows.CheckBoxes = true;
+        rows.SearchText = searchText;
+        rows.DisplayCurrencyId = eur;
+        rows.DateFrom = Day(-5);
+        rows.DateTo = Day(5);
+        db->GetAccountIds(rows.AccountIds);
+    }
+
+    std::vector<TTransaction> List() { return Query(Day(-5), Day(5)); }
+
+    int sortColumn = 1;
+    bool ascending = true;
+    std::u16string searchText;
+};
+
+TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
+    using Change = std::function<void(RebuildInPlace&, std::vector<TTransaction>&, TVTNodeTree&)>;
+    struct Case {
+        const char* name;
+        Change change;
+        int sortColumn = 1; // the date
+        bool ascending = true;
+    };
+    const auto entryWith = [](std::vector<TTransaction>& list, const char16_t* description) -> TTransaction& {
+        for (TTransaction& entry : list)
+            if (entry.description == description) return entry;
+        return list.front();
+    };
+    const Case cases[] = {
+        {"nothing changes", [](RebuildInPlace&, std::vector<TTransaction>&, TVTNodeTree&) {}},
+        {"one amount grows",
+         [&](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
+             TTransaction& books = entryWith(list, u"Books");
+             books.netAmount -= 100;
+             books.amountOut += 200;
+         }},
+        {"one amount grows while sorted by amount",
+         [](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) { list[3].netAmount -= 1000; },
+         2},
+        {"descending by amount, an income row passes the others",
+         [](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
+             for (TTransaction& entry : list)
+                 if (entry.description == u"Pay") {
+                     entry.netAmount += 500;
+                     break;
+                 }
+         },
+         2, false},
+        {"the sort turns to the amount",
+         [](RebuildInPlace& test, std::vector<TTransaction>&, TVTNodeTree&) { test.sortColumn = 2; }},
+        {"a transfer's net amount changes sign",
+         [&](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
+             TTransaction& savings = entryWith(list, u"Savings");
+             savings.netAmount = savings.netAmount < 0 ? 25 : -25;
+         }},
+        {"a description and a comment change",
+         [&](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
+             TTransaction& savings = entryWith(list, u"Savings");
+             savings.description = u"Rainy day";
+             savings.comment = u"monthly";
+         }},
+        {"an entry moves to another category",
+         [&](RebuildInPlace& test, std::vector<TTransaction>& list, TVTNodeTree&) {
+             entryWith(list, u"Books").category = test.salary;
+         }},
+        {"an entry becomes pending",
+         [&](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
+             entryWith(list, u"Books").status = kTransactionUncleared;
+         }},
+        {"the last entry of a category goes away",
+         [](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
+             std::erase_if(list, [](const TTransaction& entry) { return entry.description == u"Books"; });
+         }},
+        {"a new entry comes",
+         [](RebuildInPlace& test, std::vector<TTransaction>& list, TVTNodeTree&) {
+             test.Add(0, test.cash, 0, 7, u"Bakery", test.food);
+             list = test.List();
+         }},
+        {"a category is renamed",
+         [](RebuildInPlace& test, std::vector<TTransaction>&, TVTNodeTree&) {
+             auto category = std::make_unique<TCategory>(
+                 static_cast<const TCategory&>(*test.db->FindEntry(test.fruit, kTableGeneral)));
+             category->GetStrings(*test.db);
+             category->name = u"Berries";
+             ASSERT_TRUE(test.db->StoreEntry(category));
+         }},
+        {"an account is renamed",
+         [](RebuildInPlace& test, std::vector<TTransaction>&, TVTNodeTree&) {
+             auto account = std::make_unique<TAccount>(
+                 static_cast<const TAccount&>(*test.db->FindEntry(test.bank, kTableGeneral)));
+             account->GetStrings(*test.db);
+             account->name = u"Savings bank";
+             ASSERT_TRUE(test.db->StoreEntry(account));
+         }},
+        {"a search narrows the rows",
+         [](RebuildInPlace& test, std::vector<TTransaction>&, TVTNodeTree&) { test.searchText = u"PAY"; }},
+        {"the user closed a section and ticked a box",
+         [](RebuildInPlace&, std::vector<TTransaction>&, TVTNodeTree& tree) {
+             TVTNode* section = tree.Root()->FirstChild();
+             tree.SetExpanded(section, false);
+             TVTNode* entry = section;
+             while (entry->FirstChild() != nullptr)
+                 entry = entry->FirstChild();
+             entry->Check =
+                 entry->Check == TVTCheckState::Checked ? TVTCheckState::Unchecked : TVTCheckState::Checked;
+         }},
+        {"a row was deleted by hand",
+         [](RebuildInPlace&, std::vector<TTransaction>&, TVTNodeTree& tree) {
+             TVTNode* entry = tree.Root()->FirstChild();
+             while (entry->FirstChild() != nullptr)
+                 entry = entry->FirstChild();
+             tree.DeleteNode(entry);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sortColumn = c.sortColumn;
+        ascending = c.ascending;
+        searchText.clear();
+        TVTNodeTree kept;
+        TTransactionRows keptRows;
+        Configure(keptRows, kept);
+        std::vector<TTransaction> list = List();
+        keptRows.RebuildTree(kept, *db, list);
+        c.change(*this, list, kept);
+        Configure(keptRows, kept);
+        keptRows.RebuildTree(kept, *db, list);
+
+        TVTNodeTree fresh;
+        TTransactionRows freshRows;
+        Configure(freshRows, fresh);
+        freshRows.RebuildTree(fresh, *db, list);
+        EXPECT_EQ(Dump(kept), Dump(fresh));
+        EXPECT_EQ(kept.NodeCount(), fresh.NodeCount());
+    }
+}
+
+} // namespace

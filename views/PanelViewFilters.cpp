@@ -1,0 +1,312 @@
+#include "PanelViewFilters.h"
+
+#include "DataBase.h"
+#include "Settingsstorage.h"
+#include "SymbolicIcons.h"
+#include "UnitDateFrame.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+using toolbar::AddButton;
+using toolbar::AddItem;
+using toolbar::Text;
+
+TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, const char* defaultSection,
+                                     bool alwaysShared, bool oneQuickFilter)
+    : QWidget(parent), section_(defaultSection), alwaysShared_(alwaysShared),
+      oneQuickFilter_(oneQuickFilter) {
+    setObjectName(QString::fromLatin1(objectName));
+    receiver_ = std::make_unique<TMessageReceiver>(
+        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
+            return HandleMessage(message, wParam, lParam);
+        });
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(0);
+
+    ViewMenu = new QMenu(this);
+    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    auto* views = new QActionGroup(ViewMenu);
+    BtTransactions = AddItem(*ViewMenu, "BtTransactions", "view-list-symbolic", true, views);
+    BtTransactions->setChecked(true);
+    BtEvents = AddItem(*ViewMenu, "BtEvents", "x-office-calendar-symbolic", true, views);
+    ViewMenu->addSeparator();
+
+    GroupMenu = new QMenu(this);
+    GroupMenu->setObjectName(QStringLiteral("GroupMenu"));
+    auto* groups = new QActionGroup(GroupMenu);
+    BtFlat = AddItem(*GroupMenu, "BtFlat", "view-list-symbolic", true, groups);
+    BtCategories = AddItem(*GroupMenu, "BtCategories", "folder-symbolic", true, groups);
+    BtCategories->setChecked(true);
+    BtFamily = AddItem(*GroupMenu, "BtFamily", "system-users-symbolic", true, groups);
+    BtPayee = AddItem(*GroupMenu, "BtPayee", "avatar-default-symbolic", true, groups);
+    BtProjects = AddItem(*GroupMenu, "BtProjects", "applications-engineering-symbolic", true, groups);
+
+    FiltersMenu = new QMenu(this);
+    FiltersMenu->setObjectName(QStringLiteral("FiltersMenu"));
+    auto* statuses = new QActionGroup(FiltersMenu);
+    BtFilterNone = AddItem(*FiltersMenu, "BtFilterNone", nullptr, true, statuses);
+    BtFilterNone->setChecked(true);
+    FiltersMenu->addSeparator();
+    BtUncleared = AddItem(*FiltersMenu, "BtUncleared", "dialog-question-symbolic", true, statuses);
+    BtCleared = AddItem(*FiltersMenu, "BtCleared", "object-select-symbolic", true, statuses);
+    BtReconciled = AddItem(*FiltersMenu, "BtReconciled", "security-high-symbolic", true, statuses);
+
+    EventFiltersMenu = new QMenu(this);
+    EventFiltersMenu->setObjectName(QStringLiteral("EventFiltersMenu"));
+    auto* eventStatuses = new QActionGroup(EventFiltersMenu);
+    BtEventFilterNone = AddItem(*EventFiltersMenu, "BtEventFilterNone", nullptr, true, eventStatuses);
+    BtEventFilterNone->setChecked(true);
+    EventFiltersMenu->addSeparator();
+    BtFailed = AddItem(*EventFiltersMenu, "BtFailed", "dialog-error-symbolic", true, eventStatuses);
+    BtInProgress =
+        AddItem(*EventFiltersMenu, "BtInProgress", "media-playback-start-symbolic", true, eventStatuses);
+    BtCompleted = AddItem(*EventFiltersMenu, "BtCompleted", "object-select-symbolic", true, eventStatuses);
+
+    for (QMenu* menu : {GroupMenu, FiltersMenu, EventFiltersMenu})
+        ConnectMenu(*menu);
+    for (QAction* item : {BtTransactions, BtEvents})
+        connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
+
+    ViewToolBar = new QToolBar(this);
+    ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
+    BtView = AddButton(*ViewToolBar, "BtView", "view-more-symbolic");
+    toolbar::SetDropDownMenu(*BtView, *ViewMenu, 77);
+    BtGroup = AddButton(*ViewToolBar, "BtGroup", "folder-symbolic");
+    toolbar::SetDropDownMenu(*BtGroup, *GroupMenu, 77);
+    layout->addWidget(ViewToolBar);
+    layout->addSpacing(24);
+    DateFrame1 = new TDateFrame(this);
+    layout->addWidget(DateFrame1);
+    layout->addSpacing(24);
+
+    FiltersPanel = new QWidget(this);
+    FiltersPanel->setObjectName(QStringLiteral("FiltersPanel"));
+    filtersLayout_ = new QHBoxLayout(FiltersPanel);
+    filtersLayout_->setContentsMargins(0, 0, 0, 0);
+    ActionsToolBar = new QToolBar(FiltersPanel);
+    ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
+    BtEventFilters = AddButton(*ActionsToolBar, "BtEventFilters", "edit-find-symbolic");
+    BtEventFilters->setMenu(EventFiltersMenu);
+    BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
+    BtFilters->setMenu(FiltersMenu);
+    const std::pair<QToolButton*, int> filterButtons[] = {{BtEventFilters, kEventsTag},
+                                                          {BtFilters, kTransactionsTag}};
+    for (const auto& [button, tag] : filterButtons) {
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        button->setCheckable(true);
+        button->setMinimumWidth(62);
+        connect(button, &QToolButton::clicked, this, [this, button, tag] {
+            // The pressed state follows the quick-filter flag only.
+            button->setChecked(quickFilter_[static_cast<std::size_t>(tag)]);
+            BtFiltersClick(tag);
+        });
+    }
+    toolbar::SetButtonShown(*ActionsToolBar, *BtEventFilters, false);
+    filtersLayout_->addWidget(ActionsToolBar);
+    layout->addWidget(FiltersPanel, 1);
+}
+
+TPanelViewFilters::~TPanelViewFilters() {
+    receiver_->Detach();
+}
+
+WindowHandle TPanelViewFilters::Handle() {
+    return receiver_->Handle();
+}
+
+void TPanelViewFilters::ConnectMenu(QMenu& menu) {
+    for (QAction* item : menu.actions())
+        if (item->isCheckable()) connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
+}
+
+void TPanelViewFilters::CheckGroupMode(int mode) {
+    QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
+    items[mode]->setChecked(true);
+}
+
+void TPanelViewFilters::CheckViewMode(int mode) {
+    (mode == 1 ? BtEvents : BtTransactions)->setChecked(true);
+}
+
+void TPanelViewFilters::CheckStatusModes(int filterMode, int eventFilterMode) {
+    QAction* const statusItems[] = {BtFilterNone, BtUncleared, BtCleared, BtReconciled};
+    statusItems[filterMode]->setChecked(true);
+    QAction* const eventItems[] = {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted};
+    eventItems[eventFilterMode]->setChecked(true);
+}
+
+void TPanelViewFilters::Attach(const WindowHandle& owner, const std::string& section) {
+    if (attached_) return;
+    quickFilter_ = {};
+    BtFilters->setChecked(false);
+    BtEventFilters->setChecked(false);
+    section_ = section;
+    DateFrame1->Attach(Handle(), true);
+    owner_ = owner;
+    db_ = GetDataBase();
+    ReadOwnKeys();
+    Localize();
+    StoreViewMode();
+    StoreGrouping();
+    UpdateOwnIcons();
+    StoreStatusFilter();
+    attached_ = true;
+}
+
+void TPanelViewFilters::Activate() {
+    sharedMode_ = true;
+    if (attached_ && db_ != nullptr) DateFrame1->SetPeriod(db_->periodStart, db_->periodEnd);
+    FiltersPanelResize();
+}
+
+void TPanelViewFilters::Localize() {
+    BtTransactions->setText(Text(1011, u"Transactions"));
+    BtEvents->setText(Text(1110, u"Events and tasks"));
+    BtFlat->setText(Text(2030, u"<none>"));
+    BtCategories->setText(Text(1007, u"Categories"));
+    BtFamily->setText(Text(7005, u"Family members"));
+    BtPayee->setText(Text(33004, u"Payee"));
+    BtProjects->setText(Text(57, u"Projects"));
+    BtFilterNone->setText(Text(2030, u"<none>"));
+    BtUncleared->setText(Text(2066, u"Uncleared"));
+    BtCleared->setText(Text(2050, u"Cleared"));
+    BtReconciled->setText(Text(2067, u"Reconciled"));
+    BtEventFilterNone->setText(Text(2030, u"<none>"));
+    BtFailed->setText(Text(34006, u"Failed"));
+    BtInProgress->setText(Text(34007, u"In progress"));
+    BtCompleted->setText(Text(34005, u"Completed"));
+    BtView->setText(Text(12010, u"View"));
+    BtView->setToolTip(BtView->text());
+    BtGroup->setText(Text(23033, u"Group by"));
+    BtGroup->setToolTip(BtGroup->text());
+    for (QToolButton* button : {BtFilters, BtEventFilters}) {
+        button->setText(Text(59, u"Filters"));
+        button->setToolTip(button->text());
+    }
+    LocalizeOwn();
+    DateFrame1->Localize();
+    FiltersPanelResize();
+}
+
+void TPanelViewFilters::Detach() {
+    if (!attached_) return;
+    WriteOwnKeys();
+    DateFrame1->Detach();
+    owner_.clear();
+    db_ = nullptr;
+    attached_ = false;
+}
+
+void TPanelViewFilters::ExecuteCommand(int code) {
+    DateFrame1->ExecuteCommand(code);
+}
+
+bool TPanelViewFilters::StatusFilterActive() const {
+    return !BtFilters->isChecked() && !BtFilterNone->isChecked();
+}
+
+int TPanelViewFilters::GetStatusFilter() const {
+    if (BtUncleared->isChecked()) return 0;
+    if (BtCleared->isChecked()) return 1;
+    return 2;
+}
+
+bool TPanelViewFilters::EventStatusFilterActive() const {
+    return !BtEventFilters->isChecked() && !BtEventFilterNone->isChecked();
+}
+
+int TPanelViewFilters::GetEventStatusFilter() const {
+    if (BtFailed->isChecked()) return 0;
+    if (BtInProgress->isChecked()) return 1;
+    return 2;
+}
+
+std::int64_t TPanelViewFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+    if (message == FrameMessage::Toggle)
+        ToggleQuickFilters(lParam);
+    else if (message == FrameMessage::Rebuild)
+        PeriodChanged();
+    return 0;
+}
+
+void TPanelViewFilters::BtUpdateDataClick() {
+    StoreViewMode();
+    StoreGrouping();
+    UpdateOwnIcons();
+    StoreStatusFilter();
+    NotifyOwner();
+}
+
+void TPanelViewFilters::BtFiltersClick(int tag) {
+    PostWindowMessage(Handle(), FrameMessage::Toggle, 0, tag);
+}
+
+void TPanelViewFilters::ToggleQuickFilters(std::int64_t tag) {
+    bool shown = false;
+    if (oneQuickFilter_) {
+        shown = !quickFilter_[0];
+        quickFilter_ = {shown, shown};
+        BtFilters->setChecked(shown);
+        BtEventFilters->setChecked(shown);
+    } else {
+        const bool transactions = tag == kTransactionsTag;
+        bool& flag = quickFilter_[transactions ? kTransactionsTag : kEventsTag];
+        flag = !flag;
+        shown = flag;
+        (transactions ? BtFilters : BtEventFilters)->setChecked(shown);
+    }
+    PostWindowMessage(owner_, FrameMessage::QuickFilterShown, 0, shown ? 1 : 0);
+    StoreStatusFilter();
+}
+
+void TPanelViewFilters::StoreViewMode() {
+    const bool transactions = !BtEvents->isChecked();
+    GetSettings()->WriteInteger(section_, "ViewMode", transactions ? 0 : 1);
+    toolbar::SetButtonShown(*ActionsToolBar, *BtFilters, transactions);
+    toolbar::SetButtonShown(*ActionsToolBar, *BtEventFilters, !transactions);
+}
+
+void TPanelViewFilters::StoreGrouping() {
+    const int mode = toolbar::CheckedIndex({BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
+    if (mode < 0) return;
+    GetSettings()->WriteInteger(section_, "GroupMode", mode);
+    QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
+    BtGroup->setIcon(items[mode]->icon());
+}
+
+void TPanelViewFilters::StoreStatusFilter() {
+    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled},
+                               toolbar::FiltersButtonImage(), section_, "FilterMode");
+    toolbar::StoreStatusChoice(*BtEventFilters, {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted},
+                               toolbar::FiltersButtonImage(), section_, "EventFilterMode");
+}
+
+void TPanelViewFilters::NotifyOwner() {
+    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, 0, 0);
+}
+
+void TPanelViewFilters::PostToOwner(unsigned message, std::int64_t lParam) {
+    if (attached_) PostWindowMessage(owner_, message, 0, lParam);
+}
+
+void TPanelViewFilters::PeriodChanged() {
+    if ((sharedMode_ || alwaysShared_) && db_ != nullptr) {
+        db_->periodStart = DateFrame1->FirstDay();
+        db_->periodEnd = DateFrame1->LastDay();
+    }
+    NotifyOwner();
+}
+
+void TPanelViewFilters::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FiltersPanelResize();
+}
+
+void TPanelViewFilters::FiltersPanelResize() {
+    captionRule_.Apply(*FiltersPanel, *ActionsToolBar, {BtFilters, BtEventFilters});
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+// What the Today and Calendar tool bars have in common: the View menu choosing transactions or
+// events, the Group by menu, the period selector in shared mode, and a Filters drop-down button
+// for each list, of which only the one of the list shown is visible. Each tool bar adds its own
+// menu items and keys; this part keeps the choices in the host's section, tells the host of every
+// change with WM_USER + 10 and answers its questions when it rebuilds.
+
+#include "ADate.h"
+#include "Messages.h"
+#include "ToolBarParts.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class QAction;
+class QHBoxLayout;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TDataBase;
+class TDateFrame;
+
+class TPanelViewFilters : public QWidget {
+    Q_OBJECT
+
+public:
+    // The Filters buttons' Tags, which the quick-filter toggle carries in lParam.
+    static constexpr int kEventsTag = 0;
+    static constexpr int kTransactionsTag = 1;
+
+    ~TPanelViewFilters() override;
+
+    void Attach(const WindowHandle& owner, const std::string& section);
+    // Shared-mode activation by the panel: the period follows the data base's shared period.
+    void Activate();
+    void Localize();
+    void Detach();
+    // 5 and 6 step the period; the tool bars add what they do with 7.
+    virtual void ExecuteCommand(int code);
+
+    bool StatusFilterActive() const;
+    // 0 uncleared, 1 cleared, 2 otherwise.
+    int GetStatusFilter() const;
+    bool EventStatusFilterActive() const;
+    // 0 failed, 1 in progress, 2 otherwise.
+    int GetEventStatusFilter() const;
+
+    bool IsAttached() const { return attached_; }
+    bool IsSharedMode() const { return sharedMode_; }
+    // The quick-filter flag of the register (transactions true) or of the events list.
+    bool QuickFilterShown(bool transactions) const {
+        return quickFilter_[transactions ? kTransactionsTag : kEventsTag];
+    }
+    const std::string& Section() const { return section_; }
+    WindowHandle Handle();
+
+    // ---- Event handlers ----
+    void BtUpdateDataClick();
+    void BtFiltersClick(int tag);
+    void ToggleQuickFilters(std::int64_t tag);
+    void PeriodChanged();
+    void FiltersPanelResize();
+
+    // Controls, by their names.
+    QToolBar* ViewToolBar;
+    QToolButton* BtView;
+    QToolButton* BtGroup;
+    TDateFrame* DateFrame1;
+    QWidget* FiltersPanel;
+    QToolBar* ActionsToolBar;
+    QToolButton* BtEventFilters;
+    QToolButton* BtFilters;
+    QMenu* ViewMenu;
+    QAction* BtTransactions;
+    QAction* BtEvents;
+    QMenu* GroupMenu;
+    QAction* BtFlat;
+    QAction* BtCategories;
+    QAction* BtFamily;
+    QAction* BtPayee;
+    QAction* BtProjects;
+    QMenu* FiltersMenu;
+    QAction* BtFilterNone;
+    QAction* BtUncleared;
+    QAction* BtCleared;
+    QAction* BtReconciled;
+    QMenu* EventFiltersMenu;
+    QAction* BtEventFilterNone;
+    QAction* BtFailed;
+    QAction* BtInProgress;
+    QAction* BtCompleted;
+
+protected:
+    // `alwaysShared`: every period change goes to the data base's shared period, also before
+    // the first activation. `oneQuickFilter`: one quick-filter flag for both Filters buttons.
+    TPanelViewFilters(QWidget* parent, const char* objectName, const char* defaultSection, bool alwaysShared,
+                      bool oneQuickFilter);
+
+    // The tool bar's own keys, read at Attach and written at Detach, and its own captions.
+    virtual void ReadOwnKeys() = 0;
+    virtual void WriteOwnKeys() = 0;
+    virtual void LocalizeOwn() = 0;
+    // After the shared steps of a menu change, before the host is told.
+    virtual void UpdateOwnIcons() {}
+    void resizeEvent(QResizeEvent* event) override;
+
+    void ConnectMenu(QMenu& menu);
+    void CheckGroupMode(int mode);
+    void CheckViewMode(int mode);
+    void CheckStatusModes(int filterMode, int eventFilterMode);
+    void StoreViewMode();
+    void StoreGrouping();
+    void StoreStatusFilter();
+    void NotifyOwner();
+    void PostToOwner(unsigned message, std::int64_t lParam);
+
+    QHBoxLayout* filtersLayout_ = nullptr;
+    std::string section_;
+
+private:
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+
+    std::unique_ptr<TMessageReceiver> receiver_;
+    WindowHandle owner_;
+    bool attached_ = false;
+    TDataBase* db_ = nullptr;
+    bool sharedMode_ = false;
+    bool alwaysShared_ = false;
+    bool oneQuickFilter_ = false;
+    std::array<bool, 2> quickFilter_{};
+    toolbar::TCaptionRule captionRule_;
+};

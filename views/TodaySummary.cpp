@@ -1,0 +1,30 @@
+#include "TodaySummary.h"
+
+#include "DataBase.h"
+#include "LoanFigures.h"
+
+#include <vector>
+
+TTodayTotals ComputeTodayTotals(TDataBase& db, tavix::ADate today) {
+    TTodayTotals totals;
+    const std::uint64_t currency = db.defaultCurrency;
+    std::vector<tavix::TAccount> accounts;
+    db.QueryAccounts(accounts, 0, true, today);
+    for (const tavix::TAccount& account : accounts)
+        totals.accounts += account.balance * static_cast<double>(db.GetExRate(account.currencyId, currency));
+    std::vector<tavix::TLoan> loans;
+    tavix::TLoanQuery query;
+    query.dataBase = &db;
+    query.result = &loans;
+    db.CalculateLoans(query);
+    for (const tavix::TLoan& loan : loans)
+        totals.loans += loan.remainder * static_cast<double>(db.GetExRate(loan.currencyId, currency));
+    return totals;
+}
+
+std::pair<tavix::ADate, tavix::ADate> MonthOf(tavix::ADate day) {
+    const auto year = day.Year();
+    const auto month = static_cast<std::int16_t>(day.Month());
+    const auto last = static_cast<std::int16_t>(tavix::ADate::DaysInMonth(year, month));
+    return {tavix::ADate::FromYmd(year, month, 1), tavix::ADate::FromYmd(year, month, last)};
+}

@@ -1,0 +1,290 @@
+#include "UnitCalendarView.h"
+
+#include "AccountsSidePanel.h"
+#include "DataBase.h"
+#include "Localizationkit.h"
+#include "QtStrings.h"
+#include "Settingsstorage.h"
+#include "SymbolicIcons.h"
+#include "UnitAccountsFrame.h"
+#include "UnitCalendarFilters.h"
+#include "UnitCalendarFrame.h"
+#include "UnitDateFrame.h"
+#include "UnitFrameFilters.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The quick-filter bar as the grid reads it: transaction categories with favourites and the
+// transaction status while the grid shows transactions, event categories with priority and the
+// event status while it shows events.
+TCalendarFilterBar FilterBarOf(TFrameFilters& bar) {
+    constexpr std::uint64_t kTransactionCategories = 4;
+    constexpr std::uint64_t kEventCategories = 10;
+    TCalendarFilterBar adapter;
+    adapter.widget = &bar;
+    adapter.setContext = [&bar](bool transactions) {
+        bar.SetCategoryKind(transactions, !transactions,
+                            transactions ? kTransactionCategories : kEventCategories, transactions,
+                            !transactions);
+    };
+    adapter.values = [&bar] {
+        TCalendarFilterValues values;
+        bar.GetCategories(values.categories);
+        bar.GetFamilyMembers(values.familyMembers);
+        bar.GetPayees(values.payees);
+        bar.GetProjects(values.projects);
+        bar.GetTags(values.tags);
+        values.favouritesOn = bar.IsFilterOn(TFrameFilters::kFavorites);
+        values.favouritesWanted = bar.IsFavoriteChecked();
+        values.priorityOn = bar.IsFilterOn(TFrameFilters::kPriority);
+        values.priority = static_cast<std::uint8_t>(bar.GetPriority());
+        values.transactionStatusOn = bar.IsFilterOn(TFrameFilters::kTransactionStatus);
+        values.transactionStatus = static_cast<std::uint8_t>(bar.GetTransactionStatus());
+        values.eventStatusOn = bar.IsFilterOn(TFrameFilters::kEventStatus);
+        values.eventStatus = static_cast<std::uint8_t>(bar.GetEventStatus());
+        values.search = ToU16(bar.GetSearchText().toUpper());
+        return values;
+    };
+    adapter.focusSearch = [&bar] { bar.EdSearch->setFocus(); };
+    return adapter;
+}
+
+} // namespace
+
+TCalendarViewFrame::TCalendarViewFrame(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("CalendarViewFrame1"));
+    receiver_ = std::make_unique<TMessageReceiver>(
+        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
+            return HandleMessage(message, wParam, lParam);
+        });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    TopPanel = new QWidget(this);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    auto* top = new QHBoxLayout(TopPanel);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    AccountToolBar = new QToolBar(TopPanel);
+    AccountToolBar->setObjectName(QStringLiteral("AccountToolBar"));
+    AccountToolBar->setContentsMargins(8, 8, 0, 0);
+    AccountsMenu = new QMenu(this);
+    AccountsMenu->setObjectName(QStringLiteral("AccountsMenu"));
+    BtAccounts = new QToolButton(AccountToolBar);
+    BtAccounts->setObjectName(QStringLiteral("BtAccounts"));
+    BtAccounts->setText(QStringLiteral("Accounts"));
+    BtAccounts->setIcon(SymbolicIcon(QStringLiteral("user-home-symbolic")));
+    BtAccounts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BtAccounts->setPopupMode(QToolButton::MenuButtonPopup);
+    BtAccounts->setMenu(AccountsMenu);
+    BtAccounts->setCheckable(true);
+    BtAccounts->setFixedHeight(30);
+    AccountToolBar->addWidget(BtAccounts);
+    top->addWidget(AccountToolBar);
+    Panel1 = new QWidget(TopPanel);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(16);
+    top->addWidget(Panel1);
+    CalendarFiltersFrame1 = new TCalendarFiltersFrame(TopPanel);
+    top->addWidget(CalendarFiltersFrame1, 1);
+    layout->addWidget(TopPanel);
+
+    LeftSplitter = new QSplitter(Qt::Horizontal, this);
+    LeftSplitter->setObjectName(QStringLiteral("LeftSplitter"));
+    LeftSplitter->setHandleWidth(8);
+    LeftSplitter->setChildrenCollapsible(false);
+    LeftPanel = new QWidget(LeftSplitter);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    LeftPanel->setMinimumWidth(180);
+    auto* left = new QVBoxLayout(LeftPanel);
+    left->setContentsMargins(8, 0, 0, 0);
+    AccountsFrame1 = new TAccountsFrame(LeftPanel);
+    AccountsFrame1->setObjectName(QStringLiteral("AccountsFrame1"));
+    left->addWidget(AccountsFrame1);
+    CalendarPanel = new QWidget(LeftSplitter);
+    CalendarPanel->setObjectName(QStringLiteral("CalendarPanel"));
+    auto* calendarLayout = new QVBoxLayout(CalendarPanel);
+    calendarLayout->setContentsMargins(0, 0, 8, 8);
+    CalendarFrame1 = new TCalendarFrame(CalendarPanel);
+    CalendarFrame1->setObjectName(QStringLiteral("CalendarFrame1"));
+    calendarLayout->addWidget(CalendarFrame1);
+    LeftSplitter->addWidget(LeftPanel);
+    LeftSplitter->addWidget(CalendarPanel);
+    LeftSplitter->setStretchFactor(1, 1);
+    layout->addWidget(LeftSplitter, 1);
+
+    FrameFilters1 = new TFrameFilters(CalendarFrame1->FilterPanel);
+    CalendarFrame1->SetFilterBar(FilterBarOf(*FrameFilters1));
+
+    connect(BtAccounts, &QToolButton::clicked, this, [this] {
+        BtAccounts->setChecked(accountsPanelShown_);
+        BtAccountsClick();
+    });
+    connect(LeftSplitter, &QSplitter::splitterMoved, this, [this] {
+        QList<int> sizes = LeftSplitter->sizes();
+        int width = sizes.value(0);
+        if (!LeftSplitterCanResize(width)) {
+            const int total = sizes.value(0) + sizes.value(1);
+            LeftSplitter->setSizes({width, std::max(0, total - width)});
+        }
+        LeftSplitterMoved();
+    });
+}
+
+TCalendarViewFrame::~TCalendarViewFrame() {
+    receiver_->Detach();
+    DetachChildren();
+}
+
+WindowHandle TCalendarViewFrame::Handle() {
+    return receiver_->Handle();
+}
+
+void TCalendarViewFrame::AttachChildren() {
+    CalendarFiltersFrame1->Attach(Handle(), section_);
+    AccountsFrame1->Attach(Handle());
+    CalendarFrame1->Attach(Handle(), false, section_);
+    FrameFilters1->Attach(CalendarFrame1->Handle(), CalendarFrame1->FilterSection(), 4, false, true, false,
+                          true, false, false, true, true);
+}
+
+void TCalendarViewFrame::DetachChildren() {
+    CalendarFiltersFrame1->Detach();
+    AccountsFrame1->Detach();
+    FrameFilters1->Detach();
+    CalendarFrame1->Detach();
+}
+
+void TCalendarViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string&) {
+    if (attached_) return;
+    section_ = "CalendarView";
+    db_ = GetDataBase();
+    AttachChildren();
+    accountsPanelShown_ = GetSettings()->ReadInteger(section_, "AccountsPanelVisible", 1) == 1;
+    attached_ = true;
+    // The main window may have localised the panel before it was first shown and attached.
+    Localize();
+}
+
+void TCalendarViewFrame::Localize() {
+    BtAccounts->setText(ToQString(Translate(1005, u"Accounts")));
+    allAccountsCaption_ = ToQString(Translate(18021, u"<all>"));
+    CalendarFiltersFrame1->Localize();
+    AccountsFrame1->Localize();
+    CalendarFrame1->Localize();
+    FrameFilters1->Localize();
+    LeftSplitterMoved();
+}
+
+void TCalendarViewFrame::Activate() {
+    if (!attached_) return;
+    TDataBase* db = GetDataBase();
+    if (db == nullptr || !db->IsOpen()) return;
+    // Another data base object behind the holder: bind the children to it.
+    if (db != db_) {
+        DetachChildren();
+        db_ = db;
+        AttachChildren();
+        Localize();
+    }
+    Settings::CSettingsStorage* settings = GetSettings();
+    hiddenAccountsShown_ = settings->ReadInteger("Accounts", "ShowHiddenAccounts", 0) == 1;
+    const int width = settings->AccountsPanelWidth;
+    const QList<int> sizes = LeftSplitter->sizes();
+    LeftSplitter->setSizes({width, std::max(0, sizes.value(0) + sizes.value(1) - width)});
+    CalendarFiltersFrame1->Activate();
+    // The tree rebuilds and then asks for the grid (WM_USER + 10).
+    AccountsFrame1->Activate(hiddenAccountsShown_);
+    RebuildAccountsMenu();
+    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+}
+
+void TCalendarViewFrame::SaveState() {
+    if (!attached_) return;
+    GetSettings()->WriteInteger(section_, "AccountsPanelVisible", accountsPanelShown_ ? 1 : 0);
+    DetachChildren();
+    attached_ = false;
+}
+
+void TCalendarViewFrame::ExecuteCommand(int code) {
+    CalendarFrame1->ExecuteCommand(code);
+    CalendarFiltersFrame1->ExecuteCommand(code);
+}
+
+std::int64_t TCalendarViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+    switch (message) {
+    case FrameMessage::SidePanel:
+        ArrangeSidePanel();
+        break;
+    case FrameMessage::Rebuild:
+        Reload();
+        break;
+    case FrameMessage::QuickFilterShown:
+        CalendarFrame1->ShowFilterPanel(lParam == 1);
+        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void TCalendarViewFrame::Reload() {
+    if (!attached_ || db_ == nullptr || !db_->IsOpen()) return;
+    std::set<std::uint64_t> accounts;
+    std::uint64_t currency = db_->defaultCurrency;
+    AccountsFrame1->GetSelectedAccounts(accounts, currency);
+    TCalendarFiltersFrame& bar = *CalendarFiltersFrame1;
+    CalendarFrame1->SetViewOptions(bar.BtTransactions->isChecked(), bar.BtEvents->isChecked(),
+                                   bar.BtBalance->isChecked(), bar.BtCashFlow->isChecked(),
+                                   bar.GetCellHeight());
+    CalendarFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
+                                bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
+    const tavix::ADate firstDay = bar.DateFrame1->FirstDay();
+    const tavix::ADate lastDay = bar.DateFrame1->LastDay();
+    CalendarFrame1->Fill(accounts, bar.StatusFilterActive(), firstDay, lastDay, currency,
+                         static_cast<std::uint8_t>(bar.GetStatusFilter()), bar.EventStatusFilterActive(),
+                         static_cast<std::uint8_t>(bar.GetEventStatusFilter()));
+    AccountsFrame1->SetBalanceDate(hiddenAccountsShown_, lastDay);
+}
+
+void TCalendarViewFrame::RebuildAccountsMenu() {
+    accountspanel::RebuildMenu(*AccountsMenu, db_, allAccountsCaption_, accounts_,
+                               [this](QAction& item) { BtAccountsMenuClick(item); });
+}
+
+void TCalendarViewFrame::BtAccountsMenuClick(QAction& item) {
+    AccountsFrame1->SelectAccount(accountspanel::AccountOfItem(item, accounts_));
+}
+
+void TCalendarViewFrame::BtAccountsClick() {
+    accountsPanelShown_ = !accountsPanelShown_;
+    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+}
+
+void TCalendarViewFrame::ArrangeSidePanel() {
+    BtAccounts->setChecked(accountsPanelShown_);
+    LeftPanel->setVisible(accountsPanelShown_);
+    CalendarPanel->layout()->setContentsMargins(accountsPanelShown_ ? 0 : 8, 0, 8, 8);
+    LeftSplitterMoved();
+}
+
+bool TCalendarViewFrame::LeftSplitterCanResize(int& newSize) {
+    return accountspanel::CanResize(newSize);
+}
+
+void TCalendarViewFrame::LeftSplitterMoved() {
+    Panel1->setFixedWidth(accountspanel::SpacerWidth(!LeftPanel->isHidden(), LeftPanel->width(),
+                                                     LeftSplitter->handleWidth(), BtAccounts->width()));
+}

@@ -1,0 +1,468 @@
+#include "UnitTodayView.h"
+
+#include "ColorConversion.h"
+#include "DataBase.h"
+#include "Localizationkit.h"
+#include "QtStrings.h"
+#include "RegisterQuickFilter.h"
+#include "Settingsstorage.h"
+#include "SymbolicIcons.h"
+#include "UnitCalendarFrame.h"
+#include "UnitDateFrame.h"
+#include "UnitFrameFilters.h"
+#include "UnitTodayFilters.h"
+#include "UnitTransactionsFrame.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QColor kBorderGrey(216, 216, 216);
+
+// A widget that its owner paints.
+class TPaintBox final : public QWidget {
+public:
+    TPaintBox(QWidget* parent, std::function<void(QPainter&)> onPaint)
+        : QWidget(parent), onPaint_(std::move(onPaint)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        onPaint_(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> onPaint_;
+};
+
+// Owner-drawn rows of a fixed height.
+class TDrawItemDelegate final : public QStyledItemDelegate {
+public:
+    TDrawItemDelegate(QObject* parent, int height, std::function<void(QPainter&, int, const QRect&)> onDraw)
+        : QStyledItemDelegate(parent), height_(height), onDraw_(std::move(onDraw)) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        painter->save();
+        onDraw_(*painter, index.row(), option.rect);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, height_}; }
+
+private:
+    int height_;
+    std::function<void(QPainter&, int, const QRect&)> onDraw_;
+};
+
+} // namespace
+
+TTodayViewFrame::TTodayViewFrame(QWidget* parent) : QWidget(parent), SummaryImages(QSize(24, 24)) {
+    setObjectName(QStringLiteral("TodayViewFrame1"));
+    receiver_ = std::make_unique<TMessageReceiver>(
+        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
+            return HandleMessage(message, wParam, lParam);
+        });
+    SummaryImages.AddThemeIcon(QStringLiteral("user-home-symbolic"));
+    SummaryImages.AddThemeIcon(QStringLiteral("emblem-documents-symbolic"));
+    SummaryImages.AddThemeIcon(QStringLiteral("accessories-calculator-symbolic"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    TopPanel = new QWidget(this);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    auto* top = new QHBoxLayout(TopPanel);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    AccountToolBar = new QToolBar(TopPanel);
+    AccountToolBar->setObjectName(QStringLiteral("AccountToolBar"));
+    AccountToolBar->setContentsMargins(8, 8, 0, 6);
+    CalendarMenu = new QMenu(this);
+    CalendarMenu->setObjectName(QStringLiteral("CalendarMenu"));
+    BtCurrentMonth = CalendarMenu->addAction(QStringLiteral("Current month"));
+    BtCurrentMonth->setObjectName(QStringLiteral("BtCurrentMonth"));
+    BtCurrentMonth->setCheckable(true);
+    BtCurrentMonth->setChecked(true);
+    connect(BtCurrentMonth, &QAction::triggered, this, [this] { BtCurrentMonthClick(); });
+    BtCalendar = new QToolButton(AccountToolBar);
+    BtCalendar->setObjectName(QStringLiteral("BtCalendar"));
+    BtCalendar->setText(QStringLiteral("Calendar"));
+    BtCalendar->setIcon(SymbolicIcon(QStringLiteral("x-office-calendar-symbolic")));
+    BtCalendar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BtCalendar->setPopupMode(QToolButton::MenuButtonPopup);
+    BtCalendar->setMenu(CalendarMenu);
+    BtCalendar->setCheckable(true);
+    BtCalendar->setFixedHeight(30);
+    AccountToolBar->addWidget(BtCalendar);
+    top->addWidget(AccountToolBar);
+    Panel2 = new QWidget(TopPanel);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedWidth(16);
+    top->addWidget(Panel2);
+    TodayFiltersFrame1 = new TTodayFiltersFrame(TopPanel);
+    top->addWidget(TodayFiltersFrame1, 1);
+    layout->addWidget(TopPanel);
+
+    LeftSplitter = new QSplitter(Qt::Horizontal, this);
+    LeftSplitter->setObjectName(QStringLiteral("LeftSplitter"));
+    LeftSplitter->setHandleWidth(8);
+    LeftSplitter->setChildrenCollapsible(false);
+    LeftPanel = new QWidget(LeftSplitter);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    LeftPanel->setMinimumWidth(200);
+    auto* left = new QVBoxLayout(LeftPanel);
+    left->setContentsMargins(8, 0, 0, 8);
+    CalendarSplitter = new QSplitter(Qt::Vertical, LeftPanel);
+    CalendarSplitter->setObjectName(QStringLiteral("CalendarSplitter"));
+    CalendarSplitter->setHandleWidth(8);
+    CalendarSplitter->setChildrenCollapsible(false);
+    CalendarPanel = new QWidget(CalendarSplitter);
+    CalendarPanel->setObjectName(QStringLiteral("CalendarPanel"));
+    CalendarPanel->setMinimumHeight(150);
+    auto* calendarLayout = new QVBoxLayout(CalendarPanel);
+    calendarLayout->setContentsMargins(0, 0, 0, 0);
+    CalendarFrame1 = new TCalendarFrame(CalendarPanel);
+    CalendarFrame1->setObjectName(QStringLiteral("CalendarFrame1"));
+    calendarLayout->addWidget(CalendarFrame1);
+    Panel1 = new QWidget(CalendarSplitter);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* summaryLayout = new QVBoxLayout(Panel1);
+    summaryLayout->setContentsMargins(0, 8, 0, 0);
+    summaryLayout->setSpacing(16);
+    SummaryPB = new TPaintBox(Panel1, [this](QPainter& painter) { SummaryPBPaint(painter); });
+    SummaryPB->setObjectName(QStringLiteral("SummaryPB"));
+    SummaryPB->setFixedHeight(90);
+    summaryLayout->addWidget(SummaryPB);
+    LBCurrencies = new QListWidget(Panel1);
+    LBCurrencies->setObjectName(QStringLiteral("LBCurrencies"));
+    LBCurrencies->setFrameShape(QFrame::NoFrame);
+    LBCurrencies->setUniformItemSizes(true);
+    LBCurrencies->setSelectionMode(QAbstractItemView::NoSelection);
+    LBCurrencies->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = LBCurrencies->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    LBCurrencies->setPalette(palette);
+    LBCurrencies->setItemDelegate(
+        new TDrawItemDelegate(LBCurrencies, 24, [this](QPainter& painter, int index, const QRect& rect) {
+            LBCurrenciesDrawItem(painter, index, rect);
+        }));
+    summaryLayout->addWidget(LBCurrencies, 1);
+    CalendarSplitter->addWidget(CalendarPanel);
+    CalendarSplitter->addWidget(Panel1);
+    CalendarSplitter->setStretchFactor(1, 1);
+    CalendarSplitter->setSizes({289, 300});
+    left->addWidget(CalendarSplitter);
+
+    ListPanel = new QWidget(LeftSplitter);
+    ListPanel->setObjectName(QStringLiteral("ListPanel"));
+    auto* listLayout = new QVBoxLayout(ListPanel);
+    listLayout->setContentsMargins(0, 0, 8, 8);
+    TransactionsFrame1 = new TTransactionsFrame(ListPanel);
+    TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
+    listLayout->addWidget(TransactionsFrame1);
+    EventsFrame1 = new QWidget(ListPanel);
+    EventsFrame1->setObjectName(QStringLiteral("EventsFrame1"));
+    EventsFrame1->hide();
+    listLayout->addWidget(EventsFrame1);
+    LeftSplitter->addWidget(LeftPanel);
+    LeftSplitter->addWidget(ListPanel);
+    LeftSplitter->setStretchFactor(1, 1);
+    layout->addWidget(LeftSplitter, 1);
+
+    FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
+
+    connect(BtCalendar, &QToolButton::clicked, this, [this] {
+        BtCalendar->setChecked(calendarPanelShown_);
+        BtCalendarClick();
+    });
+    connect(LeftSplitter, &QSplitter::splitterMoved, this, [this] {
+        QList<int> sizes = LeftSplitter->sizes();
+        int width = sizes.value(0);
+        if (!LeftSplitterCanResize(width)) {
+            const int total = sizes.value(0) + sizes.value(1);
+            LeftSplitter->setSizes({width, std::max(0, total - width)});
+        }
+        LeftSplitterMoved();
+    });
+}
+
+TTodayViewFrame::~TTodayViewFrame() {
+    receiver_->Detach();
+    DetachChildren();
+}
+
+WindowHandle TTodayViewFrame::Handle() {
+    return receiver_->Handle();
+}
+
+bool TTodayViewFrame::ShowsTransactions() const {
+    return TodayFiltersFrame1->BtTransactions->isChecked();
+}
+
+void TTodayViewFrame::AttachChildren() {
+    TodayFiltersFrame1->Attach(Handle(), section_);
+    TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
+    TransactionsFrame1->ShowButtonsPanel(TodayFiltersFrame1->BtActions->isChecked());
+    AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
+    CalendarFrame1->Attach(Handle(), true, section_);
+}
+
+void TTodayViewFrame::DetachChildren() {
+    TodayFiltersFrame1->Detach();
+    FrameFilters1->Detach();
+    TransactionsFrame1->Detach();
+    CalendarFrame1->Detach();
+}
+
+void TTodayViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string&) {
+    if (attached_) return;
+    section_ = "TodayView";
+    db_ = GetDataBase();
+    AttachChildren();
+    const int width =
+        std::min(kMaxLeftPanelWidth, GetSettings()->ReadInteger(section_, "LeftPanelWidth", 300));
+    LeftSplitter->setSizes({width, std::max(0, this->width() - width)});
+    calendarPanelShown_ = true;
+    attached_ = true;
+    // The main window may have localised the panel before it was first shown and attached.
+    Localize();
+}
+
+void TTodayViewFrame::Localize() {
+    BtCalendar->setText(ToQString(Translate(1093, u"Calendar")));
+    BtCurrentMonth->setText(ToQString(Translate(23047, u"Current month")));
+    summaryCaptions_ = {ToQString(Translate(23048, u"Balance")), ToQString(Translate(1102, u"Loans")),
+                        ToQString(Translate(23007, u"Total"))};
+    TodayFiltersFrame1->Localize();
+    TransactionsFrame1->Localize();
+    FrameFilters1->Localize();
+    CalendarFrame1->Localize();
+    LeftSplitterMoved();
+}
+
+void TTodayViewFrame::Activate() {
+    if (!attached_) return;
+    TDataBase* db = GetDataBase();
+    if (db == nullptr || !db->IsOpen()) return;
+    // Another data base object behind the holder: bind the children to it.
+    if (db != db_) {
+        DetachChildren();
+        db_ = db;
+        AttachChildren();
+        Localize();
+    }
+    const int width =
+        std::min(kMaxLeftPanelWidth, GetSettings()->ReadInteger(section_, "LeftPanelWidth", 300));
+    const QList<int> sizes = LeftSplitter->sizes();
+    LeftSplitter->setSizes({width, std::max(0, sizes.value(0) + sizes.value(1) - width)});
+    TodayFiltersFrame1->Activate();
+    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+    // Filled at once, so that a command given right after showing the panel finds it filled.
+    Reload();
+}
+
+void TTodayViewFrame::SaveState() {
+    if (!attached_) return;
+    DetachChildren();
+    attached_ = false;
+}
+
+void TTodayViewFrame::ExecuteCommand(int code) {
+    TodayFiltersFrame1->ExecuteCommand(code);
+    const bool transactions = ShowsTransactions();
+    if (transactions) {
+        if (code == static_cast<int>(PanelCommand::Add))
+            TransactionsFrame1->BtAddClick();
+        else if (code == static_cast<int>(PanelCommand::Copy))
+            TransactionsFrame1->BtCopyClick();
+    }
+    if (code == static_cast<int>(PanelCommand::Search))
+        PostWindowMessage(TodayFiltersFrame1->Handle(), FrameMessage::Toggle, 0,
+                          transactions ? TTodayFiltersFrame::kTransactionsTag
+                                       : TTodayFiltersFrame::kEventsTag);
+}
+
+std::int64_t TTodayViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+    switch (message) {
+    case FrameMessage::SidePanel:
+        ArrangeSidePanel();
+        break;
+    case FrameMessage::CustomizeColumns:
+        if (ShowsTransactions()) TransactionsFrame1->CustomizeColumns();
+        break;
+    case FrameMessage::SelectionChanged:
+        TodayFiltersFrame1->SetTotalText(TransactionsFrame1->SelectionTotalText());
+        break;
+    case FrameMessage::Rebuild:
+        Reload();
+        break;
+    case FrameMessage::QuickFilterShown:
+        if (ShowsTransactions()) TransactionsFrame1->ShowFilterPanel(lParam == 1);
+        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+        break;
+    case FrameMessage::ButtonsPanelShown:
+        TransactionsFrame1->ShowButtonsPanel(lParam == 1);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void TTodayViewFrame::Reload() {
+    if (!attached_ || db_ == nullptr || !db_->IsOpen()) return;
+    TDataBase& db = *db_;
+    const tavix::ADate today = tavix::ADate::Today();
+    totals_ = ComputeTodayTotals(db, today);
+    currencies_.clear();
+    db.GetCurrenciesSorted(currencies_, false);
+    LBCurrencies->clear();
+    for (std::size_t i = 0; i < currencies_.size(); ++i)
+        LBCurrencies->addItem(QString());
+    SummaryPB->update();
+
+    TTodayFiltersFrame& bar = *TodayFiltersFrame1;
+    const bool transactions = ShowsTransactions();
+    CalendarFrame1->SetViewOptions(transactions, !transactions, false, false, 40);
+    const tavix::ADate firstDay = bar.DateFrame1->FirstDay();
+    const tavix::ADate lastDay = bar.DateFrame1->LastDay();
+    const auto [calendarFirst, calendarLast] =
+        BtCurrentMonth->isChecked() ? MonthOf(today) : std::pair{firstDay, lastDay};
+    CalendarFrame1->Fill({}, false, calendarFirst, calendarLast, db.defaultCurrency, 0, false, 0);
+
+    if (transactions) {
+        EventsFrame1->hide();
+        TransactionsFrame1->show();
+        TransactionsFrame1->SetContentFlags(true, false, false, false, false, true);
+        TransactionsFrame1->SetViewOptions(bar.BtAllDays->isChecked(), false, false, false, false,
+                                           bar.BtAscending->isChecked());
+        TransactionsFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
+                                        bar.BtPayee->isChecked(), bar.BtProjects->isChecked(), false, false);
+        TransactionsFrame1->ShowAccounts({}, bar.StatusFilterActive(), firstDay, lastDay, db.defaultCurrency,
+                                         static_cast<std::uint8_t>(bar.GetStatusFilter()));
+    } else {
+        TransactionsFrame1->hide();
+        EventsFrame1->show();
+    }
+}
+
+QString TTodayViewFrame::SummaryAmount(int row) const {
+    if (db_ == nullptr) return {};
+    const double amounts[] = {totals_.accounts, totals_.loans, totals_.Sum()};
+    return ToQString(db_->FormatAmount(amounts[row], db_->defaultCurrency, true));
+}
+
+QString TTodayViewFrame::CurrencyValueText(std::size_t index) const {
+    if (db_ == nullptr || index >= currencies_.size()) return {};
+    const tavix::TCurrency& currency = currencies_[index];
+    if (currency.header.id == db_->defaultCurrency) return {};
+    const double unit = static_cast<double>(db_->GetExRate(currency.header.id, db_->defaultCurrency));
+    return ToQString(db_->FormatAmount(unit, db_->defaultCurrency, true));
+}
+
+void TTodayViewFrame::SummaryPBPaint(QPainter& painter) {
+    const QPalette& colours = SummaryPB->palette();
+    QFont font = painter.font();
+    font.setPointSize(GetSettings()->FontSize + 1);
+    painter.setFont(font);
+    const int width = SummaryPB->width();
+    const int height = SummaryPB->height();
+    const QFontMetrics metrics(font);
+    for (int row = 0; row < 3; ++row) {
+        const int top = row * 30;
+        painter.fillRect(QRect(0, top, width, 30),
+                         colours.color(row == 1 ? QPalette::Button : QPalette::Base));
+        SummaryImages.Draw(painter, 5, top + 2, row);
+        painter.setPen(colours.color(QPalette::WindowText));
+        const QRect textRow(36, top + 6, width, metrics.height());
+        painter.drawText(textRow, Qt::AlignLeft | Qt::AlignTop, SummaryCaption(row));
+        const QString amount = SummaryAmount(row);
+        const int left = width - metrics.horizontalAdvance(amount) - 6;
+        painter.drawText(QRect(left, top + 6, width - left, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                         amount);
+    }
+    painter.setPen(kBorderGrey);
+    painter.drawLine(0, 0, width - 1, 0);
+    painter.drawLine(width - 1, 0, width - 1, height - 1);
+    painter.drawLine(width - 1, height - 1, 0, height - 1);
+    painter.drawLine(0, height - 1, 0, 0);
+    painter.drawLine(0, 30, width - 1, 30);
+    painter.drawLine(0, 60, width - 1, 60);
+}
+
+void TTodayViewFrame::LBCurrenciesDrawItem(QPainter& painter, int index, const QRect& rect) {
+    const QPalette& colours = LBCurrencies->palette();
+    painter.fillRect(rect, index % 2 == 1 ? colours.color(QPalette::Button)
+                                          : SummaryPB->palette().color(QPalette::Base));
+    painter.setPen(colours.color(QPalette::WindowText));
+    if (index >= 0 && static_cast<std::size_t>(index) < currencies_.size()) {
+        const QFontMetrics metrics(painter.font());
+        const int offset = (rect.height() - metrics.height()) / 2;
+        const int top = rect.top() + offset;
+        painter.drawText(QRect(rect.left() + 4, top, rect.width() - 8, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignTop,
+                         ToQString(currencies_[static_cast<std::size_t>(index)].name));
+        const QString value = CurrencyValueText(static_cast<std::size_t>(index));
+        if (!value.isEmpty()) {
+            const int left = rect.right() - metrics.horizontalAdvance(value) - 4;
+            painter.drawText(QRect(left, top, rect.right() - left, metrics.height()),
+                             Qt::AlignLeft | Qt::AlignTop, value);
+        }
+    }
+    painter.setPen(kBorderGrey);
+    const int left = rect.left();
+    const int right = rect.left() + rect.width();
+    const int top = rect.top();
+    const int bottom = rect.top() + rect.height();
+    painter.drawLine(left, top, left, bottom - 1);
+    painter.drawLine(left, bottom - 1, right - 1, bottom - 1);
+    painter.drawLine(right - 1, bottom - 1, right - 1, top);
+    if (index == 0) painter.drawLine(right - 1, top, left, top);
+}
+
+void TTodayViewFrame::BtCalendarClick() {
+    calendarPanelShown_ = !calendarPanelShown_;
+    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+}
+
+void TTodayViewFrame::BtCurrentMonthClick() {
+    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+}
+
+void TTodayViewFrame::ArrangeSidePanel() {
+    BtCalendar->setChecked(calendarPanelShown_);
+    LeftPanel->setVisible(calendarPanelShown_);
+    ListPanel->layout()->setContentsMargins(calendarPanelShown_ ? 0 : 8, 0, 8, 8);
+    LeftSplitterMoved();
+}
+
+bool TTodayViewFrame::LeftSplitterCanResize(int& newSize) {
+    if (newSize > kMaxLeftPanelWidth) {
+        newSize = kMaxLeftPanelWidth;
+        return false;
+    }
+    GetSettings()->WriteInteger(section_, "LeftPanelWidth", newSize);
+    return true;
+}
+
+void TTodayViewFrame::LeftSplitterMoved() {
+    if (LeftPanel->isHidden()) {
+        Panel2->setFixedWidth(16);
+        return;
+    }
+    Panel2->setFixedWidth(
+        std::max(16, LeftPanel->width() + LeftSplitter->handleWidth() - BtCalendar->width() - 8));
+    SummaryPB->update();
+    LBCurrencies->viewport()->update();
+}
