@@ -166,6 +166,7 @@ void TCoreDB::Clear() {
     steps_.clear(); // frees the entries the steps saved
     markers_.Clear();
     texts_.Clear();
+    textArena_.Clear(); // no text points into it any more
     currentUser = 0;
     currentStep_ = 0;
     textSlots.fill(TTextSlot{});

@@ -18,6 +18,7 @@
 #include "EntryStore.h"
 #include "EntryTable.h"
 #include "SortedVectorMap.h"
+#include "StoredText.h"
 
 namespace tavix {
 
@@ -52,7 +53,7 @@ public:
     };
     struct TTextRecord {
         uint64_t stamp = 0;
-        std::u16string text;
+        TStoredText text;
     };
 
     // Where reading a record stream stopped. A damaged record (a body that cannot be read, a length
@@ -66,6 +67,17 @@ public:
         // accepted the stream, so that a refused stream leaves the id generator as it was.
         uint64_t largestId = 0;
         explicit operator bool() const { return complete; }
+    };
+
+    // How a record stream is read.
+    struct TReadOptions {
+        bool load = false;
+        // Loading: a first pass over the headers sizes the tables, then the stream is read again
+        // from its start. Off for a stream that only goes forward.
+        bool sizeTablesFirst = true;
+        // Records that no reader keeps (type code 0, kinds this program does not know) may take
+        // this many bytes at most; past it the stream is damaged.
+        uint64_t maxIgnoredBytes = UINT64_MAX;
     };
 
     // Results of ReadFileHeader.
@@ -212,7 +224,8 @@ public:
     bool WriteRecords(IOutputStream& out) const;
     // Load mode fills the store; merge mode applies the records by change stamp and records every
     // change in the current undo step.
-    TReadResult ReadRecords(IInputStream& in, bool load);
+    TReadResult ReadRecords(IInputStream& in, bool load) { return ReadRecords(in, TReadOptions{load}); }
+    TReadResult ReadRecords(IInputStream& in, const TReadOptions& options);
 
     // ---- Clearing ----
     void Clear();
@@ -244,6 +257,8 @@ private:
     struct TReadContext;
     // The table that entries of the kind go to, or -1; learnt once per reading.
     int TableOfKind(int32_t typeCode, TReadContext& context);
+    // Whether a reader keeps records of the kind: a known kind of a valid table.
+    bool KeptKind(int32_t typeCode, TReadContext& context);
     // Makes room in every table for the records of the stream ahead, leaving the position as it was.
     void ReserveForLoad(IInputStream& in, TReadContext& context);
     void ReadMarkerRecord(const THeader& header, TReadContext& context);
@@ -257,6 +272,8 @@ private:
 
     std::array<TEntryTable, kTableCount> tables_{TEntryTable(), TEntryTable(), TEntryTable(),
                                                  TEntryTable(/*indexByParent=*/true), TEntryTable()};
+    // The characters of the texts read with a data base; declared first, so that it outlives texts_.
+    TTextArena textArena_;
     SortedVectorMap<uint64_t, TTextRecord> texts_;
     SortedVectorMap<uint64_t, THeader> markers_;
     std::map<uint32_t, TUndoHistoryItem> steps_;

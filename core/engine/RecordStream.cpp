@@ -15,8 +15,8 @@ namespace {
 
 constexpr int32_t kTypeNothing = 0;
 constexpr int32_t kHeaderSize = static_cast<int32_t>(sizeof(THeader));
-// Texts up to this many bytes are read straight away; longer ones only once the stream is known
-// to hold them, so that a forged length cannot make a large allocation.
+// Texts up to this many bytes are read in one piece; longer ones grow piece by piece as the stream
+// yields them, so that a forged length cannot make a large allocation.
 constexpr uint64_t kTextBytesReadUnchecked = 4096;
 
 bool WriteAll(IOutputStream& out, const void* data, int32_t count) {
@@ -82,6 +82,10 @@ struct TCoreDB::TReadContext {
     }
 
     int64_t BodyEnd() const { return bodyStart + bodySize; }
+
+    // The kind of the record read last and its table: records of one kind come in runs.
+    int32_t lastKind = 0;
+    int lastTable = -1;
 };
 
 bool TCoreDB::WriteRecords(IOutputStream& out) const {
@@ -122,6 +126,15 @@ int TCoreDB::TableOfKind(int32_t typeCode, TReadContext& context) {
         known = context.tableOfKind.emplace(typeCode, probe ? probe->GetTable() : -1).first;
     }
     return known->second;
+}
+
+bool TCoreDB::KeptKind(int32_t typeCode, TReadContext& context) {
+    if (typeCode == kTypeNothing) return false;
+    if (typeCode != context.lastKind) {
+        context.lastKind = typeCode;
+        context.lastTable = TableOfKind(typeCode, context);
+    }
+    return ValidTable(context.lastTable);
 }
 
 void TCoreDB::ReserveForLoad(IInputStream& in, TReadContext& context) {
@@ -166,11 +179,13 @@ void TCoreDB::ReserveForLoad(IInputStream& in, TReadContext& context) {
     markers_.Reserve(markers_.Size() + markers);
 }
 
-TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, bool load) {
+TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, const TReadOptions& options) {
+    const bool load = options.load;
     TReadResult result;
     TReadContext context;
     context.load = load;
-    if (load) ReserveForLoad(in, context);
+    if (load && options.sizeTablesFirst) ReserveForLoad(in, context);
+    uint64_t ignored = 0;
     for (;;) {
         const int64_t recordStart = in.GetPosition();
         THeader header;
@@ -189,9 +204,13 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, bool load) {
         context.bodyStart = recordStart + kHeaderSize;
         context.bodySize = static_cast<uint32_t>(header.bodySize);
         bool ok = true;
-        if (header.typeCode == kTypeText)
+        if (header.bodySize >= 0 && header.typeCode != kTypeText && !KeptKind(header.typeCode, context)) {
+            ignored += static_cast<uint64_t>(kHeaderSize) + static_cast<uint64_t>(header.bodySize);
+            ok = ignored <= options.maxIgnoredBytes;
+        }
+        if (ok && header.typeCode == kTypeText)
             ok = ReadTextRecord(in, header, context);
-        else if (header.typeCode != kTypeNothing)
+        else if (ok && header.typeCode != kTypeNothing)
             ok = ReadEntryRecord(in, header, context);
         // Move to the body's end: past what the kind did not read, or what no kind reads.
         if (ok && in.GetPosition() != context.BodyEnd())
@@ -241,14 +260,27 @@ bool TCoreDB::ReadTextRecord(IInputStream& in, const THeader& header, TReadConte
     if (length < 0) return false;
     const uint64_t bytes = static_cast<uint64_t>(length) * 2;
     if (bytes > context.bodySize) return false; // the text would run into the next record
-    if (bytes > kTextBytesReadUnchecked) {
-        if (!StreamReaches(in, context.bodyStart + static_cast<int64_t>(bytes))) return false;
-        in.Seek(context.bodyStart);
+    const size_t characters = static_cast<size_t>(length);
+    if (context.load && bytes <= kTextBytesReadUnchecked) {
+        // Straight into the arena: a loaded text costs neither an allocation nor a copy.
+        char16_t* room = textArena_.Room(characters);
+        if (!ReadFully(in, room, bytes)) return false;
+        textArena_.Take(characters);
+        texts_.Append(header.id,
+                      TTextRecord{header.stamp, TStoredText::InArena(room, static_cast<uint32_t>(length))});
+        return true;
     }
-    std::u16string text(static_cast<size_t>(length), u'\0');
-    if (!ReadFully(in, text.data(), bytes)) return false;
+    std::u16string text;
+    // A long text grows as its bytes arrive, so that a forged length costs no more memory than
+    // the stream holds; the stream is never asked to go back.
+    for (size_t have = 0; have < characters;) {
+        const size_t step = std::min(characters - have, std::max<size_t>(have, kTextBytesReadUnchecked / 2));
+        text.resize(have + step);
+        if (!ReadFully(in, text.data() + have, step * 2)) return false;
+        have += step;
+    }
     if (context.load)
-        texts_.Append(header.id, TTextRecord{header.stamp, std::move(text)}); // the first of one id stays
+        texts_.Append(header.id, TTextRecord{header.stamp, TStoredText(text)}); // the first of one id stays
     else
         MergeText(header, std::move(text), context);
     return true;
@@ -286,21 +318,21 @@ void TCoreDB::MergeText(const THeader& header, std::u16string&& text, TReadConte
                 RecordSavedString(id, *local);
                 texts_.Erase(id);
             }
-            context.NoteTextUnderMarker(id, TTextRecord{header.stamp, std::move(text)});
+            context.NoteTextUnderMarker(id, TTextRecord{header.stamp, TStoredText(text)});
             return;
         }
         markers_.Erase(id);
     }
     TTextRecord* local = texts_.Find(id);
     if (!local) {
-        texts_.Insert(id, TTextRecord{header.stamp, std::move(text)});
+        texts_.Insert(id, TTextRecord{header.stamp, TStoredText(text)});
         RecordAddedString(id);
         return;
     }
     if (local->stamp >= header.stamp) return; // equal stamps keep ours
     RecordSavedString(id, *local);
     local->stamp = header.stamp;
-    local->text = std::move(text);
+    local->text = text;
 }
 
 void TCoreDB::KeepReferencedTexts(TReadContext& context) {

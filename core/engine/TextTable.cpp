@@ -13,7 +13,7 @@ uint64_t TCoreDB::PutString(uint64_t textId, const std::u16string& text) {
         // An id whose record is gone is not reused: a marker may already speak for it.
         const uint64_t newId = NewEntryId();
         if (newId == 0) return 0;
-        texts_.Insert(newId, TTextRecord{NewStamp(), text});
+        texts_.Insert(newId, TTextRecord{NewStamp(), TStoredText(text)});
         RecordAddedString(newId);
         return newId;
     }
@@ -28,13 +28,13 @@ bool TCoreDB::GetString(uint64_t textId, std::u16string& text) const {
     text.clear();
     const TTextRecord* record = FindText(textId);
     if (!record) return false;
-    text = record->text;
+    text.assign(record->text.View());
     return true;
 }
 
 std::u16string TCoreDB::GetString(uint64_t textId) const {
     const TTextRecord* record = FindText(textId);
-    return record ? record->text : std::u16string();
+    return record ? record->text.Str() : std::u16string();
 }
 
 void TCoreDB::DeleteString(uint64_t textId, bool withMarker) {

@@ -36,7 +36,7 @@ void TCoreDB::RecordAddedEntry(uint8_t table, uint64_t id) {
 
 void TCoreDB::RecordSavedString(uint64_t id, const TTextRecord& record) {
     if (TUndoHistoryItem* step = RecordingStep())
-        step->SavedStrings.push_back(TUndoHistoryItem::TUndoString{id, record.stamp, record.text});
+        step->SavedStrings.push_back(TUndoHistoryItem::TUndoString{id, record.stamp, record.text.Str()});
 }
 
 void TCoreDB::RecordAddedString(uint64_t id) {
@@ -99,10 +99,10 @@ void TCoreDB::Undo() {
         if (TTextRecord* record = texts_.Find(saved.Id)) {
             RecordSavedString(saved.Id, *record);
             record->stamp = saved.Stamp;
-            record->text = std::move(saved.Text);
+            record->text = saved.Text;
         } else {
             const uint64_t stamp = kind == kUndoKindImport ? saved.Stamp : NewStamp();
-            texts_.Insert(saved.Id, TTextRecord{stamp, std::move(saved.Text)});
+            texts_.Insert(saved.Id, TTextRecord{stamp, TStoredText(saved.Text)});
             RecordAddedString(saved.Id);
             markers_.Erase(saved.Id);
         }

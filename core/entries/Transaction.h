@@ -94,13 +94,14 @@ public:
     std::u16string customText2;
     std::u16string attachedFiles; // paths joined by ';'
 
-    // Working values, never stored.
+    // Working values, never stored. The flags sit together: every stored transaction carries
+    // these bytes, a million of them in a large data base.
     double netAmount = 0;      // in a query's display currency: in minus out over the query's accounts
     double runningBalance = 0; // of the query's accounts after this transaction
-    uint8_t isOccurrence = 0;  // a listed occurrence of a schedule that is not stored
     uint64_t scheduleId = 0;   // the schedule an occurrence or a converted copy comes from
-    uint8_t isVirtual = 0;     // that schedule's recurrence never enters real transactions
     double loanValues[2] = {0, 0};
+    uint8_t isOccurrence = 0; // a listed occurrence of a schedule that is not stored
+    uint8_t isVirtual = 0;    // that schedule's recurrence never enters real transactions
     uint8_t loanFlag = 0;
 
 protected:

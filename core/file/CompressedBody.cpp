@@ -221,6 +221,78 @@ TInflateResult InflateBody(InputStream& in, TInflatedBody& out, uint64_t limit,
     return TInflateResult::Done;
 }
 
+struct TInflatingInput::TZlib {
+    z_stream z{};
+    bool ready = false;
+};
+
+TInflatingInput::TInflatingInput(InputStream& in, uint64_t limit)
+    : in_(in), zlib_(std::make_unique<TZlib>()), input_(new uint8_t[kBodyBufferSize]),
+      window_(new uint8_t[kBodyBufferSize]), limit_(limit) {
+    zlib_->ready = inflateInit(&zlib_->z) == Z_OK;
+    if (!zlib_->ready) Fail(TInflateResult::Damaged);
+}
+
+TInflatingInput::~TInflatingInput() {
+    if (zlib_->ready) inflateEnd(&zlib_->z);
+}
+
+bool TInflatingInput::Fill() {
+    windowStart_ += static_cast<int64_t>(used_);
+    used_ = offset_ = 0;
+    z_stream& z = zlib_->z;
+    while (state_ == TState::Running && used_ == 0) {
+        if (z.avail_in == 0) {
+            const int32_t got = in_.Read(input_.get(), static_cast<int32_t>(kBodyBufferSize));
+            if (got <= 0) {
+                Fail(TInflateResult::Damaged); // the file ends inside the zlib stream
+                break;
+            }
+            z.next_in = input_.get();
+            z.avail_in = static_cast<uInt>(got);
+        }
+        z.next_out = window_.get();
+        z.avail_out = static_cast<uInt>(kBodyBufferSize);
+        const int result = inflate(&z, Z_NO_FLUSH);
+        used_ = kBodyBufferSize - z.avail_out;
+        if (static_cast<uint64_t>(windowStart_) + used_ > limit_)
+            Fail(TInflateResult::TooLarge);
+        else if (result == Z_STREAM_END)
+            state_ = TState::Ended;
+        else if ((result == Z_BUF_ERROR && z.avail_in > 0) || (result != Z_OK && result != Z_BUF_ERROR))
+            Fail(TInflateResult::Damaged); // room was given, or the stream is no zlib stream
+        // Nothing inflated past a failure is handed out: the whole body is refused anyway.
+        if (state_ == TState::Failed) used_ = 0;
+    }
+    return used_ > 0;
+}
+
+int32_t TInflatingInput::ReadAcross(void* buffer, int32_t count) {
+    auto* to = static_cast<uint8_t*>(buffer);
+    const size_t wanted = count > 0 ? static_cast<size_t>(count) : 0;
+    size_t done = 0;
+    while (done < wanted) {
+        if (offset_ == used_ && !Fill()) break;
+        const size_t take = std::min(used_ - offset_, wanted - done);
+        std::memcpy(to + done, window_.get() + offset_, take);
+        offset_ += take;
+        done += take;
+    }
+    return static_cast<int32_t>(done);
+}
+
+bool TInflatingInput::Seek(int64_t position) {
+    if (position < windowStart_) return false; // already passed
+    while (position > windowStart_ + static_cast<int64_t>(used_))
+        if (!Fill()) return false;
+    offset_ = static_cast<size_t>(position - windowStart_);
+    return true;
+}
+
+bool TInflatingInput::AtEnd() {
+    return offset_ == used_ && !Fill();
+}
+
 TInflateResult InflateBody(InputStream& in, TInflatedBody& out) {
     const int64_t compressed = std::max<int64_t>(in.GetSize() - in.GetPosition(), 0);
     return InflateBody(in, out, InflateLimitFor(static_cast<uint64_t>(compressed)));
@@ -284,12 +356,26 @@ private:
 } // namespace
 
 bool TDataBase::ReadCompressedBody(tavix::InputStream& in, TBodyMode mode) {
-    tavix::TInflatedBody body;
     const int64_t compressed = std::max<int64_t>(in.GetSize() - in.GetPosition(), 0);
+    const uint64_t limit = tavix::InflateLimitFor(static_cast<uint64_t>(compressed));
+    if (mode == TBodyMode::Load) {
+        // A load takes the records as they are inflated and never holds the body whole; should
+        // anything be wrong with it, the caller empties the store again.
+        tavix::TInflatingInput records(in, limit);
+        TReadOptions options;
+        options.load = true;
+        options.sizeTablesFirst = false;
+        options.maxIgnoredBytes = tavix::kMaxIgnoredRecordBytes;
+        const TReadResult read = ReadRecords(records, options);
+        if (!read.complete || records.Result() != tavix::TInflateResult::Done) return false;
+        largestIdRead_ = read.largestId;
+        return true;
+    }
+    // A merge is checked whole before it changes anything, so its body is held.
+    tavix::TInflatedBody body;
     TIgnoredRecordScan scan(*this);
     const auto inflated =
-        tavix::InflateBody(in, body, tavix::InflateLimitFor(static_cast<uint64_t>(compressed)),
-                           [&scan](tavix::TInflatedBody& sofar) { return scan(sofar); });
+        tavix::InflateBody(in, body, limit, [&scan](tavix::TInflatedBody& sofar) { return scan(sofar); });
     if (inflated != tavix::TInflateResult::Done) return false;
     return TakeRecords(body, mode);
 }

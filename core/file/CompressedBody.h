@@ -3,6 +3,7 @@
 // fastest level, inflated within a bound so that a crafted file cannot exhaust memory.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -103,6 +104,58 @@ TInflateResult InflateBody(InputStream& in, TInflatedBody& out);
 // inflating further; TooLarge as soon as it says no.
 TInflateResult InflateBody(InputStream& in, TInflatedBody& out, uint64_t limit,
                            const std::function<bool(TInflatedBody&)>& keepGoing);
+
+// Reads the record stream while inflating it: the inflated bytes pass through a window of
+// kBodyBufferSize, so that reading a body never holds it whole. It moves forward only; a seek back
+// reaches no further than the window. Result says whether the zlib stream ended whole.
+class TInflatingInput final : public IInputStream {
+public:
+    // Inflates the zlib stream from the input's position; more than `limit` bytes is TooLarge.
+    TInflatingInput(InputStream& in, uint64_t limit);
+    ~TInflatingInput() override;
+    TInflatingInput(const TInflatingInput&) = delete;
+    TInflatingInput& operator=(const TInflatingInput&) = delete;
+
+    int32_t Read(void* buffer, int32_t count) override {
+        // Nearly every read is a header or a small body inside the window.
+        if (count > 0 && static_cast<size_t>(count) <= used_ - offset_) {
+            std::memcpy(buffer, window_.get() + offset_, static_cast<size_t>(count));
+            offset_ += static_cast<size_t>(count);
+            return count;
+        }
+        return ReadAcross(buffer, count);
+    }
+    int64_t GetPosition() override { return windowStart_ + static_cast<int64_t>(offset_); }
+    bool Seek(int64_t position) override;
+    bool AtEnd() override;
+
+    // Done once the zlib stream ended with its check sum and within the limit; Damaged while it
+    // has not ended, and after a failure.
+    TInflateResult Result() const { return state_ == TState::Ended ? TInflateResult::Done : failure_; }
+
+private:
+    enum class TState { Running, Ended, Failed };
+
+    int32_t ReadAcross(void* buffer, int32_t count);
+    // Moves the window past its bytes and inflates the next ones; false at the end or on a failure.
+    bool Fill();
+    void Fail(TInflateResult why) {
+        state_ = TState::Failed;
+        failure_ = why;
+    }
+
+    InputStream& in_;
+    struct TZlib;
+    std::unique_ptr<TZlib> zlib_;
+    std::unique_ptr<uint8_t[]> input_;
+    std::unique_ptr<uint8_t[]> window_;
+    size_t used_ = 0;
+    size_t offset_ = 0;
+    int64_t windowStart_ = 0;
+    uint64_t limit_;
+    TState state_ = TState::Running;
+    TInflateResult failure_ = TInflateResult::Damaged;
+};
 
 // Bytes of records that no reader keeps (type code 0, kinds this program does not know) that a
 // body may hold. A writer never makes them; a forged body made of them (zeros inflate to nothing

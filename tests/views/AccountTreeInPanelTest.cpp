@@ -30,7 +30,8 @@ class AccountTreeInPanel : public GuiTest {
 protected:
     AccountTreeInPanel() {
         db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+                  DataBaseResult::Done);
         const tavix::ADate today = tavix::ADate::Today();
         db->periodStart = tavix::ADate::FromYmd(static_cast<std::int16_t>(today.Year() - 1), 0, 1);
         db->periodEnd = today;

@@ -33,7 +33,8 @@ class CalendarPanel : public GuiTest {
 protected:
     CalendarPanel() {
         db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+                  DataBaseResult::Done);
         // Logged in as the main window does: the default currency comes with the user.
         EXPECT_TRUE(db->SetCurrentUser(0));
         // The month of today: the demo's transactions lie in the year up to today.

@@ -32,7 +32,8 @@ protected:
         section =
             std::string("CalendarBarTest") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+                  DataBaseResult::Done);
         db->periodStart = tavix::ADate::FromYmd(2024, 0, 1);
         db->periodEnd = tavix::ADate::FromYmd(2024, 0, 31);
         bar.resize(900, 46);

@@ -28,7 +28,8 @@ class TodayPanel : public GuiTest {
 protected:
     TodayPanel() {
         db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+                  DataBaseResult::Done);
         // Logged in as the main window does: the default currency comes with the user.
         EXPECT_TRUE(db->SetCurrentUser(0));
         today = ADate::Today();

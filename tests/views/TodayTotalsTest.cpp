@@ -24,7 +24,7 @@ protected:
         loan->totalToPay = toPay;
         loan->date = ADate{kToday - 30};
         loan->repaymentDate = ADate{kToday + 300};
-        db->AddEntry(loan, NewEntryId());
+        EXPECT_NE(db->AddEntry(loan, NewEntryId()), 0u);
     }
 };
 

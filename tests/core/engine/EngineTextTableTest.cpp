@@ -140,5 +140,40 @@ TEST_F(EngineTextTableTest, TwoEntriesMayShareOneTextRecord) {
     EXPECT_EQ(db.CopyNote(first)->text, u"shared, changed");
 }
 
+// Loaded texts share one block of memory with each other; changing, deleting, undoing and loading
+// again must treat them as any other text.
+TEST_F(EngineTextTableTest, LoadedTextsChangeAndComeBackLikeAnyOther) {
+    TestDB source;
+    const std::u16string longText(5000, u'x'); // longer than the texts read in one piece
+    const uint64_t rent = source.AddNote(u"rent");
+    const uint64_t note = source.AddNote(u"a note of some length, past any small-string room");
+    const uint64_t big = source.AddNote(longText);
+    const std::vector<uint8_t> records = WrittenRecords(source);
+
+    for (int round = 0; round < 2; ++round) { // the second load follows a Clear
+        SCOPED_TRACE(round == 0 ? "first load" : "loaded again");
+        db.Clear();
+        ASSERT_TRUE(ReadRecordsFrom(db, records, true));
+        EXPECT_EQ(db.CopyNote(rent)->text, u"rent");
+        EXPECT_EQ(db.CopyNote(big)->text, longText);
+        EXPECT_EQ(WrittenRecords(db), records);
+
+        db.BeginUndoStep(TCoreDB::kUndoKindImport);
+        auto changed = db.CopyNote(note);
+        changed->text = u"changed";
+        ASSERT_TRUE(db.StoreEntry(changed));
+        ASSERT_TRUE(db.DeleteEntry(kTableGeneral, rent, true));
+        EXPECT_EQ(db.CopyNote(note)->text, u"changed");
+        EXPECT_EQ(db.Note(rent), nullptr);
+
+        db.Undo();
+        EXPECT_EQ(db.CopyNote(note)->text, u"a note of some length, past any small-string room");
+        EXPECT_EQ(db.CopyNote(rent)->text, u"rent");
+        db.Redo();
+        EXPECT_EQ(db.CopyNote(note)->text, u"changed");
+        EXPECT_EQ(db.CopyNote(big)->text, longText);
+    }
+}
+
 } // namespace
 } // namespace tavix::testing

@@ -1,5 +1,6 @@
 // The compressed body: level-1 zlib both ways, its bound against crafted files, and damaged bodies
 // that must never open.
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <zlib.h>
@@ -106,6 +107,78 @@ TEST(CompressedBodyTest, DamagedStreamsAreRecognised) {
         Bytes out;
         EXPECT_EQ(InflateAll(c.bytes, out, kMaxBodyBytes), c.result);
     }
+}
+
+// Reading while inflating must come to what inflating the whole body comes to, damaged or not.
+TEST(CompressedBodyTest, InflatingInputAgreesWithInflatingWhole) {
+    const Bytes original = RandomishBytes(kBodyBufferSize * 3 + 17);
+    const Bytes compressed = Deflated(original);
+    Bytes flipped = compressed;
+    flipped[compressed.size() / 2] ^= 0x10;
+    Bytes badCheckSum = compressed;
+    badCheckSum.back() ^= 0x01;
+    Bytes trailing = compressed;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        uint64_t limit;
+    };
+    const Case cases[] = {
+        {"whole", compressed, kMaxBodyBytes},
+        {"bytes after the stream", trailing, kMaxBodyBytes},
+        {"cut short", Slice(compressed, 0, compressed.size() - 5), kMaxBodyBytes},
+        {"a bit flipped", flipped, kMaxBodyBytes},
+        {"check sum wrong", badCheckSum, kMaxBodyBytes},
+        {"not zlib", Bytes(100, 'x'), kMaxBodyBytes},
+        {"empty", Bytes{}, kMaxBodyBytes},
+        {"one byte over the limit", compressed, original.size() - 1},
+        {"exactly the limit", compressed, original.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes whole;
+        const TInflateResult expected = InflateAll(c.bytes, whole, c.limit);
+        TMemoryStream memory(c.bytes);
+        InputStream in;
+        in.Attach(memory);
+        TInflatingInput input(in, c.limit);
+        Bytes read;
+        uint8_t piece[1000];
+        for (int32_t got; (got = input.Read(piece, 40 + static_cast<int32_t>(read.size() % 900))) > 0;)
+            read.insert(read.end(), piece, piece + got);
+        EXPECT_EQ(input.Result(), expected);
+        if (expected == TInflateResult::Done) {
+            EXPECT_EQ(read, original);
+        }
+    }
+}
+
+TEST(CompressedBodyTest, InflatingInputSeeksForwardAndBackWithinItsWindow) {
+    const Bytes original = RandomishBytes(kBodyBufferSize * 3 + 17);
+    const int64_t size = static_cast<int64_t>(original.size());
+    TMemoryStream memory(Deflated(original));
+    InputStream in;
+    in.Attach(memory);
+    TInflatingInput input(in, kMaxBodyBytes);
+    auto readsAt = [&](int64_t position) {
+        uint8_t bytes[8] = {};
+        if (input.GetPosition() != position || input.Read(bytes, 8) != 8) return false;
+        return std::equal(bytes, bytes + 8, original.begin() + position);
+    };
+    EXPECT_TRUE(readsAt(0));
+    EXPECT_TRUE(input.Seek(3)) << "back inside the window";
+    EXPECT_TRUE(readsAt(3));
+    EXPECT_TRUE(input.Seek(2 * static_cast<int64_t>(kBodyBufferSize) + 5)) << "forward past the window";
+    EXPECT_TRUE(readsAt(2 * static_cast<int64_t>(kBodyBufferSize) + 5));
+    EXPECT_FALSE(input.Seek(3)) << "back past the window";
+    EXPECT_FALSE(input.AtEnd());
+    EXPECT_TRUE(input.Seek(size - 8));
+    EXPECT_TRUE(readsAt(size - 8));
+    EXPECT_TRUE(input.AtEnd());
+    EXPECT_TRUE(input.Seek(size));
+    EXPECT_FALSE(input.Seek(size + 1)) << "past the end";
+    EXPECT_EQ(input.Result(), TInflateResult::Done);
 }
 
 using DataBaseBodyTest = DataBaseTest;
@@ -236,6 +309,74 @@ TEST_F(DataBaseBodyTest, BodyOfZerosIsRefusedQuicklyWithinTheSizeBound) {
         EXPECT_LT(took, std::chrono::milliseconds(300));
         EXPECT_FALSE(db.IsOpen());
     }
+}
+
+// Opening reads the records while it inflates them, so a body that breaks off must still be refused
+// whole, wherever it breaks: at every 4 KiB of the compressed body, and at every 4 KiB of the
+// record stream that falls inside a record, deflated again as a complete zlib stream.
+TEST_F(DataBaseBodyTest, BodyCutAtEvery4KiBIsRefusedWhole) {
+    {
+        TDataBase db;
+        OpenNew(db, file);
+        std::mt19937 random(11);
+        for (int i = 0; i < 3000; ++i) // texts that differ, so that the body spans many blocks
+            AddExpense(db,
+                       u"Expense " +
+                           std::u16string(1 + random() % 40, static_cast<char16_t>(u'a' + random() % 26)),
+                       static_cast<double>(random() % 100000) / 100);
+        ASSERT_EQ(db.Save(true), 0);
+    }
+    const Bytes good = ReadFileBytes(file);
+    const Bytes prefix = Slice(good, 0, 1024);
+    const Bytes body = Slice(good, 1024, good.size());
+    TDataBase reader;
+    ASSERT_EQ(reader.Open(file), 0);
+    const Bytes records = WrittenRecords(reader);
+    ASSERT_EQ(reader.Close(true), 0);
+    constexpr size_t kBlock = 4096;
+    ASSERT_GT(body.size(), 16 * kBlock);
+    ASSERT_GT(records.size(), 4 * kBodyBufferSize) << "the reader's window must be crossed several times";
+
+    std::vector<size_t> recordStarts;
+    for (size_t at = 0; at < records.size();) {
+        recordStarts.push_back(at);
+        const auto typeCode = le::Get<int32_t>(records.data() + at + 24);
+        at += 40 + (typeCode == kTypeDeletionMarker ? 0 : le::Get<int32_t>(records.data() + at + 32));
+    }
+    auto fileWithBody = [&](const Bytes& newBody) {
+        Bytes bytes = prefix;
+        bytes.insert(bytes.end(), newBody.begin(), newBody.end());
+        return bytes;
+    };
+    struct Cut {
+        std::string name;
+        Bytes file;
+    };
+    std::vector<Cut> cuts;
+    for (size_t at = kBlock; at < body.size(); at += kBlock)
+        cuts.push_back({"compressed body cut at " + std::to_string(at), fileWithBody(Slice(body, 0, at))});
+    for (size_t at = kBlock; at < records.size(); at += kBlock)
+        if (!std::binary_search(recordStarts.begin(), recordStarts.end(), at))
+            cuts.push_back(
+                {"records cut at " + std::to_string(at), fileWithBody(Deflated(Slice(records, 0, at)))});
+
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        WriteFileBytes(file, cut.file);
+        TDataBase db;
+        ASSERT_EQ(db.Open(file), DataBaseResult::NotDataBase);
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_EQ(TotalEntries(db), 0u);
+        EXPECT_EQ(db.TextCount(), 0u);
+        EXPECT_EQ(db.DeletionMarkerCount(), 0u);
+        EXPECT_EQ(db.dataBaseHeader, TDataBaseHeader());
+        EXPECT_EQ(ReadFileBytes(file), cut.file);
+    }
+    // The whole body still opens with every record.
+    WriteFileBytes(file, good);
+    TDataBase db;
+    ASSERT_EQ(db.Open(file), 0);
+    EXPECT_EQ(WrittenRecords(db), records);
 }
 
 } // namespace
