@@ -91,7 +91,7 @@ int Inflate(const char* path, long startKiB) {
 int Open(const char* path, long startKiB) {
     TDataBase db;
     const auto start = Clock::now();
-    const uint8_t result = db.Open(path);
+    const DataBaseResult result = db.Open(path);
     const double spent = MillisecondsSince(start);
     std::printf("open_ms=%.2f peak_kib=%ld start_kib=%ld result=%u\n", spent, PeakKiB(), startKiB,
                 static_cast<unsigned>(result));

@@ -27,7 +27,8 @@ inline void Settle() {
 
 inline TDataBase* OpenDemoDataBase() {
     TDataBase* db = CreateDataBaseHolder();
-    EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"), 0);
+    EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+              DataBaseResult::Done);
     return db;
 }
 

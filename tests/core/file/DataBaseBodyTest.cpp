@@ -324,15 +324,15 @@ TEST_F(DataBaseBodyTest, BodyCutAtEvery4KiBIsRefusedWhole) {
                        u"Expense " +
                            std::u16string(1 + random() % 40, static_cast<char16_t>(u'a' + random() % 26)),
                        static_cast<double>(random() % 100000) / 100);
-        ASSERT_EQ(db.Save(true), 0);
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     }
     const Bytes good = ReadFileBytes(file);
     const Bytes prefix = Slice(good, 0, 1024);
     const Bytes body = Slice(good, 1024, good.size());
     TDataBase reader;
-    ASSERT_EQ(reader.Open(file), 0);
+    ASSERT_EQ(reader.Open(file), DataBaseResult::Done);
     const Bytes records = WrittenRecords(reader);
-    ASSERT_EQ(reader.Close(true), 0);
+    ASSERT_EQ(reader.Close(true), DataBaseResult::Done);
     constexpr size_t kBlock = 4096;
     ASSERT_GT(body.size(), 16 * kBlock);
     ASSERT_GT(records.size(), 4 * kBodyBufferSize) << "the reader's window must be crossed several times";
@@ -375,7 +375,7 @@ TEST_F(DataBaseBodyTest, BodyCutAtEvery4KiBIsRefusedWhole) {
     // The whole body still opens with every record.
     WriteFileBytes(file, good);
     TDataBase db;
-    ASSERT_EQ(db.Open(file), 0);
+    ASSERT_EQ(db.Open(file), DataBaseResult::Done);
     EXPECT_EQ(WrittenRecords(db), records);
 }
 
