@@ -115,10 +115,7 @@ bool TSchedulerViewFrame::ShowsTransactions() const {
 void TSchedulerViewFrame::ExecuteCommand(int code) {
     SchedulerFiltersFrame1->ExecuteCommand(code);
     if (ShowsTransactions()) {
-        if (code == static_cast<int>(PanelCommand::Add) && TransactionsFrame1->BtAdd->isEnabled())
-            TransactionsFrame1->BtAddClick();
-        else if (code == static_cast<int>(PanelCommand::Copy) && TransactionsFrame1->BtCopy->isEnabled())
-            TransactionsFrame1->BtCopyClick();
+        TransactionsFrame1->ExecuteCommand(code);
     } else if (eventsList_ != nullptr) {
         eventsList_->ExecuteCommand(code);
     }

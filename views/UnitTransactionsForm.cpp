@@ -45,17 +45,14 @@ TFormTransactions::TFormTransactions(QWidget* owner) : QDialog(owner) {
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    ActionAdd = newAction("ActionAdd", QKeySequence(Qt::Key_Insert), [this] {
-        if (TransactionsFrame1->BtAdd->isEnabled()) TransactionsFrame1->BtAddClick();
-    });
-    ActionCopy = newAction("ActionCopy", QKeySequence(Qt::CTRL | Qt::Key_C), [this] {
-        if (TransactionsFrame1->BtCopy->isEnabled()) TransactionsFrame1->BtCopyClick();
-    });
-    // The register cannot edit or delete yet; the commands stay off until it can.
-    ActionEdit = newAction("ActionEdit", QKeySequence(Qt::Key_Return), [] {});
-    ActionEdit->setEnabled(false);
-    ActionDelete = newAction("ActionDelete", QKeySequence(Qt::Key_Delete), [] {});
-    ActionDelete->setEnabled(false);
+    // The register's own commands; it checks the selection and the user's rights itself.
+    const auto listCommand = [this](PanelCommand command) {
+        return [this, command] { TransactionsFrame1->ExecuteCommand(static_cast<int>(command)); };
+    };
+    ActionAdd = newAction("ActionAdd", QKeySequence(Qt::Key_Insert), listCommand(PanelCommand::Add));
+    ActionCopy = newAction("ActionCopy", QKeySequence(Qt::CTRL | Qt::Key_C), listCommand(PanelCommand::Copy));
+    ActionEdit = newAction("ActionEdit", QKeySequence(Qt::Key_Return), listCommand(PanelCommand::Edit));
+    ActionDelete = newAction("ActionDelete", QKeySequence(Qt::Key_Delete), listCommand(PanelCommand::Delete));
     ActionNext = newAction("ActionNext", QKeySequence(Qt::ALT | Qt::Key_Right),
                            [this] { ToolBarCommand(static_cast<int>(PanelCommand::NextInterval)); });
     ActionPrev = newAction("ActionPrev", QKeySequence(Qt::ALT | Qt::Key_Left),

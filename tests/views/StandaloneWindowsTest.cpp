@@ -1,6 +1,7 @@
 // The stand-alone Transactions and Events windows over the demo data base: opened on a day of
 // their own without moving the shared period, their sizes kept per use, the budget and report
-// lists without tool bar, printing, the calendar grid's day opening them, and screenshots.
+// lists without tool bar, Edit and Delete through the register, printing, the calendar grid's day
+// opening them, and screenshots.
 
 #include "CalendarGrid.h"
 #include "PanelTestSupport.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -99,15 +102,70 @@ TEST_F(StandaloneWindows, TransactionsOfADayKeepTheSharedPeriod) {
         Settle();
         EXPECT_FALSE(list.FilterPanel->isHidden());
         EXPECT_TRUE(form.FrameFilters1->IsAttached());
-        // Edit and Delete have no window yet.
-        EXPECT_FALSE(form.ActionEdit->isEnabled());
-        EXPECT_FALSE(form.ActionDelete->isEnabled());
         Close(form);
     });
     TFormTransactions form;
     form.ShowAccounts(busyDay, busyDay, {}, db->defaultCurrency);
     EXPECT_FALSE(form.FrameTransactionsFilters1->IsAttached()) << "closing detaches the tool bar";
     EXPECT_FALSE(form.TransactionsFrame1->IsAttached());
+}
+
+TEST_F(StandaloneWindows, EnterEditsAndDeleteRemovesTheClickedEntry) {
+    std::vector<TTransactionsFrame::TNewEntry> opened;
+    // The program's own editor comes back however the test ends.
+    struct Restore {
+        ~Restore() { InstallRegisterDialogs(); }
+    } restore;
+    TTransactionsFrame::SetEntryEditor([&](QWidget*, const TTransactionsFrame::TNewEntry& entry) {
+        opened.push_back(entry);
+        return std::uint64_t{0};
+    });
+    std::uint64_t clicked = 0;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTransactions&>(dialog);
+        Settle();
+        TTransactionsFrame& list = *form.TransactionsFrame1;
+        TVirtualDrawTree& tree = *list.TransactionsTreeView;
+        const int shown = EntryCount(list);
+        const TVTNode* entry = nullptr;
+        const std::function<void(const TVTNode&)> find = [&](const TVTNode& node) {
+            for (const auto& child : node.Children) {
+                if (entry != nullptr) return;
+                if (child->Row.Kind == VTUtils::kRowEntry && !child->Row.OwnerFlag)
+                    entry = child.get();
+                else
+                    find(*child);
+            }
+        };
+        find(*tree.Nodes().Root());
+        ASSERT_NE(entry, nullptr);
+        clicked = entry->Row.Key;
+        for (const TVTNode* up = entry->Parent; up != nullptr && up != tree.Nodes().Root(); up = up->Parent)
+            tree.expand(tree.IndexOf(up, 0));
+        tree.scrollTo(tree.IndexOf(entry, 0));
+        const QRect rect = tree.visualRect(tree.IndexOf(entry, 0));
+        ASSERT_FALSE(rect.isEmpty());
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
+        Settle();
+        EXPECT_TRUE(form.ActionEdit->isEnabled());
+        EXPECT_TRUE(form.ActionDelete->isEnabled());
+
+        QTest::keyClick(&tree, Qt::Key_Return);
+        Settle();
+        ASSERT_EQ(opened.size(), 1u) << "Enter opens the editor on the clicked entry";
+        EXPECT_TRUE(opened[0].edit);
+        EXPECT_FALSE(opened[0].scheduled);
+        EXPECT_EQ(opened[0].sourceId, clicked);
+
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(db->FindEntry(clicked, tavix::kTableTransactions), nullptr);
+        EXPECT_EQ(EntryCount(list), shown - 1) << "the window fills its list again";
+        Close(form);
+    });
+    TFormTransactions form;
+    form.ShowAccounts(busyDay, busyDay, {}, db->defaultCurrency);
+    EXPECT_NE(clicked, 0u);
 }
 
 TEST_F(StandaloneWindows, StoredSizesAreKeptWithinMinimumAndScreen) {
