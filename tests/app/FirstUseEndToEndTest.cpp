@@ -79,14 +79,22 @@ protected:
             if (account.header.id == id) return account.balance;
         return -1;
     }
-    // Where the Transactions panel's account tree shows the balance, once the tree sits in the
-    // panel: the account's row must show the balance the query gives.
+    // The Transactions panel's account tree: the account's row must show the balance the query gives.
     static void ExpectTreeBalance(TFormMain& main, std::uint64_t id, double balance) {
         auto* tree = main.findChild<TAccountsFrame*>();
-        if (tree == nullptr) return;
+        ASSERT_NE(tree, nullptr) << "the Transactions panel holds the account tree";
         const TAccountsFrame::TNodeData* row = tree->Data(tree->NodeOf(id));
         ASSERT_NE(row, nullptr) << "the new account has a row in the tree";
         EXPECT_DOUBLE_EQ(row->balance, balance);
+    }
+
+    // The user picks an account in the Transactions panel's tree; the register follows it.
+    static void PickAccount(TFormMain& main, std::uint64_t id) {
+        auto* tree = main.findChild<TAccountsFrame*>();
+        ASSERT_NE(tree, nullptr) << "the Transactions panel holds the account tree";
+        ASSERT_NE(tree->NodeOf(id), nullptr);
+        tree->SelectAccount(id);
+        Settle();
     }
 
     TProgramWindows programWindows_;
@@ -148,6 +156,7 @@ TEST_F(FirstUseEndToEnd, AccountAndTransactionSurviveASaveAndANewStart) {
         SuggestionThreads::WaitUntilIdle();
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
     });
+    PickAccount(main, account);
     main.Action("BtAddEntry")->trigger();
     Settle();
     EXPECT_TRUE(Holds(RegisterEntries(main), u"FERRY TICKETS")) << "the register shows the new transaction";
@@ -165,9 +174,10 @@ TEST_F(FirstUseEndToEnd, AccountAndTransactionSurviveASaveAndANewStart) {
     Settle();
     EXPECT_EQ(Db().periodStart, tavix::MakeDate(Ymd(kTestYear, 3, 1)))
         << "the period was saved with the file";
-    EXPECT_TRUE(Holds(RegisterEntries(again), u"FERRY TICKETS"));
     const std::uint64_t reopened = AccountId();
     EXPECT_EQ(reopened, account);
+    PickAccount(again, reopened);
+    EXPECT_TRUE(Holds(RegisterEntries(again), u"FERRY TICKETS"));
     EXPECT_DOUBLE_EQ(Balance(reopened), 457.5);
     ExpectTreeBalance(again, reopened, 457.5);
 }
