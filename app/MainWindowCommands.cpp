@@ -45,6 +45,7 @@ void TFormMain::ActivatePanel(int number) {
         if (active) host->Attach(receiver_->Handle(), db_);
     }
     if (activePanel_ >= 0) PanelHost(activePanel_)->Activate();
+    UpdatePanelCommands();
 }
 
 void TFormMain::RefreshActivePanel() {
@@ -96,6 +97,18 @@ void TFormMain::BtEditClick() {
     BtUndo->setEnabled(undoKind != 0);
     BtRedo->setText(ToQString(UndoRedoCaption(messages_.redo, messages_, redoKind)));
     BtRedo->setEnabled(redoKind != 0);
+    UpdatePanelCommands();
+}
+
+void TFormMain::UpdatePanelCommands() {
+    if (!IsOpen(*db_) || activePanel_ < 0) return;
+    static constexpr std::pair<const char*, int> kEditItems[] = {
+        {"BtAddEntry", 1},         {"BtCopyEntry", 2},    {"BtEditEntry", 3}, {"BtDeleteEntry", 4},
+        {"BtPreviousInterval", 5}, {"BtNextInterval", 6}, {"BtSearch", 7},
+    };
+    const IMainPanel* view = PanelHost(activePanel_)->View();
+    for (const auto& [name, code] : kEditItems)
+        Action(name)->setEnabled(view == nullptr || view->CommandAvailable(code));
 }
 
 void TFormMain::BtUndoClick() {

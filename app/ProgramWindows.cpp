@@ -3,13 +3,16 @@
 #include "FormCalculator.h"
 #include "UnitAccounts.h"
 #include "UnitAccountsFrame.h"
+#include "UnitCalendarFrame.h"
 #include "UnitColumns.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
 #include "UnitEditAccount.h"
+#include "UnitEventsForm.h"
 #include "UnitFrameActions.h"
 #include "UnitTextInput.h"
 #include "UnitTransaction.h"
+#include "UnitTransactionsForm.h"
 #include "UnitTransactionsFrame.h"
 #include "UnitTypes.h"
 
@@ -43,6 +46,17 @@ void InstallViewDialogs() {
     TAccountsFrame::SetAccountEditor([](QWidget* owner, std::uint64_t accountId) {
         TFormEditAccount editor(owner);
         return editor.Execute(accountId);
+    });
+    // A day of the calendar grid opens the list of that day in a window of its own.
+    TCalendarFrame::SetDefaultDayOpener([](QWidget* owner, bool transactions, tavix::ADate day,
+                                           const std::set<std::uint64_t>& accounts, std::uint64_t currency) {
+        if (transactions) {
+            TFormTransactions window(owner);
+            window.ShowAccounts(day, day, accounts, currency);
+        } else {
+            TFormEvents window(owner);
+            window.ShowPeriod(day, day);
+        }
     });
 }
 

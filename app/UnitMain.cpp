@@ -20,7 +20,9 @@
 #include "SymbolicIcons.h"
 #include "Translated.h"
 #include "UnitCalendarView.h"
+#include "UnitEventsView.h"
 #include "UnitOpenDemoWizard.h"
+#include "UnitSchedulerView.h"
 #include "UnitTodayView.h"
 #include "UnitTransactionsView.h"
 #include "Unitapplicationsettings.h"
@@ -383,6 +385,10 @@ void TFormMain::BuildPanels() {
     panels_[1]->SetView(transactions, transactions);
     auto* calendar = new TCalendarViewFrame;
     panels_[2]->SetView(calendar, calendar);
+    auto* scheduler = new TSchedulerViewFrame;
+    panels_[6]->SetView(scheduler, scheduler);
+    auto* events = new TEventsViewFrame;
+    panels_[7]->SetView(events, events);
     setCentralWidget(central);
 }
 

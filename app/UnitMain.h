@@ -60,6 +60,8 @@ public:
     TPanelHost* PanelHost(int number) const;
     void ActionButtonClick(int code);
     void BtEditClick();
+    // The Edit commands follow what the active panel can do now.
+    void UpdatePanelCommands();
     void BtUndoClick();
     void BtRedoClick();
     void BtCurrenciesClick();

@@ -24,4 +24,9 @@ public:
     // The Edit commands (PanelCommand): 1 Add, 2 Copy, 3 Edit, 4 Delete, 5 previous period,
     // 6 next period, 7 show or hide the quick-filter bar.
     virtual void ExecuteCommand(int code) = 0;
+    // Whether the panel can carry out that Edit command now; the main window disables the others.
+    virtual bool CommandAvailable(int code) const {
+        (void)code;
+        return true;
+    }
 };

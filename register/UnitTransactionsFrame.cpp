@@ -452,6 +452,20 @@ void TTransactionsFrame::ShowScheduled(bool statusFilterOn, bool active) {
             break;
         }
     query.accounts = rows_.AccountIds;
+    // The host's quick-filter bar narrows the schedules as it narrows the transactions.
+    if (QuickFilters) {
+        tavix::TTransactionQuery chosen;
+        QuickFilters(chosen, rows_.SearchText);
+        query.categories = std::move(chosen.categories);
+        query.familyMembers = std::move(chosen.familyMembers);
+        query.payees = std::move(chosen.payees);
+        query.projects = std::move(chosen.projects);
+        query.tags = std::move(chosen.tags);
+        query.favouritesFilterOn = chosen.favouritesFilterOn;
+        query.favouritesWanted = chosen.favouritesWanted;
+        query.statusFilterOn = chosen.statusFilterOn;
+        query.statusWanted = chosen.statusWanted;
+    }
     std::vector<tavix::TTransaction> result;
     db_->QueryScheduledTransactions(result, rows_.DisplayCurrencyId, query);
     RebuildTree(result);

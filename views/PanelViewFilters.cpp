@@ -15,15 +15,6 @@ using toolbar::AddButton;
 using toolbar::AddItem;
 using toolbar::Text;
 
-namespace {
-
-const QIcon& FiltersImage() {
-    static const QIcon image = SymbolicIcon(QStringLiteral("edit-find-symbolic"));
-    return image;
-}
-
-} // namespace
-
 TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, const char* defaultSection,
                                      bool alwaysShared, bool oneQuickFilter)
     : QWidget(parent), section_(defaultSection), alwaysShared_(alwaysShared),
@@ -84,13 +75,9 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     ViewToolBar = new QToolBar(this);
     ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
     BtView = AddButton(*ViewToolBar, "BtView", "view-more-symbolic");
-    BtView->setMenu(ViewMenu);
-    BtView->setPopupMode(QToolButton::InstantPopup);
-    BtView->setMinimumWidth(77);
+    toolbar::SetDropDownMenu(*BtView, *ViewMenu, 77);
     BtGroup = AddButton(*ViewToolBar, "BtGroup", "folder-symbolic");
-    BtGroup->setMenu(GroupMenu);
-    BtGroup->setPopupMode(QToolButton::InstantPopup);
-    BtGroup->setMinimumWidth(77);
+    toolbar::SetDropDownMenu(*BtGroup, *GroupMenu, 77);
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);
@@ -294,9 +281,9 @@ void TPanelViewFilters::StoreGrouping() {
 
 void TPanelViewFilters::StoreStatusFilter() {
     toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled},
-                               FiltersImage(), section_, "FilterMode");
+                               toolbar::FiltersButtonImage(), section_, "FilterMode");
     toolbar::StoreStatusChoice(*BtEventFilters, {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted},
-                               FiltersImage(), section_, "EventFilterMode");
+                               toolbar::FiltersButtonImage(), section_, "EventFilterMode");
 }
 
 void TPanelViewFilters::NotifyOwner() {

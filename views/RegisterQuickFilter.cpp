@@ -29,3 +29,7 @@ TFrameFilters* AddRegisterFilterBar(TTransactionsFrame& frame) {
     };
     return bar;
 }
+
+void AttachRegisterFilterBar(TFrameFilters& bar, TTransactionsFrame& frame, const std::string& section) {
+    bar.Attach(frame.Handle(), section + "_Filters", 4, false, true, false, true, false, false, true, true);
+}

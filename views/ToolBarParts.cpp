@@ -36,6 +36,17 @@ QToolButton* AddButton(QToolBar& bar, const char* name, const char* icon) {
     return button;
 }
 
+void SetDropDownMenu(QToolButton& button, QMenu& menu, int minimumWidth) {
+    button.setMenu(&menu);
+    button.setPopupMode(QToolButton::InstantPopup);
+    button.setMinimumWidth(minimumWidth);
+}
+
+const QIcon& FiltersButtonImage() {
+    static const QIcon image = SymbolicIcon(QStringLiteral("edit-find-symbolic"));
+    return image;
+}
+
 void SetButtonShown(QToolBar& bar, QWidget& button, bool shown) {
     for (QAction* action : bar.actions())
         if (bar.widgetForAction(action) == &button) action->setVisible(shown);

@@ -27,6 +27,12 @@ QAction* AddItem(QMenu& menu, const char* name, const char* icon, bool checkable
                  QActionGroup* group = nullptr);
 QToolButton* AddButton(QToolBar& bar, const char* name, const char* icon);
 
+// A drop-down button whose click anywhere opens `menu`.
+void SetDropDownMenu(QToolButton& button, QMenu& menu, int minimumWidth);
+
+// The Filters buttons' own image, shown while no status is chosen or while the quick-filter bar is up.
+const QIcon& FiltersButtonImage();
+
 // Shows or hides a button of a tool bar: the bar shows what its action says, not the widget.
 void SetButtonShown(QToolBar& bar, QWidget& button, bool shown);
 

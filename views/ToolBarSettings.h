@@ -1,6 +1,6 @@
 #pragma once
 
-// The choices of the Transactions tool bar as they are kept in the settings file, read without a
+// The choices of the panel tool bars as they are kept in the settings file, read without a
 // widget: numbers out of a key's range are clamped, a check mark is set only by the value 1.
 
 #include <functional>
@@ -64,3 +64,28 @@ TCalendarToolBarChoices ReadCalendarToolBarChoices(const ToolBarKeyReader& read)
 
 // The calendar's minimum row height in pixels for a cell-height index; 80 for any other index.
 int CellHeightPixels(int index);
+
+// The Scheduler tool bar (no period): the list shown, the grouping and the schedules' status.
+struct TSchedulerToolBarChoices {
+    int viewMode = 0;   // 0 transactions, 1 events
+    int groupMode = 1;  // 0 none, 1 categories, 2 family members, 3 payee, 4 projects
+    int filterMode = 0; // 0 none, 1 active, 2 stopped
+    bool showIncomeExpense = true;
+    bool showTransfers = false;
+    bool showLoans = false;
+    friend bool operator==(const TSchedulerToolBarChoices&, const TSchedulerToolBarChoices&) = default;
+};
+
+inline constexpr int kLastSchedulerFilterMode = 2;
+
+TSchedulerToolBarChoices ReadSchedulerToolBarChoices(const ToolBarKeyReader& read);
+
+// The Events tool bar: grouping, the "Events and tasks" groups and the events' status.
+struct TEventsToolBarChoices {
+    int viewMode = 1;        // 0 none, 1 categories, 2 family members, 3 payee, 4 projects
+    int eventFilterMode = 0; // 0 none, 1 failed, 2 in progress, 3 completed
+    bool showEventsTasks = true;
+    friend bool operator==(const TEventsToolBarChoices&, const TEventsToolBarChoices&) = default;
+};
+
+TEventsToolBarChoices ReadEventsToolBarChoices(const ToolBarKeyReader& read);

@@ -326,16 +326,30 @@ void TCalendarFrame::LayoutGrid() {
                             calendar::ColumnWidths(client.width()));
 }
 
+namespace {
+
+TCalendarFrame::DayOpener& DefaultDayOpener() {
+    static TCalendarFrame::DayOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void TCalendarFrame::SetDefaultDayOpener(DayOpener opener) {
+    DefaultDayOpener() = std::move(opener);
+}
+
 void TCalendarFrame::OpenSelectedDay() {
     const int row = CalendarGrid->SelectedRow();
     const int column = CalendarGrid->SelectedColumn();
     if (row < 1 || column < 0) return;
     const std::size_t index = static_cast<std::size_t>((row - 1) * 7 + column);
-    if (index >= cells_.size() || !cells_[index].inPeriod || !dayOpener_) return;
+    const DayOpener& opener = dayOpener_ ? dayOpener_ : DefaultDayOpener();
+    if (index >= cells_.size() || !cells_[index].inPeriod || !opener) return;
     // Copies: the window may refill the grid while it is open.
     const tavix::ADate day = cells_[index].date;
     const std::set<std::uint64_t> accounts = accounts_;
-    dayOpener_(this, showTransactions_, day, accounts, currency_);
+    opener(this, showTransactions_, day, accounts, currency_);
     PostWindowMessage(Handle(), FrameMessage::Rebuild);
 }
 

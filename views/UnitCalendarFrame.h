@@ -78,6 +78,8 @@ public:
     void SetFilterBar(TCalendarFilterBar bar);
     std::string FilterSection() const { return section_ + "_Filters"; }
     void SetDayOpener(DayOpener opener) { dayOpener_ = std::move(opener); }
+    // The opener of every grid that was given none of its own: the program installs its windows.
+    static void SetDefaultDayOpener(DayOpener opener);
 
     WindowHandle Handle() { return receiver_->Handle(); }
     const std::vector<calendar::TCalendarCell>& Cells() const { return cells_; }

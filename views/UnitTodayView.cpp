@@ -214,8 +214,7 @@ void TTodayViewFrame::AttachChildren() {
     TodayFiltersFrame1->Attach(Handle(), section_);
     TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
     TransactionsFrame1->ShowButtonsPanel(TodayFiltersFrame1->BtActions->isChecked());
-    FrameFilters1->Attach(TransactionsFrame1->Handle(), section_ + "_Filters", 4, false, true, false, true,
-                          false, false, true, true);
+    AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
     CalendarFrame1->Attach(Handle(), true, section_);
 }
 

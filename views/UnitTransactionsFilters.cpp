@@ -4,7 +4,6 @@
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
-#include "SymbolicIcons.h"
 #include "ToolBarParts.h"
 #include "ToolBarSettings.h"
 #include "UnitDateFrame.h"
@@ -76,13 +75,9 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(
     ViewToolBar = new QToolBar(this);
     ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
     BtView = AddButton(*ViewToolBar, "BtView", "view-more-symbolic");
-    BtView->setMenu(ViewMenu);
-    BtView->setPopupMode(QToolButton::InstantPopup);
-    BtView->setMinimumWidth(77);
+    toolbar::SetDropDownMenu(*BtView, *ViewMenu, 77);
     BtGroup = AddButton(*ViewToolBar, "BtGroup", "folder-symbolic");
-    BtGroup->setMenu(GroupMenu);
-    BtGroup->setPopupMode(QToolButton::InstantPopup);
-    BtGroup->setMinimumWidth(77);
+    toolbar::SetDropDownMenu(*BtGroup, *GroupMenu, 77);
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);
@@ -280,9 +275,8 @@ void TFrameTransactionsFilters::StoreGrouping() {
 }
 
 void TFrameTransactionsFilters::StoreStatusFilter() {
-    static const QIcon ownImage = SymbolicIcon(QStringLiteral("edit-find-symbolic"));
-    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled}, ownImage,
-                               section_, "FilterMode");
+    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled},
+                               toolbar::FiltersButtonImage(), section_, "FilterMode");
 }
 
 void TFrameTransactionsFilters::NotifyOwner() {

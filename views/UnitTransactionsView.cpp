@@ -130,8 +130,7 @@ void TTransactionsViewFrame::AttachChildren() {
     FrameTransactionsFilters1->Attach(Handle(), section_, true);
     if (accountSelection_ != nullptr) accountSelection_->Attach(Handle());
     TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
-    FrameFilters1->Attach(TransactionsFrame1->Handle(), section_ + "_Filters", 4, false, true, false, true,
-                          false, false, true, true);
+    AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
 }
 
 void TTransactionsViewFrame::DetachChildren() {

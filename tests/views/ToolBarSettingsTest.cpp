@@ -1,5 +1,4 @@
-// The stored choices of the Transactions, Today and Calendar tool bars: defaults, clamped numbers
-// and check marks.
+// The panel tool bars' stored choices: defaults, clamped numbers and check marks.
 
 #include "ToolBarSettings.h"
 
@@ -125,6 +124,65 @@ TEST(ToolBarSettings, CalendarKeysAreClampedAndCellHeightsMapToPixels) {
     for (const auto& [index, pixels] : heights) {
         SCOPED_TRACE(index);
         EXPECT_EQ(CellHeightPixels(index), pixels);
+    }
+}
+
+TEST(ToolBarSettings, SchedulerChoicesClampToTheirOwnRanges) {
+    const TSchedulerToolBarChoices defaults;
+    const auto with = [&](auto change) {
+        TSchedulerToolBarChoices choices = defaults;
+        change(choices);
+        return choices;
+    };
+    const struct {
+        const char* name;
+        std::map<std::string, int> stored;
+        TSchedulerToolBarChoices expected;
+    } cases[] = {
+        {"nothing stored: transactions, categories, no status", {}, defaults},
+        {"view mode 5 is events", {{"ViewMode", 5}}, with([](auto& c) { c.viewMode = 1; })},
+        {"group mode 5 is projects, not splits", {{"GroupMode", 5}}, with([](auto& c) { c.groupMode = 4; })},
+        {"group mode below the range", {{"GroupMode", -2}}, with([](auto& c) { c.groupMode = 0; })},
+        {"filter mode 3 is stopped", {{"FilterMode", 3}}, with([](auto& c) { c.filterMode = 2; })},
+        {"the transactions tool bar's ViewMode key is not read as grouping",
+         {{"ViewMode", 0}, {"GroupMode", 3}},
+         with([](auto& c) { c.groupMode = 3; })},
+        {"check marks", {{"ShowIncomeExpense", 0}, {"ShowTransfers", 1}, {"ShowLoans", 2}}, with([](auto& c) {
+             c.showIncomeExpense = false;
+             c.showTransfers = true;
+         })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadSchedulerToolBarChoices(From(c.stored)), c.expected);
+    }
+}
+
+TEST(ToolBarSettings, EventsChoicesClampToTheirOwnRanges) {
+    const TEventsToolBarChoices defaults;
+    const auto with = [&](auto change) {
+        TEventsToolBarChoices choices = defaults;
+        change(choices);
+        return choices;
+    };
+    const struct {
+        const char* name;
+        std::map<std::string, int> stored;
+        TEventsToolBarChoices expected;
+    } cases[] = {
+        {"nothing stored", {}, defaults},
+        {"view mode 5 is projects: the events list has no splits", {{"ViewMode", 5}}, with([](auto& c) {
+             c.viewMode = 4;
+         })},
+        {"event filter above the range", {{"EventFilterMode", 9}}, with([](auto& c) {
+             c.eventFilterMode = 3;
+         })},
+        {"the transactions' FilterMode is not the events' status", {{"FilterMode", 2}}, defaults},
+        {"events and tasks off", {{"ShowEventsTasks", 0}}, with([](auto& c) { c.showEventsTasks = false; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadEventsToolBarChoices(From(c.stored)), c.expected);
     }
 }
 

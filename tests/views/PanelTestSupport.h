@@ -1,0 +1,108 @@
+#pragma once
+
+// Shared by the panel and window tests: the demo data base, letting posted messages arrive, the
+// register's entry rows, a stand-in events list that records what its host asked of it, and the
+// screenshot folder.
+
+#include "DataBase.h"
+#include "EventsList.h"
+#include "GuiTestSupport.h"
+#include "Transactionstreeutils.h"
+#include "UnitTransactionsFrame.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Posted messages travel one hop per round of the queue, and layouts settle after them.
+inline void Settle() {
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+}
+
+inline TDataBase* OpenDemoDataBase() {
+    TDataBase* db = CreateDataBaseHolder();
+    EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+              DataBaseResult::Done);
+    return db;
+}
+
+// The descriptions of the register's entry rows that are shown, in tree order.
+inline void CollectEntries(const TVTNode& node, std::vector<std::u16string>& out) {
+    for (const auto& child : node.Children) {
+        if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Present) out.push_back(child->Row.MatchText);
+        CollectEntries(*child, out);
+    }
+}
+
+inline int EntryCount(TTransactionsFrame& list) {
+    std::vector<std::u16string> entries;
+    CollectEntries(*list.TransactionsTreeView->Nodes().Root(), entries);
+    return static_cast<int>(entries.size());
+}
+
+inline bool SaveScreenshot(QWidget& widget, const char* name) {
+    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    if (!QDir().mkpath(folder)) return false;
+    return widget.grab().toImage().save(folder + QLatin1Char('/') + QString::fromLatin1(name) +
+                                        QStringLiteral(".png"));
+}
+
+// Records every call of its host; the last call of each kind is kept.
+class RecordingEventsList final : public IEventsList {
+public:
+    void Initialize(const WindowHandle& host, const std::string& listSection, bool, bool,
+                    bool scheduled) override {
+        owner = host;
+        section = listSection;
+        scheduledEvents = scheduled;
+    }
+    void Localize() override {}
+    void Detach() override { owner.clear(); }
+    void SetKindGrouping(bool groups, bool dayRows) override {
+        kindGroups = groups;
+        days = dayRows;
+    }
+    void SetGroupBy(bool category, bool family, bool payee, bool project) override {
+        groupBy = {category, family, payee, project};
+    }
+    void ShowEvents(bool statusOn, int wanted, tavix::ADate first, tavix::ADate last) override {
+        ++fills;
+        statusFilterOn = statusOn;
+        status = wanted;
+        firstDay = first;
+        lastDay = last;
+    }
+    void ShowScheduledEvents(bool statusOn, bool active) override {
+        ++scheduledFills;
+        statusFilterOn = statusOn;
+        activeWanted = active;
+    }
+    void ShowFilterPanel(bool shown) override { filterPanel = shown; }
+    void ShowButtonsPanel(bool shown) override { buttonsPanel = shown; }
+    void CustomizeColumns() override { ++columnChoosers; }
+    void ExecuteCommand(int code) override { commands.push_back(code); }
+
+    WindowHandle owner;
+    std::string section;
+    bool scheduledEvents = false;
+    bool kindGroups = false;
+    bool days = true;
+    std::vector<bool> groupBy;
+    int fills = 0;
+    int scheduledFills = 0;
+    bool statusFilterOn = false;
+    int status = -1;
+    bool activeWanted = false;
+    tavix::ADate firstDay;
+    tavix::ADate lastDay;
+    bool filterPanel = false;
+    bool buttonsPanel = false;
+    int columnChoosers = 0;
+    std::vector<int> commands;
+};

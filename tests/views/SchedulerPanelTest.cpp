@@ -1,0 +1,245 @@
+// The Scheduler tool bar and panel over the demo data base: the scheduled transactions in the
+// register, the tool bar's items reaching the register, the status filter, the commands the panel
+// relays (no period), the quick-filter bar, the events view and a screenshot.
+
+#include "PanelTestSupport.h"
+#include "RuntimeMenus.h"
+#include "Settingsstorage.h"
+#include "UnitFrameFilters.h"
+#include "UnitSchedulerFilters.h"
+#include "UnitSchedulerView.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SchedulerPanel : public GuiTest {
+protected:
+    SchedulerPanel() {
+        db = OpenDemoDataBase();
+        // The tool bar's design choices, whatever an earlier test left.
+        for (const auto& [key, value] : {std::pair{"ViewMode", 0},
+                                         {"GroupMode", 1},
+                                         {"FilterMode", 0},
+                                         {"ShowIncomeExpense", 1},
+                                         {"ShowTransfers", 0},
+                                         {"ShowLoans", 0}})
+            GetSettings()->WriteInteger("SchedulerView", key, value);
+        panel.resize(1180, 560);
+        panel.Attach({}, db, "SchedulerFrame");
+        panel.show();
+    }
+    ~SchedulerPanel() override {
+        panel.SaveState();
+        ReleaseDataBaseHolder();
+    }
+    TTransactionsFrame& Register() { return *panel.TransactionsFrame1; }
+    TSchedulerFiltersFrame& Bar() { return *panel.SchedulerFiltersFrame1; }
+
+    TDataBase* db = nullptr;
+    // Outlives the panel, which may still detach it.
+    RecordingEventsList events;
+    TSchedulerViewFrame panel;
+};
+
+TEST_F(SchedulerPanel, ActivationShowsTheSchedulesInTheRegister) {
+    panel.Activate();
+    EXPECT_TRUE(Register().Rows().ScheduledMode);
+    // The demo plans the rent and the internet bill.
+    EXPECT_EQ(EntryCount(Register()), 2);
+    EXPECT_FALSE(Register().isHidden());
+    EXPECT_TRUE(panel.EventsFrame1->isHidden());
+    // The panel keeps its own section whatever its host calls it.
+    EXPECT_EQ(Bar().Section(), "SchedulerView");
+    EXPECT_EQ(GetSettings()->ReadInteger("SchedulerView", "GroupMode", -1), 1);
+}
+
+TEST_F(SchedulerPanel, ViewItemsReachTheRegisterWithoutDatesOrTotal) {
+    panel.Activate();
+    const struct {
+        const char* item;
+        bool incomeExpense, transfers, loans;
+    } cases[] = {
+        {"BtIncomeExpense", false, false, false},
+        {"BtTransfers", false, true, false},
+        {"BtLoans", false, true, true},
+        {"BtIncomeExpense", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        FindMenuItemByName(*Bar().ViewMenu, QString::fromLatin1(c.item))->trigger();
+        Settle();
+        const TRegisterContent& content = Register().Rows().Content;
+        EXPECT_EQ(content.IncomeExpenseSections, c.incomeExpense);
+        EXPECT_EQ(content.TransfersSection, c.transfers);
+        EXPECT_EQ(content.LoansSection, c.loans);
+        EXPECT_FALSE(content.DateRows);
+        EXPECT_FALSE(content.TotalRow);
+        EXPECT_TRUE(content.FutureEntries);
+    }
+    // The toggles are written when the tool bar is detached, not before.
+    EXPECT_EQ(GetSettings()->ReadInteger("SchedulerView", "ShowLoans", -1), 0);
+    panel.SaveState();
+    EXPECT_EQ(GetSettings()->ReadInteger("SchedulerView", "ShowLoans", -1), 1);
+    EXPECT_EQ(GetSettings()->ReadInteger("SchedulerView", "ShowTransfers", -1), 1);
+}
+
+TEST_F(SchedulerPanel, GroupingAndStatusFilter) {
+    panel.Activate();
+    Bar().BtPayee->trigger();
+    Settle();
+    EXPECT_TRUE(Register().Rows().Grouping.ByPayee);
+    EXPECT_FALSE(Register().Rows().Grouping.ByCategory);
+    EXPECT_EQ(GetSettings()->ReadInteger("SchedulerView", "GroupMode", -1), 3);
+
+    const struct {
+        const char* item;
+        int filterMode;
+        int entries;
+    } cases[] = {{"BtStopped", 2, 0}, {"BtActive", 1, 2}, {"BtFilterNone", 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        FindMenuItemByName(*Bar().FiltersMenu, QString::fromLatin1(c.item))->trigger();
+        Settle();
+        EXPECT_EQ(GetSettings()->ReadInteger("SchedulerView", "FilterMode", -1), c.filterMode);
+        EXPECT_EQ(EntryCount(Register()), c.entries);
+    }
+}
+
+TEST_F(SchedulerPanel, PeriodCommandsDoNothingAndSearchTogglesTheBar) {
+    panel.Activate();
+    FindMenuItemByName(*Bar().FiltersMenu, QStringLiteral("BtStopped"))->trigger();
+    Settle();
+    ASSERT_EQ(EntryCount(Register()), 0);
+    const tavix::ADate first = db->periodStart;
+    panel.ExecuteCommand(5);
+    panel.ExecuteCommand(6);
+    Settle();
+    EXPECT_EQ(db->periodStart, first);
+    EXPECT_TRUE(Register().FilterPanel->isHidden());
+
+    // Code 7: the tool bar toggles, the panel shows the register's bar and rebuilds; the menu's
+    // status filter is suspended meanwhile, so both schedules come back.
+    panel.ExecuteCommand(7);
+    Settle();
+    EXPECT_TRUE(Bar().QuickFilterShown());
+    EXPECT_TRUE(Bar().BtFilters->isChecked());
+    EXPECT_FALSE(Register().FilterPanel->isHidden());
+    EXPECT_FALSE(Bar().StatusFilterActive());
+    EXPECT_EQ(EntryCount(Register()), 2);
+
+    // The bar's search narrows the schedules too.
+    QTest::keyClicks(panel.FrameFilters1->EdSearch, QStringLiteral("zqx"));
+    QMetaObject::invokeMethod(panel.FrameFilters1->SearchTimer, "timeout");
+    Settle();
+    EXPECT_EQ(EntryCount(Register()), 0);
+
+    panel.ExecuteCommand(7);
+    Settle();
+    EXPECT_TRUE(Register().FilterPanel->isHidden());
+    EXPECT_TRUE(Bar().StatusFilterActive());
+    EXPECT_EQ(EntryCount(Register()), 0) << "the stopped filter applies again";
+}
+
+TEST_F(SchedulerPanel, EventsViewWithoutAListDisablesItsCommands) {
+    panel.Activate();
+    Bar().BtEvents->trigger();
+    Settle();
+    EXPECT_TRUE(Register().isHidden());
+    EXPECT_FALSE(panel.EventsFrame1->isHidden());
+    EXPECT_EQ(GetSettings()->ReadInteger("SchedulerView", "ViewMode", -1), 1);
+    for (QAction* item : {Bar().BtIncomeExpense, Bar().BtTransfers, Bar().BtLoans, Bar().BtCustomizeColumns})
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    EXPECT_FALSE(Bar().BtFilters->isEnabled());
+
+    Bar().BtTransactions->trigger();
+    Settle();
+    EXPECT_FALSE(Register().isHidden());
+    EXPECT_TRUE(Bar().BtCustomizeColumns->isEnabled());
+    EXPECT_TRUE(Bar().BtFilters->isEnabled());
+}
+
+TEST_F(SchedulerPanel, EventsViewDrivesTheEventsList) {
+    panel.SetEventsList(&events);
+    EXPECT_TRUE(events.scheduledEvents);
+    EXPECT_EQ(events.section, "SchedulerView");
+    Bar().BtEvents->trigger();
+    Bar().BtFamily->trigger();
+    FindMenuItemByName(*Bar().FiltersMenu, QStringLiteral("BtStopped"))->trigger();
+    Settle();
+    EXPECT_GE(events.scheduledFills, 1);
+    EXPECT_TRUE(events.kindGroups) << "scheduled events are always grouped under Tasks and Events";
+    EXPECT_FALSE(events.days);
+    EXPECT_EQ(events.groupBy, (std::vector<bool>{false, true, false, false}));
+    EXPECT_TRUE(events.statusFilterOn);
+    EXPECT_FALSE(events.activeWanted);
+
+    // The commands go to the list now shown.
+    panel.ExecuteCommand(1);
+    panel.ExecuteCommand(4);
+    EXPECT_EQ(events.commands, (std::vector<int>{1, 4}));
+    Bar().BtCustomizeColumns->trigger();
+    panel.ExecuteCommand(7);
+    Settle();
+    EXPECT_EQ(events.columnChoosers, 1);
+    EXPECT_TRUE(events.filterPanel);
+    EXPECT_TRUE(Register().FilterPanel->isHidden()) << "the register's bar stays as it was";
+    Bar().BtActions->click();
+    Settle();
+    EXPECT_FALSE(events.buttonsPanel);
+    EXPECT_TRUE(Register().ButtonsPanel->isHidden()) << "the Actions button steers both lists";
+    panel.SaveState();
+    EXPECT_TRUE(events.owner.isNull());
+}
+
+TEST_F(SchedulerPanel, CommandsOfferedFollowTheListShown) {
+    panel.Activate();
+    const auto offered = [&] {
+        std::vector<bool> codes;
+        for (int code = 1; code <= 7; ++code)
+            codes.push_back(panel.CommandAvailable(code));
+        return codes;
+    };
+    // The register edits and deletes only once its editor can; no period to step.
+    const bool edit = Register().BtEdit->isEnabled();
+    const bool remove = Register().BtDelete->isEnabled();
+    EXPECT_EQ(offered(), (std::vector<bool>{true, true, edit, remove, false, false, true}));
+    Bar().BtEvents->trigger();
+    Settle();
+    EXPECT_EQ(offered(), std::vector<bool>(7, false)) << "no events list yet";
+    panel.SetEventsList(&events);
+    EXPECT_EQ(offered(), (std::vector<bool>{true, true, true, true, false, false, true}));
+}
+
+TEST_F(SchedulerPanel, StoredChoicesAreReadClampedAtAttach) {
+    panel.SaveState();
+    GetSettings()->WriteInteger("SchedulerView", "ViewMode", 7);
+    GetSettings()->WriteInteger("SchedulerView", "GroupMode", -4);
+    GetSettings()->WriteInteger("SchedulerView", "FilterMode", 1);
+    TSchedulerViewFrame other;
+    other.Attach({}, db, "SchedulerFrame");
+    EXPECT_TRUE(other.SchedulerFiltersFrame1->BtEvents->isChecked());
+    EXPECT_TRUE(other.SchedulerFiltersFrame1->BtFlat->isChecked());
+    EXPECT_TRUE(other.SchedulerFiltersFrame1->BtActive->isChecked());
+    EXPECT_EQ(GetSettings()->ReadInteger("SchedulerView", "ViewMode", -1), 1) << "written back in range";
+    other.SaveState();
+}
+
+TEST_F(SchedulerPanel, ScreenshotOverTheDemo) {
+    panel.Activate();
+    Settle();
+    ASSERT_TRUE(SaveScreenshot(panel, "scheduler_panel"));
+    Bar().BtEvents->trigger();
+    Settle();
+    ASSERT_TRUE(SaveScreenshot(panel, "scheduler_panel_events"));
+}
+
+} // namespace

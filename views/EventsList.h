@@ -1,0 +1,31 @@
+#pragma once
+
+// What the Scheduler and Events panels and the Events window need of the events list. The events
+// list implements it and sits in the host's EventsFrame1; until a host is given one, the host's
+// list stays empty and its list commands are disabled.
+
+#include "ADate.h"
+#include "Messages.h"
+
+#include <string>
+
+class IEventsList {
+public:
+    virtual ~IEventsList() = default;
+    // Once, with the host's handle: the list tells the host of its changes with WM_USER + 10. Its
+    // quick-filter bar uses the section followed by "_Filters".
+    virtual void Initialize(const WindowHandle& owner, const std::string& section, bool embedded,
+                            bool showClose, bool scheduledEvents) = 0;
+    virtual void Localize() = 0;
+    virtual void Detach() = 0;
+    virtual void SetKindGrouping(bool kindGroups, bool dayRows) = 0;
+    virtual void SetGroupBy(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject) = 0;
+    // status: 0 failed, 1 in progress, 2 completed.
+    virtual void ShowEvents(bool statusFilterOn, int status, tavix::ADate firstDay, tavix::ADate lastDay) = 0;
+    virtual void ShowScheduledEvents(bool statusFilterOn, bool active) = 0;
+    virtual void ShowFilterPanel(bool shown) = 0;
+    virtual void ShowButtonsPanel(bool shown) = 0;
+    virtual void CustomizeColumns() = 0;
+    // 1 Add, 2 Copy, 3 Edit, 4 Delete.
+    virtual void ExecuteCommand(int code) = 0;
+};

@@ -1,0 +1,145 @@
+#include "UnitEventsForm.h"
+
+#include "DialogService.h"
+#include "DirectoryForms.h"
+#include "EventsList.h"
+#include "EventsListHost.h"
+#include "UnitDateFrame.h"
+#include "UnitEventsFilters.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+TFormEvents::TFormEvents(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FormEvents"));
+    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    ApplyFormFontName(*this);
+    receiver_ = std::make_unique<TMessageReceiver>(
+        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
+            return HandleMessage(message, wParam, lParam);
+        });
+    resize(974, 667);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(0);
+    EventsFilterFrame1 = new TEventsFilterFrame(this);
+    layout->addWidget(EventsFilterFrame1);
+    EventsFrame1 = NewEventsListHost(this);
+    auto* listRow = new QHBoxLayout;
+    listRow->setContentsMargins(8, 0, 8, 0);
+    listRow->addWidget(EventsFrame1);
+    layout->addLayout(listRow, 1);
+
+    const auto newAction = [this](const char* name, const QKeySequence& keys, auto handler) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        QWidget::addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    ActionAdd = newAction("ActionAdd", QKeySequence(Qt::Key_Insert), [this] { ListCommand(1); });
+    ActionCopy = newAction("ActionCopy", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { ListCommand(2); });
+    ActionEdit = newAction("ActionEdit", QKeySequence(Qt::Key_Return), [this] { ListCommand(3); });
+    ActionDelete = newAction("ActionDelete", QKeySequence(Qt::Key_Delete), [this] { ListCommand(4); });
+    ActionNext = newAction("ActionNext", QKeySequence(Qt::ALT | Qt::Key_Right), [this] {
+        EventsFilterFrame1->ExecuteCommand(static_cast<int>(PanelCommand::NextInterval));
+    });
+    ActionPrev = newAction("ActionPrev", QKeySequence(Qt::ALT | Qt::Key_Left), [this] {
+        EventsFilterFrame1->ExecuteCommand(static_cast<int>(PanelCommand::PreviousInterval));
+    });
+    ActionSearch = newAction("ActionSearch", QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        EventsFilterFrame1->ExecuteCommand(static_cast<int>(PanelCommand::Search));
+    });
+    EnableListCommands();
+}
+
+TFormEvents::~TFormEvents() {
+    receiver_->Detach();
+    EventsFilterFrame1->Detach();
+    if (eventsList_ != nullptr) eventsList_->Detach();
+}
+
+WindowHandle TFormEvents::Handle() {
+    return receiver_->Handle();
+}
+
+void TFormEvents::SetEventsList(IEventsList* list) {
+    eventsList_ = list;
+    EnableListCommands();
+}
+
+void TFormEvents::EnableListCommands() {
+    const bool listThere = eventsList_ != nullptr;
+    for (QAction* action : {ActionAdd, ActionCopy, ActionEdit, ActionDelete})
+        action->setEnabled(listThere);
+    EventsFilterFrame1->EnableListCommands(listThere);
+}
+
+void TFormEvents::ListCommand(int code) {
+    if (eventsList_ != nullptr) eventsList_->ExecuteCommand(code);
+}
+
+void TFormEvents::RestoreWindow() {
+    ApplyFormFontSizeOf(*this);
+    setWindowTitle(DirText(1110, u"Events and tasks"));
+    RestoreDialogGeometry(*this, section_, QSize(900, 550));
+}
+
+int TFormEvents::ShowPeriod(tavix::ADate firstDay, tavix::ADate lastDay) {
+    RestoreWindow();
+    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, false, true, false);
+    EventsFilterFrame1->Attach(Handle(), section_ + "_Settings");
+    EventsFilterFrame1->Localize();
+    if (eventsList_ != nullptr) eventsList_->Localize();
+    EventsFilterFrame1->ActivateWithPeriod(firstDay, lastDay);
+    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    return Dialogs().ExecModal(*this);
+}
+
+std::int64_t TFormEvents::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+    switch (message) {
+    case FrameMessage::CustomizeColumns:
+        if (eventsList_ != nullptr) eventsList_->CustomizeColumns();
+        break;
+    case FrameMessage::Rebuild:
+        Reload();
+        break;
+    case FrameMessage::QuickFilterShown:
+        if (eventsList_ != nullptr) eventsList_->ShowFilterPanel(lParam == 1);
+        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+        break;
+    case FrameMessage::ButtonsPanelShown:
+        if (eventsList_ != nullptr) eventsList_->ShowButtonsPanel(lParam == 1);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void TFormEvents::Reload() {
+    if (closed_ || eventsList_ == nullptr || !EventsFilterFrame1->IsAttached()) return;
+    const TEventsFilterFrame& bar = *EventsFilterFrame1;
+    eventsList_->SetKindGrouping(bar.BtEventsTasks->isChecked(), false);
+    eventsList_->SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
+                            bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
+    eventsList_->ShowEvents(bar.StatusFilterActive(), bar.GetStatusFilter(), bar.DateFrame1->FirstDay(),
+                            bar.DateFrame1->LastDay());
+}
+
+void TFormEvents::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    StoreDialogGeometry(*this, section_);
+    EventsFilterFrame1->Detach();
+    if (eventsList_ != nullptr) eventsList_->Detach();
+}
+
+void TFormEvents::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}

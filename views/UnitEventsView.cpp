@@ -1,0 +1,137 @@
+#include "UnitEventsView.h"
+
+#include "DataBase.h"
+#include "EventsList.h"
+#include "EventsListHost.h"
+#include "UnitDateFrame.h"
+#include "UnitEventsFilters.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+TEventsViewFrame::TEventsViewFrame(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("EventsViewFrame1"));
+    receiver_ = std::make_unique<TMessageReceiver>(
+        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
+            return HandleMessage(message, wParam, lParam);
+        });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(0);
+    EventsFilterFrame1 = new TEventsFilterFrame(this);
+    layout->addWidget(EventsFilterFrame1);
+    EventsFrame1 = NewEventsListHost(this);
+    auto* listRow = new QHBoxLayout;
+    listRow->setContentsMargins(8, 0, 8, 0);
+    listRow->addWidget(EventsFrame1);
+    layout->addLayout(listRow, 1);
+    EventsFilterFrame1->EnableListCommands(false);
+}
+
+TEventsViewFrame::~TEventsViewFrame() {
+    receiver_->Detach();
+    // The events list is not ours and may be gone already.
+    eventsList_ = nullptr;
+    DetachChildren();
+}
+
+WindowHandle TEventsViewFrame::Handle() {
+    return receiver_->Handle();
+}
+
+void TEventsViewFrame::SetEventsList(IEventsList* list) {
+    if (eventsList_ != nullptr && attached_) eventsList_->Detach();
+    eventsList_ = list;
+    EventsFilterFrame1->EnableListCommands(eventsList_ != nullptr);
+    if (eventsList_ != nullptr && attached_) eventsList_->Initialize(Handle(), section_, false, false, false);
+}
+
+void TEventsViewFrame::AttachChildren() {
+    EventsFilterFrame1->Attach(Handle(), section_);
+    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, false, false, false);
+}
+
+void TEventsViewFrame::DetachChildren() {
+    EventsFilterFrame1->Detach();
+    if (eventsList_ != nullptr) eventsList_->Detach();
+}
+
+void TEventsViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string& settingsSection) {
+    if (attached_) return;
+    if (!settingsSection.empty()) section_ = settingsSection;
+    db_ = GetDataBase();
+    AttachChildren();
+    attached_ = true;
+    // The main window localises its panels before it first shows them; the children attached
+    // since then take their texts here.
+    Localize();
+}
+
+void TEventsViewFrame::Localize() {
+    EventsFilterFrame1->Localize();
+    if (eventsList_ != nullptr) eventsList_->Localize();
+}
+
+void TEventsViewFrame::Activate() {
+    if (!attached_) return;
+    TDataBase* db = GetDataBase();
+    if (db == nullptr || !db->IsOpen()) return;
+    if (db != db_) {
+        DetachChildren();
+        db_ = db;
+        AttachChildren();
+        Localize();
+    }
+    EventsFilterFrame1->Activate();
+    Reload();
+}
+
+void TEventsViewFrame::SaveState() {
+    if (!attached_) return;
+    DetachChildren();
+    attached_ = false;
+}
+
+void TEventsViewFrame::ExecuteCommand(int code) {
+    if (eventsList_ != nullptr) eventsList_->ExecuteCommand(code);
+    EventsFilterFrame1->ExecuteCommand(code);
+}
+
+bool TEventsViewFrame::CommandAvailable(int code) const {
+    // Without the events list only the period moves.
+    return eventsList_ != nullptr || code == static_cast<int>(PanelCommand::PreviousInterval) ||
+           code == static_cast<int>(PanelCommand::NextInterval);
+}
+
+std::int64_t TEventsViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+    switch (message) {
+    case FrameMessage::CustomizeColumns:
+        if (eventsList_ != nullptr) eventsList_->CustomizeColumns();
+        break;
+    case FrameMessage::Rebuild:
+        Reload();
+        break;
+    case FrameMessage::QuickFilterShown:
+        if (eventsList_ != nullptr) eventsList_->ShowFilterPanel(lParam == 1);
+        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+        break;
+    case FrameMessage::ButtonsPanelShown:
+        if (eventsList_ != nullptr) eventsList_->ShowButtonsPanel(lParam == 1);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void TEventsViewFrame::Reload() {
+    if (!attached_ || db_ == nullptr || !db_->IsOpen() || eventsList_ == nullptr) return;
+    TEventsFilterFrame& bar = *EventsFilterFrame1;
+    eventsList_->SetKindGrouping(bar.BtEventsTasks->isChecked(), false);
+    eventsList_->SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
+                            bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
+    eventsList_->ShowEvents(bar.StatusFilterActive(), bar.GetStatusFilter(), bar.DateFrame1->FirstDay(),
+                            bar.DateFrame1->LastDay());
+}

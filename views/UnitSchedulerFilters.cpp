@@ -1,0 +1,247 @@
+#include "UnitSchedulerFilters.h"
+
+#include "RuntimeMenus.h"
+#include "Settingsstorage.h"
+#include "ToolBarParts.h"
+#include "ToolBarSettings.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+using toolbar::AddButton;
+using toolbar::AddItem;
+using toolbar::Text;
+
+TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SchedulerFiltersFrame1"));
+    receiver_ = std::make_unique<TMessageReceiver>(
+        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
+            return HandleMessage(message, wParam, lParam);
+        });
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ViewMenu = new QMenu(this);
+    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    auto* views = new QActionGroup(ViewMenu);
+    BtTransactions = AddItem(*ViewMenu, "BtTransactions", "view-list-symbolic", true, views);
+    BtTransactions->setChecked(true);
+    BtEvents = AddItem(*ViewMenu, "BtEvents", "x-office-calendar-symbolic", true, views);
+    ViewMenu->addSeparator();
+    BtIncomeExpense = AddItem(*ViewMenu, "BtIncomeExpense", "view-list-symbolic", true);
+    BtIncomeExpense->setChecked(true);
+    BtTransfers = AddItem(*ViewMenu, "BtTransfers", "media-playlist-repeat-symbolic", true);
+    BtLoans = AddItem(*ViewMenu, "BtLoans", "emblem-documents-symbolic", true);
+    ViewMenu->addSeparator();
+    BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
+
+    GroupMenu = new QMenu(this);
+    GroupMenu->setObjectName(QStringLiteral("GroupMenu"));
+    auto* groups = new QActionGroup(GroupMenu);
+    BtFlat = AddItem(*GroupMenu, "BtFlat", "view-list-symbolic", true, groups);
+    BtCategories = AddItem(*GroupMenu, "BtCategories", "folder-symbolic", true, groups);
+    BtCategories->setChecked(true);
+    BtFamily = AddItem(*GroupMenu, "BtFamily", "system-users-symbolic", true, groups);
+    BtPayee = AddItem(*GroupMenu, "BtPayee", "avatar-default-symbolic", true, groups);
+    BtProjects = AddItem(*GroupMenu, "BtProjects", "applications-engineering-symbolic", true, groups);
+
+    FiltersMenu = new QMenu(this);
+    FiltersMenu->setObjectName(QStringLiteral("FiltersMenu"));
+    auto* statuses = new QActionGroup(FiltersMenu);
+    BtFilterNone = AddItem(*FiltersMenu, "BtFilterNone", nullptr, true, statuses);
+    BtFilterNone->setChecked(true);
+    FiltersMenu->addSeparator();
+    BtActive = AddItem(*FiltersMenu, "BtActive", "media-playback-start-symbolic", true, statuses);
+    BtStopped = AddItem(*FiltersMenu, "BtStopped", "media-playback-stop-symbolic", true, statuses);
+
+    for (QMenu* menu : {ViewMenu, GroupMenu, FiltersMenu})
+        for (QAction* item : menu->actions())
+            if (item->isCheckable())
+                connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
+    connect(BtCustomizeColumns, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
+
+    ViewToolBar = new QToolBar(this);
+    ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
+    BtView = AddButton(*ViewToolBar, "BtView", "view-more-symbolic");
+    toolbar::SetDropDownMenu(*BtView, *ViewMenu, 77);
+    BtGroup = AddButton(*ViewToolBar, "BtGroup", "folder-symbolic");
+    toolbar::SetDropDownMenu(*BtGroup, *GroupMenu, 77);
+    layout->addWidget(ViewToolBar);
+
+    LbTotalAmount = new QLabel(this);
+    LbTotalAmount->setObjectName(QStringLiteral("LbTotalAmount"));
+    LbTotalAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LbTotalAmount->setContentsMargins(0, 6, 24, 6);
+    LbTotalAmount->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(LbTotalAmount, 1);
+
+    ActionsToolBar = new QToolBar(this);
+    ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
+    BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
+    SetTag(*BtFilters, 1);
+    BtFilters->setMenu(FiltersMenu);
+    BtFilters->setPopupMode(QToolButton::MenuButtonPopup);
+    BtFilters->setCheckable(true);
+    BtFilters->setMinimumWidth(62);
+    ActionsToolBar->addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
+    BtActions = AddButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
+    BtActions->setCheckable(true);
+    BtActions->setChecked(true);
+    BtActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    layout->addWidget(ActionsToolBar);
+
+    connect(BtFilters, &QToolButton::clicked, this, [this] {
+        // The pressed state follows the quick-filter flag only.
+        BtFilters->setChecked(quickFilter_);
+        BtFiltersClick();
+    });
+    connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
+}
+
+TSchedulerFiltersFrame::~TSchedulerFiltersFrame() {
+    receiver_->Detach();
+}
+
+WindowHandle TSchedulerFiltersFrame::Handle() {
+    return receiver_->Handle();
+}
+
+void TSchedulerFiltersFrame::Attach(const WindowHandle& owner, const std::string& section) {
+    if (attached_) return;
+    quickFilter_ = false;
+    BtFilters->setChecked(false);
+    BtActions->setChecked(true);
+    section_ = section;
+    owner_ = owner;
+    Settings::CSettingsStorage* settings = GetSettings();
+    const TSchedulerToolBarChoices choices = ReadSchedulerToolBarChoices(
+        [&](std::string_view key, int fallback) { return settings->ReadInteger(section_, key, fallback); });
+    (choices.viewMode == 0 ? BtTransactions : BtEvents)->setChecked(true);
+    QAction* const groupItems[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
+    groupItems[choices.groupMode]->setChecked(true);
+    QAction* const statusItems[] = {BtFilterNone, BtActive, BtStopped};
+    statusItems[choices.filterMode]->setChecked(true);
+    BtIncomeExpense->setChecked(choices.showIncomeExpense);
+    BtTransfers->setChecked(choices.showTransfers);
+    BtLoans->setChecked(choices.showLoans);
+    Localize();
+    StoreViewMode();
+    StoreGrouping();
+    StoreStatusFilter();
+    attached_ = true;
+}
+
+void TSchedulerFiltersFrame::Localize() {
+    BtTransactions->setText(Text(1011, u"Transactions"));
+    BtEvents->setText(Text(1110, u"Events and tasks"));
+    BtIncomeExpense->setText(Text(23003, u"Income and expenses"));
+    BtTransfers->setText(Text(1090, u"Transfers"));
+    BtLoans->setText(Text(1102, u"Loans"));
+    BtCustomizeColumns->setText(Text(23005, u"Customize columns"));
+    BtFlat->setText(Text(2030, u"<none>"));
+    BtCategories->setText(Text(1007, u"Categories"));
+    BtFamily->setText(Text(7005, u"Family members"));
+    BtPayee->setText(Text(33004, u"Payee"));
+    BtProjects->setText(Text(57, u"Projects"));
+    BtFilterNone->setText(Text(2030, u"<none>"));
+    BtActive->setText(Text(23040, u"Active"));
+    BtStopped->setText(Text(23041, u"Stopped"));
+    BtView->setText(Text(12010, u"View"));
+    BtView->setToolTip(BtView->text());
+    BtGroup->setText(Text(23033, u"Group by"));
+    BtGroup->setToolTip(BtGroup->text());
+    BtFilters->setText(Text(59, u"Filters"));
+    BtFilters->setToolTip(BtFilters->text());
+    BtActions->setToolTip(Text(51, u"Actions"));
+}
+
+void TSchedulerFiltersFrame::Detach() {
+    if (!attached_) return;
+    Settings::CSettingsStorage* settings = GetSettings();
+    const std::pair<const char*, QAction*> toggles[] = {
+        {"ShowIncomeExpense", BtIncomeExpense},
+        {"ShowTransfers", BtTransfers},
+        {"ShowLoans", BtLoans},
+    };
+    for (const auto& [key, item] : toggles)
+        settings->WriteInteger(section_, key, item->isChecked() ? 1 : 0);
+    owner_.clear();
+    attached_ = false;
+}
+
+void TSchedulerFiltersFrame::ExecuteCommand(int code) {
+    if (code == static_cast<int>(PanelCommand::Search))
+        PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
+}
+
+void TSchedulerFiltersFrame::SetTotalText(const QString& text) {
+    LbTotalAmount->setText(text);
+}
+
+bool TSchedulerFiltersFrame::StatusFilterActive() const {
+    return !BtFilters->isChecked() && (BtActive->isChecked() || BtStopped->isChecked());
+}
+
+bool TSchedulerFiltersFrame::GetStatusFilter() const {
+    return BtActive->isChecked();
+}
+
+std::int64_t TSchedulerFiltersFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
+    if (message == FrameMessage::Toggle) ToggleQuickFilters();
+    return 0;
+}
+
+void TSchedulerFiltersFrame::BtUpdateDataClick() {
+    StoreViewMode();
+    StoreGrouping();
+    StoreStatusFilter();
+    NotifyOwner();
+}
+
+void TSchedulerFiltersFrame::BtCustomizeColumnsClick() {
+    if (attached_) PostWindowMessage(owner_, FrameMessage::CustomizeColumns, 0, 0);
+}
+
+void TSchedulerFiltersFrame::BtFiltersClick() {
+    PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
+}
+
+void TSchedulerFiltersFrame::BtActionsClick() {
+    PostWindowMessage(owner_, FrameMessage::ButtonsPanelShown, 0, BtActions->isChecked() ? 1 : 0);
+}
+
+void TSchedulerFiltersFrame::StoreViewMode() {
+    const bool transactions = BtTransactions->isChecked();
+    GetSettings()->WriteInteger(section_, "ViewMode", transactions ? 0 : 1);
+    for (QAction* item : {BtIncomeExpense, BtTransfers, BtLoans})
+        item->setEnabled(transactions);
+}
+
+void TSchedulerFiltersFrame::StoreGrouping() {
+    const int mode = toolbar::CheckedIndex({BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
+    if (mode < 0) return;
+    GetSettings()->WriteInteger(section_, "GroupMode", mode);
+    QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
+    BtGroup->setIcon(items[mode]->icon());
+}
+
+void TSchedulerFiltersFrame::StoreStatusFilter() {
+    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtActive, BtStopped}, toolbar::FiltersButtonImage(),
+                               section_, "FilterMode");
+}
+
+void TSchedulerFiltersFrame::NotifyOwner() {
+    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, 0, 0);
+}
+
+void TSchedulerFiltersFrame::ToggleQuickFilters() {
+    quickFilter_ = !quickFilter_;
+    BtFilters->setChecked(quickFilter_);
+    PostWindowMessage(owner_, FrameMessage::QuickFilterShown, 0, quickFilter_ ? 1 : 0);
+    StoreStatusFilter();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// The Scheduler tool bar: the View menu chooses between the scheduled transactions and the
+// scheduled events, Group by and the schedules' status filter, the selection total and the Actions
+// button. It has no period: the list of schedules has no date range.
+
+#include "Messages.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+class TSchedulerFiltersFrame final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TSchedulerFiltersFrame(QWidget* parent = nullptr);
+    ~TSchedulerFiltersFrame() override;
+
+    void Attach(const WindowHandle& owner, const std::string& section);
+    void Localize();
+    void Detach();
+    // Codes 5 and 6 are ignored (no period); 7 toggles the quick-filter state.
+    void ExecuteCommand(int code);
+    void SetTotalText(const QString& text);
+    bool StatusFilterActive() const;
+    // True: the active schedules; false: the stopped ones.
+    bool GetStatusFilter() const;
+
+    bool IsAttached() const { return attached_; }
+    bool QuickFilterShown() const { return quickFilter_; }
+    const std::string& Section() const { return section_; }
+    WindowHandle Handle();
+
+    // ---- Event handlers ----
+    void BtUpdateDataClick();
+    void BtCustomizeColumnsClick();
+    void BtFiltersClick();
+    void BtActionsClick();
+    void ToggleQuickFilters();
+
+    // Controls, by their names.
+    QToolBar* ViewToolBar;
+    QToolButton* BtView;
+    QToolButton* BtGroup;
+    QLabel* LbTotalAmount;
+    QToolBar* ActionsToolBar;
+    QToolButton* BtFilters;
+    QToolButton* BtActions;
+    QMenu* ViewMenu;
+    QAction* BtTransactions;
+    QAction* BtEvents;
+    QAction* BtIncomeExpense;
+    QAction* BtTransfers;
+    QAction* BtLoans;
+    QAction* BtCustomizeColumns;
+    QMenu* GroupMenu;
+    QAction* BtFlat;
+    QAction* BtCategories;
+    QAction* BtFamily;
+    QAction* BtPayee;
+    QAction* BtProjects;
+    QMenu* FiltersMenu;
+    QAction* BtFilterNone;
+    QAction* BtActive;
+    QAction* BtStopped;
+
+private:
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    void StoreViewMode();
+    void StoreGrouping();
+    void StoreStatusFilter();
+    void NotifyOwner();
+
+    std::unique_ptr<TMessageReceiver> receiver_;
+    WindowHandle owner_;
+    bool attached_ = false;
+    std::string section_ = "SchedulerFiltersFrame";
+    bool quickFilter_ = false;
+};

@@ -1,0 +1,197 @@
+#include "UnitSchedulerView.h"
+
+#include "DataBase.h"
+#include "EventsList.h"
+#include "EventsListHost.h"
+#include "RegisterQuickFilter.h"
+#include "Settingsstorage.h"
+#include "UnitFrameFilters.h"
+#include "UnitSchedulerFilters.h"
+#include "UnitTransactionsFrame.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SchedulerViewFrame1"));
+    receiver_ = std::make_unique<TMessageReceiver>(
+        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
+            return HandleMessage(message, wParam, lParam);
+        });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    SchedulerFiltersFrame1 = new TSchedulerFiltersFrame(this);
+    SchedulerFiltersFrame1->setFixedHeight(32);
+    layout->addWidget(SchedulerFiltersFrame1);
+    TransactionsFrame1 = new TTransactionsFrame(this);
+    TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
+    layout->addWidget(TransactionsFrame1, 1);
+    EventsFrame1 = NewEventsListHost(this);
+    EventsFrame1->hide();
+    layout->addWidget(EventsFrame1, 1);
+    FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
+}
+
+TSchedulerViewFrame::~TSchedulerViewFrame() {
+    receiver_->Detach();
+    // The events list is not ours and may be gone already.
+    eventsList_ = nullptr;
+    DetachChildren();
+}
+
+WindowHandle TSchedulerViewFrame::Handle() {
+    return receiver_->Handle();
+}
+
+void TSchedulerViewFrame::SetEventsList(IEventsList* list) {
+    if (eventsList_ != nullptr && attached_) eventsList_->Detach();
+    eventsList_ = list;
+    if (eventsList_ != nullptr && attached_) eventsList_->Initialize(Handle(), section_, false, false, true);
+}
+
+void TSchedulerViewFrame::AttachChildren() {
+    SchedulerFiltersFrame1->Attach(Handle(), section_);
+    TransactionsFrame1->Attach(Handle(), section_, false, false, true, false);
+    AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
+    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, false, false, true);
+}
+
+void TSchedulerViewFrame::DetachChildren() {
+    SchedulerFiltersFrame1->Detach();
+    FrameFilters1->Detach();
+    TransactionsFrame1->Detach();
+    if (eventsList_ != nullptr) eventsList_->Detach();
+}
+
+void TSchedulerViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string&) {
+    if (attached_) return;
+    // The panel keeps its own section, whatever the host's.
+    section_ = "SchedulerView";
+    db_ = GetDataBase();
+    AttachChildren();
+    attached_ = true;
+    // The main window localises its panels before it first shows them; the children attached
+    // since then take their texts here.
+    Localize();
+}
+
+void TSchedulerViewFrame::Localize() {
+    SchedulerFiltersFrame1->Localize();
+    TransactionsFrame1->Localize();
+    FrameFilters1->Localize();
+    if (eventsList_ != nullptr) eventsList_->Localize();
+}
+
+void TSchedulerViewFrame::Activate() {
+    if (!attached_) return;
+    TDataBase* db = GetDataBase();
+    if (db == nullptr || !db->IsOpen()) return;
+    // Another data base object behind the holder: bind the children to it.
+    if (db != db_) {
+        DetachChildren();
+        db_ = db;
+        AttachChildren();
+        Localize();
+    }
+    // Filled at once, so that a command given right after showing the panel finds the list filled.
+    Reload();
+    if (ShowsTransactions()) TransactionsFrame1->TransactionsTreeView->setFocus();
+}
+
+void TSchedulerViewFrame::SaveState() {
+    if (!attached_) return;
+    DetachChildren();
+    attached_ = false;
+}
+
+bool TSchedulerViewFrame::ShowsTransactions() const {
+    return SchedulerFiltersFrame1->BtTransactions->isChecked();
+}
+
+void TSchedulerViewFrame::ExecuteCommand(int code) {
+    SchedulerFiltersFrame1->ExecuteCommand(code);
+    if (ShowsTransactions()) {
+        TransactionsFrame1->ExecuteCommand(code);
+    } else if (eventsList_ != nullptr) {
+        eventsList_->ExecuteCommand(code);
+    }
+}
+
+bool TSchedulerViewFrame::CommandAvailable(int code) const {
+    switch (static_cast<PanelCommand>(code)) {
+    case PanelCommand::PreviousInterval:
+    case PanelCommand::NextInterval:
+        // The schedules have no period.
+        return false;
+    case PanelCommand::Edit:
+        return ShowsTransactions() ? TransactionsFrame1->BtEdit->isEnabled() : eventsList_ != nullptr;
+    case PanelCommand::Delete:
+        return ShowsTransactions() ? TransactionsFrame1->BtDelete->isEnabled() : eventsList_ != nullptr;
+    default:
+        return ShowsTransactions() || eventsList_ != nullptr;
+    }
+}
+
+std::int64_t TSchedulerViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+    switch (message) {
+    case FrameMessage::CustomizeColumns:
+        if (ShowsTransactions())
+            TransactionsFrame1->CustomizeColumns();
+        else if (eventsList_ != nullptr)
+            eventsList_->CustomizeColumns();
+        break;
+    case FrameMessage::SelectionChanged:
+        SchedulerFiltersFrame1->SetTotalText(TransactionsFrame1->SelectionTotalText());
+        break;
+    case FrameMessage::Rebuild:
+        Reload();
+        break;
+    case FrameMessage::QuickFilterShown:
+        if (ShowsTransactions())
+            TransactionsFrame1->ShowFilterPanel(lParam == 1);
+        else if (eventsList_ != nullptr)
+            eventsList_->ShowFilterPanel(lParam == 1);
+        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+        break;
+    case FrameMessage::ButtonsPanelShown:
+        TransactionsFrame1->ShowButtonsPanel(lParam == 1);
+        if (eventsList_ != nullptr) eventsList_->ShowButtonsPanel(lParam == 1);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void TSchedulerViewFrame::Reload() {
+    if (!attached_ || db_ == nullptr || !db_->IsOpen()) return;
+    TSchedulerFiltersFrame& bar = *SchedulerFiltersFrame1;
+    const bool transactions = ShowsTransactions();
+    // Without an events list the commands that act on it have nothing to reach.
+    const bool listThere = transactions || eventsList_ != nullptr;
+    bar.BtCustomizeColumns->setEnabled(listThere);
+    bar.BtFilters->setEnabled(listThere);
+    if (transactions) {
+        EventsFrame1->hide();
+        TransactionsFrame1->show();
+        if (!TransactionsFrame1->FilterPanel->isHidden()) FrameFilters1->Refresh();
+        TransactionsFrame1->SetContentFlags(false, bar.BtIncomeExpense->isChecked(),
+                                            bar.BtTransfers->isChecked(), bar.BtLoans->isChecked(), false,
+                                            true);
+        TransactionsFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
+                                        bar.BtPayee->isChecked(), bar.BtProjects->isChecked(), false, false);
+        TransactionsFrame1->ShowScheduled(bar.StatusFilterActive(), bar.GetStatusFilter());
+        return;
+    }
+    TransactionsFrame1->hide();
+    EventsFrame1->show();
+    if (eventsList_ == nullptr) return;
+    eventsList_->SetKindGrouping(true, false);
+    eventsList_->SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
+                            bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
+    eventsList_->ShowScheduledEvents(bar.StatusFilterActive(), bar.GetStatusFilter());
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// The Scheduler panel of the main window: the Scheduler tool bar on top and, one at a time, the
+// register of scheduled transactions or the list of scheduled events. It owns no data: on
+// WM_USER + 10 it reads its tool bar and has the list now shown rebuilt.
+
+#include "MainPanel.h"
+#include "Messages.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class IEventsList;
+class TFrameFilters;
+class TSchedulerFiltersFrame;
+class TTransactionsFrame;
+
+class TSchedulerViewFrame final : public QWidget, public IMainPanel {
+    Q_OBJECT
+
+public:
+    explicit TSchedulerViewFrame(QWidget* parent = nullptr);
+    ~TSchedulerViewFrame() override;
+
+    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) override;
+    void Activate() override;
+    void Localize() override;
+    void SaveState() override;
+    void ExecuteCommand(int code) override;
+    bool CommandAvailable(int code) const override;
+
+    // The events list, once it exists; it goes into EventsFrame1. The panel attaches, localises and
+    // detaches it with its other children; it does not own it.
+    void SetEventsList(IEventsList* list);
+
+    void Reload();
+    bool ShowsTransactions() const;
+    WindowHandle Handle();
+
+    // Controls, by their names.
+    TSchedulerFiltersFrame* SchedulerFiltersFrame1;
+    TTransactionsFrame* TransactionsFrame1;
+    TFrameFilters* FrameFilters1;
+    QWidget* EventsFrame1;
+
+private:
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    void AttachChildren();
+    void DetachChildren();
+
+    std::unique_ptr<TMessageReceiver> receiver_;
+    std::string section_ = "SchedulerView";
+    TDataBase* db_ = nullptr;
+    bool attached_ = false;
+    IEventsList* eventsList_ = nullptr;
+};

@@ -1,0 +1,229 @@
+#include "UnitTransactionsForm.h"
+
+#include "DialogService.h"
+#include "DirectoryForms.h"
+#include "RegisterQuickFilter.h"
+#include "Transactionstreeutils.h"
+#include "UnitDateFrame.h"
+#include "UnitFrameFilters.h"
+#include "UnitTransactionsFilters.h"
+#include "UnitTransactionsFrame.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormTransactions::TFormTransactions(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FormTransactions"));
+    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    ApplyFormFontName(*this);
+    receiver_ = std::make_unique<TMessageReceiver>(
+        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
+            return HandleMessage(message, wParam, lParam);
+        });
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(1082, 710);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(0);
+    FrameTransactionsFilters1 = new TFrameTransactionsFilters(this);
+    layout->addWidget(FrameTransactionsFilters1);
+    TransactionsFrame1 = new TTransactionsFrame(this);
+    TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
+    TransactionsFrame1->setContentsMargins(8, 0, 8, 0);
+    layout->addWidget(TransactionsFrame1, 1);
+    FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
+    connect(TransactionsFrame1->BtClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    const auto newAction = [this](const char* name, const QKeySequence& keys, auto handler) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        QWidget::addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    // The register's own commands; it checks the selection and the user's rights itself.
+    const auto listCommand = [this](PanelCommand command) {
+        return [this, command] { TransactionsFrame1->ExecuteCommand(static_cast<int>(command)); };
+    };
+    ActionAdd = newAction("ActionAdd", QKeySequence(Qt::Key_Insert), listCommand(PanelCommand::Add));
+    ActionCopy = newAction("ActionCopy", QKeySequence(Qt::CTRL | Qt::Key_C), listCommand(PanelCommand::Copy));
+    ActionEdit = newAction("ActionEdit", QKeySequence(Qt::Key_Return), listCommand(PanelCommand::Edit));
+    ActionDelete = newAction("ActionDelete", QKeySequence(Qt::Key_Delete), listCommand(PanelCommand::Delete));
+    ActionNext = newAction("ActionNext", QKeySequence(Qt::ALT | Qt::Key_Right),
+                           [this] { ToolBarCommand(static_cast<int>(PanelCommand::NextInterval)); });
+    ActionPrev = newAction("ActionPrev", QKeySequence(Qt::ALT | Qt::Key_Left),
+                           [this] { ToolBarCommand(static_cast<int>(PanelCommand::PreviousInterval)); });
+    ActionSearch = newAction("ActionSearch", QKeySequence(Qt::CTRL | Qt::Key_F),
+                             [this] { ToolBarCommand(static_cast<int>(PanelCommand::Search)); });
+    ActionPrint =
+        newAction("ActionPrint", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { ActionPrintExecute(); });
+}
+
+TFormTransactions::~TFormTransactions() {
+    receiver_->Detach();
+    FrameTransactionsFilters1->Detach();
+    FrameFilters1->Detach();
+    TransactionsFrame1->Detach();
+}
+
+WindowHandle TFormTransactions::Handle() {
+    return receiver_->Handle();
+}
+
+void TFormTransactions::RestoreWindow() {
+    ApplyFormFontSizeOf(*this);
+    setWindowTitle(DirText(1011, u"Transactions"));
+    RestoreDialogGeometry(*this, section_, QSize(900, 550));
+}
+
+int TFormTransactions::ShowAccounts(tavix::ADate firstDay, tavix::ADate lastDay,
+                                    const std::set<std::uint64_t>& accounts,
+                                    std::uint64_t displayCurrencyId) {
+    RestoreWindow();
+    TransactionsFrame1->Attach(Handle(), section_, false, true, false, true);
+    AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
+    FrameTransactionsFilters1->Attach(Handle(), section_, false);
+    FrameTransactionsFilters1->Localize();
+    TransactionsFrame1->Localize();
+    FrameFilters1->Localize();
+    use_ = kAccountsAndPeriod;
+    accounts_ = accounts;
+    displayCurrency_ = displayCurrencyId;
+    FrameTransactionsFilters1->ActivateWithPeriod(firstDay, lastDay);
+    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    return Dialogs().ExecModal(*this);
+}
+
+void TFormTransactions::ShowListOnly() {
+    RestoreWindow();
+    TransactionsFrame1->Attach(Handle(), section_, true, false, false, false);
+    TransactionsFrame1->Localize();
+    FrameTransactionsFilters1->hide();
+    layout()->setContentsMargins(0, 0, 0, 0);
+    TransactionsFrame1->setContentsMargins(0, 0, 0, 0);
+}
+
+int TFormTransactions::ShowExternalData(const std::vector<tavix::TTransaction>& transactions,
+                                        std::uint64_t displayCurrencyId) {
+    section_ = "TransactionsForm_ExternalData";
+    ShowListOnly();
+    use_ = kExternalData;
+    displayCurrency_ = displayCurrencyId;
+    transactions_ = transactions;
+    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    return Dialogs().ExecModal(*this);
+}
+
+void TFormTransactions::ShowReportData(const std::vector<tavix::TTransaction>& transactions,
+                                       int reportGrouping, std::uint64_t displayCurrencyId) {
+    section_ = "TransactionsForm_ReportData";
+    ShowListOnly();
+    use_ = kReportData;
+    reportGrouping_ = reportGrouping;
+    displayCurrency_ = displayCurrencyId;
+    transactions_ = transactions;
+    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    Dialogs().ExecModal(*this);
+}
+
+void TFormTransactions::ToolBarCommand(int code) {
+    // The budget and report lists have no tool bar to step or filter.
+    if (use_ != kAccountsAndPeriod || !FrameTransactionsFilters1->IsAttached()) return;
+    FrameTransactionsFilters1->ExecuteCommand(code);
+}
+
+std::int64_t TFormTransactions::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+    switch (message) {
+    case FrameMessage::CustomizeColumns:
+        TransactionsFrame1->CustomizeColumns();
+        break;
+    case FrameMessage::SelectionChanged:
+        FrameTransactionsFilters1->SetTotalText(TransactionsFrame1->SelectionTotalText());
+        break;
+    case FrameMessage::Rebuild:
+        Reload();
+        break;
+    case FrameMessage::QuickFilterShown:
+        TransactionsFrame1->ShowFilterPanel(lParam == 1);
+        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+        break;
+    case FrameMessage::ButtonsPanelShown:
+        TransactionsFrame1->ShowButtonsPanel(lParam == 1);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void TFormTransactions::Reload() {
+    if (closed_ || !TransactionsFrame1->IsAttached()) return;
+    TTransactionsFrame& list = *TransactionsFrame1;
+    switch (use_) {
+    case kAccountsAndPeriod: {
+        const TFrameTransactionsFilters& bar = *FrameTransactionsFilters1;
+        if (!list.FilterPanel->isHidden()) FrameFilters1->Refresh();
+        list.SetContentFlags(false, bar.BtIncomeExpense->isChecked(), bar.BtTransfers->isChecked(), false,
+                             bar.BtTotal->isChecked(), true);
+        list.SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(), bar.BtPayee->isChecked(),
+                         bar.BtProjects->isChecked(), false, bar.BtGroupByName->isChecked());
+        list.ShowAccounts(accounts_, bar.StatusFilterActive(), bar.DateFrame1->FirstDay(),
+                          bar.DateFrame1->LastDay(), displayCurrency_,
+                          static_cast<std::uint8_t>(bar.GetStatusFilter()));
+        break;
+    }
+    case kExternalData:
+        list.SetContentFlags(false, false, false, false, true, true);
+        list.SetGrouping(false, false, false, false, false, false);
+        list.SetViewOptions(false, true, false, true, true, false);
+        list.ShowList(transactions_, displayCurrency_);
+        break;
+    default:
+        list.SetViewOptions(false, false, false, false, false, false);
+        list.SetContentFlags(false, reportGrouping_ == 0, false, false, false, true);
+        // Grouping by accounts (5) has no group rows in the register.
+        list.SetGrouping(reportGrouping_ == 1, reportGrouping_ == 2, reportGrouping_ == 3,
+                         reportGrouping_ == 4, false, reportGrouping_ == 6);
+        list.ShowList(transactions_, displayCurrency_);
+        break;
+    }
+}
+
+void TFormTransactions::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    TransactionsFrame1->TransactionsTreeView->setFocus();
+}
+
+void TFormTransactions::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    StoreDialogGeometry(*this, section_);
+    FrameTransactionsFilters1->Detach();
+    FrameFilters1->Detach();
+    TransactionsFrame1->Detach();
+}
+
+void TFormTransactions::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void TFormTransactions::ActionPrintExecute() {
+    if (!Dialogs().ShowPrintDialog(printer_, this)) return;
+    printer_.setDocName(DirText(1048, u"Tavix Ledgrin report"));
+    QPainter painter;
+    if (!painter.begin(&printer_)) return;
+    QFont font(this->font().family(), 8);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const int lineHeight = painter.fontMetrics().boundingRect(QStringLiteral("T")).height();
+    VTUtils::TPrintPage page(painter, printer_);
+    int y = lineHeight;
+    TransactionsFrame1->Print(page, y, lineHeight);
+    VTUtils::PrintPageFooter(page, lineHeight);
+    painter.end();
+}
