@@ -1,6 +1,7 @@
 #include "TransactionBasicSettingsFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -63,6 +66,21 @@ constexpr int kAccountItemHeight = 26;
 const ImageList* AccountIcons() {
     return static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
 }
+
+// Menus draw item icons at the style's small icon size; the suggestion menu shows the category
+// icons at the size of their list instead of shrinking them.
+class MenuIconSizeStyle final : public QProxyStyle {
+public:
+    explicit MenuIconSizeStyle(int size)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), size_(size) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize) return size_;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int size_;
+};
 
 // The opened account lists draw their accounts as every account list does: striped rows, the
 // account's icon, its name and its balance in grey at the right.
@@ -276,6 +294,13 @@ void TTransactionBasicSettingsFrame::Initialize(const WindowHandle& owner) {
     cbStatus_->setItemText(1, FrameText(2050, u"Cleared"));
     cbStatus_->setItemText(2, FrameText(2067, u"Reconciled"));
     owner_ = owner;
+    menuIcons_ = AccountIcons();
+    if (menuIcons_ && menuIcons_->Height() > 0 && !menuIconsSized_) {
+        auto* style = new MenuIconSizeStyle(menuIcons_->Height());
+        style->setParent(quickExpensesMenu_); // the menu does not own its style
+        quickExpensesMenu_->setStyle(style);
+        menuIconsSized_ = true;
+    }
     if (!dataBase_) return;
     arithmetic_.priceVisible = GetSettings()->ReadInteger("Transaction", "PriceVisible", 0) == 1;
     UpdateLayout();
@@ -631,7 +656,8 @@ void TTransactionBasicSettingsFrame::ShowSuggestions(int32_t requestNumber,
         if (!line.IsCaption) ++enabled;
         QAction* item = line.Text == u"-" && line.IsCaption
                             ? quickExpensesMenu_->addSeparator()
-                            : quickExpensesMenu_->addAction(ToQString(line.Text));
+                            : quickExpensesMenu_->addAction(LiteralMenuCaption(ToQString(line.Text)));
+        if (!item->isSeparator() && menuIcons_) item->setIcon(menuIcons_->Icon(line.ImageIndex));
         item->setObjectName(QStringLiteral("QExpence_%1").arg(position));
         item->setEnabled(!line.IsCaption);
         item->setData(position);

@@ -24,6 +24,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QTimer;
+class ImageList;
 class TAmountEdit;
 class TDataBase;
 class TSuggestionPort;
@@ -143,5 +144,8 @@ private:
     QComboBox* cbStatus_ = nullptr;
     QPlainTextEdit* edComment_ = nullptr;
     QMenu* quickExpensesMenu_ = nullptr;
+    // The category icon list of the settings store, borrowed; the suggestion lines' images.
+    const ImageList* menuIcons_ = nullptr;
+    bool menuIconsSized_ = false;
     QTimer* searchTimer_ = nullptr;
 };

@@ -67,3 +67,10 @@ void LetTypingPassThrough(QMenu& menu, QWidget& editor) {
     }
     menu.installEventFilter(new TypeThroughFilter(menu, editor));
 }
+
+QString LiteralMenuCaption(const QString& text) {
+    QString caption = text;
+    caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+    caption.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return caption;
+}

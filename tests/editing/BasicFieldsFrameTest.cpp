@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
+#include <QStyle>
 #include <QTest>
+
+#include <gmock/gmock.h>
 
 #include "AmountEdit.h"
 #include "EditorTestSupport.h"
@@ -337,6 +340,54 @@ TEST_F(BasicFieldsFrameTest, LongResultsStopAfterTwentyOneLines) {
     }
     EXPECT_EQ(frame->SuggestionMenu()->actions().size(), 30) << "the \"...\" request shows every line";
     frame->SuggestionMenu()->close();
+}
+
+// Each suggestion line shows its icon from the category icon list: a past description its
+// category's icon, a name the named entry's icon, a caption the first icon. Texts are shown as
+// typed: an "&" is no mnemonic, so the letter after it still goes on into the description.
+TEST_F(BasicFieldsFrameTest, SuggestionLinesShowTheirIconsAndTheirTextsLiterally) {
+    for (const std::uint64_t category : {food, groceries, std::uint64_t{0}}) {
+        tavix::TTransaction past =
+            Expense(kEditorToday - 2, cash, 3, category == 0 ? u"Salt\tmill" : u"Salt&Pepper");
+        past.category = category;
+        EXPECT_NE(db->AddTransaction(past), 0u);
+    }
+    AddCategory(tavix::kRootPayees, u"Salty & Sons", 2);
+    ASSERT_EQ(icons.Count(), 3);
+
+    auto frame = MakeFrame();
+    frame->ReadTransaction(Expense(kEditorToday, cash, 0, u""));
+    frame->show();
+    SuggestionThreads::WaitUntilIdle();
+    TakeMessages();
+    QTest::keyClicks(frame->Description(), QStringLiteral("salt"));
+    ASSERT_TRUE(WaitForMenu(*frame));
+    QMenu* menu = frame->SuggestionMenu();
+    ASSERT_TRUE(menu->isVisible());
+
+    // Which picture of the list an item shows, found by comparing what is drawn; -1 for none.
+    const auto shownIcon = [this](const QAction& action) {
+        if (action.icon().isNull()) return -1;
+        const QImage shown =
+            action.icon().pixmap(icons.Size()).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int index = 0; index < icons.Count(); ++index)
+            if (icons.Pixmap(index).toImage().convertToFormat(QImage::Format_ARGB32) == shown) return index;
+        return -2;
+    };
+    std::vector<std::string> lines;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            lines.push_back(
+                QStringLiteral("%1 @%2").arg(action->text()).arg(shownIcon(*action)).toStdString());
+    EXPECT_THAT(lines, ::testing::UnorderedElementsAre("Salt&&Pepper @1", "Salt&&Pepper @2", "Salt mill @0",
+                                                       "Payee @0", "Salty && Sons @2"));
+    EXPECT_EQ(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), icons.Height())
+        << "the icons are drawn at the size of their list";
+
+    QTest::keyClick(menu, Qt::Key_P);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(frame->Description()->text(), QStringLiteral("saltp"));
+    EXPECT_TRUE(TakeMessages().empty()) << "no suggestion was chosen by the letter";
 }
 
 } // namespace

@@ -37,6 +37,9 @@ TEST_F(EditorWithFramesTest, DescriptionSuggestionFillsTheEditorAndTheEntryIsSto
     tavix::TTransaction past = Expense(kEditorToday - 5, cash, 42.5, u"Groceries for the week");
     past.category = groceries;
     EXPECT_NE(db->AddTransaction(past), 0u);
+    tavix::TTransaction other = Expense(kEditorToday - 9, cash, 18, u"Groceries & wine");
+    other.category = food;
+    EXPECT_NE(db->AddTransaction(other), 0u);
     auto savings = std::make_unique<tavix::TAccount>();
     savings->name = u"Savings";
     savings->icon = 2;
@@ -57,7 +60,17 @@ TEST_F(EditorWithFramesTest, DescriptionSuggestionFillsTheEditorAndTheEntryIsSto
             offered = !basic.SuggestionMenu()->isEmpty();
         }
         ASSERT_TRUE(offered);
-        basic.SuggestionMenu()->actions()[0]->trigger();
+        // The open menu is a window of its own: past descriptions and names with their icons.
+        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(basic.SuggestionMenu()->isVisible());
+        ASSERT_TRUE(basic.SuggestionMenu()->grab().toImage().save(
+            folder + QStringLiteral("/transaction_editor_suggestions.png")));
+        QAction* week = nullptr;
+        for (QAction* action : basic.SuggestionMenu()->actions())
+            if (action->text() == QStringLiteral("Groceries for the week")) week = action;
+        ASSERT_NE(week, nullptr);
+        week->trigger();
         basic.SuggestionMenu()->close();
         QCoreApplication::processEvents();
         EXPECT_EQ(basic.Description()->text(), QStringLiteral("Groceries for the week"));
@@ -70,8 +83,6 @@ TEST_F(EditorWithFramesTest, DescriptionSuggestionFillsTheEditorAndTheEntryIsSto
         form.Panel(TFormTransaction::TagSchedule)->SetCollapsed(false);
         form.Panel(TFormTransaction::TagCurrency)->SetCollapsed(false);
         QCoreApplication::processEvents();
-        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
-        ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(form.grab().toImage().save(folder + QStringLiteral("/transaction_editor_frames.png")));
         // The opened account list is a window of its own: the accounts with icons and balances.
         basic.AccountList()->showPopup();
