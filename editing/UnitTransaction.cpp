@@ -1,5 +1,7 @@
 #include "UnitTransaction.h"
 
+#include "TypeThroughMenu.h"
+
 #include "CollapsiblePanel.h"
 #include "DataBase.h"
 #include "DialogService.h"
@@ -707,11 +709,11 @@ void TFormTransaction::BuildFillFromMenu() {
                                frames_.basicFields->GetTargetAccount());
     const ImageList* icons = CategoryIcons();
     const auto addItem = [&](QMenu& menu, const tavix::TransactionHistory& item, bool isTemplate) {
-        QAction* action =
-            AddMenuItem(menu, QStringLiteral("QExpence_%1").arg(item.EntryId), ToQString(item.Description),
-                        ++counter, [this, isTemplate](QAction& clicked) {
-                            isTemplate ? AutoFillMenuItemClick2(clicked) : AutoFillMenuItemClick(clicked);
-                        });
+        QAction* action = AddMenuItem(
+            menu, QStringLiteral("QExpence_%1").arg(item.EntryId),
+            LiteralMenuCaption(ToQString(item.Description)), ++counter, [this, isTemplate](QAction& clicked) {
+                isTemplate ? AutoFillMenuItemClick2(clicked) : AutoFillMenuItemClick(clicked);
+            });
         action->setProperty("imageIndex", item.Icon);
         if (icons != nullptr) action->setIcon(icons->Icon(item.Icon));
         fillFromMap_[counter] = item.EntryId;
@@ -790,7 +792,7 @@ void TFormTransaction::BuildLoansMenu() {
                               ? static_cast<const tavix::TCategory*>(category)->icon
                               : 0;
         QAction* item = AddMenuItem(*loansMenu_, QStringLiteral("Loan_%1").arg(loan.header.id),
-                                    ToQString(loan.name), ++counter, choose);
+                                    LiteralMenuCaption(ToQString(loan.name)), ++counter, choose);
         item->setProperty("imageIndex", image);
         if (icons != nullptr) item->setIcon(icons->Icon(image));
         loansMap_[counter] = loan.header.id;

@@ -95,7 +95,7 @@ TEST_F(EditorOpen, TheFillFromMenuListsTheKindAndFillsWhatTheUserLeftOpen) {
     rent.payee = market;
     rent.attachedFiles = u"/srv/lease.pdf;";
     const std::uint64_t rentId = db->AddTransaction(rent);
-    EXPECT_NE(db->AddTransaction(Expense(kEditorToday - 30, cash, 3, u"Bread")), 0u);
+    EXPECT_NE(db->AddTransaction(Expense(kEditorToday - 30, cash, 3, u"Bread & butter")), 0u);
     tavix::TTransaction salaryIn;
     salaryIn.targetAccount = bank;
     salaryIn.description = u"Pay";
@@ -108,9 +108,10 @@ TEST_F(EditorOpen, TheFillFromMenuListsTheKindAndFillsWhatTheUserLeftOpen) {
 
     const std::uint64_t id = WithNewExpense([&](TFormTransaction& form) {
         form.BuildFillFromMenu();
+        // A description is shown as written: its "&" is no shortcut mark.
         QMenu& menu = *form.AutoFillMenu();
         EXPECT_EQ(Captions(menu), (QStringList{QStringLiteral("Templates"), QStringLiteral("-"),
-                                               QStringLiteral("Bread"), QStringLiteral("Rent")}));
+                                               QStringLiteral("Bread && butter"), QStringLiteral("Rent")}));
         EXPECT_NE(FindMenuItemByName(menu, QStringLiteral("QExpence_%1").arg(rentId)), nullptr);
 
         form.Custom1Edit()->setText(QStringLiteral("typed"));
