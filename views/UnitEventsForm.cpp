@@ -4,6 +4,7 @@
 #include "DirectoryForms.h"
 #include "EventsList.h"
 #include "EventsListHost.h"
+#include "PanelLayout.h"
 #include "UnitDateFrame.h"
 #include "UnitEventsFilters.h"
 
@@ -16,10 +17,7 @@ TFormEvents::TFormEvents(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormEvents"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     ApplyFormFontName(*this);
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TFormEvents::HandleMessage);
     resize(974, 667);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);

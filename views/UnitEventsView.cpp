@@ -3,6 +3,7 @@
 #include "DataBase.h"
 #include "EventsList.h"
 #include "EventsListHost.h"
+#include "PanelLayout.h"
 #include "UnitDateFrame.h"
 #include "UnitEventsFilters.h"
 
@@ -13,10 +14,7 @@
 
 TEventsViewFrame::TEventsViewFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("EventsViewFrame1"));
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TEventsViewFrame::HandleMessage);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(0);

@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "DirectoryForms.h"
+#include "PanelLayout.h"
 #include "RegisterQuickFilter.h"
 #include "Transactionstreeutils.h"
 #include "UnitDateFrame.h"
@@ -18,10 +19,7 @@ TFormTransactions::TFormTransactions(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormTransactions"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     ApplyFormFontName(*this);
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TFormTransactions::HandleMessage);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(1082, 710);
     auto* layout = new QVBoxLayout(this);
