@@ -104,32 +104,11 @@ bool TEventsViewFrame::CommandAvailable(int code) const {
 }
 
 std::int64_t TEventsViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
-    switch (message) {
-    case FrameMessage::CustomizeColumns:
-        if (eventsList_ != nullptr) eventsList_->CustomizeColumns();
-        break;
-    case FrameMessage::Rebuild:
-        Reload();
-        break;
-    case FrameMessage::QuickFilterShown:
-        if (eventsList_ != nullptr) eventsList_->ShowFilterPanel(lParam == 1);
-        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
-        break;
-    case FrameMessage::ButtonsPanelShown:
-        if (eventsList_ != nullptr) eventsList_->ShowButtonsPanel(lParam == 1);
-        break;
-    default:
-        break;
-    }
+    HandleEventsListMessage(eventsList_, Handle(), message, lParam, [this] { Reload(); });
     return 0;
 }
 
 void TEventsViewFrame::Reload() {
     if (!attached_ || db_ == nullptr || !db_->IsOpen() || eventsList_ == nullptr) return;
-    TEventsFilterFrame& bar = *EventsFilterFrame1;
-    eventsList_->SetKindGrouping(bar.BtEventsTasks->isChecked(), false);
-    eventsList_->SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                            bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
-    eventsList_->ShowEvents(bar.StatusFilterActive(), bar.GetStatusFilter(), bar.DateFrame1->FirstDay(),
-                            bar.DateFrame1->LastDay());
+    ShowChosenEvents(*eventsList_, *EventsFilterFrame1);
 }
