@@ -177,29 +177,11 @@ void TTransactionsViewFrame::ExecuteCommand(int code) {
 }
 
 std::int64_t TTransactionsViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
-    switch (message) {
-    case FrameMessage::SidePanel:
+    if (message == FrameMessage::SidePanel)
         ArrangeSidePanel();
-        break;
-    case FrameMessage::CustomizeColumns:
-        TransactionsFrame1->CustomizeColumns();
-        break;
-    case FrameMessage::SelectionChanged:
-        FrameTransactionsFilters1->SetTotalText(TransactionsFrame1->SelectionTotalText());
-        break;
-    case FrameMessage::Rebuild:
-        Reload();
-        break;
-    case FrameMessage::QuickFilterShown:
-        TransactionsFrame1->ShowFilterPanel(lParam == 1);
-        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
-        break;
-    case FrameMessage::ButtonsPanelShown:
-        TransactionsFrame1->ShowButtonsPanel(lParam == 1);
-        break;
-    default:
-        break;
-    }
+    else
+        HandleRegisterMessage(*TransactionsFrame1, *FrameTransactionsFilters1, Handle(), message, lParam,
+                              [this] { Reload(); });
     return 0;
 }
 
