@@ -63,6 +63,21 @@ TSideSplit NewSideSplit(QWidget* owner, int leftMinimumWidth, const QMargins& le
     return split;
 }
 
+void FinishSideSplit(const TSideSplit& split, QWidget* right, QVBoxLayout& layout) {
+    split.splitter->addWidget(split.leftPanel);
+    split.splitter->addWidget(right);
+    split.splitter->setStretchFactor(1, 1);
+    layout.addWidget(split.splitter, 1);
+}
+
+void ConnectPanelButton(QToolButton* button, QObject* context, const bool& shown,
+                        std::function<void()> click) {
+    QObject::connect(button, &QToolButton::clicked, context, [button, &shown, click = std::move(click)] {
+        button->setChecked(shown);
+        click();
+    });
+}
+
 void ConnectSideSplitter(QSplitter* splitter, QObject* context, std::function<bool(int&)> canResize,
                          std::function<void()> moved) {
     QObject::connect(splitter, &QSplitter::splitterMoved, context,

@@ -59,6 +59,15 @@ struct TSideSplit {
 // "LeftSplitter" with "LeftPanel" in it; the caller adds the right-hand side.
 TSideSplit NewSideSplit(QWidget* owner, int leftMinimumWidth, const QMargins& leftMargins);
 
+// Puts the side panel and `right` into the splitter, the right side taking the growth, and the
+// splitter into the panel's `layout` below the top strip.
+void FinishSideSplit(const TSideSplit& split, QWidget* right, QVBoxLayout& layout);
+
+// A click on the drop-down button shows or hides the side panel: the button's pressed state
+// follows `shown` (the panel's own flag) only, then `click` runs.
+void ConnectPanelButton(QToolButton* button, QObject* context, const bool& shown,
+                        std::function<void()> click);
+
 // A moved splitter first keeps the side panel within the panel's limit, then tells the panel.
 void ConnectSideSplitter(QSplitter* splitter, QObject* context, std::function<bool(int&)> canResize,
                          std::function<void()> moved);

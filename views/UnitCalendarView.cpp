@@ -97,18 +97,12 @@ TCalendarViewFrame::TCalendarViewFrame(QWidget* parent) : QWidget(parent) {
     CalendarFrame1 = new TCalendarFrame(CalendarPanel);
     CalendarFrame1->setObjectName(QStringLiteral("CalendarFrame1"));
     calendarLayout->addWidget(CalendarFrame1);
-    LeftSplitter->addWidget(LeftPanel);
-    LeftSplitter->addWidget(CalendarPanel);
-    LeftSplitter->setStretchFactor(1, 1);
-    layout->addWidget(LeftSplitter, 1);
+    panellayout::FinishSideSplit(split, CalendarPanel, *layout);
 
     FrameFilters1 = new TFrameFilters(CalendarFrame1->FilterPanel);
     CalendarFrame1->SetFilterBar(FilterBarOf(*FrameFilters1));
 
-    connect(BtAccounts, &QToolButton::clicked, this, [this] {
-        BtAccounts->setChecked(accountsPanelShown_);
-        BtAccountsClick();
-    });
+    panellayout::ConnectPanelButton(BtAccounts, this, accountsPanelShown_, [this] { BtAccountsClick(); });
     panellayout::ConnectSideSplitter(
         LeftSplitter, this, [this](int& width) { return LeftSplitterCanResize(width); },
         [this] { LeftSplitterMoved(); });

@@ -154,17 +154,11 @@ TTodayViewFrame::TTodayViewFrame(QWidget* parent) : QWidget(parent), SummaryImag
     EventsFrame1->setObjectName(QStringLiteral("EventsFrame1"));
     EventsFrame1->hide();
     listLayout->addWidget(EventsFrame1);
-    LeftSplitter->addWidget(LeftPanel);
-    LeftSplitter->addWidget(ListPanel);
-    LeftSplitter->setStretchFactor(1, 1);
-    layout->addWidget(LeftSplitter, 1);
+    panellayout::FinishSideSplit(split, ListPanel, *layout);
 
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
 
-    connect(BtCalendar, &QToolButton::clicked, this, [this] {
-        BtCalendar->setChecked(calendarPanelShown_);
-        BtCalendarClick();
-    });
+    panellayout::ConnectPanelButton(BtCalendar, this, calendarPanelShown_, [this] { BtCalendarClick(); });
     panellayout::ConnectSideSplitter(
         LeftSplitter, this, [this](int& width) { return LeftSplitterCanResize(width); },
         [this] { LeftSplitterMoved(); });

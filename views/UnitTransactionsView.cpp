@@ -55,18 +55,12 @@ TTransactionsViewFrame::TTransactionsViewFrame(QWidget* parent) : QWidget(parent
     TransactionsFrame1 = new TTransactionsFrame(RegisterPanel);
     TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
     registerLayout->addWidget(TransactionsFrame1);
-    LeftSplitter->addWidget(LeftPanel);
-    LeftSplitter->addWidget(RegisterPanel);
-    LeftSplitter->setStretchFactor(1, 1);
-    layout->addWidget(LeftSplitter, 1);
+    panellayout::FinishSideSplit(split, RegisterPanel, *layout);
 
     // The register's filter panel holds the quick-filter bar.
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
 
-    connect(BtAccounts, &QToolButton::clicked, this, [this] {
-        BtAccounts->setChecked(accountsPanelShown_);
-        BtAccountsClick();
-    });
+    panellayout::ConnectPanelButton(BtAccounts, this, accountsPanelShown_, [this] { BtAccountsClick(); });
     panellayout::ConnectSideSplitter(
         LeftSplitter, this, [this](int& width) { return LeftSplitterCanResize(width); },
         [this] { LeftSplitterMoved(); });
