@@ -1,5 +1,6 @@
 #include "PanelLayout.h"
 
+#include "DataBase.h"
 #include "SymbolicIcons.h"
 
 #include <QHBoxLayout>
@@ -76,6 +77,18 @@ void ConnectPanelButton(QToolButton* button, QObject* context, const bool& shown
         button->setChecked(shown);
         click();
     });
+}
+
+bool BindToOpenDataBase(TDataBase*& bound, const std::function<void()>& detach,
+                        const std::function<void()>& attach) {
+    TDataBase* db = GetDataBase();
+    if (db == nullptr || !db->IsOpen()) return false;
+    if (db != bound) {
+        detach();
+        bound = db;
+        attach();
+    }
+    return true;
 }
 
 void ConnectSideSplitter(QSplitter* splitter, QObject* context, std::function<bool(int&)> canResize,

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QHBoxLayout;
+class TDataBase;
 class QMenu;
 class QObject;
 class QSplitter;
@@ -67,6 +68,12 @@ void FinishSideSplit(const TSideSplit& split, QWidget* right, QVBoxLayout& layou
 // follows `shown` (the panel's own flag) only, then `click` runs.
 void ConnectPanelButton(QToolButton* button, QObject* context, const bool& shown,
                         std::function<void()> click);
+
+// For a panel's Activate: false while the holder has no open data base. When the open one is
+// another object than `bound`, the children are detached from the old one, `bound` becomes the
+// new one, and `attach` binds the children to it.
+bool BindToOpenDataBase(TDataBase*& bound, const std::function<void()>& detach,
+                        const std::function<void()>& attach);
 
 // A moved splitter first keeps the side panel within the panel's limit, then tells the panel.
 void ConnectSideSplitter(QSplitter* splitter, QObject* context, std::function<bool(int&)> canResize,

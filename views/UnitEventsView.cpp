@@ -74,14 +74,14 @@ void TEventsViewFrame::Localize() {
 
 void TEventsViewFrame::Activate() {
     if (!attached_) return;
-    TDataBase* db = GetDataBase();
-    if (db == nullptr || !db->IsOpen()) return;
-    if (db != db_) {
-        DetachChildren();
-        db_ = db;
-        AttachChildren();
-        Localize();
-    }
+    // Another data base object behind the holder: bind the children to it.
+    if (!panellayout::BindToOpenDataBase(
+            db_, [this] { DetachChildren(); },
+            [this] {
+                AttachChildren();
+                Localize();
+            }))
+        return;
     EventsFilterFrame1->Activate();
     Reload();
 }

@@ -86,15 +86,14 @@ void TSchedulerViewFrame::Localize() {
 
 void TSchedulerViewFrame::Activate() {
     if (!attached_) return;
-    TDataBase* db = GetDataBase();
-    if (db == nullptr || !db->IsOpen()) return;
     // Another data base object behind the holder: bind the children to it.
-    if (db != db_) {
-        DetachChildren();
-        db_ = db;
-        AttachChildren();
-        Localize();
-    }
+    if (!panellayout::BindToOpenDataBase(
+            db_, [this] { DetachChildren(); },
+            [this] {
+                AttachChildren();
+                Localize();
+            }))
+        return;
     // Filled at once, so that a command given right after showing the panel finds the list filled.
     Reload();
     if (ShowsTransactions()) TransactionsFrame1->TransactionsTreeView->setFocus();

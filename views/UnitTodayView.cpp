@@ -220,15 +220,14 @@ void TTodayViewFrame::Localize() {
 
 void TTodayViewFrame::Activate() {
     if (!attached_) return;
-    TDataBase* db = GetDataBase();
-    if (db == nullptr || !db->IsOpen()) return;
     // Another data base object behind the holder: bind the children to it.
-    if (db != db_) {
-        DetachChildren();
-        db_ = db;
-        AttachChildren();
-        Localize();
-    }
+    if (!panellayout::BindToOpenDataBase(
+            db_, [this] { DetachChildren(); },
+            [this] {
+                AttachChildren();
+                Localize();
+            }))
+        return;
     const int width =
         std::min(kMaxLeftPanelWidth, GetSettings()->ReadInteger(section_, "LeftPanelWidth", 300));
     const QList<int> sizes = LeftSplitter->sizes();

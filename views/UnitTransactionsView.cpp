@@ -129,15 +129,14 @@ void TTransactionsViewFrame::Localize() {
 
 void TTransactionsViewFrame::Activate() {
     if (!attached_) return;
-    TDataBase* db = GetDataBase();
-    if (db == nullptr || !db->IsOpen()) return;
     // Another data base object behind the holder: bind the children to it.
-    if (db != db_) {
-        DetachChildren();
-        db_ = db;
-        AttachChildren();
-        Localize();
-    }
+    if (!panellayout::BindToOpenDataBase(
+            db_, [this] { DetachChildren(); },
+            [this] {
+                AttachChildren();
+                Localize();
+            }))
+        return;
     // Until the register has its column choice, it shows the running balance.
     const std::string layout = TransactionsFrame1->LayoutSection();
     Settings::CSettingsStorage* settings = GetSettings();
