@@ -2,6 +2,7 @@
 
 #include "DataBase.h"
 #include "SymbolicIcons.h"
+#include "ToolBarParts.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -73,10 +74,7 @@ void FinishSideSplit(const TSideSplit& split, QWidget* right, QVBoxLayout& layou
 
 void ConnectPanelButton(QToolButton* button, QObject* context, const bool& shown,
                         std::function<void()> click) {
-    QObject::connect(button, &QToolButton::clicked, context, [button, &shown, click = std::move(click)] {
-        button->setChecked(shown);
-        click();
-    });
+    toolbar::ConnectFlagButton(*button, *context, shown, std::move(click));
 }
 
 bool BindToOpenDataBase(TDataBase*& bound, const std::function<void()>& detach,

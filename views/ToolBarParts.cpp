@@ -123,6 +123,20 @@ QLabel* NewTotalLabel(QWidget& owner) {
     return label;
 }
 
+void ConnectFlagButton(QToolButton& button, QObject& context, const bool& flag, std::function<void()> click) {
+    QObject::connect(&button, &QToolButton::clicked, &context, [&button, &flag, click = std::move(click)] {
+        button.setChecked(flag);
+        click();
+    });
+}
+
+void WriteChecks(const std::string& section,
+                 std::initializer_list<std::pair<const char*, const QAction*>> checks) {
+    Settings::CSettingsStorage* settings = GetSettings();
+    for (const auto& [key, item] : checks)
+        settings->WriteInteger(section, key, item->isChecked() ? 1 : 0);
+}
+
 void SetDropDownMenu(QToolButton& button, QMenu& menu, int minimumWidth) {
     button.setMenu(&menu);
     button.setPopupMode(QToolButton::InstantPopup);

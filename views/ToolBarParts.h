@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QAction;
 class QActionGroup;
@@ -86,6 +87,14 @@ QToolButton* AddActionsButton(QToolBar& bar);
 
 // The right-aligned total of the selected rows.
 QLabel* NewTotalLabel(QWidget& owner);
+
+// A click on a button whose pressed state follows a flag of its owner only: the button takes the
+// flag's state, then `click` runs (which may change the flag and the button).
+void ConnectFlagButton(QToolButton& button, QObject& context, const bool& flag, std::function<void()> click);
+
+// Writes 1 under each key whose item is checked, 0 under the others.
+void WriteChecks(const std::string& section,
+                 std::initializer_list<std::pair<const char*, const QAction*>> checks);
 
 // A drop-down button whose click anywhere opens `menu`.
 void SetDropDownMenu(QToolButton& button, QMenu& menu, int minimumWidth);

@@ -74,11 +74,8 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent) : QWidget(parent) {
     panel->addWidget(ActionsToolBar);
     layout->addWidget(FiltersPanel, 1);
 
-    connect(BtEventFilters, &QToolButton::clicked, this, [this] {
-        // The pressed state follows the quick-filter flag only.
-        BtEventFilters->setChecked(quickFilter_);
-        BtEventFiltersClick();
-    });
+    // The pressed state follows the quick-filter flag only.
+    toolbar::ConnectFlagButton(*BtEventFilters, *this, quickFilter_, [this] { BtEventFiltersClick(); });
     connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
 }
 
@@ -152,7 +149,7 @@ void TEventsFilterFrame::Localize() {
 
 void TEventsFilterFrame::Detach() {
     if (!attached_) return;
-    GetSettings()->WriteInteger(section_, "ShowEventsTasks", BtEventsTasks->isChecked() ? 1 : 0);
+    toolbar::WriteChecks(section_, {{"ShowEventsTasks", BtEventsTasks}});
     DateFrame1->Detach();
     owner_.clear();
     db_ = nullptr;

@@ -73,11 +73,8 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent
     BtActions = toolbar::AddActionsButton(*ActionsToolBar);
     layout->addWidget(ActionsToolBar);
 
-    connect(BtFilters, &QToolButton::clicked, this, [this] {
-        // The pressed state follows the quick-filter flag only.
-        BtFilters->setChecked(quickFilter_);
-        BtFiltersClick();
-    });
+    // The pressed state follows the quick-filter flag only.
+    toolbar::ConnectFlagButton(*BtFilters, *this, quickFilter_, [this] { BtFiltersClick(); });
     connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
 }
 
@@ -140,14 +137,11 @@ void TSchedulerFiltersFrame::Localize() {
 
 void TSchedulerFiltersFrame::Detach() {
     if (!attached_) return;
-    Settings::CSettingsStorage* settings = GetSettings();
-    const std::pair<const char*, QAction*> toggles[] = {
-        {"ShowIncomeExpense", BtIncomeExpense},
-        {"ShowTransfers", BtTransfers},
-        {"ShowLoans", BtLoans},
-    };
-    for (const auto& [key, item] : toggles)
-        settings->WriteInteger(section_, key, item->isChecked() ? 1 : 0);
+    toolbar::WriteChecks(section_, {
+                                       {"ShowIncomeExpense", BtIncomeExpense},
+                                       {"ShowTransfers", BtTransfers},
+                                       {"ShowLoans", BtLoans},
+                                   });
     owner_.clear();
     attached_ = false;
 }

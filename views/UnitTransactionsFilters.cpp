@@ -90,11 +90,8 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(
     panel->addWidget(ActionsToolBar);
     layout->addWidget(FiltersPanel, 1);
 
-    connect(BtFilters, &QToolButton::clicked, this, [this] {
-        // The pressed state follows the quick-filter flag only.
-        BtFilters->setChecked(quickFilter_);
-        BtFiltersClick();
-    });
+    // The pressed state follows the quick-filter flag only.
+    toolbar::ConnectFlagButton(*BtFilters, *this, quickFilter_, [this] { BtFiltersClick(); });
     connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
 }
 
@@ -181,17 +178,14 @@ void TFrameTransactionsFilters::Localize() {
 
 void TFrameTransactionsFilters::Detach() {
     if (!attached_) return;
-    Settings::CSettingsStorage* settings = GetSettings();
-    const std::pair<const char*, QAction*> toggles[] = {
-        {"ShowIncomeExpense", BtIncomeExpense},
-        {"ShowTransfers", BtTransfers},
-        {"ShowLoans", BtLoans},
-        {"ShowTotal", BtTotal},
-        {"ShowFutureTransactions", BtFutureTransactions},
-        {"GroupNames", BtGroupByName},
-    };
-    for (const auto& [key, item] : toggles)
-        settings->WriteInteger(section_, key, item->isChecked() ? 1 : 0);
+    toolbar::WriteChecks(section_, {
+                                       {"ShowIncomeExpense", BtIncomeExpense},
+                                       {"ShowTransfers", BtTransfers},
+                                       {"ShowLoans", BtLoans},
+                                       {"ShowTotal", BtTotal},
+                                       {"ShowFutureTransactions", BtFutureTransactions},
+                                       {"GroupNames", BtGroupByName},
+                                   });
     DateFrame1->Detach();
     owner_.clear();
     db_ = nullptr;
