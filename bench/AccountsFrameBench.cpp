@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "DataBaseGenerator.h"
+#include "GeneratedDataBase.h"
 #include "Messages.h"
 #include "UnitAccountsFrame.h"
 #include "UnitCalendarFrame.h"
@@ -23,18 +23,7 @@ using namespace tavix;
 TDataBase& Generated(int64_t transactions) {
     static int64_t filled = -1;
     if (filled != transactions) {
-        ReleaseDataBaseHolder();
-        TDataBase& db = *CreateDataBaseHolder();
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("accounts_frame_bench_" + std::to_string(transactions) + ".lgd");
-        std::filesystem::remove(file);
-        if (db.New(file) == DataBaseResult::Done && db.Open(file) == DataBaseResult::Done) {
-            db.SetCurrentUser(0);
-            TGeneratorOptions options;
-            options.transactions = static_cast<uint64_t>(transactions);
-            FillDataBase(db, options);
-        }
-        std::filesystem::remove(file);
+        benchfixture::NewGeneratedHolder("accounts_frame_bench", transactions);
         filled = transactions;
     }
     return *GetDataBase();
@@ -100,11 +89,5 @@ BENCHMARK(BM_CalendarMonthFill)->Apply(Sizes);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ReleaseDataBaseHolder();
-    return 0;
+    return benchfixture::RunInApplication(argc, argv, [] { ReleaseDataBaseHolder(); });
 }

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "DataBaseGenerator.h"
+#include "GeneratedDataBase.h"
 #include "Settingsstorage.h"
 #include "TodaySummary.h"
 #include "UnitCalendarFilters.h"
@@ -58,18 +58,7 @@ Panels& Generated(int64_t transactions) {
         panels.today.reset();
         panels.calendar.reset();
         panels.register_.reset();
-        ReleaseDataBaseHolder();
-        TDataBase& db = *CreateDataBaseHolder();
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("panels_bench_" + std::to_string(transactions) + ".lgd");
-        std::filesystem::remove(file);
-        if (db.New(file) == DataBaseResult::Done && db.Open(file) == DataBaseResult::Done) {
-            db.SetCurrentUser(0);
-            TGeneratorOptions options;
-            options.transactions = static_cast<uint64_t>(transactions);
-            FillDataBase(db, options);
-        }
-        std::filesystem::remove(file);
+        TDataBase& db = benchfixture::NewGeneratedHolder("panels_bench", transactions);
         const ADate today = ADate::Today();
         db.periodStart = ADate::FromYmd(today.Year(), static_cast<int16_t>(today.Month()), 1);
         db.periodEnd = today;
@@ -137,14 +126,9 @@ PANELS_BENCH(1'000'000, 3);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The panels and their data base go before the application object does.
-    Current() = {};
-    ReleaseDataBaseHolder();
-    return 0;
+    return benchfixture::RunInApplication(argc, argv, [] {
+        // The panels and their data base go before the application object does.
+        Current() = {};
+        ReleaseDataBaseHolder();
+    });
 }

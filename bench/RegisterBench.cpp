@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "DataBaseGenerator.h"
+#include "GeneratedDataBase.h"
 #include "Settingsstorage.h"
 #include "TransactionRows.h"
 #include "ViewQueries.h"
@@ -32,19 +32,11 @@ Register& Generated(int64_t transactions) {
     auto& slot = made[transactions];
     if (!slot) {
         slot = std::make_unique<Register>();
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("register_bench_" + std::to_string(transactions) + ".lgd");
-        std::filesystem::remove(file);
         TDataBase& db = *slot->db;
-        if (db.New(file) != DataBaseResult::Done || db.Open(file) != DataBaseResult::Done) return *slot;
-        db.SetCurrentUser(0);
-        TGeneratorOptions options;
-        options.transactions = static_cast<uint64_t>(transactions);
-        FillDataBase(db, options);
+        if (!benchfixture::FillGenerated(db, "register_bench", transactions)) return *slot;
         slot->query.firstDay = db.GetFirstTransactionDate();
         slot->query.lastDay = ADate::Today();
         db.QueryTransactions(slot->entries, db.defaultCurrency, slot->query);
-        std::filesystem::remove(file);
     }
     return *slot;
 }
@@ -177,11 +169,5 @@ BENCHMARK(BM_RegisterRebuildInTheView)->Arg(100'000)->Unit(benchmark::kMilliseco
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchfixture::RunInApplication(argc, argv, {});
 }

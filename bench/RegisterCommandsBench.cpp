@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "DataBaseGenerator.h"
+#include "GeneratedDataBase.h"
 #include "Settingsstorage.h"
 #include "UnitFrameActions.h"
 #include "UnitTransactionsFrame.h"
@@ -22,18 +22,7 @@ TDataBase& Generated(int64_t transactions) {
     static int64_t made = -1;
     TDataBase* db = GetDataBase();
     if (db == nullptr || made != transactions) {
-        ReleaseDataBaseHolder();
-        db = CreateDataBaseHolder();
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("register_commands_bench_" + std::to_string(transactions) + ".lgd");
-        std::filesystem::remove(file);
-        if (db->New(file) == DataBaseResult::Done && db->Open(file) == DataBaseResult::Done) {
-            db->SetCurrentUser(0);
-            TGeneratorOptions options;
-            options.transactions = static_cast<uint64_t>(transactions);
-            FillDataBase(*db, options);
-        }
-        std::filesystem::remove(file);
+        db = &benchfixture::NewGeneratedHolder("register_commands_bench", transactions);
         made = transactions;
     }
     return *db;
@@ -103,12 +92,5 @@ BENCHMARK(BM_DeleteEverySelectedEntry)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ReleaseDataBaseHolder();
-    return 0;
+    return benchfixture::RunInApplication(argc, argv, [] { ReleaseDataBaseHolder(); });
 }

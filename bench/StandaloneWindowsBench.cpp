@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "DataBaseGenerator.h"
 #include "DialogService.h"
+#include "GeneratedDataBase.h"
 #include "UnitSchedulerView.h"
 #include "UnitTransactionsFilters.h"
 #include "UnitTransactionsForm.h"
@@ -54,18 +54,7 @@ Generated& Over(int64_t transactions) {
     if (current.transactions == transactions) return current;
     current.window.reset();
     current.scheduler.reset();
-    ReleaseDataBaseHolder();
-    TDataBase& db = *CreateDataBaseHolder();
-    const auto file =
-        std::filesystem::temp_directory_path() / ("windows_bench_" + std::to_string(transactions) + ".lgd");
-    std::filesystem::remove(file);
-    if (db.New(file) == DataBaseResult::Done && db.Open(file) == DataBaseResult::Done) {
-        db.SetCurrentUser(0);
-        TGeneratorOptions options;
-        options.transactions = static_cast<uint64_t>(transactions);
-        FillDataBase(db, options);
-    }
-    std::filesystem::remove(file);
+    TDataBase& db = benchfixture::NewGeneratedHolder("windows_bench", transactions);
     current.transactions = transactions;
     current.window = std::make_unique<TFormTransactions>();
     const ADate today = ADate::Today();

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "DataBaseGenerator.h"
+#include "GeneratedDataBase.h"
 #include "Settingsstorage.h"
 #include "UnitDateFrame.h"
 #include "UnitFrameFilters.h"
@@ -46,18 +46,7 @@ TTransactionsViewFrame& Generated(int64_t transactions) {
     Panel& panel = Current();
     if (panel.transactions != transactions) {
         panel.view.reset();
-        ReleaseDataBaseHolder();
-        TDataBase& db = *CreateDataBaseHolder();
-        const auto file =
-            std::filesystem::temp_directory_path() / ("views_bench_" + std::to_string(transactions) + ".lgd");
-        std::filesystem::remove(file);
-        if (db.New(file) == DataBaseResult::Done && db.Open(file) == DataBaseResult::Done) {
-            db.SetCurrentUser(0);
-            TGeneratorOptions options;
-            options.transactions = static_cast<uint64_t>(transactions);
-            FillDataBase(db, options);
-        }
-        std::filesystem::remove(file);
+        TDataBase& db = benchfixture::NewGeneratedHolder("views_bench", transactions);
         panel.transactions = transactions;
         panel.view = std::make_unique<TTransactionsViewFrame>();
         panel.view->resize(1280, 720);
@@ -151,14 +140,9 @@ VIEWS_BENCH(1'000'000, 3);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The panel and its data base go before the application object does.
-    Current().view.reset();
-    ReleaseDataBaseHolder();
-    return 0;
+    return benchfixture::RunInApplication(argc, argv, [] {
+        // The panel and its data base go before the application object does.
+        Current().view.reset();
+        ReleaseDataBaseHolder();
+    });
 }

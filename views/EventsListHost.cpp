@@ -1,5 +1,9 @@
 #include "EventsListHost.h"
 
+#include "EventsList.h"
+#include "UnitDateFrame.h"
+#include "UnitEventsFilters.h"
+
 #include <QFrame>
 #include <QVBoxLayout>
 
@@ -14,4 +18,33 @@ QFrame* NewEventsListHost(QWidget* parent) {
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     return host;
+}
+
+void ShowChosenEvents(IEventsList& list, const TEventsFilterFrame& bar) {
+    list.SetKindGrouping(bar.BtEventsTasks->isChecked(), false);
+    list.SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(), bar.BtPayee->isChecked(),
+                    bar.BtProjects->isChecked());
+    list.ShowEvents(bar.StatusFilterActive(), bar.GetStatusFilter(), bar.DateFrame1->FirstDay(),
+                    bar.DateFrame1->LastDay());
+}
+
+void HandleEventsListMessage(IEventsList* list, const WindowHandle& host, unsigned message,
+                             std::int64_t lParam, const std::function<void()>& reload) {
+    switch (message) {
+    case FrameMessage::CustomizeColumns:
+        if (list != nullptr) list->CustomizeColumns();
+        break;
+    case FrameMessage::Rebuild:
+        reload();
+        break;
+    case FrameMessage::QuickFilterShown:
+        if (list != nullptr) list->ShowFilterPanel(lParam == 1);
+        PostWindowMessage(host, FrameMessage::Rebuild, 0, 0);
+        break;
+    case FrameMessage::ButtonsPanelShown:
+        if (list != nullptr) list->ShowButtonsPanel(lParam == 1);
+        break;
+    default:
+        break;
+    }
 }

@@ -1,9 +1,26 @@
 #pragma once
 
 // The place of the events list in its hosts: a framed list area named EventsFrame1 that stays
-// empty until an events list is put into it.
+// empty until an events list is put into it; and what the Events panel and the Events window do
+// alike with the list they host.
 
+#include "Messages.h"
+
+#include <cstdint>
+#include <functional>
+
+class IEventsList;
 class QFrame;
 class QWidget;
+class TEventsFilterFrame;
 
 QFrame* NewEventsListHost(QWidget* parent);
+
+// Shows in `list` the events the tool bar chooses: kinds, grouping, status and period.
+void ShowChosenEvents(IEventsList& list, const TEventsFilterFrame& bar);
+
+// The host's messages about its list: the columns, the quick-filter bar and the buttons panel
+// go to the list while there is one; Rebuild calls `reload`, as does a shown or hidden
+// quick-filter bar, through a Rebuild posted to `host`.
+void HandleEventsListMessage(IEventsList* list, const WindowHandle& host, unsigned message,
+                             std::int64_t lParam, const std::function<void()>& reload);

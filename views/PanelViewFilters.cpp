@@ -1,6 +1,7 @@
 #include "PanelViewFilters.h"
 
 #include "DataBase.h"
+#include "PanelLayout.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
 #include "UnitDateFrame.h"
@@ -20,10 +21,7 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     : QWidget(parent), section_(defaultSection), alwaysShared_(alwaysShared),
       oneQuickFilter_(oneQuickFilter) {
     setObjectName(QString::fromLatin1(objectName));
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TPanelViewFilters::HandleMessage);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
@@ -36,48 +34,42 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     BtEvents = AddItem(*ViewMenu, "BtEvents", "x-office-calendar-symbolic", true, views);
     ViewMenu->addSeparator();
 
-    GroupMenu = new QMenu(this);
-    GroupMenu->setObjectName(QStringLiteral("GroupMenu"));
-    auto* groups = new QActionGroup(GroupMenu);
-    BtFlat = AddItem(*GroupMenu, "BtFlat", "view-list-symbolic", true, groups);
-    BtCategories = AddItem(*GroupMenu, "BtCategories", "folder-symbolic", true, groups);
-    BtCategories->setChecked(true);
-    BtFamily = AddItem(*GroupMenu, "BtFamily", "system-users-symbolic", true, groups);
-    BtPayee = AddItem(*GroupMenu, "BtPayee", "avatar-default-symbolic", true, groups);
-    BtProjects = AddItem(*GroupMenu, "BtProjects", "applications-engineering-symbolic", true, groups);
+    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
+    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
+    BtFlat = groups.flat;
+    BtCategories = groups.categories;
+    BtFamily = groups.family;
+    BtPayee = groups.payee;
+    BtProjects = groups.projects;
 
-    FiltersMenu = new QMenu(this);
-    FiltersMenu->setObjectName(QStringLiteral("FiltersMenu"));
-    auto* statuses = new QActionGroup(FiltersMenu);
-    BtFilterNone = AddItem(*FiltersMenu, "BtFilterNone", nullptr, true, statuses);
-    BtFilterNone->setChecked(true);
-    FiltersMenu->addSeparator();
-    BtUncleared = AddItem(*FiltersMenu, "BtUncleared", "dialog-question-symbolic", true, statuses);
-    BtCleared = AddItem(*FiltersMenu, "BtCleared", "object-select-symbolic", true, statuses);
-    BtReconciled = AddItem(*FiltersMenu, "BtReconciled", "security-high-symbolic", true, statuses);
+    FiltersMenu = toolbar::NewMenu(*this, "FiltersMenu");
+    const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*FiltersMenu, "BtFilterNone");
+    BtFilterNone = statuses.none;
+    const toolbar::TTransactionStatusItems transactionStatuses =
+        toolbar::AddTransactionStatuses(*FiltersMenu, statuses.group);
+    BtUncleared = transactionStatuses.uncleared;
+    BtCleared = transactionStatuses.cleared;
+    BtReconciled = transactionStatuses.reconciled;
 
-    EventFiltersMenu = new QMenu(this);
-    EventFiltersMenu->setObjectName(QStringLiteral("EventFiltersMenu"));
-    auto* eventStatuses = new QActionGroup(EventFiltersMenu);
-    BtEventFilterNone = AddItem(*EventFiltersMenu, "BtEventFilterNone", nullptr, true, eventStatuses);
-    BtEventFilterNone->setChecked(true);
-    EventFiltersMenu->addSeparator();
-    BtFailed = AddItem(*EventFiltersMenu, "BtFailed", "dialog-error-symbolic", true, eventStatuses);
-    BtInProgress =
-        AddItem(*EventFiltersMenu, "BtInProgress", "media-playback-start-symbolic", true, eventStatuses);
-    BtCompleted = AddItem(*EventFiltersMenu, "BtCompleted", "object-select-symbolic", true, eventStatuses);
+    EventFiltersMenu = toolbar::NewMenu(*this, "EventFiltersMenu");
+    const toolbar::TStatusItems eventStatuses =
+        toolbar::AddStatusNone(*EventFiltersMenu, "BtEventFilterNone");
+    BtEventFilterNone = eventStatuses.none;
+    const toolbar::TEventStatusItems eventStatusItems =
+        toolbar::AddEventStatuses(*EventFiltersMenu, eventStatuses.group);
+    BtFailed = eventStatusItems.failed;
+    BtInProgress = eventStatusItems.inProgress;
+    BtCompleted = eventStatusItems.completed;
 
     for (QMenu* menu : {GroupMenu, FiltersMenu, EventFiltersMenu})
         ConnectMenu(*menu);
     for (QAction* item : {BtTransactions, BtEvents})
         connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
 
-    ViewToolBar = new QToolBar(this);
-    ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
-    BtView = AddButton(*ViewToolBar, "BtView", "view-more-symbolic");
-    toolbar::SetDropDownMenu(*BtView, *ViewMenu, 77);
-    BtGroup = AddButton(*ViewToolBar, "BtGroup", "folder-symbolic");
-    toolbar::SetDropDownMenu(*BtGroup, *GroupMenu, 77);
+    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
+    ViewToolBar = viewButtons.toolBar;
+    BtView = viewButtons.view;
+    BtGroup = viewButtons.group;
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);
@@ -91,15 +83,12 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     ActionsToolBar = new QToolBar(FiltersPanel);
     ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
     BtEventFilters = AddButton(*ActionsToolBar, "BtEventFilters", "edit-find-symbolic");
-    BtEventFilters->setMenu(EventFiltersMenu);
+    toolbar::SetFiltersButton(*BtEventFilters, *EventFiltersMenu);
     BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
-    BtFilters->setMenu(FiltersMenu);
+    toolbar::SetFiltersButton(*BtFilters, *FiltersMenu);
     const std::pair<QToolButton*, int> filterButtons[] = {{BtEventFilters, kEventsTag},
                                                           {BtFilters, kTransactionsTag}};
     for (const auto& [button, tag] : filterButtons) {
-        button->setPopupMode(QToolButton::MenuButtonPopup);
-        button->setCheckable(true);
-        button->setMinimumWidth(62);
         connect(button, &QToolButton::clicked, this, [this, button, tag] {
             // The pressed state follows the quick-filter flag only.
             button->setChecked(quickFilter_[static_cast<std::size_t>(tag)]);
@@ -120,8 +109,7 @@ WindowHandle TPanelViewFilters::Handle() {
 }
 
 void TPanelViewFilters::ConnectMenu(QMenu& menu) {
-    for (QAction* item : menu.actions())
-        if (item->isCheckable()) connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
+    toolbar::ConnectCheckableItems({&menu}, *this, [this] { BtUpdateDataClick(); });
 }
 
 void TPanelViewFilters::CheckGroupMode(int mode) {

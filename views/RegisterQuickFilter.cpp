@@ -2,6 +2,7 @@
 
 #include "QtStrings.h"
 #include "UnitFrameFilters.h"
+#include "UnitTransactionsFilters.h"
 #include "UnitTransactionsFrame.h"
 
 #include <QHBoxLayout>
@@ -32,4 +33,29 @@ TFrameFilters* AddRegisterFilterBar(TTransactionsFrame& frame) {
 
 void AttachRegisterFilterBar(TFrameFilters& bar, TTransactionsFrame& frame, const std::string& section) {
     bar.Attach(frame.Handle(), section + "_Filters", 4, false, true, false, true, false, false, true, true);
+}
+
+void HandleRegisterMessage(TTransactionsFrame& frame, TFrameTransactionsFilters& bar,
+                           const WindowHandle& host, unsigned message, std::int64_t lParam,
+                           const std::function<void()>& reload) {
+    switch (message) {
+    case FrameMessage::CustomizeColumns:
+        frame.CustomizeColumns();
+        break;
+    case FrameMessage::SelectionChanged:
+        bar.SetTotalText(frame.SelectionTotalText());
+        break;
+    case FrameMessage::Rebuild:
+        reload();
+        break;
+    case FrameMessage::QuickFilterShown:
+        frame.ShowFilterPanel(lParam == 1);
+        PostWindowMessage(host, FrameMessage::Rebuild, 0, 0);
+        break;
+    case FrameMessage::ButtonsPanelShown:
+        frame.ShowButtonsPanel(lParam == 1);
+        break;
+    default:
+        break;
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,6 +35,106 @@ QToolButton* AddButton(QToolBar& bar, const char* name, const char* icon) {
     button->setFixedHeight(30);
     bar.addWidget(button);
     return button;
+}
+
+QMenu* NewMenu(QWidget& owner, const char* name) {
+    auto* menu = new QMenu(&owner);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+TGroupItems AddGroupItems(QMenu& menu) {
+    TGroupItems items{};
+    items.group = new QActionGroup(&menu);
+    items.flat = AddItem(menu, "BtFlat", "view-list-symbolic", true, items.group);
+    items.categories = AddItem(menu, "BtCategories", "folder-symbolic", true, items.group);
+    items.categories->setChecked(true);
+    items.family = AddItem(menu, "BtFamily", "system-users-symbolic", true, items.group);
+    items.payee = AddItem(menu, "BtPayee", "avatar-default-symbolic", true, items.group);
+    items.projects = AddItem(menu, "BtProjects", "applications-engineering-symbolic", true, items.group);
+    return items;
+}
+
+TStatusItems AddStatusNone(QMenu& menu, const char* noneName) {
+    TStatusItems items{};
+    items.group = new QActionGroup(&menu);
+    items.none = AddItem(menu, noneName, nullptr, true, items.group);
+    items.none->setChecked(true);
+    menu.addSeparator();
+    return items;
+}
+
+TTransactionStatusItems AddTransactionStatuses(QMenu& menu, QActionGroup* group) {
+    TTransactionStatusItems items{};
+    items.uncleared = AddItem(menu, "BtUncleared", "dialog-question-symbolic", true, group);
+    items.cleared = AddItem(menu, "BtCleared", "object-select-symbolic", true, group);
+    items.reconciled = AddItem(menu, "BtReconciled", "security-high-symbolic", true, group);
+    return items;
+}
+
+TEventStatusItems AddEventStatuses(QMenu& menu, QActionGroup* group) {
+    TEventStatusItems items{};
+    items.failed = AddItem(menu, "BtFailed", "dialog-error-symbolic", true, group);
+    items.inProgress = AddItem(menu, "BtInProgress", "media-playback-start-symbolic", true, group);
+    items.completed = AddItem(menu, "BtCompleted", "object-select-symbolic", true, group);
+    return items;
+}
+
+void ConnectCheckableItems(std::initializer_list<QMenu*> menus, QObject& context,
+                           const std::function<void()>& onChange) {
+    for (QMenu* menu : menus)
+        for (QAction* item : menu->actions())
+            if (item->isCheckable()) QObject::connect(item, &QAction::triggered, &context, onChange);
+}
+
+TViewButtons NewViewToolBar(QWidget& owner, QMenu& viewMenu, QMenu& groupMenu) {
+    TViewButtons bar{};
+    bar.toolBar = new QToolBar(&owner);
+    bar.toolBar->setObjectName(QStringLiteral("ViewToolBar"));
+    bar.view = AddButton(*bar.toolBar, "BtView", "view-more-symbolic");
+    SetDropDownMenu(*bar.view, viewMenu, 77);
+    bar.group = AddButton(*bar.toolBar, "BtGroup", "folder-symbolic");
+    SetDropDownMenu(*bar.group, groupMenu, 77);
+    return bar;
+}
+
+void SetFiltersButton(QToolButton& button, QMenu& menu) {
+    button.setMenu(&menu);
+    button.setPopupMode(QToolButton::MenuButtonPopup);
+    button.setCheckable(true);
+    button.setMinimumWidth(62);
+}
+
+QToolButton* AddActionsButton(QToolBar& bar) {
+    bar.addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
+    QToolButton* button = AddButton(bar, "BtActions", "emblem-system-symbolic");
+    button->setCheckable(true);
+    button->setChecked(true);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return button;
+}
+
+QLabel* NewTotalLabel(QWidget& owner) {
+    auto* label = new QLabel(&owner);
+    label->setObjectName(QStringLiteral("LbTotalAmount"));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setContentsMargins(0, 6, 24, 6);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+void ConnectFlagButton(QToolButton& button, QObject& context, const bool& flag, std::function<void()> click) {
+    QObject::connect(&button, &QToolButton::clicked, &context, [&button, &flag, click = std::move(click)] {
+        button.setChecked(flag);
+        click();
+    });
+}
+
+void WriteChecks(const std::string& section,
+                 std::initializer_list<std::pair<const char*, const QAction*>> checks) {
+    Settings::CSettingsStorage* settings = GetSettings();
+    for (const auto& [key, item] : checks)
+        settings->WriteInteger(section, key, item->isChecked() ? 1 : 0);
 }
 
 void SetDropDownMenu(QToolButton& button, QMenu& menu, int minimumWidth) {

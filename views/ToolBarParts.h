@@ -7,14 +7,18 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QAction;
 class QActionGroup;
 class QIcon;
+class QLabel;
 class QMenu;
+class QObject;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -26,6 +30,71 @@ QString Text(std::uint32_t id, std::u16string_view fallback);
 QAction* AddItem(QMenu& menu, const char* name, const char* icon, bool checkable,
                  QActionGroup* group = nullptr);
 QToolButton* AddButton(QToolBar& bar, const char* name, const char* icon);
+
+// A menu of the tool bar, owned by `owner`.
+QMenu* NewMenu(QWidget& owner, const char* name);
+
+// The five groupings every Group menu starts with, Categories chosen, all in one exclusive group
+// that a tool bar may add more groupings to.
+struct TGroupItems {
+    QActionGroup* group;
+    QAction* flat;
+    QAction* categories;
+    QAction* family;
+    QAction* payee;
+    QAction* projects;
+};
+TGroupItems AddGroupItems(QMenu& menu);
+
+// A status menu's exclusive group and its first item, the chosen "no status" one, then a separator.
+struct TStatusItems {
+    QActionGroup* group;
+    QAction* none;
+};
+TStatusItems AddStatusNone(QMenu& menu, const char* noneName);
+
+// The transaction statuses and the event statuses, each after a status menu's first item.
+struct TTransactionStatusItems {
+    QAction* uncleared;
+    QAction* cleared;
+    QAction* reconciled;
+};
+TTransactionStatusItems AddTransactionStatuses(QMenu& menu, QActionGroup* group);
+struct TEventStatusItems {
+    QAction* failed;
+    QAction* inProgress;
+    QAction* completed;
+};
+TEventStatusItems AddEventStatuses(QMenu& menu, QActionGroup* group);
+
+// Every checkable item of the menus calls `onChange` when chosen.
+void ConnectCheckableItems(std::initializer_list<QMenu*> menus, QObject& context,
+                           const std::function<void()>& onChange);
+
+// "ViewToolBar" with its View and Group drop-down buttons.
+struct TViewButtons {
+    QToolBar* toolBar;
+    QToolButton* view;
+    QToolButton* group;
+};
+TViewButtons NewViewToolBar(QWidget& owner, QMenu& viewMenu, QMenu& groupMenu);
+
+// A status filter button: pressing it shows the quick-filter bar, its arrow opens the status menu.
+void SetFiltersButton(QToolButton& button, QMenu& menu);
+
+// The separator and the pressed Actions button that end the right-hand tool bar.
+QToolButton* AddActionsButton(QToolBar& bar);
+
+// The right-aligned total of the selected rows.
+QLabel* NewTotalLabel(QWidget& owner);
+
+// A click on a button whose pressed state follows a flag of its owner only: the button takes the
+// flag's state, then `click` runs (which may change the flag and the button).
+void ConnectFlagButton(QToolButton& button, QObject& context, const bool& flag, std::function<void()> click);
+
+// Writes 1 under each key whose item is checked, 0 under the others.
+void WriteChecks(const std::string& section,
+                 std::initializer_list<std::pair<const char*, const QAction*>> checks);
 
 // A drop-down button whose click anywhere opens `menu`.
 void SetDropDownMenu(QToolButton& button, QMenu& menu, int minimumWidth);

@@ -3,6 +3,7 @@
 #include "AccountsSidePanel.h"
 #include "DataBase.h"
 #include "Localizationkit.h"
+#include "PanelLayout.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
@@ -63,52 +64,29 @@ TCalendarFilterBar FilterBarOf(TFrameFilters& bar) {
 
 TCalendarViewFrame::TCalendarViewFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CalendarViewFrame1"));
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TCalendarViewFrame::HandleMessage);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    TopPanel = new QWidget(this);
-    TopPanel->setObjectName(QStringLiteral("TopPanel"));
-    auto* top = new QHBoxLayout(TopPanel);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    AccountToolBar = new QToolBar(TopPanel);
-    AccountToolBar->setObjectName(QStringLiteral("AccountToolBar"));
-    AccountToolBar->setContentsMargins(8, 8, 0, 0);
+    const panellayout::TTopStrip strip = panellayout::NewTopStrip(this, 0);
+    TopPanel = strip.panel;
+    auto* top = strip.layout;
+    AccountToolBar = strip.toolBar;
     AccountsMenu = new QMenu(this);
     AccountsMenu->setObjectName(QStringLiteral("AccountsMenu"));
-    BtAccounts = new QToolButton(AccountToolBar);
-    BtAccounts->setObjectName(QStringLiteral("BtAccounts"));
-    BtAccounts->setText(QStringLiteral("Accounts"));
-    BtAccounts->setIcon(SymbolicIcon(QStringLiteral("user-home-symbolic")));
-    BtAccounts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BtAccounts->setPopupMode(QToolButton::MenuButtonPopup);
-    BtAccounts->setMenu(AccountsMenu);
-    BtAccounts->setCheckable(true);
-    BtAccounts->setFixedHeight(30);
-    AccountToolBar->addWidget(BtAccounts);
+    BtAccounts = panellayout::AddMenuButton(AccountToolBar, AccountsMenu, QStringLiteral("BtAccounts"),
+                                            QStringLiteral("Accounts"), QStringLiteral("user-home-symbolic"));
     top->addWidget(AccountToolBar);
-    Panel1 = new QWidget(TopPanel);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedWidth(16);
-    top->addWidget(Panel1);
+    Panel1 = panellayout::AddSpacer(strip, QStringLiteral("Panel1"));
     CalendarFiltersFrame1 = new TCalendarFiltersFrame(TopPanel);
     top->addWidget(CalendarFiltersFrame1, 1);
     layout->addWidget(TopPanel);
 
-    LeftSplitter = new QSplitter(Qt::Horizontal, this);
-    LeftSplitter->setObjectName(QStringLiteral("LeftSplitter"));
-    LeftSplitter->setHandleWidth(8);
-    LeftSplitter->setChildrenCollapsible(false);
-    LeftPanel = new QWidget(LeftSplitter);
-    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
-    LeftPanel->setMinimumWidth(180);
-    auto* left = new QVBoxLayout(LeftPanel);
-    left->setContentsMargins(8, 0, 0, 0);
+    const panellayout::TSideSplit split = panellayout::NewSideSplit(this, 180, QMargins(8, 0, 0, 0));
+    LeftSplitter = split.splitter;
+    LeftPanel = split.leftPanel;
+    auto* left = split.leftLayout;
     AccountsFrame1 = new TAccountsFrame(LeftPanel);
     AccountsFrame1->setObjectName(QStringLiteral("AccountsFrame1"));
     left->addWidget(AccountsFrame1);
@@ -119,27 +97,15 @@ TCalendarViewFrame::TCalendarViewFrame(QWidget* parent) : QWidget(parent) {
     CalendarFrame1 = new TCalendarFrame(CalendarPanel);
     CalendarFrame1->setObjectName(QStringLiteral("CalendarFrame1"));
     calendarLayout->addWidget(CalendarFrame1);
-    LeftSplitter->addWidget(LeftPanel);
-    LeftSplitter->addWidget(CalendarPanel);
-    LeftSplitter->setStretchFactor(1, 1);
-    layout->addWidget(LeftSplitter, 1);
+    panellayout::FinishSideSplit(split, CalendarPanel, *layout);
 
     FrameFilters1 = new TFrameFilters(CalendarFrame1->FilterPanel);
     CalendarFrame1->SetFilterBar(FilterBarOf(*FrameFilters1));
 
-    connect(BtAccounts, &QToolButton::clicked, this, [this] {
-        BtAccounts->setChecked(accountsPanelShown_);
-        BtAccountsClick();
-    });
-    connect(LeftSplitter, &QSplitter::splitterMoved, this, [this] {
-        QList<int> sizes = LeftSplitter->sizes();
-        int width = sizes.value(0);
-        if (!LeftSplitterCanResize(width)) {
-            const int total = sizes.value(0) + sizes.value(1);
-            LeftSplitter->setSizes({width, std::max(0, total - width)});
-        }
-        LeftSplitterMoved();
-    });
+    panellayout::ConnectPanelButton(BtAccounts, this, accountsPanelShown_, [this] { BtAccountsClick(); });
+    panellayout::ConnectSideSplitter(
+        LeftSplitter, this, [this](int& width) { return LeftSplitterCanResize(width); },
+        [this] { LeftSplitterMoved(); });
 }
 
 TCalendarViewFrame::~TCalendarViewFrame() {
@@ -189,15 +155,14 @@ void TCalendarViewFrame::Localize() {
 
 void TCalendarViewFrame::Activate() {
     if (!attached_) return;
-    TDataBase* db = GetDataBase();
-    if (db == nullptr || !db->IsOpen()) return;
     // Another data base object behind the holder: bind the children to it.
-    if (db != db_) {
-        DetachChildren();
-        db_ = db;
-        AttachChildren();
-        Localize();
-    }
+    if (!panellayout::BindToOpenDataBase(
+            db_, [this] { DetachChildren(); },
+            [this] {
+                AttachChildren();
+                Localize();
+            }))
+        return;
     Settings::CSettingsStorage* settings = GetSettings();
     hiddenAccountsShown_ = settings->ReadInteger("Accounts", "ShowHiddenAccounts", 0) == 1;
     const int width = settings->AccountsPanelWidth;

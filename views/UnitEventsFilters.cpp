@@ -1,6 +1,7 @@
 #include "UnitEventsFilters.h"
 
 #include "DataBase.h"
+#include "PanelLayout.h"
 #include "Settingsstorage.h"
 #include "ToolBarSettings.h"
 #include "UnitDateFrame.h"
@@ -17,10 +18,7 @@ using toolbar::Text;
 
 TEventsFilterFrame::TEventsFilterFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("EventsFilterFrame1"));
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TEventsFilterFrame::HandleMessage);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
@@ -32,39 +30,31 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent) : QWidget(parent) {
     ViewMenu->addSeparator();
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
 
-    GroupMenu = new QMenu(this);
-    GroupMenu->setObjectName(QStringLiteral("GroupMenu"));
-    auto* groups = new QActionGroup(GroupMenu);
-    BtFlat = AddItem(*GroupMenu, "BtFlat", "view-list-symbolic", true, groups);
-    BtCategories = AddItem(*GroupMenu, "BtCategories", "folder-symbolic", true, groups);
-    BtCategories->setChecked(true);
-    BtFamily = AddItem(*GroupMenu, "BtFamily", "system-users-symbolic", true, groups);
-    BtPayee = AddItem(*GroupMenu, "BtPayee", "avatar-default-symbolic", true, groups);
-    BtProjects = AddItem(*GroupMenu, "BtProjects", "applications-engineering-symbolic", true, groups);
+    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
+    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
+    BtFlat = groups.flat;
+    BtCategories = groups.categories;
+    BtFamily = groups.family;
+    BtPayee = groups.payee;
+    BtProjects = groups.projects;
 
-    EventFiltersMenu = new QMenu(this);
-    EventFiltersMenu->setObjectName(QStringLiteral("EventFiltersMenu"));
-    auto* statuses = new QActionGroup(EventFiltersMenu);
-    BtEventFilterNone = AddItem(*EventFiltersMenu, "BtEventFilterNone", nullptr, true, statuses);
-    BtEventFilterNone->setChecked(true);
-    EventFiltersMenu->addSeparator();
-    BtFailed = AddItem(*EventFiltersMenu, "BtFailed", "dialog-error-symbolic", true, statuses);
-    BtInProgress =
-        AddItem(*EventFiltersMenu, "BtInProgress", "media-playback-start-symbolic", true, statuses);
-    BtCompleted = AddItem(*EventFiltersMenu, "BtCompleted", "object-select-symbolic", true, statuses);
+    EventFiltersMenu = toolbar::NewMenu(*this, "EventFiltersMenu");
+    const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*EventFiltersMenu, "BtEventFilterNone");
+    BtEventFilterNone = statuses.none;
+    const toolbar::TEventStatusItems eventStatusItems =
+        toolbar::AddEventStatuses(*EventFiltersMenu, statuses.group);
+    BtFailed = eventStatusItems.failed;
+    BtInProgress = eventStatusItems.inProgress;
+    BtCompleted = eventStatusItems.completed;
 
-    for (QMenu* menu : {ViewMenu, GroupMenu, EventFiltersMenu})
-        for (QAction* item : menu->actions())
-            if (item->isCheckable())
-                connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
+    toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, EventFiltersMenu}, *this,
+                                   [this] { BtUpdateDataClick(); });
     connect(BtCustomizeColumns, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
 
-    ViewToolBar = new QToolBar(this);
-    ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
-    BtView = AddButton(*ViewToolBar, "BtView", "view-more-symbolic");
-    toolbar::SetDropDownMenu(*BtView, *ViewMenu, 77);
-    BtGroup = AddButton(*ViewToolBar, "BtGroup", "folder-symbolic");
-    toolbar::SetDropDownMenu(*BtGroup, *GroupMenu, 77);
+    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
+    ViewToolBar = viewButtons.toolBar;
+    BtView = viewButtons.view;
+    BtGroup = viewButtons.group;
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);
@@ -79,23 +69,13 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent) : QWidget(parent) {
     ActionsToolBar = new QToolBar(FiltersPanel);
     ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
     BtEventFilters = AddButton(*ActionsToolBar, "BtEventFilters", "edit-find-symbolic");
-    BtEventFilters->setMenu(EventFiltersMenu);
-    BtEventFilters->setPopupMode(QToolButton::MenuButtonPopup);
-    BtEventFilters->setCheckable(true);
-    BtEventFilters->setMinimumWidth(62);
-    ActionsToolBar->addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
-    BtActions = AddButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
-    BtActions->setCheckable(true);
-    BtActions->setChecked(true);
-    BtActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar::SetFiltersButton(*BtEventFilters, *EventFiltersMenu);
+    BtActions = toolbar::AddActionsButton(*ActionsToolBar);
     panel->addWidget(ActionsToolBar);
     layout->addWidget(FiltersPanel, 1);
 
-    connect(BtEventFilters, &QToolButton::clicked, this, [this] {
-        // The pressed state follows the quick-filter flag only.
-        BtEventFilters->setChecked(quickFilter_);
-        BtEventFiltersClick();
-    });
+    // The pressed state follows the quick-filter flag only.
+    toolbar::ConnectFlagButton(*BtEventFilters, *this, quickFilter_, [this] { BtEventFiltersClick(); });
     connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
 }
 
@@ -169,7 +149,7 @@ void TEventsFilterFrame::Localize() {
 
 void TEventsFilterFrame::Detach() {
     if (!attached_) return;
-    GetSettings()->WriteInteger(section_, "ShowEventsTasks", BtEventsTasks->isChecked() ? 1 : 0);
+    toolbar::WriteChecks(section_, {{"ShowEventsTasks", BtEventsTasks}});
     DateFrame1->Detach();
     owner_.clear();
     db_ = nullptr;

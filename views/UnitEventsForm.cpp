@@ -4,6 +4,7 @@
 #include "DirectoryForms.h"
 #include "EventsList.h"
 #include "EventsListHost.h"
+#include "PanelLayout.h"
 #include "UnitDateFrame.h"
 #include "UnitEventsFilters.h"
 
@@ -16,10 +17,7 @@ TFormEvents::TFormEvents(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormEvents"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     ApplyFormFontName(*this);
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TFormEvents::HandleMessage);
     resize(974, 667);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
@@ -101,34 +99,13 @@ int TFormEvents::ShowPeriod(tavix::ADate firstDay, tavix::ADate lastDay) {
 }
 
 std::int64_t TFormEvents::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
-    switch (message) {
-    case FrameMessage::CustomizeColumns:
-        if (eventsList_ != nullptr) eventsList_->CustomizeColumns();
-        break;
-    case FrameMessage::Rebuild:
-        Reload();
-        break;
-    case FrameMessage::QuickFilterShown:
-        if (eventsList_ != nullptr) eventsList_->ShowFilterPanel(lParam == 1);
-        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
-        break;
-    case FrameMessage::ButtonsPanelShown:
-        if (eventsList_ != nullptr) eventsList_->ShowButtonsPanel(lParam == 1);
-        break;
-    default:
-        break;
-    }
+    HandleEventsListMessage(eventsList_, Handle(), message, lParam, [this] { Reload(); });
     return 0;
 }
 
 void TFormEvents::Reload() {
     if (closed_ || eventsList_ == nullptr || !EventsFilterFrame1->IsAttached()) return;
-    const TEventsFilterFrame& bar = *EventsFilterFrame1;
-    eventsList_->SetKindGrouping(bar.BtEventsTasks->isChecked(), false);
-    eventsList_->SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                            bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
-    eventsList_->ShowEvents(bar.StatusFilterActive(), bar.GetStatusFilter(), bar.DateFrame1->FirstDay(),
-                            bar.DateFrame1->LastDay());
+    ShowChosenEvents(*eventsList_, *EventsFilterFrame1);
 }
 
 void TFormEvents::FormClose() {

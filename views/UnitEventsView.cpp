@@ -3,6 +3,7 @@
 #include "DataBase.h"
 #include "EventsList.h"
 #include "EventsListHost.h"
+#include "PanelLayout.h"
 #include "UnitDateFrame.h"
 #include "UnitEventsFilters.h"
 
@@ -13,10 +14,7 @@
 
 TEventsViewFrame::TEventsViewFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("EventsViewFrame1"));
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TEventsViewFrame::HandleMessage);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(0);
@@ -76,14 +74,14 @@ void TEventsViewFrame::Localize() {
 
 void TEventsViewFrame::Activate() {
     if (!attached_) return;
-    TDataBase* db = GetDataBase();
-    if (db == nullptr || !db->IsOpen()) return;
-    if (db != db_) {
-        DetachChildren();
-        db_ = db;
-        AttachChildren();
-        Localize();
-    }
+    // Another data base object behind the holder: bind the children to it.
+    if (!panellayout::BindToOpenDataBase(
+            db_, [this] { DetachChildren(); },
+            [this] {
+                AttachChildren();
+                Localize();
+            }))
+        return;
     EventsFilterFrame1->Activate();
     Reload();
 }
@@ -106,32 +104,11 @@ bool TEventsViewFrame::CommandAvailable(int code) const {
 }
 
 std::int64_t TEventsViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
-    switch (message) {
-    case FrameMessage::CustomizeColumns:
-        if (eventsList_ != nullptr) eventsList_->CustomizeColumns();
-        break;
-    case FrameMessage::Rebuild:
-        Reload();
-        break;
-    case FrameMessage::QuickFilterShown:
-        if (eventsList_ != nullptr) eventsList_->ShowFilterPanel(lParam == 1);
-        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
-        break;
-    case FrameMessage::ButtonsPanelShown:
-        if (eventsList_ != nullptr) eventsList_->ShowButtonsPanel(lParam == 1);
-        break;
-    default:
-        break;
-    }
+    HandleEventsListMessage(eventsList_, Handle(), message, lParam, [this] { Reload(); });
     return 0;
 }
 
 void TEventsViewFrame::Reload() {
     if (!attached_ || db_ == nullptr || !db_->IsOpen() || eventsList_ == nullptr) return;
-    TEventsFilterFrame& bar = *EventsFilterFrame1;
-    eventsList_->SetKindGrouping(bar.BtEventsTasks->isChecked(), false);
-    eventsList_->SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                            bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
-    eventsList_->ShowEvents(bar.StatusFilterActive(), bar.GetStatusFilter(), bar.DateFrame1->FirstDay(),
-                            bar.DateFrame1->LastDay());
+    ShowChosenEvents(*eventsList_, *EventsFilterFrame1);
 }

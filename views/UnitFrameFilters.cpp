@@ -5,6 +5,7 @@
 #include "DataBase.h"
 #include "ImageList.h"
 #include "Localizationkit.h"
+#include "PanelLayout.h"
 #include "QtStrings.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
@@ -89,10 +90,7 @@ QString Text(std::uint32_t id, std::u16string_view fallback) {
 
 TFrameFilters::TFrameFilters(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrameFilters1"));
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TFrameFilters::HandleMessage);
     ToolBarImages = std::make_unique<ImageList>(QSize(16, 16));
     for (const char* name : kImageNames)
         ToolBarImages->Add(SymbolicIcon(QString::fromLatin1(name)));

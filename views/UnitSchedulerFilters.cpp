@@ -1,5 +1,6 @@
 #include "UnitSchedulerFilters.h"
 
+#include "PanelLayout.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
 #include "ToolBarParts.h"
@@ -18,10 +19,7 @@ using toolbar::Text;
 
 TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SchedulerFiltersFrame1"));
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TSchedulerFiltersFrame::HandleMessage);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -40,66 +38,43 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent
     ViewMenu->addSeparator();
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
 
-    GroupMenu = new QMenu(this);
-    GroupMenu->setObjectName(QStringLiteral("GroupMenu"));
-    auto* groups = new QActionGroup(GroupMenu);
-    BtFlat = AddItem(*GroupMenu, "BtFlat", "view-list-symbolic", true, groups);
-    BtCategories = AddItem(*GroupMenu, "BtCategories", "folder-symbolic", true, groups);
-    BtCategories->setChecked(true);
-    BtFamily = AddItem(*GroupMenu, "BtFamily", "system-users-symbolic", true, groups);
-    BtPayee = AddItem(*GroupMenu, "BtPayee", "avatar-default-symbolic", true, groups);
-    BtProjects = AddItem(*GroupMenu, "BtProjects", "applications-engineering-symbolic", true, groups);
+    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
+    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
+    BtFlat = groups.flat;
+    BtCategories = groups.categories;
+    BtFamily = groups.family;
+    BtPayee = groups.payee;
+    BtProjects = groups.projects;
 
-    FiltersMenu = new QMenu(this);
-    FiltersMenu->setObjectName(QStringLiteral("FiltersMenu"));
-    auto* statuses = new QActionGroup(FiltersMenu);
-    BtFilterNone = AddItem(*FiltersMenu, "BtFilterNone", nullptr, true, statuses);
-    BtFilterNone->setChecked(true);
-    FiltersMenu->addSeparator();
-    BtActive = AddItem(*FiltersMenu, "BtActive", "media-playback-start-symbolic", true, statuses);
-    BtStopped = AddItem(*FiltersMenu, "BtStopped", "media-playback-stop-symbolic", true, statuses);
+    FiltersMenu = toolbar::NewMenu(*this, "FiltersMenu");
+    const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*FiltersMenu, "BtFilterNone");
+    BtFilterNone = statuses.none;
+    BtActive = AddItem(*FiltersMenu, "BtActive", "media-playback-start-symbolic", true, statuses.group);
+    BtStopped = AddItem(*FiltersMenu, "BtStopped", "media-playback-stop-symbolic", true, statuses.group);
 
-    for (QMenu* menu : {ViewMenu, GroupMenu, FiltersMenu})
-        for (QAction* item : menu->actions())
-            if (item->isCheckable())
-                connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
+    toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, FiltersMenu}, *this,
+                                   [this] { BtUpdateDataClick(); });
     connect(BtCustomizeColumns, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
 
-    ViewToolBar = new QToolBar(this);
-    ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
-    BtView = AddButton(*ViewToolBar, "BtView", "view-more-symbolic");
-    toolbar::SetDropDownMenu(*BtView, *ViewMenu, 77);
-    BtGroup = AddButton(*ViewToolBar, "BtGroup", "folder-symbolic");
-    toolbar::SetDropDownMenu(*BtGroup, *GroupMenu, 77);
+    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
+    ViewToolBar = viewButtons.toolBar;
+    BtView = viewButtons.view;
+    BtGroup = viewButtons.group;
     layout->addWidget(ViewToolBar);
 
-    LbTotalAmount = new QLabel(this);
-    LbTotalAmount->setObjectName(QStringLiteral("LbTotalAmount"));
-    LbTotalAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LbTotalAmount->setContentsMargins(0, 6, 24, 6);
-    LbTotalAmount->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LbTotalAmount = toolbar::NewTotalLabel(*this);
     layout->addWidget(LbTotalAmount, 1);
 
     ActionsToolBar = new QToolBar(this);
     ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
     BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
     SetTag(*BtFilters, 1);
-    BtFilters->setMenu(FiltersMenu);
-    BtFilters->setPopupMode(QToolButton::MenuButtonPopup);
-    BtFilters->setCheckable(true);
-    BtFilters->setMinimumWidth(62);
-    ActionsToolBar->addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
-    BtActions = AddButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
-    BtActions->setCheckable(true);
-    BtActions->setChecked(true);
-    BtActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar::SetFiltersButton(*BtFilters, *FiltersMenu);
+    BtActions = toolbar::AddActionsButton(*ActionsToolBar);
     layout->addWidget(ActionsToolBar);
 
-    connect(BtFilters, &QToolButton::clicked, this, [this] {
-        // The pressed state follows the quick-filter flag only.
-        BtFilters->setChecked(quickFilter_);
-        BtFiltersClick();
-    });
+    // The pressed state follows the quick-filter flag only.
+    toolbar::ConnectFlagButton(*BtFilters, *this, quickFilter_, [this] { BtFiltersClick(); });
     connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
 }
 
@@ -162,14 +137,11 @@ void TSchedulerFiltersFrame::Localize() {
 
 void TSchedulerFiltersFrame::Detach() {
     if (!attached_) return;
-    Settings::CSettingsStorage* settings = GetSettings();
-    const std::pair<const char*, QAction*> toggles[] = {
-        {"ShowIncomeExpense", BtIncomeExpense},
-        {"ShowTransfers", BtTransfers},
-        {"ShowLoans", BtLoans},
-    };
-    for (const auto& [key, item] : toggles)
-        settings->WriteInteger(section_, key, item->isChecked() ? 1 : 0);
+    toolbar::WriteChecks(section_, {
+                                       {"ShowIncomeExpense", BtIncomeExpense},
+                                       {"ShowTransfers", BtTransfers},
+                                       {"ShowLoans", BtLoans},
+                                   });
     owner_.clear();
     attached_ = false;
 }

@@ -3,6 +3,7 @@
 #include "DataBase.h"
 #include "EventsList.h"
 #include "EventsListHost.h"
+#include "PanelLayout.h"
 #include "RegisterQuickFilter.h"
 #include "Settingsstorage.h"
 #include "UnitFrameFilters.h"
@@ -17,10 +18,7 @@
 
 TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SchedulerViewFrame1"));
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TSchedulerViewFrame::HandleMessage);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
@@ -88,15 +86,14 @@ void TSchedulerViewFrame::Localize() {
 
 void TSchedulerViewFrame::Activate() {
     if (!attached_) return;
-    TDataBase* db = GetDataBase();
-    if (db == nullptr || !db->IsOpen()) return;
     // Another data base object behind the holder: bind the children to it.
-    if (db != db_) {
-        DetachChildren();
-        db_ = db;
-        AttachChildren();
-        Localize();
-    }
+    if (!panellayout::BindToOpenDataBase(
+            db_, [this] { DetachChildren(); },
+            [this] {
+                AttachChildren();
+                Localize();
+            }))
+        return;
     // Filled at once, so that a command given right after showing the panel finds the list filled.
     Reload();
     if (ShowsTransactions()) TransactionsFrame1->TransactionsTreeView->setFocus();

@@ -3,6 +3,7 @@
 #include "ColorConversion.h"
 #include "DataBase.h"
 #include "Localizationkit.h"
+#include "PanelLayout.h"
 #include "QtStrings.h"
 #include "RegisterQuickFilter.h"
 #include "Settingsstorage.h"
@@ -68,10 +69,7 @@ private:
 
 TTodayViewFrame::TTodayViewFrame(QWidget* parent) : QWidget(parent), SummaryImages(QSize(24, 24)) {
     setObjectName(QStringLiteral("TodayViewFrame1"));
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TTodayViewFrame::HandleMessage);
     SummaryImages.AddThemeIcon(QStringLiteral("user-home-symbolic"));
     SummaryImages.AddThemeIcon(QStringLiteral("emblem-documents-symbolic"));
     SummaryImages.AddThemeIcon(QStringLiteral("accessories-calculator-symbolic"));
@@ -80,14 +78,10 @@ TTodayViewFrame::TTodayViewFrame(QWidget* parent) : QWidget(parent), SummaryImag
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    TopPanel = new QWidget(this);
-    TopPanel->setObjectName(QStringLiteral("TopPanel"));
-    auto* top = new QHBoxLayout(TopPanel);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    AccountToolBar = new QToolBar(TopPanel);
-    AccountToolBar->setObjectName(QStringLiteral("AccountToolBar"));
-    AccountToolBar->setContentsMargins(8, 8, 0, 6);
+    const panellayout::TTopStrip strip = panellayout::NewTopStrip(this, 6);
+    TopPanel = strip.panel;
+    auto* top = strip.layout;
+    AccountToolBar = strip.toolBar;
     CalendarMenu = new QMenu(this);
     CalendarMenu->setObjectName(QStringLiteral("CalendarMenu"));
     BtCurrentMonth = CalendarMenu->addAction(QStringLiteral("Current month"));
@@ -95,34 +89,19 @@ TTodayViewFrame::TTodayViewFrame(QWidget* parent) : QWidget(parent), SummaryImag
     BtCurrentMonth->setCheckable(true);
     BtCurrentMonth->setChecked(true);
     connect(BtCurrentMonth, &QAction::triggered, this, [this] { BtCurrentMonthClick(); });
-    BtCalendar = new QToolButton(AccountToolBar);
-    BtCalendar->setObjectName(QStringLiteral("BtCalendar"));
-    BtCalendar->setText(QStringLiteral("Calendar"));
-    BtCalendar->setIcon(SymbolicIcon(QStringLiteral("x-office-calendar-symbolic")));
-    BtCalendar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BtCalendar->setPopupMode(QToolButton::MenuButtonPopup);
-    BtCalendar->setMenu(CalendarMenu);
-    BtCalendar->setCheckable(true);
-    BtCalendar->setFixedHeight(30);
-    AccountToolBar->addWidget(BtCalendar);
+    BtCalendar =
+        panellayout::AddMenuButton(AccountToolBar, CalendarMenu, QStringLiteral("BtCalendar"),
+                                   QStringLiteral("Calendar"), QStringLiteral("x-office-calendar-symbolic"));
     top->addWidget(AccountToolBar);
-    Panel2 = new QWidget(TopPanel);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedWidth(16);
-    top->addWidget(Panel2);
+    Panel2 = panellayout::AddSpacer(strip, QStringLiteral("Panel2"));
     TodayFiltersFrame1 = new TTodayFiltersFrame(TopPanel);
     top->addWidget(TodayFiltersFrame1, 1);
     layout->addWidget(TopPanel);
 
-    LeftSplitter = new QSplitter(Qt::Horizontal, this);
-    LeftSplitter->setObjectName(QStringLiteral("LeftSplitter"));
-    LeftSplitter->setHandleWidth(8);
-    LeftSplitter->setChildrenCollapsible(false);
-    LeftPanel = new QWidget(LeftSplitter);
-    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
-    LeftPanel->setMinimumWidth(200);
-    auto* left = new QVBoxLayout(LeftPanel);
-    left->setContentsMargins(8, 0, 0, 8);
+    const panellayout::TSideSplit split = panellayout::NewSideSplit(this, 200, QMargins(8, 0, 0, 8));
+    LeftSplitter = split.splitter;
+    LeftPanel = split.leftPanel;
+    auto* left = split.leftLayout;
     CalendarSplitter = new QSplitter(Qt::Vertical, LeftPanel);
     CalendarSplitter->setObjectName(QStringLiteral("CalendarSplitter"));
     CalendarSplitter->setHandleWidth(8);
@@ -175,26 +154,14 @@ TTodayViewFrame::TTodayViewFrame(QWidget* parent) : QWidget(parent), SummaryImag
     EventsFrame1->setObjectName(QStringLiteral("EventsFrame1"));
     EventsFrame1->hide();
     listLayout->addWidget(EventsFrame1);
-    LeftSplitter->addWidget(LeftPanel);
-    LeftSplitter->addWidget(ListPanel);
-    LeftSplitter->setStretchFactor(1, 1);
-    layout->addWidget(LeftSplitter, 1);
+    panellayout::FinishSideSplit(split, ListPanel, *layout);
 
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
 
-    connect(BtCalendar, &QToolButton::clicked, this, [this] {
-        BtCalendar->setChecked(calendarPanelShown_);
-        BtCalendarClick();
-    });
-    connect(LeftSplitter, &QSplitter::splitterMoved, this, [this] {
-        QList<int> sizes = LeftSplitter->sizes();
-        int width = sizes.value(0);
-        if (!LeftSplitterCanResize(width)) {
-            const int total = sizes.value(0) + sizes.value(1);
-            LeftSplitter->setSizes({width, std::max(0, total - width)});
-        }
-        LeftSplitterMoved();
-    });
+    panellayout::ConnectPanelButton(BtCalendar, this, calendarPanelShown_, [this] { BtCalendarClick(); });
+    panellayout::ConnectSideSplitter(
+        LeftSplitter, this, [this](int& width) { return LeftSplitterCanResize(width); },
+        [this] { LeftSplitterMoved(); });
 }
 
 TTodayViewFrame::~TTodayViewFrame() {
@@ -253,15 +220,14 @@ void TTodayViewFrame::Localize() {
 
 void TTodayViewFrame::Activate() {
     if (!attached_) return;
-    TDataBase* db = GetDataBase();
-    if (db == nullptr || !db->IsOpen()) return;
     // Another data base object behind the holder: bind the children to it.
-    if (db != db_) {
-        DetachChildren();
-        db_ = db;
-        AttachChildren();
-        Localize();
-    }
+    if (!panellayout::BindToOpenDataBase(
+            db_, [this] { DetachChildren(); },
+            [this] {
+                AttachChildren();
+                Localize();
+            }))
+        return;
     const int width =
         std::min(kMaxLeftPanelWidth, GetSettings()->ReadInteger(section_, "LeftPanelWidth", 300));
     const QList<int> sizes = LeftSplitter->sizes();

@@ -2,6 +2,7 @@
 
 #include "DataBase.h"
 #include "Localizationkit.h"
+#include "PanelLayout.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
 #include "ToolBarParts.h"
@@ -21,10 +22,7 @@ using toolbar::Text;
 
 TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrameTransactionsFilters1"));
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TFrameTransactionsFilters::HandleMessage);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
@@ -43,41 +41,34 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(
     ViewMenu->addSeparator();
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
 
-    GroupMenu = new QMenu(this);
-    GroupMenu->setObjectName(QStringLiteral("GroupMenu"));
-    auto* groups = new QActionGroup(GroupMenu);
-    BtFlat = AddItem(*GroupMenu, "BtFlat", "view-list-symbolic", true, groups);
-    BtCategories = AddItem(*GroupMenu, "BtCategories", "folder-symbolic", true, groups);
-    BtCategories->setChecked(true);
-    BtFamily = AddItem(*GroupMenu, "BtFamily", "system-users-symbolic", true, groups);
-    BtPayee = AddItem(*GroupMenu, "BtPayee", "avatar-default-symbolic", true, groups);
-    BtProjects = AddItem(*GroupMenu, "BtProjects", "applications-engineering-symbolic", true, groups);
-    BtSplit = AddItem(*GroupMenu, "BtSplit", "edit-cut-symbolic", true, groups);
+    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
+    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
+    BtFlat = groups.flat;
+    BtCategories = groups.categories;
+    BtFamily = groups.family;
+    BtPayee = groups.payee;
+    BtProjects = groups.projects;
+    BtSplit = AddItem(*GroupMenu, "BtSplit", "edit-cut-symbolic", true, groups.group);
     GroupMenu->addSeparator();
     BtGroupByName = AddItem(*GroupMenu, "BtGroupByName", "format-text-bold-symbolic", true);
 
-    FiltersMenu = new QMenu(this);
-    FiltersMenu->setObjectName(QStringLiteral("FiltersMenu"));
-    auto* statuses = new QActionGroup(FiltersMenu);
-    BtFilterNone = AddItem(*FiltersMenu, "BtFilterNone", nullptr, true, statuses);
-    BtFilterNone->setChecked(true);
-    FiltersMenu->addSeparator();
-    BtUncleared = AddItem(*FiltersMenu, "BtUncleared", "dialog-question-symbolic", true, statuses);
-    BtCleared = AddItem(*FiltersMenu, "BtCleared", "object-select-symbolic", true, statuses);
-    BtReconciled = AddItem(*FiltersMenu, "BtReconciled", "security-high-symbolic", true, statuses);
+    FiltersMenu = toolbar::NewMenu(*this, "FiltersMenu");
+    const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*FiltersMenu, "BtFilterNone");
+    BtFilterNone = statuses.none;
+    const toolbar::TTransactionStatusItems transactionStatuses =
+        toolbar::AddTransactionStatuses(*FiltersMenu, statuses.group);
+    BtUncleared = transactionStatuses.uncleared;
+    BtCleared = transactionStatuses.cleared;
+    BtReconciled = transactionStatuses.reconciled;
 
-    for (QMenu* menu : {ViewMenu, GroupMenu, FiltersMenu})
-        for (QAction* item : menu->actions())
-            if (item->isCheckable())
-                connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
+    toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, FiltersMenu}, *this,
+                                   [this] { BtUpdateDataClick(); });
     connect(BtCustomizeColumns, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
 
-    ViewToolBar = new QToolBar(this);
-    ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
-    BtView = AddButton(*ViewToolBar, "BtView", "view-more-symbolic");
-    toolbar::SetDropDownMenu(*BtView, *ViewMenu, 77);
-    BtGroup = AddButton(*ViewToolBar, "BtGroup", "folder-symbolic");
-    toolbar::SetDropDownMenu(*BtGroup, *GroupMenu, 77);
+    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
+    ViewToolBar = viewButtons.toolBar;
+    BtView = viewButtons.view;
+    BtGroup = viewButtons.group;
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);
@@ -88,33 +79,19 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(
     FiltersPanel->setObjectName(QStringLiteral("FiltersPanel"));
     auto* panel = new QHBoxLayout(FiltersPanel);
     panel->setContentsMargins(0, 0, 0, 0);
-    LbTotalAmount = new QLabel(FiltersPanel);
-    LbTotalAmount->setObjectName(QStringLiteral("LbTotalAmount"));
-    LbTotalAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LbTotalAmount->setContentsMargins(0, 6, 24, 6);
+    LbTotalAmount = toolbar::NewTotalLabel(*FiltersPanel);
     LbTotalAmount->setMinimumWidth(0);
-    LbTotalAmount->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     panel->addWidget(LbTotalAmount, 1);
     ActionsToolBar = new QToolBar(FiltersPanel);
     ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
     BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
-    BtFilters->setMenu(FiltersMenu);
-    BtFilters->setPopupMode(QToolButton::MenuButtonPopup);
-    BtFilters->setCheckable(true);
-    BtFilters->setMinimumWidth(62);
-    ActionsToolBar->addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
-    BtActions = AddButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
-    BtActions->setCheckable(true);
-    BtActions->setChecked(true);
-    BtActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar::SetFiltersButton(*BtFilters, *FiltersMenu);
+    BtActions = toolbar::AddActionsButton(*ActionsToolBar);
     panel->addWidget(ActionsToolBar);
     layout->addWidget(FiltersPanel, 1);
 
-    connect(BtFilters, &QToolButton::clicked, this, [this] {
-        // The pressed state follows the quick-filter flag only.
-        BtFilters->setChecked(quickFilter_);
-        BtFiltersClick();
-    });
+    // The pressed state follows the quick-filter flag only.
+    toolbar::ConnectFlagButton(*BtFilters, *this, quickFilter_, [this] { BtFiltersClick(); });
     connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
 }
 
@@ -201,17 +178,14 @@ void TFrameTransactionsFilters::Localize() {
 
 void TFrameTransactionsFilters::Detach() {
     if (!attached_) return;
-    Settings::CSettingsStorage* settings = GetSettings();
-    const std::pair<const char*, QAction*> toggles[] = {
-        {"ShowIncomeExpense", BtIncomeExpense},
-        {"ShowTransfers", BtTransfers},
-        {"ShowLoans", BtLoans},
-        {"ShowTotal", BtTotal},
-        {"ShowFutureTransactions", BtFutureTransactions},
-        {"GroupNames", BtGroupByName},
-    };
-    for (const auto& [key, item] : toggles)
-        settings->WriteInteger(section_, key, item->isChecked() ? 1 : 0);
+    toolbar::WriteChecks(section_, {
+                                       {"ShowIncomeExpense", BtIncomeExpense},
+                                       {"ShowTransfers", BtTransfers},
+                                       {"ShowLoans", BtLoans},
+                                       {"ShowTotal", BtTotal},
+                                       {"ShowFutureTransactions", BtFutureTransactions},
+                                       {"GroupNames", BtGroupByName},
+                                   });
     DateFrame1->Detach();
     owner_.clear();
     db_ = nullptr;

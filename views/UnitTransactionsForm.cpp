@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "DirectoryForms.h"
+#include "PanelLayout.h"
 #include "RegisterQuickFilter.h"
 #include "Transactionstreeutils.h"
 #include "UnitDateFrame.h"
@@ -18,10 +19,7 @@ TFormTransactions::TFormTransactions(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormTransactions"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     ApplyFormFontName(*this);
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TFormTransactions::HandleMessage);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(1082, 710);
     auto* layout = new QVBoxLayout(this);
@@ -137,26 +135,8 @@ void TFormTransactions::ToolBarCommand(int code) {
 }
 
 std::int64_t TFormTransactions::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
-    switch (message) {
-    case FrameMessage::CustomizeColumns:
-        TransactionsFrame1->CustomizeColumns();
-        break;
-    case FrameMessage::SelectionChanged:
-        FrameTransactionsFilters1->SetTotalText(TransactionsFrame1->SelectionTotalText());
-        break;
-    case FrameMessage::Rebuild:
-        Reload();
-        break;
-    case FrameMessage::QuickFilterShown:
-        TransactionsFrame1->ShowFilterPanel(lParam == 1);
-        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
-        break;
-    case FrameMessage::ButtonsPanelShown:
-        TransactionsFrame1->ShowButtonsPanel(lParam == 1);
-        break;
-    default:
-        break;
-    }
+    HandleRegisterMessage(*TransactionsFrame1, *FrameTransactionsFilters1, Handle(), message, lParam,
+                          [this] { Reload(); });
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "AccountsSidePanel.h"
 #include "DataBase.h"
 #include "Localizationkit.h"
+#include "PanelLayout.h"
 #include "QtStrings.h"
 #include "RegisterQuickFilter.h"
 #include "RuntimeMenus.h"
@@ -25,52 +26,28 @@
 
 TTransactionsViewFrame::TTransactionsViewFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TransactionsViewFrame1"));
-    receiver_ = std::make_unique<TMessageReceiver>(
-        [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
-            return HandleMessage(message, wParam, lParam);
-        });
+    receiver_ = panellayout::NewReceiver(this, &TTransactionsViewFrame::HandleMessage);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    TopPanel = new QWidget(this);
-    TopPanel->setObjectName(QStringLiteral("TopPanel"));
-    auto* top = new QHBoxLayout(TopPanel);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    AccountToolBar = new QToolBar(TopPanel);
-    AccountToolBar->setObjectName(QStringLiteral("AccountToolBar"));
-    AccountToolBar->setContentsMargins(8, 8, 0, 6);
+    const panellayout::TTopStrip strip = panellayout::NewTopStrip(this, 6);
+    TopPanel = strip.panel;
+    auto* top = strip.layout;
+    AccountToolBar = strip.toolBar;
     AccountsMenu = new QMenu(this);
     AccountsMenu->setObjectName(QStringLiteral("AccountsMenu"));
-    BtAccounts = new QToolButton(AccountToolBar);
-    BtAccounts->setObjectName(QStringLiteral("BtAccounts"));
-    BtAccounts->setText(QStringLiteral("Accounts"));
-    BtAccounts->setIcon(SymbolicIcon(QStringLiteral("user-home-symbolic")));
-    BtAccounts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    BtAccounts->setPopupMode(QToolButton::MenuButtonPopup);
-    BtAccounts->setMenu(AccountsMenu);
-    BtAccounts->setCheckable(true);
-    BtAccounts->setFixedHeight(30);
-    AccountToolBar->addWidget(BtAccounts);
+    BtAccounts = panellayout::AddMenuButton(AccountToolBar, AccountsMenu, QStringLiteral("BtAccounts"),
+                                            QStringLiteral("Accounts"), QStringLiteral("user-home-symbolic"));
     top->addWidget(AccountToolBar);
-    Panel1 = new QWidget(TopPanel);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedWidth(16);
-    top->addWidget(Panel1);
+    Panel1 = panellayout::AddSpacer(strip, QStringLiteral("Panel1"));
     FrameTransactionsFilters1 = new TFrameTransactionsFilters(TopPanel);
     top->addWidget(FrameTransactionsFilters1, 1);
     layout->addWidget(TopPanel);
 
-    LeftSplitter = new QSplitter(Qt::Horizontal, this);
-    LeftSplitter->setObjectName(QStringLiteral("LeftSplitter"));
-    LeftSplitter->setHandleWidth(8);
-    LeftSplitter->setChildrenCollapsible(false);
-    LeftPanel = new QWidget(LeftSplitter);
-    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
-    LeftPanel->setMinimumWidth(180);
-    auto* left = new QVBoxLayout(LeftPanel);
-    left->setContentsMargins(8, 0, 0, 0);
+    const panellayout::TSideSplit split = panellayout::NewSideSplit(this, 180, QMargins(8, 0, 0, 0));
+    LeftSplitter = split.splitter;
+    LeftPanel = split.leftPanel;
     RegisterPanel = new QWidget(LeftSplitter);
     RegisterPanel->setObjectName(QStringLiteral("RegisterPanel"));
     auto* registerLayout = new QVBoxLayout(RegisterPanel);
@@ -78,27 +55,15 @@ TTransactionsViewFrame::TTransactionsViewFrame(QWidget* parent) : QWidget(parent
     TransactionsFrame1 = new TTransactionsFrame(RegisterPanel);
     TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
     registerLayout->addWidget(TransactionsFrame1);
-    LeftSplitter->addWidget(LeftPanel);
-    LeftSplitter->addWidget(RegisterPanel);
-    LeftSplitter->setStretchFactor(1, 1);
-    layout->addWidget(LeftSplitter, 1);
+    panellayout::FinishSideSplit(split, RegisterPanel, *layout);
 
     // The register's filter panel holds the quick-filter bar.
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
 
-    connect(BtAccounts, &QToolButton::clicked, this, [this] {
-        BtAccounts->setChecked(accountsPanelShown_);
-        BtAccountsClick();
-    });
-    connect(LeftSplitter, &QSplitter::splitterMoved, this, [this] {
-        QList<int> sizes = LeftSplitter->sizes();
-        int width = sizes.value(0);
-        if (!LeftSplitterCanResize(width)) {
-            const int total = sizes.value(0) + sizes.value(1);
-            LeftSplitter->setSizes({width, std::max(0, total - width)});
-        }
-        LeftSplitterMoved();
-    });
+    panellayout::ConnectPanelButton(BtAccounts, this, accountsPanelShown_, [this] { BtAccountsClick(); });
+    panellayout::ConnectSideSplitter(
+        LeftSplitter, this, [this](int& width) { return LeftSplitterCanResize(width); },
+        [this] { LeftSplitterMoved(); });
 }
 
 TTransactionsViewFrame::~TTransactionsViewFrame() {
@@ -164,15 +129,14 @@ void TTransactionsViewFrame::Localize() {
 
 void TTransactionsViewFrame::Activate() {
     if (!attached_) return;
-    TDataBase* db = GetDataBase();
-    if (db == nullptr || !db->IsOpen()) return;
     // Another data base object behind the holder: bind the children to it.
-    if (db != db_) {
-        DetachChildren();
-        db_ = db;
-        AttachChildren();
-        Localize();
-    }
+    if (!panellayout::BindToOpenDataBase(
+            db_, [this] { DetachChildren(); },
+            [this] {
+                AttachChildren();
+                Localize();
+            }))
+        return;
     // Until the register has its column choice, it shows the running balance.
     const std::string layout = TransactionsFrame1->LayoutSection();
     Settings::CSettingsStorage* settings = GetSettings();
@@ -206,29 +170,11 @@ void TTransactionsViewFrame::ExecuteCommand(int code) {
 }
 
 std::int64_t TTransactionsViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
-    switch (message) {
-    case FrameMessage::SidePanel:
+    if (message == FrameMessage::SidePanel)
         ArrangeSidePanel();
-        break;
-    case FrameMessage::CustomizeColumns:
-        TransactionsFrame1->CustomizeColumns();
-        break;
-    case FrameMessage::SelectionChanged:
-        FrameTransactionsFilters1->SetTotalText(TransactionsFrame1->SelectionTotalText());
-        break;
-    case FrameMessage::Rebuild:
-        Reload();
-        break;
-    case FrameMessage::QuickFilterShown:
-        TransactionsFrame1->ShowFilterPanel(lParam == 1);
-        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
-        break;
-    case FrameMessage::ButtonsPanelShown:
-        TransactionsFrame1->ShowButtonsPanel(lParam == 1);
-        break;
-    default:
-        break;
-    }
+    else
+        HandleRegisterMessage(*TransactionsFrame1, *FrameTransactionsFilters1, Handle(), message, lParam,
+                              [this] { Reload(); });
     return 0;
 }
 

@@ -1,9 +1,8 @@
 // The Calendar panel's tool bar: one quick-filter flag for both Filters buttons, the cell height,
 // the strips' keys written at Detach, the period copied only in shared mode, and code 7.
 
-#include "DataBase.h"
-#include "GuiTestSupport.h"
 #include "Settingsstorage.h"
+#include "ShownToolBarFixture.h"
 #include "UnitCalendarFilters.h"
 #include "UnitDateFrame.h"
 
@@ -16,45 +15,9 @@
 
 namespace {
 
-struct Posted {
-    unsigned message;
-    std::int64_t lParam;
-    friend bool operator==(const Posted&, const Posted&) = default;
-};
-
-class CalendarToolBar : public GuiTest {
+class CalendarToolBar : public ShownToolBarTest<TCalendarFiltersFrame> {
 protected:
-    CalendarToolBar()
-        : owner([this](unsigned message, std::int64_t, std::int64_t lParam) {
-              posted.push_back({message, lParam});
-              return std::int64_t{0};
-          }) {
-        section =
-            std::string("CalendarBarTest") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
-        db->periodStart = tavix::ADate::FromYmd(2024, 0, 1);
-        db->periodEnd = tavix::ADate::FromYmd(2024, 0, 31);
-        bar.resize(900, 46);
-        bar.show();
-    }
-    ~CalendarToolBar() override {
-        bar.Detach();
-        ReleaseDataBaseHolder();
-    }
-    std::vector<Posted> Told() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        return std::exchange(posted, {});
-    }
-    int Stored(const char* key) { return GetSettings()->ReadInteger(section, key, -1); }
-
-    TMessageReceiver owner;
-    std::vector<Posted> posted;
-    std::string section;
-    TDataBase* db = nullptr;
-    TCalendarFiltersFrame bar;
+    CalendarToolBar() : ShownToolBarTest("CalendarBarTest") {}
 };
 
 TEST_F(CalendarToolBar, OneQuickFilterFlagForBothButtons) {

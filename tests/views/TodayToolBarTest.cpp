@@ -3,9 +3,8 @@
 // the period always going to the shared period, keys written at once or at Detach, and the
 // messages it passes to its host.
 
-#include "DataBase.h"
-#include "GuiTestSupport.h"
 #include "Settingsstorage.h"
+#include "ShownToolBarFixture.h"
 #include "UnitDateFrame.h"
 #include "UnitTodayFilters.h"
 
@@ -19,49 +18,13 @@
 
 namespace {
 
-struct Posted {
-    unsigned message;
-    std::int64_t lParam;
-    friend bool operator==(const Posted&, const Posted&) = default;
-};
-
-class TodayToolBar : public GuiTest {
+class TodayToolBar : public ShownToolBarTest<TTodayFiltersFrame> {
 protected:
-    TodayToolBar()
-        : owner([this](unsigned message, std::int64_t, std::int64_t lParam) {
-              posted.push_back({message, lParam});
-              return std::int64_t{0};
-          }) {
-        section =
-            std::string("TodayBarTest") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        db = CreateDataBaseHolder();
-        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-                  DataBaseResult::Done);
-        db->periodStart = tavix::ADate::FromYmd(2024, 0, 1);
-        db->periodEnd = tavix::ADate::FromYmd(2024, 0, 31);
-        bar.resize(900, 46);
-        bar.show();
-    }
-    ~TodayToolBar() override {
-        bar.Detach();
-        ReleaseDataBaseHolder();
-    }
-    std::vector<Posted> Told() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        return std::exchange(posted, {});
-    }
-    int Stored(const char* key) { return GetSettings()->ReadInteger(section, key, -1); }
+    TodayToolBar() : ShownToolBarTest("TodayBarTest") {}
     // A click on the main part of a Filters button.
     void ClickMainPart(QToolButton& button) {
         QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(8, button.height() / 2));
     }
-
-    TMessageReceiver owner;
-    std::vector<Posted> posted;
-    std::string section;
-    TDataBase* db = nullptr;
-    TTodayFiltersFrame bar;
 };
 
 TEST_F(TodayToolBar, EachListHasItsOwnQuickFilter) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -16,8 +17,25 @@ ToolBarKeyReader From(const std::map<std::string, int>& stored) {
     };
 }
 
-TTransactionsToolBarChoices Read(const std::map<std::string, int>& stored) {
-    return ReadTransactionsToolBarChoices(From(stored));
+// The defaults with one change.
+template <class Choices> Choices With(const std::function<void(Choices&)>& change) {
+    Choices choices;
+    change(choices);
+    return choices;
+}
+
+template <class Choices> struct ReadCase {
+    const char* name;
+    std::map<std::string, int> stored;
+    Choices expected;
+};
+
+template <class Choices, std::size_t N>
+void ExpectRead(Choices (*read)(const ToolBarKeyReader&), const ReadCase<Choices> (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(From(c.stored)), c.expected);
+    }
 }
 
 TEST(ToolBarSettings, ClampsNumbersAndReadsChecksOnlyFromOne) {
@@ -36,11 +54,7 @@ TEST(ToolBarSettings, ClampsNumbersAndReadsChecksOnlyFromOne) {
     checked.showTransfers = true;
     checked.showLoans = true;
     checked.groupNames = true;
-    const struct {
-        const char* name;
-        std::map<std::string, int> stored;
-        TTransactionsToolBarChoices expected;
-    } cases[] = {
+    const ReadCase<TTransactionsToolBarChoices> cases[] = {
         {"nothing stored", {}, defaults},
         {"view mode above the range", {{"ViewMode", 9}}, splits},
         {"view mode below the range", {{"ViewMode", -3}}, flat},
@@ -49,24 +63,13 @@ TEST(ToolBarSettings, ClampsNumbersAndReadsChecksOnlyFromOne) {
         {"a 2 is no check mark", {{"ShowIncomeExpense", 2}, {"ShowTotal", 0}}, unchecked},
         {"ones check", {{"ShowTransfers", 1}, {"ShowLoans", 1}, {"GroupNames", 1}}, checked},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Read(c.stored), c.expected);
-    }
+    ExpectRead(&ReadTransactionsToolBarChoices, cases);
 }
 
 TEST(ToolBarSettings, TodayKeysAreClampedAndSortingIsDescendingOnlyForOne) {
     using Choices = TTodayToolBarChoices;
-    const auto with = [](auto change) {
-        Choices choices;
-        change(choices);
-        return choices;
-    };
-    const struct {
-        const char* name;
-        std::map<std::string, int> stored;
-        Choices expected;
-    } cases[] = {
+    const auto with = &With<Choices>;
+    const ReadCase<Choices> cases[] = {
         {"nothing stored: transactions by category, ascending", {}, Choices{}},
         {"events", {{"ViewMode", 1}}, with([](Choices& c) { c.viewMode = 1; })},
         {"view mode above the range", {{"ViewMode", 4}}, with([](Choices& c) { c.viewMode = 1; })},
@@ -82,24 +85,13 @@ TEST(ToolBarSettings, TodayKeysAreClampedAndSortingIsDescendingOnlyForOne) {
         {"descending from one", {{"DateSorting", 1}}, with([](Choices& c) { c.ascending = false; })},
         {"any other sorting ascends", {{"DateSorting", 5}}, Choices{}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadTodayToolBarChoices(From(c.stored)), c.expected);
-    }
+    ExpectRead(&ReadTodayToolBarChoices, cases);
 }
 
 TEST(ToolBarSettings, CalendarKeysAreClampedAndCellHeightsMapToPixels) {
     using Choices = TCalendarToolBarChoices;
-    const auto with = [](auto change) {
-        Choices choices;
-        change(choices);
-        return choices;
-    };
-    const struct {
-        const char* name;
-        std::map<std::string, int> stored;
-        Choices expected;
-    } cases[] = {
+    const auto with = &With<Choices>;
+    const ReadCase<Choices> cases[] = {
         {"nothing stored: both strips, 80 pixels", {}, Choices{}},
         {"strips off only by zero", {{"ShowCashFlow", 0}, {"ShowBalance", 3}}, with([](Choices& c) {
              c.showCashFlow = false;
@@ -115,10 +107,7 @@ TEST(ToolBarSettings, CalendarKeysAreClampedAndCellHeightsMapToPixels) {
              c.eventFilterMode = 3;
          })},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadCalendarToolBarChoices(From(c.stored)), c.expected);
-    }
+    ExpectRead(&ReadCalendarToolBarChoices, cases);
 
     const std::pair<int, int> heights[] = {{0, 80}, {1, 200}, {2, 300}, {3, 500}, {-1, 80}, {4, 80}};
     for (const auto& [index, pixels] : heights) {
@@ -128,17 +117,10 @@ TEST(ToolBarSettings, CalendarKeysAreClampedAndCellHeightsMapToPixels) {
 }
 
 TEST(ToolBarSettings, SchedulerChoicesClampToTheirOwnRanges) {
-    const TSchedulerToolBarChoices defaults;
-    const auto with = [&](auto change) {
-        TSchedulerToolBarChoices choices = defaults;
-        change(choices);
-        return choices;
-    };
-    const struct {
-        const char* name;
-        std::map<std::string, int> stored;
-        TSchedulerToolBarChoices expected;
-    } cases[] = {
+    using Choices = TSchedulerToolBarChoices;
+    const Choices defaults;
+    const auto with = &With<Choices>;
+    const ReadCase<TSchedulerToolBarChoices> cases[] = {
         {"nothing stored: transactions, categories, no status", {}, defaults},
         {"view mode 5 is events", {{"ViewMode", 5}}, with([](auto& c) { c.viewMode = 1; })},
         {"group mode 5 is projects, not splits", {{"GroupMode", 5}}, with([](auto& c) { c.groupMode = 4; })},
@@ -152,24 +134,14 @@ TEST(ToolBarSettings, SchedulerChoicesClampToTheirOwnRanges) {
              c.showTransfers = true;
          })},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadSchedulerToolBarChoices(From(c.stored)), c.expected);
-    }
+    ExpectRead(&ReadSchedulerToolBarChoices, cases);
 }
 
 TEST(ToolBarSettings, EventsChoicesClampToTheirOwnRanges) {
-    const TEventsToolBarChoices defaults;
-    const auto with = [&](auto change) {
-        TEventsToolBarChoices choices = defaults;
-        change(choices);
-        return choices;
-    };
-    const struct {
-        const char* name;
-        std::map<std::string, int> stored;
-        TEventsToolBarChoices expected;
-    } cases[] = {
+    using Choices = TEventsToolBarChoices;
+    const Choices defaults;
+    const auto with = &With<Choices>;
+    const ReadCase<TEventsToolBarChoices> cases[] = {
         {"nothing stored", {}, defaults},
         {"view mode 5 is projects: the events list has no splits", {{"ViewMode", 5}}, with([](auto& c) {
              c.viewMode = 4;
@@ -180,10 +152,7 @@ TEST(ToolBarSettings, EventsChoicesClampToTheirOwnRanges) {
         {"the transactions' FilterMode is not the events' status", {{"FilterMode", 2}}, defaults},
         {"events and tasks off", {{"ShowEventsTasks", 0}}, with([](auto& c) { c.showEventsTasks = false; })},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadEventsToolBarChoices(From(c.stored)), c.expected);
-    }
+    ExpectRead(&ReadEventsToolBarChoices, cases);
 }
 
 } // namespace
