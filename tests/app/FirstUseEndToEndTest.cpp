@@ -1,4 +1,4 @@
-// A new user's first session, end to end through the real windows: start on the demo data base,
+// A new user's first use, end to end through the real windows: start on the demo data base,
 // add an account in the accounts window, enter a transaction in the editor, find it in the register
 // and in the account's balance, save, start again and find it there still.
 
