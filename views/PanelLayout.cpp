@@ -89,16 +89,21 @@ bool BindToOpenDataBase(TDataBase*& bound, const std::function<void()>& detach,
     return true;
 }
 
+void SetSideWidth(QSplitter& splitter, int width, int total) {
+    splitter.setSizes({width, std::max(0, total - width)});
+}
+
+void SetSideWidth(QSplitter& splitter, int width) {
+    const QList<int> sizes = splitter.sizes();
+    SetSideWidth(splitter, width, sizes.value(0) + sizes.value(1));
+}
+
 void ConnectSideSplitter(QSplitter* splitter, QObject* context, std::function<bool(int&)> canResize,
                          std::function<void()> moved) {
     QObject::connect(splitter, &QSplitter::splitterMoved, context,
                      [splitter, canResize = std::move(canResize), moved = std::move(moved)] {
-                         QList<int> sizes = splitter->sizes();
-                         int width = sizes.value(0);
-                         if (!canResize(width)) {
-                             const int total = sizes.value(0) + sizes.value(1);
-                             splitter->setSizes({width, std::max(0, total - width)});
-                         }
+                         int width = splitter->sizes().value(0);
+                         if (!canResize(width)) SetSideWidth(*splitter, width);
                          moved();
                      });
 }

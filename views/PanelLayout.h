@@ -75,6 +75,11 @@ void ConnectPanelButton(QToolButton* button, QObject* context, const bool& shown
 bool BindToOpenDataBase(TDataBase*& bound, const std::function<void()>& detach,
                         const std::function<void()>& attach);
 
+// Gives the side panel `width` of the splitter's `total`; the list on the right takes the rest.
+void SetSideWidth(QSplitter& splitter, int width, int total);
+// The same within what the two sides take now.
+void SetSideWidth(QSplitter& splitter, int width);
+
 // A moved splitter first keeps the side panel within the panel's limit, then tells the panel.
 void ConnectSideSplitter(QSplitter* splitter, QObject* context, std::function<bool(int&)> canResize,
                          std::function<void()> moved);

@@ -166,8 +166,7 @@ void TCalendarViewFrame::Activate() {
     Settings::CSettingsStorage* settings = GetSettings();
     hiddenAccountsShown_ = settings->ReadInteger("Accounts", "ShowHiddenAccounts", 0) == 1;
     const int width = settings->AccountsPanelWidth;
-    const QList<int> sizes = LeftSplitter->sizes();
-    LeftSplitter->setSizes({width, std::max(0, sizes.value(0) + sizes.value(1) - width)});
+    panellayout::SetSideWidth(*LeftSplitter, width);
     CalendarFiltersFrame1->Activate();
     // The tree rebuilds and then asks for the grid (WM_USER + 10).
     AccountsFrame1->Activate(hiddenAccountsShown_);

@@ -199,7 +199,7 @@ void TTodayViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string&
     AttachChildren();
     const int width =
         std::min(kMaxLeftPanelWidth, GetSettings()->ReadInteger(section_, "LeftPanelWidth", 300));
-    LeftSplitter->setSizes({width, std::max(0, this->width() - width)});
+    panellayout::SetSideWidth(*LeftSplitter, width, this->width());
     calendarPanelShown_ = true;
     attached_ = true;
     // The main window may have localised the panel before it was first shown and attached.
@@ -230,8 +230,7 @@ void TTodayViewFrame::Activate() {
         return;
     const int width =
         std::min(kMaxLeftPanelWidth, GetSettings()->ReadInteger(section_, "LeftPanelWidth", 300));
-    const QList<int> sizes = LeftSplitter->sizes();
-    LeftSplitter->setSizes({width, std::max(0, sizes.value(0) + sizes.value(1) - width)});
+    panellayout::SetSideWidth(*LeftSplitter, width);
     TodayFiltersFrame1->Activate();
     PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
     // Filled at once, so that a command given right after showing the panel finds it filled.

@@ -111,8 +111,7 @@ void TTransactionsViewFrame::Attach(const WindowHandle&, TDataBase*, const std::
     section_ = "TransactionsFrame";
     db_ = GetDataBase();
     AttachChildren();
-    LeftSplitter->setSizes(
-        {GetSettings()->AccountsPanelWidth, std::max(0, width() - GetSettings()->AccountsPanelWidth)});
+    panellayout::SetSideWidth(*LeftSplitter, GetSettings()->AccountsPanelWidth, width());
     accountsPanelShown_ = GetSettings()->ReadInteger(section_, "AccountsPanelVisible", 1) == 1;
     attached_ = true;
 }
@@ -145,8 +144,7 @@ void TTransactionsViewFrame::Activate() {
 
     hiddenAccountsShown_ = settings->ReadInteger("Accounts", "ShowHiddenAccounts", 0) == 1;
     const int width = settings->AccountsPanelWidth;
-    const QList<int> sizes = LeftSplitter->sizes();
-    LeftSplitter->setSizes({width, std::max(0, sizes.value(0) + sizes.value(1) - width)});
+    panellayout::SetSideWidth(*LeftSplitter, width);
     FrameTransactionsFilters1->Activate();
     // The tree rebuilds its rows at once and then asks for the register; the register is filled
     // at once all the same, so that a command given right after showing the panel finds it filled.
