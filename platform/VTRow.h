@@ -3,6 +3,8 @@
 // The row record of every owner-drawn list: one per node of a virtual tree. A new node's row is
 // value-initialised (every field zero, false or empty), as the lists expect of a fresh node.
 
+#include "CellText.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -87,8 +89,8 @@ struct VTColumn {
     std::int32_t Number = 0;
     double Value = 0;
     const ImageList* Images = nullptr; // not owned
-    std::vector<std::uint32_t> Icons;
-    std::u16string Text;
+    TIconList Icons;
+    TCellText Text;
     TSparseText UpperText;
     TSparseText LowerText;
 };
@@ -105,7 +107,7 @@ struct VTRow {
     bool Dimmed = false;
     bool RedOverflow = false;
     bool Stripe = false;
-    std::u16string MatchText;
+    TCellText MatchText;
     std::int32_t Order = 0;
     // What the row's cells were last filled from, for lists that refill only rows that changed;
     // 0 for nothing.
@@ -133,8 +135,12 @@ struct VTRow {
     const VTColumn* CellOf(int tag) const { return const_cast<VTRow*>(this)->CellOf(tag); }
 
     bool HasCell(int tag) const { return CellOf(tag) != nullptr; }
-    void SetCellText(int tag, std::u16string text) {
-        if (VTColumn* cell = CellOf(tag)) cell->Text = std::move(text);
+    void SetCellText(int tag, std::u16string_view text) {
+        if (VTColumn* cell = CellOf(tag)) cell->Text = text;
+    }
+    // Shares the text's block with the cell.
+    void SetCellText(int tag, const TCellText& text) {
+        if (VTColumn* cell = CellOf(tag)) cell->Text = text;
     }
     void SetCellAmount(int tag, double amount) {
         if (VTColumn* cell = CellOf(tag)) {
@@ -157,14 +163,17 @@ struct VTRow {
             cell->Negative = redOverflow;
         }
     }
-    void SetCellValues(int tag, const ImageList* images, const std::vector<std::uint32_t>& indices) {
+    void SetCellValues(int tag, const ImageList* images, const TIconList& indices) {
         if (VTColumn* cell = CellOf(tag)) {
             cell->Images = images;
             cell->Icons = indices;
         }
     }
     void SetCellIcon(int tag, const ImageList* images, std::uint32_t index) {
-        SetCellValues(tag, images, {index});
+        if (VTColumn* cell = CellOf(tag)) {
+            cell->Images = images;
+            cell->Icons = {index};
+        }
     }
     void SetCellSubTexts(int tag, std::u16string upper, std::u16string lower) {
         if (VTColumn* cell = CellOf(tag)) {

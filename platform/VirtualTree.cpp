@@ -1,5 +1,7 @@
 #include "VirtualTree.h"
 
+#include "QtStrings.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -65,7 +67,7 @@ public:
         case Qt::AccessibleTextRole: {
             const auto& cells = node->Row.Cells;
             const auto column = static_cast<std::size_t>(index.column());
-            return column < cells.size() ? QString::fromStdU16String(cells[column].Text) : QString();
+            return column < cells.size() ? ToQString(cells[column].Text) : QString();
         }
         case Qt::CheckStateRole:
             if (index.column() == 0 && node->Check != TVTCheckState::None)
@@ -445,8 +447,7 @@ void TVirtualDrawTree::keyboardSearch(const QString& search) {
     const auto matches = [this](const TVTNode& node) {
         if (OnIncrementalSearch) return OnIncrementalSearch(node, searchText_) == 0;
         const auto& cells = node.Row.Cells;
-        return !cells.empty() &&
-               QString::fromStdU16String(cells.front().Text).startsWith(searchText_, Qt::CaseInsensitive);
+        return !cells.empty() && ToQString(cells.front().Text).startsWith(searchText_, Qt::CaseInsensitive);
     };
     for (std::size_t step = 0; step < order.size(); ++step) {
         TVTNode* node = order[(start + step) % order.size()];

@@ -7,6 +7,7 @@
 #include "DataBase.h"
 #include "DialogService.h"
 #include "Localizationkit.h"
+#include "QtStrings.h"
 #include "ScheduledTransaction.h"
 #include "UnitFrameActions.h"
 
@@ -398,7 +399,7 @@ void TTransactionsFrame::DropOnNode(TVTNode* target) {
 
 int TTransactionsFrame::CompareSearchText(const VTRow& row, const QString& text) {
     if (row.Cells.empty()) return 0;
-    const QString cell = QString::fromStdU16String(row.Cells.front().Text);
+    const QString cell = ToQString(row.Cells.front().Text);
     const qsizetype length = std::min(cell.size(), text.size());
     return QString::compare(cell.left(length), text.left(length), Qt::CaseInsensitive);
 }

@@ -2,6 +2,8 @@
 // base, so a paint costs no look-ups.
 
 #include "ListBitmaps.h"
+
+#include "QtStrings.h"
 #include "Transactionstreeutils.h"
 
 #include "ImageList.h"
@@ -194,7 +196,7 @@ void DrawCellContent(const VTColumn& cell, QPainter& canvas, QRect rect, bool di
         const int h = (bottom - top - 20) / 2;
         DrawProgressBar(canvas, left, top + h, right - 4, bottom - h, cell.Value, cell.Negative);
     } else {
-        const QString text = QString::fromStdU16String(cell.Text);
+        const QString text = ToQString(cell.Text);
         const QRect clip(QPoint(left, top), QPoint(right - 1, bottom - 1));
         const int y = top + (bottom - top - 1 - TextHeight(canvas)) / 2;
         if (cell.RightAligned) {
@@ -437,7 +439,7 @@ void PrintCell(const VTColumn& cell, QPainter& canvas, QRect rect, int u, bool d
     } else {
         const int m = u / 8;
         const QRect t(QPoint(x + m, rect.top() + m), QPoint(rect.right() - m, rect.bottom() - m));
-        const QString text = QString::fromStdU16String(cell.Text);
+        const QString text = ToQString(cell.Text);
         if (cell.RightAligned)
             TextAt(canvas, t, t.right() + 1 - TextWidth(canvas, text) - m, t.top() + m, text);
         else

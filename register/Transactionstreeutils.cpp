@@ -1,6 +1,7 @@
 #include "Transactionstreeutils.h"
 
 #include "DataBase.h"
+#include "QtStrings.h"
 
 #include <QLocale>
 #include <QString>
@@ -164,8 +165,8 @@ bool IsValueRow(const VTRow& row) {
     return row.Kind == kRowValueGroup || row.Kind == kRowSplit || row.Kind == kRowEntry;
 }
 
-std::u16string UpperCase(const std::u16string& text) {
-    return QLocale().toUpper(QString::fromStdU16String(text)).toStdU16String();
+std::u16string UpperCase(std::u16string_view text) {
+    return QLocale().toUpper(ToQString(text)).toStdU16String();
 }
 
 bool RowMatchesText(const VTRow& row, const std::u16string& upperText) {
@@ -176,7 +177,7 @@ bool RowMatchesText(const VTRow& row, const std::u16string& upperText) {
     return false;
 }
 
-void SetRowIcon(VTRow& row, const ImageList* images, std::int32_t index, const std::u16string& text) {
+void SetRowIcon(VTRow& row, const ImageList* images, std::int32_t index, std::u16string_view text) {
     for (VTColumn& cell : row.Cells) {
         if (!cell.Valid) continue;
         cell.Images = images;
@@ -411,8 +412,7 @@ int CompareRows(const VTRow* left, const VTRow* right, int column, bool ascendin
         break;
     }
     if (!c.Text.empty() || !d.Text.empty()) {
-        const int result =
-            QString::localeAwareCompare(QString::fromStdU16String(c.Text), QString::fromStdU16String(d.Text));
+        const int result = QString::localeAwareCompare(ToQString(c.Text), ToQString(d.Text));
         return result < 0 ? -1 : (result > 0 ? 1 : 0);
     }
     if (c.Icons.size() == d.Icons.size()) {

@@ -63,9 +63,9 @@ VTRow* FindChildByText(TVTNodeTree& tree, TVTNode* parent, const std::u16string&
 void CollectSelectedNodes(TVTNode* node, std::vector<TVTNode*>& out);
 bool IsValueRow(const VTRow& row);
 bool RowMatchesText(const VTRow& row, const std::u16string& upperText);
-void SetRowIcon(VTRow& row, const ImageList* images, std::int32_t index, const std::u16string& text);
+void SetRowIcon(VTRow& row, const ImageList* images, std::int32_t index, std::u16string_view text);
 // Upper case by the user's locale.
-std::u16string UpperCase(const std::u16string& text);
+std::u16string UpperCase(std::u16string_view text);
 
 // ---- Group rows and sums ----
 TVTNode* AddCategoryGroupNode(TVTNodeTree& tree, TVTNode* parent, TDataBase* db, std::uint64_t categoryId,

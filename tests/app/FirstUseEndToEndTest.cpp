@@ -56,7 +56,7 @@ protected:
     static void Collect(const TVTNode& node, std::vector<std::u16string>& out) {
         for (const auto& child : node.Children) {
             if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Present)
-                out.push_back(child->Row.MatchText);
+                out.push_back(child->Row.MatchText.str());
             Collect(*child, out);
         }
     }

@@ -24,7 +24,7 @@ protected:
         row.Excluded = excluded;
         return row;
     }
-    std::u16string Text(const VTRow& row, int tag) const { return row.CellOf(tag)->Text; }
+    std::u16string Text(const VTRow& row, int tag) const { return row.CellOf(tag)->Text.str(); }
 
     TVTNodeTree tree;
 };

@@ -33,11 +33,11 @@ void Dump(const TVTNode& node, int depth, std::ostringstream& out) {
             << static_cast<int>(child->Check) << " amount " << row.Amount << " base " << row.Base << " debit "
             << row.Debit << " credit " << row.Credit << " count " << row.Count
             << (row.Excluded ? " excluded" : "") << (row.Dimmed ? " dimmed" : "") << " order " << row.Order
-            << " match '" << Narrow(row.MatchText) << "'";
+            << " match '" << Narrow(row.MatchText.str()) << "'";
         for (const VTColumn& cell : row.Cells) {
             out << " | " << cell.Tag << (cell.Valid ? "" : " hidden") << " k" << static_cast<int>(cell.Kind)
-                << " '" << Narrow(cell.Text) << "' '" << Narrow(cell.UpperText) << "' " << cell.Value << " "
-                << cell.Number << (cell.Negative ? " neg" : "") << " icons";
+                << " '" << Narrow(cell.Text.str()) << "' '" << Narrow(cell.UpperText) << "' " << cell.Value
+                << " " << cell.Number << (cell.Negative ? " neg" : "") << " icons";
             for (const std::uint32_t icon : cell.Icons)
                 out << " " << icon;
         }

@@ -40,7 +40,7 @@ protected:
     }
     static std::u16string Caption(const TVTNode& node) {
         for (const VTColumn& cell : node.Row.Cells)
-            if (cell.Valid) return cell.Text;
+            if (cell.Valid) return cell.Text.str();
         return {};
     }
     std::vector<std::u16string> Captions(const TVTNode* node) const {

@@ -35,7 +35,8 @@ inline TDataBase* OpenDemoDataBase() {
 // The descriptions of the register's entry rows that are shown, in tree order.
 inline void CollectEntries(const TVTNode& node, std::vector<std::u16string>& out) {
     for (const auto& child : node.Children) {
-        if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Present) out.push_back(child->Row.MatchText);
+        if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Present)
+            out.push_back(child->Row.MatchText.str());
         CollectEntries(*child, out);
     }
 }

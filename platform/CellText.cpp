@@ -1,0 +1,22 @@
+#include "CellText.h"
+
+namespace VTUtils {
+
+// Out of line: inlined into a caller with a short literal, the long-text branch draws false
+// overread warnings.
+void TCellText::Set(std::u16string_view text) {
+    if (text.size() <= kInline) {
+        if (!text.empty()) std::memcpy(chars_, text.data(), text.size() * sizeof(char16_t));
+        SetMeta(text.size(), false);
+        return;
+    }
+    void* memory = ::operator new(sizeof(TBlock) + text.size() * sizeof(char16_t));
+    auto* block = static_cast<TBlock*>(memory);
+    new (&block->refs) std::atomic<std::uint32_t>(1);
+    block->size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(block->chars(), text.data(), text.size() * sizeof(char16_t));
+    std::memcpy(chars_, &block, sizeof(block));
+    SetMeta(0, true);
+}
+
+} // namespace VTUtils

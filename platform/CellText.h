@@ -1,0 +1,215 @@
+#pragma once
+
+// The texts and icon lists of list cells. A list holds one cell per column and row, so a cell must
+// cost no heap block for what most cells show: short texts (dates, most amounts) and up to two icons
+// lie in the cell itself, and a longer text lies in one block that every copy shares, so a
+// category name or a description shown in many rows is held once.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace VTUtils {
+
+class TCellText {
+public:
+    // Characters held in the text itself; longer texts take a shared block.
+    static constexpr std::size_t kInline = 11;
+
+    TCellText() noexcept { SetMeta(0, false); }
+    explicit TCellText(std::u16string_view text) { Set(text); }
+    TCellText(const TCellText& other) noexcept { CopyFrom(other); }
+    TCellText(TCellText&& other) noexcept { TakeFrom(other); }
+    ~TCellText() { Release(); }
+
+    TCellText& operator=(const TCellText& other) noexcept {
+        if (this != &other) {
+            Release();
+            CopyFrom(other);
+        }
+        return *this;
+    }
+    TCellText& operator=(TCellText&& other) noexcept {
+        if (this != &other) {
+            Release();
+            TakeFrom(other);
+        }
+        return *this;
+    }
+    TCellText& operator=(std::u16string_view text) {
+        // The text may lie in this one's own block: it is copied before that block goes.
+        TCellText made(text);
+        return *this = std::move(made);
+    }
+    TCellText& operator=(const std::u16string& text) { return *this = std::u16string_view(text); }
+    TCellText& operator=(const char16_t* text) { return *this = std::u16string_view(text); }
+
+    std::u16string_view view() const noexcept { return {data(), size()}; }
+    operator std::u16string_view() const noexcept { return view(); }
+    std::u16string str() const { return std::u16string(view()); }
+    const char16_t* data() const noexcept { return Shared() ? Block()->chars() : chars_; }
+    std::size_t size() const noexcept { return Shared() ? Block()->size : (chars_[kInline] & 0xFF); }
+    bool empty() const noexcept { return size() == 0; }
+    void clear() noexcept {
+        Release();
+        SetMeta(0, false);
+    }
+
+    friend bool operator==(const TCellText& left, const TCellText& right) noexcept {
+        return (left.Shared() && right.Shared() && left.Block() == right.Block()) ||
+               left.view() == right.view();
+    }
+    friend bool operator==(const TCellText& left, std::u16string_view right) noexcept {
+        return left.view() == right;
+    }
+    friend bool operator==(const TCellText& left, const std::u16string& right) noexcept {
+        return left.view() == std::u16string_view(right);
+    }
+    friend bool operator==(const TCellText& left, const char16_t* right) noexcept {
+        return left.view() == std::u16string_view(right);
+    }
+
+private:
+    struct TBlock {
+        std::atomic<std::uint32_t> refs;
+        std::uint32_t size;
+        // The characters follow the block.
+        char16_t* chars() noexcept { return reinterpret_cast<char16_t*>(this + 1); }
+    };
+
+    // The last character slot holds the inline length and, in its top bit, whether the first
+    // bytes hold a shared block instead of characters.
+    static constexpr char16_t kSharedBit = 0x8000;
+    bool Shared() const noexcept { return (chars_[kInline] & kSharedBit) != 0; }
+    void SetMeta(std::size_t inlineSize, bool shared) noexcept {
+        chars_[kInline] = static_cast<char16_t>(inlineSize | (shared ? kSharedBit : 0));
+    }
+    TBlock* Block() const noexcept {
+        TBlock* block;
+        std::memcpy(&block, chars_, sizeof(block));
+        return block;
+    }
+    void Set(std::u16string_view text);
+    void CopyFrom(const TCellText& other) noexcept {
+        std::memcpy(chars_, other.chars_, sizeof(chars_));
+        if (Shared()) Block()->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    void TakeFrom(TCellText& other) noexcept {
+        std::memcpy(chars_, other.chars_, sizeof(chars_));
+        other.SetMeta(0, false);
+    }
+    void Release() noexcept {
+        if (!Shared()) return;
+        TBlock* block = Block();
+        if (block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) ::operator delete(block);
+    }
+
+    alignas(8) char16_t chars_[kInline + 1];
+};
+
+static_assert(sizeof(TCellText) == 24);
+
+// The icon indices of a cell: up to two in place, more in a block of their own.
+class TIconList {
+public:
+    TIconList() noexcept = default;
+    TIconList(std::initializer_list<std::uint32_t> icons) { assign(icons.begin(), icons.end()); }
+    TIconList(const std::vector<std::uint32_t>& icons) { assign(icons.data(), icons.data() + icons.size()); }
+    TIconList(const TIconList& other) { assign(other.begin(), other.end()); }
+    TIconList(TIconList&& other) noexcept { TakeFrom(other); }
+    ~TIconList() { FreeHeap(); }
+    TIconList& operator=(const TIconList& other) {
+        if (this != &other) assign(other.begin(), other.end());
+        return *this;
+    }
+    TIconList& operator=(TIconList&& other) noexcept {
+        if (this != &other) {
+            FreeHeap();
+            TakeFrom(other);
+        }
+        return *this;
+    }
+    TIconList& operator=(const std::vector<std::uint32_t>& icons) {
+        assign(icons.data(), icons.data() + icons.size());
+        return *this;
+    }
+    TIconList& operator=(std::initializer_list<std::uint32_t> icons) {
+        assign(icons.begin(), icons.end());
+        return *this;
+    }
+
+    const std::uint32_t* begin() const noexcept { return data(); }
+    const std::uint32_t* end() const noexcept { return data() + size_; }
+    std::uint32_t* begin() noexcept { return data(); }
+    std::uint32_t* end() noexcept { return data() + size_; }
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    std::uint32_t operator[](std::size_t index) const noexcept { return data()[index]; }
+    std::uint32_t& operator[](std::size_t index) noexcept { return data()[index]; }
+    std::uint32_t front() const noexcept { return data()[0]; }
+    std::uint32_t back() const noexcept { return data()[size_ - 1]; }
+    // Keeps a block for the next icons.
+    void clear() noexcept { size_ = 0; }
+    void push_back(std::uint32_t icon) {
+        if (size_ == Capacity()) Grow(size_ * 2);
+        data()[size_++] = icon;
+    }
+
+    friend bool operator==(const TIconList& left, const TIconList& right) noexcept {
+        return left.size_ == right.size_ && std::equal(left.begin(), left.end(), right.begin());
+    }
+    friend bool operator==(const TIconList& left, const std::vector<std::uint32_t>& right) noexcept {
+        return left.size_ == right.size() && std::equal(left.begin(), left.end(), right.begin());
+    }
+
+private:
+    static constexpr std::uint32_t kInline = 2;
+
+    std::uint32_t Capacity() const noexcept { return capacity_ == 0 ? kInline : capacity_; }
+    std::uint32_t* data() noexcept { return capacity_ == 0 ? inline_ : heap_; }
+    const std::uint32_t* data() const noexcept { return capacity_ == 0 ? inline_ : heap_; }
+    void assign(const std::uint32_t* first, const std::uint32_t* last) {
+        const auto count = static_cast<std::uint32_t>(last - first);
+        if (count > Capacity()) Grow(count);
+        std::copy(first, last, data());
+        size_ = count;
+    }
+    void Grow(std::uint32_t capacity) {
+        auto* heap = new std::uint32_t[capacity];
+        std::copy(begin(), end(), heap);
+        FreeHeap();
+        heap_ = heap;
+        capacity_ = capacity;
+    }
+    void FreeHeap() noexcept {
+        if (capacity_ != 0) delete[] heap_;
+        capacity_ = 0;
+    }
+    void TakeFrom(TIconList& other) noexcept {
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        if (capacity_ == 0)
+            std::copy(other.inline_, other.inline_ + size_, inline_);
+        else
+            heap_ = other.heap_;
+        other.size_ = 0;
+        other.capacity_ = 0;
+    }
+
+    union {
+        std::uint32_t inline_[kInline] = {};
+        std::uint32_t* heap_;
+    };
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0; // 0 while the icons lie in place
+};
+
+static_assert(sizeof(TIconList) == 16);
+
+} // namespace VTUtils
