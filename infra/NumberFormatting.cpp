@@ -11,42 +11,48 @@ namespace Settings {
 namespace {
 
 // A decimal value as significant digits and the place of the decimal point: the value is
-// 0.d1d2d3... times ten to the power pointPosition.
+// 0.d1d2d3... times ten to the power pointPosition. The digits lie in place: lists format an
+// amount per row, and a heap block per step would cost more than the digits.
 struct DecimalDigits {
     bool negative = false;
-    std::string digits;
+    char digitBuffer[24] = {'0'};
+    int count = 1;
     int pointPosition = 1;
 
-    bool IsZero() const { return digits.find_first_not_of('0') == std::string::npos; }
-    char DigitAt(int index) const {
-        return index >= 0 && index < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(index)]
-                                                                     : '0';
-    }
+    std::string_view Digits() const { return {digitBuffer, static_cast<std::size_t>(count)}; }
+    bool IsZero() const { return Digits().find_first_not_of('0') == std::string_view::npos; }
+    char DigitAt(int index) const { return index >= 0 && index < count ? digitBuffer[index] : '0'; }
 };
 
 // Keeps the first digits of the value, rounding half away from zero on the decimal digits.
 void RoundAtDigit(DecimalDigits& decimal, int keep) {
-    if (keep >= static_cast<int>(decimal.digits.size())) return;
+    if (keep >= decimal.count) return;
     if (keep < 0) {
-        decimal.digits = "0";
+        decimal.digitBuffer[0] = '0';
+        decimal.count = 1;
         decimal.pointPosition = 1;
         return;
     }
-    const bool roundUp = decimal.digits[static_cast<std::size_t>(keep)] >= '5';
-    decimal.digits.resize(static_cast<std::size_t>(keep));
+    const bool roundUp = decimal.digitBuffer[keep] >= '5';
+    decimal.count = keep;
     if (roundUp) {
         int i = keep - 1;
-        while (i >= 0 && decimal.digits[static_cast<std::size_t>(i)] == '9')
-            decimal.digits[static_cast<std::size_t>(i--)] = '0';
+        while (i >= 0 && decimal.digitBuffer[i] == '9')
+            decimal.digitBuffer[i--] = '0';
         if (i >= 0) {
-            ++decimal.digits[static_cast<std::size_t>(i)];
+            ++decimal.digitBuffer[i];
         } else {
-            decimal.digits.insert(decimal.digits.begin(), '1');
+            // keep is below the buffer's size here, so one more digit fits.
+            std::copy_backward(decimal.digitBuffer, decimal.digitBuffer + decimal.count,
+                               decimal.digitBuffer + decimal.count + 1);
+            decimal.digitBuffer[0] = '1';
+            ++decimal.count;
             ++decimal.pointPosition;
         }
     }
-    if (decimal.digits.empty()) {
-        decimal.digits = "0";
+    if (decimal.count == 0) {
+        decimal.digitBuffer[0] = '0';
+        decimal.count = 1;
         decimal.pointPosition = 1;
     }
 }
@@ -61,8 +67,11 @@ DecimalDigits ToDecimalDigits(double value, int precision) {
         std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const auto exponentAt = text.find('e');
+    decimal.count = 0;
+    // The shortest form has at most 17 significant digits.
     for (char c : text.substr(0, exponentAt))
-        if (c != '.') decimal.digits.push_back(c);
+        if (c != '.' && decimal.count < static_cast<int>(sizeof decimal.digitBuffer) - 1)
+            decimal.digitBuffer[decimal.count++] = c;
     int exponent = 0;
     std::string_view exponentText = text.substr(exponentAt + 1);
     if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
@@ -94,7 +103,7 @@ std::u16string ExponentText(int exponent, int minimumDigits, bool alwaysSign) {
 
 std::u16string Scientific(const DecimalDigits& decimal, int mantissaDigits, bool trimZeros,
                           int exponentDigits, bool alwaysSign, const TFormatSettings& settings) {
-    std::string mantissa = decimal.digits.substr(0, static_cast<std::size_t>(mantissaDigits));
+    std::string mantissa(decimal.Digits().substr(0, static_cast<std::size_t>(mantissaDigits)));
     mantissa.resize(static_cast<std::size_t>(mantissaDigits), '0');
     if (trimZeros)
         while (mantissa.size() > 1 && mantissa.back() == '0')
@@ -115,7 +124,7 @@ std::u16string General(const DecimalDigits& decimal, int precision, int exponent
     if (decimal.IsZero()) return u"0";
     if (decimal.pointPosition > precision || decimal.pointPosition < -3)
         return Scientific(decimal, precision, true, exponentDigits, false, settings);
-    std::string digits = decimal.digits;
+    std::string digits(decimal.Digits());
     while (digits.size() > 1 && digits.back() == '0' &&
            static_cast<int>(digits.size()) > std::max(decimal.pointPosition, 1))
         digits.pop_back();
@@ -139,30 +148,22 @@ std::u16string General(const DecimalDigits& decimal, int precision, int exponent
 
 std::u16string Fixed(DecimalDigits decimal, int decimals, bool grouped, const TFormatSettings& settings) {
     RoundToDecimals(decimal, decimals);
-    std::u16string integer;
-    if (decimal.pointPosition <= 0) {
-        integer = u"0";
-    } else {
-        for (int i = 0; i < decimal.pointPosition; ++i)
-            integer.push_back(static_cast<char16_t>(decimal.DigitAt(i)));
+    // At most 18 integer digits with their separators, a sign, a point and 18 decimals.
+    char16_t text[64];
+    std::size_t length = 0;
+    if (decimal.negative && !decimal.IsZero()) text[length++] = u'-';
+    const int integerDigits = std::max(decimal.pointPosition, 1);
+    const bool groups = grouped && settings.ThousandSeparator != 0;
+    for (int i = 0; i < integerDigits; ++i) {
+        if (groups && i > 0 && (integerDigits - i) % 3 == 0) text[length++] = settings.ThousandSeparator;
+        text[length++] = decimal.pointPosition <= 0 ? u'0' : static_cast<char16_t>(decimal.DigitAt(i));
     }
-    if (grouped && settings.ThousandSeparator != 0) {
-        std::u16string withGroups;
-        for (std::size_t i = 0; i < integer.size(); ++i) {
-            if (i > 0 && (integer.size() - i) % 3 == 0) withGroups.push_back(settings.ThousandSeparator);
-            withGroups.push_back(integer[i]);
-        }
-        integer = std::move(withGroups);
-    }
-    std::u16string text;
-    if (decimal.negative && !decimal.IsZero()) text.push_back(u'-');
-    text += integer;
     if (decimals > 0) {
-        text.push_back(settings.DecimalSeparator);
+        text[length++] = settings.DecimalSeparator;
         for (int i = 0; i < decimals; ++i)
-            text.push_back(static_cast<char16_t>(decimal.DigitAt(decimal.pointPosition + i)));
+            text[length++] = static_cast<char16_t>(decimal.DigitAt(decimal.pointPosition + i));
     }
-    return text;
+    return std::u16string(text, length);
 }
 
 } // namespace
