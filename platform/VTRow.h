@@ -3,6 +3,7 @@
 // The row record of every owner-drawn list: one per node of a virtual tree. A new node's row is
 // value-initialised (every field zero, false or empty), as the lists expect of a fresh node.
 
+#include "BlockPool.h"
 #include "CellText.h"
 
 #include <array>
@@ -121,7 +122,7 @@ struct VTRow {
     std::int32_t Count = 0;
     std::uint32_t TaskCount = 0;
     std::uint32_t DoneCount = 0;
-    std::vector<VTColumn> Cells;
+    std::vector<VTColumn, blockpool::TAllocator<VTColumn>> Cells;
     // Per tag, the index of its cell plus one; 0 for a tag without a cell. Kept in the row, as
     // every row of a list has one and a heap block per row costs more than the map itself.
     std::array<std::uint8_t, kColumnMapSize> ColumnMap{};

@@ -74,7 +74,7 @@ void TVTNodeTree::EndUpdate() {
 TVTNode* TVTNodeTree::AddChild(TVTNode* parent, std::uint64_t key) {
     Bracket bracket(*this);
     if (parent == nullptr) parent = &root_;
-    auto node = std::make_unique<TVTNode>();
+    std::unique_ptr<TVTNode> node(new (arena_) TVTNode());
     node->Parent = parent;
     node->Index = parent->ChildCount();
     node->Row.Node = node.get();

@@ -5,6 +5,7 @@
 // one step through an index kept per parent, so a parent with many thousand rows stays cheap to
 // refresh.
 
+#include "BlockPool.h"
 #include "VTRow.h"
 
 #include <cstdint>
@@ -29,6 +30,16 @@ struct TVTNode {
     TVTNode* NextSibling() const;
     // The depth below the root: 0 for a top-level node.
     int Level() const;
+
+    // A tree takes its nodes from its own arena; a node made anywhere else comes from the shared one.
+    static void* operator new(std::size_t bytes) { return blockpool::TArena::AllocateShared(bytes); }
+    static void* operator new(std::size_t bytes, blockpool::TArena& arena) { return arena.Allocate(bytes); }
+    static void operator delete(void* node, std::size_t bytes) noexcept {
+        blockpool::TArena::FreeOwned(node, bytes);
+    }
+    static void operator delete(void* node, blockpool::TArena& arena) noexcept {
+        arena.Free(node, sizeof(TVTNode));
+    }
 
 private:
     friend class TVTNodeTree;
@@ -64,6 +75,8 @@ public:
     TVTNodeTree& operator=(const TVTNodeTree&) = delete;
 
     TVTNode* Root() { return &root_; }
+    // Where the nodes and their cells live.
+    blockpool::TArena& Arena() { return arena_; }
     const TVTNode* Root() const { return &root_; }
 
     // A new zero-filled last child whose row has the key.
@@ -137,6 +150,8 @@ private:
     // Adds the key unless it is there: the first of equal keys stays.
     static void IndexKey(TVTNode* parent, std::uint64_t key, TVTNode* node);
 
+    // Declared before the root, so that it outlives every node.
+    blockpool::TArena arena_;
     TVTNode root_;
     std::size_t nodeCount_ = 0;
     std::uint64_t shapeVersion_ = 0;

@@ -32,6 +32,9 @@ void ResetCell(VTColumn& cell, bool valid, int tag, bool rightAligned) {
 }
 
 void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {
+    // A fresh node's cells come from the tree's arena.
+    if (row.Cells.get_allocator().arena != &tree.Arena())
+        row.Cells = decltype(row.Cells)(blockpool::TAllocator<VTColumn>(&tree.Arena()));
     row.ColumnMap.fill(0);
     const auto& columns = tree.Columns();
     row.Present = true;

@@ -1,0 +1,150 @@
+#include "BlockPool.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace blockpool {
+
+namespace {
+
+// One huge page: the kernel can back a whole chunk with one fault. Chunks are aligned to their
+// size, so the header at a chunk's start is found from any block in it.
+constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+// Chunks kept for the next arena beyond this are given back.
+constexpr std::size_t kKeptChunks = 128;
+
+struct TChunkCache {
+    std::mutex lock;
+    std::vector<void*> chunks;
+};
+
+TChunkCache& Cache() {
+    static auto* cache = new TChunkCache; // never destroyed: arenas may go after static destructors
+    return *cache;
+}
+
+void* TakeChunk() {
+    {
+        TChunkCache& cache = Cache();
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        if (!cache.chunks.empty()) {
+            void* chunk = cache.chunks.back();
+            cache.chunks.pop_back();
+            return chunk;
+        }
+    }
+    void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
+    if (chunk == nullptr) throw std::bad_alloc();
+    (void)madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
+    return chunk;
+}
+
+void GiveChunk(void* chunk) noexcept {
+    TChunkCache& cache = Cache();
+    {
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        if (cache.chunks.size() < kKeptChunks) {
+            try {
+                cache.chunks.push_back(chunk);
+                return;
+            } catch (...) {
+            }
+        }
+    }
+    std::free(chunk);
+}
+
+} // namespace
+
+struct TArena::TChunk {
+    TArena* owner;
+    TChunk* next;
+};
+
+TArena::~TArena() {
+    while (chunks_ != nullptr) {
+        TChunk* chunk = chunks_;
+        chunks_ = chunk->next;
+        GiveChunk(chunk);
+    }
+}
+
+void* TArena::Carve(std::size_t bytes) {
+    if (static_cast<std::size_t>(end_ - next_) < bytes) {
+        auto* chunk = static_cast<TChunk*>(TakeChunk());
+        chunk->owner = this;
+        chunk->next = chunks_;
+        chunks_ = chunk;
+        // The rest of the old chunk stays unused: it is smaller than the largest block.
+        next_ = reinterpret_cast<char*>(chunk) + kGranule * ((sizeof(TChunk) + kGranule - 1) / kGranule);
+        end_ = reinterpret_cast<char*>(chunk) + kChunkBytes;
+    }
+    void* block = next_;
+    next_ += bytes;
+    return block;
+}
+
+void* TArena::Allocate(std::size_t bytes) {
+    if (bytes > kLargestPooled) return ::operator new(bytes);
+    const std::size_t sizeClass = bytes == 0 ? 1 : (bytes + kGranule - 1) / kGranule;
+    if (TFreeBlock* block = free_[sizeClass]) {
+        free_[sizeClass] = block->next;
+        return block;
+    }
+    return Carve(sizeClass * kGranule);
+}
+
+void TArena::Free(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr) return;
+    if (bytes > kLargestPooled) {
+        ::operator delete(block);
+        return;
+    }
+    const std::size_t sizeClass = bytes == 0 ? 1 : (bytes + kGranule - 1) / kGranule;
+    auto* freed = static_cast<TFreeBlock*>(block);
+    freed->next = free_[sizeClass];
+    free_[sizeClass] = freed;
+}
+
+TArena& TArena::OwnerOf(void* block) noexcept {
+    const auto address = reinterpret_cast<std::uintptr_t>(block) & ~(std::uintptr_t{kChunkBytes} - 1);
+    return *reinterpret_cast<TChunk*>(address)->owner;
+}
+
+namespace {
+struct TSharedArena {
+    std::mutex lock;
+    TArena arena;
+};
+TSharedArena& Shared() {
+    static auto* shared = new TSharedArena; // never destroyed, like the blocks it hands out
+    return *shared;
+}
+} // namespace
+
+void* TArena::AllocateShared(std::size_t bytes) {
+    TSharedArena& shared = Shared();
+    const std::lock_guard<std::mutex> guard(shared.lock);
+    return shared.arena.Allocate(bytes);
+}
+
+void TArena::FreeOwned(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr) return;
+    if (bytes > kLargestPooled) {
+        ::operator delete(block);
+        return;
+    }
+    TArena& owner = OwnerOf(block);
+    TSharedArena& shared = Shared();
+    if (&owner != &shared.arena) {
+        owner.Free(block, bytes);
+        return;
+    }
+    const std::lock_guard<std::mutex> guard(shared.lock);
+    shared.arena.Free(block, bytes);
+}
+
+} // namespace blockpool

@@ -1,0 +1,82 @@
+#pragma once
+
+// Memory for the rows of one list. A list of many thousand rows takes and drops a node and a cell
+// array per row on every rebuild; from the heap each is a call and, in a fresh list, fresh pages.
+// An arena hands out blocks from large chunks, one after the other, and takes dropped blocks back
+// into free lists per size; the chunks of an arena that goes away are kept for the next one, so a
+// list rebuilt from scratch finds its memory already in place.
+
+#include <cstddef>
+#include <mutex>
+#include <new>
+
+namespace blockpool {
+
+class TArena {
+public:
+    // Larger blocks come from the heap.
+    static constexpr std::size_t kLargestPooled = 4096;
+
+    TArena() = default;
+    ~TArena();
+    TArena(const TArena&) = delete;
+    TArena& operator=(const TArena&) = delete;
+
+    void* Allocate(std::size_t bytes);
+    // The size must be the one the block was taken with.
+    void Free(void* block, std::size_t bytes) noexcept;
+    // The arena a pooled block came from.
+    static TArena& OwnerOf(void* block) noexcept;
+    // For blocks of no list in particular; lives as long as the process, and guards itself with
+    // a lock, as its blocks may be taken on any thread.
+    static void* AllocateShared(std::size_t bytes);
+    // Gives a pooled block back to the arena it came from, the shared one included.
+    static void FreeOwned(void* block, std::size_t bytes) noexcept;
+
+private:
+    static constexpr std::size_t kGranule = 16;
+    static constexpr std::size_t kClasses = kLargestPooled / kGranule;
+    struct TFreeBlock {
+        TFreeBlock* next;
+    };
+    struct TChunk;
+
+    void* Carve(std::size_t bytes);
+
+    TFreeBlock* free_[kClasses + 1] = {};
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    TChunk* chunks_ = nullptr;
+};
+
+// A container allocator over an arena; without one it takes the heap, so copies made outside a
+// list need no arena.
+template <class T> struct TAllocator {
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    using propagate_on_container_copy_assignment = std::false_type;
+
+    TArena* arena = nullptr;
+
+    TAllocator() noexcept = default;
+    explicit TAllocator(TArena* owner) noexcept : arena(owner) {}
+    template <class U> TAllocator(const TAllocator<U>& other) noexcept : arena(other.arena) {}
+    TAllocator select_on_container_copy_construction() const noexcept { return {}; }
+
+    T* allocate(std::size_t count) {
+        const std::size_t bytes = count * sizeof(T);
+        return static_cast<T*>(arena != nullptr ? arena->Allocate(bytes) : ::operator new(bytes));
+    }
+    void deallocate(T* block, std::size_t count) noexcept {
+        if (arena != nullptr)
+            arena->Free(block, count * sizeof(T));
+        else
+            ::operator delete(block);
+    }
+    template <class U> bool operator==(const TAllocator<U>& other) const noexcept {
+        return arena == other.arena;
+    }
+};
+
+} // namespace blockpool
