@@ -1,0 +1,77 @@
+#include "BlockPool.h"
+#include "VirtualNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+using blockpool::TArena;
+
+TEST(BlockPool, BlocksAreAlignedDistinctAndComeBackToTheirSize) {
+    TArena arena;
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    std::set<void*> seen;
+    for (std::size_t bytes : {1u, 8u, 16u, 17u, 100u, 312u, 4096u, 4097u, 20000u})
+        for (int i = 0; i < 50; ++i) {
+            void* block = arena.Allocate(bytes);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u) << bytes;
+            EXPECT_TRUE(seen.insert(block).second) << "a block handed out twice";
+            std::memset(block, 0xAB, bytes);
+            blocks.emplace_back(block, bytes);
+            if (bytes <= TArena::kLargestPooled) {
+                EXPECT_EQ(&TArena::OwnerOf(block), &arena);
+            }
+        }
+    // A freed block is the next one of its size, and only of its size.
+    auto [small, smallBytes] = blocks[60]; // 8 bytes
+    arena.Free(small, smallBytes);
+    EXPECT_NE(arena.Allocate(100), small);
+    EXPECT_EQ(arena.Allocate(smallBytes), small);
+    for (auto [block, bytes] : blocks)
+        if (block != small) arena.Free(block, bytes);
+}
+
+TEST(BlockPool, ChunksOfAnArenaThatWentAwayServeTheNextOne) {
+    void* first = nullptr;
+    {
+        TArena arena;
+        first = arena.Allocate(64);
+    }
+    TArena next;
+    void* reused = next.Allocate(64);
+    EXPECT_EQ(reused, first) << "the chunk kept for the next arena, from its start";
+    EXPECT_EQ(&TArena::OwnerOf(reused), &next);
+}
+
+TEST(BlockPool, NodesLiveInTheirTreeAndOutsideOfIt) {
+    TVTNodeTree tree;
+    TVTNode* child = tree.AddChild(nullptr, 7);
+    EXPECT_EQ(&TArena::OwnerOf(child), &tree.Arena());
+    tree.DeleteNode(child);
+    // The dropped node's block is the next node's.
+    EXPECT_EQ(tree.AddChild(nullptr, 8), child);
+
+    // A node made outside any tree comes from the shared arena and goes back there.
+    auto loose = std::make_unique<TVTNode>();
+    loose->Row.Cells.resize(3);
+    EXPECT_NE(&TArena::OwnerOf(loose.get()), &tree.Arena());
+    loose.reset();
+
+    // A row copied out of the tree holds its cells on the heap, and outlives the tree.
+    VTUtils::VTRow copy;
+    {
+        TVTNodeTree shortLived;
+        TVTNode* node = shortLived.AddChild(nullptr, 1);
+        node->Row.Cells =
+            decltype(node->Row.Cells)(blockpool::TAllocator<VTUtils::VTColumn>(&shortLived.Arena()));
+        node->Row.Cells.resize(2);
+        node->Row.Cells[1].Text = u"A description longer than the cell";
+        copy = node->Row;
+    }
+    ASSERT_EQ(copy.Cells.size(), 2u);
+    EXPECT_EQ(copy.Cells[1].Text, u"A description longer than the cell");
+    EXPECT_EQ(copy.Cells.get_allocator().arena, nullptr);
+}
