@@ -106,16 +106,19 @@ std::u16string TTransactionRows::AccountAmountText(double amount, std::uint64_t 
     return AmountText(amount, db_->GetAccountCurrency(accountId), withSymbol);
 }
 
-const std::u16string& TTransactionRows::DateText(tavix::ADate date) {
+const TCellText& TTransactionRows::DateText(tavix::ADate date) {
     auto found = dateTexts_.find(date.count);
     if (found == dateTexts_.end())
-        found = dateTexts_.emplace(date.count, GetSettings()->DateToText(date.count)).first;
+        found = dateTexts_.emplace(date.count, TCellText(GetSettings()->DateToText(date.count))).first;
     return found->second;
 }
 
-const std::u16string& TTransactionRows::UpperText(const std::u16string& text) {
-    auto found = upperTexts_.find(text);
-    if (found == upperTexts_.end()) found = upperTexts_.emplace(text, UpperCase(text)).first;
+const TTransactionRows::TDescriptionLook& TTransactionRows::DescriptionLook(const std::u16string& description) {
+    auto found = descriptions_.find(description);
+    if (found == descriptions_.end())
+        found = descriptions_
+                    .emplace(description, TDescriptionLook{TCellText(description), TCellText(UpperCase(description))})
+                    .first;
     return found->second;
 }
 
@@ -255,9 +258,9 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
                                               kGroupCategory + static_cast<std::int32_t>(i));
     }
 
-    std::u16string upper;
+    TCellText upper;
     if (Grouping.ByDescription && !entry.description.empty()) {
-        upper = UpperText(entry.description);
+        upper = DescriptionLook(entry.description).upper;
         if (VTRow* found = FindChildByText(tree, parent, upper)) {
             if (found->Kind == kRowValueGroup) {
                 parent = found->Node;
@@ -281,7 +284,7 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
                            kept->Row.Kind == kRowEntry && kept->Row.FillStamp == stamp;
     VTRow& row = unchanged ? kept->Row : FindOrAddRow(tree, parent, entry.header.id, kRowEntry);
     if (unchanged) row.Present = true;
-    SetEntryRow(row, entry, !unchanged, std::move(upper), stamp);
+    SetEntryRow(row, entry, !unchanged, upper, stamp);
     if (last_.recording) {
         NoteReferences(entry);
         last_.firstTouches += firstTouch ? 1 : 0;
@@ -293,7 +296,7 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
 }
 
 void TTransactionRows::SetEntryRow(VTRow& row, const tavix::TTransaction& entry, bool refill,
-                                   std::u16string upper, std::uint64_t stamp) {
+                                   const TCellText& upper, std::uint64_t stamp) {
     const bool confirmed = entry.status != tavix::kTransactionUncleared;
     if (CheckBoxes && !(entry.splitId != 0 && Grouping.BySplit))
         row.Node->Check = confirmed ? TVTCheckState::Checked : TVTCheckState::Unchecked;
@@ -310,8 +313,10 @@ void TTransactionRows::SetEntryRow(VTRow& row, const tavix::TTransaction& entry,
         row.Dimmed = entry.isOccurrence != 0 || row.Excluded || entry.date > Today;
     }
     if (!refill) return;
-    if (upper.empty() && !entry.description.empty()) upper = UpperText(entry.description);
-    row.MatchText = std::move(upper);
+    if (!upper.empty() || entry.description.empty())
+        row.MatchText = upper;
+    else
+        row.MatchText = DescriptionLook(entry.description).upper;
     SetRowIcon(row, TransactionIcons,
                entry.IsTransfer() ? kIconTransfer : (entry.sourceAccount == 0 ? kIconIncome : kIconExpense),
                u"");
@@ -322,7 +327,10 @@ void TTransactionRows::SetEntryRow(VTRow& row, const tavix::TTransaction& entry,
 
 void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& entry, bool confirmed) {
     TDataBase& db = *db_;
-    row.SetCellText(kColName, entry.description);
+    if (entry.description.empty())
+        row.SetCellText(kColName, u"");
+    else
+        row.SetCellText(kColName, DescriptionLook(entry.description).text);
     row.SetCellText(kColComment, entry.comment);
     if (ScheduledMode) {
         if (entry.date.count > 0) row.SetCellText(kColDate, DateText(entry.date));
@@ -705,7 +713,7 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
     // Currencies and formats may have changed since the last rebuild.
     currencies_.clear();
     dateTexts_.clear();
-    if (upperTexts_.size() > 100000) upperTexts_.clear();
+    if (descriptions_.size() > 100000) descriptions_.clear();
     referenceStamps_.clear();
     const auto shows = [&tree](int tag) {
         return std::any_of(

@@ -133,8 +133,8 @@ private:
     std::uint64_t PlacementStamp(const tavix::TTransaction& entry) const;
     // A stamp of what a group row shows of its category.
     std::uint64_t GroupStamp(std::uint64_t categoryId) const;
-    void SetEntryRow(VTUtils::VTRow& row, const tavix::TTransaction& entry, bool refill, std::u16string upper,
-                     std::uint64_t stamp);
+    void SetEntryRow(VTUtils::VTRow& row, const tavix::TTransaction& entry, bool refill,
+                     const VTUtils::TCellText& upper, std::uint64_t stamp);
     bool Included(const tavix::TTransaction& entry) const;
     // The rebuild of a list whose entries and rows above them are those of the last rebuild:
     // refills the rows whose stamps changed, sums, sorts and stripes only above them. False, with
@@ -147,8 +147,14 @@ private:
     // Texts made once per rebuild: many entries share a currency, a day or a description.
     std::u16string AmountText(double amount, std::uint64_t currencyId, bool withSymbol);
     std::u16string AccountAmountText(double amount, std::uint64_t accountId, bool withSymbol);
-    const std::u16string& DateText(tavix::ADate date);
-    const std::u16string& UpperText(const std::u16string& text);
+    const VTUtils::TCellText& DateText(tavix::ADate date);
+    // A description as cells show it and upper-cased as the search and the grouping compare it,
+    // shared by every row of that description.
+    struct TDescriptionLook {
+        VTUtils::TCellText text;
+        VTUtils::TCellText upper;
+    };
+    const TDescriptionLook& DescriptionLook(const std::u16string& description);
     struct TCurrencyLook {
         int decimals = 2;
         std::u16string symbol;
@@ -183,8 +189,8 @@ private:
     bool showsCategory_ = false;
     bool showsFamilyMember_ = false;
     std::unordered_map<std::uint64_t, TCurrencyLook> currencies_;
-    std::unordered_map<std::int32_t, std::u16string> dateTexts_;
-    std::unordered_map<std::u16string, std::u16string> upperTexts_;
+    std::unordered_map<std::int32_t, VTUtils::TCellText> dateTexts_;
+    std::unordered_map<std::u16string, TDescriptionLook> descriptions_;
     VTUtils::TCategoryCache categoryCache_;
     VTUtils::TCategoryCache familyMemberCache_;
 };

@@ -150,7 +150,7 @@ void SetStripeFlags(TVTNodeTree& tree, TVTNode* node, bool start) {
     }
 }
 
-VTRow* FindChildByText(TVTNodeTree&, TVTNode* parent, const std::u16string& text) {
+VTRow* FindChildByText(TVTNodeTree&, TVTNode* parent, std::u16string_view text) {
     if (parent == nullptr) return nullptr;
     for (const auto& child : parent->Children)
         if (child->Row.Present && child->Row.MatchText == text) return &child->Row;
@@ -198,13 +198,13 @@ TVTNode* AddCategoryGroupNode(TVTNodeTree& tree, TVTNode* parent, TDataBase* db,
     return AddCategoryGroupNodeAt(tree, parent, db, categoryId, images, groupType, 0);
 }
 
-const std::pair<std::uint32_t, std::u16string>& GetCachedCategory(TDataBase* db, std::uint64_t categoryId,
+const std::pair<std::uint32_t, TCellText>& GetCachedCategory(TDataBase* db, std::uint64_t categoryId,
                                                                   TCategoryCache& cache) {
     const auto found = cache.find(categoryId);
     if (found != cache.end()) return found->second;
-    std::pair<std::uint32_t, std::u16string> value{0, std::u16string()};
+    std::pair<std::uint32_t, TCellText> value;
     if (const tavix::TCategory* category = StoredCategory(db, categoryId))
-        value = {static_cast<std::uint32_t>(category->icon), db->GetText(category->nameTextId)};
+        value = {static_cast<std::uint32_t>(category->icon), TCellText(db->GetText(category->nameTextId))};
     return cache.emplace(categoryId, std::move(value)).first->second;
 }
 

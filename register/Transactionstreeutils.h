@@ -49,7 +49,7 @@ enum RowKind : std::int32_t {
     kRowEntry = 4
 };
 
-using TCategoryCache = std::map<std::uint64_t, std::pair<std::uint32_t, std::u16string>>;
+using TCategoryCache = std::map<std::uint64_t, std::pair<std::uint32_t, TCellText>>;
 
 // ---- Rows and cells ----
 VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::int32_t kind,
@@ -59,7 +59,7 @@ void RefillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind);
 void ClearRowMarks(TVTNodeTree& tree, TVTNode* node);
 void DeleteUnmarkedRows(TVTNodeTree& tree, TVTNode* node);
 void SetStripeFlags(TVTNodeTree& tree, TVTNode* node, bool start);
-VTRow* FindChildByText(TVTNodeTree& tree, TVTNode* parent, const std::u16string& text);
+VTRow* FindChildByText(TVTNodeTree& tree, TVTNode* parent, std::u16string_view text);
 void CollectSelectedNodes(TVTNode* node, std::vector<TVTNode*>& out);
 bool IsValueRow(const VTRow& row);
 bool RowMatchesText(const VTRow& row, const std::u16string& upperText);
@@ -70,7 +70,7 @@ std::u16string UpperCase(std::u16string_view text);
 // ---- Group rows and sums ----
 TVTNode* AddCategoryGroupNode(TVTNodeTree& tree, TVTNode* parent, TDataBase* db, std::uint64_t categoryId,
                               const ImageList* images, std::int32_t groupType);
-const std::pair<std::uint32_t, std::u16string>& GetCachedCategory(TDataBase* db, std::uint64_t categoryId,
+const std::pair<std::uint32_t, TCellText>& GetCachedCategory(TDataBase* db, std::uint64_t categoryId,
                                                                   TCategoryCache& cache);
 void SumTransactionGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);
 // The sums of one node from its children as they stand, and the shares of its children.
