@@ -113,11 +113,13 @@ const TCellText& TTransactionRows::DateText(tavix::ADate date) {
     return found->second;
 }
 
-const TTransactionRows::TDescriptionLook& TTransactionRows::DescriptionLook(const std::u16string& description) {
+const TTransactionRows::TDescriptionLook&
+TTransactionRows::DescriptionLook(const std::u16string& description) {
     auto found = descriptions_.find(description);
     if (found == descriptions_.end())
         found = descriptions_
-                    .emplace(description, TDescriptionLook{TCellText(description), TCellText(UpperCase(description))})
+                    .emplace(description,
+                             TDescriptionLook{TCellText(description), TCellText(UpperCase(description))})
                     .first;
     return found->second;
 }
@@ -282,8 +284,16 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
     const bool firstTouch = kept == nullptr || !kept->Row.Present;
     const bool unchanged = keepUnchangedRows_ && kept != nullptr && !kept->Row.Present &&
                            kept->Row.Kind == kRowEntry && kept->Row.FillStamp == stamp;
-    VTRow& row = unchanged ? kept->Row : FindOrAddRow(tree, parent, entry.header.id, kRowEntry);
-    if (unchanged) row.Present = true;
+    // The row found above is refilled, or a new one added: one look-up per entry.
+    if (kept == nullptr) {
+        kept = tree.AddChild(parent, entry.header.id);
+        kept->Row.Present = false;
+    }
+    VTRow& row = kept->Row;
+    if (unchanged)
+        row.Present = true;
+    else
+        RefillRow(tree, row, kRowEntry);
     SetEntryRow(row, entry, !unchanged, upper, stamp);
     if (last_.recording) {
         NoteReferences(entry);

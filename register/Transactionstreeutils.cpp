@@ -199,7 +199,7 @@ TVTNode* AddCategoryGroupNode(TVTNodeTree& tree, TVTNode* parent, TDataBase* db,
 }
 
 const std::pair<std::uint32_t, TCellText>& GetCachedCategory(TDataBase* db, std::uint64_t categoryId,
-                                                                  TCategoryCache& cache) {
+                                                             TCategoryCache& cache) {
     const auto found = cache.find(categoryId);
     if (found != cache.end()) return found->second;
     std::pair<std::uint32_t, TCellText> value;

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,7 +49,7 @@ enum RowKind : std::int32_t {
     kRowEntry = 4
 };
 
-using TCategoryCache = std::map<std::uint64_t, std::pair<std::uint32_t, TCellText>>;
+using TCategoryCache = std::unordered_map<std::uint64_t, std::pair<std::uint32_t, TCellText>>;
 
 // ---- Rows and cells ----
 VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::int32_t kind,
@@ -71,7 +71,7 @@ std::u16string UpperCase(std::u16string_view text);
 TVTNode* AddCategoryGroupNode(TVTNodeTree& tree, TVTNode* parent, TDataBase* db, std::uint64_t categoryId,
                               const ImageList* images, std::int32_t groupType);
 const std::pair<std::uint32_t, TCellText>& GetCachedCategory(TDataBase* db, std::uint64_t categoryId,
-                                                                  TCategoryCache& cache);
+                                                             TCategoryCache& cache);
 void SumTransactionGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);
 // The sums of one node from its children as they stand, and the shares of its children.
 void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);
