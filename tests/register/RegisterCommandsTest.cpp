@@ -463,6 +463,14 @@ TEST_F(RegisterCommands, SplitsChangeWholeOrNotAtAll) {
     EXPECT_EQ(Transaction(parts[open][0])->category, 0u);
     EXPECT_EQ(Transaction(parts[open][1])->category, food);
     EXPECT_EQ(db->FindEntry(open, kTableGeneral)->header.stamp, splitStamp);
+
+    // Delete takes the selected part alone: the split row selected with it deletes nothing.
+    show();
+    Select({Find(kRowSplit, open), Find(kRowEntry, parts[open][0])});
+    frame.BtDeleteClick();
+    EXPECT_EQ(Transaction(parts[open][0]), nullptr);
+    EXPECT_NE(Transaction(parts[open][1]), nullptr);
+    EXPECT_NE(db->FindEntry(open, kTableGeneral), nullptr);
 }
 
 // ---- Drag and drop ----
