@@ -44,13 +44,14 @@ Register& Generated(int64_t transactions) {
 // The Transactions panel's choice: income, expenses and transfers in sections, a Total row, by
 // category, with the default columns and the balance.
 void Configure(TTransactionRows& rows, TVTNodeTree& tree, Register& data) {
+    // Every column of the register is in the header, the hidden ones too, as the frame sets it up.
     std::vector<Settings::TColumn> columns;
-    for (std::uint32_t tag : {0u, 2u, 3u, 4u, 5u, 13u}) {
+    for (std::uint32_t tag = 0; tag < 15; ++tag) {
         Settings::TColumn column;
         column.Tag = tag;
-        column.Visible = true;
+        column.Visible = tag == 0 || (tag >= 2 && tag <= 5) || tag == 13;
         column.Width = 110;
-        column.RightAligned = tag == 3 || tag == 13;
+        column.RightAligned = tag == 3 || tag == 6 || tag == 7 || (tag >= 11 && tag <= 14);
         columns.push_back(column);
     }
     VTUtils::SetupHeaderColumns(tree, columns, 2);

@@ -45,8 +45,13 @@ void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {
         row.ColumnMap[0] = 1;
         return;
     }
-    row.Cells.resize(columns.size());
-    for (std::size_t i = 0; i < columns.size(); ++i) {
+    // Hidden columns after the last visible one get no cell: nothing fills, draws, sorts or
+    // prints them, and a list keeps most of its columns hidden.
+    std::size_t cells = columns.size();
+    while (cells > 1 && !columns[cells - 1].Visible)
+        --cells;
+    row.Cells.resize(cells);
+    for (std::size_t i = 0; i < cells; ++i) {
         const TVTHeaderColumn& column = columns[i];
         ResetCell(row.Cells[i], column.Visible, column.Tag, column.RightAligned);
         // With two visible columns of one tag, the later one wins.
