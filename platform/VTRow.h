@@ -24,59 +24,54 @@ inline constexpr int kColumnMapSize = 40;
 // Value kinds of a cell.
 enum CellKind : std::int8_t { kCellText = 1, kCellAmount = 2, kCellNumber = 3, kCellProgress = 4 };
 
-// A text that takes a heap block only once it is set: a cell carries two that most cells never
-// use, and a list holds a cell per column and row.
-class TSparseText {
+// The two secondary texts of a cell, in a heap block only once one is set: few cells have them,
+// and a list holds a cell per column and row.
+class TSubTexts {
 public:
-    TSparseText() = default;
-    TSparseText(const std::u16string& text) { *this = text; }
-    TSparseText(std::u16string&& text) { *this = std::move(text); }
-    TSparseText(const char16_t* text) { *this = std::u16string(text); }
-    TSparseText(const TSparseText& other) { *this = other.str(); }
-    TSparseText(TSparseText&&) noexcept = default;
-    TSparseText& operator=(const TSparseText& other) {
-        if (this != &other) *this = other.str();
+    TSubTexts() = default;
+    TSubTexts(const TSubTexts& other) {
+        if (other.texts_ != nullptr) texts_ = std::make_unique<TTexts>(*other.texts_);
+    }
+    TSubTexts(TSubTexts&&) noexcept = default;
+    TSubTexts& operator=(const TSubTexts& other) {
+        if (this != &other) {
+            if (other.texts_ == nullptr)
+                clear();
+            else
+                Set(other.texts_->upper, other.texts_->lower);
+        }
         return *this;
     }
-    TSparseText& operator=(TSparseText&&) noexcept = default;
-    TSparseText& operator=(const std::u16string& text) {
-        if (text_ != nullptr)
-            *text_ = text;
-        else if (!text.empty())
-            text_ = std::make_unique<std::u16string>(text);
-        return *this;
-    }
-    TSparseText& operator=(std::u16string&& text) {
-        if (text_ != nullptr)
-            *text_ = std::move(text);
-        else if (!text.empty())
-            text_ = std::make_unique<std::u16string>(std::move(text));
-        return *this;
-    }
-    TSparseText& operator=(const char16_t* text) { return *this = std::u16string(text); }
+    TSubTexts& operator=(TSubTexts&&) noexcept = default;
 
-    const std::u16string& str() const {
-        static const std::u16string none;
-        return text_ != nullptr ? *text_ : none;
+    const std::u16string& Upper() const { return texts_ != nullptr ? texts_->upper : None(); }
+    const std::u16string& Lower() const { return texts_ != nullptr ? texts_->lower : None(); }
+    void Set(std::u16string upper, std::u16string lower) {
+        if (texts_ == nullptr) {
+            if (upper.empty() && lower.empty()) return;
+            texts_ = std::make_unique<TTexts>();
+        }
+        texts_->upper = std::move(upper);
+        texts_->lower = std::move(lower);
     }
-    operator const std::u16string&() const { return str(); }
-    bool empty() const { return text_ == nullptr || text_->empty(); }
-    std::size_t size() const { return str().size(); }
-    // Keeps the block for the next text.
+    // Keeps the block for the next texts.
     void clear() {
-        if (text_ != nullptr) text_->clear();
+        if (texts_ != nullptr) {
+            texts_->upper.clear();
+            texts_->lower.clear();
+        }
     }
-
-    friend bool operator==(const TSparseText& left, const TSparseText& right) {
-        return left.str() == right.str();
-    }
-    friend bool operator==(const TSparseText& left, const std::u16string& right) {
-        return left.str() == right;
-    }
-    friend bool operator==(const TSparseText& left, const char16_t* right) { return left.str() == right; }
 
 private:
-    std::unique_ptr<std::u16string> text_;
+    struct TTexts {
+        std::u16string upper;
+        std::u16string lower;
+    };
+    static const std::u16string& None() {
+        static const std::u16string none;
+        return none;
+    }
+    std::unique_ptr<TTexts> texts_;
 };
 
 // The small fields first, so that a cell packs without holes: a list holds one per column and row.
@@ -92,24 +87,14 @@ struct VTColumn {
     const ImageList* Images = nullptr; // not owned
     TIconList Icons;
     TCellText Text;
-    TSparseText UpperText;
-    TSparseText LowerText;
+    TSubTexts SubTexts;
 };
 
 struct VTRow {
+    // The fields in order of size, so that the row packs without holes: a list holds one per row.
     std::uint64_t Key = 0;
     TVTNode* Node = nullptr;
-    std::int32_t Kind = 0;
-    std::int32_t GroupType = 0;
-    bool Present = false;
     std::uint64_t OwnerId = 0;
-    bool OwnerFlag = false;
-    bool Excluded = false;
-    bool Dimmed = false;
-    bool RedOverflow = false;
-    bool Stripe = false;
-    TCellText MatchText;
-    std::int32_t Order = 0;
     // What the row's cells were last filled from, for lists that refill only rows that changed;
     // 0 for nothing.
     std::uint64_t FillStamp = 0;
@@ -119,9 +104,19 @@ struct VTRow {
     double Quantity = 0;
     double Debit = 0;
     double Credit = 0;
+    TCellText MatchText;
+    std::int32_t Kind = 0;
+    std::int32_t GroupType = 0;
+    std::int32_t Order = 0;
     std::int32_t Count = 0;
     std::uint32_t TaskCount = 0;
     std::uint32_t DoneCount = 0;
+    bool Present = false;
+    bool OwnerFlag = false;
+    bool Excluded = false;
+    bool Dimmed = false;
+    bool RedOverflow = false;
+    bool Stripe = false;
     std::vector<VTColumn, blockpool::TAllocator<VTColumn>> Cells;
     // Per tag, the index of its cell plus one; 0 for a tag without a cell. Kept in the row, as
     // every row of a list has one and a heap block per row costs more than the map itself.
@@ -179,8 +174,7 @@ struct VTRow {
     void SetCellSubTexts(int tag, std::u16string upper, std::u16string lower) {
         if (VTColumn* cell = CellOf(tag)) {
             cell->HasSubTexts = true;
-            cell->UpperText = std::move(upper);
-            cell->LowerText = std::move(lower);
+            cell->SubTexts.Set(std::move(upper), std::move(lower));
         }
     }
 };

@@ -83,10 +83,10 @@ TVTNode* TVTNodeTree::AddChild(TVTNode* parent, std::uint64_t key) {
     parent->Children.push_back(std::move(node));
     ++nodeCount_;
     shapeVersion_ = NextShapeVersion();
-    if (parent->keyIndexValid_) {
+    if (parent->KeysValid()) {
         // Kept at most half full, so that a probe ends soon.
-        if ((parent->keyCount_ + 1) * 2 > parent->keyIndex_.size())
-            IndexChildren(parent, parent->keyIndex_.size() * 2);
+        if ((parent->keys_->count + 1) * 2 > parent->keys_->table.size())
+            IndexChildren(parent, parent->keys_->table.size() * 2);
         else
             IndexKey(parent, key, added);
     }
@@ -101,8 +101,8 @@ TVTNode* TVTNodeTree::FindChildByKey(TVTNode* parent, std::uint64_t key) {
             if (child->Row.Key == key) return child.get();
         return nullptr;
     }
-    if (!parent->keyIndexValid_) IndexChildren(parent, parent->Children.size() * 2);
-    const auto& slots = parent->keyIndex_;
+    if (!parent->KeysValid()) IndexChildren(parent, parent->Children.size() * 2);
+    const auto& slots = parent->keys_->table;
     const std::size_t mask = slots.size() - 1;
     for (std::size_t slot = SlotOf(key, mask);; slot = (slot + 1) & mask) {
         if (slots[slot].Node == nullptr) return nullptr;
@@ -114,20 +114,21 @@ void TVTNodeTree::IndexChildren(TVTNode* parent, std::size_t capacity) {
     std::size_t size = 64;
     while (size < capacity || size < parent->Children.size() * 2)
         size *= 2;
-    parent->keyIndex_.assign(size, {});
-    parent->keyCount_ = 0;
+    if (parent->keys_ == nullptr) parent->keys_ = std::make_unique<TVTNode::TKeyIndex>();
+    parent->keys_->table.assign(size, {});
+    parent->keys_->count = 0;
     for (const auto& child : parent->Children)
         IndexKey(parent, child->Row.Key, child.get());
-    parent->keyIndexValid_ = true;
+    parent->keys_->valid = true;
 }
 
 void TVTNodeTree::IndexKey(TVTNode* parent, std::uint64_t key, TVTNode* node) {
-    auto& slots = parent->keyIndex_;
+    auto& slots = parent->keys_->table;
     const std::size_t mask = slots.size() - 1;
     for (std::size_t slot = SlotOf(key, mask);; slot = (slot + 1) & mask) {
         if (slots[slot].Node == nullptr) {
             slots[slot] = {key, node};
-            ++parent->keyCount_;
+            ++parent->keys_->count;
             return;
         }
         if (slots[slot].Key == key) return;
@@ -155,7 +156,7 @@ void TVTNodeTree::DeleteNode(TVTNode* node) {
     const int index = node->Index;
     Forget(node);
     parent->Children.erase(parent->Children.begin() + index);
-    parent->keyIndexValid_ = false;
+    parent->InvalidateKeys();
     Renumber(parent, index);
     shapeVersion_ = NextShapeVersion();
     Changed();
@@ -183,7 +184,7 @@ void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed)
         }
         if (kept != children.size()) {
             children.resize(kept);
-            parent->keyIndexValid_ = false;
+            parent->InvalidateKeys();
         }
         for (const auto& child : children)
             if (!child->Children.empty()) pending.push_back(child.get());
@@ -200,7 +201,7 @@ void TVTNodeTree::Clear() {
     for (const auto& child : root_.Children)
         Forget(child.get());
     root_.Children.clear();
-    root_.keyIndexValid_ = false;
+    root_.InvalidateKeys();
     shapeVersion_ = NextShapeVersion();
     Changed();
 }
@@ -214,12 +215,12 @@ bool TVTNodeTree::MoveNode(TVTNode* node, TVTNode* newParent) {
     const int index = node->Index;
     std::unique_ptr<TVTNode> owned = std::move(parent->Children[static_cast<std::size_t>(index)]);
     parent->Children.erase(parent->Children.begin() + index);
-    parent->keyIndexValid_ = false;
+    parent->InvalidateKeys();
     Renumber(parent, index);
     owned->Parent = newParent;
     owned->Index = newParent->ChildCount();
     newParent->Children.push_back(std::move(owned));
-    newParent->keyIndexValid_ = false;
+    newParent->InvalidateKeys();
     shapeVersion_ = NextShapeVersion();
     Changed();
     return true;

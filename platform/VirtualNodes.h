@@ -49,9 +49,17 @@ private:
         std::uint64_t Key = 0;
         TVTNode* Node = nullptr;
     };
-    std::vector<TKeySlot> keyIndex_;
-    std::size_t keyCount_ = 0;
-    bool keyIndexValid_ = false;
+    struct TKeyIndex {
+        std::vector<TKeySlot> table;
+        std::size_t count = 0;
+        bool valid = false;
+    };
+    // Only parents of many children have one: most nodes are leaves.
+    std::unique_ptr<TKeyIndex> keys_;
+    bool KeysValid() const { return keys_ != nullptr && keys_->valid; }
+    void InvalidateKeys() {
+        if (keys_ != nullptr) keys_->valid = false;
+    }
 };
 
 struct TVTHeaderColumn {

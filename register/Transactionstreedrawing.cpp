@@ -209,15 +209,15 @@ void DrawCellContent(const VTColumn& cell, QPainter& canvas, QRect rect, bool di
                 // A narrow column shows the start of the other side's amount and an ellipsis,
                 // never a figure cut mid-digit.
                 const QString upper = canvas.fontMetrics().elidedText(
-                    QString::fromStdU16String(cell.UpperText), Qt::ElideRight, std::max(0, right - 1 - left));
-                if (cell.LowerText.empty()) {
+                    ToQString(cell.SubTexts.Upper()), Qt::ElideRight, std::max(0, right - 1 - left));
+                if (cell.SubTexts.Lower().empty()) {
                     TextAt(canvas, subClip, left, top + (bottom - top - 1 - TextHeight(canvas)) / 2, upper);
                 } else {
                     SetFontSize(canvas, 8);
                     const int c = ((bottom - top) / 2 - TextHeight(canvas)) / 2;
                     TextAt(canvas, subClip, left, top + c, upper);
                     TextAt(canvas, subClip, left, bottom - c - TextHeight(canvas),
-                           QString::fromStdU16String(cell.LowerText));
+                           ToQString(cell.SubTexts.Lower()));
                 }
             }
         } else {

@@ -27,8 +27,7 @@ void ResetCell(VTColumn& cell, bool valid, int tag, bool rightAligned) {
     cell.Images = nullptr;
     cell.Icons.clear();
     cell.Text.clear();
-    cell.UpperText.clear();
-    cell.LowerText.clear();
+    cell.SubTexts.clear();
 }
 
 void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {

@@ -36,8 +36,8 @@ void Dump(const TVTNode& node, int depth, std::ostringstream& out) {
             << " match '" << Narrow(row.MatchText.str()) << "'";
         for (const VTColumn& cell : row.Cells) {
             out << " | " << cell.Tag << (cell.Valid ? "" : " hidden") << " k" << static_cast<int>(cell.Kind)
-                << " '" << Narrow(cell.Text.str()) << "' '" << Narrow(cell.UpperText) << "' " << cell.Value
-                << " " << cell.Number << (cell.Negative ? " neg" : "") << " icons";
+                << " '" << Narrow(cell.Text.str()) << "' '" << Narrow(cell.SubTexts.Upper()) << "' "
+                << cell.Value << " " << cell.Number << (cell.Negative ? " neg" : "") << " icons";
             for (const std::uint32_t icon : cell.Icons)
                 out << " " << icon;
         }
