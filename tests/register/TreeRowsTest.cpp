@@ -79,6 +79,17 @@ TEST(TreeRows, CellsFollowTheHeaderColumns) {
     FindOrAddRow(tree, tree.Root(), 1, kRowEntry);
     EXPECT_TRUE(row.HasCell(1));
 
+    // Hidden columns after the last visible one take no cell; the rest keep their places.
+    tree.Columns().push_back({7, 110, 24, true, true, false, 3});
+    tree.Columns().push_back({8, 110, 24, true, false, false, 4});
+    tree.Columns()[2].Visible = false;
+    RefillRow(tree, row, kRowEntry);
+    ASSERT_EQ(row.Cells.size(), 2u);
+    EXPECT_TRUE(row.HasCell(1));
+    EXPECT_FALSE(row.HasCell(3));
+    EXPECT_FALSE(row.HasCell(7));
+    EXPECT_EQ(CompareRows(&row, &row, 4, true, true), 0) << "no cell to compare";
+
     TVTNodeTree bare;
     VTRow& only = FindOrAddRow(bare, bare.Root(), 1, kRowEntry);
     ASSERT_EQ(only.Cells.size(), 1u);
