@@ -146,7 +146,8 @@ std::u16string General(const DecimalDigits& decimal, int precision, int exponent
     return text;
 }
 
-std::u16string Fixed(DecimalDigits decimal, int decimals, bool grouped, const TFormatSettings& settings) {
+void FixedInto(std::u16string& out, DecimalDigits decimal, int decimals, bool grouped,
+               const TFormatSettings& settings) {
     RoundToDecimals(decimal, decimals);
     // At most 18 integer digits with their separators, a sign, a point and 18 decimals.
     char16_t text[64];
@@ -163,7 +164,14 @@ std::u16string Fixed(DecimalDigits decimal, int decimals, bool grouped, const TF
         for (int i = 0; i < decimals; ++i)
             text[length++] = static_cast<char16_t>(decimal.DigitAt(decimal.pointPosition + i));
     }
-    return std::u16string(text, length);
+    out.assign(text, length);
+}
+
+std::u16string Fixed(const DecimalDigits& decimal, int decimals, bool grouped,
+                     const TFormatSettings& settings) {
+    std::u16string text;
+    FixedInto(text, decimal, decimals, grouped, settings);
+    return text;
 }
 
 } // namespace
@@ -197,6 +205,15 @@ std::u16string FormatFloatWith(double value, TFloatFormat format, int precision,
 
 std::u16string FormatNumberWith(double value, int decimals, const TFormatSettings& settings) {
     return FormatFloatWith(value, ffNumber, 15, decimals, settings);
+}
+
+void FormatNumberInto(std::u16string& out, double value, int decimals, const TFormatSettings& settings) {
+    if (!std::isfinite(value)) value = 0;
+    const DecimalDigits decimal = ToDecimalDigits(value, 15);
+    if (decimal.pointPosition > 15)
+        out = FormatNumberWith(value, decimals, settings);
+    else
+        FixedInto(out, decimal, std::clamp(decimals, 0, 18), true, settings);
 }
 
 } // namespace Settings

@@ -16,5 +16,8 @@ std::u16string FormatFloatWith(double value, TFloatFormat format, int precision,
 
 // Fixed point with grouping, 15 significant digits, the given number of decimals.
 std::u16string FormatNumberWith(double value, int decimals, const TFormatSettings& settings);
+// The same into a text the caller keeps: lists format an amount per row, and reusing one text
+// spares a heap block each time.
+void FormatNumberInto(std::u16string& out, double value, int decimals, const TFormatSettings& settings);
 
 } // namespace Settings

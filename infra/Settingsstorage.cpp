@@ -182,6 +182,10 @@ std::u16string CSettingsStorage::FormatNumber(double value, int decimals) const 
     return FormatNumberWith(value, decimals, FormatSettings);
 }
 
+void CSettingsStorage::FormatNumberInto(std::u16string& out, double value, int decimals) const {
+    Settings::FormatNumberInto(out, value, decimals, FormatSettings);
+}
+
 std::u16string CSettingsStorage::FormatFloat(double value, TFloatFormat format, int precision,
                                              int digits) const {
     return FormatFloatWith(value, format, precision, digits, FormatSettings);

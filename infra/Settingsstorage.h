@@ -72,6 +72,7 @@ public:
     void SetFirstDayOfWeek(int day);
     void SetNumberFormats(std::u16string_view datePattern, char16_t decimal, char16_t grouping);
     std::u16string FormatNumber(double value, int decimals) const;
+    void FormatNumberInto(std::u16string& out, double value, int decimals) const;
     std::u16string FormatFloat(double value, TFloatFormat format, int precision, int digits) const;
     std::u16string DateToText(DayCount date) const;
     int GetFormFontSize() const;

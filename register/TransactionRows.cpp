@@ -95,14 +95,21 @@ const TTransactionRows::TCurrencyLook& TTransactionRows::CurrencyLook(std::uint6
     return found->second;
 }
 
-std::u16string TTransactionRows::AmountText(double amount, std::uint64_t currencyId, bool withSymbol) {
+const std::u16string& TTransactionRows::AmountText(double amount, std::uint64_t currencyId, bool withSymbol) {
     const TCurrencyLook& look = CurrencyLook(currencyId);
-    std::u16string text = GetSettings()->FormatNumber(amount, std::min(look.decimals, kMostDecimals));
-    if (!withSymbol) return text;
-    return look.symbolAfter ? text + look.symbol : look.symbol + text;
+    std::u16string& text = amountText_;
+    GetSettings()->FormatNumberInto(text, amount, std::min(look.decimals, kMostDecimals));
+    if (withSymbol) {
+        if (look.symbolAfter)
+            text += look.symbol;
+        else
+            text.insert(0, look.symbol);
+    }
+    return text;
 }
 
-std::u16string TTransactionRows::AccountAmountText(double amount, std::uint64_t accountId, bool withSymbol) {
+const std::u16string& TTransactionRows::AccountAmountText(double amount, std::uint64_t accountId,
+                                                          bool withSymbol) {
     return AmountText(amount, db_->GetAccountCurrency(accountId), withSymbol);
 }
 
@@ -388,7 +395,7 @@ void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& ent
         if (row.HasCell(kColBalance))
             row.SetCellText(kColBalance, AmountText(entry.runningBalance, DisplayCurrencyId, false));
     }
-    const auto enteredText = [&](double accountAmount, std::uint64_t account) {
+    const auto enteredText = [&](double accountAmount, std::uint64_t account) -> const std::u16string& {
         if (entry.secondCurrency == 0) return AccountAmountText(accountAmount, account, true);
         return AmountText(entry.secondAmount, entry.secondCurrency, true);
     };

@@ -144,9 +144,10 @@ private:
     void FillTotalRow(TVTNodeTree& tree);
     void FillDayBalances(TVTNodeTree& tree);
 
+    // An amount as a cell shows it, valid until the next call: cells copy it at once.
+    const std::u16string& AmountText(double amount, std::uint64_t currencyId, bool withSymbol);
+    const std::u16string& AccountAmountText(double amount, std::uint64_t accountId, bool withSymbol);
     // Texts made once per rebuild: many entries share a currency, a day or a description.
-    std::u16string AmountText(double amount, std::uint64_t currencyId, bool withSymbol);
-    std::u16string AccountAmountText(double amount, std::uint64_t accountId, bool withSymbol);
     const VTUtils::TCellText& DateText(tavix::ADate date);
     // A description as cells show it and upper-cased as the search and the grouping compare it,
     // shared by every row of that description.
@@ -189,6 +190,7 @@ private:
     bool showsCategory_ = false;
     bool showsFamilyMember_ = false;
     std::unordered_map<std::uint64_t, TCurrencyLook> currencies_;
+    std::u16string amountText_;
     std::unordered_map<std::int32_t, VTUtils::TCellText> dateTexts_;
     std::unordered_map<std::u16string, TDescriptionLook> descriptions_;
     VTUtils::TCategoryCache categoryCache_;
