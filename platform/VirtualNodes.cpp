@@ -13,6 +13,13 @@ std::uint64_t NextShapeVersion() {
     return ++last;
 }
 
+constexpr std::size_t kPrefetchAhead = 6;
+
+void Prefetch(const TVTNode& node) {
+    __builtin_prefetch(&node.Row.Kind);
+    __builtin_prefetch(node.Row.Cells.data());
+}
+
 std::size_t SlotOf(std::uint64_t key, std::size_t mask) {
     // Fibonacci hashing: ids that differ only in their low or high bits spread over the table.
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
@@ -302,6 +309,10 @@ bool TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int c
             std::size_t right = middle;
             std::size_t out = start;
             while (left < middle && right < end) {
+                // The rows of a long list lie far apart: asking for the next ones early keeps the
+                // compares from waiting on memory.
+                if (left + kPrefetchAhead < middle) Prefetch(*(*from)[left + kPrefetchAhead]);
+                if (right + kPrefetchAhead < end) Prefetch(*(*from)[right + kPrefetchAhead]);
                 const bool takeLeft = inOrder(*(*from)[left], *(*from)[right]);
                 (*to)[out++] = std::move((*from)[takeLeft ? left++ : right++]);
             }
