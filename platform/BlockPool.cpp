@@ -88,7 +88,7 @@ void* TArena::Carve(std::size_t bytes) {
 }
 
 void* TArena::Allocate(std::size_t bytes) {
-    if (bytes > kLargestPooled) return ::operator new(bytes);
+    if (!VERODAVO_ROW_ARENA || bytes > kLargestPooled) return ::operator new(bytes);
     const std::size_t sizeClass = bytes == 0 ? 1 : (bytes + kGranule - 1) / kGranule;
     if (TFreeBlock* block = free_[sizeClass]) {
         free_[sizeClass] = block->next;
@@ -99,7 +99,7 @@ void* TArena::Allocate(std::size_t bytes) {
 
 void TArena::Free(void* block, std::size_t bytes) noexcept {
     if (block == nullptr) return;
-    if (bytes > kLargestPooled) {
+    if (!VERODAVO_ROW_ARENA || bytes > kLargestPooled) {
         ::operator delete(block);
         return;
     }
@@ -126,6 +126,7 @@ TSharedArena& Shared() {
 } // namespace
 
 void* TArena::AllocateShared(std::size_t bytes) {
+    if (!VERODAVO_ROW_ARENA || bytes > kLargestPooled) return ::operator new(bytes);
     TSharedArena& shared = Shared();
     const std::lock_guard<std::mutex> guard(shared.lock);
     return shared.arena.Allocate(bytes);
@@ -133,7 +134,7 @@ void* TArena::AllocateShared(std::size_t bytes) {
 
 void TArena::FreeOwned(void* block, std::size_t bytes) noexcept {
     if (block == nullptr) return;
-    if (bytes > kLargestPooled) {
+    if (!VERODAVO_ROW_ARENA || bytes > kLargestPooled) {
         ::operator delete(block);
         return;
     }

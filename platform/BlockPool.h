@@ -10,10 +10,25 @@
 #include <mutex>
 #include <new>
 
+// Under AddressSanitizer every block comes from the heap by itself, so that a use after free or an
+// overrun of a row is still found.
+#if defined(__SANITIZE_ADDRESS__)
+#define VERODAVO_ROW_ARENA 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VERODAVO_ROW_ARENA 0
+#endif
+#endif
+#ifndef VERODAVO_ROW_ARENA
+#define VERODAVO_ROW_ARENA 1
+#endif
+
 namespace blockpool {
 
 class TArena {
 public:
+    // False where blocks come from the heap one by one.
+    static constexpr bool kPooled = VERODAVO_ROW_ARENA != 0;
     // Larger blocks come from the heap.
     static constexpr std::size_t kLargestPooled = 4096;
 

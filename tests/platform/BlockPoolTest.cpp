@@ -11,6 +11,7 @@
 using blockpool::TArena;
 
 TEST(BlockPool, BlocksAreAlignedDistinctAndComeBackToTheirSize) {
+    if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
     TArena arena;
     std::vector<std::pair<void*, std::size_t>> blocks;
     std::set<void*> seen;
@@ -35,6 +36,7 @@ TEST(BlockPool, BlocksAreAlignedDistinctAndComeBackToTheirSize) {
 }
 
 TEST(BlockPool, ChunksOfAnArenaThatWentAwayServeTheNextOne) {
+    if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
     void* first = nullptr;
     {
         TArena arena;
@@ -47,6 +49,7 @@ TEST(BlockPool, ChunksOfAnArenaThatWentAwayServeTheNextOne) {
 }
 
 TEST(BlockPool, NodesLiveInTheirTreeAndOutsideOfIt) {
+    if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
     TVTNodeTree tree;
     TVTNode* child = tree.AddChild(nullptr, 7);
     EXPECT_EQ(&TArena::OwnerOf(child), &tree.Arena());
