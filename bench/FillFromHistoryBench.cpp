@@ -32,7 +32,7 @@ std::unique_ptr<History> Generate(int64_t count) {
         transaction.sourceAccount = i % 3 == 1 ? 0 : generated->account;
         transaction.targetAccount = i % 3 == 0 ? 0 : bank;
         const std::string text = "Shop " + std::to_string(i % 3000);
-        transaction.description.assign(text.begin(), text.end());
+        transaction.description = std::u16string(text.begin(), text.end());
         transaction.amountOut = 10;
         (void)db.AddTransaction(transaction); // a fresh data base as its administrator: nothing is refused
     }

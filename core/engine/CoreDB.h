@@ -75,6 +75,10 @@ public:
         // Loading: a first pass over the headers sizes the tables, then the stream is read again
         // from its start. Off for a stream that only goes forward.
         bool sizeTablesFirst = true;
+        // Loading without that pass: room for this many records in each of the tables that grow
+        // with the data (transactions, child entries, texts), from an estimate known beforehand.
+        // Room not filled is never touched and costs no memory; a table still grows past it.
+        size_t expectedRecords = 0;
         // Records that no reader keeps (type code 0, kinds this program does not know) may take
         // this many bytes at most; past it the stream is damaged.
         uint64_t maxIgnoredBytes = UINT64_MAX;

@@ -185,6 +185,13 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, const TReadOptions& 
     TReadContext context;
     context.load = load;
     if (load && options.sizeTablesFirst) ReserveForLoad(in, context);
+    if (load && options.expectedRecords > 0) {
+        // A table that doubles while loading moves every record it holds into memory never
+        // touched before, which costs more than the move itself.
+        for (int table : {kTableTransactions, kTableChildren})
+            tables_[table].Reserve(tables_[table].Size() + options.expectedRecords);
+        texts_.Reserve(texts_.Size() + options.expectedRecords);
+    }
     uint64_t ignored = 0;
     for (;;) {
         const int64_t recordStart = in.GetPosition();

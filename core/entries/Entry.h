@@ -89,6 +89,11 @@ public:
     // A deep copy of the same kind, header included.
     virtual std::unique_ptr<TBaseEntry> Clone() const = 0;
 
+    // Every entry of every kind, stored or a copy, comes from the entry pool: a data base holds
+    // them by the hundred thousand. The virtual destructor hands the size of the real kind back.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
+
     void SetAccess(uint8_t readOnly, uint8_t hidden, uint64_t owner) {
         header.readOnly = readOnly;
         header.hidden = hidden;

@@ -63,7 +63,7 @@ TTransaction::TTransaction(int32_t typeCode, int32_t layoutVersion, int32_t body
     date = ADate::Today();
 }
 
-std::array<TextSlot, 5> TTransaction::Texts() {
+std::array<EntryTextSlot, 5> TTransaction::Texts() {
     return {{{&descriptionId, &description},
              {&commentId, &comment},
              {&customText1Id, &customText1},

@@ -88,11 +88,11 @@ public:
     void CopyDataFrom(const TTransaction& source);
 
     // Texts, held only while the entry is outside the store.
-    std::u16string description;
-    std::u16string comment;
-    std::u16string customText1;
-    std::u16string customText2;
-    std::u16string attachedFiles; // paths joined by ';'
+    TEntryText description;
+    TEntryText comment;
+    TEntryText customText1;
+    TEntryText customText2;
+    TEntryText attachedFiles; // paths joined by ';'
 
     // Working values, never stored. The flags sit together: every stored transaction carries
     // these bytes, a million of them in a large data base.
@@ -107,7 +107,7 @@ public:
 protected:
     TTransaction(int32_t typeCode, int32_t layoutVersion, int32_t bodySize);
 
-    std::array<TextSlot, 5> Texts();
+    std::array<EntryTextSlot, 5> Texts();
     void CopyDataCommon(const TTransaction& source);
     // Spreads the 160 bytes of the older layout (no project, family member before category).
     void GetLayout0(const TBlock& block, size_t offset, bool withReserved);

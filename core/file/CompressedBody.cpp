@@ -40,6 +40,10 @@ uint64_t InflateLimitFor(uint64_t compressedSize) {
     return std::min(kMaxBodyBytes, std::max(kInflateAllowance, byRatio));
 }
 
+size_t ExpectedRecordsFor(uint64_t compressedSize) {
+    return static_cast<size_t>(std::min(compressedSize / kCompressedBytesPerRecord, kMostExpectedRecords));
+}
+
 struct TDeflatingStream::TZlib {
     z_stream z{};
     bool ready = false;
@@ -366,6 +370,7 @@ bool TDataBase::ReadCompressedBody(tavix::InputStream& in, TBodyMode mode) {
         options.load = true;
         options.sizeTablesFirst = false;
         options.maxIgnoredBytes = tavix::kMaxIgnoredRecordBytes;
+        options.expectedRecords = tavix::ExpectedRecordsFor(static_cast<uint64_t>(compressed));
         const TReadResult read = ReadRecords(records, options);
         if (!read.complete || records.Result() != tavix::TInflateResult::Done) return false;
         largestIdRead_ = read.largestId;

@@ -90,6 +90,13 @@ private:
 // The most bytes a body of that compressed size may inflate to.
 uint64_t InflateLimitFor(uint64_t compressedSize);
 
+// Records of one table that a body of that compressed size is expected to hold at most, to size
+// the tables before loading. Generated data bases take about 19 compressed bytes per record, all
+// tables together; what a table does not fill of it is never touched.
+constexpr uint64_t kCompressedBytesPerRecord = 16;
+constexpr uint64_t kMostExpectedRecords = uint64_t{1} << 26;
+size_t ExpectedRecordsFor(uint64_t compressedSize);
+
 // Writes one complete zlib stream of the bytes at the stream's position; false when zlib or a
 // write fails.
 bool DeflateBody(const uint8_t* data, size_t size, IOutputStream& out);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "ByteStreams.h"
 #include "FakeStore.h"
@@ -142,7 +145,9 @@ TEST(ByteStreams, AttachedStreamOutlivesTheReader) {
 }
 
 TEST(ByteStreams, FilesAreHeldExclusively) {
-    const auto path = std::filesystem::temp_directory_path() / "verodavo_stream_test.bin";
+    // A name of this process's own: test programs of other builds run beside this one.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("verodavo_stream_test_" + std::to_string(getpid()) + ".bin");
     {
         OutputStream out;
         ASSERT_TRUE(out.Create(path));

@@ -219,9 +219,25 @@ struct TextsCase {
     bool tagged;
 };
 
+// A text field of either kind: a transaction keeps its texts compact, a split in plain strings.
+struct TextRef {
+    TextRef(TEntryText* text) : compact(text) {}
+    TextRef(std::u16string* text) : plain(text) {}
+    void Set(const std::u16string& text) const {
+        if (plain)
+            *plain = text;
+        else
+            *compact = text;
+    }
+    std::u16string Get() const { return plain ? *plain : compact->Str(); }
+
+    TEntryText* compact = nullptr;
+    std::u16string* plain = nullptr;
+};
+
 struct TextsView {
     std::array<uint64_t*, 5> ids;
-    std::array<std::u16string*, 5> texts;
+    std::array<TextRef, 5> texts;
     std::vector<uint64_t>* tags;
 };
 
@@ -253,7 +269,7 @@ TEST_F(TransactionKinds, TextsAndTagsRoundTripThroughTheStore) {
         entry->header.id = 900;
         TextsView view = ViewOf(*entry);
         for (int i = 0; i < 5; ++i)
-            *view.texts[i] = kTexts[i];
+            view.texts[i].Set(kTexts[i]);
         *view.ids[1] = store.PutString(0, u"old comment"); // an existing text is updated in place
         const uint64_t commentId = *view.ids[1];
         if (view.tags) *view.tags = {5, 7, 5};
@@ -264,7 +280,7 @@ TEST_F(TransactionKinds, TextsAndTagsRoundTripThroughTheStore) {
         for (int i = 0; i < 5; ++i) {
             EXPECT_NE(*view.ids[i], 0u);
             EXPECT_EQ(store.GetString(*view.ids[i]), kTexts[i]);
-            EXPECT_TRUE(view.texts[i]->empty()) << "a stored object holds no texts";
+            EXPECT_TRUE(view.texts[i].Get().empty()) << "a stored object holds no texts";
         }
         if (view.tags) {
             EXPECT_TRUE(view.tags->empty());
@@ -275,7 +291,7 @@ TEST_F(TransactionKinds, TextsAndTagsRoundTripThroughTheStore) {
         copy->GetStrings(store);
         TextsView back = ViewOf(*copy);
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(*back.texts[i], kTexts[i]);
+            EXPECT_EQ(back.texts[i].Get(), kTexts[i]);
         if (back.tags) {
             EXPECT_EQ(*back.tags, (std::vector<uint64_t>{5, 7}));
         }
@@ -297,7 +313,7 @@ TEST_F(TransactionKinds, ReleaseDeletesTextsWithMarkersAndOnlyItsOwnTagLinks) {
         entry->header.id = 900;
         TextsView view = ViewOf(*entry);
         for (int i = 0; i < 5; ++i)
-            *view.texts[i] = kTexts[i];
+            view.texts[i].Set(kTexts[i]);
         if (view.tags) *view.tags = {5};
         entry->PutStrings(store);
         std::set<uint64_t> ids;

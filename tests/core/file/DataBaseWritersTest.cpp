@@ -31,7 +31,7 @@ protected:
         db.GetTransactions(all, true);
         size_t count = 0;
         for (const TTransaction& t : all)
-            count += t.description.rfind(prefix, 0) == 0;
+            count += t.description.Str().rfind(prefix, 0) == 0;
         return count;
     }
 

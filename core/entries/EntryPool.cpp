@@ -1,0 +1,119 @@
+#include "EntryPool.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace tavix {
+
+namespace {
+
+#if defined(__linux__)
+// A chunk aligned to its size, so that the kernel can back it with one huge page: fresh memory
+// faulted in page by page costs more than anything else of reading a large data base.
+void* MapChunk(size_t bytes) {
+    void* mapped = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + bytes - 1) & ~(uintptr_t{bytes} - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    if (const uintptr_t tail = start + 2 * bytes - (aligned + bytes); tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    auto* chunk = reinterpret_cast<void*>(aligned);
+    madvise(chunk, bytes, MADV_HUGEPAGE); // a hint: without huge pages the chunk still works
+    return chunk;
+}
+void UnmapChunk(void* chunk, size_t bytes) {
+    munmap(chunk, bytes);
+}
+#else
+void* MapChunk(size_t bytes) {
+    return std::aligned_alloc(bytes, bytes);
+}
+void UnmapChunk(void* chunk, size_t) {
+    std::free(chunk);
+}
+#endif
+
+} // namespace
+
+TBlockPool::~TBlockPool() {
+    for (void* chunk : chunks_)
+        UnmapChunk(chunk, kChunkBytes);
+}
+
+void* TBlockPool::Allocate(size_t size) {
+    if (size > kLargestBlock) return ::operator new(size);
+    const size_t sizeClass = ClassOf(size);
+    std::lock_guard lock(mutex_);
+    if (FreeBlock* block = free_[sizeClass]) {
+        free_[sizeClass] = block->next;
+        ++live_;
+        return block;
+    }
+    const size_t bytes = (sizeClass + 1) * kGrain;
+    // What is left of a chunk too small for the block stays unused: less than one block.
+    if (left_ < bytes && !AddChunk()) throw std::bad_alloc();
+    void* block = next_;
+    next_ += bytes;
+    left_ -= bytes;
+    ++live_;
+    return block;
+}
+
+void TBlockPool::Free(void* block, size_t size) noexcept {
+    if (!block) return;
+    if (size > kLargestBlock) {
+        ::operator delete(block, size);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    auto* freed = static_cast<FreeBlock*>(block);
+    const size_t sizeClass = ClassOf(size);
+    freed->next = free_[sizeClass];
+    free_[sizeClass] = freed;
+    if (--live_ == 0) ReleaseChunks();
+}
+
+size_t TBlockPool::ChunkCount() const {
+    std::lock_guard lock(mutex_);
+    return chunks_.size();
+}
+
+bool TBlockPool::AddChunk() {
+    void* chunk = MapChunk(kChunkBytes);
+    if (!chunk) return false;
+    try {
+        chunks_.push_back(chunk);
+    } catch (...) {
+        UnmapChunk(chunk, kChunkBytes);
+        return false;
+    }
+    next_ = static_cast<char*>(chunk);
+    left_ = kChunkBytes;
+    return true;
+}
+
+void TBlockPool::ReleaseChunks() noexcept {
+    // The first chunk stays, so that a lone entry made and dropped again and again (a copy taken
+    // out of an empty store) does not map and fault in a chunk each time.
+    free_.fill(nullptr);
+    if (chunks_.empty()) return;
+    for (size_t i = 1; i < chunks_.size(); ++i)
+        UnmapChunk(chunks_[i], kChunkBytes);
+    chunks_.resize(1);
+    next_ = static_cast<char*>(chunks_.front());
+    left_ = kChunkBytes;
+}
+
+TBlockPool& EntryPool() {
+    // Never destroyed: entries held by other static objects may be freed after the end of main.
+    static TBlockPool* const pool = new TBlockPool;
+    return *pool;
+}
+
+} // namespace tavix
