@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "EntryPool.h"
 
 namespace tavix {
 
@@ -75,16 +78,35 @@ private:
 };
 
 // Blocks of characters that texts are read into one after another. Nothing is freed before Clear.
+// The first block is small, so that a small data base takes little memory; the later ones are
+// large chunks taken in huge pages, for a large data base reads megabytes of texts.
 class TTextArena {
 public:
-    // Room for `size` characters; the room is not set to anything.
+    TTextArena() = default;
+    TTextArena(const TTextArena&) = delete;
+    TTextArena& operator=(const TTextArena&) = delete;
+    ~TTextArena() { Clear(); }
+
+    // Room for `size` characters; the room is not set to anything. Throws std::bad_alloc when no
+    // memory is had.
     char16_t* Room(size_t size) {
         if (blocks_.empty() || left_ < size) {
-            // A block is not filled in advance, so the part not yet used costs no memory.
-            const size_t capacity = std::max(size, kBlockCharacters);
-            blocks_.push_back(std::unique_ptr<char16_t[]>(new char16_t[capacity]));
-            next_ = blocks_.back().get();
-            left_ = capacity;
+            blocks_.reserve(blocks_.size() + 1);
+            Block block;
+            if (blocks_.empty() && size <= kFirstBlockCharacters) {
+                // Not filled in advance, so the part not yet used costs no memory.
+                block.bytes = kFirstBlockCharacters * sizeof(char16_t);
+                block.at = new char16_t[kFirstBlockCharacters];
+                block.large = false;
+            } else {
+                block.bytes = RoundedToChunks(size * sizeof(char16_t));
+                block.at = MapLargeChunk(block.bytes);
+                if (!block.at) throw std::bad_alloc();
+                block.large = true;
+            }
+            blocks_.push_back(block); // cannot throw after the reserve
+            next_ = static_cast<char16_t*>(block.at);
+            left_ = block.bytes / sizeof(char16_t);
         }
         return next_;
     }
@@ -94,15 +116,31 @@ public:
         left_ -= size;
     }
     void Clear() {
+        for (const Block& block : blocks_) {
+            if (block.large)
+                UnmapLargeChunk(block.at, block.bytes);
+            else
+                delete[] static_cast<char16_t*>(block.at);
+        }
         blocks_.clear();
         next_ = nullptr;
         left_ = 0;
     }
 
 private:
-    static constexpr size_t kBlockCharacters = size_t{1} << 18;
+    struct Block {
+        void* at = nullptr;
+        size_t bytes = 0;
+        bool large = false;
+    };
+    static constexpr size_t kFirstBlockCharacters = size_t{1} << 18;
 
-    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    static size_t RoundedToChunks(size_t bytes) {
+        constexpr size_t chunk = TBlockPool::kChunkBytes;
+        return std::max<size_t>(1, (bytes + chunk - 1) / chunk) * chunk;
+    }
+
+    std::vector<Block> blocks_;
     char16_t* next_ = nullptr;
     size_t left_ = 0;
 };

@@ -10,40 +10,36 @@
 
 namespace tavix {
 
-namespace {
-
 #if defined(__linux__)
-// A chunk aligned to its size, so that the kernel can back it with one huge page: fresh memory
-// faulted in page by page costs more than anything else of reading a large data base.
-void* MapChunk(size_t bytes) {
-    void* mapped = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+void* MapLargeChunk(size_t bytes) {
+    constexpr size_t align = TBlockPool::kChunkBytes;
+    const size_t mappedBytes = bytes + align;
+    void* mapped = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + bytes - 1) & ~(uintptr_t{bytes} - 1);
+    const uintptr_t aligned = (start + align - 1) & ~(uintptr_t{align} - 1);
     if (aligned > start) munmap(mapped, aligned - start);
-    if (const uintptr_t tail = start + 2 * bytes - (aligned + bytes); tail > 0)
+    if (const uintptr_t tail = start + mappedBytes - (aligned + bytes); tail > 0)
         munmap(reinterpret_cast<void*>(aligned + bytes), tail);
     auto* chunk = reinterpret_cast<void*>(aligned);
     madvise(chunk, bytes, MADV_HUGEPAGE); // a hint: without huge pages the chunk still works
     return chunk;
 }
-void UnmapChunk(void* chunk, size_t bytes) {
-    munmap(chunk, bytes);
+void UnmapLargeChunk(void* chunk, size_t bytes) {
+    if (chunk) munmap(chunk, bytes);
 }
 #else
-void* MapChunk(size_t bytes) {
-    return std::aligned_alloc(bytes, bytes);
+void* MapLargeChunk(size_t bytes) {
+    return std::aligned_alloc(TBlockPool::kChunkBytes, bytes);
 }
-void UnmapChunk(void* chunk, size_t) {
+void UnmapLargeChunk(void* chunk, size_t) {
     std::free(chunk);
 }
 #endif
 
-} // namespace
-
 TBlockPool::~TBlockPool() {
     for (void* chunk : chunks_)
-        UnmapChunk(chunk, kChunkBytes);
+        UnmapLargeChunk(chunk, kChunkBytes);
 }
 
 void* TBlockPool::Allocate(size_t size) {
@@ -85,12 +81,12 @@ size_t TBlockPool::ChunkCount() const {
 }
 
 bool TBlockPool::AddChunk() {
-    void* chunk = MapChunk(kChunkBytes);
+    void* chunk = MapLargeChunk(kChunkBytes);
     if (!chunk) return false;
     try {
         chunks_.push_back(chunk);
     } catch (...) {
-        UnmapChunk(chunk, kChunkBytes);
+        UnmapLargeChunk(chunk, kChunkBytes);
         return false;
     }
     next_ = static_cast<char*>(chunk);
@@ -104,7 +100,7 @@ void TBlockPool::ReleaseChunks() noexcept {
     free_.fill(nullptr);
     if (chunks_.empty()) return;
     for (size_t i = 1; i < chunks_.size(); ++i)
-        UnmapChunk(chunks_[i], kChunkBytes);
+        UnmapLargeChunk(chunks_[i], kChunkBytes);
     chunks_.resize(1);
     next_ = static_cast<char*>(chunks_.front());
     left_ = kChunkBytes;

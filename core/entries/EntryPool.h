@@ -62,6 +62,12 @@ private:
     size_t live_ = 0; // blocks handed out and not yet given back
 };
 
+// Memory of `bytes` bytes, a multiple of TBlockPool::kChunkBytes, aligned to it and offered to the
+// kernel for huge pages, so that it is faulted in a huge page at a time: fresh memory faulted in
+// page by page costs more than anything else of reading a large data base. Null when none is had.
+void* MapLargeChunk(size_t bytes);
+void UnmapLargeChunk(void* chunk, size_t bytes);
+
 // The pool that every stored entry comes from.
 TBlockPool& EntryPool();
 
