@@ -20,7 +20,7 @@ void TBaseEntry::operator delete(void* block, size_t size) noexcept {
 #if VERODAVO_ENTRY_POOL
     EntryPool().Free(block, size);
 #else
-    ::operator delete(block, size);
+    ::operator delete(block);
 #endif
 }
 

@@ -11,7 +11,7 @@
 namespace tavix {
 
 #if defined(__linux__)
-void* MapLargeChunk(size_t bytes) {
+void* MapLargeChunk(size_t bytes, bool hugePages) {
     constexpr size_t align = TBlockPool::kChunkBytes;
     const size_t mappedBytes = bytes + align;
     void* mapped = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -22,14 +22,14 @@ void* MapLargeChunk(size_t bytes) {
     if (const uintptr_t tail = start + mappedBytes - (aligned + bytes); tail > 0)
         munmap(reinterpret_cast<void*>(aligned + bytes), tail);
     auto* chunk = reinterpret_cast<void*>(aligned);
-    madvise(chunk, bytes, MADV_HUGEPAGE); // a hint: without huge pages the chunk still works
+    if (hugePages) madvise(chunk, bytes, MADV_HUGEPAGE); // a hint: without huge pages the chunk still works
     return chunk;
 }
 void UnmapLargeChunk(void* chunk, size_t bytes) {
     if (chunk) munmap(chunk, bytes);
 }
 #else
-void* MapLargeChunk(size_t bytes) {
+void* MapLargeChunk(size_t bytes, bool) {
     return std::aligned_alloc(TBlockPool::kChunkBytes, bytes);
 }
 void UnmapLargeChunk(void* chunk, size_t) {
@@ -64,7 +64,7 @@ void* TBlockPool::Allocate(size_t size) {
 void TBlockPool::Free(void* block, size_t size) noexcept {
     if (!block) return;
     if (size > kLargestBlock) {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
     std::lock_guard lock(mutex_);
@@ -81,7 +81,10 @@ size_t TBlockPool::ChunkCount() const {
 }
 
 bool TBlockPool::AddChunk() {
-    void* chunk = MapLargeChunk(kChunkBytes);
+    // The first chunks in small pages: a small data base would otherwise hold a huge page it
+    // barely uses, and a large one hardly notices.
+    constexpr size_t kSmallPageChunks = 2;
+    void* chunk = MapLargeChunk(kChunkBytes, chunks_.size() >= kSmallPageChunks);
     if (!chunk) return false;
     try {
         chunks_.push_back(chunk);

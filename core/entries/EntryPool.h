@@ -64,8 +64,9 @@ private:
 
 // Memory of `bytes` bytes, a multiple of TBlockPool::kChunkBytes, aligned to it and offered to the
 // kernel for huge pages, so that it is faulted in a huge page at a time: fresh memory faulted in
-// page by page costs more than anything else of reading a large data base. Null when none is had.
-void* MapLargeChunk(size_t bytes);
+// page by page costs more than anything else of reading a large data base. Without huge pages the
+// kernel backs only the pages touched. Null when none is had.
+void* MapLargeChunk(size_t bytes, bool hugePages = true);
 void UnmapLargeChunk(void* chunk, size_t bytes);
 
 // The pool that every stored entry comes from.
