@@ -292,15 +292,8 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
     const bool unchanged = keepUnchangedRows_ && kept != nullptr && !kept->Row.Present &&
                            kept->Row.Kind == kRowEntry && kept->Row.FillStamp == stamp;
     // The row found above is refilled, or a new one added: one look-up per entry.
-    if (kept == nullptr) {
-        kept = tree.AddChild(parent, entry.header.id);
-        kept->Row.Present = false;
-    }
-    VTRow& row = kept->Row;
-    if (unchanged)
-        row.Present = true;
-    else
-        RefillRow(tree, row, kRowEntry);
+    VTRow& row = unchanged ? kept->Row : RefillOrAddRow(tree, parent, kept, entry.header.id, kRowEntry);
+    if (unchanged) row.Present = true;
     SetEntryRow(row, entry, !unchanged, upper, stamp);
     if (last_.recording) {
         NoteReferences(entry);

@@ -100,16 +100,21 @@ std::u16string FormatQuantity(double value) {
 VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::int32_t kind, bool* filled) {
     if (parent == nullptr) parent = tree.Root();
     TVTNode* node = tree.FindChildByKey(parent, key);
-    if (filled != nullptr) *filled = node != nullptr;
-    if (node == nullptr) {
-        node = tree.AddChild(parent, key);
-        node->Row.Present = false;
+    if (filled != nullptr) {
+        *filled = node != nullptr && node->Row.Present;
+        if (*filled) return node->Row;
     }
-    VTRow& row = node->Row;
-    if (row.Present && filled != nullptr) return row;
-    if (filled != nullptr) *filled = false;
-    FillRow(tree, row, kind);
-    return row;
+    return RefillOrAddRow(tree, parent, node, key, kind);
+}
+
+VTRow& RefillOrAddRow(TVTNodeTree& tree, TVTNode* parent, TVTNode* found, std::uint64_t key,
+                      std::int32_t kind) {
+    if (found == nullptr) {
+        found = tree.AddChild(parent != nullptr ? parent : tree.Root(), key);
+        found->Row.Present = false;
+    }
+    FillRow(tree, found->Row, kind);
+    return found->Row;
 }
 
 void RefillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {

@@ -54,6 +54,10 @@ using TCategoryCache = std::unordered_map<std::uint64_t, std::pair<std::uint32_t
 // ---- Rows and cells ----
 VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::int32_t kind,
                     bool* filled = nullptr);
+// Refills the row of a node already found under the parent, or adds a row with the key when none
+// was found: the find-or-add of a caller that looked the key up itself.
+VTRow& RefillOrAddRow(TVTNodeTree& tree, TVTNode* parent, TVTNode* found, std::uint64_t key,
+                      std::int32_t kind);
 // Empties a row's cells for the tree's columns and marks it, keeping the list's own fields.
 void RefillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind);
 void ClearRowMarks(TVTNodeTree& tree, TVTNode* node);
