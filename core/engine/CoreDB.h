@@ -79,6 +79,9 @@ public:
         // with the data (transactions, child entries, texts), from an estimate known beforehand.
         // Room not filled is never touched and costs no memory; a table still grows past it.
         size_t expectedRecords = 0;
+        // Loading a large data base: its entries and texts are taken in huge pages from the first,
+        // and the entry pool makes its chunks ready on a thread of its own meanwhile.
+        bool large = false;
         // Records that no reader keeps (type code 0, kinds this program does not know) may take
         // this many bytes at most; past it the stream is damaged.
         uint64_t maxIgnoredBytes = UINT64_MAX;

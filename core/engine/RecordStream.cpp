@@ -19,6 +19,19 @@ constexpr int32_t kHeaderSize = static_cast<int32_t>(sizeof(THeader));
 // yields them, so that a forged length cannot make a large allocation.
 constexpr uint64_t kTextBytesReadUnchecked = 4096;
 
+// The entry pool's large-load state for the time of one read, however the read ends.
+struct TLargeLoad {
+    explicit TLargeLoad(bool large) : on(large) {
+        if (on) EntryPool().BeginLargeLoad();
+    }
+    ~TLargeLoad() {
+        if (on) EntryPool().EndLargeLoad();
+    }
+    TLargeLoad(const TLargeLoad&) = delete;
+    TLargeLoad& operator=(const TLargeLoad&) = delete;
+    const bool on;
+};
+
 bool WriteAll(IOutputStream& out, const void* data, int32_t count) {
     return out.Write(data, count) == count;
 }
@@ -185,6 +198,8 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, const TReadOptions& 
     TReadContext context;
     context.load = load;
     if (load && options.sizeTablesFirst) ReserveForLoad(in, context);
+    TLargeLoad large(load && options.large);
+    if (large.on) textArena_.TakeHugePages();
     if (load && options.expectedRecords > 0) {
         // A table that doubles while loading moves every record it holds into memory never
         // touched before, which costs more than the move itself.

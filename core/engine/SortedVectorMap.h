@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "EntryPool.h"
+
 namespace tavix {
 
 template <typename K, typename V> class SortedVectorMap {
@@ -128,8 +130,9 @@ private:
         V value;
         bool live;
     };
+    using TSlots = std::vector<Slot, TLargeAllocator<Slot>>;
 
-    typename std::vector<Slot>::iterator LowerBound(const K& key) {
+    typename TSlots::iterator LowerBound(const K& key) {
         return std::lower_bound(slots_.begin(), slots_.end(), key,
                                 [](const Slot& slot, const K& k) { return slot.key < k; });
     }
@@ -188,7 +191,7 @@ private:
     }
 
     // Mutable so that a const walk can restore the order after appends.
-    mutable std::vector<Slot> slots_;
+    mutable TSlots slots_;
     mutable size_t dead_ = 0;
     mutable bool ordered_ = true;
     // Keys absent from the vector (live or dead), waiting to be merged in.

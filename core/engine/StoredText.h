@@ -93,7 +93,7 @@ public:
         if (blocks_.empty() || left_ < size) {
             blocks_.reserve(blocks_.size() + 1);
             Block block;
-            if (blocks_.empty() && size <= kFirstBlockCharacters) {
+            if (blocks_.empty() && size <= kFirstBlockCharacters && !hugePages_) {
                 // Not filled in advance, so the part not yet used costs no memory.
                 block.bytes = kFirstBlockCharacters * sizeof(char16_t);
                 block.at = new char16_t[kFirstBlockCharacters];
@@ -110,6 +110,9 @@ public:
         }
         return next_;
     }
+    // From now on every block is a large chunk: for a data base known to be large, whose texts
+    // would fault the small first block in page by page.
+    void TakeHugePages() { hugePages_ = true; }
     // Keeps the first `size` characters of the room as a text.
     void Take(size_t size) {
         next_ += size;
@@ -143,6 +146,7 @@ private:
     std::vector<Block> blocks_;
     char16_t* next_ = nullptr;
     size_t left_ = 0;
+    bool hugePages_ = false;
 };
 
 } // namespace tavix

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ByteStreams.h"
+#include "EntryPool.h"
 
 namespace tavix {
 
@@ -109,6 +110,7 @@ template <typename Derived, typename Base> class TEntryClone : public Base {
 public:
     using Base::Base;
     std::unique_ptr<TBaseEntry> Clone() const override {
+        static_assert(alignof(Derived) <= TBlockPool::kGrain, "the entry pool aligns no further");
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
 };

@@ -38,6 +38,12 @@ void UnmapLargeChunk(void* chunk, size_t) {
 #endif
 
 TBlockPool::~TBlockPool() {
+    if (preparer_.joinable()) {
+        preparer_.request_stop();
+        preparer_.join();
+    }
+    for (void* chunk : ready_)
+        UnmapLargeChunk(chunk, kChunkBytes);
     for (void* chunk : chunks_)
         UnmapLargeChunk(chunk, kChunkBytes);
 }
@@ -80,12 +86,69 @@ size_t TBlockPool::ChunkCount() const {
     return chunks_.size();
 }
 
+void TBlockPool::BeginLargeLoad() {
+    std::lock_guard lock(mutex_);
+    hugePages_ = true;
+    if (largeLoads_++ > 0) return;
+    try {
+        preparer_ = std::jthread([this](std::stop_token stop) { PrepareChunks(stop); });
+    } catch (...) {
+        // Without the thread the reader faults its chunks in itself.
+    }
+}
+
+void TBlockPool::EndLargeLoad() {
+    std::jthread finished;
+    {
+        std::lock_guard lock(mutex_);
+        if (largeLoads_ == 0 || --largeLoads_ > 0) return;
+        finished = std::move(preparer_);
+    }
+    finished.request_stop();
+    if (finished.joinable()) finished.join();
+    std::vector<void*> unused;
+    {
+        std::lock_guard lock(mutex_);
+        if (largeLoads_ == 0) unused.swap(ready_); // a load begun meanwhile keeps them
+    }
+    for (void* chunk : unused)
+        UnmapLargeChunk(chunk, kChunkBytes);
+}
+
+void TBlockPool::PrepareChunks(const std::stop_token& stop) {
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (!readyTaken_.wait(lock, stop, [this] { return ready_.size() < kReadyChunks; })) return;
+        }
+        void* chunk = MapLargeChunk(kChunkBytes);
+        if (!chunk) return;
+        // A write to every small page: one faults the whole chunk in where huge pages are had.
+        for (size_t at = 0; at < kChunkBytes; at += 4096)
+            static_cast<volatile char*>(chunk)[at] = 0;
+        std::lock_guard lock(mutex_);
+        try {
+            ready_.push_back(chunk);
+        } catch (...) {
+            UnmapLargeChunk(chunk, kChunkBytes);
+            return;
+        }
+    }
+}
+
 bool TBlockPool::AddChunk() {
     // The first chunks in small pages: a small data base would otherwise hold a huge page it
     // barely uses, and a large one hardly notices.
     constexpr size_t kSmallPageChunks = 2;
-    void* chunk = MapLargeChunk(kChunkBytes, chunks_.size() >= kSmallPageChunks);
-    if (!chunk) return false;
+    void* chunk = nullptr;
+    if (!ready_.empty()) {
+        chunk = ready_.back();
+        ready_.pop_back();
+        readyTaken_.notify_one();
+    } else {
+        chunk = MapLargeChunk(kChunkBytes, hugePages_ || chunks_.size() >= kSmallPageChunks);
+        if (!chunk) return false;
+    }
     try {
         chunks_.push_back(chunk);
     } catch (...) {

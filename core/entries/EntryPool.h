@@ -4,8 +4,14 @@
 // goes on the free list of its size and is the next one handed out for that size; once every block
 // of the pool is free again, the chunks but the first go back to the system.
 #include <array>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 // Under AddressSanitizer entries come from the heap one by one, so that a use after free or an
@@ -25,7 +31,8 @@ namespace tavix {
 
 class TBlockPool {
 public:
-    static constexpr size_t kGrain = 16; // block sizes are multiples of it, and so is their alignment
+    // Block sizes are multiples of it, and so is their alignment: no entry asks for more.
+    static constexpr size_t kGrain = 8;
     static constexpr size_t kLargestBlock = 1024; // larger requests go to the heap
     // One huge page of the system: a chunk of that size and alignment is faulted in at once.
     static constexpr size_t kChunkBytes = size_t{2} << 20;
@@ -43,8 +50,20 @@ public:
     // The chunks held from the system.
     size_t ChunkCount() const;
 
+    // While a large data base is read. Every chunk from then on is taken in huge pages, the first
+    // as well (the pool will hold many, and one in small pages would be faulted in page by page),
+    // and a thread of the pool faults the next chunk in before it is asked for, so that the kernel
+    // clears it beside the reading rather than in its way: fresh memory is the largest cost of
+    // reading a large data base. EndLargeLoad gives back a chunk made ready and not taken; loads
+    // may overlap.
+    void BeginLargeLoad();
+    void EndLargeLoad();
+
 private:
     static constexpr size_t kClassCount = kLargestBlock / kGrain;
+    // One keeps the thread busy while the reader takes chunks; more would only be held unused
+    // at the end of the load.
+    static constexpr size_t kReadyChunks = 1;
 
     struct FreeBlock {
         FreeBlock* next;
@@ -53,6 +72,7 @@ private:
     static size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
     bool AddChunk();
     void ReleaseChunks() noexcept;
+    void PrepareChunks(const std::stop_token& stop);
 
     mutable std::mutex mutex_;
     std::array<FreeBlock*, kClassCount> free_{};
@@ -60,6 +80,11 @@ private:
     char* next_ = nullptr; // the untouched rest of the newest chunk
     size_t left_ = 0;
     size_t live_ = 0; // blocks handed out and not yet given back
+    bool hugePages_ = false;
+    size_t largeLoads_ = 0;
+    std::vector<void*> ready_; // faulted in, not yet taken
+    std::condition_variable_any readyTaken_;
+    std::jthread preparer_; // last: stopped before anything it uses goes
 };
 
 // Memory of `bytes` bytes, a multiple of TBlockPool::kChunkBytes, aligned to it and offered to the
@@ -68,6 +93,41 @@ private:
 // kernel backs only the pages touched. Null when none is had.
 void* MapLargeChunk(size_t bytes, bool hugePages = true);
 void UnmapLargeChunk(void* chunk, size_t bytes);
+
+// For the tables of a data base: an allocation of a huge page or more is mapped on its own, in
+// huge pages, as the table of a large data base would otherwise be faulted in page by page; a
+// smaller one comes from the heap, as every allocation does under AddressSanitizer.
+template <typename T> struct TLargeAllocator {
+    using value_type = T;
+
+    TLargeAllocator() = default;
+    template <typename U> TLargeAllocator(const TLargeAllocator<U>&) noexcept {}
+
+    T* allocate(size_t count) {
+        if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        if (const size_t bytes = MappedBytes(count)) {
+            if (void* chunk = MapLargeChunk(bytes)) return static_cast<T*>(chunk);
+            throw std::bad_alloc();
+        }
+        return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* at, size_t count) noexcept {
+        if (const size_t bytes = MappedBytes(count))
+            UnmapLargeChunk(at, bytes);
+        else
+            std::allocator<T>().deallocate(at, count);
+    }
+    template <typename U> bool operator==(const TLargeAllocator<U>&) const noexcept { return true; }
+
+private:
+    // Whole huge pages for an allocation that is mapped, none for one from the heap.
+    static size_t MappedBytes(size_t count) {
+        constexpr size_t chunk = TBlockPool::kChunkBytes;
+        const size_t bytes = count * sizeof(T);
+        if (!VERODAVO_ENTRY_POOL || bytes < chunk) return 0;
+        return (bytes + chunk - 1) / chunk * chunk;
+    }
+};
 
 // The pool that every stored entry comes from.
 TBlockPool& EntryPool();

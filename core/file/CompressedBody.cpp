@@ -3,7 +3,10 @@
 #include "CompressedBody.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <zlib.h>
 
@@ -230,22 +233,50 @@ struct TInflatingInput::TZlib {
     bool ready = false;
 };
 
-TInflatingInput::TInflatingInput(InputStream& in, uint64_t limit)
-    : in_(in), zlib_(std::make_unique<TZlib>()), input_(new uint8_t[kBodyBufferSize]),
-      window_(new uint8_t[kBodyBufferSize]), limit_(limit) {
+// The windows passed from the thread that inflates to the reader, in order, around a ring. A few
+// are enough to carry the reader over a slow moment; more would only cost memory. The two sides
+// meet through two counters alone: a window is handed over hundreds of times a second, and a lock
+// with a wake-up each time would cost about as much as the inflating.
+struct TInflatingInput::TBackground {
+    static constexpr size_t kWindows = 4;
+    static constexpr uint32_t kStopped = UINT32_MAX;
+
+    std::unique_ptr<uint8_t[]> ring{new uint8_t[kWindows * kWindowBytes]};
+    std::array<size_t, kWindows> used{};
+    // Windows made so far, times two, plus one once the last is made.
+    std::atomic<uint32_t> made{0};
+    // Windows the reader is done with; kStopped when it wants no more.
+    std::atomic<uint32_t> released{0};
+    bool holding = false; // the reader reads window `released` (the reader's own)
+    std::thread thread;
+
+    uint8_t* Window(size_t index) const { return ring.get() + (index % kWindows) * kWindowBytes; }
+};
+
+TInflatingInput::TInflatingInput(InputStream& in, uint64_t limit, bool inBackground)
+    : in_(in), zlib_(std::make_unique<TZlib>()), input_(new uint8_t[kBodyBufferSize]), limit_(limit) {
     zlib_->ready = inflateInit(&zlib_->z) == Z_OK;
     if (!zlib_->ready) Fail(TInflateResult::Damaged);
+    if (inBackground && zlib_->ready) {
+        background_ = std::make_unique<TBackground>();
+        try {
+            background_->thread = std::thread([this] { RunInBackground(); });
+        } catch (...) {
+            background_.reset(); // no thread: this one inflates
+        }
+    }
+    if (!background_) ownWindow_.reset(new uint8_t[kWindowBytes]);
 }
 
 TInflatingInput::~TInflatingInput() {
+    if (background_) StopBackground();
     if (zlib_->ready) inflateEnd(&zlib_->z);
 }
 
-bool TInflatingInput::Fill() {
-    windowStart_ += static_cast<int64_t>(used_);
-    used_ = offset_ = 0;
+size_t TInflatingInput::Inflate(uint8_t* to, size_t room) {
     z_stream& z = zlib_->z;
-    while (state_ == TState::Running && used_ == 0) {
+    size_t made = 0;
+    while (state_ == TState::Running && made < room) {
         if (z.avail_in == 0) {
             const int32_t got = in_.Read(input_.get(), static_cast<int32_t>(kBodyBufferSize));
             if (got <= 0) {
@@ -255,20 +286,78 @@ bool TInflatingInput::Fill() {
             z.next_in = input_.get();
             z.avail_in = static_cast<uInt>(got);
         }
-        z.next_out = window_.get();
-        z.avail_out = static_cast<uInt>(kBodyBufferSize);
+        z.next_out = to + made;
+        z.avail_out = static_cast<uInt>(room - made);
+        const uInt before = z.avail_out;
         const int result = inflate(&z, Z_NO_FLUSH);
-        used_ = kBodyBufferSize - z.avail_out;
-        if (static_cast<uint64_t>(windowStart_) + used_ > limit_)
+        made += before - z.avail_out;
+        inflated_ += before - z.avail_out;
+        if (inflated_ > limit_)
             Fail(TInflateResult::TooLarge);
         else if (result == Z_STREAM_END)
             state_ = TState::Ended;
         else if ((result == Z_BUF_ERROR && z.avail_in > 0) || (result != Z_OK && result != Z_BUF_ERROR))
             Fail(TInflateResult::Damaged); // room was given, or the stream is no zlib stream
-        // Nothing inflated past a failure is handed out: the whole body is refused anyway.
-        if (state_ == TState::Failed) used_ = 0;
     }
-    return used_ > 0;
+    // Nothing inflated into a window that fails is handed out: the whole body is refused anyway.
+    return state_ == TState::Failed ? 0 : made;
+}
+
+void TInflatingInput::RunInBackground() {
+    TBackground& background = *background_;
+    for (uint32_t index = 0;; ++index) {
+        uint32_t released = background.released.load(std::memory_order_acquire);
+        while (released != TBackground::kStopped && index >= released + TBackground::kWindows) {
+            background.released.wait(released, std::memory_order_acquire);
+            released = background.released.load(std::memory_order_acquire);
+        }
+        if (released == TBackground::kStopped) break;
+        const size_t made = Inflate(background.Window(index), kWindowBytes);
+        const bool last = state_ != TState::Running;
+        background.used[index % TBackground::kWindows] = made;
+        const uint32_t count = made > 0 ? index + 1 : index;
+        background.made.store(count * 2 + (last ? 1 : 0), std::memory_order_release);
+        background.made.notify_one();
+        if (last) return;
+    }
+    background.made.store(background.made.load(std::memory_order_relaxed) | 1, std::memory_order_release);
+    background.made.notify_one();
+}
+
+void TInflatingInput::StopBackground() {
+    TBackground& background = *background_;
+    if (!background.thread.joinable()) return;
+    background.released.store(TBackground::kStopped, std::memory_order_release);
+    background.released.notify_one();
+    background.thread.join();
+}
+
+bool TInflatingInput::Fill() {
+    windowStart_ += static_cast<int64_t>(used_);
+    used_ = offset_ = 0;
+    if (!background_) {
+        window_ = ownWindow_.get();
+        used_ = Inflate(ownWindow_.get(), kWindowBytes);
+        return used_ > 0;
+    }
+    TBackground& background = *background_;
+    uint32_t released = background.released.load(std::memory_order_relaxed);
+    if (released == TBackground::kStopped) return false; // the thread is gone: Result was asked for
+    if (background.holding) {
+        background.holding = false;
+        background.released.store(++released, std::memory_order_release);
+        background.released.notify_one();
+    }
+    uint32_t made = background.made.load(std::memory_order_acquire);
+    while (made / 2 == released && (made & 1) == 0) {
+        background.made.wait(made, std::memory_order_acquire);
+        made = background.made.load(std::memory_order_acquire);
+    }
+    if (made / 2 == released) return false;
+    background.holding = true;
+    window_ = background.Window(released);
+    used_ = background.used[released % TBackground::kWindows];
+    return true;
 }
 
 int32_t TInflatingInput::ReadAcross(void* buffer, int32_t count) {
@@ -278,7 +367,7 @@ int32_t TInflatingInput::ReadAcross(void* buffer, int32_t count) {
     while (done < wanted) {
         if (offset_ == used_ && !Fill()) break;
         const size_t take = std::min(used_ - offset_, wanted - done);
-        std::memcpy(to + done, window_.get() + offset_, take);
+        std::memcpy(to + done, window_ + offset_, take);
         offset_ += take;
         done += take;
     }
@@ -295,6 +384,11 @@ bool TInflatingInput::Seek(int64_t position) {
 
 bool TInflatingInput::AtEnd() {
     return offset_ == used_ && !Fill();
+}
+
+TInflateResult TInflatingInput::Result() {
+    if (background_) StopBackground();
+    return state_ == TState::Ended ? TInflateResult::Done : failure_;
 }
 
 TInflateResult InflateBody(InputStream& in, TInflatedBody& out) {
@@ -365,9 +459,11 @@ bool TDataBase::ReadCompressedBody(tavix::InputStream& in, TBodyMode mode) {
     if (mode == TBodyMode::Load) {
         // A load takes the records as they are inflated and never holds the body whole; should
         // anything be wrong with it, the caller empties the store again.
-        tavix::TInflatingInput records(in, limit);
+        const bool large = static_cast<uint64_t>(compressed) >= tavix::kLargeBodyBytes;
+        tavix::TInflatingInput records(in, limit, large);
         TReadOptions options;
         options.load = true;
+        options.large = large;
         options.sizeTablesFirst = false;
         options.maxIgnoredBytes = tavix::kMaxIgnoredRecordBytes;
         options.expectedRecords = tavix::ExpectedRecordsFor(static_cast<uint64_t>(compressed));

@@ -112,13 +112,18 @@ TInflateResult InflateBody(InputStream& in, TInflatedBody& out);
 TInflateResult InflateBody(InputStream& in, TInflatedBody& out, uint64_t limit,
                            const std::function<bool(TInflatedBody&)>& keepGoing);
 
-// Reads the record stream while inflating it: the inflated bytes pass through a window of
-// kBodyBufferSize, so that reading a body never holds it whole. It moves forward only; a seek back
-// reaches no further than the window. Result says whether the zlib stream ended whole.
+// Reads the record stream while inflating it: the inflated bytes pass through windows of
+// kWindowBytes, so that reading a body never holds it whole. It moves forward only; a seek back
+// reaches no further than the window being read. Result says whether the zlib stream ended whole.
 class TInflatingInput final : public IInputStream {
 public:
+    static constexpr size_t kWindowBytes = 256 << 10;
+
     // Inflates the zlib stream from the input's position; more than `limit` bytes is TooLarge.
-    TInflatingInput(InputStream& in, uint64_t limit);
+    // In the background a thread of its own inflates the next windows while the reader takes the
+    // records of this one, so that opening a large body costs about its inflating alone; the
+    // input is then the thread's until Result is known or this object is gone.
+    TInflatingInput(InputStream& in, uint64_t limit, bool inBackground = false);
     ~TInflatingInput() override;
     TInflatingInput(const TInflatingInput&) = delete;
     TInflatingInput& operator=(const TInflatingInput&) = delete;
@@ -126,7 +131,7 @@ public:
     int32_t Read(void* buffer, int32_t count) override {
         // Nearly every read is a header or a small body inside the window.
         if (count > 0 && static_cast<size_t>(count) <= used_ - offset_) {
-            std::memcpy(buffer, window_.get() + offset_, static_cast<size_t>(count));
+            std::memcpy(buffer, window_ + offset_, static_cast<size_t>(count));
             offset_ += static_cast<size_t>(count);
             return count;
         }
@@ -137,32 +142,48 @@ public:
     bool AtEnd() override;
 
     // Done once the zlib stream ended with its check sum and within the limit; Damaged while it
-    // has not ended, and after a failure.
-    TInflateResult Result() const { return state_ == TState::Ended ? TInflateResult::Done : failure_; }
+    // has not ended, and after a failure. Inflating in the background stops here: what was not
+    // read by now is not asked for.
+    TInflateResult Result();
 
 private:
     enum class TState { Running, Ended, Failed };
 
     int32_t ReadAcross(void* buffer, int32_t count);
-    // Moves the window past its bytes and inflates the next ones; false at the end or on a failure.
+    // Moves the window past its bytes to the next ones; false at the end or on a failure.
     bool Fill();
+    // Inflates into `to` until `room` bytes are made or the stream ends or fails; the bytes made,
+    // none after a failure. Only the thread that inflates calls it.
+    size_t Inflate(uint8_t* to, size_t room);
     void Fail(TInflateResult why) {
         state_ = TState::Failed;
         failure_ = why;
     }
+    void RunInBackground();
+    void StopBackground();
 
     InputStream& in_;
     struct TZlib;
     std::unique_ptr<TZlib> zlib_;
+    struct TBackground;
+    std::unique_ptr<TBackground> background_;
     std::unique_ptr<uint8_t[]> input_;
-    std::unique_ptr<uint8_t[]> window_;
+    std::unique_ptr<uint8_t[]> ownWindow_; // the window when inflating in the reader's own thread
+    const uint8_t* window_ = nullptr;
     size_t used_ = 0;
     size_t offset_ = 0;
     int64_t windowStart_ = 0;
+    uint64_t inflated_ = 0;
     uint64_t limit_;
+    // Written by the thread that inflates; read by the reader once that thread has finished.
     TState state_ = TState::Running;
     TInflateResult failure_ = TInflateResult::Damaged;
 };
+
+// A compressed body from this size on is large: it is inflated in the background and its entries
+// are taken in huge pages. A smaller one opens in a few milliseconds; the memory of the windows and
+// of huge pages it would not fill would cost it more than they save.
+constexpr uint64_t kLargeBodyBytes = 1u << 20;
 
 // Bytes of records that no reader keeps (type code 0, kinds this program does not know) that a
 // body may hold. A writer never makes them; a forged body made of them (zeros inflate to nothing

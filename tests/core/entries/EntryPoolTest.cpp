@@ -58,7 +58,7 @@ TEST(EntryPool, AFreedBlockIsTheNextOfItsSize) {
     void* other = pool.Allocate(80);
     pool.Free(a, 448);
     pool.Free(other, 80);
-    EXPECT_EQ(pool.Allocate(440), a); // same size class
+    EXPECT_EQ(pool.Allocate(444), a); // same size class
     pool.Free(b, 448);
     EXPECT_EQ(pool.Allocate(80), other);
     EXPECT_EQ(pool.Allocate(448), b);
@@ -86,6 +86,33 @@ TEST(EntryPool, ChunksGoBackOnceEveryBlockIsFree) {
     void* again = pool.Allocate(448);
     EXPECT_EQ(again, blocks.front());
     pool.Free(again, 448);
+}
+
+// While a large data base is read, the chunks come ready from the pool's own thread; the blocks
+// are as sound as ever, and ending the load gives back what was made ready and not taken. Loads
+// may overlap.
+TEST(EntryPool, ALargeLoadTakesChunksMadeReady) {
+    TBlockPool pool;
+    pool.BeginLargeLoad();
+    pool.BeginLargeLoad();
+    std::vector<Block> blocks;
+    for (size_t i = 0; i < 5 * TBlockPool::kChunkBytes / 336; ++i) {
+        blocks.push_back(Block{pool.Allocate(336), 336, static_cast<uint8_t>(i % 251)});
+        std::memset(blocks.back().at, blocks.back().mark, 336);
+    }
+    pool.EndLargeLoad();
+    EXPECT_GE(pool.ChunkCount(), 5u);
+    pool.EndLargeLoad();
+    pool.EndLargeLoad(); // one too many does nothing
+    for (const Block& block : blocks)
+        EXPECT_TRUE(HoldsMark(block));
+    for (const Block& block : blocks)
+        pool.Free(block.at, block.size);
+    EXPECT_EQ(pool.ChunkCount(), 1u);
+    pool.BeginLargeLoad(); // again after an end
+    void* again = pool.Allocate(336);
+    pool.Free(again, 336);
+    pool.EndLargeLoad();
 }
 
 // Several threads make and drop blocks at once (the editor's suggestions copy entries on a thread of

@@ -109,9 +109,10 @@ TEST(CompressedBodyTest, DamagedStreamsAreRecognised) {
     }
 }
 
-// Reading while inflating must come to what inflating the whole body comes to, damaged or not.
+// Reading while inflating must come to what inflating the whole body comes to, damaged or not,
+// whether this thread inflates or one of its own does.
 TEST(CompressedBodyTest, InflatingInputAgreesWithInflatingWhole) {
-    const Bytes original = RandomishBytes(kBodyBufferSize * 3 + 17);
+    const Bytes original = RandomishBytes(TInflatingInput::kWindowBytes * 9 + 17);
     const Bytes compressed = Deflated(original);
     Bytes flipped = compressed;
     flipped[compressed.size() / 2] ^= 0x10;
@@ -128,57 +129,95 @@ TEST(CompressedBodyTest, InflatingInputAgreesWithInflatingWhole) {
         {"whole", compressed, kMaxBodyBytes},
         {"bytes after the stream", trailing, kMaxBodyBytes},
         {"cut short", Slice(compressed, 0, compressed.size() - 5), kMaxBodyBytes},
+        {"cut in the first window", Slice(compressed, 0, 1000), kMaxBodyBytes},
         {"a bit flipped", flipped, kMaxBodyBytes},
         {"check sum wrong", badCheckSum, kMaxBodyBytes},
         {"not zlib", Bytes(100, 'x'), kMaxBodyBytes},
         {"empty", Bytes{}, kMaxBodyBytes},
         {"one byte over the limit", compressed, original.size() - 1},
+        {"over the limit in the first window", compressed, 1000},
         {"exactly the limit", compressed, original.size()},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes whole;
-        const TInflateResult expected = InflateAll(c.bytes, whole, c.limit);
-        TMemoryStream memory(c.bytes);
-        InputStream in;
-        in.Attach(memory);
-        TInflatingInput input(in, c.limit);
-        Bytes read;
-        uint8_t piece[1000];
-        for (int32_t got; (got = input.Read(piece, 40 + static_cast<int32_t>(read.size() % 900))) > 0;)
-            read.insert(read.end(), piece, piece + got);
-        EXPECT_EQ(input.Result(), expected);
-        if (expected == TInflateResult::Done) {
-            EXPECT_EQ(read, original);
+    for (const bool inBackground : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inBackground ? " (in the background)" : ""));
+            Bytes whole;
+            const TInflateResult expected = InflateAll(c.bytes, whole, c.limit);
+            TMemoryStream memory(c.bytes);
+            InputStream in;
+            in.Attach(memory);
+            TInflatingInput input(in, c.limit, inBackground);
+            Bytes read;
+            uint8_t piece[1000];
+            for (int32_t got; (got = input.Read(piece, 40 + static_cast<int32_t>(read.size() % 900))) > 0;)
+                read.insert(read.end(), piece, piece + got);
+            EXPECT_EQ(input.Result(), expected);
+            if (expected == TInflateResult::Done) {
+                EXPECT_EQ(read, original);
+            }
         }
     }
 }
 
 TEST(CompressedBodyTest, InflatingInputSeeksForwardAndBackWithinItsWindow) {
-    const Bytes original = RandomishBytes(kBodyBufferSize * 3 + 17);
+    constexpr auto kWindow = static_cast<int64_t>(TInflatingInput::kWindowBytes);
+    const Bytes original = RandomishBytes(TInflatingInput::kWindowBytes * 9 + 17);
     const int64_t size = static_cast<int64_t>(original.size());
-    TMemoryStream memory(Deflated(original));
-    InputStream in;
-    in.Attach(memory);
-    TInflatingInput input(in, kMaxBodyBytes);
-    auto readsAt = [&](int64_t position) {
-        uint8_t bytes[8] = {};
-        if (input.GetPosition() != position || input.Read(bytes, 8) != 8) return false;
-        return std::equal(bytes, bytes + 8, original.begin() + position);
-    };
-    EXPECT_TRUE(readsAt(0));
-    EXPECT_TRUE(input.Seek(3)) << "back inside the window";
-    EXPECT_TRUE(readsAt(3));
-    EXPECT_TRUE(input.Seek(2 * static_cast<int64_t>(kBodyBufferSize) + 5)) << "forward past the window";
-    EXPECT_TRUE(readsAt(2 * static_cast<int64_t>(kBodyBufferSize) + 5));
-    EXPECT_FALSE(input.Seek(3)) << "back past the window";
-    EXPECT_FALSE(input.AtEnd());
-    EXPECT_TRUE(input.Seek(size - 8));
-    EXPECT_TRUE(readsAt(size - 8));
-    EXPECT_TRUE(input.AtEnd());
-    EXPECT_TRUE(input.Seek(size));
-    EXPECT_FALSE(input.Seek(size + 1)) << "past the end";
-    EXPECT_EQ(input.Result(), TInflateResult::Done);
+    for (const bool inBackground : {false, true}) {
+        SCOPED_TRACE(inBackground ? "in the background" : "in this thread");
+        const Bytes compressed = Deflated(original);
+        TMemoryStream memory(compressed);
+        InputStream in;
+        in.Attach(memory);
+        TInflatingInput input(in, kMaxBodyBytes, inBackground);
+        auto readsAt = [&](int64_t position) {
+            uint8_t bytes[8] = {};
+            if (input.GetPosition() != position || input.Read(bytes, 8) != 8) return false;
+            return std::equal(bytes, bytes + 8, original.begin() + position);
+        };
+        EXPECT_TRUE(readsAt(0));
+        EXPECT_TRUE(input.Seek(3)) << "back inside the window";
+        EXPECT_TRUE(readsAt(3));
+        EXPECT_TRUE(input.Seek(2 * kWindow + 5)) << "forward past the window";
+        EXPECT_TRUE(readsAt(2 * kWindow + 5));
+        EXPECT_FALSE(input.Seek(3)) << "back past the window";
+        EXPECT_TRUE(input.Seek(7 * kWindow - 4)) << "past the windows the thread may have made";
+        EXPECT_TRUE(readsAt(7 * kWindow - 4)) << "across two windows";
+        EXPECT_FALSE(input.AtEnd());
+        EXPECT_TRUE(input.Seek(size - 8));
+        EXPECT_TRUE(readsAt(size - 8));
+        EXPECT_TRUE(input.AtEnd());
+        EXPECT_TRUE(input.Seek(size));
+        EXPECT_FALSE(input.Seek(size + 1)) << "past the end";
+        EXPECT_EQ(input.Result(), TInflateResult::Done);
+    }
+}
+
+// A reader that stops early (a damaged record) leaves the thread that inflates waiting for room;
+// asking for the result, or dropping the input, must end it rather than wait for it.
+TEST(CompressedBodyTest, InflatingInTheBackgroundEndsWhenTheReaderStops) {
+    const Bytes original = RandomishBytes(TInflatingInput::kWindowBytes * 40);
+    const Bytes compressed = Deflated(original);
+    for (const bool askResult : {false, true}) {
+        SCOPED_TRACE(askResult ? "result asked" : "input dropped");
+        TMemoryStream memory(compressed);
+        InputStream in;
+        in.Attach(memory);
+        {
+            TInflatingInput input(in, kMaxBodyBytes, true);
+            uint8_t piece[100];
+            ASSERT_EQ(input.Read(piece, 100), 100);
+            if (askResult) {
+                EXPECT_EQ(input.Result(), TInflateResult::Damaged) << "the stream was not read to its end";
+                EXPECT_EQ(input.Read(piece, 100), 100) << "the window in hand stays readable";
+            }
+        }
+        // The input is this thread's again.
+        EXPECT_TRUE(in.Seek(0));
+        uint8_t header[2] = {};
+        EXPECT_EQ(in.Read(header, 2), 2);
+        EXPECT_EQ(header[0], 0x78);
+    }
 }
 
 using DataBaseBodyTest = DataBaseTest;
@@ -335,7 +374,7 @@ TEST_F(DataBaseBodyTest, BodyCutAtEvery4KiBIsRefusedWhole) {
     ASSERT_EQ(reader.Close(true), DataBaseResult::Done);
     constexpr size_t kBlock = 4096;
     ASSERT_GT(body.size(), 16 * kBlock);
-    ASSERT_GT(records.size(), 4 * kBodyBufferSize) << "the reader's window must be crossed several times";
+    ASSERT_GT(records.size(), 2 * TInflatingInput::kWindowBytes) << "the reader's window must be crossed";
 
     std::vector<size_t> recordStarts;
     for (size_t at = 0; at < records.size();) {
@@ -373,6 +412,61 @@ TEST_F(DataBaseBodyTest, BodyCutAtEvery4KiBIsRefusedWhole) {
         EXPECT_EQ(ReadFileBytes(file), cut.file);
     }
     // The whole body still opens with every record.
+    WriteFileBytes(file, good);
+    TDataBase db;
+    ASSERT_EQ(db.Open(file), DataBaseResult::Done);
+    EXPECT_EQ(WrittenRecords(db), records);
+}
+
+// A large body is inflated on a thread of its own while its records are read, and its entries come
+// from chunks made ready in the background: cut anywhere, it is still refused whole, and the
+// threads are gone when the open returns.
+TEST_F(DataBaseBodyTest, LargeBodyCutAnywhereIsRefusedWhole) {
+    {
+        TDataBase db;
+        OpenNew(db, file);
+        std::mt19937 random(5);
+        for (int i = 0; i < 6000; ++i) { // long texts that barely compress, so that the body is large
+            std::u16string text(400, u' ');
+            for (char16_t& c : text)
+                c = static_cast<char16_t>(u'a' + random() % 26);
+            AddExpense(db, text, static_cast<double>(random() % 100000) / 100);
+        }
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    }
+    const Bytes good = ReadFileBytes(file);
+    const Bytes prefix = Slice(good, 0, 1024);
+    const Bytes body = Slice(good, 1024, good.size());
+    ASSERT_GE(body.size(), kLargeBodyBytes);
+    TDataBase reader;
+    ASSERT_EQ(reader.Open(file), DataBaseResult::Done);
+    const Bytes records = WrittenRecords(reader);
+    ASSERT_EQ(reader.Close(true), DataBaseResult::Done);
+
+    auto fileWithBody = [&](const Bytes& newBody) {
+        Bytes bytes = prefix;
+        bytes.insert(bytes.end(), newBody.begin(), newBody.end());
+        return bytes;
+    };
+    constexpr size_t kCuts = 20;
+    for (size_t cut = 1; cut < kCuts; ++cut) {
+        const size_t at = body.size() * cut / kCuts + cut; // rarely on a window's edge
+        SCOPED_TRACE(at);
+        WriteFileBytes(file, fileWithBody(Slice(body, 0, at)));
+        TDataBase db;
+        ASSERT_EQ(db.Open(file), DataBaseResult::NotDataBase);
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_EQ(TotalEntries(db), 0u);
+        EXPECT_EQ(db.TextCount(), 0u);
+    }
+    Bytes flipped = body;
+    flipped[body.size() * 3 / 4] ^= 0x40;
+    WriteFileBytes(file, fileWithBody(flipped));
+    {
+        TDataBase db;
+        EXPECT_EQ(db.Open(file), DataBaseResult::NotDataBase);
+        EXPECT_EQ(TotalEntries(db), 0u);
+    }
     WriteFileBytes(file, good);
     TDataBase db;
     ASSERT_EQ(db.Open(file), DataBaseResult::Done);
