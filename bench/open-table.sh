@@ -5,6 +5,10 @@
 # "peak ÷ stream" sets what the open added to the process against the inflated record stream.
 #
 #   bench/open-table.sh [build folder] [data folder] [sizes...]
+#
+# OPEN_TABLE_PAUSE=seconds waits that long before each open and each inflate: on a virtual machine
+# whose host takes freed memory back after a moment, each open then runs in memory that the host
+# must provide afresh, as the first open after a while does.
 set -eu
 build=${1:-build/ci}
 data=${2:-${TMPDIR:-/tmp}/verodavo-open-table}
@@ -28,11 +32,13 @@ for n in $sizes; do
     [ -f "$file" ] || "$generate" "$file" "$n" 42
     opens= peaks= grown= inflates=
     for run in 1 2 3; do
+        sleep "${OPEN_TABLE_PAUSE:-0}"
         line=$("$open" "$file")
         [ "$(field result "$line")" = 0 ] || { echo "cannot open $file: $line" >&2; exit 1; }
         opens="$opens $(field open_ms "$line")"
         peaks="$peaks $(field peak_kib "$line")"
         grown="$grown $(( $(field peak_kib "$line") - $(field start_kib "$line") ))"
+        sleep "${OPEN_TABLE_PAUSE:-0}"
         line=$("$open" "$file" --inflate)
         inflates="$inflates $(field inflate_ms "$line")"
         stream=$(field inflated_bytes "$line")

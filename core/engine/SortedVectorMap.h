@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,11 +18,23 @@
 
 namespace tavix {
 
+// Whether a slot holds a value: a flag of its own, or for owned pointers, which such a map never
+// holds null, the pointer itself; the slots of the largest tables are a third smaller for it.
+template <typename V> struct TSlotState {
+    bool live = true;
+    bool Live(const V&) const { return live; }
+    void SetLive(bool on) { live = on; }
+};
+template <typename T, typename D> struct TSlotState<std::unique_ptr<T, D>> {
+    bool Live(const std::unique_ptr<T, D>& value) const { return value != nullptr; }
+    void SetLive(bool) {}
+};
+
 template <typename K, typename V> class SortedVectorMap {
 public:
     V* Find(const K& key) {
         Slot* slot = Locate(key);
-        if (slot && slot->live) return &slot->value;
+        if (slot && slot->Live()) return &slot->value;
         auto waiting = pending_.find(key);
         return waiting != pending_.end() ? &waiting->second : nullptr;
     }
@@ -32,14 +45,14 @@ public:
     bool Insert(const K& key, V&& value) {
         OrderAppended();
         if (pending_.empty() && (slots_.empty() || slots_.back().key < key)) {
-            slots_.push_back(Slot{key, std::move(value), true});
+            slots_.push_back(Slot{key, std::move(value), {}});
             return true;
         }
         auto it = LowerBound(key);
         if (it != slots_.end() && !(key < it->key)) {
-            if (it->live) return false;
+            if (it->Live()) return false;
             it->value = std::move(value);
-            it->live = true;
+            it->SetLive(true);
             --dead_;
             return true;
         }
@@ -60,7 +73,7 @@ public:
     // Removes the key and hands its value out; nothing when absent.
     std::optional<V> Take(const K& key) {
         Slot* slot = Locate(key);
-        if (!slot || !slot->live) {
+        if (!slot || !slot->Live()) {
             auto waiting = pending_.find(key);
             if (waiting == pending_.end()) return std::nullopt;
             std::optional<V> taken(std::move(waiting->second));
@@ -74,7 +87,7 @@ public:
 
     bool Erase(const K& key) {
         Slot* slot = Locate(key);
-        if (!slot || !slot->live) return pending_.erase(key) != 0;
+        if (!slot || !slot->Live()) return pending_.erase(key) != 0;
         Kill(*slot);
         return true;
     }
@@ -84,26 +97,26 @@ public:
     void Append(const K& key, V&& value) {
         MergePending();
         if (ordered_ && !slots_.empty() && !(slots_.back().key < key)) ordered_ = false;
-        slots_.push_back(Slot{key, std::move(value), true});
+        slots_.push_back(Slot{key, std::move(value), {}});
     }
 
     // Calls f(key, value) for every element in ascending key order.
     template <typename F> void ForEach(F&& f) const {
         Order();
         for (const Slot& slot : slots_)
-            if (slot.live) f(slot.key, slot.value);
+            if (slot.Live()) f(slot.key, slot.value);
     }
     template <typename F> void ForEachMutable(F&& f) {
         Order();
         for (Slot& slot : slots_)
-            if (slot.live) f(slot.key, slot.value);
+            if (slot.Live()) f(slot.key, slot.value);
     }
 
     // Calls f(key, value) from the first key not below `from`, in ascending order, while f returns true.
     template <typename F> void ForEachFrom(const K& from, F&& f) const {
         Order();
         for (auto it = const_cast<SortedVectorMap*>(this)->LowerBound(from); it != slots_.end(); ++it)
-            if (it->live && !f(it->key, it->value)) return;
+            if (it->Live() && !f(it->key, it->value)) return;
     }
 
     size_t Size() const {
@@ -128,7 +141,10 @@ private:
     struct Slot {
         K key;
         V value;
-        bool live;
+        [[no_unique_address]] TSlotState<V> state;
+
+        bool Live() const { return state.Live(value); }
+        void SetLive(bool live) { state.SetLive(live); }
     };
     using TSlots = std::vector<Slot, TLargeAllocator<Slot>>;
 
@@ -146,14 +162,14 @@ private:
 
     void Kill(Slot& slot) {
         slot.value = V{};
-        slot.live = false;
+        slot.SetLive(false);
         ++dead_;
         if (dead_ > 64 && dead_ * 2 > slots_.size()) Sweep();
     }
 
     void Sweep() const {
         slots_.erase(
-            std::remove_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return !slot.live; }),
+            std::remove_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return !slot.Live(); }),
             slots_.end());
         dead_ = 0;
     }
@@ -172,7 +188,7 @@ private:
         const auto middle = static_cast<std::ptrdiff_t>(slots_.size());
         slots_.reserve(slots_.size() + pending_.size());
         for (auto& [key, value] : pending_)
-            slots_.push_back(Slot{key, std::move(value), true});
+            slots_.push_back(Slot{key, std::move(value), {}});
         pending_.clear();
         std::inplace_merge(slots_.begin(), slots_.begin() + middle, slots_.end(),
                            [](const Slot& a, const Slot& b) { return a.key < b.key; });

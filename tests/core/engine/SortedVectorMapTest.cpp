@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 
 #include "SortedVectorMap.h"
@@ -8,10 +9,11 @@
 namespace {
 
 // Random inserts (ascending, inside and repeated), appends, takes and erases, checked step by step
-// against std::map, so the vector, its dead slots and the waiting inserts always agree.
-TEST(SortedVectorMap, AgreesWithAnOrderedMap) {
+// against std::map, so the vector, its dead slots and the waiting inserts always agree. `make`
+// turns an int into a value, `read` a value back into its int.
+template <typename V, typename Make, typename Read> void AgreesWithAnOrderedMap(Make make, Read read) {
     std::mt19937 random(7);
-    tavix::SortedVectorMap<uint64_t, int> map;
+    tavix::SortedVectorMap<uint64_t, V> map;
     std::map<uint64_t, int> model;
     uint64_t top = 1000;
     for (int step = 0; step < 20000; ++step) {
@@ -19,38 +21,48 @@ TEST(SortedVectorMap, AgreesWithAnOrderedMap) {
         const uint64_t key = op < 3 ? ++top : random() % (top + 1);
         const int value = static_cast<int>(random());
         if (op < 6) {
-            int moved = value;
+            V moved = make(value);
             EXPECT_EQ(map.Insert(key, std::move(moved)), model.emplace(key, value).second);
         } else if (op == 6) {
             const auto taken = map.Take(key);
             const auto it = model.find(key);
             ASSERT_EQ(taken.has_value(), it != model.end());
             if (taken) {
-                EXPECT_EQ(*taken, it->second);
+                EXPECT_EQ(read(*taken), it->second);
                 model.erase(it);
             }
         } else if (op == 7) {
             EXPECT_EQ(map.Erase(key), model.erase(key) != 0);
         } else {
-            const int* found = map.Find(key);
+            const V* found = map.Find(key);
             const auto it = model.find(key);
             ASSERT_EQ(found != nullptr, it != model.end());
             if (found) {
-                EXPECT_EQ(*found, it->second);
+                EXPECT_EQ(read(*found), it->second);
             }
         }
         if (step % 997 == 0) {
             EXPECT_EQ(map.Size(), model.size());
             auto expected = model.begin();
-            map.ForEach([&](uint64_t k, int v) {
+            map.ForEach([&](uint64_t k, const V& v) {
                 ASSERT_NE(expected, model.end());
                 EXPECT_EQ(k, expected->first);
-                EXPECT_EQ(v, expected->second);
+                EXPECT_EQ(read(v), expected->second);
                 ++expected;
             });
             EXPECT_EQ(expected, model.end());
         }
     }
+}
+
+TEST(SortedVectorMap, AgreesWithAnOrderedMap) {
+    AgreesWithAnOrderedMap<int>([](int v) { return v; }, [](int v) { return v; });
+}
+
+// Owned pointers mark a dead slot by null instead of a flag: the same steps must come out the same.
+TEST(SortedVectorMap, OwnedPointersAgreeWithAnOrderedMap) {
+    AgreesWithAnOrderedMap<std::unique_ptr<int>>([](int v) { return std::make_unique<int>(v); },
+                                                 [](const std::unique_ptr<int>& v) { return *v; });
 }
 
 TEST(SortedVectorMap, AppendKeepsTheFirstOfEqualKeys) {
