@@ -1,5 +1,6 @@
 #include "EntryPool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -38,10 +39,9 @@ void UnmapLargeChunk(void* chunk, size_t) {
 #endif
 
 TBlockPool::~TBlockPool() {
-    if (preparer_.joinable()) {
-        preparer_.request_stop();
-        preparer_.join();
-    }
+    for (std::jthread& preparer : preparers_)
+        preparer.request_stop();
+    preparers_.clear();
     for (void* chunk : ready_)
         UnmapLargeChunk(chunk, kChunkBytes);
     for (void* chunk : chunks_)
@@ -91,21 +91,23 @@ void TBlockPool::BeginLargeLoad() {
     hugePages_ = true;
     if (largeLoads_++ > 0) return;
     try {
-        preparer_ = std::jthread([this](std::stop_token stop) { PrepareChunks(stop); });
+        for (size_t i = 0; i < PreparerCount(); ++i)
+            preparers_.emplace_back([this](std::stop_token stop) { PrepareChunks(stop); });
     } catch (...) {
-        // Without the thread the reader faults its chunks in itself.
+        // Without threads the reader faults its chunks in itself.
     }
 }
 
 void TBlockPool::EndLargeLoad() {
-    std::jthread finished;
+    std::vector<std::jthread> finished;
     {
         std::lock_guard lock(mutex_);
         if (largeLoads_ == 0 || --largeLoads_ > 0) return;
-        finished = std::move(preparer_);
+        finished.swap(preparers_);
     }
-    finished.request_stop();
-    if (finished.joinable()) finished.join();
+    for (std::jthread& preparer : finished)
+        preparer.request_stop();
+    finished.clear(); // joins them
     std::vector<void*> unused;
     {
         std::lock_guard lock(mutex_);
@@ -115,18 +117,32 @@ void TBlockPool::EndLargeLoad() {
         UnmapLargeChunk(chunk, kChunkBytes);
 }
 
+size_t TBlockPool::PreparerCount() {
+    // A core each is left to the reading and to the inflating; beyond two, the kernel's clearing
+    // hardly goes faster on more.
+    static const size_t count = std::clamp<size_t>(std::thread::hardware_concurrency(), 3, 4) - 2;
+    return count;
+}
+
 void TBlockPool::PrepareChunks(const std::stop_token& stop) {
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            if (!readyTaken_.wait(lock, stop, [this] { return ready_.size() < kReadyChunks; })) return;
+            const auto wanted = [this] { return ready_.size() + preparing_ < PreparerCount(); };
+            if (!readyTaken_.wait(lock, stop, wanted)) return;
+            ++preparing_;
         }
         void* chunk = MapLargeChunk(kChunkBytes);
-        if (!chunk) return;
+        if (!chunk) {
+            std::lock_guard lock(mutex_);
+            --preparing_;
+            return;
+        }
         // A write to every small page: one faults the whole chunk in where huge pages are had.
         for (size_t at = 0; at < kChunkBytes; at += 4096)
             static_cast<volatile char*>(chunk)[at] = 0;
         std::lock_guard lock(mutex_);
+        --preparing_;
         try {
             ready_.push_back(chunk);
         } catch (...) {

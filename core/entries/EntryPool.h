@@ -52,18 +52,16 @@ public:
 
     // While a large data base is read. Every chunk from then on is taken in huge pages, the first
     // as well (the pool will hold many, and one in small pages would be faulted in page by page),
-    // and a thread of the pool faults the next chunk in before it is asked for, so that the kernel
-    // clears it beside the reading rather than in its way: fresh memory is the largest cost of
-    // reading a large data base. EndLargeLoad gives back a chunk made ready and not taken; loads
-    // may overlap.
+    // and threads of the pool fault the next chunks in before they are asked for, so that the
+    // kernel clears them beside the reading rather than in its way: fresh memory is the largest
+    // cost of reading a large data base. One chunk is kept ready per thread, one thread or two as
+    // the machine has cores. EndLargeLoad gives back what was made ready and not taken; loads may
+    // overlap.
     void BeginLargeLoad();
     void EndLargeLoad();
 
 private:
     static constexpr size_t kClassCount = kLargestBlock / kGrain;
-    // One keeps the thread busy while the reader takes chunks; more would only be held unused
-    // at the end of the load.
-    static constexpr size_t kReadyChunks = 1;
 
     struct FreeBlock {
         FreeBlock* next;
@@ -72,6 +70,7 @@ private:
     static size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
     bool AddChunk();
     void ReleaseChunks() noexcept;
+    static size_t PreparerCount();
     void PrepareChunks(const std::stop_token& stop);
 
     mutable std::mutex mutex_;
@@ -84,7 +83,8 @@ private:
     size_t largeLoads_ = 0;
     std::vector<void*> ready_; // faulted in, not yet taken
     std::condition_variable_any readyTaken_;
-    std::jthread preparer_; // last: stopped before anything it uses goes
+    size_t preparing_ = 0;                // chunks being faulted in
+    std::vector<std::jthread> preparers_; // last: stopped before anything they use goes
 };
 
 // Memory of `bytes` bytes, a multiple of TBlockPool::kChunkBytes, aligned to it and offered to the

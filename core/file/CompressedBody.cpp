@@ -235,10 +235,13 @@ struct TInflatingInput::TZlib {
 
 // The windows passed from the thread that inflates to the reader, in order, around a ring. A few
 // are enough to carry the reader over a slow moment; more would only cost memory. The two sides
-// meet through two counters alone: a window is handed over hundreds of times a second, and a lock
-// with a wake-up each time would cost about as much as the inflating.
+// meet through two counters alone, and each wakes the other only every kWakeEvery windows: a
+// window is handed over a thousand times a second, and a wake-up is a system call.
 struct TInflatingInput::TBackground {
     static constexpr size_t kWindows = 4;
+    // With the ring twice as long, neither side waits for the other while it still has work.
+    static constexpr uint32_t kWakeEvery = 2;
+    static_assert(kWindows >= 2 * kWakeEvery);
     static constexpr uint32_t kStopped = UINT32_MAX;
 
     std::unique_ptr<uint8_t[]> ring{new uint8_t[kWindows * kWindowBytes]};
@@ -317,7 +320,7 @@ void TInflatingInput::RunInBackground() {
         background.used[index % TBackground::kWindows] = made;
         const uint32_t count = made > 0 ? index + 1 : index;
         background.made.store(count * 2 + (last ? 1 : 0), std::memory_order_release);
-        background.made.notify_one();
+        if (last || count % TBackground::kWakeEvery == 0) background.made.notify_one();
         if (last) return;
     }
     background.made.store(background.made.load(std::memory_order_relaxed) | 1, std::memory_order_release);
@@ -346,7 +349,7 @@ bool TInflatingInput::Fill() {
     if (background.holding) {
         background.holding = false;
         background.released.store(++released, std::memory_order_release);
-        background.released.notify_one();
+        if (released % TBackground::kWakeEvery == 0) background.released.notify_one();
     }
     uint32_t made = background.made.load(std::memory_order_acquire);
     while (made / 2 == released && (made & 1) == 0) {
