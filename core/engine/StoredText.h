@@ -110,7 +110,7 @@ public:
         }
         return next_;
     }
-    // From now on every block is a large chunk: for a data base known to be large, whose texts
+    // Until Clear every block is a large chunk: for a data base known to be large, whose texts
     // would fault the small first block in page by page.
     void TakeHugePages() { hugePages_ = true; }
     // Keeps the first `size` characters of the room as a text.
@@ -128,6 +128,7 @@ public:
         blocks_.clear();
         next_ = nullptr;
         left_ = 0;
+        hugePages_ = false; // the next data base read may be a small one
     }
 
 private:

@@ -9,10 +9,9 @@ using namespace tavix;
 
 namespace {
 
-// Texts of a small first block, of later chunks, and one longer than a chunk, read into the arena
-// one after another: each keeps its characters, whatever was put in after it.
-TEST(TextArena, TextsKeepTheirCharactersAcrossBlocks) {
+void TextsKeepTheirCharacters(bool large) {
     TTextArena arena;
+    if (large) arena.TakeHugePages();
     const struct {
         const char* name;
         size_t length;
@@ -43,6 +42,16 @@ TEST(TextArena, TextsKeepTheirCharactersAcrossBlocks) {
     std::copy_n(u"new", 3, room);
     arena.Take(3);
     EXPECT_TRUE(TStoredText::InArena(room, 3) == u"new");
+}
+
+// Texts of a small first block (or, for a large data base, a first chunk), of later chunks, and one
+// longer than a chunk, read into the arena one after another: each keeps its characters, whatever
+// was put in after it.
+TEST(TextArena, TextsKeepTheirCharactersAcrossBlocks) {
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large" : "small");
+        TextsKeepTheirCharacters(large);
+    }
 }
 
 } // namespace
