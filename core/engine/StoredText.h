@@ -100,7 +100,9 @@ public:
                 block.large = false;
             } else {
                 block.bytes = RoundedToChunks(size * sizeof(char16_t));
-                block.at = MapLargeChunk(block.bytes);
+                // While a large data base is read the entry pool may have a chunk faulted in already.
+                block.at = block.bytes == TBlockPool::kChunkBytes ? EntryPool().TakeChunk()
+                                                                  : MapLargeChunk(block.bytes);
                 if (!block.at) throw std::bad_alloc();
                 block.large = true;
             }

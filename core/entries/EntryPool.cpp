@@ -152,6 +152,19 @@ void TBlockPool::PrepareChunks(const std::stop_token& stop) {
     }
 }
 
+void* TBlockPool::TakeChunk() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!ready_.empty()) {
+            void* chunk = ready_.back();
+            ready_.pop_back();
+            readyTaken_.notify_one();
+            return chunk;
+        }
+    }
+    return MapLargeChunk(kChunkBytes);
+}
+
 bool TBlockPool::AddChunk() {
     // The first chunks in small pages: a small data base would otherwise hold a huge page it
     // barely uses, and a large one hardly notices.

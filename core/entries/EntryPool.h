@@ -59,6 +59,9 @@ public:
     // overlap.
     void BeginLargeLoad();
     void EndLargeLoad();
+    // A chunk in huge pages for another owner of the load (the text arena): one made ready when
+    // there is one, a fresh one otherwise. It goes back with UnmapLargeChunk; null when none is had.
+    void* TakeChunk();
 
 private:
     static constexpr size_t kClassCount = kLargestBlock / kGrain;
