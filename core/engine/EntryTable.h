@@ -47,6 +47,7 @@ public:
     size_t Size() const { return entries_.Size(); }
     // Room for that many entries in all, so that loading a known number moves none of them.
     void Reserve(size_t count) { entries_.Reserve(count); }
+    std::pair<const void*, size_t> UnfilledRoom(size_t most) const { return entries_.UnfilledRoom(most); }
     void Clear() {
         entries_.Clear();
         parents_.Clear();

@@ -19,6 +19,12 @@ constexpr int32_t kHeaderSize = static_cast<int32_t>(sizeof(THeader));
 // yields them, so that a forged length cannot make a large allocation.
 constexpr uint64_t kTextBytesReadUnchecked = 4096;
 
+// While a large data base is read, the pool's threads are asked now and then to fault in the next
+// bytes that the growing tables fill. Little enough that a table ends with at most a part of one
+// huge page faulted in and unused; enough for the thousands of records read until the next request.
+constexpr uint64_t kRecordsBetweenFaultRequests = 4096;
+constexpr size_t kFaultAheadBytes = 256 << 10;
+
 // The entry pool's large-load state for the time of one read, however the read ends.
 struct TLargeLoad {
     explicit TLargeLoad(bool large) : on(large) {
@@ -243,6 +249,12 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, const TReadOptions& 
             break;
         }
         ++result.records;
+        if (large.on && result.records % kRecordsBetweenFaultRequests == 0) {
+            for (const auto& [from, bytes] : {tables_[kTableTransactions].UnfilledRoom(kFaultAheadBytes),
+                                              tables_[kTableChildren].UnfilledRoom(kFaultAheadBytes),
+                                              texts_.UnfilledRoom(kFaultAheadBytes)})
+                EntryPool().FaultInAhead(from, bytes);
+        }
     }
     if (load) {
         for (const TEntryTable& table : tables_)

@@ -38,6 +38,23 @@ void UnmapLargeChunk(void* chunk, size_t) {
 }
 #endif
 
+namespace {
+
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+void FaultIn(const void* from, size_t bytes) {
+    constexpr uintptr_t page = 4096;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(from) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(from) + bytes + page - 1) & ~(page - 1);
+    // Faults the pages in as a write would, without writing: the owner may be filling them meanwhile.
+    // A failure (an older system, memory already let go) leaves the faulting to the owner.
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+#else
+void FaultIn(const void*, size_t) {}
+#endif
+
+} // namespace
+
 TBlockPool::~TBlockPool() {
     for (std::jthread& preparer : preparers_)
         preparer.request_stop();
@@ -126,11 +143,23 @@ size_t TBlockPool::PreparerCount() {
 
 void TBlockPool::PrepareChunks(const std::stop_token& stop) {
     for (;;) {
+        std::pair<const void*, size_t> ahead{nullptr, 0};
         {
             std::unique_lock lock(mutex_);
-            const auto wanted = [this] { return ready_.size() + preparing_ < PreparerCount(); };
+            const auto wanted = [this] {
+                return !ahead_.empty() || ready_.size() + preparing_ < PreparerCount();
+            };
             if (!readyTaken_.wait(lock, stop, wanted)) return;
-            ++preparing_;
+            if (!ahead_.empty()) {
+                ahead = ahead_.back();
+                ahead_.pop_back();
+            } else {
+                ++preparing_;
+            }
+        }
+        if (ahead.first) {
+            FaultIn(ahead.first, ahead.second);
+            continue;
         }
         void* chunk = MapLargeChunk(kChunkBytes);
         if (!chunk) {
@@ -150,6 +179,18 @@ void TBlockPool::PrepareChunks(const std::stop_token& stop) {
             return;
         }
     }
+}
+
+void TBlockPool::FaultInAhead(const void* from, size_t bytes) {
+    if (!from || bytes == 0) return;
+    std::lock_guard lock(mutex_);
+    if (preparers_.empty()) return;
+    try {
+        ahead_.emplace_back(from, bytes);
+    } catch (...) {
+        return; // the reader faults it in itself
+    }
+    readyTaken_.notify_one();
 }
 
 void* TBlockPool::TakeChunk() {

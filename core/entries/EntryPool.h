@@ -12,6 +12,7 @@
 #include <new>
 #include <stop_token>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Under AddressSanitizer entries come from the heap one by one, so that a use after free or an
@@ -62,6 +63,10 @@ public:
     // A chunk in huge pages for another owner of the load (the text arena): one made ready when
     // there is one, a fresh one otherwise. It goes back with UnmapLargeChunk; null when none is had.
     void* TakeChunk();
+    // Asks those threads to fault in memory that the reader is about to fill (the end of a table
+    // that grows while the data base is read), before the chunks they make ready. What the bytes
+    // hold stays as it is; outside a large load, or where the system cannot, nothing is done.
+    void FaultInAhead(const void* from, size_t bytes);
 
 private:
     static constexpr size_t kClassCount = kLargestBlock / kGrain;
@@ -86,8 +91,9 @@ private:
     size_t largeLoads_ = 0;
     std::vector<void*> ready_; // faulted in, not yet taken
     std::condition_variable_any readyTaken_;
-    size_t preparing_ = 0;                // chunks being faulted in
-    std::vector<std::jthread> preparers_; // last: stopped before anything they use goes
+    size_t preparing_ = 0;                              // chunks being faulted in
+    std::vector<std::pair<const void*, size_t>> ahead_; // asked for by FaultInAhead
+    std::vector<std::jthread> preparers_;               // last: stopped before anything they use goes
 };
 
 // Memory of `bytes` bytes, a multiple of TBlockPool::kChunkBytes, aligned to it and offered to the

@@ -115,6 +115,27 @@ TEST(EntryPool, ALargeLoadTakesChunksMadeReady) {
     pool.EndLargeLoad();
 }
 
+// Faulting in ahead of a table that is being filled must leave every byte as the table wrote it,
+// whether the request comes before or after the bytes are written, and come to nothing outside
+// a large load.
+TEST(EntryPool, FaultingInAheadKeepsWhatIsWritten) {
+    TBlockPool pool;
+    std::vector<uint64_t, TLargeAllocator<uint64_t>> table;
+    table.reserve(3 * TBlockPool::kChunkBytes / sizeof(uint64_t));
+    pool.FaultInAhead(table.data(), 4096); // no load: nothing to do
+    pool.BeginLargeLoad();
+    for (uint64_t i = 0; i < table.capacity(); ++i) {
+        if (i % 8192 == 0) {
+            pool.FaultInAhead(table.data() + i, 256 << 10);
+            pool.FaultInAhead(table.data(), (i + 1) * sizeof(uint64_t)); // what is already written
+        }
+        table.push_back(i * 2654435761u);
+    }
+    pool.EndLargeLoad();
+    for (uint64_t i = 0; i < table.size(); ++i)
+        ASSERT_EQ(table[i], i * 2654435761u) << i;
+}
+
 // Several threads make and drop blocks at once (the editor's suggestions copy entries on a thread of
 // their own); no block is handed out twice while it is in use.
 TEST(EntryPool, ThreadsShareThePool) {
