@@ -128,7 +128,10 @@ void TBlockPool::EndLargeLoad() {
     std::vector<void*> unused;
     {
         std::lock_guard lock(mutex_);
-        if (largeLoads_ == 0) unused.swap(ready_); // a load begun meanwhile keeps them
+        if (largeLoads_ == 0) { // a load begun meanwhile keeps them
+            unused.swap(ready_);
+            ahead_.clear(); // the memory asked for may be gone by the next load
+        }
     }
     for (void* chunk : unused)
         UnmapLargeChunk(chunk, kChunkBytes);
@@ -193,15 +196,18 @@ void TBlockPool::FaultInAhead(const void* from, size_t bytes) {
     readyTaken_.notify_one();
 }
 
+void* TBlockPool::TakeReady() {
+    if (ready_.empty()) return nullptr;
+    void* chunk = ready_.back();
+    ready_.pop_back();
+    readyTaken_.notify_one();
+    return chunk;
+}
+
 void* TBlockPool::TakeChunk() {
     {
         std::lock_guard lock(mutex_);
-        if (!ready_.empty()) {
-            void* chunk = ready_.back();
-            ready_.pop_back();
-            readyTaken_.notify_one();
-            return chunk;
-        }
+        if (void* chunk = TakeReady()) return chunk;
     }
     return MapLargeChunk(kChunkBytes);
 }
@@ -210,15 +216,9 @@ bool TBlockPool::AddChunk() {
     // The first chunks in small pages: a small data base would otherwise hold a huge page it
     // barely uses, and a large one hardly notices.
     constexpr size_t kSmallPageChunks = 2;
-    void* chunk = nullptr;
-    if (!ready_.empty()) {
-        chunk = ready_.back();
-        ready_.pop_back();
-        readyTaken_.notify_one();
-    } else {
-        chunk = MapLargeChunk(kChunkBytes, hugePages_ || chunks_.size() >= kSmallPageChunks);
-        if (!chunk) return false;
-    }
+    void* chunk = TakeReady();
+    if (!chunk) chunk = MapLargeChunk(kChunkBytes, hugePages_ || chunks_.size() >= kSmallPageChunks);
+    if (!chunk) return false;
     try {
         chunks_.push_back(chunk);
     } catch (...) {

@@ -78,6 +78,8 @@ private:
     static size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
     bool AddChunk();
     void ReleaseChunks() noexcept;
+    // A chunk made ready, or null; with the lock held.
+    void* TakeReady();
     static size_t PreparerCount();
     void PrepareChunks(const std::stop_token& stop);
 
