@@ -257,7 +257,7 @@ struct TInflatingInput::TBackground {
 };
 
 TInflatingInput::TInflatingInput(InputStream& in, uint64_t limit, bool inBackground)
-    : in_(in), zlib_(std::make_unique<TZlib>()), input_(new uint8_t[kBodyBufferSize]), limit_(limit) {
+    : in_(in), zlib_(std::make_unique<TZlib>()), input_(new uint8_t[kInputBytes]), limit_(limit) {
     zlib_->ready = inflateInit(&zlib_->z) == Z_OK;
     if (!zlib_->ready) Fail(TInflateResult::Damaged);
     if (inBackground && zlib_->ready) {
@@ -281,7 +281,7 @@ size_t TInflatingInput::Inflate(uint8_t* to, size_t room) {
     size_t made = 0;
     while (state_ == TState::Running && made < room) {
         if (z.avail_in == 0) {
-            const int32_t got = in_.Read(input_.get(), static_cast<int32_t>(kBodyBufferSize));
+            const int32_t got = in_.Read(input_.get(), static_cast<int32_t>(kInputBytes));
             if (got <= 0) {
                 Fail(TInflateResult::Damaged); // the file ends inside the zlib stream
                 break;

@@ -118,6 +118,8 @@ TInflateResult InflateBody(InputStream& in, TInflatedBody& out, uint64_t limit,
 class TInflatingInput final : public IInputStream {
 public:
     static constexpr size_t kWindowBytes = 256 << 10;
+    // The compressed bytes are read from the file in pieces of this size.
+    static constexpr size_t kInputBytes = 256 << 10;
 
     // Inflates the zlib stream from the input's position; more than `limit` bytes is TooLarge.
     // In the background a thread of its own inflates the next windows while the reader takes the
