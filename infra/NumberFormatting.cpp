@@ -211,7 +211,7 @@ void FormatNumberInto(std::u16string& out, double value, int decimals, const TFo
     if (!std::isfinite(value)) value = 0;
     const DecimalDigits decimal = ToDecimalDigits(value, 15);
     if (decimal.pointPosition > 15)
-        out = FormatNumberWith(value, decimals, settings);
+        out = General(decimal, 15, 0, settings); // as FormatNumberWith shows it
     else
         FixedInto(out, decimal, std::clamp(decimals, 0, 18), true, settings);
 }

@@ -141,11 +141,6 @@ private:
     };
     static constexpr size_t kFirstBlockCharacters = size_t{1} << 18;
 
-    static size_t RoundedToChunks(size_t bytes) {
-        constexpr size_t chunk = TBlockPool::kChunkBytes;
-        return std::max<size_t>(1, (bytes + chunk - 1) / chunk) * chunk;
-    }
-
     std::vector<Block> blocks_;
     char16_t* next_ = nullptr;
     size_t left_ = 0;

@@ -105,6 +105,12 @@ private:
 void* MapLargeChunk(size_t bytes, bool hugePages = true);
 void UnmapLargeChunk(void* chunk, size_t bytes);
 
+// Whole chunks for `bytes` bytes, one at least.
+constexpr size_t RoundedToChunks(size_t bytes) {
+    constexpr size_t chunk = TBlockPool::kChunkBytes;
+    return bytes <= chunk ? chunk : (bytes + chunk - 1) / chunk * chunk;
+}
+
 // For the tables of a data base: an allocation of a huge page or more is mapped on its own, in
 // huge pages, as the table of a large data base would otherwise be faulted in page by page; a
 // smaller one comes from the heap, as every allocation does under AddressSanitizer.
@@ -133,10 +139,9 @@ template <typename T> struct TLargeAllocator {
 private:
     // Whole huge pages for an allocation that is mapped, none for one from the heap.
     static size_t MappedBytes(size_t count) {
-        constexpr size_t chunk = TBlockPool::kChunkBytes;
         const size_t bytes = count * sizeof(T);
-        if (!VERODAVO_ENTRY_POOL || bytes < chunk) return 0;
-        return (bytes + chunk - 1) / chunk * chunk;
+        if (!VERODAVO_ENTRY_POOL || bytes < TBlockPool::kChunkBytes) return 0;
+        return RoundedToChunks(bytes);
     }
 };
 
