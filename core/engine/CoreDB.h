@@ -53,7 +53,8 @@ public:
     };
     struct TTextRecord {
         uint64_t stamp = 0;
-        TStoredText text;
+        // The text's spare bytes hold the table's flag of a live slot: a text slot takes 32 bytes, not 40.
+        [[no_unique_address]] TStoredText text;
     };
 
     // Where reading a record stream stopped. A damaged record (a body that cannot be read, a length

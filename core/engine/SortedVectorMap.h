@@ -119,6 +119,9 @@ public:
             if (it->Live() && !f(it->key, it->value)) return;
     }
 
+    // What one element takes in the vector.
+    static constexpr size_t SlotBytes() { return sizeof(Slot); }
+
     size_t Size() const {
         OrderAppended();
         return slots_.size() - dead_ + pending_.size();
@@ -145,7 +148,8 @@ public:
 private:
     struct Slot {
         K key;
-        V value;
+        // A value with spare bytes at its end may hold the state there.
+        [[no_unique_address]] V value;
         [[no_unique_address]] TSlotState<V> state;
 
         bool Live() const { return state.Live(value); }

@@ -6,11 +6,13 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <unordered_map>
 #include <zlib.h>
 
 #include "DataBase.h"
+#include "EntryPool.h"
 
 namespace tavix {
 
@@ -238,13 +240,19 @@ struct TInflatingInput::TZlib {
 // meet through two counters alone, and each wakes the other only every kWakeEvery windows: a
 // window is handed over a thousand times a second, and a wake-up is a system call.
 struct TInflatingInput::TBackground {
-    static constexpr size_t kWindows = 4;
+    // The ring and the input fill one chunk of the entry pool's size: a single huge page to fault
+    // in on the thread that sets the pace, instead of hundreds of small ones.
+    static constexpr size_t kWindows = 7;
+    static_assert((kWindows * kWindowBytes) + kInputBytes == TBlockPool::kChunkBytes);
     // With the ring twice as long, neither side waits for the other while it still has work.
     static constexpr uint32_t kWakeEvery = 2;
     static_assert(kWindows >= 2 * kWakeEvery);
     static constexpr uint32_t kStopped = UINT32_MAX;
 
-    std::unique_ptr<uint8_t[]> ring{new uint8_t[kWindows * kWindowBytes]};
+    struct TUnmap {
+        void operator()(uint8_t* chunk) const { UnmapLargeChunk(chunk, TBlockPool::kChunkBytes); }
+    };
+    std::unique_ptr<uint8_t, TUnmap> memory{static_cast<uint8_t*>(MapLargeChunk(TBlockPool::kChunkBytes))};
     std::array<size_t, kWindows> used{};
     // Windows made so far, times two, plus one once the last is made.
     std::atomic<uint32_t> made{0};
@@ -253,22 +261,30 @@ struct TInflatingInput::TBackground {
     bool holding = false; // the reader reads window `released` (the reader's own)
     std::thread thread;
 
-    uint8_t* Window(size_t index) const { return ring.get() + (index % kWindows) * kWindowBytes; }
+    uint8_t* Window(size_t index) const { return memory.get() + (index % kWindows) * kWindowBytes; }
+    uint8_t* Input() const { return memory.get() + kWindows * kWindowBytes; }
 };
 
 TInflatingInput::TInflatingInput(InputStream& in, uint64_t limit, bool inBackground)
-    : in_(in), zlib_(std::make_unique<TZlib>()), input_(new uint8_t[kInputBytes]), limit_(limit) {
-    zlib_->ready = inflateInit(&zlib_->z) == Z_OK;
+    : in_(in), zlib_(std::make_unique<TZlib>()), limit_(limit) {
+    // Raw deflate data: the stream's header and check sum are taken here, so that the check sum is
+    // worked out by the reader as it takes each window, beside the inflating instead of inside it.
+    zlib_->ready = inflateInit2(&zlib_->z, -MAX_WBITS) == Z_OK;
     if (!zlib_->ready) Fail(TInflateResult::Damaged);
     if (inBackground && zlib_->ready) {
-        background_ = std::make_unique<TBackground>();
         try {
+            background_ = std::make_unique<TBackground>();
+            if (!background_->memory) throw std::bad_alloc();
+            input_ = background_->Input();
             background_->thread = std::thread([this] { RunInBackground(); });
         } catch (...) {
             background_.reset(); // no thread: this one inflates
         }
     }
-    if (!background_) ownWindow_.reset(new uint8_t[kWindowBytes]);
+    if (!background_) {
+        ownMemory_.reset(new uint8_t[kInputBytes + kWindowBytes]);
+        input_ = ownMemory_.get();
+    }
 }
 
 TInflatingInput::~TInflatingInput() {
@@ -276,18 +292,46 @@ TInflatingInput::~TInflatingInput() {
     if (zlib_->ready) inflateEnd(&zlib_->z);
 }
 
+bool TInflatingInput::ReadInput() {
+    const int32_t got = in_.Read(input_, static_cast<int32_t>(kInputBytes));
+    if (got <= 0) return false;
+    zlib_->z.next_in = input_;
+    zlib_->z.avail_in = static_cast<uInt>(got);
+    return true;
+}
+
+bool TInflatingInput::TakeStreamBytes(uint8_t* to, size_t count) {
+    z_stream& z = zlib_->z;
+    for (size_t i = 0; i < count; ++i) {
+        if (z.avail_in == 0 && !ReadInput()) return false;
+        to[i] = *z.next_in++;
+        --z.avail_in;
+    }
+    return true;
+}
+
+bool TInflatingInput::TakeStreamHeader() {
+    uint8_t header[2] = {};
+    if (!TakeStreamBytes(header, 2)) return false;
+    // Deflate with a window of at most 32 KiB, no preset dictionary, and the header's own check.
+    constexpr unsigned kDeflate = 8;
+    constexpr unsigned kLargestWindowCode = 7;
+    constexpr unsigned kPresetDictionary = 0x20;
+    return (header[0] & 0x0F) == kDeflate && (header[0] >> 4) <= kLargestWindowCode &&
+           (header[1] & kPresetDictionary) == 0 && ((header[0] << 8) | header[1]) % 31 == 0;
+}
+
 size_t TInflatingInput::Inflate(uint8_t* to, size_t room) {
     z_stream& z = zlib_->z;
+    if (state_ == TState::Running && !headerTaken_) {
+        headerTaken_ = true;
+        if (!TakeStreamHeader()) Fail(TInflateResult::Damaged);
+    }
     size_t made = 0;
     while (state_ == TState::Running && made < room) {
-        if (z.avail_in == 0) {
-            const int32_t got = in_.Read(input_.get(), static_cast<int32_t>(kInputBytes));
-            if (got <= 0) {
-                Fail(TInflateResult::Damaged); // the file ends inside the zlib stream
-                break;
-            }
-            z.next_in = input_.get();
-            z.avail_in = static_cast<uInt>(got);
+        if (z.avail_in == 0 && !ReadInput()) {
+            Fail(TInflateResult::Damaged); // the file ends inside the zlib stream
+            break;
         }
         z.next_out = to + made;
         z.avail_out = static_cast<uInt>(room - made);
@@ -295,15 +339,29 @@ size_t TInflatingInput::Inflate(uint8_t* to, size_t room) {
         const int result = inflate(&z, Z_NO_FLUSH);
         made += before - z.avail_out;
         inflated_ += before - z.avail_out;
-        if (inflated_ > limit_)
+        if (inflated_ > limit_) {
             Fail(TInflateResult::TooLarge);
-        else if (result == Z_STREAM_END)
+        } else if (result == Z_STREAM_END) {
+            uint8_t sum[4] = {};
+            if (!TakeStreamBytes(sum, 4)) {
+                Fail(TInflateResult::Damaged); // cut inside the check sum
+                break;
+            }
+            expectedSum_ = uint32_t{sum[0]} << 24 | uint32_t{sum[1]} << 16 | uint32_t{sum[2]} << 8 | sum[3];
             state_ = TState::Ended;
-        else if ((result == Z_BUF_ERROR && z.avail_in > 0) || (result != Z_OK && result != Z_BUF_ERROR))
+        } else if ((result == Z_BUF_ERROR && z.avail_in > 0) || (result != Z_OK && result != Z_BUF_ERROR)) {
             Fail(TInflateResult::Damaged); // room was given, or the stream is no zlib stream
+        }
     }
     // Nothing inflated into a window that fails is handed out: the whole body is refused anyway.
     return state_ == TState::Failed ? 0 : made;
+}
+
+void TInflatingInput::TakeWindow(const uint8_t* window, size_t used) {
+    window_ = window;
+    used_ = used;
+    sum_ = adler32_z(sum_, window, used);
+    summed_ += used;
 }
 
 void TInflatingInput::RunInBackground() {
@@ -339,8 +397,8 @@ bool TInflatingInput::Fill() {
     windowStart_ += static_cast<int64_t>(used_);
     used_ = offset_ = 0;
     if (!background_) {
-        window_ = ownWindow_.get();
-        used_ = Inflate(ownWindow_.get(), kWindowBytes);
+        uint8_t* window = ownMemory_.get() + kInputBytes;
+        TakeWindow(window, Inflate(window, kWindowBytes));
         return used_ > 0;
     }
     TBackground& background = *background_;
@@ -358,8 +416,7 @@ bool TInflatingInput::Fill() {
     }
     if (made / 2 == released) return false;
     background.holding = true;
-    window_ = background.Window(released);
-    used_ = background.used[released % TBackground::kWindows];
+    TakeWindow(background.Window(released), background.used[released % TBackground::kWindows]);
     return true;
 }
 
@@ -391,7 +448,9 @@ bool TInflatingInput::AtEnd() {
 
 TInflateResult TInflatingInput::Result() {
     if (background_) StopBackground();
-    return state_ == TState::Ended ? TInflateResult::Done : failure_;
+    if (state_ != TState::Ended) return failure_;
+    // Every byte must have passed the check sum, so a stream not read to its end is not whole.
+    return summed_ == inflated_ && sum_ == expectedSum_ ? TInflateResult::Done : TInflateResult::Damaged;
 }
 
 TInflateResult InflateBody(InputStream& in, TInflatedBody& out) {

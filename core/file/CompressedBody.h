@@ -143,9 +143,9 @@ public:
     bool Seek(int64_t position) override;
     bool AtEnd() override;
 
-    // Done once the zlib stream ended with its check sum and within the limit; Damaged while it
-    // has not ended, and after a failure. Inflating in the background stops here: what was not
-    // read by now is not asked for.
+    // Done once the zlib stream ended within the limit and every window of it was taken and
+    // matched its check sum; Damaged while it has not, and after a failure. Inflating in the
+    // background stops here: what was not read by now is not asked for.
     TInflateResult Result();
 
 private:
@@ -157,6 +157,13 @@ private:
     // Inflates into `to` until `room` bytes are made or the stream ends or fails; the bytes made,
     // none after a failure. Only the thread that inflates calls it.
     size_t Inflate(uint8_t* to, size_t room);
+    // Reads the next compressed bytes from the file; false at its end.
+    bool ReadInput();
+    // Bytes of the zlib stream around its deflate data: the header before, the check sum after.
+    bool TakeStreamBytes(uint8_t* to, size_t count);
+    bool TakeStreamHeader();
+    // Makes a window the one being read and adds its bytes to the check sum.
+    void TakeWindow(const uint8_t* window, size_t used);
     void Fail(TInflateResult why) {
         state_ = TState::Failed;
         failure_ = why;
@@ -169,16 +176,22 @@ private:
     std::unique_ptr<TZlib> zlib_;
     struct TBackground;
     std::unique_ptr<TBackground> background_;
-    std::unique_ptr<uint8_t[]> input_;
-    std::unique_ptr<uint8_t[]> ownWindow_; // the window when inflating in the reader's own thread
+    uint8_t* input_ = nullptr; // kInputBytes of compressed bytes read from the file
+    // The input and the window when inflating in the reader's own thread.
+    std::unique_ptr<uint8_t[]> ownMemory_;
     const uint8_t* window_ = nullptr;
     size_t used_ = 0;
     size_t offset_ = 0;
     int64_t windowStart_ = 0;
     uint64_t inflated_ = 0;
+    // The reader's check sum of the windows taken, and the bytes it covers.
+    uint32_t sum_ = 1;
+    uint64_t summed_ = 0;
     uint64_t limit_;
     // Written by the thread that inflates; read by the reader once that thread has finished.
     TState state_ = TState::Running;
+    bool headerTaken_ = false;
+    uint32_t expectedSum_ = 0;
     TInflateResult failure_ = TInflateResult::Damaged;
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <random>
 
+#include "CoreDB.h"
 #include "SortedVectorMap.h"
 
 namespace {
@@ -63,6 +64,20 @@ TEST(SortedVectorMap, AgreesWithAnOrderedMap) {
 TEST(SortedVectorMap, OwnedPointersAgreeWithAnOrderedMap) {
     AgreesWithAnOrderedMap<std::unique_ptr<int>>([](int v) { return std::make_unique<int>(v); },
                                                  [](const std::unique_ptr<int>& v) { return *v; });
+}
+
+// A text record lends its spare bytes to the slot's flag; writing a value must never reach it.
+TEST(SortedVectorMap, TextRecordsAgreeWithAnOrderedMap) {
+    using Record = tavix::TCoreDB::TTextRecord;
+    EXPECT_EQ((tavix::SortedVectorMap<uint64_t, Record>::SlotBytes()), 32u);
+    AgreesWithAnOrderedMap<Record>(
+        [](int v) {
+            return Record{static_cast<uint64_t>(v), tavix::TStoredText(std::u16string(v & 7, u'x'))};
+        },
+        [](const Record& r) {
+            EXPECT_EQ(r.text.size(), r.stamp & 7);
+            return static_cast<int>(r.stamp);
+        });
 }
 
 TEST(SortedVectorMap, AppendKeepsTheFirstOfEqualKeys) {

@@ -120,6 +120,12 @@ TEST(CompressedBodyTest, InflatingInputAgreesWithInflatingWhole) {
     badCheckSum.back() ^= 0x01;
     Bytes trailing = compressed;
     trailing.insert(trailing.end(), {1, 2, 3});
+    // Headers whose own check holds: one asks for a preset dictionary, one for a 64 KiB window.
+    Bytes dictionary = compressed;
+    dictionary[1] = 0x20;
+    Bytes wideWindow = compressed;
+    wideWindow[0] = 0x88;
+    wideWindow[1] = 0x1C;
     struct Case {
         const char* name;
         Bytes bytes;
@@ -133,6 +139,9 @@ TEST(CompressedBodyTest, InflatingInputAgreesWithInflatingWhole) {
         {"a bit flipped", flipped, kMaxBodyBytes},
         {"check sum wrong", badCheckSum, kMaxBodyBytes},
         {"not zlib", Bytes(100, 'x'), kMaxBodyBytes},
+        {"preset dictionary", dictionary, kMaxBodyBytes},
+        {"window too wide", wideWindow, kMaxBodyBytes},
+        {"check sum cut", Slice(compressed, 0, compressed.size() - 2), kMaxBodyBytes},
         {"empty", Bytes{}, kMaxBodyBytes},
         {"one byte over the limit", compressed, original.size() - 1},
         {"over the limit in the first window", compressed, 1000},
