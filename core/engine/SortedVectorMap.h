@@ -205,6 +205,10 @@ private:
 
     void Normalize() const {
         Sweep();
+        ordered_ = true;
+        // A saved stream lists each table by ascending id: a scan, and no sort with its buffer.
+        const auto notAscending = [](const Slot& a, const Slot& b) { return !(a.key < b.key); };
+        if (std::adjacent_find(slots_.begin(), slots_.end(), notAscending) == slots_.end()) return;
         std::stable_sort(slots_.begin(), slots_.end(),
                          [](const Slot& a, const Slot& b) { return a.key < b.key; });
         // Equal keys are adjacent now, the first appended in front: it is the one that stays.
@@ -212,7 +216,6 @@ private:
             return !(a.key < b.key) && !(b.key < a.key);
         });
         slots_.erase(last, slots_.end());
-        ordered_ = true;
     }
 
     // Mutable so that a const walk can restore the order after appends.
