@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -93,6 +94,9 @@ int Open(const char* path, long startKiB) {
     const auto start = Clock::now();
     const DataBaseResult result = db.Open(path);
     const double spent = MillisecondsSince(start);
+    // Threads of the open may still be finishing what they began (a chunk being faulted in): the
+    // peak is read once they are done.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::printf("open_ms=%.2f peak_kib=%ld start_kib=%ld result=%u\n", spent, PeakKiB(), startKiB,
                 static_cast<unsigned>(result));
     // The store is left to the end of the process: its release is no part of opening.

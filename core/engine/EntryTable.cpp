@@ -35,8 +35,13 @@ std::unique_ptr<TBaseEntry> TEntryTable::Replace(std::unique_ptr<TBaseEntry> ent
 
 void TEntryTable::AppendLoaded(std::unique_ptr<TBaseEntry> entry) {
     const uint64_t id = entry->header.id;
+    // The index is appended to while the entry is still in the cache; a walk of the table after
+    // loading would fetch every entry again.
+    if (indexByParent_ && index_ != TIndex::Stale) {
+        parents_.Append({entry->GetParentId(), id}, true);
+        index_ = TIndex::Appended;
+    }
     entries_.Append(id, std::move(entry));
-    if (indexByParent_) indexStale_ = true;
 }
 
 void TEntryTable::FinishLoading() const {
@@ -45,14 +50,21 @@ void TEntryTable::FinishLoading() const {
 }
 
 void TEntryTable::RebuildIndexIfStale() const {
-    if (!indexStale_) return;
+    if (index_ == TIndex::Appended) {
+        // One pair per entry, unless an id came twice under two parents: only the first stays in
+        // the table, and both pairs in the index. Equal pairs fold into one like the entries.
+        entries_.Order();
+        parents_.Order();
+        index_ = parents_.Size() == entries_.Size() ? TIndex::Current : TIndex::Stale;
+    }
+    if (index_ != TIndex::Stale) return;
     parents_.Clear();
     parents_.Reserve(entries_.Size());
     entries_.ForEach([&](uint64_t id, const std::unique_ptr<TBaseEntry>& entry) {
         parents_.Append({entry->GetParentId(), id}, true);
     });
     parents_.Order();
-    indexStale_ = false;
+    index_ = TIndex::Current;
 }
 
 void TEntryTable::ListChildren(uint64_t parentId, int32_t typeCode, std::vector<TBaseEntry*>& out) const {

@@ -51,7 +51,7 @@ public:
     void Clear() {
         entries_.Clear();
         parents_.Clear();
-        indexStale_ = false;
+        index_ = TIndex::Current;
     }
 
 private:
@@ -66,9 +66,10 @@ private:
     void RebuildIndexIfStale() const;
 
     SortedVectorMap<uint64_t, std::unique_ptr<TBaseEntry>> entries_;
-    // Rebuilt in one go after loading rather than kept in step record by record.
+    // Loading appends to it unordered; it is checked and ordered in one go afterwards.
     mutable SortedVectorMap<ParentKey, bool> parents_;
-    mutable bool indexStale_ = false;
+    enum class TIndex : uint8_t { Current, Appended, Stale };
+    mutable TIndex index_ = TIndex::Current;
     bool indexByParent_;
 };
 

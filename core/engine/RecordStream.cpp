@@ -204,15 +204,16 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, const TReadOptions& 
     TReadContext context;
     context.load = load;
     if (load && options.sizeTablesFirst) ReserveForLoad(in, context);
-    TLargeLoad large(load && options.large);
-    if (large.on) textArena_.TakeHugePages();
     if (load && options.expectedRecords > 0) {
         // A table that doubles while loading moves every record it holds into memory never
-        // touched before, which costs more than the move itself.
+        // touched before, which costs more than the move itself. Reserved before the pool's
+        // threads start faulting memory in: mapping and faulting contend for the process's map.
         for (int table : {kTableTransactions, kTableChildren})
             tables_[table].Reserve(tables_[table].Size() + options.expectedRecords);
         texts_.Reserve(texts_.Size() + options.expectedRecords);
     }
+    TLargeLoad large(load && options.large);
+    if (large.on) textArena_.TakeHugePages();
     uint64_t ignored = 0;
     for (;;) {
         const int64_t recordStart = in.GetPosition();

@@ -104,9 +104,11 @@ size_t TBlockPool::ChunkCount() const {
 }
 
 void TBlockPool::BeginLargeLoad() {
+    std::vector<std::jthread> stopped; // the last load's threads, joined once the lock is let go
     std::lock_guard lock(mutex_);
     hugePages_ = true;
     if (largeLoads_++ > 0) return;
+    stopped.swap(preparers_);
     try {
         for (size_t i = 0; i < PreparerCount(); ++i)
             preparers_.emplace_back([this](std::stop_token stop) { PrepareChunks(stop); });
@@ -116,22 +118,16 @@ void TBlockPool::BeginLargeLoad() {
 }
 
 void TBlockPool::EndLargeLoad() {
-    std::vector<std::jthread> finished;
-    {
-        std::lock_guard lock(mutex_);
-        if (largeLoads_ == 0 || --largeLoads_ > 0) return;
-        finished.swap(preparers_);
-    }
-    for (std::jthread& preparer : finished)
-        preparer.request_stop();
-    finished.clear(); // joins them
     std::vector<void*> unused;
     {
         std::lock_guard lock(mutex_);
-        if (largeLoads_ == 0) { // a load begun meanwhile keeps them
-            unused.swap(ready_);
-            ahead_.clear(); // the memory asked for may be gone by the next load
-        }
+        if (largeLoads_ == 0 || --largeLoads_ > 0) return;
+        // Not waited for: one may be faulting a chunk in, which it gives back itself once it sees
+        // the stop. They are joined by the next load or by the pool's end.
+        for (std::jthread& preparer : preparers_)
+            preparer.request_stop();
+        unused.swap(ready_);
+        ahead_.clear(); // the memory asked for may be gone by the next load
     }
     for (void* chunk : unused)
         UnmapLargeChunk(chunk, kChunkBytes);
@@ -173,21 +169,27 @@ void TBlockPool::PrepareChunks(const std::stop_token& stop) {
         // A write to every small page: one faults the whole chunk in where huge pages are had.
         for (size_t at = 0; at < kChunkBytes; at += 4096)
             static_cast<volatile char*>(chunk)[at] = 0;
-        std::lock_guard lock(mutex_);
-        --preparing_;
-        try {
-            ready_.push_back(chunk);
-        } catch (...) {
-            UnmapLargeChunk(chunk, kChunkBytes);
-            return;
+        {
+            std::lock_guard lock(mutex_);
+            --preparing_;
+            try {
+                // The load may have ended meanwhile: the chunk is then no one's.
+                if (!stop.stop_requested()) {
+                    ready_.push_back(chunk);
+                    continue;
+                }
+            } catch (...) {
+            }
         }
+        UnmapLargeChunk(chunk, kChunkBytes);
+        return;
     }
 }
 
 void TBlockPool::FaultInAhead(const void* from, size_t bytes) {
     if (!from || bytes == 0) return;
     std::lock_guard lock(mutex_);
-    if (preparers_.empty()) return;
+    if (largeLoads_ == 0 || preparers_.empty()) return; // no thread would take it
     try {
         ahead_.emplace_back(from, bytes);
     } catch (...) {

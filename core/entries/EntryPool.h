@@ -95,7 +95,9 @@ private:
     std::condition_variable_any readyTaken_;
     size_t preparing_ = 0;                              // chunks being faulted in
     std::vector<std::pair<const void*, size_t>> ahead_; // asked for by FaultInAhead
-    std::vector<std::jthread> preparers_;               // last: stopped before anything they use goes
+    // Last: stopped and joined before anything they use goes. Between loads they are stopped, and
+    // may still be ending.
+    std::vector<std::jthread> preparers_;
 };
 
 // Memory of `bytes` bytes, a multiple of TBlockPool::kChunkBytes, aligned to it and offered to the

@@ -163,6 +163,35 @@ TEST_F(EngineRecordStreamTest, LoadingCases) {
              EXPECT_EQ(d.GetString(16), u"first");
              EXPECT_EQ(d.FindDeletionMarker(17)->stamp, 1u);
          }},
+        {"the children of a parent, whatever the order and the repeats of their links",
+         StreamBuilder()
+             .Header(22, 1, kTypeTag, 0, 16)
+             .U64(200)
+             .U64(7)
+             .Header(20, 1, kTypeTag, 0, 16)
+             .U64(100)
+             .U64(7)
+             .Header(21, 1, kTypeTag, 0, 16)
+             .U64(100)
+             .U64(8)
+             .Header(20, 2, kTypeTag, 0, 16)
+             .U64(200)
+             .U64(9) // the link of id 20 is under 100
+             .Header(21, 2, kTypeTag, 0, 16)
+             .U64(100)
+             .U64(9),
+         [](TestDB& d) {
+             const auto children = [&d](uint64_t parent) {
+                 std::vector<TBaseEntry*> links;
+                 d.ListChildren(parent, kTypeTag, links);
+                 std::vector<uint64_t> ids;
+                 for (const TBaseEntry* link : links)
+                     ids.push_back(link->header.id);
+                 return ids;
+             };
+             EXPECT_EQ(children(100), (std::vector<uint64_t>{20, 21}));
+             EXPECT_EQ(children(200), (std::vector<uint64_t>{22}));
+         }},
         {"header fields but the kind's own come from the file",
          StreamBuilder().Header(18, 1234, kTypeNote, 1, 24, 9, 1, 1).U64(0).U64(0).U64(0),
          [](TestDB& d) {
