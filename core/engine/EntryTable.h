@@ -46,8 +46,15 @@ public:
 
     size_t Size() const { return entries_.Size(); }
     // Room for that many entries in all, so that loading a known number moves none of them.
-    void Reserve(size_t count) { entries_.Reserve(count); }
+    void Reserve(size_t count) {
+        entries_.Reserve(count);
+        if (indexByParent_) parents_.Reserve(count);
+    }
+    // The reserved memory that the next appends fill, in the table and in its index by parent.
     std::pair<const void*, size_t> UnfilledRoom(size_t most) const { return entries_.UnfilledRoom(most); }
+    std::pair<const void*, size_t> IndexUnfilledRoom(size_t most) const {
+        return parents_.UnfilledRoom(most);
+    }
     void Clear() {
         entries_.Clear();
         parents_.Clear();
@@ -66,8 +73,9 @@ private:
     void RebuildIndexIfStale() const;
 
     SortedVectorMap<uint64_t, std::unique_ptr<TBaseEntry>> entries_;
-    // Loading appends to it unordered; it is checked and ordered in one go afterwards.
-    mutable SortedVectorMap<ParentKey, bool> parents_;
+    // Loading appends to it unordered; it is checked and ordered in one go afterwards. In small
+    // pages: it is reserved for as many entries as the table, and fills a part of that.
+    mutable SortedVectorMap<ParentKey, bool, false> parents_;
     enum class TIndex : uint8_t { Current, Appended, Stale };
     mutable TIndex index_ = TIndex::Current;
     bool indexByParent_;

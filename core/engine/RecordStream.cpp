@@ -253,6 +253,7 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, const TReadOptions& 
         if (large.on && result.records % kRecordsBetweenFaultRequests == 0) {
             for (const auto& [from, bytes] : {tables_[kTableTransactions].UnfilledRoom(kFaultAheadBytes),
                                               tables_[kTableChildren].UnfilledRoom(kFaultAheadBytes),
+                                              tables_[kTableChildren].IndexUnfilledRoom(kFaultAheadBytes),
                                               texts_.UnfilledRoom(kFaultAheadBytes)})
                 EntryPool().FaultInAhead(from, bytes);
         }

@@ -30,7 +30,8 @@ template <typename T, typename D> struct TSlotState<std::unique_ptr<T, D>> {
     void SetLive(bool) {}
 };
 
-template <typename K, typename V> class SortedVectorMap {
+// kHugePages: see TLargeAllocator.
+template <typename K, typename V, bool kHugePages = true> class SortedVectorMap {
 public:
     V* Find(const K& key) {
         Slot* slot = Locate(key);
@@ -155,7 +156,7 @@ private:
         bool Live() const { return state.Live(value); }
         void SetLive(bool live) { state.SetLive(live); }
     };
-    using TSlots = std::vector<Slot, TLargeAllocator<Slot>>;
+    using TSlots = std::vector<Slot, TLargeAllocator<Slot, kHugePages>>;
 
     typename TSlots::iterator LowerBound(const K& key) {
         return std::lower_bound(slots_.begin(), slots_.end(), key,

@@ -115,17 +115,20 @@ constexpr size_t RoundedToChunks(size_t bytes) {
 
 // For the tables of a data base: an allocation of a huge page or more is mapped on its own, in
 // huge pages, as the table of a large data base would otherwise be faulted in page by page; a
-// smaller one comes from the heap, as every allocation does under AddressSanitizer.
-template <typename T> struct TLargeAllocator {
+// smaller one comes from the heap, as every allocation does under AddressSanitizer. Without
+// kHugePages the mapping is in small pages: for a table reserved far beyond what it will fill,
+// whose pages are faulted in ahead of it instead.
+template <typename T, bool kHugePages = true> struct TLargeAllocator {
     using value_type = T;
+    template <typename U> struct rebind { using other = TLargeAllocator<U, kHugePages>; };
 
     TLargeAllocator() = default;
-    template <typename U> TLargeAllocator(const TLargeAllocator<U>&) noexcept {}
+    template <typename U> TLargeAllocator(const TLargeAllocator<U, kHugePages>&) noexcept {}
 
     T* allocate(size_t count) {
         if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
         if (const size_t bytes = MappedBytes(count)) {
-            if (void* chunk = MapLargeChunk(bytes)) return static_cast<T*>(chunk);
+            if (void* chunk = MapLargeChunk(bytes, kHugePages)) return static_cast<T*>(chunk);
             throw std::bad_alloc();
         }
         return std::allocator<T>().allocate(count);
@@ -136,7 +139,9 @@ template <typename T> struct TLargeAllocator {
         else
             std::allocator<T>().deallocate(at, count);
     }
-    template <typename U> bool operator==(const TLargeAllocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator==(const TLargeAllocator<U, kHugePages>&) const noexcept {
+        return true;
+    }
 
 private:
     // Whole huge pages for an allocation that is mapped, none for one from the heap.
