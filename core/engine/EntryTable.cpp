@@ -52,9 +52,8 @@ void TEntryTable::FinishLoading() const {
 void TEntryTable::RebuildIndexIfStale() const {
     if (index_ == TIndex::Appended) {
         // One pair per entry, unless an id came twice under two parents: only the first stays in
-        // the table, and both pairs in the index. Equal pairs fold into one like the entries.
-        entries_.Order();
-        parents_.Order();
+        // the table, and both pairs in the index. Equal pairs fold into one like the entries
+        // (counting orders both).
         index_ = parents_.Size() == entries_.Size() ? TIndex::Current : TIndex::Stale;
     }
     if (index_ != TIndex::Stale) return;

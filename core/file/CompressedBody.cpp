@@ -6,7 +6,6 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <new>
 #include <thread>
 #include <unordered_map>
 #include <zlib.h>
@@ -274,12 +273,13 @@ TInflatingInput::TInflatingInput(InputStream& in, uint64_t limit, bool inBackgro
     if (inBackground && zlib_->ready) {
         try {
             background_ = std::make_unique<TBackground>();
-            if (!background_->memory) throw std::bad_alloc();
-            input_ = background_->Input();
-            background_->thread = std::thread([this] { RunInBackground(); });
+            if (background_->memory) {
+                input_ = background_->Input();
+                background_->thread = std::thread([this] { RunInBackground(); });
+            }
         } catch (...) {
-            background_.reset(); // no thread: this one inflates
         }
+        if (background_ && !background_->thread.joinable()) background_.reset(); // this one inflates
     }
     if (!background_) {
         ownMemory_.reset(new uint8_t[kInputBytes + kWindowBytes]);
