@@ -18,6 +18,7 @@
 #include "SymbolicIcons.h"
 #include "TextEncoding.h"
 #include "Translated.h"
+#include "UnitDownloadRates.h"
 #include "UnitNewBaseWizard.h"
 #include "UnitPasswordCheck.h"
 #include "Utils.h"
@@ -242,7 +243,8 @@ void TFormMain::BtNewBaseClick() {
         return;
     }
     OpenDataBase(QStringToPath(fileName), false);
-    if (IsOpen(*db_)) ShellWindows().DownloadRates(this, true);
+    // Without a rate service set up, a download could only fail: the new data base opens quietly.
+    if (IsOpen(*db_) && RateServiceSetUp()) ShellWindows().DownloadRates(this, true);
 }
 
 DataBaseResult TFormMain::MergeWithFile(const std::filesystem::path& file, const std::u16string& password,

@@ -4,14 +4,21 @@
 #include <QTimer>
 
 RateReply THttpRateSource::Fetch(const std::string& address, bool pause) {
+    RateReply reply;
     if (pause && pause_.count() > 0) {
         // Waiting inside an event loop keeps the window painting and its Cancel button alive.
         QEventLoop loop;
+        pausing_ = &loop;
+        pauseCancelled_ = false;
         QTimer::singleShot(pause_, &loop, &QEventLoop::quit);
         loop.exec();
+        pausing_ = nullptr;
+        if (pauseCancelled_) {
+            reply.kind = RateReply::Kind::Cancelled;
+            return reply;
+        }
     }
     const HttpResult result = client_.Get(QUrl(QString::fromStdString(address), QUrl::StrictMode));
-    RateReply reply;
     switch (result.outcome) {
     case HttpResult::Outcome::Replied:
         reply.kind = RateReply::Kind::Answer;
@@ -19,6 +26,7 @@ RateReply THttpRateSource::Fetch(const std::string& address, bool pause) {
         if (reply.succeeded) reply.body = result.body.toStdString();
         break;
     case HttpResult::Outcome::TooLarge:
+    case HttpResult::Outcome::Broken:
         // An answer came, but not one that can be trusted to be a quote list.
         reply.kind = RateReply::Kind::Answer;
         break;
@@ -32,4 +40,12 @@ RateReply THttpRateSource::Fetch(const std::string& address, bool pause) {
         break;
     }
     return reply;
+}
+
+void THttpRateSource::Cancel() {
+    if (pausing_) {
+        pauseCancelled_ = true;
+        pausing_->quit();
+    }
+    client_.Cancel();
 }

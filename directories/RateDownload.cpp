@@ -36,13 +36,6 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool IsWebAddress(std::string_view base) {
-    const auto startsWith = [base](std::string_view prefix) {
-        return base.size() > prefix.size() && EqualsIgnoringAsciiCase(base.substr(0, prefix.size()), prefix);
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
 std::u16string FailureText(std::string_view from, std::string_view to) {
     std::u16string text(from.begin(), from.end());
     text += u" : ";
@@ -78,8 +71,14 @@ public:
             if (db_.SetExRate(from, to, value)) ++result_.stored;
             done_.insert(key);
         } else if (value < RateQuotes::kFailThreshold) {
-            if (!failedOnce_.insert(key).second) result_.failures.push_back(FailureText(fromCode, toCode));
+            if (!failedOnce_.insert(key).second) Report(from, to, fromCode, toCode);
         }
+    }
+
+    // Names the pair as one without a rate, once.
+    void Report(std::uint64_t from, std::uint64_t to, std::string_view fromCode, std::string_view toCode) {
+        if (reported_.insert(KeyOf(from, to)).second)
+            result_.failures.push_back(FailureText(fromCode, toCode));
     }
 
 private:
@@ -87,9 +86,18 @@ private:
     RateDownloadResult& result_;
     std::set<PairKey> done_;
     std::set<PairKey> failedOnce_;
+    std::set<PairKey> reported_;
 };
 
 } // namespace
+
+bool IsRateServiceAddress(std::string_view base) {
+    const auto hostAfter = [base](std::string_view prefix) {
+        return base.size() > prefix.size() &&
+               EqualsIgnoringAsciiCase(base.substr(0, prefix.size()), prefix) && base[prefix.size()] != '/';
+    };
+    return hostAfter("http://") || hostAfter("https://");
+}
 
 bool TakesPartInDownload(const tavix::TCurrency& currency) {
     return currency.shown != 0 && currency.updateRate != 0 && RateQuotes::IsDownloadCode(currency.GetCode());
@@ -109,7 +117,7 @@ std::vector<std::u16string> CurrenciesWithoutUsableCode(tavix::TTavixDB& db) {
 RateDownloadResult DownloadRates(tavix::TTavixDB& db, RateService service, std::string_view baseAddress,
                                  IRateSource& source, const RateDownloadHooks& hooks) {
     RateDownloadResult result;
-    if (!IsWebAddress(baseAddress)) {
+    if (!IsRateServiceAddress(baseAddress)) {
         result.connectionFailed = true;
         return result;
     }
@@ -125,6 +133,13 @@ RateDownloadResult DownloadRates(tavix::TTavixDB& db, RateService service, std::
     const auto cancelled = [&hooks, &result] {
         if (!result.cancelled && hooks.cancelled && hooks.cancelled()) result.cancelled = true;
         return result.cancelled;
+    };
+    const auto fetch = [&hooks, &source, &result](const std::string& address, bool pause) {
+        if (hooks.waiting) hooks.waiting(true);
+        RateReply reply = source.Fetch(address, pause);
+        ++result.requests;
+        if (hooks.waiting) hooks.waiting(false);
+        return reply;
     };
 
     db.BeginUndoStep(kUndoKindEdit);
@@ -142,8 +157,7 @@ RateDownloadResult DownloadRates(tavix::TTavixDB& db, RateService service, std::
                 continue;
             if (service == RateService::Converter) {
                 const RateReply reply =
-                    source.Fetch(RateQuotes::ConverterAddress(baseAddress, from.code, to.code), true);
-                ++result.requests;
+                    fetch(RateQuotes::ConverterAddress(baseAddress, from.code, to.code), true);
                 if (reply.kind == RateReply::Kind::ConnectionFailed) {
                     result.connectionFailed = true;
                     return result;
@@ -167,8 +181,7 @@ RateDownloadResult DownloadRates(tavix::TTavixDB& db, RateService service, std::
 
     // The pairs collected so far are asked for even after a cancel.
     if (service == RateService::Quotes) {
-        const RateReply reply = source.Fetch(RateQuotes::QuotesAddress(baseAddress, symbolList), false);
-        ++result.requests;
+        const RateReply reply = fetch(RateQuotes::QuotesAddress(baseAddress, symbolList), false);
         if (reply.kind == RateReply::Kind::ConnectionFailed) {
             result.connectionFailed = true;
             return result;
@@ -177,10 +190,8 @@ RateDownloadResult DownloadRates(tavix::TTavixDB& db, RateService service, std::
             result.cancelled = true;
         } else if (!reply.succeeded) {
             // An error page holds no rates: every pair asked for is reported, once.
-            std::set<PairKey> listed;
             for (const RequestedPair& pair : requested)
-                if (listed.insert(KeyOf(pair.from, pair.to)).second)
-                    result.failures.push_back(FailureText(pair.fromCode, pair.toCode));
+                judge.Report(pair.from, pair.to, pair.fromCode, pair.toCode);
         } else {
             // Lines are matched by their symbol: a service may leave a pair out or change the order.
             // Each symbol's pairs wait in request order, so a long list is matched in one pass.
@@ -194,6 +205,11 @@ RateDownloadResult DownloadRates(tavix::TTavixDB& db, RateService service, std::
                 it->second.pop_front();
                 judge.Judge(line.value, pair.from, pair.to, pair.fromCode, pair.toCode);
             }
+            // A reply that left pairs without a rate (a line missing, garbage, a page of something
+            // else) says so, or the user never learns which rates are old.
+            for (const RequestedPair& pair : requested)
+                if (!judge.Done(pair.from, pair.to))
+                    judge.Report(pair.from, pair.to, pair.fromCode, pair.toCode);
         }
     }
     db.DropUndoStep();

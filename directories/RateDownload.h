@@ -38,17 +38,24 @@ struct RateDownloadHooks {
     std::function<bool()> cancelled;
     // Runs at every step, asked for or not: moves the progress on and lets the window breathe.
     std::function<void()> step;
+    // Runs with true before each request and with false once it has ended: a request may take
+    // long, and the window shows that it waits.
+    std::function<void(bool)> waiting;
 };
 
 struct RateDownloadResult {
     bool connectionFailed = false;
     bool cancelled = false;
-    // One "FROM : TO" text per pair the service could not give.
+    // One "FROM : TO" text per pair the service could not give; with the quote list, every
+    // pair asked for that got no rate, whatever the reply held.
     std::vector<std::u16string> failures;
     int requests = 0;
     int stored = 0;
     int steps = 0;
 };
+
+// An address a download may be sent to: http or https with a host.
+bool IsRateServiceAddress(std::string_view base);
 
 // A shown currency marked for updating whose code is three ASCII letters.
 bool TakesPartInDownload(const tavix::TCurrency& currency);

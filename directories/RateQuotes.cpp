@@ -93,21 +93,50 @@ double ReadDownloadedNumber(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && !IsDigit(text[i]))
         ++i;
+    // ".5" is a half, not five.
+    const bool leadingPoint = i > 0 && i < text.size() && text[i - 1] == '.';
+    const std::size_t sign = leadingPoint ? i - 1 : i;
     // A negative number is no rate; reading past its sign would turn it into one.
-    const bool negative = i > 0 && i < text.size() && text[i - 1] == '-';
-    std::string number;
+    const bool negative = sign > 0 && i < text.size() && text[sign - 1] == '-';
+    const std::size_t start = i;
+    const auto separatorAt = [text](std::size_t at) {
+        return at + 1 < text.size() && (text[at] == ',' || text[at] == '.') && IsDigit(text[at + 1]);
+    };
+
+    // First the shape of the number up to its point: commas group thousands only where every
+    // group after one has three digits and the number shows it is grouped, by a point after the
+    // groups or by more than one group. "1,5" and a lone "1,234" have a decimal comma.
+    int commas = 0;
+    bool threeDigitGroups = true;
     bool point = false;
+    for (std::size_t j = start;;) {
+        const std::size_t group = j;
+        while (j < text.size() && IsDigit(text[j]))
+            ++j;
+        if (commas > 0 && j - group != 3) threeDigitGroups = false;
+        if (!separatorAt(j)) break;
+        if (text[j] == '.') {
+            point = true;
+            break;
+        }
+        ++commas;
+        ++j;
+    }
+    const bool grouped = commas > 0 && threeDigitGroups && (point || commas > 1);
+
+    std::string number = leadingPoint ? "0." : "";
+    bool decimal = leadingPoint;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (IsDigit(c)) {
             number.push_back(c);
-        } else if (c == ',' && !point && i + 1 < text.size() && IsDigit(text[i + 1])) {
-            continue; // grouping of thousands
-        } else if (c == '.' && !point && i + 1 < text.size() && IsDigit(text[i + 1])) {
-            number.push_back('.');
-            point = true;
-        } else {
+        } else if (!separatorAt(i) || decimal) {
             break;
+        } else if (c == ',' && grouped) {
+            continue;
+        } else {
+            number.push_back('.');
+            decimal = true;
         }
     }
     // An exponent belongs to the number: "1e-8" read as 1 would store a rate a hundred million

@@ -29,9 +29,11 @@ std::string ConverterAddress(std::string_view base, std::string_view from, std::
 std::string QuoteSymbol(std::string_view from, std::string_view to);
 std::string QuotesAddress(std::string_view base, std::string_view symbolList);
 
-// The first number of the text, with "." as the decimal point and "," as grouping between
-// digits, whatever the user's own number settings: the services write numbers that way.
-// 0 when there is none.
+// The first number of the text, whatever the user's own number settings. "." is a decimal
+// point. A comma groups thousands only before exactly three digits, in a number that also has a
+// point after its groups or more than one group ("1,234.5", "1,234,567"); any other comma is a
+// decimal mark ("1,5" is 1.5, a lone "1,234" is 1.234: a rate is far more often below 10 than
+// above 1000). A second decimal mark ends the number. 0 when there is none.
 double ReadDownloadedNumber(std::string_view text);
 // The value itself when it is a usable rate (finite, above 0, at most kMaximumRate), else 0.
 double SaneRate(double value);

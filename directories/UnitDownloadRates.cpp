@@ -16,16 +16,32 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr std::string_view kSection = "Main";
-// The hosts are settings: a user whose service moves, or a test, points them elsewhere.
-constexpr std::u16string_view kDefaultQuotesAddress = u"https://quotes.verodavo.example";
-constexpr std::u16string_view kDefaultConverterAddress = u"https://converter.verodavo.example";
 constexpr std::int32_t kDefaultTimeoutSeconds = 20;
 
+RateService ChosenService() {
+    return std::clamp(GetSettings()->ReadInteger(kSection, "ExRateServer", 0), 0, 1) == 1
+               ? RateService::Converter
+               : RateService::Quotes;
+}
+
 } // namespace
+
+std::string RateServiceAddress(RateService service) {
+    // No service comes built in: the hosts are settings the user (or a test) fills in.
+    const std::u16string address = service == RateService::Converter
+                                       ? GetSettings()->ReadString(kSection, "ExRateConverterAddress", u"")
+                                       : GetSettings()->ReadString(kSection, "ExRateQuotesAddress", u"");
+    return ToQString(address).trimmed().toStdString();
+}
+
+bool RateServiceSetUp() {
+    return IsRateServiceAddress(RateServiceAddress(ChosenService()));
+}
 
 TFormDownloadRates::TFormDownloadRates(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormDownloadRates"));
@@ -89,8 +105,7 @@ bool TFormDownloadRates::Execute(bool startAtOnce) {
     closeAsked_ = false;
 
     auto* settings = GetSettings();
-    const std::int32_t server = std::clamp(settings->ReadInteger(kSection, "ExRateServer", 0), 0, 1);
-    (server == 1 ? RBConverter : RBQuotes)->setChecked(true);
+    (ChosenService() == RateService::Converter ? RBConverter : RBQuotes)->setChecked(true);
     CBAutoUpdate->setChecked(settings->ReadInteger(kSection, "AutoUpdateExRates", 0) == 1);
 
     if (startAtOnce) {
@@ -119,7 +134,12 @@ void TFormDownloadRates::showEvent(QShowEvent* event) {
     if (startPending_) {
         startPending_ = false;
         QMetaObject::invokeMethod(
-            this, [this] { StartDownload(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                startedByItself_ = true;
+                StartDownload();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -127,23 +147,20 @@ void TFormDownloadRates::StartDownload() {
     BtDownloadClick();
 }
 
-std::string TFormDownloadRates::BaseAddress(RateService service) const {
-    const std::u16string address =
-        service == RateService::Converter
-            ? GetSettings()->ReadString(kSection, "ExRateConverterAddress", kDefaultConverterAddress)
-            : GetSettings()->ReadString(kSection, "ExRateQuotesAddress", kDefaultQuotesAddress);
-    return ToQString(address).trimmed().toStdString();
-}
-
 void TFormDownloadRates::BtDownloadClick() {
     if (running_) {
         BtDownload->setEnabled(false);
         cancel_ = true;
+        // A request that hangs would otherwise run to its time limit and end as a failure.
+        source_.Cancel();
         return;
     }
+    // Only the start the dialog made by itself fails quietly; the user's own start reports.
+    const bool startedByItself = std::exchange(startedByItself_, false);
     running_ = true;
     cancel_ = false;
     BtDownload->setText(DirText(2, u"Cancel"));
+    UpdateProgress->setTextVisible(false);
     auto* settings = GetSettings();
     settings->WriteInteger(kSection, "LastUpdateExRates",
                            static_cast<std::int32_t>(DateTimeDaysFromDayCount(Today())));
@@ -166,10 +183,29 @@ void TFormDownloadRates::BtDownloadClick() {
         UpdateProgress->setValue(UpdateProgress->value() + 1);
         QCoreApplication::processEvents();
     };
-    const RateDownloadResult result = DownloadRates(db, service, BaseAddress(service), source_, hooks);
+    // While a request runs the bar goes busy, so a slow service never looks like a frozen window.
+    int stepsDone = 0;
+    const int stepsInAll = UpdateProgress->maximum();
+    hooks.waiting = [this, &stepsDone, stepsInAll](bool waiting) {
+        if (waiting) {
+            stepsDone = UpdateProgress->value();
+            UpdateProgress->setRange(0, 0);
+        } else {
+            UpdateProgress->setRange(0, stepsInAll);
+            UpdateProgress->setValue(stepsDone);
+        }
+    };
+    const RateDownloadResult result = DownloadRates(db, service, RateServiceAddress(service), source_, hooks);
 
     if (result.connectionFailed && !closeAsked_) {
-        ShowErrorBox(this, cannotConnect_);
+        if (startedByItself) {
+            // Not a box in the face of someone who only created a data base: a note in the bar.
+            UpdateProgress->setValue(0);
+            UpdateProgress->setFormat(cannotConnect_);
+            UpdateProgress->setTextVisible(true);
+        } else {
+            ShowErrorBox(this, cannotConnect_);
+        }
         RestoreButton();
         return;
     }
@@ -199,7 +235,7 @@ void TFormDownloadRates::reject() {
     if (running_) {
         closeAsked_ = true;
         cancel_ = true;
-        source_.Client().Cancel();
+        source_.Cancel();
         return;
     }
     QDialog::reject();

@@ -15,6 +15,12 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
+// The address of the service in the settings, trimmed; empty when none is set up.
+std::string RateServiceAddress(RateService service);
+// Whether the service chosen in the settings has an address a download can go to. A download
+// that starts by itself is only offered then.
+bool RateServiceSetUp();
+
 class TFormDownloadRates final : public QDialog {
     Q_OBJECT
 public:
@@ -46,13 +52,13 @@ protected:
 
 private:
     void RestoreButton();
-    std::string BaseAddress(RateService service) const;
 
     THttpRateSource source_;
     bool running_ = false;
     bool cancel_ = false;
     bool closeAsked_ = false;
     bool startPending_ = false;
+    bool startedByItself_ = false;
     QString cannotConnect_;
     QString cannotUpdate_;
     QString codesMissing_;

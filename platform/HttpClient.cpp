@@ -25,18 +25,35 @@ public:
     }
 };
 
-// Errors below 200 and the protocol errors (300..399) mean the connection gave no whole reply;
-// the others come with a status from the server.
-bool IsTransportError(QNetworkReply::NetworkError error) {
+// The errors that only restate an HTTP status the server sent (404, 500, ...): the reply is
+// whole, its status says it does not count. Every other error after a status (a broken
+// connection, a protocol or content fault) leaves a reply that cannot be used.
+bool IsStatusError(QNetworkReply::NetworkError error, int status) {
     const int code = static_cast<int>(error);
-    return (code > 0 && code < 200) || (code >= 300 && code < 400);
+    const bool fromStatus = (code > 200 && code < 300) || (code > 400 && code < 500);
+    return fromStatus && (status < 200 || status > 299);
+}
+
+// Anything but the identity encoding means bytes that were not asked for and are not read.
+bool IsEncoded(const QNetworkReply& reply) {
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    return !encoding.isEmpty() && encoding != "identity";
 }
 
 } // namespace
 
 THttpClient::THttpClient(QObject* parent) : QObject(parent) {
     manager_.setProxyFactory(new TProxyChoice);
-    manager_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is checked against the address asked for (MayRedirect).
+    manager_.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+}
+
+bool THttpClient::MayRedirect(const QUrl& from, const QUrl& to) {
+    const QString scheme = from.scheme().toLower();
+    const int defaultPort = scheme == QStringLiteral("https") ? 443 : 80;
+    return to.isValid() && to.scheme().toLower() == scheme &&
+           to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
+           to.port(defaultPort) == from.port(defaultPort);
 }
 
 THttpClient::~THttpClient() {
@@ -56,6 +73,9 @@ HttpResult THttpClient::Get(const QUrl& address) {
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Software"));
     request.setMaximumRedirectsAllowed(5);
+    // Qt inflates a compressed reply cut short without a word; a plain reply can be checked
+    // against its length.
+    request.setRawHeader("Accept-Encoding", "identity");
     running_ = true;
     abortReason_ = HttpResult::Outcome::Replied;
     QNetworkReply* reply = manager_.get(request);
@@ -74,6 +94,12 @@ HttpResult THttpClient::Get(const QUrl& address) {
         result.body.append(reply->readAll());
         if (result.body.size() > maximumSize_) Abort(HttpResult::Outcome::TooLarge);
     });
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, address](const QUrl& target) {
+        if (MayRedirect(address, address.resolved(target)))
+            Q_EMIT reply->redirectAllowed();
+        else
+            Abort(HttpResult::Outcome::Broken);
+    });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(timeout_);
     if (!reply->isFinished()) loop.exec(QEventLoop::AllEvents);
@@ -81,10 +107,15 @@ HttpResult THttpClient::Get(const QUrl& address) {
 
     if (reply->isOpen()) result.body.append(reply->readAll());
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (abortReason_ != HttpResult::Outcome::Replied)
         result.outcome = abortReason_;
-    else if (IsTransportError(reply->error()) || result.status == 0)
+    else if (result.status == 0)
         result.outcome = HttpResult::Outcome::ConnectionFailed;
+    else if (reply->error() != QNetworkReply::NoError && !IsStatusError(reply->error(), result.status))
+        result.outcome = HttpResult::Outcome::Broken;
+    else if (IsEncoded(*reply) || (length.isValid() && length.toLongLong() != result.body.size()))
+        result.outcome = HttpResult::Outcome::Broken;
     else
         result.outcome = HttpResult::Outcome::Replied;
     if (result.outcome != HttpResult::Outcome::Replied || result.body.size() > maximumSize_) {

@@ -3,7 +3,8 @@
 // One HTTP GET at a time over Qt Network. The request runs inside a local event loop, so the
 // window that waits keeps repainting and its buttons can be pressed. Only http and https
 // addresses are asked; every request has a time limit and a cap on the reply's size, and can be
-// cancelled from the window that waits.
+// cancelled from the window that waits. Replies are asked for uncompressed, and a redirect is
+// followed only on the same scheme, host and port.
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
@@ -24,6 +25,9 @@ struct HttpResult {
         TimedOut,
         TooLarge, // the reply went beyond the size cap; what came is dropped
         Cancelled,
+        // A reply came but cannot be used: cut short, in an encoding not asked for, unreadable,
+        // or sent on to another place. What came is dropped.
+        Broken,
     };
     Outcome outcome = Outcome::ConnectionFailed;
     int status = 0; // the HTTP status when a reply came
@@ -51,6 +55,9 @@ public:
     // Ends the running request at once with the outcome Cancelled; nothing when none runs.
     void Cancel();
     bool IsRunning() const { return running_; }
+
+    // Whether a redirect from `from` may be followed to `to`: same scheme, host and port.
+    static bool MayRedirect(const QUrl& from, const QUrl& to);
 
 private:
     void Abort(HttpResult::Outcome reason);

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "PanelHost.h"
+#include "Settingsstorage.h"
 #include "ShellWindows.h"
 
 #include <QAction>
@@ -236,6 +237,7 @@ TEST_F(MainWindowCommands, ImportFilterPicksTheImporterAndCancelDoesNothing) {
 
 TEST_F(MainWindowCommands, NewCommandCreatesAFileAndStartsTheRateDownload) {
     InstallDemoFolder();
+    SetIni("Main", "ExRateQuotesAddress", "https://quotes.test");
     RecordingWindows windows;
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithPanels();
@@ -247,6 +249,39 @@ TEST_F(MainWindowCommands, NewCommandCreatesAFileAndStartsTheRateDownload) {
     EXPECT_EQ(Db().FileName(), folder / "Fresh.LGD.lgd");
     EXPECT_TRUE(std::filesystem::exists(home));
     EXPECT_EQ(windows.opened, std::vector<std::string>{"rates now"});
+}
+
+// A download that could only fail is not started: no service, or one that is no web address, or
+// the other service than the one chosen.
+TEST_F(MainWindowCommands, NewCommandStartsNoRateDownloadWithoutAService) {
+    InstallDemoFolder();
+    struct Case {
+        const char* name;
+        std::int32_t server;
+        std::u16string quotes;
+        std::u16string converter;
+    };
+    const Case cases[] = {
+        {"nothing set up", 0, u"", u""},
+        {"not a web address", 0, u"quotes.test", u""},
+        {"only the other service", 1, u"https://quotes.test", u""},
+    };
+    RecordingWindows windows;
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetSettings()->WriteInteger("Main", "ExRateServer", c.server);
+        GetSettings()->WriteString("Main", "ExRateQuotesAddress", c.quotes);
+        GetSettings()->WriteString("Main", "ExRateConverterAddress", c.converter);
+        const QString file = PathToQString(folder / ("Fresh" + std::to_string(++n)));
+        dialogs.ExpectModal(QStringLiteral("FormNewBaseWizard"), [](QDialog& form) { form.accept(); })
+            .ExpectSaveFile(file);
+        main.Action("BtNewBase")->trigger();
+        EXPECT_EQ(Db().FileName(), QStringToPath(file + QStringLiteral(".lgd")));
+        EXPECT_TRUE(windows.opened.empty());
+    }
 }
 
 // A new file that cannot be written is reported with its path; the data base it replaced is closed

@@ -83,6 +83,10 @@ TEST_F(CurrencyProgram, UserAddsACurrencyTypesARateAndDownloads) {
         dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [](QDialog& window) {
             static_cast<TFormDownloadRates&>(window).BtDownload->click();
         });
+        // The pairs the service left out are named.
+        dialogs.ExpectMessage(
+            QStringLiteral("Server reports error while updating:\nGBP : EUR\nGBP : USD\nEUR : USD\n"),
+            MessageButton::Ok);
         form.BtDownloadExRates->click();
         form.BtExit->click();
     });

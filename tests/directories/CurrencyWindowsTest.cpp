@@ -327,6 +327,8 @@ TEST_F(CurrencyWindows, RatesTypedAfterADownloadAreAStepOfTheirOwn) {
         dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [](QDialog& download) {
             static_cast<TFormDownloadRates&>(download).BtDownload->click();
         });
+        dialogs.ExpectMessage(QStringLiteral("Server reports error while updating:\nEUR : JPY\nUSD : JPY\n"),
+                              MessageButton::Ok);
         form.BtDownload->click();
         form.CurrenciesList2->setCurrentIndex(form.CurrenciesList2->findText(QStringLiteral("Yen")));
         form.CurrenciesList1Click();

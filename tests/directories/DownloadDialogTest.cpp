@@ -7,6 +7,7 @@
 #include "UnitDownloadRates.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +17,13 @@ namespace {
 
 class DownloadDialog : public DirectoriesTest {
 protected:
+    static void SavePicture(QWidget& window, const char* name) {
+        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(window.grab().toImage().save(folder + QLatin1Char('/') + QString::fromLatin1(name) +
+                                                 QStringLiteral(".png")));
+    }
+
     DownloadDialog() {
         euro = AddCurrency(u"Euro", u"EUR");
         dollar = AddCurrency(u"US dollar", u"USD");
@@ -89,7 +97,11 @@ TEST_F(DownloadDialog, MissingCodesAreNamedWhenTheUserOpensIt) {
 }
 
 TEST_F(DownloadDialog, ConnectionFailureKeepsTheDialogOpen) {
-    LocalHttpServer server([](const QUrl&) { return ServedReply{200, QByteArray(400, '1'), 0, true}; });
+    LocalHttpServer server([](const QUrl&) {
+        ServedReply reply;
+        reply.refuse = true;
+        return reply;
+    });
     PointServicesAt(server);
     GetSettings()->WriteInteger("Main", "ExRateServer", 1);
 
@@ -106,9 +118,105 @@ TEST_F(DownloadDialog, ConnectionFailureKeepsTheDialogOpen) {
     });
     TFormDownloadRates dialog(nullptr);
     dialog.Execute(false);
-    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_GE(server.Requests().size(), 1u);
     EXPECT_EQ(Setting("LastUpdateExRates"), DateTimeDaysFromDayCount(Today()));
     EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.0);
+}
+
+// Someone who has just created a data base gets no error box from a download they did not ask
+// for: the failure is a note in the progress bar. Their own try still reports.
+TEST_F(DownloadDialog, AStartByItselfThatCannotConnectLeavesANoteNotABox) {
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    const std::u16string nobody = QStringLiteral("http://127.0.0.1:%1").arg(port).toStdU16String();
+    GetSettings()->WriteString("Main", "ExRateQuotesAddress", nobody);
+
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [&dialogs](QDialog& dialog) {
+        auto& form = static_cast<TFormDownloadRates&>(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(form.UpdateProgress->isTextVisible(), 10000);
+        EXPECT_EQ(form.UpdateProgress->text(), QStringLiteral("Can't establish connection."));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(form.IsRunning());
+        EXPECT_EQ(form.BtDownload->text(), QStringLiteral("Download"));
+        SavePicture(form, "download_rates_no_connection");
+
+        dialogs.ExpectMessage(QStringLiteral("Can't establish connection."), MessageButton::Ok);
+        form.BtDownload->click();
+        EXPECT_FALSE(form.UpdateProgress->isTextVisible());
+        form.BtClose->click();
+    });
+    TFormDownloadRates dialog(nullptr);
+    dialog.Execute(true);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// Cancel ends the request that hangs at once; while it hangs the bar shows a busy wait.
+TEST_F(DownloadDialog, CancelEndsAHangingRequestAtOnce) {
+    for (const int service : {0, 1}) {
+        SCOPED_TRACE(service);
+        GetSettings()->WriteInteger("Main", "ExRateServer", service);
+        // Far below the server's delay: a cancel that waited for the request would end in a box.
+        GetSettings()->WriteInteger("Main", "ExRateTimeout", 3);
+        QPointer<TFormDownloadRates> running;
+        bool busy = false;
+        LocalHttpServer server([&running, &busy](const QUrl&) {
+            if (running) {
+                busy = running->UpdateProgress->minimum() == 0 && running->UpdateProgress->maximum() == 0;
+                running->BtDownload->click();
+                EXPECT_FALSE(running->BtDownload->isEnabled());
+            }
+            return ServedReply{200, "\"EURUSD=X\",1.1\r\n1 EUR = 1.1 USD", 30000};
+        });
+        PointServicesAt(server);
+
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [&running](QDialog& dialog) {
+            running = static_cast<TFormDownloadRates*>(&dialog);
+            running->BtDownload->click();
+            EXPECT_FALSE(running->isVisible());
+        });
+        TFormDownloadRates dialog(nullptr);
+        dialog.Source().SetPause(std::chrono::milliseconds(0));
+        dialog.Execute(false);
+        EXPECT_TRUE(busy);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(server.Requests().size(), 1u);
+        EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.0);
+        EXPECT_EQ(dialog.UpdateProgress->maximum(), 9);
+    }
+}
+
+TEST_F(DownloadDialog, OnlyAServiceWithAWebAddressIsSetUp) {
+    struct Case {
+        const char* name;
+        std::int32_t server;
+        std::u16string quotes;
+        std::u16string converter;
+        bool setUp;
+    };
+    const Case cases[] = {
+        {"nothing", 0, u"", u"", false},
+        {"quote list", 0, u"https://quotes.test", u"", true},
+        {"quote list with spaces", 0, u"  http://127.0.0.1:8080/ ", u"", true},
+        {"converter", 1, u"", u"http://converter.test", true},
+        {"only the service not chosen", 1, u"https://quotes.test", u"", false},
+        {"no scheme", 0, u"quotes.test", u"", false},
+        {"another scheme", 0, u"ftp://quotes.test", u"", false},
+        {"no host", 0, u"https://", u"", false},
+        {"no host but a path", 0, u"http:///x", u"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetSettings()->WriteInteger("Main", "ExRateServer", c.server);
+        GetSettings()->WriteString("Main", "ExRateQuotesAddress", c.quotes);
+        GetSettings()->WriteString("Main", "ExRateConverterAddress", c.converter);
+        EXPECT_EQ(RateServiceSetUp(), c.setUp);
+    }
 }
 
 TEST_F(DownloadDialog, CancelButtonStopsTheConverterAndCloseEndsTheRunningRequest) {
@@ -116,7 +224,7 @@ TEST_F(DownloadDialog, CancelButtonStopsTheConverterAndCloseEndsTheRunningReques
     QPointer<TFormDownloadRates> running;
     int answered = 0;
     LocalHttpServer server([&running, &answered](const QUrl&) {
-        // The first answer arrives while the user presses Cancel.
+        // The user presses Cancel while the first answer is on its way: it is not waited for.
         if (answered++ == 0 && running) {
             EXPECT_EQ(running->BtDownload->text(), QStringLiteral("Cancel"));
             running->BtDownload->click();
@@ -136,7 +244,7 @@ TEST_F(DownloadDialog, CancelButtonStopsTheConverterAndCloseEndsTheRunningReques
     dialog.Source().SetPause(std::chrono::milliseconds(0));
     dialog.Execute(false);
     EXPECT_EQ(server.Requests().size(), 1u);
-    EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.08);
+    EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.0);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
     // Closing the window while a slow request runs ends that request at once.

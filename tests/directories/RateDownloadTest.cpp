@@ -117,11 +117,60 @@ TEST_F(RateDownloadTest, QuoteListIsOneRequestMatchedBySymbol) {
     EXPECT_EQ(query.queryItemValue(QStringLiteral("f")), QStringLiteral("sl1"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("e")), QStringLiteral(".csv"));
     EXPECT_EQ(result.requests, 1);
-    EXPECT_TRUE(result.failures.empty());
     EXPECT_DOUBLE_EQ(Rate(eur, usd), 1.0876);
     EXPECT_DOUBLE_EQ(Rate(usd, jpy), 151.2);
-    // Euro and yen were not in the answer: left alone.
+    // Euro and yen were not in the answer: left alone, and named.
     EXPECT_DOUBLE_EQ(Rate(eur, jpy), 1.0);
+    EXPECT_EQ(result.failures, std::vector<std::u16string>{u"EUR : JPY"});
+}
+
+// Whatever came back, every pair that got no rate is named: a reply that matches nothing must not
+// end the download as if all went well.
+TEST_F(RateDownloadTest, QuoteReplyWithoutRatesNamesThePairsLeftWithout) {
+    LocalHttpServer elsewhere([](const QUrl&) { return ServedReply{200, "\"EURUSD=X\",1.5\r\n"}; });
+    QByteArray binary;
+    for (int n = 0; n < 4096; ++n)
+        binary.push_back(static_cast<char>(n * 7));
+    const QByteArray quotes = "\"EURUSD=X\",1.25\r\n\"USDJPY=X\",150\r\n";
+    const std::vector<std::u16string> all{u"EUR : USD", u"EUR : JPY", u"USD : JPY"};
+    struct Case {
+        const char* name;
+        ServedReply served;
+        std::vector<std::u16string> failures;
+    };
+    const Case cases[] = {
+        {"a page of something else", {200, "<html><body>We have moved.</body></html>"}, all},
+        {"binary bytes", {200, binary}, all},
+        {"one line of 3 MB", {200, "\"EURUSD=X\"," + QByteArray(3 * 1024 * 1024, '7')}, all},
+        {"other pairs only", {200, "\"GBPUSD=X\",1.27\r\n\"USDGBP=X\",0.79\r\n"}, all},
+        {"one pair answered", {200, "\"EURUSD=X\",1.08\r\n"}, {u"EUR : JPY", u"USD : JPY"}},
+        // A reply cut short or compressed against the request holds no trustworthy line.
+        {"cut short", {200, quotes, 0, true}, all},
+        {"compressed",
+         {200, qCompress(quotes).mid(4), 0, false, false, "Content-Encoding: deflate\r\n"},
+         all},
+        {"sent on to another host",
+         {302, {}, 0, false, false, "Location: " + elsewhere.Base().toLatin1() + "/d/quotes.csv\r\n"},
+         all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().Clear();
+        const std::uint64_t eur = AddCurrency(u"Euro", u"EUR");
+        const std::uint64_t usd = AddCurrency(u"US dollar", u"USD");
+        const std::uint64_t jpy = AddCurrency(u"Yen", u"JPY");
+        LocalHttpServer server([&c](const QUrl&) { return c.served; });
+
+        const RateDownloadResult result = Run(RateService::Quotes, server);
+
+        EXPECT_FALSE(result.connectionFailed);
+        EXPECT_EQ(result.failures, c.failures);
+        EXPECT_EQ(result.stored, c.failures.size() == all.size() ? 0 : 1);
+        EXPECT_DOUBLE_EQ(Rate(usd, jpy), 1.0);
+        EXPECT_DOUBLE_EQ(Rate(eur, jpy), 1.0);
+        EXPECT_DOUBLE_EQ(Rate(eur, usd), c.failures.size() == all.size() ? 1.0 : 1.08);
+    }
+    EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
 TEST_F(RateDownloadTest, QuoteListErrorStatusReportsEveryPairOnce) {
@@ -167,7 +216,7 @@ TEST_F(RateDownloadTest, ConnectionLossEndsTheDownloadKeepingWhatWasStoredUndoab
     const std::map<QString, QByteArray> values{{"EUR>GBP", "1.17"}};
     LocalHttpServer server([&values](const QUrl& url) {
         ServedReply reply = ConverterPage(url, values);
-        reply.dropMidway = url.query().contains(QStringLiteral("to=USD"));
+        reply.refuse = url.query().contains(QStringLiteral("to=USD"));
         return reply;
     });
 

@@ -27,9 +27,10 @@ TEST_F(HttpClientTest, RepliesCountOnlyWhenCompleteAndSuccessful) {
         {"ok, ended by closing", {200, "7", 0, false, true}, HttpResult::Outcome::Replied, 200, true, "7"},
         {"not found", {404, "1.25", 0, false, false}, HttpResult::Outcome::Replied, 404, false, "1.25"},
         {"server error", {500, "oops", 0, false, false}, HttpResult::Outcome::Replied, 500, false, "oops"},
-        {"dropped midway",
+        // The status came, the body did not: a broken reply, not a missing connection.
+        {"shorter than its length",
          {200, QByteArray(2000, 'x'), 0, true, false},
-         HttpResult::Outcome::ConnectionFailed,
+         HttpResult::Outcome::Broken,
          200,
          false,
          {}},
@@ -67,6 +68,95 @@ TEST_F(HttpClientTest, RepliesCountOnlyWhenCompleteAndSuccessful) {
         EXPECT_EQ(result.body, c.body);
         EXPECT_FALSE(client.IsRunning());
     }
+}
+
+// Plain replies are asked for; a compressed one, whole or cut short, is not read, since a
+// compressed stream cut short inflates to a shorter number without a complaint.
+TEST_F(HttpClientTest, CompressedRepliesAreNotAskedForAndNotRead) {
+    const QByteArray deflated = qCompress(QByteArray("1.25\n"), 9).mid(4); // zlib stream, no size prefix
+    struct Case {
+        const char* name;
+        ServedReply served;
+        HttpResult::Outcome outcome;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"plain",
+         {200, "1.25", 0, false, false, "Content-Encoding: identity\r\n"},
+         HttpResult::Outcome::Replied,
+         "1.25"},
+        {"deflated",
+         {200, deflated, 0, false, false, "Content-Encoding: deflate\r\n"},
+         HttpResult::Outcome::Broken,
+         {}},
+        {"deflated, cut short",
+         {200, deflated.left(deflated.size() - 6), 0, false, false, "Content-Encoding: deflate\r\n"},
+         HttpResult::Outcome::Broken,
+         {}},
+        {"deflated, ended by closing",
+         {200, deflated.left(deflated.size() - 6), 0, false, true, "Content-Encoding: deflate\r\n"},
+         HttpResult::Outcome::Broken,
+         {}},
+        {"gzip",
+         {200, "\x1f\x8b\x08\x00", 0, false, false, "Content-Encoding: gzip\r\n"},
+         HttpResult::Outcome::Broken,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server([&c](const QUrl&) { return c.served; });
+        THttpClient client;
+        client.SetTimeout(5000ms);
+        const HttpResult result = client.Get(QUrl(server.Base() + QStringLiteral("/x")));
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.body, c.body);
+        EXPECT_FALSE(result.Succeeded() && c.outcome != HttpResult::Outcome::Replied);
+        ASSERT_EQ(server.RequestHeads().size(), 1u);
+        EXPECT_TRUE(server.RequestHeads().front().contains("\r\nAccept-Encoding: identity"))
+            << server.RequestHeads().front().toStdString();
+    }
+}
+
+// A redirect is followed on the same scheme, host and port only: a reply from elsewhere is
+// someone else's answer.
+TEST_F(HttpClientTest, RedirectsStayOnTheSameHost) {
+    LocalHttpServer elsewhere([](const QUrl&) { return ServedReply{200, "9.99"}; });
+    struct Case {
+        const char* name;
+        QString location; // %1 is the port of the asked server
+        HttpResult::Outcome outcome;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"relative path", QStringLiteral("/moved"), HttpResult::Outcome::Replied, "1.25"},
+        {"same host spelled out", QStringLiteral("http://127.0.0.1:%1/moved"), HttpResult::Outcome::Replied,
+         "1.25"},
+        {"another port", elsewhere.Base() + QStringLiteral("/moved"), HttpResult::Outcome::Broken, {}},
+        {"another host name", QStringLiteral("http://localhost:%1/moved"), HttpResult::Outcome::Broken, {}},
+        {"another scheme", QStringLiteral("https://127.0.0.1:%1/moved"), HttpResult::Outcome::Broken, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quint16 port = 0;
+        LocalHttpServer server([&c, &port](const QUrl& url) {
+            if (url.path() == QStringLiteral("/moved")) return ServedReply{200, "1.25"};
+            const QString location =
+                c.location.contains(QStringLiteral("%1")) ? c.location.arg(port) : c.location;
+            return ServedReply{302, {}, 0, false, false, "Location: " + location.toLatin1() + "\r\n"};
+        });
+        port = QUrl(server.Base()).port();
+        THttpClient client;
+        client.SetTimeout(5000ms);
+        const HttpResult result = client.Get(QUrl(server.Base() + QStringLiteral("/d/quotes.csv")));
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.body, c.body);
+        EXPECT_FALSE(client.IsRunning());
+    }
+    EXPECT_TRUE(elsewhere.Requests().empty());
+    EXPECT_TRUE(THttpClient::MayRedirect(QUrl(QStringLiteral("https://Quotes.Test/a")),
+                                         QUrl(QStringLiteral("HTTPS://quotes.test:443/b"))));
+    EXPECT_FALSE(THttpClient::MayRedirect(QUrl(QStringLiteral("https://quotes.test/a")),
+                                          QUrl(QStringLiteral("https://quotes.test.evil/b"))));
 }
 
 TEST_F(HttpClientTest, RefusesAddressesThatAreNotWebAddresses) {

@@ -25,6 +25,8 @@ struct ServedReply {
     int delayMs = 0;         // waits this long before answering
     bool dropMidway = false; // announces the whole body, sends half and closes the connection
     bool noLength = false;   // sends no Content-Length and ends the body by closing
+    QByteArray headers{};    // more header lines, each ending in CR LF
+    bool refuse = false;     // closes the connection without a word
 };
 
 class LocalHttpServer {
@@ -45,6 +47,8 @@ public:
     QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
     // The requests as the server received them, their queries decoded.
     const std::vector<QUrl>& Requests() const { return requests_; }
+    // The header lines of each request, as sent.
+    const std::vector<QByteArray>& RequestHeads() const { return heads_; }
 
 private:
     void Accept() {
@@ -61,6 +65,7 @@ private:
         const qsizetype end = pending.indexOf("\r\n\r\n");
         if (end < 0) return;
         const QByteArray requestLine = pending.left(pending.indexOf("\r\n"));
+        const QByteArray head = pending.left(end);
         pending.clear();
         const QList<QByteArray> parts = requestLine.split(' ');
         if (parts.size() < 2 || static_cast<int>(requests_.size()) >= kMaximumRequests) {
@@ -69,12 +74,17 @@ private:
         }
         const QUrl url(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(parts[1]));
         requests_.push_back(url);
+        heads_.push_back(head);
         const ServedReply reply = handler_(url);
         QPointer<QTcpSocket> guarded(&socket);
         const auto answer = [guarded, reply] {
             if (!guarded) return;
+            if (reply.refuse) {
+                guarded->abort();
+                return;
+            }
             QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
-            head += "Content-Type: text/plain\r\nConnection: close\r\n";
+            head += "Content-Type: text/plain\r\nConnection: close\r\n" + reply.headers;
             if (!reply.noLength) head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
             head += "\r\n";
             guarded->write(head);
@@ -93,4 +103,5 @@ private:
     std::vector<QPointer<QTcpSocket>> sockets_;
     std::map<QTcpSocket*, QByteArray> buffers_;
     std::vector<QUrl> requests_;
+    std::vector<QByteArray> heads_;
 };
