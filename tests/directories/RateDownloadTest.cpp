@@ -293,6 +293,22 @@ TEST_F(RateDownloadTest, CancelStopsTheConverterBeforeItsNextRequest) {
     EXPECT_EQ(Db().GetUndoKind(), 0);
 }
 
+TEST_F(RateDownloadTest, CancelDuringThePauseBeforeARequestAsksNothing) {
+    const std::uint64_t eur = AddCurrency(u"Euro", u"EUR");
+    const std::uint64_t usd = AddCurrency(u"US dollar", u"USD");
+    LocalHttpServer server([](const QUrl&) { return ServedReply{200, "1 EUR = 1.1 USD"}; });
+    source.SetPause(60s);
+    // The first event the pause lets through is the user's Cancel.
+    QTimer::singleShot(0, [this] { source.Cancel(); });
+
+    const RateDownloadResult result =
+        DownloadRates(Db(), RateService::Converter, server.Base().toStdString(), source, {});
+
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_DOUBLE_EQ(Rate(eur, usd), 1.0);
+}
+
 TEST_F(RateDownloadTest, AnAddressThatIsNoWebAddressAsksNothing) {
     AddCurrency(u"Euro", u"EUR");
     AddCurrency(u"US dollar", u"USD");
