@@ -116,6 +116,10 @@ void SetShownPeriod(TDataBase& db, std::int32_t first, std::int32_t last) {
     db.periodEnd = tavix::MakeDate(last);
 }
 
+std::pair<std::int32_t, std::int32_t> ShownPeriod(const TDataBase& db) {
+    return {db.periodStart.count, db.periodEnd.count};
+}
+
 std::int32_t UndoKind(TDataBase& db) {
     return db.GetUndoKind();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "DataBaseResult.h"
 
@@ -55,6 +56,7 @@ void ChangeFirstDayOfWeek(TDataBase& db, int day);
 
 // The period the panels show, as day counts since 1970-01-01.
 void SetShownPeriod(TDataBase& db, std::int32_t first, std::int32_t last);
+std::pair<std::int32_t, std::int32_t> ShownPeriod(const TDataBase& db);
 
 std::int32_t UndoKind(TDataBase& db);
 std::int32_t RedoKind(TDataBase& db);

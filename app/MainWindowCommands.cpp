@@ -9,9 +9,11 @@
 #include "DialogService.h"
 #include "MainCommands.h"
 #include "PanelHost.h"
+#include "PeriodSteps.h"
 #include "QtStrings.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
+#include "ShellOpening.h"
 #include "ShellWindows.h"
 #include "StartModes.h"
 #include "TransactionEditorCommand.h"
@@ -57,8 +59,8 @@ void TFormMain::EnableCommands(bool on) {
     const CommandEnabling enabling = CommandEnablingFor(on, CurrentUser(*db_));
     for (const PanelInfo& info : Panels())
         Action(info.buttonName)->setEnabled(enabling.dataCommands);
-    for (const char* name :
-         {"BtCurrencies", "BtAccounts", "BtCategories", "BtFamily", "BtPayee", "BtTags", "BtSettings"})
+    for (const char* name : {"BtCurrencies", "BtAccounts", "BtCategories", "BtFamily", "BtPayee",
+                             "BtProjects", "BtTags", "BtSettings"})
         Action(name)->setEnabled(enabling.dataCommands);
     for (QMenu* menu : {BtEdit, BtViewMode, BtDirectories, BtTools})
         menu->menuAction()->setEnabled(enabling.dataCommands);
@@ -67,6 +69,8 @@ void TFormMain::EnableCommands(bool on) {
     for (QMenu* menu : {BtEdit, BtViewMode, BtDirectories, BtTools})
         for (QAction* item : menu->actions())
             item->setEnabled(enabling.dataCommands);
+    // Sync now has nothing to do until a synchronisation is set up for this data base.
+    Action("BtSyncNow")->setEnabled(enabling.dataCommands && SyncSetUp());
     Action("BtUsers")->setEnabled(enabling.userCommands);
     Action("BtMenuUsers")->setEnabled(enabling.userCommands);
     for (const char* name : CommandsToCome())
@@ -101,6 +105,7 @@ void TFormMain::BtEditClick() {
 }
 
 void TFormMain::UpdatePanelCommands() {
+    UpdateIntervalTexts();
     if (!IsOpen(*db_) || activePanel_ < 0) return;
     static constexpr std::pair<const char*, int> kEditItems[] = {
         {"BtAddEntry", 1},         {"BtCopyEntry", 2},    {"BtEditEntry", 3}, {"BtDeleteEntry", 4},
@@ -109,6 +114,29 @@ void TFormMain::UpdatePanelCommands() {
     const IMainPanel* view = PanelHost(activePanel_)->View();
     for (const auto& [name, code] : kEditItems)
         Action(name)->setEnabled(view == nullptr || view->CommandAvailable(code));
+}
+
+// The step commands name the step the shared period takes: "Next year" while a year is shown.
+void TFormMain::UpdateIntervalTexts() {
+    struct StepTexts {
+        std::uint32_t previousId;
+        const char16_t* previous;
+        std::uint32_t nextId;
+        const char16_t* next;
+    };
+    static constexpr StepTexts kTexts[] = {
+        {21040, u"Previous day", 21041, u"Next day"},   {21042, u"Previous week", 21043, u"Next week"},
+        {1023, u"Previous month", 1024, u"Next month"}, {21044, u"Previous quarter", 21045, u"Next quarter"},
+        {21046, u"Previous year", 21047, u"Next year"}, {21048, u"Previous period", 21049, u"Next period"},
+    };
+    TPeriodStepKind kind = TPeriodStepKind::Month;
+    if (IsOpen(*db_)) {
+        const auto [first, last] = ShownPeriod(*db_);
+        kind = StepKindOf({first, last});
+    }
+    const StepTexts& texts = kTexts[static_cast<std::size_t>(kind)];
+    Action("BtPreviousInterval")->setText(Tr(texts.previousId, texts.previous));
+    Action("BtNextInterval")->setText(Tr(texts.nextId, texts.next));
 }
 
 void TFormMain::BtUndoClick() {
@@ -185,7 +213,8 @@ void TFormMain::BtSettingsClick() {
 
 void TFormMain::BtOpenUpdatesPageClick() {
     GetSettings()->SetLastUpdatesCheck(Today());
-    if (AskYesNo(this, ToQString(messages_.checkForUpdates), MessageButton::No)) OpenUpdatePage();
+    if (AskYesNo(this, ToQString(messages_.checkForUpdates), MessageButton::No))
+        OpenForUser(this, OpenUpdatePage);
 }
 
 void TFormMain::BtAboutClick() {

@@ -267,6 +267,11 @@ DataBaseResult TFormMain::MergeWithFile(const std::filesystem::path& file, const
     return result;
 }
 
+bool TFormMain::SyncSetUp() const {
+    return IsOpen(*db_) &&
+           GetSettings()->ReadInteger(kSynchronization, IdText(DataBaseId(*db_)) + "_enabled", 0) == 1;
+}
+
 void TFormMain::BtSyncNowClick() {
     if (!IsOpen(*db_)) return;
     auto* settings = GetSettings();

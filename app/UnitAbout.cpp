@@ -6,6 +6,7 @@
 #include "ImageList.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
+#include "ShellOpening.h"
 #include "SymbolicIcons.h"
 #include "Translated.h"
 #include "Utils.h"
@@ -121,7 +122,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
 }
 
 void TAboutBox::CompanyURLClick() {
-    Dialogs().ShellOpen(HomePageLink());
+    if (!Dialogs().ShellOpen(HomePageLink())) ReportUnopened(this, HomePageLink());
 }
 
 void TAboutBox::reject() {

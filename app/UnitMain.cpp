@@ -107,8 +107,6 @@ constexpr MenuText kMenuTexts[] = {
     {"BtEditEntry", 5, u"Edit"},
     {"BtDeleteEntry", 6, u"Delete"},
     {"BtSearch", 23013, u"Search"},
-    {"BtNextInterval", 1024, u"Next month"},
-    {"BtPreviousInterval", 1023, u"Previous month"},
     {"BtEventsView", 1110, u"Events and tasks"},
     {"BtMenuFamily", 7005, u"Family members"},
     {"BtMenuUsers", 1117, u"Users"},
@@ -279,6 +277,9 @@ void TFormMain::BuildMenus() {
     };
 
     BtFile = addMenu("BtFile");
+    // The synchronisation may have been set up since the commands were last enabled.
+    connect(BtFile, &QMenu::aboutToShow, this,
+            [this] { Action("BtSyncNow")->setEnabled(Action("BtSave")->isEnabled() && SyncSetUp()); });
     item(BtFile, "BtNewBase", 0, QKeySequence(Qt::CTRL | Qt::Key_N), [this] { BtNewBaseClick(); });
     item(BtFile, "BtOpenBase", 0, QKeySequence(Qt::CTRL | Qt::Key_O), [this] { BtOpenBaseClick(); });
     item(BtFile, "BtSave", 0, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { BtSaveClick(); });
@@ -357,9 +358,9 @@ void TFormMain::BuildMenus() {
     item(BtTools, "BtMenuSettings", 0, {}, [this] { BtSettingsClick(); });
 
     BtHelpMenu = addMenu("BtHelpMenu");
-    item(BtHelpMenu, "BtHelp", 0, QKeySequence(Qt::Key_F1), [] { OpenHelpFile(); });
-    item(BtHelpMenu, "BtOpenHelpPage", 0, {}, [] { OpenSupportPage(); });
-    item(BtHelpMenu, "BtOpenHomePage", 0, {}, [] { OpenHomePage(); });
+    item(BtHelpMenu, "BtHelp", 0, QKeySequence(Qt::Key_F1), [this] { OpenForUser(this, OpenHelpFile); });
+    item(BtHelpMenu, "BtOpenHelpPage", 0, {}, [this] { OpenForUser(this, OpenSupportPage); });
+    item(BtHelpMenu, "BtOpenHomePage", 0, {}, [this] { OpenForUser(this, OpenHomePage); });
     item(BtHelpMenu, "BtOpenUpdatesPage", 0, {}, [this] { BtOpenUpdatesPageClick(); });
     AddMenuSeparator(*BtHelpMenu);
     item(BtHelpMenu, "BtAbout", 0, {}, [this] { BtAboutClick(); });

@@ -62,6 +62,9 @@ public:
     void BtEditClick();
     // The Edit commands follow what the active panel can do now.
     void UpdatePanelCommands();
+    void UpdateIntervalTexts();
+    // A synchronisation is set up for the open data base.
+    bool SyncSetUp() const;
     void BtUndoClick();
     void BtRedoClick();
     void BtCurrenciesClick();

@@ -122,4 +122,13 @@ bool DeleteAccountRow(TDataBase& db, std::int8_t kind, std::uint64_t id) {
     return db.DeleteAccount(id);
 }
 
+std::size_t CountAccountTransactions(TDataBase& db, std::uint64_t accountId) {
+    std::vector<tavix::TTransaction> transactions;
+    db.GetTransactions(transactions, false);
+    return static_cast<std::size_t>(
+        std::count_if(transactions.begin(), transactions.end(), [accountId](const tavix::TTransaction& t) {
+            return t.sourceAccount == accountId || t.targetAccount == accountId;
+        }));
+}
+
 } // namespace accounts

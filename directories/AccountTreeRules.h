@@ -61,4 +61,8 @@ bool MayDeleteAccount(const TDataBase& db, std::uint64_t accountId);
 // step and writes nothing; returns whether the item was deleted.
 bool DeleteAccountRow(TDataBase& db, std::int8_t kind, std::uint64_t id);
 
+// The transactions the user sees that take money from or put it into the account: what deleting
+// the account changes.
+std::size_t CountAccountTransactions(TDataBase& db, std::uint64_t accountId);
+
 } // namespace accounts

@@ -406,7 +406,14 @@ void TFormAccounts::BtAddClick() {
         TFormEditAccount editor(this);
         added = editor.Execute(0);
     }
-    if (added != 0) Rebuild();
+    if (added == 0) return;
+    Rebuild();
+    // The new row is the one the user goes on with.
+    if (QTreeWidgetItem* node = NodeOf(added)) {
+        AccountsTree->setCurrentItem(node);
+        AccountsTree->scrollToItem(node);
+        UpdateButtons();
+    }
 }
 
 void TFormAccounts::BtAccountClick(int tag) {
@@ -433,12 +440,27 @@ void TFormAccounts::AccountsTreeDblClick() {
         item->setExpanded(true);
 }
 
+// A group goes alone; an account takes its transactions with it, so the question says how many.
+QString TFormAccounts::DeleteQuestion(const AccNodeInfo& info) const {
+    if (info.kind == accounts::kGroupRow) return deleteQuestion_ + QLatin1Char('?');
+    const std::size_t count = accounts::CountAccountTransactions(*GetDataBase(), info.id);
+    QString question =
+        DirText(6040, u"Delete account \"%1\"?").arg(ToQString(info.name)) + QStringLiteral("\n\n");
+    if (count == 0)
+        question += DirText(6041, u"It holds no transactions.");
+    else
+        question += DirText(6042, u"It holds %1 transaction(s); they are deleted with it, and a transfer "
+                                  u"keeps only its other account.")
+                        .arg(count);
+    return question;
+}
+
 void TFormAccounts::BtDelClick() {
     const AccNodeInfo* info = Info(AccountsTree->currentItem());
     if (info == nullptr) return;
     const std::int8_t kind = info->kind;
     const std::uint64_t id = info->id;
-    if (!AskYesNo(this, deleteQuestion_ + QLatin1Char('?'), MessageButton::No)) return;
+    if (!AskYesNo(this, DeleteQuestion(*info), MessageButton::No)) return;
     accounts::DeleteAccountRow(*GetDataBase(), kind, id);
     Rebuild();
 }

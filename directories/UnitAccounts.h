@@ -98,6 +98,7 @@ private:
                 const std::unordered_map<std::uint64_t, bool>& expanded);
     // Runs the editor of the row's kind; true when it stored something.
     bool EditRow(const AccNodeInfo& info);
+    QString DeleteQuestion(const AccNodeInfo& info) const;
 
     std::unordered_map<const QTreeWidgetItem*, AccNodeInfo> infos_;
     QString deleteQuestion_;

@@ -153,12 +153,18 @@ void TFormCurrences::Execute() {
     StoreDialogGeometry(*this, kSection);
 }
 
-void TFormCurrences::Refresh() {
+void TFormCurrences::Refresh(std::uint64_t selectId) {
     LBCurrences->clear();
     rows_ = FilterCurrencies(*GetDataBase(), EdSearch->text());
     for (std::size_t i = 0; i < rows_.size(); ++i)
         LBCurrences->addItem(QString());
-    if (!rows_.empty()) LBCurrences->setCurrentRow(0);
+    int row = rows_.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (selectId != 0 && rows_[i].header.id == selectId) row = static_cast<int>(i);
+    if (row >= 0) {
+        LBCurrences->setCurrentRow(row);
+        LBCurrences->scrollToItem(LBCurrences->item(row));
+    }
     LBCurrencesClick();
 }
 
@@ -238,14 +244,14 @@ bool TFormCurrences::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormCurrences::BtAddClick() {
     TFormEditCurrency editor(this);
-    if (editor.Execute(0) != 0) Refresh();
+    if (const std::uint64_t added = editor.Execute(0); added != 0) Refresh(added);
 }
 
 void TFormCurrences::BtEditClick() {
     const tavix::TCurrency* selected = SelectedRow();
     if (selected == nullptr) return;
     TFormEditCurrency editor(this);
-    if (editor.Execute(selected->header.id) != 0) Refresh();
+    if (const std::uint64_t edited = editor.Execute(selected->header.id); edited != 0) Refresh(edited);
 }
 
 void TFormCurrences::BtDelClick() {
@@ -294,8 +300,9 @@ void TFormCurrences::ReportRefused() {
 }
 
 void TFormCurrences::BtExRateClick() {
+    const tavix::TCurrency* selected = SelectedRow();
     TFormExchangeRate rates(this);
-    rates.Execute();
+    rates.Execute(selected != nullptr ? selected->header.id : 0);
 }
 
 void TFormCurrences::BtDownloadExRatesClick() {

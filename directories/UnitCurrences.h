@@ -26,7 +26,8 @@ public:
 
     void Execute();
     // Refills the rows from the data base and the search, and selects the first row.
-    void Refresh();
+    // Selects the row of the currency named, or the first row.
+    void Refresh(std::uint64_t selectId = 0);
 
     void BtAddClick();
     void BtEditClick();

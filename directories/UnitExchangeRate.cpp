@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 bool IsCalculatorKey(QChar c) {
@@ -85,7 +87,7 @@ TFormExchangeRate::TFormExchangeRate(QWidget* owner) : QDialog(owner) {
     EdRateValue->installEventFilter(this);
 }
 
-void TFormExchangeRate::Execute() {
+void TFormExchangeRate::Execute(std::uint64_t currencyId) {
     ApplyFormFontSizeOf(*this);
     setFixedSize(QSize(281, 193).expandedTo(sizeHint()));
     TDataBase& db = *GetDataBase();
@@ -97,12 +99,32 @@ void TFormExchangeRate::Execute() {
         CurrenciesList2->addItem(ToQString(currency.name));
     }
     if (rows_.empty()) return;
-    CurrenciesList1->setCurrentIndex(0);
-    CurrenciesList2->setCurrentIndex(0);
+    SelectPair(currencyId, db.defaultCurrency);
     // One step for every rate typed while the window is open; an unused one is dropped by the next.
     db.BeginUndoStep(kUndoStepEdit);
     CurrenciesList1Click();
     Dialogs().ExecModal(*this);
+}
+
+void TFormExchangeRate::SelectPair(std::uint64_t currencyId, std::uint64_t defaultId) {
+    const auto indexOf = [this](std::uint64_t id) {
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i].header.id == id) return static_cast<int>(i);
+        return -1;
+    };
+    const auto firstOtherThan = [this](int index) {
+        for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
+            if (i != index) return i;
+        return index;
+    };
+    // The rate asked about is that of the chosen currency in the default one; without a choice,
+    // that of the first other currency.
+    int target = std::max(indexOf(defaultId), 0);
+    int source = indexOf(currencyId);
+    if (source < 0) source = firstOtherThan(target);
+    if (source == target) target = firstOtherThan(source);
+    CurrenciesList1->setCurrentIndex(source);
+    CurrenciesList2->setCurrentIndex(target);
 }
 
 const tavix::TCurrency* TFormExchangeRate::Selected(const QComboBox* list) const {
@@ -177,8 +199,6 @@ void TFormExchangeRate::BtDownloadClick() {
     // The download ends its own step; rates typed afterwards get a step of their own instead of
     // joining whatever step came before the download.
     db.BeginUndoStep(kUndoStepEdit);
-    if (rows_.empty()) return;
-    CurrenciesList1->setCurrentIndex(0);
-    CurrenciesList2->setCurrentIndex(0);
-    CurrenciesList1Click();
+    // The pair stays as chosen and shows its downloaded rate.
+    if (!rows_.empty()) CurrenciesList1Click();
 }

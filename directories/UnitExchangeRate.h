@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <vector>
 
 class QAction;
@@ -20,8 +21,9 @@ class TFormExchangeRate final : public QDialog {
 public:
     explicit TFormExchangeRate(QWidget* owner);
 
-    // Fills the lists and shows the window; returns at once when there is no currency to list.
-    void Execute();
+    // Fills the lists and shows the window on the rate of the currency in the default currency;
+    // returns at once when there is no currency to list.
+    void Execute(std::uint64_t currencyId = 0);
 
     // Shows the rate from the currency of list 1 to that of list 2.
     void CurrenciesList1Click();
@@ -45,6 +47,7 @@ protected:
 private:
     void RunCalculator(QChar key);
     void WriteRate(double value);
+    void SelectPair(std::uint64_t currencyId, std::uint64_t defaultId);
     const tavix::TCurrency* Selected(const QComboBox* list) const;
 
     std::vector<tavix::TCurrency> rows_;

@@ -1,6 +1,7 @@
 #include "UnitFrameCategories.h"
 
 #include "DataBase.h"
+#include "DialogService.h"
 #include "DirectoryForms.h"
 #include "ImageList.h"
 #include "QtStrings.h"
@@ -571,8 +572,17 @@ void TFrameCategories::BtDeleteClick() {
     const std::vector<TCategoryItem*> selected = CollectSelectedNodes();
     if (selected.empty()) return;
     std::vector<std::uint64_t> ids;
+    QString name;
     for (const TCategoryItem* item : selected)
-        if (item->info.IsEntry) ids.push_back(item->info.id);
+        if (item->info.IsEntry) {
+            ids.push_back(item->info.id);
+            name = item->text(0);
+        }
+    if (ids.empty()) return;
+    // Deleting moves every reference to the entry up to its parent, which Undo alone takes back.
+    const QString question = ids.size() == 1 ? DirText(6043, u"Delete \"%1\"?").arg(name)
+                                             : DirText(1100, u"Delete selected item(s)") + QLatin1Char('?');
+    if (!AskYesNo(this, question, MessageButton::No)) return;
     UndoStepScope step(*db_, tavix::kUndoDelete);
     for (std::uint64_t id : ids) {
         // Rights first, inherited ones included: a refused entry keeps its children and references.

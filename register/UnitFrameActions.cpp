@@ -296,7 +296,7 @@ void TFrameActions::Localize() {
         {"BtMedium", {34010, u"Medium"}},
         {"BtHi", {34011, u"Hi"}},
         {"BtVeryHi", {34012, u"Very hi"}},
-        {"BtROStatus", {27, u"Read//write"}},
+        {"BtROStatus", {27, u"Read/write"}},
         {"BtVisibility", {30, u"Visibility"}},
         {"BtOwner", {33, u"Owner"}},
         {"BtReadOnly", {28, u"Read only"}},

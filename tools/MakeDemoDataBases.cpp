@@ -1,8 +1,12 @@
 // Writes the demo data bases (a household's last year) and the templates of a new data base, in
-// English and Russian, into the folder given as the first argument.
+// English and Russian, into the folder given as the first argument. A template holds what a new
+// data base starts with: its currencies, one account without money, the usual categories and the
+// event kinds; nothing the user did not enter, neither balances nor payees nor exchange rates.
 
 #include "DataBase.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -47,6 +51,9 @@ struct DemoTexts {
     uint64_t homeCurrency;
     uint64_t secondCurrency;
     double scale; // amounts in the home currency relative to the English demo
+    std::vector<std::pair<uint64_t, double>> rates; // a currency and its worth in the home currency
+    // The household's names of the custom fields: a text, the check mark and a second text.
+    std::array<const char16_t*, 3> customFields;
 };
 
 const DemoTexts kEnglish{u"Checking account",
@@ -86,7 +93,9 @@ const DemoTexts kEnglish{u"Checking account",
                          u"Sam's birthday",
                          100000,
                          100001,
-                         1.0};
+                         1.0,
+                         {{100001, 1.08}, {100002, 1.27}},
+                         {u"Receipt number", u"Reimbursable", u"Bank reference"}};
 
 const DemoTexts kRussian{u"Текущий счёт",
                          u"Накопительный счёт",
@@ -124,7 +133,32 @@ const DemoTexts kRussian{u"Текущий счёт",
                          u"День рождения Марии",
                          100052,
                          100000,
-                         80.0};
+                         80.0,
+                         {{100000, 92.0}, {100001, 99.5}, {100002, 117.0}},
+                         {u"Номер чека", u"К возмещению", u"Примечание банка"}};
+
+// Icons of the category pictures (data/CategoryIcons.txt) that show what each entry is about, in
+// the order of the texts above.
+struct ExpenseIcons {
+    int32_t parent;
+    std::vector<int32_t> children;
+};
+const std::vector<ExpenseIcons> kExpenseIcons{{171, {171, 154}},      // food: groceries, restaurants
+                                              {221, {363, 501, 164}}, // housing: rent, utilities, internet
+                                              {303, {147, 333}},      // transport: fuel, public transport
+                                              {103, {499}},           // health: pharmacy
+                                              {212, {193, 213}},      // leisure: travel, hobbies
+                                              {561, {}}};             // loan payments
+const std::vector<int32_t> kIncomeIcons{607, 387, 613};
+const std::vector<int32_t> kFamilyIcons{364, 405, 511};
+const std::vector<int32_t> kPayeeIcons{171, 221, 501, 164, 147, 154, 499, 403};
+const std::vector<int32_t> kProjectIcons{193, 75};
+const std::vector<int32_t> kTagIcons{608, 578, 561};
+const std::vector<int32_t> kEventKindIcons{173, 639, 561};
+constexpr int32_t kCheckingIcon = 606;
+constexpr int32_t kSavingsIcon = 387;
+constexpr int32_t kCashIcon = 607;
+constexpr int32_t kCardIcon = 578;
 
 // A fixed sequence, so every build writes the same household.
 class Dice {
@@ -147,34 +181,66 @@ class DemoBuilder {
 public:
     DemoBuilder(TDataBase& db, const DemoTexts& texts) : db_(db), t_(texts) {}
 
-    void AddStructure() {
+    // The household's accounts, payees, family, projects and tags come only with the demo; a
+    // template gets one account without money and the categories.
+    void AddStructure(bool household) {
         ShowCurrency(t_.homeCurrency);
         ShowCurrency(t_.secondCurrency);
         db_.defaultCurrency = t_.homeCurrency;
-        checking_ = RenameFirstAccount(t_.checking, t_.homeCurrency);
-        savings_ = AddAccount(t_.savings, t_.homeCurrency, 2500 * t_.scale);
-        cash_ = AddAccount(t_.cash, t_.homeCurrency, 150 * t_.scale);
-        foreign_ = AddAccount(t_.foreign, t_.secondCurrency, 400);
+        checking_ = RenameFirstAccount(t_.checking, t_.homeCurrency, household ? 1800 * t_.scale : 0);
         db_.defaultAccount = checking_;
-
-        for (const auto& [parent, children] : t_.expenses) {
-            const uint64_t parentId = AddCategory(parent, kRootExpense);
-            categories_[parent] = parentId;
-            for (const char16_t* child : children)
-                categories_[child] = AddCategory(child, parentId);
+        if (household) {
+            savings_ = AddAccount(t_.savings, t_.homeCurrency, 2500 * t_.scale, kSavingsIcon);
+            cash_ = AddAccount(t_.cash, t_.homeCurrency, 150 * t_.scale, kCashIcon);
+            foreign_ = AddAccount(t_.foreign, t_.secondCurrency, 400, kCardIcon);
         }
-        for (const char16_t* income : t_.incomes)
-            categories_[income] = AddCategory(income, kRootIncome);
-        for (const char16_t* name : t_.family)
-            family_.push_back(AddCategory(name, kRootFamilyMembers));
-        for (const char16_t* name : t_.payees)
-            payees_.push_back(AddCategory(name, kRootPayees));
-        for (const char16_t* name : t_.projects)
-            projects_.push_back(AddCategory(name, kRootProjects));
-        for (const char16_t* name : t_.tags)
-            tags_.push_back(AddCategory(name, kRootTags));
-        for (const char16_t* name : t_.eventKinds)
-            eventKinds_.push_back(AddCategory(name, kRootEvents));
+
+        for (std::size_t i = 0; i < t_.expenses.size(); ++i) {
+            const auto& [parent, children] = t_.expenses[i];
+            const uint64_t parentId = AddCategory(parent, kRootExpense, kExpenseIcons[i].parent);
+            categories_[parent] = parentId;
+            for (std::size_t j = 0; j < children.size(); ++j)
+                categories_[children[j]] = AddCategory(children[j], parentId, kExpenseIcons[i].children[j]);
+        }
+        for (std::size_t i = 0; i < t_.incomes.size(); ++i)
+            categories_[t_.incomes[i]] = AddCategory(t_.incomes[i], kRootIncome, kIncomeIcons[i]);
+        for (std::size_t i = 0; i < t_.eventKinds.size(); ++i)
+            eventKinds_.push_back(AddCategory(t_.eventKinds[i], kRootEvents, kEventKindIcons[i]));
+        if (!household) return;
+        for (std::size_t i = 0; i < t_.family.size(); ++i)
+            family_.push_back(AddCategory(t_.family[i], kRootFamilyMembers, kFamilyIcons[i]));
+        for (std::size_t i = 0; i < t_.payees.size(); ++i)
+            payees_.push_back(AddCategory(t_.payees[i], kRootPayees, kPayeeIcons[i]));
+        for (std::size_t i = 0; i < t_.projects.size(); ++i)
+            projects_.push_back(AddCategory(t_.projects[i], kRootProjects, kProjectIcons[i]));
+        for (std::size_t i = 0; i < t_.tags.size(); ++i)
+            tags_.push_back(AddCategory(t_.tags[i], kRootTags, kTagIcons[i]));
+    }
+
+    // A rate on the first of every month of the year, moving a little around its usual value; the
+    // foreign currencies are priced in each other too, at the same day's cross rate.
+    void AddRates() {
+        const ADate today = ADate::Today();
+        for (int back = 12; back >= 0; --back) {
+            int year = today.Year();
+            int month = today.Month() - back; // months count from 0
+            while (month < 0) {
+                month += 12;
+                --year;
+            }
+            const ADate date = ADate::FromYmd(static_cast<int16_t>(year), static_cast<int16_t>(month), 1);
+            std::vector<std::pair<uint64_t, double>> worth;
+            for (const auto& [currency, usual] : t_.rates) {
+                worth.emplace_back(currency,
+                                   std::round(usual * dice_.Between(0.98, 1.02) * 10000.0) / 10000.0);
+                AddRate(date, currency, t_.homeCurrency, worth.back().second);
+            }
+            for (std::size_t i = 0; i < worth.size(); ++i)
+                for (std::size_t j = i + 1; j < worth.size(); ++j)
+                    AddRate(date, worth[i].first, worth[j].first,
+                            std::round(worth[i].second / worth[j].second * 10000.0) / 10000.0);
+        }
+        db_.RebuildExRateCache();
     }
 
     void AddYear() {
@@ -318,6 +384,15 @@ public:
     }
 
 private:
+    void AddRate(ADate date, uint64_t from, uint64_t to, double value) {
+        auto rate = std::make_unique<TExRate>();
+        rate->firstCurrencyId = from;
+        rate->secondCurrencyId = to;
+        rate->date = date;
+        rate->rate = value;
+        (void)db_.AddEntry(rate, NewEntryId()); // a new data base, filled by its administrator
+    }
+
     static ADate FirstOfNextMonth(ADate day) {
         const int year = day.Year() + (day.Month() == 11 ? 1 : 0);
         const int month = (day.Month() + 1) % 12;
@@ -333,33 +408,34 @@ private:
         (void)db_.StoreEntry(copy); // a new data base, filled by its administrator: nothing is refused
     }
 
-    uint64_t RenameFirstAccount(const char16_t* name, uint64_t currency) {
+    uint64_t RenameFirstAccount(const char16_t* name, uint64_t currency, double initial) {
         std::vector<TAccount> accounts;
         db_.GetAccounts(accounts, true);
-        if (accounts.empty()) return AddAccount(name, currency, 0);
+        if (accounts.empty()) return AddAccount(name, currency, initial, kCheckingIcon);
         auto copy = std::make_unique<TAccount>(accounts.front());
         copy->name = name;
         copy->currencyId = currency;
-        copy->initialBalance = 1800 * t_.scale;
+        copy->initialBalance = initial;
+        copy->icon = kCheckingIcon;
         const uint64_t id = copy->header.id;
         (void)db_.StoreEntry(copy); // a new data base, filled by its administrator: nothing is refused
         return id;
     }
 
-    uint64_t AddAccount(const char16_t* name, uint64_t currency, double initial) {
+    uint64_t AddAccount(const char16_t* name, uint64_t currency, double initial, int32_t icon) {
         auto account = std::make_unique<TAccount>();
         account->name = name;
         account->currencyId = currency;
         account->initialBalance = initial;
-        account->icon = ++icon_ % 16;
+        account->icon = icon;
         return db_.AddEntry(account, NewEntryId());
     }
 
-    uint64_t AddCategory(const char16_t* name, uint64_t parent) {
+    uint64_t AddCategory(const char16_t* name, uint64_t parent, int32_t icon) {
         auto category = std::make_unique<TCategory>();
         category->name = name;
         category->parentId = parent;
-        category->icon = ++icon_ % 16;
+        category->icon = icon;
         return db_.AddEntry(category, NewEntryId());
     }
 
@@ -406,7 +482,6 @@ private:
     TDataBase& db_;
     const DemoTexts& t_;
     Dice dice_;
-    int icon_ = 0;
     uint64_t checking_ = 0, savings_ = 0, cash_ = 0, foreign_ = 0;
     std::map<std::u16string, uint64_t> categories_;
     std::vector<uint64_t> family_, payees_, projects_, tags_, eventKinds_;
@@ -422,10 +497,13 @@ bool Write(const std::filesystem::path& path, const DemoTexts& texts, bool withH
     }
     db.SetCurrentUser(0);
     DemoBuilder builder(db, texts);
-    builder.AddStructure();
+    builder.AddStructure(withHousehold);
     if (withHousehold) {
         builder.AddYear();
         builder.AddPlans();
+        builder.AddRates();
+        for (int slot = 0; slot < 3; ++slot)
+            db.SetCustomFieldName(slot, texts.customFields[static_cast<std::size_t>(slot)]);
     }
     const DataBaseResult saved = db.Save(true);
     (void)db.Close(true); // saved above; closing without saving cannot fail

@@ -51,6 +51,32 @@ bool IsWholeMonths(TDayRange range) {
     return first.day == 1 && last.day == DaysInMonth(last.year, last.month);
 }
 
+TPeriodStepKind StepKindOf(TDayRange range) {
+    if (range.first > range.last) std::swap(range.first, range.last);
+    if (IsWholeMonths(range)) {
+        const CivilDate first = CivilFromDays(range.first);
+        const CivilDate last = CivilFromDays(range.last);
+        switch (12 * (last.year - first.year) + (last.month - first.month) + 1) {
+        case 1:
+            return TPeriodStepKind::Month;
+        case 3:
+            return TPeriodStepKind::Quarter;
+        case 12:
+            return TPeriodStepKind::Year;
+        default:
+            return TPeriodStepKind::Other;
+        }
+    }
+    switch (range.last - range.first + 1) {
+    case 1:
+        return TPeriodStepKind::Day;
+    case 7:
+        return TPeriodStepKind::Week;
+    default:
+        return TPeriodStepKind::Other;
+    }
+}
+
 TDayRange StepPeriod(TDayRange range, int direction) {
     if (range.first > range.last) std::swap(range.first, range.last);
     if (IsWholeMonths(range)) {

@@ -25,6 +25,11 @@ TDayRange IntervalContaining(TPeriodInterval interval, DayCount today, int first
 // True when the range runs from the first day of a month to the last day of a month.
 bool IsWholeMonths(TDayRange range);
 
+// What one step of the range is, for the texts of the step commands: a day, a week (seven days),
+// one month, a quarter (three whole months), a year (twelve whole months), or any other length.
+enum class TPeriodStepKind { Day, Week, Month, Quarter, Year, Other };
+TPeriodStepKind StepKindOf(TDayRange range);
+
 // One step back (direction -1) or forward (+1): a range of whole months moves by its number of
 // months, any other range by its own length in days. A reversed range is put in order first.
 TDayRange StepPeriod(TDayRange range, int direction);

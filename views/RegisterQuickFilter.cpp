@@ -6,6 +6,7 @@
 #include "UnitTransactionsFrame.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 TFrameFilters* AddRegisterFilterBar(TTransactionsFrame& frame) {
     auto* bar = new TFrameFilters(frame.FilterPanel);
@@ -35,6 +36,13 @@ void AttachRegisterFilterBar(TFrameFilters& bar, TTransactionsFrame& frame, cons
     bar.Attach(frame.Handle(), section + "_Filters", 4, false, true, false, true, false, false, true, true);
 }
 
+void ShowRegisterFilterPanel(TTransactionsFrame& frame, bool shown) {
+    frame.ShowFilterPanel(shown);
+    if (!shown) return;
+    if (auto* bar = frame.FilterPanel->findChild<TFrameFilters*>())
+        bar->EdSearch->setFocus(Qt::ShortcutFocusReason);
+}
+
 void HandleRegisterMessage(TTransactionsFrame& frame, TFrameTransactionsFilters& bar,
                            const WindowHandle& host, unsigned message, std::int64_t lParam,
                            const std::function<void()>& reload) {
@@ -49,7 +57,7 @@ void HandleRegisterMessage(TTransactionsFrame& frame, TFrameTransactionsFilters&
         reload();
         break;
     case FrameMessage::QuickFilterShown:
-        frame.ShowFilterPanel(lParam == 1);
+        ShowRegisterFilterPanel(frame, lParam == 1);
         PostWindowMessage(host, FrameMessage::Rebuild, 0, 0);
         break;
     case FrameMessage::ButtonsPanelShown:

@@ -18,6 +18,10 @@ TFrameFilters* AddRegisterFilterBar(TTransactionsFrame& frame);
 // Attaches the bar to the register under `section` followed by "_Filters".
 void AttachRegisterFilterBar(TFrameFilters& bar, TTransactionsFrame& frame, const std::string& section);
 
+// Shows or hides the register's quick-filter bar; a bar the user opens takes the keyboard in its
+// search box, so that typing filters at once.
+void ShowRegisterFilterPanel(TTransactionsFrame& frame, bool shown);
+
 // The register's messages to a host under the Transactions tool bar: the columns, the selection
 // total, the quick-filter bar and the buttons panel; Rebuild calls `reload`, as does a shown or
 // hidden quick-filter bar, through a Rebuild posted to `host`.

@@ -149,7 +149,7 @@ std::int64_t TSchedulerViewFrame::HandleMessage(unsigned message, std::int64_t, 
         break;
     case FrameMessage::QuickFilterShown:
         if (ShowsTransactions())
-            TransactionsFrame1->ShowFilterPanel(lParam == 1);
+            ShowRegisterFilterPanel(*TransactionsFrame1, lParam == 1);
         else if (eventsList_ != nullptr)
             eventsList_->ShowFilterPanel(lParam == 1);
         PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);

@@ -273,7 +273,7 @@ std::int64_t TTodayViewFrame::HandleMessage(unsigned message, std::int64_t, std:
         Reload();
         break;
     case FrameMessage::QuickFilterShown:
-        if (ShowsTransactions()) TransactionsFrame1->ShowFilterPanel(lParam == 1);
+        if (ShowsTransactions()) ShowRegisterFilterPanel(*TransactionsFrame1, lParam == 1);
         PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
         break;
     case FrameMessage::ButtonsPanelShown:

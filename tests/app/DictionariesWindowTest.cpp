@@ -94,6 +94,7 @@ TEST_F(DictionariesWindow, EveryKindIsFilledMovedAndPrunedFromTheMainWindow) {
         for (QTreeWidgetItemIterator it(frame.CategoriesTree); *it != nullptr; ++it)
             if ((*it)->text(0) == QStringLiteral("Doomed"))
                 frame.SelectById(static_cast<TCategoryItem*>(*it)->info.id);
+        dialogs.ExpectMessage(QStringLiteral("Delete \"Doomed\"?"), MessageButton::Yes);
         QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
         QTest::keyClick(&form, Qt::Key_Escape);
     });

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -177,6 +178,11 @@ TEST_F(MainWindowCommands, DataCommandsAreOffWithoutADataBase) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(main.Action(name)->isEnabled());
     }
+    // Every tool button works on the data base.
+    for (const QAction* button : main.ToolBar1->actions()) {
+        if (button->isSeparator()) continue;
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    }
     for (const char* name : {"BtNewBase", "BtOpenBase", "BtExit", "BtHelp", "BtAbout"})
         EXPECT_TRUE(main.Action(name)->isEnabled()) << name;
     EXPECT_FALSE(main.BtEdit->menuAction()->isEnabled());
@@ -185,6 +191,30 @@ TEST_F(MainWindowCommands, DataCommandsAreOffWithoutADataBase) {
     main.ActionButtonClick(1);
     main.Action("BtTransactions")->trigger();
     EXPECT_EQ(main.ActivePanel(), -1);
+}
+
+// Where no program can be started for the help file or a web page, the user is told so and
+// given the address; where one can, nothing is said.
+TEST_F(MainWindowCommands, HelpAndWebPagesThatCannotBeOpenedAreReportedWithTheirAddress) {
+    WriteBytes(folder / "help_en.html", "<html></html>");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    const struct {
+        const char* item;
+        QString address;
+    } cases[] = {{"BtHelp", QStringLiteral("help_en.html")},
+                 {"BtOpenHelpPage", QStringLiteral("support.html")},
+                 {"BtOpenHomePage", QStringLiteral("://")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        dialogs.ExpectShellOpen(c.address, false).ExpectMessage(c.address, MessageButton::Ok);
+        main.Action(c.item)->trigger();
+        EXPECT_EQ(dialogs.Unanswered(), 0u);
+        EXPECT_TRUE(dialogs.Asked().back().text.contains(QStringLiteral("No program could be started")));
+        dialogs.ExpectShellOpen(c.address, true);
+        main.Action(c.item)->trigger();
+        EXPECT_EQ(dialogs.Asked().back().kind, DialogKind::ShellOpen) << "an opened page needs no message";
+    }
 }
 
 TEST_F(MainWindowCommands, UsersAndTheCommandsStillToComeStayDisabled) {
@@ -282,6 +312,79 @@ TEST_F(MainWindowCommands, NewCommandStartsNoRateDownloadWithoutAService) {
         EXPECT_EQ(Db().FileName(), QStringToPath(file + QStringLiteral(".lgd")));
         EXPECT_TRUE(windows.opened.empty());
     }
+}
+
+TEST_F(MainWindowCommands, StepCommandsNameTheStepOfTheSharedPeriod) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    const struct {
+        tavix::ADate first, last;
+        const char* previous;
+        const char* next;
+    } cases[] = {
+        {tavix::ADate::FromYmd(2027, 2, 1), tavix::ADate::FromYmd(2027, 2, 31), "Previous month",
+         "Next month"},
+        {tavix::ADate::FromYmd(2027, 0, 1), tavix::ADate::FromYmd(2027, 11, 31), "Previous year",
+         "Next year"},
+        {tavix::ADate::FromYmd(2027, 0, 1), tavix::ADate::FromYmd(2027, 2, 31), "Previous quarter",
+         "Next quarter"},
+        {tavix::ADate::FromYmd(2027, 2, 15), tavix::ADate::FromYmd(2027, 2, 21), "Previous week",
+         "Next week"},
+        {tavix::ADate::FromYmd(2027, 2, 15), tavix::ADate::FromYmd(2027, 2, 15), "Previous day", "Next day"},
+        {tavix::ADate::FromYmd(2027, 2, 3), tavix::ADate::FromYmd(2027, 2, 12), "Previous period",
+         "Next period"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        Db().periodStart = c.first;
+        Db().periodEnd = c.last;
+        Q_EMIT main.BtEdit->aboutToShow();
+        EXPECT_EQ(main.Action("BtPreviousInterval")->text(), QString::fromLatin1(c.previous));
+        EXPECT_EQ(main.Action("BtNextInterval")->text(), QString::fromLatin1(c.next));
+    }
+}
+
+// "Create empty data base" starts from the template of the user's language: its currencies and
+// categories, but no money, payee, family member, project, tag or rate that the user did not enter.
+TEST_F(MainWindowCommands, EmptyDataBaseHasTheTemplatesCategoriesButNothingOfTheDemo) {
+    InstallDemoFolder();
+    RecordingWindows windows;
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    dialogs.ExpectModal(QStringLiteral("FormNewBaseWizard"), [](QDialog& form) { form.accept(); })
+        .ExpectSaveFile(PathToQString(folder / "Fresh.lgd"));
+    main.Action("BtNewBase")->trigger();
+    ASSERT_EQ(Db().FileName(), folder / "Fresh.lgd");
+
+    std::vector<tavix::TAccount> accounts;
+    Db().GetAccounts(accounts, true);
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(accounts[0].initialBalance, 0.0);
+    EXPECT_EQ(accounts[0].currencyId, 100000u); // USD
+    std::vector<tavix::TExRate> rates;
+    Db().GetExRates(rates, false);
+    EXPECT_TRUE(rates.empty());
+    std::vector<tavix::TTransaction> transactions;
+    Db().GetTransactions(transactions, false);
+    EXPECT_TRUE(transactions.empty());
+
+    const struct {
+        std::uint64_t root;
+        bool filled;
+    } kinds[] = {{tavix::kRootExpense, true},        {tavix::kRootIncome, true},
+                 {tavix::kRootEvents, true},         {tavix::kRootPayees, false},
+                 {tavix::kRootFamilyMembers, false}, {tavix::kRootProjects, false},
+                 {tavix::kRootTags, false}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.root);
+        std::vector<tavix::TCategory> children;
+        Db().GetChildren(kind.root, children, false);
+        EXPECT_EQ(!children.empty(), kind.filled);
+    }
+    std::vector<tavix::TCurrency> shown;
+    Db().GetCurrenciesSorted(shown, false);
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(Db().GetCustomFieldName(0), u"Custom field #1");
 }
 
 // A new file that cannot be written is reported with its path; the data base it replaced is closed

@@ -368,8 +368,11 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
     TFormMain& main = Start({PathToQString(path)});
     const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
 
-    main.Action("BtSyncNow")->trigger(); // not set up: nothing happens
+    EXPECT_FALSE(main.Action("BtSyncNow")->isEnabled()) << "not set up: nothing to do";
+    main.BtSyncNowClick(); // run anyway, it does nothing
     SetIni("Synchronization", id + "_enabled", "1");
+    Q_EMIT main.BtFile->aboutToShow();
+    EXPECT_TRUE(main.Action("BtSyncNow")->isEnabled());
     main.Action("BtSyncNow")->trigger(); // no other file named: nothing happens
     const auto copy = folder / "Shared.lgd";
     SetIni("Synchronization", id, copy.string());

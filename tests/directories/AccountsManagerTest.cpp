@@ -232,6 +232,39 @@ TEST_F(OrderedAccounts, DeletingAGroupAfterYesLeavesItsAccountsAndUndoRestoresIt
     EXPECT_EQ(Db().FindEntry(d, tavix::kTableGeneral), nullptr);
 }
 
+// Deleting an account takes its transactions with it: the question names the account and says
+// how many it holds; a transfer from another account counts too.
+TEST_F(OrderedAccounts, DeletingAnAccountSaysHowManyTransactionsItHolds) {
+    const auto add = [this](std::uint64_t from, std::uint64_t to) {
+        tavix::TTransaction t;
+        t.sourceAccount = from;
+        t.targetAccount = to;
+        t.amountOut = t.amountIn = 10;
+        ASSERT_NE(Db().AddTransaction(t), 0u);
+    };
+    add(a, 0);
+    add(0, a);
+    add(c, a);
+    add(c, 0);
+    auto form = OpenManager();
+    TTestResponder dialogs(FailTheTest());
+    const struct {
+        std::uint64_t account;
+        const char* question;
+    } cases[] = {{a, "Delete account \"a\"?\n\nIt holds 3 transaction(s)"},
+                 {d, "Delete account \"d\"?\n\nIt holds no transactions."}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.question);
+        Focus(*form, row.account);
+        dialogs.ExpectMessage(QString::fromLatin1(row.question), MessageButton::No);
+        form->BtDel->click();
+        EXPECT_EQ(dialogs.Asked().back().defaultButton, MessageButton::No);
+    }
+    std::vector<tavix::TTransaction> kept;
+    Db().GetTransactions(kept, false);
+    EXPECT_EQ(kept.size(), 4u) << "No deletes nothing";
+}
+
 TEST_F(AccountsManager, RefusedDeleteOfAReadOnlyAccountChangesNothing) {
     const std::uint64_t locked = AddGroup(u"Locked", euro, 77, true);
     const std::uint64_t inLocked = AddAccountIn(u"in locked", locked, 0, 0, 88);
@@ -252,7 +285,7 @@ TEST_F(OrderedAccounts, AddMenuChoosesWhatAddCreatesAndDoubleClickEditsOrExpands
     TTestResponder dialogs(FailTheTest());
     EXPECT_FALSE(form->BtAccount->isChecked());
     EXPECT_FALSE(form->BtGroup->isChecked());
-    // Without a choice Add makes an account; the new row comes first and takes no focus.
+    // Without a choice Add makes an account; the new row comes first and is the one selected.
     Focus(*form, c);
     dialogs.ExpectModal(QStringLiteral("FormEditAccount"), [](QDialog& editor) {
         auto& account = static_cast<TFormEditAccount&>(editor);
@@ -261,7 +294,9 @@ TEST_F(OrderedAccounts, AddMenuChoosesWhatAddCreatesAndDoubleClickEditsOrExpands
     });
     form->BtAdd->click();
     EXPECT_EQ(Shape(*form), "new G1[a b] G2[c] d");
-    EXPECT_EQ(form->Info(form->AccountsTree->currentItem())->id, c);
+    ASSERT_NE(form->AccountsTree->currentItem(), nullptr);
+    EXPECT_EQ(form->AccountsTree->currentItem()->text(0), QStringLiteral("new"));
+    EXPECT_TRUE(form->AccountsTree->currentItem()->isSelected());
 
     form->BtGroup->trigger();
     EXPECT_TRUE(form->BtGroup->isChecked());

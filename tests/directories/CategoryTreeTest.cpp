@@ -259,8 +259,16 @@ TEST_F(CategoryTree, DeleteMovesChildrenUpRewritesReferencesAndUndoes) {
             ->category;
     };
     frame.Setup(false, 0, tavix::kRootTransactions);
+    TTestResponder dialogs(FailTheTest());
 
+    // Delete asks first, naming the entry, with No as the default; No keeps everything.
     ClickRow(frame, garden);
+    dialogs.ExpectMessage(QStringLiteral("Delete \"Garden\"?"), MessageButton::No);
+    QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Asked().back().defaultButton, MessageButton::No);
+    EXPECT_NE(Stored(garden), nullptr);
+
+    dialogs.ExpectMessage(QStringLiteral("Delete \"Garden\"?"), MessageButton::Yes);
     QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
     EXPECT_EQ(Stored(garden), nullptr);
     for (std::uint64_t child : {trees, lawn, pond})
@@ -277,10 +285,12 @@ TEST_F(CategoryTree, DeleteMovesChildrenUpRewritesReferencesAndUndoes) {
     // A top-level entry's references become none.
     frame.Reload();
     ClickRow(frame, home);
+    dialogs.ExpectMessage(QStringLiteral("Delete \"Home\"?"), MessageButton::Yes);
     QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
     EXPECT_EQ(ParentOf(garden), tavix::kRootExpense);
     frame.Reload();
     ClickRow(frame, garden);
+    dialogs.ExpectMessage(QStringLiteral("Delete \"Garden\"?"), MessageButton::Yes);
     QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
     EXPECT_EQ(category(paid), 0u);
 }
@@ -299,6 +309,8 @@ TEST_F(CategoryTree, DeleteOfAnEntryUnderAReadOnlyParentChangesNothing) {
     frame.BtExpandAllClick();
 
     ClickRow(frame, inside);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectMessage(QStringLiteral("Delete \"Inside\"?"), MessageButton::Yes);
     QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
     EXPECT_NE(Stored(inside), nullptr);
     EXPECT_EQ(ParentOf(below), inside);

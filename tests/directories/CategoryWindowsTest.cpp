@@ -390,15 +390,23 @@ TEST_F(CategoryWindows, DictionariesWindowSwitchesKindsWithExactlyOneButtonDown)
     dialogs.ExpectModal(QStringLiteral("TFormTypes"), [&](QDialog& dialog) {
         auto& form = static_cast<TFormTypes&>(dialog);
         EXPECT_EQ(downButtons(form), QStringList{"BtPayee"});
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Payee"));
         EXPECT_EQ(RowNames(*form.FrameCategories1), QStringList{"Corner shop"});
         QTest::mouseClick(form.BtFamily, Qt::LeftButton);
         EXPECT_EQ(downButtons(form), QStringList{"BtFamily"});
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Family members"));
         EXPECT_EQ(RowNames(*form.FrameCategories1), QStringList{"Anna"});
         QTest::mouseClick(form.BtEvents, Qt::LeftButton);
         EXPECT_EQ(downButtons(form), QStringList{"BtEvents"});
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Categories"));
         EXPECT_EQ(RowNames(*form.FrameCategories1), QStringList{"Birthday"});
+        QTest::mouseClick(form.BtProjects, Qt::LeftButton);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Projects"));
+        QTest::mouseClick(form.BtTags, Qt::LeftButton);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Tags"));
         QTest::mouseClick(form.BtTransactions, Qt::LeftButton);
         EXPECT_EQ(downButtons(form), QStringList{"BtTransactions"});
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Categories"));
         EXPECT_EQ(RowNames(*form.FrameCategories1), (QStringList{"Insurance", "Salary", "Home", " Garden"}));
         form.FrameCategories1->BtExpandAllClick();
         ClickRow(*form.FrameCategories1, home);

@@ -197,7 +197,9 @@ TEST_F(CurrencyWindows, AddAndEditGoThroughTheEditor) {
     });
     form->BtAdd->click();
     ASSERT_EQ(Names(*form).size(), 5u);
-    Select(*form, u"Franc");
+    ASSERT_GE(form->LBCurrences->currentRow(), 0);
+    EXPECT_EQ(form->Rows()[static_cast<std::size_t>(form->LBCurrences->currentRow())].name, u"Franc")
+        << "the new currency is the selected row";
     const tavix::TCurrency franc = form->Rows()[static_cast<std::size_t>(form->LBCurrences->currentRow())];
     EXPECT_EQ(franc.GetCode(), u"CH");
     EXPECT_EQ(franc.code[2], 0);
@@ -230,6 +232,8 @@ TEST_F(CurrencyWindows, AddAndEditGoThroughTheEditor) {
         editor.BtOk->click();
     });
     form->BtEdit->click();
+    EXPECT_EQ(form->Rows()[static_cast<std::size_t>(form->LBCurrences->currentRow())].header.id, euro)
+        << "the edited currency stays selected where it moved to";
     EXPECT_EQ(Stored(euro).name, u"Euro area");
     EXPECT_EQ(Stored(euro).shown, 0);
     EXPECT_EQ(Db().defaultCurrency, euro);
@@ -264,15 +268,24 @@ TEST_F(CurrencyWindows, RefusedStoreIsReportedAndLeavesTheDefaultAlone) {
 }
 
 TEST_F(CurrencyWindows, RateEditorStoresEveryChangeOfTheField) {
+    Db().defaultCurrency = euro;
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [this](QDialog& dialog) {
         auto& form = static_cast<TFormExchangeRate&>(dialog);
-        // Only shown currencies; both lists on the first, so the field is off and shows 1.
+        // Only shown currencies; without a choice the first one other than the default, in the
+        // default one.
         ASSERT_EQ(form.CurrenciesList1->count(), 3);
-        EXPECT_EQ(form.CurrenciesList1->currentIndex(), 0);
-        EXPECT_EQ(form.CurrenciesList2->currentIndex(), 0);
-        EXPECT_FALSE(form.EdRateValue->isEnabled());
+        EXPECT_EQ(form.CurrenciesList1->currentText(), QStringLiteral("US dollar"));
+        EXPECT_EQ(form.CurrenciesList2->currentText(), QStringLiteral("Euro"));
+        EXPECT_TRUE(form.EdRateValue->isEnabled());
         EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("1"));
+        EXPECT_EQ(form.LbCode->text(), QStringLiteral("1 USD ="));
+
+        // One currency in both lists: the field is off and shows 1.
+        form.CurrenciesList1->setCurrentIndex(0);
+        form.CurrenciesList2->setCurrentIndex(0);
+        form.CurrenciesList1Click();
+        EXPECT_FALSE(form.EdRateValue->isEnabled());
         EXPECT_EQ(form.LbCode->text(), QStringLiteral("1 EUR ="));
 
         form.CurrenciesList2->setCurrentIndex(1); // US dollar
@@ -314,6 +327,36 @@ TEST_F(CurrencyWindows, RateEditorStoresEveryChangeOfTheField) {
     EXPECT_EQ(Db().GetUndoKind(), 0);
 }
 
+// The currencies window's Exchange rates button opens on the selected currency, priced in the
+// default one; the default currency itself is priced in the first other one.
+TEST_F(CurrencyWindows, RateEditorOpensOnTheSelectedCurrency) {
+    Db().defaultCurrency = euro;
+    ASSERT_TRUE(Db().SetExRate(yen, euro, 0.0062));
+    const struct {
+        const char16_t* selected;
+        const char* first;
+        const char* second;
+        const char* code;
+    } cases[] = {{u"Yen", "Yen", "Euro", "1 JPY ="},
+                 {u"US dollar", "US dollar", "Euro", "1 USD ="},
+                 {u"Euro", "Euro", "US dollar", "1 EUR ="}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        TTestResponder dialogs(FailTheTest());
+        auto form = OpenManager();
+        Select(*form, c.selected);
+        dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [&c](QDialog& dialog) {
+            auto& rates = static_cast<TFormExchangeRate&>(dialog);
+            EXPECT_EQ(rates.CurrenciesList1->currentText(), QString::fromLatin1(c.first));
+            EXPECT_EQ(rates.CurrenciesList2->currentText(), QString::fromLatin1(c.second));
+            EXPECT_EQ(rates.LbCode->text(), QString::fromLatin1(c.code));
+            EXPECT_TRUE(rates.EdRateValue->isEnabled());
+            rates.BtExit->click();
+        });
+        form->BtExRate->click();
+    }
+}
+
 TEST_F(CurrencyWindows, RatesTypedAfterADownloadAreAStepOfTheirOwn) {
     // An unrelated earlier step that the typed rates must not join.
     Db().BeginUndoStep(2);
@@ -330,6 +373,7 @@ TEST_F(CurrencyWindows, RatesTypedAfterADownloadAreAStepOfTheirOwn) {
         dialogs.ExpectMessage(QStringLiteral("Server reports error while updating:\nEUR : JPY\nUSD : JPY\n"),
                               MessageButton::Ok);
         form.BtDownload->click();
+        form.CurrenciesList1->setCurrentIndex(form.CurrenciesList1->findText(QStringLiteral("Euro")));
         form.CurrenciesList2->setCurrentIndex(form.CurrenciesList2->findText(QStringLiteral("Yen")));
         form.CurrenciesList1Click();
         form.EdRateValue->setText(QStringLiteral("160"));

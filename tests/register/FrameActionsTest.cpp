@@ -52,6 +52,10 @@ TEST_F(FrameActions, FaceClicksRepeatTheCheckedChoice) {
     panel.Localize();
     panel.Refresh();
     panel.show();
+    // Every item reads as written, with no stray doubled characters.
+    EXPECT_EQ(Item("BtROStatus")->text(), QStringLiteral("Read/write"));
+    for (const QAction* item : panel.findChildren<QAction*>())
+        EXPECT_FALSE(item->text().contains(QStringLiteral("//"))) << item->text().toStdString();
     EXPECT_FALSE(panel.BtPriority->isVisible());
     EXPECT_FALSE(panel.BtEventStatus->isVisible());
     EXPECT_TRUE(panel.BtTransactionStatus->isVisible());

@@ -106,6 +106,27 @@ TEST(PeriodSteps, StepsByMonthsOrByDays) {
     }
 }
 
+TEST(PeriodSteps, StepKindFollowsTheRange) {
+    const struct {
+        const char* name;
+        TDayRange range;
+        TPeriodStepKind expected;
+    } cases[] = {
+        {"one day", {D(2024, 6, 12), D(2024, 6, 12)}, TPeriodStepKind::Day},
+        {"seven days from a Wednesday", {D(2024, 6, 12), D(2024, 6, 18)}, TPeriodStepKind::Week},
+        {"February of a leap year", {D(2024, 2, 1), D(2024, 2, 29)}, TPeriodStepKind::Month},
+        {"a month given backwards", {D(2024, 6, 30), D(2024, 6, 1)}, TPeriodStepKind::Month},
+        {"three months across a year's end", {D(2024, 11, 1), D(2025, 1, 31)}, TPeriodStepKind::Quarter},
+        {"a calendar year", {D(2024, 1, 1), D(2024, 12, 31)}, TPeriodStepKind::Year},
+        {"twelve months from July", {D(2024, 7, 1), D(2025, 6, 30)}, TPeriodStepKind::Year},
+        {"two months", {D(2024, 3, 1), D(2024, 4, 30)}, TPeriodStepKind::Other},
+        {"ten days", {D(2024, 6, 3), D(2024, 6, 12)}, TPeriodStepKind::Other},
+        {"a month less a day", {D(2024, 6, 2), D(2024, 6, 30)}, TPeriodStepKind::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StepKindOf(c.range), c.expected) << c.name;
+}
+
 TEST(PeriodSteps, CaptionsOfRanges) {
     Settings::TFormatSettings formats;
     formats.ShortDatePattern = u"MM/dd/yyyy";

@@ -133,6 +133,8 @@ TEST_F(SchedulerPanel, PeriodCommandsDoNothingAndSearchTogglesTheBar) {
     EXPECT_TRUE(Bar().QuickFilterShown());
     EXPECT_TRUE(Bar().BtFilters->isChecked());
     EXPECT_FALSE(Register().FilterPanel->isHidden());
+    EXPECT_EQ(panel.FrameFilters1->EdSearch->window()->focusWidget(),
+              static_cast<QWidget*>(panel.FrameFilters1->EdSearch));
     EXPECT_FALSE(Bar().StatusFilterActive());
     EXPECT_EQ(EntryCount(Register()), 2);
 

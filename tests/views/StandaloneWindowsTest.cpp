@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -102,6 +103,8 @@ TEST_F(StandaloneWindows, TransactionsOfADayKeepTheSharedPeriod) {
         Settle();
         EXPECT_FALSE(list.FilterPanel->isHidden());
         EXPECT_TRUE(form.FrameFilters1->IsAttached());
+        EXPECT_EQ(form.focusWidget(), static_cast<QWidget*>(form.FrameFilters1->EdSearch))
+            << "typing goes to the search box";
         Close(form);
     });
     TFormTransactions form;
