@@ -42,6 +42,8 @@ namespace {
 constexpr int kMinimumWidth = 600;
 constexpr int kMinimumHeight = 550;
 constexpr int kSplitterMinimum = 250;
+constexpr int kExtraFieldsHeight = 170;
+constexpr int kLoanHeight = 46;
 constexpr const char* kSection = "Transaction";
 
 QString Text(std::uint32_t id, std::u16string_view fallback) {
@@ -211,7 +213,7 @@ void TFormTransaction::BuildForm() {
         extraLayout->addWidget(widget);
     extraLayout->addStretch();
     panels_[TagExtraFields]->SetContent(extra);
-    panels_[TagExtraFields]->SetClientHeight(170);
+    panels_[TagExtraFields]->SetClientHeight(kExtraFieldsHeight);
 
     fileSelector_ = new TFrameFileSelector();
     panels_[TagFiles]->SetContent(fileSelector_);
@@ -233,7 +235,7 @@ void TFormTransaction::BuildForm() {
     loanLayout->addWidget(btSelectLoan_);
     loanLayout->addStretch();
     panels_[TagLoan]->SetContent(loan);
-    panels_[TagLoan]->SetClientHeight(46);
+    panels_[TagLoan]->SetClientHeight(kLoanHeight);
 
     autoFillMenu_ = new QMenu(this);
     autoFillMenu_->setObjectName(QStringLiteral("AutoFillMenu"));
@@ -884,6 +886,14 @@ void TFormTransaction::FitToContent() {
         advancedSettings_->setMinimumWidth(
             std::max(kSplitterMinimum, group->minimumSizeHint().width() +
                                            advancedSettings_->verticalScrollBar()->sizeHint().width()));
+    // The two panels of a fixed height keep it unless their fields need more.
+    for (const auto& [tag, designed] :
+         {std::pair{TagExtraFields, kExtraFieldsHeight}, std::pair{TagLoan, kLoanHeight}}) {
+        TCollapsiblePanel* panel = panels_[tag];
+        const int needed = panel->Content() != nullptr ? panel->Content()->minimumSizeHint().height() : 0;
+        if (panel->ClientHeight() != std::max(designed, needed))
+            panel->SetClientHeight(std::max(designed, needed));
+    }
     if (layout() == nullptr) return;
     layout()->activate();
     setMinimumSize(layout()->totalMinimumSize().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
