@@ -826,8 +826,11 @@ void TFormTransaction::BtExSettingsClick() {
     ShowExtraSettings();
     if (!isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
     FitToContent();
+    // The group opens at least as wide as its fields need.
+    const int added =
+        rightPanelVisible_ ? std::max(panelWidth, advancedSettings_->minimumWidth()) : panelWidth;
     const int room = AvailableClientSize(*this).isValid() ? AvailableClientSize(*this).width() : width();
-    const int wanted = rightPanelVisible_ ? before + panelWidth + handle : before - panelWidth - handle;
+    const int wanted = rightPanelVisible_ ? before + added + handle : before - added - handle;
     resize(std::clamp(wanted, minimumWidth(), std::max(minimumWidth(), room)), height());
     if (rightPanelVisible_)
         rightSplitter_->setSizes({basicWidth, std::max(0, width() - basicWidth - handle)});
