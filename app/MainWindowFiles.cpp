@@ -304,11 +304,7 @@ bool TFormMain::FormCloseQuery() {
     (void)CloseFile(*db_, true); // saved above, or the user chose to close anyway
     AutoSaveTimer->stop();
     auto* settings = GetSettings();
-    const CapturedWindowGeometry captured = CaptureWindowGeometry(*this);
-    settings->SetWindowMaximized(captured.maximized);
-    if (captured.normalGeometry) {
-        settings->SetWindowHeight(captured.normalGeometry->height());
-        settings->SetWindowWidth(captured.normalGeometry->width());
-    }
+    StoreWindowSettings(
+        *this, [settings](std::string_view key, int value) { settings->WriteInteger("Main", key, value); });
     return true;
 }

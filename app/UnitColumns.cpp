@@ -8,20 +8,13 @@
 #include "UnitColumnsFrame.h"
 #include "WindowGeometry.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr const char* kWindowSection = "ColumnsWindow";
-
-QSize AvailableScreenSize(const QWidget& window) {
-    const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->availableGeometry().size() : QSize(1024, 768);
-}
 
 } // namespace
 
@@ -58,23 +51,18 @@ TFormColumns::TFormColumns(QWidget* owner) : QDialog(owner) {
 bool TFormColumns::Execute(const std::string& section, const std::vector<Settings::TColumn>& columns) {
     ApplyFormFontSize(*this);
     auto* settings = GetSettings();
-    SavedWindowGeometry saved;
-    const QSize size = ClampWindowSize(QSize(settings->ReadInteger(kWindowSection, "WindowWidth", width()),
-                                             settings->ReadInteger(kWindowSection, "WindowHeight", height())),
-                                       minimumSize(), AvailableScreenSize(*this));
-    saved.width = size.width();
-    saved.height = size.height();
-    saved.maximized = settings->ReadInteger(kWindowSection, "WindowMaximized", 0) != 0;
-    RestoreWindowGeometry(*this, saved);
+    RestoreWindowSettings(
+        *this,
+        [settings](std::string_view key, int fallback) {
+            return settings->ReadInteger(kWindowSection, key, fallback);
+        },
+        size());
 
     ColumnsFrame1->Load(section, columns);
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
     ColumnsFrame1->Save();
-    const CapturedWindowGeometry captured = CaptureWindowGeometry(*this);
-    settings->WriteInteger(kWindowSection, "WindowMaximized", captured.maximized ? 1 : 0);
-    if (captured.normalGeometry) {
-        settings->WriteInteger(kWindowSection, "WindowWidth", captured.normalGeometry->width());
-        settings->WriteInteger(kWindowSection, "WindowHeight", captured.normalGeometry->height());
-    }
+    StoreWindowSettings(*this, [settings](std::string_view key, int value) {
+        settings->WriteInteger(kWindowSection, key, value);
+    });
     return true;
 }

@@ -170,11 +170,13 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent)
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     auto* settings = GetSettings();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize available =
-        screen != nullptr ? screen->availableGeometry().size() : QSize(kMinimumWidth, kMinimumHeight);
-    resize(ClampWindowSize(QSize(settings->GetWindowWidth(1000), settings->GetWindowHeight(700)),
-                           minimumSize(), available));
+    // The maximised state waits for the first activation (FormActivate).
+    RestoreWindowSettings(
+        *this,
+        [settings](std::string_view key, int fallback) {
+            return key == "WindowMaximized" ? 0 : settings->ReadInteger("Main", key, fallback);
+        },
+        QSize(1000, 700));
 
     ActivatePanel(-1);
     EnableCommands(false);

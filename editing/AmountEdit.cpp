@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <cmath>
+#include <limits>
+
 #include "FormCalculator.h"
 #include "FrameTexts.h"
 
@@ -33,10 +36,32 @@ TAmountEdit::TAmountEdit(QWidget* parent) : QLineEdit(parent) {
     calculator_->setObjectName(QStringLiteral("CalculatorButton"));
     calculator_->setToolTip(FrameText(23, u"Calculator"));
     connect(calculator_, &QAction::triggered, this, [this] { OpenCalculator(0); });
+    connect(this, &QLineEdit::textChanged, this, &TAmountEdit::MarkUnreadable);
 }
 
 double TAmountEdit::Value() const {
     return ReadAmount(text(), 0);
+}
+
+bool TAmountEdit::IsReadable() const {
+    return !std::isnan(ReadAmount(text(), std::numeric_limits<double>::quiet_NaN()));
+}
+
+void TAmountEdit::MarkUnreadable() {
+    const bool unreadable = !IsReadable();
+    if (unreadable == marked_) return;
+    marked_ = unreadable;
+    setProperty("unreadable", unreadable);
+    if (unreadable) {
+        QPalette marked = palette();
+        marked.setColor(QPalette::Base, QColor(255, 214, 214));
+        marked.setColor(QPalette::Text, QColor(160, 0, 0));
+        setPalette(marked);
+    } else {
+        // Back to the palette the field inherits.
+        setPalette(QPalette());
+        setAttribute(Qt::WA_SetPalette, false);
+    }
 }
 
 void TAmountEdit::OpenCalculator(char16_t key) {

@@ -15,6 +15,8 @@ public:
     QAction* CalculatorButton() const { return calculator_; }
     // The value as ParseAmount reads it, 0 for unreadable text.
     double Value() const;
+    // An empty field reads as 0; other text must be a number. The field is marked while it is not.
+    bool IsReadable() const;
 
 Q_SIGNALS:
     // After the field took a result of the calculator.
@@ -25,6 +27,8 @@ protected:
 
 private:
     void OpenCalculator(char16_t key);
+    void MarkUnreadable();
 
     QAction* calculator_ = nullptr;
+    bool marked_ = false;
 };

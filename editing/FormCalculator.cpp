@@ -1,12 +1,17 @@
 #include "FormCalculator.h"
 
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "DialogService.h"
 #include "FrameTexts.h"
@@ -41,7 +46,6 @@ public:
 TFormCalculator::TFormCalculator(QWidget* owner) : QDialog(owner), engine_(GetSettings()->FormatSettings) {
     setObjectName(QStringLiteral("TFormCalculator"));
     setWindowTitle(FrameText(23, u"Calculator"));
-    setFixedSize(248, 305);
     const QString fontName = ToQString(GetDefaultFontName());
     QFont font = this->font();
     if (!fontName.isEmpty()) font.setFamily(fontName);
@@ -50,7 +54,10 @@ TFormCalculator::TFormCalculator(QWidget* owner) : QDialog(owner), engine_(GetSe
 
     history_ = new QListWidget(this);
     history_->setObjectName(QStringLiteral("History"));
-    history_->setGeometry(8, 8, 232, 88);
+    // As wide as the keypad, four lines high, whatever size a list would ask for itself.
+    history_->setMinimumSize(232, 88);
+    history_->setMaximumHeight(88);
+    history_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     history_->setItemDelegate(new HistoryDelegate(history_));
     history_->setUniformItemSizes(true);
     history_->setFocusPolicy(Qt::NoFocus);
@@ -58,10 +65,27 @@ TFormCalculator::TFormCalculator(QWidget* owner) : QDialog(owner), engine_(GetSe
 
     auto* bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::StyledPanel);
-    bevel->setGeometry(8, 104, 156, 26);
-    lbMemory_ = new QLabel(this);
+    lbMemory_ = new QLabel(bevel);
     lbMemory_->setObjectName(QStringLiteral("LbMemory"));
-    lbMemory_->setGeometry(14, 109, 146, 16);
+    auto* bevelRow = new QHBoxLayout(bevel);
+    bevelRow->setContentsMargins(6, 2, 6, 2);
+    bevelRow->addWidget(lbMemory_);
+
+    // The history on top, the keypad (the memory bevel and the clear keys in its first row), and
+    // OK and Cancel at the foot; the window takes the size its layout needs, no more.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    column->addWidget(history_);
+    keypad_ = new QGridLayout();
+    keypad_->setHorizontalSpacing(6);
+    keypad_->setVerticalSpacing(6);
+    keypad_->addWidget(bevel, 0, 0, 1, 4);
+    column->addLayout(keypad_);
+    foot_ = new QHBoxLayout();
+    foot_->addStretch(1);
+    column->addSpacing(8);
+    column->addLayout(foot_);
 
     const QColor red(Qt::red), blue(Qt::blue);
     auto colour = [](QPushButton* button, const QColor& c) {
@@ -69,14 +93,14 @@ TFormCalculator::TFormCalculator(QWidget* owner) : QDialog(owner), engine_(GetSe
         palette.setColor(QPalette::ButtonText, c);
         button->setPalette(palette);
     };
-    colour(AddButton(QStringLiteral("BtClear"), QStringLiteral("CE"), 170, 104, 32, 26), red);
-    colour(AddButton(QStringLiteral("BtReset"), QStringLiteral("C"), 208, 104, 32, 26), red);
+    colour(AddButton(QStringLiteral("BtClear"), QStringLiteral("CE"), 0, 4), red);
+    colour(AddButton(QStringLiteral("BtReset"), QStringLiteral("C"), 0, 5), red);
     const char* memoryNames[] = {"BtMClear", "BtMRestore", "BtMSave", "BtMAdd"};
     const char* memoryCaptions[] = {"MC", "MR", "MS", "M+"};
     QPushButton* memory[4];
     for (int i = 0; i < 4; ++i) {
-        memory[i] = AddButton(QString::fromLatin1(memoryNames[i]), QString::fromLatin1(memoryCaptions[i]), 8,
-                              136 + 32 * i, 32, 26);
+        memory[i] =
+            AddButton(QString::fromLatin1(memoryNames[i]), QString::fromLatin1(memoryCaptions[i]), 1 + i, 0);
         colour(memory[i], red);
     }
     connect(memory[0], &QPushButton::clicked, this, [this] { engine_.MemoryClear(), Refresh(); });
@@ -84,34 +108,34 @@ TFormCalculator::TFormCalculator(QWidget* owner) : QDialog(owner), engine_(GetSe
     connect(memory[2], &QPushButton::clicked, this, [this] { engine_.MemorySave(), Refresh(); });
     connect(memory[3], &QPushButton::clicked, this, [this] { engine_.MemoryAdd(), Refresh(); });
 
-    const int digitX[] = {56, 56, 94, 132, 56, 94, 132, 56, 94, 132};
-    const int digitY[] = {232, 200, 200, 200, 168, 168, 168, 136, 136, 136};
+    const int digitRow[] = {4, 3, 3, 3, 2, 2, 2, 1, 1, 1};
+    const int digitColumn[] = {1, 1, 2, 3, 1, 2, 3, 1, 2, 3};
     for (int d = 0; d <= 9; ++d) {
         QPushButton* button =
-            AddButton(QStringLiteral("Bt%1").arg(d), QString::number(d), digitX[d], digitY[d], 32, 26);
+            AddButton(QStringLiteral("Bt%1").arg(d), QString::number(d), digitRow[d], digitColumn[d]);
         connect(button, &QPushButton::clicked, this, [this, d] { engine_.Digit(d), Refresh(); });
     }
-    connect(AddButton(QStringLiteral("BtPlusMinus"), QStringLiteral("+/-"), 94, 232, 32, 26),
-            &QPushButton::clicked, this, [this] { engine_.PlusMinus(), Refresh(); });
-    connect(AddButton(QStringLiteral("BtDot"), QStringLiteral("."), 132, 232, 32, 26), &QPushButton::clicked,
-            this, [this] { engine_.SeparatorKey(), Refresh(); });
+    connect(AddButton(QStringLiteral("BtPlusMinus"), QStringLiteral("+/-"), 4, 2), &QPushButton::clicked,
+            this, [this] { engine_.PlusMinus(), Refresh(); });
+    connect(AddButton(QStringLiteral("BtDot"), QStringLiteral("."), 4, 3), &QPushButton::clicked, this,
+            [this] { engine_.SeparatorKey(), Refresh(); });
     const char* opNames[] = {"BtDiv", "BtMult", "BtMinus", "BtAdd"};
     const char* opCaptions[] = {"/", "*", "-", "+"};
     const TCalculatorEngine::Operation ops[] = {TCalculatorEngine::kDivide, TCalculatorEngine::kMultiply,
                                                 TCalculatorEngine::kSubtract, TCalculatorEngine::kAdd};
     for (int i = 0; i < 4; ++i) {
-        QPushButton* button = AddButton(QString::fromLatin1(opNames[i]), QString::fromLatin1(opCaptions[i]),
-                                        170, 136 + 32 * i, 32, 26);
+        QPushButton* button =
+            AddButton(QString::fromLatin1(opNames[i]), QString::fromLatin1(opCaptions[i]), 1 + i, 4);
         colour(button, blue);
         const TCalculatorEngine::Operation op = ops[i];
         connect(button, &QPushButton::clicked, this, [this, op] { engine_.Operator(op), Refresh(); });
     }
-    QPushButton* back = AddButton(QStringLiteral("BtBack"), QStringLiteral(">"), 208, 136, 32, 26);
+    QPushButton* back = AddButton(QStringLiteral("BtBack"), QStringLiteral(">"), 1, 5);
     back->setFont(QFont(QStringLiteral("Arial"), font.pointSize()));
     connect(back, &QPushButton::clicked, this, [this] { engine_.Back(), Refresh(); });
-    connect(AddButton(QStringLiteral("BtUnder"), QStringLiteral("1/x"), 208, 168, 32, 26),
-            &QPushButton::clicked, this, [this] { engine_.Reciprocal(), Refresh(); });
-    QPushButton* result = AddButton(QStringLiteral("BtResult"), QStringLiteral("="), 208, 200, 32, 58);
+    connect(AddButton(QStringLiteral("BtUnder"), QStringLiteral("1/x"), 2, 5), &QPushButton::clicked, this,
+            [this] { engine_.Reciprocal(), Refresh(); });
+    QPushButton* result = AddButton(QStringLiteral("BtResult"), QStringLiteral("="), 3, 5, 2);
     colour(result, blue);
     connect(result, &QPushButton::clicked, this, [this] { engine_.Evaluate(), Refresh(); });
     connect(findChild<QPushButton*>(QStringLiteral("BtClear")), &QPushButton::clicked, this,
@@ -119,27 +143,36 @@ TFormCalculator::TFormCalculator(QWidget* owner) : QDialog(owner), engine_(GetSe
     connect(findChild<QPushButton*>(QStringLiteral("BtReset")), &QPushButton::clicked, this,
             [this] { engine_.Reset(), Refresh(); });
 
-    QPushButton* ok = AddButton(QStringLiteral("BtOK"), FrameText(1, u"OK"), 34, 272, 100, 25);
+    QPushButton* ok = AddFootButton(QStringLiteral("BtOK"), FrameText(1, u"OK"));
     ok->setDefault(true);
     ok->setAutoDefault(true);
     connect(ok, &QPushButton::clicked, this, &TFormCalculator::OkClicked);
-    QPushButton* cancel = AddButton(QStringLiteral("BtCancel"), FrameText(2, u"Cancel"), 140, 272, 100, 25);
+    QPushButton* cancel = AddFootButton(QStringLiteral("BtCancel"), FrameText(2, u"Cancel"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     ok->installEventFilter(this);
     cancel->installEventFilter(this);
     ok->setFocus();
 }
 
-QPushButton* TFormCalculator::AddButton(const QString& name, const QString& caption, int x, int y, int width,
-                                        int height) {
+QPushButton* TFormCalculator::AddButton(const QString& name, const QString& caption, int row, int column,
+                                        int rowSpan) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
-    button->setGeometry(x, y, width, height);
-    if (!name.startsWith(QStringLiteral("BtOK")) && !name.startsWith(QStringLiteral("BtCancel"))) {
-        button->setFlat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setAutoDefault(false);
-    }
+    // Keys are as small as their captions allow, not as wide as a dialog's text buttons.
+    button->setMinimumSize(std::max(32, button->fontMetrics().horizontalAdvance(caption) + 10), 26);
+    button->setSizePolicy(QSizePolicy::Ignored, rowSpan > 1 ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    keypad_->addWidget(button, row, column, rowSpan, 1);
+    return button;
+}
+
+QPushButton* TFormCalculator::AddFootButton(const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setMinimumSize(100, 25);
+    foot_->addWidget(button);
     return button;
 }
 

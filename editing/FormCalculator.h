@@ -8,6 +8,9 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+class QGridLayout;
+class QHBoxLayout;
+
 class TFormCalculator : public QDialog {
     Q_OBJECT
 
@@ -27,7 +30,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPushButton* AddButton(const QString& name, const QString& caption, int x, int y, int width, int height);
+    // A key of the keypad in the grid's row and column.
+    QPushButton* AddButton(const QString& name, const QString& caption, int row, int column, int rowSpan = 1);
+    // OK or Cancel in the row at the foot.
+    QPushButton* AddFootButton(const QString& name, const QString& caption);
     void Refresh();
     void OkClicked();
     // A typed character; true when the calculator took it.
@@ -36,6 +42,8 @@ private:
     TCalculatorEngine engine_;
     QListWidget* history_ = nullptr;
     QLabel* lbMemory_ = nullptr;
+    QGridLayout* keypad_ = nullptr;
+    QHBoxLayout* foot_ = nullptr;
 };
 
 // Opens the calculator on an amount; true with the result in the value when the user confirms.

@@ -32,7 +32,6 @@ QIcon AccessIcon() {
 
 TFrameAccessRestrictions::TFrameAccessRestrictions(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TFrameAccessRestrictions"));
-    resize(711, 42);
     setMinimumHeight(42);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(9, 8, 9, 8);
@@ -43,11 +42,11 @@ TFrameAccessRestrictions::TFrameAccessRestrictions(QWidget* parent) : QWidget(pa
     btAccess_->setFocusPolicy(Qt::NoFocus);
     btOk_ = new QPushButton(FrameText(1, u"OK"), this);
     btOk_->setObjectName(QStringLiteral("BtOk"));
-    btOk_->setFixedSize(100, 26);
+    btOk_->setMinimumSize(100, 26);
     btOk_->setDefault(true);
     btCancel_ = new QPushButton(FrameText(2, u"Cancel"), this);
     btCancel_->setObjectName(QStringLiteral("BtCancel"));
-    btCancel_->setFixedSize(100, 26);
+    btCancel_->setMinimumSize(100, 26);
     layout->addWidget(btAccess_);
     layout->addStretch(1);
     layout->addWidget(btOk_);

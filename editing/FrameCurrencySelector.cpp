@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -15,7 +16,6 @@ constexpr int kMargin = 8;
 
 TFrameCurrencySelector::TFrameCurrencySelector(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TFrameCurrencySelector"));
-    resize(300, 177);
     cbCurrency_ = new QComboBox(this);
     cbCurrency_->setObjectName(QStringLiteral("CBCurrency"));
     lbAmount_ = new QLabel(QStringLiteral("Amount"), this);
@@ -24,6 +24,18 @@ TFrameCurrencySelector::TFrameCurrencySelector(QWidget* parent) : QWidget(parent
     lbExRate_ = new QLabel(QStringLiteral("Exchange rate"), this);
     edExRate_ = new TAmountEdit(this);
     edExRate_->setObjectName(QStringLiteral("EdExRate"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setSpacing(2);
+    // The gap above each label is its own margin, so a hidden row leaves no gap behind.
+    lbAmount_->setContentsMargins(0, kMargin, 0, 0);
+    lbExRate_->setContentsMargins(0, kMargin, 0, 0);
+    column->addWidget(cbCurrency_);
+    column->addWidget(lbAmount_);
+    column->addWidget(edAmount_);
+    column->addWidget(lbExRate_);
+    column->addWidget(edExRate_);
+    column->addStretch(1);
     connect(cbCurrency_, &QComboBox::activated, this, [this] { CurrencyClicked(); });
     connect(edAmount_, &QLineEdit::textChanged, this, [this] { FieldChanged(kAmount); });
     connect(edExRate_, &QLineEdit::textChanged, this, [this] { FieldChanged(kRate); });
@@ -82,12 +94,12 @@ void TFrameCurrencySelector::Recalculate(int quantity) {
     default: {
         const double rate = ReadAmount(edExRate_->text(), 1);
         baseAmount_ = rate > 0 ? ReadAmount(edAmount_->text(), 0) / rate : 0;
-        Post(WM_USER + 2);
+        Post(FrameMessage::CurrencyAmountChanged);
         break;
     }
     }
     recalculating_ = false;
-    Post(WM_USER + 10);
+    Post(FrameMessage::Relayout);
 }
 
 void TFrameCurrencySelector::FieldChanged(int tag) {
@@ -109,13 +121,7 @@ void TFrameCurrencySelector::Update() {
     for (QWidget* widget : {static_cast<QWidget*>(lbAmount_), static_cast<QWidget*>(edAmount_),
                             static_cast<QWidget*>(lbExRate_), static_cast<QWidget*>(edExRate_)})
         widget->setVisible(rows);
-    const int width = std::max(this->width() - 2 * kMargin, 100);
-    cbCurrency_->setGeometry(kMargin, kMargin, width, 21);
-    lbAmount_->setGeometry(kMargin, kMargin + 40, width, 16);
-    edAmount_->setGeometry(kMargin, kMargin + 56, width, 21);
-    lbExRate_->setGeometry(kMargin, kMargin + 96, width, 16);
-    edExRate_->setGeometry(kMargin, kMargin + 112, width, 21);
-    if (!currencies_.empty()) Post(WM_USER + 10);
+    if (!currencies_.empty()) Post(FrameMessage::Relayout);
 }
 
 QString TFrameCurrencySelector::GetCaption() const {
@@ -138,6 +144,11 @@ int TFrameCurrencySelector::GetPreferredHeight() const {
     const int index = cbCurrency_->currentIndex();
     if (currencies_.empty() || index < 0 || static_cast<size_t>(index) >= currencies_.size() ||
         ChosenCurrency() == baseCurrency_)
-        return 0 + 21 + 2 * kMargin + 28;
-    return 112 + 21 + 2 * kMargin + 28;
+        return std::max(0 + 21 + 2 * kMargin + 28, NeededHeight());
+    return std::max(112 + 21 + 2 * kMargin + 28, NeededHeight());
+}
+
+int TFrameCurrencySelector::NeededHeight() const {
+    // With the panel's header: what the shown rows need at the fonts in use.
+    return layout()->totalMinimumSize().height() + 28;
 }

@@ -2,7 +2,7 @@
 // Converts the editor's amount into another currency: a currency list, the amount in that
 // currency and the rate. Of the three quantities (amount, rate, base amount) the one changed
 // longest ago is computed again from the other two; a recomputed base amount goes back to the
-// owner with WM_USER + 2.
+// owner with FrameMessage::CurrencyAmountChanged.
 #include <QWidget>
 
 #include <cstdint>
@@ -44,6 +44,7 @@ public:
 
 private:
     std::uint64_t ChosenCurrency() const;
+    int NeededHeight() const;
     void CurrencyClicked();
     void FieldChanged(int tag);
     void Post(unsigned message);

@@ -4,12 +4,15 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "DateField.h"
 #include "FrameTexts.h"
 
 namespace {
@@ -39,7 +42,6 @@ uint16_t ReadDayCount(const QString& text) {
 
 TFrameSchedule::TFrameSchedule(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TFrameSchedule"));
-    resize(719, 258);
     cbType_ = new QComboBox(this);
     cbType_->setObjectName(QStringLiteral("CBType"));
     cbType_->addItems({QStringLiteral("Not set"), QStringLiteral("Weekly"),
@@ -72,18 +74,21 @@ TFrameSchedule::TFrameSchedule(QWidget* parent) : QWidget(parent) {
     ghostBand_ = new QWidget(this);
     cbGhost_ = new QCheckBox(QStringLiteral("Virtual (don't create entries)"), ghostBand_);
     cbGhost_->setObjectName(QStringLiteral("CBGhost"));
+    auto* ghostRow = new QVBoxLayout(ghostBand_);
+    ghostRow->setContentsMargins(0, 6, 0, 6);
+    ghostRow->addWidget(cbGhost_);
     dateBand_ = new QWidget(this);
     auto* grid = new QGridLayout(dateBand_);
     grid->setContentsMargins(0, 0, 0, 0);
     lbStart_ = new QLabel(QStringLiteral("Start"), dateBand_);
-    edBeginDate_ = new QDateEdit(dateBand_);
+    edBeginDate_ = new TDateField(dateBand_);
     edBeginDate_->setObjectName(QStringLiteral("EdBeginDate"));
     edBeginDate_->setCalendarPopup(true);
     edBeginDate_->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
     lbEnds_ = new QLabel(QStringLiteral("End"), dateBand_);
     cbHasEnd_ = new QCheckBox(dateBand_);
     cbHasEnd_->setObjectName(QStringLiteral("EdEndDateChecked"));
-    edEndDate_ = new QDateEdit(dateBand_);
+    edEndDate_ = new TDateField(dateBand_);
     edEndDate_->setObjectName(QStringLiteral("EdEndDate"));
     edEndDate_->setCalendarPopup(true);
     edEndDate_->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
@@ -96,6 +101,27 @@ TFrameSchedule::TFrameSchedule(QWidget* parent) : QWidget(parent) {
     grid->addLayout(endRow, 1, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 7);
+
+    // Top to bottom: the kind, the row of the kind's settings, the week note, the check list, and
+    // at the foot the virtual flag and the dates. Hidden controls take no room.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->addWidget(cbType_);
+    column->addSpacing(kMargin);
+    auto* kindRow = new QHBoxLayout();
+    kindRow->addWidget(cbEveryWeek_, 1);
+    kindRow->addWidget(cbDayOfMonth_);
+    kindRow->addWidget(lbMonthly_, 1);
+    kindRow->addWidget(lbEveryDay1_);
+    kindRow->addWidget(edEveryDay_);
+    kindRow->addWidget(lbEveryDay2_, 1);
+    column->addLayout(kindRow);
+    column->addWidget(lbCurrentWeek_);
+    column->addWidget(checkBoxList_, 1);
+    column->addStretch(0);
+    column->addWidget(ghostBand_);
+    column->addWidget(dateBand_);
+    edEveryDay_->setMaximumWidth(edEveryDay_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     connect(cbHasEnd_, &QCheckBox::toggled, edEndDate_, &QWidget::setEnabled);
 
     connect(cbType_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -172,8 +198,8 @@ void TFrameSchedule::SetKind(int kind) {
         }
     }
     loading_ = loading;
+    FitCheckList();
     ShowWeekLabel();
-    Layout();
 }
 
 void TFrameSchedule::ShowWeekLabel() {
@@ -185,7 +211,7 @@ void TFrameSchedule::TypeChanged(int index) {
     static const int kinds[] = {tavix::TRecurrence::kNotSet, tavix::TRecurrence::kWeekly,
                                 tavix::TRecurrence::kMonthly, tavix::TRecurrence::kEveryNDays};
     if (index >= 0 && index < 4) SetKind(kinds[index]);
-    PostWindowMessage(owner_, WM_USER + 10);
+    PostWindowMessage(owner_, FrameMessage::Relayout);
 }
 
 void TFrameSchedule::CheckClicked() {
@@ -221,7 +247,7 @@ void TFrameSchedule::LoadFrom(const tavix::TRecurrence& recurrence) {
     cbEveryWeek_->setCurrentIndex(std::clamp(static_cast<int>(rule_.weekParity), 0, 2));
     loading_ = false;
     ShowWeekLabel();
-    PostWindowMessage(owner_, WM_USER + 10);
+    PostWindowMessage(owner_, FrameMessage::Relayout);
 }
 
 void TFrameSchedule::StoreTo(tavix::TRecurrence& recurrence) {
@@ -245,46 +271,30 @@ void TFrameSchedule::StoreTo(tavix::TRecurrence& recurrence) {
 
 int TFrameSchedule::GetPreferredHeight() const {
     const int margins = 2 * kMargin;
+    int designed = 0;
     switch (rule_.kind) {
     case tavix::TRecurrence::kNotSet:
-        return kTypeHeight + margins + 4;
+        designed = kTypeHeight + margins + 4;
+        break;
     case tavix::TRecurrence::kEveryNDays:
-        return kSecondRowBottom + margins + kGhostHeight + kDateHeight + 16;
+        designed = kSecondRowBottom + margins + kGhostHeight + kDateHeight + 16;
+        break;
     case tavix::TRecurrence::kWeekly:
-        return 7 * kItemHeight + kSecondRowBottom + margins + kGhostHeight + kDateHeight + 32;
+        designed = 7 * kItemHeight + kSecondRowBottom + margins + kGhostHeight + kDateHeight + 32;
+        break;
     default:
-        return 12 * kItemHeight + kSecondRowBottom + margins + kGhostHeight + kDateHeight + 32;
+        designed = 12 * kItemHeight + kSecondRowBottom + margins + kGhostHeight + kDateHeight + 32;
+        break;
     }
+    // The designed height unless the controls, at the fonts in use, need more.
+    return std::max(designed, layout()->totalMinimumSize().height());
 }
 
 void TFrameSchedule::FitCheckList() {
-    if (rule_.kind == tavix::TRecurrence::kWeekly) checkBoxList_->setFixedHeight(7 * kItemHeight + 8);
-    if (rule_.kind == tavix::TRecurrence::kMonthly) checkBoxList_->setFixedHeight(12 * kItemHeight + 8);
-}
-
-void TFrameSchedule::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    Layout();
-}
-
-void TFrameSchedule::Layout() {
-    // Rows of the design's thirteen-pixel check list are too tight for today's fonts; the list
-    // scrolls inside the height the owner gives.
-    const int width = std::max(this->width() - 2 * kMargin, 200);
-    const int height = std::max(this->height(), GetPreferredHeight());
-    cbType_->setGeometry(kMargin, kMargin, width, kTypeHeight);
-    cbEveryWeek_->setGeometry(kMargin, kMargin + 40, width, kTypeHeight);
-    cbDayOfMonth_->setGeometry(kMargin, kMargin + 40, 92, kTypeHeight);
-    lbMonthly_->setGeometry(kMargin + 100, kMargin + 40, width - 100, kTypeHeight);
-    lbEveryDay1_->setGeometry(kMargin, kMargin + 40, 50, kTypeHeight);
-    edEveryDay_->setGeometry(kMargin + 54, kMargin + 40, 60, kTypeHeight);
-    lbEveryDay2_->setGeometry(kMargin + 120, kMargin + 40, 100, kTypeHeight);
-    lbCurrentWeek_->setGeometry(kMargin, kMargin + 63, width, 16);
-    const int bottom = height - kMargin;
-    dateBand_->setGeometry(kMargin, bottom - kDateHeight, width, kDateHeight);
-    ghostBand_->setGeometry(kMargin, bottom - kDateHeight - kGhostHeight, width, kGhostHeight);
-    cbGhost_->setGeometry(0, 6, width, 20);
-    const int listTop = kMargin + 83;
-    checkBoxList_->setGeometry(kMargin, listTop, width,
-                               std::max(bottom - kDateHeight - kGhostHeight - listTop, 40));
+    // Every weekday or month shows without scrolling, at whatever height the font gives a row.
+    const int rows =
+        rule_.kind == tavix::TRecurrence::kWeekly ? 7 : (rule_.kind == tavix::TRecurrence::kMonthly ? 12 : 0);
+    if (rows == 0) return;
+    const int row = std::max(kItemHeight, checkBoxList_->sizeHintForRow(0));
+    checkBoxList_->setMinimumHeight(rows * row + 2 * checkBoxList_->frameWidth());
 }

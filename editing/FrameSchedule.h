@@ -39,14 +39,10 @@ public:
     QCheckBox* HasEnd() const { return cbHasEnd_; }
     QCheckBox* Ghost() const { return cbGhost_; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void TypeChanged(int index);
     void CheckClicked();
     void ShowWeekLabel();
-    void Layout();
 
     WindowHandle owner_;
     tavix::TRecurrence rule_;

@@ -175,6 +175,10 @@ public:
         const auto found = byId_.find(categoryId);
         return found == byId_.end() ? 0 : found->second->icon;
     }
+    std::u16string Name(uint64_t categoryId) const {
+        const auto found = byId_.find(categoryId);
+        return found == byId_.end() ? std::u16string() : found->second->name;
+    }
 
 private:
     std::unordered_map<uint64_t, const tavix::CategorySource*> byId_;
@@ -236,6 +240,7 @@ std::vector<SuggestionItem> SearchSuggestions(const SuggestionLists& lists,
         line.UpperText = item.UpperText;
         line.IsScheduled = item.IsScheduled;
         line.ImageIndex = tree.Icon(item.CategoryId);
+        line.CategoryName = tree.Name(item.CategoryId);
         line.ItemType = kSuggestionDescription;
     }
     // A cut list ends the menu in "..." before any name group could show.

@@ -19,6 +19,8 @@ struct SuggestionItem {
     uint64_t EntryId = 0;
     uint64_t CategoryId = 0;
     std::u16string Text;
+    // In results: the name of a past description's category, which tells equal texts apart.
+    std::u16string CategoryName;
     std::u16string UpperText;
     std::vector<std::u16string> Words; // emptied in results
     uint8_t IsScheduled = 0;

@@ -21,6 +21,7 @@
 
 #include "AmountEdit.h"
 #include "DataBase.h"
+#include "DateField.h"
 #include "FrameTexts.h"
 #include "ImageList.h"
 #include "ListItemDrawing.h"
@@ -124,6 +125,14 @@ QIcon ToggleIcon(bool on) {
     return QIcon(picture);
 }
 
+// A past description shows its category at the right, as a menu shows a shortcut: the same text
+// met under several categories then gives lines the user can tell apart.
+QString SuggestionCaption(const SuggestionItem& line) {
+    const QString text = LiteralMenuCaption(ToQString(line.Text));
+    if (line.ItemType != kSuggestionDescription || line.CategoryName.empty()) return text;
+    return text + QLatin1Char('\t') + LiteralMenuCaption(ToQString(line.CategoryName));
+}
+
 QIcon DescriptionIcon() {
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
@@ -141,7 +150,6 @@ QIcon DescriptionIcon() {
 TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, TDataBase* dataBase)
     : QWidget(parent), dataBase_(dataBase) {
     setObjectName(QStringLiteral("TTransactionBasicSettingsFrame"));
-    resize(629, 575);
     auto* grid = new QGridLayout(this);
     grid->setColumnStretch(0, 2);
     grid->setColumnStretch(1, 3);
@@ -163,7 +171,7 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     QAction* descriptionButton = edDescription_->addAction(DescriptionIcon(), QLineEdit::TrailingPosition);
     descriptionButton->setObjectName(QStringLiteral("DescriptionButton"));
     place(label(QStringLiteral("LbDescription"), QStringLiteral("Description")), edDescription_);
-    edDate_ = new QDateEdit(this);
+    edDate_ = new TDateField(this);
     edDate_->setObjectName(QStringLiteral("EdDate"));
     edDate_->setCalendarPopup(true);
     edDate_->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
@@ -224,6 +232,9 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     place(label(QStringLiteral("LbStatus"), QStringLiteral("Transaction status")), cbStatus_);
     edComment_ = new QPlainTextEdit(this);
     edComment_->setObjectName(QStringLiteral("EdComment"));
+    // Tab leaves the comment like every other field; Ctrl+Tab types a tab (see eventFilter).
+    edComment_->setTabChangesFocus(true);
+    edComment_->installEventFilter(this);
     QLabel* lbComment = label(QStringLiteral("LbComment"), QStringLiteral("Comment"));
     lbComment->setAlignment(Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(lbComment, row, 0);
@@ -387,7 +398,7 @@ void TTransactionBasicSettingsFrame::AccountChanged() {
             edQuantity_->setToolTip(QString());
         }
     }
-    Post(WM_USER + 3);
+    Post(FrameMessage::AccountChanged);
 }
 
 void TTransactionBasicSettingsFrame::UpdateLayout() {
@@ -413,7 +424,7 @@ void TTransactionBasicSettingsFrame::TogglePrice() {
 }
 
 void TTransactionBasicSettingsFrame::AmountChange(int tag) {
-    if (tag == 2 && !applyingAmount_) Post(WM_USER + 1);
+    if (tag == 2 && !applyingAmount_) Post(FrameMessage::AmountChanged);
     if (!recalculating_) Recalculate(tag);
 }
 
@@ -597,7 +608,21 @@ void TTransactionBasicSettingsFrame::FocusDescription() {
     edDescription_->setFocus();
 }
 
+QWidget* TTransactionBasicSettingsFrame::UnreadableAmountField() const {
+    for (TAmountEdit* field : {edPrice_, edQuantity_, edAmount_, edTax_}) {
+        if (field->isVisibleTo(this) && field->isEnabled() && !field->IsReadable()) return field;
+    }
+    return nullptr;
+}
+
 bool TTransactionBasicSettingsFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edComment_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            edComment_->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
     if (watched == edDescription_ && event->type() == QEvent::KeyRelease &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
         RequestSuggestions(QString());
@@ -656,7 +681,7 @@ void TTransactionBasicSettingsFrame::ShowSuggestions(int32_t requestNumber,
         if (!line.IsCaption) ++enabled;
         QAction* item = line.Text == u"-" && line.IsCaption
                             ? quickExpensesMenu_->addSeparator()
-                            : quickExpensesMenu_->addAction(LiteralMenuCaption(ToQString(line.Text)));
+                            : quickExpensesMenu_->addAction(SuggestionCaption(line));
         if (!item->isSeparator() && menuIcons_) item->setIcon(menuIcons_->Icon(line.ImageIndex));
         item->setObjectName(QStringLiteral("QExpence_%1").arg(position));
         item->setEnabled(!line.IsCaption);
@@ -678,8 +703,8 @@ void TTransactionBasicSettingsFrame::ChooseSuggestion(int tag, int type) {
     selectedSuggestionId_ = found == suggestionIds_.end() ? 0 : found->second;
     if (type == kSuggestionName) {
         edDescription_->clear();
-        Post(WM_USER + 20);
+        Post(FrameMessage::QuickReferenceChosen);
     } else {
-        Post(WM_USER + 19);
+        Post(FrameMessage::QuickExpenseChosen);
     }
 }

@@ -56,6 +56,7 @@ public:
     bool IsDescriptionEmpty() const override;
     void FocusAmount() override;
     void FocusDescription() override;
+    QWidget* UnreadableAmountField() const override;
 
     void SetKind(int kind);
     std::uint64_t GetAccount() const;

@@ -134,4 +134,12 @@ int TypeOfAccounts(std::uint64_t withdrawAccount, std::uint64_t targetAccount) {
     return 0;
 }
 
+EntryProblem CheckEntry(const tavix::TTransaction& entry, int type) {
+    const bool accountsSet = type == 2 ? entry.sourceAccount != 0 && entry.targetAccount != 0
+                                       : (type == 1 ? entry.targetAccount : entry.sourceAccount) != 0;
+    if (!accountsSet) return EntryProblem::NoAccount;
+    if (entry.amountOut == 0 && entry.amountIn == 0) return EntryProblem::NoAmount;
+    return EntryProblem::None;
+}
+
 } // namespace TransactionEditor

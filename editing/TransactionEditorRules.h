@@ -73,4 +73,8 @@ std::uint64_t CategoryKindForType(int type);
 // The transaction type shown for the accounts: 2 transfer, 1 income, else 0 expense.
 int TypeOfAccounts(std::uint64_t withdrawAccount, std::uint64_t targetAccount);
 
+// What keeps an entry of a type (0 expense, 1 income, 2 transfer) from being stored.
+enum class EntryProblem { None, NoAmount, NoAccount };
+EntryProblem CheckEntry(const tavix::TTransaction& entry, int type);
+
 } // namespace TransactionEditor

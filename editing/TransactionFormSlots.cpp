@@ -49,7 +49,7 @@ void TKeptBasicFields::ReadTransaction(const tavix::TTransaction& entry) {
     otherAccount_ = type_ == 2 ? entry.targetAccount : 0;
     if (kept_.status > tavix::kTransactionReconciled) kept_.status = tavix::kTransactionReconciled;
     // Showing the accounts runs the account-change handler, as a change by the user does.
-    PostWindowMessage(owner_, WM_USER + 3, 0, 0);
+    PostWindowMessage(owner_, FrameMessage::AccountChanged, 0, 0);
 }
 
 void TKeptBasicFields::WriteTransaction(tavix::TTransaction& entry) {
@@ -67,7 +67,7 @@ void TKeptBasicFields::WriteTransaction(tavix::TTransaction& entry) {
 
 void TKeptBasicFields::SetType(int type) {
     type_ = type;
-    PostWindowMessage(owner_, WM_USER + 3, 0, 0);
+    PostWindowMessage(owner_, FrameMessage::AccountChanged, 0, 0);
 }
 
 std::uint64_t TKeptBasicFields::GetWithdrawAccount() const {
@@ -106,7 +106,8 @@ void TKeptBasicFields::SetAmount(double amount) {
 void TKeptBasicFields::ChooseSuggestion(std::uint64_t id, bool reference) {
     chosenSuggestion_ = id;
     if (reference) kept_.description.clear();
-    PostWindowMessage(owner_, reference ? WM_USER + 20 : WM_USER + 19, 0, 0);
+    PostWindowMessage(
+        owner_, reference ? FrameMessage::QuickReferenceChosen : FrameMessage::QuickExpenseChosen, 0, 0);
 }
 
 // ---- Recurrence ----
@@ -115,7 +116,7 @@ TKeptSchedule::TKeptSchedule() : widget_(EmptyHost("FrameSchedule1")) {}
 
 void TKeptSchedule::LoadFrom(const tavix::TRecurrence& recurrence) {
     kept_ = recurrence;
-    PostWindowMessage(owner_, WM_USER + 10, 0, 0);
+    PostWindowMessage(owner_, FrameMessage::Relayout, 0, 0);
 }
 
 // ---- Currency ----

@@ -25,7 +25,7 @@ public:
     virtual void WriteTransaction(tavix::TTransaction& entry) = 0;
     // 0 expense, 1 income, 2 transfer.
     virtual int Type() const = 0;
-    // Ends with WM_USER + 3 to the owner, as every change of the accounts does.
+    // Ends with FrameMessage::AccountChanged to the owner, as every change of the accounts does.
     virtual void SetType(int type) = 0;
     virtual void Relayout() = 0;
     virtual std::uint64_t GetWithdrawAccount() const = 0;
@@ -42,6 +42,9 @@ public:
     virtual bool IsDescriptionEmpty() const = 0;
     virtual void FocusAmount() = 0;
     virtual void FocusDescription() = 0;
+    // The first shown amount field whose text is no number (each such field is marked); null
+    // when every one reads.
+    virtual QWidget* UnreadableAmountField() const = 0;
 };
 
 class IScheduleFrame {
@@ -49,7 +52,7 @@ public:
     virtual ~IScheduleFrame() = default;
     virtual QWidget* Widget() = 0;
     virtual void Initialize(const WindowHandle& owner) = 0;
-    // Both end with WM_USER + 10 to the owner, as a change of the kind does.
+    // Both end with FrameMessage::Relayout to the owner, as a change of the kind does.
     virtual void LoadFrom(const tavix::TRecurrence& recurrence) = 0;
     virtual void StoreTo(tavix::TRecurrence& recurrence) const = 0;
     virtual int Kind() const = 0;
@@ -121,11 +124,13 @@ public:
     bool IsDescriptionEmpty() const override { return kept_.description.empty(); }
     void FocusAmount() override {}
     void FocusDescription() override {}
+    QWidget* UnreadableAmountField() const override { return nullptr; }
 
     std::uint64_t SearchCategory() const { return searchCategory_; }
     bool IsDateHidden() const { return dateHidden_; }
     // What choosing a line of the description's suggestions does: keep its id and tell the owner,
-    // WM_USER + 19 for a stored transaction, WM_USER + 20 for a category, payee, tag and the like.
+    // QuickExpenseChosen for a stored transaction, QuickReferenceChosen for a category, payee, tag and the
+    // like.
     void ChooseSuggestion(std::uint64_t id, bool reference);
 
 private:

@@ -40,7 +40,7 @@ QString Text(std::uint32_t id, std::u16string_view fallback) {
 
 QToolButton* MakeButton(QWidget* parent, const char* name, QMenu* menu) {
     QToolButton* button = CreateSplitButton(parent, QString::fromLatin1(name), {}, menu);
-    button->setFixedHeight(30);
+    button->setMinimumHeight(30);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setFocusPolicy(Qt::NoFocus);
     button->setIconSize(QSize(24, 24));
@@ -61,10 +61,10 @@ TFrameCategorySelector::TFrameCategorySelector(QWidget* parent) : QWidget(parent
 
     auto* topPanel = new QWidget(this);
     topPanel->setObjectName(QStringLiteral("TopPanel"));
-    topPanel->setFixedHeight(kTopPanelHeight);
+    topPanel->setMinimumHeight(kTopPanelHeight);
     auto* payeePanel = new QWidget(this);
     payeePanel->setObjectName(QStringLiteral("PayeePanel"));
-    payeePanel->setFixedHeight(kPayeePanelHeight);
+    payeePanel->setMinimumHeight(kPayeePanelHeight);
     for (int part = 0; part < 4; ++part) {
         QWidget* panel = part < 2 ? topPanel : payeePanel;
         menus_[part] = new QMenu(this);
@@ -102,11 +102,11 @@ TFrameCategorySelector::TFrameCategorySelector(QWidget* parent) : QWidget(parent
     btAddTag_ = new QPushButton(tagsPanel);
     btAddTag_->setObjectName(QStringLiteral("BtAddTag"));
     btAddTag_->setIcon(SymbolicIcon(QStringLiteral("list-add-symbolic")));
-    btAddTag_->setFixedSize(33, 22);
+    btAddTag_->setMinimumSize(33, 22);
     btDelTag_ = new QPushButton(tagsPanel);
     btDelTag_->setObjectName(QStringLiteral("BtDelTag"));
     btDelTag_->setIcon(SymbolicIcon(QStringLiteral("list-remove-symbolic")));
-    btDelTag_->setFixedSize(33, 22);
+    btDelTag_->setMinimumSize(33, 22);
     tagsRow->addWidget(lbTags_, 1);
     tagsRow->addWidget(btAddTag_);
     tagsRow->addSpacing(7);
@@ -188,7 +188,13 @@ int TFrameCategorySelector::GetPreferredHeight() const {
     // The tags panel makes room for every tag; an empty list shows the label alone.
     const int tagRows = static_cast<int>(tags_.size());
     const int tagsPanel = tagRows == 0 ? kTagsListTop : kTagsListTop + tagRows * kTagRowHeight + 4;
-    return kTopPanelHeight + kPayeePanelHeight + tagsPanel + 2 * kMargin + kHeaderHeight;
+    // The button panels take more than designed when their buttons need it at the fonts in use.
+    const auto panelHeight = [this](const char* name, int designed) {
+        const QWidget* panel = findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        return panel != nullptr ? std::max(designed, panel->minimumSizeHint().height()) : designed;
+    };
+    return panelHeight("TopPanel", kTopPanelHeight) + panelHeight("PayeePanel", kPayeePanelHeight) +
+           tagsPanel + 2 * kMargin + kHeaderHeight;
 }
 
 const ImageList* TFrameCategorySelector::Icons() const {
@@ -228,7 +234,7 @@ void TFrameCategorySelector::Update() {
         item->setSizeHint(QSize(0, kTagRowHeight));
     }
     btDelTag_->setEnabled(!tagsList_->selectedItems().isEmpty());
-    PostWindowMessage(owner_, WM_USER + 10, 0, 0);
+    PostWindowMessage(owner_, FrameMessage::Relayout, 0, 0);
 }
 
 std::uint64_t TFrameCategorySelector::MenuKind(Part part) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The frame that chooses an entry's category, family member, payee and project and its tags, from
 // the category trees of the open data base: split buttons with cached menus, the category picker,
-// and a list of tags. Every refresh is posted to the host as WM_USER + 10.
+// and a list of tags. Every refresh is posted to the host as FrameMessage::Relayout.
 
 #include "CategoryMenu.h"
 #include "CategorySource.h"

@@ -28,7 +28,7 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const char* icon) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
-    button->setFixedSize(33, 22);
+    button->setMinimumSize(33, 22);
     return button;
 }
 
@@ -187,7 +187,7 @@ void TFrameFileSelector::RefreshList() {
     filesList_->setVisible(!files_.empty());
     lbFiles_->setVisible(files_.empty());
     UpdateButtons();
-    PostWindowMessage(owner_, WM_USER + 10, 0, 0);
+    PostWindowMessage(owner_, FrameMessage::Relayout, 0, 0);
 }
 
 void TFrameFileSelector::UpdateButtons() {

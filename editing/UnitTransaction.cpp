@@ -14,6 +14,7 @@
 #include "SymbolicIcons.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitFileSelectorFrame.h"
+#include "WindowGeometry.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -41,6 +42,8 @@ namespace {
 constexpr int kMinimumWidth = 600;
 constexpr int kMinimumHeight = 550;
 constexpr int kSplitterMinimum = 250;
+constexpr int kExtraFieldsHeight = 170;
+constexpr int kLoanHeight = 46;
 constexpr const char* kSection = "Transaction";
 
 QString Text(std::uint32_t id, std::u16string_view fallback) {
@@ -83,6 +86,8 @@ TFormTransaction::TFormTransaction(QWidget* owner, TransactionFormFrames frames)
         setFont(font);
     }
     BuildForm();
+    SettleButtons();
+    SetTabOrder();
 }
 
 TFormTransaction::~TFormTransaction() {
@@ -134,15 +139,15 @@ void TFormTransaction::BuildForm() {
     rightSplitter_->setChildrenCollapsible(false);
     rightSplitter_->setHandleWidth(8);
     rightSplitter_->setOpaqueResize(true);
-    QWidget* basic = frames_.basicFields->Widget();
-    basic->setMinimumWidth(kSplitterMinimum);
-    rightSplitter_->addWidget(basic);
+    rightSplitter_->addWidget(frames_.basicFields->Widget());
 
     advancedSettings_ = new QScrollArea(rightSplitter_);
     advancedSettings_->setObjectName(QStringLiteral("AdvancedSettingsPanel"));
     advancedSettings_->setWidgetResizable(true);
     advancedSettings_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     advancedSettings_->setFrameShape(QFrame::NoFrame);
+    // Tab goes through the panels' headers and fields; the scrolling area is no stop of its own.
+    advancedSettings_->setFocusPolicy(Qt::NoFocus);
     auto* group = new QWidget(advancedSettings_);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->setContentsMargins(0, 8, 8, 0);
@@ -188,7 +193,7 @@ void TFormTransaction::BuildForm() {
     btSetCustomFields_ = new QPushButton(QStringLiteral("..."), extra);
     btSetCustomFields_->setObjectName(QStringLiteral("BtSetCustomFields"));
     btSetCustomFields_->setFocusPolicy(Qt::NoFocus);
-    btSetCustomFields_->setFixedSize(28, 22);
+    btSetCustomFields_->setMinimumWidth(28);
     QFont bold = btSetCustomFields_->font();
     bold.setBold(true);
     btSetCustomFields_->setFont(bold);
@@ -208,7 +213,7 @@ void TFormTransaction::BuildForm() {
         extraLayout->addWidget(widget);
     extraLayout->addStretch();
     panels_[TagExtraFields]->SetContent(extra);
-    panels_[TagExtraFields]->SetClientHeight(170);
+    panels_[TagExtraFields]->SetClientHeight(kExtraFieldsHeight);
 
     fileSelector_ = new TFrameFileSelector();
     panels_[TagFiles]->SetContent(fileSelector_);
@@ -224,20 +229,20 @@ void TFormTransaction::BuildForm() {
     btSelectLoan_ =
         CreateSplitButton(loan, QStringLiteral("BtSelectLoan"), QStringLiteral("none"), loansMenu_);
     btSelectLoan_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    btSelectLoan_->setFixedHeight(30);
+    btSelectLoan_->setMinimumHeight(30);
     connect(loansMenu_, &QMenu::aboutToShow, this, &TFormTransaction::BuildLoansMenu);
     connect(btSelectLoan_, &QToolButton::clicked, btSelectLoan_, &QToolButton::showMenu);
     loanLayout->addWidget(btSelectLoan_);
     loanLayout->addStretch();
     panels_[TagLoan]->SetContent(loan);
-    panels_[TagLoan]->SetClientHeight(46);
+    panels_[TagLoan]->SetClientHeight(kLoanHeight);
 
     autoFillMenu_ = new QMenu(this);
     autoFillMenu_->setObjectName(QStringLiteral("AutoFillMenu"));
 
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("BottomPanel"));
-    bottom->setFixedHeight(42);
+    bottom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->addWidget(frames_.accessBar->Widget());
@@ -293,18 +298,18 @@ void TFormTransaction::Initialize() {
     frames_.currency->Initialize(handle);
     frames_.accessBar->Initialize(handle, this);
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize available =
-        screen != nullptr ? screen->availableSize() : QSize(kMinimumWidth, kMinimumHeight);
-    const int width = std::clamp(settings->ReadInteger(kSection, "WindowWidth", kMinimumWidth), kMinimumWidth,
-                                 std::max(kMinimumWidth, available.width()));
-    const int height = std::clamp(settings->ReadInteger(kSection, "WindowHeight", kMinimumHeight),
-                                  kMinimumHeight, std::max(kMinimumHeight, available.height()));
-    resize(width, height);
-    if (settings->ReadInteger(kSection, "WindowMaximized", 0) != 0)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    // Shown or hidden as it will open, so that the window's minimum counts the group only when shown.
+    rightPanelVisible_ = scheduledMode_ || settings->ReadInteger(kSection, "RightPanelVisible", 0) == 1;
+    ShowExtraSettings();
+    FitToContent();
+    RestoreWindowSettings(
+        *this,
+        [settings](std::string_view key, int fallback) {
+            return settings->ReadInteger(kSection, key, fallback);
+        },
+        QSize(kMinimumWidth, kMinimumHeight));
     const int rightWidth = settings->ReadInteger(kSection, "RightPanelWidth", 300);
-    rightSplitter_->setSizes({std::max(0, width - rightWidth - rightSplitter_->handleWidth()), rightWidth});
+    rightSplitter_->setSizes({std::max(0, width() - rightWidth - rightSplitter_->handleWidth()), rightWidth});
     setUpDone_ = true;
 }
 
@@ -563,22 +568,22 @@ std::uint64_t TFormTransaction::ExecuteNewSplit(std::uint64_t splitId, tavix::TD
 
 std::int64_t TFormTransaction::Dispatch(unsigned message, std::int64_t, std::int64_t) {
     switch (message) {
-    case WM_USER + 1:
+    case FrameMessage::AmountChanged:
         AmountChanged();
         break;
-    case WM_USER + 2:
+    case FrameMessage::CurrencyAmountChanged:
         CurrencyAmountChanged();
         break;
-    case WM_USER + 3:
+    case FrameMessage::AccountChanged:
         AccountChanged();
         break;
-    case WM_USER + 10:
+    case FrameMessage::Relayout:
         Relayout();
         break;
-    case WM_USER + 19:
+    case FrameMessage::QuickExpenseChosen:
         FillFromQuickExpense();
         break;
-    case WM_USER + 20:
+    case FrameMessage::QuickReferenceChosen:
         ApplyQuickReference();
         break;
     default:
@@ -809,8 +814,124 @@ void TFormTransaction::ShowExtraSettings() {
 }
 
 void TFormTransaction::BtExSettingsClick() {
+    // The window widens by the panel group as it opens and gives that width back as it closes,
+    // so the basic fields keep their room.
+    const int handle = rightSplitter_->handleWidth();
+    const int panelWidth = rightPanelVisible_
+                               ? advancedSettings_->width()
+                               : std::max(advancedSettings_->width(), advancedSettings_->minimumWidth());
+    const int basicWidth = frames_.basicFields->Widget()->width();
+    const int before = width();
     rightPanelVisible_ = !rightPanelVisible_;
     ShowExtraSettings();
+    if (!isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
+    FitToContent();
+    // The group opens at least as wide as its fields need.
+    const int added =
+        rightPanelVisible_ ? std::max(panelWidth, advancedSettings_->minimumWidth()) : panelWidth;
+    const int room = AvailableClientSize(*this).isValid() ? AvailableClientSize(*this).width() : width();
+    const int wanted = rightPanelVisible_ ? before + added + handle : before - added - handle;
+    resize(std::clamp(wanted, minimumWidth(), std::max(minimumWidth(), room)), height());
+    if (rightPanelVisible_)
+        rightSplitter_->setSizes({basicWidth, std::max(0, width() - basicWidth - handle)});
+}
+
+void TFormTransaction::SettleButtons() {
+    // Enter stores the entry from any single-line field: OK is the one default button. A push
+    // button that took the default on getting the focus (as dialogs let them) would make Enter
+    // open its menu instead, so only OK and Cancel may take it.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const QString name = button->objectName();
+        button->setAutoDefault(name == QLatin1String("BtOk") || name == QLatin1String("BtCancel"));
+    }
+    if (auto* ok = findChild<QPushButton*>(QStringLiteral("BtOk"))) {
+        // Made default before it was in the dialog, the dialog did not learn of it.
+        ok->setDefault(false);
+        ok->setDefault(true);
+    }
+}
+
+namespace {
+
+// The widgets inside `root` that Tab stops at, in their present order.
+QList<QWidget*> TabStopsWithin(QWidget* root) {
+    QList<QWidget*> stops;
+    for (QWidget* widget = root->nextInFocusChain(); widget != root; widget = widget->nextInFocusChain()) {
+        if (root->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
+            widget->focusProxy() == nullptr)
+            stops.append(widget);
+    }
+    return stops;
+}
+
+} // namespace
+
+void TFormTransaction::SetTabOrder() {
+    // Reading order: the basic fields, then each panel's header followed by its fields, then OK
+    // and Cancel. Frames put into the panels later would otherwise come after all the headers.
+    QList<QWidget*> order = TabStopsWithin(frames_.basicFields->Widget());
+    for (auto& [tag, panel] : panels_) {
+        Q_UNUSED(tag);
+        order.append(panel->Header());
+        if (panel->Content() != nullptr) order.append(TabStopsWithin(panel->Content()));
+    }
+    order.append(TabStopsWithin(frames_.accessBar->Widget()));
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TFormTransaction::FitToContent() {
+    // The layouts decide how small the window may be, so larger fonts and the opened panel group
+    // widen it instead of clipping the fields.
+    QWidget* basic = frames_.basicFields->Widget();
+    basic->setMinimumWidth(std::max(kSplitterMinimum, basic->minimumSizeHint().width()));
+    if (QWidget* group = advancedSettings_->widget())
+        advancedSettings_->setMinimumWidth(
+            std::max(kSplitterMinimum, group->minimumSizeHint().width() +
+                                           advancedSettings_->verticalScrollBar()->sizeHint().width()));
+    // The two panels of a fixed height keep it unless their fields need more.
+    for (const auto& [tag, designed] :
+         {std::pair{TagExtraFields, kExtraFieldsHeight}, std::pair{TagLoan, kLoanHeight}}) {
+        TCollapsiblePanel* panel = panels_[tag];
+        const int needed = panel->Content() != nullptr ? panel->Content()->minimumSizeHint().height() : 0;
+        if (panel->ClientHeight() != std::max(designed, needed))
+            panel->SetClientHeight(std::max(designed, needed));
+    }
+    if (layout() == nullptr) return;
+    layout()->activate();
+    setMinimumSize(layout()->totalMinimumSize().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
+}
+
+bool TFormTransaction::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest) FitToContent();
+    return handled;
+}
+
+void TFormTransaction::accept() {
+    if (MayStore()) QDialog::accept();
+}
+
+bool TFormTransaction::MayStore() {
+    if (QWidget* field = frames_.basicFields->UnreadableAmountField()) {
+        field->setFocus();
+        ShowWarningBox(this, QStringLiteral("The marked amount is not a number. Correct it or clear it."));
+        return false;
+    }
+    tavix::TTransaction shown = working_;
+    frames_.basicFields->WriteTransaction(shown);
+    switch (TransactionEditor::CheckEntry(shown, frames_.basicFields->Type())) {
+    case TransactionEditor::EntryProblem::NoAccount:
+        ShowWarningBox(this, QStringLiteral("Choose the account of the transaction."));
+        return false;
+    case TransactionEditor::EntryProblem::NoAmount:
+        frames_.basicFields->FocusAmount();
+        ShowWarningBox(this, QStringLiteral("Enter the amount of the transaction."));
+        return false;
+    case TransactionEditor::EntryProblem::None:
+        break;
+    }
+    return true;
 }
 
 // ---- Showing and closing ----
@@ -840,12 +961,8 @@ void TFormTransaction::done(int result) {
 
 void TFormTransaction::FormClose() {
     Settings::CSettingsStorage* settings = GetSettings();
-    const bool maximized = (windowState() & Qt::WindowMaximized) != 0;
-    settings->WriteInteger(kSection, "WindowMaximized", maximized ? 1 : 0);
-    if ((windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) == 0) {
-        settings->WriteInteger(kSection, "WindowWidth", frameGeometry().width());
-        settings->WriteInteger(kSection, "WindowHeight", frameGeometry().height());
-    }
+    StoreWindowSettings(
+        *this, [settings](std::string_view key, int value) { settings->WriteInteger(kSection, key, value); });
     settings->WriteInteger(kSection, "RightPanelWidth", advancedSettings_->width());
     settings->WriteInteger(kSection, "RightPanelVisible", rightPanelVisible_ ? 1 : 0);
 }

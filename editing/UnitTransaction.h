@@ -111,12 +111,21 @@ public:
     QCheckBox* CustomCheck() const { return cbCustom1_; }
     WindowHandle Handle() const { return receiver_->Handle(); }
 
+    // OK: refuses, with a message, an entry whose amount cannot be read or that lacks an amount
+    // or an account; otherwise closes the dialog as accepted.
+    void accept() override;
+
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
     void BuildForm();
+    void SettleButtons();
+    void SetTabOrder();
+    void FitToContent();
+    bool MayStore();
     void FormShow();
     void FormClose();
     void RefreshOk();

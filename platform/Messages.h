@@ -58,6 +58,17 @@ inline constexpr unsigned HistoryLoaded = WM_USER + 21;
 inline constexpr unsigned SearchResults = WM_USER + 22;
 // The reports page opens the Transactions window with the report's transactions.
 inline constexpr unsigned ReportTransactions = WM_USER + 23;
+
+// The meanings that share a number, each under its own name so that a receiver says which one it
+// handles. Toggle's four meanings:
+inline constexpr unsigned ToggleFilters = Toggle;        // a tool bar's quick-filter state
+inline constexpr unsigned ToggleDimension = Toggle;      // the quick-filter bar, lParam the dimension
+inline constexpr unsigned AccountTreeSelection = Toggle; // the account tree's selection changed
+inline constexpr unsigned AmountChanged = Toggle;        // editor frame: the user changed the amount
+// The transaction editor's frames to the editor:
+inline constexpr unsigned CurrencyAmountChanged = SidePanel; // the currency frame computed an amount
+inline constexpr unsigned AccountChanged = CustomizeColumns; // an account or the kind changed
+inline constexpr unsigned Relayout = Rebuild;                // a frame's content or height changed
 } // namespace FrameMessage
 
 // The Edit commands that the main window passes to the active panel; each item's Tag.

@@ -19,6 +19,19 @@ QRect AvailableAreaOf(const QWidget& window) {
     return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
+// The frame's extra width and height: the window's own once it was shown, else its parent
+// window's, whose frame the window manager draws alike.
+QSize FrameExtent(const QWidget& window) {
+    const QWidget* parent = window.parentWidget() != nullptr ? window.parentWidget()->window() : nullptr;
+    const std::initializer_list<const QWidget*> candidates = {&window, parent};
+    for (const QWidget* candidate : candidates) {
+        if (candidate == nullptr || !candidate->isVisible()) continue;
+        const QSize extent = candidate->frameGeometry().size() - candidate->geometry().size();
+        return extent.expandedTo(QSize(0, 0));
+    }
+    return {0, 0};
+}
+
 } // namespace
 
 QSize ClampWindowSize(QSize stored, QSize minimum, QSize available) {
@@ -34,12 +47,17 @@ QPoint ClampWindowPosition(QPoint stored, QSize size, const QRect& available) {
     return {x, y};
 }
 
+QSize AvailableClientSize(const QWidget& window) {
+    const QRect available = AvailableAreaOf(window);
+    return available.isValid() ? available.size() - FrameExtent(window) : QSize();
+}
+
 void RestoreWindowGeometry(QWidget& window, const SavedWindowGeometry& saved) {
     const QRect available = AvailableAreaOf(window);
-    const QSize size =
-        available.isValid()
-            ? ClampWindowSize({saved.width, saved.height}, window.minimumSize(), available.size())
-            : QSize(saved.width, saved.height).expandedTo(window.minimumSize());
+    const QSize room = AvailableClientSize(window);
+    const QSize size = available.isValid()
+                           ? ClampWindowSize({saved.width, saved.height}, window.minimumSize(), room)
+                           : QSize(saved.width, saved.height).expandedTo(window.minimumSize());
     window.resize(size);
 
     if (available.isValid()) {
@@ -54,7 +72,8 @@ void RestoreWindowGeometry(QWidget& window, const SavedWindowGeometry& saved) {
             topLeft = around.topLeft() +
                       QPoint((around.width() - size.width()) / 2, (around.height() - size.height()) / 2);
         }
-        window.move(ClampWindowPosition(topLeft, size, available));
+        // move() places the frame, so the frame must fit as well.
+        window.move(ClampWindowPosition(topLeft, size + FrameExtent(window), available));
     }
 
     if (saved.maximized)
@@ -71,4 +90,21 @@ CapturedWindowGeometry CaptureWindowGeometry(const QWidget& window) {
         !state.testFlag(Qt::WindowFullScreen))
         captured.normalGeometry = QRect(window.pos(), window.size());
     return captured;
+}
+
+void RestoreWindowSettings(QWidget& window, const ReadWindowSetting& read, QSize designed) {
+    SavedWindowGeometry saved;
+    saved.width = read("WindowWidth", designed.width());
+    saved.height = read("WindowHeight", designed.height());
+    saved.maximized = read("WindowMaximized", 0) != 0;
+    RestoreWindowGeometry(window, saved);
+}
+
+void StoreWindowSettings(const QWidget& window, const WriteWindowSetting& write) {
+    const CapturedWindowGeometry captured = CaptureWindowGeometry(window);
+    write("WindowMaximized", captured.maximized ? 1 : 0);
+    if (captured.normalGeometry) {
+        write("WindowWidth", captured.normalGeometry->width());
+        write("WindowHeight", captured.normalGeometry->height());
+    }
 }

@@ -7,7 +7,9 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <optional>
+#include <string_view>
 
 class QWidget;
 
@@ -37,3 +39,19 @@ struct CapturedWindowGeometry {
     std::optional<QRect> normalGeometry;
 };
 CapturedWindowGeometry CaptureWindowGeometry(const QWidget& window);
+
+// The one way a window keeps its geometry in a settings section: "WindowWidth" and "WindowHeight"
+// hold the client size (never the frame's, so the window cannot grow by its frame on every
+// opening) and "WindowMaximized" the state. The caller passes its section's reader and writer.
+using ReadWindowSetting = std::function<int(std::string_view key, int fallback)>;
+using WriteWindowSetting = std::function<void(std::string_view key, int value)>;
+
+// Restores the saved client size, `designed` where none is saved, within the window's minimum and
+// the screen's free area less the window frame; centred on the parent window.
+void RestoreWindowSettings(QWidget& window, const ReadWindowSetting& read, QSize designed);
+// Writes the maximised flag always, the client size only from the normal state.
+void StoreWindowSettings(const QWidget& window, const WriteWindowSetting& write);
+
+// The room a window's client area has on its screen: the free area less the frame the window
+// manager puts around it (known once the window or its parent window was shown).
+QSize AvailableClientSize(const QWidget& window);

@@ -82,6 +82,8 @@ TEST_F(SchedulerEventsPanels, AddOnTheSchedulerEntersAScheduleShownInItsRegister
         auto& form = static_cast<TFormTransaction&>(dialog);
         EXPECT_TRUE(form.ScheduledMode()) << "the Scheduler adds schedules";
         QCoreApplication::processEvents();
+        // An entry without an amount is refused: the user gives one.
+        form.BasicFields().SetAmount(12);
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
     });
     main.Action("BtAddEntry")->trigger();

@@ -34,6 +34,8 @@ TEST_F(TransactionEditorCommand, AddOpensTheEditorAndStoresTheNewTransaction) {
     ASSERT_EQ(main.ActivePanel(), 1);
     dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& form) {
         QCoreApplication::processEvents();
+        // An entry without an amount is refused: the user gives one.
+        static_cast<TFormTransaction&>(form).BasicFields().SetAmount(12);
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
     });
     main.Action("BtAddEntry")->trigger();

@@ -379,8 +379,9 @@ TEST_F(BasicFieldsFrameTest, SuggestionLinesShowTheirIconsAndTheirTextsLiterally
         if (!action->isSeparator())
             lines.push_back(
                 QStringLiteral("%1 @%2").arg(action->text()).arg(shownIcon(*action)).toStdString());
-    EXPECT_THAT(lines, ::testing::UnorderedElementsAre("Salt&&Pepper @1", "Salt&&Pepper @2", "Salt mill @0",
-                                                       "Payee @0", "Salty && Sons @2"));
+    // The text met under two categories names each at the right; the one without names none.
+    EXPECT_THAT(lines, ::testing::UnorderedElementsAre("Salt&&Pepper\tFood @1", "Salt&&Pepper\tGroceries @2",
+                                                       "Salt mill @0", "Payee @0", "Salty && Sons @2"));
     EXPECT_EQ(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), icons.Height())
         << "the icons are drawn at the size of their list";
 

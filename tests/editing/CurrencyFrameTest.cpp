@@ -49,7 +49,9 @@ protected:
 TEST_F(CurrencyFrameTest, NothingChosenAfterInitialisation) {
     EXPECT_EQ(frame.CurrencyList()->currentIndex(), -1);
     EXPECT_EQ(frame.GetCaption(), QString());
-    EXPECT_EQ(frame.GetPreferredHeight(), 65);
+    // The designed height unless the list needs more; the panel's header takes 28 of it.
+    EXPECT_GE(frame.GetPreferredHeight(), 65);
+    ExpectShownWhole(frame, frame.GetPreferredHeight() - 28);
 }
 
 TEST_F(CurrencyFrameTest, ThreeWayConsistencyFollowsTheEditOrder) {
@@ -90,12 +92,15 @@ TEST_F(CurrencyFrameTest, PickingACurrencyStartsFromTheStoredRate) {
     EXPECT_EQ(frame.AmountField()->text(), QStringLiteral("100.00"));
     EXPECT_TRUE(frame.AmountField()->isVisibleTo(&frame));
     EXPECT_EQ(frame.GetCaption(), QStringLiteral("US Dollar ($100.00)"));
-    EXPECT_EQ(frame.GetPreferredHeight(), 177);
+    const int withRows = frame.GetPreferredHeight();
+    EXPECT_GE(withRows, 177);
+    ExpectShownWhole(frame, withRows - 28);
 
     Pick(QStringLiteral("Euro"));
     EXPECT_FALSE(frame.AmountField()->isVisibleTo(&frame)) << "the base currency needs no conversion";
     EXPECT_EQ(frame.GetCaption(), QStringLiteral("Euro"));
-    EXPECT_EQ(frame.GetPreferredHeight(), 65);
+    EXPECT_GE(frame.GetPreferredHeight(), 65);
+    EXPECT_LT(frame.GetPreferredHeight(), withRows);
 }
 
 TEST_F(CurrencyFrameTest, ClearedRateMakesTheOldestAmountZero) {

@@ -3,6 +3,7 @@
 // fixed to "." and ",", and pictures written to the build's screenshot folder.
 #include <QDir>
 #include <QImage>
+#include <QLayout>
 #include <QWidget>
 
 #include <memory>
@@ -11,6 +12,19 @@
 #include "EntryIds.h"
 #include "GuiTestSupport.h"
 #include "Settingsstorage.h"
+
+// Given the height, the frame shows every control it shows whole: inside the frame and at least
+// as tall as the control needs at the fonts in use.
+inline void ExpectShownWhole(QWidget& frame, int height) {
+    frame.resize(frame.width() > 0 ? frame.width() : 320, height);
+    if (frame.layout() != nullptr) frame.layout()->activate();
+    for (QWidget* child : frame.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || !child->isVisibleTo(&frame)) continue;
+        SCOPED_TRACE(child->objectName().toStdString());
+        EXPECT_TRUE(frame.rect().contains(child->geometry()));
+        EXPECT_GE(child->height(), child->minimumSizeHint().height());
+    }
+}
 
 class EditingGuiTest : public GuiTest {
 protected:

@@ -23,7 +23,7 @@ namespace {
 class EditorOpen : public EditorTest {
 protected:
     // Opens a new expense of the cash account and runs `work` on the shown editor; OK stores it.
-    std::uint64_t WithNewExpense(std::function<void(TFormTransaction&)> work, double amount = 0) {
+    std::uint64_t WithNewExpense(std::function<void(TFormTransaction&)> work, double amount = -1) {
         TTestResponder dialogs(FailTheTest());
         dialogs.ExpectModal(QStringLiteral("FormTransaction"), [work](QDialog& dialog) {
             auto& form = static_cast<TFormTransaction&>(dialog);
@@ -84,6 +84,9 @@ TEST_F(EditorOpen, TypeButtonsChooseTheCategoryKindOfTheMenu) {
         form.TypeButton(2)->trigger();
         QCoreApplication::processEvents();
         EXPECT_EQ(selector.CategoryKind(), 4u);
+        // Back to an expense, which has the account it needs to be stored.
+        form.TypeButton(0)->trigger();
+        QCoreApplication::processEvents();
     });
 }
 

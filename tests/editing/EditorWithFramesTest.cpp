@@ -68,7 +68,7 @@ TEST_F(EditorWithFramesTest, DescriptionSuggestionFillsTheEditorAndTheEntryIsSto
             folder + QStringLiteral("/transaction_editor_suggestions.png")));
         QAction* week = nullptr;
         for (QAction* action : basic.SuggestionMenu()->actions())
-            if (action->text() == QStringLiteral("Groceries for the week")) week = action;
+            if (action->text() == QStringLiteral("Groceries for the week\tGroceries")) week = action;
         ASSERT_NE(week, nullptr);
         week->trigger();
         basic.SuggestionMenu()->close();

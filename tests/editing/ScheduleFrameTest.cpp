@@ -74,7 +74,7 @@ TEST_F(ScheduleFrameTest, EveryKindRoundTrips) {
 TEST_F(ScheduleFrameTest, KindListShowsTheControlsAndTheHeightOfEachKind) {
     frame.LoadFrom(Rule(tavix::TRecurrence::kNotSet, 0));
     EXPECT_FALSE(frame.BeginDate()->isVisibleTo(&frame));
-    EXPECT_EQ(frame.GetPreferredHeight(), 41);
+    EXPECT_GE(frame.GetPreferredHeight(), 41);
     struct Case {
         int item;
         int kind;
@@ -91,7 +91,9 @@ TEST_F(ScheduleFrameTest, KindListShowsTheControlsAndTheHeightOfEachKind) {
         SCOPED_TRACE(c.item);
         frame.TypeList()->setCurrentIndex(c.item);
         EXPECT_EQ(frame.Kind(), c.kind);
-        EXPECT_EQ(frame.GetPreferredHeight(), c.height);
+        // At least the designed height, and enough for every control it shows.
+        EXPECT_GE(frame.GetPreferredHeight(), c.height);
+        ExpectShownWhole(frame, frame.GetPreferredHeight());
         EXPECT_EQ(frame.WeekList()->isVisibleTo(&frame), c.weekList);
         EXPECT_EQ(frame.DayOfMonthList()->isVisibleTo(&frame), c.dayList);
         EXPECT_EQ(frame.EveryDayField()->isVisibleTo(&frame), c.everyDay);

@@ -199,6 +199,28 @@ TEST_F(SuggestionSearchTest, ResultLinesCarryTypesIconsAndIds) {
     EXPECT_FALSE(results[5].IsCaption);
 }
 
+// The same text under two categories gives two lines; each names its category, so the user can
+// tell them apart. A line without a category and a name line name none.
+TEST_F(SuggestionSearchTest, EqualTextsOfTwoCategoriesNameTheirCategories) {
+    Search(u"co", kAccount, 0);
+    ASSERT_EQ(results.size(), 9u);
+    std::vector<std::pair<std::u16string, std::u16string>> named;
+    for (const SuggestionItem& line : results)
+        named.emplace_back(line.Text, line.CategoryName);
+    const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+        {u"coffee shop", u"Fruit"},
+        {u"COFFEE SHOP", u"Food"},
+        {u"Coffee to go", u""},
+        {u"-", u""},
+        {u"Categories", u""},
+        {u"Coffee", u""},
+        {u"-", u""},
+        {u"Payee", u""},
+        {u"Shop corner", u""},
+    };
+    EXPECT_EQ(named, expected);
+}
+
 } // namespace
 
 namespace {

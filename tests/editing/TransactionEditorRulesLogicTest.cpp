@@ -132,6 +132,38 @@ TEST_F(MergeFillTest, AQuickFillKeepsTheShownAccountsAmountAndTheTextsItDoesNotT
     EXPECT_DOUBLE_EQ(working.amountOut, 500);
 }
 
+TEST(EditorStoring, AnEntryNeedsTheAccountsOfItsTypeAndAnAmount) {
+    struct Case {
+        const char* name;
+        int type;
+        std::uint64_t source, target;
+        double out, in;
+        EntryProblem problem;
+    };
+    const Case cases[] = {
+        {"expense", 0, 7, 0, 5, 0, EntryProblem::None},
+        {"income", 1, 0, 7, 0, 5, EntryProblem::None},
+        {"transfer", 2, 7, 8, 5, 5, EntryProblem::None},
+        {"refund: a negative amount is an amount", 0, 7, 0, -5, 0, EntryProblem::None},
+        {"entirely empty", 0, 0, 0, 0, 0, EntryProblem::NoAccount},
+        {"expense without its account", 0, 0, 7, 5, 0, EntryProblem::NoAccount},
+        {"income without its account", 1, 7, 0, 0, 5, EntryProblem::NoAccount},
+        {"transfer without a target", 2, 7, 0, 5, 5, EntryProblem::NoAccount},
+        {"transfer without a source", 2, 0, 8, 5, 5, EntryProblem::NoAccount},
+        {"expense without an amount", 0, 7, 0, 0, 0, EntryProblem::NoAmount},
+        {"transfer without an amount", 2, 7, 8, 0, 0, EntryProblem::NoAmount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tavix::TTransaction entry;
+        entry.sourceAccount = c.source;
+        entry.targetAccount = c.target;
+        entry.amountOut = c.out;
+        entry.amountIn = c.in;
+        EXPECT_EQ(CheckEntry(entry, c.type), c.problem);
+    }
+}
+
 TEST(EditorReferences, TheFirstKindThatHoldsTheIdDecides) {
     // Kind membership as a tree would answer it: 100 income, 101 expense, 102 other, ...
     const std::map<std::uint64_t, std::uint64_t> kindOf{{100, 2}, {101, 3},  {102, 4}, {103, 6},

@@ -2,8 +2,13 @@
 
 #include "GuiTestSupport.h"
 
+#include <QDialog>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -83,6 +88,70 @@ TEST_F(WindowGeometryTest, OnlyTheNormalStateGivesSizeToSave) {
     CapturedWindowGeometry maximized = CaptureWindowGeometry(window);
     EXPECT_TRUE(maximized.maximized);
     EXPECT_FALSE(maximized.normalGeometry.has_value());
+}
+
+// A settings section of its own for the tests of the one restore and store pair.
+struct FakeSection {
+    std::map<std::string, int, std::less<>> keys;
+    ReadWindowSetting Reader() {
+        return [this](std::string_view key, int fallback) {
+            const auto found = keys.find(key);
+            return found != keys.end() ? found->second : fallback;
+        };
+    }
+    WriteWindowSetting Writer() {
+        return [this](std::string_view key, int value) { keys[std::string(key)] = value; };
+    }
+};
+
+// What is stored is the client size, restored as such: however many times a window opens and
+// closes, its size stays, whatever frame the window manager draws around it.
+TEST_F(WindowGeometryTest, TheClientSizeGoesOutAndComesBackUnchanged) {
+    FakeSection section;
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    section.keys = {{"WindowWidth", 420}, {"WindowHeight", 310}};
+    for (int opening = 0; opening < 10; ++opening) {
+        SCOPED_TRACE(opening);
+        QDialog window(&owner);
+        window.setMinimumSize(200, 150);
+        RestoreWindowSettings(window, section.Reader(), QSize(300, 200));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.size(), QSize(420, 310));
+        StoreWindowSettings(window, section.Writer());
+    }
+    EXPECT_EQ(section.keys["WindowWidth"], 420);
+    EXPECT_EQ(section.keys["WindowHeight"], 310);
+    EXPECT_EQ(section.keys["WindowMaximized"], 0);
+
+    FakeSection empty;
+    QWidget fresh;
+    fresh.setMinimumSize(200, 150);
+    RestoreWindowSettings(fresh, empty.Reader(), QSize(300, 200));
+    EXPECT_EQ(fresh.size(), QSize(300, 200)) << "never stored: the designed size";
+}
+
+// A stored size larger than the screen is cut so that the window with its frame fits the free
+// area, which keeps the buttons at its foot on the screen.
+TEST_F(WindowGeometryTest, WindowAndFrameStayOnTheScreen) {
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    const QRect available = owner.screen()->availableGeometry();
+    const QSize frame = owner.frameGeometry().size() - owner.size();
+    FakeSection section;
+    section.keys = {{"WindowWidth", available.width() + 40}, {"WindowHeight", available.height() + 25}};
+    QDialog window(&owner);
+    RestoreWindowSettings(window, section.Reader(), QSize(300, 200));
+    EXPECT_EQ(window.size(), available.size() - frame);
+    EXPECT_EQ(AvailableClientSize(window), available.size() - frame);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(available.contains(window.frameGeometry()));
 }
 
 } // namespace

@@ -1,0 +1,325 @@
+// The transaction editor used from the keyboard alone, with its real frames: Enter stores, Escape
+// cancels, Tab walks every field in reading order; what cannot be stored is refused with a
+// message; the window keeps its size from one opening to the next and widens for the panel group.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+
+#include "AmountEdit.h"
+#include "CollapsiblePanel.h"
+#include "EditorTestSupport.h"
+#include "SuggestionThreads.h"
+#include "TransactionBasicSettingsFrame.h"
+#include "TransactionFrames.h"
+#include "UnitTransaction.h"
+
+namespace {
+
+using Script = std::function<void(TFormTransaction&, TTransactionBasicSettingsFrame&)>;
+
+class EditorKeyboardTest : public EditorTest {
+protected:
+    EditorKeyboardTest() {
+        GetSettings()->FormatSettings.DecimalSeparator = u'.';
+        GetSettings()->FormatSettings.ThousandSeparator = u',';
+        InstallTransactionFrames();
+    }
+    ~EditorKeyboardTest() override {
+        SetTransactionFormFramesMaker(nullptr);
+        SuggestionThreads::WaitUntilIdle();
+    }
+
+    // Runs the script on the shown, active editor. A script that leaves the editor open has it
+    // cancelled, so a fault fails the test instead of hanging it.
+    static TTestResponder::FormScript Drive(Script script) {
+        return [script](QDialog& dialog) {
+            auto& form = static_cast<TFormTransaction&>(dialog);
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            QCoreApplication::processEvents();
+            script(form, static_cast<TTransactionBasicSettingsFrame&>(form.BasicFields()));
+            QCoreApplication::processEvents();
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            if (form.isVisible()) form.reject();
+        };
+    }
+
+    std::uint64_t RunNew(Script script, double amount = -12.5, QWidget* owner = nullptr) {
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), Drive(std::move(script)));
+        TFormTransaction form(owner);
+        return form.ExecuteNew(false, true, amount, 0, DateTimeOf(kEditorToday), cash);
+    }
+
+    // The object names of the widgets that Tab (or Shift+Tab) visits from the description until it
+    // comes back there.
+    static std::vector<std::string> TabWalk(TFormTransaction& form, TTransactionBasicSettingsFrame& basic,
+                                            bool backwards) {
+        basic.Description()->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        std::vector<std::string> visited;
+        for (int step = 0; step < 60; ++step) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused == nullptr) break;
+            QTest::keyClick(focused, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                            backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            focused = QApplication::focusWidget();
+            if (focused == nullptr || focused == basic.Description()) break;
+            visited.push_back(focused->objectName().toStdString());
+        }
+        EXPECT_EQ(form.focusWidget(), basic.Description()) << "the walk comes round to the description";
+        return visited;
+    }
+
+    static void SaveShot(QWidget& window, const QString& name) {
+        const QString folderName = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        ASSERT_TRUE(QDir().mkpath(folderName));
+        ASSERT_TRUE(
+            window.grab().toImage().save(folderName + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+};
+
+TEST_F(EditorKeyboardTest, EnterStoresFromEverySingleLineFieldAndEscapeCancels) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*(TFormTransaction&, TTransactionBasicSettingsFrame&)> field;
+        Qt::Key key;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"description", [](auto&, auto& basic) { return basic.Description(); }, Qt::Key_Return, true},
+        {"date", [](auto&, auto& basic) { return basic.DateField(); }, Qt::Key_Enter, true},
+        {"account", [](auto&, auto& basic) { return basic.AccountList(); }, Qt::Key_Return, true},
+        {"amount", [](auto&, auto& basic) { return basic.AmountField(); }, Qt::Key_Return, true},
+        {"tax", [](auto&, auto& basic) { return basic.TaxField(); }, Qt::Key_Return, true},
+        {"status", [](auto&, auto& basic) { return basic.StatusList(); }, Qt::Key_Enter, true},
+        {"custom text", [](auto& form, auto&) { return form.Custom1Edit(); }, Qt::Key_Return, true},
+        {"escape in the amount", [](auto&, auto& basic) { return basic.AmountField(); }, Qt::Key_Escape,
+         false},
+        {"escape in the comment", [](auto&, auto& basic) { return basic.Comment(); }, Qt::Key_Escape, false},
+    };
+    GetSettings()->WriteInteger("Transaction", "RightPanelVisible", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool menuOpened = false;
+        const std::uint64_t id = RunNew([&](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+            // Every button has had the focus once: none of them may keep the default for itself.
+            TabWalk(form, basic, false);
+            form.Panel(TFormTransaction::TagExtraFields)->SetCollapsed(false);
+            QWidget* field = c.field(form, basic);
+            field->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(field->hasFocus());
+            QTest::keyClick(field, c.key);
+            QCoreApplication::processEvents();
+            menuOpened = QApplication::activePopupWidget() != nullptr;
+        });
+        EXPECT_FALSE(menuOpened) << "no menu opens on Enter";
+        EXPECT_EQ(id != 0, c.stored);
+        if (id != 0) {
+            EXPECT_DOUBLE_EQ(StoredTransaction(id).amountOut, 12.5);
+        }
+    }
+}
+
+TEST_F(EditorKeyboardTest, EnterStoresACopyFromItsAmount) {
+    const std::uint64_t source = db->AddTransaction(Expense(kEditorToday - 4, cash, 7.25, u"Weekend trip"));
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"),
+                        Drive([](TFormTransaction&, TTransactionBasicSettingsFrame& basic) {
+                            ASSERT_TRUE(basic.AmountField()->hasFocus()) << "a copy opens on its amount";
+                            QTest::keyClick(basic.AmountField(), Qt::Key_Return);
+                        }));
+    TFormTransaction form;
+    const std::uint64_t id = form.ExecuteCopy(false, u"", source, DateTimeOf(kEditorToday), 0, 0, 0, 0, 0, 0);
+    ASSERT_NE(id, 0u);
+    EXPECT_NE(id, source);
+    EXPECT_EQ(StoredTransaction(id).description, u"Weekend trip");
+}
+
+TEST_F(EditorKeyboardTest, TabWalksEveryFieldInReadingOrderBothWays) {
+    struct Case {
+        const char* name;
+        bool panels;
+        std::vector<std::string> forwards;
+    };
+    // The open Categorize panel shows its add-tag button; the remove button waits for a tag.
+    const Case cases[] = {
+        {"basic fields only",
+         false,
+         {"EdDate", "CBAccount", "EdAmount", "EdTax", "CBStatus", "EdComment", "BtOk", "BtCancel"}},
+        {"with the panel group",
+         true,
+         {"EdDate", "CBAccount", "EdAmount", "EdTax", "CBStatus", "EdComment", "CategoryPanelHeader",
+          "BtAddTag", "ExtraFieldsPanelHeader", "FilesPanelHeader", "SchedulePanelHeader",
+          "CurrencyPanelHeader", "LoanPanelHeader", "BtOk", "BtCancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetSettings()->WriteInteger("Transaction", "RightPanelVisible", c.panels ? 1 : 0);
+        RunNew([&c](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+            EXPECT_EQ(TabWalk(form, basic, false), c.forwards);
+            std::vector<std::string> backwards = c.forwards;
+            std::reverse(backwards.begin(), backwards.end());
+            EXPECT_EQ(TabWalk(form, basic, true), backwards);
+        });
+    }
+}
+
+TEST_F(EditorKeyboardTest, CtrlTabTypesATabInTheComment) {
+    RunNew([](TFormTransaction&, TTransactionBasicSettingsFrame& basic) {
+        basic.Comment()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(basic.Comment(), QStringLiteral("a"));
+        QTest::keyClick(basic.Comment(), Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClicks(basic.Comment(), QStringLiteral("b"));
+        EXPECT_EQ(basic.Comment()->toPlainText(), QStringLiteral("a\tb"));
+        EXPECT_TRUE(basic.Comment()->hasFocus());
+        QTest::keyClick(basic.Comment(), Qt::Key_Tab);
+        EXPECT_EQ(basic.Comment()->toPlainText(), QStringLiteral("a\tb")) << "a plain Tab moves on";
+        EXPECT_FALSE(basic.Comment()->hasFocus());
+    });
+}
+
+TEST_F(EditorKeyboardTest, AnUnreadableAmountIsMarkedAndRefused) {
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"),
+                        Drive([&dialogs](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+                            TAmountEdit* amount = basic.AmountField();
+                            amount->setFocus(Qt::OtherFocusReason);
+                            amount->selectAll();
+                            QTest::keyClicks(amount, QStringLiteral("abc"));
+                            EXPECT_TRUE(amount->property("unreadable").toBool());
+                            dialogs.ExpectMessage(QStringLiteral("not a number"), MessageButton::Ok);
+                            QTest::keyClick(amount, Qt::Key_Return);
+                            EXPECT_TRUE(form.isVisible()) << "OK refused the entry";
+                            EXPECT_TRUE(amount->hasFocus());
+                            amount->selectAll();
+                            QTest::keyClicks(amount, QStringLiteral("3.5"));
+                            EXPECT_FALSE(amount->property("unreadable").toBool());
+                            QTest::keyClick(amount, Qt::Key_Return);
+                        }));
+    TFormTransaction form;
+    const std::uint64_t id = form.ExecuteNew(false, true, 0, 0, DateTimeOf(kEditorToday), cash);
+    ASSERT_NE(id, 0u);
+    EXPECT_DOUBLE_EQ(StoredTransaction(id).amountOut, 3.5);
+}
+
+TEST_F(EditorKeyboardTest, AnEntryWithoutAnAmountIsRefused) {
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"),
+                        Drive([&dialogs](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+                            dialogs.ExpectMessage(QStringLiteral("Enter the amount"), MessageButton::Ok);
+                            QTest::keyClick(basic.Description(), Qt::Key_Return);
+                            EXPECT_TRUE(form.isVisible());
+                            EXPECT_TRUE(basic.AmountField()->hasFocus()) << "the caret waits in the amount";
+                        }));
+    TFormTransaction form;
+    EXPECT_EQ(form.ExecuteNew(false, true, 0, 0, DateTimeOf(kEditorToday), cash), 0u);
+    EXPECT_EQ(db->UndoStepCount(), stepsBefore);
+}
+
+// The stored size is the client size: it comes back as it went, so ten openings leave it alone,
+// and a size too large for the screen is cut to the screen's free area.
+TEST_F(EditorKeyboardTest, TenOpeningsKeepTheSizeAndTheScreenBoundsIt) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QSize stored;
+        QSize shown;
+    };
+    const int width = std::min(available.width() - 20, 700);
+    const Case cases[] = {
+        {"fits", {width, available.height() - 20}, {width, available.height() - 20}},
+        {"taller than the screen", {width, available.height() + 25}, {width, available.height()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetSettings()->WriteInteger("Transaction", "WindowWidth", c.stored.width());
+        GetSettings()->WriteInteger("Transaction", "WindowHeight", c.stored.height());
+        // The editor opens over the main window, whose frame tells the window manager's.
+        QWidget owner;
+        owner.resize(300, 200);
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        for (int opening = 0; opening < 10; ++opening) {
+            SCOPED_TRACE(opening);
+            QSize shown;
+            QRect outer;
+            RunNew(
+                [&](TFormTransaction& form, TTransactionBasicSettingsFrame&) {
+                    shown = form.size();
+                    outer = form.frameGeometry();
+                },
+                -12.5, &owner);
+            EXPECT_LE(shown.height(), c.shown.height());
+            EXPECT_GE(shown.height(), c.shown.height() - (outer.height() - shown.height()));
+            EXPECT_EQ(shown.width(), c.shown.width());
+            EXPECT_TRUE(available.contains(outer))
+                << "the frame stays on the screen: " << outer.x() << "," << outer.y() << " " << outer.width()
+                << "x" << outer.height();
+            EXPECT_EQ(GetSettings()->ReadInteger("Transaction", "WindowWidth", 0), shown.width());
+            EXPECT_EQ(GetSettings()->ReadInteger("Transaction", "WindowHeight", 0), shown.height());
+        }
+    }
+}
+
+// Opening the panel group widens the window by the group, so the basic fields keep their width
+// and nothing runs past the window's edge; closing it gives the width back.
+TEST_F(EditorKeyboardTest, TheWindowWidensForThePanelGroupAndClipsNoField) {
+    GetSettings()->WriteInteger("Transaction", "RightPanelVisible", 0);
+    RunNew([](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+        auto* bar = form.findChild<QToolBar*>(QStringLiteral("TransactionType"));
+        ASSERT_NE(bar, nullptr);
+        QAction* advanced = form.findChild<QAction*>(QStringLiteral("BtExSettings"));
+        ASSERT_NE(advanced, nullptr);
+        QWidget* button = bar->widgetForAction(advanced);
+        ASSERT_NE(button, nullptr);
+        const int closedWidth = form.width();
+        const int basicWidth = basic.width();
+        SaveShot(form, QStringLiteral("transaction_editor_closed"));
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(form.RightPanelVisible());
+        SaveShot(form, QStringLiteral("transaction_editor_advanced"));
+        // As wide as the group asks, unless the screen has no room for that.
+        QWidget* group = form.findChild<QWidget*>(QStringLiteral("AdvancedSettingsPanel"));
+        ASSERT_NE(group, nullptr);
+        const int room =
+            form.screen()->availableGeometry().width() - (form.frameGeometry().width() - form.width());
+        EXPECT_EQ(form.width(), std::min(closedWidth + group->width() + 8, room));
+        if (form.width() < room) {
+            EXPECT_GE(basic.width(), basicWidth) << "the basic fields keep their width";
+        }
+        for (QWidget* field :
+             {static_cast<QWidget*>(basic.DateField()), static_cast<QWidget*>(basic.AccountList()),
+              static_cast<QWidget*>(basic.AmountField())}) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            EXPECT_GE(field->width(), field->minimumSizeHint().width()) << "not clipped";
+        }
+        const QRect inForm(group->mapTo(&form, QPoint(0, 0)), group->size());
+        EXPECT_LE(inForm.right(), form.rect().right());
+        for (QWidget* header : group->findChildren<QAbstractButton*>()) {
+            if (!header->isVisible()) continue;
+            const QRect shown(header->mapTo(&form, QPoint(0, 0)), header->size());
+            EXPECT_LE(shown.right(), form.rect().right()) << header->objectName().toStdString();
+        }
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form.RightPanelVisible());
+        EXPECT_EQ(form.width(), closedWidth);
+    });
+}
+
+} // namespace
