@@ -119,7 +119,9 @@ std::vector<TTransactionsFrame::HintLine> TTransactionsFrame::HiddenFigureLines(
     const QRect cell = TransactionsTreeView->ContentRect(&node, column);
     if (cell.isEmpty() || !CellFigureHidden(node.Row, column, cell, TransactionsTreeView->font()))
         return lines;
-    const VTColumn& shown = node.Row.Cells[static_cast<std::size_t>(column)];
+    // A tree without header columns paints its rows' first cell.
+    const VTColumn& shown =
+        column >= 0 ? node.Row.Cells[static_cast<std::size_t>(column)] : node.Row.Cells.front();
     lines.emplace_back(GetColumnCaption(shown.Tag).toStdU16String(), shown.Text.str(), nullptr, 0);
     if (shown.HasSubTexts) {
         for (const std::u16string* text : {&shown.SubTexts.Upper(), &shown.SubTexts.Lower()})

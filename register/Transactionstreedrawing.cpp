@@ -495,7 +495,12 @@ void PrintCell(const VTColumn& cell, QPainter& canvas, QRect rect, int u, bool d
     } else {
         const int m = u / 8;
         const QRect t(QPoint(x + m, rect.top() + m), QPoint(rect.right() - m, rect.bottom() - m));
-        const QString text = ToQString(cell.Text);
+        // On paper as on screen a figure is printed whole or as the no-room mark.
+        const QFontMetrics metrics(canvas.font());
+        const QString full = ToQString(cell.Text);
+        const int room = t.width() - m;
+        const QString text = IsFigure(cell) ? FitFigure(metrics, full, room)
+                                            : metrics.elidedText(full, Qt::ElideRight, std::max(0, room));
         if (cell.RightAligned)
             TextAt(canvas, t, t.right() + 1 - TextWidth(canvas, text) - m, t.top() + m, text);
         else

@@ -80,7 +80,7 @@ TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
 
     TVirtualDrawTree& tree = *AccountsTree;
     // One column, as wide as the tree, whose caption says which balance the rows show.
-    tree.Nodes().Columns() = {TVTHeaderColumn{0, 100, 24, true, true, true, 0}};
+    tree.Nodes().Columns() = {TVTHeaderColumn{0, 24, 24, true, true, true, 0}};
     tree.OnHeaderCaption = [this](int) { return clearedCaption_; };
     tree.header()->setSortIndicatorShown(false);
     tree.header()->setSectionsClickable(false);
