@@ -154,6 +154,13 @@ TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
 TAccountsFrame::~TAccountsFrame() {
     receiver_->Detach();
     AccountsTree->Nodes().OnNodeFreed = nullptr;
+    // The tree outlives this frame's members while the widget base takes it down, and may still
+    // lay out its header or paint.
+    AccountsTree->OnHeaderCaption = nullptr;
+    AccountsTree->OnDrawCell = nullptr;
+    AccountsTree->OnDrawIndent = nullptr;
+    AccountsTree->OnGetHintSize = nullptr;
+    AccountsTree->OnDrawHint = nullptr;
 }
 
 bool TAccountsFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -533,7 +540,8 @@ void TAccountsFrame::DrawNode(QPainter& painter, const TVTNode& node, const QRec
 
     unsigned border = 0;
     if (selected) {
-        FillGradient(painter, row, 0x62A3E4, 0x5697D8);
+        // The whole width is the selection's, the step of an account in a group included.
+        FillGradient(painter, QRect(cell.left(), top, right - cell.left(), h), 0x62A3E4, 0x5697D8);
         border = 0x6090E5;
     } else if (data->kind == kOverallRow) {
         FillGradient(painter, row, 0xF0F0F0, 0xE0E0E0);

@@ -428,6 +428,8 @@ TEST_F(AccountTree, ASelectedRowsIndentTakesTheSelectionColour) {
     ASSERT_GT(selected.left(), 4) << "the bank's row is indented";
     const QColor indent = image.pixelColor(selected.left() - 3, selected.center().y());
     EXPECT_GT(indent.blue(), indent.red() + 40) << "blue like the row, not grey";
+    const QColor step = image.pixelColor(selected.left() + 3, selected.center().y());
+    EXPECT_GT(step.blue(), step.red() + 40) << "the step of an account in a group as well";
     const QColor unselected = image.pixelColor(other.left() - 3, other.center().y());
     EXPECT_LT(std::abs(unselected.blue() - unselected.red()), 20) << "an unselected row's indent stays grey";
 }
