@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "ImageList.h"
+#include "ListItemDrawing.h"
 #include "SymbolicIcons.h"
 #include "UnitEditAccGroup.h"
 #include "UnitEditAccount.h"
@@ -93,21 +94,29 @@ public:
         const QFontMetrics metrics(painter->font());
         const int textHeight = metrics.height();
         const QString name = ToQString(info->name);
-        const QString amount = ToQString(GetDataBase()->FormatAmount(info->amount, info->currency, true));
-        const int amountWidth = metrics.horizontalAdvance(amount);
         const int textLeft = left + iconWidth + 12;
+        // The amount shows whole or as the no-room mark; the hint gives it, and the name and the
+        // comment give way with an ellipsis.
+        const QString amount =
+            FitFigure(metrics, ToQString(GetDataBase()->FormatAmount(info->amount, info->currency, true)),
+                      right - 5 - textLeft);
+        const int amountWidth = metrics.horizontalAdvance(amount);
+        const int nameRoom = std::max(0, right - (account && info->shown == 0 ? 24 : 5) - textLeft);
         const int lowerLine = top + height / 2 + (height / 2 - textHeight) / 2 - 2;
 
         painter->setClipRect(row);
         painter->setPen(selected ? Qt::white : Qt::black);
-        painter->drawText(textLeft, top + (height / 2 - textHeight) / 2 + 2 + metrics.ascent(), name);
+        painter->drawText(textLeft, top + (height / 2 - textHeight) / 2 + 2 + metrics.ascent(),
+                          metrics.elidedText(name, Qt::ElideRight, nameRoom));
         painter->setPen(selected                 ? QColor(Qt::white)
                         : info->amount < -0.0005 ? Rgb(0x800000)
                                                  : QColor(Qt::black));
         painter->drawText(right - amountWidth - 5, lowerLine + metrics.ascent(), amount);
         painter->setClipRect(QRect(left, top, std::max(0, right - (amountWidth + 8) - left), height));
         painter->setPen(selected ? Qt::white : Rgb(0x444444));
-        painter->drawText(textLeft, lowerLine + metrics.ascent(), ToQString(info->comment));
+        painter->drawText(textLeft, lowerLine + metrics.ascent(),
+                          metrics.elidedText(ToQString(info->comment), Qt::ElideRight,
+                                             std::max(0, right - (amountWidth + 8) - textLeft)));
         painter->restore();
     }
 
@@ -326,6 +335,9 @@ void TFormAccounts::AddRow(QTreeWidgetItem* parent, const accounts::AccountRow& 
     flags |= row.kind == accounts::kAccountRow ? Qt::ItemIsDragEnabled : Qt::ItemIsDropEnabled;
     item->setFlags(flags);
     item->setText(0, ToQString(row.name));
+    // What a narrow list cannot show of the row, whole.
+    item->setToolTip(0, ToQString(row.name) + u'\n' +
+                            ToQString(GetDataBase()->FormatAmount(row.amount, row.currency, true)));
     infos_[item] = AccNodeInfo{item,     row.id,     row.kind,  row.position, row.currency,
                                row.icon, row.amount, row.shown, row.name,     row.comment};
     for (const accounts::AccountRow& child : row.children)

@@ -67,6 +67,9 @@ RowColours ColoursOf(bool selected, bool stripe) {
                   : RowColours{QColor(0xEB, 0xF4, 0xFE), QColor(0xCF, 0xE4, 0xFE), QColor(0x7D, 0xA2, 0xCE)};
 }
 
+// What the Name column leaves the Comment column when it widens to its names.
+constexpr int kCommentRoom = 120;
+
 // Draws whole rows: a gradient by stripe and selection, the icon and type mark, name and comment.
 class TCategoryRowDelegate final : public QStyledItemDelegate {
 public:
@@ -103,7 +106,9 @@ public:
             painter->drawLine(rect.right() - 1, rect.top(), rect.right() - 1, rect.bottom());
             painter->setPen(selected ? Qt::white : Qt::black);
             painter->drawText(QRect(rect.left() + 2, textTop, rect.width() - 4, textHeight),
-                              Qt::AlignLeft | Qt::AlignVCenter, ToQString(info.comment));
+                              Qt::AlignLeft | Qt::AlignVCenter,
+                              painter->fontMetrics().elidedText(ToQString(info.comment), Qt::ElideRight,
+                                                                std::max(0, rect.width() - 4)));
         } else {
             painter->setPen(colours.border);
             painter->drawLine(rect.left(), rect.top(), rect.left(), rect.bottom());
@@ -127,8 +132,10 @@ public:
             }
             painter->setPen(selected ? Qt::white : Qt::black);
             const int left = rect.left() + 12 + indent + iconWidth;
-            painter->drawText(QRect(left, textTop, rect.right() - left, textHeight),
-                              Qt::AlignLeft | Qt::AlignVCenter, ToQString(info.name));
+            // A name too long for the column ends in an ellipsis; its hint gives it whole.
+            const int room = std::max(0, rect.right() - left);
+            painter->drawText(QRect(left, textTop, room, textHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                              painter->fontMetrics().elidedText(ToQString(info.name), Qt::ElideRight, room));
         }
         painter->restore();
     }
@@ -180,6 +187,11 @@ TCategoriesTree::TCategoriesTree(TFrameCategories& frame) : QTreeWidget(&frame),
     setContextMenuPolicy(Qt::CustomContextMenu);
     header()->setStretchLastSection(true);
     header()->setMinimumSectionSize(50);
+}
+
+void TCategoriesTree::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    frame_.FitNameColumn();
 }
 
 void TCategoriesTree::keyboardSearch(const QString& search) {
@@ -441,8 +453,34 @@ void TFrameCategories::Reload() {
     std::uint32_t counter = 1;
     RenumberCategoryRows(rows_, counter, true, [this](const CatNodeInfo& info) { StorePosition(info); });
     Fill();
+    FitNameColumn();
     CategoriesTree->setUpdatesEnabled(true);
     UpdateButtons();
+}
+
+int TFrameCategories::NameWidth(const QTreeWidgetItem& item, int depth) const {
+    const auto& info = static_cast<const TCategoryItem&>(item).info;
+    const int indent = IsTransactionRoot(info.parentId) ? 10 : 0;
+    const int iconWidth = CategoryIcons != nullptr ? CategoryIcons->Width() : 0;
+    const int decoration = CategoriesTree->rootIsDecorated() ? 1 : 0;
+    return (depth + decoration) * CategoriesTree->indentation() + 12 + indent + iconWidth +
+           QFontMetrics(CategoriesTree->font()).horizontalAdvance(item.text(0)) + 8;
+}
+
+void TFrameCategories::FitNameColumn() {
+    // The Name column widens to its longest name, leaving the comments a column of their own.
+    int needed = 0;
+    std::vector<std::pair<const QTreeWidgetItem*, int>> pending{{CategoriesTree->invisibleRootItem(), -1}};
+    while (!pending.empty()) {
+        const auto [item, depth] = pending.back();
+        pending.pop_back();
+        if (depth >= 0) needed = std::max(needed, NameWidth(*item, depth));
+        for (int i = 0; i < item->childCount(); ++i)
+            pending.emplace_back(item->child(i), depth + 1);
+    }
+    QHeaderView& header = *CategoriesTree->header();
+    const int most = std::max(header.sectionSize(0), CategoriesTree->viewport()->width() - kCommentRoom);
+    if (needed > header.sectionSize(0)) header.resizeSection(0, std::min(needed, most));
 }
 
 void TFrameCategories::Fill() {
@@ -457,6 +495,8 @@ void TFrameCategories::FillRows(QTreeWidgetItem* parent, const std::vector<CatRo
         auto* item = new TCategoryItem(row.info);
         item->setText(0, ToQString(row.info.name));
         item->setText(1, ToQString(row.info.comment));
+        item->setToolTip(0, item->text(0));
+        item->setToolTip(1, item->text(1));
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
         if (row.info.IsEntry) flags |= Qt::ItemIsDragEnabled;
         item->setFlags(flags);

@@ -37,6 +37,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TFrameCategories& frame_;
@@ -117,7 +118,12 @@ public:
     QAction* BtMoveToRoot;
     QAction* SearchClear;
 
+    // Widens the Name column to its longest name, as far as the Comment column keeps some room.
+    void FitNameColumn();
+
 private:
+    // The width the Name column needs for the name of an item at the depth (0 at the top).
+    int NameWidth(const QTreeWidgetItem& item, int depth) const;
     void AddEntry(std::uint64_t parentId);
     void Fill();
     void FillRows(QTreeWidgetItem* parent, const std::vector<CatRow>& rows);

@@ -26,6 +26,15 @@ void DrawClippedText(QPainter& canvas, const QRect& clip, int x, int y, const QS
 
 } // namespace
 
+bool FigureFits(const QFontMetrics& metrics, const QString& figure, int room) {
+    return metrics.horizontalAdvance(figure) <= room;
+}
+
+QString FitFigure(const QFontMetrics& metrics, const QString& figure, int room) {
+    if (FigureFits(metrics, figure, room)) return figure;
+    return FigureFits(metrics, kNoRoomMark, room) ? kNoRoomMark : QString();
+}
+
 void DrawListItem(QPainter& canvas, int index, const QRect& rect, const ListItemState& state,
                   const AccountListItem& account, const ImageList* images, bool showBalance) {
     const QPalette& palette = state.palette;
@@ -57,7 +66,9 @@ void DrawListItem(QPainter& canvas, int index, const QRect& rect, const ListItem
     const QFontMetrics metrics(canvas.font());
     const int textTop = top + HalfTowardZero(rect.height() - metrics.height()) + 1;
 
-    const QString balance = showBalance ? account.balanceText : QString();
+    // The balance may take the whole width right of the icon; the name gives way to it.
+    const QString balance =
+        showBalance ? FitFigure(metrics, account.balanceText, right - 4 - (left + 34)) : QString();
     const int balanceWidth = metrics.horizontalAdvance(balance);
     canvas.save();
     if (!balance.isEmpty()) {
@@ -67,7 +78,9 @@ void DrawListItem(QPainter& canvas, int index, const QRect& rect, const ListItem
     }
     canvas.setPen(
         SystemColorOf(state.selected ? SystemColor::HighlightText : SystemColor::WindowText, palette));
+    const int nameRoom = std::max(0, right - balanceWidth - 8 - (left + 34));
     const QRect nameClip(left, top, std::max(0, right - balanceWidth - 8 - left), rect.height());
-    DrawClippedText(canvas, nameClip, left + 34, textTop, account.name);
+    DrawClippedText(canvas, nameClip, left + 34, textTop,
+                    metrics.elidedText(account.name, Qt::ElideRight, nameRoom));
     canvas.restore();
 }

@@ -8,7 +8,17 @@
 #include <QString>
 
 class ImageList;
+class QFontMetrics;
 class QPainter;
+
+// A figure is shown whole or not at all: one cut on either side reads as another amount. What
+// does not fit its room shows this mark instead, and the list's hint gives the figure in full.
+inline const QString kNoRoomMark = QStringLiteral("###");
+
+// Whether the text fits in `room` pixels in the metrics' font.
+bool FigureFits(const QFontMetrics& metrics, const QString& figure, int room);
+// The figure when it fits in `room` pixels, else the mark (nothing when even the mark does not fit).
+QString FitFigure(const QFontMetrics& metrics, const QString& figure, int room);
 
 struct ListItemState {
     bool selected = false;

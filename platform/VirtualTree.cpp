@@ -12,11 +12,27 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 namespace {
 const QString kNodesMime = QStringLiteral("application/x-verodavo-tree-nodes");
 constexpr int kCheckBoxSize = 16;
+
+// The header arrow points up when the rows ascend, as the user reads it. The view's own header
+// hands the styles the opposite mark for an ascending order.
+class TSortArrowHeader final : public QHeaderView {
+public:
+    explicit TSortArrowHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->sortIndicator == QStyleOptionHeader::None) return;
+        option->sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortUp
+                                                                           : QStyleOptionHeader::SortDown;
+    }
+};
 } // namespace
 
 // ---- Model: the node tree seen by Qt ----
@@ -122,6 +138,11 @@ class TVirtualTreeDelegate final : public QStyledItemDelegate {
 public:
     explicit TVirtualTreeDelegate(TVirtualDrawTree& tree) : QStyledItemDelegate(&tree), tree_(tree) {}
 
+    static QRect ContentOf(const TVTNode& node, int column, QRect cell) {
+        if (column == 0 && node.Check != TVTCheckState::None) cell.setLeft(cell.left() + kCheckBoxSize + 4);
+        return cell;
+    }
+
     static QRect CheckRect(const QRect& cell) {
         return QRect(cell.left() + 2, cell.top() + (cell.height() - kCheckBoxSize) / 2, kCheckBoxSize,
                      kCheckBoxSize);
@@ -135,10 +156,8 @@ public:
         painter->save();
         const bool selected = node->Selected;
         if (tree_.OnDrawCell) {
-            QRect content = cell;
-            if (index.column() == 0 && node->Check != TVTCheckState::None)
-                content.setLeft(content.left() + kCheckBoxSize + 4);
-            tree_.OnDrawCell(*painter, *node, index.column(), content, selected);
+            tree_.OnDrawCell(*painter, *node, index.column(), ContentOf(*node, index.column(), cell),
+                             selected);
         }
         painter->restore();
         if (index.column() == 0 && node->Check != TVTCheckState::None) {
@@ -216,6 +235,7 @@ private:
 // ---- The tree view ----
 
 TVirtualDrawTree::TVirtualDrawTree(QWidget* parent) : QTreeView(parent) {
+    setHeader(new TSortArrowHeader(this));
     model_ = new TVirtualTreeModel(*this);
     setModel(model_);
     setItemDelegate(new TVirtualTreeDelegate(*this));
@@ -287,8 +307,10 @@ TVirtualDrawTree::TVirtualDrawTree(QWidget* parent) : QTreeView(parent) {
             header()->resizeSection(section, column.MinWidth);
             return;
         }
-        column.Width = size;
+        // The fill column keeps the width the user gave it, without what the view adds.
+        column.Width = section == fillSection_ ? std::max(column.MinWidth, size - fillExtra_) : size;
         if (OnColumnResize) OnColumnResize(section);
+        FitFillColumn();
     });
 }
 
@@ -384,8 +406,61 @@ void TVirtualDrawTree::ApplyHeader() {
     }
     model_->HeaderChanged();
     RestoreViewState();
+    fillSection_ = -1;
+    fillExtra_ = 0;
     syncing_ = false;
     ApplySortIndicator();
+    FitFillColumn();
+}
+
+void TVirtualDrawTree::SetFillColumnTag(int tag) {
+    fillTag_ = tag;
+    FitFillColumn();
+}
+
+void TVirtualDrawTree::FitFillColumn() {
+    const auto& columns = nodes_.Columns();
+    QHeaderView* view = header();
+    if (columns.empty() || view->count() != static_cast<int>(columns.size())) return;
+    int fill = -1;
+    int lastVisual = -1;
+    int used = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int section = static_cast<int>(i);
+        if (!columns[i].Visible || view->isSectionHidden(section)) continue;
+        used += columns[i].Width;
+        if (columns[i].Tag == fillTag_ && fill < 0) fill = section;
+        if (view->visualIndex(section) > lastVisual) lastVisual = view->visualIndex(section);
+    }
+    if (lastVisual < 0) return;
+    if (fill < 0) fill = view->logicalIndex(lastVisual);
+    const int extra = std::max(0, viewport()->width() - used);
+    if (fill == fillSection_ && extra == fillExtra_ &&
+        view->sectionSize(fill) == columns[static_cast<std::size_t>(fill)].Width + extra)
+        return;
+    const bool wasSyncing = syncing_;
+    syncing_ = true;
+    if (fillSection_ >= 0 && fillSection_ != fill && fillSection_ < static_cast<int>(columns.size()))
+        view->resizeSection(fillSection_, columns[static_cast<std::size_t>(fillSection_)].Width);
+    fillSection_ = fill;
+    fillExtra_ = extra;
+    view->resizeSection(fill, columns[static_cast<std::size_t>(fill)].Width + extra);
+    syncing_ = wasSyncing;
+}
+
+void TVirtualDrawTree::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+    if (OnDrawIndent)
+        if (const TVTNode* node = NodeAt(index)) {
+            painter->save();
+            OnDrawIndent(*painter, rect, *node, node->Selected);
+            painter->restore();
+        }
+    QTreeView::drawBranches(painter, rect, index);
+}
+
+void TVirtualDrawTree::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    FitFillColumn();
 }
 
 void TVirtualDrawTree::ApplySortIndicator() {
@@ -406,6 +481,11 @@ TVTNode* TVirtualDrawTree::NodeAt(const QModelIndex& index) const {
 
 QRect TVirtualDrawTree::CellRect(const TVTNode* node, int column) const {
     return visualRect(IndexOf(node, column));
+}
+
+QRect TVirtualDrawTree::ContentRect(const TVTNode* node, int column) const {
+    const QRect cell = CellRect(node, column);
+    return node == nullptr || cell.isEmpty() ? cell : TVirtualTreeDelegate::ContentOf(*node, column, cell);
 }
 
 void TVirtualDrawTree::FocusNode(TVTNode* node) {
@@ -472,6 +552,12 @@ bool TVirtualDrawTree::viewportEvent(QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::Leave) hint_->hide();
+    // A scroll bar that comes or goes changes the free width without resizing the tree.
+    if (event->type() == QEvent::Resize) {
+        const bool handled = QTreeView::viewportEvent(event);
+        FitFillColumn();
+        return handled;
+    }
     return QTreeView::viewportEvent(event);
 }
 

@@ -41,6 +41,15 @@ public:
     TVTNode* NodeAt(const QModelIndex& index) const;
     // The cell rectangle of a node as shown (empty when scrolled away or inside a collapsed row).
     QRect CellRect(const TVTNode* node, int column) const;
+    // The part of the cell that OnDrawCell is given: the cell less its check box.
+    QRect ContentRect(const TVTNode* node, int column) const;
+
+    // The column that takes the width the others leave free: the visible column of this tag, or
+    // the last visible one when no visible column has it (-1, the default). The column's stored
+    // width stays what the user gave it; only the view shows it wider.
+    void SetFillColumnTag(int tag);
+    // Widens the fill column to the free width of the view; called on every change of size.
+    void FitFillColumn();
 
     // Focuses a node and makes it the only selected one.
     void FocusNode(TVTNode* node);
@@ -56,6 +65,8 @@ public:
     // ---- Handlers of the list ----
     std::function<void(QPainter&, TVTNode&, int column, const QRect& cell, bool selected)> OnDrawCell;
     std::function<int(const TVTNode&)> OnMeasureItem;
+    // Paints the indent left of a row's first cell (under its expand mark), when the list wants it.
+    std::function<void(QPainter&, const QRect&, const TVTNode&, bool selected)> OnDrawIndent;
     std::function<QString(int tag)> OnHeaderCaption;
     std::function<void(int column, Qt::MouseButton button)> OnHeaderClick;
     std::function<void()> OnHeaderDragged;
@@ -82,6 +93,8 @@ public:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -108,4 +121,7 @@ private:
     QString searchText_;
     qint64 lastSearchKey_ = 0;
     std::vector<TVTNode*> dragged_;
+    int fillTag_ = -1;
+    int fillSection_ = -1; // the section widened last, -1 for none
+    int fillExtra_ = 0;    // by how much
 };

@@ -113,8 +113,31 @@ std::vector<TTransactionsFrame::HintLine> TTransactionsFrame::HintLines(const TV
     return lines;
 }
 
-QSize TTransactionsFrame::HintSize(const TVTNode& node, int) const {
-    const std::vector<HintLine> lines = HintLines(node);
+std::vector<TTransactionsFrame::HintLine> TTransactionsFrame::HiddenFigureLines(const TVTNode& node,
+                                                                                int column) const {
+    std::vector<HintLine> lines;
+    const QRect cell = TransactionsTreeView->ContentRect(&node, column);
+    if (cell.isEmpty() || !CellFigureHidden(node.Row, column, cell, TransactionsTreeView->font()))
+        return lines;
+    // A tree without header columns paints its rows' first cell.
+    const VTColumn& shown =
+        column >= 0 ? node.Row.Cells[static_cast<std::size_t>(column)] : node.Row.Cells.front();
+    lines.emplace_back(GetColumnCaption(shown.Tag).toStdU16String(), shown.Text.str(), nullptr, 0);
+    if (shown.HasSubTexts) {
+        for (const std::u16string* text : {&shown.SubTexts.Upper(), &shown.SubTexts.Lower()})
+            if (!text->empty()) lines.emplace_back(std::u16string(), *text, nullptr, 0);
+    }
+    return lines;
+}
+
+std::vector<TTransactionsFrame::HintLine> TTransactionsFrame::HintLinesAt(const TVTNode& node,
+                                                                          int column) const {
+    std::vector<HintLine> lines = HiddenFigureLines(node, column);
+    return lines.empty() ? HintLines(node) : lines;
+}
+
+QSize TTransactionsFrame::HintSize(const TVTNode& node, int column) const {
+    const std::vector<HintLine> lines = HintLinesAt(node, column);
     if (lines.empty()) return {};
     int height = 0;
     for (const HintLine& line : lines)
@@ -124,8 +147,9 @@ QSize TTransactionsFrame::HintSize(const TVTNode& node, int) const {
     return QSize(kHintWidth, height + 2 * kEdge);
 }
 
-void TTransactionsFrame::DrawHint(QPainter& painter, const QRect& rect, const TVTNode& node, int) const {
-    const std::vector<HintLine> lines = HintLines(node);
+void TTransactionsFrame::DrawHint(QPainter& painter, const QRect& rect, const TVTNode& node,
+                                  int column) const {
+    const std::vector<HintLine> lines = HintLinesAt(node, column);
     if (lines.empty()) return;
     const int width = rect.width();
     const int labelEnd = static_cast<int>(kLabelShare * width);

@@ -330,6 +330,9 @@ void TTransactionRows::SetEntryRow(VTRow& row, const tavix::TTransaction& entry,
     SetRowIcon(row, TransactionIcons,
                entry.IsTransfer() ? kIconTransfer : (entry.sourceAccount == 0 ? kIconIncome : kIconExpense),
                u"");
+    // The favourite mark shows beside the row picture, so that Check and Uncheck are seen.
+    if (entry.favourite != 0)
+        SetRowIcon(row, TransactionIcons, static_cast<std::int32_t>(kIconFavourite), u"");
     FillEntryCells(row, entry, confirmed);
     if (!SearchText.empty()) row.Present = RowMatchesText(row, SearchText);
     row.FillStamp = stamp;
@@ -510,7 +513,7 @@ std::uint64_t TTransactionRows::EntryStamp(const tavix::TTransaction& entry) {
           static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry.date.count)),
           static_cast<std::uint64_t>(entry.isOccurrence), entry.scheduleId, entry.splitId, entry.loanId,
           entry.sourceAccount, entry.targetAccount, entry.category, entry.familyMember, entry.payee,
-          entry.project, entry.secondCurrency})
+          entry.project, entry.secondCurrency, static_cast<std::uint64_t>(entry.favourite)})
         stamp.AddWord(word);
     for (const double value : {entry.netAmount, entry.runningBalance, entry.amountOut, entry.amountIn,
                                entry.quantity, entry.secondAmount})

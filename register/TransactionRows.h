@@ -68,6 +68,9 @@ struct TRegisterGrouping {
 
 class TTransactionRows {
 public:
+    // The picture beside the row picture of an entry whose favourite mark is set ("Check").
+    static constexpr std::uint32_t kIconFavourite = 21;
+
     TTransactionRows();
 
     // Rebuilds every row of the tree from a query's result (in the query's order).

@@ -7,6 +7,7 @@
 #include "Transactionstreeutils.h"
 
 #include "ImageList.h"
+#include "ListItemDrawing.h"
 #include "Settingsstorage.h"
 #include "Utils.h"
 
@@ -77,6 +78,45 @@ void DrawSlice(QPainter& canvas, const QImage& bar, int sliceLeft, int sliceRigh
                      QRect(sliceLeft, 40, sliceRight - sliceLeft + 1, 20));
 }
 
+// Amounts, numbers and dates are figures, and so is every right-aligned text: each is shown whole
+// or as the no-room mark. Other texts give way at their end with an ellipsis.
+bool IsFigure(const VTColumn& cell) {
+    return cell.RightAligned || cell.Kind == kCellAmount || cell.Kind == kCellNumber;
+}
+
+// The content rectangle of a cell as DrawRowCell lays it out, right and bottom exclusive.
+struct TContentEdges {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+TContentEdges ContentEdges(const QRect& r, int column) {
+    TContentEdges edges{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    if (edges.bottom - edges.top > 30) edges.top += 20;
+    if (column == 0) edges.left += 4;
+    return edges;
+}
+
+// The left edge of a cell's text, after its icons.
+int TextLeft(const VTColumn& cell, int left) {
+    if (cell.Images != nullptr)
+        left += static_cast<int>(cell.Icons.size()) * (cell.Images->Width() + cell.Images->Width() / 4);
+    return left;
+}
+
+// The room of a cell's own text between its left edge (after the icons) and its right edge.
+int TextRoom(const VTColumn& cell, int left, int right) {
+    return cell.RightAligned ? right - left - 6 : right - left;
+}
+
+const VTColumn* CellAt(const VTRow& row, int column) {
+    if (column >= 0 && static_cast<std::size_t>(column) < row.Cells.size())
+        return &row.Cells[static_cast<std::size_t>(column)];
+    if (column < 0 && !row.Cells.empty()) return &row.Cells.front();
+    return nullptr;
+}
+
 QString Label(double x) {
     return QString::number(static_cast<long long>(std::trunc(x * 100 + 0.5))) + u'%';
 }
@@ -112,13 +152,11 @@ void DrawRowCell(const VTRow& row, const TPaintInfo& paint) {
         lastValid = static_cast<int>(i);
         anyValid = true;
     }
-    QRect r = paint.ContentRect;
-    int top = r.top();
-    int left = r.left();
-    const int right = r.right() + 1; // exclusive, as the design's rectangles
-    const int bottom = r.bottom() + 1;
-    if (bottom - top > 30) top += 20;
-    if (paint.Column == 0) left += 4;
+    const TContentEdges edges = ContentEdges(paint.ContentRect, paint.Column);
+    const int top = edges.top;
+    const int left = edges.left;
+    const int right = edges.right;
+    const int bottom = edges.bottom;
     const int bx1 = left - 4;
     const int bx2 = right + 2;
 
@@ -167,11 +205,23 @@ void DrawRowCell(const VTRow& row, const TPaintInfo& paint) {
         fontColour = kGrey;
     canvas.setPen(Rgb(fontColour));
     const QRect content(QPoint(left, top), QPoint(right - 1, bottom - 1));
-    if (paint.Column >= 0 && static_cast<std::size_t>(paint.Column) < row.Cells.size())
-        DrawCellContent(row.Cells[static_cast<std::size_t>(paint.Column)], canvas, content, row.Dimmed,
-                        selected);
-    else if (paint.Column < 0 && !row.Cells.empty())
-        DrawCellContent(row.Cells.front(), canvas, content, row.Dimmed, selected);
+    if (const VTColumn* cell = CellAt(row, paint.Column))
+        DrawCellContent(*cell, canvas, content, row.Dimmed, selected);
+}
+
+bool CellFigureHidden(const VTRow& row, int column, const QRect& contentRect, const QFont& font) {
+    const VTColumn* cell = CellAt(row, column);
+    if (cell == nullptr || cell->Kind == kCellProgress || !IsFigure(*cell) || cell->Text.empty())
+        return false;
+    const TContentEdges edges = ContentEdges(contentRect, column);
+    const int left = TextLeft(*cell, edges.left);
+    const QFontMetrics metrics(font);
+    const QString text = ToQString(cell->Text);
+    if (!FigureFits(metrics, text, TextRoom(*cell, left, edges.right))) return true;
+    if (!cell->RightAligned || !cell->HasSubTexts) return false;
+    const int room = edges.right - metrics.horizontalAdvance(text) - 8 - 1 - left;
+    return !FigureFits(metrics, ToQString(cell->SubTexts.Upper()), room) ||
+           !FigureFits(metrics, ToQString(cell->SubTexts.Lower()), room);
 }
 
 void DrawCellContent(const VTColumn& cell, QPainter& canvas, QRect rect, bool dimmed, bool selected) {
@@ -196,20 +246,25 @@ void DrawCellContent(const VTColumn& cell, QPainter& canvas, QRect rect, bool di
         const int h = (bottom - top - 20) / 2;
         DrawProgressBar(canvas, left, top + h, right - 4, bottom - h, cell.Value, cell.Negative);
     } else {
-        const QString text = ToQString(cell.Text);
+        const QFontMetrics metrics(canvas.font());
+        const QString full = ToQString(cell.Text);
+        const int room = TextRoom(cell, left, right);
+        const QString text = IsFigure(cell) ? FitFigure(metrics, full, room)
+                                            : metrics.elidedText(full, Qt::ElideRight, std::max(0, room));
         const QRect clip(QPoint(left, top), QPoint(right - 1, bottom - 1));
         const int y = top + (bottom - top - 1 - TextHeight(canvas)) / 2;
         if (cell.RightAligned) {
             const int width = TextWidth(canvas, text);
             TextAt(canvas, clip, right - width - 6, y, text);
-            if (cell.HasSubTexts) {
+            // Beside a figure that had no room there is none for its companions either.
+            if (cell.HasSubTexts && text == full) {
                 right = right - width - 8;
                 if (!selected) canvas.setPen(Rgb(kGrey));
                 const QRect subClip(QPoint(left, top), QPoint(right - 1, bottom - 1));
-                // A narrow column shows the start of the other side's amount and an ellipsis,
-                // never a figure cut mid-digit.
-                const QString upper = canvas.fontMetrics().elidedText(
-                    ToQString(cell.SubTexts.Upper()), Qt::ElideRight, std::max(0, right - 1 - left));
+                // The other side's amounts, like every figure, show whole or not at all; the hint
+                // gives them in full.
+                const QString upper = FitFigure(canvas.fontMetrics(), ToQString(cell.SubTexts.Upper()),
+                                                std::max(0, right - 1 - left));
                 if (cell.SubTexts.Lower().empty()) {
                     TextAt(canvas, subClip, left, top + (bottom - top - 1 - TextHeight(canvas)) / 2, upper);
                 } else {
@@ -217,7 +272,8 @@ void DrawCellContent(const VTColumn& cell, QPainter& canvas, QRect rect, bool di
                     const int c = ((bottom - top) / 2 - TextHeight(canvas)) / 2;
                     TextAt(canvas, subClip, left, top + c, upper);
                     TextAt(canvas, subClip, left, bottom - c - TextHeight(canvas),
-                           ToQString(cell.SubTexts.Lower()));
+                           FitFigure(canvas.fontMetrics(), ToQString(cell.SubTexts.Lower()),
+                                     std::max(0, right - 1 - left)));
                 }
             }
         } else {
@@ -439,7 +495,12 @@ void PrintCell(const VTColumn& cell, QPainter& canvas, QRect rect, int u, bool d
     } else {
         const int m = u / 8;
         const QRect t(QPoint(x + m, rect.top() + m), QPoint(rect.right() - m, rect.bottom() - m));
-        const QString text = ToQString(cell.Text);
+        // On paper as on screen a figure is printed whole or as the no-room mark.
+        const QFontMetrics metrics(canvas.font());
+        const QString full = ToQString(cell.Text);
+        const int room = t.width() - m;
+        const QString text = IsFigure(cell) ? FitFigure(metrics, full, room)
+                                            : metrics.elidedText(full, Qt::ElideRight, std::max(0, room));
         if (cell.RightAligned)
             TextAt(canvas, t, t.right() + 1 - TextWidth(canvas, text) - m, t.top() + m, text);
         else

@@ -18,6 +18,7 @@
 #include <vector>
 
 class ImageList;
+class QFont;
 class QPainter;
 class QPagedPaintDevice;
 class TDataBase;
@@ -101,6 +102,9 @@ struct TPaintInfo {
 };
 void DrawRowCell(const VTRow& row, const TPaintInfo& paint);
 void DrawCellContent(const VTColumn& cell, QPainter& canvas, QRect rect, bool dimmed, bool selected);
+// Whether the cell that DrawRowCell paints in this rectangle, in this font, holds a figure too wide
+// for it, so that it shows the no-room mark and the list's hint has to give the figure.
+bool CellFigureHidden(const VTRow& row, int column, const QRect& contentRect, const QFont& font);
 void DrawProgressBar(QPainter& canvas, int left, int top, int right, int bottom, double ratio,
                      bool redOverflow);
 // Right and bottom edges exclusive.

@@ -81,7 +81,7 @@ std::unique_ptr<ImageList> MakeTransactionIcons() {
         {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
         {QColor(0x00, 0x83, 0x8F), u"\u21BB"}, {QColor(0x54, 0x6E, 0x7A), u"\u25A6"},
         {QColor(0xF9, 0xA8, 0x25), u"!"},      {QColor(0x15, 0x65, 0xC0), u"\u21BB"},
-        {QColor(0x9E, 0x9E, 0x9E), u"\u2205"},
+        {QColor(0x9E, 0x9E, 0x9E), u"\u2205"}, {QColor(0xF9, 0xA8, 0x25), u"\u2605"},
     });
 }
 
@@ -224,6 +224,8 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     connect(BtCustomizeColumns, &QAction::triggered, this, [this] { CustomizeColumns(); });
 
     TVirtualDrawTree& tree = *TransactionsTreeView;
+    // The Name column takes the width the other columns leave.
+    tree.SetFillColumnTag(kColName);
     tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
         DrawCell(painter, node, column, cell, selected);
     };

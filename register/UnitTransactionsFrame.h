@@ -131,6 +131,10 @@ public:
     static constexpr int kHintWidth = 450;
     // The card's lines for a node; empty when the node gets no card.
     std::vector<HintLine> HintLines(const TVTNode& node) const;
+    // The figures of a cell too narrow to show them, in full; empty when the cell shows them.
+    std::vector<HintLine> HiddenFigureLines(const TVTNode& node, int column) const;
+    // The lines of the hint at a cell: its hidden figures first, else the entry's card.
+    std::vector<HintLine> HintLinesAt(const TVTNode& node, int column) const;
     QSize HintSize(const TVTNode& node, int column) const;
     void DrawHint(QPainter& painter, const QRect& rect, const TVTNode& node, int column) const;
 

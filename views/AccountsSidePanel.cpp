@@ -44,6 +44,15 @@ bool CanResize(int& newSize) {
     return true;
 }
 
+int PanelWidth(bool chosen, int width, int contentWidth) {
+    if (chosen) return width;
+    return std::clamp(contentWidth, width, std::max(width, kMaxWidth));
+}
+
+bool WidthChosen(int width) {
+    return width != kDefaultWidth || GetSettings()->ReadInteger("Main", "AccountsPanelWidth", -1) != -1;
+}
+
 int SpacerWidth(bool sidePanelShown, int sidePanelWidth, int splitterWidth, int buttonWidth) {
     if (!sidePanelShown) return 16;
     return std::max(16, sidePanelWidth + splitterWidth - buttonWidth - 8);

@@ -20,6 +20,8 @@ class TDataBase;
 namespace accountspanel {
 
 inline constexpr int kMaxWidth = 400;
+// The settings store's width of the side panel until the user moves its splitter.
+inline constexpr int kDefaultWidth = 250;
 
 // "BtAllAccounts" (Tag -1) and one "Account_Item<id>" per account the user may see (Tag its row in
 // `accounts`), which the call refills.
@@ -33,6 +35,13 @@ std::uint64_t AccountOfItem(const QAction& item, const std::vector<tavix::TAccou
 // Refuses a width above the limit, setting it to the limit; an accepted width becomes the settings
 // store's accounts-panel width, shared by both panels.
 bool CanResize(int& newSize);
+
+// The side panel's width: the chosen one, or, while the user has chosen none, the width that shows
+// every name and balance whole (the content's width), never below the default nor above the limit.
+int PanelWidth(bool chosen, int width, int contentWidth);
+
+// Whether the side panel's width was chosen: stored in the settings file, or other than the default.
+bool WidthChosen(int width);
 
 // The spacer's width: in line with the side panel's right edge, at least 16; 16 when hidden.
 int SpacerWidth(bool sidePanelShown, int sidePanelWidth, int splitterWidth, int buttonWidth);

@@ -11,7 +11,8 @@ TTodayTotals ComputeTodayTotals(TDataBase& db, tavix::ADate today) {
     std::vector<tavix::TAccount> accounts;
     db.QueryAccounts(accounts, 0, true, today);
     for (const tavix::TAccount& account : accounts)
-        totals.accounts += account.balance * static_cast<double>(db.GetExRate(account.currencyId, currency));
+        totals.accounts +=
+            account.clearedBalance * static_cast<double>(db.GetExRate(account.currencyId, currency));
     std::vector<tavix::TLoan> loans;
     tavix::TLoanQuery query;
     query.dataBase = &db;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The figures of the Today panel's summary, worked out without a widget: the balance of every
-// account and the loans still open, each converted into the default currency, and the month that
+// The figures of the Today panel's summary, worked out without a widget: the cleared balance of
+// every account and the loans still open, each converted into the default currency, and the month that
 // the compact calendar shows while "Current month" is ticked.
 
 #include "ADate.h"
@@ -11,8 +11,10 @@
 class TDataBase;
 
 struct TTodayTotals {
-    double accounts = 0; // every account the user may see, hidden ones included
-    double loans = 0;    // lent remainders less borrowed ones
+    // The cleared balance of every account the user may see, hidden ones included: the balance the
+    // account tree shows, as a bank statement would.
+    double accounts = 0;
+    double loans = 0; // lent remainders less borrowed ones
     double Sum() const { return accounts + loans; }
 };
 

@@ -2,6 +2,7 @@
 
 #include "DataBase.h"
 #include "ImageList.h"
+#include "ListItemDrawing.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
@@ -9,7 +10,9 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +20,8 @@
 namespace {
 
 constexpr int kRowHeight = 44;
+constexpr int kIndentation = 12;
+constexpr int kHintPadding = 6;
 
 TAccountsFrame::AccountEditor& AccountEditorSlot() {
     static TAccountsFrame::AccountEditor editor;
@@ -74,12 +79,16 @@ TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
     layout->addWidget(AccountsTree);
 
     TVirtualDrawTree& tree = *AccountsTree;
-    tree.setHeaderHidden(true);
-    // One column, as wide as the tree.
-    tree.header()->setStretchLastSection(true);
+    // One column, as wide as the tree, whose caption says which balance the rows show.
+    tree.Nodes().Columns() = {TVTHeaderColumn{0, 24, 24, true, true, true, 0}};
+    tree.OnHeaderCaption = [this](int) { return clearedCaption_; };
+    tree.header()->setSortIndicatorShown(false);
+    tree.header()->setSectionsClickable(false);
+    tree.header()->setSectionsMovable(false);
+    tree.ApplyHeader();
     tree.setFrameShape(QFrame::NoFrame);
     tree.setUniformRowHeights(true);
-    tree.setIndentation(12);
+    tree.setIndentation(kIndentation);
     tree.SetShowRootButtons(true);
     tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree.setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -90,9 +99,37 @@ TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
     tree.setMouseTracking(false);
     QPalette palette = tree.palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    // The rows paint their own selection; the view's highlight would show beside the indented rows.
-    palette.setColor(QPalette::Highlight, palette.color(QPalette::Button));
+    // The rows paint their own selection; the indent beside a selected row takes the row's
+    // gradient, whether the style fills it with the highlight or leaves it to the tree.
+    QLinearGradient selection(0, 0, 0, 1);
+    selection.setCoordinateMode(QGradient::ObjectMode);
+    selection.setColorAt(0, Rgb(0x62A3E4));
+    selection.setColorAt(1, Rgb(0x5697D8));
+    palette.setBrush(QPalette::Highlight, QBrush(selection));
     tree.setPalette(palette);
+    tree.OnDrawIndent = [](QPainter& painter, const QRect& rect, const TVTNode&, bool selected) {
+        if (selected) FillGradient(painter, rect, 0x62A3E4, 0x5697D8);
+    };
+    tree.OnGetHintSize = [this](const TVTNode& node, int) {
+        const QStringList lines = HintLines(node);
+        if (lines.isEmpty()) return QSize();
+        const QFontMetrics metrics(AccountsTree->font());
+        int width = 0;
+        for (const QString& line : lines)
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return QSize(width + 2 * kHintPadding,
+                     static_cast<int>(lines.size()) * metrics.height() + 2 * kHintPadding);
+    };
+    tree.OnDrawHint = [this](QPainter& painter, const QRect& rect, const TVTNode& node, int) {
+        painter.setFont(AccountsTree->font());
+        painter.setPen(Qt::black);
+        const QFontMetrics metrics(painter.font());
+        int y = rect.top() + kHintPadding;
+        for (const QString& line : HintLines(node)) {
+            painter.drawText(rect.left() + kHintPadding, y + metrics.ascent(), line);
+            y += metrics.height();
+        }
+    };
     tree.OnMeasureItem = [](const TVTNode&) { return kRowHeight; };
     tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int, const QRect& cell, bool selected) {
         DrawNode(painter, node, cell, selected);
@@ -117,6 +154,13 @@ TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
 TAccountsFrame::~TAccountsFrame() {
     receiver_->Detach();
     AccountsTree->Nodes().OnNodeFreed = nullptr;
+    // The tree outlives this frame's members while the widget base takes it down, and may still
+    // lay out its header or paint.
+    AccountsTree->OnHeaderCaption = nullptr;
+    AccountsTree->OnDrawCell = nullptr;
+    AccountsTree->OnDrawIndent = nullptr;
+    AccountsTree->OnGetHintSize = nullptr;
+    AccountsTree->OnDrawHint = nullptr;
 }
 
 bool TAccountsFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -140,6 +184,9 @@ void TAccountsFrame::Localize() {
     AccountsTree->setFont(font);
     overallCaption_ = Translate(1076, u"Overall balance");
     hiddenCaption_ = Translate(23019, u"Hidden accounts");
+    clearedCaption_ = ToQString(Translate(23091, u"Cleared balance"));
+    withUnclearedCaption_ = ToQString(Translate(23092, u"Including uncleared"));
+    AccountsTree->header()->viewport()->update();
 }
 
 void TAccountsFrame::Detach() {
@@ -230,6 +277,7 @@ void TAccountsFrame::Reload(bool notify) {
     total.currency = db.defaultCurrency;
     total.icon = 0;
     total.balance = 0;
+    total.fullBalance = 0;
     total.hiddenTotal = 0;
     total.name = overallCaption_;
     total.comment.clear();
@@ -245,6 +293,7 @@ void TAccountsFrame::Reload(bool notify) {
         data.currency = group.currencyId;
         data.icon = group.icon;
         data.balance = 0;
+        data.fullBalance = 0;
         data.name = group.name;
         data.comment = group.comment;
         nodes.SetSelected(node, remembered.contains(data.id));
@@ -259,6 +308,7 @@ void TAccountsFrame::Reload(bool notify) {
             continue;
         }
         total.balance += account.clearedBalance * toOverall;
+        total.fullBalance += account.balance * toOverall;
         TVTNode* parent = overall;
         if (account.groupId != 0) {
             TVTNode* group = nodes.FindChildByKey(overall, account.groupId);
@@ -274,6 +324,7 @@ void TAccountsFrame::Reload(bool notify) {
         data.currency = account.currencyId;
         data.icon = account.icon;
         data.balance = account.clearedBalance;
+        data.fullBalance = account.balance;
         data.name = account.name;
         data.comment = account.comment;
         nodes.SetSelected(node, remembered.contains(data.id));
@@ -336,8 +387,11 @@ void TAccountsFrame::NumberNodes(TVTNode* parent, std::uint32_t& counter) {
         }
         if (parent->Parent != nullptr) {
             TNodeData& up = DataOf(parent);
-            if (up.kind == kGroupRow)
-                up.balance += data.balance * static_cast<double>(db_->GetExRate(data.currency, up.currency));
+            if (up.kind == kGroupRow) {
+                const double rate = static_cast<double>(db_->GetExRate(data.currency, up.currency));
+                up.balance += data.balance * rate;
+                up.fullBalance += data.fullBalance * rate;
+            }
         }
     }
 }
@@ -415,28 +469,79 @@ void TAccountsFrame::StoreExpansion(const QModelIndex& index, bool expanded) {
     if (data != nullptr && data->kind == kGroupRow) db_->SetSortOrder(data->id, data->position, expanded);
 }
 
+QFont TAccountsFrame::RowFont() const {
+    QFont font = AccountsTree->font();
+    font.setPointSize(font.pointSize() + 2);
+    font.setBold(false);
+    return font;
+}
+
+int TAccountsFrame::RowLeft(const TVTNode& node, int cellLeft) const {
+    const TNodeData* data = Data(&node);
+    const TNodeData* parentData = node.Parent != nullptr ? Data(node.Parent) : nullptr;
+    const bool inGroup = data != nullptr && data->kind == kAccountRow && parentData != nullptr &&
+                         parentData->kind == kGroupRow;
+    return cellLeft + (inGroup ? 8 : 0);
+}
+
+int TAccountsFrame::ContentWidth() const {
+    if (db_ == nullptr) return 0;
+    const QFontMetrics metrics(RowFont());
+    const int iconWidth = icons_ != nullptr ? icons_->Width() : 32;
+    int widest = 0;
+    std::vector<const TVTNode*> pending{AccountsTree->Nodes().Root()};
+    while (!pending.empty()) {
+        const TVTNode* parent = pending.back();
+        pending.pop_back();
+        for (const auto& child : parent->Children) {
+            pending.push_back(child.get());
+            const TNodeData* data = Data(child.get());
+            if (data == nullptr) continue;
+            const int balance =
+                metrics.horizontalAdvance(ToQString(db_->FormatAmount(data->balance, data->currency, true)));
+            // Each level stands one indent further in, below the root's expand marks.
+            const int indent = (child->Level() + 1) * kIndentation + RowLeft(*child, 0);
+            const int textLeft = data->kind == kOverallRow ? 6 : iconWidth + 12;
+            widest = std::max(widest, indent + textLeft + metrics.horizontalAdvance(ToQString(data->name)) +
+                                          10 + balance + 5);
+        }
+    }
+    const QMargins margins = layout()->contentsMargins();
+    return widest + margins.left() + margins.right() + AccountsTree->verticalScrollBar()->sizeHint().width();
+}
+
+QStringList TAccountsFrame::HintLines(const TVTNode& node) const {
+    const TNodeData* data = Data(&node);
+    if (data == nullptr || db_ == nullptr) return {};
+    const auto amount = [this, data](double value) {
+        return ToQString(db_->FormatAmount(value, data->currency, true));
+    };
+    QStringList lines{ToQString(data->name), clearedCaption_ + QStringLiteral(": ") + amount(data->balance),
+                      withUnclearedCaption_ + QStringLiteral(": ") + amount(data->fullBalance)};
+    if (data->kind == kOverallRow && hiddenPresent_)
+        lines << ToQString(data->comment) + QStringLiteral(": ") + amount(data->hiddenTotal);
+    return lines;
+}
+
 void TAccountsFrame::DrawNode(QPainter& painter, const TVTNode& node, const QRect& cell,
                               bool selected) const {
     const TNodeData* data = Data(&node);
     if (data == nullptr || db_ == nullptr) return;
-    QFont font = AccountsTree->font();
-    const int treeSize = font.pointSize();
-    font.setPointSize(treeSize + 2);
-    font.setBold(false);
+    const QFont font = RowFont();
+    const int treeSize = AccountsTree->font().pointSize();
     painter.setFont(font);
 
-    int left = cell.left();
+    const int left = RowLeft(node, cell.left());
     const int top = cell.top();
     const int right = cell.left() + cell.width();
     const int bottom = cell.top() + cell.height();
     const int h = bottom - top;
-    const TNodeData* parentData = node.Parent != nullptr ? Data(node.Parent) : nullptr;
-    if (data->kind == kAccountRow && parentData != nullptr && parentData->kind == kGroupRow) left += 8;
     const QRect row(left, top, right - left, h);
 
     unsigned border = 0;
     if (selected) {
-        FillGradient(painter, row, 0x62A3E4, 0x5697D8);
+        // The whole width is the selection's, the step of an account in a group included.
+        FillGradient(painter, QRect(cell.left(), top, right - cell.left(), h), 0x62A3E4, 0x5697D8);
         border = 0x6090E5;
     } else if (data->kind == kOverallRow) {
         FillGradient(painter, row, 0xF0F0F0, 0xE0E0E0);
@@ -456,17 +561,20 @@ void TAccountsFrame::DrawNode(QPainter& painter, const TVTNode& node, const QRec
 
     const QColor textColour = selected ? QColor(Qt::white) : QColor(Qt::black);
     const QColor commentColour = selected ? QColor(Qt::white) : Rgb(0x444444);
-    const QString balance = ToQString(db_->FormatAmount(data->balance, data->currency, true));
     const QFontMetrics metrics(font);
+    const int iconWidth = icons_ != nullptr ? icons_->Width() : 32;
+    const int textLeft = data->kind == kOverallRow ? left + 6 : left + iconWidth + 12;
+    // The balance is shown whole or as the no-room mark; the name gives way to it.
+    const QString balance = FitFigure(
+        metrics, ToQString(db_->FormatAmount(data->balance, data->currency, true)), right - 5 - textLeft);
     const int balanceWidth = metrics.horizontalAdvance(balance);
+    const int nameRoom = std::max(0, right - balanceWidth - 10 - textLeft);
+    const QString name = metrics.elidedText(ToQString(data->name), Qt::ElideRight, nameRoom);
 
     if (data->kind == kOverallRow) {
         const int line = hiddenPresent_ ? top + h / 4 : top + h / 2;
         painter.setPen(textColour);
-        // In a narrow panel the caption gives way to the balance.
-        const int room = std::max(0, right - balanceWidth - 5 - 4 - (left + 6));
-        painter.drawText(left + 6, CentredOn(metrics, line),
-                         metrics.elidedText(ToQString(data->name), Qt::ElideRight, room));
+        painter.drawText(textLeft, CentredOn(metrics, line), name);
         painter.setPen(BalanceColour(data->balance, selected));
         painter.drawText(right - balanceWidth - 5, CentredOn(metrics, line), balance);
         if (hiddenPresent_) {
@@ -474,28 +582,24 @@ void TAccountsFrame::DrawNode(QPainter& painter, const TVTNode& node, const QRec
             small.setPointSize(treeSize);
             painter.setFont(small);
             const QFontMetrics smallMetrics(small);
-            const QString hidden = ToQString(db_->FormatAmount(data->hiddenTotal, data->currency, true));
+            const QString hidden =
+                FitFigure(smallMetrics, ToQString(db_->FormatAmount(data->hiddenTotal, data->currency, true)),
+                          right - 5 - textLeft);
+            const int hiddenWidth = smallMetrics.horizontalAdvance(hidden);
             painter.setPen(commentColour);
-            painter.drawText(left + 6, CentredOn(smallMetrics, top + 3 * h / 4 - 2),
-                             ToQString(data->comment));
-            painter.drawText(right - smallMetrics.horizontalAdvance(hidden) - 5,
-                             CentredOn(smallMetrics, top + 3 * h / 4), hidden);
+            painter.drawText(textLeft, CentredOn(smallMetrics, top + 3 * h / 4 - 2),
+                             smallMetrics.elidedText(ToQString(data->comment), Qt::ElideRight,
+                                                     std::max(0, right - hiddenWidth - 10 - textLeft)));
+            painter.drawText(right - hiddenWidth - 5, CentredOn(smallMetrics, top + 3 * h / 4), hidden);
         }
         return;
     }
 
-    int iconWidth = 32;
-    if (icons_ != nullptr) {
-        iconWidth = icons_->Width();
+    if (icons_ != nullptr)
         painter.drawPixmap(left + 6, top + (h - icons_->Height()) / 2, icons_->Pixmap(data->icon));
-    }
-    const int textLeft = left + iconWidth + 12;
     const int nameLine = data->comment.empty() ? top + h / 2 : top + h / 4;
-    painter.save();
-    painter.setClipRect(QRect(textLeft, top, std::max(0, right - balanceWidth - 10 - textLeft), h));
     painter.setPen(textColour);
-    painter.drawText(textLeft, CentredOn(metrics, nameLine), ToQString(data->name));
-    painter.restore();
+    painter.drawText(textLeft, CentredOn(metrics, nameLine), name);
     painter.setPen(BalanceColour(data->balance, selected));
     painter.drawText(right - balanceWidth - 5, CentredOn(metrics, top + h / 2), balance);
     if (!data->comment.empty()) {
@@ -503,10 +607,8 @@ void TAccountsFrame::DrawNode(QPainter& painter, const TVTNode& node, const QRec
         small.setPointSize(treeSize);
         painter.setFont(small);
         const QFontMetrics smallMetrics(small);
-        painter.save();
-        painter.setClipRect(QRect(textLeft, top, std::max(0, right - balanceWidth - 10 - textLeft), h));
         painter.setPen(commentColour);
-        painter.drawText(textLeft, CentredOn(smallMetrics, top + 3 * h / 4 - 2), ToQString(data->comment));
-        painter.restore();
+        painter.drawText(textLeft, CentredOn(smallMetrics, top + 3 * h / 4 - 2),
+                         smallMetrics.elidedText(ToQString(data->comment), Qt::ElideRight, nameRoom));
     }
 }

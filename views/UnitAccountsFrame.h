@@ -11,6 +11,7 @@
 #include "Messages.h"
 #include "VirtualTree.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -38,7 +39,8 @@ public:
         std::uint32_t position = 0;
         std::uint64_t currency = 0;
         std::int32_t icon = 0;
-        double balance = 0;     // in the row's currency
+        double balance = 0;     // in the row's currency: cleared and reconciled transactions only
+        double fullBalance = 0; // the same with the uncleared transactions up to today, for the hint
         double hiddenTotal = 0; // Overall balance only: the accounts left out as hidden
         std::u16string name;
         std::u16string comment;
@@ -73,6 +75,10 @@ public:
     // The present row of the id, 0 for Overall balance; null when there is none.
     TVTNode* NodeOf(std::uint64_t id) const;
     bool HiddenPresent() const { return hiddenPresent_; }
+    // The width the tree needs to show every name and balance whole, margins included.
+    int ContentWidth() const;
+    // The lines of a row's hint: its name, then each balance with its caption.
+    QStringList HintLines(const TVTNode& node) const;
 
     TVirtualDrawTree* AccountsTree = nullptr;
 
@@ -85,6 +91,9 @@ private:
     void NumberNodes(TVTNode* parent, std::uint32_t& counter);
     void CollectSelected(const TVTNode* parent, std::vector<const TVTNode*>& out) const;
     void DrawNode(QPainter& painter, const TVTNode& node, const QRect& cell, bool selected) const;
+    // The left edge of a row as drawn: an account in a group stands further in.
+    int RowLeft(const TVTNode& node, int cellLeft) const;
+    QFont RowFont() const;
     void DoubleClicked(TVTNode* node);
     void StoreExpansion(const QModelIndex& index, bool expanded);
 
@@ -99,6 +108,8 @@ private:
     tavix::ADate balanceDate_{};
     std::u16string overallCaption_ = u"Overall balance";
     std::u16string hiddenCaption_ = u"Hidden accounts";
+    QString clearedCaption_ = QStringLiteral("Cleared balance");
+    QString withUnclearedCaption_ = QStringLiteral("Including uncleared");
     std::vector<tavix::TAccount> accounts_;
     std::vector<tavix::TAccGroup> groups_;
     std::unordered_map<const TVTNode*, TNodeData> data_;

@@ -2,6 +2,7 @@
 
 #include "ColorConversion.h"
 #include "DataBase.h"
+#include "ListItemDrawing.h"
 #include "Localizationkit.h"
 #include "PanelLayout.h"
 #include "QtStrings.h"
@@ -290,6 +291,12 @@ void TTodayViewFrame::Reload() {
     TDataBase& db = *db_;
     const tavix::ADate today = tavix::ADate::Today();
     totals_ = ComputeTodayTotals(db, today);
+    // The hint gives every figure in full and says which balance the first one is.
+    QStringList hint;
+    for (int row = 0; row < 3; ++row)
+        hint << (row == 0 ? ToQString(Translate(23091, u"Cleared balance")) : SummaryCaption(row)) +
+                    QStringLiteral(": ") + SummaryAmount(row);
+    SummaryPB->setToolTip(hint.join(u'\n'));
     currencies_.clear();
     db.GetCurrenciesSorted(currencies_, false);
     LBCurrencies->clear();
@@ -350,10 +357,12 @@ void TTodayViewFrame::SummaryPBPaint(QPainter& painter) {
                          colours.color(row == 1 ? QPalette::Button : QPalette::Base));
         SummaryImages.Draw(painter, 5, top + 2, row);
         painter.setPen(colours.color(QPalette::WindowText));
-        const QRect textRow(36, top + 6, width, metrics.height());
-        painter.drawText(textRow, Qt::AlignLeft | Qt::AlignTop, SummaryCaption(row));
-        const QString amount = SummaryAmount(row);
+        // The amount is shown whole or as the no-room mark (the hint gives it); the caption gives way.
+        const QString amount = FitFigure(metrics, SummaryAmount(row), width - 6 - 36);
         const int left = width - metrics.horizontalAdvance(amount) - 6;
+        const QString caption =
+            metrics.elidedText(SummaryCaption(row), Qt::ElideRight, std::max(0, left - 8 - 36));
+        painter.drawText(QRect(36, top + 6, width, metrics.height()), Qt::AlignLeft | Qt::AlignTop, caption);
         painter.drawText(QRect(left, top + 6, width - left, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
                          amount);
     }
@@ -375,13 +384,17 @@ void TTodayViewFrame::LBCurrenciesDrawItem(QPainter& painter, int index, const Q
         const QFontMetrics metrics(painter.font());
         const int offset = (rect.height() - metrics.height()) / 2;
         const int top = rect.top() + offset;
-        painter.drawText(QRect(rect.left() + 4, top, rect.width() - 8, metrics.height()),
+        const QString value =
+            FitFigure(metrics, CurrencyValueText(static_cast<std::size_t>(index)), rect.width() - 8);
+        const int valueWidth = metrics.horizontalAdvance(value);
+        const int nameRoom = std::max(0, rect.width() - 8 - (value.isEmpty() ? 0 : valueWidth + 8));
+        painter.drawText(QRect(rect.left() + 4, top, nameRoom, metrics.height()),
                          Qt::AlignLeft | Qt::AlignTop,
-                         ToQString(currencies_[static_cast<std::size_t>(index)].name));
-        const QString value = CurrencyValueText(static_cast<std::size_t>(index));
+                         metrics.elidedText(ToQString(currencies_[static_cast<std::size_t>(index)].name),
+                                            Qt::ElideRight, nameRoom));
         if (!value.isEmpty()) {
-            const int left = rect.right() - metrics.horizontalAdvance(value) - 4;
-            painter.drawText(QRect(left, top, rect.right() - left, metrics.height()),
+            const int left = rect.right() - valueWidth - 4;
+            painter.drawText(QRect(left, top, rect.right() - left + 1, metrics.height()),
                              Qt::AlignLeft | Qt::AlignTop, value);
         }
     }

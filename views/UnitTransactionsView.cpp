@@ -149,6 +149,15 @@ void TTransactionsViewFrame::Activate() {
     // The tree rebuilds its rows at once and then asks for the register; the register is filled
     // at once all the same, so that a command given right after showing the panel finds it filled.
     if (accountSelection_ != nullptr) accountSelection_->Activate(hiddenAccountsShown_);
+    // Until the user sets the side panel's width, it is as wide as its names and balances need.
+    if (const auto* tree = dynamic_cast<const TAccountsFrame*>(accountSelection_)) {
+        const int fitted =
+            accountspanel::PanelWidth(accountspanel::WidthChosen(width), width, tree->ContentWidth());
+        if (fitted != width) {
+            settings->AccountsPanelWidth = fitted;
+            panellayout::SetSideWidth(*LeftSplitter, fitted);
+        }
+    }
     Reload();
     RebuildAccountsMenu();
     PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
@@ -187,8 +196,8 @@ void TTransactionsViewFrame::Reload() {
                                         false, bar.BtTotal->isChecked(),
                                         bar.BtFutureTransactions->isChecked());
     TransactionsFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                                    bar.BtPayee->isChecked(), bar.BtProjects->isChecked(), false,
-                                    bar.BtGroupByName->isChecked());
+                                    bar.BtPayee->isChecked(), bar.BtProjects->isChecked(),
+                                    bar.BtSplit->isChecked(), bar.BtGroupByName->isChecked());
     const tavix::ADate firstDay = bar.DateFrame1->FirstDay();
     const tavix::ADate lastDay = bar.DateFrame1->LastDay();
     TransactionsFrame1->ShowAccounts(accounts, bar.StatusFilterActive(), firstDay, lastDay, currency,

@@ -4,6 +4,7 @@
 #include "CategoryTestSupport.h"
 
 #include "Messages.h"
+#include "PaintedTexts.h"
 #include "UnitEditType.h"
 
 #include <QHeaderView>
@@ -67,6 +68,37 @@ TEST_F(CategoryTree, ReloadShowsTheThreeTransactionRootsAndNumbersChildrenFirst)
 
     frame.Setup(false, 0, tavix::kRootIncome);
     EXPECT_EQ(RowNames(frame), (QStringList{"Home", " Rent", " Power", "Salary"}));
+}
+
+TEST_F(CategoryTree, LongNamesWidenTheNameColumnOrEndInAnEllipsis) {
+    const QString name = QStringLiteral("Repairs and upkeep of the summer house");
+    const std::uint64_t home = Add(u"Home", tavix::kRootExpense, u"Where we live");
+    Add(name.toStdU16String(), home);
+    const struct {
+        const char* name;
+        int width;
+        bool whole;
+    } cases[] = {{"a narrow window", 380, false}, {"a wide window", 900, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.resize(c.width, 480);
+        frame.Setup(false, 0, tavix::kRootTransactions);
+        frame.CategoriesTree->expandAll();
+        QCoreApplication::processEvents();
+        const PaintedTextList painted = PaintedTexts::Of(*frame.CategoriesTree->viewport());
+        EXPECT_TRUE(painted.CutTexts().isEmpty()) << painted.CutTexts().join(u'|').toStdString();
+        const QStringList shown = painted.Shown();
+        EXPECT_EQ(shown.contains(name), c.whole) << shown.join(u'|').toStdString();
+        const bool elided = std::any_of(shown.begin(), shown.end(), [&](const QString& text) {
+            return text.endsWith(QChar(0x2026)) && name.startsWith(text.chopped(1));
+        });
+        EXPECT_EQ(elided, !c.whole);
+        EXPECT_TRUE(shown.contains(QStringLiteral("Where we live"))) << "the comments keep a column";
+    }
+    // The hint gives the name whole.
+    const QList<QTreeWidgetItem*> found = frame.CategoriesTree->findItems(name, Qt::MatchRecursive, 0);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.front()->toolTip(0), name);
 }
 
 TEST_F(CategoryTree, UpAndDownStoreTheUsersOwnOrder) {

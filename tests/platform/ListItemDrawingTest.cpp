@@ -2,6 +2,7 @@
 #include "ImageList.h"
 
 #include "GuiTestSupport.h"
+#include "PaintedTexts.h"
 
 #include <QImage>
 #include <QPainter>
@@ -124,6 +125,46 @@ TEST_F(ListItemDrawingTest, SelectedItemWritesInHighlightText) {
     }
     EXPECT_TRUE(foundWhiteText);
     EXPECT_EQ(image.pixelColor(10, 12), highlight);
+}
+
+TEST_F(ListItemDrawingTest, AFigureFitsWholeOrGivesWayToTheMark) {
+    const QFontMetrics metrics(QFont(QStringLiteral("DejaVu Sans"), 9));
+    const QString figure = QStringLiteral("USD2 719 445.68");
+    const int width = metrics.horizontalAdvance(figure);
+    const int mark = metrics.horizontalAdvance(kNoRoomMark);
+    const struct {
+        const char* name;
+        int room;
+        QString shown;
+    } cases[] = {
+        {"room to spare", width + 20, figure},          {"exactly its width", width, figure},
+        {"one pixel short", width - 1, kNoRoomMark},    {"room for the mark only", mark, kNoRoomMark},
+        {"not even for the mark", mark - 1, QString()},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(FitFigure(metrics, figure, each.room), each.shown);
+        EXPECT_EQ(FigureFits(metrics, figure, each.room), each.shown == figure);
+    }
+}
+
+TEST_F(ListItemDrawingTest, ABalanceIsNeverShownInPart) {
+    const QString balance = QStringLiteral("123 456 789 012 345.67 $");
+    const AccountListItem account{QStringLiteral("Savings account"), 0, balance};
+    for (const int width : {320, 200, 120, 50}) {
+        SCOPED_TRACE(width);
+        PaintedTexts device(QSize(width, 24));
+        {
+            QPainter painter(&device);
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+            DrawListItem(painter, 0, QRect(0, 0, width, 24), {false, false, palette}, account, nullptr, true);
+        }
+        EXPECT_TRUE(device.CutTexts().isEmpty()) << device.CutTexts().join(u'|').toStdString();
+        const QStringList shown = device.Shown();
+        const bool whole = shown.contains(balance);
+        EXPECT_TRUE(whole || width < 320) << "a wide item shows the balance";
+        EXPECT_EQ(shown.contains(kNoRoomMark), !whole && width >= 120);
+    }
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "GuiTestSupport.h"
 #include "ImageList.h"
 #include "ListBitmaps.h"
+#include "ListItemDrawing.h"
+#include "PaintedTexts.h"
+#include "QtStrings.h"
 #include "Transactionstreeutils.h"
 
 #include <QBuffer>
@@ -206,6 +209,65 @@ TEST(ListPrinting, PagesBreakWhenTheNextRowWouldNotFit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entries);
         EXPECT_EQ(PrintedPages(c.entries, c.expanded), c.pages);
+    }
+}
+
+TEST_F(TreeDrawing, ACellShowsItsFigureWholeOrTheMarkOnScreenAndOnPaper) {
+    const auto cellOf = [](const char16_t* text, std::int8_t kind, bool right) {
+        VTColumn cell;
+        cell.Valid = true;
+        cell.Text = text;
+        cell.Kind = kind;
+        cell.RightAligned = right;
+        return cell;
+    };
+    const struct {
+        const char* name;
+        VTColumn cell;
+        bool figure;
+    } cases[] = {
+        {"an amount", cellOf(u"-123 456 789 012 345.67", kCellAmount, true), true},
+        {"a date", cellOf(u"2026-12-15", kCellNumber, false), true},
+        {"a right-aligned text", cellOf(u"USD2 719 445.68", kCellText, true), true},
+        {"a name", cellOf(u"Transfer to savings account", kCellText, false), false},
+    };
+    const QFont font(QStringLiteral("DejaVu Sans"), 9);
+    for (const auto& c : cases) {
+        for (const bool printed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (printed ? " printed" : " on screen"));
+            const QString full = ToQString(c.cell.Text);
+            for (const int width : {40, 70, 400}) {
+                SCOPED_TRACE(width);
+                PaintedTexts device(QSize(500, 40));
+                {
+                    QPainter painter(&device);
+                    painter.setFont(font);
+                    const QRect rect(10, 5, width, 27);
+                    if (printed)
+                        PrintCell(c.cell, painter, rect, 16, false);
+                    else
+                        DrawCellContent(c.cell, painter, rect, false, false);
+                }
+                EXPECT_TRUE(device.CutTexts().isEmpty()) << device.CutTexts().join(u'|').toStdString();
+                const QStringList shown = device.Shown();
+                ASSERT_LE(shown.size(), 1);
+                if (width == 400) {
+                    EXPECT_EQ(shown, QStringList{full});
+                } else if (c.figure) {
+                    // Whole when it fits, else the mark or nothing at all.
+                    EXPECT_TRUE(shown.isEmpty() || shown.front() == kNoRoomMark || shown.front() == full)
+                        << shown.join(u'|').toStdString();
+                    if (width == 40) {
+                        EXPECT_NE(shown, QStringList{full});
+                    }
+                } else {
+                    ASSERT_EQ(shown.size(), 1);
+                    EXPECT_TRUE(shown.front().endsWith(QChar(0x2026)) &&
+                                full.startsWith(shown.front().chopped(1)))
+                        << shown.front().toStdString();
+                }
+            }
+        }
     }
 }
 

@@ -3,8 +3,11 @@
 // message to the host, the editor on a double click and the stored expansion of groups.
 
 #include "AccountTreeFixture.h"
+#include "ListItemDrawing.h"
+#include "PaintedTexts.h"
 #include "UnitAccountsFrame.h"
 
+#include <QHelpEvent>
 #include <QImage>
 #include <QTest>
 
@@ -355,6 +358,80 @@ TEST_F(AccountTree, EmptyDataBaseShowsOverallBalanceOnly) {
     tree.GetSelectedAccounts(accounts, shownIn);
     EXPECT_TRUE(accounts.empty());
     EXPECT_EQ(shownIn, currency);
+}
+
+// The texts of the hint over a row.
+QStringList HintOver(TAccountsFrame& frame, std::uint64_t id) {
+    TVirtualDrawTree& tree = *frame.AccountsTree;
+    const QRect cell = tree.CellRect(frame.NodeOf(id), 0);
+    QHelpEvent help(QEvent::ToolTip, cell.center(), tree.viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(tree.viewport(), &help);
+    QWidget* hint = tree.HintWindow();
+    if (hint == nullptr || !hint->isVisible()) return {};
+    return PaintedTexts::Of(*hint).Shown();
+}
+
+TEST_F(AccountTree, TheCaptionAndTheHintSayWhichBalanceIsShown) {
+    // Uncleared money counts in the full balance only.
+    Income(cash, 7, -1, kTransactionUncleared);
+    frame.Activate(false);
+    QCoreApplication::processEvents();
+    const QAbstractItemModel& model = *frame.AccountsTree->model();
+    EXPECT_FALSE(frame.AccountsTree->isHeaderHidden());
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Cleared balance"));
+
+    const auto amount = [&](double value) {
+        return QString::fromStdU16String(db->FormatAmount(value, eur, true));
+    };
+    const QStringList hint = HintOver(frame, cash);
+    EXPECT_EQ(hint, QStringList({QStringLiteral("Cash"), QStringLiteral("Cleared balance: ") + amount(100),
+                                 QStringLiteral("Including uncleared: ") + amount(107)}));
+}
+
+TEST_F(AccountTree, NamesAndBalancesShowWholeOrGiveWay) {
+    auto account = std::make_unique<TAccount>(*static_cast<const TAccount*>(db->FindEntry(cash, 0)));
+    account->GetStrings(*db);
+    account->name = u"Household money for the summer holidays";
+    ASSERT_TRUE(db->StoreEntry(account));
+    Income(cash, 123456789012345.67);
+    const QString huge = QString::fromStdU16String(db->FormatAmount(100 + 123456789012345.67, eur, true));
+
+    const struct {
+        const char* name;
+        int width;
+        bool whole;
+    } cases[] = {{"the default width", 260, false}, {"a wide panel", 700, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.resize(c.width, 400);
+        frame.Activate(false);
+        QCoreApplication::processEvents();
+        const PaintedTextList painted = PaintedTexts::Of(*frame.AccountsTree->viewport());
+        EXPECT_TRUE(painted.CutTexts().isEmpty()) << painted.CutTexts().join(u'|').toStdString();
+        const QStringList shown = painted.Shown();
+        EXPECT_EQ(shown.contains(huge), c.whole);
+        EXPECT_EQ(shown.contains(kNoRoomMark), !c.whole);
+        EXPECT_EQ(shown.contains(QStringLiteral("Household money for the summer holidays")), c.whole);
+        // The hint gives what the row could not show.
+        EXPECT_TRUE(HintOver(frame, cash).contains(QStringLiteral("Cleared balance: ") + huge));
+    }
+}
+
+TEST_F(AccountTree, ASelectedRowsIndentTakesTheSelectionColour) {
+    GetSettings()->AccountIds = {bank};
+    frame.Activate(false);
+    QCoreApplication::processEvents();
+    TVirtualDrawTree& tree = *frame.AccountsTree;
+    const QImage image = tree.viewport()->grab().toImage();
+    const QRect selected = tree.CellRect(frame.NodeOf(bank), 0);
+    const QRect other = tree.CellRect(frame.NodeOf(card), 0);
+    ASSERT_GT(selected.left(), 4) << "the bank's row is indented";
+    const QColor indent = image.pixelColor(selected.left() - 3, selected.center().y());
+    EXPECT_GT(indent.blue(), indent.red() + 40) << "blue like the row, not grey";
+    const QColor step = image.pixelColor(selected.left() + 3, selected.center().y());
+    EXPECT_GT(step.blue(), step.red() + 40) << "the step of an account in a group as well";
+    const QColor unselected = image.pixelColor(other.left() - 3, other.center().y());
+    EXPECT_LT(std::abs(unselected.blue() - unselected.red()), 20) << "an unselected row's indent stays grey";
 }
 
 } // namespace

@@ -18,6 +18,9 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "ListItemDrawing.h"
+#include "PaintedTexts.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +97,33 @@ TEST_F(TodayPanel, SummaryShowsTheThreeFiguresInTheDefaultCurrency) {
     EXPECT_NE(db->defaultCurrency, 0u);
     // Past the list: nothing to write.
     EXPECT_TRUE(panel.CurrencyValueText(shown.size()).isEmpty());
+}
+
+TEST_F(TodayPanel, SummaryFiguresShowWholeOrAsTheMarkAndTheHintNamesTheBalance) {
+    const QString balance = panel.SummaryAmount(0);
+    const struct {
+        const char* name;
+        int width;
+        bool whole;
+    } cases[] = {{"the default width", 289, true}, {"a narrow panel", 110, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.SummaryPB->resize(c.width, panel.SummaryPB->height());
+        const PaintedTextList painted = PaintedTexts::Of(*panel.SummaryPB);
+        EXPECT_TRUE(painted.CutTexts().isEmpty()) << painted.CutTexts().join(u'|').toStdString();
+        const QStringList shown = painted.Shown();
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(shown.contains(panel.SummaryAmount(row)), c.whole) << row;
+        EXPECT_EQ(shown.contains(kNoRoomMark), !c.whole);
+
+        panel.LBCurrencies->resize(c.width, panel.LBCurrencies->height());
+        const PaintedTextList currencies = PaintedTexts::Of(*panel.LBCurrencies->viewport());
+        EXPECT_TRUE(currencies.CutTexts().isEmpty()) << currencies.CutTexts().join(u'|').toStdString();
+    }
+    // The hint gives the figures whole and says that the balance counts cleared money.
+    EXPECT_TRUE(
+        panel.SummaryPB->toolTip().split(u'\n').contains(QStringLiteral("Cleared balance: ") + balance))
+        << panel.SummaryPB->toolTip().toStdString();
 }
 
 TEST_F(TodayPanel, CalendarKeepsTheCurrentMonthUntilUnticked) {

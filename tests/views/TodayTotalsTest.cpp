@@ -36,6 +36,27 @@ TEST_F(TodayTotals, AccountsIncludeHiddenOnesInTheDefaultCurrency) {
     EXPECT_DOUBLE_EQ(totals.Sum(), totals.accounts);
 }
 
+TEST_F(TodayTotals, AccountsCountTheClearedBalanceAsTheAccountTreeDoes) {
+    const struct {
+        const char* name;
+        std::uint8_t status;
+        int dayOffset;
+        double added;
+    } cases[] = {
+        {"an uncleared income of yesterday", kTransactionUncleared, -1, 0},
+        {"a reconciled income of yesterday", kTransactionReconciled, -1, 7},
+        {"a cleared income of tomorrow", kTransactionCleared, 1, 0},
+    };
+    double expected = 100 + 200 + 40 * 0.5 + 30;
+    // The cases add up: each adds its income to the ones before.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Income(cash, 7, c.dayOffset, c.status);
+        expected += c.added;
+        EXPECT_DOUBLE_EQ(ComputeTodayTotals(*db, ADate{kToday}).accounts, expected);
+    }
+}
+
 TEST_F(TodayTotals, LentLoansCountLessBorrowedOnes) {
     struct Loan {
         const char16_t* name;

@@ -2,10 +2,12 @@
 // period, the relays of WM_USER + 10 from the period selector and the quick-filter bar reach the
 // panel and rebuild it, the side panel and its splitter, the accounts menu, and a screenshot.
 
+#include "AccountsSidePanel.h"
 #include "DataBase.h"
 #include "GuiTestSupport.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
+#include "Transactionstreeutils.h"
 #include "UnitDateFrame.h"
 #include "UnitFrameFilters.h"
 #include "UnitTransactionsFilters.h"
@@ -185,6 +187,65 @@ TEST_F(TransactionsPanel, AccountChoiceComesFromTheTree) {
     EXPECT_EQ(tree.selected, (std::vector<std::uint64_t>{accounts[1].header.id, 0}));
     panel.SaveState();
     EXPECT_TRUE(tree.owner.isNull()) << "the panel detaches the tree with its other children";
+}
+
+TEST_F(TransactionsPanel, GroupingBySplitsHangsThePartsUnderTheirSplit) {
+    // A split of two parts in the demo's first account, dated today.
+    std::vector<tavix::TAccount> accounts;
+    db->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    ASSERT_FALSE(accounts.empty());
+    tavix::TSplit split;
+    split.date = tavix::ADate::Today();
+    split.description = u"Weekly shop";
+    for (const double amount : {12.5, 7.25}) {
+        tavix::TTransaction part;
+        part.date = split.date;
+        part.sourceAccount = accounts.front().header.id;
+        part.amountOut = amount;
+        part.description = u"Part";
+        split.parts.push_back(part);
+    }
+    db->BeginUndoStep(tavix::kUndoAdd);
+    ASSERT_TRUE(db->AddSplit(split));
+    const std::uint64_t splitId = split.parts.front().splitId;
+    ASSERT_NE(splitId, 0u);
+    panel.Activate();
+    Settle();
+    EXPECT_FALSE(Register().Rows().Grouping.BySplit);
+
+    panel.FrameTransactionsFilters1->BtSplit->trigger();
+    Settle();
+    EXPECT_TRUE(Register().Rows().Grouping.BySplit);
+    // The split's row holds its two parts.
+    std::vector<const TVTNode*> pending{Register().TransactionsTreeView->Nodes().Root()};
+    const TVTNode* splitRow = nullptr;
+    while (!pending.empty() && splitRow == nullptr) {
+        const TVTNode* node = pending.back();
+        pending.pop_back();
+        for (const auto& child : node->Children) {
+            if (child->Row.Kind == VTUtils::kRowSplit && child->Row.Key == splitId) splitRow = child.get();
+            pending.push_back(child.get());
+        }
+    }
+    ASSERT_NE(splitRow, nullptr);
+    EXPECT_EQ(splitRow->ChildCount(), 2);
+}
+
+TEST(AccountsSidePanel, TheDefaultWidthFitsTheContentUpToTheLimit) {
+    const struct {
+        const char* name;
+        bool chosen;
+        int width, content, expected;
+    } cases[] = {
+        {"content wider than the default", false, 250, 320, 320},
+        {"content wider than the limit", false, 250, 900, accountspanel::kMaxWidth},
+        {"content narrower than the default", false, 250, 180, 250},
+        {"a width the user chose stays", true, 260, 320, 260},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(accountspanel::PanelWidth(c.chosen, c.width, c.content), c.expected);
+    }
 }
 
 TEST_F(TransactionsPanel, SidePanelAndSplitter) {
