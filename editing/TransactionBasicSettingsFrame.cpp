@@ -351,7 +351,8 @@ void TTransactionBasicSettingsFrame::AddAccountItem(const tavix::TAccount& accou
     const QString name = ToQString(account.name);
     QString balance;
     if (dataBase_ && !name.isEmpty())
-        balance = ToQString(dataBase_->FormatAmount(account.balance, account.currencyId, true));
+        // The cleared balance, as the account tree and the Overview show it.
+        balance = ToQString(dataBase_->FormatAmount(account.clearedBalance, account.currencyId, true));
     const QString text = balance.isEmpty() ? name : name + QStringLiteral("   ") + balance;
     // A nameless item stands for an account hidden from the user: its icon would tell it apart.
     const int icon = name.isEmpty() ? -1 : account.icon;

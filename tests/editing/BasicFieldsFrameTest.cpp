@@ -392,3 +392,23 @@ TEST_F(BasicFieldsFrameTest, SuggestionLinesShowTheirIconsAndTheirTextsLiterally
 }
 
 } // namespace
+
+// The account list shows the cleared balance, the one the account tree and the Overview show: an
+// entry not yet cleared by the bank does not count in it.
+TEST_F(BasicFieldsFrameTest, AccountListShowsTheClearedBalance) {
+    auto savings = std::make_unique<tavix::TAccount>();
+    savings->name = u"Savings";
+    savings->initialBalance = 250;
+    const std::uint64_t saved = db->AddEntry(savings, tavix::NewEntryId());
+    for (const auto status : {tavix::kTransactionCleared, tavix::kTransactionUncleared}) {
+        auto spent = std::make_unique<tavix::TTransaction>(Expense(kEditorToday - 1, saved, 40, u"Shop"));
+        spent->status = status;
+        ASSERT_NE(db->AddEntry(spent, tavix::NewEntryId()), 0u);
+    }
+    auto frame = MakeFrame();
+    frame->ReadTransaction(Expense(kEditorToday, saved, 5, u""));
+    const QString shown = frame->AccountList()->currentText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Savings"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("210"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("170"))) << shown.toStdString();
+}
