@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using tavix::kTableGeneral;
@@ -187,6 +190,10 @@ TEST_F(MainWindowFiles, SaveFailureIsShownWithThePathAndKeepsTheDataBaseOpen) {
     dialogs.ExpectMessage(QStringLiteral("Failed to save file.\nCan't open file\n") + PathToQString(path),
                           MessageButton::Ok);
     main.Action("BtSave")->trigger();
+    // The system's reason follows, in its own words.
+    const QString gone = QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_EQ(dialogs.Asked().back().text,
+              QStringLiteral("Failed to save file.\nCan't open file\n") + PathToQString(path) + "\n" + gone);
     EXPECT_TRUE(Db().IsOpen());
     EXPECT_EQ(Db().GetUndoKind(), tavix::kUndoAdd);
 
@@ -198,6 +205,7 @@ TEST_F(MainWindowFiles, SaveFailureIsShownWithThePathAndKeepsTheDataBaseOpen) {
     // Closing asks whether to lose the changes; No keeps the window and the data base.
     dialogs.ExpectMessage(QStringLiteral("Close anyway"), MessageButton::No);
     EXPECT_FALSE(main.close());
+    EXPECT_TRUE(dialogs.Asked().back().text.endsWith(PathToQString(path) + "\n" + gone));
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(Db().IsOpen());
     EXPECT_EQ(dialogs.Asked().back().defaultButton, MessageButton::No);
