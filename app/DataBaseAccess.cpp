@@ -31,10 +31,11 @@ DataBaseResult OpenFile(TDataBase& db, const std::filesystem::path& path) {
     return db.Open(path);
 }
 
-DataBaseResult TryOpenFile(const std::filesystem::path& path) {
+DataBaseResult TryOpenFile(const std::filesystem::path& path, TFileReport* report) {
     TDataBase trial;
     HandShellSettings(trial); // a legacy file is converted with the user's code page
     const DataBaseResult code = trial.Open(path);
+    if (report != nullptr) *report = trial.LastFileReport();
     (void)trial.Close(true); // the trial copy is never saved
     return code;
 }
@@ -63,6 +64,10 @@ DataBaseResult CreateNewFile(TDataBase& db, const std::filesystem::path& path) {
 DataBaseResult CreateFileFromContent(TDataBase& db, const std::filesystem::path& path, bool keepCurrencies,
                                      bool keepAccounts, bool keepCategories, bool keepUsers) {
     return db.CreateDefaultContent(path, keepCurrencies, keepAccounts, keepCategories, keepUsers);
+}
+
+TFileReport LastFileReport(const TDataBase& db) {
+    return db.LastFileReport();
 }
 
 bool HasPassword(const TDataBase& db) {

@@ -26,8 +26,9 @@ std::filesystem::path FileNameOf(const TDataBase& db);
 
 [[nodiscard]] DataBaseResult OpenFile(TDataBase& db, const std::filesystem::path& path);
 // Opens the file into a data base of its own and closes it again: what OpenFile would answer,
-// without touching the open data base. Converts and upgrades as OpenFile does.
-[[nodiscard]] DataBaseResult TryOpenFile(const std::filesystem::path& path);
+// without touching the open data base. Converts and upgrades as OpenFile does. `report`, when
+// given, receives the reason of a failure.
+[[nodiscard]] DataBaseResult TryOpenFile(const std::filesystem::path& path, TFileReport* report = nullptr);
 [[nodiscard]] DataBaseResult SaveFile(TDataBase& db, bool plain);
 [[nodiscard]] DataBaseResult SaveCopyAs(TDataBase& db, const std::filesystem::path& path);
 [[nodiscard]] DataBaseResult MergeWith(TDataBase& db, const std::filesystem::path& path,
@@ -37,6 +38,10 @@ std::filesystem::path FileNameOf(const TDataBase& db);
 [[nodiscard]] DataBaseResult CreateFileFromContent(TDataBase& db, const std::filesystem::path& path,
                                                    bool keepCurrencies, bool keepAccounts,
                                                    bool keepCategories, bool keepUsers);
+
+// What the last open, save, copy or merge of the data base found beside its result: the system's
+// reason of a failure, the owner or group a save could not keep.
+TFileReport LastFileReport(const TDataBase& db);
 
 // The administrator's password: whether one is set, and whether a typed text is it.
 bool HasPassword(const TDataBase& db);

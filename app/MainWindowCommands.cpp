@@ -183,7 +183,8 @@ void TFormMain::BtImportClick() {
         const DataBaseResult result = MergeWithFile(QStringToPath(chosen.path), {}, true);
         if (result != DataBaseResult::Done)
             ShowWarningBox(this, ToQString(messages_.importFailed) + QStringLiteral("\n\n") +
-                                     ToQString(ResultMessage(messages_, result)));
+                                     ToQString(WithReason(ResultMessage(messages_, result),
+                                                          LastFileReport(*db_).error)));
         else
             ShowInformationBox(this, ToQString(messages_.importComplete));
         break;

@@ -61,15 +61,25 @@ bool TFormMain::AskCloseAnyway(DataBaseResult code) {
     // The question names the file and the reason, so the user can tell what would be lost.
     return AskYesNo(this,
                     ToQString(messages_.saveFailedCloseAnyway) + QStringLiteral("\n\n") +
-                        ToQString(ResultMessage(messages_, code)) + QStringLiteral("\n") +
-                        PathToQString(FileNameOf(*db_)),
+                        ToQString(FailureText(messages_, code, TextFromPath(FileNameOf(*db_)),
+                                              LastFileReport(*db_).error)),
                     MessageButton::No);
 }
 
 void TFormMain::ShowSaveFailure(DataBaseResult code, const std::filesystem::path& path) {
-    ShowErrorBox(this, ToQString(messages_.saveFailed) + QStringLiteral("\n") +
-                           ToQString(ResultMessage(messages_, code)) + QStringLiteral("\n") +
-                           PathToQString(path));
+    ShowErrorBox(this,
+                 ToQString(messages_.saveFailed) + QStringLiteral("\n") +
+                     ToQString(FailureText(messages_, code, TextFromPath(path), LastFileReport(*db_).error)));
+}
+
+void TFormMain::ShowSaveOutcome(DataBaseResult code, const std::filesystem::path& path) {
+    if (code != DataBaseResult::Done) {
+        ShowSaveFailure(code, path);
+        return;
+    }
+    // Saved, but no longer the file its owner or group could open: said once, when it happens.
+    const std::u16string lost = OwnershipText(messages_, LastFileReport(*db_), TextFromPath(path));
+    if (!lost.empty()) ShowWarningBox(this, ToQString(lost));
 }
 
 void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo) {
@@ -79,14 +89,14 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo) {
     bool upgraded = false;
     if (!path.empty()) {
         DataBaseResult tried = DataBaseResult::Done;
+        TFileReport report;
         {
             WaitCursor wait;
-            tried = TryOpenFile(path);
+            tried = TryOpenFile(path, &report);
         }
         upgraded = tried == DataBaseResult::Upgraded;
         if (tried != DataBaseResult::Done && !upgraded) {
-            ShowErrorBox(this, ToQString(ResultMessage(messages_, tried)) + QStringLiteral("\n") +
-                                   PathToQString(path));
+            ShowErrorBox(this, ToQString(FailureText(messages_, tried, TextFromPath(path), report.error)));
             ApplyOpenState();
             return;
         }
@@ -118,7 +128,7 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo) {
             (void)CloseFile(*db_, true); // nothing of it was changed yet, so nothing to save
     } else if (!path.empty()) {
         ShowErrorBox(this,
-                     ToQString(ResultMessage(messages_, code)) + QStringLiteral("\n") + PathToQString(path));
+                     ToQString(FailureText(messages_, code, TextFromPath(path), LastFileReport(*db_).error)));
     }
 
     if (IsOpen(*db_) && demo) {
@@ -188,7 +198,7 @@ void TFormMain::BtSaveClick() {
         CaptionActivity activity(*this, messages_.saving);
         code = SaveFile(*db_, true);
     }
-    if (code != DataBaseResult::Done) ShowSaveFailure(code, FileNameOf(*db_));
+    ShowSaveOutcome(code, FileNameOf(*db_));
     RefreshActivePanel();
 }
 
@@ -200,10 +210,10 @@ void TFormMain::AutoSaveTimerTimer() {
         CaptionActivity activity(*this, messages_.autosaving);
         code = SaveFile(*db_, true);
     }
-    if (code != DataBaseResult::Done) {
+    if (code != DataBaseResult::Done || !OwnershipText(messages_, LastFileReport(*db_), u"").empty()) {
         // One report at a time: the next try waits until this one is read.
         AutoSaveTimer->stop();
-        ShowSaveFailure(code, FileNameOf(*db_));
+        ShowSaveOutcome(code, FileNameOf(*db_));
         if (IsOpen(*db_)) AutoSaveTimer->start();
     }
 }
@@ -286,8 +296,9 @@ void TFormMain::BtSyncNowClick() {
                                SyncPassword(*db_), false);
     }
     if (result != DataBaseResult::Done)
-        ShowWarningBox(this, ToQString(messages_.synchronizationFailed) + QStringLiteral("\n\n") +
-                                 ToQString(ResultMessage(messages_, result)));
+        ShowWarningBox(
+            this, ToQString(messages_.synchronizationFailed) + QStringLiteral("\n\n") +
+                      ToQString(WithReason(ResultMessage(messages_, result), LastFileReport(*db_).error)));
     RefreshActivePanel();
 }
 

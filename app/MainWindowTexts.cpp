@@ -1,7 +1,9 @@
 #include "MainWindowTexts.h"
 
 #include "Localizationkit.h"
+#include "TextEncoding.h"
 
+#include <cstring>
 #include <string>
 
 MainMessageTable LoadMainMessageTable() {
@@ -33,6 +35,11 @@ MainMessageTable LoadMainMessageTable() {
     m.newerVersion =
         Translate(1114, u"Unknown data base version. Update software to latest version to open this file.");
     m.saveFailed = Translate(1120, u"Failed to save file.");
+    m.ownerLost =
+        Translate(1122, u"The file was saved, but it could not keep its owner: it belongs to you now, "
+                        u"and its former owner may no longer be able to open it.");
+    m.groupLost = Translate(1123, u"The file was saved, but it could not keep its group: the members of that "
+                                  u"group may no longer be able to open it.");
     m.undo = Translate(35, u"Undo");
     m.redo = Translate(36, u"Redo");
     m.kindAdd = Translate(37, u"add");
@@ -71,6 +78,30 @@ std::u16string ResultMessage(const MainMessageTable& messages, DataBaseResult co
     // Other codes are shown as the signed byte the file layer once returned.
     const std::string number = std::to_string(static_cast<int>(static_cast<std::int8_t>(ResultByte(code))));
     return u"Error code: " + std::u16string(number.begin(), number.end());
+}
+
+std::u16string SystemErrorText(int error) {
+    if (error == 0) return {};
+    return Utf8ToUtf16(std::strerror(error));
+}
+
+std::u16string WithReason(std::u16string message, int error) {
+    if (error != 0) message += u"\n" + SystemErrorText(error);
+    return message;
+}
+
+std::u16string FailureText(const MainMessageTable& messages, DataBaseResult code, std::u16string_view path,
+                           int error) {
+    return WithReason(ResultMessage(messages, code) + u"\n" + std::u16string(path), error);
+}
+
+std::u16string OwnershipText(const MainMessageTable& messages, const TFileReport& report,
+                             std::u16string_view path) {
+    std::u16string text;
+    if (report.ownerChanged) text = messages.ownerLost;
+    if (report.groupChanged) text += (text.empty() ? u"" : u"\n") + messages.groupLost;
+    if (!text.empty()) text += u"\n" + std::u16string(path);
+    return text;
 }
 
 std::u16string UndoKindName(const MainMessageTable& messages, std::int32_t kind) {

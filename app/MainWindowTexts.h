@@ -31,6 +31,8 @@ struct MainMessageTable {
     std::u16string tooOld;
     std::u16string newerVersion;
     std::u16string saveFailed;
+    std::u16string ownerLost;
+    std::u16string groupLost;
     std::u16string undo;
     std::u16string redo;
     std::u16string kindAdd;
@@ -45,6 +47,18 @@ MainMessageTable LoadMainMessageTable();
 
 // The message for a result code of the data-base file operations.
 std::u16string ResultMessage(const MainMessageTable& messages, DataBaseResult code);
+
+// The system's own words for an errno, as it gives them in the user's language; empty for 0.
+std::u16string SystemErrorText(int error);
+// A message with the system's reason of the failure on a line of its own after it, when known.
+std::u16string WithReason(std::u16string message, int error);
+// A failed file operation: the result's message, the path, and the system's reason when known.
+std::u16string FailureText(const MainMessageTable& messages, DataBaseResult code, std::u16string_view path,
+                           int error);
+// What a save that succeeded could not keep of the file it replaced, and the file's path; empty
+// when it kept its owner and its group.
+std::u16string OwnershipText(const MainMessageTable& messages, const TFileReport& report,
+                             std::u16string_view path);
 
 // The name of an undo step's kind; empty for an unknown kind.
 std::u16string UndoKindName(const MainMessageTable& messages, std::int32_t kind);

@@ -106,6 +106,8 @@ private:
     // Sets the caption to the activity, lets it paint, and puts the old caption back when done.
     class CaptionActivity;
     void ShowSaveFailure(DataBaseResult code, const std::filesystem::path& path);
+    // The failure of a save, or what a save that succeeded could not keep of the file.
+    void ShowSaveOutcome(DataBaseResult code, const std::filesystem::path& path);
     bool AskCloseAnyway(DataBaseResult code);
 
     QStringList arguments_;

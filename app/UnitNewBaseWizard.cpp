@@ -8,6 +8,7 @@
 #include "Settingsstorage.h"
 #include "StartModes.h"
 #include "StartupRules.h"
+#include "TextEncoding.h"
 #include "Translated.h"
 
 #include <QCheckBox>
@@ -99,8 +100,8 @@ bool TFormNewBaseWizard::Execute(QString& fileName) {
         if (saved != DataBaseResult::Done &&
             !AskYesNo(this,
                       ToQString(messages.saveFailedCloseAnyway) + QStringLiteral("\n\n") +
-                          ToQString(ResultMessage(messages, saved)) + QStringLiteral("\n") +
-                          PathToQString(FileNameOf(db)),
+                          ToQString(FailureText(messages, saved, TextFromPath(FileNameOf(db)),
+                                                LastFileReport(db).error)),
                       MessageButton::No))
             return false;
     }
@@ -116,8 +117,8 @@ bool TFormNewBaseWizard::Execute(QString& fileName) {
     }
     if (created != DataBaseResult::Done) {
         ShowErrorBox(this, ToQString(messages.saveFailed) + QStringLiteral("\n") +
-                               ToQString(ResultMessage(messages, created)) + QStringLiteral("\n") +
-                               PathToQString(path));
+                               ToQString(FailureText(messages, created, TextFromPath(path),
+                                                     LastFileReport(db).error)));
         return false;
     }
     fileName = PathToQString(path);

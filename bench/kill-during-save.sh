@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Kills a saving program with SIGKILL at random moments and checks after each kill that the data
-# base still opens. Two savers at a time, so that merging saves race as well. Not part of CI:
+# base still opens and still holds every transaction whose save answered 0, by either saver. Two
+# savers at a time, so that their saves, merging and plain, race each other and the openings.
+# Not part of CI:
 #   bench/kill-during-save.sh <build folder> [seconds=180] [transactions=100000]
 set -euo pipefail
 build=${1:?usage: $0 <build folder> [seconds] [transactions]}
@@ -16,6 +18,7 @@ file="$work/Large.lgd"
 end=$((SECONDS + seconds))
 kills=0
 failures=0
+losses=0
 while ((SECONDS < end)); do
   "$loop" save "$file" >>"$work/saves.log" 2>>"$work/savers.log" &
   first=$!
@@ -32,13 +35,22 @@ while ((SECONDS < end)); do
     failures=$((failures + 1))
     cp "$file" "$work/../kill-during-save-failure-$kills.lgd" || true
     echo "the file does not open after $kills kills"
+  elif ! "$loop" holds "$file" "$work/saves.log" 2>>"$work/losses.log"; then
+    losses=$((losses + 1))
+    cp "$file" "$work/../kill-during-save-loss-$kills.lgd" || true
+    echo "saves that answered 0 are lost after $kills kills"
   fi
 done
 size=$(stat -c %s "$file")
 saves=$(wc -l <"$work/saves.log")
-echo "kills: $kills, saves completed: $saves, files that did not open: $failures, final size: $size bytes"
+echo "kills: $kills, saves completed: $saves, files that did not open: $failures," \
+  "checks that found completed saves lost: $losses, final size: $size bytes"
 if [ -s "$work/savers.log" ]; then
   echo "savers reported:"
   sort "$work/savers.log" | uniq -c
 fi
-((failures == 0))
+if [ -s "$work/losses.log" ]; then
+  echo "lost saves (first few):"
+  head -n 20 "$work/losses.log"
+fi
+((failures == 0 && losses == 0))

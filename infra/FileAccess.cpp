@@ -4,40 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-std::filesystem::path TemporaryNameFor(const std::filesystem::path& path) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    return temporary;
-}
-
-// Writes through a symbolic link to its target instead of replacing the link by a plain file.
-std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_symlink(path, error)) {
-        auto target = std::filesystem::weakly_canonical(path, error);
-        if (!error) return target;
-    }
-    return path;
-}
-
-} // namespace
+#include "FileReplace.h"
 
 FileContent ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes) {
     FileContent content;
@@ -88,59 +59,25 @@ FileContent ReadFileBounded(const std::filesystem::path& path, std::size_t maxBy
 }
 
 bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path target = ResolveLinks(path);
-    const std::filesystem::path temporary = TemporaryNameFor(target);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    tavix::TReplaceOptions options;
+    options.createMode = 0666;
+    return tavix::ReplaceFileAtomically(
+               path,
+               [bytes](tavix::IOutputStream& out) {
+                   for (std::string_view rest = bytes; !rest.empty();) {
+                       const auto chunk =
+                           static_cast<std::int32_t>(std::min<std::size_t>(rest.size(), 1u << 20));
+                       if (out.Write(rest.data(), chunk) != chunk) return false;
+                       rest.remove_prefix(static_cast<std::size_t>(chunk));
+                   }
+                   return true;
+               },
+               options)
+        .done;
 }
 
 bool CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
-    std::error_code error;
-    if (!replace && std::filesystem::exists(to, error)) return false;
-    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0) return false;
-    struct stat info {};
-    if (::fstat(source, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(source);
-        return false;
-    }
-    const std::filesystem::path temporary = TemporaryNameFor(to);
-    const int target = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (target < 0) {
-        ::close(source);
-        return false;
-    }
-    bool ok = true;
-    char buffer[65536];
-    while (ok) {
-        const ssize_t got = ::read(source, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = WriteAll(target, std::string_view(buffer, static_cast<std::size_t>(got)));
-    }
-    ::close(source);
-    ok = ok && ::fsync(target) == 0;
-    ok = ::close(target) == 0 && ok;
-    if (ok) {
-        if (replace) {
-            ok = std::rename(temporary.c_str(), to.c_str()) == 0;
-        } else {
-            // A hard link fails when the target exists, so a file that appeared meanwhile is kept.
-            ok = ::link(temporary.c_str(), to.c_str()) == 0;
-            if (!ok && errno != EEXIST && !std::filesystem::exists(to, error))
-                ok = std::rename(temporary.c_str(), to.c_str()) == 0;
-        }
-    }
-    ::unlink(temporary.c_str());
-    return ok;
+    return tavix::CopyFileOver(from, to, !replace).done;
 }
 
 bool EnsureFolder(const std::filesystem::path& folder) {

@@ -16,12 +16,15 @@ struct FileContent {
 // Checks the size before allocating, so a huge or endless file never fills memory.
 FileContent ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes);
 
-// Writes "<file>.tmp", flushes it to disk and renames it over the file; on any failure the file
-// keeps its old content and the temporary file is removed.
+// Writes the file as the core writes data bases: a temporary file of its own beside it (never
+// through a link or a file planted there), flushed to disk and renamed over the file, which keeps
+// its owner, group and permissions; on any failure the file keeps its old content and the
+// temporary file is removed.
 bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-// Copies through a temporary file beside the target, so an interrupted copy never leaves a
-// truncated file under the target's name. With replace false an existing target is kept.
+// Copies the same way, so an interrupted copy never leaves a truncated file under the target's
+// name; the copy takes the source's owner, group and permissions where it may, so a private data
+// base never gets a readable copy. With replace false an existing target is kept.
 bool CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
 
 // Creates the folder with all its parents; true when it exists afterwards.

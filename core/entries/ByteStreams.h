@@ -82,6 +82,8 @@ public:
     bool Sync();
     // True once any write failed or wrote short: the file must not be trusted.
     bool Failed() const { return failed_; }
+    // The open file, for asking the system about the very file that is read.
+    int Descriptor() const { return fd_; }
 
 private:
     explicit TFileStream(int fd) : fd_(fd) {}

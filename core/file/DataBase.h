@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,9 @@ public:
     // began is undone); a load leaves the store for the caller to empty.
     bool ReadCompressedBody(tavix::InputStream& in, TBodyMode mode);
 
+    // What the last open, save, copy or merge found beside its result.
+    const TFileReport& LastFileReport() const { return report_; }
+
     bool IsOpen() const { return open_; }
     const std::filesystem::path& FileName() const { return fileName_; }
     // The administrator as a user entry, built when the file was opened.
@@ -128,9 +132,15 @@ private:
     // Hashes passwords still kept in clear text and zeroes the unused password units.
     void PrepareForWriting();
     bool WriteFileTo(tavix::IOutputStream& out) const;
-    bool WriteDataBaseFile(const tavix::TSaveLock& lock, const std::filesystem::path& fileName);
+    // Writes the file through a temporary one: replacing it with its own rights, or, with `like`,
+    // as a copy of the file of those rights.
+    bool WriteDataBaseFile(const tavix::TSaveLock& lock, const std::filesystem::path& fileName,
+                           const std::optional<tavix::TFileRights>& like = std::nullopt);
+    // The result of a lock that is not held, its reason noted.
+    DataBaseResult LockFailure(const tavix::TSaveLock& lock);
 
     TDataBaseSettings settings_;
+    TFileReport report_;
     bool open_ = false;
     std::filesystem::path fileName_;
     // The file as this object last read or wrote it; unknown for content not yet written.

@@ -1,28 +1,24 @@
 // Opening a data-base file: signature and version checks, the conversion of files older than
 // version 400, loading, and the upgrade of versions 400 to 439 with a copy of the former file.
-#include <system_error>
+#include <cerrno>
 
 #include "BuiltInCurrencies.h"
 #include "DataBase.h"
 #include "FileReplace.h"
 
-namespace {
-
-// Only a plain file is a data-base file; a folder, a pipe or a device would open and then fail
-// or block while being read.
-bool IsRegularFile(const std::filesystem::path& fileName) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(fileName, error);
-}
-
-} // namespace
-
 DataBaseResult TDataBase::Open(const std::filesystem::path& fileName) {
     (void)Close(true); // without saving, closing cannot fail
     Clear();           // a load fills an empty store
-    if (!IsRegularFile(fileName)) return DataBaseResult::FileError;
+    report_ = {};
+    // Only a plain file is a data-base file.
+    report_.error = tavix::RegularFileError(fileName);
+    if (report_.error != 0) return DataBaseResult::FileError;
     auto in = std::make_unique<tavix::InputStream>();
-    if (!in->Open(fileName)) return in->Busy() ? DataBaseResult::Locked : DataBaseResult::FileError;
+    if (!in->Open(fileName)) {
+        if (in->Busy()) return DataBaseResult::Locked;
+        report_.error = errno;
+        return DataBaseResult::FileError;
+    }
 
     uint32_t version = 0;
     uint8_t code = ReadFileHeader(*in, dataBaseHeader, version);
@@ -32,24 +28,30 @@ DataBaseResult TDataBase::Open(const std::filesystem::path& fileName) {
         return code == kPrefixConvert ? DataBaseResult::ConversionFailed : static_cast<DataBaseResult>(code);
     }
     // The copy is made before anything is loaded, so an upgrade never starts without it.
-    if (code == kPrefixUpgrade &&
-        !tavix::CopyStreamToFile(*in, tavix::AppendToFileName(fileName, ".backup"))) {
-        Clear();
-        return DataBaseResult::BackupFailed;
+    if (code == kPrefixUpgrade) {
+        const tavix::TReplaceResult copied =
+            tavix::CopyStreamToFile(*in, tavix::AppendToFileName(fileName, ".backup"));
+        if (!copied) {
+            report_.error = copied.error;
+            Clear();
+            return DataBaseResult::BackupFailed;
+        }
     }
 
     BeginUndoStep(tavix::kUndoImport);
     TTextSlots slots{};
     if (ReadBody(*in, version, TBodyMode::Load) != DataBaseResult::Done ||
-        !ReadTextSlots(*in, version, slots)) {
+        !ReadTextSlots(*in, version, slots) || tavix::FileStepFails(tavix::TFileStep::Read)) {
         // A damaged body never opens: saving what was read of it would destroy the rest.
         Clear();
         return DataBaseResult::NotDataBase;
     }
     textSlots = slots;
     tavix::RaiseLastEntryId(largestIdRead_);
-    // Read while the file is held: a plain save later tells from it whether another writer came.
-    diskKnown_ = tavix::ReadFileIdentity(fileName, disk_);
+    // The file that was read, not the one the path names by now: a saver may have renamed its
+    // new file over the path meanwhile, and a later plain save must see that work as not yet
+    // merged.
+    diskKnown_ = tavix::ReadFileIdentity(*in, disk_);
     in.reset();
     fileName_ = fileName;
     open_ = true;
@@ -71,19 +73,33 @@ DataBaseResult TDataBase::Open(const std::filesystem::path& fileName) {
 uint8_t TDataBase::ConvertOlderFile(std::unique_ptr<tavix::InputStream>& in,
                                     const std::filesystem::path& fileName, uint32_t& version) {
     const std::filesystem::path oldCopy = tavix::AppendToFileName(fileName, ".backup.old");
-    if (!tavix::CopyStreamToFile(*in, oldCopy)) return ResultByte(DataBaseResult::BackupFailed);
+    const tavix::TReplaceResult copied = tavix::CopyStreamToFile(*in, oldCopy);
+    if (!copied) {
+        report_.error = copied.error;
+        return ResultByte(DataBaseResult::BackupFailed);
+    }
     in.reset();
 
     tavix::InputStream old;
-    if (!old.Open(oldCopy)) return ResultByte(DataBaseResult::ConversionFailed);
+    if (!old.Open(oldCopy)) {
+        report_.error = errno;
+        return ResultByte(DataBaseResult::ConversionFailed);
+    }
     // The file is replaced only by a complete conversion; until then it keeps its former bytes.
-    const bool converted = tavix::ReplaceFileAtomically(fileName, [&](tavix::IOutputStream& out) {
-        return ConvertOldDataBase(old, out, settings_.legacyCodePage, settings_.firstDayOfWeek);
-    });
-    if (!converted) return ResultByte(DataBaseResult::ConversionFailed);
+    const tavix::TReplaceResult converted =
+        tavix::ReplaceFileAtomically(fileName, [&](tavix::IOutputStream& out) {
+            return ConvertOldDataBase(old, out, settings_.legacyCodePage, settings_.firstDayOfWeek);
+        });
+    if (!converted) {
+        report_.error = converted.error;
+        return ResultByte(DataBaseResult::ConversionFailed);
+    }
 
     in = std::make_unique<tavix::InputStream>();
-    if (!in->Open(fileName)) return ResultByte(DataBaseResult::ConversionFailed);
+    if (!in->Open(fileName)) {
+        report_.error = errno;
+        return ResultByte(DataBaseResult::ConversionFailed);
+    }
     return ReadFileHeader(*in, dataBaseHeader, version);
 }
 

@@ -23,3 +23,16 @@ enum class DataBaseResult : std::uint8_t {
 constexpr std::uint8_t ResultByte(DataBaseResult result) {
     return static_cast<std::uint8_t>(result);
 }
+
+// What the last file operation of a data base found beside its result: the system's reason of a
+// failure, and what a save could not keep of the file it replaced. The result codes stay those
+// above; this travels beside them.
+struct TFileReport {
+    // The errno of the step that failed (a full disk, a read-only file system, a folder without
+    // rights); 0 when nothing failed or the failure was no system's (a damaged file).
+    int error = 0;
+    // The file written could not keep its owner (its group): it belongs to the saver (the saver's
+    // group) now, and those who could open it before may not any more. The save itself succeeded.
+    bool ownerChanged = false;
+    bool groupChanged = false;
+};

@@ -1,19 +1,14 @@
 // Saving through a temporary file (first merging what another writer saved), writing a copy,
 // merging a second copy of the file, and closing.
 #include <algorithm>
+#include <cerrno>
 #include <optional>
-#include <system_error>
 
 #include "DataBase.h"
 #include "FileReplace.h"
 #include "Passwords.h"
 
 namespace {
-
-bool IsRegularFile(const std::filesystem::path& fileName) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(fileName, error);
-}
 
 std::u16string PasswordOf(const tavix::TDataBaseHeader& header) {
     const size_t length = std::min<size_t>(header.passwordLength, tavix::TDataBaseHeader::kPasswordUnits);
@@ -33,8 +28,13 @@ struct TDataBase::TOtherFile {
 };
 
 DataBaseResult TDataBase::OpenOtherFile(const std::filesystem::path& fileName, TOtherFile& other) {
-    if (!IsRegularFile(fileName)) return DataBaseResult::FileError;
-    if (!other.in.Open(fileName)) return other.in.Busy() ? DataBaseResult::Locked : DataBaseResult::FileError;
+    report_.error = tavix::RegularFileError(fileName);
+    if (report_.error != 0) return DataBaseResult::FileError;
+    if (!other.in.Open(fileName)) {
+        if (other.in.Busy()) return DataBaseResult::Locked;
+        report_.error = errno;
+        return DataBaseResult::FileError;
+    }
     const uint8_t code = ReadFileHeader(other.in, other.header, other.version);
     if (code != kPrefixCurrent && code != kPrefixUpgrade) return static_cast<DataBaseResult>(code);
     if (other.version >= kFirstStampedSlotsVersion) {
@@ -120,25 +120,29 @@ bool TDataBase::WriteFileTo(tavix::IOutputStream& out) const {
     return WriteFileHeader(out) && WriteCompressedBody(out);
 }
 
-bool TDataBase::WriteDataBaseFile(const tavix::TSaveLock& lock, const std::filesystem::path& fileName) {
+bool TDataBase::WriteDataBaseFile(const tavix::TSaveLock& lock, const std::filesystem::path& fileName,
+                                  const std::optional<tavix::TFileRights>& like) {
     PrepareForWriting();
-    tavix::TFileIdentity written;
-    const bool ok = tavix::ReplaceFileAtomically(
-        lock, fileName, [this](tavix::IOutputStream& out) { return WriteFileTo(out); }, &written);
-    if (ok && fileName == fileName_) {
-        disk_ = written;
+    tavix::TReplaceOptions options;
+    options.rights = like;
+    options.copy = like.has_value();
+    const tavix::TReplaceResult written = tavix::ReplaceFileAtomically(
+        lock, fileName, [this](tavix::IOutputStream& out) { return WriteFileTo(out); }, options);
+    report_.error = written.error;
+    report_.ownerChanged = written.ownerChanged;
+    report_.groupChanged = written.groupChanged;
+    if (written && fileName == fileName_) {
+        disk_ = written.written;
         diskKnown_ = true;
     }
-    return ok;
+    return written.done;
 }
 
-namespace {
-
-DataBaseResult LockResult(const tavix::TSaveLock& lock) {
-    return lock.Busy() ? DataBaseResult::Locked : DataBaseResult::FileError;
+DataBaseResult TDataBase::LockFailure(const tavix::TSaveLock& lock) {
+    if (lock.Busy()) return DataBaseResult::Locked;
+    report_.error = lock.Error();
+    return DataBaseResult::FileError;
 }
-
-} // namespace
 
 bool TDataBase::ChangedOnDisk() const {
     if (!diskKnown_) return false; // new content replaces whatever is there
@@ -165,12 +169,13 @@ DataBaseResult TDataBase::MergeDiskAndWrite(const tavix::TSaveLock& lock) {
 
 DataBaseResult TDataBase::Save(bool plain) {
     if (!open_) return DataBaseResult::Done;
+    report_ = {};
     StoreActiveDefaults();
     RebuildExRateCache();
     RefreshSchedules();
     // Held from the check of the file to its replacement: no other saver writes in between.
     const tavix::TSaveLock lock(fileName_);
-    if (!lock.Held()) return LockResult(lock);
+    if (!lock.Held()) return LockFailure(lock);
     // A plain save would overwrite what another program or a synchronisation saved meanwhile.
     if (plain && !ChangedOnDisk())
         return WriteDataBaseFile(lock, fileName_) ? DataBaseResult::Done : DataBaseResult::FileError;
@@ -178,23 +183,28 @@ DataBaseResult TDataBase::Save(bool plain) {
 }
 
 DataBaseResult TDataBase::SaveToStream(const std::filesystem::path& fileName) {
+    report_ = {};
     // A closed data base has nothing to write; an empty file would pass for a data base.
     if (!open_) return DataBaseResult::FileError;
     RebuildExRateCache();
     RefreshSchedules();
     const tavix::TSaveLock lock(fileName);
-    if (!lock.Held()) return LockResult(lock);
-    return WriteDataBaseFile(lock, fileName) ? DataBaseResult::Done : DataBaseResult::FileError;
+    if (!lock.Held()) return LockFailure(lock);
+    // A copy of the data base is as private, or as shared, as the data base itself.
+    std::optional<tavix::TFileRights> like;
+    if (tavix::TFileRights rights; tavix::ReadFileRights(fileName_, rights)) like = rights;
+    return WriteDataBaseFile(lock, fileName, like) ? DataBaseResult::Done : DataBaseResult::FileError;
 }
 
 DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, const std::u16string& password,
                                     bool importOnly) {
     if (!open_) return DataBaseResult::Done;
+    report_ = {};
     // The other copy is written back: no saver of it may come between its reading and its writing.
     std::optional<tavix::TSaveLock> lock;
     if (!importOnly) {
         lock.emplace(otherFile);
-        if (!lock->Held()) return LockResult(*lock);
+        if (!lock->Held()) return LockFailure(*lock);
     }
     TOtherFile other;
     const DataBaseResult code = OpenOtherFile(otherFile, other);

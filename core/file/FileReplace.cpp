@@ -18,11 +18,6 @@ TFileFaultHook& FaultHook() {
     return hook;
 }
 
-bool Faulted(TFileStep step) {
-    const TFileFaultHook& hook = FaultHook();
-    return hook && hook(step);
-}
-
 // The temporary file, written at explicit positions so that seeking past the end leaves zeros.
 class TTemporaryFile final : public IOutputStream {
 public:
@@ -35,8 +30,9 @@ public:
 
     int32_t Write(const void* buffer, int32_t count) override {
         if (count <= 0) return 0;
-        if (failed_ || Faulted(TFileStep::Write)) {
-            failed_ = true;
+        if (error_ != 0) return 0;
+        if (FileStepFails(TFileStep::Write)) {
+            error_ = ErrorOfFailedStep(TFileStep::Write);
             return 0;
         }
         int32_t done = 0;
@@ -45,10 +41,11 @@ public:
             const ssize_t n =
                 ::pwrite(fd_, bytes + done, static_cast<size_t>(count - done), position_ + done);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error_ = errno;
             if (n <= 0) break;
             done += static_cast<int32_t>(n);
         }
-        if (done != count) failed_ = true;
+        if (done != count && error_ == 0) error_ = EIO;
         position_ += done;
         return done;
     }
@@ -61,28 +58,34 @@ public:
 
     // Every byte on the disk; false when anything went wrong on the way.
     bool Sync() {
-        if (failed_) return false;
-        if (Faulted(TFileStep::Flush) || ::fsync(fd_) != 0) failed_ = true;
-        return !failed_;
+        if (error_ != 0) return false;
+        if (FileStepFails(TFileStep::Flush))
+            error_ = ErrorOfFailedStep(TFileStep::Flush);
+        else if (::fsync(fd_) != 0)
+            error_ = errno;
+        return error_ == 0;
     }
+    // The system's error of the first write or flush that failed; 0 while none did.
+    int Error() const { return error_; }
 
 private:
     int fd_;
     int64_t position_ = 0;
-    bool failed_ = false;
+    int error_ = 0;
 };
 
-// Makes a rename durable. Folders that cannot be synced (some network and FUSE file systems say
-// EINVAL) are no failure: there is nothing more to be done for them.
-bool SyncFolderOf(const std::filesystem::path& file) {
-    if (Faulted(TFileStep::SyncFolder)) return false;
+// Makes a rename durable; the system's error when it cannot. Folders that cannot be synced (some
+// network and FUSE file systems say EINVAL) are no failure: there is nothing more to be done for
+// them.
+int SyncFolderOf(const std::filesystem::path& file) {
+    if (FileStepFails(TFileStep::SyncFolder)) return ErrorOfFailedStep(TFileStep::SyncFolder);
     std::filesystem::path folder = file.parent_path();
     if (folder.empty()) folder = ".";
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    if (fd < 0) return errno;
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
-    return ok;
+    return error;
 }
 
 TFileIdentity IdentityOf(const struct stat& st) {
@@ -95,6 +98,11 @@ TFileIdentity IdentityOf(const struct stat& st) {
     return identity;
 }
 
+TFileRights RightsOf(const struct stat& st) {
+    return {static_cast<uint32_t>(st.st_uid), static_cast<uint32_t>(st.st_gid),
+            static_cast<uint32_t>(st.st_mode & 07777)};
+}
+
 // Whether the path itself (not what a link there points to) is the file described.
 bool NamesFile(const std::filesystem::path& path, const struct stat& file) {
     struct stat st {};
@@ -104,22 +112,89 @@ bool NamesFile(const std::filesystem::path& path, const struct stat& file) {
 // A new, empty file that nobody else has open: never a link followed, never a file that was
 // there before. What lies at the path was left by a saver that died, or was planted; no saver of
 // this file is at work (the caller holds the save lock), so it is removed (a link itself, not
-// what it points to).
-int CreateTemporary(const std::filesystem::path& temporary) {
+// what it points to). Sets errno when it fails.
+int CreateTemporary(const std::filesystem::path& temporary, uint32_t mode) {
     for (int round = 0; round < 2; ++round) {
-        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              static_cast<mode_t>(mode));
         if (fd >= 0 || errno != EEXIST) return fd;
         struct stat st {};
-        if (::lstat(temporary.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -1;
+        if (::lstat(temporary.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return -1;
+        }
         if (::unlink(temporary.c_str()) != 0) return -1;
     }
+    errno = EEXIST;
     return -1;
+}
+
+// Gives the new file the owner, group and permissions it is to take, as far as the saver may.
+// Only the system's errors beyond a refused owner or group fail it.
+int TakeRights(int fd, const struct stat& made, const TFileRights& rights, bool copy,
+               TReplaceResult& result) {
+    const auto owner = static_cast<uid_t>(rights.owner);
+    const auto group = static_cast<gid_t>(rights.group);
+    bool ownerKept = made.st_uid == owner;
+    bool groupKept = made.st_gid == group;
+    // Another user's file: only a privileged saver may give it back to its owner.
+    if (!ownerKept && ::fchown(fd, owner, group) == 0) ownerKept = groupKept = true;
+    // A member of the file's group may give the new file that group, which its members need.
+    if (!groupKept) groupKept = ::fchown(fd, static_cast<uid_t>(-1), group) == 0;
+    uint32_t mode = rights.mode;
+    // The saver's own group gets no more than everybody else.
+    if (copy && !groupKept) mode = (mode & ~static_cast<uint32_t>(070)) | ((mode & 07) << 3);
+    if (!copy) {
+        result.ownerChanged = !ownerKept;
+        result.groupChanged = !groupKept;
+    }
+    // After the owner: changing it clears the set-id bits.
+    return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+// Puts the written temporary file under the target's name: over it, or, to keep an existing
+// target, beside it as a second link that fails when the target exists.
+int MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                  bool keepExisting) {
+    if (FileStepFails(TFileStep::Rename)) return ErrorOfFailedStep(TFileStep::Rename);
+    if (!keepExisting) return std::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+    if (::link(temporary.c_str(), target.c_str()) == 0) {
+        ::unlink(temporary.c_str());
+        return 0;
+    }
+    const int error = errno;
+    if (error == EEXIST) return error;
+    // A file system without hard links: the target is checked, then the file renamed.
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) return EEXIST;
+    return std::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
 } // namespace
 
 TFileFaultHook SetFileFaultHook(TFileFaultHook hook) {
     return std::exchange(FaultHook(), std::move(hook));
+}
+
+bool FileStepFails(TFileStep step) {
+    const TFileFaultHook& hook = FaultHook();
+    return hook && hook(step);
+}
+
+int ErrorOfFailedStep(TFileStep step) {
+    switch (step) {
+    case TFileStep::Write:
+        return ENOSPC;
+    case TFileStep::Flush:
+    case TFileStep::SyncFolder:
+    case TFileStep::Read:
+        return EIO;
+    case TFileStep::CreateTemporary:
+    case TFileStep::TemporaryCreated:
+    case TFileStep::Rename:
+        break;
+    }
+    return EACCES;
 }
 
 std::filesystem::path AppendToFileName(const std::filesystem::path& path, const char* suffix) {
@@ -145,11 +220,36 @@ bool ReadFileIdentity(const std::filesystem::path& path, TFileIdentity& identity
     return true;
 }
 
-TSaveLock::TSaveLock(const std::filesystem::path& file) {
-    std::filesystem::path folder = ReplacementTarget(file).parent_path();
+bool ReadFileIdentity(InputStream& file, TFileIdentity& identity) {
+    const auto* stream = dynamic_cast<const TFileStream*>(file.GetStream());
+    struct stat st {};
+    if (stream == nullptr || ::fstat(stream->Descriptor(), &st) != 0) return false;
+    identity = IdentityOf(st);
+    return true;
+}
+
+int RegularFileError(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    if (S_ISREG(st.st_mode)) return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
+bool ReadFileRights(const std::filesystem::path& path, TFileRights& rights) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    rights = RightsOf(st);
+    return true;
+}
+
+TSaveLock::TSaveLock(const std::filesystem::path& file, bool throughLink) {
+    std::filesystem::path folder = (throughLink ? ReplacementTarget(file) : file).parent_path();
     if (folder.empty()) folder = ".";
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+        error_ = errno;
+        return;
+    }
     if (!LockWithinWait(fd)) {
         ::close(fd);
         busy_ = true;
@@ -162,63 +262,137 @@ TSaveLock::~TSaveLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool ReplaceFileAtomically(const TSaveLock& lock, const std::filesystem::path& path,
-                           const std::function<bool(IOutputStream&)>& write, TFileIdentity* written) {
-    if (!lock.Held()) return false;
-    const std::filesystem::path target = ReplacementTarget(path);
+TReplaceResult ReplaceFileAtomically(const TSaveLock& lock, const std::filesystem::path& path,
+                                     const std::function<bool(IOutputStream&)>& write,
+                                     const TReplaceOptions& options) {
+    TReplaceResult result;
+    if (!lock.Held()) {
+        result.error = lock.Error();
+        return result;
+    }
+    const std::filesystem::path target = options.throughLink ? ReplacementTarget(path) : path;
     const std::filesystem::path temporary = AppendToFileName(target, ".tmp");
-    if (Faulted(TFileStep::CreateTemporary)) return false;
-
-    const int fd = CreateTemporary(temporary);
-    if (fd < 0) return false;
+    if (FileStepFails(TFileStep::CreateTemporary)) {
+        result.error = ErrorOfFailedStep(TFileStep::CreateTemporary);
+        return result;
+    }
+    // The data base may be private or shared with a group: the new file keeps the owner, group
+    // and permissions of the one it replaces, or takes those it is given.
+    std::optional<TFileRights> rights = options.rights;
+    if (!rights) {
+        TFileRights existing;
+        if (ReadFileRights(target, existing)) rights = existing;
+    }
+    // Readable by nobody else until it has its rights; a file that replaces nothing is made as
+    // the umask says.
+    const int fd = CreateTemporary(temporary, rights ? 0600 : options.createMode);
+    if (fd < 0) {
+        result.error = errno;
+        return result;
+    }
     TTemporaryFile file(fd);
     struct stat made {};
-    bool ok = ::fstat(fd, &made) == 0 && !Faulted(TFileStep::TemporaryCreated);
-    // The data base is private: the new file keeps the permissions of the one it replaces.
-    struct stat existing {};
-    if (ok && ::stat(target.c_str(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-    ok = ok && write(file);
-    ok = file.Sync() && ok;
+    int error = ::fstat(fd, &made) == 0 ? 0 : errno;
+    if (error == 0 && FileStepFails(TFileStep::TemporaryCreated))
+        error = ErrorOfFailedStep(TFileStep::TemporaryCreated);
+    if (error == 0 && rights) error = TakeRights(fd, made, *rights, options.copy, result);
+    const bool written = error == 0 && write(file);
+    if (error == 0) error = file.Error();
+    if (written && !file.Sync()) error = file.Error();
     // Only the file made here goes over the target; whatever else now lies at the temporary path is
     // neither renamed nor removed.
     const bool stillOurs = NamesFile(temporary, made);
-    ok = ok && stillOurs;
-    if (ok) ok = !Faulted(TFileStep::Rename) && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (error == 0 && written && !stillOurs) error = EEXIST;
+    if (error == 0 && written) error = MoveIntoPlace(temporary, target, options.keepExisting);
+    if (error != 0 || !written) {
         if (stillOurs && NamesFile(temporary, made)) ::unlink(temporary.c_str());
-        return false;
+        result.error = error;
+        result.ownerChanged = result.groupChanged = false;
+        return result;
     }
-    if (written) {
-        struct stat now {};
-        if (::fstat(fd, &now) == 0) *written = IdentityOf(now);
-    }
-    return SyncFolderOf(target);
+    struct stat now {};
+    if (::fstat(fd, &now) == 0) result.written = IdentityOf(now);
+    result.error = SyncFolderOf(target);
+    result.done = result.error == 0;
+    return result;
 }
 
-bool ReplaceFileAtomically(const std::filesystem::path& target,
-                           const std::function<bool(IOutputStream&)>& write) {
-    const TSaveLock lock(target);
-    return ReplaceFileAtomically(lock, target, write);
+TReplaceResult ReplaceFileAtomically(const std::filesystem::path& target,
+                                     const std::function<bool(IOutputStream&)>& write,
+                                     const TReplaceOptions& options) {
+    const TSaveLock lock(target, options.throughLink);
+    return ReplaceFileAtomically(lock, target, write, options);
 }
 
-bool CopyStreamToFile(InputStream& source, const std::filesystem::path& target) {
+TReplaceResult CopyStreamToFile(InputStream& source, const std::filesystem::path& target) {
+    TReplaceOptions options;
+    options.copy = true;
+    options.throughLink = false;
+    const auto* file = dynamic_cast<const TFileStream*>(source.GetStream());
+    struct stat st {};
+    if (file != nullptr && ::fstat(file->Descriptor(), &st) == 0) options.rights = RightsOf(st);
     const int64_t restore = source.GetPosition();
-    const bool copied = ReplaceFileAtomically(target, [&](IOutputStream& out) {
-        if (!source.Seek(0)) return false;
-        const int64_t size = source.GetSize();
-        std::vector<uint8_t> buffer(1 << 16);
-        int64_t total = 0;
-        for (;;) {
-            const int32_t got = source.Read(buffer.data(), static_cast<int32_t>(buffer.size()));
-            if (got <= 0) break;
-            if (out.Write(buffer.data(), got) != got) return false;
-            total += got;
-        }
-        // A read error looks like the end of the file; the size tells them apart.
-        return total == size;
-    });
+    const TReplaceResult copied = ReplaceFileAtomically(
+        target,
+        [&](IOutputStream& out) {
+            if (!source.Seek(0)) return false;
+            const int64_t size = source.GetSize();
+            std::vector<uint8_t> buffer(1 << 16);
+            int64_t total = 0;
+            for (;;) {
+                const int32_t got = source.Read(buffer.data(), static_cast<int32_t>(buffer.size()));
+                if (got <= 0) break;
+                if (out.Write(buffer.data(), got) != got) return false;
+                total += got;
+            }
+            // A read error looks like the end of the file; the size tells them apart.
+            return total == size;
+        },
+        options);
     source.Seek(restore);
     return copied;
+}
+
+TReplaceResult CopyFileOver(const std::filesystem::path& source, const std::filesystem::path& target,
+                            bool keepExisting) {
+    TReplaceResult result;
+    // Read without the file's lock: every writer replaces it whole, so this sees the old content
+    // or the new one.
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = errno;
+        return result;
+    }
+    struct stat st {};
+    const int statError = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (statError != 0 || !S_ISREG(st.st_mode)) {
+        // Only a plain file is copied: a pipe or a device would never end.
+        result.error = statError != 0 ? statError : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return result;
+    }
+    TReplaceOptions options;
+    options.rights = RightsOf(st);
+    options.copy = true;
+    options.keepExisting = keepExisting;
+    options.throughLink = false;
+    int readError = 0;
+    result = ReplaceFileAtomically(
+        target,
+        [&](IOutputStream& out) {
+            std::vector<char> buffer(1 << 16);
+            for (;;) {
+                const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) readError = errno;
+                if (got <= 0) return got == 0;
+                if (out.Write(buffer.data(), static_cast<int32_t>(got)) != got) return false;
+            }
+        },
+        options);
+    ::close(fd);
+    if (!result.done && result.error == 0) result.error = readError;
+    return result;
 }
 
 } // namespace tavix

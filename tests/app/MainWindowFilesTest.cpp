@@ -15,6 +15,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using tavix::kTableGeneral;
@@ -187,6 +194,10 @@ TEST_F(MainWindowFiles, SaveFailureIsShownWithThePathAndKeepsTheDataBaseOpen) {
     dialogs.ExpectMessage(QStringLiteral("Failed to save file.\nCan't open file\n") + PathToQString(path),
                           MessageButton::Ok);
     main.Action("BtSave")->trigger();
+    // The system's reason follows, in its own words.
+    const QString gone = QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_EQ(dialogs.Asked().back().text,
+              QStringLiteral("Failed to save file.\nCan't open file\n") + PathToQString(path) + "\n" + gone);
     EXPECT_TRUE(Db().IsOpen());
     EXPECT_EQ(Db().GetUndoKind(), tavix::kUndoAdd);
 
@@ -198,6 +209,7 @@ TEST_F(MainWindowFiles, SaveFailureIsShownWithThePathAndKeepsTheDataBaseOpen) {
     // Closing asks whether to lose the changes; No keeps the window and the data base.
     dialogs.ExpectMessage(QStringLiteral("Close anyway"), MessageButton::No);
     EXPECT_FALSE(main.close());
+    EXPECT_TRUE(dialogs.Asked().back().text.endsWith(PathToQString(path) + "\n" + gone));
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(Db().IsOpen());
     EXPECT_EQ(dialogs.Asked().back().defaultButton, MessageButton::No);
@@ -211,6 +223,45 @@ TEST_F(MainWindowFiles, SaveFailureIsShownWithThePathAndKeepsTheDataBaseOpen) {
 
     dialogs.ExpectMessage(QStringLiteral("Close anyway"), MessageButton::Yes);
     EXPECT_TRUE(main.close());
+}
+
+// A member of the household saves the owner's shared file: the save succeeds and keeps the
+// group, but the file belongs to the member now, and the window says so with the path.
+TEST_F(MainWindowFiles, ASaveThatCouldNotKeepTheOwnerWarnsWithThePath) {
+    if (::geteuid() != 0) GTEST_SKIP() << "saving as another user takes root";
+    constexpr uid_t kOwner = 4301;
+    constexpr gid_t kHousehold = 4302;
+    constexpr uid_t kMember = 4303;
+    const auto path = MakeDataBase(folder / "Shared" / "Home.lgd");
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms(0777));
+    std::filesystem::permissions(folder / "Shared", std::filesystem::perms(0777));
+    ASSERT_EQ(::chown(path.c_str(), kOwner, kHousehold), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    AddCategory(u"Garden");
+
+    // The member's program, for the time of the save.
+    std::vector<gid_t> groups(static_cast<std::size_t>(::getgroups(0, nullptr)));
+    ASSERT_EQ(::getgroups(static_cast<int>(groups.size()), groups.data()), static_cast<int>(groups.size()));
+    const gid_t household[] = {kHousehold};
+    const bool becameMember =
+        ::setgroups(1, household) == 0 && ::setegid(kMember) == 0 && ::seteuid(kMember) == 0;
+    if (becameMember) {
+        dialogs.ExpectMessage(QStringLiteral("could not keep its owner"), MessageButton::Ok);
+        main.Action("BtSave")->trigger();
+    }
+    const bool restored =
+        ::seteuid(0) == 0 && ::setegid(0) == 0 && ::setgroups(groups.size(), groups.data()) == 0;
+    ASSERT_TRUE(becameMember && restored);
+
+    EXPECT_EQ(dialogs.Asked().back().messageKind, MessageKind::Warning);
+    EXPECT_TRUE(dialogs.Asked().back().text.endsWith(QStringLiteral("\n") + PathToQString(path)));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kMember);
+    EXPECT_EQ(st.st_gid, kHousehold) << "the owner can still open it through the group";
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
 
 TEST_F(MainWindowFiles, SaveAsWritesACopyUnderTheChosenNameWithTheExtension) {

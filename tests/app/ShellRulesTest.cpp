@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 const MainMessageTable& Messages() {
@@ -37,6 +39,39 @@ TEST(ResultMessages, EachCodeHasItsTextAndOthersShowTheSignedNumber) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(ResultMessage(Messages(), static_cast<DataBaseResult>(c.code)), c.text);
+    }
+}
+
+// A failed file operation names the result, the path and, when the system gave one, its reason;
+// a save that succeeded names what it could not keep of the file.
+TEST(ResultMessages, FailuresCarryTheSystemsReasonAndSavesWhatTheyCouldNotKeep) {
+    const std::u16string full = SystemErrorText(ENOSPC);
+    EXPECT_FALSE(full.empty());
+    EXPECT_EQ(SystemErrorText(0), u"");
+    EXPECT_EQ(FailureText(Messages(), DataBaseResult::FileError, u"/data/Home.lgd", ENOSPC),
+              u"Can't open file\n/data/Home.lgd\n" + full);
+    EXPECT_EQ(FailureText(Messages(), DataBaseResult::NotDataBase, u"/data/Home.lgd", 0),
+              u"This is not a valid Verodavo data base file.\n/data/Home.lgd");
+
+    const std::u16string owner =
+        u"The file was saved, but it could not keep its owner: it belongs to you now, "
+        u"and its former owner may no longer be able to open it.";
+    const std::u16string group = u"The file was saved, but it could not keep its group: the members of that "
+                                 u"group may no longer be able to open it.";
+    const struct {
+        const char* name;
+        TFileReport report;
+        std::u16string text;
+    } cases[] = {
+        {"all kept", {}, u""},
+        {"a failure is no ownership news", {ENOSPC, false, false}, u""},
+        {"the owner lost", {0, true, false}, owner + u"\n/data/Home.lgd"},
+        {"the group lost", {0, false, true}, group + u"\n/data/Home.lgd"},
+        {"both lost", {0, true, true}, owner + u"\n" + group + u"\n/data/Home.lgd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OwnershipText(Messages(), c.report, u"/data/Home.lgd"), c.text);
     }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "Basicutils.h"
 #include "InfraTestSupport.h"
 #include "IniDocument.h"
@@ -93,6 +97,12 @@ TEST(WebPagesTest, AddressesPerLanguage) {
               "https://ru.verodavo.example/update.php?version=2.1&build=7&product=verodavo");
 }
 
+fs::path AppendTmp(const fs::path& path) {
+    fs::path temporary = path;
+    temporary += ".tmp";
+    return temporary;
+}
+
 // A data base in a data folder beside the executable (start mode 3), and the shell's openings
 // recorded.
 class BasicutilsTest : public SettingsTest {
@@ -180,6 +190,62 @@ TEST_F(BasicutilsTest, AFailedCopyIsNotRecordedAndIsTriedAgain) {
     EXPECT_FALSE(BackupOnOpen(folder / "missing.lgd"));
     EXPECT_EQ(Store().ReadInteger("Settings", "BackupFile_missing.lgd", 0), 0);
     EXPECT_TRUE(BackupOnOpen(base));
+}
+
+// Under the usual umask a file made afresh is readable by everybody; the backup of a private data
+// base is as private as the data base, also where an earlier copy of the day was not.
+TEST_F(BasicutilsTest, ABackupHasThePermissionsOfTheDataBase) {
+    const mode_t mask = ::umask(022);
+    for (const auto mode : {fs::perms(0600), fs::perms(0640), fs::perms(0644)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        WriteBytes(BackupOf(today), "an earlier copy of the day");
+        fs::permissions(BackupOf(today), fs::perms(0644));
+        fs::permissions(base, mode);
+        Store().WriteInteger("Settings", "BackupFile_Money.lgd", 0);
+        EXPECT_TRUE(BackupOnOpen(base));
+        EXPECT_EQ(ReadBytes(BackupOf(today)), "data-base bytes");
+        EXPECT_EQ(fs::status(BackupOf(today)).permissions(), mode);
+    }
+    ::umask(mask);
+}
+
+// The backup folder may be shared with others, and so may the settings folder: a link planted at
+// the temporary name of the backup or of the settings file, or at the backup's own name, is never
+// written through, and the file it points to stays as it was.
+TEST_F(BasicutilsTest, NoLinkPlantedBesideTheFilesIsWrittenThrough) {
+    const fs::path victim = folder / "victim.txt";
+    struct Case {
+        const char* name;
+        fs::path link;
+        std::function<bool()> write;
+        std::function<bool()> written;
+    };
+    fs::create_directories(BackupOf(today).parent_path());
+    const auto backup = [&] {
+        Store().WriteInteger("Settings", "BackupFile_Money.lgd", 0);
+        return BackupOnOpen(base);
+    };
+    const auto backupWritten = [&] { return ReadBytes(BackupOf(today)) == "data-base bytes"; };
+    const Case cases[] = {
+        {"the backup's temporary name", AppendTmp(BackupOf(today)), backup, backupWritten},
+        {"the backup's own name", BackupOf(today), backup, backupWritten},
+        {"the settings file's temporary name", AppendTmp(IniPath()),
+         [&] { return Store().WriteInteger("Settings", "Planted", 7); },
+         [&] {
+             Restart();
+             return Store().ReadInteger("Settings", "Planted", 0) == 7;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(victim, "not to be overwritten");
+        fs::remove(c.link);
+        fs::create_symlink(victim, c.link);
+        EXPECT_TRUE(c.write());
+        EXPECT_EQ(ReadBytes(victim), "not to be overwritten");
+        EXPECT_TRUE(c.written());
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(c.link)));
+    }
 }
 
 TEST_F(BasicutilsTest, AFileNameCannotWriteOtherSettings) {

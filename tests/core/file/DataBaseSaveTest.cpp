@@ -1,6 +1,10 @@
 // Saving: through the temporary file whatever fails, merging what another writer saved, and closing.
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +96,70 @@ TEST_F(DataBaseSaveTest, SavingKeepsThePermissionsOfTheFile) {
     ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A failed save keeps its result code and carries the system's reason beside it, so the user
+// reads why: the disk full, a file larger than allowed, no way to make the temporary file.
+TEST_F(DataBaseSaveTest, AFailedSaveCarriesTheSystemsReason) {
+    // Files may grow to a few bytes only, as under a quota; the signal would end the program.
+    struct SmallFiles {
+        SmallFiles() {
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit small = old;
+            small.rlim_cur = 100;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+        }
+        ~SmallFiles() {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, handler);
+        }
+        rlimit old{};
+        void (*handler)(int) = nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<DataBaseResult()> save;
+        int error;
+    };
+    const Case cases[] = {
+        {"the disk full",
+         [&] {
+             SetFileFaultHook([](TFileStep step) { return step == TFileStep::Write; });
+             return db.Save(true);
+         },
+         ENOSPC},
+        {"a file larger than allowed",
+         [&] {
+             const SmallFiles small;
+             return db.Save(true);
+         },
+         EFBIG},
+        {"a folder in the temporary file's place",
+         [&] {
+             fs::create_directory(Temporary());
+             return db.Save(true);
+         },
+         EISDIR},
+        {"a copy into a folder that is not there",
+         [&] { return db.SaveToStream(folder / "Missing" / "Copy.lgd"); }, ENOENT},
+        {"a merging save of a file that was deleted",
+         [&] {
+             fs::remove(file);
+             return db.Save(false);
+         },
+         ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.save(), DataBaseResult::FileError);
+        SetFileFaultHook({});
+        EXPECT_EQ(db.LastFileReport().error, c.error) << std::strerror(db.LastFileReport().error);
+        fs::remove_all(Temporary());
+        WriteFileBytes(file, saved);
+        ASSERT_EQ(db.Save(false), DataBaseResult::Done);
+        EXPECT_EQ(db.LastFileReport().error, 0) << "a save that succeeds has nothing to report";
+    }
 }
 
 TEST_F(DataBaseSaveTest, PlainSaveWritesADeletedFileAnewAndMergingSaveReportsIt) {

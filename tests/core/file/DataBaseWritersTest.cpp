@@ -78,6 +78,37 @@ TEST_F(DataBaseWritersTest, APlainSaveOfAnUntouchedFileDoesNotReadIt) {
     EXPECT_EQ(WrittenRecords(reopened), WrittenRecords(db));
 }
 
+// Another program's save renames its file over the path while this one opens it, after the body
+// was read: what was read is the file before that save, so a later plain save must merge the
+// other program's work first instead of writing over it.
+TEST_F(DataBaseWritersTest, AnOpenDuringAnotherSaveStillMergesThatSaveLater) {
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    Later();
+    const uint64_t theirs = AddExpense(db, u"Saved while the other opened", 2);
+    bool saved = false;
+    SetFileFaultHook([&](TFileStep step) {
+        if (step == TFileStep::Read && !saved) {
+            saved = true;
+            EXPECT_EQ(db.Save(true), DataBaseResult::Done);
+        }
+        return false;
+    });
+    TDataBase opening;
+    ASSERT_EQ(opening.Open(file), DataBaseResult::Done);
+    SetFileFaultHook({});
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(opening.SetCurrentUser(0));
+    EXPECT_EQ(Description(opening, theirs), u"<missing>") << "it read the file before that save";
+
+    Later();
+    const uint64_t mine = AddExpense(opening, u"Saved after", 3);
+    ASSERT_EQ(opening.Save(true), DataBaseResult::Done);
+    TDataBase reopened;
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
+    EXPECT_EQ(Description(reopened, theirs), u"Saved while the other opened");
+    EXPECT_EQ(Description(reopened, mine), u"Saved after");
+}
+
 // Two programs add and save plainly at random moments; every transaction of both is in the file.
 TEST_F(DataBaseWritersTest, TwoProcessesSavingOneFileLoseNothing) {
     ASSERT_EQ(db.Save(true), DataBaseResult::Done);
