@@ -268,7 +268,7 @@ void TFrameSchedule::resizeEvent(QResizeEvent* event) {
 }
 
 void TFrameSchedule::Layout() {
-    // Rows of the design's thirteen-pixel check list are too tight for today's fonts; the list
+    // Thirteen-pixel rows of the check list are too tight for today's fonts; the list
     // scrolls inside the height the owner gives.
     const int width = std::max(this->width() - 2 * kMargin, 200);
     const int height = std::max(this->height(), GetPreferredHeight());
