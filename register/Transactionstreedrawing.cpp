@@ -115,7 +115,7 @@ void DrawRowCell(const VTRow& row, const TPaintInfo& paint) {
     QRect r = paint.ContentRect;
     int top = r.top();
     int left = r.left();
-    const int right = r.right() + 1; // exclusive, as the design's rectangles
+    const int right = r.right() + 1; // one past the edge, as the arithmetic below counts
     const int bottom = r.bottom() + 1;
     if (bottom - top > 30) top += 20;
     if (paint.Column == 0) left += 4;
