@@ -19,7 +19,7 @@ ctest --preset asan -j "$jobs" -L core
 # The threads of a load (the inflating input, entries made on other threads) and two writers of one
 # file: only the core's tests are built, as Qt is not instrumented. A thread left running at the
 # end of a test fails it here. The refusal of a body of zeros is timed against the clock, which
-# says nothing under ThreadSanitizer's slowdown; the core run above times it.
+# says nothing under ThreadSanitizer's slowdown; the whole suite's run below times it.
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target core_tests
 TSAN_OPTIONS="halt_on_error=1 report_thread_leaks=1" \
