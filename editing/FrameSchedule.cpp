@@ -271,23 +271,23 @@ void TFrameSchedule::StoreTo(tavix::TRecurrence& recurrence) {
 
 int TFrameSchedule::GetPreferredHeight() const {
     const int margins = 2 * kMargin;
-    int designed = 0;
+    int least = 0;
     switch (rule_.kind) {
     case tavix::TRecurrence::kNotSet:
-        designed = kTypeHeight + margins + 4;
+        least = kTypeHeight + margins + 4;
         break;
     case tavix::TRecurrence::kEveryNDays:
-        designed = kSecondRowBottom + margins + kGhostHeight + kDateHeight + 16;
+        least = kSecondRowBottom + margins + kGhostHeight + kDateHeight + 16;
         break;
     case tavix::TRecurrence::kWeekly:
-        designed = 7 * kItemHeight + kSecondRowBottom + margins + kGhostHeight + kDateHeight + 32;
+        least = 7 * kItemHeight + kSecondRowBottom + margins + kGhostHeight + kDateHeight + 32;
         break;
     default:
-        designed = 12 * kItemHeight + kSecondRowBottom + margins + kGhostHeight + kDateHeight + 32;
+        least = 12 * kItemHeight + kSecondRowBottom + margins + kGhostHeight + kDateHeight + 32;
         break;
     }
-    // The designed height unless the controls, at the fonts in use, need more.
-    return std::max(designed, layout()->totalMinimumSize().height());
+    // The kind's usual height unless the controls, at the fonts in use, need more.
+    return std::max(least, layout()->totalMinimumSize().height());
 }
 
 void TFrameSchedule::FitCheckList() {

@@ -1,95 +1,108 @@
 #include "SuggestionThreads.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include <QPromise>
+#include <QThread>
+#include <QThreadPool>
 
-#include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 namespace {
 
-// Process-wide state, created on first use and never destroyed, so that a detached thread still
-// running at the end of the program never meets a destroyed lock or list.
 struct SharedState {
-    std::mutex historyLock;
-    std::atomic<bool> loaded{false};
-    SuggestionLists lists; // guarded by historyLock
+    std::mutex listsLock;                         // held only to take or replace the pointer
+    std::shared_ptr<const SuggestionLists> lists; // null while not loaded
+    uint64_t lastLoad = 0;                        // the number of the latest load started
+    // Last, so that it is gone first: its destructor waits for the work still queued or running,
+    // which may still use the lists.
+    QThreadPool pool;
 
-    std::mutex runningLock;
-    std::condition_variable idle;
-    int running = 0;
+    SharedState() {
+        // A load and a search at once; more would only take cores from the rest of the desktop.
+        pool.setMaxThreadCount(2);
+        pool.setThreadPriority(QThread::LowPriority);
+    }
 };
 
 SharedState& State() {
-    static SharedState* state = new SharedState();
-    return *state;
-}
-
-// Lowers the calling thread's priority: nice values are per thread on Linux.
-void LowerPriority(int steps) {
-    const pid_t thread = static_cast<pid_t>(gettid());
-    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(thread), current + steps);
-}
-
-void RunDetached(int prioritySteps, std::function<void()> work) {
-    SharedState& state = State();
-    {
-        std::lock_guard<std::mutex> guard(state.runningLock);
-        ++state.running;
-    }
-    std::thread([prioritySteps, work = std::move(work)]() {
-        LowerPriority(prioritySteps);
-        // A failure ends the thread quietly, as the lists keep their loaded state.
-        try {
-            work();
-        } catch (const std::exception&) {
-        }
-        SharedState& shared = State();
-        std::lock_guard<std::mutex> guard(shared.runningLock);
-        if (--shared.running == 0) shared.idle.notify_all();
-    }).detach();
+    static SharedState state;
+    return state;
 }
 
 } // namespace
 
 void SuggestionThreads::StartLoad(std::shared_ptr<const HistorySnapshot> snapshot, LoadedCallback loaded) {
-    State().loaded.store(false);
-    RunDetached(1, [snapshot = std::move(snapshot), loaded = std::move(loaded)]() {
-        SharedState& state = State();
+    SharedState& state = State();
+    uint64_t number = 0;
+    {
+        std::lock_guard<std::mutex> guard(state.listsLock);
+        state.lists.reset();
+        number = ++state.lastLoad;
+    }
+    state.pool.start([number, snapshot = std::move(snapshot), loaded = std::move(loaded)] {
+        auto lists = std::make_shared<SuggestionLists>();
+        try {
+            BuildSuggestionLists(*snapshot, *lists);
+        } catch (const std::exception&) {
+            return; // the lists stay unloaded, and searches unanswered
+        }
+        SharedState& shared = State();
         {
-            std::lock_guard<std::mutex> guard(state.historyLock);
-            SuggestionLists lists;
-            BuildSuggestionLists(*snapshot, lists);
-            state.lists = std::move(lists);
-            state.loaded.store(true);
+            std::lock_guard<std::mutex> guard(shared.listsLock);
+            if (number != shared.lastLoad) return; // a later load has taken its place
+            shared.lists = std::move(lists);
         }
         if (loaded) loaded();
     });
 }
 
-void SuggestionThreads::StartSearch(SuggestionRequest request, AnswerCallback answer) {
-    RunDetached(2, [request = std::move(request), answer = std::move(answer)]() {
-        SharedState& state = State();
-        std::vector<SuggestionItem> results;
+QFuture<SuggestionThreads::Answer> SuggestionThreads::Search(SuggestionRequest request) {
+    auto promise = std::make_shared<QPromise<Answer>>();
+    QFuture<Answer> future = promise->future();
+    promise->start();
+    State().pool.start([promise, request = std::move(request)] {
+        std::shared_ptr<const SuggestionLists> lists;
         {
-            std::lock_guard<std::mutex> guard(state.historyLock);
-            if (!state.loaded.load()) return;
-            results = SearchSuggestions(state.lists, request);
+            SharedState& shared = State();
+            std::lock_guard<std::mutex> guard(shared.listsLock);
+            lists = shared.lists;
         }
-        if (answer) answer(request.requestNumber, std::move(results));
+        Answer answer;
+        try {
+            if (lists) answer = SearchSuggestions(*lists, request);
+        } catch (const std::exception&) {
+            answer.reset();
+        }
+        promise->addResult(std::move(answer));
+        promise->finish();
     });
+    return future;
 }
 
 void SuggestionThreads::WaitUntilIdle() {
-    SharedState& state = State();
-    std::unique_lock<std::mutex> guard(state.runningLock);
-    state.idle.wait(guard, [&] { return state.running == 0; });
+    State().pool.waitForDone();
 }
 
 bool SuggestionThreads::IsLoaded() {
-    return State().loaded.load();
+    SharedState& state = State();
+    std::lock_guard<std::mutex> guard(state.listsLock);
+    return state.lists != nullptr;
+}
+
+TSuggestionSearch::TSuggestionSearch(Shown shown, QObject* parent)
+    : QObject(parent), shown_(std::move(shown)) {
+    connect(&watcher_, &QFutureWatcherBase::finished, this, &TSuggestionSearch::Finished);
+}
+
+void TSuggestionSearch::Request(SuggestionRequest request) {
+    watched_ = request.requestNumber;
+    // The watcher lets go of the earlier search: its answer, should it still come, is not shown.
+    watcher_.setFuture(SuggestionThreads::Search(std::move(request)));
+}
+
+void TSuggestionSearch::Finished() {
+    const QFuture<SuggestionThreads::Answer> future = watcher_.future();
+    if (!future.isValid() || future.resultCount() == 0) return;
+    const SuggestionThreads::Answer& answer = future.result();
+    if (answer && shown_) shown_(watched_, *answer);
 }

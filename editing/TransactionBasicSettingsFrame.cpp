@@ -17,7 +17,6 @@
 #include <QTimer>
 
 #include <cmath>
-#include <mutex>
 
 #include "AmountEdit.h"
 #include "DataBase.h"
@@ -28,26 +27,6 @@
 #include "SuggestionThreads.h"
 #include "SymbolicIcons.h"
 #include "TypeThroughMenu.h"
-
-// Carries answers of the search threads to the frame. The frame detaches it first thing when it
-// goes, under the lock, so an answer never reaches a destroyed frame; answers already queued for
-// the frame's receiver die with it.
-class TSuggestionPort {
-public:
-    explicit TSuggestionPort(QObject* target) : target_(target) {}
-    void Detach() {
-        std::lock_guard<std::mutex> guard(lock_);
-        target_ = nullptr;
-    }
-    void Deliver(std::function<void()> call) {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (target_) QMetaObject::invokeMethod(target_, std::move(call), Qt::QueuedConnection);
-    }
-
-private:
-    std::mutex lock_;
-    QObject* target_;
-};
 
 namespace {
 
@@ -249,7 +228,12 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     searchTimer_ = new QTimer(this);
     searchTimer_->setSingleShot(true);
     searchTimer_->setInterval(200);
-    port_ = std::make_shared<TSuggestionPort>(this);
+    // A child: the answer of a search still running when the frame goes is never shown.
+    search_ = new TSuggestionSearch(
+        [this](int32_t number, const std::vector<SuggestionItem>& results) {
+            ShowSuggestions(number, results);
+        },
+        this);
 
     for (TAmountEdit* field : {edPrice_, edQuantity_, edAmount_, edTax_}) {
         const int tag = field == edPrice_ ? 0 : (field == edQuantity_ ? 1 : 2);
@@ -275,9 +259,7 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     UpdateLayout();
 }
 
-TTransactionBasicSettingsFrame::~TTransactionBasicSettingsFrame() {
-    port_->Detach();
-}
+TTransactionBasicSettingsFrame::~TTransactionBasicSettingsFrame() = default;
 
 void TTransactionBasicSettingsFrame::Initialize(const WindowHandle& owner) {
     if (!dataBase_) dataBase_ = GetDataBase();
@@ -293,14 +275,18 @@ void TTransactionBasicSettingsFrame::Initialize(const WindowHandle& owner) {
     targetCaption_ = FrameText(2006, u"Target account");
     lbAccount_->setText(withdrawCaption_);
     lbTargetAccount_->setText(targetCaption_);
-    findChild<QLabel*>(QStringLiteral("LbTax"))->setText(FrameText(425, u"Tax/Discount"));
-    findChild<QLabel*>(QStringLiteral("LbAmount"))->setText(amountCaption_);
+    // A caption whose label a layout left out is passed over.
+    const auto setCaption = [this](const QString& label, const QString& text) {
+        if (auto* caption = findChild<QLabel*>(label)) caption->setText(text);
+    };
+    setCaption(QStringLiteral("LbTax"), FrameText(425, u"Tax/Discount"));
+    setCaption(QStringLiteral("LbAmount"), amountCaption_);
     lbQuantity_->setText(quantityCaption_);
     lbPrice_->setText(priceCaption_);
-    findChild<QLabel*>(QStringLiteral("LbComment"))->setText(FrameText(2008, u"Comment"));
+    setCaption(QStringLiteral("LbComment"), FrameText(2008, u"Comment"));
     lbDate_->setText(FrameText(2010, u"Date"));
-    findChild<QLabel*>(QStringLiteral("LbDescription"))->setText(FrameText(2014, u"Description"));
-    findChild<QLabel*>(QStringLiteral("LbStatus"))->setText(FrameText(2065, u"Transaction status"));
+    setCaption(QStringLiteral("LbDescription"), FrameText(2014, u"Description"));
+    setCaption(QStringLiteral("LbStatus"), FrameText(2065, u"Transaction status"));
     cbStatus_->setItemText(0, FrameText(2066, u"Uncleared"));
     cbStatus_->setItemText(1, FrameText(2050, u"Cleared"));
     cbStatus_->setItemText(2, FrameText(2067, u"Reconciled"));
@@ -652,14 +638,7 @@ void TTransactionBasicSettingsFrame::RequestSuggestions(const QString& text) {
     request.familyMembersCaption = Translate(7005, u"Family members");
     request.payeeCaption = Translate(33004, u"Payee");
     request.projectsCaption = Translate(57, u"Projects");
-    std::weak_ptr<TSuggestionPort> port = port_;
-    SuggestionThreads::StartSearch(std::move(request),
-                                   [port, this](int32_t number, std::vector<SuggestionItem> results) {
-                                       if (auto alive = port.lock())
-                                           alive->Deliver([this, number, results = std::move(results)] {
-                                               ShowSuggestions(number, results);
-                                           });
-                                   });
+    search_->Request(std::move(request));
 }
 
 void TTransactionBasicSettingsFrame::ShowSuggestions(int32_t requestNumber,

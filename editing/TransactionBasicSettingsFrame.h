@@ -27,7 +27,7 @@ class QTimer;
 class ImageList;
 class TAmountEdit;
 class TDataBase;
-class TSuggestionPort;
+class TSuggestionSearch;
 
 class TTransactionBasicSettingsFrame : public QWidget, public ITransactionBasicFields {
     Q_OBJECT
@@ -124,7 +124,7 @@ private:
     std::uint64_t selectedSuggestionId_ = 0;
     std::map<int, std::uint64_t> suggestionIds_;
     TAmountArithmetic arithmetic_;
-    std::shared_ptr<TSuggestionPort> port_;
+    TSuggestionSearch* search_ = nullptr; // a child of the frame
 
     QString rateCaption_, quantityCaption_, priceCaption_, amountCaption_, withdrawCaption_, targetCaption_;
     QLineEdit* edDescription_ = nullptr;

@@ -280,7 +280,7 @@ void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currenc
 
 namespace {
 
-// Steps 1 to 4 shared by the budget and loan sums; false when the row has no cells to fill.
+// Adds up the present children of a budget or loan group; false when the row has no cells to fill.
 bool SumPlanGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db,
                   void (*recurse)(TVTNodeTree&, TVTNode*, std::uint64_t, TDataBase*)) {
     if (node == nullptr || node->Children.empty() || db == nullptr) return false;

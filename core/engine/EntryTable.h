@@ -50,11 +50,6 @@ public:
         entries_.Reserve(count);
         if (indexByParent_) parents_.Reserve(count);
     }
-    // The reserved memory that the next appends fill, in the table and in its index by parent.
-    std::pair<const void*, size_t> UnfilledRoom(size_t most) const { return entries_.UnfilledRoom(most); }
-    std::pair<const void*, size_t> IndexUnfilledRoom(size_t most) const {
-        return parents_.UnfilledRoom(most);
-    }
     void Clear() {
         entries_.Clear();
         parents_.Clear();

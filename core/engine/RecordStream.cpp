@@ -19,25 +19,6 @@ constexpr int32_t kHeaderSize = static_cast<int32_t>(sizeof(THeader));
 // yields them, so that a forged length cannot make a large allocation.
 constexpr uint64_t kTextBytesReadUnchecked = 4096;
 
-// While a large data base is read, the pool's threads are asked now and then to fault in the next
-// bytes that the growing tables fill. Little enough that a table ends with at most a part of one
-// huge page faulted in and unused; enough for the thousands of records read until the next request.
-constexpr uint64_t kRecordsBetweenFaultRequests = 4096;
-constexpr size_t kFaultAheadBytes = 256 << 10;
-
-// The entry pool's large-load state for the time of one read, however the read ends.
-struct TLargeLoad {
-    explicit TLargeLoad(bool large) : on(large) {
-        if (on) EntryPool().BeginLargeLoad();
-    }
-    ~TLargeLoad() {
-        if (on) EntryPool().EndLargeLoad();
-    }
-    TLargeLoad(const TLargeLoad&) = delete;
-    TLargeLoad& operator=(const TLargeLoad&) = delete;
-    const bool on;
-};
-
 bool WriteAll(IOutputStream& out, const void* data, int32_t count) {
     return out.Write(data, count) == count;
 }
@@ -206,14 +187,15 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, const TReadOptions& 
     if (load && options.sizeTablesFirst) ReserveForLoad(in, context);
     if (load && options.expectedRecords > 0) {
         // A table that doubles while loading moves every record it holds into memory never
-        // touched before, which costs more than the move itself. Reserved before the pool's
-        // threads start faulting memory in: mapping and faulting contend for the process's map.
+        // touched before, which costs more than the move itself.
         for (int table : {kTableTransactions, kTableChildren})
             tables_[table].Reserve(tables_[table].Size() + options.expectedRecords);
         texts_.Reserve(texts_.Size() + options.expectedRecords);
     }
-    TLargeLoad large(load && options.large);
-    if (large.on) textArena_.TakeHugePages();
+    if (load && options.large) {
+        EntryPool().BeginLargeLoad();
+        textArena_.TakeHugePages();
+    }
     uint64_t ignored = 0;
     for (;;) {
         const int64_t recordStart = in.GetPosition();
@@ -250,13 +232,6 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, const TReadOptions& 
             break;
         }
         ++result.records;
-        if (large.on && result.records % kRecordsBetweenFaultRequests == 0) {
-            for (const auto& [from, bytes] : {tables_[kTableTransactions].UnfilledRoom(kFaultAheadBytes),
-                                              tables_[kTableChildren].UnfilledRoom(kFaultAheadBytes),
-                                              tables_[kTableChildren].IndexUnfilledRoom(kFaultAheadBytes),
-                                              texts_.UnfilledRoom(kFaultAheadBytes)})
-                EntryPool().FaultInAhead(from, bytes);
-        }
     }
     if (load) {
         for (const TEntryTable& table : tables_)

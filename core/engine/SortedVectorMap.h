@@ -129,11 +129,6 @@ public:
     }
     bool Empty() const { return Size() == 0; }
     void Reserve(size_t count) { slots_.reserve(count); }
-    // The reserved memory that the next appends fill, up to `most` bytes of it: {start, bytes}.
-    std::pair<const void*, size_t> UnfilledRoom(size_t most) const {
-        const size_t room = (slots_.capacity() - slots_.size()) * sizeof(Slot);
-        return {slots_.data() + slots_.size(), std::min(room, most)};
-    }
     void Clear() {
         slots_.clear();
         pending_.clear();

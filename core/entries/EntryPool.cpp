@@ -1,6 +1,5 @@
 #include "EntryPool.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -38,29 +37,7 @@ void UnmapLargeChunk(void* chunk, size_t) {
 }
 #endif
 
-namespace {
-
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-void FaultIn(const void* from, size_t bytes) {
-    constexpr uintptr_t page = 4096;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(from) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(from) + bytes + page - 1) & ~(page - 1);
-    // Faults the pages in as a write would, without writing: the owner may be filling them meanwhile.
-    // A failure (an older system, memory already let go) leaves the faulting to the owner.
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-}
-#else
-void FaultIn(const void*, size_t) {}
-#endif
-
-} // namespace
-
 TBlockPool::~TBlockPool() {
-    for (std::jthread& preparer : preparers_)
-        preparer.request_stop();
-    preparers_.clear();
-    for (void* chunk : ready_)
-        UnmapLargeChunk(chunk, kChunkBytes);
     for (void* chunk : chunks_)
         UnmapLargeChunk(chunk, kChunkBytes);
 }
@@ -104,113 +81,11 @@ size_t TBlockPool::ChunkCount() const {
 }
 
 void TBlockPool::BeginLargeLoad() {
-    std::vector<std::jthread> stopped; // the last load's threads, joined once the lock is let go
     std::lock_guard lock(mutex_);
     hugePages_ = true;
-    if (largeLoads_++ > 0) return;
-    stopped.swap(preparers_);
-    try {
-        for (size_t i = 0; i < PreparerCount(); ++i)
-            preparers_.emplace_back([this](std::stop_token stop) { PrepareChunks(stop); });
-    } catch (...) {
-        // Without threads the reader faults its chunks in itself.
-    }
-}
-
-void TBlockPool::EndLargeLoad() {
-    std::vector<void*> unused;
-    {
-        std::lock_guard lock(mutex_);
-        if (largeLoads_ == 0 || --largeLoads_ > 0) return;
-        // Not waited for: one may be faulting a chunk in, which it gives back itself once it sees
-        // the stop. They are joined by the next load or by the pool's end.
-        for (std::jthread& preparer : preparers_)
-            preparer.request_stop();
-        unused.swap(ready_);
-        ahead_.clear(); // the memory asked for may be gone by the next load
-    }
-    for (void* chunk : unused)
-        UnmapLargeChunk(chunk, kChunkBytes);
-}
-
-size_t TBlockPool::PreparerCount() {
-    // A core each is left to the reading and to the inflating; beyond two, the kernel's clearing
-    // hardly goes faster on more.
-    static const size_t count = std::clamp<size_t>(std::thread::hardware_concurrency(), 3, 4) - 2;
-    return count;
-}
-
-void TBlockPool::PrepareChunks(const std::stop_token& stop) {
-    for (;;) {
-        std::pair<const void*, size_t> ahead{nullptr, 0};
-        {
-            std::unique_lock lock(mutex_);
-            const auto wanted = [this] {
-                return !ahead_.empty() || ready_.size() + preparing_ < PreparerCount();
-            };
-            if (!readyTaken_.wait(lock, stop, wanted)) return;
-            if (!ahead_.empty()) {
-                ahead = ahead_.back();
-                ahead_.pop_back();
-            } else {
-                ++preparing_;
-            }
-        }
-        if (ahead.first) {
-            FaultIn(ahead.first, ahead.second);
-            continue;
-        }
-        void* chunk = MapLargeChunk(kChunkBytes);
-        if (!chunk) {
-            std::lock_guard lock(mutex_);
-            --preparing_;
-            return;
-        }
-        // A write to every small page: one faults the whole chunk in where huge pages are had.
-        for (size_t at = 0; at < kChunkBytes; at += 4096)
-            static_cast<volatile char*>(chunk)[at] = 0;
-        {
-            std::lock_guard lock(mutex_);
-            --preparing_;
-            try {
-                // The load may have ended meanwhile: the chunk is then no one's.
-                if (!stop.stop_requested()) {
-                    ready_.push_back(chunk);
-                    continue;
-                }
-            } catch (...) {
-            }
-        }
-        UnmapLargeChunk(chunk, kChunkBytes);
-        return;
-    }
-}
-
-void TBlockPool::FaultInAhead(const void* from, size_t bytes) {
-    if (!from || bytes == 0) return;
-    std::lock_guard lock(mutex_);
-    if (largeLoads_ == 0 || preparers_.empty()) return; // no thread would take it
-    try {
-        ahead_.emplace_back(from, bytes);
-    } catch (...) {
-        return; // the reader faults it in itself
-    }
-    readyTaken_.notify_one();
-}
-
-void* TBlockPool::TakeReady() {
-    if (ready_.empty()) return nullptr;
-    void* chunk = ready_.back();
-    ready_.pop_back();
-    readyTaken_.notify_one();
-    return chunk;
 }
 
 void* TBlockPool::TakeChunk() {
-    {
-        std::lock_guard lock(mutex_);
-        if (void* chunk = TakeReady()) return chunk;
-    }
     return MapLargeChunk(kChunkBytes);
 }
 
@@ -218,8 +93,7 @@ bool TBlockPool::AddChunk() {
     // The first chunks in small pages: a small data base would otherwise hold a huge page it
     // barely uses, and a large one hardly notices.
     constexpr size_t kSmallPageChunks = 2;
-    void* chunk = TakeReady();
-    if (!chunk) chunk = MapLargeChunk(kChunkBytes, hugePages_ || chunks_.size() >= kSmallPageChunks);
+    void* chunk = MapLargeChunk(kChunkBytes, hugePages_ || chunks_.size() >= kSmallPageChunks);
     if (!chunk) return false;
     try {
         chunks_.push_back(chunk);

@@ -4,15 +4,11 @@
 // goes on the free list of its size and is the next one handed out for that size; once every block
 // of the pool is free again, the chunks but the first go back to the system.
 #include <array>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <stop_token>
-#include <thread>
-#include <utility>
 #include <vector>
 
 // Under AddressSanitizer entries come from the heap one by one, so that a use after free or an
@@ -51,22 +47,12 @@ public:
     // The chunks held from the system.
     size_t ChunkCount() const;
 
-    // While a large data base is read. Every chunk from then on is taken in huge pages, the first
-    // as well (the pool will hold many, and one in small pages would be faulted in page by page),
-    // and threads of the pool fault the next chunks in before they are asked for, so that the
-    // kernel clears them beside the reading rather than in its way: fresh memory is the largest
-    // cost of reading a large data base. One chunk is kept ready per thread, one thread or two as
-    // the machine has cores. EndLargeLoad gives back what was made ready and not taken; loads may
-    // overlap.
+    // Once a large data base is read every chunk is taken in huge pages, the first as well: the
+    // pool will hold many, and one in small pages would be faulted in page by page.
     void BeginLargeLoad();
-    void EndLargeLoad();
-    // A chunk in huge pages for another owner of the load (the text arena): one made ready when
-    // there is one, a fresh one otherwise. It goes back with UnmapLargeChunk; null when none is had.
+    // A chunk in huge pages for another owner of a large load (the text arena). It goes back with
+    // UnmapLargeChunk; null when none is had.
     void* TakeChunk();
-    // Asks those threads to fault in memory that the reader is about to fill (the end of a table
-    // that grows while the data base is read), before the chunks they make ready. What the bytes
-    // hold stays as it is; outside a large load, or where the system cannot, nothing is done.
-    void FaultInAhead(const void* from, size_t bytes);
 
 private:
     static constexpr size_t kClassCount = kLargestBlock / kGrain;
@@ -78,10 +64,6 @@ private:
     static size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
     bool AddChunk();
     void ReleaseChunks() noexcept;
-    // A chunk made ready, or null; with the lock held.
-    void* TakeReady();
-    static size_t PreparerCount();
-    void PrepareChunks(const std::stop_token& stop);
 
     mutable std::mutex mutex_;
     std::array<FreeBlock*, kClassCount> free_{};
@@ -90,14 +72,6 @@ private:
     size_t left_ = 0;
     size_t live_ = 0; // blocks handed out and not yet given back
     bool hugePages_ = false;
-    size_t largeLoads_ = 0;
-    std::vector<void*> ready_; // faulted in, not yet taken
-    std::condition_variable_any readyTaken_;
-    size_t preparing_ = 0;                              // chunks being faulted in
-    std::vector<std::pair<const void*, size_t>> ahead_; // asked for by FaultInAhead
-    // Last: stopped and joined before anything they use goes. Between loads they are stopped, and
-    // may still be ending.
-    std::vector<std::jthread> preparers_;
 };
 
 // Memory of `bytes` bytes, a multiple of TBlockPool::kChunkBytes, aligned to it and offered to the
@@ -117,7 +91,7 @@ constexpr size_t RoundedToChunks(size_t bytes) {
 // huge pages, as the table of a large data base would otherwise be faulted in page by page; a
 // smaller one comes from the heap, as every allocation does under AddressSanitizer. Without
 // kHugePages the mapping is in small pages: for a table reserved far beyond what it will fill,
-// whose pages are faulted in ahead of it instead.
+// whose untouched pages then cost nothing.
 template <typename T, bool kHugePages = true> struct TLargeAllocator {
     using value_type = T;
     template <typename U> struct rebind { using other = TLargeAllocator<U, kHugePages>; };

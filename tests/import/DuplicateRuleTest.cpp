@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "DuplicateRule.h"
 #include "ImportFixture.h"
@@ -64,6 +65,34 @@ TEST(DuplicateRuleTest, MatchRule) {
         tavix::TTransaction candidate = Stored();
         c.change(candidate);
         EXPECT_EQ(IsDuplicate(candidate, comparison), c.duplicate);
+    }
+}
+
+// The tolerance holds in decimal terms on both sides of the stored amount, even where the two
+// doubles lie a hair further apart than 0.0001 in binary.
+TEST(DuplicateRuleTest, AmountsWithinTheToleranceMatchInDecimalTerms) {
+    struct Case {
+        double stored;
+        double candidate;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {100.1, 100.1 + 0.0001, true}, {100.1 + 0.0001, 100.1, true},   {100.1, 100.1001, true},
+        {-100.1, -100.1001, true},     {100.1, 100.1 + 0.00011, false}, {100.1, 100.0998, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " against " << c.candidate);
+        tavix::TTransaction stored = Stored();
+        stored.amountOut = c.stored;
+        tavix::TTransaction candidate = Stored();
+        candidate.amountOut = c.candidate;
+        EXPECT_EQ(IsDuplicate(candidate, {stored}), c.duplicate);
+        // An income compares its target amount by the same rule.
+        for (tavix::TTransaction* t : {&stored, &candidate}) {
+            t->targetAccount = std::exchange(t->sourceAccount, 0);
+            t->amountIn = std::exchange(t->amountOut, 0);
+        }
+        EXPECT_EQ(IsDuplicate(candidate, {stored}), c.duplicate);
     }
 }
 

@@ -54,6 +54,8 @@ TEST(StatementDateTest, ReadsPatternsTwoDigitYearsApostrophesAndIsoDates) {
         {"28/12/09", u"dd/MM/yy", Ymd(2009, 12, 28)},
         {"2024-01-25", u"MM/dd/yyyy", Ymd(2024, 1, 25)}, // year first whatever the pattern
         {"2022-09-08", u"dd/MM/yyyy", Ymd(2022, 9, 8)},
+        {"2024-01-25T08:30:00", u"dd/MM/yyyy", Ymd(2024, 1, 25)}, // a time after the day is passed over
+        {"2024-01-25 08:30", u"MM/dd/yyyy", Ymd(2024, 1, 25)},
         {"04 Nov 2009", u"dd MMM yyyy", Ymd(2009, 11, 4)},
         {"03/25/099Share Withdrawal", u"MM/dd/yy", 0},
         {"13/45/2020", u"MM/dd/yyyy", 0},

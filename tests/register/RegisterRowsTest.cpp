@@ -280,6 +280,31 @@ TEST_F(RegisterRows, TransfersShowBothSidesInTheirCurrencies) {
     EXPECT_EQ(row.CellOf(8)->Text, u"Card > Bank");
 }
 
+// Without sections the entries stand at the top beside the Total; one still awaiting approval
+// (uncleared and dated before today) is left out of it, as it is out of the balances.
+TEST_F(RegisterRows, TotalWithoutSectionsLeavesOutWhatAwaitsApproval) {
+    const std::uint64_t pending = Add(-1, cash, 0, 5, u"Pending", 0, tavix::kTransactionUncleared);
+    rows.Content = {false, false, false, false, true, false};
+    Rebuild();
+    ASSERT_NE(Find(pending), nullptr);
+    ASSERT_NE(rows.TotalNode, nullptr);
+    const VTRow& total = rows.TotalNode->Row;
+    EXPECT_EQ(total.CellOf(3)->Text, db->FormatAmount(70, eur, true));
+    EXPECT_EQ(total.CellOf(11)->Text, db->FormatAmount(80, eur, true));
+}
+
+// A debit of an account in another currency counts in the display currency at the rate of the
+// account's currency into it, and shows as it was entered.
+TEST_F(RegisterRows, DebitsInAnotherCurrencyCountAtTheRate) {
+    const std::uint64_t books = Add(-1, card, 0, 20, u"Books");
+    rows.AccountIds = {card};
+    Rebuild();
+    const TVTNode* row = Find(books);
+    ASSERT_NE(row, nullptr);
+    EXPECT_DOUBLE_EQ(row->Row.Debit, 10) << "20 dollars at 0.5 euros each";
+    EXPECT_EQ(row->Row.CellOf(11)->Text, db->FormatAmount(20, usd, true));
+}
+
 TEST_F(RegisterRows, SearchDropsEntriesAndEmptiedGroupsButKeepsSections) {
     rows.Content = {false, true, false, false, false, false};
     rows.Grouping.ByCategory = true;

@@ -102,7 +102,7 @@ TEST_F(CalendarPanel, ActivationFillsTheGridForTheSharedPeriod) {
     EXPECT_TRUE(panel.AccountsFrame1->IsAttached());
     EXPECT_TRUE(panel.BtAccounts->isChecked());
     EXPECT_TRUE(panel.LeftPanel->isVisible());
-    // Grouped by category at design: the days' group lines carry category names.
+    // Grouped by category from the start: the days' group lines carry category names.
     EXPECT_GT(NamedGroupLines(), 0u);
 
     // "<none>" in Group by passes no grouping.

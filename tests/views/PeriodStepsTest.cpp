@@ -89,6 +89,13 @@ TEST(PeriodSteps, StepsByMonthsOrByDays) {
         {"December into January", {D(2007, 12, 1), D(2007, 12, 31)}, +1, {D(2008, 1, 1), D(2008, 1, 31)}},
         {"January into December", {D(2008, 1, 1), D(2008, 1, 31)}, -1, {D(2007, 12, 1), D(2007, 12, 31)}},
         {"quarter forward", {D(2007, 10, 1), D(2007, 12, 31)}, +1, {D(2008, 1, 1), D(2008, 3, 31)}},
+        // The new end is the last day of its month, however long the old end's month was.
+        {"quarter back from the third", {D(2007, 7, 1), D(2007, 9, 30)}, -1, {D(2007, 4, 1), D(2007, 6, 30)}},
+        {"February and March forward", {D(2007, 2, 1), D(2007, 3, 31)}, +1, {D(2007, 4, 1), D(2007, 5, 31)}},
+        {"leap February and March back",
+         {D(2008, 2, 1), D(2008, 3, 31)},
+         -1,
+         {D(2007, 12, 1), D(2008, 1, 31)}},
         {"year back", {D(2007, 1, 1), D(2007, 12, 31)}, -1, {D(2006, 1, 1), D(2006, 12, 31)}},
         {"three whole months back", {D(2007, 11, 1), D(2008, 1, 31)}, -1, {D(2007, 8, 1), D(2007, 10, 31)}},
         {"eleven days forward", {D(2007, 3, 10), D(2007, 3, 20)}, +1, {D(2007, 3, 21), D(2007, 3, 31)}},

@@ -25,7 +25,7 @@ class SchedulerPanel : public GuiTest {
 protected:
     SchedulerPanel() {
         db = OpenDemoDataBase();
-        // The tool bar's design choices, whatever an earlier test left.
+        // The tool bar's first choices, whatever an earlier test left.
         for (const auto& [key, value] : {std::pair{"ViewMode", 0},
                                          {"GroupMode", 1},
                                          {"FilterMode", 0},

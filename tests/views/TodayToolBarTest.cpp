@@ -138,7 +138,7 @@ TEST_F(TodayToolBar, ActionsColumnsAndTotalReachTheHostOnlyWhileAttached) {
     EXPECT_TRUE(Told().empty());
 
     bar.Attach(owner.Handle(), section);
-    EXPECT_FALSE(bar.BtActions->isChecked()) << "released at design";
+    EXPECT_FALSE(bar.BtActions->isChecked()) << "released at first";
     bar.BtCustomizeColumns->trigger();
     QTest::mouseClick(bar.BtActions, Qt::LeftButton);
     EXPECT_EQ(Told(), (std::vector<Posted>{{FrameMessage::CustomizeColumns, 0},

@@ -88,52 +88,25 @@ TEST(EntryPool, ChunksGoBackOnceEveryBlockIsFree) {
     pool.Free(again, 448);
 }
 
-// While a large data base is read, the chunks come ready from the pool's own thread; the blocks
-// are as sound as ever, and ending the load gives back what was made ready and not taken. Loads
-// may overlap.
-TEST(EntryPool, ALargeLoadTakesChunksMadeReady) {
+// Once a large data base is read the chunks are taken in huge pages from the first; the blocks are
+// as sound as ever, and every chunk but the first goes back once all of them are free.
+TEST(EntryPool, ALargeLoadKeepsBlocksApartAndGivesChunksBack) {
     TBlockPool pool;
     pool.BeginLargeLoad();
-    pool.BeginLargeLoad();
+    pool.BeginLargeLoad(); // a second large load changes nothing
     std::vector<Block> blocks;
     for (size_t i = 0; i < 5 * TBlockPool::kChunkBytes / 336; ++i) {
         blocks.push_back(Block{pool.Allocate(336), 336, static_cast<uint8_t>(i % 251)});
         std::memset(blocks.back().at, blocks.back().mark, 336);
     }
-    pool.EndLargeLoad();
     EXPECT_GE(pool.ChunkCount(), 5u);
-    pool.EndLargeLoad();
-    pool.EndLargeLoad(); // one too many does nothing
     for (const Block& block : blocks)
         EXPECT_TRUE(HoldsMark(block));
     for (const Block& block : blocks)
         pool.Free(block.at, block.size);
     EXPECT_EQ(pool.ChunkCount(), 1u);
-    pool.BeginLargeLoad(); // again after an end
     void* again = pool.Allocate(336);
     pool.Free(again, 336);
-    pool.EndLargeLoad();
-}
-
-// Faulting in ahead of a table that is being filled must leave every byte as the table wrote it,
-// whether the request comes before or after the bytes are written, and come to nothing outside
-// a large load.
-TEST(EntryPool, FaultingInAheadKeepsWhatIsWritten) {
-    TBlockPool pool;
-    std::vector<uint64_t, TLargeAllocator<uint64_t>> table;
-    table.reserve(3 * TBlockPool::kChunkBytes / sizeof(uint64_t));
-    pool.FaultInAhead(table.data(), 4096); // no load: nothing to do
-    pool.BeginLargeLoad();
-    for (uint64_t i = 0; i < table.capacity(); ++i) {
-        if (i % 8192 == 0) {
-            pool.FaultInAhead(table.data() + i, 256 << 10);
-            pool.FaultInAhead(table.data(), (i + 1) * sizeof(uint64_t)); // what is already written
-        }
-        table.push_back(i * 2654435761u);
-    }
-    pool.EndLargeLoad();
-    for (uint64_t i = 0; i < table.size(); ++i)
-        ASSERT_EQ(table[i], i * 2654435761u) << i;
 }
 
 // Several threads make and drop blocks at once (the editor's suggestions copy entries on a thread of

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <thread>
 #include <zlib.h>
 
 #include "DataBaseTestKit.h"
@@ -200,6 +201,33 @@ TEST(CompressedBodyTest, InflatingInputSeeksForwardAndBackWithinItsWindow) {
         EXPECT_FALSE(input.Seek(size + 1)) << "past the end";
         EXPECT_EQ(input.Result(), TInflateResult::Done);
     }
+}
+
+// The thread that inflates runs ahead around a ring of windows; however far it gets while the
+// reader holds a window, the bytes of that window stay the ones it was handed.
+TEST(CompressedBodyTest, InflatingAheadNeverOverwritesTheWindowBeingRead) {
+    constexpr size_t kWindow = TInflatingInput::kWindowBytes;
+    const Bytes original = RandomishBytes(kWindow * 20);
+    const Bytes compressed = Deflated(original);
+    TMemoryStream memory(compressed);
+    InputStream in;
+    in.Attach(memory);
+    TInflatingInput input(in, kMaxBodyBytes, true);
+    Bytes window(kWindow);
+    for (size_t index = 0; index < 20; ++index) {
+        SCOPED_TRACE(index);
+        const auto start = static_cast<int64_t>(index * kWindow);
+        uint8_t first = 0;
+        ASSERT_EQ(input.Read(&first, 1), 1); // takes the window
+        if (index < 4) {
+            // Time for the thread to fill every window of the ring it may.
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        ASSERT_TRUE(input.Seek(start));
+        ASSERT_EQ(input.Read(window.data(), static_cast<int32_t>(kWindow)), static_cast<int32_t>(kWindow));
+        ASSERT_TRUE(std::equal(window.begin(), window.end(), original.begin() + start));
+    }
+    EXPECT_EQ(input.Result(), TInflateResult::Done);
 }
 
 // A reader that stops early (a damaged record) leaves the thread that inflates waiting for room;
