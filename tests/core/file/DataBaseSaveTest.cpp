@@ -171,7 +171,9 @@ TEST_F(DataBaseSaveTest, TwoWritersMergeEachOthersChanges) {
     EXPECT_EQ(Description(db, fromSecond), u"From the second");
     EXPECT_EQ(Description(db, shared), u"Changed by the second");
     EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 3);
-    EXPECT_EQ(db.GetUndoKind(), kUndoImport) << "what another writer saved can be undone as one step";
+    // What another writer saved is not this user's to undo, and his own change of the shared
+    // transaction cannot be undone over the other writer's newer one.
+    EXPECT_EQ(db.GetUndoKind(), 0);
 
     TDataBase reopened;
     ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
