@@ -1,6 +1,7 @@
 #include "RateDownload.h"
 
 #include "RateQuotes.h"
+#include "UndoStepScope.h"
 
 #include <deque>
 #include <set>
@@ -127,7 +128,8 @@ RateDownloadResult DownloadRates(tavix::TTavixDB& db, RateService service, std::
         return result.cancelled;
     };
 
-    db.BeginUndoStep(kUndoKindEdit);
+    // Opened by the first rate stored; a download that ends halfway leaves it to undo.
+    tavix::UndoStepScope step(db, kUndoKindEdit);
     RateJudge judge(db, result);
     std::vector<RequestedPair> requested;
     std::string symbolList;
@@ -196,6 +198,6 @@ RateDownloadResult DownloadRates(tavix::TTavixDB& db, RateService service, std::
             }
         }
     }
-    db.DropUndoStep();
+    if (step.opened()) db.DropUndoStep();
     return result;
 }

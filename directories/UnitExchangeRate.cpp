@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "SymbolicIcons.h"
+#include "UndoStepScope.h"
 #include "UnitDownloadRates.h"
 #include "Utils.h"
 
@@ -99,10 +100,11 @@ void TFormExchangeRate::Execute() {
     if (rows_.empty()) return;
     CurrenciesList1->setCurrentIndex(0);
     CurrenciesList2->setCurrentIndex(0);
-    // One step for every rate typed while the window is open; an unused one is dropped by the next.
-    db.BeginUndoStep(kUndoStepEdit);
+    // One step for every rate typed while the window is open, opened by the first of them.
+    typedRates_.emplace(db, kUndoStepEdit);
     CurrenciesList1Click();
     Dialogs().ExecModal(*this);
+    typedRates_.reset();
 }
 
 const tavix::TCurrency* TFormExchangeRate::Selected(const QComboBox* list) const {
@@ -169,14 +171,15 @@ bool TFormExchangeRate::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormExchangeRate::BtDownloadClick() {
+    // The download has a step of its own: rates typed before it stay one step, those typed after
+    // it another.
+    typedRates_.reset();
     {
         TFormDownloadRates download(this);
         download.Execute(false);
     }
     TDataBase& db = *GetDataBase();
-    // The download ends its own step; rates typed afterwards get a step of their own instead of
-    // joining whatever step came before the download.
-    db.BeginUndoStep(kUndoStepEdit);
+    typedRates_.emplace(db, kUndoStepEdit);
     if (rows_.empty()) return;
     CurrenciesList1->setCurrentIndex(0);
     CurrenciesList2->setCurrentIndex(0);

@@ -4,9 +4,11 @@
 // change of the rate field is stored at once; the window has only Close.
 
 #include "Currency.h"
+#include "UndoStepScope.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -49,4 +51,6 @@ private:
 
     std::vector<tavix::TCurrency> rows_;
     bool storeChanges_ = true;
+    // Alive while rates may be typed.
+    std::optional<tavix::UndoStepScope> typedRates_;
 };
