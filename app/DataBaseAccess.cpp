@@ -144,7 +144,3 @@ void RedoStep(TDataBase& db) {
     db.Redo();
     db.RebuildExRateCache();
 }
-
-void BeginImportStep(TDataBase& db) {
-    db.BeginUndoStep(tavix::TCoreDB::kUndoKindImport);
-}

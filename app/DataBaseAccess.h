@@ -67,4 +67,3 @@ std::int32_t UndoKind(TDataBase& db);
 std::int32_t RedoKind(TDataBase& db);
 void UndoStep(TDataBase& db);
 void RedoStep(TDataBase& db);
-void BeginImportStep(TDataBase& db);

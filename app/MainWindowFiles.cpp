@@ -265,7 +265,7 @@ DataBaseResult TFormMain::MergeWithFile(const std::filesystem::path& file, const
         WaitCursor wait;
         std::error_code error;
         if (!std::filesystem::exists(file, error) && !importOnly) return SaveCopyAs(*db_, file);
-        BeginImportStep(*db_);
+        // The merge is one undo step of its own, opened by its first change.
         result = MergeWith(*db_, file, password, importOnly);
     }
     if (result == DataBaseResult::WrongPassword) {

@@ -2,6 +2,7 @@
 
 #include "DataBase.h"
 #include "DirectoryForms.h"
+#include "UndoStepScope.h"
 
 #include <algorithm>
 #include <memory>
@@ -95,7 +96,7 @@ bool MoveAccountToGroup(TDataBase& db, std::uint64_t accountId, std::uint64_t gr
     if (db.IsAccountGroupReadOnly(*copy)) return false;
     copy->groupId = groupId;
     if (db.IsAccountGroupReadOnly(*copy)) return false;
-    db.BeginUndoStep(kUndoStepEdit);
+    tavix::UndoStepScope step(db, kUndoStepEdit);
     return db.StoreEntry(copy);
 }
 
@@ -112,13 +113,12 @@ bool MayDeleteAccount(const TDataBase& db, std::uint64_t accountId) {
 }
 
 bool DeleteAccountRow(TDataBase& db, std::int8_t kind, std::uint64_t id) {
+    tavix::UndoStepScope step(db, kUndoStepDelete);
     if (kind == kGroupRow) {
         if (!MayDeleteGroup(db, id)) return false;
-        db.BeginUndoStep(kUndoStepDelete);
         return db.DeleteEntry(tavix::kTableGeneral, id, true);
     }
     if (!MayDeleteAccount(db, id)) return false;
-    db.BeginUndoStep(kUndoStepDelete);
     return db.DeleteAccount(id);
 }
 

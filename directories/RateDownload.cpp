@@ -1,6 +1,7 @@
 #include "RateDownload.h"
 
 #include "RateQuotes.h"
+#include "UndoStepScope.h"
 
 #include <deque>
 #include <set>
@@ -142,7 +143,8 @@ RateDownloadResult DownloadRates(tavix::TTavixDB& db, RateService service, std::
         return reply;
     };
 
-    db.BeginUndoStep(kUndoKindEdit);
+    // Opened by the first rate stored; a download that ends halfway leaves it to undo.
+    tavix::UndoStepScope step(db, kUndoKindEdit);
     RateJudge judge(db, result);
     std::vector<RequestedPair> requested;
     std::string symbolList;
@@ -212,6 +214,6 @@ RateDownloadResult DownloadRates(tavix::TTavixDB& db, RateService service, std::
                     judge.Report(pair.from, pair.to, pair.fromCode, pair.toCode);
         }
     }
-    db.DropUndoStep();
+    if (step.opened()) db.DropUndoStep();
     return result;
 }

@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "SymbolicIcons.h"
+#include "UndoStepScope.h"
 #include "UnitDownloadRates.h"
 #include "UnitEditCurrency.h"
 #include "UnitExchangeRate.h"
@@ -272,7 +273,7 @@ void TFormCurrences::BtDelClick() {
     if (!AskYesNo(this, deleteCurrency_ + QStringLiteral(" \"") + ToQString(selected->name) +
                             QStringLiteral("\"?")))
         return;
-    db.BeginUndoStep(kUndoStepDelete);
+    tavix::UndoStepScope step(db, kUndoStepDelete);
     if (!db.DeleteEntry(tavix::kTableGeneral, id, true)) ReportRefused();
     Refresh();
 }
@@ -288,7 +289,7 @@ void TFormCurrences::BtEnableClick() {
     const tavix::TCurrency* selected = SelectedRow();
     if (selected == nullptr || selected->header.id == 0) return;
     TDataBase& db = *GetDataBase();
-    db.BeginUndoStep(kUndoStepEdit);
+    tavix::UndoStepScope step(db, kUndoStepEdit);
     auto copy = std::make_unique<tavix::TCurrency>(*selected);
     copy->shown = copy->shown != 0 ? 0 : 1;
     if (!db.StoreEntry(copy)) ReportRefused();

@@ -7,6 +7,7 @@
 #include "EntryIds.h"
 #include "FrameAccessRestrictions.h"
 #include "ImageList.h"
+#include "UndoStepScope.h"
 #include "UnitCurrences.h"
 
 #include <QComboBox>
@@ -103,11 +104,11 @@ std::uint64_t TFormEditAccGroup::Store(std::uint64_t id) {
 
     auto copy = std::make_unique<tavix::TAccGroup>(group_);
     if (id != 0) {
-        db.BeginUndoStep(kUndoStepEdit);
+        tavix::UndoStepScope step(db, kUndoStepEdit);
         // A change the store refused is not reported as stored, so the caller keeps its rows.
         return db.StoreEntry(copy) ? id : 0;
     }
-    db.BeginUndoStep(kUndoStepAdd);
+    tavix::UndoStepScope step(db, kUndoStepAdd);
     return db.AddEntry(copy, tavix::NewEntryId());
 }
 

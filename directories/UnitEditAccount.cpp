@@ -8,6 +8,7 @@
 #include "DirectoryForms.h"
 #include "EntryIds.h"
 #include "FrameAccessRestrictions.h"
+#include "UndoStepScope.h"
 #include "UnitCurrences.h"
 #include "UnitEditAccGroup.h"
 #include "Utils.h"
@@ -136,11 +137,11 @@ std::uint64_t TFormEditAccount::Store(std::uint64_t id) {
 
     auto copy = std::make_unique<tavix::TAccount>(account_);
     if (id != 0) {
-        db.BeginUndoStep(kUndoStepEdit);
+        tavix::UndoStepScope step(db, kUndoStepEdit);
         // A change the store refused is not reported as stored, so the caller keeps its rows.
         return db.StoreEntry(copy) ? account_.header.id : 0;
     }
-    db.BeginUndoStep(kUndoStepAdd);
+    tavix::UndoStepScope step(db, kUndoStepAdd);
     return db.AddEntry(copy, tavix::NewEntryId());
 }
 

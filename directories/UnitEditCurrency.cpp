@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "EntryIds.h"
+#include "UndoStepScope.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -132,13 +133,11 @@ std::uint64_t TFormEditCurrency::Store(std::uint64_t currencyId) {
 
     auto copy = std::make_unique<tavix::TCurrency>(currency_);
     std::uint64_t result = 0;
-    if (currencyId != 0) {
-        db.BeginUndoStep(kUndoStepEdit);
+    tavix::UndoStepScope step(db, currencyId != 0 ? kUndoStepEdit : kUndoStepAdd);
+    if (currencyId != 0)
         result = db.StoreEntry(copy) ? currencyId : 0;
-    } else {
-        db.BeginUndoStep(kUndoStepAdd);
+    else
         result = db.AddEntry(copy, tavix::NewEntryId());
-    }
     // A change the data base refused is said so; it neither counts as stored nor moves the default.
     if (result == 0) {
         ShowErrorBox(parentWidget(),

@@ -8,6 +8,7 @@
 #include "ImageList.h"
 #include "QtStrings.h"
 #include "SymbolicIcons.h"
+#include "UndoStepScope.h"
 #include "UnitImagePicker.h"
 
 #include <QHBoxLayout>
@@ -158,11 +159,11 @@ std::uint64_t TFormEditType::Execute(std::uint64_t id, std::uint64_t parent) {
     EditedCategory_.name = ToU16(EdName->text());
     EditedCategory_.comment = ToU16(EdComment->toPlainText());
     if (id != 0) {
-        db_->BeginUndoStep(tavix::kUndoEdit);
+        tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
         auto copy = std::make_unique<tavix::TCategory>(EditedCategory_);
         return db_->StoreEntry(copy) ? id : 0;
     }
-    db_->BeginUndoStep(tavix::kUndoAdd);
+    tavix::UndoStepScope step(*db_, tavix::kUndoAdd);
     auto copy = std::make_unique<tavix::TCategory>(EditedCategory_);
     return db_->AddEntry(copy, tavix::NewEntryId());
 }

@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "SymbolicIcons.h"
+#include "UndoStepScope.h"
 #include "UnitDownloadRates.h"
 #include "Utils.h"
 
@@ -100,10 +101,11 @@ void TFormExchangeRate::Execute(std::uint64_t currencyId) {
     }
     if (rows_.empty()) return;
     SelectPair(currencyId, db.defaultCurrency);
-    // One step for every rate typed while the window is open; an unused one is dropped by the next.
-    db.BeginUndoStep(kUndoStepEdit);
+    // One step for every rate typed while the window is open, opened by the first of them.
+    typedRates_.emplace(db, kUndoStepEdit);
     CurrenciesList1Click();
     Dialogs().ExecModal(*this);
+    typedRates_.reset();
 }
 
 void TFormExchangeRate::SelectPair(std::uint64_t currencyId, std::uint64_t defaultId) {
@@ -191,14 +193,16 @@ bool TFormExchangeRate::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormExchangeRate::BtDownloadClick() {
+    // The download has a step of its own: rates typed before it stay one step, those typed after
+    // it another.
+    typedRates_.reset();
     {
         TFormDownloadRates download(this);
         download.Execute(false);
     }
     TDataBase& db = *GetDataBase();
-    // The download ends its own step; rates typed afterwards get a step of their own instead of
-    // joining whatever step came before the download.
-    db.BeginUndoStep(kUndoStepEdit);
+    // Rates typed after the download get a step of their own instead of joining the download's.
+    typedRates_.emplace(db, kUndoStepEdit);
     // The pair stays as chosen and shows its downloaded rate.
     if (!rows_.empty()) CurrenciesList1Click();
 }

@@ -4,10 +4,12 @@
 // change of the rate field is stored at once; the window has only Close.
 
 #include "Currency.h"
+#include "UndoStepScope.h"
 
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -52,4 +54,6 @@ private:
 
     std::vector<tavix::TCurrency> rows_;
     bool storeChanges_ = true;
+    // Alive while rates may be typed.
+    std::optional<tavix::UndoStepScope> typedRates_;
 };

@@ -7,6 +7,7 @@
 #include "QtStrings.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
+#include "UndoStepScope.h"
 #include "UnitEditType.h"
 
 #include <QAction>
@@ -30,23 +31,6 @@ namespace {
 
 constexpr const char* kSettingsSection = "CategoriesFrame";
 constexpr int kRowHeight = 31;
-
-// Opens the step on the first change, so a command that changes nothing leaves no empty step.
-class UndoStepScope {
-public:
-    UndoStepScope(tavix::TCoreDB& db, int kind) : db_(db), kind_(kind) {}
-    void touch() {
-        if (!open_) {
-            db_.BeginUndoStep(kind_);
-            open_ = true;
-        }
-    }
-
-private:
-    tavix::TCoreDB& db_;
-    int kind_;
-    bool open_ = false;
-};
 
 bool IsTransactionRoot(std::uint64_t id) {
     return id == tavix::kRootTransactions || id == tavix::kRootIncome || id == tavix::kRootExpense;
@@ -623,11 +607,10 @@ void TFrameCategories::BtDeleteClick() {
     const QString question = ids.size() == 1 ? DirText(6043, u"Delete \"%1\"?").arg(name)
                                              : DirText(1100, u"Delete selected item(s)") + QLatin1Char('?');
     if (!AskYesNo(this, question, MessageButton::No)) return;
-    UndoStepScope step(*db_, tavix::kUndoDelete);
+    tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
     for (std::uint64_t id : ids) {
         // Rights first, inherited ones included: a refused entry keeps its children and references.
         if (db_->IsCategoryReadOnly(id)) continue;
-        step.touch();
         (void)db_->DeleteCategory(id, false);
     }
     Reload();
@@ -688,7 +671,7 @@ void TFrameCategories::BtCollapseAllClick() {
 
 void TFrameCategories::BtMoveToRootClick() {
     if (!initialized_) return;
-    UndoStepScope step(*db_, tavix::kUndoEdit);
+    tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
     for (const TCategoryItem* item : CollectSelectedNodes()) {
         if (!item->info.IsEntry) continue;
         const auto* stored = dynamic_cast<const tavix::TCategory*>(
@@ -698,7 +681,6 @@ void TFrameCategories::BtMoveToRootClick() {
         auto copy = std::make_unique<tavix::TCategory>(*stored);
         copy->GetStrings(*db_);
         copy->parentId = Kind_;
-        step.touch();
         (void)db_->StoreEntry(copy);
     }
     Reload();
@@ -739,7 +721,7 @@ void TFrameCategories::CategoriesTreeDragDrop(const QTreeWidgetItem* target) {
     const std::uint64_t newParent =
         target != nullptr ? static_cast<const TCategoryItem*>(target)->info.id : Kind_;
     if (db_->IsCategoryReadOnly(newParent)) return;
-    UndoStepScope step(*db_, tavix::kUndoEdit);
+    tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
     for (const TCategoryItem* item : CollectSelectedNodes()) {
         if (!item->info.IsEntry) continue;
         const auto* stored = dynamic_cast<const tavix::TCategory*>(
@@ -748,7 +730,6 @@ void TFrameCategories::CategoriesTreeDragDrop(const QTreeWidgetItem* target) {
         auto copy = std::make_unique<tavix::TCategory>(*stored);
         copy->GetStrings(*db_);
         copy->parentId = newParent;
-        step.touch();
         (void)db_->StoreEntry(copy);
     }
     Reload();

@@ -12,6 +12,7 @@
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
+#include "UndoStepScope.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitFileSelectorFrame.h"
 #include "WindowGeometry.h"
@@ -390,7 +391,7 @@ bool TFormTransaction::FindSplit(std::uint64_t id, tavix::TSplit& out) const {
 
 std::uint64_t TFormTransaction::StoreNewEntry() {
     StoreToEntry();
-    db_->BeginUndoStep(2);
+    tavix::UndoStepScope step(*db_, tavix::kUndoAdd);
     std::uint64_t added = 0;
     if (scheduledMode_ || workingSchedule_.recurrence.kind != tavix::TRecurrence::kNotSet) {
         workingSchedule_.CopyDataFrom(working_);
@@ -450,7 +451,7 @@ std::uint64_t TFormTransaction::ExecuteEdit(bool scheduled, std::uint64_t id) {
         ShowWarningBox(this, vanished);
         return 0;
     }
-    db_->BeginUndoStep(3);
+    tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
     bool stored = false;
     if (scheduled) {
         workingSchedule_.CopyDataFrom(working_);
@@ -538,7 +539,7 @@ std::uint64_t TFormTransaction::ExecuteNewSplit(std::uint64_t splitId, tavix::TD
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
 
     StoreToEntry();
-    db_->BeginUndoStep(2);
+    tavix::UndoStepScope step(*db_, tavix::kUndoAdd);
     std::uint64_t added = 0;
     if (splitId == 0) {
         split.date = working_.date;

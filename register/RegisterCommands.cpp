@@ -9,6 +9,7 @@
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "ScheduledTransaction.h"
+#include "UndoStepScope.h"
 #include "UnitFrameActions.h"
 
 #include <algorithm>
@@ -141,7 +142,7 @@ void TTransactionsFrame::BtDeleteClick() {
     if (db_ == nullptr || nodes.SelectedCount() == 0) return;
     std::vector<TVTNode*> selected;
     CollectSelectedNodes(nodes.Root(), selected);
-    bool stepOpen = false;
+    tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
     for (const TVTNode* node : selected) {
         const VTRow& row = node->Row;
         if (row.Kind != kRowEntry) continue;
@@ -150,10 +151,6 @@ void TTransactionsFrame::BtDeleteClick() {
         // An entry already gone (a second occurrence of one schedule) has nothing to check.
         if (const std::unique_ptr<tavix::TTransaction> entry = WorkingCopy(*db_, id, scheduled))
             if (IsEntryLocked(*entry) || !Writable(*db_, *entry)) continue;
-        if (!stepOpen) {
-            db_->BeginUndoStep(tavix::kUndoDelete);
-            stepOpen = true;
-        }
         // The rights were checked above, so the store refuses nothing here.
         (void)db_->DeleteEntry(scheduled ? tavix::kTableGeneral : tavix::kTableTransactions, id, true);
     }
@@ -298,7 +295,7 @@ void TTransactionsFrame::ApplyBatchAction(int code) {
     if (db_ != nullptr) {
         std::vector<TVTNode*> selected;
         CollectSelectedNodes(TransactionsTreeView->Nodes().Root(), selected);
-        bool stepOpen = false;
+        tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
         std::unordered_set<std::uint64_t> schedules;
         std::unordered_set<std::uint64_t> splits;
         const bool wholeSplit = code == TFrameActions::kTransactionStatus ||
@@ -307,10 +304,6 @@ void TTransactionsFrame::ApplyBatchAction(int code) {
         for (const TVTNode* node : selected) {
             const VTRow& row = node->Row;
             if (row.Kind != kRowEntry && row.Kind != kRowSplit) continue;
-            if (!stepOpen) {
-                db_->BeginUndoStep(tavix::kUndoEdit);
-                stepOpen = true;
-            }
             if (row.Kind == kRowSplit) {
                 if (splits.insert(row.Key).second) ApplyActionToSplit(code, row.Key);
                 continue;
@@ -372,7 +365,7 @@ void TTransactionsFrame::DropOnNode(TVTNode* target) {
     const bool dateTarget =
         rows_.Content.DateRows && into.Kind == kRowSection && into.GroupType == kGroupDate && into.Order > 0;
 
-    db_->BeginUndoStep(tavix::kUndoEdit);
+    tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
     std::vector<TVTNode*> selected;
     CollectSelectedNodes(nodes.Root(), selected);
     for (const TVTNode* node : selected) {

@@ -60,6 +60,12 @@ bool TTavixDB::IsEntryReadOnly(const TTaggedEntry& entry) const {
            IsCategoryReadOnly(entry.payee) || IsCategoryReadOnly(entry.project);
 }
 
+bool TTavixDB::MayEnterInAccounts(const TTransaction& transaction) const {
+    for (uint64_t account : {transaction.sourceAccount, transaction.targetAccount})
+        if (IsAccountReadOnly(account) || IsAccountHidden(account)) return false;
+    return true;
+}
+
 bool TTavixDB::MayChangeSplit(uint64_t splitId) {
     const TBaseEntry* split = FindEntry(splitId, kTableGeneral);
     if (!split || split->header.typeCode != kTypeSplit || !MayWrite(*split)) return false;

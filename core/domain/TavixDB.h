@@ -126,7 +126,9 @@ public:
     // The query records are defined beside their calculations, in LoanFigures.h and BudgetFigures.h.
     struct TLoanQuery;
     struct TBudgetQuery;
-    // Enters what has fallen due of every schedule the user may see; leaves nothing to undo.
+    // Enters what has fallen due of every schedule the user may see. What falls due because the
+    // user's current step added or changed the schedule goes into that step; the rest leaves
+    // nothing to undo.
     void RefreshSchedules();
     // Enters the schedule's next pending occurrence at once, dated today, as one undo step. The new
     // entry's id, or 0 when nothing was entered: no such schedule, the user may not change it, or a
@@ -191,6 +193,10 @@ public:
     bool IsAccountGroupHidden(const TAccount& account) const;
     bool IsEntryReadOnly(const TTaggedEntry& entry) const;
     bool IsEntryHidden(const TTaggedEntry& entry) const;
+    // Whether the user may enter a transaction into its accounts: neither is read-only or hidden
+    // for him, by its own flags or its group's. What the program enters for him (occurrences of
+    // his schedules, "Apply now") is held to this, as the register holds his edits.
+    bool MayEnterInAccounts(const TTransaction& transaction) const;
 
     // ---- Category trees ----
     // True when the category is the ancestor or lies below it.

@@ -84,20 +84,24 @@ bool TCoreDB::StoreEntry(std::unique_ptr<TBaseEntry>& entry) {
     return true;
 }
 
-bool TCoreDB::StoreEntryWithoutUndo(std::unique_ptr<TBaseEntry>& entry) {
+bool TCoreDB::StoreEntryKeepingAccess(std::unique_ptr<TBaseEntry>& entry) {
     if (!entry) return false;
     std::unique_ptr<TBaseEntry> owned = std::move(entry);
     const uint8_t table = owned->GetTable();
     const TBaseEntry* stored = FindEntry(owned->header.id, table);
     if (!stored || stored->header.typeCode != owned->header.typeCode) return false;
 
-    UnrecordedChanges quiet(*this);
     owned->SetAccess(stored->header.readOnly, stored->header.hidden, stored->header.owner);
     TBaseEntry& placed = *owned;
-    tables_[table].Replace(std::move(owned)); // the old version is not kept
+    RecordSavedEntry(tables_[table].Replace(std::move(owned))); // freed at once when unrecorded
     placed.PutStrings(*this);
     placed.ClearStrings();
     return true;
+}
+
+bool TCoreDB::StoreEntryWithoutUndo(std::unique_ptr<TBaseEntry>& entry) {
+    UnrecordedChanges quiet(*this);
+    return StoreEntryKeepingAccess(entry);
 }
 
 bool TCoreDB::DeleteEntry(int table, uint64_t id, bool mark) {
@@ -110,7 +114,10 @@ bool TCoreDB::DeleteEntry(int table, uint64_t id, bool mark) {
     const THeader header = removed->header;
     TBaseEntry* raw = removed.get();
     // The entry goes into the step before the texts and children that its release removes.
-    if (TUndoHistoryItem* step = RecordingStep()) step->SavedEntries.push_back(std::move(removed));
+    if (TUndoHistoryItem* step = RecordingStep()) {
+        step->SavedEntries.push_back(std::move(removed));
+        step->Order.push_back(TUndoHistoryItem::kSavedEntry);
+    }
     raw->Release(*this);
     if (mark) AddDeletionMarker(header);
     return true;
@@ -153,11 +160,12 @@ bool TCoreDB::ReplaceChildren(uint64_t parentId, int32_t typeCode,
 }
 
 void TCoreDB::AddDeletionMarker(THeader header) {
+    if (markersOff_) return;
     header.stamp = NextStampAfter(header.stamp);
     header.layoutVersion = header.typeCode;
     header.typeCode = kTypeDeletionMarker;
     header.bodySize = 0;
-    markers_.Assign(header.id, std::move(header));
+    AssignMarker(header);
 }
 
 void TCoreDB::Clear() {

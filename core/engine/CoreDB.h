@@ -22,6 +22,8 @@
 
 namespace tavix {
 
+class UndoStepScope;
+
 template <typename T>
 concept DerivedEntry = std::derived_from<T, TBaseEntry> && !std::same_as<T, TBaseEntry>;
 
@@ -34,17 +36,29 @@ public:
             uint64_t Stamp = 0;
             std::u16string Text;
         };
+        // A deletion marker as it was before an import step changed it; none when !Present.
+        struct TUndoMarker {
+            uint64_t Id = 0;
+            bool Present = false;
+            THeader Marker;
+        };
+        // The list that each record went to.
+        enum TList : uint8_t { kSavedEntry, kSavedString, kAddedEntry, kAddedString, kSavedMarker };
+
         int32_t Kind = 0;
         std::vector<std::unique_ptr<TBaseEntry>> SavedEntries;
         std::vector<TUndoString> SavedStrings;
         std::vector<std::pair<uint8_t, uint64_t>> AddedEntries; // table, id
         std::vector<uint64_t> AddedStrings;
+        // Only an import step keeps the markers it changed: its undo leaves the markers as they were,
+        // where any other step's undo marks what it removes.
+        std::vector<TUndoMarker> SavedMarkers;
+        // The list of every record, in the order recorded: a step is taken back newest record first,
+        // so that whatever one id went through, it ends as it was before the step.
+        std::vector<TList> Order;
 
         // The kind does not count.
-        bool IsEmpty() const {
-            return SavedEntries.empty() && SavedStrings.empty() && AddedEntries.empty() &&
-                   AddedStrings.empty();
-        }
+        bool IsEmpty() const { return Order.empty(); }
     };
 
     struct TTextSlot {
@@ -135,8 +149,10 @@ public:
     // user changes the flags of his own entries only.
     [[nodiscard]] bool StoreEntry(std::unique_ptr<TBaseEntry>& entry);
     // The program's own bookkeeping on a stored entry (moving a schedule on): replaces it keeping
-    // its owner and flags and the stamp the caller set, records nothing in the undo history and
-    // leaves every step as it is, redo steps included. No rights apply.
+    // its owner and flags and the stamp the caller set. No rights apply. Recorded like any change.
+    [[nodiscard]] bool StoreEntryKeepingAccess(std::unique_ptr<TBaseEntry>& entry);
+    // The same, recording nothing in the undo history and leaving every step as it is, redo steps
+    // included.
     [[nodiscard]] bool StoreEntryWithoutUndo(std::unique_ptr<TBaseEntry>& entry);
     // Removes the entry into the undo history and releases its texts and children; with `mark`
     // leaves a deletion marker. False for id 0, an absent entry, or one hidden or read-only for the user.
@@ -161,6 +177,12 @@ public:
     [[nodiscard]] bool StoreEntry(std::unique_ptr<T>& entry) {
         std::unique_ptr<TBaseEntry> base(entry.release());
         return StoreEntry(base);
+    }
+    template <typename T>
+    requires DerivedEntry<T>
+    [[nodiscard]] bool StoreEntryKeepingAccess(std::unique_ptr<T>& entry) {
+        std::unique_ptr<TBaseEntry> base(entry.release());
+        return StoreEntryKeepingAccess(base);
     }
     template <typename T>
     requires DerivedEntry<T>
@@ -194,6 +216,9 @@ public:
 
     // ---- Undo history ----
     void BeginUndoStep(int32_t kind);
+    // Takes the current step back in place, turning it into its own inverse. What the user may not
+    // change is left alone, as a store would leave it: an entry hidden or read-only for him, with
+    // its texts and child entries.
     void Undo();
     void Redo();
     void DropUndoStep();
@@ -202,6 +227,9 @@ public:
     int32_t GetRedoKind() const;
     uint32_t CurrentUndoStep() const { return currentStep_; }
     const TUndoHistoryItem* FindUndoStep(uint32_t number) const;
+    // Whether the current step added or replaced the entry: what follows from that change belongs
+    // to the same step.
+    bool CurrentStepHolds(uint64_t id, int table) const;
     size_t UndoStepCount() const { return steps_.size(); }
 
     // While one of these lives, the store's changes record nothing and the undo history, redo steps
@@ -217,6 +245,27 @@ public:
     private:
         TCoreDB& db_;
     };
+
+    // While one lives, the store's changes are another writer's, taken in by a merging save: they
+    // are no step of the user's and the history keeps its place, redo steps included. A step that
+    // touched an entry, text or marker that they change would undo or redo over the other writer's
+    // newer work, so the history loses that step and every step behind it (older ones below the
+    // current number, newer ones above).
+    class TakenInChanges {
+    public:
+        explicit TakenInChanges(TCoreDB& db);
+        ~TakenInChanges();
+        TakenInChanges(const TakenInChanges&) = delete;
+        TakenInChanges& operator=(const TakenInChanges&) = delete;
+
+    private:
+        TCoreDB& db_;
+    };
+
+    // Takes back every change recorded since the recording began: the changes taken in so far, or
+    // the open step (nothing when an undo-step guard has not opened its step yet); the step and
+    // its inverse are forgotten, and no rights apply. For a merge that stopped halfway.
+    void TakeBackRecording();
 
     // ---- Deletion markers ----
     const THeader* FindDeletionMarker(uint64_t id) const { return markers_.Find(id); }
@@ -250,16 +299,34 @@ public:
     std::array<TTextSlot, kTextSlotCount> textSlots{};
 
 private:
+    friend class UndoStepScope;
+    struct TRefusedReverts;
     static bool ValidTable(int table) { return table >= 0 && table < kTableCount; }
 
     uint64_t InsertNewEntry(std::unique_ptr<TBaseEntry>& entry, uint64_t id);
 
-    // Recording into the current step; nothing while changes are unrecorded.
+    // Recording into the current step (opening a guard's step first), or into the changes taken
+    // in; nothing while changes are unrecorded.
     TUndoHistoryItem* RecordingStep();
     void RecordSavedEntry(std::unique_ptr<TBaseEntry> entry);
     void RecordAddedEntry(uint8_t table, uint64_t id);
     void RecordSavedString(uint64_t id, const TTextRecord& record);
     void RecordAddedString(uint64_t id);
+    // Notes a marker as it is, before a change, in an import step only.
+    void RecordMarker(uint64_t id);
+    // Every change of a marker outside loading goes through these, so an import step can restore it.
+    void AssignMarker(const THeader& marker);
+    bool InsertMarker(const THeader& marker); // false: a marker of that id was there and stays
+    void EraseMarker(uint64_t id);
+
+    // Takes the records back newest first, recording the reverse changes into the recording step.
+    void Revert(TUndoHistoryItem& records, int32_t kind, bool withRights);
+    TRefusedReverts RefusedReverts(const TUndoHistoryItem& records) const;
+    void PutBackEntry(std::unique_ptr<TBaseEntry> saved, bool import);
+    void PutBackText(const TUndoHistoryItem::TUndoString& saved, bool import);
+    void PutBackMarker(const TUndoHistoryItem::TUndoMarker& saved);
+    // Drops the steps that touched any of the ids, with every step behind them.
+    void ForgetStepsTouching(const TUndoHistoryItem& changes);
 
     // Record stream reading, one record kind each; false: the record is damaged.
     struct TReadContext;
@@ -287,6 +354,14 @@ private:
     std::map<uint32_t, TUndoHistoryItem> steps_;
     uint32_t currentStep_ = 0;
     int unrecordedDepth_ = 0;
+    // The changes taken in while a TakenInChanges lives.
+    std::unique_ptr<TUndoHistoryItem> takenIn_;
+    // The outermost undo-step guard alive: its step opens at the first recorded change.
+    UndoStepScope* activeScope_ = nullptr;
+    // A step being taken back records into itself, whatever guard is alive.
+    bool reverting_ = false;
+    // Taking back an import step leaves no markers: its own ones are restored from the step.
+    bool markersOff_ = false;
 };
 
 } // namespace tavix

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CoreDB.h"
+#include "TextReferences.h"
 
 namespace tavix {
 
@@ -39,31 +40,6 @@ bool StreamReaches(IInputStream& in, int64_t end) {
     uint8_t last;
     return in.Seek(end - 1) && in.Read(&last, 1) == 1;
 }
-
-// Learns which texts an entry refers to: its kind's own GetStrings asks for each of them.
-class TTextReferences final : public IEntryStore {
-public:
-    explicit TTextReferences(const std::unordered_map<uint64_t, TCoreDB::TTextRecord>& wanted)
-        : wanted_(wanted) {}
-    std::vector<uint64_t> found;
-
-    uint64_t PutString(uint64_t textId, const std::u16string&) override { return textId; }
-    std::u16string GetString(uint64_t textId) const override {
-        if (textId != 0 && wanted_.count(textId)) const_cast<TTextReferences*>(this)->found.push_back(textId);
-        return {};
-    }
-    void DeleteString(uint64_t, bool) override {}
-    bool ListChildren(uint64_t, int32_t, std::vector<TBaseEntry*>&) const override { return false; }
-    bool ReplaceChildren(uint64_t, int32_t, std::vector<std::unique_ptr<TBaseEntry>>&) override {
-        return false;
-    }
-    bool HasEntry(uint64_t, int) const override { return false; }
-    void GetSortOrder(uint64_t, uint32_t&, bool&) override {}
-    uint8_t FirstDayOfWeek() const override { return 0; }
-
-private:
-    const std::unordered_map<uint64_t, TCoreDB::TTextRecord>& wanted_;
-};
 
 } // namespace
 
@@ -249,7 +225,7 @@ void TCoreDB::ReadMarkerRecord(const THeader& header, TReadContext& context) {
         markers_.Append(header.id, THeader(header)); // of two markers of one id the first stays
         return;
     }
-    if (!markers_.Insert(header.id, THeader(header))) return;
+    if (!InsertMarker(header)) return;
     // A deletion removes only what is older than itself.
     if (header.layoutVersion == kTypeText) {
         const TTextRecord* text = FindText(header.id);
@@ -332,7 +308,7 @@ void TCoreDB::MergeText(const THeader& header, std::u16string&& text, TReadConte
             context.NoteTextUnderMarker(id, TTextRecord{header.stamp, TStoredText(text)});
             return;
         }
-        markers_.Erase(id);
+        EraseMarker(id);
     }
     TTextRecord* local = texts_.Find(id);
     if (!local) {
@@ -347,14 +323,10 @@ void TCoreDB::MergeText(const THeader& header, std::u16string&& text, TReadConte
 }
 
 void TCoreDB::KeepReferencedTexts(TReadContext& context) {
-    TTextReferences references(context.textsUnderMarkers);
-    for (const TEntryTable& table : tables_) {
-        table.ForEach([&](const TBaseEntry& entry) {
-            std::unique_ptr<TBaseEntry> copy = entry.Clone();
-            copy->GetStrings(references);
-        });
-    }
-    for (uint64_t id : references.found) {
+    TTextReferences references([&](uint64_t id) { return context.textsUnderMarkers.count(id) != 0; });
+    for (const TEntryTable& table : tables_)
+        table.ForEach([&](const TBaseEntry& entry) { references.Collect(entry); });
+    for (uint64_t id : references.texts) {
         if (FindText(id)) continue; // already brought back for an earlier reference
         TTextRecord record = context.textsUnderMarkers.at(id);
         // The text outlives the deletion, in this copy and in every copy this one is merged into:
@@ -363,7 +335,7 @@ void TCoreDB::KeepReferencedTexts(TReadContext& context) {
             if (marker->stamp >= record.stamp)
                 record.stamp =
                     marker->stamp == std::numeric_limits<uint64_t>::max() ? marker->stamp : marker->stamp + 1;
-            markers_.Erase(id);
+            EraseMarker(id);
         }
         texts_.Insert(id, std::move(record));
         RecordAddedString(id);
@@ -379,7 +351,7 @@ void TCoreDB::MergeEntry(std::unique_ptr<TBaseEntry> entry) {
             if (local && local->header.stamp < marker->stamp) RecordSavedEntry(tables_[table].Take(id));
             return;
         }
-        markers_.Erase(id);
+        EraseMarker(id);
     }
     const TBaseEntry* local = tables_[table].Find(id);
     if (!local) {

@@ -114,13 +114,9 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
 }
 
 void TDataBase::RevertMerge() {
-    // The merge recorded every change in its own step; undoing it must reach entries hidden from the user.
-    const uint64_t user = std::exchange(currentUser, 0);
-    Undo();
-    // Opening a step discards the undone one, which Redo would otherwise bring back; the new step is dropped.
-    BeginUndoStep(tavix::kUndoImport);
-    DropUndoStep();
-    currentUser = user;
+    // The merge recorded every change, in its own step or as changes taken in; taking them back
+    // reaches entries hidden from the user and leaves nothing to redo.
+    TakeBackRecording();
 }
 
 bool TDataBase::ReadTextSlots(tavix::InputStream& in, uint32_t version, TTextSlots& slots) {

@@ -7,6 +7,7 @@
 #include "DataBase.h"
 #include "FileReplace.h"
 #include "Passwords.h"
+#include "UndoStepScope.h"
 
 namespace {
 
@@ -157,10 +158,14 @@ DataBaseResult TDataBase::MergeDiskAndWrite(const tavix::TSaveLock& lock) {
     const DataBaseResult code = OpenOtherFile(fileName_, disk);
     if (code != DataBaseResult::Done) return code;
     if (disk.header.dataBaseId != dataBaseHeader.dataBaseId) return DataBaseResult::OtherDataBase;
-    BeginUndoStep(tavix::kUndoImport);
-    // The body first: a damaged file gives nothing, not even its header groups.
-    if (ReadBody(disk.in, disk.version, TBodyMode::Merge) != DataBaseResult::Done)
-        return DataBaseResult::NotDataBase;
+    {
+        // Another writer's work is not the user's to undo: Undo goes on with his own last edit,
+        // and his older steps cannot reach over what this brings in.
+        TakenInChanges theirs(*this);
+        // The body first: a damaged file gives nothing, not even its header groups.
+        if (ReadBody(disk.in, disk.version, TBodyMode::Merge) != DataBaseResult::Done)
+            return DataBaseResult::NotDataBase;
+    }
     TakeHeaderGroups(disk);
     RebuildExRateCache();
     RefreshSchedules();
@@ -215,12 +220,14 @@ DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, cons
     if (!otherPassword.empty() && !tavix::PasswordOpens(otherPassword, password))
         return DataBaseResult::WrongPassword;
 
-    BeginUndoStep(tavix::kUndoImport);
+    // One step, opened by the first change: a copy that brings nothing new leaves Redo as it was.
+    tavix::UndoStepScope step(*this, tavix::kUndoImport);
     // An imported file adds and updates; deleting here is not its to decide.
     const TBodyMode mode = importOnly ? TBodyMode::MergeWithoutDeletions : TBodyMode::Merge;
     if (ReadBody(other.in, other.version, mode) != DataBaseResult::Done) return DataBaseResult::NotDataBase;
     if (!importOnly) TakeHeaderGroups(other);
     RebuildExRateCache();
+    // What the merged schedules enter belongs to the merge's step, and goes with its undo.
     RefreshSchedules();
     if (importOnly) return DataBaseResult::Done;
     return WriteDataBaseFile(*lock, otherFile) ? DataBaseResult::Done : DataBaseResult::FileError;

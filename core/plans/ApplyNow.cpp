@@ -3,6 +3,7 @@
 #include "OccurrenceEntries.h"
 #include "RecurrenceWalk.h"
 #include "TavixDB.h"
+#include "UndoStepScope.h"
 
 namespace tavix {
 namespace {
@@ -24,7 +25,7 @@ template <typename Entry> void Restamp(TCoreDB& db, uint64_t id, int table, int3
 // on, choose the id, add and restamp. 0 when the moved schedule could not be stored.
 template <typename Schedule, typename Entry>
 uint64_t ApplySchedule(TTavixDB& db, Schedule& schedule, std::unique_ptr<Entry> entry, int32_t entryType) {
-    db.BeginUndoStep(kUndoAdd);
+    UndoStepScope step(db, kUndoAdd);
     const ADate today = ADate::Today();
     const ADate occurrence =
         db.ListOccurrences(&schedule.recurrence, ADate{today.count + kApplyHorizon}, nullptr, nullptr, 1);
@@ -60,6 +61,8 @@ uint64_t TTavixDB::ApplyScheduledTransaction(uint64_t id) {
     entry->scheduleId = 0;
     DropMissingAccounts(*this, *entry);
     if (entry->sourceAccount == 0 && entry->targetAccount == 0) return 0;
+    // His own schedule does not open an account that is closed to him.
+    if (!MayEnterInAccounts(*entry)) return 0;
     return ApplySchedule(*this, schedule, std::move(entry), kTypeTransaction);
 }
 

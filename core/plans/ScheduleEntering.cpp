@@ -1,6 +1,9 @@
 // Entering the due occurrences of scheduled transactions and events as real entries, and listing
-// the later ones as unsaved previews. Entering is the program's own bookkeeping: it records no undo
-// step and leaves the user's undo and redo history as it was.
+// the later ones as unsaved previews. Entering is the program's own bookkeeping: what falls due as
+// days pass records no undo step and leaves the user's undo and redo history as it was; what falls
+// due because the user's current step added or changed a schedule belongs to that step.
+#include <optional>
+
 #include "OccurrenceEntries.h"
 #include "TavixDB.h"
 
@@ -16,13 +19,12 @@ void MoveSchedulePastDueDates(TCoreDB& db, const Schedule& walked, size_t dueCou
     // The walked copy carries its texts and tags, so storing it keeps them.
     auto moved = std::make_unique<Schedule>(walked);
     moved->header.stamp = stored->header.stamp + dueCount;
-    (void)db.StoreEntryWithoutUndo(moved); // found just above, and no rights apply
+    (void)db.StoreEntryKeepingAccess(moved); // found just above, and no rights apply
 }
 
 template <typename Entry>
 void EnterDueDates(TCoreDB& db, const Entry& pattern, const std::vector<ADate>& due, uint64_t scheduleId,
                    uint8_t kind) {
-    TCoreDB::UnrecordedChanges quiet(db);
     for (ADate day : due) {
         auto entry = std::make_unique<Entry>(pattern);
         entry->date = day;
@@ -50,9 +52,17 @@ void AppendPreviews(std::vector<Entry>& occurrences, const Entry& pattern, const
     }
 }
 
+// How a schedule's dates become entries: the entry each date is entered as, or none at all.
+enum class PatternUse {
+    Enter,   // due dates entered, later ones previewed
+    Nothing, // no account left: the schedule moves past its due dates and yields nothing
+    Preview, // the user may not enter into its accounts: nothing entered and the schedule stays
+             // where it is, for someone who may; the later dates are still shown
+};
+
 // The walk both kinds share: each schedule's due dates are entered and the schedule moves past
-// them; the later dates become previews. makePattern fills the entry a date is entered as, or says
-// that the schedule enters nothing.
+// them; the later dates become previews. makePattern fills the entry a date is entered as and says
+// how it may be used.
 template <typename Schedule, typename Entry, typename MakePattern>
 void ProcessSchedules(TTavixDB& db, std::vector<Schedule>& schedules, ADate limit,
                       std::vector<Entry>& occurrences, uint8_t Entry::*occurrenceMark,
@@ -63,13 +73,21 @@ void ProcessSchedules(TTavixDB& db, std::vector<Schedule>& schedules, ADate limi
         const uint8_t kind = schedule.recurrence.kind;
         std::vector<ADate> due, future;
         db.ListOccurrences(&schedule.recurrence, limit, &due, &future, 0);
-        if (!due.empty()) MoveSchedulePastDueDates(db, schedule, due.size());
 
         Entry pattern;
-        if (!makePattern(schedule, pattern)) continue;
-        pattern.*occurrenceMark = 0;
-        pattern.scheduleId = 0;
-        EnterDueDates(db, pattern, due, scheduleId, kind);
+        const PatternUse use = makePattern(schedule, pattern);
+        if (use == PatternUse::Preview) due.clear();
+        {
+            // Dates due because the user's current step added the schedule or set it back belong
+            // to that step, and its undo takes them away again.
+            std::optional<TCoreDB::UnrecordedChanges> quiet;
+            if (!due.empty() && !db.CurrentStepHolds(scheduleId, schedule.GetTable())) quiet.emplace(db);
+            if (!due.empty()) MoveSchedulePastDueDates(db, schedule, due.size());
+            if (use == PatternUse::Nothing) continue;
+            pattern.*occurrenceMark = 0;
+            pattern.scheduleId = 0;
+            EnterDueDates(db, pattern, due, scheduleId, kind);
+        }
         AppendPreviews(occurrences, pattern, future, scheduleId, occurrenceMark);
     }
 }
@@ -85,7 +103,9 @@ void TTavixDB::ProcessScheduledTransactions(ADate limit, std::vector<TTransactio
                          // texts, not text ids.
                          TTransaction::CopyDataTo(schedule, pattern, false);
                          DropMissingAccounts(*this, pattern);
-                         return pattern.sourceAccount != 0 || pattern.targetAccount != 0;
+                         if (pattern.sourceAccount == 0 && pattern.targetAccount == 0)
+                             return PatternUse::Nothing;
+                         return MayEnterInAccounts(pattern) ? PatternUse::Enter : PatternUse::Preview;
                      });
 }
 
@@ -95,7 +115,7 @@ void TTavixDB::ProcessScheduledEvents(ADate limit, std::vector<TEvent>& occurren
     ProcessSchedules(*this, schedules, limit, occurrences, &TEvent::occurrence,
                      [](const TScheduledEvent& schedule, TEvent& pattern) {
                          TEvent::CopyDataTo(schedule, pattern);
-                         return true;
+                         return PatternUse::Enter;
                      });
 }
 

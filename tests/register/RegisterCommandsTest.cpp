@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -213,6 +214,7 @@ TEST_F(RegisterCommands, RightsDecideWhatEachCommandChanges) {
         Show(true);
         SelectEntries(all);
         db->currentUser = c.user;
+        const std::uint32_t step = db->CurrentUndoStep();
         std::uint64_t category = fruit;
         switch (c.command) {
         case kDelete:
@@ -239,7 +241,7 @@ TEST_F(RegisterCommands, RightsDecideWhatEachCommandChanges) {
         }
         // One Undo brings back everything the command did; what changed nothing leaves nothing.
         if (c.undoKind == 0) {
-            EXPECT_EQ(StepSize(), 0u);
+            EXPECT_EQ(db->CurrentUndoStep(), step) << "no step is opened";
         } else {
             EXPECT_EQ(db->GetUndoKind(), c.undoKind);
             db->Undo();
@@ -248,6 +250,57 @@ TEST_F(RegisterCommands, RightsDecideWhatEachCommandChanges) {
             ASSERT_NE(Transaction(id), nullptr);
             EXPECT_EQ(Transaction(id)->category, 0u);
         }
+    }
+}
+
+// A command that changes nothing opens no undo step, so what was undone just before can still be
+// redone: each command below finds nothing it may or needs to change.
+TEST_F(RegisterCommands, ACommandThatChangesNothingKeepsRedo) {
+    const std::uint64_t plain = Add(-1, cash, 0, 10, u"Not a favourite");
+    const std::uint64_t bobs = Add(-2, cash, 0, 11, u"Bob's");
+    SetAccess(bobs, kBob, true, false);
+    Add(-3, cash, 0, 12, u"In the group", food); // so that the register shows a Food group row
+    const struct {
+        const char* name;
+        std::uint64_t user;
+        std::uint64_t entry;
+        std::function<void()> command;
+    } cases[] = {
+        {"favourite off for an entry that is no favourite", 0, plain,
+         [&] {
+             for (QAction* item : frame.FrameActions1->FavoritesMenu->actions())
+                 item->setChecked(item == frame.FrameActions1->FavoritesMenu->actions().at(1));
+             PostAction(TFrameActions::kFavourite);
+         }},
+        {"a read-only category of another owner, as another user", kAnn, plain,
+         [&] {
+             frame.FrameActions1->ChosenCategoryId = bobsCategory;
+             PostAction(TFrameActions::kCategory);
+         }},
+        {"a drop of another owner's read-only entry", kAnn, bobs,
+         [&] { frame.DropOnNode(Find(kRowGroup, food)); }},
+        {"a deletion of another owner's read-only entry", kAnn, bobs,
+         [&] { QTest::mouseClick(frame.BtDelete, Qt::LeftButton); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->currentUser = 0;
+        db->BeginUndoStep(kUndoDelete);
+        const std::uint64_t undone = Add(-4, cash, 0, 13, u"Undone");
+        db->Undo();
+        ASSERT_EQ(db->GetRedoKind(), kUndoDelete);
+        Show(true);
+        SelectEntries({c.entry});
+        const std::uint64_t stamp = Transaction(c.entry)->header.stamp;
+        db->currentUser = c.user;
+        c.command();
+        Messages();
+        db->currentUser = 0;
+        ASSERT_NE(Transaction(c.entry), nullptr);
+        EXPECT_EQ(Transaction(c.entry)->header.stamp, stamp) << "nothing changed";
+        EXPECT_EQ(db->GetRedoKind(), kUndoDelete);
+        db->Redo();
+        EXPECT_NE(Transaction(undone), nullptr);
     }
 }
 
@@ -327,9 +380,10 @@ TEST_F(RegisterCommands, BulkActionsChangeOneAttribute) {
     Show();
     SelectEntries({id});
     const std::uint64_t stamp = Transaction(id)->header.stamp;
+    const std::uint32_t step = db->CurrentUndoStep();
     PostAction(TFrameActions::kOwner);
     EXPECT_EQ(Transaction(id)->header.stamp, stamp);
-    EXPECT_EQ(StepSize(), 0u);
+    EXPECT_EQ(db->CurrentUndoStep(), step) << "no step is opened";
 }
 
 TEST_F(RegisterCommands, AccessChangesOfAnotherUsersEntriesAreNotStoredAgain) {
@@ -595,9 +649,10 @@ TEST_F(RegisterCommands, DroppedSchedulesKeepTheirDates) {
     ASSERT_EQ(lunchDay->Row.GroupType, kGroupDate);
     const ADate scheduleStart = Schedule(gym)->recurrence.startDate;
     SelectEntries({9001});
+    const std::uint32_t step = db->CurrentUndoStep();
     frame.DropOnNode(lunchDay);
     EXPECT_EQ(Schedule(gym)->recurrence.startDate.count, scheduleStart.count);
-    EXPECT_EQ(StepSize(), 0u) << "nothing to store";
+    EXPECT_EQ(db->CurrentUndoStep(), step) << "nothing to store, so no step";
 }
 
 // ---- Columns ----

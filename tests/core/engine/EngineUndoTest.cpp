@@ -3,6 +3,7 @@
 #include <map>
 
 #include "EngineTestKit.h"
+#include "UndoStepScope.h"
 
 namespace tavix::testing {
 namespace {
@@ -145,6 +146,196 @@ TEST_F(EngineUndoTest, UndoAndRedoRestoreTheContentForEveryKindOfChange) {
     }
 }
 
+// Undoing a merge gives the store back as it was, byte for byte: stamps, texts and deletion
+// markers included, also where the merge first took a text away and then brought it back for an
+// entry that still refers to it. Redo gives the merged store back the same way.
+TEST_F(EngineUndoTest, UndoOfAMergeGivesBackTheWholeStore) {
+    struct Case {
+        const char* name;
+        std::function<void(TestDB&, uint64_t note)> before; // what this copy did, outside any step
+        std::function<StreamBuilder(TestDB&, uint64_t note, uint64_t textId)> other;
+    };
+    const Case cases[] = {
+        {"the other copy changed one entry and added another", [](TestDB&, uint64_t) {},
+         [](TestDB& d, uint64_t id, uint64_t textId) {
+             StreamBuilder other;
+             other.Note(id, d.Note(id)->header.stamp + 10, textId, 77)
+                 .TextRecord(textId, d.FindText(textId)->stamp + 10, u"theirs")
+                 .Note(id + 5000, id + 5000, id + 5001, 3)
+                 .TextRecord(id + 5001, id + 5001, u"added")
+                 .Marker(id + 7777, id + 7777, kTypeNote);
+             return other;
+         }},
+        {"the other copy deleted an entry this one changed later",
+         [](TestDB& d, uint64_t id) {
+             auto copy = d.CopyNote(id);
+             copy->value = 9; // the text keeps its older stamp
+             EXPECT_TRUE(d.StoreEntry(copy));
+         },
+         [](TestDB& d, uint64_t id, uint64_t textId) {
+             const uint64_t deleted = d.FindText(textId)->stamp + 1; // before the change here
+             StreamBuilder other;
+             other.Marker(id, deleted, kTypeNote).Marker(textId, deleted, kTypeText);
+             return other;
+         }},
+        {"this copy deleted an entry the other one changed later",
+         [](TestDB& d, uint64_t id) { EXPECT_TRUE(d.DeleteEntry(kTableGeneral, id, true)); },
+         [](TestDB& d, uint64_t id, uint64_t textId) {
+             StreamBuilder other;
+             // Only the value changed there: the text record is older than the deletion here.
+             other.Note(id, d.FindDeletionMarker(id)->stamp + 10, textId, 9)
+                 .TextRecord(textId, d.FindDeletionMarker(textId)->stamp - 1, u"original");
+             return other;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Clear();
+        const uint64_t note = db.AddNote(u"original", 2, {1});
+        const uint64_t textId = db.Note(note)->textId;
+        db.AddNote(u"neighbour", 1);
+        Tick();
+        c.before(db, note);
+        db.DropUndoStep();
+        Tick();
+        const std::vector<uint8_t> before = WrittenRecords(db);
+        const StreamBuilder other = c.other(db, note, textId);
+
+        db.BeginUndoStep(1);
+        ReadRecordsFrom(db, other.bytes, false);
+        const std::vector<uint8_t> merged = WrittenRecords(db);
+        ASSERT_NE(merged, before);
+
+        Tick();
+        db.Undo();
+        EXPECT_EQ(WrittenRecords(db), before) << "undo";
+        Tick();
+        db.Redo();
+        EXPECT_EQ(WrittenRecords(db), merged) << "redo";
+    }
+}
+
+// Changes another writer made come in without a step of their own; a step of the user's that
+// touched what they change can neither be undone nor redone over them, and takes the history
+// behind it along. Steps that touched none of it keep their place.
+TEST_F(EngineUndoTest, ChangesTakenInEndTheStepsThatTouchedWhatTheyChange) {
+    enum Theirs { Untouched, OlderStepsEntry, RedoStepsEntry };
+    struct Case {
+        const char* name;
+        Theirs theirs;
+        int32_t undoKindBelow; // once the newer step is undone
+        int32_t redoKind;
+    };
+    const Case cases[] = {
+        {"an entry no step touched", Untouched, 3, 2},
+        {"the entry the older step changed", OlderStepsEntry, 0, 2},
+        {"the entry the undone step added", RedoStepsEntry, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Clear();
+        const uint64_t shared = db.AddNote(u"shared");
+        const uint64_t mine = db.AddNote(u"mine");
+        const uint64_t untouched = db.AddNote(u"untouched");
+        db.DropUndoStep();
+        auto change = [&](uint64_t id, const char16_t* text) {
+            auto copy = db.CopyNote(id);
+            copy->text = text;
+            EXPECT_TRUE(db.StoreEntry(copy));
+        };
+        db.BeginUndoStep(3);
+        change(shared, u"older step");
+        db.BeginUndoStep(3);
+        change(mine, u"newer step");
+        db.BeginUndoStep(2);
+        const uint64_t undone = db.AddNote(u"undone");
+        db.Undo();
+        const uint32_t current = db.CurrentUndoStep();
+
+        const uint64_t id = c.theirs == Untouched ? untouched : c.theirs == OlderStepsEntry ? shared : undone;
+        StreamBuilder stream;
+        stream.Note(id, UINT64_MAX / 2, 0, 42);
+        {
+            TCoreDB::TakenInChanges theirs(db);
+            ReadRecordsFrom(db, stream.bytes, false);
+        }
+        ASSERT_EQ(db.Note(id)->value, 42u);
+        EXPECT_EQ(db.CurrentUndoStep(), current) << "no step of their own";
+        EXPECT_EQ(db.GetRedoKind(), c.redoKind);
+        ASSERT_EQ(db.GetUndoKind(), 3) << "the newer step touched nothing of theirs";
+        db.Undo();
+        EXPECT_EQ(db.CopyNote(mine)->text, u"mine");
+        EXPECT_EQ(db.GetUndoKind(), c.undoKindBelow);
+        db.Undo();
+        db.Redo();
+        db.Redo();
+        db.Redo();
+        EXPECT_EQ(db.Note(id)->value, 42u) << "their version stays through every undo and redo";
+    }
+}
+
+// A command's guard opens its step at the first change that is recorded: a command that changes
+// nothing, because the store refuses it or nothing differs, keeps what could be redone.
+TEST_F(EngineUndoTest, AGuardOpensItsStepAtTheFirstChange) {
+    struct Case {
+        const char* name;
+        std::function<void(TestDB&, uint64_t guarded)> command;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"nothing at all", [](TestDB&, uint64_t) {}, false},
+        {"a store the user may not make",
+         [](TestDB& d, uint64_t id) {
+             auto copy = d.CopyNote(id);
+             copy->value = 5;
+             EXPECT_FALSE(d.StoreEntry(copy));
+         },
+         false},
+        {"a deletion the user may not make",
+         [](TestDB& d, uint64_t id) { EXPECT_FALSE(d.DeleteEntry(kTableGeneral, id, true)); }, false},
+        {"an unchanged text", [](TestDB& d, uint64_t id) { d.PutString(d.Note(id)->textId, u"guarded"); },
+         false},
+        {"a change nobody undoes",
+         [](TestDB& d, uint64_t) {
+             TCoreDB::UnrecordedChanges quiet(d);
+             d.AddNote(u"bookkeeping");
+         },
+         false},
+        {"an add", [](TestDB& d, uint64_t) { d.AddNote(u"added"); }, true},
+        {"an add inside a guard of its own, which joins the outer step",
+         [](TestDB& d, uint64_t) {
+             UndoStepScope inner(d, 2);
+             d.AddNote(u"added");
+             EXPECT_TRUE(inner.opened());
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Clear();
+        const uint64_t guarded = db.AddNote(u"guarded");
+        db.FindEntry(guarded, kTableGeneral)->SetAccess(1, 0, 7);
+        db.BeginUndoStep(2);
+        db.AddNote(u"to redo");
+        db.Undo();
+        db.currentUser = 5;
+        const uint32_t current = db.CurrentUndoStep();
+
+        bool opened = false;
+        {
+            UndoStepScope step(db, 4);
+            c.command(db, guarded);
+            opened = step.opened();
+        }
+        EXPECT_EQ(opened, c.changes);
+        EXPECT_EQ(db.GetRedoKind(), c.changes ? 0 : 2);
+        EXPECT_EQ(db.CurrentUndoStep(), c.changes ? current + 1 : current);
+        if (c.changes) {
+            EXPECT_EQ(db.GetUndoKind(), 4) << "one step, of the outer guard's kind";
+        }
+    }
+}
+
 TEST_F(EngineUndoTest, SixtyStepsKeepTheLastFiftyAndTheOpenOne) {
     for (int i = 0; i < 60; ++i) {
         db.BeginUndoStep(2);
@@ -223,6 +414,7 @@ TEST_F(EngineUndoTest, UndoOfAnAddMarksWhatItRemovesAndRedoBringsItBackUnderItsI
         bool addedMarked; // what the step itself added; released texts are marked in any step
         bool newStampsOnRedo;
     };
+    // An import is taken back as though it never came: no marker for anything it brought.
     const Case cases[] = {{"add step", 2, true, true}, {"import step", 1, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +434,7 @@ TEST_F(EngineUndoTest, UndoOfAnAddMarksWhatItRemovesAndRedoBringsItBackUnderItsI
         EXPECT_EQ(db.FindDeletionMarker(id) != nullptr, c.addedMarked);
         EXPECT_EQ(db.FindDeletionMarker(linkId) != nullptr, c.addedMarked)
             << "the tag link was added by the step";
-        EXPECT_NE(db.FindDeletionMarker(textId), nullptr) << "the entry's release marks its text";
+        EXPECT_EQ(db.FindDeletionMarker(textId) != nullptr, c.addedMarked) << "nor for its text";
 
         Tick();
         db.Redo();
@@ -302,15 +494,78 @@ TEST_F(EngineUndoTest, UndoOfAnEmptiedTextBringsItBackUnmarkedWithANewStamp) {
 
 TEST_F(EngineUndoTest, AnEntryTheUserMayNotDeleteStaysWhenItsAddIsUndone) {
     db.BeginUndoStep(2);
-    const uint64_t guarded = db.AddNote(u"guarded");
+    const uint64_t guarded = db.AddNote(u"guarded", 1, {4});
     const uint64_t plain = db.AddNote(u"plain");
     db.FindEntry(guarded, kTableGeneral)->SetAccess(1, 0, 7);
     db.currentUser = 5;
     db.Undo();
     EXPECT_TRUE(db.HasEntry(guarded, kTableGeneral));
+    EXPECT_EQ(db.CopyNote(guarded)->text, u"guarded") << "its text stays with it";
+    EXPECT_EQ(db.CopyNote(guarded)->tagged.tags, std::vector<uint64_t>{4}) << "and so do its tags";
     EXPECT_FALSE(db.HasEntry(plain, kTableGeneral));
     db.Redo();
     EXPECT_TRUE(db.HasEntry(plain, kTableGeneral));
+}
+
+// Whatever a step did, Undo puts back what the user may change only: what another owner made
+// read-only or hidden keeps its present version, with its text and tags, and the rest of the step
+// is still taken back.
+TEST_F(EngineUndoTest, UndoPutsNothingBackOverWhatTheUserMayNotChange) {
+    struct Case {
+        const char* name;
+        std::function<void(TestDB&, uint64_t guarded)> change; // as the administrator, in the step
+        std::u16string guardedAfterUndo;                       // <none>: the entry is not there
+    };
+    const Case cases[] = {
+        {"the step changed it",
+         [](TestDB& d, uint64_t id) {
+             auto copy = d.CopyNote(id);
+             copy->text = u"changed";
+             copy->tagged.tags = {8};
+             EXPECT_TRUE(d.StoreEntry(copy));
+         },
+         u"changed"},
+        {"the step deleted it",
+         [](TestDB& d, uint64_t id) { EXPECT_TRUE(d.DeleteEntry(kTableGeneral, id, true)); }, u"<none>"},
+        {"a merge in the step changed it",
+         [](TestDB& d, uint64_t id) {
+             const TNote* local = d.Note(id);
+             StreamBuilder other;
+             other.Header(id, local->header.stamp + 10, kTypeNote, 1, 24, 7, 0, 1)
+                 .U64(local->textId)
+                 .U64(50)
+                 .U64(0)
+                 .TextRecord(local->textId, d.FindText(local->textId)->stamp + 10, u"theirs");
+             ReadRecordsFrom(d, other.bytes, false);
+         },
+         u"theirs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Clear();
+        const uint64_t guarded = db.AddNote(u"original", 1, {4});
+        db.FindEntry(guarded, kTableGeneral)->SetAccess(1, 0, 7);
+        const uint64_t free = db.AddNote(u"free");
+        db.DropUndoStep();
+        Tick();
+
+        db.BeginUndoStep(3);
+        c.change(db, guarded);
+        auto copy = db.CopyNote(free);
+        copy->text = u"mine";
+        EXPECT_TRUE(db.StoreEntry(copy));
+
+        db.currentUser = 5;
+        db.Undo();
+        EXPECT_EQ(db.CopyNote(free)->text, u"free") << "the rest of the step is taken back";
+        const std::unique_ptr<TNote> kept = db.CopyNote(guarded);
+        EXPECT_EQ(kept ? kept->text : u"<none>", c.guardedAfterUndo);
+        if (kept) {
+            EXPECT_EQ(kept->tagged.tags.size(), 1u);
+        }
+        db.Redo();
+        EXPECT_EQ(db.CopyNote(free)->text, u"mine");
+    }
 }
 
 TEST_F(EngineUndoTest, WritingWithoutAStepMakesOneWithNothingToUndo) {

@@ -286,6 +286,44 @@ TEST_F(DataBaseMergeTextsTest, TheDeletingCopyMergingKeepsTheTextsOfTheSurviving
     ExpectLocalWithItsTexts(copy, local);
 }
 
+// Undoing a merge gives the data base back as it was, texts, stamps and deletion markers
+// included: also where one copy changed an entry after the other had deleted it, so that the merge
+// first took the entry's texts away and then brought them back for the entry that survives.
+class DataBaseMergeUndoTest : public DataBaseMergeTest {
+protected:
+    void ChangeAmount(TDataBase& writer) {
+        auto changed = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*writer.FindEntry(local, kTableTransactions)));
+        changed->GetStrings(writer);
+        changed->amountOut += 10; // the texts keep their older stamps
+        ASSERT_TRUE(writer.StoreEntry(changed));
+    }
+    void ExpectUndoGivesBackTheWholeDataBase(bool importOnly) {
+        Later();
+        const Bytes before = WrittenRecords(db);
+        ASSERT_EQ(db.MergeFile(copy, u"", importOnly), DataBaseResult::Done);
+        ASSERT_NE(WrittenRecords(db), before);
+        ASSERT_EQ(db.GetUndoKind(), kUndoImport);
+        Later();
+        db.Undo();
+        EXPECT_EQ(WrittenRecords(db), before);
+    }
+};
+
+TEST_F(DataBaseMergeUndoTest, ImportOfACopyThatChangedAnEntryThisOneHadDeleted) {
+    ASSERT_TRUE(db.DeleteEntry(kTableTransactions, local, true));
+    ChangeCopy([&](TDataBase& other) { ChangeAmount(other); });
+    ExpectUndoGivesBackTheWholeDataBase(true);
+}
+
+TEST_F(DataBaseMergeUndoTest, SynchronisingWithACopyThatDeletedAnEntryThisOneChangedLater) {
+    ChangeCopy([&](TDataBase& other) { ASSERT_TRUE(other.DeleteEntry(kTableTransactions, local, true)); });
+    Later();
+    ChangeAmount(db);
+    ExpectUndoGivesBackTheWholeDataBase(false);
+    EXPECT_EQ(Description(db, local), u"Local");
+}
+
 // A deletion that stands takes its texts with it: only texts still referred to are kept.
 TEST_F(DataBaseMergeTest, TextsOfAnEntryThatStaysDeletedGo) {
     uint64_t descriptionId = 0;

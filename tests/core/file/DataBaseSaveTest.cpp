@@ -239,13 +239,68 @@ TEST_F(DataBaseSaveTest, TwoWritersMergeEachOthersChanges) {
     EXPECT_EQ(Description(db, fromSecond), u"From the second");
     EXPECT_EQ(Description(db, shared), u"Changed by the second");
     EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 3);
-    EXPECT_EQ(db.GetUndoKind(), kUndoImport) << "what another writer saved can be undone as one step";
+    // What another writer saved is not this user's to undo, and his own change of the shared
+    // transaction cannot be undone over the other writer's newer one.
+    EXPECT_EQ(db.GetUndoKind(), 0);
 
     TDataBase reopened;
     ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
     EXPECT_EQ(reopened.EntryCount(kTableTransactions), 3u);
     EXPECT_EQ(Description(reopened, fromFirst), u"From the first");
     EXPECT_EQ(Description(reopened, fromSecond), u"From the second");
+}
+
+// Two programs on one file: the administrator, and a user for whom one transaction is read-only.
+// What a merging save of the user's brings in from the administrator is not the user's to undo:
+// Undo takes back his own last edit, never reaches past his rights, and his older step on an entry
+// the administrator changed since is gone rather than undone over the newer version.
+TEST_F(DataBaseSaveTest, AMergingSaveIsNoUndoStepOfTheUsers) {
+    const uint64_t guarded = AddExpense(db, u"Rent", 700);
+    db.FindEntry(guarded, kTableTransactions)->SetAccess(1, 0, 0);
+    const uint64_t shared = AddExpense(db, u"Groceries", 40);
+    auto ann = std::make_unique<TUser>();
+    ann->name = u"Ann";
+    const uint64_t annId = db.AddEntry(ann, NewEntryId());
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+
+    TDataBase user;
+    ASSERT_EQ(user.Open(file), DataBaseResult::Done);
+    ASSERT_TRUE(user.SetCurrentUser(annId));
+    auto rename = [](TDataBase& writer, uint64_t id, const std::u16string& text) {
+        auto copy = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*writer.FindEntry(id, kTableTransactions)));
+        copy->GetStrings(writer);
+        copy->description = text;
+        ASSERT_TRUE(writer.StoreEntry(copy));
+    };
+    Later();
+    user.BeginUndoStep(kUndoEdit);
+    rename(user, shared, u"Groceries, Ann");
+    Later();
+    rename(db, guarded, u"Rent, raised");
+    rename(db, shared, u"Groceries, checked");
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+
+    Later();
+    user.BeginUndoStep(kUndoAdd);
+    const uint64_t own = AddExpense(user, u"Ann's lunch", 12);
+    ASSERT_EQ(user.Save(true), DataBaseResult::Done) << "the file changed: the save merges";
+    ASSERT_EQ(Description(user, guarded), u"Rent, raised");
+    EXPECT_EQ(user.GetUndoKind(), kUndoAdd) << "his own last edit, not the merge";
+
+    user.Undo();
+    EXPECT_EQ(user.FindEntry(own, kTableTransactions), nullptr);
+    EXPECT_EQ(Description(user, guarded), u"Rent, raised");
+    EXPECT_EQ(user.GetUndoKind(), 0) << "his older step would undo over the administrator's change";
+    user.Undo();
+    EXPECT_EQ(Description(user, shared), u"Groceries, checked");
+
+    ASSERT_EQ(user.Save(true), DataBaseResult::Done);
+    TDataBase reopened;
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
+    EXPECT_EQ(Description(reopened, guarded), u"Rent, raised");
+    EXPECT_EQ(Description(reopened, shared), u"Groceries, checked");
+    EXPECT_EQ(reopened.FindEntry(own, kTableTransactions), nullptr);
 }
 
 TEST_F(DataBaseSaveTest, MergingSaveWithNothingNewStillWrites) {

@@ -170,6 +170,60 @@ TEST_F(ScheduleApplyTest, RefusesWithoutChangingAnything) {
     EXPECT_EQ(EventSchedule(readOnlyEvent).recurrence.startDate, Ymd(2024, 6, 1));
 }
 
+// An account the administrator closed to a user takes nothing from that user's own schedules:
+// neither "Apply now" nor the entering of due dates, which leaves the schedule where it stands for
+// the administrator's next refresh. The register treats entries in such an account as locked.
+TEST_F(ScheduleApplyTest, AnAccountClosedToTheUserTakesNothingFromHisOwnSchedules) {
+    const uint64_t group = AddEntryOf<TAccGroup>([](TAccGroup& g) { g.name = u"Closed"; });
+    struct Case {
+        const char* name;
+        uint8_t readOnly;
+        uint8_t hidden;
+        bool inGroup; // the flags are the group's
+    };
+    const Case cases[] = {
+        {"a read-only account", 1, 0, false},
+        {"a hidden account", 0, 1, false},
+        {"an account of a read-only group", 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.currentUser = 0;
+        const uint64_t closed = AddAccount(u"Joint");
+        TBaseEntry* flagged = db.FindEntry(c.inGroup ? group : closed, kTableGeneral);
+        flagged->SetAccess(c.readOnly, c.hidden, 0);
+        if (c.inGroup) {
+            auto account = std::make_unique<TAccount>(
+                static_cast<const TAccount&>(*db.FindEntry(closed, kTableGeneral)));
+            account->groupId = group;
+            ASSERT_TRUE(db.StoreEntry(account));
+        }
+        TTransaction data = Movement(Ymd(2024, 1, 1), closed, 0, 40);
+        data.SetAccess(0, 0, ann);
+        const uint64_t due = AddSchedule(Monthly(1, Ymd(2024, 4, 1)), data);
+        const uint64_t later = AddSchedule(Monthly(1, Ymd(2024, 6, 1)), data);
+        db.BeginUndoStep(kUndoEdit);
+        AddEntryOf<TTransaction>([&](TTransaction& t) { t = Movement(Ymd(2024, 5, 2), cash, 0, 2); });
+        db.Undo();
+        const size_t transactions = Transactions().size();
+
+        db.currentUser = ann;
+        const uint32_t step = db.CurrentUndoStep();
+        EXPECT_EQ(db.ApplyScheduledTransaction(later), 0u);
+        db.RefreshSchedules();
+        EXPECT_EQ(Transactions().size(), transactions);
+        EXPECT_EQ(db.CurrentUndoStep(), step);
+        EXPECT_EQ(db.GetRedoKind(), kUndoEdit);
+        EXPECT_EQ(Schedule(later).recurrence.startDate, Ymd(2024, 6, 1));
+        EXPECT_EQ(Schedule(due).recurrence.startDate, Ymd(2024, 4, 1)) << "left for someone who may";
+
+        db.currentUser = 0;
+        db.RefreshSchedules();
+        EXPECT_EQ(Transactions().size(), transactions + 2) << "1 April and 1 May";
+        EXPECT_NE(db.ApplyScheduledTransaction(later), 0u);
+    }
+}
+
 TEST_F(ScheduleApplyTest, UndoTakesTheWholeApplicationBack) {
     const uint64_t id = AddSchedule(Monthly(1, Ymd(2024, 6, 1)), Salary());
     TEvent event;

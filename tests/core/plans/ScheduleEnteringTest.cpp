@@ -1,4 +1,5 @@
 // Entering due occurrences of scheduled transactions and events, and the previews of later ones.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -148,6 +149,62 @@ TEST_F(ScheduleEnteringTest, LeavesTheUndoAndRedoHistoryAsItWas) {
     EXPECT_FALSE(db.HasEntry(lunch, kTableTransactions));
     EXPECT_EQ(Transactions().size(), 3u);
     EXPECT_EQ(Schedule(id).recurrence.startDate, Ymd(2024, 5, 6));
+}
+
+// A schedule the user adds, or sets back, with dates already past enters them at the next
+// refresh or query; they belong to the step that added or changed it, and its undo takes them away.
+TEST_F(ScheduleEnteringTest, OccurrencesAnAddOrAnEditBroughtAboutGoWithItsUndo) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        std::function<uint64_t()> change; // returns the schedule's id
+    };
+    TTransaction loan = Movement(Ymd(2024, 1, 1), bank, 0, 300);
+    loan.description = u"Car loan";
+    const Case cases[] = {
+        {"a new schedule starting in July of last year", kUndoAdd,
+         [&] {
+             TScheduledTransaction schedule;
+             TTransaction::CopyDataTo(loan, schedule, false);
+             schedule.recurrence = Monthly(10, Ymd(2023, 7, 1));
+             return db.AddScheduledTransaction(schedule);
+         }},
+        {"a schedule set back to July of last year", kUndoEdit,
+         [&] {
+             const uint64_t id = AddSchedule(Monthly(10, Ymd(2024, 6, 1)), loan);
+             db.BeginUndoStep(kUndoEdit);
+             auto changed = std::make_unique<TScheduledTransaction>(Schedule(id));
+             changed->GetStrings(db);
+             changed->recurrence.startDate = Ymd(2023, 7, 1);
+             EXPECT_TRUE(db.StoreEntry(changed));
+             return id;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.BeginUndoStep(c.kind);
+        const uint64_t id = c.change();
+        std::vector<TTransaction> listed;
+        db.QueryTransactions(listed, eur, {.firstDay = Ymd(2023, 1, 1), .lastDay = Ymd(2024, 5, 31)});
+        ASSERT_EQ(Transactions().size(), 11u) << "July to May";
+        ASSERT_EQ(db.GetUndoKind(), c.kind);
+
+        db.Undo();
+        EXPECT_TRUE(Transactions().empty()) << "the eleven payments go with the step";
+        const TBaseEntry* left = db.FindEntry(id, kTableGeneral);
+        if (c.kind == kUndoAdd) {
+            EXPECT_EQ(left, nullptr);
+        } else {
+            ASSERT_NE(left, nullptr);
+            EXPECT_EQ(Schedule(id).recurrence.startDate, Ymd(2024, 6, 1));
+        }
+        db.Redo();
+        EXPECT_EQ(Transactions().size(), 11u);
+        EXPECT_EQ(Schedule(id).recurrence.startDate, Ymd(2024, 5, 11));
+        ASSERT_TRUE(db.DeleteEntry(kTableGeneral, id, true));
+        for (const TTransaction& t : Transactions())
+            ASSERT_TRUE(db.DeleteEntry(kTableTransactions, t.header.id, true));
+    }
 }
 
 TEST_F(ScheduleEnteringTest, AFullHistoryKeepsItsOldestStep) {
