@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -171,10 +172,34 @@ void SwitchTo(TFormMain& window, int panel) {
     window.Action(kPanelButtons[panel])->trigger();
 }
 
-void Report(benchmark::State& state, std::chrono::steady_clock::time_point start, bool painted) {
-    const auto took = std::chrono::steady_clock::now() - start;
+// When an action began: the wall clock, and the user-interface thread's processor time, which
+// a busy machine does not stretch as it stretches the wall clock.
+struct Start {
+    std::chrono::steady_clock::time_point wall;
+    double cpu = 0;
+};
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+Start Now() {
+    return {std::chrono::steady_clock::now(), ThreadSeconds()};
+}
+
+void Report(benchmark::State& state, const Start& start, bool painted) {
+    const auto took = std::chrono::steady_clock::now() - start.wall;
     state.SetIterationTime(std::chrono::duration<double>(took).count());
+    state.counters["thread_ms"] += (ThreadSeconds() - start.cpu) * 1000;
     if (!painted) state.SkipWithError("the widget did not paint");
+}
+
+// The counter of each run as an average over its iterations.
+void AverageThreadTime(benchmark::State& state) {
+    state.counters["thread_ms"] =
+        benchmark::Counter(state.counters["thread_ms"], benchmark::Counter::kAvgIterations);
 }
 
 // From the Transactions panel to the panel of the argument (to the Overview and back for the
@@ -187,12 +212,13 @@ void BM_SwitchPanel(benchmark::State& state) {
         SwitchTo(window, from);
         Settle();
         paints->Watch(window.PanelHost(panel));
-        const auto start = std::chrono::steady_clock::now();
+        const Start start = Now();
         SwitchTo(window, panel);
         Report(state, start, UntilPainted());
     }
     SwitchTo(window, 1);
     Settle();
+    AverageThreadTime(state);
 }
 
 // The first switch to a panel after the program has opened its file, when the panel's widgets are
@@ -203,11 +229,12 @@ void BM_FirstSwitchPanel(benchmark::State& state) {
         Current().transactions = -1;
         TFormMain& window = Started(state.range(0));
         paints->Watch(window.PanelHost(panel));
-        const auto start = std::chrono::steady_clock::now();
+        const Start start = Now();
         SwitchTo(window, panel);
         Report(state, start, UntilPainted());
     }
     Current().transactions = -1;
+    AverageThreadTime(state);
 }
 
 // Alternately forward and back by one interval of the Transactions panel's period, with the
@@ -226,7 +253,7 @@ void BM_PeriodStep(benchmark::State& state) {
     bool back = true;
     for (auto _ : state) {
         paints->Watch(shown);
-        const auto start = std::chrono::steady_clock::now();
+        const Start start = Now();
         window.ActionButtonClick(back ? 5 : 6);
         Report(state, start, UntilPainted());
         back = !back;
@@ -236,6 +263,7 @@ void BM_PeriodStep(benchmark::State& state) {
         static_cast<double>(panel.TransactionsFrame1->TransactionsTreeView->Nodes().NodeCount());
     period.BtMonthClick();
     Settle();
+    AverageThreadTime(state);
 }
 
 // A click on a column header of the register, which sorts by it or turns the order round.
@@ -255,13 +283,14 @@ void BM_SortColumn(benchmark::State& state) {
                        header.height() / 2);
     for (auto _ : state) {
         paints->Watch(tree.viewport());
-        const auto start = std::chrono::steady_clock::now();
+        const Start start = Now();
         QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, click);
         Report(state, start, UntilPainted());
         Settle();
     }
     panel.FrameTransactionsFilters1->DateFrame1->BtMonthClick();
     Settle();
+    AverageThreadTime(state);
 }
 
 // Five notches of the mouse wheel over the register of a year, each one an event of its own as
@@ -281,7 +310,7 @@ void BM_WheelScroll(benchmark::State& state) {
     int direction = 1; // 1 down, -1 up
     for (auto _ : state) {
         paints->Watch(viewport);
-        const auto start = std::chrono::steady_clock::now();
+        const Start start = Now();
         for (int notch = 0; notch < 5; ++notch) {
             QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * -direction),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -296,6 +325,7 @@ void BM_WheelScroll(benchmark::State& state) {
     state.counters["scroll"] = tree.verticalScrollBar()->maximum();
     panel.FrameTransactionsFilters1->DateFrame1->BtMonthClick();
     Settle();
+    AverageThreadTime(state);
 }
 
 // The Add command of the Transactions panel up to the painted editor, which is then cancelled.
@@ -306,16 +336,17 @@ void BM_OpenTransactionEditor(benchmark::State& state) {
     for (auto _ : state) {
         TTestResponder dialogs(
             [&state](const QString& failure) { state.SkipWithError(failure.toStdString().c_str()); });
-        std::chrono::steady_clock::time_point start;
+        Start start;
         dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& form) {
             paints->Watch(&form);
             Report(state, start, form.isVisible() && UntilPainted());
             form.reject();
         });
-        start = std::chrono::steady_clock::now();
+        start = Now();
         window.ActionButtonClick(1);
         Settle();
     }
+    AverageThreadTime(state);
 }
 
 void PanelArguments(benchmark::internal::Benchmark* bench) {
