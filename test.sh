@@ -19,7 +19,7 @@ ctest --preset asan -j "$jobs" -L core
 if command -v clang++ >/dev/null; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs" --target fuzzers
-  scripts/run-fuzzers.sh build/fuzz/fuzz "${FUZZ_SECONDS:-10}"
+  scripts/run-fuzzers.sh build/fuzz/fuzz "${FUZZ_SECONDS:-10}" "$jobs"
 fi
 
 ctest --preset ci -j "$jobs"
