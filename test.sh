@@ -29,7 +29,7 @@ TSAN_OPTIONS="halt_on_error=1 report_thread_leaks=1" \
 if command -v clang++ >/dev/null; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs" --target fuzzers
-  scripts/run-fuzzers.sh build/fuzz/fuzz "${FUZZ_SECONDS:-10}"
+  scripts/run-fuzzers.sh build/fuzz/fuzz "${FUZZ_SECONDS:-10}" "$jobs"
 fi
 
 ctest --preset ci -j "$jobs"

@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-qpa-plugins libgl-dev
-  clang clang-format libfuzzer-14-dev
+  clang clang-format libfuzzer-14-dev lld
   adwaita-icon-theme oxygen-icon-theme xvfb xauth
 )
 

@@ -161,6 +161,11 @@ void TTransactionsViewFrame::Activate() {
     Reload();
     RebuildAccountsMenu();
     PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+    // Every rebuild asked for before this call comes back (the tree's among them) was asked for
+    // before the reload above and is answered by it.
+    answeredByActivation_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { answeredByActivation_ = false; }, Qt::QueuedConnection);
     TransactionsFrame1->TransactionsTreeView->setFocus();
 }
 
@@ -177,11 +182,14 @@ void TTransactionsViewFrame::ExecuteCommand(int code) {
 }
 
 std::int64_t TTransactionsViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
-    if (message == FrameMessage::SidePanel)
+    if (message == FrameMessage::SidePanel) {
         ArrangeSidePanel();
-    else
+    } else if (message == FrameMessage::Rebuild && answeredByActivation_) {
+        // A second rebuild of the same register would only double the activation's time.
+    } else {
         HandleRegisterMessage(*TransactionsFrame1, *FrameTransactionsFilters1, Handle(), message, lParam,
                               [this] { Reload(); });
+    }
     return 0;
 }
 

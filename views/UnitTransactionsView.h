@@ -89,6 +89,8 @@ private:
     bool attached_ = false;
     bool accountsPanelShown_ = true;
     bool hiddenAccountsShown_ = false;
+    // From an activation's reload until the call it posts last comes back.
+    bool answeredByActivation_ = false;
     std::vector<tavix::TAccount> accounts_;
     QString allAccountsCaption_ = QStringLiteral("<all>");
     IAccountSelection* accountSelection_ = nullptr;

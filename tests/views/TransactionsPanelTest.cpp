@@ -37,7 +37,11 @@ public:
         if (currency != 0) currencyId = currency;
     }
     void SelectAccount(std::uint64_t accountId) override { selected.push_back(accountId); }
-    void Activate(bool) override { ++activations; }
+    // The real tree rebuilds its rows as it is activated and then asks the panel for the register.
+    void Activate(bool) override {
+        ++activations;
+        if (asksOnActivation) PostWindowMessage(owner, FrameMessage::Rebuild, 1, 1);
+    }
     // Called once at the end of every rebuild of the panel.
     void SetBalanceDate(bool, tavix::ADate balanceDate) override {
         refreshedTo = balanceDate;
@@ -48,6 +52,7 @@ public:
     std::set<std::uint64_t> chosen;
     std::uint64_t currency = 0;
     std::vector<std::uint64_t> selected;
+    bool asksOnActivation = false;
     int activations = 0;
     int rebuilds = 0;
     tavix::ADate refreshedTo;
@@ -160,6 +165,20 @@ TEST_F(TransactionsPanel, QuickFilterRelaysThroughTheRegister) {
     EXPECT_TRUE(Register().FilterPanel->isHidden());
     EXPECT_TRUE(Register().Rows().SearchText.empty());
     EXPECT_EQ(Rows(), all);
+}
+
+TEST_F(TransactionsPanel, ActivationFillsTheRegisterOnceThoughTheTreeAsksAgain) {
+    tree.asksOnActivation = true;
+    panel.SetAccountSelection(&tree);
+    for (int activation = 1; activation <= 2; ++activation) {
+        panel.Activate();
+        Settle();
+        EXPECT_EQ(tree.rebuilds, 2 * activation - 1) << "activation " << activation;
+        // What the tree asks for once the panel is shown is carried out.
+        PostWindowMessage(tree.owner, FrameMessage::Rebuild, 1, 1);
+        Settle();
+        EXPECT_EQ(tree.rebuilds, 2 * activation) << "activation " << activation;
+    }
 }
 
 TEST_F(TransactionsPanel, AccountChoiceComesFromTheTree) {
