@@ -266,16 +266,20 @@ void BM_PeriodStep(benchmark::State& state) {
     AverageThreadTime(state);
 }
 
+// A year in the register with every row open, as a user scrolling through it has them.
+void ShowTheWholeYear(TTransactionsViewFrame& panel) {
+    panel.FrameTransactionsFilters1->DateFrame1->BtYearClick();
+    Settle();
+    panel.TransactionsFrame1->BtExpandAll->trigger();
+    Settle();
+}
+
 // A click on a column header of the register, which sorts by it or turns the order round.
 void BM_SortColumn(benchmark::State& state) {
     TFormMain& window = Started(state.range(0));
     SwitchTo(window, 1);
     TTransactionsViewFrame& panel = TransactionsPanel(window);
-    panel.FrameTransactionsFilters1->DateFrame1->BtYearClick();
-    Settle();
-    // Every row of the year open, as a user scrolling through it has them.
-    panel.TransactionsFrame1->BtExpandAll->trigger();
-    Settle();
+    ShowTheWholeYear(panel);
     TVirtualDrawTree& tree = *panel.TransactionsFrame1->TransactionsTreeView;
     QHeaderView& header = *tree.header();
     const int section = header.logicalIndexAt(header.sectionViewportPosition(header.logicalIndex(1)) + 4);
@@ -299,11 +303,7 @@ void BM_WheelScroll(benchmark::State& state) {
     TFormMain& window = Started(state.range(0));
     SwitchTo(window, 1);
     TTransactionsViewFrame& panel = TransactionsPanel(window);
-    panel.FrameTransactionsFilters1->DateFrame1->BtYearClick();
-    Settle();
-    // Every row of the year open, as a user scrolling through it has them.
-    panel.TransactionsFrame1->BtExpandAll->trigger();
-    Settle();
+    ShowTheWholeYear(panel);
     TVirtualDrawTree& tree = *panel.TransactionsFrame1->TransactionsTreeView;
     QWidget* viewport = tree.viewport();
     const QPoint at = viewport->rect().center();

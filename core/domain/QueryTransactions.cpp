@@ -27,6 +27,9 @@ int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>& result, uint64_t 
     HiddenRowTest hidden(*this);
     std::vector<const TTransaction*> rows;
     ForEachTransaction(*this, occurrences, [&](const TTransaction& row) {
+        // The loan figures want a loan's own rows of all time: sorting every other row of the data
+        // base for them made the Overview slow on a large file.
+        if (query.loansOnly && row.loanId == 0) return;
         if (row.date > end || hidden.Rejects(row)) return;
         if (row.date < start) {
             if (IsCounted(row, today)) {
