@@ -17,11 +17,11 @@ cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs" -L core
 
 # The threads of a load (the inflating input, entries made on other threads) and two writers of one
-# file: only the core's tests are built, as Qt is not instrumented. A thread left running at the
+# file: only those core tests are built, as Qt is not instrumented. A thread left running at the
 # end of a test fails it here. The refusal of a body of zeros is timed against the clock, which
 # says nothing under ThreadSanitizer's slowdown; the whole suite's run below times it.
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target core_tests
+cmake --build --preset tsan -j "$jobs" --target core_thread_tests
 TSAN_OPTIONS="halt_on_error=1 report_thread_leaks=1" \
   ctest --preset tsan -j "$jobs" -R '^(EntryPool|CompressedBodyTest|DataBase[A-Za-z]*Test|Legacy[A-Za-z]*Test)\.' \
   -E 'BodyOfZerosIsRefusedQuickly'
