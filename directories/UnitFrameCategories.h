@@ -21,7 +21,7 @@ class TDataBase;
 class TFrameCategories;
 
 // The message a picker's frame posts to its owner when a row was chosen by double click.
-inline constexpr unsigned kCategoryChosenMessage = WM_USER + 4;
+inline constexpr unsigned kCategoryChosenMessage = FrameMessage::ItemChosen;
 
 // The tree control: drags carry the selected rows within this tree only, and the frame decides
 // where they may land.

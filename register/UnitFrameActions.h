@@ -42,7 +42,7 @@ public:
         kPriority = 15,
         kEventStatus = 16,
     };
-    static constexpr unsigned kActionMessage = WM_USER + 11;
+    static constexpr unsigned kActionMessage = FrameMessage::Action;
 
     // Asks for a line of text under a caption; the main window installs its text input dialog.
     using TextInput = std::function<bool(QWidget* owner, const QString& caption, QString& text)>;

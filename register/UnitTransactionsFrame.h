@@ -33,9 +33,9 @@ class TTransactionsFrame final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr unsigned kCheckMessage = WM_USER + 5;
-    static constexpr unsigned kSelectionMessage = WM_USER + 6;
-    static constexpr unsigned kChangedMessage = WM_USER + 10;
+    static constexpr unsigned kCheckMessage = FrameMessage::CheckChanged;
+    static constexpr unsigned kSelectionMessage = FrameMessage::SelectionChanged;
+    static constexpr unsigned kChangedMessage = FrameMessage::Rebuild;
 
     // The windows the register opens live in other parts of the program, which install them.
     struct TNewEntry {

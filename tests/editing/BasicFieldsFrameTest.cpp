@@ -122,15 +122,15 @@ TEST_F(BasicFieldsFrameTest, TypingRecomputesTheLeastRecentlyEditedField) {
     Type(frame->AmountField(), QStringLiteral("15"));
     EXPECT_EQ(frame->PriceField()->text(), QStringLiteral("5.00"));
     const std::vector<unsigned> posted = TakeMessages();
-    EXPECT_NE(std::find(posted.begin(), posted.end(), WM_USER + 1), posted.end());
+    EXPECT_NE(std::find(posted.begin(), posted.end(), FrameMessage::AmountChanged), posted.end());
 
-    // The currency frame hands an amount back: no WM_USER + 1 for it.
+    // The currency frame hands an amount back: no amount-changed message for it.
     frame->TaxField()->setText(QStringLiteral("5"));
     TakeMessages();
     frame->SetAmount(50);
     EXPECT_EQ(frame->AmountField()->text(), QStringLiteral("45.00"));
     const std::vector<unsigned> afterSet = TakeMessages();
-    EXPECT_EQ(std::find(afterSet.begin(), afterSet.end(), WM_USER + 1), afterSet.end());
+    EXPECT_EQ(std::find(afterSet.begin(), afterSet.end(), FrameMessage::AmountChanged), afterSet.end());
 }
 
 TEST_F(BasicFieldsFrameTest, PriceToggleSwitchesBetweenNetAmountAndTotal) {
@@ -145,7 +145,7 @@ TEST_F(BasicFieldsFrameTest, PriceToggleSwitchesBetweenNetAmountAndTotal) {
     EXPECT_EQ(frame->AmountField()->text(), QStringLiteral("10.00"));
     EXPECT_EQ(GetSettings()->ReadInteger("Transaction", "PriceVisible", -1), 0);
     const std::vector<unsigned> posted = TakeMessages();
-    EXPECT_NE(std::find(posted.begin(), posted.end(), WM_USER + 1), posted.end());
+    EXPECT_NE(std::find(posted.begin(), posted.end(), FrameMessage::AmountChanged), posted.end());
     frame->TogglePrice();
     EXPECT_EQ(frame->AmountField()->text(), QStringLiteral("8.00"));
 }
@@ -307,12 +307,12 @@ TEST_F(BasicFieldsFrameTest, TypedDescriptionOffersPastTransactionsAndNames) {
 
     frame->SuggestionMenu()->actions()[0]->trigger();
     EXPECT_EQ(frame->ChosenSuggestionId(), lunch);
-    EXPECT_EQ(TakeMessages(), std::vector<unsigned>{WM_USER + 19});
+    EXPECT_EQ(TakeMessages(), std::vector<unsigned>{FrameMessage::QuickExpenseChosen});
     frame->SuggestionMenu()->actions()[3]->trigger();
     EXPECT_EQ(frame->ChosenSuggestionId(), market);
     EXPECT_TRUE(frame->Description()->text().isEmpty()) << "choosing a name empties the description";
     const std::vector<unsigned> posted = TakeMessages();
-    EXPECT_EQ(posted.back(), WM_USER + 20);
+    EXPECT_EQ(posted.back(), FrameMessage::QuickReferenceChosen);
     frame->SuggestionMenu()->close();
 }
 

@@ -63,7 +63,7 @@ TEST_F(CurrencyFrameTest, ThreeWayConsistencyFollowsTheEditOrder) {
     frame.SetBaseAmount(100);
     EXPECT_EQ(frame.EditOrder(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(frame.AmountField()->text(), QStringLiteral("200.00")) << "the amount was the oldest";
-    EXPECT_EQ(TakeMessages(), std::vector<unsigned>{WM_USER + 10}) << "no new base amount posted";
+    EXPECT_EQ(TakeMessages(), std::vector<unsigned>{FrameMessage::Relayout}) << "no new base amount posted";
 
     frame.RateField()->setText(QStringLiteral("4")); // now the amount is oldest again
     EXPECT_EQ(frame.AmountField()->text(), QStringLiteral("400.00"));
@@ -75,8 +75,8 @@ TEST_F(CurrencyFrameTest, ThreeWayConsistencyFollowsTheEditOrder) {
     EXPECT_DOUBLE_EQ(frame.GetBaseAmount(), 12.5) << "base amount = amount / rate";
     const std::vector<unsigned> posted = TakeMessages();
     ASSERT_GE(posted.size(), 2u);
-    EXPECT_EQ(posted[posted.size() - 2], WM_USER + 2);
-    EXPECT_EQ(posted.back(), WM_USER + 10);
+    EXPECT_EQ(posted[posted.size() - 2], FrameMessage::CurrencyAmountChanged);
+    EXPECT_EQ(posted.back(), FrameMessage::Relayout);
 
     frame.SetBaseAmount(10); // the rate is oldest now: 50 / 10
     EXPECT_EQ(frame.RateField()->text(), QStringLiteral("5"));

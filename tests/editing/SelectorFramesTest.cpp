@@ -25,7 +25,7 @@ namespace {
 struct HostWindow {
     HostWindow()
         : receiver([this](unsigned message, std::int64_t, std::int64_t) {
-              if (message == WM_USER + 10) ++relayouts;
+              if (message == FrameMessage::Relayout) ++relayouts;
               return std::int64_t{0};
           }) {}
     int Drain() {

@@ -52,7 +52,7 @@ protected:
         frame.Detach();
     }
 
-    // What the owner does on WM_USER + 10: fill the register again.
+    // What the owner does on FrameMessage::Rebuild: fill the register again.
     void Show(bool byCategory, bool bySplit) {
         frame.SetContentFlags(false, true, false, false, false, false);
         frame.SetGrouping(byCategory, false, false, false, bySplit, false);
@@ -136,7 +136,7 @@ protected:
 TEST_F(RegisterAddCommands, AddAndCopyStoreWhatIsTypedAndTheRowsAppear) {
     Show(false, false);
     AddAnother(nullptr, Enter("Bakery", "12.5", TitleIs("Transaction")));
-    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
     Show(false, false);
     std::vector<TVTNode*> bakery = Rows(kRowEntry, u"Bakery");
     ASSERT_EQ(bakery.size(), 1u);
@@ -155,7 +155,7 @@ TEST_F(RegisterAddCommands, AddAndCopyStoreWhatIsTypedAndTheRowsAppear) {
                             }));
         QTest::mouseClick(frame.BtCopy, Qt::LeftButton);
     }
-    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
     Show(false, false);
     bakery = Rows(kRowEntry, u"Bakery");
     ASSERT_EQ(bakery.size(), 2u);
@@ -169,7 +169,7 @@ TEST_F(RegisterAddCommands, AddAndCopyStoreWhatIsTypedAndTheRowsAppear) {
     ASSERT_EQ(foodGroup.size(), 1u);
     Select(foodGroup[0]);
     AddAnother(nullptr, Enter("Cheese", "3"));
-    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
     Show(true, false);
     const std::vector<TVTNode*> cheese = Rows(kRowEntry, u"Cheese", Rows(kRowGroup, u"Food")[0]);
     ASSERT_EQ(cheese.size(), 1u);
@@ -200,7 +200,7 @@ TEST_F(RegisterAddCommands, TheSplitChoiceBuildsSplitsAndTheButtonStillAddsTrans
     frame.AddMenu->hide();
 
     AddAnother(frame.BtAddSplit, Enter("Market day", "20", TitleIs("Split")));
-    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
     EXPECT_TRUE(frame.BtAddSplit->isChecked());
     EXPECT_FALSE(frame.BtAddTransaction->isChecked());
     EXPECT_TRUE(AddButtonShows(1));

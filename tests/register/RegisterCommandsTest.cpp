@@ -231,7 +231,7 @@ TEST_F(RegisterCommands, RightsDecideWhatEachCommandChanges) {
             frame.DropOnNode(Find(kRowGroup, food));
             break;
         }
-        EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+        EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
         db->currentUser = 0;
         for (std::uint64_t id : all) {
             const bool expected = std::find(c.changed.begin(), c.changed.end(), id) != c.changed.end();
@@ -373,7 +373,7 @@ TEST_F(RegisterCommands, BulkActionsChangeOneAttribute) {
         SelectEntries({id});
         c.choose();
         PostAction(c.code);
-        EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+        EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
         EXPECT_TRUE(c.holds(read()));
     }
     // The same choice again changes nothing, so nothing is stored and the step stays empty.
@@ -415,7 +415,7 @@ TEST_F(RegisterCommands, NothingSelectedOpensNoStepButTellsTheOwner) {
     const std::int32_t undoBefore = db->GetUndoKind();
     const std::uint32_t stepBefore = db->CurrentUndoStep();
     PostAction(TFrameActions::kCategory);
-    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
     EXPECT_EQ(db->CurrentUndoStep(), stepBefore);
     EXPECT_EQ(db->GetUndoKind(), undoBefore);
     // Delete without a selection posts nothing at all.
@@ -676,7 +676,7 @@ TEST_F(RegisterCommands, ColumnLayoutIsKeptPerDataBase) {
     });
     frame.BtCustomizeColumns->trigger();
     dialogs.VerifyAllAnswered();
-    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
     EXPECT_EQ(settings->ReadInteger(section, "ColumnsOrder_3", -1), 0);
     EXPECT_EQ(settings->ReadInteger(section, "ColumnsOrder_0", -1), 3);
     EXPECT_EQ(settings->ReadInteger(section, "ShowColumns_0", -1), 0);
@@ -728,7 +728,7 @@ TEST_F(RegisterCommands, EditOpensTheEntryOrTheScheduleBehindAnOccurrence) {
     answer = lunch;
     SelectEntries({9001});
     frame.ExecuteCommand(3);
-    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
     SelectEntries({9001, lunch});
     frame.BtEditClick();
     ASSERT_EQ(opened.size(), 2u);
@@ -765,7 +765,7 @@ TEST_F(RegisterCommands, DoubleClickEditsInTheEditorAndOneUndoRevertsIt) {
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
     });
     doubleClick(lunch);
-    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
     TTransaction edited = *Transaction(lunch);
     edited.GetStrings(*db);
     EXPECT_EQ(edited.description, u"Dinner");
@@ -849,7 +849,7 @@ TEST_F(RegisterCommands, ApplyNowEntersTheNextOccurrenceOrSaysWhyNot) {
     frame.BtApply->trigger();
     EXPECT_EQ(db->EntryCount(kTableTransactions), before + 1);
     EXPECT_EQ(db->GetUndoKind(), kUndoAdd);
-    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
 
     // Another user may not change Bob's read-only schedule: he is told so.
     auto copy = std::make_unique<TScheduledTransaction>(*Schedule(gym));
@@ -863,7 +863,7 @@ TEST_F(RegisterCommands, ApplyNowEntersTheNextOccurrenceOrSaysWhyNot) {
     dialogs.VerifyAllAnswered();
     db->currentUser = 0;
     EXPECT_EQ(db->EntryCount(kTableTransactions), before + 1);
-    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
 }
 
 TEST(RegisterSearch, ComparesOverTheShorterLengthIgnoringCase) {

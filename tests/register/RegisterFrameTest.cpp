@@ -102,7 +102,8 @@ TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {
     frame.SetContentFlags(false, true, false, false, false, false);
     frame.SetViewOptions(false, false, false, true, false, false);
     Show();
-    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 6}) << "every rebuild reports the selection";
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::SelectionChanged})
+        << "every rebuild reports the selection";
 
     TVirtualDrawTree& tree = *frame.TransactionsTreeView;
     const QModelIndex income = Model().index(0, 0);
@@ -112,7 +113,7 @@ TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
     const std::vector<unsigned> afterClick = Messages();
     ASSERT_FALSE(afterClick.empty());
-    EXPECT_EQ(afterClick.back(), WM_USER + 6u);
+    EXPECT_EQ(afterClick.back(), FrameMessage::SelectionChanged);
     ASSERT_NE(tree.Nodes().Focused(), nullptr);
     EXPECT_EQ(tree.Nodes().Focused()->Row.Key, salaryRow.internalId() ? tree.NodeAt(salaryRow)->Row.Key : 0);
 
@@ -120,7 +121,7 @@ TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {
     EXPECT_EQ(salaryRow.data(Qt::CheckStateRole).toInt(), Qt::Checked);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 10, rect.center().y()));
     const std::vector<unsigned> afterCheck = Messages();
-    EXPECT_NE(std::find(afterCheck.begin(), afterCheck.end(), WM_USER + 5u), afterCheck.end());
+    EXPECT_NE(std::find(afterCheck.begin(), afterCheck.end(), FrameMessage::CheckChanged), afterCheck.end());
     EXPECT_EQ(salaryRow.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
 
     // A right click on the header opens the column chooser; its OK changes the layout.
@@ -129,7 +130,7 @@ TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {
     dialogs.ExpectModal("TFormColumns", [](QDialog& form) { form.accept(); });
     QHeaderView* header = tree.header();
     Q_EMIT header->customContextMenuRequested(QPoint(header->sectionViewportPosition(0) + 5, 5));
-    EXPECT_EQ(Messages(), std::vector<unsigned>{WM_USER + 10});
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
 }
 
 TEST_F(RegisterFrame, HeaderClicksSortAndRememberTheOrder) {

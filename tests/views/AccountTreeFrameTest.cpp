@@ -229,7 +229,7 @@ TEST_F(AccountTree, TellsTheHostOnFocusChangeAndKeys) {
     Click(cash);
     auto messages = owner.Drain();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].number, WM_USER + 10);
+    EXPECT_EQ(messages[0].number, FrameMessage::Rebuild);
     EXPECT_EQ(messages[0].wParam, 1);
     EXPECT_EQ(messages[0].lParam, 1);
 

@@ -220,7 +220,7 @@ TEST_F(CalendarFrameTest, DoubleClickOpensTheDayInThePeriodOnly) {
     // The grid tells itself, and so its host, to refill.
     const auto messages = owner.Drain();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].number, WM_USER + 10);
+    EXPECT_EQ(messages[0].number, FrameMessage::Rebuild);
     EXPECT_EQ(messages[0].wParam, 0);
 
     // Edit opens the selected day as well; in events mode the Events window.
@@ -251,7 +251,7 @@ TEST_F(CalendarFrameTest, DetachedGridFillsNothingAndPostsNothing) {
     frame.Fill({}, false, Ymd(2024, 1, 1), Ymd(2024, 1, 31), eur, 0, false, 0);
     EXPECT_EQ(frame.Cells().size(), 35u);
     EXPECT_EQ(frame.Cells().front().date, Ymd(2024, 5, 27));
-    PostWindowMessage(frame.Handle(), WM_USER + 10);
+    PostWindowMessage(frame.Handle(), FrameMessage::Rebuild);
     EXPECT_TRUE(owner.Drain().empty());
 }
 
@@ -288,7 +288,7 @@ TEST_F(CalendarFrameTest, FilterPanelSearchesAndRelaysTheBar) {
 
     // The bar's own message reaches the host through the grid.
     owner.Drain();
-    PostWindowMessage(frame.Handle(), WM_USER + 10);
+    PostWindowMessage(frame.Handle(), FrameMessage::Rebuild);
     EXPECT_EQ(owner.Drain().size(), 1u);
 }
 
