@@ -67,7 +67,7 @@ void TAccountsFrame::SetAccountEditor(AccountEditor editor) {
 TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("AccountsFrame"));
     receiver_ = std::make_unique<TMessageReceiver>([this](unsigned message, std::int64_t, std::int64_t) {
-        if (message == FrameMessage::Toggle) NotifyOwner();
+        if (message == FrameMessage::AccountTreeSelection) NotifyOwner();
         return std::int64_t{0};
     });
     setMinimumWidth(100);
@@ -134,7 +134,7 @@ TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
     tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int, const QRect& cell, bool selected) {
         DrawNode(painter, node, cell, selected);
     };
-    tree.OnFocusChanged = [this](TVTNode*) { SendWindowMessage(Handle(), FrameMessage::Toggle); };
+    tree.OnFocusChanged = [this](TVTNode*) { NotifyOwner(); };
     tree.OnDoubleClick = [this](TVTNode* node) { DoubleClicked(node); };
     tree.installEventFilter(this);
     tree.viewport()->installEventFilter(this);
@@ -164,8 +164,7 @@ TAccountsFrame::~TAccountsFrame() {
 }
 
 bool TAccountsFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease && watched == AccountsTree)
-        SendWindowMessage(Handle(), FrameMessage::Toggle);
+    if (event->type() == QEvent::KeyRelease && watched == AccountsTree) NotifyOwner();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -405,12 +405,13 @@ void TFrameFilters::NotifyOwner() {
 // ---- Dimensions ----
 
 std::int64_t TFrameFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
-    if (message == FrameMessage::Toggle) ToggleDimension(lParam);
+    if (message == FrameMessage::ToggleDimension) ToggleDimension(lParam);
     return 0;
 }
 
 void TFrameFilters::BtFilterClick(int tag) {
-    PostWindowMessage(Handle(), FrameMessage::Toggle, tag, tag);
+    // After the click has finished, as the buttons' own state settles first.
+    QTimer::singleShot(0, this, [this, tag] { ToggleDimension(tag); });
 }
 
 void TFrameFilters::ToggleDimension(std::int64_t tag) {

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -233,7 +234,7 @@ void TTodayViewFrame::Activate() {
         std::min(kMaxLeftPanelWidth, GetSettings()->ReadInteger(section_, "LeftPanelWidth", 300));
     panellayout::SetSideWidth(*LeftSplitter, width);
     TodayFiltersFrame1->Activate();
-    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+    QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
     // Filled at once, so that a command given right after showing the panel finds it filled.
     Reload();
 }
@@ -275,7 +276,7 @@ std::int64_t TTodayViewFrame::HandleMessage(unsigned message, std::int64_t, std:
         break;
     case FrameMessage::QuickFilterShown:
         if (ShowsTransactions()) ShowRegisterFilterPanel(*TransactionsFrame1, lParam == 1);
-        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+        QTimer::singleShot(0, this, [this] { Reload(); });
         break;
     case FrameMessage::ButtonsPanelShown:
         TransactionsFrame1->ShowButtonsPanel(lParam == 1);
@@ -411,11 +412,11 @@ void TTodayViewFrame::LBCurrenciesDrawItem(QPainter& painter, int index, const Q
 
 void TTodayViewFrame::BtCalendarClick() {
     calendarPanelShown_ = !calendarPanelShown_;
-    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+    QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
 }
 
 void TTodayViewFrame::BtCurrentMonthClick() {
-    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    QTimer::singleShot(0, this, [this] { Reload(); });
 }
 
 void TTodayViewFrame::ArrangeSidePanel() {
