@@ -1,7 +1,7 @@
 #pragma once
 
 // The bulk-action panel: the user picks one change for all selected entries of a list, and the
-// panel tells its owner which one by posting WM_USER + 11 with the action code. The owner reads
+// panel tells its owner which one by posting the Action message with the action code. The owner reads
 // the chosen value back from the panel; the panel itself never touches an entry.
 
 #include "Messages.h"

@@ -3,7 +3,7 @@
 // The transaction register: a frame that shows transactions or scheduled transactions in an
 // owner-drawn tree with section, date, group and entry rows, totals and running balances. A page
 // embeds it, attaches it, sets its content flags, view options and grouping, and fills it through
-// one of its three queries. It answers its own changes with WM_USER + 10 to the owner.
+// one of its three queries. It answers its own changes with the Rebuild message to the owner.
 
 #include "Messages.h"
 #include "Settingsstorage.h"

@@ -13,11 +13,11 @@ class IAccountSelection {
 public:
     virtual ~IAccountSelection() = default;
     // Once, with the panel's handle: the tree tells the panel of every change of its selection
-    // with WM_USER + 10.
+    // with the Rebuild message.
     virtual void Attach(const WindowHandle& owner) = 0;
     virtual void Localize() = 0;
     virtual void Detach() = 0;
-    // Each time the panel is shown; the tree rebuilds and then tells the panel with WM_USER + 10.
+    // Each time the panel is shown; the tree rebuilds and then tells the panel with the Rebuild message.
     virtual void Activate(bool showHidden) = 0;
     // After every rebuild of the panel: the tree rebuilds its rows without telling the panel.
     virtual void SetBalanceDate(bool showHidden, tavix::ADate date) = 0;

@@ -12,7 +12,7 @@
 class IEventsList {
 public:
     virtual ~IEventsList() = default;
-    // Once, with the host's handle: the list tells the host of its changes with WM_USER + 10. Its
+    // Once, with the host's handle: the list tells the host of its changes with the Rebuild message. Its
     // quick-filter bar uses the section followed by "_Filters".
     virtual void Initialize(const WindowHandle& owner, const std::string& section, bool embedded,
                             bool showClose, bool scheduledEvents) = 0;

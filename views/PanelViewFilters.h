@@ -4,7 +4,7 @@
 // events, the Group by menu, the period selector in shared mode, and a Filters drop-down button
 // for each list, of which only the one of the list shown is visible. Each tool bar adds its own
 // menu items and keys; this part keeps the choices in the host's section, tells the host of every
-// change with WM_USER + 10 and answers its questions when it rebuilds.
+// change with the Rebuild message and answers its questions when it rebuilds.
 
 #include "ADate.h"
 #include "Messages.h"

@@ -168,7 +168,7 @@ void TCalendarViewFrame::Activate() {
     const int width = settings->AccountsPanelWidth;
     panellayout::SetSideWidth(*LeftSplitter, width);
     CalendarFiltersFrame1->Activate();
-    // The tree rebuilds and then asks for the grid (WM_USER + 10).
+    // The tree rebuilds and then asks for the grid (the Rebuild message).
     AccountsFrame1->Activate(hiddenAccountsShown_);
     RebuildAccountsMenu();
     PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);

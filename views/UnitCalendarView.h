@@ -2,7 +2,7 @@
 
 // The Calendar panel of the main window: the account tree on the left, the Calendar tool bar on
 // top and the month grid filling the rest, with the quick-filter bar in the grid's filter panel.
-// On WM_USER + 10 it reads the tool bar, the period selector and the account tree and has the
+// On the Rebuild message it reads the tool bar, the period selector and the account tree and has the
 // grid refilled.
 
 #include "Account.h"

@@ -3,7 +3,7 @@
 // The period selector of the panel tool bars: a caption between a Previous and a Next button, a
 // menu of intervals (Day, Week, Month, Quarter, Year, Custom) and the custom-range dialog. It
 // keeps a range of whole days as date-time values and tells its owner of every change the user
-// makes with WM_USER + 10.
+// makes with the Rebuild message.
 
 #include "ADate.h"
 #include "Messages.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The Events panel of the main window: the Events tool bar with its period on top and the events
-// list of that period below. On WM_USER + 10 it reads its tool bar and has the list rebuilt.
+// list of that period below. On the Rebuild message it reads its tool bar and has the list rebuilt.
 
 #include "MainPanel.h"
 #include "Messages.h"

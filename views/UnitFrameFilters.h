@@ -4,7 +4,7 @@
 // member, payee, project, tag, favourite mark, priority, transaction, event and loan status) and a
 // search box. It only holds the user's choices; its host reads them through the getters when it
 // rebuilds and hands them to the data-base queries. Every change is told to the owner with
-// WM_USER + 10; a dimension is toggled through WM_USER + 1 posted to the bar itself.
+// the Rebuild message; a dimension is toggled by the ToggleDimension message or a button of the bar.
 
 #include "CategoryMenu.h"
 #include "Messages.h"

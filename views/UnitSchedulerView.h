@@ -2,7 +2,7 @@
 
 // The Scheduler panel of the main window: the Scheduler tool bar on top and, one at a time, the
 // register of scheduled transactions or the list of scheduled events. It owns no data: on
-// WM_USER + 10 it reads its tool bar and has the list now shown rebuilt.
+// the Rebuild message it reads its tool bar and has the list now shown rebuilt.
 
 #include "MainPanel.h"
 #include "Messages.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The Transactions panel of the main window: the account tree on the left, the tool bar on top and
-// the register filling the rest. It owns no data: on WM_USER + 10 it reads its tool bar, its
+// the register filling the rest. It owns no data: on the Rebuild message it reads its tool bar, its
 // quick-filter bar, its period selector and its account selection and has the register rebuilt
 // from one query. It relays the main window's Edit commands to the register and the tool bar.
 

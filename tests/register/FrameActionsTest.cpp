@@ -1,4 +1,4 @@
-// The bulk-action panel: what the user picks reaches the owner as WM_USER + 11 with the code,
+// The bulk-action panel: what the user picks reaches the owner as the Action message with the code,
 // and the owner reads the chosen value back.
 
 #include "GuiTestSupport.h"

@@ -1,5 +1,5 @@
 // The account tree in the Transactions panel over the demo data base: a click on an account
-// narrows the register to it through the tree's WM_USER + 10 to the panel, a key released in the
+// narrows the register to it through the tree's the Rebuild message to the panel, a key released in the
 // tree does the same, the accounts menu selects the tree's row, and the panel detaches the tree
 // when it closes; a screenshot.
 

@@ -1,5 +1,5 @@
 // The Calendar panel over the demo data base: activation fills the grid with the shared period
-// through the account tree's WM_USER + 10, the tool bar's choices reach the grid, the period
+// through the account tree's the Rebuild message, the tool bar's choices reach the grid, the period
 // steps and the quick-filter bar relay up to the panel, the tree narrows the grid to an account,
 // the Edit command opens the selected day, the side panel's width is shared with the Transactions
 // panel, and a screenshot.

@@ -1,5 +1,5 @@
 // The Transactions panel over the demo data base: activation fills the register for the shared
-// period, the relays of WM_USER + 10 from the period selector and the quick-filter bar reach the
+// period, the relays of the Rebuild message from the period selector and the quick-filter bar reach the
 // panel and rebuild it, the side panel and its splitter, the accounts menu, and a screenshot.
 
 #include "AccountsSidePanel.h"
