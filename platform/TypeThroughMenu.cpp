@@ -24,7 +24,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &menu_ || event->type() != QEvent::KeyPress || editor_.isNull()) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!IsTypedCharacter(*key) || SelectsAnItem(*key)) return false;
+        // Tab would walk the menu's items; the user typing a field means to go to the next field.
+        const bool movesFocus = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                                (key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
+        if (!movesFocus && (!IsTypedCharacter(*key) || SelectsAnItem(*key))) return false;
         // The menu goes first, so the edit field has the keyboard again when the key arrives.
         menu_.close();
         QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),

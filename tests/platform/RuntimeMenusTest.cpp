@@ -104,6 +104,7 @@ protected:
 
     QWidget window;
     QLineEdit* edit = new QLineEdit(&window);
+    QLineEdit* next = new QLineEdit(&window);
     QMenu menu;
 };
 
@@ -118,6 +119,15 @@ TEST_F(TypeThroughTest, MnemonicStillChoosesItsItem) {
     QTest::keyClick(&menu, Qt::Key_F, Qt::NoModifier);
     EXPECT_EQ(clickedTags, std::vector<int>{1});
     EXPECT_EQ(edit->text(), QStringLiteral("Caf"));
+}
+
+// Tab would otherwise walk the menu's items, trapping the user in the field he is typing.
+TEST_F(TypeThroughTest, TabClosesTheMenuAndMovesToTheNextField) {
+    QTest::keyClick(&menu, Qt::Key_Tab);
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(window.focusWidget(), next);
+    EXPECT_EQ(edit->text(), QStringLiteral("Caf"));
+    EXPECT_TRUE(clickedTags.empty());
 }
 
 TEST_F(TypeThroughTest, NavigationKeysStayWithTheMenu) {
