@@ -1,0 +1,104 @@
+#include "LoanSaving.h"
+
+#include "DataBase.h"
+#include "EntryIds.h"
+#include "LoanMath.h"
+#include "UndoStepScope.h"
+
+#include <memory>
+
+namespace loansaving {
+namespace {
+
+const tavix::TLoan* StoredLoan(const TDataBase& db, std::uint64_t id) {
+    const tavix::TBaseEntry* found = id != 0 ? db.FindEntry(id, tavix::kTableGeneral) : nullptr;
+    if (found == nullptr || found->header.typeCode != tavix::kTypeLoan) return nullptr;
+    return static_cast<const tavix::TLoan*>(found);
+}
+
+void KeepFiniteFigures(tavix::TLoan& loan) {
+    loan.amount = loanmath::FiniteOr(loan.amount, 0);
+    loan.totalToPay = loanmath::FiniteOr(loan.totalToPay, loan.amount);
+    loan.interestRate = loanmath::FiniteOr(loan.interestRate, 0);
+}
+
+// A new opening transaction for the loan, added under the loan's id; its id, or 0 when the user
+// may not enter into the account or the store refused.
+std::uint64_t AddOpeningTransaction(TDataBase& db, const tavix::TLoan& loan,
+                                    const std::u16string& description) {
+    tavix::TTransaction opening;
+    FillOpeningTransaction(loan, opening);
+    opening.description = description;
+    opening.SetAccess(0, 0, db.currentUser);
+    if (!db.MayEnterInAccounts(opening)) return 0;
+    return db.AddTransaction(opening);
+}
+
+// Brings the stored opening transaction in line with the loan, keeping its description, category,
+// tags and all else. False when it is gone or the store refused.
+bool UpdateOpeningTransaction(TDataBase& db, const tavix::TLoan& loan) {
+    const tavix::TBaseEntry* found = db.FindEntry(loan.payoutTransactionId, tavix::kTableTransactions);
+    if (found == nullptr || found->header.typeCode != tavix::kTypeTransaction) return false;
+    auto copy = std::make_unique<tavix::TTransaction>(static_cast<const tavix::TTransaction&>(*found));
+    copy->GetStrings(db);
+    FillOpeningTransaction(loan, *copy);
+    if (!db.MayEnterInAccounts(*copy)) return false;
+    return db.StoreEntry(copy);
+}
+
+} // namespace
+
+void FillOpeningTransaction(const tavix::TLoan& loan, tavix::TTransaction& transaction) {
+    const bool borrowed = loan.borrowed != 0;
+    transaction.sourceAccount = borrowed ? 0 : loan.accountId;
+    transaction.amountOut = borrowed ? 0.0 : loan.amount;
+    transaction.targetAccount = borrowed ? loan.accountId : 0;
+    transaction.amountIn = borrowed ? loan.amount : 0.0;
+    transaction.secondCurrency = loan.currencyId;
+    transaction.secondAmount = loan.amount;
+    transaction.date = loan.date;
+    transaction.familyMember = loan.familyMember;
+    transaction.payee = loan.payee;
+    transaction.project = loan.project;
+    transaction.loanId = loan.header.id;
+}
+
+bool MayChangeLoan(const TDataBase& db, const tavix::TLoan& loan) {
+    return !db.IsReadOnlyForCurrentUser(loan.header) && !db.IsHiddenForCurrentUser(loan.header) &&
+           !db.IsEntryReadOnly(loan);
+}
+
+SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& description) {
+    KeepFiniteFigures(loan);
+    const tavix::TLoan* stored = StoredLoan(db, loan.header.id);
+    if (stored == nullptr) {
+        loan.header.id = 0;
+        if (db.IsEntryReadOnly(loan)) return SaveResult::Refused;
+        tavix::UndoStepScope step(db, tavix::kUndoAdd);
+        // The loan's id is taken first, so that its opening transaction is added already linked.
+        loan.header.id = tavix::NewEntryId();
+        loan.payoutTransactionId = loan.accountId != 0 ? AddOpeningTransaction(db, loan, description) : 0;
+        auto copy = std::make_unique<tavix::TLoan>(loan);
+        if (db.AddEntry(copy, loan.header.id) != 0) return SaveResult::Stored;
+        // Without its loan the opening transaction would be money moved for nothing.
+        if (loan.payoutTransactionId != 0) (void)tavix::DeleteTransactionEntry(db, loan.payoutTransactionId);
+        return SaveResult::Refused;
+    }
+    if (!MayChangeLoan(db, *stored) || !MayChangeLoan(db, loan)) return SaveResult::Refused;
+
+    tavix::UndoStepScope step(db, tavix::kUndoEdit);
+    if (loan.payoutTransactionId != 0 && loan.accountId == 0) {
+        // A refused delete keeps the link to the transaction that is still there.
+        if (tavix::DeleteTransactionEntry(db, loan.payoutTransactionId)) loan.payoutTransactionId = 0;
+    } else if (loan.payoutTransactionId != 0) {
+        (void)UpdateOpeningTransaction(db, loan);
+    } else if (loan.accountId != 0) {
+        // A loan stored without an account gets its opening transaction once it has one, as a new
+        // loan with the same fields would.
+        loan.payoutTransactionId = AddOpeningTransaction(db, loan, description);
+    }
+    auto copy = std::make_unique<tavix::TLoan>(loan);
+    return db.StoreEntry(copy) ? SaveResult::Stored : SaveResult::Refused;
+}
+
+} // namespace loansaving

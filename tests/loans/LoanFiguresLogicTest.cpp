@@ -1,0 +1,158 @@
+// The amount to pay that the editor's terms give, the figures the page shows for a loan, and the
+// repayment the page offers.
+#include "LoanMath.h"
+#include "LoansTestSupport.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using loanmath::TLoanTerms;
+
+TEST(LoanMathTest, AmountToPayOfEachKindOfTerms) {
+    const double annuity12 = 12 * (0.01 * std::pow(1.01, 12) / (std::pow(1.01, 12) - 1)) * 1000;
+    struct Case {
+        const char* name;
+        TLoanTerms terms;
+        double expected;
+    };
+    const Case cases[] = {
+        {"once: 1000 at 12 %", {1000, 12, true, false, 12}, 1120},
+        {"once ignores the months", {1000, 12, true, false, 36}, 1120},
+        {"annual in equal parts: 1200 at 12 % over 12 months", {1200, 12, false, false, 12}, 1278},
+        {"annual in equal parts over one month", {1000, 12, false, false, 1}, 1010},
+        {"annuity: 1000 at 12 % over 12 months", {1000, 12, false, true, 12}, annuity12},
+        {"a negative rate counts as positive", {1000, -12, true, false, 12}, 1120},
+        {"0.1 % a year is below the least monthly rate", {1000, 0.1, false, true, 12}, 1000},
+        {"no rate", {1000, 0, false, false, 12}, 1000},
+        {"an empty months field: no interest, also once", {1000, 12, true, false, std::nullopt}, 1000},
+        {"an empty months field, annual", {1000, 12, false, false, std::nullopt}, 1000},
+        {"zero months: no interest", {1000, 12, false, false, 0}, 1000},
+        {"negative months: no interest", {1000, 12, false, true, -5}, 1000},
+        {"a long annuity stays finite", {1000, 12, false, true, 100000}, 1000 * 0.01 * 100000},
+        {"an overflowing figure gives the amount", {1e308, 1e300, true, false, 12}, 1e308},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double result = loanmath::AmountToPay(c.terms);
+        EXPECT_TRUE(std::isfinite(result));
+        EXPECT_NEAR(result, c.expected, std::fabs(c.expected) * 1e-9);
+    }
+    // The annuity of the worked example, as the window shows it.
+    EXPECT_NEAR(annuity12, 1066.19, 0.005);
+}
+
+TEST(LoanMathTest, ProgressAndRepaymentOffer) {
+    EXPECT_DOUBLE_EQ(loanmath::Progress(-300, -1200), 0.25);
+    EXPECT_DOUBLE_EQ(loanmath::Progress(300, 1200), 0.25);
+    EXPECT_DOUBLE_EQ(loanmath::Progress(300, 0), 0);
+    EXPECT_DOUBLE_EQ(loanmath::FiniteOr(std::numeric_limits<double>::quiet_NaN(), 7), 7);
+    EXPECT_DOUBLE_EQ(loanmath::FiniteOr(-std::numeric_limits<double>::infinity(), 7), 7);
+
+    struct Case {
+        const char* name;
+        double remainder;
+        long double rate;
+        double offered;
+    };
+    const Case cases[] = {
+        {"borrowed, same currency", -300, 1.0L, -300},
+        {"lent, into an account of another currency", 150, 2.0L, 300},
+        {"paid off", 0, 2.0L, 0},
+        {"no usable figure", std::numeric_limits<double>::infinity(), 1.0L, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(loanmath::RepaymentOffer(c.remainder, c.rate), c.offered);
+    }
+}
+
+// The figures the page takes from the data base: what is to be repaid, paid and still owed, and
+// the remainder after each of the loan's transactions, also past 2038.
+class LoanRemainderTest : public LoansTest {};
+
+TEST_F(LoanRemainderTest, RemainderOfLentAndBorrowedLoans) {
+    const auto day = [](int year, int month, int dayOfMonth) {
+        return tavix::ADate::FromYmd(static_cast<std::int16_t>(year), static_cast<std::int16_t>(month - 1),
+                                     static_cast<std::int16_t>(dayOfMonth))
+            .count;
+    };
+    struct Repayment {
+        std::int32_t day;
+        double amount;
+    };
+    struct Case {
+        const char* name;
+        std::int32_t today;
+        bool borrowed;
+        std::vector<Repayment> repayments;
+        double paid, remainder;
+        std::vector<double> remainderAfter;
+    };
+    const Case cases[] = {
+        {"lent, two repayments",
+         kLoansToday,
+         false,
+         {{kLoansToday - 5, 300}, {kLoansToday, 200}},
+         500,
+         500,
+         {700, 500}},
+        {"borrowed, figures negative", kLoansToday, true, {{kLoansToday - 5, 400}}, -400, -600, {-600}},
+        {"repaid in full", kLoansToday, false, {{kLoansToday - 5, 1000}}, 1000, 0, {0}},
+        {"a future repayment counts in the plan only",
+         kLoansToday,
+         false,
+         {{kLoansToday + 3, 250}},
+         0,
+         1000,
+         {750}},
+        {"a repayment in 2039, today in 2040",
+         day(2040, 6, 1),
+         false,
+         {{day(2039, 3, 1), 400}},
+         400,
+         600,
+         {600}},
+        {"a borrowed loan repaid in 2041, today in 2040",
+         day(2040, 6, 1),
+         true,
+         {{day(2039, 3, 1), 100}, {day(2041, 1, 15), 900}},
+         -100,
+         -900,
+         {-900, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tavix::SetFixedToday(tavix::ADate{c.today});
+        const std::uint64_t id =
+            AddLoan({.borrowed = c.borrowed, .account = cash, .repaymentDay = c.today + 1000});
+        for (const Repayment& repayment : c.repayments)
+            ASSERT_NE(AddRepayment(id, c.borrowed, repayment.amount, repayment.day), 0u);
+        tavix::TLoan figured;
+        for (tavix::TLoan& loan : Figures())
+            if (loan.header.id == id) figured = loan;
+        ASSERT_EQ(figured.header.id, id);
+        EXPECT_DOUBLE_EQ(figured.repaymentAmount, c.borrowed ? -1000 : 1000);
+        EXPECT_DOUBLE_EQ(figured.paidAmount, c.paid);
+        EXPECT_DOUBLE_EQ(figured.remainder, c.remainder);
+        ASSERT_EQ(figured.transactions.size(), c.remainderAfter.size());
+        for (std::size_t i = 0; i < c.remainderAfter.size(); ++i)
+            EXPECT_DOUBLE_EQ(figured.transactions[i].loanValues[tavix::kLoanRemainderAfter],
+                             c.remainderAfter[i]);
+        ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, id, true));
+    }
+}
+
+TEST_F(LoanRemainderTest, LoansHiddenFromTheUserAreNotFigured) {
+    const std::uint64_t mine = AddLoan({.name = u"Mine"});
+    AddLoan({.name = u"Hidden by its flag", .hidden = 1});
+    const std::uint64_t secret = AddCategory(tavix::kRootLoans, u"Secret", 0, 0, 1);
+    AddLoan({.name = u"Hidden by its category", .category = secret});
+    ASSERT_TRUE(db->SetCurrentUser(bob));
+    const std::vector<tavix::TLoan> loans = Figures();
+    ASSERT_EQ(loans.size(), 1u);
+    EXPECT_EQ(loans[0].header.id, mine);
+}
+
+} // namespace
