@@ -10,6 +10,7 @@
 #include "UnitEditAccount.h"
 #include "UnitEventsForm.h"
 #include "UnitFrameActions.h"
+#include "UnitLoansViewFrame.h"
 #include "UnitTextInput.h"
 #include "UnitTransaction.h"
 #include "UnitTransactionsForm.h"
@@ -78,6 +79,11 @@ void InstallRegisterDialogs() {
                                entry.withdrawAccount);
     });
     TTransactionsFrame::SetColumnChooser(
+        [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
+            TFormColumns dialog(owner);
+            return dialog.Execute(section, columns);
+        });
+    TFrameLoansView::SetColumnChooser(
         [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
             TFormColumns dialog(owner);
             return dialog.Execute(section, columns);

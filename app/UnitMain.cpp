@@ -21,6 +21,7 @@
 #include "Translated.h"
 #include "UnitCalendarView.h"
 #include "UnitEventsView.h"
+#include "UnitLoansViewFrame.h"
 #include "UnitOpenDemoWizard.h"
 #include "UnitSchedulerView.h"
 #include "UnitTodayView.h"
@@ -392,6 +393,8 @@ void TFormMain::BuildPanels() {
     panels_[6]->SetView(scheduler, scheduler);
     auto* events = new TEventsViewFrame;
     panels_[7]->SetView(events, events);
+    auto* loans = new TFrameLoansView;
+    panels_[4]->SetView(loans, loans);
     setCentralWidget(central);
 }
 

@@ -27,6 +27,8 @@ protected:
         Settings::CSettingsStorage* settings = GetSettings();
         settings->FormatSettings.DecimalSeparator = u'.';
         settings->FormatSettings.ThousandSeparator = u',';
+        // New transactions are dated on the fixed day, not on the clock's.
+        settings->LastEntryDate = kLoansToday;
         for (int i = 0; i < 3; ++i)
             icons.Add(DrawPlaceholderIcon(QSize(24, 24), i));
         settings->CategoriesIcons24 = &icons;

@@ -1,0 +1,219 @@
+#include "LoanRows.h"
+
+#include "DataBase.h"
+#include "LoanMath.h"
+#include "Settingsstorage.h"
+
+#include <string>
+
+using namespace VTUtils;
+
+namespace {
+
+// A section row's first visible cell holds its caption and picture.
+void SetCaption(VTRow& row, const ImageList* images, int image, const std::u16string& caption) {
+    for (VTColumn& cell : row.Cells) {
+        if (!cell.Valid) continue;
+        cell.Images = images;
+        cell.Icons.clear();
+        if (images != nullptr) cell.Icons.push_back(static_cast<std::uint32_t>(image));
+        cell.Text = caption;
+        return;
+    }
+}
+
+} // namespace
+
+void TLoanRows::Rebuild(TVTNodeTree& tree, TDataBase& db, std::vector<tavix::TLoan>& loans) {
+    db_ = &db;
+    categories_.clear();
+    references_.clear();
+    rates_.clear();
+    tree.BeginUpdate();
+    ClearRowMarks(tree, tree.Root());
+    AddSectionRows(tree);
+    LoanTransactions.clear();
+    for (tavix::TLoan& loan : loans)
+        AddLoanNode(tree, loan);
+    // A section with no loan left reads zero; the sums below pass over rows without children.
+    for (TVTNode* section : {DebtorsNode, CreditorsNode})
+        if (section != nullptr && section->Children.empty()) {
+            section->Row.Base = section->Row.Amount = section->Row.Remainder = 0;
+            SetFigureCells(section->Row, 0, 0, 0, ViewCurrency, false);
+        }
+    SumLoanGroupTotals(tree, tree.Root(), ViewCurrency, &db);
+    FillTotalRow(tree);
+    DeleteUnmarkedRows(tree, tree.Root());
+    SortTree(tree);
+    for (TVTNode* section : {DebtorsNode, CreditorsNode})
+        if (section != nullptr) tree.SetExpanded(section, true);
+    SetStripeFlags(tree, tree.Root(), true);
+    tree.EndUpdate();
+}
+
+void TLoanRows::SortTree(TVTNodeTree& tree) {
+    tree.Sort(
+        [&tree](const TVTNode& left, const TVTNode& right, int column) {
+            return CompareRows(&left.Row, &right.Row, column, tree.SortAscending(), false);
+        },
+        tree.SortColumn(), tree.SortAscending());
+}
+
+void TLoanRows::AddSectionRows(TVTNodeTree& tree) {
+    DebtorsNode = CreditorsNode = TotalNode = nullptr;
+    const auto section = [&](std::uint64_t key, const ImageList* images, int image,
+                             const std::u16string& caption, std::int32_t groupType) {
+        VTRow& row = FindOrAddRow(tree, tree.Root(), key, kRowSection);
+        SetCaption(row, images, image, caption);
+        row.GroupType = groupType;
+        return row.Node;
+    };
+    if (Options.sections) {
+        CreditorsNode =
+            section(kLoanKeyCreditors, LoanIcons, kLoanIconCreditor, CreditorsText, kGroupExpenses);
+        DebtorsNode = section(kLoanKeyDebtors, LoanIcons, kLoanIconDebtor, DebtorsText, kGroupIncome);
+    }
+    if (Options.total) TotalNode = section(kLoanKeyTotal, nullptr, 0, TotalText, kGroupTotal);
+}
+
+void TLoanRows::AddLoanNode(TVTNodeTree& tree, tavix::TLoan& loan) {
+    const bool borrowed = loan.borrowed != 0;
+    TVTNode* parent = tree.Root();
+    if (Options.sections) {
+        TVTNode* section = borrowed ? CreditorsNode : DebtorsNode;
+        if (section != nullptr) parent = section;
+    }
+    const std::uint64_t reference = Options.byCategory       ? loan.category
+                                    : Options.byFamilyMember ? loan.familyMember
+                                    : Options.byPayee        ? loan.payee
+                                    : Options.byProject      ? loan.project
+                                                             : 0;
+    if (reference != 0)
+        parent = AddCategoryGroupNode(tree, parent, db_, reference, CategoryIcons, kGroupCategory);
+
+    VTRow& row = FindOrAddRow(tree, parent, loan.header.id, kRowEntry);
+    row.GroupType = kGroupNone;
+    if (!Options.sections) SetRowIcon(row, LoanIcons, borrowed ? kLoanIconCreditor : kLoanIconDebtor, u"");
+    FillLoanCells(row, loan);
+    auto rate = rates_.find(loan.currencyId);
+    if (rate == rates_.end())
+        rate = rates_.emplace(loan.currencyId, db_->GetExRate(loan.currencyId, ViewCurrency)).first;
+    row.Base = static_cast<double>(loan.repaymentAmount * rate->second);
+    row.Amount = static_cast<double>(loan.paidAmount * rate->second);
+    row.Remainder = static_cast<double>(loan.remainder * rate->second);
+    if (!SearchText.empty()) row.Present = RowMatchesText(row, SearchText);
+    if (row.Present) LoanTransactions[loan.header.id] = std::move(loan.transactions);
+}
+
+void TLoanRows::SetFigureCells(VTRow& row, double toRepay, double paid, double remainder,
+                               std::uint64_t currency, bool negativeFlag) {
+    const std::pair<int, double> figures[] = {
+        {kLoanColToRepay, toRepay}, {kLoanColPaid, paid}, {kLoanColRemainder, remainder}};
+    for (const auto& [tag, value] : figures) {
+        if (!row.HasCell(tag)) continue;
+        row.SetCellAmount(tag, value);
+        row.SetCellText(tag, db_->FormatAmount(value, currency, true));
+    }
+    row.SetCellProgress(kLoanColProgress, loanmath::Progress(paid, toRepay), negativeFlag);
+}
+
+void TLoanRows::FillLoanCells(VTRow& row, const tavix::TLoan& loan) {
+    Settings::CSettingsStorage* settings = GetSettings();
+    row.SetCellText(kLoanColName, loan.name);
+    row.SetCellText(kLoanColComment, loan.comment);
+    SetFigureCells(row, loan.repaymentAmount, loan.paidAmount, loan.remainder, loan.currencyId,
+                   loan.borrowed != 0);
+    if (row.HasCell(kLoanColDueDate)) {
+        row.SetCellDate(kLoanColDueDate, loan.repaymentDate.count);
+        row.SetCellText(kLoanColDueDate, settings->DateToText(loan.repaymentDate.count));
+    }
+    if (row.HasCell(kLoanColDate)) {
+        row.SetCellDate(kLoanColDate, loan.date.count);
+        row.SetCellText(kLoanColDate, settings->DateToText(loan.date.count));
+    }
+    if (row.HasCell(kLoanColAmount)) {
+        row.SetCellAmount(kLoanColAmount, loan.amount);
+        row.SetCellText(kLoanColAmount, db_->FormatAmount(loan.amount, loan.currencyId, true));
+    }
+    if (VTColumn* cell = row.CellOf(kLoanColInterest)) {
+        row.SetCellAmount(kLoanColInterest, loan.interestRate);
+        // A rate is no sum of money: never drawn as a negative amount.
+        cell->Negative = false;
+        if (loan.interestRate > 0) {
+            std::u16string text =
+                settings->FormatFloat(loan.interestRate, Settings::ffGeneral, 10, 10) + u"% ";
+            if (loan.interestOnce != 0) {
+                text += OnceText;
+            } else {
+                const std::string months = std::to_string(loan.period);
+                text += AnnualText + u", " + std::u16string(months.begin(), months.end()) + u" " + MonthsText;
+            }
+            row.SetCellText(kLoanColInterest, text);
+        }
+    }
+    SetReferenceCell(row, kLoanColCategory, loan.category, categories_);
+    SetReferenceCell(row, kLoanColFamilyMember, loan.familyMember, references_);
+    SetReferenceCell(row, kLoanColPayee, loan.payee, references_);
+    SetReferenceCell(row, kLoanColProject, loan.project, references_);
+    if (row.HasCell(kLoanColTags)) {
+        TIconList icons;
+        int found = 0;
+        const std::pair<std::uint32_t, TCellText>* first = nullptr;
+        for (std::uint64_t tag : loan.tags) {
+            const auto& cached = GetCachedCategory(db_, tag, references_);
+            if (cached.second.empty()) continue;
+            icons.push_back(cached.first);
+            if (++found == 1) first = &cached;
+        }
+        row.SetCellValues(kLoanColTags, CategoryIcons, icons);
+        if (loan.tags.size() == 1 && first != nullptr) row.SetCellText(kLoanColTags, first->second);
+    }
+    if (row.HasCell(kLoanColAccess)) {
+        TIconList icons;
+        if (loan.header.hidden != 0) icons.push_back(kLoanIconHidden);
+        if (loan.header.readOnly != 0) icons.push_back(kLoanIconReadOnly);
+        row.SetCellValues(kLoanColAccess, LoanIcons, icons);
+    }
+    if (row.HasCell(kLoanColOwner)) {
+        const tavix::TBaseEntry* owner =
+            loan.header.owner != 0 ? db_->FindEntry(loan.header.owner, tavix::kTableGeneral) : nullptr;
+        if (owner != nullptr && owner->header.typeCode == tavix::kTypeUser) {
+            tavix::TUser user = static_cast<const tavix::TUser&>(*owner);
+            user.GetStrings(*db_);
+            row.SetCellText(kLoanColOwner, user.name);
+            row.SetCellIcon(kLoanColOwner, CategoryIcons, static_cast<std::uint32_t>(user.icon));
+        } else {
+            row.SetCellText(kLoanColOwner, AdministratorText);
+        }
+    }
+}
+
+void TLoanRows::SetReferenceCell(VTRow& row, int tag, std::uint64_t id, TCategoryCache& cache) {
+    if (id == 0 || !row.HasCell(tag)) return;
+    const auto& cached = GetCachedCategory(db_, id, cache);
+    if (cached.second.empty()) return;
+    row.SetCellText(tag, cached.second);
+    row.SetCellIcon(tag, CategoryIcons, cached.first);
+}
+
+void TLoanRows::FillTotalRow(TVTNodeTree& tree) {
+    if (TotalNode == nullptr) return;
+    double toRepay = 0, paid = 0, remainder = 0;
+    for (const auto& child : tree.Root()->Children) {
+        const VTRow& row = child->Row;
+        if (!row.Present || child.get() == TotalNode) continue;
+        toRepay += row.Base;
+        paid += row.Amount;
+        remainder += row.Remainder;
+    }
+    VTRow& total = TotalNode->Row;
+    total.Base = toRepay;
+    total.Amount = paid;
+    total.Remainder = remainder;
+    for (const auto& [tag, value] : {std::pair{kLoanColToRepay, toRepay}, std::pair{kLoanColPaid, paid},
+                                     std::pair{kLoanColRemainder, remainder}}) {
+        if (!total.HasCell(tag)) continue;
+        total.SetCellAmount(tag, value);
+        total.SetCellText(tag, db_->FormatAmount(value, ViewCurrency, true));
+    }
+}

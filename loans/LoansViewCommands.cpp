@@ -1,0 +1,197 @@
+// The Loans panel's commands: add and edit through the loan editor, delete, a repayment through the
+// transaction editor, the focused loan's transactions, the bulk actions and the buttons' states.
+#include "UnitLoansViewFrame.h"
+
+#include "DataBase.h"
+#include "LoanFigures.h"
+#include "LoanMath.h"
+#include "LoanSaving.h"
+#include "UndoStepScope.h"
+#include "UnitEditLoan.h"
+#include "UnitFrameActions.h"
+#include "UnitTransaction.h"
+#include "UnitTransactionsFrame.h"
+#include "VirtualTree.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace VTUtils;
+
+const TVTNode* TFrameLoansView::SingleLoanRow() const {
+    const TVTNodeTree& nodes = LoansTree->Nodes();
+    const TVTNode* focused = nodes.Focused();
+    if (nodes.SelectedCount() != 1 || focused == nullptr || focused->Row.Kind != kRowEntry) return nullptr;
+    return focused;
+}
+
+bool TFrameLoansView::FindLoan(std::uint64_t id, tavix::TLoan& out) const {
+    const tavix::TBaseEntry* found = db_ != nullptr ? db_->FindEntry(id, tavix::kTableGeneral) : nullptr;
+    if (found == nullptr || found->header.typeCode != tavix::kTypeLoan) return false;
+    out = static_cast<const tavix::TLoan&>(*found);
+    out.GetStrings(*db_);
+    return true;
+}
+
+void TFrameLoansView::BtAddClick() {
+    if (!attached_) return;
+    TFormEditLoan editor(this);
+    if (editor.Execute(0)) Refresh();
+}
+
+void TFrameLoansView::BtEditClick() {
+    const TVTNode* row = SingleLoanRow();
+    if (row == nullptr) return;
+    TFormEditLoan editor(this);
+    if (editor.Execute(row->Row.Key)) Refresh();
+}
+
+void TFrameLoansView::BtDeleteClick() {
+    if (!attached_ || LoansTree->Nodes().SelectedCount() == 0) return;
+    std::vector<TVTNode*> selected;
+    CollectSelectedNodes(LoansTree->Nodes().Root(), selected);
+    {
+        // Opened at the first loan deleted: a selection without loans leaves the history alone.
+        tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
+        for (const TVTNode* node : selected)
+            if (node->Row.Kind == kRowEntry)
+                // A loan the user may not delete stays and shows again. Its transactions stay too,
+                // each keeping the loan's id.
+                (void)db_->DeleteEntry(tavix::kTableGeneral, node->Row.Key, true);
+    }
+    Refresh();
+}
+
+void TFrameLoansView::BtAddRepaymentClick() {
+    const TVTNode* row = SingleLoanRow();
+    tavix::TLoan loan;
+    if (row == nullptr || !FindLoan(row->Row.Key, loan)) return;
+    // What remains, in the loan's own currency, as the calculation gives it now.
+    std::vector<tavix::TLoan> figured;
+    tavix::TLoanQuery query;
+    query.result = &figured;
+    query.loanId = loan.header.id;
+    db_->CalculateLoans(query);
+    const double remainder = figured.size() == 1 ? figured.front().remainder : 0.0;
+    // Offered in the currency of the account the repayment goes through.
+    const std::uint64_t account = loan.accountId != 0 ? loan.accountId : db_->defaultAccount;
+    std::uint64_t currency = db_->GetAccountCurrency(account);
+    if (currency == 0) currency = db_->defaultCurrency;
+    const double offer = loanmath::RepaymentOffer(remainder, db_->GetExRate(loan.currencyId, currency));
+    const DayCount last = GetSettings()->LastEntryDate;
+    const tavix::ADate date = last != 0 ? tavix::MakeDate(last) : tavix::ADate::Today();
+    TFormTransaction editor(this);
+    if (editor.ExecuteNew(false, loan.borrowed != 0, offer, loan.header.id, date.ToDateTime(),
+                          loan.accountId) != 0)
+        Refresh();
+}
+
+void TFrameLoansView::ShowLoanTransactions() {
+    if (!attached_ || !TransactionsFrame1->IsAttached()) return;
+    const TVTNode* focused = LoansTree->Nodes().Focused();
+    tavix::TLoan loan;
+    if (focused != nullptr && focused->Row.Kind == kRowEntry) {
+        auto list = rows_.LoanTransactions.find(focused->Row.Key);
+        if (list != rows_.LoanTransactions.end() && FindLoan(focused->Row.Key, loan)) {
+            db_->FetchTransactionStrings(list->second);
+            TransactionsFrame1->SetViewOptions(false, false, loan.borrowed != 0, false, false, false);
+            TransactionsFrame1->ShowList(list->second, loan.currencyId);
+            return;
+        }
+    }
+    TransactionsFrame1->ShowList({}, 0);
+}
+
+void TFrameLoansView::ApplyAction(int code) {
+    if (!attached_) return;
+    std::vector<TVTNode*> selected;
+    CollectSelectedNodes(LoansTree->Nodes().Root(), selected);
+    {
+        tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
+        const TFrameActions& panel = *FrameActions1;
+        for (const TVTNode* node : selected) {
+            tavix::TLoan loan;
+            if (node->Row.Kind != kRowEntry || !FindLoan(node->Row.Key, loan)) continue;
+            // The loan's own read-only flag as well as its references keep it as it is.
+            if (!loansaving::MayChangeLoan(*db_, loan)) continue;
+            switch (code) {
+            case TFrameActions::kCategory:
+                loan.category = panel.ChosenCategoryId;
+                break;
+            case TFrameActions::kFamilyMember:
+                loan.familyMember = panel.ChosenFamilyMemberId;
+                break;
+            case TFrameActions::kPayee:
+                loan.payee = panel.ChosenPayeeId;
+                break;
+            case TFrameActions::kTags:
+                loan.tags = panel.ChosenTagIds;
+                break;
+            case TFrameActions::kRenameDescription:
+                loan.name = panel.ChosenText;
+                break;
+            case TFrameActions::kRenameComment:
+                loan.comment = panel.ChosenText;
+                break;
+            case TFrameActions::kReadOnly:
+                loan.SetAccess(panel.ChosenReadOnly ? 1 : 0, loan.header.hidden, loan.header.owner);
+                break;
+            case TFrameActions::kHidden:
+                loan.SetAccess(loan.header.readOnly, panel.ChosenHidden ? 1 : 0, loan.header.owner);
+                break;
+            case TFrameActions::kOwner:
+                if (db_->currentUser == 0)
+                    loan.SetAccess(loan.header.readOnly, loan.header.hidden, panel.ChosenOwnerId);
+                break;
+            case TFrameActions::kProject:
+                loan.project = panel.ChosenProjectId;
+                break;
+            default:
+                break;
+            }
+            if (db_->IsEntryReadOnly(loan)) continue;
+            auto copy = std::make_unique<tavix::TLoan>(loan);
+            (void)db_->StoreEntry(copy);
+        }
+    }
+    Refresh();
+    LoansTree->setFocus();
+}
+
+void TFrameLoansView::UpdateButtons() {
+    const TVTNodeTree& nodes = LoansTree->Nodes();
+    const TVTNode* focused = nodes.Focused();
+    bool edit = false;
+    bool remove = false;
+    if (nodes.SelectedCount() >= 2) {
+        remove = true;
+    } else if (focused != nullptr) {
+        edit = remove = focused->Row.Kind == kRowEntry;
+    }
+    BtEdit->setEnabled(edit);
+    BtAddRepayment->setEnabled(edit);
+    BtDelete->setEnabled(remove);
+    BtMenuEdit->setEnabled(edit);
+    BtMenuDelete->setEnabled(remove);
+}
+
+void TFrameLoansView::BtExpandAllClick() {
+    TVTNodeTree& nodes = LoansTree->Nodes();
+    nodes.BeginUpdate();
+    nodes.FullExpand(nodes.Focused());
+    nodes.EndUpdate();
+    LoansTree->ApplyExpansion();
+}
+
+void TFrameLoansView::BtCollapseAllClick() {
+    TVTNodeTree& nodes = LoansTree->Nodes();
+    TVTNode* focused = nodes.Focused();
+    nodes.BeginUpdate();
+    nodes.FullCollapse(focused);
+    // The focused row's children show, collapsed.
+    if (focused != nullptr) nodes.SetExpanded(focused, true);
+    nodes.EndUpdate();
+    LoansTree->ApplyExpansion();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The Loans panel's tool bar: which summary rows the page shows, how it groups the loans, which
+// loans it lets through by state, the page's column chooser, and the toggles of the page's
+// quick-filter bar and buttons panel. It computes nothing: the page reads its items and getters at
+// every rebuild, and the bar tells the page of every change by a posted message.
+
+#include "Messages.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+class TFrameLoansFilters final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TFrameLoansFilters(QWidget* parent = nullptr);
+    ~TFrameLoansFilters() override;
+
+    // Once, by the page: the window its messages go to. Brings back the stored grouping and state.
+    void Attach(const WindowHandle& owner);
+    bool IsAttached() const { return attached_; }
+    // Command 7 shows or hides the quick-filter bar; the others do nothing here.
+    void ExecuteCommand(int code);
+    // The state filter of the menu applies: the quick-filter bar is hidden and a state is chosen.
+    bool IsStatusFilterOn() const;
+    // Completed (nothing remains) rather than in progress.
+    bool IsCompletedFilter() const;
+    bool QuickFiltersShown() const { return quickFilters_; }
+    WindowHandle Handle();
+
+    // ---- Event handlers ----
+    void BtUpdateDataClick();
+    void BtCustomizeColumnsClick();
+    void BtFiltersClick();
+    void BtActionsClick();
+    void ToggleFilters();
+
+    // Controls, by their names.
+    QToolBar* ViewToolBar;
+    QToolButton* BtView;
+    QToolButton* BtGroup;
+    QToolBar* ActionsToolBar;
+    QToolButton* BtFilters;
+    QToolButton* BtActions;
+    QMenu* ViewMenu;
+    QAction* BtLoansCredits;
+    QAction* BtTotal;
+    QAction* BtCustomizeColumns;
+    QMenu* GroupMenu;
+    QAction* BtFlat;
+    QAction* BtCategories;
+    QAction* BtFamily;
+    QAction* BtPayee;
+    QAction* BtProjects;
+    QMenu* FiltersMenu;
+    QAction* BtFilterNone;
+    QAction* BtInProgress;
+    QAction* BtCompleted;
+
+private:
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    void StoreGroupMode();
+    void StoreFilterMode();
+    void NotifyOwner();
+
+    std::unique_ptr<TMessageReceiver> receiver_;
+    WindowHandle owner_;
+    bool attached_ = false;
+    std::string section_ = "LoanFilters";
+    bool quickFilters_ = false;
+};

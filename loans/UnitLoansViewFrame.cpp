@@ -1,0 +1,557 @@
+#include "UnitLoansViewFrame.h"
+
+#include "DataBase.h"
+#include "ImageList.h"
+#include "LoanFigures.h"
+#include "Localizationkit.h"
+#include "PanelLayout.h"
+#include "QtStrings.h"
+#include "SymbolicIcons.h"
+#include "UnitFrameActions.h"
+#include "UnitFrameFilters.h"
+#include "UnitLoansFilters.h"
+#include "UnitTransactionsFrame.h"
+#include "VirtualTree.h"
+#include "WaitCursor.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace VTUtils;
+
+namespace {
+
+constexpr int kDefaultBottomHeight = 192;
+// The loans list keeps at least this much of the page's height.
+constexpr int kTopMinimum = 300;
+
+TFrameLoansView::ColumnChooser& CurrentChooser() {
+    static TFrameLoansView::ColumnChooser chooser;
+    return chooser;
+}
+
+QString Text(std::uint32_t id, std::u16string_view fallback) {
+    return ToQString(Translate(id, fallback));
+}
+
+std::unique_ptr<ImageList> MakeLoanIcons() {
+    auto icons = std::make_unique<ImageList>(QSize(16, 16));
+    icons->Add(SymbolicIcon(QStringLiteral("go-up-symbolic")));           // debtor: money lent
+    icons->Add(SymbolicIcon(QStringLiteral("go-down-symbolic")));         // creditor: money borrowed
+    icons->Add(SymbolicIcon(QStringLiteral("view-conceal-symbolic")));    // hidden
+    icons->Add(SymbolicIcon(QStringLiteral("changes-prevent-symbolic"))); // read-only
+    return icons;
+}
+
+} // namespace
+
+void TFrameLoansView::SetColumnChooser(ColumnChooser chooser) {
+    CurrentChooser() = std::move(chooser);
+}
+
+TFrameLoansView::TFrameLoansView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FrameLoansView1"));
+    receiver_ = panellayout::NewReceiver(this, &TFrameLoansView::HandleMessage);
+    loanIcons_ = MakeLoanIcons();
+    rows_.LoanIcons = loanIcons_.get();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("TopPanel"));
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(8, 8, 8, 6);
+    FrameLoansFilters1 = new TFrameLoansFilters(top);
+    topLayout->addWidget(FrameLoansFilters1);
+    layout->addWidget(top);
+
+    auto* body = new QHBoxLayout();
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    LeftPanel = new QWidget(this);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    auto* left = new QVBoxLayout(LeftPanel);
+    left->setContentsMargins(8, 0, 8, 8);
+    left->setSpacing(6);
+    FilterPanel = new QWidget(LeftPanel);
+    FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
+    FilterPanel->setFixedHeight(40);
+    auto* filterLayout = new QHBoxLayout(FilterPanel);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    FrameFilters1 = new TFrameFilters(FilterPanel);
+    FrameFilters1->setObjectName(QStringLiteral("FrameFilters1"));
+    filterLayout->addWidget(FrameFilters1);
+    FilterPanel->hide();
+    left->addWidget(FilterPanel);
+
+    TopSplitter = new QSplitter(Qt::Vertical, LeftPanel);
+    TopSplitter->setObjectName(QStringLiteral("TopSplitter"));
+    TopSplitter->setHandleWidth(8);
+    TopSplitter->setChildrenCollapsible(false);
+    LoansPanel = new QWidget(TopSplitter);
+    LoansPanel->setObjectName(QStringLiteral("LoansPanel"));
+    auto* loansLayout = new QVBoxLayout(LoansPanel);
+    loansLayout->setContentsMargins(0, 0, 0, 0);
+    LoansTree = new TVirtualDrawTree(LoansPanel);
+    LoansTree->setObjectName(QStringLiteral("LoansTree"));
+    loansLayout->addWidget(LoansTree);
+    BottomPanel = new QWidget(TopSplitter);
+    BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+    BottomPanel->setMinimumHeight(100);
+    auto* bottom = new QVBoxLayout(BottomPanel);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    TransactionsTopPanel = new QWidget(BottomPanel);
+    TransactionsTopPanel->setObjectName(QStringLiteral("TransactionsTopPanel"));
+    TransactionsTopPanel->setFixedHeight(26);
+    auto* strip = new QHBoxLayout(TransactionsTopPanel);
+    strip->setContentsMargins(0, 0, 0, 0);
+    BtAddRepayment = new QToolButton(TransactionsTopPanel);
+    BtAddRepayment->setObjectName(QStringLiteral("BtAddRepayment"));
+    BtAddRepayment->setFixedSize(26, 26);
+    BtAddRepayment->setIcon(SymbolicIcon(QStringLiteral("list-add-symbolic")));
+    BtAddRepayment->setAutoRaise(true);
+    strip->addWidget(BtAddRepayment);
+    LbRepayments = new QLabel(QStringLiteral("Repayments"), TransactionsTopPanel);
+    LbRepayments->setObjectName(QStringLiteral("LbRepayments"));
+    strip->addWidget(LbRepayments, 1);
+    BtCustomizeColumns = new QToolButton(TransactionsTopPanel);
+    BtCustomizeColumns->setObjectName(QStringLiteral("BtCustomizeColumns"));
+    BtCustomizeColumns->setFixedSize(26, 26);
+    BtCustomizeColumns->setIcon(SymbolicIcon(QStringLiteral("view-column-symbolic")));
+    BtCustomizeColumns->setAutoRaise(true);
+    strip->addWidget(BtCustomizeColumns);
+    bottom->addWidget(TransactionsTopPanel);
+    TransactionsFrame1 = new TTransactionsFrame(BottomPanel);
+    TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
+    bottom->addWidget(TransactionsFrame1, 1);
+    TopSplitter->addWidget(LoansPanel);
+    TopSplitter->addWidget(BottomPanel);
+    TopSplitter->setStretchFactor(0, 1);
+    TopSplitter->setStretchFactor(1, 0);
+    left->addWidget(TopSplitter, 1);
+    body->addWidget(LeftPanel, 1);
+
+    ButtonsPanel = new QWidget(this);
+    ButtonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
+    ButtonsPanel->setFixedWidth(111 + 8);
+    auto* buttons = new QVBoxLayout(ButtonsPanel);
+    buttons->setContentsMargins(0, 0, 8, 8);
+    Panel2 = new QWidget(ButtonsPanel);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* commands = new QVBoxLayout(Panel2);
+    commands->setContentsMargins(0, 0, 0, 0);
+    commands->setSpacing(6);
+    const auto button = [&](const char* name, const char* icon) {
+        auto* created = new QPushButton(Panel2);
+        created->setObjectName(QString::fromLatin1(name));
+        created->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
+        created->setMinimumHeight(26);
+        commands->addWidget(created);
+        return created;
+    };
+    BtAdd = button("BtAdd", "list-add-symbolic");
+    BtEdit = button("BtEdit", "document-edit-symbolic");
+    BtDelete = button("BtDelete", "edit-delete-symbolic");
+    buttons->addWidget(Panel2);
+    FrameActions1 = new TFrameActions(ButtonsPanel);
+    buttons->addWidget(FrameActions1);
+    buttons->addStretch(1);
+    body->addWidget(ButtonsPanel);
+    layout->addLayout(body, 1);
+
+    LoanMenu = new QMenu(this);
+    LoanMenu->setObjectName(QStringLiteral("LoanMenu"));
+    const auto item = [&](const char* name, const char* icon) {
+        QAction* created = LoanMenu->addAction(SymbolicIcon(QString::fromLatin1(icon)), QString());
+        created->setObjectName(QString::fromLatin1(name));
+        return created;
+    };
+    BtMenuAdd = item("BtMenuAdd", "list-add-symbolic");
+    BtMenuEdit = item("BtMenuEdit", "document-edit-symbolic");
+    BtMenuDelete = item("BtMenuDelete", "edit-delete-symbolic");
+    LoanMenu->addSeparator();
+    BtExpandAll = item("BtExpandAll", "list-add-symbolic");
+    BtCollapseAll = item("BtCollapseAll", "list-remove-symbolic");
+
+    connect(BtAdd, &QPushButton::clicked, this, [this] { BtAddClick(); });
+    connect(BtMenuAdd, &QAction::triggered, this, [this] { BtAddClick(); });
+    connect(BtEdit, &QPushButton::clicked, this, [this] { BtEditClick(); });
+    connect(BtMenuEdit, &QAction::triggered, this, [this] { BtEditClick(); });
+    connect(BtDelete, &QPushButton::clicked, this, [this] { BtDeleteClick(); });
+    connect(BtMenuDelete, &QAction::triggered, this, [this] { BtDeleteClick(); });
+    connect(BtExpandAll, &QAction::triggered, this, [this] { BtExpandAllClick(); });
+    connect(BtCollapseAll, &QAction::triggered, this, [this] { BtCollapseAllClick(); });
+    connect(BtAddRepayment, &QToolButton::clicked, this, [this] { BtAddRepaymentClick(); });
+    connect(BtCustomizeColumns, &QToolButton::clicked, this,
+            [this] { TransactionsFrame1->CustomizeColumns(); });
+    connect(TopSplitter, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = TopSplitter->sizes();
+        int lower = sizes.value(1);
+        if (!TopSplitterCanResize(lower))
+            TopSplitter->setSizes({sizes.value(0) + sizes.value(1) - lower, lower});
+    });
+
+    TVirtualDrawTree& tree = *LoansTree;
+    tree.SetFillColumnTag(kLoanColName);
+    tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
+        painter.setFont(LoansTree->font());
+        TPaintInfo paint;
+        paint.Canvas = &painter;
+        paint.Node = &node;
+        paint.Column = column;
+        paint.ContentRect = cell;
+        paint.Selected = selected;
+        DrawRowCell(node.Row, paint);
+    };
+    tree.OnMeasureItem = &TFrameLoansView::MeasureItem;
+    tree.OnHeaderCaption = [](int tag) { return GetColumnCaption(tag); };
+    tree.OnHeaderClick = [this](int column, Qt::MouseButton mouse) { HeaderClick(column, mouse); };
+    tree.OnHeaderDragged = [this] { HeaderDragged(); };
+    tree.OnColumnResize = [this](int column) {
+        const auto& columns = LoansTree->Nodes().Columns();
+        if (attached_ && column >= 0 && column < static_cast<int>(columns.size()))
+            GetSettings()->WriteColumnWidth(
+                LayoutSection(), static_cast<std::uint32_t>(columns[static_cast<std::size_t>(column)].Tag),
+                columns[static_cast<std::size_t>(column)].Width);
+    };
+    tree.OnFocusChanged = [this](TVTNode*) {
+        ShowLoanTransactions();
+        UpdateButtons();
+    };
+    tree.OnSelectionChanged = [this] { UpdateButtons(); };
+    tree.OnDoubleClick = [this](TVTNode*) { BtEditClick(); };
+    tree.OnContextMenu = [this](TVTNode* node, const QPoint& globalPos) {
+        if (node != nullptr) LoanMenu->popup(globalPos);
+    };
+    tree.OnIncrementalSearch = [](const TVTNode& node, const QString& text) {
+        if (node.Row.Cells.empty()) return 0;
+        const QString first = ToQString(node.Row.Cells.front().Text);
+        const int length = static_cast<int>(std::min(first.size(), text.size()));
+        return QString::compare(first.left(length), text.left(length), Qt::CaseInsensitive);
+    };
+    Localize();
+    UpdateButtons();
+}
+
+TFrameLoansView::~TFrameLoansView() {
+    receiver_->Detach();
+    DetachChildren();
+}
+
+WindowHandle TFrameLoansView::Handle() {
+    return receiver_->Handle();
+}
+
+// ---- The main window's panel ----
+
+void TFrameLoansView::Attach(const WindowHandle&, TDataBase*, const std::string&) {
+    Initialize();
+}
+
+void TFrameLoansView::Initialize() {
+    if (attached_) return;
+    db_ = GetDataBase();
+    Settings::CSettingsStorage* settings = GetSettings();
+    rows_.CategoryIcons = static_cast<const ImageList*>(settings->CategoriesIcons24);
+    FrameLoansFilters1->Attach(Handle());
+    FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootLoans, false, false, false, false,
+                          false, true, true, true);
+    FrameActions1->Attach(Handle(), true, tavix::kRootLoans, false, false, false, false, true, true, false);
+    TransactionsFrame1->Attach(Handle(), section_ + "_Transactions", true, false, false, false);
+    const int lower =
+        std::max(100, settings->ReadInteger(section_, "BottomPanelHeight", kDefaultBottomHeight));
+    TopSplitter->setSizes({std::max(1, height() - lower), lower});
+    // The next rebuild loads the layout, whatever the data base's id.
+    layoutDataBaseId_ = 0;
+    attached_ = true;
+    Localize();
+    Refresh();
+    freshFromInitialize_ = true;
+}
+
+void TFrameLoansView::DetachChildren() {
+    FrameFilters1->Detach();
+    FrameActions1->Detach();
+    TransactionsFrame1->Detach();
+}
+
+void TFrameLoansView::Activate() {
+    if (!attached_) return;
+    // Another data base object behind the holder: bind the children to it.
+    if (!panellayout::BindToOpenDataBase(
+            db_, [this] { DetachChildren(); },
+            [this] {
+                FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootLoans, false, false, false,
+                                      false, false, true, true, true);
+                FrameActions1->Attach(Handle(), true, tavix::kRootLoans, false, false, false, false, true,
+                                      true, false);
+                TransactionsFrame1->Attach(Handle(), section_ + "_Transactions", true, false, false, false);
+                Localize();
+            }))
+        return;
+    // What other panels changed since the panel was last shown is in the figures at once; right
+    // after the set-up the rows are already fresh.
+    if (!freshFromInitialize_) Refresh();
+    freshFromInitialize_ = false;
+    LoansTree->setFocus();
+}
+
+void TFrameLoansView::Localize() {
+    rows_.DebtorsText = Translate(33105, u"Debtors");
+    rows_.CreditorsText = Translate(33106, u"Credits taken");
+    rows_.TotalText = Translate(2085, u"Total");
+    rows_.OnceText = Translate(33009, u"Once");
+    rows_.AnnualText = Translate(33010, u"Annual");
+    rows_.MonthsText = Translate(33012, u"Months");
+    rows_.AdministratorText = Translate(33, u"Administrator");
+    BtAdd->setText(Text(2, u"Add"));
+    BtEdit->setText(Text(3, u"Edit"));
+    BtDelete->setText(Text(4, u"Delete"));
+    BtMenuAdd->setText(BtAdd->text());
+    BtMenuEdit->setText(BtEdit->text());
+    BtMenuDelete->setText(BtDelete->text());
+    BtExpandAll->setText(Text(23030, u"Expand all"));
+    BtCollapseAll->setText(Text(23031, u"Collapse all"));
+    LbRepayments->setText(Text(33108, u"Repayments"));
+    BtAddRepayment->setToolTip(Text(33109, u"Add repayment"));
+    BtCustomizeColumns->setToolTip(Text(23005, u"Customize columns"));
+    if (!attached_) return;
+    QFont treeFont = LoansTree->font();
+    treeFont.setPointSize(GetSettings()->FontSize);
+    LoansTree->setFont(treeFont);
+    FrameFilters1->Localize();
+    FrameActions1->Localize();
+    TransactionsFrame1->Localize();
+}
+
+void TFrameLoansView::SaveState() {
+    if (!attached_) return;
+    GetSettings()->WriteInteger(section_, "BottomPanelHeight", TopSplitter->sizes().value(1));
+}
+
+void TFrameLoansView::ExecuteCommand(int code) {
+    switch (static_cast<PanelCommand>(code)) {
+    case PanelCommand::Add:
+        BtAddClick();
+        break;
+    case PanelCommand::Edit:
+        BtEditClick();
+        break;
+    case PanelCommand::Delete:
+        BtDeleteClick();
+        break;
+    default:
+        FrameLoansFilters1->ExecuteCommand(code);
+        break;
+    }
+}
+
+bool TFrameLoansView::CommandAvailable(int code) const {
+    // Loans are not copied, and the page has no period to step.
+    return code != static_cast<int>(PanelCommand::Copy) &&
+           code != static_cast<int>(PanelCommand::PreviousInterval) &&
+           code != static_cast<int>(PanelCommand::NextInterval);
+}
+
+std::int64_t TFrameLoansView::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+    switch (message) {
+    case FrameMessage::CustomizeColumns:
+        CustomizeColumns();
+        break;
+    case FrameMessage::Rebuild:
+        Refresh();
+        break;
+    case FrameMessage::Action:
+        ApplyAction(static_cast<int>(lParam));
+        break;
+    case FrameMessage::QuickFilterShown:
+        FilterPanel->setVisible(lParam == 1);
+        if (lParam == 1) FrameFilters1->EdSearch->setFocus();
+        Refresh();
+        break;
+    case FrameMessage::ButtonsPanelShown:
+        ButtonsPanel->setVisible(lParam == 1);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---- Rebuild ----
+
+void TFrameLoansView::Refresh() {
+    if (!attached_ || db_ == nullptr || !db_->IsOpen()) return;
+    rows_.ViewCurrency = db_->defaultCurrency;
+    tavix::TLoanQuery query;
+    std::vector<tavix::TLoan> loans;
+    query.result = &loans;
+    query.statusFilterOn = FrameLoansFilters1->IsStatusFilterOn();
+    query.completedWanted = FrameLoansFilters1->IsCompletedFilter();
+    rows_.SearchText.clear();
+    if (FilterPanel->isVisible()) {
+        FrameFilters1->GetCategories(query.categories);
+        FrameFilters1->GetFamilyMembers(query.familyMembers);
+        FrameFilters1->GetPayees(query.payees);
+        FrameFilters1->GetProjects(query.projects);
+        FrameFilters1->GetTags(query.tags);
+        query.statusFilterOn = FrameFilters1->IsFilterOn(TFrameFilters::kLoanStatus);
+        query.completedWanted = FrameFilters1->IsLoanCompleted();
+        rows_.SearchText = UpperCase(ToU16(FrameFilters1->GetSearchText()));
+    }
+    WaitCursor wait;
+    if (db_->dataBaseHeader.dataBaseId != layoutDataBaseId_ || layoutDataBaseId_ == 0) {
+        layoutDataBaseId_ = db_->dataBaseHeader.dataBaseId;
+        LoadColumns();
+    }
+    rows_.Options.sections = FrameLoansFilters1->BtLoansCredits->isChecked();
+    rows_.Options.total = FrameLoansFilters1->BtTotal->isChecked();
+    rows_.Options.byCategory = FrameLoansFilters1->BtCategories->isChecked();
+    rows_.Options.byFamilyMember = FrameLoansFilters1->BtFamily->isChecked();
+    rows_.Options.byPayee = FrameLoansFilters1->BtPayee->isChecked();
+    rows_.Options.byProject = FrameLoansFilters1->BtProjects->isChecked();
+    db_->CalculateLoans(query);
+    LoansTree->SetShowRootButtons(!rows_.Options.sections);
+    rows_.Rebuild(LoansTree->Nodes(), *db_, loans);
+    LoansTree->ApplyExpansion();
+    ShowLoanTransactions();
+    UpdateButtons();
+}
+
+// ---- Columns ----
+
+QString TFrameLoansView::GetColumnCaption(int tag) {
+    struct Caption {
+        std::uint32_t id;
+        std::u16string_view text;
+    };
+    static const Caption captions[kLoanColumnCount] = {
+        {401, u"Name"},
+        {405, u"Comment"},
+        {33014, u"Repayment amount"},
+        {418, u"Paid"},
+        {2056, u"Remainder"},
+        {420, u"Progress"},
+        {417, u"Due date"},
+        {400, u"Date"},
+        {403, u"Amount"},
+        {33008, u"Interest rate"},
+        {406, u"Category"},
+        {407, u"Family member"},
+        {33107, u"Payee"},
+        {427, u"Project"},
+        {408, u"Tags"},
+        {25, u"Access rights"},
+        {33, u"Owner"},
+    };
+    if (tag >= 0 && tag < kLoanColumnCount) return Text(captions[tag].id, captions[tag].text);
+    return QStringLiteral("Column #") + QString::number(tag);
+}
+
+std::string TFrameLoansView::LayoutSection() const {
+    TDataBase* db = db_ != nullptr ? db_ : GetDataBase();
+    return section_ + "_" + std::to_string(db != nullptr ? db->dataBaseHeader.dataBaseId : 0);
+}
+
+void TFrameLoansView::LoadColumns() {
+    if (!attached_) return;
+    const std::string section = LayoutSection();
+    Settings::CSettingsStorage* settings = GetSettings();
+    std::vector<Settings::TColumn> columns;
+    settings->LoadColumns(section, columns, kLoanColumnCount);
+    for (Settings::TColumn& column : columns) {
+        const int tag = static_cast<int>(column.Tag);
+        column.RightAligned = tag == kLoanColToRepay || tag == kLoanColPaid || tag == kLoanColRemainder ||
+                              tag == kLoanColAmount;
+    }
+    TVTNodeTree& nodes = LoansTree->Nodes();
+    SetupHeaderColumns(nodes, columns, settings->ReadInteger(section, "SortIndex", 0));
+    nodes.SetSortAscending(settings->ReadInteger(section, "SortOrder", 0) == 1);
+    LoansTree->ApplyHeader();
+}
+
+void TFrameLoansView::CustomizeColumns() {
+    if (!attached_ || !CurrentChooser()) return;
+    const std::string section = LayoutSection();
+    std::vector<Settings::TColumn> columns;
+    GetSettings()->LoadColumns(section, columns, kLoanColumnCount);
+    for (Settings::TColumn& column : columns)
+        column.Caption = GetColumnCaption(static_cast<int>(column.Tag)).toStdU16String();
+    if (!CurrentChooser()(this, section, columns)) return;
+    LoansTree->Nodes().Clear();
+    LoadColumns();
+    Refresh();
+}
+
+void TFrameLoansView::HeaderClick(int column, Qt::MouseButton mouse) {
+    if (mouse == Qt::RightButton) {
+        CustomizeColumns();
+        return;
+    }
+    TVTNodeTree& nodes = LoansTree->Nodes();
+    if (mouse != Qt::LeftButton || column < 0 || column >= static_cast<int>(nodes.Columns().size())) return;
+    if (column != nodes.SortColumn())
+        nodes.SetSortColumn(column);
+    else
+        nodes.SetSortAscending(!nodes.SortAscending());
+    if (attached_) {
+        const std::string section = LayoutSection();
+        GetSettings()->WriteInteger(section, "SortOrder", nodes.SortAscending() ? 1 : 0);
+        GetSettings()->WriteInteger(section, "SortIndex",
+                                    nodes.Columns()[static_cast<std::size_t>(column)].Tag);
+    }
+    TLoanRows::SortTree(nodes);
+    SetStripeFlags(nodes, nodes.Root(), true);
+    LoansTree->ApplySortIndicator();
+}
+
+void TFrameLoansView::HeaderDragged() {
+    if (!attached_) return;
+    const std::string section = LayoutSection();
+    for (const TVTHeaderColumn& column : LoansTree->Nodes().Columns())
+        GetSettings()->WriteInteger(section, "ColumnsOrder_" + std::to_string(column.Tag), column.Position);
+    // The header is rebuilt after the view has finished moving its section.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            LoansTree->Nodes().Clear();
+            LoadColumns();
+            Refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+int TFrameLoansView::MeasureItem(const TVTNode& node) {
+    const VTRow& row = node.Row;
+    if (row.Kind == kRowSection) return row.GroupType == kGroupIncome ? 30 : 50;
+    if (row.Kind == kRowGroup) return 29;
+    return 27;
+}
+
+// ---- Splitter ----
+
+bool TFrameLoansView::TopSplitterCanResize(int& lowerHeight) const {
+    const int limit = std::max(100, height() - kTopMinimum);
+    if (lowerHeight <= limit) return true;
+    lowerHeight = limit;
+    return false;
+}
+
+void TFrameLoansView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QList<int> sizes = TopSplitter->sizes();
+    int lower = sizes.value(1);
+    if (!TopSplitterCanResize(lower)) TopSplitter->setSizes({sizes.value(0) + sizes.value(1) - lower, lower});
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The Loans panel: the loans of the open data base in an owner-drawn tree, as debtors and
+// creditors with what each still owes, grouped by a reference, with a Total row in the view
+// currency; the tool bar and the quick-filter bar above, the buttons and the bulk actions at the
+// right, and below the focused loan's transactions. The figures come from the loan calculation
+// at every rebuild; the rows are built by TLoanRows.
+
+#include "LoanRows.h"
+#include "MainPanel.h"
+#include "Messages.h"
+#include "Settingsstorage.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ImageList;
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class TDataBase;
+class TFrameActions;
+class TFrameFilters;
+class TFrameLoansFilters;
+class TTransactionsFrame;
+class TVirtualDrawTree;
+struct TVTNode;
+
+class TFrameLoansView final : public QWidget, public IMainPanel {
+    Q_OBJECT
+
+public:
+    // The column chooser lives with the main window's dialogs, which install it.
+    using ColumnChooser = std::function<bool(QWidget* owner, const std::string& section,
+                                             const std::vector<Settings::TColumn>& columns)>;
+    static void SetColumnChooser(ColumnChooser chooser);
+
+    explicit TFrameLoansView(QWidget* parent = nullptr);
+    ~TFrameLoansView() override;
+
+    // ---- The main window's panel ----
+    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) override;
+    void Activate() override;
+    void Localize() override;
+    void SaveState() override;
+    // 1 Add, 3 Edit, 4 Delete; the others go to the tool bar.
+    void ExecuteCommand(int code) override;
+    bool CommandAvailable(int code) const override;
+
+    // Once, before the page is first shown: binds the tool bar, the quick-filter bar, the actions
+    // panel and the lower register to the page, and rebuilds.
+    void Initialize();
+    void Refresh();
+
+    // ---- Columns ----
+    void LoadColumns();
+    void CustomizeColumns();
+    static QString GetColumnCaption(int tag);
+    std::string LayoutSection() const;
+
+    // ---- Commands ----
+    void BtAddClick();
+    void BtEditClick();
+    void BtDeleteClick();
+    void BtAddRepaymentClick();
+    void ShowLoanTransactions();
+    void ApplyAction(int code);
+    void UpdateButtons();
+    void BtExpandAllClick();
+    void BtCollapseAllClick();
+
+    bool IsAttached() const { return attached_; }
+    WindowHandle Handle();
+    const TLoanRows& Rows() const { return rows_; }
+
+    // Controls, by their names.
+    TFrameLoansFilters* FrameLoansFilters1;
+    QWidget* ButtonsPanel;
+    QWidget* Panel2;
+    QPushButton* BtAdd;
+    QPushButton* BtEdit;
+    QPushButton* BtDelete;
+    TFrameActions* FrameActions1;
+    QWidget* LeftPanel;
+    QWidget* FilterPanel;
+    TFrameFilters* FrameFilters1;
+    QWidget* LoansPanel;
+    TVirtualDrawTree* LoansTree;
+    QSplitter* TopSplitter;
+    QWidget* BottomPanel;
+    QWidget* TransactionsTopPanel;
+    QToolButton* BtAddRepayment;
+    QLabel* LbRepayments;
+    QToolButton* BtCustomizeColumns;
+    TTransactionsFrame* TransactionsFrame1;
+    QMenu* LoanMenu;
+    QAction* BtMenuAdd;
+    QAction* BtMenuEdit;
+    QAction* BtMenuDelete;
+    QAction* BtExpandAll;
+    QAction* BtCollapseAll;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    void HeaderClick(int column, Qt::MouseButton button);
+    void HeaderDragged();
+    static int MeasureItem(const TVTNode& node);
+    // The loan row the commands act on: exactly one row selected and the focused row a loan's.
+    const TVTNode* SingleLoanRow() const;
+    bool FindLoan(std::uint64_t id, tavix::TLoan& out) const;
+    void DetachChildren();
+    // The lower register keeps at most the page's height less 300.
+    bool TopSplitterCanResize(int& lowerHeight) const;
+
+    std::unique_ptr<TMessageReceiver> receiver_;
+    std::unique_ptr<ImageList> loanIcons_;
+    TLoanRows rows_;
+    bool attached_ = false;
+    bool freshFromInitialize_ = false;
+    TDataBase* db_ = nullptr;
+    std::uint64_t layoutDataBaseId_ = 0;
+    std::string section_ = "LoansView";
+};

@@ -1,0 +1,471 @@
+// The Loans panel through its real widgets: debtors, creditors and the Total in the view currency,
+// grouping, order and column layout, each command with its rights, and a repayment.
+#include "LoansTestSupport.h"
+
+#include "AmountEdit.h"
+#include "FrameAccessRestrictions.h"
+#include "LoanRows.h"
+#include "UnitEditLoan.h"
+#include "UnitFrameActions.h"
+#include "UnitLoansFilters.h"
+#include "UnitLoansViewFrame.h"
+#include "UnitTransaction.h"
+#include "UnitTransactionsFrame.h"
+#include "VirtualTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using namespace VTUtils;
+
+void Settle() {
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+}
+
+class LoansPageTest : public LoansTest {
+protected:
+    void Show() {
+        page.resize(1100, 700);
+        page.Initialize();
+        page.show();
+        Settle();
+    }
+
+    TVTNodeTree& Nodes() { return page.LoansTree->Nodes(); }
+
+    TVTNode* Find(std::uint64_t key, std::int32_t kind, TVTNode* under = nullptr) {
+        TVTNode* start = under != nullptr ? under : Nodes().Root();
+        for (const auto& child : start->Children) {
+            if (child->Row.Key == key && child->Row.Kind == kind) return child.get();
+            if (TVTNode* deeper = Find(key, kind, child.get())) return deeper;
+        }
+        return nullptr;
+    }
+
+    // The text and the value of a cell of a row.
+    std::u16string CellText(const TVTNode* node, int tag) {
+        const VTColumn* cell = node != nullptr ? node->Row.CellOf(tag) : nullptr;
+        return cell != nullptr ? cell->Text.str() : u"<no cell>";
+    }
+    double CellValue(const TVTNode* node, int tag) {
+        const VTColumn* cell = node != nullptr ? node->Row.CellOf(tag) : nullptr;
+        return cell != nullptr ? cell->Value : -999999;
+    }
+
+    // The keys of a node's children, in tree order.
+    std::vector<std::uint64_t> Keys(const TVTNode* node) {
+        std::vector<std::uint64_t> keys;
+        for (const auto& child : node->Children)
+            keys.push_back(child->Row.Key);
+        return keys;
+    }
+
+    void Select(std::initializer_list<TVTNode*> nodes) {
+        Nodes().ClearSelection();
+        for (TVTNode* node : nodes)
+            Nodes().SetSelected(node, true);
+        Nodes().SetFocused(*nodes.begin());
+        page.UpdateButtons();
+    }
+
+    void Choose(QAction* item) {
+        item->trigger();
+        Settle();
+    }
+
+    TFrameLoansView page;
+};
+
+TEST_F(LoansPageTest, DebtorsCreditorsAndTotalInTheViewCurrency) {
+    const std::uint64_t lent = AddLoan({.name = u"Lent", .toPay = 1000, .account = cash});
+    AddRepayment(lent, false, 300, kLoansToday - 3);
+    // 500 euros borrowed, worth 1000 at home; 100 euros of it repaid from the euro account.
+    const std::uint64_t borrowed =
+        AddLoan({.name = u"Borrowed", .borrowed = true, .toPay = 500, .account = euros, .currency = euro});
+    AddRepayment(borrowed, true, 100, kLoansToday - 2, euros);
+    Show();
+
+    TVTNode* debtors = Find(kLoanKeyDebtors, kRowSection);
+    TVTNode* creditors = Find(kLoanKeyCreditors, kRowSection);
+    TVTNode* total = Find(kLoanKeyTotal, kRowSection);
+    ASSERT_NE(debtors, nullptr);
+    ASSERT_NE(creditors, nullptr);
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(Keys(Nodes().Root()),
+              (std::vector<std::uint64_t>{kLoanKeyDebtors, kLoanKeyCreditors, kLoanKeyTotal}));
+    EXPECT_EQ(CellText(debtors, kLoanColName), u"Debtors");
+    EXPECT_EQ(CellText(creditors, kLoanColName), u"Credits taken");
+
+    // The borrowed loan's own cells keep its currency; its section and the total add it converted.
+    const TVTNode* borrowedRow = Find(borrowed, kRowEntry);
+    EXPECT_DOUBLE_EQ(CellValue(borrowedRow, kLoanColRemainder), -400);
+    EXPECT_NE(CellText(borrowedRow, kLoanColRemainder).find(u"400.00"), std::u16string::npos);
+    EXPECT_DOUBLE_EQ(CellValue(borrowedRow, kLoanColProgress), 0.2);
+    EXPECT_DOUBLE_EQ(CellValue(debtors, kLoanColRemainder), 700);
+    EXPECT_DOUBLE_EQ(CellValue(creditors, kLoanColRemainder), -800);
+    EXPECT_DOUBLE_EQ(CellValue(creditors, kLoanColPaid), -200);
+    EXPECT_DOUBLE_EQ(CellValue(total, kLoanColToRepay), 0);
+    EXPECT_DOUBLE_EQ(CellValue(total, kLoanColPaid), 100);
+    EXPECT_DOUBLE_EQ(CellValue(total, kLoanColRemainder), -100);
+    EXPECT_EQ(CellText(total, kLoanColRemainder), db->FormatAmount(-100, home, true));
+
+    // Once its last loan is gone, a section stays and reads zero.
+    ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, borrowed, true));
+    page.Refresh();
+    creditors = Find(kLoanKeyCreditors, kRowSection);
+    ASSERT_NE(creditors, nullptr);
+    EXPECT_TRUE(creditors->Children.empty());
+    EXPECT_DOUBLE_EQ(CellValue(creditors, kLoanColRemainder), 0);
+    EXPECT_DOUBLE_EQ(CellValue(Find(kLoanKeyTotal, kRowSection), kLoanColRemainder), 700);
+}
+
+TEST_F(LoansPageTest, LoansHiddenFromTheUserAreNeitherShownNorCounted) {
+    const std::uint64_t shown = AddLoan({.name = u"Shown", .toPay = 100});
+    const std::uint64_t hidden = AddLoan({.name = u"Hidden", .toPay = 5000, .hidden = 1});
+    ASSERT_TRUE(db->SetCurrentUser(bob));
+    Show();
+    EXPECT_NE(Find(shown, kRowEntry), nullptr);
+    EXPECT_EQ(Find(hidden, kRowEntry), nullptr);
+    EXPECT_DOUBLE_EQ(CellValue(Find(kLoanKeyTotal, kRowSection), kLoanColRemainder), 100);
+}
+
+TEST_F(LoansPageTest, GroupingAndSummaryRowsFollowTheToolBar) {
+    const std::uint64_t nested = AddLoan({.name = u"Nested", .category = relatives});
+    const std::uint64_t loose = AddLoan({.name = u"Loose"});
+    const std::uint64_t owed = AddLoan({.name = u"Owed", .borrowed = true, .category = bankLoans});
+    Show();
+    // By category: the category's group sits inside its parent's group; without one, the loan sits
+    // directly in its section.
+    TVTNode* debtors = Find(kLoanKeyDebtors, kRowSection);
+    TVTNode* familyGroup = Find(family, kRowGroup, debtors);
+    ASSERT_NE(familyGroup, nullptr);
+    TVTNode* relativesGroup = Find(relatives, kRowGroup, familyGroup);
+    ASSERT_NE(relativesGroup, nullptr);
+    EXPECT_EQ(Find(nested, kRowEntry)->Parent, relativesGroup);
+    EXPECT_EQ(Find(loose, kRowEntry)->Parent, debtors);
+    // Groups above loans, whatever the order.
+    EXPECT_EQ(debtors->Children.front().get(), familyGroup);
+    EXPECT_EQ(Find(owed, kRowEntry)->Parent->Parent, Find(kLoanKeyCreditors, kRowSection));
+
+    // No sections, no total, a flat list: the loans are the root's rows, each with its picture.
+    TFrameLoansFilters& bar = *page.FrameLoansFilters1;
+    Choose(bar.BtLoansCredits);
+    Choose(bar.BtTotal);
+    Choose(bar.BtFlat);
+    EXPECT_EQ(GetSettings()->ReadInteger("LoanFilters", "ViewMode", -1), 0);
+    EXPECT_EQ(Nodes().Root()->Children.size(), 3u);
+    for (std::uint64_t id : {nested, loose, owed}) {
+        const TVTNode* row = Find(id, kRowEntry);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->Parent, Nodes().Root());
+        const VTColumn& first = row->Row.Cells.front();
+        ASSERT_EQ(first.Icons.size(), 1u);
+        EXPECT_EQ(first.Icons[0],
+                  static_cast<std::uint32_t>(id == owed ? kLoanIconCreditor : kLoanIconDebtor));
+    }
+}
+
+TEST_F(LoansPageTest, SortingKeepsTheFixedRowsInPlace) {
+    const std::uint64_t a = AddLoan({.name = u"Alpha", .repaymentDay = kLoansToday + 10});
+    const std::uint64_t b = AddLoan({.name = u"Beta", .repaymentDay = kLoansToday + 10});
+    const std::uint64_t c = AddLoan({.name = u"Gamma", .repaymentDay = kLoansToday + 5});
+    Show();
+    // No stored layout: Name, Repayment amount, Paid, Remainder and Progress, descending by name.
+    std::vector<int> shown;
+    for (const TVTHeaderColumn& column : Nodes().Columns())
+        if (column.Visible) shown.push_back(column.Tag);
+    EXPECT_EQ(shown, (std::vector<int>{0, 2, 3, 4, 5}));
+    TVTNode* debtors = Find(kLoanKeyDebtors, kRowSection);
+    EXPECT_EQ(Keys(debtors), (std::vector<std::uint64_t>{c, b, a}));
+
+    // A click on the sort column reverses the loans, not the sections.
+    const int nameColumn = Nodes().SortColumn();
+    page.LoansTree->OnHeaderClick(nameColumn, Qt::LeftButton);
+    EXPECT_EQ(Keys(debtors), (std::vector<std::uint64_t>{a, b, c}));
+    EXPECT_EQ(Keys(Nodes().Root()),
+              (std::vector<std::uint64_t>{kLoanKeyDebtors, kLoanKeyCreditors, kLoanKeyTotal}));
+    EXPECT_EQ(GetSettings()->ReadInteger(page.LayoutSection(), "SortOrder", -1), 1);
+
+    // By due date: equal dates fall back on the ids, the lower first when ascending.
+    GetSettings()->WriteInteger(page.LayoutSection(), "ShowColumns_6", 1);
+    page.LoadColumns();
+    page.Refresh();
+    int dueColumn = -1;
+    for (std::size_t i = 0; i < Nodes().Columns().size(); ++i)
+        if (Nodes().Columns()[i].Tag == kLoanColDueDate) dueColumn = static_cast<int>(i);
+    ASSERT_GE(dueColumn, 0);
+    page.LoansTree->OnHeaderClick(dueColumn, Qt::LeftButton);
+    EXPECT_EQ(Keys(Find(kLoanKeyDebtors, kRowSection)),
+              (std::vector<std::uint64_t>{c, std::min(a, b), std::max(a, b)}));
+    EXPECT_EQ(GetSettings()->ReadInteger(page.LayoutSection(), "SortIndex", -1), kLoanColDueDate);
+}
+
+TEST_F(LoansPageTest, CellsOfALoan) {
+    tavix::TLoan loan;
+    loan.name = u"Cells";
+    loan.comment = u"note";
+    loan.amount = 800;
+    loan.totalToPay = 1000;
+    loan.currencyId = home;
+    loan.interestRate = 12.5;
+    loan.interestOnce = 0;
+    loan.period = 24;
+    loan.payee = shop;
+    loan.tags = {holiday};
+    loan.date = tavix::ADate{kLoansToday - 3};
+    loan.repaymentDate = tavix::ADate{kLoansToday + 3};
+    loan.SetAccess(1, 1, bob);
+    auto stored = std::make_unique<tavix::TLoan>(loan);
+    const std::uint64_t id = db->AddEntry(stored, tavix::NewEntryId());
+    const std::uint64_t noRate = AddLoan({.name = u"No rate"});
+    for (int tag = 0; tag < kLoanColumnCount; ++tag)
+        GetSettings()->WriteInteger(std::string("LoansView_") + std::to_string(db->dataBaseHeader.dataBaseId),
+                                    "ShowColumns_" + std::to_string(tag), 1);
+    Show();
+    const TVTNode* row = Find(id, kRowEntry);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(CellText(row, kLoanColComment), u"note");
+    EXPECT_EQ(CellText(row, kLoanColInterest), u"12.5% Annual, 24 Months");
+    EXPECT_EQ(CellText(row, kLoanColPayee), u"Shop");
+    EXPECT_EQ(CellText(row, kLoanColTags), u"Holiday");
+    EXPECT_EQ(CellText(row, kLoanColOwner), u"Bob");
+    EXPECT_EQ(CellText(row, kLoanColDueDate), GetSettings()->DateToText(kLoansToday + 3));
+    EXPECT_DOUBLE_EQ(CellValue(row, kLoanColAmount), 800);
+    const VTColumn* access = row->Row.CellOf(kLoanColAccess);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->Icons.size(), 2u);
+    EXPECT_EQ(CellText(Find(noRate, kRowEntry), kLoanColInterest), u"");
+    EXPECT_EQ(CellText(Find(noRate, kRowEntry), kLoanColOwner), u"Administrator");
+}
+
+TEST_F(LoansPageTest, AddEditAndDeleteThroughTheButtons) {
+    Show();
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [this](QDialog& dialog) {
+        QCoreApplication::processEvents();
+        auto& form = static_cast<TFormEditLoan&>(dialog);
+        form.BtLend->trigger();
+        form.EdName->setText(QStringLiteral("Sam"));
+        form.EdAmount->selectAll();
+        QTest::keyClicks(form.EdAmount, QStringLiteral("250"));
+        const int cashItem = form.CBAccount->findText(QStringLiteral("Cash"));
+        ASSERT_GT(cashItem, 0);
+        form.CBAccount->setCurrentIndex(cashItem);
+        Q_EMIT form.CBAccount->activated(cashItem);
+        QTest::mouseClick(form.FrameAccessRestrictions1->OkButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(page.BtAdd, Qt::LeftButton);
+    dialogs.VerifyAllAnswered();
+    std::vector<tavix::TLoan> loans = Figures();
+    ASSERT_EQ(loans.size(), 1u);
+    const std::uint64_t sam = loans[0].header.id;
+    const tavix::TTransaction* opening = StoredTransaction(StoredLoan(sam)->payoutTransactionId);
+    ASSERT_NE(opening, nullptr);
+    EXPECT_EQ(opening->sourceAccount, cash);
+    EXPECT_DOUBLE_EQ(opening->amountOut, 250);
+    EXPECT_EQ(db->GetUndoKind(), tavix::kUndoAdd);
+    TVTNode* row = Find(sam, kRowEntry);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(CellText(row, kLoanColName), u"Sam");
+
+    // Edit opens the focused loan; the page shows the change at once.
+    Select({row});
+    dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [](QDialog& dialog) {
+        auto& form = static_cast<TFormEditLoan&>(dialog);
+        EXPECT_EQ(form.EdName->text(), QStringLiteral("Sam"));
+        form.EdName->setText(QStringLiteral("Samuel"));
+        QTest::mouseClick(form.FrameAccessRestrictions1->OkButton(), Qt::LeftButton);
+    });
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Edit));
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(CellText(Find(sam, kRowEntry), kLoanColName), u"Samuel");
+
+    // Delete takes the loan in a step of its own; its opening transaction stays, still linked.
+    const std::uint64_t openingId = StoredLoan(sam)->payoutTransactionId;
+    Select({Find(sam, kRowEntry)});
+    QTest::mouseClick(page.BtDelete, Qt::LeftButton);
+    EXPECT_EQ(StoredLoan(sam), nullptr);
+    EXPECT_EQ(Find(sam, kRowEntry), nullptr);
+    ASSERT_NE(StoredTransaction(openingId), nullptr);
+    EXPECT_EQ(StoredTransaction(openingId)->loanId, sam);
+    EXPECT_EQ(db->GetUndoKind(), tavix::kUndoDelete);
+}
+
+TEST_F(LoansPageTest, DeleteActsOnLoanRowsOnlyInOneStep) {
+    const std::uint64_t a = AddLoan({.name = u"A"});
+    const std::uint64_t b = AddLoan({.name = u"B", .borrowed = true});
+    const std::uint64_t bobs = AddLoan({.name = u"Bob's", .readOnly = 1});
+    Show();
+    // Only a section selected: no undo step, nothing gone.
+    const std::uint32_t stepBefore = db->CurrentUndoStep();
+    Select({Find(kLoanKeyDebtors, kRowSection)});
+    EXPECT_FALSE(page.BtDelete->isEnabled());
+    page.BtDeleteClick();
+    EXPECT_EQ(db->CurrentUndoStep(), stepBefore);
+
+    // A section and two loans: both loans go in one step, the section stays.
+    Select({Find(kLoanKeyDebtors, kRowSection), Find(a, kRowEntry), Find(b, kRowEntry)});
+    EXPECT_FALSE(page.BtEdit->isEnabled());
+    EXPECT_FALSE(page.BtAddRepayment->isEnabled());
+    EXPECT_TRUE(page.BtDelete->isEnabled());
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Delete));
+    EXPECT_EQ(StoredLoan(a), nullptr);
+    EXPECT_EQ(StoredLoan(b), nullptr);
+    EXPECT_NE(Find(kLoanKeyDebtors, kRowSection), nullptr);
+    db->Undo();
+    EXPECT_NE(StoredLoan(a), nullptr);
+    EXPECT_NE(StoredLoan(b), nullptr);
+
+    // Another user may not delete the administrator's read-only loan: it stays and shows again.
+    ASSERT_TRUE(db->SetCurrentUser(bob));
+    page.Refresh();
+    Select({Find(bobs, kRowEntry)});
+    page.BtDeleteClick();
+    EXPECT_NE(StoredLoan(bobs), nullptr);
+    EXPECT_NE(Find(bobs, kRowEntry), nullptr);
+}
+
+TEST_F(LoansPageTest, ARepaymentOffersTheRemainderAndLowersIt) {
+    struct Case {
+        const char* name;
+        LoanFields loan;
+        double repaid;
+        bool withdraw;
+        double offered;
+    };
+    const Case cases[] = {
+        {"borrowed: the remainder leaves the account",
+         {.name = u"Owed", .borrowed = true, .account = cash},
+         700,
+         true,
+         300},
+        {"lent in euros, repaid into a home account",
+         {.name = u"Euro", .toPay = 200, .account = cash, .currency = euro},
+         50,
+         false,
+         300},
+    };
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t id = AddLoan(c.loan);
+        AddRepayment(id, c.loan.borrowed, c.repaid, kLoansToday - 1);
+        page.Refresh();
+        Select({Find(id, kRowEntry)});
+        ASSERT_TRUE(page.BtAddRepayment->isEnabled());
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTransaction&>(dialog);
+            const tavix::TTransaction& offered = form.WorkingTransaction();
+            EXPECT_EQ(offered.loanId, id);
+            EXPECT_EQ(c.withdraw ? offered.sourceAccount : offered.targetAccount, cash);
+            EXPECT_DOUBLE_EQ(c.withdraw ? offered.amountOut : offered.amountIn, c.offered);
+            QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+        });
+        QTest::mouseClick(page.BtAddRepayment, Qt::LeftButton);
+        dialogs.VerifyAllAnswered();
+        // Repaid in full: nothing remains, in the row and in the total.
+        EXPECT_DOUBLE_EQ(CellValue(Find(id, kRowEntry), kLoanColRemainder), 0);
+        EXPECT_EQ(db->GetUndoKind(), tavix::kUndoAdd);
+        ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, id, true));
+    }
+}
+
+TEST_F(LoansPageTest, BulkActionsRespectEachLoansRights) {
+    const std::uint64_t locked = AddCategory(tavix::kRootLoans, u"Locked", 0, 1);
+    const std::uint64_t mine = AddLoan({.name = u"Mine", .owner = bob});
+    const std::uint64_t readOnly = AddLoan({.name = u"Read-only", .readOnly = 1});
+    const std::uint64_t referring = AddLoan({.name = u"Referring", .category = locked, .owner = bob});
+    ASSERT_TRUE(db->SetCurrentUser(bob));
+    Show();
+    const auto selectAll = [&] {
+        Select({Find(mine, kRowEntry), Find(readOnly, kRowEntry), Find(referring, kRowEntry)});
+    };
+    const auto name = [&](std::uint64_t id) {
+        tavix::TLoan copy = *StoredLoan(id);
+        copy.GetStrings(*db);
+        return copy.name;
+    };
+
+    selectAll();
+    page.FrameActions1->ChosenText = u"Renamed";
+    page.ApplyAction(TFrameActions::kRenameDescription);
+    EXPECT_EQ(name(mine), u"Renamed");
+    EXPECT_EQ(name(readOnly), u"Read-only");
+    EXPECT_EQ(name(referring), u"Referring");
+    EXPECT_EQ(db->GetUndoKind(), tavix::kUndoEdit);
+
+    // A category the user may not use is not given.
+    selectAll();
+    page.FrameActions1->ChosenCategoryId = locked;
+    page.ApplyAction(TFrameActions::kCategory);
+    EXPECT_EQ(StoredLoan(mine)->category, 0u);
+
+    // Only the administrator gives loans to another owner.
+    selectAll();
+    page.FrameActions1->ChosenOwnerId = 0;
+    page.ApplyAction(TFrameActions::kOwner);
+    EXPECT_EQ(StoredLoan(mine)->header.owner, bob);
+
+    // An empty tag list takes the tags away.
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    tavix::TLoan tagged = *StoredLoan(mine);
+    tagged.GetStrings(*db);
+    tagged.tags = {holiday, work};
+    auto copy = std::make_unique<tavix::TLoan>(tagged);
+    ASSERT_TRUE(db->StoreEntry(copy));
+    page.Refresh();
+    Select({Find(mine, kRowEntry)});
+    page.FrameActions1->ChosenTagIds.clear();
+    page.ApplyAction(TFrameActions::kTags);
+    tavix::TLoan untagged = *StoredLoan(mine);
+    untagged.GetStrings(*db);
+    EXPECT_TRUE(untagged.tags.empty());
+}
+
+TEST_F(LoansPageTest, ARowWhoseLoanIsGoneEmptiesTheRepayments) {
+    const std::uint64_t id = AddLoan({.name = u"Gone", .account = cash});
+    AddRepayment(id, false, 10, kLoansToday - 1);
+    Show();
+    TVTNode* row = Find(id, kRowEntry);
+    Select({row});
+    page.ShowLoanTransactions();
+    EXPECT_EQ(page.TransactionsFrame1->TransactionsTreeView->Nodes().Root()->Children.size(), 1u);
+    // A group row shows no repayments.
+    Select({Find(kLoanKeyDebtors, kRowSection)});
+    page.ShowLoanTransactions();
+    EXPECT_TRUE(page.TransactionsFrame1->TransactionsTreeView->Nodes().Root()->Children.empty());
+    // Nor does a loan deleted meanwhile.
+    Select({row});
+    ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, id, true));
+    page.ShowLoanTransactions();
+    EXPECT_TRUE(page.TransactionsFrame1->TransactionsTreeView->Nodes().Root()->Children.empty());
+}
+
+TEST_F(LoansPageTest, CommandsFromTheMainWindow) {
+    AddLoan({.name = u"One"});
+    Show();
+    EXPECT_FALSE(page.CommandAvailable(static_cast<int>(PanelCommand::Copy)));
+    EXPECT_TRUE(page.CommandAvailable(static_cast<int>(PanelCommand::Add)));
+    // Copy does nothing; Search shows and hides the quick-filter bar.
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Copy));
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Search));
+    Settle();
+    EXPECT_TRUE(page.FilterPanel->isVisible());
+    EXPECT_FALSE(page.FrameLoansFilters1->IsStatusFilterOn());
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Search));
+    Settle();
+    EXPECT_FALSE(page.FilterPanel->isVisible());
+}
+
+} // namespace
