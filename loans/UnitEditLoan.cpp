@@ -143,9 +143,10 @@ void TFormEditLoan::BuildForm() {
     TransactionType->setFixedHeight(30);
     auto* direction = new QActionGroup(this);
     direction->setExclusive(true);
-    BtBorrow = TransactionType->addAction(SymbolicIcon(QStringLiteral("go-down-symbolic")), QString());
+    BtBorrow =
+        TransactionType->addAction(SymbolicIcon(QStringLiteral("mail-reply-sender-symbolic")), QString());
     BtBorrow->setObjectName(QStringLiteral("BtBorrow"));
-    BtLend = TransactionType->addAction(SymbolicIcon(QStringLiteral("go-up-symbolic")), QString());
+    BtLend = TransactionType->addAction(SymbolicIcon(QStringLiteral("mail-send-symbolic")), QString());
     BtLend->setObjectName(QStringLiteral("BtLend"));
     for (QAction* button : {BtBorrow, BtLend}) {
         button->setCheckable(true);

@@ -46,10 +46,10 @@ QString Text(std::uint32_t id, std::u16string_view fallback) {
 
 std::unique_ptr<ImageList> MakeLoanIcons() {
     auto icons = std::make_unique<ImageList>(QSize(16, 16));
-    icons->Add(SymbolicIcon(QStringLiteral("go-up-symbolic")));           // debtor: money lent
-    icons->Add(SymbolicIcon(QStringLiteral("go-down-symbolic")));         // creditor: money borrowed
-    icons->Add(SymbolicIcon(QStringLiteral("view-conceal-symbolic")));    // hidden
-    icons->Add(SymbolicIcon(QStringLiteral("changes-prevent-symbolic"))); // read-only
+    icons->Add(SymbolicIcon(QStringLiteral("mail-send-symbolic")));         // debtor: money lent
+    icons->Add(SymbolicIcon(QStringLiteral("mail-reply-sender-symbolic"))); // creditor: money borrowed
+    icons->Add(SymbolicIcon(QStringLiteral("view-conceal-symbolic")));      // hidden
+    icons->Add(SymbolicIcon(QStringLiteral("changes-prevent-symbolic")));   // read-only
     return icons;
 }
 

@@ -38,6 +38,7 @@ void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transaction
     double planPaid = 0;
 
     loan.transactions.clear();
+    loan.transactions.reserve(transactions.size());
     for (const TTransaction* transaction : transactions) {
         if (transaction->loanId != loan.header.id || transaction->IsTransfer()) continue;
         if (transaction->isOccurrence && transaction->date > loan.repaymentDate) continue;

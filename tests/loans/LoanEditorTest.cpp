@@ -1,0 +1,230 @@
+// The loan editor through its real widgets: the amount to pay of the terms, the fields that follow
+// each other, loading a stored loan, its rights, and saving with the opening transaction.
+#include "LoansTestSupport.h"
+
+#include "AmountEdit.h"
+#include "CollapsiblePanel.h"
+#include "FrameAccessRestrictions.h"
+#include "UnitEditLoan.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+class LoanEditorTest : public LoansTest {
+protected:
+    // Runs the editor on the loan; the script drives the shown window and closes it.
+    bool Run(std::uint64_t loanId, const std::function<void(TFormEditLoan&)>& script) {
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [&](QDialog& dialog) {
+            QCoreApplication::processEvents();
+            script(static_cast<TFormEditLoan&>(dialog));
+            if (dialog.isVisible()) dialog.reject();
+        });
+        TFormEditLoan form;
+        const bool stored = form.Execute(loanId);
+        dialogs.VerifyAllAnswered();
+        return stored;
+    }
+
+    static void Type(QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        if (text.isEmpty())
+            edit->clear();
+        else
+            QTest::keyClicks(edit, text);
+    }
+
+    static void ChooseIndex(QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+
+    static void Ok(TFormEditLoan& form) {
+        QTest::mouseClick(form.FrameAccessRestrictions1->OkButton(), Qt::LeftButton);
+    }
+};
+
+TEST_F(LoanEditorTest, TheTermsGiveTheAmountToPay) {
+    struct Case {
+        const char* name;
+        QString amount, rate;
+        int type; // 0 once, 1 annual
+        QString months;
+        bool annuity;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"once", "1000", "12", 0, "12", false, "1120.00"},
+        {"annual in equal parts", "1200", "12", 1, "12", false, "1278.00"},
+        {"annuity", "1000", "12", 1, "12", true, "1066.19"},
+        {"a rate too small to count", "1000", "0.1", 1, "12", true, "1000.00"},
+        {"a negative rate", "1000", "-12", 0, "12", false, "1120.00"},
+        {"no months, annual", "1000", "12", 1, "", false, "1000.00"},
+        {"no months, once", "1000", "12", 0, "", false, "1000.00"},
+    };
+    Run(0, [&](TFormEditLoan& form) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ChooseIndex(form.CBPercentType, c.type);
+            EXPECT_EQ(form.EdPeriod->isEnabled(), c.type == 1);
+            EXPECT_EQ(form.CBFixedPayments->isEnabled(), c.type == 1);
+            if (form.CBFixedPayments->isChecked() != c.annuity) form.CBFixedPayments->click();
+            Type(form.EdPeriod->findChild<QLineEdit*>(), c.months);
+            Type(form.EdPercent, c.rate);
+            Type(form.EdAmount, c.amount);
+            EXPECT_EQ(form.EdTotalAmount->text(), c.shown);
+        }
+        // A typed figure stays through a change of currency and goes with the next change of terms.
+        Type(form.EdTotalAmount, QStringLiteral("5000"));
+        ChooseIndex(form.CBCurrency, form.CBCurrency->count() - 1);
+        EXPECT_EQ(form.EdTotalAmount->text(), QStringLiteral("5000"));
+        Type(form.EdAmount, QStringLiteral("2000"));
+        EXPECT_EQ(form.EdTotalAmount->text(), QStringLiteral("2000.00"));
+    });
+}
+
+TEST_F(LoanEditorTest, WithoutAFixedAmountTheLoanIsItsAmount) {
+    const bool stored = Run(0, [&](TFormEditLoan& form) {
+        Type(form.EdPercent, QStringLiteral("12"));
+        ChooseIndex(form.CBPercentType, 1);
+        Type(form.EdAmount, QStringLiteral("700"));
+        form.CBFixed->click();
+        EXPECT_TRUE(form.EdPercent->text().isEmpty());
+        EXPECT_EQ(form.CBPercentType->currentIndex(), 0);
+        for (QWidget* control : std::initializer_list<QWidget*>{form.EdTotalAmount, form.EdPercent,
+                                                                form.CBPercentType, form.EdPeriod})
+            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        EXPECT_EQ(form.EdTotalAmount->text(), QStringLiteral("700.00"));
+        Ok(form);
+    });
+    ASSERT_TRUE(stored);
+    const std::vector<tavix::TLoan> loans = Figures();
+    ASSERT_EQ(loans.size(), 1u);
+    EXPECT_DOUBLE_EQ(loans[0].totalToPay, 700);
+    EXPECT_DOUBLE_EQ(loans[0].interestRate, 0);
+    EXPECT_EQ(loans[0].fixed, 0);
+}
+
+TEST_F(LoanEditorTest, TheAccountDecidesTheCurrency) {
+    Run(0, [&](TFormEditLoan& form) {
+        EXPECT_EQ(form.LbAccount->text(), QStringLiteral("Target account"));
+        form.BtLend->trigger();
+        EXPECT_EQ(form.LbAccount->text(), QStringLiteral("Withdraw from"));
+        ChooseIndex(form.CBAccount, form.CBAccount->findText(QStringLiteral("Euros")));
+        EXPECT_FALSE(form.CBCurrency->isEnabled());
+        const int euroItem = form.CBCurrency->currentIndex();
+        ChooseIndex(form.CBAccount, 0);
+        EXPECT_TRUE(form.CBCurrency->isEnabled());
+        EXPECT_EQ(form.CBCurrency->currentIndex(), euroItem);
+        // Opening one panel of terms closes the other.
+        EXPECT_FALSE(form.CategoriesPanel->IsCollapsed());
+        EXPECT_TRUE(form.PercentPanel->IsCollapsed());
+        QTest::mouseClick(form.PercentPanel->Header(), Qt::LeftButton);
+        EXPECT_TRUE(form.CategoriesPanel->IsCollapsed());
+        EXPECT_FALSE(form.PercentPanel->IsCollapsed());
+    });
+}
+
+TEST_F(LoanEditorTest, ANewBorrowedLoanIsStoredWithItsOpeningTransactionInOneStep) {
+    const bool stored = Run(0, [&](TFormEditLoan& form) {
+        form.EdName->setText(QStringLiteral("Bank"));
+        Type(form.EdAmount, QStringLiteral("900"));
+        ChooseIndex(form.CBAccount, form.CBAccount->findText(QStringLiteral("Euros")));
+        Ok(form);
+    });
+    ASSERT_TRUE(stored);
+    std::vector<tavix::TLoan> loans = Figures();
+    ASSERT_EQ(loans.size(), 1u);
+    const tavix::TLoan& loan = loans[0];
+    EXPECT_EQ(loan.borrowed, 1);
+    EXPECT_EQ(loan.currencyId, euro);
+    EXPECT_EQ(loan.accountId, euros);
+    const tavix::TTransaction* opening = StoredTransaction(loan.payoutTransactionId);
+    ASSERT_NE(opening, nullptr);
+    EXPECT_EQ(opening->targetAccount, euros);
+    EXPECT_EQ(opening->sourceAccount, 0u);
+    EXPECT_DOUBLE_EQ(opening->amountIn, 900);
+    EXPECT_EQ(db->GetString(opening->descriptionId), u"Loan: Bank");
+    const std::uint64_t openingId = loan.payoutTransactionId;
+    db->Undo();
+    EXPECT_EQ(StoredLoan(loan.header.id), nullptr);
+    EXPECT_EQ(StoredTransaction(openingId), nullptr);
+
+    // Cancel writes nothing.
+    const std::uint32_t step = db->CurrentUndoStep();
+    EXPECT_FALSE(Run(0, [&](TFormEditLoan& form) { form.EdName->setText(QStringLiteral("Not stored")); }));
+    EXPECT_EQ(db->CurrentUndoStep(), step);
+    EXPECT_TRUE(Figures().empty());
+}
+
+TEST_F(LoanEditorTest, AStoredLoanShowsWhatItStores) {
+    tavix::TLoan loan;
+    loan.name = u"Stored";
+    loan.amount = 1000;
+    loan.totalToPay = 1500; // the terms below would give 1,120.00
+    loan.interestRate = 12;
+    loan.interestOnce = 1;
+    loan.borrowed = 0;
+    loan.currencyId = 999999; // not among the currencies: the first is shown and stored
+    loan.date = tavix::ADate{kLoansToday - 10};
+    loan.repaymentDate = tavix::ADate{kLoansToday + 10};
+    auto copy = std::make_unique<tavix::TLoan>(loan);
+    const std::uint64_t id = db->AddEntry(copy, tavix::NewEntryId());
+    const bool stored = Run(id, [&](TFormEditLoan& form) {
+        EXPECT_EQ(form.EdName->text(), QStringLiteral("Stored"));
+        EXPECT_EQ(form.EdTotalAmount->text(), QStringLiteral("1500.00"));
+        EXPECT_EQ(form.EdPercent->text(), QStringLiteral("12"));
+        EXPECT_TRUE(form.BtLend->isChecked());
+        EXPECT_EQ(form.CBCurrency->currentIndex(), 0);
+        EXPECT_TRUE(form.FrameAccessRestrictions1->OkButton()->isEnabled());
+        Ok(form);
+    });
+    ASSERT_TRUE(stored);
+    EXPECT_NE(StoredLoan(id)->currencyId, 999999u);
+    EXPECT_DOUBLE_EQ(StoredLoan(id)->totalToPay, 1500);
+}
+
+TEST_F(LoanEditorTest, WhatTheUserMayNotChangeOpensWithOkDisabled) {
+    const std::uint64_t locked = AddCategory(tavix::kRootLoans, u"Locked", 0, 1);
+    const std::uint64_t readOnly = AddLoan({.name = u"Read-only", .readOnly = 1});
+    const std::uint64_t referring = AddLoan({.name = u"Referring", .category = locked, .owner = bob});
+    ASSERT_TRUE(db->SetCurrentUser(bob));
+    for (std::uint64_t id : {readOnly, referring}) {
+        const bool stored = Run(id, [&](TFormEditLoan& form) {
+            EXPECT_FALSE(form.FrameAccessRestrictions1->OkButton()->isEnabled());
+            Ok(form);
+        });
+        EXPECT_FALSE(stored);
+    }
+}
+
+TEST_F(LoanEditorTest, ScreenshotWithTheTerms) {
+    GetSettings()->WriteInteger("EditLoan", "RightPanelVisible", 1);
+    Run(0, [&](TFormEditLoan& form) {
+        form.resize(784, 560);
+        form.EdName->setText(QStringLiteral("Car"));
+        Type(form.EdAmount, QStringLiteral("9000"));
+        Type(form.EdPercent, QStringLiteral("5"));
+        ChooseIndex(form.CBPercentType, 1);
+        QTest::mouseClick(form.PercentPanel->Header(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.SettingsPanel->isVisible());
+        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(form.grab().toImage().save(folder + QStringLiteral("/LoanEditor.png")));
+    });
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+// The Loans panel over the demo data base, rendered for people to look at; the demo's loan is
+// listed with what remains of it.
+#include "GuiTestSupport.h"
+#include "InfraTestSupport.h"
+
+#include "DataBase.h"
+#include "ImageList.h"
+#include "LoanRows.h"
+#include "Settingsstorage.h"
+#include "UnitLoansViewFrame.h"
+#include "UnitTransactionsFrame.h"
+#include "VirtualTree.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <filesystem>
+
+namespace {
+
+class LoansPanelScreenshotTest : public GuiTest {
+protected:
+    LoansPanelScreenshotTest() {
+        CreateSettings(folder / "verodavo.ini");
+        for (int i = 0; i < 700; ++i)
+            icons.Add(DrawPlaceholderIcon(QSize(24, 24), i));
+        GetSettings()->CategoriesIcons24 = &icons;
+        db = CreateDataBaseHolder();
+        EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
+                  DataBaseResult::Done);
+        db->SetCurrentUser(0);
+    }
+    ~LoansPanelScreenshotTest() override {
+        ReleaseDataBaseHolder();
+        GetSettings()->CategoriesIcons24 = nullptr;
+        FreeSettings();
+    }
+
+    TemporaryFolder folder;
+    ImageList icons{QSize(24, 24)};
+    TDataBase* db = nullptr;
+};
+
+TEST_F(LoansPanelScreenshotTest, TheDemoLoanWithItsRepayments) {
+    TFrameLoansView page;
+    page.resize(1100, 650);
+    page.Initialize();
+    page.show();
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    // The demo's loan, borrowed, under its category in the creditors' section, focused with its
+    // repayments below.
+    TVTNodeTree& nodes = page.LoansTree->Nodes();
+    TVTNode* creditors = nodes.FindChildByKey(nodes.Root(), kLoanKeyCreditors);
+    ASSERT_NE(creditors, nullptr);
+    TVTNode* loan = creditors;
+    while (loan != nullptr && loan->Row.Kind != VTUtils::kRowEntry)
+        loan = loan->FirstChild();
+    ASSERT_NE(loan, nullptr);
+    EXPECT_EQ(loan->Row.CellOf(kLoanColName)->Text.str(), u"Car loan");
+    EXPECT_LT(loan->Row.CellOf(kLoanColRemainder)->Value, 0);
+    page.LoansTree->FocusNode(loan);
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(page.TransactionsFrame1->TransactionsTreeView->Nodes().Root()->Children.empty());
+    const QString shots = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    EXPECT_TRUE(page.grab().toImage().save(shots + QStringLiteral("/LoansPanel.png")));
+}
+
+} // namespace
