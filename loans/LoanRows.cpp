@@ -88,8 +88,15 @@ void TLoanRows::AddLoanNode(TVTNodeTree& tree, tavix::TLoan& loan) {
                                     : Options.byPayee        ? loan.payee
                                     : Options.byProject      ? loan.project
                                                              : 0;
-    if (reference != 0)
+    if (reference != 0) {
+        const std::size_t nodes = tree.NodeCount();
+        TVTNode* section = parent;
         parent = AddCategoryGroupNode(tree, parent, db_, reference, CategoryIcons, kGroupCategory);
+        // A group that appears opens, so that its new loan shows; groups the user closed stay so.
+        if (tree.NodeCount() != nodes)
+            for (TVTNode* group = parent; group != nullptr && group != section; group = group->Parent)
+                tree.SetExpanded(group, true);
+    }
 
     VTRow& row = FindOrAddRow(tree, parent, loan.header.id, kRowEntry);
     row.GroupType = kGroupNone;

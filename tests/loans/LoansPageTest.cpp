@@ -5,6 +5,7 @@
 #include "AmountEdit.h"
 #include "FrameAccessRestrictions.h"
 #include "LoanRows.h"
+#include "TodaySummary.h"
 #include "UnitEditLoan.h"
 #include "UnitFrameActions.h"
 #include "UnitLoansFilters.h"
@@ -156,6 +157,12 @@ TEST_F(LoansPageTest, GroupingAndSummaryRowsFollowTheToolBar) {
     // Groups above loans, whatever the order.
     EXPECT_EQ(debtors->Children.front().get(), familyGroup);
     EXPECT_EQ(Find(owed, kRowEntry)->Parent->Parent, Find(kLoanKeyCreditors, kRowSection));
+    // New groups open; one the user closed stays closed.
+    EXPECT_TRUE(familyGroup->Expanded);
+    EXPECT_TRUE(relativesGroup->Expanded);
+    Nodes().SetExpanded(familyGroup, false);
+    page.Refresh();
+    EXPECT_FALSE(Find(family, kRowGroup)->Expanded);
 
     // No sections, no total, a flat list: the loans are the root's rows, each with its picture.
     TFrameLoansFilters& bar = *page.FrameLoansFilters1;
@@ -363,6 +370,7 @@ TEST_F(LoansPageTest, ARepaymentOffersTheRemainderAndLowersIt) {
         page.Refresh();
         Select({Find(id, kRowEntry)});
         ASSERT_TRUE(page.BtAddRepayment->isEnabled());
+        EXPECT_NE(ComputeTodayTotals(*db, tavix::ADate::Today()).loans, 0);
         TTestResponder dialogs(FailTheTest());
         dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
             auto& form = static_cast<TFormTransaction&>(dialog);
@@ -374,8 +382,10 @@ TEST_F(LoansPageTest, ARepaymentOffersTheRemainderAndLowersIt) {
         });
         QTest::mouseClick(page.BtAddRepayment, Qt::LeftButton);
         dialogs.VerifyAllAnswered();
-        // Repaid in full: nothing remains, in the row and in the total.
+        // Repaid in full: nothing remains, in the row, in the total and on the Overview panel.
         EXPECT_DOUBLE_EQ(CellValue(Find(id, kRowEntry), kLoanColRemainder), 0);
+        EXPECT_DOUBLE_EQ(CellValue(Find(kLoanKeyTotal, kRowSection), kLoanColRemainder), 0);
+        EXPECT_DOUBLE_EQ(ComputeTodayTotals(*db, tavix::ADate::Today()).loans, 0);
         EXPECT_EQ(db->GetUndoKind(), tavix::kUndoAdd);
         ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, id, true));
     }
