@@ -8,6 +8,7 @@
 #include "TodaySummary.h"
 #include "UnitEditLoan.h"
 #include "UnitFrameActions.h"
+#include "UnitFrameFilters.h"
 #include "UnitLoansFilters.h"
 #include "UnitLoansViewFrame.h"
 #include "UnitTransaction.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -284,6 +286,13 @@ TEST_F(LoansPageTest, AddEditAndDeleteThroughTheButtons) {
     TVTNode* row = Find(sam, kRowEntry);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(CellText(row, kLoanColName), u"Sam");
+    // The transaction editor's loans menu offers it.
+    {
+        TFormTransaction editor;
+        editor.Initialize();
+        editor.BuildLoansMenu();
+        EXPECT_NE(editor.LoansMenu()->findChild<QAction*>(QStringLiteral("Loan_%1").arg(sam)), nullptr);
+    }
 
     // Edit opens the focused loan; the page shows the change at once.
     Select({row});
@@ -460,6 +469,45 @@ TEST_F(LoansPageTest, ARowWhoseLoanIsGoneEmptiesTheRepayments) {
     ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, id, true));
     page.ShowLoanTransactions();
     EXPECT_TRUE(page.TransactionsFrame1->TransactionsTreeView->Nodes().Root()->Children.empty());
+}
+
+TEST_F(LoansPageTest, StateFilterAndSearch) {
+    const std::uint64_t open = AddLoan({.name = u"Open loan", .category = relatives});
+    const std::uint64_t done =
+        AddLoan({.name = u"Done loan", .toPay = 100, .account = cash, .category = bankLoans});
+    AddRepayment(done, false, 100, kLoansToday - 1);
+    Show();
+    TFrameLoansFilters& bar = *page.FrameLoansFilters1;
+    Choose(bar.BtCompleted);
+    EXPECT_EQ(Find(open, kRowEntry), nullptr);
+    EXPECT_NE(Find(done, kRowEntry), nullptr);
+    Choose(bar.BtInProgress);
+    EXPECT_NE(Find(open, kRowEntry), nullptr);
+    EXPECT_EQ(Find(done, kRowEntry), nullptr);
+
+    // The quick-filter bar's choices replace the tool bar's state; its search keeps the sections
+    // and takes the groups without a match away.
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Search));
+    Settle();
+    ASSERT_TRUE(page.FilterPanel->isVisible());
+    EXPECT_NE(Find(open, kRowEntry), nullptr);
+    EXPECT_NE(Find(done, kRowEntry), nullptr);
+    page.FrameFilters1->EdSearch->setText(QStringLiteral("done"));
+    page.FrameFilters1->SearchTimerTimer();
+    Settle();
+    EXPECT_EQ(Find(open, kRowEntry), nullptr);
+    EXPECT_EQ(Find(family, kRowGroup), nullptr);
+    EXPECT_NE(Find(done, kRowEntry), nullptr);
+    EXPECT_NE(Find(kLoanKeyCreditors, kRowSection), nullptr);
+    page.FrameFilters1->ChooseValue(TFrameFilters::kLoanStatus, 0);
+    Settle();
+    EXPECT_EQ(Find(done, kRowEntry), nullptr);
+
+    // Hiding the bar brings the tool bar's choice back.
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Search));
+    Settle();
+    EXPECT_NE(Find(open, kRowEntry), nullptr);
+    EXPECT_EQ(Find(done, kRowEntry), nullptr);
 }
 
 TEST_F(LoansPageTest, CommandsFromTheMainWindow) {
