@@ -172,6 +172,8 @@ void TFormEditLoan::BuildForm() {
     LeftPanel = new QWidget(RightSplitter);
     LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
     LeftPanel->setFocusPolicy(Qt::StrongFocus);
+    // The right panel gives way before the fields get narrower than this.
+    LeftPanel->setMinimumWidth(kRightPanelMinimum);
     auto* grid = new QGridLayout(LeftPanel);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setColumnStretch(0, 40);
@@ -562,7 +564,7 @@ void TFormEditLoan::done(int result) {
 void TFormEditLoan::FormClose() {
     StoreDialogGeometry(*this, section_);
     Settings::CSettingsStorage* settings = GetSettings();
-    if (SettingsPanel->isVisible() || SettingsPanel->width() > 0)
-        settings->WriteInteger(section_, "RightPanelWidth", SettingsPanel->width());
+    // A hidden panel keeps the width it had when last shown.
+    if (rightPanelShown_) settings->WriteInteger(section_, "RightPanelWidth", SettingsPanel->width());
     settings->WriteInteger(section_, "RightPanelVisible", rightPanelShown_ ? 1 : 0);
 }

@@ -5,6 +5,7 @@
 #include "AmountEdit.h"
 #include "CollapsiblePanel.h"
 #include "FrameAccessRestrictions.h"
+#include "UnitCategorySelectorFrame.h"
 #include "UnitEditLoan.h"
 
 #include <QAction>
@@ -208,6 +209,19 @@ TEST_F(LoanEditorTest, WhatTheUserMayNotChangeOpensWithOkDisabled) {
         });
         EXPECT_FALSE(stored);
     }
+    // Choosing a category the user may not use disables OK; another one enables it again.
+    Run(0, [&](TFormEditLoan& form) {
+        tavix::TLoan references;
+        references.category = locked;
+        form.FrameCategorySelector1->LoadFrom(references, {});
+        SendWindowMessage(form.Handle(), FrameMessage::Relayout);
+        EXPECT_FALSE(form.FrameAccessRestrictions1->OkButton()->isEnabled());
+        references.category = family;
+        form.FrameCategorySelector1->LoadFrom(references, {});
+        SendWindowMessage(form.Handle(), FrameMessage::Relayout);
+        EXPECT_TRUE(form.FrameAccessRestrictions1->OkButton()->isEnabled());
+        EXPECT_EQ(form.WorkingLoan().category, family);
+    });
 }
 
 TEST_F(LoanEditorTest, ScreenshotWithTheTerms) {
