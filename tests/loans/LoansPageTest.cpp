@@ -334,6 +334,9 @@ TEST_F(LoansPageTest, DeleteActsOnLoanRowsOnlyInOneStep) {
     EXPECT_FALSE(page.BtEdit->isEnabled());
     EXPECT_FALSE(page.BtAddRepayment->isEnabled());
     EXPECT_TRUE(page.BtDelete->isEnabled());
+    // Edit and a repayment need exactly one loan: with two, neither opens a window.
+    page.BtEditClick();
+    page.BtAddRepaymentClick();
     page.ExecuteCommand(static_cast<int>(PanelCommand::Delete));
     EXPECT_EQ(StoredLoan(a), nullptr);
     EXPECT_EQ(StoredLoan(b), nullptr);
@@ -508,6 +511,45 @@ TEST_F(LoansPageTest, StateFilterAndSearch) {
     Settle();
     EXPECT_NE(Find(open, kRowEntry), nullptr);
     EXPECT_EQ(Find(done, kRowEntry), nullptr);
+}
+
+TEST_F(LoansPageTest, ColumnLayoutIsKeptPerDataBase) {
+    AddLoan({.name = u"One", .category = relatives});
+    const std::string section = "LoansView_" + std::to_string(db->dataBaseHeader.dataBaseId);
+    GetSettings()->WriteInteger(section, "ShowColumns_8", 1);
+    GetSettings()->WriteInteger(section, "ColumnsOrder_8", -1);
+    GetSettings()->WriteInteger(section, "SortIndex", 8);
+    GetSettings()->WriteInteger(section, "SortOrder", 1);
+    Show();
+    EXPECT_EQ(page.LayoutSection(), section);
+    const auto& columns = Nodes().Columns();
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(columns.front().Tag, kLoanColAmount);
+    EXPECT_TRUE(columns.front().RightAligned);
+    EXPECT_EQ(columns[static_cast<std::size_t>(Nodes().SortColumn())].Tag, kLoanColAmount);
+    EXPECT_TRUE(Nodes().SortAscending());
+
+    // Another data base, without a layout of its own, gets the default one at its first rebuild.
+    db->dataBaseHeader.dataBaseId += 1;
+    page.Refresh();
+    EXPECT_EQ(Nodes().Columns().front().Tag, kLoanColName);
+    EXPECT_FALSE(Nodes().SortAscending());
+}
+
+TEST_F(LoansPageTest, ExpandAndCollapseFromTheFocusedRow) {
+    const std::uint64_t nested = AddLoan({.name = u"Nested", .category = relatives});
+    Show();
+    TVTNode* debtors = Find(kLoanKeyDebtors, kRowSection);
+    TVTNode* familyGroup = Find(family, kRowGroup);
+    Select({debtors});
+    page.BtCollapseAll->trigger();
+    EXPECT_TRUE(debtors->Expanded);
+    EXPECT_FALSE(familyGroup->Expanded);
+    EXPECT_FALSE(Find(relatives, kRowGroup)->Expanded);
+    page.BtExpandAll->trigger();
+    EXPECT_TRUE(familyGroup->Expanded);
+    EXPECT_TRUE(Find(relatives, kRowGroup)->Expanded);
+    EXPECT_NE(Find(nested, kRowEntry), nullptr);
 }
 
 TEST_F(LoansPageTest, CommandsFromTheMainWindow) {
