@@ -52,11 +52,22 @@ void TLoanRows::Rebuild(TVTNodeTree& tree, TDataBase& db, std::vector<tavix::TLo
 }
 
 void TLoanRows::SortTree(TVTNodeTree& tree) {
+    const int column = tree.SortColumn();
+    const bool byRate = column >= 0 && static_cast<std::size_t>(column) < tree.Columns().size() &&
+                        tree.Columns()[static_cast<std::size_t>(column)].Tag == kLoanColInterest;
     tree.Sort(
-        [&tree](const TVTNode& left, const TVTNode& right, int column) {
-            return CompareRows(&left.Row, &right.Row, column, tree.SortAscending(), false);
+        [&tree, byRate](const TVTNode& left, const TVTNode& right, int sortColumn) {
+            const VTRow& l = left.Row;
+            const VTRow& r = right.Row;
+            if (byRate && l.Kind == kRowEntry && r.Kind == kRowEntry) {
+                const VTColumn* a = l.CellOf(kLoanColInterest);
+                const VTColumn* b = r.CellOf(kLoanColInterest);
+                if (a != nullptr && b != nullptr && a->Value != b->Value) return a->Value < b->Value ? -1 : 1;
+                if (a != nullptr && b != nullptr) return 0;
+            }
+            return CompareRows(&l, &r, sortColumn, tree.SortAscending(), false);
         },
-        tree.SortColumn(), tree.SortAscending());
+        column, tree.SortAscending());
 }
 
 void TLoanRows::AddSectionRows(TVTNodeTree& tree) {
@@ -143,9 +154,9 @@ void TLoanRows::FillLoanCells(VTRow& row, const tavix::TLoan& loan) {
         row.SetCellText(kLoanColAmount, db_->FormatAmount(loan.amount, loan.currencyId, true));
     }
     if (VTColumn* cell = row.CellOf(kLoanColInterest)) {
-        row.SetCellAmount(kLoanColInterest, loan.interestRate);
-        // A rate is no sum of money: never drawn as a negative amount.
-        cell->Negative = false;
+        // A text cell, so that a long one is shortened rather than hidden as a figure; the order
+        // goes by the rate all the same (SortTree).
+        cell->Value = loan.interestRate;
         if (loan.interestRate > 0) {
             std::u16string text =
                 settings->FormatFloat(loan.interestRate, Settings::ffGeneral, 10, 10) + u"% ";

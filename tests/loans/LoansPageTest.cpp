@@ -255,6 +255,31 @@ TEST_F(LoansPageTest, CellsOfALoan) {
     EXPECT_EQ(access->Icons.size(), 2u);
     EXPECT_EQ(CellText(Find(noRate, kRowEntry), kLoanColInterest), u"");
     EXPECT_EQ(CellText(Find(noRate, kRowEntry), kLoanColOwner), u"Administrator");
+    // By rate: the loan without one sorts as 0, below 12.5 % (the borrowed one sits in its own
+    // section, so the debtors' loans are compared with a third).
+    const std::uint64_t small = AddLoan({.name = u"Small rate"});
+    tavix::TLoan withRate = *StoredLoan(small);
+    withRate.GetStrings(*db);
+    withRate.interestRate = 2;
+    auto rated = std::make_unique<tavix::TLoan>(withRate);
+    ASSERT_TRUE(db->StoreEntry(rated));
+    Choose(page.FrameLoansFilters1->BtLoansCredits);
+    int rateColumn = -1;
+    for (std::size_t i = 0; i < Nodes().Columns().size(); ++i)
+        if (Nodes().Columns()[i].Tag == kLoanColInterest) rateColumn = static_cast<int>(i);
+    Nodes().SetSortAscending(false);
+    Nodes().SetSortColumn(rateColumn == 0 ? 1 : 0);
+    page.LoansTree->OnHeaderClick(rateColumn, Qt::LeftButton);
+    std::vector<std::uint64_t> loans;
+    for (std::uint64_t key : Keys(Nodes().Root()))
+        if (key != kLoanKeyTotal) loans.push_back(key);
+    EXPECT_EQ(loans, (std::vector<std::uint64_t>{id, small, noRate}));
+    Choose(page.FrameLoansFilters1->BtLoansCredits);
+    page.resize(1800, 400);
+    Settle();
+    const QString shots = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    EXPECT_TRUE(page.grab().toImage().save(shots + QStringLiteral("/LoansPanelAllColumns.png")));
 }
 
 TEST_F(LoansPageTest, AddEditAndDeleteThroughTheButtons) {
