@@ -236,7 +236,8 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : QWidget(parent) {
         if (node != nullptr) LoanMenu->popup(globalPos);
     };
     tree.OnIncrementalSearch = [](const TVTNode& node, const QString& text) {
-        if (node.Row.Cells.empty()) return 0;
+        // A row without cells is no match.
+        if (node.Row.Cells.empty()) return 1;
         const QString first = ToQString(node.Row.Cells.front().Text);
         const int length = static_cast<int>(std::min(first.size(), text.size()));
         return QString::compare(first.left(length), text.left(length), Qt::CaseInsensitive);

@@ -577,6 +577,24 @@ TEST_F(LoansPageTest, ExpandAndCollapseFromTheFocusedRow) {
     EXPECT_NE(Find(nested, kRowEntry), nullptr);
 }
 
+TEST_F(LoansPageTest, IncrementalSearchComparesTheFirstCell) {
+    const std::uint64_t id = AddLoan({.name = u"Mortgage"});
+    Show();
+    const TVTNode* row = Find(id, kRowEntry);
+    ASSERT_NE(row, nullptr);
+    struct Case {
+        const char* typed;
+        bool matches;
+    };
+    for (const Case& c : {Case{"mort", true}, Case{"MORTGAGE", true}, Case{"Mortgages", true},
+                          Case{"bank", false}, Case{"ortg", false}}) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(page.LoansTree->OnIncrementalSearch(*row, QString::fromLatin1(c.typed)) == 0, c.matches);
+    }
+    TVTNode bare;
+    EXPECT_NE(page.LoansTree->OnIncrementalSearch(bare, QStringLiteral("m")), 0);
+}
+
 TEST_F(LoansPageTest, CommandsFromTheMainWindow) {
     AddLoan({.name = u"One"});
     Show();
