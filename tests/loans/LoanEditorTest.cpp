@@ -224,6 +224,27 @@ TEST_F(LoanEditorTest, WhatTheUserMayNotChangeOpensWithOkDisabled) {
     });
 }
 
+TEST_F(LoanEditorTest, TheWindowKeepsItsSizeAndItsRightPanel) {
+    Run(0, [&](TFormEditLoan& form) {
+        form.resize(700, 500);
+        EXPECT_FALSE(form.SettingsPanel->isVisible());
+        form.BtExSettings->trigger();
+        EXPECT_TRUE(form.SettingsPanel->isVisible());
+    });
+    Settings::CSettingsStorage* settings = GetSettings();
+    EXPECT_EQ(settings->ReadInteger("EditLoan", "RightPanelVisible", -1), 1);
+    EXPECT_EQ(settings->ReadInteger("EditLoan", "WindowWidth", -1), 700);
+    Run(0, [&](TFormEditLoan& form) {
+        EXPECT_TRUE(form.SettingsPanel->isVisible());
+        EXPECT_EQ(form.width(), 700);
+        form.setWindowState(form.windowState() | Qt::WindowMaximized);
+        QCoreApplication::processEvents();
+    });
+    EXPECT_EQ(settings->ReadInteger("EditLoan", "WindowMaximized", -1), 1);
+    EXPECT_EQ(settings->ReadInteger("EditLoan", "WindowWidth", -1), 700);
+    Run(0, [&](TFormEditLoan& form) { EXPECT_TRUE(form.isMaximized()); });
+}
+
 TEST_F(LoanEditorTest, ScreenshotWithTheTerms) {
     GetSettings()->WriteInteger("EditLoan", "RightPanelVisible", 1);
     Run(0, [&](TFormEditLoan& form) {
