@@ -554,6 +554,28 @@ TEST_F(LoansPageTest, ColumnLayoutIsKeptPerDataBase) {
     EXPECT_EQ(columns[static_cast<std::size_t>(Nodes().SortColumn())].Tag, kLoanColAmount);
     EXPECT_TRUE(Nodes().SortAscending());
 
+    // The column chooser, from the tool bar or a right click on the header, gets every column with
+    // its caption; what it stores shows at once.
+    std::vector<Settings::TColumn> offered;
+    TFrameLoansView::SetColumnChooser(
+        [&](QWidget*, const std::string& chosenSection, const std::vector<Settings::TColumn>& columns) {
+            offered = columns;
+            GetSettings()->WriteInteger(chosenSection, "ShowColumns_1", 1);
+            return true;
+        });
+    page.FrameLoansFilters1->BtCustomizeColumns->trigger();
+    Settle();
+    ASSERT_EQ(offered.size(), static_cast<std::size_t>(kLoanColumnCount));
+    EXPECT_EQ(offered.front().Caption, u"Amount");
+    bool commentShown = false;
+    for (const TVTHeaderColumn& column : Nodes().Columns())
+        commentShown = commentShown || (column.Tag == kLoanColComment && column.Visible);
+    EXPECT_TRUE(commentShown);
+    offered.clear();
+    page.LoansTree->OnHeaderClick(0, Qt::RightButton);
+    EXPECT_EQ(offered.size(), static_cast<std::size_t>(kLoanColumnCount));
+    TFrameLoansView::SetColumnChooser({});
+
     // Another data base, without a layout of its own, gets the default one at its first rebuild.
     db->dataBaseHeader.dataBaseId += 1;
     page.Refresh();
