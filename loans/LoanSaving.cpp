@@ -85,6 +85,7 @@ SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& desc
         return SaveResult::Refused;
     }
     if (!MayChangeLoan(db, *stored) || !MayChangeLoan(db, loan)) return SaveResult::Refused;
+    const bool accountChosenNow = stored->accountId == 0 && loan.accountId != 0;
 
     tavix::UndoStepScope step(db, tavix::kUndoEdit);
     if (loan.payoutTransactionId != 0 && loan.accountId == 0) {
@@ -92,9 +93,10 @@ SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& desc
         if (tavix::DeleteTransactionEntry(db, loan.payoutTransactionId)) loan.payoutTransactionId = 0;
     } else if (loan.payoutTransactionId != 0) {
         (void)UpdateOpeningTransaction(db, loan);
-    } else if (loan.accountId != 0) {
-        // A loan stored without an account gets its opening transaction once it has one, as a new
-        // loan with the same fields would.
+    } else if (accountChosenNow) {
+        // A loan stored without an account gets its opening transaction once it is given one, as
+        // a new loan with the same fields would. One that has an account but never had the
+        // transaction is left so: a plain OK moves no money.
         loan.payoutTransactionId = AddOpeningTransaction(db, loan, description);
     }
     auto copy = std::make_unique<tavix::TLoan>(loan);

@@ -23,9 +23,10 @@ bool MayChangeLoan(const TDataBase& db, const tavix::TLoan& loan);
 enum class SaveResult : std::uint8_t { Stored, Refused };
 
 // Stores the loan (header id 0 for a new one) and adds, updates or deletes its opening transaction
-// to match its account. A new opening transaction is described `description`. Amounts that are no
-// finite numbers are stored as 0 (the amount to pay as the amount). Refused, with nothing written,
-// when the user may not change the stored loan or the changed one.
+// to match its account; a stored loan gets a new one only when it is given an account. A new opening
+// transaction is described `description`. Amounts that are no finite numbers are stored as 0 (the amount to
+// pay as the amount). Refused, with nothing written, when the user may not change the stored loan or the
+// changed one.
 [[nodiscard]] SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& description);
 
 } // namespace loansaving

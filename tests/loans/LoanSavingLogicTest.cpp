@@ -128,6 +128,15 @@ TEST_F(LoanSavingTest, EditsMoveKeepOrDeleteTheOpeningTransaction) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->sourceAccount, euros);
     EXPECT_EQ(db->GetString(again->descriptionId), u"Loan: Renamed");
+
+    // A stored loan with an account and no opening transaction is stored as it is: OK moves no money.
+    const std::uint64_t old = AddLoan({.name = u"Old", .account = cash});
+    tavix::TLoan unopened = *StoredLoan(old);
+    unopened.GetStrings(*db);
+    const std::size_t transactions = db->EntryCount(tavix::kTableTransactions);
+    ASSERT_EQ(loansaving::SaveLoan(*db, unopened, u"Loan: Old"), loansaving::SaveResult::Stored);
+    EXPECT_EQ(db->EntryCount(tavix::kTableTransactions), transactions);
+    EXPECT_EQ(StoredLoan(old)->payoutTransactionId, 0u);
 }
 
 TEST_F(LoanSavingTest, ARefusedDeleteOfTheOpeningTransactionKeepsTheLink) {
