@@ -19,10 +19,10 @@ std::uint64_t KeyOfTransaction(TDataBase& db, const TTransaction& t, const tavix
     const bool targetIn = accounts.count(t.targetAccount) != 0;
     switch (grouping) {
     case kByIncomeExpense: {
-        if (t.IsTransfer()) return t.netAmount < 0 ? kKeyExpenses : kKeyIncome;
-        std::uint64_t key = kKeyNone;
-        if (!targetIn) key = kKeyExpenses;
-        if (!sourceIn) key = kKeyIncome;
+        if (t.IsTransfer()) return t.netAmount < 0 ? kSeriesExpenses : kSeriesIncome;
+        std::uint64_t key = kSeriesNone;
+        if (!targetIn) key = kSeriesExpenses;
+        if (!sourceIn) key = kSeriesIncome;
         return key;
     }
     case kByCategory:
@@ -31,7 +31,7 @@ std::uint64_t KeyOfTransaction(TDataBase& db, const TTransaction& t, const tavix
     case kByProject: {
         const std::uint64_t references[] = {t.category, t.familyMember, t.payee, t.project};
         const std::uint64_t reference = references[grouping - kByCategory];
-        if (reference == 0 || reference == drillLevel) return kKeyNone;
+        if (reference == 0 || reference == drillLevel) return kSeriesNone;
         return db.GetAncestorBelow(reference, drillLevel);
     }
     case kByAccount: {
@@ -132,10 +132,10 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
         if (type == kTrendCashFlow || type == kTrendBalance) {
             const bool carried = type == kTrendBalance;
             if (grouping == kByIncomeExpense) {
-                add(kKeyCashFlow, net, false);
-                add(net < 0 ? kKeyExpenses : kKeyIncome, net, false);
-                if (sourceIn) add(kKeyBalance, -t.amountOut * rateOf(t.sourceAccount), true);
-                if (targetIn) add(kKeyBalance, t.amountIn * rateOf(t.targetAccount), true);
+                add(kSeriesCashFlow, net, false);
+                add(net < 0 ? kSeriesExpenses : kSeriesIncome, net, false);
+                if (sourceIn) add(kSeriesBalance, -t.amountOut * rateOf(t.sourceAccount), true);
+                if (targetIn) add(kSeriesBalance, t.amountIn * rateOf(t.targetAccount), true);
             } else if (grouping == kByAccount) {
                 if (sourceIn) add(t.sourceAccount, -t.amountOut * rateOf(t.sourceAccount), carried);
                 if (targetIn) add(t.targetAccount, t.amountIn * rateOf(t.targetAccount), carried);
@@ -190,8 +190,8 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
                                              &request.labels.cashFlow};
             static constexpr std::uint32_t colors[] = {0, kExpensesColor, kIncomeColor, kBalanceColor,
                                                        kCashFlowColor};
-            if (series.key <= kKeyCashFlow) series.name = *names[series.key];
-            if (series.key >= kKeyExpenses && series.key <= kKeyCashFlow) {
+            if (series.key <= kSeriesCashFlow) series.name = *names[series.key];
+            if (series.key >= kSeriesExpenses && series.key <= kSeriesCashFlow) {
                 series.ownColorSet = true;
                 series.ownColor = colors[series.key];
             }
@@ -204,7 +204,7 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
             if (series.key < descriptions.size()) series.name = descriptions[series.key];
             break;
         default:
-            series.name = series.key == kKeyNone ? request.labels.none : db.GetCategoryName(series.key);
+            series.name = series.key == kSeriesNone ? request.labels.none : db.GetCategoryName(series.key);
             break;
         }
         if (request.legendState != nullptr)

@@ -41,11 +41,11 @@ enum TReportGroupBy : int {
 
 // The fixed series of the income and expenses grouping.
 enum TFixedSeriesKey : std::uint64_t {
-    kKeyNone = 0,
-    kKeyExpenses = 1,
-    kKeyIncome = 2,
-    kKeyBalance = 3,
-    kKeyCashFlow = 4,
+    kSeriesNone = 0,
+    kSeriesExpenses = 1,
+    kSeriesIncome = 2,
+    kSeriesBalance = 3,
+    kSeriesCashFlow = 4,
 };
 
 inline bool IsIncomeKind(int reportType) {

@@ -257,7 +257,7 @@ TCollectRequest TFrameReportsView::ReadChoices() const {
 }
 
 void TFrameReportsView::CollectTransactions(std::int64_t lParam) {
-    if (!attached_ || db_ == nullptr || !db_->IsOpen()) return;
+    if (!attached_ || db_ == nullptr) return;
     if (lParam == 1) {
         UpdateChart();
         return;
@@ -416,7 +416,8 @@ void TFrameReportsView::ShowFigureTransactions(std::size_t seriesIndex, int peri
     const int grouping = ReportFiltersFrame1->GetGroupBy();
     // Balance and cash flow take in every counted transaction; an account's series every one
     // that touches the account.
-    const bool everyCounted = grouping == kByIncomeExpense && (key == kKeyBalance || key == kKeyCashFlow);
+    const bool everyCounted =
+        grouping == kByIncomeExpense && (key == kSeriesBalance || key == kSeriesCashFlow);
     std::vector<tavix::TTransaction> figure;
     for (std::size_t i = 0; i < collected_.transactions.size() && i < figures_.size(); ++i) {
         const TFigureOfTransaction& of = figures_[i];
