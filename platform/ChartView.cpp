@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QContextMenuEvent>
+#include <QGraphicsLayout>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStackedBarSeries>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <QWheelEvent>
@@ -91,11 +93,29 @@ public:
           to_(to) {
         setRenderHint(QPainter::Antialiasing);
     }
+    // The stacked bars' totals, written above each bar.
+    void SetTotals(std::vector<double> totals, QString format) {
+        totals_ = std::move(totals);
+        totalFormat_ = std::move(format);
+    }
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override {
         QChartView::drawForeground(painter, rect);
-        if (anchor_ == nullptr || labels_.empty()) return;
+        if (anchor_ == nullptr) return;
+        painter->save();
+        painter->setFont(owner_.font());
+        painter->setPen(palette().color(QPalette::WindowText));
+        const QFontMetrics totalsMetrics(owner_.font());
+        for (std::size_t i = 0; i < totals_.size(); ++i) {
+            if (static_cast<double>(i) < from_ || static_cast<double>(i) > to_) continue;
+            const QPointF top = chart()->mapToPosition(QPointF(static_cast<double>(i), totals_[i]), anchor_);
+            const QString text = FormatValue(totalFormat_, totals_[i]);
+            painter->drawText(QPointF(top.x() - totalsMetrics.horizontalAdvance(text) / 2.0, top.y() - 4),
+                              text);
+        }
+        painter->restore();
+        if (labels_.empty()) return;
         painter->save();
         painter->setFont(owner_.font());
         painter->setPen(palette().color(QPalette::WindowText));
@@ -133,6 +153,8 @@ private:
     QAbstractSeries* anchor_;
     double from_;
     double to_;
+    std::vector<double> totals_;
+    QString totalFormat_;
 };
 
 TChartView::TChartView(QWidget* parent) : QWidget(parent) {
@@ -154,8 +176,41 @@ void TChartView::Render(const TChartModel& model) {
         delete view;
     }
     paneViews_.clear();
+    leftMargins_.clear();
     for (std::size_t pane = 0; pane < model.panes.size(); ++pane)
         if (model.panes[pane].visible) AddPane(model, static_cast<int>(pane));
+    AlignPanes();
+    // New panes get their sizes from the layout afterwards.
+    QTimer::singleShot(0, this, [this] { AlignPanes(); });
+}
+
+void TChartView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The panes take their new sizes first.
+    QTimer::singleShot(0, this, [this] { AlignPanes(); });
+}
+
+void TChartView::AlignPanes() {
+    if (paneViews_.size() < 2) return;
+    layout_->activate();
+    std::vector<double> lefts;
+    double widest = 0;
+    for (std::size_t i = 0; i < paneViews_.size(); ++i) {
+        QChart* chart = paneViews_[i]->chart();
+        QMargins margins = chart->margins();
+        margins.setLeft(leftMargins_[i]);
+        chart->setMargins(margins);
+        chart->resize(paneViews_[i]->viewport()->size());
+        if (chart->layout() != nullptr) chart->layout()->activate();
+        lefts.push_back(chart->plotArea().left());
+        widest = std::max(widest, lefts.back());
+    }
+    for (std::size_t i = 0; i < paneViews_.size(); ++i) {
+        QChart* chart = paneViews_[i]->chart();
+        QMargins margins = chart->margins();
+        margins.setLeft(leftMargins_[i] + static_cast<int>(std::lround(widest - lefts[i])));
+        chart->setMargins(margins);
+    }
 }
 
 void TChartView::AddPane(const TChartModel& model, int paneIndex) {
@@ -192,6 +247,8 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
             slice->setBorderColor(Qt::white);
             slice->setLabelFont(font());
             slice->setLabelPosition(QPieSlice::LabelOutside);
+            // Neighbouring captions of thin slices take arms of two lengths, so they do not overlap.
+            slice->setLabelArmLengthFactor(i % 2 == 0 ? 0.12 : 0.3);
             if (series.pieShowValues && total > 0) {
                 slice->setLabel(FormatValue(series.valueFormat, 100.0 * std::fabs(point.value) / total) +
                                 QLatin1Char('%'));
@@ -267,18 +324,25 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                         bars = new QBarSeries;
                     bars->setBarWidth((100 - pane.barSpacingPercent) / 100.0 * series.valueWidthPercent /
                                       100.0);
-                    bars->setLabelsVisible(series.showValue && series.valueCaption != ValueCaption::None);
+                    bars->setLabelsVisible(false);
                     bars->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
                     bars->setLabelsPrecision(6);
                     attach(bars, series.axesVisible, series.drawsXCaptions);
                 }
+                if (series.showValue && series.valueCaption != ValueCaption::None)
+                    bars->setLabelsVisible(true);
+                bars->setLabelsFormat(QStringLiteral("@value"));
                 auto addSet = [&](const QString& label, std::uint32_t color, int pointIndex) {
                     auto* set = new QBarSet(label);
                     set->setColor(WithOpacity(color, series.opacity));
                     set->setBorderColor(WithOpacity(series.kind == SeriesKind::Bar ? color : series.lineColor,
                                                     series.lineOpacity));
                     set->setLabelFont(font());
-                    set->setLabelColor(Qt::black);
+                    // Qt Charts shows the values of every set of a group or none: the sets
+                    // without values write theirs in no colour.
+                    set->setLabelColor(series.showValue && series.valueCaption != ValueCaption::None
+                                           ? QColor(Qt::black)
+                                           : QColor(Qt::transparent));
                     for (std::size_t i = 0; i < series.points.size(); ++i)
                         *set << (pointIndex < 0 || static_cast<int>(i) == pointIndex ? series.points[i].value
                                                                                      : 0.0);
@@ -367,7 +431,6 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                 for (QLegendMarker* marker : chart->legend()->markers(shown))
                     marker->setVisible(false);
         }
-        if (bars != nullptr && pane.valueTotals) bars->setLabelsVisible(true);
         // Room under the plot for the two rows of captions.
         chart->setMargins(
             QMargins(pane.leftMargin, pane.topMargin, 8, anchorWantsCaptions ? pane.xAxisSize : 8));
@@ -375,7 +438,20 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
 
     auto* view = new TPaneView(chart, *this, anchorWantsCaptions ? model.axisLabels : std::vector<QString>{},
                                anchor, pane.rangeFrom, pane.rangeTo);
+    if (pane.valueTotals) {
+        std::vector<double> totals;
+        QString format = QStringLiteral("%.2f");
+        for (const TSeries& series : pane.series) {
+            if (series.kind != SeriesKind::StackedBar) continue;
+            if (series.showValue) format = series.valueFormat;
+            totals.resize(std::max(totals.size(), series.points.size()));
+            for (std::size_t i = 0; i < series.points.size(); ++i)
+                totals[i] += series.points[i].value;
+        }
+        view->SetTotals(std::move(totals), format);
+    }
     view->setObjectName(QStringLiteral("ChartPane%1").arg(paneIndex));
     layout_->addWidget(view, 1);
     paneViews_.push_back(view);
+    leftMargins_.push_back(chart->margins().left());
 }

@@ -37,11 +37,18 @@ Q_SIGNALS:
     // +1 for the wheel turned forward, -1 backward.
     void WheelTurned(int step);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     class TPaneView;
     void AddPane(const chart::TChartModel& model, int paneIndex);
+    // Stacked panes share the X range: their plots start at one left edge, whatever the width of
+    // each pane's Y captions.
+    void AlignPanes();
 
     QVBoxLayout* layout_;
     QMenu* contextMenu_ = nullptr;
     std::vector<QChartView*> paneViews_;
+    std::vector<int> leftMargins_; // each pane's own, before aligning
 };
