@@ -87,6 +87,9 @@ void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TC
     query.firstDay = result.firstDay;
     query.lastDay = request.periodLast;
     query.accounts = result.accounts;
+    // Only the description grouping reads a text; the Transactions window fetches the texts of
+    // the few entries it shows.
+    query.skipTexts = request.grouping != kByDescription;
     db.QueryTransactions(result.transactions, result.viewCurrency, query);
 
     std::erase_if(result.transactions,

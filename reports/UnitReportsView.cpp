@@ -428,6 +428,7 @@ void TFrameReportsView::ShowFigureTransactions(std::size_t seriesIndex, int peri
             (grouping == kByAccount ? t.sourceAccount == key || t.targetAccount == key : of.key == key);
         if (matches) figure.push_back(t);
     }
+    db_->FetchTransactionStrings(figure);
     TFormTransactions form(this);
     form.ShowReportData(figure, grouping, viewCurrency_);
     CollectSoon();
@@ -436,6 +437,7 @@ void TFrameReportsView::ShowFigureTransactions(std::size_t seriesIndex, int peri
 void TFrameReportsView::ShowReportTransactions() {
     if (!attached_) return;
     {
+        db_->FetchTransactionStrings(collected_.transactions);
         TFormTransactions form(this);
         form.ShowReportData(collected_.transactions, ReportFiltersFrame1->GetGroupBy(), viewCurrency_);
     }

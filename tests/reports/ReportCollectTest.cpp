@@ -38,9 +38,12 @@ protected:
         request.periodLast = Ymd(2024, 5, 31);
         return request;
     }
-    static std::set<std::u16string> Descriptions(const TCollectedReport& collected) {
+    // The report leaves the texts in the store; the Transactions window fetches them.
+    std::set<std::u16string> Descriptions(const TCollectedReport& collected) {
+        std::vector<TTransaction> list = collected.transactions;
+        db->FetchTransactionStrings(list);
         std::set<std::u16string> out;
-        for (const TTransaction& t : collected.transactions)
+        for (const TTransaction& t : list)
             out.insert(t.description.Str());
         return out;
     }

@@ -146,7 +146,7 @@ TEST_F(ReportsPage, CommandsStepThePeriodAndToggleTheFilterBar) {
     EXPECT_EQ(db->periodStart, Ymd(2024, 6, 1));
     EXPECT_EQ(db->periodEnd, Ymd(2024, 6, 30));
     ASSERT_EQ(page.Transactions().size(), 1u);
-    EXPECT_EQ(page.Transactions().front().description.Str(), u"Bread");
+    EXPECT_EQ(page.Transactions().front().amountOut, 8);
 
     EXPECT_TRUE(page.FilterPanel->isHidden());
     page.ExecuteCommand(static_cast<int>(PanelCommand::Search));
