@@ -25,11 +25,6 @@ bool TChartModel::Zoom(int step) {
     return true;
 }
 
-int CaptionRowOffset(const TChartModel& model, int index) {
-    if (index < 0 || index >= static_cast<int>(model.axisLabels.size())) return 0;
-    return index % 2 == 0 ? 6 : 20;
-}
-
 QString FormatValue(const QString& format, double value) {
     char buffer[64];
     const QByteArray form = format.toLatin1();

@@ -100,10 +100,6 @@ struct TChartModel {
     bool Zoom(int step);
 };
 
-// Where the X caption of position `index` goes: the tick's length below the axis (6 for even
-// positions, 20 for odd ones, so neighbours alternate between two rows); 0 when there is none.
-int CaptionRowOffset(const TChartModel& model, int index);
-
 // A value formatted with the printf form of a series ("%.2f", "%.5g", "%0.1f").
 QString FormatValue(const QString& format, double value);
 

@@ -125,6 +125,7 @@ protected:
         const int first = std::max(0, static_cast<int>(std::ceil(from_)));
         const int last = std::min(static_cast<int>(labels_.size()) - 1, static_cast<int>(std::floor(to_)));
         for (int index = first; index <= last; ++index) {
+            // Even positions in the near row, odd ones in the far row.
             const int row = index % 2;
             const int offset = row == 0 ? 6 : 20;
             const double x = chart()->mapToPosition(QPointF(index, 0), anchor_).x();
@@ -244,7 +245,8 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
             const TPoint& point = series.points[i];
             auto* slice = pie->append(point.text, std::fabs(point.value));
             slice->setColor(ColorFromBgr(point.color));
-            slice->setBorderColor(Qt::white);
+            // White edges part the slices; a whole pie has none.
+            slice->setBorderColor(series.points.size() > 1 ? QColor(Qt::white) : ColorFromBgr(point.color));
             slice->setLabelFont(font());
             slice->setLabelPosition(QPieSlice::LabelOutside);
             // Neighbouring captions of thin slices take arms of two lengths, so they do not overlap.

@@ -205,3 +205,24 @@ TEST_F(ReportToolBar, ThePeriodIsTheDataBasesSharedOne) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReportToolBar, ANarrowPanelHidesTheCaptionsOfFiltersAndLegend) {
+    TReportFiltersFrame bar;
+    bar.Attach(owner.Handle(), db);
+    bar.resize(1300, 50);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    SettleEvents();
+    EXPECT_EQ(bar.BtLegend->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    bar.resize(560, 50);
+    SettleEvents();
+    EXPECT_EQ(bar.BtFilters->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(bar.BtLegend->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    bar.resize(1300, 50);
+    SettleEvents();
+    EXPECT_EQ(bar.BtFilters->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+} // namespace

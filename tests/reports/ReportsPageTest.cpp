@@ -13,6 +13,7 @@
 #include <QChartView>
 #include <QFile>
 #include <QListWidget>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -156,6 +157,21 @@ TEST_F(ReportsPage, CommandsStepThePeriodAndToggleTheFilterBar) {
     QTest::mouseClick(page.ReportFiltersFrame1->BtLegend, Qt::LeftButton);
     SettleEvents();
     EXPECT_TRUE(page.CBLegend->isHidden());
+}
+
+TEST_F(ReportsPage, TheLegendStaysBetween150And400PixelsWide) {
+    SetUpPage(page);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const int total = page.RightSplitter->width();
+    for (const int wanted : {20, 900, 300}) {
+        SCOPED_TRACE(wanted);
+        page.RightSplitter->setSizes({total - wanted, wanted});
+        SettleEvents();
+        EXPECT_GE(page.CBLegend->width(), TFrameReportsView::kMinLegendWidth);
+        EXPECT_LE(page.CBLegend->width(), TFrameReportsView::kMaxLegendWidth);
+    }
+    EXPECT_NEAR(page.CBLegend->width(), 300, 8);
 }
 
 TEST_F(ReportsPage, TransactionsOfTheReportAndOfOneBarOpenInTheTransactionsWindow) {
