@@ -49,8 +49,7 @@ TCollectRequest Choices(int reportType) {
     return request;
 }
 
-TSeriesRequest SeriesOf(const TDataBase& db, const TCollectRequest& choices,
-                        const TCollectedReport& collected) {
+TSeriesRequest SeriesOf(const TCollectRequest& choices, const TCollectedReport& collected) {
     TSeriesRequest request;
     request.reportType = choices.reportType;
     request.grouping = choices.grouping;
@@ -61,7 +60,6 @@ TSeriesRequest SeriesOf(const TDataBase& db, const TCollectRequest& choices,
     request.viewCurrency = collected.viewCurrency;
     request.monthNames = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
                           u"July",    u"August",   u"September", u"October", u"November", u"December"};
-    (void)db;
     return request;
 }
 
@@ -73,7 +71,7 @@ void CollectAndAccumulate(benchmark::State& state, int reportType) {
     std::vector<TFigureOfTransaction> figures;
     for (auto _ : state) {
         CollectReportTransactions(db, choices, collected);
-        BuildReportSeries(db, collected.transactions, collected.accounts, SeriesOf(db, choices, collected),
+        BuildReportSeries(db, collected.transactions, collected.accounts, SeriesOf(choices, collected),
                           report, &figures);
         KeepPeriodOnly(collected, choices.periodFirst, &figures);
         benchmark::DoNotOptimize(report.Series().data());
@@ -97,7 +95,7 @@ void BM_MonthlyTrendAccumulateOnly(benchmark::State& state) {
     const TCollectRequest choices = Choices(kTrendExpense);
     TCollectedReport collected;
     CollectReportTransactions(db, choices, collected);
-    const TSeriesRequest series = SeriesOf(db, choices, collected);
+    const TSeriesRequest series = SeriesOf(choices, collected);
     TReportData report;
     for (auto _ : state) {
         BuildReportSeries(db, collected.transactions, collected.accounts, series, report);
@@ -119,8 +117,7 @@ void BM_FillChartModel(benchmark::State& state) {
     TCollectedReport collected;
     CollectReportTransactions(db, choices, collected);
     TReportData report;
-    BuildReportSeries(db, collected.transactions, collected.accounts, SeriesOf(db, choices, collected),
-                      report);
+    BuildReportSeries(db, collected.transactions, collected.accounts, SeriesOf(choices, collected), report);
     for (auto _ : state) {
         frame.DrawTrend(report, collected.viewCurrency);
         frame.DrawSummary(report, collected.viewCurrency);

@@ -161,7 +161,7 @@ void TFrameReportsView::Activate() {
             db_, [this] { DetachChildren(); },
             [this] {
                 AttachChildren();
-                collected_once_ = false;
+                collectedOnce_ = false;
                 drillLevel_ = 0;
                 legendState_.clear();
             }))
@@ -170,7 +170,7 @@ void TFrameReportsView::Activate() {
     const ADate last = ADate::FromDateTime(ReportFiltersFrame1->DateFrame1->RangeEnd());
     ReportFiltersFrame1->Activate();
     // The report is built when first shown, and again when another panel moved the shared period.
-    if (!collected_once_ || first != db_->periodStart || last != db_->periodEnd) CollectTransactions(0);
+    if (!collectedOnce_ || first != db_->periodStart || last != db_->periodEnd) CollectTransactions(0);
 }
 
 void TFrameReportsView::Localize() {
@@ -182,7 +182,7 @@ void TFrameReportsView::SaveState() {
     if (!attached_) return;
     DetachChildren();
     attached_ = false;
-    collected_once_ = false;
+    collectedOnce_ = false;
 }
 
 void TFrameReportsView::ExecuteCommand(int code) {
@@ -263,7 +263,7 @@ void TFrameReportsView::CollectTransactions(std::int64_t lParam) {
         return;
     }
     const WaitCursor wait;
-    collected_once_ = true;
+    collectedOnce_ = true;
     const TCollectRequest request = ReadChoices();
     CollectReportTransactions(*db_, request, collected_);
     viewCurrency_ = collected_.viewCurrency;

@@ -100,7 +100,7 @@ private:
 
     std::unique_ptr<TMessageReceiver> receiver_;
     bool attached_ = false;
-    bool collected_once_ = false;
+    bool collectedOnce_ = false;
     bool collectPending_ = false;
     bool fillingLegend_ = false;
     TDataBase* db_ = nullptr;
