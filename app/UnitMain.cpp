@@ -23,6 +23,7 @@
 #include "UnitEventsView.h"
 #include "UnitLoansViewFrame.h"
 #include "UnitOpenDemoWizard.h"
+#include "UnitReportsView.h"
 #include "UnitSchedulerView.h"
 #include "UnitTodayView.h"
 #include "UnitTransactionsView.h"
@@ -389,6 +390,8 @@ void TFormMain::BuildPanels() {
     panels_[1]->SetView(transactions, transactions);
     auto* calendar = new TCalendarViewFrame;
     panels_[2]->SetView(calendar, calendar);
+    auto* reports = new TFrameReportsView;
+    panels_[5]->SetView(reports, reports);
     auto* scheduler = new TSchedulerViewFrame;
     panels_[6]->SetView(scheduler, scheduler);
     auto* events = new TEventsViewFrame;

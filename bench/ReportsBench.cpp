@@ -1,0 +1,174 @@
+// Reports over generated data bases of 100,000 and 1,000,000 transactions, over the last twenty
+// years: collecting and accumulating an expense summary by category and a monthly trend of
+// expenses by category, the accumulation alone over an already collected list, filling the chart
+// model of each, and the Reports panel's whole rebuild with the chart drawn.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <memory>
+
+#include "GeneratedDataBase.h"
+#include "ReportCollect.h"
+#include "ReportSeries.h"
+#include "UnitChartFrame.h"
+#include "UnitReportFilters.h"
+#include "UnitReportsView.h"
+
+namespace {
+
+using namespace tavix;
+
+struct Generated {
+    int64_t transactions = 0;
+    TDataBase* db = nullptr;
+};
+
+Generated& Current() {
+    static Generated generated;
+    return generated;
+}
+
+TDataBase& DataBase(int64_t transactions) {
+    Generated& generated = Current();
+    if (generated.transactions != transactions) {
+        generated.db = &benchfixture::NewGeneratedHolder("reports_bench", transactions);
+        generated.transactions = transactions;
+    }
+    return *generated.db;
+}
+
+constexpr int32_t kTwentyYears = 20 * 365 + 5;
+
+TCollectRequest Choices(int reportType) {
+    TCollectRequest request;
+    request.reportType = reportType;
+    request.grouping = kByCategory;
+    request.periodLast = ADate::Today();
+    request.periodFirst = ADate{request.periodLast.count - kTwentyYears};
+    return request;
+}
+
+TSeriesRequest SeriesOf(const TCollectRequest& choices, const TCollectedReport& collected) {
+    TSeriesRequest request;
+    request.reportType = choices.reportType;
+    request.grouping = choices.grouping;
+    request.periodGrouping = kGroupMonth;
+    request.firstDay = choices.periodFirst;
+    request.lastDay = choices.periodLast;
+    request.today = ADate::Today();
+    request.viewCurrency = collected.viewCurrency;
+    request.monthNames = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
+                          u"July",    u"August",   u"September", u"October", u"November", u"December"};
+    return request;
+}
+
+void CollectAndAccumulate(benchmark::State& state, int reportType) {
+    TDataBase& db = DataBase(state.range(0));
+    const TCollectRequest choices = Choices(reportType);
+    TCollectedReport collected;
+    TReportData report;
+    std::vector<TFigureOfTransaction> figures;
+    for (auto _ : state) {
+        CollectReportTransactions(db, choices, collected);
+        BuildReportSeries(db, collected.transactions, collected.accounts, SeriesOf(choices, collected),
+                          report, &figures);
+        KeepPeriodOnly(collected, choices.periodFirst, &figures);
+        benchmark::DoNotOptimize(report.Series().data());
+    }
+    state.counters["transactions"] = static_cast<double>(collected.transactions.size());
+    state.counters["series"] = static_cast<double>(report.Series().size());
+    state.counters["periods"] = static_cast<double>(report.PeriodCount());
+}
+
+void BM_SummaryCollectAndAccumulate(benchmark::State& state) {
+    CollectAndAccumulate(state, kSummaryExpense);
+}
+
+void BM_MonthlyTrendCollectAndAccumulate(benchmark::State& state) {
+    CollectAndAccumulate(state, kTrendExpense);
+}
+
+// The accumulation alone, over a list collected once.
+void BM_MonthlyTrendAccumulateOnly(benchmark::State& state) {
+    TDataBase& db = DataBase(state.range(0));
+    const TCollectRequest choices = Choices(kTrendExpense);
+    TCollectedReport collected;
+    CollectReportTransactions(db, choices, collected);
+    const TSeriesRequest series = SeriesOf(choices, collected);
+    TReportData report;
+    for (auto _ : state) {
+        BuildReportSeries(db, collected.transactions, collected.accounts, series, report);
+        benchmark::DoNotOptimize(report.Series().data());
+    }
+    state.counters["transactions"] = static_cast<double>(collected.transactions.size());
+}
+
+// Filling the chart model of the monthly trend (three panes) and of the summary; the frame is not
+// shown, so nothing is drawn.
+void BM_FillChartModel(benchmark::State& state) {
+    TDataBase& db = DataBase(state.range(0));
+    TChartFrame frame;
+    frame.Attach(&db);
+    TChartOptions options;
+    options.quantityPane = options.pricePane = true;
+    frame.SetOptions(options);
+    const TCollectRequest choices = Choices(kTrendExpense);
+    TCollectedReport collected;
+    CollectReportTransactions(db, choices, collected);
+    TReportData report;
+    BuildReportSeries(db, collected.transactions, collected.accounts, SeriesOf(choices, collected), report);
+    for (auto _ : state) {
+        frame.DrawTrend(report, collected.viewCurrency);
+        frame.DrawSummary(report, collected.viewCurrency);
+        benchmark::DoNotOptimize(frame.Model().panes.data());
+    }
+    state.counters["series"] = static_cast<double>(report.Series().size());
+}
+
+// The Reports panel's rebuild as the user waits for it: collecting, the legend and the chart drawn
+// by Qt Charts.
+void BM_PanelRebuildMonthlyTrend(benchmark::State& state) {
+    TDataBase& db = DataBase(state.range(0));
+    const TCollectRequest choices = Choices(kTrendExpense);
+    db.periodStart = choices.periodFirst;
+    db.periodEnd = choices.periodLast;
+    TFrameReportsView page;
+    page.resize(1280, 720);
+    page.Attach({}, &db, "ReportsFrame");
+    page.show();
+    page.Activate();
+    page.ReportFiltersFrame1->BtExpense->setChecked(true);
+    page.ReportFiltersFrame1->BtMonth->setChecked(true);
+    page.ReportFiltersFrame1->BtCategories->setChecked(true);
+    for (auto _ : state) {
+        page.CollectTransactions(0);
+        QApplication::processEvents();
+    }
+    state.counters["series"] = static_cast<double>(page.Report().Series().size());
+}
+
+#define REPORTS_BENCH(size, iterations)                                                                      \
+    BENCHMARK(BM_SummaryCollectAndAccumulate)                                                                \
+        ->Arg(size)                                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(iterations);                                                                            \
+    BENCHMARK(BM_MonthlyTrendCollectAndAccumulate)                                                           \
+        ->Arg(size)                                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(iterations);                                                                            \
+    BENCHMARK(BM_MonthlyTrendAccumulateOnly)                                                                 \
+        ->Arg(size)                                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(iterations);                                                                            \
+    BENCHMARK(BM_FillChartModel)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);          \
+    BENCHMARK(BM_PanelRebuildMonthlyTrend)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations)
+
+REPORTS_BENCH(100'000, 10);
+REPORTS_BENCH(1'000'000, 3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return benchfixture::RunInApplication(argc, argv, [] { ReleaseDataBaseHolder(); });
+}

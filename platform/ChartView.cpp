@@ -1,0 +1,459 @@
+#include "ChartView.h"
+
+#include "ColorConversion.h"
+
+#include <QAreaSeries>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QContextMenuEvent>
+#include <QGraphicsLayout>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMenu>
+#include <QPercentBarSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QStackedBarSeries>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace chart;
+
+namespace {
+
+QColor WithOpacity(std::uint32_t value, int opacity) {
+    QColor color = ColorFromBgr(value);
+    color.setAlpha(std::clamp(opacity, 0, 255));
+    return color;
+}
+
+bool IsBar(SeriesKind kind) {
+    return kind == SeriesKind::Bar || kind == SeriesKind::StackedBar || kind == SeriesKind::StackedPercentBar;
+}
+
+bool IsArea(SeriesKind kind) {
+    return kind == SeriesKind::Area || kind == SeriesKind::StackedArea ||
+           kind == SeriesKind::StackedPercentArea;
+}
+
+// The lowest and highest value the pane's series reach, stacks summed as they are drawn.
+std::pair<double, double> ValueRange(const TPane& pane) {
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+    bool zeroBased = false;
+    std::vector<double> positive, negative;
+    for (const TSeries& series : pane.series) {
+        zeroBased = zeroBased || series.autoRange == AutoRange::CommonZeroBased;
+        const bool stacked = series.kind == SeriesKind::StackedBar || series.kind == SeriesKind::StackedArea;
+        const bool percent =
+            series.kind == SeriesKind::StackedPercentBar || series.kind == SeriesKind::StackedPercentArea;
+        if (percent) {
+            low = std::min(low, 0.0);
+            high = std::max(high, 100.0);
+            continue;
+        }
+        if (series.colorPerPoint) zeroBased = true;
+        for (std::size_t i = 0; i < series.points.size(); ++i) {
+            double value = series.points[i].value;
+            if (stacked) {
+                positive.resize(std::max(positive.size(), i + 1));
+                negative.resize(std::max(negative.size(), i + 1));
+                value = value >= 0 ? (positive[i] += value) : (negative[i] += value);
+            }
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+    }
+    if (low > high) return {0, 1};
+    if (zeroBased) {
+        low = std::min(low, 0.0);
+        high = std::max(high, 0.0);
+    }
+    if (low == high) high = low + 1;
+    return {low, high};
+}
+
+} // namespace
+
+// One pane: a chart view that draws the model's X captions under its plot and hands clicks and
+// the wheel to the owner.
+class TChartView::TPaneView final : public QChartView {
+public:
+    TPaneView(QChart* chart, TChartView& owner, std::vector<QString> labels, QAbstractSeries* anchor,
+              double from, double to)
+        : QChartView(chart, &owner), owner_(owner), labels_(std::move(labels)), anchor_(anchor), from_(from),
+          to_(to) {
+        setRenderHint(QPainter::Antialiasing);
+    }
+    // The stacked bars' totals, written above each bar.
+    void SetTotals(std::vector<double> totals, QString format) {
+        totals_ = std::move(totals);
+        totalFormat_ = std::move(format);
+    }
+
+protected:
+    void drawForeground(QPainter* painter, const QRectF& rect) override {
+        QChartView::drawForeground(painter, rect);
+        if (anchor_ == nullptr) return;
+        painter->save();
+        painter->setFont(owner_.font());
+        painter->setPen(palette().color(QPalette::WindowText));
+        const QFontMetrics totalsMetrics(owner_.font());
+        for (std::size_t i = 0; i < totals_.size(); ++i) {
+            if (static_cast<double>(i) < from_ || static_cast<double>(i) > to_) continue;
+            const QPointF top = chart()->mapToPosition(QPointF(static_cast<double>(i), totals_[i]), anchor_);
+            const QString text = FormatValue(totalFormat_, totals_[i]);
+            painter->drawText(QPointF(top.x() - totalsMetrics.horizontalAdvance(text) / 2.0, top.y() - 4),
+                              text);
+        }
+        painter->restore();
+        if (labels_.empty()) return;
+        painter->save();
+        painter->setFont(owner_.font());
+        painter->setPen(palette().color(QPalette::WindowText));
+        const QFontMetrics metrics(owner_.font());
+        const double bottom = chart()->plotArea().bottom();
+        double rowEnd[2] = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+        const int first = std::max(0, static_cast<int>(std::ceil(from_)));
+        const int last = std::min(static_cast<int>(labels_.size()) - 1, static_cast<int>(std::floor(to_)));
+        for (int index = first; index <= last; ++index) {
+            // Even positions in the near row, odd ones in the far row.
+            const int row = index % 2;
+            const int offset = row == 0 ? 6 : 20;
+            const double x = chart()->mapToPosition(QPointF(index, 0), anchor_).x();
+            const QString& text = labels_[static_cast<std::size_t>(index)];
+            const int width = metrics.horizontalAdvance(text);
+            const double left = x - width / 2;
+            // Many periods: a caption that would run into the last one of its row is left out.
+            if (left < rowEnd[row] + 4) continue;
+            rowEnd[row] = left + width;
+            painter->drawLine(QPointF(x, bottom), QPointF(x, bottom + offset));
+            painter->drawText(QPointF(left, bottom + offset + metrics.ascent()), text);
+        }
+        painter->restore();
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        Q_EMIT owner_.WheelTurned(event->angleDelta().y() > 0 ? 1 : -1);
+        event->accept();
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (owner_.contextMenu_ != nullptr) owner_.contextMenu_->popup(event->globalPos());
+    }
+
+private:
+    TChartView& owner_;
+    std::vector<QString> labels_;
+    QAbstractSeries* anchor_;
+    double from_;
+    double to_;
+    std::vector<double> totals_;
+    QString totalFormat_;
+};
+
+TChartView::TChartView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Chart"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(4);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+}
+
+TChartView::~TChartView() = default;
+
+void TChartView::Render(const TChartModel& model) {
+    for (QChartView* view : paneViews_) {
+        layout_->removeWidget(view);
+        delete view;
+    }
+    paneViews_.clear();
+    leftMargins_.clear();
+    for (std::size_t pane = 0; pane < model.panes.size(); ++pane)
+        if (model.panes[pane].visible) AddPane(model, static_cast<int>(pane));
+    AlignPanes();
+    // New panes get their sizes from the layout afterwards.
+    QTimer::singleShot(0, this, [this] { AlignPanes(); });
+}
+
+void TChartView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The panes take their new sizes first.
+    QTimer::singleShot(0, this, [this] { AlignPanes(); });
+}
+
+void TChartView::AlignPanes() {
+    if (paneViews_.size() < 2) return;
+    layout_->activate();
+    std::vector<double> lefts;
+    double widest = 0;
+    for (std::size_t i = 0; i < paneViews_.size(); ++i) {
+        QChart* chart = paneViews_[i]->chart();
+        QMargins margins = chart->margins();
+        margins.setLeft(leftMargins_[i]);
+        chart->setMargins(margins);
+        chart->resize(paneViews_[i]->viewport()->size());
+        if (chart->layout() != nullptr) chart->layout()->activate();
+        lefts.push_back(chart->plotArea().left());
+        widest = std::max(widest, lefts.back());
+    }
+    for (std::size_t i = 0; i < paneViews_.size(); ++i) {
+        QChart* chart = paneViews_[i]->chart();
+        QMargins margins = chart->margins();
+        margins.setLeft(leftMargins_[i] + static_cast<int>(std::lround(widest - lefts[i])));
+        chart->setMargins(margins);
+    }
+}
+
+void TChartView::AddPane(const TChartModel& model, int paneIndex) {
+    const TPane& pane = model.panes[static_cast<std::size_t>(paneIndex)];
+    auto* chart = new QChart;
+    chart->setBackgroundRoundness(0);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setVisible(pane.legendVisible);
+    chart->legend()->setFont(font());
+    chart->legend()->setAlignment(Qt::AlignRight);
+    if (pane.bordered) chart->setBackgroundPen(QPen(ColorFromBgr(kGray), 1));
+    if (pane.titlePosition == TitlePosition::Top && !pane.title.isEmpty()) {
+        QFont titleFont = font();
+        titleFont.setBold(pane.titleBold);
+        chart->setTitleFont(titleFont);
+        chart->setTitle(pane.title);
+    }
+    QAbstractSeries* anchor = nullptr;
+    bool anchorWantsCaptions = false;
+
+    // A pie takes the whole pane.
+    if (!pane.series.empty() && pane.series.front().kind == SeriesKind::Pie) {
+        const TSeries& series = pane.series.front();
+        auto* pie = new QPieSeries;
+        pie->setPieSize(series.pieSizePercent / 100.0 * 0.8);
+        chart->legend()->setVisible(series.pieLegendVisible);
+        double total = 0;
+        for (const TPoint& point : series.points)
+            total += std::fabs(point.value);
+        for (std::size_t i = 0; i < series.points.size(); ++i) {
+            const TPoint& point = series.points[i];
+            auto* slice = pie->append(point.text, std::fabs(point.value));
+            slice->setColor(ColorFromBgr(point.color));
+            // White edges part the slices; a whole pie has none.
+            slice->setBorderColor(series.points.size() > 1 ? QColor(Qt::white) : ColorFromBgr(point.color));
+            slice->setLabelFont(font());
+            slice->setLabelPosition(QPieSlice::LabelOutside);
+            // Neighbouring captions of thin slices take arms of two lengths, so they do not overlap.
+            slice->setLabelArmLengthFactor(i % 2 == 0 ? 0.12 : 0.3);
+            if (series.pieShowValues && total > 0) {
+                slice->setLabel(FormatValue(series.valueFormat, 100.0 * std::fabs(point.value) / total) +
+                                QLatin1Char('%'));
+                slice->setLabelVisible(true);
+            }
+            const int index = static_cast<int>(i);
+            connect(slice, &QPieSlice::clicked, this,
+                    [this, paneIndex, index] { Q_EMIT PointClicked(paneIndex, 0, index); });
+            connect(slice, &QPieSlice::doubleClicked, this,
+                    [this, paneIndex, index] { Q_EMIT PointDoubleClicked(paneIndex, 0, index); });
+        }
+        chart->addSeries(pie);
+        // The legend names the slices whatever their captions show.
+        const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
+        for (qsizetype i = 0; i < markers.size() && i < static_cast<qsizetype>(series.points.size()); ++i)
+            markers[i]->setLabel(series.points[static_cast<std::size_t>(i)].text);
+    } else {
+        auto* xAxis = new QValueAxis;
+        xAxis->setLabelsVisible(false);
+        xAxis->setGridLineVisible(false);
+        xAxis->setRange(pane.rangeFrom - 0.5, pane.rangeTo + 0.5);
+        auto* yAxis = new QValueAxis;
+        yAxis->setLabelsFont(font());
+        yAxis->setGridLineVisible(pane.yGridVisible);
+        yAxis->setMinorGridLineVisible(false);
+        QPen grid(QColor(0xC0, 0xC0, 0xC0));
+        grid.setStyle(Qt::DotLine);
+        yAxis->setGridLinePen(grid);
+        if (!pane.series.empty()) yAxis->setLabelFormat(pane.series.front().valueFormat);
+        const auto [low, high] = ValueRange(pane);
+        yAxis->setRange(low, high);
+        yAxis->applyNiceNumbers();
+        chart->addAxis(xAxis, Qt::AlignBottom);
+        chart->addAxis(yAxis, Qt::AlignLeft);
+
+        auto attach = [&](QAbstractSeries* series, bool carriesAxes, bool captions) {
+            chart->addSeries(series);
+            series->attachAxis(xAxis);
+            series->attachAxis(yAxis);
+            if (carriesAxes && anchor == nullptr) {
+                anchor = series;
+                anchorWantsCaptions = captions;
+            }
+        };
+
+        // Every bar series of the pane is one set of one bar group, as Qt Charts draws bars.
+        QAbstractBarSeries* bars = nullptr;
+        std::vector<double> stackBase, stackTotals;
+        const std::size_t periods = [&] {
+            std::size_t most = 0;
+            for (const TSeries& series : pane.series)
+                most = std::max(most, series.points.size());
+            return most;
+        }();
+        for (const TSeries& series : pane.series)
+            if (series.kind == SeriesKind::StackedPercentArea)
+                for (std::size_t i = 0; i < series.points.size(); ++i) {
+                    stackTotals.resize(periods);
+                    stackTotals[i] += std::fabs(series.points[i].value);
+                }
+        stackBase.assign(periods, 0.0);
+
+        for (std::size_t s = 0; s < pane.series.size(); ++s) {
+            const TSeries& series = pane.series[s];
+            const int seriesIndex = static_cast<int>(s);
+            if (IsBar(series.kind)) {
+                if (bars == nullptr) {
+                    if (series.colorPerPoint || series.kind == SeriesKind::StackedBar)
+                        bars = new QStackedBarSeries;
+                    else if (series.kind == SeriesKind::StackedPercentBar)
+                        bars = new QPercentBarSeries;
+                    else
+                        bars = new QBarSeries;
+                    bars->setBarWidth((100 - pane.barSpacingPercent) / 100.0 * series.valueWidthPercent /
+                                      100.0);
+                    bars->setLabelsVisible(false);
+                    bars->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+                    bars->setLabelsPrecision(6);
+                    attach(bars, series.axesVisible, series.drawsXCaptions);
+                }
+                if (series.showValue && series.valueCaption != ValueCaption::None)
+                    bars->setLabelsVisible(true);
+                bars->setLabelsFormat(QStringLiteral("@value"));
+                auto addSet = [&](const QString& label, std::uint32_t color, int pointIndex) {
+                    auto* set = new QBarSet(label);
+                    set->setColor(WithOpacity(color, series.opacity));
+                    set->setBorderColor(WithOpacity(series.kind == SeriesKind::Bar ? color : series.lineColor,
+                                                    series.lineOpacity));
+                    set->setLabelFont(font());
+                    // Qt Charts shows the values of every set of a group or none: the sets
+                    // without values write theirs in no colour.
+                    set->setLabelColor(series.showValue && series.valueCaption != ValueCaption::None
+                                           ? QColor(Qt::black)
+                                           : QColor(Qt::transparent));
+                    for (std::size_t i = 0; i < series.points.size(); ++i)
+                        *set << (pointIndex < 0 || static_cast<int>(i) == pointIndex ? series.points[i].value
+                                                                                     : 0.0);
+                    connect(
+                        set, &QBarSet::clicked, this, [this, paneIndex, seriesIndex, pointIndex](int index) {
+                            Q_EMIT PointClicked(paneIndex, seriesIndex, pointIndex < 0 ? index : pointIndex);
+                        });
+                    connect(set, &QBarSet::doubleClicked, this,
+                            [this, paneIndex, seriesIndex, pointIndex](int index) {
+                                Q_EMIT PointDoubleClicked(paneIndex, seriesIndex,
+                                                          pointIndex < 0 ? index : pointIndex);
+                            });
+                    bars->append(set);
+                    return set;
+                };
+                if (series.colorPerPoint) {
+                    for (std::size_t i = 0; i < series.points.size(); ++i)
+                        addSet(series.points[i].text, series.points[i].color, static_cast<int>(i));
+                } else {
+                    QBarSet* set = addSet(series.legendText, series.color, -1);
+                    if (!series.showInLegend)
+                        for (QLegendMarker* marker : chart->legend()->markers(bars))
+                            if (marker->label() == set->label() && marker->brush() == set->brush())
+                                marker->setVisible(false);
+                }
+                continue;
+            }
+            auto* upper = new QLineSeries;
+            upper->setName(series.legendText);
+            for (std::size_t i = 0; i < series.points.size(); ++i) {
+                double value = series.points[i].value;
+                if (series.kind == SeriesKind::StackedPercentArea)
+                    value = stackTotals[i] > 0 ? 100.0 * std::fabs(value) / stackTotals[i] : 0.0;
+                if (series.kind == SeriesKind::StackedArea || series.kind == SeriesKind::StackedPercentArea)
+                    value += stackBase[i];
+                upper->append(static_cast<double>(i), value);
+            }
+            QAbstractSeries* shown = upper;
+            if (IsArea(series.kind)) {
+                QLineSeries* lower = nullptr;
+                if (series.kind != SeriesKind::Area) {
+                    lower = new QLineSeries;
+                    for (std::size_t i = 0; i < series.points.size(); ++i)
+                        lower->append(static_cast<double>(i), stackBase[i]);
+                    for (std::size_t i = 0; i < series.points.size(); ++i)
+                        stackBase[i] = upper->at(static_cast<qsizetype>(i)).y();
+                }
+                auto* area = new QAreaSeries(upper, lower);
+                area->setName(series.legendText);
+                area->setColor(WithOpacity(series.color, series.opacity));
+                area->setBorderColor(WithOpacity(series.lineColor, series.lineOpacity));
+                QPen pen(WithOpacity(series.lineColor, series.lineOpacity));
+                pen.setWidth(series.lineWidth);
+                area->setPen(pen);
+                area->setPointLabelsVisible(series.showValue);
+                area->setPointLabelsFont(font());
+                connect(
+                    area, &QAreaSeries::clicked, this, [this, paneIndex, seriesIndex](const QPointF& point) {
+                        Q_EMIT PointClicked(paneIndex, seriesIndex, static_cast<int>(std::lround(point.x())));
+                    });
+                connect(area, &QAreaSeries::doubleClicked, this,
+                        [this, paneIndex, seriesIndex](const QPointF& point) {
+                            Q_EMIT PointDoubleClicked(paneIndex, seriesIndex,
+                                                      static_cast<int>(std::lround(point.x())));
+                        });
+                shown = area;
+            } else {
+                QPen pen(WithOpacity(series.lineColor, series.lineOpacity));
+                pen.setWidth(series.lineWidth);
+                upper->setPen(pen);
+                upper->setPointLabelsVisible(series.showValue);
+                upper->setPointLabelsFont(font());
+                upper->setPointLabelsClipping(false);
+                connect(
+                    upper, &QLineSeries::clicked, this, [this, paneIndex, seriesIndex](const QPointF& point) {
+                        Q_EMIT PointClicked(paneIndex, seriesIndex, static_cast<int>(std::lround(point.x())));
+                    });
+                connect(upper, &QLineSeries::doubleClicked, this,
+                        [this, paneIndex, seriesIndex](const QPointF& point) {
+                            Q_EMIT PointDoubleClicked(paneIndex, seriesIndex,
+                                                      static_cast<int>(std::lround(point.x())));
+                        });
+            }
+            attach(shown, series.axesVisible, series.drawsXCaptions);
+            if (!series.showInLegend)
+                for (QLegendMarker* marker : chart->legend()->markers(shown))
+                    marker->setVisible(false);
+        }
+        // Room under the plot for the two rows of captions.
+        chart->setMargins(
+            QMargins(pane.leftMargin, pane.topMargin, 8, anchorWantsCaptions ? pane.xAxisSize : 8));
+    }
+
+    auto* view = new TPaneView(chart, *this, anchorWantsCaptions ? model.axisLabels : std::vector<QString>{},
+                               anchor, pane.rangeFrom, pane.rangeTo);
+    if (pane.valueTotals) {
+        std::vector<double> totals;
+        QString format = QStringLiteral("%.2f");
+        for (const TSeries& series : pane.series) {
+            if (series.kind != SeriesKind::StackedBar) continue;
+            if (series.showValue) format = series.valueFormat;
+            totals.resize(std::max(totals.size(), series.points.size()));
+            for (std::size_t i = 0; i < series.points.size(); ++i)
+                totals[i] += series.points[i].value;
+        }
+        view->SetTotals(std::move(totals), format);
+    }
+    view->setObjectName(QStringLiteral("ChartPane%1").arg(paneIndex));
+    layout_->addWidget(view, 1);
+    paneViews_.push_back(view);
+    leftMargins_.push_back(chart->margins().left());
+}

@@ -1,0 +1,214 @@
+#include "ReportSeries.h"
+
+#include "DataBase.h"
+#include "QtStrings.h"
+#include "Utils.h"
+
+#include <QString>
+
+#include <unordered_map>
+
+using tavix::ADate;
+using tavix::TTransaction;
+
+namespace {
+
+std::uint64_t KeyOfTransaction(TDataBase& db, const TTransaction& t, const tavix::TIdSet& accounts,
+                               int grouping, std::uint64_t drillLevel) {
+    const bool sourceIn = accounts.count(t.sourceAccount) != 0;
+    const bool targetIn = accounts.count(t.targetAccount) != 0;
+    switch (grouping) {
+    case kByIncomeExpense: {
+        if (t.IsTransfer()) return t.netAmount < 0 ? kSeriesExpenses : kSeriesIncome;
+        std::uint64_t key = kSeriesNone;
+        if (!targetIn) key = kSeriesExpenses;
+        if (!sourceIn) key = kSeriesIncome;
+        return key;
+    }
+    case kByCategory:
+    case kByFamilyMember:
+    case kByPayee:
+    case kByProject: {
+        const std::uint64_t references[] = {t.category, t.familyMember, t.payee, t.project};
+        const std::uint64_t reference = references[grouping - kByCategory];
+        if (reference == 0 || reference == drillLevel) return kSeriesNone;
+        return db.GetAncestorBelow(reference, drillLevel);
+    }
+    case kByAccount: {
+        std::uint64_t key = 0;
+        if (!targetIn) key = t.sourceAccount;
+        if (!sourceIn) key = t.targetAccount;
+        return key;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::u16string NormalizeDescription(const std::u16string& description) {
+    std::size_t first = 0;
+    std::size_t last = description.size();
+    while (first < last && description[first] <= u' ')
+        ++first;
+    while (last > first && description[last - 1] <= u' ')
+        --last;
+    if (first == last) return {};
+    return ToU16(ToQString(description.substr(first, last - first)).toUpper());
+}
+
+std::u16string GetPeriodLabel(ADate day, int periodGrouping, int firstDayOfWeek,
+                              const std::array<std::u16string, 12>& monthNames) {
+    switch (periodGrouping) {
+    case kGroupDay:
+        return ToU16(QString::number(day.Day()));
+    case kGroupWeek: {
+        ADate from = day;
+        while (from.DayOfWeek() != firstDayOfWeek)
+            --from.count;
+        ADate to = day;
+        while (to.DayOfWeek() != (firstDayOfWeek + 6) % 7)
+            ++to.count;
+        return FormatDateWithPattern(from.count, u"d.MM") + u" - " + FormatDateWithPattern(to.count, u"d.MM");
+    }
+    case kGroupMonth:
+        return monthNames[day.Month()] + u" " + ToU16(QString::number(day.Year()));
+    case kGroupQuarter:
+        return u"Q" + ToU16(QString::number(day.Month() / 3 + 1)) + u" " + ToU16(QString::number(day.Year()));
+    case kGroupYear:
+        return ToU16(QString::number(day.Year()));
+    default:
+        return {};
+    }
+}
+
+void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transactions,
+                       const tavix::TIdSet& accounts, const TSeriesRequest& request, TReportData& report,
+                       std::vector<TFigureOfTransaction>* figures) {
+    const int grouping = request.grouping;
+    const int type = request.reportType;
+    report.Reset();
+    report.grouping = request.periodGrouping;
+    report.currentDay = request.firstDay;
+    if (figures != nullptr) figures->assign(transactions.size(), {});
+
+    std::unordered_map<std::u16string, std::uint64_t> descriptionNumbers;
+    std::vector<std::u16string> descriptions{request.labels.none};
+    // Rates by account: the account's currency never changes during one build.
+    std::unordered_map<std::uint64_t, double> rates;
+    auto rateOf = [&](std::uint64_t account) {
+        auto [it, added] = rates.try_emplace(account, 1.0);
+        if (added)
+            it->second =
+                static_cast<double>(db.GetExRate(db.GetAccountCurrency(account), request.viewCurrency));
+        return it->second;
+    };
+
+    for (std::size_t index = 0; index < transactions.size(); ++index) {
+        const TTransaction& t = transactions[index];
+        std::uint64_t key = 0;
+        if (grouping == kByDescription) {
+            const std::u16string normalized = NormalizeDescription(t.description.Str());
+            if (!normalized.empty()) {
+                auto [it, added] = descriptionNumbers.try_emplace(normalized, descriptions.size());
+                if (added) descriptions.push_back(t.description.Str());
+                key = it->second;
+            }
+        } else {
+            key = KeyOfTransaction(db, t, accounts, grouping, request.drillLevel);
+        }
+        // Uncleared entries up to today wait for approval and count only under a status filter.
+        if (!request.statusFilterOn && t.status == tavix::kTransactionUncleared && t.date <= request.today)
+            continue;
+
+        const bool sourceIn = accounts.count(t.sourceAccount) != 0;
+        const bool targetIn = accounts.count(t.targetAccount) != 0;
+        const double net = t.netAmount;
+        const double quantity = t.quantity;
+        auto add = [&](std::uint64_t seriesKey, double amount, bool cumulative) {
+            report.AddAmounts(seriesKey, t.date, amount, quantity, cumulative);
+        };
+        if (type == kTrendCashFlow || type == kTrendBalance) {
+            const bool carried = type == kTrendBalance;
+            if (grouping == kByIncomeExpense) {
+                add(kSeriesCashFlow, net, false);
+                add(net < 0 ? kSeriesExpenses : kSeriesIncome, net, false);
+                if (sourceIn) add(kSeriesBalance, -t.amountOut * rateOf(t.sourceAccount), true);
+                if (targetIn) add(kSeriesBalance, t.amountIn * rateOf(t.targetAccount), true);
+            } else if (grouping == kByAccount) {
+                if (sourceIn) add(t.sourceAccount, -t.amountOut * rateOf(t.sourceAccount), carried);
+                if (targetIn) add(t.targetAccount, t.amountIn * rateOf(t.targetAccount), carried);
+            } else {
+                add(key, net, carried);
+            }
+        } else if (t.IsTransfer()) {
+            // Between two accounts of the report the net amount is the exchange difference; it
+            // counts as in every other grouping: a gain as income, a loss as expenses.
+            if (grouping == kByAccount) {
+                if (IsExpenseKind(type))
+                    add(t.sourceAccount, -net, false);
+                else
+                    add(t.targetAccount, net, false);
+            } else if (net < 0) {
+                add(key, -net, false);
+            } else if (net > 0) {
+                add(key, net, false);
+            }
+        } else {
+            if (!targetIn) add(key, -net, false);
+            if (!sourceIn) add(key, net, false);
+        }
+        if (figures != nullptr) {
+            TFigureOfTransaction& figure = (*figures)[index];
+            figure.key = grouping == kByAccount && t.IsTransfer()
+                             ? (IsExpenseKind(type) ? t.sourceAccount : t.targetAccount)
+                             : key;
+            figure.counted = true;
+            figure.period = t.date >= request.firstDay ? report.PeriodCount() - 1 : -1;
+        }
+    }
+    report.AdvanceTo(request.lastDay);
+
+    if (IsTrend(type)) {
+        std::int32_t lastKey = -1;
+        for (std::int32_t d = request.firstDay.count; d <= request.lastDay.count; ++d) {
+            const std::int32_t key = report.GetPeriodKey(ADate{d});
+            if (key == lastKey) continue;
+            report.periodLabels.push_back(
+                GetPeriodLabel(ADate{d}, request.periodGrouping, request.firstDayOfWeek, request.monthNames));
+            lastKey = key;
+        }
+    }
+    report.SortSeries();
+
+    for (TTrendData& series : report.Series()) {
+        switch (grouping) {
+        case kByIncomeExpense: {
+            const std::u16string* names[] = {&request.labels.none, &request.labels.expenses,
+                                             &request.labels.income, &request.labels.balance,
+                                             &request.labels.cashFlow};
+            static constexpr std::uint32_t colors[] = {0, kExpensesColor, kIncomeColor, kBalanceColor,
+                                                       kCashFlowColor};
+            if (series.key <= kSeriesCashFlow) series.name = *names[series.key];
+            if (series.key >= kSeriesExpenses && series.key <= kSeriesCashFlow) {
+                series.ownColorSet = true;
+                series.ownColor = colors[series.key];
+            }
+            break;
+        }
+        case kByAccount:
+            series.name = db.GetAccountName(series.key);
+            break;
+        case kByDescription:
+            if (series.key < descriptions.size()) series.name = descriptions[series.key];
+            break;
+        default:
+            series.name = series.key == kSeriesNone ? request.labels.none : db.GetCategoryName(series.key);
+            break;
+        }
+        if (request.legendState != nullptr)
+            if (auto it = request.legendState->find(series.key); it != request.legendState->end())
+                series.shown = it->second;
+    }
+}

@@ -1,0 +1,95 @@
+#include "Reportutils.h"
+
+#include <algorithm>
+
+TTrendData::TTrendData(std::uint64_t seriesKey, int periodCount)
+    : key(seriesKey), periods(static_cast<std::size_t>(std::max(periodCount, 0)), {0.0, 0.0}) {}
+
+void TReportData::Reset() {
+    series_.clear();
+    periodLabels.clear();
+    grouping = kGroupDay;
+    currentKey_ = -1;
+    currentDay = tavix::ADate{};
+    periodCount_ = 0;
+    lastFound_ = 0;
+}
+
+std::int32_t TReportData::GetPeriodKey(tavix::ADate day) const {
+    switch (grouping) {
+    case kGroupDay:
+        return day.count;
+    case kGroupWeek:
+        return day.WeekOfYear();
+    case kGroupMonth:
+        return day.Month();
+    case kGroupQuarter:
+        return day.Month() / 3;
+    case kGroupYear:
+        return day.Year();
+    default:
+        return 0;
+    }
+}
+
+void TReportData::WalkTo(tavix::ADate day) {
+    for (std::int32_t d = currentDay.count; d <= day.count; ++d) {
+        const std::int32_t key = GetPeriodKey(tavix::ADate{d});
+        if (key == currentKey_) continue;
+        ++periodCount_;
+        currentKey_ = key;
+        for (TTrendData& series : series_)
+            series.periods.emplace_back(series.cumulative
+                                            ? std::pair{series.quantityTotal, series.amountTotal}
+                                            : std::pair{0.0, 0.0});
+    }
+    currentDay = day;
+}
+
+TTrendData* TReportData::FindSeries(std::uint64_t key) {
+    if (lastFound_ < series_.size() && series_[lastFound_].key == key) return &series_[lastFound_];
+    for (std::size_t i = 0; i < series_.size(); ++i)
+        if (series_[i].key == key) {
+            lastFound_ = i;
+            return &series_[i];
+        }
+    return nullptr;
+}
+
+void TReportData::AddAmounts(std::uint64_t key, tavix::ADate day, double amount, double quantity,
+                             bool cumulative) {
+    if (day >= currentDay)
+        WalkTo(day);
+    else if (!cumulative)
+        return;
+    TTrendData* series = FindSeries(key);
+    if (series == nullptr) {
+        series_.emplace_back(key, periodCount_);
+        series_.back().cumulative = cumulative;
+        lastFound_ = series_.size() - 1;
+        series = &series_.back();
+    }
+    series->amountTotal += amount;
+    series->quantityTotal += quantity;
+    if (series->periods.empty()) return;
+    auto& last = series->periods.back();
+    if (series->cumulative) {
+        last = {series->quantityTotal, series->amountTotal};
+    } else {
+        last.first += quantity;
+        last.second += amount;
+    }
+}
+
+void TReportData::AdvanceTo(tavix::ADate day) {
+    if (day >= currentDay)
+        WalkTo(day);
+    else
+        currentDay = day;
+}
+
+void TReportData::SortSeries() {
+    std::stable_sort(series_.begin(), series_.end(),
+                     [](const TTrendData& a, const TTrendData& b) { return a.amountTotal > b.amountTotal; });
+    lastFound_ = 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The figures of one report: a list of series, one per 64-bit key the caller chooses, over
+// consecutive periods of a day, week, month, quarter or year. Each series keeps an amount and a
+// quantity total and one (quantity, amount) pair per period. Values are added in date order; the
+// period walk opens every period between two additions, empty ones included.
+
+#include "ADate.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct TTrendData {
+    TTrendData(std::uint64_t seriesKey, int periodCount);
+
+    bool cumulative = false; // each new period starts from the running totals
+    double amountTotal = 0;
+    double quantityTotal = 0;
+    std::u16string name;
+    std::uint64_t key = 0;
+    bool shown = true;
+    bool ownColorSet = false;
+    std::uint32_t ownColor = 0;                     // 0x00BBGGRR
+    std::vector<std::pair<double, double>> periods; // (quantity sum, amount sum)
+};
+
+// Period lengths of the grouping field.
+enum TReportGrouping : std::int32_t {
+    kGroupDay = 0,
+    kGroupWeek = 1,
+    kGroupMonth = 2,
+    kGroupQuarter = 3,
+    kGroupYear = 4,
+};
+
+class TReportData {
+public:
+    TReportData() = default;
+
+    void Reset();
+    // The key of the day's period; keys repeat from year to year but always differ from the
+    // previous day's key at a period's start, which is all the walk compares.
+    std::int32_t GetPeriodKey(tavix::ADate day) const;
+    // Opens the periods up to the day, then adds to the keyed series (created on first use with
+    // `cumulative`). A value dated before the current day is dropped unless cumulative.
+    void AddAmounts(std::uint64_t key, tavix::ADate day, double amount, double quantity, bool cumulative);
+    void AdvanceTo(tavix::ADate day);
+    // Largest amount total first; equal totals keep their order.
+    void SortSeries();
+
+    std::int32_t CurrentKey() const { return currentKey_; }
+    std::int32_t PeriodCount() const { return periodCount_; }
+    const std::vector<TTrendData>& Series() const { return series_; }
+    std::vector<TTrendData>& Series() { return series_; }
+    TTrendData* FindSeries(std::uint64_t key);
+
+    std::int32_t grouping = kGroupDay;
+    tavix::ADate currentDay{};
+    std::vector<std::u16string> periodLabels;
+
+private:
+    void WalkTo(tavix::ADate day);
+
+    std::int32_t currentKey_ = -1;
+    std::int32_t periodCount_ = 0;
+    std::vector<TTrendData> series_;
+    // The series found last: values of one series usually come in runs.
+    std::size_t lastFound_ = 0;
+};

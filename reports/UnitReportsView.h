@@ -1,0 +1,117 @@
+#pragma once
+
+// The Reports panel of the main window: the report tool bar on top, the quick-filter bar above the
+// chart on the left, and the legend (one check box per series) on the right. It owns the report's
+// accumulator, its collected transactions and the legend's state. It collects and builds the
+// report on the Rebuild message, redraws it for chart choices and legend changes, drills into
+// sub-categories and back, and shows a figure's transactions in the Transactions window.
+
+#include "MainPanel.h"
+#include "Messages.h"
+#include "ReportCollect.h"
+#include "ReportSeries.h"
+#include "Reportutils.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QListWidget;
+class QMenu;
+class QAction;
+class QSplitter;
+class TChartFrame;
+class TFrameFilters;
+class TReportFiltersFrame;
+
+class TFrameReportsView final : public QWidget, public IMainPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kMinLegendWidth = 150;
+    static constexpr int kMaxLegendWidth = 400;
+
+    explicit TFrameReportsView(QWidget* parent = nullptr);
+    ~TFrameReportsView() override;
+
+    // IMainPanel: Attach sets the page up for the open data base (Initialize).
+    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) override;
+    void Activate() override;
+    void Localize() override;
+    void SaveState() override;
+    void ExecuteCommand(int code) override;
+    bool CommandAvailable(int code) const override;
+
+    void Initialize(TDataBase* dataBase, int firstDayOfWeek, const TSeriesLabels& labels,
+                    const std::array<std::u16string, 12>& monthNames);
+    // lParam 1 only redraws; anything else collects and builds the report anew.
+    void CollectTransactions(std::int64_t lParam);
+    void UpdateChart();
+    void ShowFilterBar(bool shown);
+    void ShowLegend(bool shown);
+    void LevelUp();
+    void CheckLegendItems(bool checked);
+    void ShowReportTransactions();
+    // The transactions behind one figure: a series (by its position in the report) in one period,
+    // or in all of them when `period` is negative.
+    void ShowFigureTransactions(std::size_t seriesIndex, int period);
+    void CBLegendClickCheck(int item);
+    void CBLegendDblClick(int item);
+    // A click on a slice or a summary's bar drills into it when it has sub-entries, and shows its
+    // transactions otherwise; a click on a trend's point or bar shows the transactions behind it.
+    void ChartPointClick(int pane, int series, int point);
+
+    bool IsAttached() const { return attached_; }
+    std::uint64_t DrillLevel() const { return drillLevel_; }
+    std::uint64_t ViewCurrency() const { return viewCurrency_; }
+    const TReportData& Report() const { return report_; }
+    const std::vector<tavix::TTransaction>& Transactions() const { return collected_.transactions; }
+    const std::map<std::uint64_t, bool>& LegendState() const { return legendState_; }
+    WindowHandle Handle();
+
+    // Controls, by their names.
+    TReportFiltersFrame* ReportFiltersFrame1;
+    QWidget* Panel1;
+    QSplitter* RightSplitter;
+    QWidget* ChartPanel;
+    QWidget* FilterPanel;
+    TFrameFilters* FrameFilters1;
+    TChartFrame* ChartFrame1;
+    QListWidget* CBLegend;
+    QMenu* LegendMenu;
+    QAction* BtLevelUp;
+    QAction* BtSelectAll;
+    QAction* BtClearAll;
+
+private:
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    void AttachChildren();
+    void DetachChildren();
+    // The page's own requests run after the handler that makes them, once however often asked.
+    void CollectSoon();
+    TCollectRequest ReadChoices() const;
+    void FillLegend();
+    bool DrillInto(std::uint64_t key);
+
+    std::unique_ptr<TMessageReceiver> receiver_;
+    bool attached_ = false;
+    bool collectedOnce_ = false;
+    bool collectPending_ = false;
+    bool fillingLegend_ = false;
+    TDataBase* db_ = nullptr;
+    std::string section_ = "ReportSettings";
+    std::map<std::uint64_t, bool> legendState_;
+    std::uint64_t drillLevel_ = 0;
+    std::uint64_t viewCurrency_ = 0;
+    int firstDayOfWeek_ = 0;
+    TReportData report_;
+    TCollectedReport collected_;
+    std::vector<TFigureOfTransaction> figures_;
+    std::array<std::u16string, 12> monthNames_{};
+    TSeriesLabels labels_;
+};

@@ -1,0 +1,236 @@
+// A report's series from collected transactions: the key of each transaction by grouping, the
+// values of each report kind, counting of uncleared entries, descriptions, drill levels, the fixed
+// series of the income and expenses grouping with their colours, period captions and the legend.
+
+#include "ReportSeries.h"
+#include "ReportCollect.h"
+#include "ReportFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace reportstest;
+
+class ReportSeries : public ::testing::Test, public ReportData {
+protected:
+    TSeriesRequest Request(int type, int grouping, int periodGrouping = kGroupMonth) const {
+        TSeriesRequest request;
+        request.reportType = type;
+        request.grouping = grouping;
+        request.periodGrouping = periodGrouping;
+        request.firstDay = Ymd(2024, 4, 1);
+        request.lastDay = Ymd(2024, 6, 30);
+        request.today = kToday;
+        request.viewCurrency = eur;
+        request.monthNames = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
+                              u"July",    u"August",   u"September", u"October", u"November", u"December"};
+        return request;
+    }
+    // Series name to amount total, of what the report's choices let through.
+    std::map<std::u16string, double> Totals(std::vector<TTransaction> list, const TSeriesRequest& request,
+                                            const TIdSet& accounts) {
+        TCollectRequest choices;
+        choices.reportType = request.reportType;
+        choices.grouping = request.grouping;
+        choices.drillLevel = request.drillLevel;
+        std::erase_if(list,
+                      [&](const TTransaction& t) { return IsLeftOutOfReport(*db, t, choices, accounts); });
+        BuildReportSeries(*db, list, accounts, request, report);
+        std::map<std::u16string, double> totals;
+        for (const TTrendData& series : report.Series())
+            totals[series.name] += series.amountTotal;
+        return totals;
+    }
+    const TTrendData* Named(const std::u16string& name) const {
+        for (const TTrendData& series : report.Series())
+            if (series.name == name) return &series;
+        return nullptr;
+    }
+
+    TReportData report;
+    TIdSet all{cash, bank, card};
+};
+
+TEST_F(ReportSeries, EachKindAndGroupingCountsItsValues) {
+    const ADate may = Ymd(2024, 5, 10);
+    const std::vector<TTransaction> list = {
+        Made(may, cash, 30, 0, 0, -30, fruit, u"Apples"),
+        Made(may, cash, 20, 0, 0, -20, food, u"apples "),
+        Made(may, 0, 0, bank, 500, 500, salary, u"Pay"),
+        // Cash to Bank, one currency: nets to nothing.
+        Made(may, cash, 50, bank, 50, 0),
+        // Cash to Card: 100 euros became 190 dollars, worth 95 euros: a loss of 5.
+        Made(may, cash, 100, card, 190, -5),
+        // Card to Cash: 40 dollars, worth 20 euros, became 22 euros: a gain of 2.
+        Made(may, card, 40, cash, 22, 2),
+    };
+    using Figures = std::map<std::u16string, double>;
+    const struct {
+        const char* name;
+        int type;
+        int grouping;
+        Figures expected;
+    } cases[] = {
+        {"expenses, no grouping: the exchange loss is an expense, the gain an income",
+         kSummaryExpense,
+         kByIncomeExpense,
+         {{u"Expenses", 30 + 20 + 5}, {u"Income", 500 + 2}}},
+        {"expenses by category: the loss as an expense, the gain left out",
+         kSummaryExpense,
+         kByCategory,
+         {{u"Food", 50}, {u"<none>", 5}}},
+        {"income by category: the gain as an income, the loss left out",
+         kSummaryIncome,
+         kByCategory,
+         {{u"Salary", 500}, {u"<none>", 2}}},
+        {"expenses by description: case and blanks do not part them",
+         kSummaryExpense,
+         kByDescription,
+         {{u"Apples", 50}, {u"<none>", 5}}},
+        {"expenses by account: the loss stays with the account it left",
+         kTrendExpense,
+         kByAccount,
+         {{u"Cash", 50 + 5}}},
+        {"income by account: the gain goes to the account it entered",
+         kSummaryIncome,
+         kByAccount,
+         {{u"Bank", 500}, {u"Cash", 2}}},
+        {"cash flow, no grouping: four fixed series",
+         kTrendCashFlow,
+         kByIncomeExpense,
+         {{u"Expenses", -55}, {u"Income", 502}, {u"Cash flow", 447}, {u"Balance", 447}}},
+        {"balance by account: transfers move between accounts",
+         kTrendBalance,
+         kByAccount,
+         {{u"Cash", -178}, {u"Bank", 550}, {u"Card", 75}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Totals(list, Request(c.type, c.grouping), all), c.expected);
+    }
+}
+
+TEST_F(ReportSeries, UnclearedEntriesUpToTodayCountOnlyUnderAStatusFilter) {
+    TTransaction today = Made(kToday, cash, 7, 0, 0, -7);
+    today.status = kTransactionUncleared;
+    TTransaction tomorrow = today;
+    tomorrow.date = ADate{kToday.count + 1};
+    tomorrow.netAmount = -11;
+    const struct {
+        const char* name;
+        bool statusFilter;
+        double expenses;
+    } cases[] = {{"today's waits, tomorrow's counts", false, 11}, {"a status filter counts both", true, 18}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSeriesRequest request = Request(kSummaryExpense, kByIncomeExpense);
+        request.statusFilterOn = c.statusFilter;
+        EXPECT_EQ(Totals({today, tomorrow}, request, all),
+                  (std::map<std::u16string, double>{{u"Expenses", c.expenses}}));
+    }
+}
+
+TEST_F(ReportSeries, DrillLevelsCountUnderTheChildOfTheDrilledCategory) {
+    const ADate may = Ymd(2024, 5, 10);
+    const std::vector<TTransaction> list = {Made(may, cash, 30, 0, 0, -30, fruit),
+                                            Made(may, cash, 20, 0, 0, -20, food),
+                                            Made(may, cash, 4, 0, 0, -4, 0)};
+    TSeriesRequest request = Request(kSummaryExpense, kByCategory);
+    EXPECT_EQ(Totals(list, request, all), (std::map<std::u16string, double>{{u"Food", 50}, {u"<none>", 4}}));
+    request.drillLevel = food;
+    // Below Food: Fruit counts under Groceries, Food's own entries under none; others go.
+    EXPECT_EQ(Totals(list, request, all),
+              (std::map<std::u16string, double>{{u"Groceries", 30}, {u"<none>", 20}}));
+}
+
+TEST_F(ReportSeries, BalanceStartsFromTheOpeningEntriesAndIsCarried) {
+    // Opening entries as collection makes them: the day before the first record, no net amount.
+    const ADate opening = Ymd(2024, 3, 31);
+    const std::vector<TTransaction> list = {
+        Made(opening, 0, 0, card, 20, 0),
+        Made(opening, 0, 0, cash, 100, 0),
+        Made(Ymd(2024, 4, 10), cash, 30, 0, 0, -30),
+        Made(Ymd(2024, 6, 2), 0, 0, cash, 10, 10),
+    };
+    const TSeriesRequest request = Request(kTrendBalance, kByIncomeExpense);
+    BuildReportSeries(*db, list, all, request, report);
+    ASSERT_EQ(report.Series().size(), 4u);
+    const TTrendData* balance = Named(u"Balance");
+    ASSERT_NE(balance, nullptr);
+    // 100 euros and 20 dollars at half a euro to start.
+    const std::vector<std::pair<double, double>> carried = {{3, 80}, {3, 80}, {4, 90}};
+    EXPECT_EQ(balance->periods, carried);
+    const struct {
+        std::u16string name;
+        std::uint32_t color;
+    } fixed[] = {{u"Balance", kBalanceColor},
+                 {u"Cash flow", kCashFlowColor},
+                 {u"Expenses", kExpensesColor},
+                 {u"Income", kIncomeColor}};
+    for (const auto& f : fixed) {
+        SCOPED_TRACE(std::string(f.name.begin(), f.name.end()));
+        const TTrendData* series = Named(f.name);
+        ASSERT_NE(series, nullptr);
+        EXPECT_TRUE(series->ownColorSet);
+        EXPECT_EQ(series->ownColor, f.color);
+    }
+    EXPECT_EQ(Named(u"Cash flow")->periods,
+              (std::vector<std::pair<double, double>>{{1, -30}, {0, 0}, {1, 10}}));
+    EXPECT_EQ(report.periodLabels, (std::vector<std::u16string>{u"April 2024", u"May 2024", u"June 2024"}));
+}
+
+TEST_F(ReportSeries, PeriodCaptionsOfEachGrouping) {
+    const std::array<std::u16string, 12> months = Request(0, 0).monthNames;
+    const struct {
+        const char* name;
+        ADate day;
+        int grouping;
+        int firstDayOfWeek;
+        std::u16string caption;
+    } cases[] = {
+        {"day without a leading zero", Ymd(2024, 1, 7), kGroupDay, 0, u"7"},
+        {"week from Monday", Ymd(2024, 1, 10), kGroupWeek, 0, u"8.01 - 14.01"},
+        {"week from Sunday", Ymd(2024, 1, 10), kGroupWeek, 6, u"7.01 - 13.01"},
+        {"month", Ymd(2024, 2, 29), kGroupMonth, 0, u"February 2024"},
+        {"quarter", Ymd(2024, 5, 17), kGroupQuarter, 0, u"Q2 2024"},
+        {"year after 2038", Ymd(2041, 5, 17), kGroupYear, 0, u"2041"},
+        {"unknown", Ymd(2024, 5, 17), 8, 0, u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetPeriodLabel(c.day, c.grouping, c.firstDayOfWeek, months), c.caption);
+    }
+}
+
+TEST_F(ReportSeries, WeeklyTrendCaptionsEachPeriodByItsFirstDayInRange) {
+    TSeriesRequest request = Request(kTrendExpense, kByIncomeExpense, kGroupWeek);
+    request.firstDay = Ymd(2024, 12, 25);
+    request.lastDay = Ymd(2025, 1, 8);
+    BuildReportSeries(*db, {}, all, request, report);
+    EXPECT_EQ(report.periodLabels, (std::vector<std::u16string>{u"23.12 - 29.12", u"30.12 - 5.01",
+                                                                u"30.12 - 5.01", u"6.01 - 12.01"}));
+}
+
+TEST_F(ReportSeries, LegendStateKeepsUncheckedSeriesAndNamesFollowTheFirstDescription) {
+    const ADate may = Ymd(2024, 5, 10);
+    const std::vector<TTransaction> list = {Made(may, cash, 3, 0, 0, -3, 0, u"  Tea"),
+                                            Made(may, cash, 4, 0, 0, -4, 0, u"TEA\t"),
+                                            Made(may, cash, 1, 0, 0, -1, 0, u"Bread")};
+    const std::map<std::uint64_t, bool> legend = {{2, false}};
+    TSeriesRequest request = Request(kSummaryExpense, kByDescription);
+    request.legendState = &legend;
+    BuildReportSeries(*db, list, all, request, report);
+    ASSERT_EQ(report.Series().size(), 2u);
+    EXPECT_EQ(report.Series()[0].name, u"  Tea");
+    EXPECT_TRUE(report.Series()[0].shown);
+    EXPECT_EQ(report.Series()[1].name, u"Bread");
+    EXPECT_FALSE(report.Series()[1].shown);
+    EXPECT_TRUE(report.periodLabels.empty());
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// The Reports panel over a small data base, driven through its widgets: the legend's check boxes,
+// selection and commands, drilling down by a double-click or a click on a slice and back up,
+// stepping the period, the Transactions window of the report and of one figure, and printing it.
+
+#include "ChartView.h"
+#include "PanelTestSupport.h"
+#include "ReportsGuiSupport.h"
+#include "UnitChartFrame.h"
+#include "UnitDateFrame.h"
+#include "UnitTransactionsForm.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace reportstest;
+using Names = std::vector<std::u16string>;
+
+class ReportsPage : public GuiTest, public StoredMonth {
+protected:
+    ReportsPage() : responder(FailTheTest()) {}
+    ~ReportsPage() override { responder.VerifyAllAnswered(); }
+
+    QPoint ItemCenter(int row) const {
+        return page.CBLegend->visualItemRect(page.CBLegend->item(row)).center();
+    }
+    // The check box sits at the left end of the item.
+    void ClickCheckBox(int row) {
+        const QRect rect = page.CBLegend->visualItemRect(page.CBLegend->item(row));
+        QTest::mouseClick(page.CBLegend->viewport(), Qt::LeftButton, {},
+                          QPoint(rect.left() + 10, rect.center().y()));
+        SettleEvents();
+    }
+    void DoubleClick(int row) {
+        // A user's double-click: the first click, then the second one within the interval.
+        QTest::mouseClick(page.CBLegend->viewport(), Qt::LeftButton, {}, ItemCenter(row));
+        QTest::mouseDClick(page.CBLegend->viewport(), Qt::LeftButton, {}, ItemCenter(row));
+        SettleEvents();
+    }
+    void Choose(QAction* item) {
+        item->trigger();
+        SettleEvents();
+    }
+    std::size_t SummaryPoints() const {
+        return page.ChartFrame1->Model().panes.front().series.front().points.size();
+    }
+
+    TTestResponder responder;
+    TFrameReportsView page;
+};
+
+TEST_F(ReportsPage, DrillingDownByTheLegendOrASliceAndLevelUp) {
+    SetUpPage(page);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Choose(page.ReportFiltersFrame1->BtCategories);
+    // The exchange loss of the transfer to Card is an expense without a category.
+    EXPECT_EQ(Legend(page), (Names{u"Food", u"<none>"}));
+    DoubleClick(1);
+    EXPECT_EQ(page.DrillLevel(), 0u);
+    DoubleClick(0);
+    EXPECT_EQ(page.DrillLevel(), food);
+    EXPECT_EQ(Legend(page), (Names{u"Groceries", u"<none>"}));
+    // Groceries has a child (Fruit), so a double-click goes one level further; Fruit has none.
+    DoubleClick(0);
+    EXPECT_EQ(page.DrillLevel(), groceries);
+    EXPECT_EQ(Legend(page), (Names{u"Fruit"}));
+    DoubleClick(0);
+    EXPECT_EQ(page.DrillLevel(), groceries);
+
+    Choose(page.BtLevelUp);
+    EXPECT_EQ(page.DrillLevel(), food);
+    Choose(page.ReportFiltersFrame1->BtLevelUp);
+    EXPECT_EQ(page.DrillLevel(), 0u);
+    EXPECT_EQ(Legend(page), (Names{u"Food", u"<none>"}));
+    Choose(page.BtLevelUp);
+    EXPECT_EQ(page.DrillLevel(), 0u);
+    EXPECT_EQ(Legend(page), (Names{u"Food", u"<none>"}));
+
+    // A click on the Food slice (from 12 o'clock clockwise it covers nine tenths of the pie).
+    const auto& panes = page.ChartFrame1->View()->PaneViews();
+    ASSERT_EQ(panes.size(), 1u);
+    QChartView& view = *panes.front();
+    const QRectF plot = view.chart()->plotArea();
+    const double radius = std::min(plot.width(), plot.height()) / 2 * 0.72;
+    const QPointF left = plot.center() - QPointF(radius / 2, 0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(view.chart()->mapToScene(left)));
+    SettleEvents();
+    EXPECT_EQ(page.DrillLevel(), food);
+    EXPECT_EQ(Legend(page), (Names{u"Groceries", u"<none>"}));
+}
+
+TEST_F(ReportsPage, LegendChecksHideSeriesAndOutliveAChangeOfPeriod) {
+    SetUpPage(page);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    Choose(page.ReportFiltersFrame1->BtCategories);
+    ASSERT_EQ(Legend(page), (Names{u"Food", u"<none>"}));
+    ClickCheckBox(1);
+    EXPECT_EQ(Checks(page), (std::vector<bool>{true, false}));
+    EXPECT_EQ(SummaryPoints(), 1u);
+    EXPECT_EQ(page.LegendState().at(0), false);
+
+    // June has no entry without a category; back in May the series is still unchecked.
+    page.ExecuteCommand(static_cast<int>(PanelCommand::NextInterval));
+    SettleEvents();
+    EXPECT_EQ(Legend(page), (Names{u"Food"}));
+    page.ExecuteCommand(static_cast<int>(PanelCommand::PreviousInterval));
+    SettleEvents();
+    EXPECT_EQ(Checks(page), (std::vector<bool>{true, false}));
+    EXPECT_EQ(SummaryPoints(), 1u);
+
+    // One item selected: Select all checks every item. Two selected: Clear all unchecks those.
+    page.CBLegend->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    Choose(page.BtSelectAll);
+    EXPECT_EQ(Checks(page), (std::vector<bool>{true, true}));
+    EXPECT_EQ(SummaryPoints(), 2u);
+    page.CBLegend->selectAll();
+    Choose(page.ReportFiltersFrame1->BtClearAll);
+    EXPECT_EQ(Checks(page), (std::vector<bool>{false, false}));
+    EXPECT_EQ(SummaryPoints(), 0u);
+    page.CBLegend->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+    Choose(page.BtSelectAll);
+    EXPECT_EQ(Checks(page), (std::vector<bool>{true, true}));
+}
+
+TEST_F(ReportsPage, CommandsStepThePeriodAndToggleTheFilterBar) {
+    SetUpPage(page);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_EQ(page.Transactions().size(), 4u);
+    for (int code = 1; code <= 4; ++code)
+        page.ExecuteCommand(code);
+    SettleEvents();
+    EXPECT_EQ(db->periodStart, Ymd(2024, 5, 1));
+    page.ExecuteCommand(static_cast<int>(PanelCommand::NextInterval));
+    SettleEvents();
+    EXPECT_EQ(db->periodStart, Ymd(2024, 6, 1));
+    EXPECT_EQ(db->periodEnd, Ymd(2024, 6, 30));
+    ASSERT_EQ(page.Transactions().size(), 1u);
+    EXPECT_EQ(page.Transactions().front().amountOut, 8);
+
+    EXPECT_TRUE(page.FilterPanel->isHidden());
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Search));
+    SettleEvents();
+    EXPECT_FALSE(page.FilterPanel->isHidden());
+    EXPECT_TRUE(page.ReportFiltersFrame1->BtFilters->isChecked());
+    QTest::mouseClick(page.ReportFiltersFrame1->BtLegend, Qt::LeftButton);
+    SettleEvents();
+    EXPECT_TRUE(page.CBLegend->isHidden());
+}
+
+TEST_F(ReportsPage, TheLegendStaysBetween150And400PixelsWide) {
+    SetUpPage(page);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const int total = page.RightSplitter->width();
+    for (const int wanted : {20, 900, 300}) {
+        SCOPED_TRACE(wanted);
+        page.RightSplitter->setSizes({total - wanted, wanted});
+        SettleEvents();
+        EXPECT_GE(page.CBLegend->width(), TFrameReportsView::kMinLegendWidth);
+        EXPECT_LE(page.CBLegend->width(), TFrameReportsView::kMaxLegendWidth);
+    }
+    EXPECT_NEAR(page.CBLegend->width(), 300, 8);
+}
+
+TEST_F(ReportsPage, TransactionsOfTheReportAndOfOneBarOpenInTheTransactionsWindow) {
+    SetUpPage(page);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QTemporaryDir folder;
+    const QString pdf = folder.path() + QStringLiteral("/report.pdf");
+    // A balance from the first record on: the window lists the period's transactions only.
+    db->periodStart = Ymd(2024, 4, 1);
+    page.ReportFiltersFrame1->Activate();
+    Choose(page.ReportFiltersFrame1->BtBalance);
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTransactions&>(dialog);
+        SettleEvents();
+        EXPECT_EQ(form.Section(), "TransactionsForm_ReportData");
+        EXPECT_EQ(EntryCount(*form.TransactionsFrame1), 4);
+        form.Printer().setOutputFormat(QPrinter::PdfFormat);
+        form.Printer().setOutputFileName(pdf);
+        responder.ExpectPrintDialog(true);
+        QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+        form.reject();
+    });
+    Choose(page.ReportFiltersFrame1->BtShowTransactions);
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5).startsWith("%PDF"));
+
+    // Expenses by category per month over May and June, as bars: June's Food bar is the bread.
+    db->periodStart = Ymd(2024, 5, 1);
+    db->periodEnd = Ymd(2024, 6, 30);
+    page.ReportFiltersFrame1->Activate();
+    Choose(page.ReportFiltersFrame1->BtExpense);
+    Choose(page.ReportFiltersFrame1->BtMonth);
+    Choose(page.ReportFiltersFrame1->BtCategories);
+    Choose(page.ReportFiltersFrame1->BtBar);
+    const chart::TPane& amounts = page.ChartFrame1->Model().panes.front();
+    ASSERT_EQ(amounts.series.size(), 2u);
+    EXPECT_EQ(amounts.series[0].name, QStringLiteral("Food"));
+    EXPECT_EQ(amounts.series[0].kind, chart::SeriesKind::Bar);
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTransactions&>(dialog);
+        SettleEvents();
+        std::vector<std::u16string> shown;
+        CollectEntries(*form.TransactionsFrame1->TransactionsTreeView->Nodes().Root(), shown);
+        EXPECT_EQ(shown, (Names{u"BREAD"}));
+        form.reject();
+    });
+    Q_EMIT page.ChartFrame1->View()->PointClicked(0, 0, 1);
+    SettleEvents();
+    // Closing the window collects the report again.
+    EXPECT_EQ(page.Transactions().size(), 4u);
+}
+
+} // namespace
