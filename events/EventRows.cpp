@@ -225,6 +225,20 @@ void TEventRows::FillTree(TVTNodeTree& tree, TDataBase& db, const std::vector<ta
     TasksNode = tree.FindChildByKey(tree.Root(), kKeyTasks);
     EventsNode = tree.FindChildByKey(tree.Root(), kKeyEvents);
     SortTree(tree);
+    std::unordered_set<const TVTNode*> groups;
+    std::vector<TVTNode*> pending{tree.Root()};
+    while (!pending.empty()) {
+        TVTNode* node = pending.back();
+        pending.pop_back();
+        for (const auto& child : node->Children) {
+            if (child->Children.empty()) continue;
+            pending.push_back(child.get());
+            if (child->Row.Kind != kRowGroup) continue;
+            if (!knownGroups_.contains(child.get())) tree.SetExpanded(child.get(), true);
+            groups.insert(child.get());
+        }
+    }
+    knownGroups_ = std::move(groups);
     if (Grouping.ByDay || Grouping.ByKind) {
         for (const auto& child : tree.Root()->Children) {
             if (Grouping.ByDay && child->Children.empty()) child->Row.Dimmed = true;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class ImageList;
@@ -128,6 +129,9 @@ private:
     VTUtils::TCategoryCache categories_;
     std::unordered_map<std::uint64_t, std::pair<std::uint32_t, VTUtils::TCellText>> users_;
     std::unordered_map<std::int32_t, VTUtils::TCellText> dateTexts_;
+    // The reference group rows of the last fill: a group row first seen opens, so that what it
+    // holds shows; one seen before keeps what the user made of it.
+    std::unordered_set<const TVTNode*> knownGroups_;
 };
 
 // The column layout and sort order kept under the section: the thirteen tags (Name, Date, Status,

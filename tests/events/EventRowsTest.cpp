@@ -331,6 +331,20 @@ TEST_F(EventRows, CellsShowTheEntryAndWhatItRefersTo) {
     EXPECT_EQ(schedule.Key, 77u);
 }
 
+TEST_F(EventRows, NewGroupRowsOpenAndKnownOnesKeepTheirState) {
+    rows.Grouping = {.ByKind = true, .ByCategory = true};
+    const std::vector<TEvent> events = {Make(u"Standup", 0, false, kTaskInProgress, meetings)};
+    Fill(events);
+    TVTNode* group = Find(u"Work");
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->Expanded);
+    EXPECT_TRUE(Find(u"Meetings")->Expanded);
+    tree.SetExpanded(group, false);
+    Fill(events);
+    EXPECT_EQ(Find(u"Work"), group);
+    EXPECT_FALSE(group->Expanded) << "the user closed it";
+}
+
 TEST_F(EventRows, AFillKeepsTheRowsItFindsAgain) {
     rows.Grouping = {.ByKind = true};
     const std::uint64_t id = AddTask(u"Keep", 0);

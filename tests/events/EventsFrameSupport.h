@@ -86,15 +86,23 @@ protected:
         QCoreApplication::processEvents();
     }
     std::vector<unsigned> Messages() {
+        // A message the list handles may post another to the owner: two rounds deliver both.
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         std::vector<unsigned> result;
         result.swap(posted);
         return result;
     }
-    // Entries the current undo step saved or added.
-    std::size_t StepSize() {
+    // Events and scheduled events whose earlier versions the current undo step keeps.
+    std::size_t SavedEvents() {
         const auto* step = db->FindUndoStep(db->CurrentUndoStep());
-        return step == nullptr ? 0 : step->SavedEntries.size() + step->AddedEntries.size();
+        if (step == nullptr) return 0;
+        std::size_t count = 0;
+        for (const auto& saved : step->SavedEntries)
+            if (saved->header.typeCode == tavix::kTypeEvent ||
+                saved->header.typeCode == tavix::kTypeScheduledEvent)
+                ++count;
+        return count;
     }
 
     TMessageReceiver owner;

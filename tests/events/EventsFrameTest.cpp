@@ -5,8 +5,11 @@
 #include "EventsFrameSupport.h"
 
 #include "UnitFrameActions.h"
+#include "UnitFrameFilters.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -130,7 +133,7 @@ TEST_F(EventsCommands, EachBulkActionChangesTheSelectedEventsInOneUndoStep) {
         EXPECT_TRUE(c.done(Stored(b)));
         EXPECT_FALSE(c.done(Stored(untouched)));
         EXPECT_EQ(db->GetUndoKind(), kUndoEdit);
-        EXPECT_EQ(StepSize(), 2u);
+        EXPECT_EQ(SavedEvents(), 2u);
         EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
         db->Undo();
         EXPECT_FALSE(c.done(Stored(a)));
@@ -159,7 +162,7 @@ TEST_F(EventsCommands, ActionsReachAScheduledEventOnceAndSkipWhatTheUserMayNotCh
     EXPECT_EQ(Schedule(daily)->status, kTaskFailed);
     EXPECT_EQ(Stored(mine).status, kTaskFailed);
     EXPECT_EQ(Stored(bobs).status, kTaskInProgress);
-    EXPECT_EQ(StepSize(), 2u) << "the schedule is written once, Bob's event not at all";
+    EXPECT_EQ(SavedEvents(), 2u) << "the schedule is written once, Bob's event not at all";
 
     // A read-only category of another user is no choice; the owner is the administrator's to give.
     Show(true, false);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -70,10 +71,17 @@ TEST_F(EventsScreenshot, EventsPanelByKindAndByDayAndTheEditor) {
 
     // The editor on the demo's task, with its side panel open.
     std::uint64_t task = 0;
-    for (const auto& day : root->Children)
-        for (const auto& row : day->Children)
-            if (row->Row.TaskCount == 1) task = row->Row.Key;
+    const std::function<void(const TVTNode&)> findTask = [&](const TVTNode& node) {
+        for (const auto& row : node.Children) {
+            if (row->Row.Kind == VTUtils::kRowEntry && row->Row.TaskCount == 1 && !row->Row.OwnerFlag)
+                task = row->Row.Key;
+            findTask(*row);
+        }
+    };
+    findTask(*root);
     ASSERT_NE(task, 0u);
+    const tavix::TBaseEntry* stored = db->FindEntry(task, tavix::kTableEvents);
+    ASSERT_NE(stored, nullptr) << task;
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
         auto& editor = static_cast<TFormEditEvent&>(form);
