@@ -331,7 +331,9 @@ void TEventsFrame::Query(bool scheduled, bool statusFilterOn, int status, bool s
         search = ToU16(FrameFilters1->GetSearchText().toUpper());
     }
     const auto priority = static_cast<std::uint8_t>(FrameFilters1->GetPriority());
-    std::vector<tavix::TEvent> result;
+    // Kept from fill to fill: its room is reused, so a refresh copies the events without growing it.
+    std::vector<tavix::TEvent>& result = queried_;
+    result.clear();
     if (scheduled) {
         tavix::TScheduledEventQuery query;
         query.categories = std::move(categories);
@@ -364,6 +366,8 @@ void TEventsFrame::Query(bool scheduled, bool statusFilterOn, int status, bool s
     }
     rows_.SearchText = std::move(search);
     FillTree(result);
+    // The rows keep what they show; the copies' texts need not live until the next fill.
+    result.clear();
 }
 
 void TEventsFrame::ShowEventList(const std::vector<tavix::TEvent>& events) {

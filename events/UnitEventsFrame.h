@@ -130,6 +130,7 @@ private:
     std::unique_ptr<ImageList> priorityIcons_;
     std::unique_ptr<ImageList> statusIcons_;
     TEventRows rows_;
+    std::vector<tavix::TEvent> queried_;
     bool initialized_ = false;
     WindowHandle owner_;
     TDataBase* db_ = nullptr;
