@@ -6,6 +6,7 @@
 #include "CollapsiblePanel.h"
 #include "FrameAccessRestrictions.h"
 #include "FrameSchedule.h"
+#include "UnitCategorySelectorFrame.h"
 #include "UnitEditEvent.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -328,6 +330,48 @@ TEST_F(EventEditor, AnotherUsersReadOnlyEventOpensLockedAndACopyIsTheUsersOwn) {
     EXPECT_EQ(Stored(copy).header.owner, kAnn);
     EXPECT_EQ(Stored(copy).header.readOnly, 0);
     EXPECT_EQ(Stored(copy).date, Day(2));
+    db->currentUser = 0;
+}
+
+TEST_F(EventEditor, OkFollowsTheChosenReferencesAndTheFormKeepsItsSettings) {
+    constexpr std::uint64_t kBob = 7002;
+    const std::uint64_t bobsKind = AddCategory(kRootEvents, u"Bob's kind");
+    {
+        auto copy = std::make_unique<TCategory>(
+            *static_cast<const TCategory*>(db->FindEntry(bobsKind, kTableGeneral)));
+        copy->GetStrings(*db);
+        copy->SetAccess(1, 0, kBob);
+        ASSERT_TRUE(db->StoreEntry(copy));
+    }
+    db->currentUser = 7001;
+    bool rightPanel = false;
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [&](QDialog& form) {
+        TFormEditEvent& editor = Editor(form);
+        QPushButton* ok = editor.FrameAccessRestrictions1->OkButton();
+        EXPECT_TRUE(ok->isEnabled());
+        const auto choose = [&](std::uint64_t category) {
+            TEvent references;
+            references.category = category;
+            editor.FrameCategorySelector1->LoadFrom(references, {});
+            QCoreApplication::processEvents();
+            editor.UpdateLayout();
+        };
+        choose(bobsKind);
+        EXPECT_FALSE(ok->isEnabled()) << "a read-only category of another user";
+        choose(home);
+        EXPECT_TRUE(ok->isEnabled());
+        const bool shown = editor.RightPanelVisible();
+        editor.BtExSettings->trigger();
+        EXPECT_NE(editor.RightPanelVisible(), shown);
+        EXPECT_EQ(editor.AdvancedSettingsPanel->isVisible(), !shown);
+        rightPanel = editor.RightPanelVisible();
+        form.reject();
+    });
+    TFormEditEvent editor;
+    EXPECT_EQ(editor.ExecuteNew(false, Day(0)), 0u);
+    EXPECT_EQ(GetSettings()->ReadInteger("EventForm", "RightPanelVisible", -1), rightPanel ? 1 : 0)
+        << "written on Cancel too";
     db->currentUser = 0;
 }
 

@@ -4,11 +4,16 @@
 
 #include "EventsFrameSupport.h"
 
+#include "ProgramWindows.h"
+#include "UnitColumnsFrame.h"
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -371,6 +376,76 @@ TEST_F(EventsCommands, TheQuickFilterBarReplacesTheHostsFilters) {
     frame.ShowFilterPanel(false);
     frame.ShowEvents(false, 0, Day(0), Day(0));
     EXPECT_EQ(titles().size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace tavix;
+using namespace eventstest;
+
+class EventsColumns : public EventsFrameTest {
+protected:
+    EventsColumns() { InstallViewDialogs(); }
+    int ColumnOf(int tag) {
+        const auto& columns = frame.EventsTree->Nodes().Columns();
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].Tag == tag && columns[i].Visible) return static_cast<int>(i);
+        return -1;
+    }
+    std::vector<std::u16string> Titles() {
+        std::vector<std::u16string> titles;
+        for (const auto& row : frame.EventsTree->Nodes().Root()->Children)
+            titles.emplace_back(row->Row.CellOf(kEvName)->Text);
+        return titles;
+    }
+    void ClickHeader(int column) {
+        QHeaderView& header = *frame.EventsTree->header();
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(column) + 5, header.height() / 2));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(EventsColumns, TheLayoutAndTheSortAreKeptPerDataBase) {
+    AddEvent(u"Early", -2);
+    AddEvent(u"Late", 2);
+    Show(false, false);
+    const std::string section = frame.LayoutSection();
+    EXPECT_EQ(section, "EventsFrameTest_" + std::to_string(db->dataBaseHeader.dataBaseId));
+    EXPECT_EQ(ColumnOf(kEvComment), -1);
+    EXPECT_EQ(Titles(), (std::vector<std::u16string>{u"Late", u"Early"})) << "by name, descending";
+
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormColumns"), [](QDialog& form) {
+        auto* chooser = form.findChild<TColumnsFrame*>();
+        ASSERT_NE(chooser, nullptr);
+        chooser->ColumnsList->item(1)->setCheckState(Qt::Checked);
+        form.findChild<QPushButton*>(QStringLiteral("BtOk"))->click();
+    });
+    frame.CustomizeColumns();
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
+    EXPECT_EQ(GetSettings()->ReadInteger(section, "ShowColumns_1", -1), 1);
+    EXPECT_TRUE(frame.EventsTree->Nodes().Root()->Children.empty()) << "emptied for the host to fill";
+    Show(false, false);
+    EXPECT_GE(ColumnOf(kEvComment), 0);
+
+    // A click on Date sorts by it in the same direction; a second click turns the direction.
+    ClickHeader(ColumnOf(kEvDate));
+    EXPECT_EQ(GetSettings()->ReadInteger(section, "SortIndex", -1), kEvDate);
+    EXPECT_EQ(GetSettings()->ReadInteger(section, "SortOrder", -1), 0);
+    EXPECT_EQ(Titles(), (std::vector<std::u16string>{u"Late", u"Early"}));
+    ClickHeader(ColumnOf(kEvDate));
+    EXPECT_EQ(GetSettings()->ReadInteger(section, "SortOrder", -1), 1);
+    EXPECT_EQ(Titles(), (std::vector<std::u16string>{u"Early", u"Late"}));
+
+    // Another data-base file has its own layout, loaded at its first fill.
+    db->dataBaseHeader.dataBaseId += 1;
+    Show(false, false);
+    EXPECT_NE(frame.LayoutSection(), section);
+    EXPECT_EQ(ColumnOf(kEvComment), -1);
 }
 
 } // namespace
