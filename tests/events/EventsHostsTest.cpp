@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTest>
@@ -137,11 +138,27 @@ TEST_F(EventsHosts, TheSchedulerPanelListsTheScheduledEvents) {
     panel.SaveState();
 }
 
+// Counts the Rebuild messages that reach an object.
+class MessageCounter final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == MessageEvent::EventType() &&
+            static_cast<MessageEvent*>(event)->Message() == FrameMessage::Rebuild)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 TEST_F(EventsHosts, TheEventsWindowShowsItsPeriodAndClosesByItsButton) {
     TFormEvents window;
+    // The window fills its list once it runs, without a message to itself.
+    MessageCounter toItself;
+    window.Handle()->installEventFilter(&toItself);
     TTestResponder dialogs(FailTheTest());
-    dialogs.ExpectModal(QStringLiteral("FormEvents"), [](QDialog& form) {
+    dialogs.ExpectModal(QStringLiteral("FormEvents"), [&toItself](QDialog& form) {
         Settle();
+        EXPECT_EQ(toItself.count, 0);
         TEventsFrame* list = ListIn(static_cast<TFormEvents&>(form).EventsFrame1);
         ASSERT_NE(list, nullptr);
         EXPECT_NE(Row(*list, u"Pay car insurance"), nullptr);
