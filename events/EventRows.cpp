@@ -44,23 +44,20 @@ const TCellText& TEventRows::DateText(tavix::ADate day) {
     return found->second;
 }
 
-const std::pair<std::uint32_t, TCellText>* TEventRows::User(std::uint64_t id) {
+const TEventRows::TUserLook& TEventRows::User(std::uint64_t id) {
     auto found = users_.find(id);
     if (found == users_.end()) {
-        std::pair<std::uint32_t, TCellText> value{0, TCellText()};
-        bool known = false;
-        if (id != 0) {
-            const tavix::TBaseEntry* entry = db_->FindEntry(id, tavix::kTableGeneral);
-            if (entry != nullptr && entry->header.typeCode == tavix::kTypeUser) {
-                const auto& user = static_cast<const tavix::TUser&>(*entry);
-                value = {static_cast<std::uint32_t>(user.icon), TCellText(db_->GetText(user.nameTextId))};
-                known = true;
-            }
+        TUserLook look;
+        const tavix::TBaseEntry* entry = id != 0 ? db_->FindEntry(id, tavix::kTableGeneral) : nullptr;
+        if (entry != nullptr && entry->header.typeCode == tavix::kTypeUser) {
+            const auto& user = static_cast<const tavix::TUser&>(*entry);
+            look = {true, static_cast<std::uint32_t>(user.icon), TCellText(db_->GetText(user.nameTextId))};
+        } else {
+            look.name = TCellText(Texts.administrator);
         }
-        if (!known) value.second = TCellText(Texts.administrator);
-        found = users_.emplace(id, std::move(value)).first;
+        found = users_.emplace(id, std::move(look)).first;
     }
-    return &found->second;
+    return found->second;
 }
 
 VTRow& TEventRows::DayRow(TVTNodeTree& tree, tavix::ADate day) {
@@ -188,10 +185,9 @@ void TEventRows::FillCells(VTRow& row, const tavix::TEvent& event) {
         row.SetCellValues(kEvTags, CategoryIcons, icons);
     }
     if (row.HasCell(kEvOwner)) {
-        const auto* user = User(event.header.owner);
-        row.SetCellText(kEvOwner, user->second);
-        if (event.header.owner != 0 && user->second != Texts.administrator)
-            row.SetCellIcon(kEvOwner, CategoryIcons, user->first);
+        const TUserLook& user = User(event.header.owner);
+        row.SetCellText(kEvOwner, user.name);
+        if (user.stored) row.SetCellIcon(kEvOwner, CategoryIcons, user.icon);
     }
     if (row.HasCell(kEvAccess)) {
         if (event.header.hidden) AddCellIcon(row, kEvAccess, EventIcons, kIconHidden);

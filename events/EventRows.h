@@ -123,11 +123,18 @@ private:
     void FillCells(VTUtils::VTRow& row, const tavix::TEvent& event);
     void SetReferenceCell(VTUtils::VTRow& row, int tag, std::uint64_t id);
     const VTUtils::TCellText& DateText(tavix::ADate day);
-    const std::pair<std::uint32_t, VTUtils::TCellText>* User(std::uint64_t id);
+    // What the Owner cell shows of a user: his icon and name, or "Administrator" for an owner that
+    // is no stored user.
+    struct TUserLook {
+        bool stored = false;
+        std::uint32_t icon = 0;
+        VTUtils::TCellText name;
+    };
+    const TUserLook& User(std::uint64_t id);
 
     TDataBase* db_ = nullptr;
     VTUtils::TCategoryCache categories_;
-    std::unordered_map<std::uint64_t, std::pair<std::uint32_t, VTUtils::TCellText>> users_;
+    std::unordered_map<std::uint64_t, TUserLook> users_;
     std::unordered_map<std::int32_t, VTUtils::TCellText> dateTexts_;
     // The reference group rows of the last fill: a group row first seen opens, so that what it
     // holds shows; one seen before keeps what the user made of it.

@@ -497,7 +497,8 @@ int TEventsFrame::MeasureItem(const TVTNode& node) {
 }
 
 int TEventsFrame::CompareSearchText(const VTRow& row, const QString& text) {
-    if (row.Cells.empty()) return 0;
+    // A node without cells is never what was typed.
+    if (row.Cells.empty()) return 1;
     const QString cell = ToQString(row.Cells.front().Text);
     const qsizetype length = std::min(cell.size(), text.size());
     return QString::compare(cell.left(length), text.left(length), Qt::CaseInsensitive);

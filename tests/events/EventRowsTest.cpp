@@ -3,6 +3,7 @@
 
 #include "EventRows.h"
 #include "EventsFixture.h"
+#include "User.h"
 
 #include <QString>
 
@@ -316,6 +317,19 @@ TEST_F(EventRows, CellsShowTheEntryAndWhatItRefersTo) {
     EXPECT_TRUE(plain.CellOf(kEvTags)->Text.empty());
     EXPECT_EQ(plain.CellOf(kEvTags)->Icons.size(), 2u);
     EXPECT_EQ(plain.CellOf(kEvName)->Icons, TIconList{kIconEvent});
+
+    // A stored user shows by his name and icon.
+    auto user = std::make_unique<TUser>();
+    user->name = u"Ann";
+    user->icon = 5;
+    const std::uint64_t ann = db->AddEntry(user, NewEntryId());
+    TEvent owned = Make(u"Owned", 0, false);
+    owned.SetAccess(0, 0, ann);
+    tree.Clear();
+    Fill({owned});
+    const VTRow& ownedRow = tree.Root()->FirstChild()->Row;
+    EXPECT_EQ(Utf8(ownedRow.CellOf(kEvOwner)->Text), "Ann");
+    EXPECT_EQ(ownedRow.CellOf(kEvOwner)->Icons, TIconList{5});
 
     // The scheduler's list: the next date, or none.
     rows.ScheduledList = true;

@@ -353,6 +353,18 @@ TEST_F(EventsCommands, ARefreshFromTheFilterBarTravelsToTheOwnerAndOtherCodesDoN
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(EventsCommands, TypingInTheTreeJumpsToTheRowThatStartsSo) {
+    AddEvent(u"Alpha", 0);
+    const std::uint64_t beta = AddEvent(u"Beta", 0);
+    Show(false, false);
+    frame.EventsTree->setFocus();
+    frame.EventsTree->keyboardSearch(QStringLiteral("bE"));
+    QCoreApplication::processEvents();
+    ASSERT_NE(frame.EventsTree->Nodes().Focused(), nullptr);
+    EXPECT_EQ(frame.EventsTree->Nodes().Focused()->Row.Key, beta);
+    EXPECT_NE(TEventsFrame::CompareSearchText(VTUtils::VTRow(), QStringLiteral("b")), 0);
+}
+
 TEST_F(EventsCommands, TheQuickFilterBarReplacesTheHostsFilters) {
     AddTask(u"Open", 0);
     AddTask(u"Done", 0, kTaskCompleted);
