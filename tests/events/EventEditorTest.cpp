@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -108,10 +109,19 @@ TEST_F(EventEditor, EachAcceptedCommandIsOneUndoStepThatOneUndoReverts) {
          [&] { frame.ExecuteCommand(static_cast<int>(PanelCommand::Add)); },
          [](QDialog& form) {
              TFormEditEvent& editor = Editor(form);
+             EXPECT_EQ(editor.SchedulePanel->Caption(), QStringLiteral("Schedule: Not set"));
+             EXPECT_EQ(editor.FilesPanel->Caption(), QStringLiteral("Files (0)"));
              editor.EdName->setText(QStringLiteral("Water plants"));
              editor.FrameSchedule1->TypeList()->setCurrentIndex(1);
              QCoreApplication::processEvents();
              EXPECT_FALSE(editor.EdDate->isEnabled()) << "the rule gives the dates";
+             EXPECT_EQ(editor.SchedulePanel->Caption(), QStringLiteral("Schedule: Weekly"));
+             // Opening one section closes the other two.
+             if (!editor.RightPanelVisible()) editor.BtExSettings->trigger();
+             QTest::mouseClick(editor.FilesPanel->Header(), Qt::LeftButton);
+             EXPECT_FALSE(editor.FilesPanel->IsCollapsed());
+             EXPECT_TRUE(editor.CategoriesPanel->IsCollapsed());
+             EXPECT_TRUE(editor.SchedulePanel->IsCollapsed());
              Accept(form);
          },
          kUndoAdd,
