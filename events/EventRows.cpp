@@ -60,7 +60,9 @@ const TEventRows::TUserLook& TEventRows::User(std::uint64_t id) {
     return found->second;
 }
 
-VTRow& TEventRows::DayRow(TVTNodeTree& tree, tavix::ADate day) {
+TVTNode* TEventRows::DayNode(TVTNodeTree& tree, tavix::ADate day) {
+    TVTNode*& known = dayNodes_[day.count];
+    if (known != nullptr) return known;
     VTRow& row = FindOrAddRow(tree, tree.Root(),
                               static_cast<std::uint64_t>(static_cast<std::int64_t>(day.count)), kRowSection);
     const QString caption =
@@ -70,7 +72,8 @@ VTRow& TEventRows::DayRow(TVTNodeTree& tree, tavix::ADate day) {
     row.GroupType = kGroupDate;
     row.Order = day.count;
     row.Dimmed = false;
-    return row;
+    known = row.Node;
+    return known;
 }
 
 VTRow& TEventRows::HeaderRow(TVTNodeTree& tree, std::uint64_t key, std::int32_t icon,
@@ -88,7 +91,7 @@ void TEventRows::AddRootGroupNodes(TVTNodeTree& tree) {
         const tavix::ADate first = FirstDay <= LastDay ? FirstDay : LastDay;
         const tavix::ADate last = FirstDay <= LastDay ? LastDay : FirstDay;
         for (std::int32_t day = first.count; day <= last.count; ++day)
-            DayRow(tree, tavix::MakeDate(day));
+            DayNode(tree, tavix::MakeDate(day));
     }
     TasksNode = EventsNode = nullptr;
     if (Grouping.ByDay || !Grouping.ByKind) return;
@@ -99,9 +102,13 @@ void TEventRows::AddRootGroupNodes(TVTNodeTree& tree) {
 TVTNode* TEventRows::EventParent(TVTNodeTree& tree, const tavix::TEvent& event) {
     if (Grouping.ByDay) {
         // An open task whose day has come waits for the user's verdict above the days.
-        if (event.task && event.status == tavix::kTaskInProgress && !(event.date > Today))
-            return HeaderRow(tree, kKeyAwaiting, kIconAwaiting, Texts.awaiting, kStyleAwaiting).Node;
-        return DayRow(tree, event.date).Node;
+        if (event.task && event.status == tavix::kTaskInProgress && !(event.date > Today)) {
+            if (awaitingNode_ == nullptr)
+                awaitingNode_ =
+                    HeaderRow(tree, kKeyAwaiting, kIconAwaiting, Texts.awaiting, kStyleAwaiting).Node;
+            return awaitingNode_;
+        }
+        return DayNode(tree, event.date);
     }
     if (TasksNode != nullptr && EventsNode != nullptr) return event.task ? TasksNode : EventsNode;
     return tree.Root();
@@ -211,6 +218,8 @@ void TEventRows::FillTree(TVTNodeTree& tree, TDataBase& db, const std::vector<ta
     categories_.clear();
     users_.clear();
     dateTexts_.clear();
+    dayNodes_.clear();
+    awaitingNode_ = nullptr;
     tree.BeginUpdate();
     ClearRowMarks(tree, tree.Root());
     AddRootGroupNodes(tree);

@@ -116,7 +116,8 @@ public:
     TVTNode* EventsNode = nullptr;
 
 private:
-    VTUtils::VTRow& DayRow(TVTNodeTree& tree, tavix::ADate day);
+    // The day's row, filled once per fill: every entry of the day asks for it.
+    TVTNode* DayNode(TVTNodeTree& tree, tavix::ADate day);
     VTUtils::VTRow& HeaderRow(TVTNodeTree& tree, std::uint64_t key, std::int32_t icon,
                               const std::u16string& caption, std::int32_t style);
     TVTNode* EventParent(TVTNodeTree& tree, const tavix::TEvent& event);
@@ -136,6 +137,8 @@ private:
     VTUtils::TCategoryCache categories_;
     std::unordered_map<std::uint64_t, TUserLook> users_;
     std::unordered_map<std::int32_t, VTUtils::TCellText> dateTexts_;
+    std::unordered_map<std::int32_t, TVTNode*> dayNodes_;
+    TVTNode* awaitingNode_ = nullptr;
     // The reference group rows of the last fill: a group row first seen opens, so that what it
     // holds shows; one seen before keeps what the user made of it.
     std::unordered_set<const TVTNode*> knownGroups_;
