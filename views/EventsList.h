@@ -1,8 +1,8 @@
 #pragma once
 
-// What the Today, Scheduler and Events panels and the Events window need of the events list. The events
-// list implements it and sits in the host's EventsFrame1; until a host is given one, the host's
-// list stays empty and its list commands are disabled.
+// What the Today, Scheduler and Events panels and the Events window need of the events list. The
+// events list implements it and sits in the host's EventsFrame1; until a host is given one, the
+// host's list stays empty and its list commands are disabled.
 
 #include "ADate.h"
 #include "Messages.h"
