@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 
+#include "EventsListHost.h"
 #include "FormCalculator.h"
 #include "UnitAccounts.h"
 #include "UnitAccountsFrame.h"
@@ -9,6 +10,7 @@
 #include "UnitDownloadRates.h"
 #include "UnitEditAccount.h"
 #include "UnitEventsForm.h"
+#include "UnitEventsFrame.h"
 #include "UnitFrameActions.h"
 #include "UnitLoansViewFrame.h"
 #include "UnitTextInput.h"
@@ -16,6 +18,9 @@
 #include "UnitTransactionsForm.h"
 #include "UnitTransactionsFrame.h"
 #include "UnitTypes.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
 
 void TProgramWindows::ShowCurrencies(QWidget* owner) {
     TFormCurrences window(owner);
@@ -44,6 +49,25 @@ void TProgramWindows::DownloadRates(QWidget* owner, bool startAtOnce) {
 }
 
 void InstallViewDialogs() {
+    // The hosts' empty list places take the events list, which lives above the views.
+    SetEventsListMaker([](QWidget* host) -> IEventsList* {
+        auto* list = new TEventsFrame(host);
+        if (auto* frame = qobject_cast<QFrame*>(host)) {
+            frame->setFrameShape(QFrame::NoFrame);
+            frame->setAutoFillBackground(false);
+        }
+        if (host->layout() == nullptr) {
+            auto* layout = new QVBoxLayout(host);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        host->layout()->addWidget(list);
+        return list;
+    });
+    TEventsFrame::SetColumnChooser(
+        [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
+            TFormColumns dialog(owner);
+            return dialog.Execute(section, columns);
+        });
     TAccountsFrame::SetAccountEditor([](QWidget* owner, std::uint64_t accountId) {
         TFormEditAccount editor(owner);
         return editor.Execute(accountId);

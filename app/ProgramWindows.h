@@ -15,8 +15,8 @@ public:
     void DownloadRates(QWidget* owner, bool startAtOnce) override;
 };
 
-// Installs the windows that the panels' views open: the account editor of the account tree and
-// the Transactions and Events windows of a calendar day.
+// Installs the windows that the panels' views open: the account editor of the account tree, the
+// Transactions and Events windows of a calendar day, and the events list of the panels' hosts.
 void InstallViewDialogs();
 
 // Installs the dialogs of the main window that the register's panels open.

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the Scheduler and Events panels and the Events window need of the events list. The events
-// list implements it and sits in the host's EventsFrame1; until a host is given one, the host's
-// list stays empty and its list commands are disabled.
+// What the Today, Scheduler and Events panels and the Events window need of the events list. The
+// events list implements it and sits in the host's EventsFrame1; until a host is given one, the
+// host's list stays empty and its list commands are disabled.
 
 #include "ADate.h"
 #include "Messages.h"
@@ -19,6 +19,8 @@ public:
     virtual void Localize() = 0;
     virtual void Detach() = 0;
     virtual void SetKindGrouping(bool kindGroups, bool dayRows) = 0;
+    // Whether every day of the range gets a row, and whether days run from the earliest.
+    virtual void SetDayNodeOptions(bool /*allDays*/, bool /*daysAscending*/) {}
     virtual void SetGroupBy(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject) = 0;
     // status: 0 failed, 1 in progress, 2 completed.
     virtual void ShowEvents(bool statusFilterOn, int status, tavix::ADate firstDay, tavix::ADate lastDay) = 0;

@@ -7,6 +7,23 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+namespace {
+
+EventsListMaker& CurrentMaker() {
+    static EventsListMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void SetEventsListMaker(EventsListMaker maker) {
+    CurrentMaker() = std::move(maker);
+}
+
+IEventsList* MakeEventsList(QWidget* host) {
+    return CurrentMaker() ? CurrentMaker()(host) : nullptr;
+}
+
 QFrame* NewEventsListHost(QWidget* parent) {
     auto* host = new QFrame(parent);
     host->setObjectName(QStringLiteral("EventsFrame1"));

@@ -16,6 +16,12 @@ class TEventsFilterFrame;
 
 QFrame* NewEventsListHost(QWidget* parent);
 
+// The events list put into a host's place: made by the maker the program installs, since the list
+// lives in a library above this one; null while none is installed.
+using EventsListMaker = std::function<IEventsList*(QWidget* host)>;
+void SetEventsListMaker(EventsListMaker maker);
+IEventsList* MakeEventsList(QWidget* host);
+
 // Shows in `list` the events the tool bar chooses: kinds, grouping, status and period.
 void ShowChosenEvents(IEventsList& list, const TEventsFilterFrame& bar);
 

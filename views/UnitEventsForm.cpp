@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TFormEvents::TFormEvents(QWidget* owner) : QDialog(owner) {
@@ -29,6 +30,7 @@ TFormEvents::TFormEvents(QWidget* owner) : QDialog(owner) {
     listRow->setContentsMargins(8, 0, 8, 0);
     listRow->addWidget(EventsFrame1);
     layout->addLayout(listRow, 1);
+    eventsList_ = MakeEventsList(EventsFrame1);
 
     const auto newAction = [this](const char* name, const QKeySequence& keys, auto handler) {
         auto* action = new QAction(this);
@@ -94,7 +96,7 @@ int TFormEvents::ShowPeriod(tavix::ADate firstDay, tavix::ADate lastDay) {
     EventsFilterFrame1->Localize();
     if (eventsList_ != nullptr) eventsList_->Localize();
     EventsFilterFrame1->ActivateWithPeriod(firstDay, lastDay);
-    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    QTimer::singleShot(0, this, [this] { Reload(); });
     return Dialogs().ExecModal(*this);
 }
 

@@ -26,6 +26,7 @@ TEventsViewFrame::TEventsViewFrame(QWidget* parent) : QWidget(parent) {
     listRow->addWidget(EventsFrame1);
     layout->addLayout(listRow, 1);
     EventsFilterFrame1->EnableListCommands(false);
+    SetEventsList(MakeEventsList(EventsFrame1));
 }
 
 TEventsViewFrame::~TEventsViewFrame() {

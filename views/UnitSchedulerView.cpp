@@ -32,6 +32,7 @@ TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent) : QWidget(parent) {
     EventsFrame1->hide();
     layout->addWidget(EventsFrame1, 1);
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
+    SetEventsList(MakeEventsList(EventsFrame1));
 }
 
 TSchedulerViewFrame::~TSchedulerViewFrame() {
@@ -45,17 +46,23 @@ WindowHandle TSchedulerViewFrame::Handle() {
     return receiver_->Handle();
 }
 
+std::string TSchedulerViewFrame::EventsSection() const {
+    // The register beside it keeps its columns under the panel's own section.
+    return "SchedulerEvents";
+}
+
 void TSchedulerViewFrame::SetEventsList(IEventsList* list) {
     if (eventsList_ != nullptr && attached_) eventsList_->Detach();
     eventsList_ = list;
-    if (eventsList_ != nullptr && attached_) eventsList_->Initialize(Handle(), section_, false, false, true);
+    if (eventsList_ != nullptr && attached_)
+        eventsList_->Initialize(Handle(), EventsSection(), false, false, true);
 }
 
 void TSchedulerViewFrame::AttachChildren() {
     SchedulerFiltersFrame1->Attach(Handle(), section_);
     TransactionsFrame1->Attach(Handle(), section_, false, false, true, false);
     AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
-    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, false, false, true);
+    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), EventsSection(), false, false, true);
 }
 
 void TSchedulerViewFrame::DetachChildren() {

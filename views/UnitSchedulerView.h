@@ -37,6 +37,8 @@ public:
 
     void Reload();
     bool ShowsTransactions() const;
+    // The events list's section: its columns mean other things than the register's.
+    std::string EventsSection() const;
     WindowHandle Handle();
 
     // Controls, by their names.

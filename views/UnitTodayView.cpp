@@ -1,5 +1,8 @@
 #include "UnitTodayView.h"
 
+#include "EventsList.h"
+#include "EventsListHost.h"
+
 #include "ColorConversion.h"
 #include "DataBase.h"
 #include "ListItemDrawing.h"
@@ -157,6 +160,7 @@ TTodayViewFrame::TTodayViewFrame(QWidget* parent) : QWidget(parent), SummaryImag
     EventsFrame1->hide();
     listLayout->addWidget(EventsFrame1);
     panellayout::FinishSideSplit(split, ListPanel, *layout);
+    eventsList_ = MakeEventsList(EventsFrame1);
 
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
 
@@ -168,6 +172,8 @@ TTodayViewFrame::TTodayViewFrame(QWidget* parent) : QWidget(parent), SummaryImag
 
 TTodayViewFrame::~TTodayViewFrame() {
     receiver_->Detach();
+    // The events list is not ours and may be gone already.
+    eventsList_ = nullptr;
     DetachChildren();
 }
 
@@ -179,15 +185,32 @@ bool TTodayViewFrame::ShowsTransactions() const {
     return TodayFiltersFrame1->BtTransactions->isChecked();
 }
 
+void TTodayViewFrame::SetEventsList(IEventsList* list) {
+    if (eventsList_ != nullptr && attached_) eventsList_->Detach();
+    eventsList_ = list;
+    if (eventsList_ != nullptr && attached_) {
+        AttachEventsList();
+        eventsList_->Localize();
+    }
+}
+
+void TTodayViewFrame::AttachEventsList() {
+    // Its own section: the register beside it keeps other columns under the panel's.
+    eventsList_->Initialize(Handle(), "TodayEvents", false, false, false);
+    eventsList_->ShowButtonsPanel(TodayFiltersFrame1->BtActions->isChecked());
+}
+
 void TTodayViewFrame::AttachChildren() {
     TodayFiltersFrame1->Attach(Handle(), section_);
     TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
     TransactionsFrame1->ShowButtonsPanel(TodayFiltersFrame1->BtActions->isChecked());
     AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
     CalendarFrame1->Attach(Handle(), true, section_);
+    if (eventsList_ != nullptr) AttachEventsList();
 }
 
 void TTodayViewFrame::DetachChildren() {
+    if (eventsList_ != nullptr) eventsList_->Detach();
     TodayFiltersFrame1->Detach();
     FrameFilters1->Detach();
     TransactionsFrame1->Detach();
@@ -217,6 +240,7 @@ void TTodayViewFrame::Localize() {
     TransactionsFrame1->Localize();
     FrameFilters1->Localize();
     CalendarFrame1->Localize();
+    if (eventsList_ != nullptr) eventsList_->Localize();
     LeftSplitterMoved();
 }
 
@@ -253,6 +277,9 @@ void TTodayViewFrame::ExecuteCommand(int code) {
             TransactionsFrame1->BtAddClick();
         else if (code == static_cast<int>(PanelCommand::Copy))
             TransactionsFrame1->BtCopyClick();
+    } else if (eventsList_ != nullptr && code >= static_cast<int>(PanelCommand::Add) &&
+               code <= static_cast<int>(PanelCommand::Delete)) {
+        eventsList_->ExecuteCommand(code);
     }
     if (code == static_cast<int>(PanelCommand::Search))
         PostWindowMessage(TodayFiltersFrame1->Handle(), FrameMessage::Toggle, 0,
@@ -266,7 +293,10 @@ std::int64_t TTodayViewFrame::HandleMessage(unsigned message, std::int64_t, std:
         ArrangeSidePanel();
         break;
     case FrameMessage::CustomizeColumns:
-        if (ShowsTransactions()) TransactionsFrame1->CustomizeColumns();
+        if (ShowsTransactions())
+            TransactionsFrame1->CustomizeColumns();
+        else if (eventsList_ != nullptr)
+            eventsList_->CustomizeColumns();
         break;
     case FrameMessage::SelectionChanged:
         TodayFiltersFrame1->SetTotalText(TransactionsFrame1->SelectionTotalText());
@@ -275,11 +305,15 @@ std::int64_t TTodayViewFrame::HandleMessage(unsigned message, std::int64_t, std:
         Reload();
         break;
     case FrameMessage::QuickFilterShown:
-        if (ShowsTransactions()) ShowRegisterFilterPanel(*TransactionsFrame1, lParam == 1);
+        if (ShowsTransactions())
+            ShowRegisterFilterPanel(*TransactionsFrame1, lParam == 1);
+        else if (eventsList_ != nullptr)
+            eventsList_->ShowFilterPanel(lParam == 1);
         QTimer::singleShot(0, this, [this] { Reload(); });
         break;
     case FrameMessage::ButtonsPanelShown:
         TransactionsFrame1->ShowButtonsPanel(lParam == 1);
+        if (eventsList_ != nullptr) eventsList_->ShowButtonsPanel(lParam == 1);
         break;
     default:
         break;
@@ -327,6 +361,12 @@ void TTodayViewFrame::Reload() {
     } else {
         TransactionsFrame1->hide();
         EventsFrame1->show();
+        if (eventsList_ == nullptr) return;
+        eventsList_->SetKindGrouping(false, true);
+        eventsList_->SetDayNodeOptions(bar.BtAllDays->isChecked(), bar.BtAscending->isChecked());
+        eventsList_->SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
+                                bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
+        eventsList_->ShowEvents(bar.StatusFilterActive(), bar.GetStatusFilter(), firstDay, lastDay);
     }
 }
 

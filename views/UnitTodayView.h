@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class IEventsList;
 class QAction;
 class QListWidget;
 class QMenu;
@@ -47,6 +48,10 @@ public:
     // 5 and 6 step the period; Add and Copy go to the register while it is shown; 7 shows or hides
     // the quick-filter bar of the list shown.
     void ExecuteCommand(int code) override;
+
+    // The events list, once it exists; it goes into EventsFrame1. The panel attaches, localises and
+    // detaches it with its other children; it does not own it.
+    void SetEventsList(IEventsList* list);
 
     void Reload();
     void BtCalendarClick();
@@ -88,13 +93,14 @@ public:
     QWidget* ListPanel;
     TTransactionsFrame* TransactionsFrame1;
     TFrameFilters* FrameFilters1;
-    // The events list comes with the events subsystem; until then its place stays empty.
+    // The place of the events list; empty while there is none.
     QWidget* EventsFrame1;
     ImageList SummaryImages;
 
 private:
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     void ArrangeSidePanel();
+    void AttachEventsList();
     void AttachChildren();
     void DetachChildren();
 
@@ -102,6 +108,7 @@ private:
     std::string section_ = "TodayView";
     TDataBase* db_ = nullptr;
     bool attached_ = false;
+    IEventsList* eventsList_ = nullptr;
     bool calendarPanelShown_ = true;
     TTodayTotals totals_;
     std::vector<tavix::TCurrency> currencies_;

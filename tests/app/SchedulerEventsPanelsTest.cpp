@@ -37,8 +37,8 @@ TEST_F(SchedulerEventsPanels, PanelsFillTheirHostsAndTheEditCommandsFollowThem) 
     } cases[] = {
         // The register of schedules: no period; editing and deleting wait for the register.
         {"BtScheduler", 6, {true, true, false, false, false, false, true}},
-        // No events list yet: only the period moves.
-        {"BtEvents", 7, {false, false, false, false, true, true, false}},
+        // The events list takes every Edit command; the period moves.
+        {"BtEvents", 7, {true, true, true, true, true, true, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);

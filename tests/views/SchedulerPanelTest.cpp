@@ -172,7 +172,7 @@ TEST_F(SchedulerPanel, EventsViewWithoutAListDisablesItsCommands) {
 TEST_F(SchedulerPanel, EventsViewDrivesTheEventsList) {
     panel.SetEventsList(&events);
     EXPECT_TRUE(events.scheduledEvents);
-    EXPECT_EQ(events.section, "SchedulerView");
+    EXPECT_EQ(events.section, "SchedulerEvents");
     Bar().BtEvents->trigger();
     Bar().BtFamily->trigger();
     FindMenuItemByName(*Bar().FiltersMenu, QStringLiteral("BtStopped"))->trigger();

@@ -1,0 +1,145 @@
+// The editor's three operations: a new entry, a stored one changed, a copy. Each shows the form
+// once and, on OK, adds or replaces one entry in one undo step; what cannot be done is told.
+
+#include "UnitEditEvent.h"
+
+#include "CollapsiblePanel.h"
+#include "DataBase.h"
+#include "DialogService.h"
+#include "FrameAccessRestrictions.h"
+#include "Settingsstorage.h"
+#include "UndoStepScope.h"
+
+#include <QDateEdit>
+#include <QLabel>
+
+bool TFormEditEvent::FindEvent(std::uint64_t id, tavix::TEvent& out) const {
+    const tavix::TBaseEntry* entry = db_->FindEntry(id, tavix::kTableEvents);
+    if (entry == nullptr || entry->header.typeCode != tavix::kTypeEvent) return false;
+    out = static_cast<const tavix::TEvent&>(*entry);
+    out.GetStrings(*db_);
+    return true;
+}
+
+bool TFormEditEvent::FindSchedule(std::uint64_t id, tavix::TScheduledEvent& out) const {
+    const tavix::TBaseEntry* entry = db_->FindEntry(id, tavix::kTableGeneral);
+    if (entry == nullptr || entry->header.typeCode != tavix::kTypeScheduledEvent) return false;
+    out = static_cast<const tavix::TScheduledEvent&>(*entry);
+    out.GetStrings(*db_);
+    return true;
+}
+
+std::uint64_t TFormEditEvent::AddNew(bool asSchedule) {
+    GetSettings()->LastEntryDate = event_.date.count;
+    tavix::UndoStepScope step(*db_, tavix::kUndoAdd);
+    std::uint64_t added = 0;
+    if (asSchedule) {
+        schedule_.CopyDataFrom(event_);
+        added = db_->AddScheduledEvent(schedule_);
+    } else {
+        added = db_->AddEvent(event_);
+    }
+    // What the data base refused is not there: the user must not believe it was entered.
+    if (added == 0) ShowErrorBox(this, QStringLiteral("The event could not be added to the data base."));
+    return added;
+}
+
+std::uint64_t TFormEditEvent::ExecuteNew(bool scheduled, tavix::ADate date) {
+    scheduledMode_ = scheduled;
+    Localize();
+    event_.SetAccess(0, 0, db_->currentUser);
+    event_.date = event_.secondDate = date;
+    LoadFromEvent();
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
+    StoreToEvent();
+    return AddNew(scheduledMode_ || schedule_.recurrence.kind != tavix::TRecurrence::kNotSet);
+}
+
+std::uint64_t TFormEditEvent::ExecuteEdit(bool scheduled, std::uint64_t id) {
+    scheduledMode_ = scheduled;
+    Localize();
+    const QString vanished =
+        QStringLiteral("The event no longer exists; it may have been deleted meanwhile.");
+    if (scheduled) {
+        if (!FindSchedule(id, schedule_)) {
+            ShowWarningBox(this, vanished);
+            return 0;
+        }
+        tavix::TEvent::CopyDataTo(schedule_, event_);
+        LbDate->hide();
+        EdDate->hide();
+    } else {
+        SchedulePanel->hide();
+        if (!FindEvent(id, event_)) {
+            ShowWarningBox(this, vanished);
+            return 0;
+        }
+    }
+    LoadFromEvent();
+    if (IsEntryLocked()) FrameAccessRestrictions1->Lock();
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
+    StoreToEvent();
+    GetSettings()->LastEntryDate = event_.date.count;
+    const int table = scheduled ? tavix::kTableGeneral : tavix::kTableEvents;
+    if (db_->FindEntry(id, table) == nullptr) {
+        ShowWarningBox(this, vanished);
+        return 0;
+    }
+    tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
+    bool stored = false;
+    if (scheduled) {
+        schedule_.CopyDataFrom(event_);
+        std::unique_ptr<tavix::TBaseEntry> copy = schedule_.Clone();
+        stored = db_->StoreEntry(copy);
+    } else {
+        std::unique_ptr<tavix::TBaseEntry> copy = event_.Clone();
+        stored = db_->StoreEntry(copy);
+    }
+    if (!stored) {
+        ShowErrorBox(this,
+                     QStringLiteral("The change could not be stored: the event may not be changed by the "
+                                    "current user."));
+        return 0;
+    }
+    return id;
+}
+
+std::uint64_t TFormEditEvent::ExecuteCopy(bool scheduled, std::uint64_t id, tavix::ADate date,
+                                          std::uint64_t category, std::uint64_t familyMember,
+                                          std::uint64_t payee, std::uint64_t project) {
+    Localize();
+    scheduledMode_ = false;
+    if (id != 0) {
+        const QString vanished =
+            QStringLiteral("The event no longer exists; it may have been deleted meanwhile.");
+        if (scheduled) {
+            if (!FindSchedule(id, schedule_)) {
+                ShowWarningBox(this, vanished);
+                return 0;
+            }
+            tavix::TEvent::CopyDataTo(schedule_, event_);
+            event_.scheduleId = 0;
+            // A copy starts as a plain event; the copied days apply once the user picks a kind.
+            schedule_.recurrence.kind = tavix::TRecurrence::kNotSet;
+        } else if (!FindEvent(id, event_)) {
+            ShowWarningBox(this, vanished);
+            return 0;
+        }
+        // The copy's texts become text records of its own.
+        event_.titleTextId = event_.commentTextId = event_.attachedFilesTextId = 0;
+    } else {
+        event_.category = category;
+        event_.familyMember = familyMember;
+        event_.payee = payee;
+        event_.project = project;
+    }
+    event_.date = event_.secondDate = date;
+    event_.SetAccess(0, 0, db_->currentUser);
+    // A copy is a new entry: without the source's id nothing can replace the source.
+    event_.header.id = 0;
+    schedule_.header.id = 0;
+    LoadFromEvent();
+    if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
+    StoreToEvent();
+    return AddNew(schedule_.recurrence.kind != tavix::TRecurrence::kNotSet);
+}

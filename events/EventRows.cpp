@@ -1,0 +1,278 @@
+#include "EventRows.h"
+
+#include "DataBase.h"
+#include "Localizationkit.h"
+#include "OccurrenceEntries.h"
+#include "Settingsstorage.h"
+#include "User.h"
+
+#include <QLocale>
+#include <QString>
+
+using namespace VTUtils;
+
+TEventTexts::TEventTexts() {
+    for (int month = 0; month < 12; ++month)
+        months[static_cast<std::size_t>(month)] =
+            QLocale().standaloneMonthName(month + 1, QLocale::LongFormat).toStdU16String();
+}
+
+namespace {
+
+// Appends a picture to a cell's own pictures: the Date cell may hold the row picture already.
+void AddCellIcon(VTRow& row, int tag, const ImageList* images, std::uint32_t index) {
+    if (VTColumn* cell = row.CellOf(tag)) {
+        if (cell->Images != nullptr && cell->Images != images) cell->Icons.clear();
+        cell->Images = images;
+        cell->Icons.push_back(index);
+    }
+}
+
+} // namespace
+
+std::uint64_t TEventRows::RowKey(const tavix::TEvent& event) const {
+    if (!event.occurrence) return event.header.id;
+    if (ScheduledList) return event.scheduleId;
+    const std::uint64_t key = tavix::OccurrenceEntryId(event.date, event.scheduleId, 0);
+    return key != 0 ? key : event.header.id;
+}
+
+const TCellText& TEventRows::DateText(tavix::ADate day) {
+    auto found = dateTexts_.find(day.count);
+    if (found == dateTexts_.end())
+        found = dateTexts_.emplace(day.count, TCellText(GetSettings()->DateToText(day.count))).first;
+    return found->second;
+}
+
+const TEventRows::TUserLook& TEventRows::User(std::uint64_t id) {
+    auto found = users_.find(id);
+    if (found == users_.end()) {
+        TUserLook look;
+        const tavix::TBaseEntry* entry = id != 0 ? db_->FindEntry(id, tavix::kTableGeneral) : nullptr;
+        if (entry != nullptr && entry->header.typeCode == tavix::kTypeUser) {
+            const auto& user = static_cast<const tavix::TUser&>(*entry);
+            look = {true, static_cast<std::uint32_t>(user.icon), TCellText(db_->GetText(user.nameTextId))};
+        } else {
+            look.name = TCellText(Texts.administrator);
+        }
+        found = users_.emplace(id, std::move(look)).first;
+    }
+    return found->second;
+}
+
+TVTNode* TEventRows::DayNode(TVTNodeTree& tree, tavix::ADate day) {
+    TVTNode*& known = dayNodes_[day.count];
+    if (known != nullptr) return known;
+    VTRow& row = FindOrAddRow(tree, tree.Root(),
+                              static_cast<std::uint64_t>(static_cast<std::int64_t>(day.count)), kRowSection);
+    const QString caption =
+        QString::fromStdU16String(Texts.months[static_cast<std::size_t>(day.Month() % 12)]) +
+        QStringLiteral(", ") + QString::number(day.Day());
+    SetRowIcon(row, EventIcons, kIconDay, caption.toStdU16String());
+    row.GroupType = kGroupDate;
+    row.Order = day.count;
+    row.Dimmed = false;
+    known = row.Node;
+    return known;
+}
+
+VTRow& TEventRows::HeaderRow(TVTNodeTree& tree, std::uint64_t key, std::int32_t icon,
+                             const std::u16string& caption, std::int32_t style) {
+    VTRow& row = FindOrAddRow(tree, tree.Root(), key, kRowSection);
+    SetRowIcon(row, EventIcons, icon, caption);
+    row.GroupType = style;
+    row.Order = 0;
+    row.Dimmed = false;
+    return row;
+}
+
+void TEventRows::AddRootGroupNodes(TVTNodeTree& tree) {
+    if (Grouping.ByDay && Grouping.AllDays) {
+        const tavix::ADate first = FirstDay <= LastDay ? FirstDay : LastDay;
+        const tavix::ADate last = FirstDay <= LastDay ? LastDay : FirstDay;
+        for (std::int32_t day = first.count; day <= last.count; ++day)
+            DayNode(tree, tavix::MakeDate(day));
+    }
+    TasksNode = EventsNode = nullptr;
+    if (Grouping.ByDay || !Grouping.ByKind) return;
+    TasksNode = HeaderRow(tree, kKeyTasks, kIconTask, Texts.tasks, kStyleTasks).Node;
+    EventsNode = HeaderRow(tree, kKeyEvents, kIconEvent, Texts.events, kStyleEvents).Node;
+}
+
+TVTNode* TEventRows::EventParent(TVTNodeTree& tree, const tavix::TEvent& event) {
+    if (Grouping.ByDay) {
+        // An open task whose day has come waits for the user's verdict above the days.
+        if (event.task && event.status == tavix::kTaskInProgress && !(event.date > Today)) {
+            if (awaitingNode_ == nullptr)
+                awaitingNode_ =
+                    HeaderRow(tree, kKeyAwaiting, kIconAwaiting, Texts.awaiting, kStyleAwaiting).Node;
+            return awaitingNode_;
+        }
+        return DayNode(tree, event.date);
+    }
+    if (TasksNode != nullptr && EventsNode != nullptr) return event.task ? TasksNode : EventsNode;
+    return tree.Root();
+}
+
+void TEventRows::AddEventNode(TVTNodeTree& tree, const tavix::TEvent& event) {
+    TVTNode* parent = EventParent(tree, event);
+    const std::pair<bool, std::uint64_t> references[] = {
+        {Grouping.ByCategory, event.category},
+        {Grouping.ByFamilyMember, event.familyMember},
+        {Grouping.ByPayee, event.payee},
+        {Grouping.ByProject, event.project},
+    };
+    for (std::size_t i = 0; i < 4; ++i)
+        if (references[i].first && references[i].second != 0)
+            parent = AddCategoryGroupNode(tree, parent, db_, references[i].second, CategoryIcons,
+                                          kGroupCategory + static_cast<std::int32_t>(i));
+
+    VTRow& row = FindOrAddRow(tree, parent, RowKey(event), kRowEntry);
+    row.GroupType = kGroupNone;
+    row.OwnerFlag = event.occurrence != 0;
+    row.OwnerId = event.occurrence != 0 ? event.scheduleId : 0;
+    row.Order = event.date.count;
+    row.TaskCount = event.task ? 1 : 0;
+    row.DoneCount = event.task && event.status == tavix::kTaskCompleted ? 1 : 0;
+    if (!Grouping.ByKind || Grouping.ByDay)
+        SetRowIcon(row, EventIcons, event.task ? kIconTask : kIconEvent, u"");
+    FillCells(row, event);
+    if (!SearchText.empty()) row.Present = RowMatchesText(row, SearchText);
+}
+
+void TEventRows::SetReferenceCell(VTRow& row, int tag, std::uint64_t id) {
+    if (id == 0 || !row.HasCell(tag)) return;
+    const auto& category = GetCachedCategory(db_, id, categories_);
+    if (category.second.empty() && category.first == 0) return;
+    row.SetCellText(tag, category.second);
+    row.SetCellIcon(tag, CategoryIcons, category.first);
+}
+
+void TEventRows::FillCells(VTRow& row, const tavix::TEvent& event) {
+    row.SetCellText(kEvName, event.title);
+    row.SetCellText(kEvComment, event.comment);
+
+    if (ScheduledList) {
+        if (event.date.count > 0) row.SetCellText(kEvDate, DateText(event.date));
+        AddCellIcon(row, kEvDate, EventIcons, event.date.count > 0 ? kIconHasNext : kIconNoNext);
+    } else {
+        row.SetCellText(kEvDate, DateText(event.date));
+        if (event.occurrence) AddCellIcon(row, kEvDate, EventIcons, kIconOccurrence);
+    }
+    row.SetCellDate(kEvDate, event.date.count);
+
+    row.Excluded = false;
+    if (event.task) {
+        if (event.priority < Texts.priorities.size())
+            row.SetCellText(kEvPriority, Texts.priorities[event.priority]);
+        AddCellIcon(row, kEvPriority, PriorityIcons, event.priority);
+        row.SetCellDate(kEvPriority, event.priority);
+        if (event.status < Texts.statuses.size()) row.SetCellText(kEvStatus, Texts.statuses[event.status]);
+        AddCellIcon(row, kEvStatus, StatusIcons, event.status);
+        row.SetCellDate(kEvStatus, event.status);
+        row.Excluded = event.status != tavix::kTaskInProgress;
+    }
+    row.Dimmed =
+        ScheduledList ? event.isVirtual != 0 : (event.occurrence != 0 || row.Excluded || event.date > Today);
+
+    if (!event.attachedFiles.empty()) AddCellIcon(row, kEvFiles, EventIcons, kIconFiles);
+    SetReferenceCell(row, kEvCategory, event.category);
+    SetReferenceCell(row, kEvFamilyMember, event.familyMember);
+    SetReferenceCell(row, kEvPayee, event.payee);
+    SetReferenceCell(row, kEvProject, event.project);
+
+    if (row.HasCell(kEvTags) && !event.tags.empty()) {
+        TIconList icons;
+        for (std::uint64_t tag : event.tags) {
+            const auto& cached = GetCachedCategory(db_, tag, categories_);
+            if (cached.second.empty() && cached.first == 0) continue;
+            icons.push_back(cached.first);
+            if (event.tags.size() == 1) row.SetCellText(kEvTags, cached.second);
+        }
+        row.SetCellValues(kEvTags, CategoryIcons, icons);
+    }
+    if (row.HasCell(kEvOwner)) {
+        const TUserLook& user = User(event.header.owner);
+        row.SetCellText(kEvOwner, user.name);
+        if (user.stored) row.SetCellIcon(kEvOwner, CategoryIcons, user.icon);
+    }
+    if (row.HasCell(kEvAccess)) {
+        if (event.header.hidden) AddCellIcon(row, kEvAccess, EventIcons, kIconHidden);
+        if (event.header.readOnly) AddCellIcon(row, kEvAccess, EventIcons, kIconReadOnly);
+    }
+}
+
+void TEventRows::SortTree(TVTNodeTree& tree) const {
+    const bool daysAscending = Grouping.DaysAscending;
+    tree.Sort(
+        [daysAscending, ascending = tree.SortAscending()](const TVTNode& left, const TVTNode& right,
+                                                          int column) {
+            return CompareRows(&left.Row, &right.Row, column, ascending, daysAscending);
+        },
+        tree.SortColumn(), tree.SortAscending());
+}
+
+void TEventRows::FillTree(TVTNodeTree& tree, TDataBase& db, const std::vector<tavix::TEvent>& events) {
+    db_ = &db;
+    // What a fill looks up may have changed since the last one; within one fill it stays.
+    categories_.clear();
+    users_.clear();
+    dateTexts_.clear();
+    dayNodes_.clear();
+    awaitingNode_ = nullptr;
+    tree.BeginUpdate();
+    ClearRowMarks(tree, tree.Root());
+    AddRootGroupNodes(tree);
+    for (const tavix::TEvent& event : events)
+        AddEventNode(tree, event);
+    SumEventGroupCounts(tree, tree.Root());
+    DeleteUnmarkedRows(tree, tree.Root());
+    TasksNode = tree.FindChildByKey(tree.Root(), kKeyTasks);
+    EventsNode = tree.FindChildByKey(tree.Root(), kKeyEvents);
+    SortTree(tree);
+    std::unordered_set<const TVTNode*> groups;
+    std::vector<TVTNode*> pending{tree.Root()};
+    while (!pending.empty()) {
+        TVTNode* node = pending.back();
+        pending.pop_back();
+        for (const auto& child : node->Children) {
+            if (child->Children.empty()) continue;
+            pending.push_back(child.get());
+            if (child->Row.Kind != kRowGroup) continue;
+            if (!knownGroups_.contains(child.get())) tree.SetExpanded(child.get(), true);
+            groups.insert(child.get());
+        }
+    }
+    knownGroups_ = std::move(groups);
+    if (Grouping.ByDay || Grouping.ByKind) {
+        for (const auto& child : tree.Root()->Children) {
+            if (Grouping.ByDay && child->Children.empty()) child->Row.Dimmed = true;
+            tree.SetExpanded(child.get(), true);
+        }
+    }
+    SetStripeFlags(tree, tree.Root(), true);
+    tree.EndUpdate();
+}
+
+void LoadEventColumns(std::string_view section, TVTNodeTree& tree) {
+    Settings::CSettingsStorage* settings = GetSettings();
+    std::vector<Settings::TColumn> columns;
+    settings->LoadColumns(section, columns, kEventColumnCount);
+    const std::int32_t sortTag = settings->ReadInteger(section, "SortIndex", 0) & 0xFF;
+    SetupHeaderColumns(tree, columns, sortTag);
+    tree.SetSortAscending(settings->ReadInteger(section, "SortOrder", 0) == 1);
+}
+
+std::u16string EventColumnCaption(int tag) {
+    struct Caption {
+        std::uint32_t id;
+        std::u16string_view text;
+    };
+    static const Caption captions[kEventColumnCount] = {
+        {401, u"Name"},     {405, u"Comment"},       {400, u"Date"},    {414, u"Status"},  {428, u"Priority"},
+        {406, u"Category"}, {407, u"Family member"}, {33107, u"Payee"}, {427, u"Project"}, {408, u"Tags"},
+        {2057, u"Files"},   {25, u"Access rights"},  {33, u"Owner"},
+    };
+    if (tag >= 0 && tag < kEventColumnCount) return Translate(captions[tag].id, captions[tag].text);
+    return u"Column #" + QString::number(tag).toStdU16String();
+}

@@ -1,0 +1,475 @@
+#include "UnitEditEvent.h"
+
+#include "CollapsiblePanel.h"
+#include "DataBase.h"
+#include "DateField.h"
+#include "EventIcons.h"
+#include "FrameAccessRestrictions.h"
+#include "FrameSchedule.h"
+#include "ImageList.h"
+#include "Localizationkit.h"
+#include "QtStrings.h"
+#include "Settingsstorage.h"
+#include "SymbolicIcons.h"
+#include "UnitCategorySelectorFrame.h"
+#include "UnitFileSelectorFrame.h"
+#include "WindowGeometry.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMinimumWidth = 600;
+constexpr int kMinimumHeight = 340;
+constexpr int kSplitterMinimum = 250;
+constexpr const char* kSection = "EventForm";
+// The category kind of events.
+constexpr std::uint64_t kEventCategoryKind = 10;
+
+QString Text(std::uint32_t id, std::u16string_view fallback) {
+    return ToQString(Translate(id, fallback));
+}
+
+QDate ToQDate(tavix::ADate date) {
+    return QDate(1970, 1, 1).addDays(date.count);
+}
+
+tavix::ADate FromQDate(const QDate& date) {
+    return tavix::ADate{static_cast<std::int32_t>(QDate(1970, 1, 1).daysTo(date))};
+}
+
+// A grid of labels right-aligned in the left 40 % and fields in the right 60 %.
+QGridLayout* NewFieldGrid(QWidget* panel) {
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setHorizontalSpacing(8);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 3);
+    return grid;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QComboBox* NewIconList(QWidget* parent, const char* name, const ImageList& icons, int count, int current) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    for (int index = 0; index < count; ++index)
+        list->addItem(icons.Icon(index), QString());
+    list->setCurrentIndex(current);
+    return list;
+}
+
+} // namespace
+
+TFormEditEvent::TFormEditEvent(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FormEditEvent"));
+    receiver_ =
+        new TMessageReceiver([this](unsigned message, std::int64_t wParam,
+                                    std::int64_t lParam) { return HandleMessage(message, wParam, lParam); },
+                             this);
+    const std::u16string fontName = GetDefaultFontName();
+    if (!fontName.empty()) {
+        QFont font = this->font();
+        font.setFamily(ToQString(fontName));
+        setFont(font);
+    }
+    BuildForm();
+}
+
+TFormEditEvent::~TFormEditEvent() {
+    receiver_->Detach();
+}
+
+WindowHandle TFormEditEvent::Handle() const {
+    return receiver_->Handle();
+}
+
+void TFormEditEvent::BuildForm() {
+    setWindowTitle(QStringLiteral("Event"));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(876, 561);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    TransactionType = new QToolBar(this);
+    TransactionType->setObjectName(QStringLiteral("TransactionType"));
+    TransactionType->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    TransactionType->setIconSize(QSize(24, 24));
+    TransactionType->setContentsMargins(8, 8, 8, 0);
+    auto* kinds = new QActionGroup(this);
+    kinds->setExclusive(true);
+    BtTask = TransactionType->addAction(SymbolicIcon(QStringLiteral("object-select-symbolic")), QString());
+    BtTask->setObjectName(QStringLiteral("BtTask"));
+    BtTask->setCheckable(true);
+    kinds->addAction(BtTask);
+    BtEvent =
+        TransactionType->addAction(SymbolicIcon(QStringLiteral("x-office-calendar-symbolic")), QString());
+    BtEvent->setObjectName(QStringLiteral("BtEvent"));
+    BtEvent->setCheckable(true);
+    kinds->addAction(BtEvent);
+    auto* spacer = new QWidget(TransactionType);
+    spacer->setObjectName(QStringLiteral("BtSeparator"));
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    TransactionType->addWidget(spacer);
+    BtExSettings = TransactionType->addAction(SymbolicIcon(QStringLiteral("view-dual-symbolic")), QString());
+    BtExSettings->setObjectName(QStringLiteral("BtExSettings"));
+    BtExSettings->setCheckable(true);
+    connect(BtTask, &QAction::triggered, this, &TFormEditEvent::BtTaskClick);
+    connect(BtEvent, &QAction::triggered, this, &TFormEditEvent::BtEventClick);
+    connect(BtExSettings, &QAction::triggered, this, &TFormEditEvent::BtExSettingsClick);
+    layout->addWidget(TransactionType);
+
+    RightSplitter = new QSplitter(Qt::Horizontal, this);
+    RightSplitter->setObjectName(QStringLiteral("RightSplitter"));
+    RightSplitter->setChildrenCollapsible(false);
+    RightSplitter->setHandleWidth(8);
+    RightSplitter->setOpaqueResize(true);
+
+    LeftPanel = new QWidget(RightSplitter);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    LeftPanel->setMinimumWidth(kSplitterMinimum);
+    auto* left = new QVBoxLayout(LeftPanel);
+    left->setContentsMargins(0, 8, 0, 0);
+    left->setSpacing(0);
+
+    IntervalPanel = new QWidget(LeftPanel);
+    IntervalPanel->setObjectName(QStringLiteral("IntervalPanel"));
+    QGridLayout* interval = NewFieldGrid(IntervalPanel);
+    LbName = NewLabel(IntervalPanel, "LbName");
+    EdName = new QLineEdit(IntervalPanel);
+    EdName->setObjectName(QStringLiteral("EdName"));
+    LbDate = NewLabel(IntervalPanel, "LbDate");
+    EdDate = new TDateField(IntervalPanel);
+    EdDate->setObjectName(QStringLiteral("EdDate"));
+    EdDate->setCalendarPopup(true);
+    EdDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    interval->addWidget(LbName, 0, 0);
+    interval->addWidget(EdName, 0, 1);
+    interval->addWidget(LbDate, 1, 0);
+    interval->addWidget(EdDate, 1, 1);
+    left->addWidget(IntervalPanel);
+
+    StatusPanel = new QWidget(LeftPanel);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    QGridLayout* status = NewFieldGrid(StatusPanel);
+    LbStatus = NewLabel(StatusPanel, "LbStatus");
+    LbPriority = NewLabel(StatusPanel, "LbPriority");
+    const std::unique_ptr<ImageList> statusIcons = MakeStatusIcons();
+    const std::unique_ptr<ImageList> priorityIcons = MakePriorityIcons();
+    CBStatus = NewIconList(StatusPanel, "CBStatus", *statusIcons, 3, tavix::kTaskInProgress);
+    CBPriority = NewIconList(StatusPanel, "CBPriority", *priorityIcons, 5, tavix::kDefaultTaskPriority);
+    status->addWidget(LbStatus, 0, 0);
+    status->addWidget(CBStatus, 0, 1);
+    status->addWidget(LbPriority, 1, 0);
+    status->addWidget(CBPriority, 1, 1);
+    left->addWidget(StatusPanel);
+
+    auto* commentPanel = new QWidget(LeftPanel);
+    commentPanel->setObjectName(QStringLiteral("GridPanel2"));
+    QGridLayout* comment = NewFieldGrid(commentPanel);
+    LbComment = NewLabel(commentPanel, "LbComment");
+    LbComment->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    EdComment = new QPlainTextEdit(commentPanel);
+    EdComment->setObjectName(QStringLiteral("EdComment"));
+    EdComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    EdComment->setTabChangesFocus(true);
+    comment->addWidget(LbComment, 0, 0);
+    comment->addWidget(EdComment, 0, 1);
+    left->addWidget(commentPanel, 1);
+    RightSplitter->addWidget(LeftPanel);
+
+    AdvancedSettingsPanel = new QScrollArea(RightSplitter);
+    AdvancedSettingsPanel->setObjectName(QStringLiteral("AdvancedSettingsPanel"));
+    AdvancedSettingsPanel->setWidgetResizable(true);
+    AdvancedSettingsPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AdvancedSettingsPanel->setFrameShape(QFrame::NoFrame);
+    AdvancedSettingsPanel->setFocusPolicy(Qt::NoFocus);
+    AdvancedSettingsPanel->setMinimumWidth(kSplitterMinimum);
+    auto* group = new QWidget(AdvancedSettingsPanel);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(0, 8, 8, 0);
+    groupLayout->setSpacing(2);
+    AdvancedSettingsPanel->setWidget(group);
+    RightSplitter->addWidget(AdvancedSettingsPanel);
+    RightSplitter->setStretchFactor(0, 1);
+    RightSplitter->setStretchFactor(1, 0);
+    layout->addWidget(RightSplitter, 1);
+
+    struct PanelMade {
+        const char* name;
+        int tag;
+        const char* icon;
+    };
+    static const PanelMade made[] = {
+        {"CategoriesPanel", TagCategories, "folder-symbolic"},
+        {"FilesPanel", TagFiles, "mail-attachment-symbolic"},
+        {"SchedulePanel", TagSchedule, "x-office-calendar-symbolic"},
+    };
+    for (const PanelMade& panelMade : made) {
+        auto* panel = new TCollapsiblePanel(QString::fromLatin1(panelMade.name), panelMade.tag, group);
+        panel->SetHeaderIcon(SymbolicIcon(QString::fromLatin1(panelMade.icon)));
+        connect(panel, &TCollapsiblePanel::Expanded, this, &TFormEditEvent::CategoriesPanelExpand);
+        panels_[panelMade.tag] = panel;
+        groupLayout->addWidget(panel);
+    }
+    groupLayout->addStretch(1);
+    CategoriesPanel = panels_[TagCategories];
+    FilesPanel = panels_[TagFiles];
+    SchedulePanel = panels_[TagSchedule];
+    FrameCategorySelector1 = new TFrameCategorySelector();
+    CategoriesPanel->SetContent(FrameCategorySelector1);
+    FrameFileSelector1 = new TFrameFileSelector();
+    FilesPanel->SetContent(FrameFileSelector1);
+    FrameSchedule1 = new TFrameSchedule();
+    SchedulePanel->SetContent(FrameSchedule1);
+
+    BottomPanel = new QWidget(this);
+    BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+    BottomPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* bottom = new QVBoxLayout(BottomPanel);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    FrameAccessRestrictions1 = new TFrameAccessRestrictions(BottomPanel);
+    bottom->addWidget(FrameAccessRestrictions1);
+    layout->addWidget(BottomPanel);
+
+    // Enter stores the entry from the title: OK is the one default button.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    if (QPushButton* ok = FrameAccessRestrictions1->OkButton()) ok->setDefault(true);
+}
+
+TCollapsiblePanel* TFormEditEvent::Panel(PanelTag tag) const {
+    const auto found = panels_.find(tag);
+    return found != panels_.end() ? found->second : nullptr;
+}
+
+void TFormEditEvent::Localize() {
+    if (localized_) return;
+    Settings::CSettingsStorage* settings = GetSettings();
+    QFont font = this->font();
+    font.setPointSize(settings->GetFormFontSize());
+    setFont(font);
+    db_ = GetDataBase();
+
+    captions_.schedule = Text(2040, u"Schedule");
+    captions_.notSet = Text(17001, u"Not set");
+    captions_.weekly = Text(17003, u"Weekly");
+    captions_.monthly = Text(17004, u"Monthly");
+    captions_.regular = Text(17002, u"Regular");
+    captions_.files = Text(2057, u"Files");
+    setWindowTitle(Text(34014, u"Event"));
+    BtTask->setText(Text(34015, u"Task"));
+    BtEvent->setText(Text(34014, u"Event"));
+    LbName->setText(Text(34003, u"Title"));
+    LbDate->setText(Text(2010, u"Date"));
+    LbStatus->setText(Text(414, u"Status"));
+    LbPriority->setText(Text(428, u"Priority"));
+    LbComment->setText(Text(2008, u"Comment"));
+    FilesPanel->SetCaption(captions_.files);
+    SchedulePanel->SetCaption(captions_.schedule);
+    CategoriesPanel->SetCaption(Text(2069, u"Categorize"));
+    BtExSettings->setText(Text(50, u"Advanced settings"));
+    const QString statuses[] = {Text(34006, u"Failed"), Text(34007, u"In progress"),
+                                Text(34005, u"Completed")};
+    for (int index = 0; index < 3; ++index)
+        CBStatus->setItemText(index, statuses[index]);
+    const QString priorities[] = {Text(34008, u"Very low"), Text(34009, u"Low"), Text(34010, u"Medium"),
+                                  Text(34011, u"Hi"), Text(34012, u"Very hi")};
+    for (int index = 0; index < 5; ++index)
+        CBPriority->setItemText(index, priorities[index]);
+
+    const WindowHandle handle = Handle();
+    FrameSchedule1->Initialize(handle);
+    FrameCategorySelector1->Initialize(handle, kEventCategoryKind);
+    FrameFileSelector1->Initialize(handle);
+    FrameAccessRestrictions1->Initialize(handle, db_);
+
+    RestoreWindowSettings(
+        *this,
+        [settings](std::string_view key, int fallback) {
+            return settings->ReadInteger(kSection, key, fallback);
+        },
+        QSize(kMinimumWidth, kMinimumHeight));
+    const int rightWidth = settings->ReadInteger(kSection, "RightPanelWidth", 300);
+    RightSplitter->setSizes({std::max(0, width() - rightWidth - RightSplitter->handleWidth()), rightWidth});
+    localized_ = true;
+}
+
+bool TFormEditEvent::IsEntryLocked() const {
+    if (db_ == nullptr) return false;
+    return db_->IsEntryReadOnly(event_);
+}
+
+void TFormEditEvent::RefreshOk() {
+    FrameAccessRestrictions1->EnableOk(!IsEntryLocked());
+}
+
+void TFormEditEvent::LoadFromEvent() {
+    BtTask->setChecked(event_.task != 0);
+    BtEvent->setChecked(event_.task == 0);
+    StatusPanel->setVisible(event_.task != 0);
+    FrameAccessRestrictions1->SetState(event_.header.readOnly != 0, event_.header.hidden != 0,
+                                       event_.header.owner);
+    FrameCategorySelector1->LoadFrom(event_, event_.tags);
+    FrameFileSelector1->SetFilesText(ToQString(event_.attachedFiles));
+    FrameSchedule1->LoadFrom(schedule_.recurrence);
+    EdName->setText(ToQString(event_.title));
+    EdComment->setPlainText(ToQString(event_.comment));
+    EdDate->setDate(ToQDate(event_.date));
+    CBStatus->setCurrentIndex(std::clamp<int>(event_.status, 0, 2));
+    CBPriority->setCurrentIndex(std::clamp<int>(event_.priority, 0, 4));
+    RefreshOk();
+}
+
+void TFormEditEvent::StoreToEvent() {
+    // A user who is not the administrator owns what he stores; the store would refuse another owner.
+    const std::uint64_t owner =
+        db_ != nullptr && db_->currentUser != 0 && event_.header.id == 0 && schedule_.header.id == 0
+            ? db_->currentUser
+            : FrameAccessRestrictions1->Owner();
+    event_.SetAccess(FrameAccessRestrictions1->ReadOnly() ? 1 : 0, FrameAccessRestrictions1->Hidden() ? 1 : 0,
+                     owner);
+    FrameCategorySelector1->StoreTo(event_, event_.tags);
+    event_.attachedFiles = ToU16(FrameFileSelector1->GetFilesText());
+    FrameSchedule1->StoreTo(schedule_.recurrence);
+    event_.title = ToU16(EdName->text());
+    event_.comment = ToU16(EdComment->toPlainText());
+    event_.task = BtTask->isChecked() ? 1 : 0;
+    event_.date = FromQDate(EdDate->date());
+    event_.flag = 0;
+    event_.secondDate = event_.date;
+    if (event_.task) {
+        event_.status = static_cast<std::uint8_t>(CBStatus->currentIndex());
+        event_.priority = static_cast<std::uint8_t>(CBPriority->currentIndex());
+    } else {
+        event_.status = tavix::kTaskInProgress;
+        event_.priority = tavix::kDefaultTaskPriority;
+    }
+}
+
+// ---- Frame messages and layout ----
+
+std::int64_t TFormEditEvent::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
+    if (message == FrameMessage::Relayout) UpdateLayout();
+    return 0;
+}
+
+void TFormEditEvent::UpdateLayout() {
+    EdDate->setEnabled(FrameSchedule1->Kind() == tavix::TRecurrence::kNotSet);
+    SchedulePanel->SetClientHeight(FrameSchedule1->GetPreferredHeight());
+    FrameSchedule1->FitCheckList();
+    CategoriesPanel->SetPanelHeight(FrameCategorySelector1->GetPreferredHeight());
+    FilesPanel->SetPanelHeight(FrameFileSelector1->GetPreferredHeight());
+    tavix::TRecurrence shown;
+    FrameSchedule1->StoreTo(shown);
+    QString kindName;
+    switch (shown.kind) {
+    case tavix::TRecurrence::kEveryNDays:
+        kindName = captions_.regular;
+        break;
+    case tavix::TRecurrence::kWeekly:
+        kindName = captions_.weekly;
+        break;
+    case tavix::TRecurrence::kMonthly:
+        kindName = captions_.monthly;
+        break;
+    default:
+        kindName = captions_.notSet;
+        break;
+    }
+    SchedulePanel->SetCaption(captions_.schedule + QStringLiteral(": ") + kindName);
+    FilesPanel->SetCaption(captions_.files + QStringLiteral(" (%1)").arg(FrameFileSelector1->FileCount()));
+    // OK follows the references while the user picks them.
+    FrameCategorySelector1->StoreTo(event_, event_.tags);
+    RefreshOk();
+}
+
+void TFormEditEvent::ApplyRightPanel() {
+    AdvancedSettingsPanel->setVisible(rightPanelVisible_);
+    BtExSettings->setChecked(rightPanelVisible_);
+}
+
+void TFormEditEvent::BtTaskClick() {
+    StatusPanel->setVisible(true);
+}
+
+void TFormEditEvent::BtEventClick() {
+    StatusPanel->setVisible(false);
+}
+
+void TFormEditEvent::BtExSettingsClick() {
+    rightPanelVisible_ = !rightPanelVisible_;
+    ApplyRightPanel();
+}
+
+void TFormEditEvent::CategoriesPanelExpand(int tag) {
+    switch (tag) {
+    case TagCategories:
+        CategoriesPanel->SetPanelHeight(FrameCategorySelector1->GetPreferredHeight());
+        break;
+    case TagFiles:
+        FilesPanel->SetClientHeight(FrameFileSelector1->GetPreferredHeight());
+        break;
+    case TagSchedule:
+        SchedulePanel->SetClientHeight(FrameSchedule1->GetPreferredHeight());
+        FrameSchedule1->FitCheckList();
+        break;
+    default:
+        return;
+    }
+    for (auto& [panelTag, panel] : panels_)
+        panel->SetCollapsed(panelTag != tag);
+    AdvancedSettingsPanel->verticalScrollBar()->setValue(AdvancedSettingsPanel->verticalScrollBar()->value());
+}
+
+// ---- Showing and closing ----
+
+void TFormEditEvent::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFormEditEvent::FormShow() {
+    rightPanelVisible_ = scheduledMode_ || GetSettings()->ReadInteger(kSection, "RightPanelVisible", 0) == 1;
+    ApplyRightPanel();
+    CategoriesPanel->SetCollapsed(scheduledMode_);
+    FilesPanel->SetCollapsed(true);
+    SchedulePanel->SetCollapsed(!scheduledMode_);
+    UpdateLayout();
+    EdName->setFocus();
+}
+
+void TFormEditEvent::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void TFormEditEvent::FormClose() {
+    Settings::CSettingsStorage* settings = GetSettings();
+    StoreWindowSettings(
+        *this, [settings](std::string_view key, int value) { settings->WriteInteger(kSection, key, value); });
+    settings->WriteInteger(kSection, "RightPanelWidth", AdvancedSettingsPanel->width());
+    settings->WriteInteger(kSection, "RightPanelVisible", rightPanelVisible_ ? 1 : 0);
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+// The modal editor of one task or event, plain or scheduled: kind, title, date, status and
+// priority, comment, references and tags, attached files, recurrence and access. It works on a
+// working event and a working scheduled event of its own and hands the data base a copy only on
+// OK, in one undo step. The operations answer the id stored, or 0 when nothing was stored.
+
+#include "ADate.h"
+#include "Event.h"
+#include "Messages.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <map>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QSplitter;
+class QToolBar;
+class TCollapsiblePanel;
+class TDataBase;
+class TFrameAccessRestrictions;
+class TFrameCategorySelector;
+class TFrameFileSelector;
+class TFrameSchedule;
+
+class TFormEditEvent final : public QDialog {
+    Q_OBJECT
+
+public:
+    enum PanelTag { TagCategories = 0, TagFiles = 1, TagSchedule = 2 };
+
+    explicit TFormEditEvent(QWidget* owner = nullptr);
+    ~TFormEditEvent() override;
+
+    // A new task or event on the date; with `scheduled` a scheduled event whatever rule is chosen.
+    std::uint64_t ExecuteNew(bool scheduled, tavix::ADate date);
+    // The stored event, or scheduled event, of the id; its kind never changes.
+    std::uint64_t ExecuteEdit(bool scheduled, std::uint64_t id);
+    // A new entry filled from the stored one of the id, or with id 0 from the four references; it
+    // takes the date and belongs to the current user.
+    std::uint64_t ExecuteCopy(bool scheduled, std::uint64_t id, tavix::ADate date, std::uint64_t category,
+                              std::uint64_t familyMember, std::uint64_t payee, std::uint64_t project);
+
+    void Localize();
+    void LoadFromEvent();
+    void StoreToEvent();
+    void UpdateLayout();
+    void ApplyRightPanel();
+
+    // Handlers.
+    void BtTaskClick();
+    void BtEventClick();
+    void BtExSettingsClick();
+    void CategoriesPanelExpand(int tag);
+
+    const tavix::TEvent& WorkingEvent() const { return event_; }
+    const tavix::TScheduledEvent& WorkingSchedule() const { return schedule_; }
+    bool ScheduledMode() const { return scheduledMode_; }
+    bool RightPanelVisible() const { return rightPanelVisible_; }
+    TCollapsiblePanel* Panel(PanelTag tag) const;
+    WindowHandle Handle() const;
+
+    // Controls, by their names.
+    QToolBar* TransactionType;
+    QAction* BtTask;
+    QAction* BtEvent;
+    QAction* BtExSettings;
+    QWidget* LeftPanel;
+    QWidget* IntervalPanel;
+    QLabel* LbName;
+    QLineEdit* EdName;
+    QLabel* LbDate;
+    QDateEdit* EdDate;
+    QWidget* StatusPanel;
+    QLabel* LbStatus;
+    QComboBox* CBStatus;
+    QLabel* LbPriority;
+    QComboBox* CBPriority;
+    QLabel* LbComment;
+    QPlainTextEdit* EdComment;
+    QSplitter* RightSplitter;
+    QScrollArea* AdvancedSettingsPanel;
+    TCollapsiblePanel* CategoriesPanel;
+    TCollapsiblePanel* FilesPanel;
+    TCollapsiblePanel* SchedulePanel;
+    TFrameCategorySelector* FrameCategorySelector1;
+    TFrameFileSelector* FrameFileSelector1;
+    TFrameSchedule* FrameSchedule1;
+    TFrameAccessRestrictions* FrameAccessRestrictions1;
+    QWidget* BottomPanel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void BuildForm();
+    void FormShow();
+    void FormClose();
+    void RefreshOk();
+    bool IsEntryLocked() const;
+    bool FindEvent(std::uint64_t id, tavix::TEvent& out) const;
+    bool FindSchedule(std::uint64_t id, tavix::TScheduledEvent& out) const;
+    // Adds the working entry as a scheduled event when one is wanted, else as an event.
+    std::uint64_t AddNew(bool asSchedule);
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+
+    TMessageReceiver* receiver_ = nullptr;
+    TDataBase* db_ = nullptr;
+    tavix::TEvent event_;
+    tavix::TScheduledEvent schedule_;
+    bool scheduledMode_ = false;
+    bool rightPanelVisible_ = false;
+    bool localized_ = false;
+    std::map<int, TCollapsiblePanel*> panels_;
+    struct Captions {
+        QString schedule, notSet, weekly, monthly, regular, files;
+    } captions_;
+};

@@ -1,0 +1,140 @@
+#pragma once
+
+// The events list: the tasks and events of a day range, all scheduled events at their next
+// occurrence, or a list handed in, in an owner-drawn tree grouped by kind, by day or by reference.
+// Its hosts set it up once, choose the grouping and fill it on every Rebuild they receive; the
+// list tells its host of its own changes with a posted Rebuild, so the host fills it again.
+
+#include "EventRows.h"
+#include "EventsList.h"
+#include "Messages.h"
+#include "Settingsstorage.h"
+#include "VirtualTree.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ImageList;
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class TDataBase;
+class TFrameActions;
+class TFrameFilters;
+
+class TEventsFrame final : public QWidget, public IEventsList {
+    Q_OBJECT
+
+public:
+    // The column chooser lives with the main window's dialogs, which install it.
+    using ColumnChooser = std::function<bool(QWidget* owner, const std::string& section,
+                                             const std::vector<Settings::TColumn>& columns)>;
+    static void SetColumnChooser(ColumnChooser chooser);
+
+    explicit TEventsFrame(QWidget* parent = nullptr);
+    ~TEventsFrame() override;
+
+    // ---- What the hosts call ----
+    void Initialize(const WindowHandle& owner, const std::string& section, bool embedded, bool showClose,
+                    bool scheduledList) override;
+    void Localize() override;
+    void Detach() override;
+    void SetKindGrouping(bool byKind, bool byDay) override;
+    void SetDayNodeOptions(bool allDays, bool daysAscending) override;
+    void SetGroupBy(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject) override;
+    void ShowEvents(bool statusFilterOn, int status, tavix::ADate firstDay, tavix::ADate lastDay) override;
+    void ShowScheduledEvents(bool stateFilterOn, bool active) override;
+    void ShowEventList(const std::vector<tavix::TEvent>& events);
+    void ShowFilterPanel(bool shown) override;
+    void ShowButtonsPanel(bool shown) override;
+    void CustomizeColumns() override;
+    // 1 Add, 2 Copy, 3 Edit, 4 Delete; any other code does nothing.
+    void ExecuteCommand(int code) override;
+
+    void PostRefresh();
+    void UpdateButtons();
+    void LoadColumns();
+
+    // ---- Commands ----
+    void BtMenuAddClick();
+    void BtMenuCopyClick();
+    void BtMenuEditClick();
+    void BtMenuDeleteClick();
+    void BtApplyClick();
+    void ApplyAction(int code);
+
+    // ---- Drag and drop ----
+    bool DragAllowed() const;
+    // Re-files the selected events under the row under the pointer (null over empty space).
+    void DropOnNode(TVTNode* target);
+
+    // Answers of the incremental search: 0 when the row's first cell starts like the typed text.
+    static int CompareSearchText(const VTUtils::VTRow& row, const QString& text);
+
+    bool IsInitialized() const { return initialized_; }
+    bool IsScheduledList() const { return rows_.ScheduledList; }
+    tavix::ADate FirstDay() const { return rows_.FirstDay; }
+    tavix::ADate LastDay() const { return rows_.LastDay; }
+    // The date a new entry starts with: the day shown alone, else the last one saved.
+    tavix::ADate NewEntryDate() const;
+    std::string LayoutSection() const;
+    WindowHandle Handle();
+    TEventRows& Rows() { return rows_; }
+    const ImageList& EventIcons() const { return *eventIcons_; }
+
+    // Controls, by their names.
+    QWidget* LeftPanel;
+    QWidget* FilterPanel;
+    TFrameFilters* FrameFilters1;
+    TVirtualDrawTree* EventsTree;
+    QWidget* ButtonsPanel;
+    QWidget* Panel1;
+    QPushButton* BtAdd;
+    QPushButton* BtCopy;
+    QPushButton* BtEdit;
+    QPushButton* BtDelete;
+    TFrameActions* FrameActions1;
+    QPushButton* BtClose;
+    QMenu* EventMenu;
+    QAction* BtApply;
+    QAction* BtMenuAdd;
+    QAction* BtMenuCopy;
+    QAction* BtMenuEdit;
+    QAction* BtMenuDelete;
+    QAction* BtExpandAll;
+    QAction* BtCollapseAll;
+
+private:
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    void Query(bool scheduled, bool statusFilterOn, int status, bool stateFilterOn, bool active);
+    void FillTree(const std::vector<tavix::TEvent>& events);
+    void HeaderClick(int column, Qt::MouseButton button);
+    void HeaderDragged();
+    void DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected);
+    static int MeasureItem(const TVTNode& node);
+    // The rights checks of delete, bulk actions and drops: the store would refuse the entry, or
+    // one of its references is a read-only category of another owner.
+    bool IsEventLocked(const tavix::TEvent& event) const;
+    // Stores the working copy unless the store would keep nothing of the change.
+    void StoreIfChanged(const tavix::TEvent& stored, const tavix::TEvent& working);
+    std::uint64_t RunEditor(const std::function<std::uint64_t(class TFormEditEvent&)>& run);
+
+    std::unique_ptr<TMessageReceiver> receiver_;
+    std::unique_ptr<ImageList> eventIcons_;
+    std::unique_ptr<ImageList> priorityIcons_;
+    std::unique_ptr<ImageList> statusIcons_;
+    TEventRows rows_;
+    std::vector<tavix::TEvent> queried_;
+    bool initialized_ = false;
+    WindowHandle owner_;
+    TDataBase* db_ = nullptr;
+    std::string section_ = "EventsView";
+    std::uint64_t layoutDataBaseId_ = 0;
+    bool layoutLoaded_ = false;
+};

@@ -1,0 +1,407 @@
+// The event editor opened by the list's Add, Copy and Edit: what it shows, what it stores, one undo
+// step per accepted dialog that one Undo reverts, and what it does when the entry is gone.
+
+#include "EventsFrameSupport.h"
+
+#include "CollapsiblePanel.h"
+#include "FrameAccessRestrictions.h"
+#include "FrameSchedule.h"
+#include "UnitCategorySelectorFrame.h"
+#include "UnitEditEvent.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+namespace {
+
+using namespace tavix;
+using namespace eventstest;
+
+TFormEditEvent& Editor(QDialog& form) {
+    return static_cast<TFormEditEvent&>(form);
+}
+
+void Accept(QDialog& form) {
+    QTest::mouseClick(Editor(form).FrameAccessRestrictions1->OkButton(), Qt::LeftButton);
+}
+
+QDate ToQDate(ADate day) {
+    return QDate(1970, 1, 1).addDays(day.count);
+}
+
+class EventEditor : public EventsFrameTest {
+protected:
+    // What the data base holds of events and scheduled events, to tell that an Undo restored it.
+    using Snapshot = std::vector<std::tuple<std::uint64_t, std::u16string, std::int32_t, std::uint64_t, int>>;
+    Snapshot Contents() {
+        Snapshot contents;
+        std::vector<TEvent> events;
+        db->GetEvents(events, true);
+        for (const TEvent& e : events)
+            contents.emplace_back(e.header.id, e.title, e.date.count, e.category, e.task);
+        std::vector<TScheduledEvent> schedules;
+        db->GetScheduledEvents(schedules, true);
+        for (const TScheduledEvent& e : schedules)
+            contents.emplace_back(e.header.id, e.title, e.recurrence.kind, e.category, e.task);
+        return contents;
+    }
+    const TEvent* FindTitle(std::u16string_view title) {
+        found_.clear();
+        db->GetEvents(found_, true);
+        for (const TEvent& e : found_)
+            if (e.title == title) return &e;
+        return nullptr;
+    }
+    const TScheduledEvent* FindSchedule(std::u16string_view title) {
+        schedules_.clear();
+        db->GetScheduledEvents(schedules_, true);
+        for (const TScheduledEvent& e : schedules_)
+            if (e.title == title) return &e;
+        return nullptr;
+    }
+    std::vector<TEvent> found_;
+    std::vector<TScheduledEvent> schedules_;
+};
+
+TEST_F(EventEditor, EachAcceptedCommandIsOneUndoStepThatOneUndoReverts) {
+    const std::uint64_t party = AddEvent(u"Party", 1, home);
+    const std::uint64_t gym = AddSchedule(u"Gym", 2);
+    GetSettings()->LastEntryDate = Day(-3).count;
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        TTestResponder::FormScript script;
+        std::int32_t undoKind;
+        std::function<void()> check;
+    } cases[] = {
+        {"Add on a list of several days: a task on the last date saved",
+         [&] { QTest::mouseClick(frame.BtAdd, Qt::LeftButton); },
+         [](QDialog& form) {
+             TFormEditEvent& editor = Editor(form);
+             EXPECT_TRUE(editor.BtTask->isChecked());
+             EXPECT_TRUE(editor.StatusPanel->isVisibleTo(&editor));
+             EXPECT_EQ(editor.CBStatus->currentIndex(), kTaskInProgress);
+             EXPECT_EQ(editor.CBPriority->currentIndex(), kDefaultTaskPriority);
+             EXPECT_EQ(editor.EdDate->date(), ToQDate(Day(-3)));
+             QTest::keyClicks(editor.EdName, QStringLiteral("Buy milk"));
+             Accept(form);
+         },
+         kUndoAdd,
+         [&] {
+             const TEvent* added = FindTitle(u"Buy milk");
+             ASSERT_NE(added, nullptr);
+             EXPECT_EQ(added->task, 1);
+             EXPECT_EQ(added->date, Day(-3));
+         }},
+        {"Add with a weekly rule: a scheduled task",
+         [&] { frame.ExecuteCommand(static_cast<int>(PanelCommand::Add)); },
+         [](QDialog& form) {
+             TFormEditEvent& editor = Editor(form);
+             EXPECT_EQ(editor.SchedulePanel->Caption(), QStringLiteral("Schedule: Not set"));
+             EXPECT_EQ(editor.FilesPanel->Caption(), QStringLiteral("Files (0)"));
+             editor.EdName->setText(QStringLiteral("Water plants"));
+             editor.FrameSchedule1->TypeList()->setCurrentIndex(1);
+             QCoreApplication::processEvents();
+             EXPECT_FALSE(editor.EdDate->isEnabled()) << "the rule gives the dates";
+             EXPECT_EQ(editor.SchedulePanel->Caption(), QStringLiteral("Schedule: Weekly"));
+             // Opening one section closes the other two.
+             if (!editor.RightPanelVisible()) editor.BtExSettings->trigger();
+             QTest::mouseClick(editor.FilesPanel->Header(), Qt::LeftButton);
+             EXPECT_FALSE(editor.FilesPanel->IsCollapsed());
+             EXPECT_TRUE(editor.CategoriesPanel->IsCollapsed());
+             EXPECT_TRUE(editor.SchedulePanel->IsCollapsed());
+             Accept(form);
+         },
+         kUndoAdd,
+         [&] {
+             const TScheduledEvent* added = FindSchedule(u"Water plants");
+             ASSERT_NE(added, nullptr);
+             EXPECT_EQ(added->recurrence.kind, TRecurrence::kWeekly);
+             EXPECT_EQ(added->task, 1);
+             EXPECT_EQ(FindTitle(u"Water plants"), nullptr);
+         }},
+        {"Edit an event, turned into a plain event",
+         [&] {
+             SelectEvents({party});
+             frame.ExecuteCommand(static_cast<int>(PanelCommand::Edit));
+         },
+         [](QDialog& form) {
+             TFormEditEvent& editor = Editor(form);
+             EXPECT_EQ(editor.EdName->text(), QStringLiteral("Party"));
+             EXPECT_FALSE(editor.SchedulePanel->isVisibleTo(&editor));
+             editor.EdName->setText(QStringLiteral("Garden party"));
+             editor.BtTask->trigger();
+             editor.CBStatus->setCurrentIndex(kTaskCompleted);
+             editor.BtEvent->trigger();
+             EXPECT_FALSE(editor.StatusPanel->isVisibleTo(&editor));
+             Accept(form);
+         },
+         kUndoEdit,
+         [&] {
+             const TEvent edited = Stored(party);
+             EXPECT_EQ(edited.title, u"Garden party");
+             EXPECT_EQ(edited.task, 0);
+             EXPECT_EQ(edited.status, kTaskInProgress);
+             EXPECT_EQ(edited.category, home);
+         }},
+        {"Edit an occurrence edits its scheduled event, without a date field",
+         [&] {
+             Select({Occurrences(gym).front()});
+             frame.ExecuteCommand(static_cast<int>(PanelCommand::Edit));
+         },
+         [](QDialog& form) {
+             TFormEditEvent& editor = Editor(form);
+             EXPECT_FALSE(editor.EdDate->isVisibleTo(&editor));
+             EXPECT_TRUE(editor.RightPanelVisible());
+             EXPECT_FALSE(editor.SchedulePanel->IsCollapsed());
+             editor.EdName->setText(QStringLiteral("Swimming"));
+             Accept(form);
+         },
+         kUndoEdit,
+         [&] {
+             ASSERT_NE(Schedule(gym), nullptr);
+             EXPECT_EQ(FindSchedule(u"Swimming")->header.id, gym);
+             EXPECT_EQ(Schedule(gym)->recurrence.kind, TRecurrence::kEveryNDays);
+         }},
+        {"Copy an event: a new one on the last date saved",
+         [&] {
+             SelectEvents({party});
+             QTest::mouseClick(frame.BtCopy, Qt::LeftButton);
+         },
+         [](QDialog& form) {
+             EXPECT_EQ(Editor(form).EdName->text(), QStringLiteral("Party"));
+             Editor(form).EdName->setText(QStringLiteral("Party again"));
+             Accept(form);
+         },
+         kUndoAdd,
+         [&] {
+             const TEvent* copy = FindTitle(u"Party again");
+             ASSERT_NE(copy, nullptr);
+             EXPECT_NE(copy->header.id, party);
+             EXPECT_EQ(copy->category, home);
+             EXPECT_EQ(copy->date, Day(-3));
+             EXPECT_EQ(Stored(party).title, u"Party");
+         }},
+        {"Copy of a scheduled event is a plain event unless a rule is chosen",
+         [&] {
+             Select({Occurrences(gym).front()});
+             frame.ExecuteCommand(static_cast<int>(PanelCommand::Copy));
+         },
+         [](QDialog& form) {
+             EXPECT_EQ(Editor(form).FrameSchedule1->Kind(), TRecurrence::kNotSet);
+             EXPECT_TRUE(Editor(form).EdDate->isVisibleTo(&form));
+             Editor(form).EdName->setText(QStringLiteral("Gym once"));
+             Accept(form);
+         },
+         kUndoAdd,
+         [&] {
+             EXPECT_NE(FindTitle(u"Gym once"), nullptr);
+             EXPECT_EQ(FindSchedule(u"Gym once"), nullptr);
+         }},
+        {"Copy on a category row starts in that category",
+         [&] {
+             Show(true, false, true);
+             Select({Find(kRowGroup, home)});
+             frame.ExecuteCommand(static_cast<int>(PanelCommand::Copy));
+         },
+         [](QDialog& form) {
+             Editor(form).EdName->setText(QStringLiteral("At home"));
+             Accept(form);
+         },
+         kUndoAdd,
+         [&] {
+             const TEvent* added = FindTitle(u"At home");
+             ASSERT_NE(added, nullptr);
+             EXPECT_EQ(added->category, home);
+         }},
+        {"Copy on the Tasks row is a new entry",
+         [&] {
+             Select({Find(kRowSection, kKeyTasks)});
+             frame.ExecuteCommand(static_cast<int>(PanelCommand::Copy));
+         },
+         [](QDialog& form) {
+             EXPECT_TRUE(Editor(form).EdName->text().isEmpty());
+             Editor(form).EdName->setText(QStringLiteral("Fresh"));
+             Accept(form);
+         },
+         kUndoAdd, [&] { EXPECT_NE(FindTitle(u"Fresh"), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(true, false);
+        const Snapshot before = Contents();
+        const std::uint32_t stepBefore = db->CurrentUndoStep();
+        {
+            TTestResponder dialogs(FailTheTest());
+            dialogs.ExpectModal(QStringLiteral("FormEditEvent"), c.script);
+            c.command();
+            dialogs.VerifyAllAnswered();
+        }
+        EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
+        c.check();
+        EXPECT_EQ(db->CurrentUndoStep(), stepBefore + 1);
+        EXPECT_EQ(db->GetUndoKind(), c.undoKind);
+        db->Undo();
+        EXPECT_EQ(Contents(), before);
+        GetSettings()->LastEntryDate = Day(-3).count;
+    }
+}
+
+TEST_F(EventEditor, AOneDayListProposesItsDayAndTheSavedDateIsRemembered) {
+    frame.SetKindGrouping(true, false);
+    frame.ShowEvents(false, 0, Day(4), Day(4));
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        EXPECT_EQ(Editor(form).EdDate->date(), ToQDate(Day(4)));
+        Editor(form).EdName->setText(QStringLiteral("Fourth"));
+        Accept(form);
+    });
+    frame.BtMenuAddClick();
+    EXPECT_EQ(GetSettings()->LastEntryDate, Day(4).count);
+    // A range given backwards is swapped: a longer range proposes the date saved last.
+    frame.ShowEvents(false, 0, Day(6), Day(-6));
+    EXPECT_EQ(frame.FirstDay(), Day(-6));
+    EXPECT_EQ(frame.NewEntryDate(), Day(4));
+}
+
+TEST_F(EventEditor, CancelStoresNothingAndPostsNothing) {
+    const std::uint64_t party = AddEvent(u"Party", 1);
+    Show(true, false);
+    SelectEvents({party});
+    const std::uint32_t before = db->CurrentUndoStep();
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        Editor(form).EdName->setText(QStringLiteral("Changed"));
+        form.reject();
+    });
+    frame.BtMenuEditClick();
+    dialogs.VerifyAllAnswered();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Stored(party).title, u"Party");
+    EXPECT_EQ(db->CurrentUndoStep(), before);
+}
+
+TEST_F(EventEditor, AnEntryThatVanishedIsReportedAndNotOpened) {
+    const std::uint64_t party = AddEvent(u"Party", 1);
+    ASSERT_TRUE(db->DeleteEntry(kTableEvents, party, true));
+    for (bool scheduled : {false, true}) {
+        SCOPED_TRACE(scheduled);
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectMessage(QStringLiteral("no longer exists"), MessageButton::Ok);
+        TFormEditEvent editor;
+        EXPECT_EQ(editor.ExecuteEdit(scheduled, party), 0u);
+        dialogs.VerifyAllAnswered();
+    }
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectMessage(QStringLiteral("no longer exists"), MessageButton::Ok);
+    TFormEditEvent editor;
+    EXPECT_EQ(editor.ExecuteCopy(false, party, Day(0), 0, 0, 0, 0), 0u);
+}
+
+TEST_F(EventEditor, AnotherUsersReadOnlyEventOpensLockedAndACopyIsTheUsersOwn) {
+    constexpr std::uint64_t kBob = 7002;
+    constexpr std::uint64_t kAnn = 7001;
+    const std::uint64_t party = AddEvent(u"Party", 1);
+    {
+        auto copy = std::make_unique<TEvent>(Stored(party));
+        copy->SetAccess(1, 0, kBob);
+        ASSERT_TRUE(db->StoreEntry(copy));
+    }
+    db->currentUser = kAnn;
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        EXPECT_FALSE(Editor(form).FrameAccessRestrictions1->OkButton()->isEnabled());
+        form.reject();
+    });
+    {
+        TFormEditEvent editor;
+        EXPECT_EQ(editor.ExecuteEdit(false, party), 0u);
+    }
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        EXPECT_TRUE(Editor(form).FrameAccessRestrictions1->OkButton()->isEnabled());
+        Editor(form).EdName->setText(QStringLiteral("Ann's party"));
+        Accept(form);
+    });
+    TFormEditEvent editor;
+    const std::uint64_t copy = editor.ExecuteCopy(false, party, Day(2), 0, 0, 0, 0);
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(Stored(copy).header.owner, kAnn);
+    EXPECT_EQ(Stored(copy).header.readOnly, 0);
+    EXPECT_EQ(Stored(copy).date, Day(2));
+    db->currentUser = 0;
+}
+
+TEST_F(EventEditor, OkFollowsTheChosenReferencesAndTheFormKeepsItsSettings) {
+    constexpr std::uint64_t kBob = 7002;
+    const std::uint64_t bobsKind = AddCategory(kRootEvents, u"Bob's kind");
+    {
+        auto copy = std::make_unique<TCategory>(
+            *static_cast<const TCategory*>(db->FindEntry(bobsKind, kTableGeneral)));
+        copy->GetStrings(*db);
+        copy->SetAccess(1, 0, kBob);
+        ASSERT_TRUE(db->StoreEntry(copy));
+    }
+    db->currentUser = 7001;
+    bool rightPanel = false;
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [&](QDialog& form) {
+        TFormEditEvent& editor = Editor(form);
+        QPushButton* ok = editor.FrameAccessRestrictions1->OkButton();
+        EXPECT_TRUE(ok->isEnabled());
+        const auto choose = [&](std::uint64_t category) {
+            TEvent references;
+            references.category = category;
+            editor.FrameCategorySelector1->LoadFrom(references, {});
+            QCoreApplication::processEvents();
+            editor.UpdateLayout();
+        };
+        choose(bobsKind);
+        EXPECT_FALSE(ok->isEnabled()) << "a read-only category of another user";
+        choose(home);
+        EXPECT_TRUE(ok->isEnabled());
+        const bool shown = editor.RightPanelVisible();
+        editor.BtExSettings->trigger();
+        EXPECT_NE(editor.RightPanelVisible(), shown);
+        EXPECT_EQ(editor.AdvancedSettingsPanel->isVisible(), !shown);
+        rightPanel = editor.RightPanelVisible();
+        form.reject();
+    });
+    TFormEditEvent editor;
+    EXPECT_EQ(editor.ExecuteNew(false, Day(0)), 0u);
+    EXPECT_EQ(GetSettings()->ReadInteger("EventForm", "RightPanelVisible", -1), rightPanel ? 1 : 0)
+        << "written on Cancel too";
+    db->currentUser = 0;
+}
+
+TEST_F(EventEditor, TheScheduledListAddsScheduledEventsEvenWithoutARule) {
+    frame.Detach();
+    frame.Initialize(owner.Handle(), "EventEditorScheduled", false, false, true);
+    frame.Localize();
+    frame.SetKindGrouping(true, false);
+    frame.ShowScheduledEvents(false, false);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        EXPECT_TRUE(Editor(form).ScheduledMode());
+        EXPECT_TRUE(Editor(form).RightPanelVisible());
+        Editor(form).EdName->setText(QStringLiteral("Someday"));
+        Accept(form);
+    });
+    frame.BtMenuAddClick();
+    const TScheduledEvent* added = FindSchedule(u"Someday");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->recurrence.kind, TRecurrence::kNotSet);
+}
+
+} // namespace

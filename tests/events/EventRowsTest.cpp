@@ -1,0 +1,417 @@
+// The events list's rows without a window: where each entry is filed under each grouping, the
+// search, the struck-out and dimmed rows, the group progress, the cells and the stored layout.
+
+#include "EventRows.h"
+#include "EventsFixture.h"
+#include "User.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tavix;
+using namespace VTUtils;
+
+std::string Utf8(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+}
+
+// The tree as "caption{children}" joined by " | ", in the order shown.
+std::string Describe(const TVTNode* node) {
+    std::string text;
+    for (const auto& child : node->Children) {
+        if (!text.empty()) text += " | ";
+        const VTRow& row = child->Row;
+        text += row.Cells.empty() ? std::string("?") : Utf8(row.Cells.front().Text);
+        if (!child->Children.empty()) text += "{" + Describe(child.get()) + "}";
+    }
+    return text;
+}
+
+class EventRows : public ::testing::Test, protected eventstest::EventsData {
+protected:
+    EventRows() {
+        // Every column shown, in tag order, sorted by name from A.
+        std::vector<Settings::TColumn> columns;
+        for (int tag = 0; tag < kEventColumnCount; ++tag) {
+            Settings::TColumn column;
+            column.Tag = static_cast<std::uint32_t>(tag);
+            column.Position = tag;
+            column.Visible = true;
+            column.Width = 100;
+            columns.push_back(column);
+        }
+        SetupHeaderColumns(tree, columns, kEvName);
+        tree.SetSortAscending(true);
+        rows.Today = Day(0);
+        rows.FirstDay = Day(0);
+        rows.LastDay = Day(0);
+    }
+    void Fill(const std::vector<TEvent>& events) { rows.FillTree(tree, *db, events); }
+    TVTNode* Find(std::u16string_view caption, TVTNode* from = nullptr) {
+        TVTNode* start = from != nullptr ? from : tree.Root();
+        for (const auto& child : start->Children) {
+            if (!child->Row.Cells.empty() && child->Row.Cells.front().Text == caption) return child.get();
+            if (TVTNode* found = Find(caption, child.get())) return found;
+        }
+        return nullptr;
+    }
+
+    TVTNodeTree tree;
+    TEventRows rows;
+};
+
+TEST_F(EventRows, EachGroupingFilesTheEntriesUnderItsRows) {
+    const std::vector<TEvent> mixed = {
+        Make(u"Overdue", -2, true), Make(u"Done", 0, true, kTaskCompleted),
+        Make(u"Open", 0, true),     Make(u"Party", 0, false),
+        Make(u"Later", 1, true),
+    };
+    const std::vector<TEvent> referenced = {
+        Make(u"Standup", 0, false, kTaskInProgress, meetings),
+        Make(u"Dinner", 0, false, kTaskInProgress, home),
+        Make(u"Loose", 0, false),
+    };
+    const struct {
+        const char* name;
+        TEventGrouping grouping;
+        int first, last;
+        const std::vector<TEvent>& events;
+        std::string shown;
+    } cases[] = {
+        {"by kind", {.ByKind = true}, 0, 0, mixed, "Tasks{Done | Later | Open | Overdue} | Events{Party}"},
+        {"by kind, the two rows stay when empty", {.ByKind = true}, 0, 0, {}, "Tasks | Events"},
+        // Open tasks whose day has come wait above the days; the latest day comes first.
+        {"by day",
+         {.ByDay = true},
+         0,
+         1,
+         mixed,
+         "Awaiting approval{Open | Overdue} | June, 16{Later} | June, 15{Done | Party}"},
+        {"by day and by kind: the days win",
+         {.ByKind = true, .ByDay = true},
+         0,
+         1,
+         mixed,
+         "Awaiting approval{Open | Overdue} | June, 16{Later} | June, 15{Done | Party}"},
+        {"every day of the range, earliest first",
+         {.ByDay = true, .AllDays = true, .DaysAscending = true},
+         -1,
+         1,
+         {Make(u"Party", 0, false)},
+         "June, 14 | June, 15{Party} | June, 16"},
+        {"by day without every day: only days with entries",
+         {.ByDay = true},
+         -1,
+         1,
+         {Make(u"Party", 0, false)},
+         "June, 15{Party}"},
+        {"by category, parents above their children, groups before entries",
+         {.ByCategory = true},
+         0,
+         0,
+         referenced,
+         "Home{Dinner} | Work{Meetings{Standup}} | Loose"},
+        {"by kind and by category",
+         {.ByKind = true, .ByCategory = true},
+         0,
+         0,
+         referenced,
+         "Tasks | Events{Home{Dinner} | Work{Meetings{Standup}} | Loose}"},
+        {"no grouping", {}, 0, 0, referenced, "Dinner | Loose | Standup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.Clear();
+        rows.Grouping = c.grouping;
+        rows.FirstDay = Day(c.first);
+        rows.LastDay = Day(c.last);
+        Fill(c.events);
+        EXPECT_EQ(Describe(tree.Root()), c.shown);
+    }
+}
+
+TEST_F(EventRows, EveryDayRowsWithoutEntriesAreDimmed) {
+    rows.Grouping = {.ByDay = true, .AllDays = true};
+    rows.FirstDay = Day(-3);
+    rows.LastDay = Day(3);
+    Fill({Make(u"Party", 1, false)});
+    ASSERT_EQ(tree.Root()->ChildCount(), 7);
+    for (const auto& day : tree.Root()->Children) {
+        SCOPED_TRACE(day->Row.Order);
+        EXPECT_EQ(day->Row.Dimmed, day->Row.Order != Day(1).count);
+        EXPECT_TRUE(day->Expanded);
+        EXPECT_EQ(day->Row.Key, static_cast<std::uint64_t>(day->Row.Order));
+    }
+    // A range given backwards yields the same days.
+    tree.Clear();
+    std::swap(rows.FirstDay, rows.LastDay);
+    Fill({});
+    EXPECT_EQ(tree.Root()->ChildCount(), 7);
+}
+
+TEST_F(EventRows, SearchKeepsMatchingEntriesAndTheRowsThatMustStay) {
+    const std::vector<TEvent> events = {
+        Make(u"Dentist", 0, true, kTaskCompleted, home),
+        Make(u"Standup", 0, false, kTaskInProgress, meetings),
+        Make(u"Team lunch", 1, false, kTaskInProgress, work),
+    };
+    const struct {
+        const char* name;
+        TEventGrouping grouping;
+        std::u16string search; // as the frame hands it: upper-cased
+        std::string shown;
+    } cases[] = {
+        {"inside the name", {}, u"ENTI", "Dentist"},
+        {"the category's name", {}, u"MEET", "Standup"},
+        {"a status name", {}, u"COMPLETED", "Dentist"},
+        {"nothing matches", {}, u"XYZ", ""},
+        // Category rows go with their last entry; the kind rows stay.
+        {"by kind and category",
+         {.ByKind = true, .ByCategory = true},
+         u"LUNCH",
+         "Tasks | Events{Work{Team lunch}}"},
+        {"by kind and category, nothing left",
+         {.ByKind = true, .ByCategory = true},
+         u"XYZ",
+         "Tasks | Events"},
+        // A day whose entries are all filtered out keeps its row.
+        {"by day", {.ByDay = true}, u"LUNCH", "June, 16{Team lunch} | June, 15"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.Clear();
+        rows.Grouping = c.grouping;
+        rows.LastDay = Day(1);
+        rows.SearchText = c.search;
+        Fill(events);
+        EXPECT_EQ(Describe(tree.Root()), c.shown);
+    }
+    // The day left without entries is dimmed.
+    TVTNode* emptyDay = Find(u"June, 15");
+    ASSERT_NE(emptyDay, nullptr);
+    EXPECT_TRUE(emptyDay->Row.Dimmed);
+}
+
+TEST_F(EventRows, FinishedTasksAreStruckOutAndOtherRowsDimmedByDateAndKind) {
+    TEvent occurrence = Make(u"Weekly", 0, false);
+    occurrence.occurrence = 1;
+    occurrence.scheduleId = 4242;
+    const struct {
+        const char* name;
+        TEvent event;
+        bool scheduledList;
+        bool struck;
+        bool dimmed;
+    } cases[] = {
+        {"open task of today", Make(u"A", 0, true), false, false, false},
+        {"completed task", Make(u"B", -1, true, kTaskCompleted), false, true, true},
+        {"failed task", Make(u"C", -1, true, kTaskFailed), false, true, true},
+        {"open task of tomorrow", Make(u"D", 1, true), false, false, true},
+        {"event of yesterday", Make(u"E", -1, false), false, false, false},
+        {"event of tomorrow", Make(u"F", 1, false), false, false, true},
+        {"occurrence of a scheduled event", occurrence, false, false, true},
+        // In the scheduler's list only the schedule's virtual mark dims.
+        {"schedule in the scheduler's list", occurrence, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.Clear();
+        rows.ScheduledList = c.scheduledList;
+        Fill({c.event});
+        ASSERT_EQ(tree.Root()->ChildCount(), 1);
+        const VTRow& row = tree.Root()->FirstChild()->Row;
+        EXPECT_EQ(row.Excluded, c.struck);
+        EXPECT_EQ(row.Dimmed, c.dimmed);
+        EXPECT_EQ(row.OwnerFlag, c.event.occurrence != 0);
+        EXPECT_EQ(row.OwnerId, c.event.occurrence != 0 ? 4242u : 0u);
+    }
+    rows.ScheduledList = true;
+    occurrence.isVirtual = 1;
+    tree.Clear();
+    Fill({occurrence});
+    EXPECT_TRUE(tree.Root()->FirstChild()->Row.Dimmed);
+}
+
+TEST_F(EventRows, GroupRowsShowTheShareOfCompletedTasksBelowThem) {
+    const std::vector<TEvent> events = {
+        Make(u"Done", 0, true, kTaskCompleted, work),
+        Make(u"Open", 0, true, kTaskInProgress, work),
+        Make(u"Party", 0, false, kTaskInProgress, home),
+    };
+    const struct {
+        const char* name;
+        TEventGrouping grouping;
+        std::u16string row;
+        double progress; // below 0: no progress bar
+    } cases[] = {
+        {"the Tasks row", {.ByKind = true}, u"Tasks", 0.5},
+        {"the Events row holds events only", {.ByKind = true}, u"Events", -1},
+        {"a category with tasks", {.ByCategory = true}, u"Work", 0.5},
+        {"a category with events only", {.ByCategory = true}, u"Home", -1},
+        {"a day row", {.ByDay = true}, u"June, 15", -1},
+        {"the awaiting row", {.ByDay = true}, u"Awaiting approval", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.Clear();
+        rows.Grouping = c.grouping;
+        Fill(events);
+        TVTNode* node = Find(c.row);
+        ASSERT_NE(node, nullptr);
+        const VTColumn* status = node->Row.CellOf(kEvStatus);
+        ASSERT_NE(status, nullptr);
+        if (c.progress < 0) {
+            EXPECT_NE(status->Kind, kCellProgress);
+        } else {
+            EXPECT_EQ(status->Kind, kCellProgress);
+            EXPECT_DOUBLE_EQ(status->Value, c.progress);
+        }
+    }
+}
+
+TEST_F(EventRows, CellsShowTheEntryAndWhatItRefersTo) {
+    TEvent task = Make(u"Plan", 0, true, kTaskCompleted, meetings);
+    task.comment = u"with slides";
+    task.priority = 3;
+    task.familyMember = me;
+    task.payee = shop;
+    task.project = garden;
+    task.tags = {urgent};
+    task.attachedFiles = u"/tmp/plan.pdf";
+    task.SetAccess(1, 1, 999); // an owner that is no stored user
+    Fill({task});
+    const VTRow& row = tree.Root()->FirstChild()->Row;
+    const auto text = [&](int tag) { return Utf8(row.CellOf(tag)->Text); };
+    EXPECT_EQ(text(kEvName), "Plan");
+    EXPECT_EQ(text(kEvComment), "with slides");
+    EXPECT_EQ(text(kEvDate), "2024-06-15");
+    EXPECT_EQ(row.CellOf(kEvDate)->Number, Day(0).count);
+    EXPECT_EQ(text(kEvStatus), "Completed");
+    EXPECT_EQ(row.CellOf(kEvStatus)->Number, kTaskCompleted);
+    EXPECT_EQ(text(kEvPriority), "Hi");
+    EXPECT_EQ(text(kEvCategory), "Meetings");
+    EXPECT_EQ(text(kEvFamilyMember), "Me");
+    EXPECT_EQ(text(kEvPayee), "Shop");
+    EXPECT_EQ(text(kEvProject), "Garden");
+    EXPECT_EQ(text(kEvTags), "Urgent");
+    EXPECT_EQ(text(kEvOwner), "Administrator");
+    EXPECT_EQ(row.CellOf(kEvFiles)->Icons, TIconList{kIconFiles});
+    EXPECT_EQ(row.CellOf(kEvAccess)->Icons, (TIconList{kIconHidden, kIconReadOnly}));
+    EXPECT_EQ(row.CellOf(kEvName)->Icons, TIconList{kIconTask});
+
+    // A plain event shows no status or priority, whatever it holds; two tags show no name.
+    TEvent event = Make(u"Fair", 0, false, kTaskCompleted);
+    event.tags = {urgent, garden};
+    tree.Clear();
+    Fill({event});
+    const VTRow& plain = tree.Root()->FirstChild()->Row;
+    EXPECT_TRUE(plain.CellOf(kEvStatus)->Text.empty());
+    EXPECT_TRUE(plain.CellOf(kEvPriority)->Text.empty());
+    EXPECT_FALSE(plain.Excluded);
+    EXPECT_TRUE(plain.CellOf(kEvTags)->Text.empty());
+    EXPECT_EQ(plain.CellOf(kEvTags)->Icons.size(), 2u);
+    EXPECT_EQ(plain.CellOf(kEvName)->Icons, TIconList{kIconEvent});
+
+    // A stored user shows by his name and icon.
+    auto user = std::make_unique<TUser>();
+    user->name = u"Ann";
+    user->icon = 5;
+    const std::uint64_t ann = db->AddEntry(user, NewEntryId());
+    TEvent owned = Make(u"Owned", 0, false);
+    owned.SetAccess(0, 0, ann);
+    tree.Clear();
+    Fill({owned});
+    const VTRow& ownedRow = tree.Root()->FirstChild()->Row;
+    EXPECT_EQ(Utf8(ownedRow.CellOf(kEvOwner)->Text), "Ann");
+    EXPECT_EQ(ownedRow.CellOf(kEvOwner)->Icons, TIconList{5});
+
+    // The scheduler's list: the next date, or none.
+    rows.ScheduledList = true;
+    TEvent ended = Make(u"Ended", 0, false);
+    ended.date = ADate{0};
+    ended.occurrence = 1;
+    ended.scheduleId = 77;
+    tree.Clear();
+    Fill({ended});
+    const VTRow& schedule = tree.Root()->FirstChild()->Row;
+    EXPECT_TRUE(schedule.CellOf(kEvDate)->Text.empty());
+    EXPECT_EQ(schedule.CellOf(kEvDate)->Icons, TIconList{kIconNoNext});
+    EXPECT_EQ(schedule.Key, 77u);
+}
+
+TEST_F(EventRows, NewGroupRowsOpenAndKnownOnesKeepTheirState) {
+    rows.Grouping = {.ByKind = true, .ByCategory = true};
+    const std::vector<TEvent> events = {Make(u"Standup", 0, false, kTaskInProgress, meetings)};
+    Fill(events);
+    TVTNode* group = Find(u"Work");
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->Expanded);
+    EXPECT_TRUE(Find(u"Meetings")->Expanded);
+    tree.SetExpanded(group, false);
+    Fill(events);
+    EXPECT_EQ(Find(u"Work"), group);
+    EXPECT_FALSE(group->Expanded) << "the user closed it";
+}
+
+TEST_F(EventRows, AFillKeepsTheRowsItFindsAgain) {
+    rows.Grouping = {.ByKind = true};
+    const std::uint64_t id = AddTask(u"Keep", 0);
+    Fill({Stored(id)});
+    TVTNode* kept = Find(u"Keep");
+    ASSERT_NE(kept, nullptr);
+    tree.SetSelected(kept, true);
+    TEvent changed = Stored(id);
+    changed.title = u"Kept";
+    Fill({changed});
+    EXPECT_EQ(Find(u"Kept"), kept);
+    EXPECT_TRUE(kept->Selected);
+    // An occurrence is found again by its schedule and day, though each query gives it a new id.
+    TEvent occurrence = Make(u"Weekly", 2, false);
+    occurrence.occurrence = 1;
+    occurrence.scheduleId = 4242;
+    occurrence.header.id = 1;
+    Fill({occurrence});
+    TVTNode* first = Find(u"Weekly");
+    occurrence.header.id = 2;
+    Fill({occurrence});
+    EXPECT_EQ(Find(u"Weekly"), first);
+}
+
+TEST(EventColumns, ANewDataBaseShowsFiveColumnsSortedByNameDescending) {
+    TVTNodeTree tree;
+    LoadEventColumns("EventColumnsTest_1", tree);
+    std::vector<int> shown, widths;
+    for (const TVTHeaderColumn& column : tree.Columns())
+        if (column.Visible) {
+            shown.push_back(column.Tag);
+            widths.push_back(column.Width);
+        }
+    EXPECT_EQ(shown, (std::vector<int>{kEvName, kEvDate, kEvStatus, kEvPriority, kEvCategory}));
+    EXPECT_EQ(widths, (std::vector<int>{150, 110, 110, 110, 110}));
+    EXPECT_EQ(tree.Columns().size(), static_cast<std::size_t>(kEventColumnCount));
+    EXPECT_EQ(tree.Columns()[static_cast<std::size_t>(tree.SortColumn())].Tag, kEvName);
+    EXPECT_FALSE(tree.SortAscending());
+
+    // What the user chose is read back: a shown comment, the date ascending.
+    GetSettings()->WriteInteger("EventColumnsTest_2", "ShowColumns_1", 1);
+    GetSettings()->WriteInteger("EventColumnsTest_2", "SortIndex", kEvDate);
+    GetSettings()->WriteInteger("EventColumnsTest_2", "SortOrder", 1);
+    LoadEventColumns("EventColumnsTest_2", tree);
+    EXPECT_TRUE(tree.Columns()[1].Visible);
+    EXPECT_EQ(tree.Columns()[static_cast<std::size_t>(tree.SortColumn())].Tag, kEvDate);
+    EXPECT_TRUE(tree.SortAscending());
+}
+
+TEST(EventColumns, CaptionsNameEveryTag) {
+    EXPECT_EQ(EventColumnCaption(kEvPayee), u"Payee");
+    EXPECT_EQ(EventColumnCaption(kEvAccess), u"Access rights");
+    EXPECT_EQ(EventColumnCaption(13), u"Column #13");
+}
+
+} // namespace
