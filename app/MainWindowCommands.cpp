@@ -53,6 +53,7 @@ void TFormMain::ActivatePanel(int number) {
 void TFormMain::RefreshActivePanel() {
     ActivatePanel(activePanel_);
     BtEditClick();
+    KeepUndoKeysLive();
 }
 
 void TFormMain::EnableCommands(bool on) {
@@ -75,7 +76,10 @@ void TFormMain::EnableCommands(bool on) {
     Action("BtMenuUsers")->setEnabled(enabling.userCommands);
     for (const char* name : CommandsToCome())
         Action(name)->setEnabled(false);
-    if (on) BtEditClick();
+    if (on) {
+        BtEditClick();
+        KeepUndoKeysLive();
+    }
 }
 
 void TFormMain::ActionButtonClick(int code) {
@@ -102,6 +106,15 @@ void TFormMain::BtEditClick() {
     BtRedo->setText(ToQString(UndoRedoCaption(messages_.redo, messages_, redoKind)));
     BtRedo->setEnabled(redoKind != 0);
     UpdatePanelCommands();
+}
+
+// Panels change the data base without passing through here, so items left disabled since the menu
+// last showed would keep Ctrl+Z and Ctrl+Y dead after such a change. Outside the open menu the two
+// items only carry their keys; their handlers look for a step themselves.
+void TFormMain::KeepUndoKeysLive() {
+    if (!IsOpen(*db_) || !BtEdit->menuAction()->isEnabled()) return;
+    BtUndo->setEnabled(true);
+    BtRedo->setEnabled(true);
 }
 
 void TFormMain::UpdatePanelCommands() {
@@ -140,13 +153,13 @@ void TFormMain::UpdateIntervalTexts() {
 }
 
 void TFormMain::BtUndoClick() {
-    if (!IsOpen(*db_)) return;
+    if (!IsOpen(*db_) || UndoKind(*db_) == 0) return;
     UndoStep(*db_);
     RefreshActivePanel();
 }
 
 void TFormMain::BtRedoClick() {
-    if (!IsOpen(*db_)) return;
+    if (!IsOpen(*db_) || RedoKind(*db_) == 0) return;
     RedoStep(*db_);
     RefreshActivePanel();
 }

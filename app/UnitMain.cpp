@@ -300,6 +300,7 @@ void TFormMain::BuildMenus() {
 
     BtEdit = addMenu("BtEdit");
     connect(BtEdit, &QMenu::aboutToShow, this, [this] { BtEditClick(); });
+    connect(BtEdit, &QMenu::aboutToHide, this, [this] { KeepUndoKeysLive(); });
     BtUndo = item(BtEdit, "BtUndo", 0, QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { BtUndoClick(); });
     BtRedo = item(BtEdit, "BtRedo", 0, QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { BtRedoClick(); });
     AddMenuSeparator(*BtEdit);

@@ -60,6 +60,7 @@ public:
     TPanelHost* PanelHost(int number) const;
     void ActionButtonClick(int code);
     void BtEditClick();
+    void KeepUndoKeysLive();
     // The Edit commands follow what the active panel can do now.
     void UpdatePanelCommands();
     void UpdateIntervalTexts();

@@ -167,6 +167,34 @@ TEST_F(MainWindowCommands, UndoAndRedoCaptionsFollowTheStepKind) {
     EXPECT_EQ(main.BtUndo->text(), QStringLiteral("Undo delete"));
 }
 
+// A panel changes the data base without the Edit menu ever opening: the keys still undo and redo it.
+TEST_F(MainWindowCommands, UndoAndRedoKeysWorkAfterAChangeTheMenuHasNotSeen) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.BtEdit->popup(QPoint(0, 0));
+    main.BtEdit->hide();
+
+    std::vector<tavix::TAccount> accounts;
+    Db().GetAccounts(accounts, false);
+    ASSERT_FALSE(accounts.empty());
+    const std::uint64_t id = accounts.front().header.id;
+    Db().BeginUndoStep(tavix::kUndoDelete);
+    ASSERT_TRUE(Db().DeleteEntry(tavix::kTableGeneral, id, true));
+
+    QTest::keyClick(&main, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(Db().FindEntry(id, tavix::kTableGeneral), nullptr);
+    QTest::keyClick(&main, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Db().FindEntry(id, tavix::kTableGeneral), nullptr);
+    // With nothing left to redo the key does nothing, and the panel is not refreshed for it.
+    const int activations = panels[1]->activated;
+    QTest::keyClick(&main, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(panels[1]->activated, activations);
+    EXPECT_EQ(Db().FindEntry(id, tavix::kTableGeneral), nullptr);
+}
+
 TEST_F(MainWindowCommands, DataCommandsAreOffWithoutADataBase) {
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectMessage(QStringLiteral("Can't open file"), MessageButton::Ok);
