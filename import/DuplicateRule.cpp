@@ -59,7 +59,7 @@ void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
 void MarkDuplicates(std::vector<TImportCandidate>& candidates,
                     const std::vector<tavix::TTransaction>& comparison) {
     for (TImportCandidate& candidate : candidates)
-        candidate.selected = !candidate.dateUnreadable && !IsDuplicate(candidate.transaction, comparison);
+        candidate.selected = !candidate.Guessed() && !IsDuplicate(candidate.transaction, comparison);
 }
 
 } // namespace ExportUtils

@@ -25,7 +25,7 @@ void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
                            std::vector<tavix::TTransaction>& comparison);
 
 // Checks the candidates the data base does not hold yet and unchecks the others; a candidate
-// whose date could not be read stays unchecked either way. A candidate that names a path still to
+// whose date or amount could not be read stays unchecked either way. A candidate that names a path still to
 // be created cannot match, as nothing stored refers to it.
 void MarkDuplicates(std::vector<TImportCandidate>& candidates,
                     const std::vector<tavix::TTransaction>& comparison);

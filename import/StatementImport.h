@@ -8,5 +8,6 @@
 #include "QifReader.h"
 #include "StatementConversion.h"
 #include "StatementRecord.h"
+#include "StatementSummary.h"
 #include "StatementText.h"
 #include "StatementValues.h"
