@@ -4,6 +4,7 @@
 #include "CategoryPaths.h"
 #include "CsvReader.h"
 #include "DuplicateRule.h"
+#include "StatementCommit.h"
 #include "OfxReader.h"
 #include "QifReader.h"
 #include "StatementConversion.h"
