@@ -217,8 +217,25 @@ bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32
     return true;
 }
 
+std::string CsvProfileSection(std::u16string_view name) {
+    std::string section = "CSVImportProfile_";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : Utf16ToUtf8(name)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            byte == ' ' || byte == '_' || byte == '-' || byte == '.') {
+            section.push_back(c);
+        } else {
+            section.push_back('%');
+            section.push_back(kHex[byte >> 4]);
+            section.push_back(kHex[byte & 15]);
+        }
+    }
+    return section;
+}
+
 std::optional<TCsvProfile> ReadCsvProfile(const IniDocument& settings, std::u16string_view name) {
-    const std::string section = "CSVImportProfile_" + Utf16ToUtf8(name);
+    const std::string section = CsvProfileSection(name);
     const auto text = [&](const char* key) -> std::optional<std::u16string> {
         if (auto value = settings.Find(section, key)) return Utf8ToUtf16(*value);
         return std::nullopt;

@@ -85,7 +85,13 @@ struct TCsvProfile {
     std::vector<int32_t> roles;
 };
 
-// The section "CSVImportProfile_" + name of a settings document; nullopt when it has no such
+// The settings section of a profile: "CSVImportProfile_" and the name the user typed, with every
+// character but ASCII letters, digits, blanks, "_", "-" and "." written as "%" and the two hex
+// digits of each of its UTF-8 bytes, so that no name can break the section's line or reach
+// another section.
+std::string CsvProfileSection(std::u16string_view name);
+
+// The section of the profile of that name in a settings document; nullopt when it has no such
 // section. "TAB" as the delimiter is the tab character.
 std::optional<TCsvProfile> ReadCsvProfile(const IniDocument& settings, std::u16string_view name);
 

@@ -277,6 +277,21 @@ TEST_F(CsvFileTest, ProfileFromTheSettings) {
     EXPECT_FALSE(ReadCsvProfile(settings, u"Other").has_value());
 }
 
+TEST(CsvProfileTest, TypedNamesAreEncodedInTheSectionName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"My bank", "CSVImportProfile_My bank"},
+        {"a]\n[Main]", "CSVImportProfile_a%5D%0A%5BMain%5D"},
+        {"50%", "CSVImportProfile_50%25"},
+        {"Sparkasse Köln", "CSVImportProfile_Sparkasse K%C3%B6ln"},
+    };
+    for (const auto& [name, section] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(CsvProfileSection(U(name)), section);
+    }
+    const IniDocument settings = IniDocument::Parse("[CSVImportProfile_a%5D%0A%5BMain%5D]\nColType_0=3\n");
+    ASSERT_TRUE(ReadCsvProfile(settings, u"a]\n[Main]").has_value());
+}
+
 namespace {
 
 ImportRecords Parse(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow = 1,
