@@ -32,7 +32,8 @@ void TProgramWindows::ShowCategories(QWidget* owner, std::uint64_t kind) {
 }
 
 void TProgramWindows::ImportStatement(QWidget* owner, StatementImporter importer, const QString& file) {
-    const StatementKind kinds[] = {StatementKind::Qif, StatementKind::Ofx, StatementKind::Csv, StatementKind::Text};
+    const StatementKind kinds[] = {StatementKind::Qif, StatementKind::Ofx, StatementKind::Csv,
+                                   StatementKind::Text};
     RunStatementImport(owner, kinds[static_cast<int>(importer)], file);
 }
 

@@ -53,8 +53,9 @@ TDuplicateIndex::TDuplicateIndex(const std::vector<tavix::TTransaction>& compari
     stored_.reserve(comparison.size());
     for (const tavix::TTransaction& t : comparison)
         stored_.push_back(&t);
-    std::stable_sort(stored_.begin(), stored_.end(),
-                     [](const tavix::TTransaction* a, const tavix::TTransaction* b) { return KeyOf(*a) < KeyOf(*b); });
+    std::stable_sort(
+        stored_.begin(), stored_.end(),
+        [](const tavix::TTransaction* a, const tavix::TTransaction* b) { return KeyOf(*a) < KeyOf(*b); });
 }
 
 bool TDuplicateIndex::IsDuplicate(const tavix::TTransaction& candidate) const {

@@ -6,7 +6,8 @@
 
 namespace ExportUtils {
 
-TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths, std::vector<TImportCandidate>& candidates,
+TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
+                               std::vector<TImportCandidate>& candidates,
                                const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate) {
     TCommitResult result;
     result.candidates = candidates.size();

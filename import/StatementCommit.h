@@ -18,7 +18,8 @@ struct TCommitResult {
 };
 
 // The paths of `alwaysCreate` (a QIF file's category list) are created with the rest.
-TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths, std::vector<TImportCandidate>& candidates,
+TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
+                               std::vector<TImportCandidate>& candidates,
                                const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate = {});
 
 } // namespace ExportUtils

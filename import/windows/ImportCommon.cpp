@@ -75,19 +75,22 @@ QString ReadFailure(ExportUtils::StatementResult result) {
     case StatementResult::NotStatement:
         return ToQString(Translate(19041, u"The file holds no statement of this kind."));
     case StatementResult::TooManyFields:
-        return ToQString(Translate(19042, u"A line has more fields than any statement. Is the delimiter right?"));
+        return ToQString(
+            Translate(19042, u"A line has more fields than any statement. Is the delimiter right?"));
     }
     return {};
 }
 
 bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths& paths,
                       std::vector<ExportUtils::TImportCandidate>& candidates, bool detectDuplicates,
-                      const QString& note, const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate) {
+                      const QString& note,
+                      const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate) {
     {
         TFormImportPreview preview(owner);
         if (!preview.Execute(candidates, detectDuplicates, paths, note)) return false;
     }
-    const ExportUtils::TCommitResult result = ExportUtils::CommitCandidates(db, paths, candidates, alwaysCreate);
+    const ExportUtils::TCommitResult result =
+        ExportUtils::CommitCandidates(db, paths, candidates, alwaysCreate);
     ShowInformationBox(owner, ToQString(Translate(19020, u"Import complete")) + QStringLiteral("\n\n") +
                                   ToQString(Translate(19025, u"Transactions:")) + QLatin1Char(' ') +
                                   QString::number(result.candidates) + QLatin1Char('\n') +

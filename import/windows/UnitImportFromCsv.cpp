@@ -124,7 +124,8 @@ TFormImportFromCSV::TFormImportFromCSV(QWidget* owner) : QDialog(owner) {
     encoding_ = named(new QComboBox(this), "CBEncoding");
     dateFormat_ = named(new QComboBox(this), "CBDateFormat");
     dateFormat_->setEditable(true);
-    dateFormat_->addItems({QStringLiteral("dd/MM/yy"), QStringLiteral("MM/dd/yy"), QStringLiteral("dd.MM.yy")});
+    dateFormat_->addItems(
+        {QStringLiteral("dd/MM/yy"), QStringLiteral("MM/dd/yy"), QStringLiteral("dd.MM.yy")});
     accountsBox_ = named(new QComboBox(this), "CBAccounts");
     firstRow_ = named(new QSpinBox(this), "EdSkipRows");
     firstRow_->setRange(1, 32767);
@@ -150,7 +151,9 @@ TFormImportFromCSV::TFormImportFromCSV(QWidget* owner) : QDialog(owner) {
     cancel_ = named(new QPushButton(this), "BtCancel");
 
     auto* options = new QGridLayout;
-    const auto label = [this](uint32_t id, const char16_t* text) { return new QLabel(ToQString(Translate(id, text)), this); };
+    const auto label = [this](uint32_t id, const char16_t* text) {
+        return new QLabel(ToQString(Translate(id, text)), this);
+    };
     options->addWidget(label(19035, u"Profile"), 0, 0);
     auto* profileRow = new QHBoxLayout;
     profileRow->addWidget(profile_, 1);
@@ -301,8 +304,9 @@ void TFormImportFromCSV::FillPreviewGrid() {
     rows_.clear();
     grid_->setEnabled(false);
     const QString text = delimiter_->currentText();
-    const char16_t separator =
-        text == QStringLiteral("TAB") ? u'\t' : text.isEmpty() ? u';' : static_cast<char16_t>(text.at(0).unicode());
+    const char16_t separator = text == QStringLiteral("TAB") ? u'\t'
+                               : text.isEmpty()              ? u';'
+                                                             : static_cast<char16_t>(text.at(0).unicode());
     uint32_t fields = 0;
     const ExportUtils::StatementResult read = ExportUtils::ReadCsvFile(
         QStringToPath(fileName_), separator, encoding_->currentIndex(), "windows-1252", rows_, fields);
@@ -316,7 +320,8 @@ void TFormImportFromCSV::FillPreviewGrid() {
     UpdateColumnCaptions();
     grid_->resizeColumnsToContents();
     for (int column = 0; column < model_->columnCount(); ++column)
-        grid_->horizontalHeader()->resizeSection(column, std::min(grid_->horizontalHeader()->sectionSize(column), 200));
+        grid_->horizontalHeader()->resizeSection(
+            column, std::min(grid_->horizontalHeader()->sectionSize(column), 200));
     grid_->setEnabled(true);
 }
 
@@ -333,8 +338,8 @@ void TFormImportFromCSV::BtOKClick() {
     const uint64_t defaultAccount = ChosenAccount(*accountsBox_, accounts_);
     ExportUtils::ImportRecords records;
     if (!ExportUtils::ParseCsvRows(rows_, roles_, static_cast<uint32_t>(firstRow_->value()),
-                                   ToU16(dateFormat_->currentText()), FirstCharacter(*decimal_, u'.'), records,
-                                   GetSettings()->FormatSettings, tavix::ADate::Today().count)) {
+                                   ToU16(dateFormat_->currentText()), FirstCharacter(*decimal_, u'.'),
+                                   records, GetSettings()->FormatSettings, tavix::ADate::Today().count)) {
         ShowErrorBox(this, ToQString(Translate(19021, u"Import failed")));
         return;
     }

@@ -132,7 +132,8 @@ void TFormImportFromOFX::BtOKClick() {
     ExportUtils::StatementOptions options = OptionsOf(encoding_->currentIndex());
     options.decimal = FirstCharacter(*decimal_, u'.');
     ExportUtils::OfxContent content;
-    const ExportUtils::StatementResult read = ExportUtils::ParseOfxFile(QStringToPath(fileName_), options, content);
+    const ExportUtils::StatementResult read =
+        ExportUtils::ParseOfxFile(QStringToPath(fileName_), options, content);
     if (read != ExportUtils::StatementResult::Ok) {
         QString reason = ReadFailure(read);
         if (content.errorStatus)

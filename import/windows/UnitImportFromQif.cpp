@@ -32,7 +32,8 @@ TFormImportFromQIF::TFormImportFromQIF(QWidget* owner) : QDialog(owner) {
     dateFormat_ = new QComboBox(this);
     dateFormat_->setObjectName(QStringLiteral("CBDateFormat"));
     dateFormat_->setEditable(true);
-    dateFormat_->addItems({QStringLiteral("dd/MM/yy"), QStringLiteral("MM/dd/yy"), QStringLiteral("dd.MM.yy")});
+    dateFormat_->addItems(
+        {QStringLiteral("dd/MM/yy"), QStringLiteral("MM/dd/yy"), QStringLiteral("dd.MM.yy")});
     dateExample_ = new QLabel(this);
     dateExample_->setObjectName(QStringLiteral("LbDateFormatExample"));
     decimal_ = new QComboBox(this);
@@ -85,8 +86,8 @@ TFormImportFromQIF::TFormImportFromQIF(QWidget* owner) : QDialog(owner) {
 }
 
 void TFormImportFromQIF::CBDateFormatChange() {
-    dateExample_->setText(ToQString(FormatDateWith(tavix::ADate::Today().count, ToU16(dateFormat_->currentText()),
-                                                   GetSettings()->FormatSettings)));
+    dateExample_->setText(ToQString(FormatDateWith(
+        tavix::ADate::Today().count, ToU16(dateFormat_->currentText()), GetSettings()->FormatSettings)));
 }
 
 bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
@@ -129,9 +130,11 @@ void TFormImportFromQIF::BtOKClick() {
     options.formats = GetSettings()->FormatSettings;
     options.today = tavix::ADate::Today().count;
     ExportUtils::QifContent content;
-    const ExportUtils::StatementResult read = ExportUtils::ParseQifFile(QStringToPath(fileName_), options, content);
+    const ExportUtils::StatementResult read =
+        ExportUtils::ParseQifFile(QStringToPath(fileName_), options, content);
     if (read != ExportUtils::StatementResult::Ok) {
-        ShowErrorBox(this, ToQString(Translate(19021, u"Import failed")) + QStringLiteral("\n\n") + ReadFailure(read));
+        ShowErrorBox(this, ToQString(Translate(19021, u"Import failed")) + QStringLiteral("\n\n") +
+                               ReadFailure(read));
         return;
     }
 
@@ -151,11 +154,12 @@ void TFormImportFromQIF::BtOKClick() {
     QString note;
     for (const ExportUtils::QifLeftOut& section : content.leftOut)
         note += (note.isEmpty() ? QString() : QStringLiteral("\n")) +
-                ToQString(Translate(19056, u"Left out, as they are no bank transactions:")) + QLatin1Char(' ') +
-                QString::number(section.records) + QStringLiteral(" (") + ToQString(section.section) +
-                QLatin1Char(')');
+                ToQString(Translate(19056, u"Left out, as they are no bank transactions:")) +
+                QLatin1Char(' ') + QString::number(section.records) + QStringLiteral(" (") +
+                ToQString(section.section) + QLatin1Char(')');
     std::vector<std::pair<uint64_t, std::u16string>> categoryList;
     for (const std::u16string& path : content.categoryPaths)
         categoryList.emplace_back(tavix::kRootTransactions, path);
-    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), note, categoryList)) accept();
+    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), note, categoryList))
+        accept();
 }

@@ -65,7 +65,8 @@ void TPreviewModel::SetRows(std::vector<TImportCandidate> rows) {
 void TPreviewModel::SetAll(bool selected) {
     for (TImportCandidate& row : rows_)
         row.selected = selected;
-    if (!rows_.empty()) Q_EMIT dataChanged(index(0, kCheck), index(static_cast<int>(rows_.size()) - 1, kCheck));
+    if (!rows_.empty())
+        Q_EMIT dataChanged(index(0, kCheck), index(static_cast<int>(rows_.size()) - 1, kCheck));
     Q_EMIT MarksChanged();
 }
 
@@ -114,15 +115,17 @@ QString TPreviewModel::Text(int row, int column) const {
     case kCustom2:
         return ToQString(t.customText2);
     case kCleared:
-        return t.status == 1 ? QString() : t.status == 2 ? ToQString(Translate(19045, u"Reconciled"))
-                                                         : ToQString(Translate(19046, u"Uncleared"));
+        return t.status == 1   ? QString()
+               : t.status == 2 ? ToQString(Translate(19045, u"Reconciled"))
+                               : ToQString(Translate(19046, u"Uncleared"));
     case kMark: {
         QStringList marks;
         if (c.duplicate) marks << ToQString(Translate(19047, u"Likely duplicate"));
         if (c.dateUnreadable) marks << ToQString(Translate(19048, u"Date not readable"));
         if (c.amountUnreadable) marks << ToQString(Translate(19049, u"Amount not readable"));
-        if (t.splitId != 0) marks << ToQString(Translate(19050, u"Split")) + QStringLiteral(" #") +
-                                         QString::number(t.splitId);
+        if (t.splitId != 0)
+            marks << ToQString(Translate(19050, u"Split")) + QStringLiteral(" #") +
+                         QString::number(t.splitId);
         return marks.join(QStringLiteral(", "));
     }
     default:
@@ -152,7 +155,8 @@ QVariant TPreviewModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole) return Text(index.row(), index.column());
-    if (role == Qt::TextAlignmentRole && (index.column() == kWithdrawAmount || index.column() == kTargetAmount))
+    if (role == Qt::TextAlignmentRole &&
+        (index.column() == kWithdrawAmount || index.column() == kTargetAmount))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ForegroundRole && index.column() == kMark) return QColor(180, 0, 0);
     return {};
@@ -237,7 +241,8 @@ bool TFormImportPreview::MarkDuplicates(std::vector<TImportCandidate>& rows) {
     const ExportUtils::TDuplicateIndex index(comparison);
     // Shown only when the work lasts beyond a second; Cancel gives the preview up.
     QProgressDialog progress(ToQString(Translate(19051, u"Looking for duplicates...")),
-                             ToQString(Translate(2, u"Cancel")), 0, static_cast<int>(rows.size()), parentWidget());
+                             ToQString(Translate(2, u"Cancel")), 0, static_cast<int>(rows.size()),
+                             parentWidget());
     progress.setObjectName(QStringLiteral("DuplicatesProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
@@ -264,8 +269,8 @@ void TFormImportPreview::UpdateSummary() {
     QString text = ToQString(Translate(19025, u"Transactions:")) + QLatin1Char(' ') +
                    QString::number(model_->Rows().size()) + QStringLiteral(", ") +
                    ToQString(Translate(19052, u"checked:")) + QLatin1Char(' ') + QString::number(checked) +
-                   QStringLiteral(", ") + ToQString(Translate(19053, u"likely duplicates:")) + QLatin1Char(' ') +
-                   QString::number(duplicates);
+                   QStringLiteral(", ") + ToQString(Translate(19053, u"likely duplicates:")) +
+                   QLatin1Char(' ') + QString::number(duplicates);
     if (guessed > 0)
         text += QStringLiteral(", ") + ToQString(Translate(19054, u"not readable:")) + QLatin1Char(' ') +
                 QString::number(guessed);
@@ -307,9 +312,10 @@ bool TFormImportPreview::Execute(std::vector<TImportCandidate>& candidates, bool
     note_->setVisible(!noteText.isEmpty());
     UpdateSummary();
 
-    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
-                                                       : QSize(1920, 1080);
-    resize(std::clamp(GetSettings()->ReadInteger(kSection, "WindowWidth", width()), minimumWidth(), std::max(minimumWidth(), screen.width())),
+    const QSize screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize() : QSize(1920, 1080);
+    resize(std::clamp(GetSettings()->ReadInteger(kSection, "WindowWidth", width()), minimumWidth(),
+                      std::max(minimumWidth(), screen.width())),
            std::clamp(GetSettings()->ReadInteger(kSection, "WindowHeight", height()), minimumHeight(),
                       std::max(minimumHeight(), screen.height())));
     if (GetSettings()->ReadInteger(kSection, "WindowMaximized", 0) != 0) setWindowState(Qt::WindowMaximized);
