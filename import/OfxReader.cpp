@@ -240,6 +240,15 @@ void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxConte
 }
 
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content) {
+    // Every record is delivered at a closing tag, so their count bounds the records.
+    if (!content.onRecord) {
+        std::size_t closings = 0;
+        for (std::size_t at = text.find(u"</STMTTRN>"); at != std::u16string_view::npos;
+             at = text.find(u"</STMTTRN>", at + 1))
+            ++closings;
+        content.records.clear();
+        content.records.reserve(RecordsToReserve(closings, text.size()));
+    }
     TLineCursor cursor(text);
     ParseOfxLines(cursor, options, content);
 }

@@ -308,6 +308,16 @@ void ParseQifLines(TLineSource& lines, const StatementOptions& options, QifConte
 }
 
 void ParseQifText(std::u16string_view text, const StatementOptions& options, QifContent& content) {
+    // Room for the records at once: growing a list of large records copies it and takes half as
+    // much memory again. A record per "^" line, counted by a quick look at the text.
+    if (!content.onRecord) {
+        std::size_t carets = text.starts_with(u'^') ? 1 : 0;
+        for (std::size_t at = text.find(u"\n^"); at != std::u16string_view::npos;
+             at = text.find(u"\n^", at + 2))
+            ++carets;
+        content.records.clear();
+        content.records.reserve(RecordsToReserve(carets, text.size()));
+    }
     TLineCursor cursor(text);
     ParseQifLines(cursor, options, content);
 }

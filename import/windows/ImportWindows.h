@@ -7,5 +7,10 @@ class QWidget;
 
 enum class StatementKind { Qif, Ofx, Csv, Text };
 
+// The importer a file is read with: its extension when it names one of the formats (.qif; .ofx or
+// .qfx; .csv), else the filter the user chose, so a file picked under "All files" or a wrong filter
+// still opens the dialog of its own kind.
+StatementKind StatementKindOf(StatementKind chosen, const QString& file);
+
 // True when an import was confirmed and carried out.
 bool RunStatementImport(QWidget* owner, StatementKind kind, const QString& file);

@@ -140,6 +140,8 @@ TFormImportFromCSV::TFormImportFromCSV(QWidget* owner) : QDialog(owner) {
     status_ = named(new QLabel(this), "LbStatus");
     grid_ = named(new QTableView(this), "PreviewGrid");
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setWordWrap(false);
+    grid_->verticalHeader()->setDefaultSectionSize(22);
     grid_->horizontalHeader()->setSectionsClickable(true);
     grid_->horizontalHeader()->setHighlightSections(false);
     grid_->horizontalHeader()->setResizeContentsPrecision(100);

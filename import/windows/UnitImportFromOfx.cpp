@@ -39,6 +39,7 @@ ExportUtils::StatementOptions OptionsOf(int encoding) {
 
 TFormImportFromOFX::TFormImportFromOFX(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormImportFromOFX"));
+    setMinimumWidth(440);
     decimal_ = new QComboBox(this);
     decimal_->setObjectName(QStringLiteral("CBDecimalSeparator"));
     decimal_->setEditable(true);

@@ -27,6 +27,7 @@ constexpr const char* kSection = "QIFImport";
 
 TFormImportFromQIF::TFormImportFromQIF(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormImportFromQIF"));
+    setMinimumWidth(440);
     accountsBox_ = new QComboBox(this);
     accountsBox_->setObjectName(QStringLiteral("CBAccounts"));
     dateFormat_ = new QComboBox(this);

@@ -53,7 +53,7 @@ TPreviewModel::TPreviewModel(TDataBase& db, const TPendingPaths& paths, QObject*
                ToQString(db.GetCustomFieldName(0)),
                ToQString(db.GetCustomFieldName(2)),
                ToQString(Translate(414, u"Cleared")),
-               ToQString(Translate(19044, u"Check"))};
+               ToQString(Translate(19044, u"Remarks"))};
 }
 
 void TPreviewModel::SetRows(std::vector<TImportCandidate> rows) {
@@ -236,16 +236,18 @@ TFormImportPreview::TFormImportPreview(QWidget* owner) : QDialog(owner) {
 TFormImportPreview::~TFormImportPreview() = default;
 
 bool TFormImportPreview::MarkDuplicates(std::vector<TImportCandidate>& rows) {
-    std::vector<tavix::TTransaction> comparison;
-    ExportUtils::CollectComparisonList(*db_, db_->defaultCurrency, rows, comparison);
-    const ExportUtils::TDuplicateIndex index(comparison);
-    // Shown only when the work lasts beyond a second; Cancel gives the preview up.
+    // Shown only when the work lasts beyond a second (the query of a long span included); Cancel
+    // gives the preview up.
     QProgressDialog progress(ToQString(Translate(19051, u"Looking for duplicates...")),
                              ToQString(Translate(2, u"Cancel")), 0, static_cast<int>(rows.size()),
                              parentWidget());
     progress.setObjectName(QStringLiteral("DuplicatesProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
+    progress.setValue(0);
+    std::vector<tavix::TTransaction> comparison;
+    ExportUtils::CollectComparisonList(*db_, db_->defaultCurrency, rows, comparison);
+    const ExportUtils::TDuplicateIndex index(comparison);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i % 256 == 0) {
             progress.setValue(static_cast<int>(i));
@@ -297,7 +299,6 @@ bool TFormImportPreview::Execute(std::vector<TImportCandidate>& candidates, bool
     grid_->resizeColumnsToContents();
     for (int column = 1; column < TPreviewModel::kColumnCount; ++column)
         header->resizeSection(column, std::min(header->sectionSize(column), 300));
-    header->setStretchLastSection(true);
 
     QStringList newPaths;
     for (const auto& [kind, path] : paths.PendingPaths())

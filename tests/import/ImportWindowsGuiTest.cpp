@@ -279,6 +279,26 @@ TEST_F(ImportGuiTest, CsvProfileIsSavedAndLoadedAgainAndImportsDebitsAsExpenses)
     EXPECT_EQ(GetSettings()->ReadString("CSVImportProfile_My bank %5D1", "Delimiter", u""), u",");
 }
 
+TEST(StatementKindTest, TheFilesExtensionChoosesTheImporter) {
+    struct Case {
+        StatementKind chosen;
+        const char* file;
+        StatementKind kind;
+    };
+    const Case cases[] = {
+        {StatementKind::Text, "/x/statement.QFX", StatementKind::Ofx},
+        {StatementKind::Text, "/x/statement.ofx", StatementKind::Ofx},
+        {StatementKind::Csv, "/x/export.qif", StatementKind::Qif},
+        {StatementKind::Text, "/x/export.csv", StatementKind::Csv},
+        {StatementKind::Text, "/x/export.txt", StatementKind::Text},
+        {StatementKind::Csv, "/x/export.dat", StatementKind::Csv},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(StatementKindOf(c.chosen, QString::fromLatin1(c.file)), c.kind);
+    }
+}
+
 TEST_F(ImportGuiTest, PreviewMarksTogglesAndSelectAll) {
     // A row whose date could not be read arrives unchecked; the check column, Select all and Clear
     // all change the marks that go back on OK, and only the checked row is imported.
