@@ -237,6 +237,10 @@ bool TStatementLines::Next(std::u16string_view& line) {
     const char* data = bytes_.data();
     line_.clear();
     if (encoding_ == kEncodingUtf16Le || encoding_ == kEncodingUtf16Be) {
+        if (at_ + 1 >= size) { // an odd last byte is no character, and no line
+            at_ = size;
+            return false;
+        }
         const bool little = encoding_ == kEncodingUtf16Le;
         std::size_t i = at_;
         for (; i + 1 < size; i += 2) {

@@ -385,3 +385,38 @@ TEST(CsvRowsTest, SameRoleTwiceTheRightmostWins) {
     EXPECT_EQ(records[0].Amount, 1);
     EXPECT_EQ(records[1].Amount, 6);
 }
+
+TEST(StatementLinesTest, LinesFromTheBytesEqualTheLinesOfTheDecodedText) {
+    // The readers take their lines straight from the file's bytes; they must be the lines of the
+    // whole text decoded at once, in every encoding, across every kind of line end.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t encoding;
+    };
+    const std::string utf16le("a\0\r\0\n\0\xE9\0\r\0\r\0b\0\n\0c", 17); // odd last byte
+    const std::string utf16be("\xFE\xFF\0a\0\r\0\0b\0\n", 11);
+    const Case cases[] = {
+        {"UTF-8 with a mark and every line end", "\xEF\xBB\xBFone\r\ntwo\rthree\n\nfour\r", kEncodingAuto},
+        {"UTF-8 letters and a broken sequence", "Caf\xC3\xA9\n\xE2\nend", kEncodingUtf8},
+        {"code page", "M\xFCller;1\r\n\x80;2", kEncodingAnsi},
+        {"code page by default", "plain\nlines\n", kEncodingAuto},
+        {"UTF-16 LE", utf16le, kEncodingUtf16Le},
+        {"UTF-16 BE with a mark", utf16be, kEncodingAuto},
+        {"nothing", "", kEncodingAuto},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string text;
+        ASSERT_EQ(DecodeStatement(c.bytes, c.encoding, "windows-1252", text), StatementResult::Ok);
+        std::vector<std::u16string> whole;
+        for (const std::u16string_view line : SplitStatementLines(text))
+            whole.emplace_back(line);
+        TStatementLines lines;
+        ASSERT_EQ(lines.Open(c.bytes, c.encoding, "windows-1252"), StatementResult::Ok);
+        std::vector<std::u16string> byLine;
+        for (std::u16string_view line; lines.Next(line);)
+            byLine.emplace_back(line);
+        EXPECT_EQ(byLine, whole);
+    }
+}
