@@ -15,6 +15,10 @@ namespace importwindows {
 std::vector<tavix::TAccount> LoadAccounts(TDataBase& db) {
     std::vector<tavix::TAccount> accounts;
     db.QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    // An account the user may only read takes no imported transactions.
+    std::erase_if(accounts, [&db](const tavix::TAccount& account) {
+        return db.IsReadOnlyForCurrentUser(account.header);
+    });
     return accounts;
 }
 

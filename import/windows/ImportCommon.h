@@ -20,7 +20,7 @@ class TDataBase;
 
 namespace importwindows {
 
-// The accounts the user may see, in the order of the account list.
+// The accounts the user may see and change, in the order of the account list.
 std::vector<tavix::TAccount> LoadAccounts(TDataBase& db);
 // One item per account; the preselected id, else the first.
 void FillAccounts(QComboBox& box, const std::vector<tavix::TAccount>& accounts, uint64_t preselect);

@@ -279,6 +279,50 @@ TEST_F(ImportGuiTest, CsvProfileIsSavedAndLoadedAgainAndImportsDebitsAsExpenses)
     EXPECT_EQ(GetSettings()->ReadString("CSVImportProfile_My bank %5D1", "Delimiter", u""), u",");
 }
 
+TEST_F(ImportGuiTest, AnotherUserImportsIntoHisAccountsAndOwnsWhatIsCreated) {
+    auto user = std::make_unique<tavix::TUser>();
+    user->name = u"Bob";
+    const uint64_t bob = db->AddEntry(user, tavix::NewEntryId());
+    auto* stored = static_cast<tavix::TAccount*>(db->FindEntry(savings, tavix::TAccount().GetTable()));
+    ASSERT_NE(stored, nullptr);
+    auto readOnly = std::make_unique<tavix::TAccount>(*stored);
+    readOnly->GetStrings(*db);
+    readOnly->header.readOnly = 1;
+    std::unique_ptr<tavix::TBaseEntry> entry = std::move(readOnly);
+    ASSERT_TRUE(db->StoreEntry(entry));
+    ASSERT_TRUE(db->SetCurrentUser(bob));
+
+    const auto file = folder / "shop.qif";
+    WriteBytes(file, "!Type:Bank\nD03/01/26\nT-5.00\nPShop\nLFood:Fresh\n^\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                     [&](QDialog& form) {
+                         auto* accounts = Child<QComboBox>(form, "CBAccounts");
+                         EXPECT_LT(accounts->findText(QStringLiteral("Savings")), 0); // he may only read it
+                         EXPECT_GE(accounts->findText(QStringLiteral("Checking")), 0);
+                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yy"));
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         EXPECT_EQ(preview.Model()->Text(0, TPreviewModel::kCategory),
+                                   QStringLiteral("Food:Fresh (new)"));
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    const auto imported = Stored();
+    ASSERT_EQ(imported.size(), 1u);
+    const tavix::TCategory* fresh = static_cast<const tavix::TCategory*>(
+        db->FindEntry(imported[0].category, tavix::TCategory().GetTable()));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->header.owner, bob);
+    const tavix::TCategory* food =
+        static_cast<const tavix::TCategory*>(db->FindEntry(fresh->parentId, tavix::TCategory().GetTable()));
+    ASSERT_NE(food, nullptr);
+    EXPECT_EQ(food->header.owner, bob);
+    EXPECT_EQ(food->parentId, static_cast<uint64_t>(tavix::kRootExpense));
+}
+
 TEST(StatementKindTest, TheFilesExtensionChoosesTheImporter) {
     struct Case {
         StatementKind chosen;
