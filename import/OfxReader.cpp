@@ -259,6 +259,11 @@ StatementResult ParseOfxFile(const std::filesystem::path& path, const StatementO
     if (const auto opened = OpenStatementLines(path, options.encoding, options.ansiCodePage, lines);
         opened != StatementResult::Ok)
         return opened;
+    if (!content.onRecord) {
+        // Every record is delivered at a closing tag, so their count bounds the records.
+        content.records.clear();
+        content.records.reserve(RecordsToReserve(lines.CountAscii("</STMTTRN>"), lines.Size()));
+    }
     ParseOfxLines(lines, options, content);
     if (!content.isOfx) return StatementResult::NotStatement;
     if (content.errorStatus && content.recordCount == 0) return StatementResult::ErrorResponse;

@@ -328,6 +328,12 @@ StatementResult ParseQifFile(const std::filesystem::path& path, const StatementO
     if (const auto opened = OpenStatementLines(path, options.encoding, options.ansiCodePage, lines);
         opened != StatementResult::Ok)
         return opened;
+    if (!content.onRecord) {
+        // Room for the records at once, a record per "^" line: growing a list of large records
+        // moves it and takes half as much memory again.
+        content.records.clear();
+        content.records.reserve(RecordsToReserve(lines.CountAscii("\n^") + 1, lines.Size()));
+    }
     ParseQifLines(lines, options, content);
     return StatementResult::Ok;
 }

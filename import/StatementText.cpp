@@ -198,7 +198,21 @@ bool SingleByteTable(const std::string& codePage, char16_t (&table)[256]) {
 } // namespace
 
 StatementResult TStatementLines::Open(std::string bytes, int32_t encoding, const std::string& ansiCodePage) {
-    bytes_ = std::move(bytes);
+    owned_ = std::move(bytes);
+    return OpenView(owned_, encoding, ansiCodePage);
+}
+
+std::size_t TStatementLines::CountAscii(std::string_view needle) const {
+    if (wholeLines_ || needle.empty() || (encoding_ != kEncodingUtf8 && encoding_ != kEncodingAnsi)) return 0;
+    std::size_t count = 0;
+    for (std::size_t at = bytes_.find(needle); at != std::string_view::npos; at = bytes_.find(needle, at + 1))
+        ++count;
+    return count;
+}
+
+StatementResult TStatementLines::OpenView(std::string_view bytes, int32_t encoding,
+                                          const std::string& ansiCodePage) {
+    bytes_ = bytes;
     at_ = 0;
     whole_.clear();
     wholeLines_.reset();
@@ -222,11 +236,12 @@ StatementResult TStatementLines::Open(std::string bytes, int32_t encoding, const
             auto decoded = DecodeCodePage(bytes_, ansiCodePage);
             if (!decoded) return StatementResult::BadEncoding;
             whole_ = std::move(*decoded);
-            std::string().swap(bytes_);
+            bytes_ = {};
+            std::string().swap(owned_);
             wholeLines_ = std::make_unique<TLineCursor>(whole_);
         }
     }
-    if (!mark.empty() && std::string_view(bytes_).starts_with(mark)) at_ = mark.size();
+    if (!mark.empty() && bytes_.starts_with(mark)) at_ = mark.size();
     return StatementResult::Ok;
 }
 

@@ -59,11 +59,18 @@ class TStatementLines final : public TLineSource {
 public:
     // Takes the bytes; BadEncoding when the code page is unknown to the system.
     StatementResult Open(std::string bytes, int32_t encoding, const std::string& ansiCodePage);
+    // Reads bytes that the caller keeps alive while the lines are read.
+    StatementResult OpenView(std::string_view bytes, int32_t encoding, const std::string& ansiCodePage);
     bool Next(std::u16string_view& line) override;
     int32_t Encoding() const { return encoding_; }
+    // How often the text holds an ASCII needle, for the room a reader reserves; 0 when the encoding
+    // is not one byte a character for ASCII.
+    std::size_t CountAscii(std::string_view needle) const;
+    std::size_t Size() const { return wholeLines_ ? whole_.size() : bytes_.size(); }
 
 private:
-    std::string bytes_;
+    std::string owned_;
+    std::string_view bytes_;
     std::size_t at_ = 0;
     int32_t encoding_ = kEncodingAnsi;
     bool byTable_ = false;
