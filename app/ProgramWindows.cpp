@@ -2,6 +2,7 @@
 
 #include "EventsListHost.h"
 #include "FormCalculator.h"
+#include "ImportWindows.h"
 #include "UnitAccounts.h"
 #include "UnitAccountsFrame.h"
 #include "UnitCalendarFrame.h"
@@ -36,7 +37,11 @@ void TProgramWindows::ShowCategories(QWidget* owner, std::uint64_t kind) {
     ShowDictionaries(owner, kind);
 }
 
-void TProgramWindows::ImportStatement(QWidget*, StatementImporter, const QString&) {}
+void TProgramWindows::ImportStatement(QWidget* owner, StatementImporter importer, const QString& file) {
+    const StatementKind kinds[] = {StatementKind::Qif, StatementKind::Ofx, StatementKind::Csv,
+                                   StatementKind::Text};
+    RunStatementImport(owner, kinds[static_cast<int>(importer)], file);
+}
 
 void TProgramWindows::ShowCalculator(QWidget* owner) {
     double value = 0; // the command opens on 0 and ignores the result

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CsvReader.h"
 #include "StatementText.h"
@@ -28,6 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::u16string text;
     if (DecodeStatement(bytes, encoding, "windows-1252", text) != StatementResult::Ok) return 0;
+    // The readers take their lines straight from the bytes: the same lines as the decoded text's.
+    {
+        const std::vector<std::u16string_view> whole = SplitStatementLines(text);
+        TStatementLines lines;
+        Check(lines.Open(std::string(bytes), encoding, "windows-1252") == StatementResult::Ok);
+        std::size_t count = 0;
+        for (std::u16string_view line; lines.Next(line); ++count)
+            Check(count < whole.size() && line == whole[count]);
+        Check(count == whole.size());
+    }
     CsvRows rows;
     uint32_t fieldCount = 0;
     CutCsvRows(text, separator, rows, fieldCount);

@@ -111,6 +111,15 @@ void TPendingPaths::Commit() {
             pending.created = FindOrCreateCategory(pending.kind, pending.path, u":", true, db_);
 }
 
+void TPendingPaths::Commit(const std::set<uint64_t>& standIns) {
+    for (const uint64_t id : standIns) {
+        if (!IsStandIn(id) || id - kFirstStandIn >= pending_.size()) continue;
+        Pending& pending = pending_[id - kFirstStandIn];
+        if (pending.created == 0)
+            pending.created = FindOrCreateCategory(pending.kind, pending.path, u":", true, db_);
+    }
+}
+
 uint64_t TPendingPaths::RealId(uint64_t id) const {
     if (!IsStandIn(id)) return id;
     const uint64_t index = id - kFirstStandIn;

@@ -4,6 +4,7 @@
 // confirms it.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,8 @@ public:
 
     // Creates every pending path; afterwards Apply gives the real ids.
     void Commit();
+    // Creates only the pending paths of these stand-in ids.
+    void Commit(const std::set<uint64_t>& standIns);
     // Replaces stand-in references and tags by the created entries' ids (0 before Commit).
     void Apply(tavix::TTaggedEntry& entry) const;
     uint64_t RealId(uint64_t id) const;

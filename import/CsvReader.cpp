@@ -25,57 +25,181 @@ std::u16string UnquoteCsvField(std::u16string_view field) {
     return text;
 }
 
-void CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uint32_t& fieldCount) {
-    rows.clear();
+bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<void(CsvRow&)>& onRow,
+                 uint32_t& fieldCount) {
     fieldCount = 0;
-    // A row per line at most; a row's own size is small beside the line it comes from.
-    rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
-    TLineCursor cursor(text);
+    enum class State { Start, Plain, Quoted, AfterQuote };
+    CsvRow row;
     std::u16string field;
-    for (std::u16string_view line; cursor.Next(line);) {
+    for (std::u16string_view line; lines.Next(line);) {
         if (line.empty()) continue;
-        CsvRow row;
+        row.clear();
         field.clear();
-        bool inQuotes = false;
-        char16_t previous = 0;
+        State state = State::Start;
+        const auto endField = [&] {
+            if (row.size() >= kMaxCsvFields) return false;
+            row.push_back(std::move(field));
+            field.clear();
+            state = State::Start;
+            return true;
+        };
         while (true) {
-            for (const char16_t c : line) {
-                if (c == u'"') {
-                    inQuotes = !inQuotes;
-                    field.push_back(c);
-                } else if (c == separator && (!inQuotes || previous == u'"')) {
-                    row.push_back(UnquoteCsvField(field));
-                    field.clear();
-                    inQuotes = false;
-                } else {
-                    field.push_back(c);
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                const char16_t c = line[i];
+                switch (state) {
+                case State::Start:
+                    if (c == u'"') {
+                        field.clear(); // blanks before the opening quote
+                        state = State::Quoted;
+                    } else if (c == separator) {
+                        if (!endField()) return false;
+                    } else {
+                        field.push_back(c);
+                        if (c != u' ') state = State::Plain;
+                    }
+                    break;
+                case State::Plain:
+                case State::AfterQuote:
+                    if (c == separator) {
+                        if (!endField()) return false;
+                    } else {
+                        // The run up to the next separator at once: long fields cost a copy.
+                        const std::size_t stop = std::min(line.find(separator, i), line.size());
+                        field.append(line.substr(i, stop - i));
+                        i = stop - 1;
+                    }
+                    break;
+                case State::Quoted:
+                    if (c != u'"') {
+                        const std::size_t stop = std::min(line.find(u'"', i), line.size());
+                        field.append(line.substr(i, stop - i));
+                        i = stop - 1;
+                    } else if (i + 1 < line.size() && line[i + 1] == u'"') {
+                        field.push_back(u'"');
+                        ++i;
+                    } else {
+                        state = State::AfterQuote;
+                    }
+                    break;
                 }
-                previous = c;
             }
-            // An open quote carries the field into the next line, unless the field is that
-            // quote alone.
-            if (inQuotes && field.size() >= 2 && cursor.Next(line)) {
+            if (state == State::Quoted && lines.Next(line)) {
                 field += u"\r\n";
-                previous = u'\n';
                 continue;
             }
-            row.push_back(UnquoteCsvField(field));
+            if (!endField()) return false;
             break;
         }
         fieldCount = std::max(fieldCount, static_cast<uint32_t>(row.size()));
-        rows.push_back(std::move(row));
+        onRow(row);
     }
+    return true;
+}
+
+bool CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uint32_t& fieldCount) {
+    rows.clear();
+    TLineCursor cursor(text);
+    return CutCsvLines(
+        cursor, separator, [&rows](CsvRow& row) { rows.push_back(std::move(row)); }, fieldCount);
 }
 
 StatementResult ReadCsvFile(const std::filesystem::path& path, char16_t separator, int32_t encoding,
                             const std::string& ansiCodePage, CsvRows& rows, uint32_t& fieldCount) {
     fieldCount = 0;
-    std::u16string text;
-    if (const auto loaded = LoadStatementText(path, encoding, ansiCodePage, text);
-        loaded != StatementResult::Ok)
-        return loaded;
-    CutCsvRows(text, separator, rows, fieldCount);
+    TStatementLines lines;
+    if (const auto opened = OpenStatementLines(path, encoding, ansiCodePage, lines);
+        opened != StatementResult::Ok)
+        return opened;
+    CsvRows read;
+    if (!CutCsvLines(
+            lines, separator, [&read](CsvRow& row) { read.push_back(std::move(row)); }, fieldCount)) {
+        fieldCount = 0;
+        return StatementResult::TooManyFields;
+    }
+    rows = std::move(read);
     return StatementResult::Ok;
+}
+
+namespace {
+
+bool HasDigit(std::u16string_view text) {
+    for (const char16_t c : text)
+        if (c >= u'0' && c <= u'9') return true;
+    return false;
+}
+
+} // namespace
+
+bool CsvRowToRecord(const CsvRow& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
+                    char16_t decimal, const Settings::TFormatSettings& formats, DayCount today,
+                    double& runningDate, ImportTransactionInfo& record) {
+    record = ImportTransactionInfo();
+    record.Date = runningDate;
+    bool content = false;
+    const auto number = [&](std::u16string_view cell) {
+        if (!HasDigit(cell)) record.AmountUnreadable = true;
+        return ParseStatementAmount(cell, decimal);
+    };
+    const std::size_t columns = std::min(row.size(), roles.size());
+    for (std::size_t c = 0; c < columns; ++c) {
+        const std::u16string_view cell = TrimControls(row[c]);
+        if (cell.empty()) continue;
+        content = true;
+        switch (roles[c]) {
+        case kRoleDescription:
+            record.Name = cell;
+            break;
+        case kRoleNotes:
+            record.Comment = cell;
+            break;
+        case kRoleDate:
+            if (const auto day = ReadStatementDate(cell, datePattern, formats, today)) {
+                record.Date = runningDate = DateTimeOfDay(*day);
+                record.DateUnreadable = false;
+            } else {
+                record.DateUnreadable = true;
+            }
+            break;
+        case kRoleAmount:
+            record.HasAmount = true;
+            record.Amount = number(cell);
+            break;
+        case kRoleCategory:
+            record.Category = cell;
+            break;
+        case kRoleFamilyMember:
+            record.FamilyMember = cell;
+            break;
+        case kRolePrice:
+            record.HasPrice = true;
+            record.Price = std::fabs(number(cell));
+            break;
+        case kRoleQuantity:
+            record.HasQuantity = true;
+            record.Quantity = number(cell);
+            break;
+        case kRoleAccount:
+            record.Account = cell;
+            break;
+        case kRoleWithdrawAccount:
+            record.WithdrawAccount = cell;
+            break;
+        case kRoleTargetAccount:
+            record.TargetAccount = cell;
+            break;
+        case kRoleDebit:
+            record.HasDebit = true;
+            record.Debit = number(cell);
+            break;
+        case kRoleCredit:
+            record.HasCredit = true;
+            record.Credit = number(cell);
+            break;
+        default:
+            break;
+        }
+    }
+    return content;
 }
 
 bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
@@ -85,79 +209,33 @@ bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32
     records.clear();
     records.reserve(rows.size() - std::min<std::size_t>(rows.size(), firstRow > 0 ? firstRow - 1 : 0));
     double runningDate = DateTimeOfDay(today);
-    for (std::size_t number = 1; number <= rows.size(); ++number) {
-        if (number < firstRow) continue;
-        const CsvRow& row = rows[number - 1];
-        // Built in place; a row without content gives its place back.
-        ImportTransactionInfo& record = records.emplace_back();
-        record.Date = runningDate;
-        bool content = false;
-        const std::size_t columns = std::min(row.size(), roles.size());
-        for (std::size_t c = 0; c < columns; ++c) {
-            const std::u16string_view cell = TrimControls(row[c]);
-            if (cell.empty()) continue;
-            content = true;
-            switch (roles[c]) {
-            case kRoleDescription:
-                record.Name = cell;
-                break;
-            case kRoleNotes:
-                record.Comment = cell;
-                break;
-            case kRoleDate:
-                if (const auto day = ReadStatementDate(cell, datePattern, formats, today)) {
-                    record.Date = runningDate = DateTimeOfDay(*day);
-                    record.DateUnreadable = false;
-                } else {
-                    record.DateUnreadable = true;
-                }
-                break;
-            case kRoleAmount:
-                record.HasAmount = true;
-                record.Amount = ParseStatementAmount(cell, decimal);
-                break;
-            case kRoleCategory:
-                record.Category = cell;
-                break;
-            case kRoleFamilyMember:
-                record.FamilyMember = cell;
-                break;
-            case kRolePrice:
-                record.HasPrice = true;
-                record.Price = std::fabs(ParseStatementAmount(cell, decimal));
-                break;
-            case kRoleQuantity:
-                record.HasQuantity = true;
-                record.Quantity = ParseStatementAmount(cell, decimal);
-                break;
-            case kRoleAccount:
-                record.Account = cell;
-                break;
-            case kRoleWithdrawAccount:
-                record.WithdrawAccount = cell;
-                break;
-            case kRoleTargetAccount:
-                record.TargetAccount = cell;
-                break;
-            case kRoleDebit:
-                record.HasDebit = true;
-                record.Debit = ParseStatementAmount(cell, decimal);
-                break;
-            case kRoleCredit:
-                record.HasCredit = true;
-                record.Credit = ParseStatementAmount(cell, decimal);
-                break;
-            default:
-                break;
-            }
-        }
-        if (!content) records.pop_back();
-    }
+    ImportTransactionInfo record;
+    for (std::size_t number = std::max<std::size_t>(firstRow, 1); number <= rows.size(); ++number)
+        if (CsvRowToRecord(rows[number - 1], roles, datePattern, decimal, formats, today, runningDate,
+                           record))
+            records.push_back(std::move(record));
     return true;
 }
 
+std::string CsvProfileSection(std::u16string_view name) {
+    std::string section = "CSVImportProfile_";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : Utf16ToUtf8(name)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            byte == ' ' || byte == '_' || byte == '-' || byte == '.') {
+            section.push_back(c);
+        } else {
+            section.push_back('%');
+            section.push_back(kHex[byte >> 4]);
+            section.push_back(kHex[byte & 15]);
+        }
+    }
+    return section;
+}
+
 std::optional<TCsvProfile> ReadCsvProfile(const IniDocument& settings, std::u16string_view name) {
-    const std::string section = "CSVImportProfile_" + Utf16ToUtf8(name);
+    const std::string section = CsvProfileSection(name);
     const auto text = [&](const char* key) -> std::optional<std::u16string> {
         if (auto value = settings.Find(section, key)) return Utf8ToUtf16(*value);
         return std::nullopt;

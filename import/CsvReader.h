@@ -3,12 +3,14 @@
 // fields that hold the separator or line breaks; then rows to records by a role per column.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "StatementRecord.h"
+#include "StatementText.h"
 
 class IniDocument;
 
@@ -39,14 +41,31 @@ enum CsvRole : int32_t {
 // is taken as it stands, so a doubled quote gives one and a stray quote vanishes.
 std::u16string UnquoteCsvField(std::u16string_view field);
 
-// Cuts the text into rows in one pass: an empty line gives no row, and a quoted field left open
-// at the end of a line runs on into the next (joined by CR LF), so even an unclosed quote costs
-// one walk of the text. The field count is the length of the longest row.
-void CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uint32_t& fieldCount);
+// No statement has this many columns; a line cut into more is a wrong separator or a damaged
+// file, and is refused before its fields take the machine's memory.
+inline constexpr std::size_t kMaxCsvFields = 4096;
 
-// Reads and cuts the file. On a failure the rows are left as they were and the count is 0.
+// Cuts lines into rows in one pass, quoting as RFC 4180 has it: a field that starts with a double
+// quote (blanks before it aside) runs to the closing quote, holds separators and line breaks
+// (joined by CR LF), and gives one quote for each doubled one; text after the closing quote
+// belongs to the field; a quote inside an unquoted field is an ordinary character. An empty line
+// gives no row; an unclosed quote runs to the end of the text. The field count is the length of
+// the longest row. False, when a line has more than kMaxCsvFields fields, after the rows before it.
+bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<void(CsvRow&)>& onRow,
+                 uint32_t& fieldCount);
+bool CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uint32_t& fieldCount);
+
+// Reads and cuts the file. On a failure the rows are left as they were and the count is 0;
+// TooManyFields for a line of more than kMaxCsvFields fields.
 StatementResult ReadCsvFile(const std::filesystem::path& path, char16_t separator, int32_t encoding,
                             const std::string& ansiCodePage, CsvRows& rows, uint32_t& fieldCount);
+
+// One row to a record by the column roles; false when every cell of a role is blank. The running
+// date is the date of the nearest dated row above; a date cell that does not read marks the
+// record's date unreadable, and a number cell without a digit its amount.
+bool CsvRowToRecord(const CsvRow& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
+                    char16_t decimal, const Settings::TFormatSettings& formats, DayCount today,
+                    double& runningDate, ImportTransactionInfo& record);
 
 // Rows from the first row on (1-based, counting only rows) become records by the column roles.
 // False, the records untouched, without roles or rows. A row whose cells are all blank gives no
@@ -66,7 +85,13 @@ struct TCsvProfile {
     std::vector<int32_t> roles;
 };
 
-// The section "CSVImportProfile_" + name of a settings document; nullopt when it has no such
+// The settings section of a profile: "CSVImportProfile_" and the name the user typed, with every
+// character but ASCII letters, digits, blanks, "_", "-" and "." written as "%" and the two hex
+// digits of each of its UTF-8 bytes, so that no name can break the section's line or reach
+// another section.
+std::string CsvProfileSection(std::u16string_view name);
+
+// The section of the profile of that name in a settings document; nullopt when it has no such
 // section. "TAB" as the delimiter is the tab character.
 std::optional<TCsvProfile> ReadCsvProfile(const IniDocument& settings, std::u16string_view name);
 

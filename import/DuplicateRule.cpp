@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace ExportUtils {
 
@@ -40,6 +41,32 @@ bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::
     return false;
 }
 
+namespace {
+
+auto KeyOf(const tavix::TTransaction& t) {
+    return std::make_tuple(t.date.count, t.sourceAccount, t.targetAccount);
+}
+
+} // namespace
+
+TDuplicateIndex::TDuplicateIndex(const std::vector<tavix::TTransaction>& comparison) {
+    stored_.reserve(comparison.size());
+    for (const tavix::TTransaction& t : comparison)
+        stored_.push_back(&t);
+    std::stable_sort(
+        stored_.begin(), stored_.end(),
+        [](const tavix::TTransaction* a, const tavix::TTransaction* b) { return KeyOf(*a) < KeyOf(*b); });
+}
+
+bool TDuplicateIndex::IsDuplicate(const tavix::TTransaction& candidate) const {
+    const auto key = KeyOf(candidate);
+    auto at = std::lower_bound(stored_.begin(), stored_.end(), key,
+                               [](const tavix::TTransaction* t, const auto& k) { return KeyOf(*t) < k; });
+    for (; at != stored_.end() && KeyOf(**at) == key; ++at)
+        if (MatchesStored(candidate, **at)) return true;
+    return false;
+}
+
 void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
                            const std::vector<TImportCandidate>& candidates,
                            std::vector<tavix::TTransaction>& comparison) {
@@ -58,8 +85,11 @@ void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
 
 void MarkDuplicates(std::vector<TImportCandidate>& candidates,
                     const std::vector<tavix::TTransaction>& comparison) {
-    for (TImportCandidate& candidate : candidates)
-        candidate.selected = !candidate.dateUnreadable && !IsDuplicate(candidate.transaction, comparison);
+    const TDuplicateIndex index(comparison);
+    for (TImportCandidate& candidate : candidates) {
+        candidate.duplicate = index.IsDuplicate(candidate.transaction);
+        candidate.selected = !candidate.Guessed() && !candidate.duplicate;
+    }
 }
 
 } // namespace ExportUtils

@@ -18,6 +18,18 @@ bool MatchesStored(const tavix::TTransaction& candidate, const tavix::TTransacti
 // True when any transaction of the comparison list matches.
 bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::TTransaction>& comparison);
 
+// The comparison list ordered by day and accounts, so that each candidate is compared only with
+// the stored transactions of its day and accounts: a statement of n lines against m stored
+// transactions costs (n + m) log m, not n times m.
+class TDuplicateIndex {
+public:
+    explicit TDuplicateIndex(const std::vector<tavix::TTransaction>& comparison);
+    bool IsDuplicate(const tavix::TTransaction& candidate) const;
+
+private:
+    std::vector<const tavix::TTransaction*> stored_; // borrowed from the comparison list
+};
+
 // The stored transactions of the candidates' date span (today when there are none), fetched with
 // one query of every account with their texts, in the display currency.
 void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
@@ -25,7 +37,7 @@ void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
                            std::vector<tavix::TTransaction>& comparison);
 
 // Checks the candidates the data base does not hold yet and unchecks the others; a candidate
-// whose date could not be read stays unchecked either way. A candidate that names a path still to
+// whose date or amount could not be read stays unchecked either way. A candidate that names a path still to
 // be created cannot match, as nothing stored refers to it.
 void MarkDuplicates(std::vector<TImportCandidate>& candidates,
                     const std::vector<tavix::TTransaction>& comparison);

@@ -1,5 +1,7 @@
 #include "OfxReader.h"
 
+#include <algorithm>
+
 #include "StatementText.h"
 #include "StatementValues.h"
 
@@ -7,17 +9,15 @@ namespace ExportUtils {
 
 namespace {
 
-bool IsLineEnd(char16_t c) {
-    return c == u'\r' || c == u'\n';
-}
-
 // Only the five entities every OFX writer uses; anything else, a bare "&" included, stays.
-std::u16string DecodeEntities(std::u16string_view value) {
-    if (value.find(u'&') == std::u16string_view::npos) return std::u16string(value);
+void DecodeEntities(std::u16string_view value, std::u16string& text) {
+    text.clear();
+    if (value.find(u'&') == std::u16string_view::npos) {
+        text.assign(value);
+        return;
+    }
     static constexpr std::pair<std::u16string_view, char16_t> kEntities[] = {
         {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
-    std::u16string text;
-    text.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
         bool replaced = false;
         if (value[i] == u'&')
@@ -30,32 +30,51 @@ std::u16string DecodeEntities(std::u16string_view value) {
                 }
         if (!replaced) text.push_back(value[i]);
     }
-    return text;
 }
 
 class OfxScanner {
 public:
     OfxScanner(const StatementOptions& options, OfxContent& content) : options_(options), content_(content) {}
 
-    void Run(std::u16string_view text) {
+    // Tags never span lines; comments, processing instructions and CDATA may, so their state is
+    // carried from one line to the next.
+    void Line(std::u16string_view text) {
         std::size_t at = 0;
+        if (inComment_ || inInstruction_) {
+            const std::u16string_view end = inComment_ ? u"-->" : u"?>";
+            const std::size_t close = text.find(end);
+            if (close == std::u16string_view::npos) return;
+            at = close + end.size();
+            inComment_ = inInstruction_ = false;
+        } else if (inCdata_) {
+            const std::size_t close = text.find(u"]]>");
+            cdata_ += u'\n';
+            cdata_ += text.substr(0, std::min(close, text.size()));
+            if (close == std::u16string_view::npos) return;
+            inCdata_ = false;
+            value_ = TrimControls(cdata_);
+            Tag(cdataTag_, value_);
+            at = close + 3;
+        }
         while (at < text.size()) {
             const std::size_t open = text.find(u'<', at);
             if (open == std::u16string_view::npos) break;
             at = open;
-            if (text.substr(at).starts_with(u"<!--")) {
-                const std::size_t close = text.find(u"-->", at + 4);
-                at = close == std::u16string_view::npos ? text.size() : close + 3;
+            const std::u16string_view rest = text.substr(at);
+            if (rest.starts_with(u"<!--") || rest.starts_with(u"<?")) {
+                const bool comment = rest.starts_with(u"<!--");
+                const std::u16string_view end = comment ? u"-->" : u"?>";
+                const std::size_t close = text.find(end, at + (comment ? 4 : 2));
+                if (close == std::u16string_view::npos) {
+                    (comment ? inComment_ : inInstruction_) = true;
+                    return;
+                }
+                at = close + end.size();
                 continue;
             }
-            if (text.substr(at).starts_with(u"<?")) {
-                const std::size_t close = text.find(u"?>", at + 2);
-                at = close == std::u16string_view::npos ? text.size() : close + 2;
-                continue;
-            }
-            // A tag ends at ">"; a "<" or a line end before it leaves a broken tag that means nothing.
+            // A tag ends at ">"; a "<" or the line end before it leaves a broken tag that means nothing.
             std::size_t end = at + 1;
-            while (end < text.size() && text[end] != u'>' && text[end] != u'<' && !IsLineEnd(text[end]))
+            while (end < text.size() && text[end] != u'>' && text[end] != u'<')
                 ++end;
             if (end >= text.size() || text[end] != u'>') {
                 at = end;
@@ -63,21 +82,23 @@ public:
             }
             const std::u16string_view tag = text.substr(at + 1, end - at - 1);
             at = end + 1;
-            std::u16string value;
             if (text.substr(at).starts_with(u"<![CDATA[")) {
                 const std::size_t start = at + 9;
                 const std::size_t close = text.find(u"]]>", start);
-                const std::size_t stop = close == std::u16string_view::npos ? text.size() : close;
-                value = TrimControls(text.substr(start, stop - start));
-                at = close == std::u16string_view::npos ? text.size() : close + 3;
+                if (close == std::u16string_view::npos) {
+                    inCdata_ = true;
+                    cdataTag_ = tag;
+                    cdata_ = text.substr(start);
+                    return;
+                }
+                value_ = TrimControls(text.substr(start, close - start));
+                at = close + 3;
             } else {
-                std::size_t stop = at;
-                while (stop < text.size() && text[stop] != u'<' && !IsLineEnd(text[stop]))
-                    ++stop;
-                value = DecodeEntities(TrimControls(text.substr(at, stop - at)));
+                const std::size_t stop = std::min(text.find(u'<', at), text.size());
+                DecodeEntities(TrimControls(text.substr(at, stop - at)), value_);
                 at = stop;
             }
-            Tag(tag, value);
+            Tag(tag, value_);
         }
     }
 
@@ -85,17 +106,24 @@ private:
     void Tag(std::u16string_view tag, std::u16string& value) {
         if (tag == u"OFX") {
             content_.isOfx = true;
-        } else if (tag == u"STMTRS") {
-            statement_ = Statement::Bank;
-        } else if (tag == u"CCSTMTRS") {
-            statement_ = Statement::Card;
+        } else if (tag == u"STMTRS" || tag == u"CCSTMTRS") {
+            statement_ = tag == u"STMTRS" ? Statement::Bank : Statement::Card;
+            // Each statement names its own account and brings its own list.
+            account_.clear();
+            bankListRead_ = false;
+            inList_ = false;
         } else if (tag == u"/STMTRS" || tag == u"/CCSTMTRS") {
             statement_ = Statement::None;
             inList_ = false;
+        } else if (tag == u"BANKACCTFROM" || tag == u"CCACCTFROM") {
+            inAccountFrom_ = true;
+        } else if (tag == u"/BANKACCTFROM" || tag == u"/CCACCTFROM") {
+            inAccountFrom_ = false;
         } else if (tag == u"ACCTID") {
-            account_ = value;
+            // Only the statement's own account: a transfer's BANKACCTTO or CCACCTTO names the other.
+            if (inAccountFrom_) account_ = value;
         } else if (tag == u"BANKTRANLIST") {
-            // Of bank statements only the first list counts; a card statement's lists all do.
+            // Of a bank statement only its first list counts; a card statement's lists all do.
             inList_ = statement_ == Statement::Card || (statement_ == Statement::Bank && !bankListRead_);
             if (statement_ == Statement::Bank) bankListRead_ = true;
         } else if (tag == u"/BANKTRANLIST") {
@@ -130,10 +158,15 @@ private:
             record_.Date = DateTimeOfDay(options_.today);
             dated_ = false;
         } else if (tag == u"/STMTTRN") {
-            ImportTransactionInfo& record = content_.records.emplace_back(record_);
+            ++content_.recordCount;
+            ImportTransactionInfo record = record_;
             if (!dated_) record.DateUnreadable = true;
             record.StatementAccount = account_;
             record.AccountType = statement_ == Statement::Card ? u"CCard" : u"Bank";
+            if (content_.onRecord)
+                content_.onRecord(record);
+            else
+                content_.records.push_back(std::move(record));
         } else if (tag == u"DTPOSTED" || tag == u"DTUSER") {
             dated_ = true;
             if (const auto day = ParseOfxDate(value)) {
@@ -144,17 +177,24 @@ private:
                 record_.DateUnreadable = true;
             }
         } else if (tag == u"TRNAMT") {
-            record_.Amount = ParseStatementAmount(value, options_.decimal);
+            record_.Amount = ParseOfxAmount(value);
             record_.Kind = record_.Amount >= 0 ? 1 : 0;
+            record_.AmountUnreadable = !HasDigit(value);
         } else if (tag == u"NAME") {
-            record_.Name = std::move(value);
+            record_.Name = value;
         } else if (tag == u"MEMO") {
-            record_.Comment = std::move(value);
+            record_.Comment = value;
         } else if (tag == u"FITID") {
-            record_.TransactionId = std::move(value);
+            record_.TransactionId = value;
         } else if (tag == u"CHECKNUM") {
-            record_.CheckNumber = std::move(value);
+            record_.CheckNumber = value;
         }
+    }
+
+    static bool HasDigit(std::u16string_view text) {
+        for (const char16_t c : text)
+            if (c >= u'0' && c <= u'9') return true;
+        return false;
     }
 
     enum class Statement { None, Bank, Card };
@@ -164,6 +204,13 @@ private:
     Statement statement_ = Statement::None;
     bool inList_ = false;
     bool bankListRead_ = false;
+    bool inAccountFrom_ = false;
+    bool inComment_ = false;
+    bool inInstruction_ = false;
+    bool inCdata_ = false;
+    std::u16string cdataTag_;
+    std::u16string cdata_;
+    std::u16string value_;
     std::u16string account_;
     ImportTransactionInfo record_;
     bool dated_ = false;
@@ -174,32 +221,52 @@ private:
 
 } // namespace
 
-void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content) {
+double ParseOfxAmount(std::u16string_view text) {
+    const std::size_t mark = text.find_last_of(u".,");
+    return ParseStatementAmount(text, mark == std::u16string_view::npos ? u'.' : text[mark]);
+}
+
+void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxContent& content) {
     // Cleared field by field, so a list read into before keeps its room.
     content.records.clear();
     content.errorStatus = false;
     content.statusCode = 0;
     content.statusMessage.clear();
     content.isOfx = false;
-    // Every record is delivered at a closing tag, so their count bounds the records.
-    std::size_t closings = 0;
-    for (std::size_t at = text.find(u"</STMTTRN>"); at != std::u16string_view::npos;
-         at = text.find(u"</STMTTRN>", at + 1))
-        ++closings;
-    content.records.reserve(RecordsToReserve(closings, text.size()));
+    content.recordCount = 0;
     OfxScanner scanner(options, content);
-    scanner.Run(text);
+    for (std::u16string_view line; lines.Next(line);)
+        scanner.Line(line);
+}
+
+void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content) {
+    // Every record is delivered at a closing tag, so their count bounds the records.
+    if (!content.onRecord) {
+        std::size_t closings = 0;
+        for (std::size_t at = text.find(u"</STMTTRN>"); at != std::u16string_view::npos;
+             at = text.find(u"</STMTTRN>", at + 1))
+            ++closings;
+        content.records.clear();
+        content.records.reserve(RecordsToReserve(closings, text.size()));
+    }
+    TLineCursor cursor(text);
+    ParseOfxLines(cursor, options, content);
 }
 
 StatementResult ParseOfxFile(const std::filesystem::path& path, const StatementOptions& options,
                              OfxContent& content) {
-    std::u16string text;
-    if (const auto loaded = LoadStatementText(path, options.encoding, options.ansiCodePage, text);
-        loaded != StatementResult::Ok)
-        return loaded;
-    ParseOfxText(text, options, content);
+    TStatementLines lines;
+    if (const auto opened = OpenStatementLines(path, options.encoding, options.ansiCodePage, lines);
+        opened != StatementResult::Ok)
+        return opened;
+    if (!content.onRecord) {
+        // Every record is delivered at a closing tag, so their count bounds the records.
+        content.records.clear();
+        content.records.reserve(RecordsToReserve(lines.CountAscii("</STMTTRN>"), lines.Size()));
+    }
+    ParseOfxLines(lines, options, content);
     if (!content.isOfx) return StatementResult::NotStatement;
-    if (content.errorStatus && content.records.empty()) return StatementResult::ErrorResponse;
+    if (content.errorStatus && content.recordCount == 0) return StatementResult::ErrorResponse;
     return StatementResult::Ok;
 }
 

@@ -7,7 +7,7 @@ namespace ExportUtils {
 
 namespace {
 
-enum class Section { Transactions, AccountList, Categories, Ignored };
+enum class Section { Transactions, AccountList, Categories, LeftOut, Ignored };
 
 std::u16string UpperAscii(std::u16string_view text) {
     std::u16string upper(text);
@@ -47,6 +47,15 @@ public:
         case Section::Categories:
             CategoryLine(code, value);
             break;
+        case Section::LeftOut:
+            // Counted as the reader counts transactions: field lines closed by "^".
+            if (code == u'^') {
+                if (leftOutFields_) ++leftOut_->records;
+                leftOutFields_ = false;
+            } else if (!value.empty()) {
+                leftOutFields_ = true;
+            }
+            break;
         case Section::Ignored:
             break;
         }
@@ -54,12 +63,25 @@ public:
 
 private:
     void Header(const std::u16string& upper, std::u16string_view value) {
-        static constexpr std::u16string_view kTransactionTypes[] = {
-            u"TYPE:BANK", u"TYPE:CASH", u"TYPE:CCARD", u"TYPE:INVST", u"TYPE:OTH A", u"TYPE:OTH L"};
+        // A record still open when a header comes stays open, so a header never drops fields.
+        static constexpr std::u16string_view kTransactionTypes[] = {u"TYPE:BANK", u"TYPE:CASH",
+                                                                    u"TYPE:CCARD"};
         for (const auto type : kTransactionTypes)
             if (upper == type) {
                 section_ = Section::Transactions;
                 accountType_ = value.substr(5);
+                return;
+            }
+        static constexpr std::u16string_view kLeftOutTypes[] = {u"TYPE:INVST", u"TYPE:OTH A", u"TYPE:OTH L"};
+        for (const auto type : kLeftOutTypes)
+            if (upper == type) {
+                section_ = Section::LeftOut;
+                const std::u16string_view name = value.substr(5);
+                leftOut_ = nullptr;
+                for (QifLeftOut& known : content_.leftOut)
+                    if (known.section == name) leftOut_ = &known;
+                if (!leftOut_) leftOut_ = &content_.leftOut.emplace_back(QifLeftOut{std::u16string(name), 0});
+                leftOutFields_ = false;
                 return;
             }
         if (upper == u"ACCOUNT")
@@ -174,9 +196,10 @@ private:
         seen_[code] = true;
     }
 
-    // Built in place at the end of the list: a record is large, and moving it costs a copy.
+    // One record is built at a time and then handed on or moved into the list.
     ImportTransactionInfo& Common() {
-        ImportTransactionInfo& record = content_.records.emplace_back();
+        record_ = ImportTransactionInfo();
+        ImportTransactionInfo& record = record_;
         record.Date = date_;
         record.DateUnreadable = dateUnreadable_;
         record.Status = status_;
@@ -196,6 +219,14 @@ private:
         record.Name = splitMemo_;
         record.Comment = memo_;
         record.Category = splitCategory_;
+        Deliver();
+    }
+
+    void Deliver() {
+        if (content_.onRecord)
+            content_.onRecord(record_);
+        else
+            content_.records.push_back(std::move(record_));
     }
 
     void Emit() {
@@ -211,6 +242,7 @@ private:
                 record.Account = std::move(transfer_);
                 record.Name = std::move(memo_);
                 record.Category = std::move(category_);
+                Deliver();
             }
         }
         Reset();
@@ -241,6 +273,9 @@ private:
     std::u16string accountName_;
     std::u16string accountType_;
     std::u16string categoryName_;
+    QifLeftOut* leftOut_ = nullptr;
+    bool leftOutFields_ = false;
+    ImportTransactionInfo record_;
 
     double date_ = 0;
     bool dateUnreadable_ = false;
@@ -263,26 +298,43 @@ private:
 
 } // namespace
 
-void ParseQifText(std::u16string_view text, const StatementOptions& options, QifContent& content) {
+void ParseQifLines(TLineSource& lines, const StatementOptions& options, QifContent& content) {
     content.records.clear();
     content.categoryPaths.clear();
-    std::size_t carets = text.starts_with(u'^') ? 1 : 0;
-    for (std::size_t at = text.find(u"\n^"); at != std::u16string_view::npos; at = text.find(u"\n^", at + 2))
-        ++carets;
-    content.records.reserve(RecordsToReserve(carets, text.size()));
+    content.leftOut.clear();
     QifParser parser(options, content);
-    TLineCursor cursor(text);
-    for (std::u16string_view line; cursor.Next(line);)
+    for (std::u16string_view line; lines.Next(line);)
         parser.Line(line);
+}
+
+void ParseQifText(std::u16string_view text, const StatementOptions& options, QifContent& content) {
+    // Room for the records at once: growing a list of large records copies it and takes half as
+    // much memory again. A record per "^" line, counted by a quick look at the text.
+    if (!content.onRecord) {
+        std::size_t carets = text.starts_with(u'^') ? 1 : 0;
+        for (std::size_t at = text.find(u"\n^"); at != std::u16string_view::npos;
+             at = text.find(u"\n^", at + 2))
+            ++carets;
+        content.records.clear();
+        content.records.reserve(RecordsToReserve(carets, text.size()));
+    }
+    TLineCursor cursor(text);
+    ParseQifLines(cursor, options, content);
 }
 
 StatementResult ParseQifFile(const std::filesystem::path& path, const StatementOptions& options,
                              QifContent& content) {
-    std::u16string text;
-    if (const auto loaded = LoadStatementText(path, options.encoding, options.ansiCodePage, text);
-        loaded != StatementResult::Ok)
-        return loaded;
-    ParseQifText(text, options, content);
+    TStatementLines lines;
+    if (const auto opened = OpenStatementLines(path, options.encoding, options.ansiCodePage, lines);
+        opened != StatementResult::Ok)
+        return opened;
+    if (!content.onRecord) {
+        // Room for the records at once, a record per "^" line: growing a list of large records
+        // moves it and takes half as much memory again.
+        content.records.clear();
+        content.records.reserve(RecordsToReserve(lines.CountAscii("\n^") + 1, lines.Size()));
+    }
+    ParseQifLines(lines, options, content);
     return StatementResult::Ok;
 }
 

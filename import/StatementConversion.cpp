@@ -20,8 +20,8 @@ TImportCandidate StartCandidate(const ImportTransactionInfo& record) {
     candidate.transaction.date = DayOf(record.Date);
     candidate.transaction.status = record.Status;
     candidate.dateUnreadable = record.DateUnreadable;
-    // A guessed date is never imported unless the user checks the row himself.
-    candidate.selected = !record.DateUnreadable;
+    candidate.amountUnreadable = record.AmountUnreadable;
+    candidate.selected = !candidate.Guessed();
     return candidate;
 }
 

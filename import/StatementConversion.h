@@ -20,6 +20,12 @@ struct TImportCandidate {
     tavix::TTransaction transaction;
     bool selected = true;
     bool dateUnreadable = false;
+    // The statement's number for the amount held no digit: the candidate's 0 is no amount.
+    bool amountUnreadable = false;
+    // The data base already holds a transaction like it.
+    bool duplicate = false;
+    // Neither kind of guess is imported unless the user checks the row himself.
+    bool Guessed() const { return dateUnreadable || amountUnreadable; }
 };
 
 // The accounts a statement's names are looked up in: the first whose name matches ignoring case

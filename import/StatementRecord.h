@@ -40,6 +40,9 @@ struct ImportTransactionInfo {
     // The date cell or field was there but did not read as a date: the record keeps the date it
     // would otherwise have had, and the import leaves it unchecked so that no guess is imported.
     bool DateUnreadable = false;
+    // A cell or field that should hold a number (amount, debit, credit, price, quantity) holds no
+    // digit: the number reads as 0, which is no amount to import without the user's word.
+    bool AmountUnreadable = false;
     // Where the line came from, for showing and counting per account: the statement's own account
     // (OFX ACCTID, the QIF account list's last name) and its kind ("Bank", "CCard", "Invst", ...).
     std::u16string StatementAccount;
@@ -69,6 +72,7 @@ enum class StatementResult : uint8_t {
     BadEncoding,   // the code page is unknown to the system
     ErrorResponse, // an OFX reply whose status is an error: nothing to import
     NotStatement,  // the file holds no statement of the format at all
+    TooManyFields, // a CSV line cut into more fields than any statement has
 };
 
 struct StatementOptions {

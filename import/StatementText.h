@@ -2,6 +2,7 @@
 // Reading a statement file into text: the size bound, the encoding by code or byte-order mark, and
 // the cutting into lines (CR LF, LF or CR).
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,20 +22,67 @@ StatementResult DecodeStatement(std::string_view bytes, int32_t encoding, const 
 StatementResult LoadStatementText(const std::filesystem::path& path, int32_t encoding,
                                   const std::string& ansiCodePage, std::u16string& text);
 
+// The encoding a statement is read in. A chosen encoding (1 to 4) stands. Otherwise, in this
+// order: a byte-order mark; UTF-16 without one, told by its zero bytes (ASCII text in UTF-16 has
+// one in every pair); a header that declares UTF-8 (an XML declaration, OFX 1's ENCODING or
+// CHARSET line); bytes that are valid UTF-8 and hold non-ASCII letters; else the code page.
+int32_t DetectStatementEncoding(std::string_view bytes, int32_t encoding);
+
 // Cuts at CR LF, LF or CR; a final line ending gives no empty line after it.
 std::vector<std::u16string_view> SplitStatementLines(std::u16string_view text);
 
-// The same lines one at a time, so that a large statement needs no list of its lines.
-class TLineCursor {
+// Lines handed out one at a time; the readers take them from decoded text or straight from a
+// file's bytes.
+class TLineSource {
+public:
+    virtual ~TLineSource() = default;
+    // The view stays valid until the next call.
+    virtual bool Next(std::u16string_view& line) = 0;
+};
+
+// The lines of a decoded text, so that a large statement needs no list of its lines.
+class TLineCursor final : public TLineSource {
 public:
     explicit TLineCursor(std::u16string_view text) : text_(text) {}
-    bool Next(std::u16string_view& line);
+    bool Next(std::u16string_view& line) override;
     bool AtEnd() const { return at_ >= text_.size(); }
 
 private:
     std::u16string_view text_;
     std::size_t at_ = 0;
 };
+
+// The lines of a file's bytes, each decoded when it is asked for: a statement then takes the
+// memory of its bytes and of one line, not of its whole text in UTF-16 beside them. Code pages of
+// more than one byte a character are decoded whole first.
+class TStatementLines final : public TLineSource {
+public:
+    // Takes the bytes; BadEncoding when the code page is unknown to the system.
+    StatementResult Open(std::string bytes, int32_t encoding, const std::string& ansiCodePage);
+    // Reads bytes that the caller keeps alive while the lines are read.
+    StatementResult OpenView(std::string_view bytes, int32_t encoding, const std::string& ansiCodePage);
+    bool Next(std::u16string_view& line) override;
+    int32_t Encoding() const { return encoding_; }
+    // How often the text holds an ASCII needle, for the room a reader reserves; 0 when the encoding
+    // is not one byte a character for ASCII.
+    std::size_t CountAscii(std::string_view needle) const;
+    std::size_t Size() const { return wholeLines_ ? whole_.size() : bytes_.size(); }
+
+private:
+    std::string owned_;
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    int32_t encoding_ = kEncodingAnsi;
+    bool byTable_ = false;
+    char16_t table_[256] = {};
+    std::u16string whole_; // a multi-byte code page, decoded at once
+    std::unique_ptr<TLineCursor> wholeLines_;
+    std::u16string line_;
+};
+
+// Opens a statement file for reading line by line.
+StatementResult OpenStatementLines(const std::filesystem::path& path, int32_t encoding,
+                                   const std::string& ansiCodePage, TStatementLines& lines);
 
 // Blanks and control characters (code 32 or below) removed at both ends.
 std::u16string_view TrimControls(std::u16string_view text);

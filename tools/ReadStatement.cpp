@@ -15,9 +15,11 @@
 //     --encoding N           0 by byte-order mark, 1 code page, 2 UTF-16 LE, 3 UTF-16 BE, 4 UTF-8
 //     --code-page NAME       the code page of files without a byte-order mark (windows-1252)
 // A CSV file read without roles is shown as rows of fields, to find the columns.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -31,6 +33,7 @@
 #include "IniDocument.h"
 #include "OfxReader.h"
 #include "QifReader.h"
+#include "StatementSummary.h"
 #include "StatementText.h"
 #include "StatementValues.h"
 #include "TextEncoding.h"
@@ -142,8 +145,10 @@ std::string FormatOf(const Arguments& args) {
     if (extension == ".OFX" || extension == ".QFX") return "OFX";
     if (extension == ".CSV" || extension == ".TXT") return "CSV";
     // By content: OFX names itself early, QIF starts with a header line.
-    const FileContent head = ReadFileBounded(args.file, kMaxStatementBytes);
-    const std::string start = head.bytes.substr(0, 4096);
+    std::string start(4096, '\0');
+    std::ifstream file(args.file, std::ios::binary);
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
     if (start.find("OFXHEADER") != std::string::npos || start.find("<OFX>") != std::string::npos)
         return "OFX";
     if (start.find("!Type:") != std::string::npos || start.find("!Account") != std::string::npos)
@@ -168,51 +173,49 @@ std::string DateText(const ImportTransactionInfo& r) {
     return text;
 }
 
-// The signed amount of a record, whichever columns carried it.
-double AmountOf(const ImportTransactionInfo& r) {
-    if (r.HasAmount || (!r.HasDebit && !r.HasCredit && !r.HasPrice)) return r.Amount;
-    if (r.HasDebit || r.HasCredit)
-        return (r.HasCredit ? r.Credit : 0) - (r.HasDebit ? std::fabs(r.Debit) : 0);
-    return r.Price * r.Quantity;
-}
+// Prints each record as it is read, so that a large statement is never held in memory whole.
+class Printer {
+public:
+    explicit Printer(StatementFormat format) : format_(format), summary_(format) {
+        std::printf("date\tamount\tpayee\tmemo\tcategory\taccount\n");
+    }
 
-int Print(const ImportRecords& records) {
-    struct Totals {
-        std::size_t transactions = 0;
-        double sum = 0;
-    };
-    std::map<std::string, Totals> accounts;
-    std::set<std::pair<std::string, uint64_t>> groups;
-    std::printf("date\tamount\tpayee\tmemo\tcategory\taccount\n");
-    for (const ImportTransactionInfo& r : records) {
+    void Record(const ImportTransactionInfo& r) {
         const bool hasPayee = !r.Payee.empty();
-        const std::u16string& payee = hasPayee                          ? r.Payee
-                                      : r.Name == kOpeningBalanceMarker ? u"(opening balance)"
-                                                                        : r.Name;
+        const std::u16string_view payee = hasPayee                          ? std::u16string_view(r.Payee)
+                                          : r.Name == kOpeningBalanceMarker ? kOpeningBalanceText
+                                                                            : std::u16string_view(r.Name);
         const std::u16string& memo = hasPayee ? r.Name : r.Comment;
         std::u16string category = r.Category;
         if (r.Kind == 2 && !r.Account.empty()) category = u"[" + r.Account + u"]";
-        std::u16string account = r.StatementAccount;
-        if (account.empty())
-            account = !r.Account.empty()           ? r.Account
-                      : !r.WithdrawAccount.empty() ? r.WithdrawAccount
-                                                   : r.TargetAccount;
-        if (!r.AccountType.empty()) account += (account.empty() ? u"" : u" ") + (u"(" + r.AccountType + u")");
-        const double amount = AmountOf(r);
-        std::printf("%s\t%.2f\t%s\t%s\t%s\t%s%s\n", DateText(r).c_str(), amount, Text(payee).c_str(),
-                    Text(memo).c_str(), Text(category).c_str(), Text(account).c_str(),
+        const std::string amount =
+            r.AmountUnreadable ? std::string("(unreadable)") : Amount(SignedAmountOf(r));
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s%s\n", DateText(r).c_str(), amount.c_str(), Text(payee).c_str(),
+                    Text(memo).c_str(), Text(category).c_str(), Text(SummaryAccountOf(r, format_)).c_str(),
                     r.SplitGroup != 0 ? "\t(split)" : "");
-        Totals& totals = accounts[Text(account)];
-        totals.sum += amount;
-        // The lines of one split transaction count as one transaction.
-        if (r.SplitGroup == 0 || groups.insert({Text(account), r.SplitGroup}).second) ++totals.transactions;
+        summary_.Add(r);
     }
-    std::printf("\naccount\ttransactions\tsum\n");
-    for (const auto& [account, totals] : accounts)
-        std::printf("%s\t%zu\t%.2f\n", account.empty() ? "(none)" : account.c_str(), totals.transactions,
-                    totals.sum);
-    return 0;
-}
+
+    int Finish() {
+        std::printf("\naccount\ttransactions\tsum\n");
+        for (const auto& [account, totals] : summary_.Accounts())
+            std::printf("%s\t%zu\t%.2f\n", account.empty() ? "(none)" : Text(account).c_str(),
+                        totals.transactions, totals.sum);
+        return 0;
+    }
+
+private:
+    static constexpr std::u16string_view kOpeningBalanceText = u"(opening balance)";
+
+    static std::string Amount(double value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", value);
+        return text;
+    }
+
+    StatementFormat format_;
+    TStatementSummary summary_;
+};
 
 const char* ResultText(StatementResult result) {
     switch (result) {
@@ -230,6 +233,8 @@ const char* ResultText(StatementResult result) {
         return "the bank's reply is an error";
     case StatementResult::NotStatement:
         return "the file holds no statement";
+    case StatementResult::TooManyFields:
+        return "a line has more fields than any statement; is the separator right?";
     }
     return "unknown result";
 }
@@ -250,47 +255,71 @@ int main(int argc, char** argv) {
     const std::string format = FormatOf(args);
 
     if (format == "QIF") {
+        Printer printer(StatementFormat::Qif);
         QifContent content;
+        content.onRecord = [&printer](ImportTransactionInfo& r) { printer.Record(r); };
         const StatementResult result = ParseQifFile(args.file, options, content);
         if (result != StatementResult::Ok) return Fail(args.file.string() + ": " + ResultText(result));
         for (const std::u16string& path : content.categoryPaths)
             std::printf("# category list: %s\n", Text(path).c_str());
-        return Print(content.records);
+        for (const QifLeftOut& section : content.leftOut)
+            std::printf("# left out: %zu records of the section %s (no bank transactions)\n", section.records,
+                        Text(section.section).c_str());
+        return printer.Finish();
     }
     if (format == "OFX") {
+        Printer printer(StatementFormat::Ofx);
         OfxContent content;
+        content.onRecord = [&printer](ImportTransactionInfo& r) { printer.Record(r); };
         const StatementResult result = ParseOfxFile(args.file, options, content);
         if (content.errorStatus)
             std::fprintf(stderr, "status %lld: %s\n", static_cast<long long>(content.statusCode),
                          Text(content.statusMessage).c_str());
         if (result != StatementResult::Ok) return Fail(args.file.string() + ": " + ResultText(result));
-        return Print(content.records);
+        return printer.Finish();
     }
     if (format != "CSV") return Fail("unknown format " + format);
 
     const char16_t separator = args.separator.value_or(args.profile ? args.profile->separator : u',');
-    CsvRows rows;
-    uint32_t fields = 0;
-    const StatementResult result =
-        ReadCsvFile(args.file, separator, options.encoding, args.codePage, rows, fields);
-    if (result != StatementResult::Ok) return Fail(args.file.string() + ": " + ResultText(result));
     const std::vector<int32_t> roles =
         args.roles.value_or(args.profile ? args.profile->roles : std::vector<int32_t>{});
+    const uint32_t firstRow = args.firstRow.value_or(args.profile ? args.profile->firstRow : 1);
+    TStatementLines lines;
+    if (const StatementResult opened = OpenStatementLines(args.file, options.encoding, args.codePage, lines);
+        opened != StatementResult::Ok)
+        return Fail(args.file.string() + ": " + ResultText(opened));
+    uint32_t fields = 0;
+    std::size_t rowNumber = 0;
     if (roles.empty()) {
-        std::printf("# %zu rows, at most %u fields; give --roles or --profile to read records\n", rows.size(),
+        // Without roles the rows are shown as they were cut, to find the columns.
+        std::string out;
+        const bool cut = CutCsvLines(
+            lines, separator,
+            [&](CsvRow& row) {
+                out = std::to_string(++rowNumber);
+                for (const std::u16string& field : row)
+                    out += "\t" + Text(field);
+                std::printf("%s\n", out.c_str());
+            },
+            fields);
+        if (!cut) return Fail(args.file.string() + ": " + ResultText(StatementResult::TooManyFields));
+        std::printf("# %zu rows, at most %u fields; give --roles or --profile to read records\n", rowNumber,
                     fields);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            std::printf("%zu", i + 1);
-            for (const std::u16string& field : rows[i])
-                std::printf("\t%s", Text(field).c_str());
-            std::printf("\n");
-        }
         return 0;
     }
-    ImportRecords records;
-    const uint32_t firstRow = args.firstRow.value_or(args.profile ? args.profile->firstRow : 1);
-    if (!ParseCsvRows(rows, roles, firstRow, options.datePattern, options.decimal, records, options.formats,
-                      options.today))
-        return Fail(args.file.string() + ": no rows to read");
-    return Print(records);
+    Printer printer(StatementFormat::Csv);
+    double runningDate = DateTimeOfDay(options.today);
+    ImportTransactionInfo record;
+    const bool cut = CutCsvLines(
+        lines, separator,
+        [&](CsvRow& row) {
+            if (++rowNumber < firstRow) return;
+            if (CsvRowToRecord(row, roles, options.datePattern, options.decimal, options.formats,
+                               options.today, runningDate, record))
+                printer.Record(record);
+        },
+        fields);
+    if (!cut) return Fail(args.file.string() + ": " + ResultText(StatementResult::TooManyFields));
+    if (rowNumber == 0) return Fail(args.file.string() + ": no rows to read");
+    return printer.Finish();
 }

@@ -43,7 +43,13 @@ TEST(CsvCutTest, QuotesSeparatorsAndLineBreaks) {
     const Case cases[] = {
         {"separator inside quotes", "a;\"b;c\";d", u';', {{"a", "b;c", "d"}}},
         {"doubled quote inside quotes", "\"say \"\"hi\"\"\",x", u',', {{"say \"hi\"", "x"}}},
-        {"two quotes give an empty field, four give two", "\"\",\"\"\"\"", u',', {{"", "\"\""}}},
+        {"two quotes give an empty field, four give one quote", "\"\",\"\"\"\"", u',', {{"", "\""}}},
+        {"doubled quotes and a separator inside one quoted field",
+         "\"Cafe \"\"Bar\"\", Berlin\",-3.50",
+         u',',
+         {{"Cafe \"Bar\", Berlin", "-3.50"}}},
+        {"text after the closing quote belongs to the field", "\"a\"b,c", u',', {{"ab", "c"}}},
+        {"blanks before an opening quote", "1, \"x,y\"", u',', {{"1", "x,y"}}},
         {"trailing separator gives an empty last field", "a,b,", u',', {{"a", "b", ""}}},
         {"quoted field across lines",
          "1,\"first\nsecond\",3\n4,5,6",
@@ -52,11 +58,11 @@ TEST(CsvCutTest, QuotesSeparatorsAndLineBreaks) {
         {"quoted field across a blank line", "\"a\n\nb\",c", u',', {{"a\r\n\r\nb", "c"}}},
         {"unclosed quote on the last line", "x,\"open end", u',', {{"x", "open end"}}},
         {"unclosed quote runs to the end of the file", "x,\"open\ny\nz", u',', {{"x", "open\r\ny\r\nz"}}},
-        {"a lone quote at the line end does not join", "x,\"\ny", u',', {{"x", ""}, {"y"}}},
-        {"separator right after a quote ends the field", "12\";x", u';', {{"12", "x"}}},
+        {"a lone quote at the line end opens a field over the break", "x,\"\ny", u',', {{"x", "\r\ny"}}},
+        {"a quote inside an unquoted field is kept", "12\";x", u';', {{"12\"", "x"}}},
         {"blank lines give no rows", "\n\na\r\n\r\nb\r\r", u',', {{"a"}, {"b"}}},
         {"tab separator", "a\tb c\t", u'\t', {{"a", "b c", ""}}},
-        {"stray quote vanishes", "ab\"c,d", u',', {{"abc,d"}}},
+        {"a quote inside an unquoted field opens nothing", "ab\"c,d", u',', {{"ab\"c", "d"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +120,18 @@ TEST_F(CsvFileTest, EncodingsWithAndWithoutByteOrderMark) {
          "\xEF\xBB\xBF"
          "Caf\xC3\xA9;1",
          kEncodingAuto, "Café"},
-        {"UTF-8 without mark, auto, is the code page", "Caf\xC3\xA9;1", kEncodingAuto, "CafÃ©"},
+        {"valid UTF-8 without mark, auto", "Caf\xC3\xA9;1", kEncodingAuto, "Café"},
+        {"not UTF-8, auto, is the code page", "Caf\xE9;1", kEncodingAuto, "Café"},
+        {"UTF-16 LE without mark, auto",
+         std::string("C\0a\0f\0\xE9\0;\0"
+                     "1\0",
+                     12),
+         kEncodingAuto, "Café"},
+        {"UTF-16 BE without mark, auto",
+         std::string("\0C\0a\0f\0\xE9\0;\0"
+                     "1",
+                     12),
+         kEncodingAuto, "Café"},
         {"UTF-8 without mark, chosen", "Caf\xC3\xA9;1", kEncodingUtf8, "Café"},
         {"UTF-8 mark skipped when chosen",
          "\xEF\xBB\xBF"
@@ -177,6 +194,73 @@ TEST_F(CsvFileTest, OversizedStatementsAreRefusedBeforeReading) {
     EXPECT_EQ(ParseOfxFile(folder_ / "none.ofx", Options(), ofx), StatementResult::FileNotFound);
 }
 
+TEST_F(CsvFileTest, ALineOfTooManyFieldsIsRefused) {
+    // A wrong separator or a damaged file: one line of separators must not become millions of fields.
+    CsvRows rows{{u"kept"}};
+    uint32_t count = 0;
+    const std::string line(kMaxCsvFields, ';');
+    EXPECT_EQ(ReadCsvFile(Write("wide.csv", "a;b\n" + line + "\n"), u';', 0, "windows-1252", rows, count),
+              StatementResult::TooManyFields);
+    EXPECT_EQ(rows, (CsvRows{{u"kept"}}));
+    EXPECT_EQ(count, 0u);
+    // One field fewer is still read.
+    EXPECT_EQ(ReadCsvFile(Write("wide.csv", line.substr(1)), u';', 0, "windows-1252", rows, count),
+              StatementResult::Ok);
+    EXPECT_EQ(count, kMaxCsvFields);
+}
+
+TEST(StatementEncodingTest, DetectedWithoutAMark) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t chosen;
+        int32_t encoding;
+    };
+    const Case cases[] = {
+        {"XML declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OFX>", kEncodingAuto, kEncodingUtf8},
+        {"OFX 1 header", "OFXHEADER:100\nENCODING:UTF-8\nCHARSET:NONE\n", kEncodingAuto, kEncodingUtf8},
+        {"charset", "OFXHEADER:100\nCHARSET: utf8\n", kEncodingAuto, kEncodingUtf8},
+        {"a code page declared, ASCII bytes", "ENCODING:USASCII\nCHARSET:1252\n<OFX>", kEncodingAuto,
+         kEncodingAnsi},
+        {"a code page declared, UTF-8 letters",
+         "CHARSET:1252\n<NAME>A\xC2\xA6"
+         "B",
+         kEncodingAuto, kEncodingUtf8},
+        {"bytes that are no UTF-8", "D1/1/20\nPM\xFCller\n^\n", kEncodingAuto, kEncodingAnsi},
+        {"UTF-16 LE", std::string("!\0T\0y\0p\0e\0", 10), kEncodingAuto, kEncodingUtf16Le},
+        {"UTF-16 BE", std::string("\0!\0T\0y\0p\0e", 10), kEncodingAuto, kEncodingUtf16Be},
+        {"one stray zero byte is no UTF-16", std::string("OFXHEADER\0:100 DATA", 20), kEncodingAuto,
+         kEncodingAnsi},
+        {"a chosen encoding stands", "encoding=\"UTF-8\"", kEncodingAnsi, kEncodingAnsi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DetectStatementEncoding(c.bytes, c.chosen), c.encoding);
+    }
+}
+
+TEST_F(CsvFileTest, QifAndOfxWithoutAMarkAreReadInTheirEncoding) {
+    // A QIF file in UTF-16 without a mark once gave no record and no word.
+    std::string qif;
+    for (const char c : std::string("!Type:Bank\nD01/02/20\nT-5.00\nPM\xFCller\n^\n")) {
+        qif.push_back(c);
+        qif.push_back('\0');
+    }
+    QifContent content;
+    ASSERT_EQ(ParseQifFile(Write("u16.qif", qif), Options(), content), StatementResult::Ok);
+    ASSERT_EQ(content.records.size(), 1u);
+    EXPECT_EQ(S(content.records[0].Payee), "Müller");
+
+    OfxContent ofx;
+    ASSERT_EQ(ParseOfxFile(Write("utf8.ofx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OFX><STMTRS>"
+                                             "<BANKTRANLIST><STMTTRN><TRNAMT>-1<NAME>Caf\xC3\xA9"
+                                             "</STMTTRN></BANKTRANLIST></STMTRS></OFX>"),
+                           Options(), ofx),
+              StatementResult::Ok);
+    ASSERT_EQ(ofx.records.size(), 1u);
+    EXPECT_EQ(S(ofx.records[0].Name), "Café");
+}
+
 TEST_F(CsvFileTest, ProfileFromTheSettings) {
     const IniDocument settings =
         IniDocument::Parse("[CSVImportProfile_My bank]\nDelimiter=TAB\nDateFormat=dd.MM.yyyy\n"
@@ -191,6 +275,21 @@ TEST_F(CsvFileTest, ProfileFromTheSettings) {
     EXPECT_EQ(profile->encoding, kEncodingUtf8);
     EXPECT_EQ(profile->roles, (std::vector<int32_t>{kRoleDate, kRoleDescription, kRoleAmount}));
     EXPECT_FALSE(ReadCsvProfile(settings, u"Other").has_value());
+}
+
+TEST(CsvProfileTest, TypedNamesAreEncodedInTheSectionName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"My bank", "CSVImportProfile_My bank"},
+        {"a]\n[Main]", "CSVImportProfile_a%5D%0A%5BMain%5D"},
+        {"50%", "CSVImportProfile_50%25"},
+        {"Sparkasse Köln", "CSVImportProfile_Sparkasse K%C3%B6ln"},
+    };
+    for (const auto& [name, section] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(CsvProfileSection(U(name)), section);
+    }
+    const IniDocument settings = IniDocument::Parse("[CSVImportProfile_a%5D%0A%5BMain%5D]\nColType_0=3\n");
+    ASSERT_TRUE(ReadCsvProfile(settings, u"a]\n[Main]").has_value());
 }
 
 namespace {
@@ -249,6 +348,7 @@ TEST(CsvRowsTest, FirstRowRunningDateAndBlankRows) {
         const ImportRecords all = Parse(rows, {kRoleDate, kRoleAmount}, first);
         ASSERT_EQ(all.size(), 5u);
         EXPECT_TRUE(all[0].DateUnreadable);
+        EXPECT_TRUE(all[0].AmountUnreadable); // "Amount" is no number, not 0.00
         EXPECT_EQ(all[0].Amount, 0);
         EXPECT_EQ(all[0].Date, ExportUtils::DateTimeOfDay(Today()));
     }
@@ -265,10 +365,58 @@ TEST(CsvRowsTest, ExtraCellsAreNoContentAndNoRolesOrRowsFail) {
     EXPECT_EQ(untouched.size(), 3u);
 }
 
+TEST(CsvRowsTest, NumberCellsWithoutADigitMarkTheRecord) {
+    const CsvRows rows{{u"1", u"n/a"}, {u"-", u"2"}, {u"0.00", u""}, {u"3", u"4"}};
+    for (const int32_t role : {kRoleAmount, kRoleDebit, kRoleCredit, kRolePrice, kRoleQuantity}) {
+        SCOPED_TRACE(role);
+        const ImportRecords records = Parse(rows, {kRoleNotes, role});
+        ASSERT_EQ(records.size(), 4u);
+        EXPECT_TRUE(records[0].AmountUnreadable);
+        EXPECT_TRUE(Parse(rows, {role, kRoleNotes})[1].AmountUnreadable);
+        EXPECT_FALSE(Parse(rows, {role, kRoleNotes})[2].AmountUnreadable); // a real 0.00
+        EXPECT_FALSE(records[3].AmountUnreadable);
+    }
+}
+
 TEST(CsvRowsTest, SameRoleTwiceTheRightmostWins) {
     const ImportRecords records =
         Parse({{u"1", u"", u"x"}, {u"5", u"6"}}, {kRoleAmount, kRoleAmount, kRoleNone});
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].Amount, 1);
     EXPECT_EQ(records[1].Amount, 6);
+}
+
+TEST(StatementLinesTest, LinesFromTheBytesEqualTheLinesOfTheDecodedText) {
+    // The readers take their lines straight from the file's bytes; they must be the lines of the
+    // whole text decoded at once, in every encoding, across every kind of line end.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t encoding;
+    };
+    const std::string utf16le("a\0\r\0\n\0\xE9\0\r\0\r\0b\0\n\0c", 17); // odd last byte
+    const std::string utf16be("\xFE\xFF\0a\0\r\0\0b\0\n", 11);
+    const Case cases[] = {
+        {"UTF-8 with a mark and every line end", "\xEF\xBB\xBFone\r\ntwo\rthree\n\nfour\r", kEncodingAuto},
+        {"UTF-8 letters and a broken sequence", "Caf\xC3\xA9\n\xE2\nend", kEncodingUtf8},
+        {"code page", "M\xFCller;1\r\n\x80;2", kEncodingAnsi},
+        {"code page by default", "plain\nlines\n", kEncodingAuto},
+        {"UTF-16 LE", utf16le, kEncodingUtf16Le},
+        {"UTF-16 BE with a mark", utf16be, kEncodingAuto},
+        {"nothing", "", kEncodingAuto},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string text;
+        ASSERT_EQ(DecodeStatement(c.bytes, c.encoding, "windows-1252", text), StatementResult::Ok);
+        std::vector<std::u16string> whole;
+        for (const std::u16string_view line : SplitStatementLines(text))
+            whole.emplace_back(line);
+        TStatementLines lines;
+        ASSERT_EQ(lines.Open(c.bytes, c.encoding, "windows-1252"), StatementResult::Ok);
+        std::vector<std::u16string> byLine;
+        for (std::u16string_view line; lines.Next(line);)
+            byLine.emplace_back(line);
+        EXPECT_EQ(byLine, whole);
+    }
 }

@@ -147,3 +147,35 @@ TEST_F(DuplicateCheckTest, OneQueryOverTheSpanUnchecksWhatIsStored) {
     EXPECT_TRUE(candidates[3].selected);
     EXPECT_FALSE(candidates[4].selected);
 }
+
+TEST(DuplicateIndexTest, FindsWhatTheWalkOfTheListFinds) {
+    // The index looks only at the stored transactions of a candidate's day and accounts; it must
+    // agree with walking the whole list, whatever order the list is in.
+    std::vector<tavix::TTransaction> stored;
+    for (int i = 0; i < 60; ++i) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{100 + i % 5};
+        t.sourceAccount = i % 3 == 0 ? 0 : 10 + i % 2;
+        t.targetAccount = i % 3 == 0 ? 11 : i % 4 == 0 ? 12 : 0;
+        t.amountOut = t.sourceAccount ? 1.0 + i % 7 : 0;
+        t.amountIn = t.targetAccount ? 2.0 + i % 5 : 0;
+        t.description = i % 2 ? u"a" : u"b";
+        stored.push_back(t);
+    }
+    const ExportUtils::TDuplicateIndex index(stored);
+    std::size_t found = 0;
+    for (int i = 0; i < 200; ++i) {
+        tavix::TTransaction c;
+        c.date = tavix::ADate{99 + i % 7};
+        c.sourceAccount = i % 3 == 0 ? 0 : 10 + i % 2;
+        c.targetAccount = i % 3 == 0 ? 11 : i % 4 == 0 ? 12 : 0;
+        c.amountOut = 1.0 + i % 8;
+        c.amountIn = 2.0 + i % 6;
+        if (i % 5 == 0) c.description = u"a";
+        SCOPED_TRACE(i);
+        const bool walked = ExportUtils::IsDuplicate(c, stored);
+        EXPECT_EQ(index.IsDuplicate(c), walked);
+        found += walked;
+    }
+    EXPECT_GT(found, 10u); // the table holds matches as well as misses
+}

@@ -143,29 +143,63 @@ TEST(OfxReaderTest, DatesLaterTagWinsAndMissingOrBadDatesAreMarked) {
     EXPECT_FALSE(content.records[0].DateUnreadable || content.records[1].DateUnreadable);
 }
 
-TEST(OfxReaderTest, FirstBankListEveryCardListNoInvestmentTransactions) {
+TEST(OfxReaderTest, EveryStatementUnderItsOwnAccountNoInvestmentTransactions) {
+    // A checking and a savings account in one download, then two cards; a transfer's BANKACCTTO
+    // names the other account, not the statement's.
     const OfxContent content =
-        Read("<OFX>"
-             "<STMTRS><ACCTID>A<BANKTRANLIST><STMTTRN><TRNAMT>1</STMTTRN></BANKTRANLIST></STMTRS>"
-             "<STMTRS><ACCTID>B<BANKTRANLIST><STMTTRN><TRNAMT>2</STMTTRN></BANKTRANLIST></STMTRS>"
-             "<CCSTMTRS><ACCTID>C<BANKTRANLIST><STMTTRN><TRNAMT>3</STMTTRN></BANKTRANLIST>"
-             "</CCSTMTRS>"
-             "<CCSTMTRS><ACCTID>D<BANKTRANLIST><STMTTRN><TRNAMT>4</STMTTRN></BANKTRANLIST>"
-             "</CCSTMTRS>"
-             "<INVSTMTRS><INVTRANLIST><INVBANKTRAN><STMTTRN><TRNAMT>5</STMTTRN></INVBANKTRAN>"
+        Read("<OFX>\n"
+             "<STMTRS><BANKACCTFROM><ACCTID>A</BANKACCTFROM><BANKTRANLIST>\n"
+             "<STMTTRN><TRNAMT>1<BANKACCTTO><ACCTID>X</BANKACCTTO></STMTTRN>\n"
+             "<STMTTRN><TRNAMT>2</STMTTRN></BANKTRANLIST>\n"
+             "<BANKTRANLIST><STMTTRN><TRNAMT>99</STMTTRN></BANKTRANLIST></STMTRS>\n"
+             "<STMTRS><BANKACCTFROM><ACCTID>B</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNAMT>3</STMTTRN>"
+             "</BANKTRANLIST></STMTRS>\n"
+             "<CCSTMTRS><CCACCTFROM><ACCTID>C</CCACCTFROM><BANKTRANLIST><STMTTRN><TRNAMT>4</STMTTRN>"
+             "</BANKTRANLIST><BANKTRANLIST><STMTTRN><TRNAMT>5</STMTTRN></BANKTRANLIST></CCSTMTRS>\n"
+             "<CCSTMTRS><CCACCTFROM><ACCTID>D</CCACCTFROM><BANKTRANLIST><STMTTRN><TRNAMT>6</STMTTRN>"
+             "</BANKTRANLIST></CCSTMTRS>\n"
+             "<INVSTMTRS><INVTRANLIST><INVBANKTRAN><STMTTRN><TRNAMT>7</STMTTRN></INVBANKTRAN>"
              "</INVTRANLIST></INVSTMTRS></OFX>");
-    ASSERT_EQ(content.records.size(), 3u);
-    EXPECT_EQ(content.records[0].StatementAccount, u"A");
-    EXPECT_EQ(content.records[1].StatementAccount, u"C");
-    EXPECT_EQ(content.records[1].AccountType, u"CCard");
-    EXPECT_EQ(content.records[2].Amount, 4);
+    const std::pair<double, const char16_t*> expected[] = {{1, u"A"}, {2, u"A"}, {3, u"B"},
+                                                           {4, u"C"}, {5, u"C"}, {6, u"D"}};
+    ASSERT_EQ(content.records.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(content.records[i].Amount, expected[i].first);
+        EXPECT_EQ(content.records[i].StatementAccount, expected[i].second);
+        EXPECT_EQ(content.records[i].AccountType, i < 3 ? u"Bank" : u"CCard");
+    }
 }
 
-TEST(OfxReaderTest, DecimalSeparatorAndErrorStatus) {
+TEST(OfxReaderTest, CommentsAndCdataAcrossLines) {
+    const OfxContent content = Read("<OFX><STMTRS><BANKTRANLIST><!-- a comment\n<STMTTRN><TRNAMT>9 -->\n"
+                                    "<STMTTRN><TRNAMT>1<NAME><![CDATA[first\nsecond]]><MEMO>m\n"
+                                    "</STMTTRN></BANKTRANLIST></STMTRS></OFX>");
+    ASSERT_EQ(content.records.size(), 1u);
+    EXPECT_EQ(content.records[0].Amount, 1);
+    EXPECT_EQ(S(content.records[0].Name), "first\nsecond");
+    EXPECT_EQ(S(content.records[0].Comment), "m");
+}
+
+TEST(OfxReaderTest, DecimalCommaOrPointAndErrorStatus) {
+    // OFX allows either mark; a decimal comma read with the point once made every amount a hundred
+    // times too large.
     const std::string list =
         "<OFX><STMTRS><BANKTRANLIST><STMTTRN><TRNAMT>-7,25</STMTTRN></BANKTRANLIST></STMTRS>";
-    EXPECT_DOUBLE_EQ(Read(list + "</OFX>", u',').records.at(0).Amount, -7.25);
-    EXPECT_DOUBLE_EQ(Read(list + "</OFX>", u'.').records.at(0).Amount, -725);
+    for (const char16_t decimal : {u',', u'.'})
+        EXPECT_DOUBLE_EQ(Read(list + "</OFX>", decimal).records.at(0).Amount, -7.25);
+    const std::pair<const char*, double> amounts[] = {
+        {"-500,00", -500},     {"+7.25", 7.25},
+        {"-80", -80},          {"1,234.56", 1234.56},
+        {"1.234,56", 1234.56}, {"-00000000001500.0000", -1500},
+        {"$120", 120},         {"", 0},
+    };
+    for (const auto& [text, amount] : amounts) {
+        SCOPED_TRACE(text);
+        EXPECT_DOUBLE_EQ(ParseOfxAmount(U(text)), amount);
+    }
+    EXPECT_TRUE(
+        Read("<OFX><STMTRS><BANKTRANLIST><STMTTRN><TRNAMT>n/a</STMTTRN>").records.at(0).AmountUnreadable);
 
     const OfxContent error = Read("<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>15500<SEVERITY>ERROR"
                                   "<MESSAGE>Wrong password</STATUS></SONRS></SIGNONMSGSRSV1></OFX>");

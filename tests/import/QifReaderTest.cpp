@@ -66,8 +66,8 @@ TEST(QifReaderTest, FieldTable) {
         {"lower-case header selects transactions", "!type:bank\nT1\n^", 1, 1, 1, "", "", "", "", 1},
         {"account list lines change nothing", "!Account\nNChecking\nTBank\nD1/1/03\n^\n!Type:Bank\nT7\n^", 1,
          1, 7, "", "", "", "", 1},
-        {"investment action is the check number", "!Type:Invst\nNBuy\nYACME\nQ10\nT-50\n^", 1, 0, -50, "", "",
-         "", "", 1},
+        {"investment records are no bank transactions", "!Type:Invst\nNBuy\nYACME\nQ10\nT-50\n^", 0, 0, 0, "",
+         "", "", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,9 +85,20 @@ TEST(QifReaderTest, FieldTable) {
     }
 }
 
-TEST(QifReaderTest, DecimalCommaAndInvestmentCheckNumber) {
+TEST(QifReaderTest, DecimalCommaAndLeftOutSections) {
     EXPECT_DOUBLE_EQ(Read("T1,234.56\n^", u"MM/dd/yy", u',').records.at(0).Amount, 1.23456);
-    EXPECT_EQ(Read("!Type:Invst\nNBuy\nT1\n^").records.at(0).CheckNumber, u"Buy");
+    // Buys, sells and asset records are counted per section, never read as bank transactions; a
+    // record open when the section changes still closes in its own section.
+    const QifContent content = Read("!Type:Invst\nNBuy\nT1\n^\n^\nNSell\n^\n!Type:Bank\nT5\n^\n"
+                                    "!Type:Oth L\nT2\n^\n!Type:Invst\nT3\n^\n!Type:Cat\nNFood\n^");
+    ASSERT_EQ(content.records.size(), 1u);
+    EXPECT_EQ(content.records[0].Amount, 5);
+    ASSERT_EQ(content.leftOut.size(), 2u);
+    EXPECT_EQ(content.leftOut[0].section, u"Invst");
+    EXPECT_EQ(content.leftOut[0].records, 3u);
+    EXPECT_EQ(content.leftOut[1].section, u"Oth L");
+    EXPECT_EQ(content.leftOut[1].records, 1u);
+    EXPECT_EQ(content.LeftOutCount(), 4u);
 }
 
 TEST(QifReaderTest, SplitTransactionsGiveOneRecordPerSplitLine) {
@@ -148,9 +159,9 @@ TEST(QifReaderTest, CategoryListNamesPathsAndAddsNoRecord) {
 TEST(QifReaderTest, SectionsAndAccountsTagTheRecords) {
     const QifContent content = Read("T1\n^\n!Account\nNChecking\nTBank\n^\n!Type:Bank "
                                     "\nT2\n^\n!Type:Memorized\nT3\n^\n!Type:Oth A\nT4\n^");
-    ASSERT_EQ(content.records.size(), 3u);
+    ASSERT_EQ(content.records.size(), 2u);
     EXPECT_EQ(content.records[0].AccountType, u"");
     EXPECT_EQ(content.records[1].AccountType, u"Bank");
     EXPECT_EQ(content.records[1].StatementAccount, u"Checking");
-    EXPECT_EQ(content.records[2].AccountType, u"Oth A");
+    EXPECT_EQ(content.LeftOutCount(), 1u);
 }

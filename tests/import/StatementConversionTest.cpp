@@ -99,8 +99,10 @@ TEST_F(CsvCandidatesTest, AccountsAndAmounts) {
     }
 }
 
-TEST_F(CsvCandidatesTest, AccountCellMovesTheDefaultAndUnreadableDatesStayUnchecked) {
-    ImportRecords records(4, WithAmount(-1));
+TEST_F(CsvCandidatesTest, AccountCellMovesTheDefaultAndUnreadableDatesOrAmountsStayUnchecked) {
+    ImportRecords records(5, WithAmount(-1));
+    records[4].AmountUnreadable = true;
+    records[4].Amount = 0;
     records[1].Account = u"B";
     records[2].Account = u"nowhere";
     records[3].DateUnreadable = true;
@@ -108,7 +110,7 @@ TEST_F(CsvCandidatesTest, AccountCellMovesTheDefaultAndUnreadableDatesStayUnchec
     records[0].Date = DateTime(2026, 2, 3);
     records[0].Status = 1;
     const auto candidates = Build(records);
-    ASSERT_EQ(candidates.size(), 4u);
+    ASSERT_EQ(candidates.size(), 5u);
     EXPECT_EQ(candidates[0].transaction.sourceAccount, a);
     EXPECT_EQ(candidates[1].transaction.sourceAccount, b);
     EXPECT_EQ(candidates[2].transaction.sourceAccount, b);
@@ -118,6 +120,8 @@ TEST_F(CsvCandidatesTest, AccountCellMovesTheDefaultAndUnreadableDatesStayUnchec
     EXPECT_TRUE(candidates[2].selected);
     EXPECT_FALSE(candidates[3].selected);
     EXPECT_TRUE(candidates[3].dateUnreadable);
+    EXPECT_FALSE(candidates[4].selected); // never an import of 0.00
+    EXPECT_TRUE(candidates[4].amountUnreadable);
 }
 
 TEST_F(CsvCandidatesTest, PathsAreCreatedOnlyWhenTheImportIsConfirmed) {

@@ -195,7 +195,8 @@ TEST(StatementFilesTest, QifFiguresOfTheKnownFiles) {
         ASSERT_EQ(ParseQifFile(kData / "qif" / c.file, Options(c.pattern), content), StatementResult::Ok);
         ExpectFigures(Summarize(OfType(content.records, {u"Bank", u"Cash", u"CCard"})), c.transactions,
                       c.splitLines, c.sum, c.earliest, c.latest);
-        EXPECT_EQ(Summarize(OfType(content.records, {u"Invst", u"Oth A"})).transactions, c.investmentRecords);
+        EXPECT_EQ(content.records.size(), OfType(content.records, {u"Bank", u"Cash", u"CCard"}).size());
+        EXPECT_EQ(content.LeftOutCount(), c.investmentRecords);
     }
 }
 

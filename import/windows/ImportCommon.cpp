@@ -1,0 +1,122 @@
+#include "ImportCommon.h"
+
+#include <QComboBox>
+
+#include "DataBase.h"
+#include "DialogService.h"
+#include "ImageList.h"
+#include "Localizationkit.h"
+#include "QtStrings.h"
+#include "Settingsstorage.h"
+#include "UnitImportPreview.h"
+
+namespace importwindows {
+
+std::vector<tavix::TAccount> LoadAccounts(TDataBase& db) {
+    std::vector<tavix::TAccount> accounts;
+    db.QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    // An account the user may only read takes no imported transactions.
+    std::erase_if(accounts, [&db](const tavix::TAccount& account) {
+        return db.IsReadOnlyForCurrentUser(account.header);
+    });
+    return accounts;
+}
+
+void FillAccounts(QComboBox& box, const std::vector<tavix::TAccount>& accounts, uint64_t preselect) {
+    box.clear();
+    const auto* icons = static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
+    int chosen = 0;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        const tavix::TAccount& account = accounts[i];
+        if (icons != nullptr && account.icon >= 0 && account.icon < icons->Count())
+            box.addItem(icons->Icon(account.icon), ToQString(account.name));
+        else
+            box.addItem(ToQString(account.name));
+        if (account.header.id == preselect) chosen = static_cast<int>(i);
+    }
+    box.setCurrentIndex(accounts.empty() ? -1 : chosen);
+}
+
+uint64_t ChosenAccount(const QComboBox& box, const std::vector<tavix::TAccount>& accounts) {
+    const int index = box.currentIndex();
+    return index >= 0 && static_cast<std::size_t>(index) < accounts.size() ? accounts[index].header.id : 0;
+}
+
+void FillEncodings(QComboBox& box) {
+    box.clear();
+    box.addItems({ToQString(Translate(19015, u"Auto")), QStringLiteral("ANSI"), QStringLiteral("Unicode"),
+                  QStringLiteral("Big Endian Unicode"), QStringLiteral("UTF-8")});
+}
+
+void FillFieldChoices(QComboBox& box, TDataBase& db, bool withPayee) {
+    box.clear();
+    box.addItems({ToQString(Translate(19022, u"<none>")), ToQString(db.GetCustomFieldName(0)),
+                  ToQString(db.GetCustomFieldName(2)), ToQString(Translate(401, u"Description")),
+                  ToQString(Translate(405, u"Notes"))});
+    if (withPayee) box.addItem(ToQString(Translate(419, u"Payee")));
+}
+
+char16_t FirstCharacter(const QComboBox& box, char16_t fallback) {
+    const QString text = box.currentText();
+    return text.isEmpty() ? fallback : static_cast<char16_t>(text.at(0).unicode());
+}
+
+QString ReadFailure(ExportUtils::StatementResult result) {
+    using ExportUtils::StatementResult;
+    switch (result) {
+    case StatementResult::Ok:
+        return {};
+    case StatementResult::FileNotFound:
+        return ToQString(Translate(19036, u"The file does not exist."));
+    case StatementResult::Unreadable:
+        return ToQString(Translate(19037, u"The file cannot be read."));
+    case StatementResult::TooLarge:
+        return ToQString(Translate(19038, u"The file is too large for a bank statement."));
+    case StatementResult::BadEncoding:
+        return ToQString(Translate(19039, u"The file's code page is unknown to the system."));
+    case StatementResult::ErrorResponse:
+        return ToQString(Translate(19040, u"The bank's reply is an error and holds no transactions."));
+    case StatementResult::NotStatement:
+        return ToQString(Translate(19041, u"The file holds no statement of this kind."));
+    case StatementResult::TooManyFields:
+        return ToQString(
+            Translate(19042, u"A line has more fields than any statement. Is the delimiter right?"));
+    }
+    return {};
+}
+
+bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths& paths,
+                      std::vector<ExportUtils::TImportCandidate>& candidates, bool detectDuplicates,
+                      const QString& note,
+                      const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate) {
+    {
+        TFormImportPreview preview(owner);
+        if (!preview.Execute(candidates, detectDuplicates, paths, note)) return false;
+    }
+    const ExportUtils::TCommitResult result =
+        ExportUtils::CommitCandidates(db, paths, candidates, alwaysCreate);
+    ShowInformationBox(owner, ToQString(Translate(19020, u"Import complete")) + QStringLiteral("\n\n") +
+                                  ToQString(Translate(19025, u"Transactions:")) + QLatin1Char(' ') +
+                                  QString::number(result.candidates) + QLatin1Char('\n') +
+                                  ToQString(Translate(19026, u"Transactions imported:")) + QLatin1Char(' ') +
+                                  QString::number(result.added));
+    return true;
+}
+
+QString ReadSetting(const char* section, const std::string& key, const QString& fallback) {
+    return ToQString(GetSettings()->ReadString(section, key, ToU16(fallback)));
+}
+
+void WriteSetting(const char* section, const std::string& key, const QString& value) {
+    GetSettings()->WriteString(section, key, ToU16(value));
+}
+
+int ReadSettingNumber(const char* section, const std::string& key, int fallback) {
+    return GetSettings()->ReadInteger(section, key, fallback);
+}
+
+void WriteSettingNumber(const char* section, const std::string& key, int value) {
+    GetSettings()->WriteInteger(section, key, value);
+}
+
+} // namespace importwindows

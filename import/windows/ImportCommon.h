@@ -1,0 +1,52 @@
+#pragma once
+// What the three import dialogs share: the account list, the encoding and choice lists, the
+// summary box, and the road from candidates through the preview into the data base.
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Account.h"
+#include "CategoryPaths.h"
+#include "StatementCommit.h"
+#include "StatementConversion.h"
+#include "StatementRecord.h"
+
+class QComboBox;
+class QWidget;
+class TDataBase;
+
+namespace importwindows {
+
+// The accounts the user may see and change, in the order of the account list.
+std::vector<tavix::TAccount> LoadAccounts(TDataBase& db);
+// One item per account; the preselected id, else the first.
+void FillAccounts(QComboBox& box, const std::vector<tavix::TAccount>& accounts, uint64_t preselect);
+uint64_t ChosenAccount(const QComboBox& box, const std::vector<tavix::TAccount>& accounts);
+
+// "Auto", "ANSI", "Unicode", "Big Endian Unicode", "UTF-8": the index is the encoding code.
+void FillEncodings(QComboBox& box);
+// "<none>", custom field 1, custom field 3, "Description", "Notes" (and "Payee" when asked).
+void FillFieldChoices(QComboBox& box, TDataBase& db, bool withPayee);
+// The first character of an editable one-character box, else the fallback.
+char16_t FirstCharacter(const QComboBox& box, char16_t fallback);
+
+// Why a statement could not be read, in the user's words.
+QString ReadFailure(ExportUtils::StatementResult result);
+
+// Shows the preview; when the user confirms it, adds the checked candidates and the paths they
+// name in one undo step and reports the counts. False when the preview was cancelled.
+bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths& paths,
+                      std::vector<ExportUtils::TImportCandidate>& candidates, bool detectDuplicates,
+                      const QString& note,
+                      const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate = {});
+
+// The settings store's text of a key, and back.
+QString ReadSetting(const char* section, const std::string& key, const QString& fallback);
+void WriteSetting(const char* section, const std::string& key, const QString& value);
+int ReadSettingNumber(const char* section, const std::string& key, int fallback);
+void WriteSettingNumber(const char* section, const std::string& key, int value);
+
+} // namespace importwindows

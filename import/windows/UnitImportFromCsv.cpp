@@ -1,0 +1,353 @@
+#include "UnitImportFromCsv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "DataBase.h"
+#include "DialogService.h"
+#include "ImportCommon.h"
+#include "Localizationkit.h"
+#include "QtStrings.h"
+#include "Settingsstorage.h"
+#include "StatementText.h"
+
+using namespace importwindows;
+using ExportUtils::CsvRows;
+
+namespace {
+
+constexpr const char* kSection = "CSVImport";
+const QString kDefaultProfile = QStringLiteral("Default");
+// The roles in the order the caption menu offers them.
+constexpr int32_t kMenuRoles[] = {-1, 0, 1, 2, 3, 11, 12, 6, 7, 8, 9, 10, 4, 5};
+
+} // namespace
+
+QString ColumnTypeName(int32_t role) {
+    switch (role) {
+    case -1:
+        return ToQString(Translate(19022, u"<none>"));
+    case 0:
+        return ToQString(Translate(401, u"Name"));
+    case 1:
+        return ToQString(Translate(405, u"Comment"));
+    case 2:
+        return ToQString(Translate(400, u"Date"));
+    case 3:
+        return ToQString(Translate(403, u"Amount"));
+    case 4:
+        return ToQString(Translate(406, u"Category"));
+    case 5:
+        return ToQString(Translate(407, u"Family member"));
+    case 6:
+        return ToQString(Translate(404, u"Price"));
+    case 7:
+        return ToQString(Translate(402, u"Quantity"));
+    case 8:
+        return ToQString(Translate(409, u"Account"));
+    case 9:
+        return ToQString(Translate(423, u"Withdraw account"));
+    case 10:
+        return ToQString(Translate(424, u"Target account"));
+    case 11:
+        return ToQString(Translate(421, u"Debit"));
+    case 12:
+        return ToQString(Translate(422, u"Credit"));
+    default:
+        return QStringLiteral("Column #") + QString::number(role);
+    }
+}
+
+void TCsvGridModel::Set(const CsvRows* rows, uint32_t firstRow, uint32_t fieldCount) {
+    beginResetModel();
+    rows_ = rows;
+    first_ = firstRow > 0 ? firstRow - 1 : 0;
+    fields_ = fieldCount;
+    endResetModel();
+}
+
+void TCsvGridModel::SetRoles(const std::vector<int32_t>* roles) {
+    roles_ = roles;
+    if (fields_ > 0) Q_EMIT headerDataChanged(Qt::Horizontal, 0, static_cast<int>(fields_) - 1);
+}
+
+int TCsvGridModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || rows_ == nullptr || first_ >= rows_->size()) return 0;
+    return static_cast<int>(rows_->size() - first_);
+}
+
+int TCsvGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(fields_);
+}
+
+QVariant TCsvGridModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const ExportUtils::CsvRow& row = (*rows_)[first_ + static_cast<std::size_t>(index.row())];
+    const auto column = static_cast<std::size_t>(index.column());
+    return column < row.size() ? ToQString(row[column]) : QString();
+}
+
+QVariant TCsvGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return static_cast<int>(first_) + section + 1;
+    if (roles_ != nullptr && section < static_cast<int>(roles_->size()))
+        return ColumnTypeName((*roles_)[static_cast<std::size_t>(section)]);
+    return section + 1;
+}
+
+TFormImportFromCSV::TFormImportFromCSV(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("FormImportFromCSV"));
+    setMinimumSize(841, 400);
+    resize(825, 633);
+    const auto named = [this](auto* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    profile_ = named(new QComboBox(this), "CBProfile");
+    profile_->setEditable(true);
+    profile_->setInsertPolicy(QComboBox::NoInsert);
+    saveProfile_ = named(new QPushButton(this), "BtSaveProfile");
+    encoding_ = named(new QComboBox(this), "CBEncoding");
+    dateFormat_ = named(new QComboBox(this), "CBDateFormat");
+    dateFormat_->setEditable(true);
+    dateFormat_->addItems(
+        {QStringLiteral("dd/MM/yy"), QStringLiteral("MM/dd/yy"), QStringLiteral("dd.MM.yy")});
+    accountsBox_ = named(new QComboBox(this), "CBAccounts");
+    firstRow_ = named(new QSpinBox(this), "EdSkipRows");
+    firstRow_->setRange(1, 32767);
+    delimiter_ = named(new QComboBox(this), "CBDelimiter");
+    delimiter_->setEditable(true);
+    delimiter_->addItems({QStringLiteral("TAB"), QStringLiteral(";"), QStringLiteral(",")});
+    decimal_ = named(new QComboBox(this), "CBDecimalSeparator");
+    decimal_->setEditable(true);
+    decimal_->addItems({QStringLiteral("."), QStringLiteral(",")});
+    duplicates_ = named(new QCheckBox(this), "CBDuplicates");
+    duplicates_->setChecked(true);
+    status_ = named(new QLabel(this), "LbStatus");
+    grid_ = named(new QTableView(this), "PreviewGrid");
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setWordWrap(false);
+    grid_->verticalHeader()->setDefaultSectionSize(22);
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->horizontalHeader()->setResizeContentsPrecision(100);
+    model_ = new TCsvGridModel(this);
+    grid_->setModel(model_);
+    typeMenu_ = named(new QMenu(this), "TypeMenu");
+    ok_ = named(new QPushButton(this), "BtOK");
+    ok_->setDefault(true);
+    cancel_ = named(new QPushButton(this), "BtCancel");
+
+    auto* options = new QGridLayout;
+    const auto label = [this](uint32_t id, const char16_t* text) {
+        return new QLabel(ToQString(Translate(id, text)), this);
+    };
+    options->addWidget(label(19035, u"Profile"), 0, 0);
+    auto* profileRow = new QHBoxLayout;
+    profileRow->addWidget(profile_, 1);
+    profileRow->addWidget(saveProfile_);
+    options->addLayout(profileRow, 0, 1);
+    options->addWidget(label(18029, u"Encoding"), 0, 2);
+    options->addWidget(encoding_, 0, 3);
+    options->addWidget(label(43, u"Default account"), 1, 0);
+    options->addWidget(accountsBox_, 1, 1);
+    options->addWidget(label(18026, u"Date format"), 1, 2);
+    options->addWidget(dateFormat_, 1, 3);
+    options->addWidget(label(18006, u"Delimiter"), 2, 0);
+    options->addWidget(delimiter_, 2, 1);
+    options->addWidget(label(18030, u"Decimal separator"), 2, 2);
+    options->addWidget(decimal_, 2, 3);
+    options->addWidget(label(19018, u"First row"), 3, 0);
+    options->addWidget(firstRow_, 3, 1);
+    options->addWidget(duplicates_, 3, 3);
+    options->setColumnStretch(1, 1);
+    options->setColumnStretch(3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(status_, 1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(options);
+    layout->addWidget(new QLabel(ToQString(Translate(19008, u"Preview")) + QStringLiteral(" (") +
+                                     ToQString(Translate(19034, u"click to column caption to set it type")) +
+                                     QLatin1Char(')'),
+                                 this));
+    layout->addWidget(grid_, 1);
+    layout->addLayout(buttons);
+
+    saveProfile_->setText(ToQString(Translate(19057, u"Save")));
+    duplicates_->setText(ToQString(Translate(19024, u"Detect duplicates")));
+    ok_->setText(ToQString(Translate(1, u"OK")));
+    cancel_->setText(ToQString(Translate(2, u"Cancel")));
+    for (const int32_t role : kMenuRoles) {
+        QAction* action = typeMenu_->addAction(ColumnTypeName(role));
+        action->setData(role);
+        connect(action, &QAction::triggered, this, [this, role] {
+            if (menuColumn_ >= 0 && menuColumn_ < static_cast<int>(roles_.size())) roles_[menuColumn_] = role;
+            UpdateColumnCaptions();
+        });
+    }
+
+    connect(profile_, &QComboBox::currentTextChanged, this, &TFormImportFromCSV::CBProfileChange);
+    connect(saveProfile_, &QPushButton::clicked, this, &TFormImportFromCSV::BtSaveProfileClick);
+    connect(encoding_, &QComboBox::currentIndexChanged, this, &TFormImportFromCSV::FillPreviewGrid);
+    connect(delimiter_, &QComboBox::currentTextChanged, this, &TFormImportFromCSV::FillPreviewGrid);
+    connect(firstRow_, &QSpinBox::valueChanged, this, &TFormImportFromCSV::FillPreviewGrid);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TFormImportFromCSV::PreviewGridCaptionClick);
+    connect(ok_, &QPushButton::clicked, this, &TFormImportFromCSV::BtOKClick);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int TFormImportFromCSV::Execute(const QString& fileName, int mode, uint64_t accountId) {
+    db_ = GetDataBase();
+    if (db_ == nullptr) return 0;
+    fileName_ = fileName;
+    setWindowTitle(mode == 1 ? ToQString(Translate(19029, u"Import from text file"))
+                             : ToQString(Translate(19028, u"Import from csv file")));
+    const QSize screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize() : QSize(1920, 1080);
+    resize(std::clamp(ReadSettingNumber(kSection, "WindowWidth", width()), minimumWidth(),
+                      std::max(minimumWidth(), screen.width())),
+           std::clamp(ReadSettingNumber(kSection, "WindowHeight", height()), minimumHeight(),
+                      std::max(minimumHeight(), screen.height())));
+    if (ReadSettingNumber(kSection, "WindowMaximized", 0) != 0) setWindowState(Qt::WindowMaximized);
+
+    profileNames_ = {kDefaultProfile};
+    for (int i = 0; i < 10000; ++i) {
+        const QString name = ReadSetting(kSection, "ProfileName_" + std::to_string(i), QString());
+        if (name.isEmpty()) break;
+        profileNames_.insert(name);
+    }
+    profile_->blockSignals(true);
+    for (const QString& name : profileNames_)
+        profile_->addItem(name);
+    profile_->blockSignals(false);
+    FillEncodings(*encoding_);
+
+    accounts_ = LoadAccounts(*db_);
+    if (accounts_.empty()) return 0;
+    FillAccounts(*accountsBox_, accounts_, accountId);
+    ready_ = true;
+    profile_->setCurrentText(kDefaultProfile);
+    CBProfileChange();
+
+    return Dialogs().ExecModal(*this) == QDialog::Accepted ? 1 : 0;
+}
+
+void TFormImportFromCSV::done(int result) {
+    WriteSettingNumber(kSection, "WindowMaximized", isMaximized() ? 1 : 0);
+    if (!isMaximized() && !isMinimized()) {
+        WriteSettingNumber(kSection, "WindowHeight", height());
+        WriteSettingNumber(kSection, "WindowWidth", width());
+    }
+    int i = 0;
+    for (const QString& name : profileNames_)
+        WriteSetting(kSection, "ProfileName_" + std::to_string(i++), name);
+    QDialog::done(result);
+}
+
+void TFormImportFromCSV::CBProfileChange() {
+    const QString name = profile_->currentText();
+    if (!ready_ || profileNames_.count(name) == 0) return; // perhaps a new name being typed
+    roles_.clear();
+    profileSection_ = ExportUtils::CsvProfileSection(ToU16(name));
+    const char* section = profileSection_.c_str();
+    const bool wasReady = ready_;
+    ready_ = false; // one refill below, not one per option
+    delimiter_->setCurrentText(ReadSetting(section, "Delimiter", QStringLiteral(";")));
+    dateFormat_->setCurrentText(ReadSetting(section, "DateFormat", QStringLiteral("dd/MM/yy")));
+    decimal_->setCurrentText(ReadSetting(section, "DecimalSeparator", QStringLiteral(".")));
+    firstRow_->setValue(std::clamp(ReadSettingNumber(section, "FirstRow", 1), 1, 10000));
+    encoding_->setCurrentIndex(std::clamp(ReadSettingNumber(section, "Encoding", 0), 0, 4));
+    ready_ = wasReady;
+    FillPreviewGrid();
+}
+
+void TFormImportFromCSV::BtSaveProfileClick() {
+    const QString name = profile_->currentText();
+    if (name.isEmpty()) return;
+    if (profileNames_.insert(name).second) {
+        profile_->blockSignals(true);
+        profile_->addItem(name);
+        profile_->setCurrentText(name);
+        profile_->blockSignals(false);
+    }
+    const std::string section = ExportUtils::CsvProfileSection(ToU16(name));
+    WriteSettingNumber(section.c_str(), "Encoding", encoding_->currentIndex());
+    WriteSetting(section.c_str(), "Delimiter", delimiter_->currentText());
+    WriteSetting(section.c_str(), "DateFormat", dateFormat_->currentText());
+    WriteSetting(section.c_str(), "DecimalSeparator", decimal_->currentText());
+    WriteSettingNumber(section.c_str(), "FirstRow", firstRow_->value());
+    for (std::size_t i = 0; i < roles_.size(); ++i)
+        WriteSettingNumber(section.c_str(), "ColType_" + std::to_string(i), roles_[i]);
+    int i = 0;
+    for (const QString& known : profileNames_)
+        WriteSetting(kSection, "ProfileName_" + std::to_string(i++), known);
+}
+
+void TFormImportFromCSV::FillPreviewGrid() {
+    if (!ready_) return;
+    model_->Set(nullptr, 1, 0);
+    rows_.clear();
+    grid_->setEnabled(false);
+    const QString text = delimiter_->currentText();
+    const char16_t separator = text == QStringLiteral("TAB") ? u'\t'
+                               : text.isEmpty()              ? u';'
+                                                             : static_cast<char16_t>(text.at(0).unicode());
+    uint32_t fields = 0;
+    const ExportUtils::StatementResult read = ExportUtils::ReadCsvFile(
+        QStringToPath(fileName_), separator, encoding_->currentIndex(), "windows-1252", rows_, fields);
+    status_->setText(ReadFailure(read));
+    if (read != ExportUtils::StatementResult::Ok || rows_.empty() || fields == 0) return;
+    if (roles_.size() < fields) roles_.resize(fields, ExportUtils::kRoleNone);
+    for (std::size_t i = 0; i < roles_.size(); ++i)
+        if (roles_[i] == ExportUtils::kRoleNone)
+            roles_[i] = ReadSettingNumber(profileSection_.c_str(), "ColType_" + std::to_string(i), -1);
+    model_->Set(&rows_, static_cast<uint32_t>(firstRow_->value()), fields);
+    UpdateColumnCaptions();
+    grid_->resizeColumnsToContents();
+    for (int column = 0; column < model_->columnCount(); ++column)
+        grid_->horizontalHeader()->resizeSection(
+            column, std::min(grid_->horizontalHeader()->sectionSize(column), 200));
+    grid_->setEnabled(true);
+}
+
+void TFormImportFromCSV::UpdateColumnCaptions() {
+    model_->SetRoles(&roles_);
+}
+
+void TFormImportFromCSV::PreviewGridCaptionClick(int column) {
+    menuColumn_ = column;
+    typeMenu_->popup(QCursor::pos());
+}
+
+void TFormImportFromCSV::BtOKClick() {
+    const uint64_t defaultAccount = ChosenAccount(*accountsBox_, accounts_);
+    ExportUtils::ImportRecords records;
+    if (!ExportUtils::ParseCsvRows(rows_, roles_, static_cast<uint32_t>(firstRow_->value()),
+                                   ToU16(dateFormat_->currentText()), FirstCharacter(*decimal_, u'.'),
+                                   records, GetSettings()->FormatSettings, tavix::ADate::Today().count)) {
+        ShowErrorBox(this, ToQString(Translate(19021, u"Import failed")));
+        return;
+    }
+    const ExportUtils::TAccountNames names(accounts_);
+    ExportUtils::TPendingPaths paths(*db_);
+    std::vector<ExportUtils::TImportCandidate> candidates;
+    ExportUtils::BuildCsvCandidates(records, defaultAccount, names, *db_, paths, candidates);
+    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), QString())) accept();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The QIF import: the account the file is booked to and how its fields are read, then the preview
+// and, once confirmed, the checked transactions and split transactions as one undo step.
+#include <QDialog>
+
+#include <vector>
+
+#include "Account.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TDataBase;
+
+class TFormImportFromQIF final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormImportFromQIF(QWidget* owner);
+    // False when no data base is open, it has no account, or the dialog was cancelled.
+    bool Execute(const QString& fileName, uint64_t accountId);
+
+private:
+    void BtOKClick();
+    void CBDateFormatChange();
+
+    TDataBase* db_ = nullptr;
+    QString fileName_;
+    std::vector<tavix::TAccount> accounts_;
+    QComboBox* accountsBox_ = nullptr;
+    QComboBox* dateFormat_ = nullptr;
+    QLabel* dateExample_ = nullptr;
+    QComboBox* decimal_ = nullptr;
+    QComboBox* checkNumber_ = nullptr;
+    QComboBox* payee_ = nullptr;
+    QComboBox* encoding_ = nullptr;
+    QCheckBox* duplicates_ = nullptr;
+    QCheckBox* skipOpening_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};

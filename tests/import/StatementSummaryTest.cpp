@@ -1,0 +1,52 @@
+// The per-account figures the command-line reader prints.
+#include <gtest/gtest.h>
+
+#include "CsvReader.h"
+#include "ImportTestSupport.h"
+#include "OfxReader.h"
+#include "QifReader.h"
+#include "StatementSummary.h"
+
+using namespace ExportUtils;
+using namespace importtest;
+
+TEST(StatementSummaryTest, QifTransfersAndSplitsStayUnderTheStatementsAccount) {
+    // Without an account list the file names no account: a transfer's or split line's bracketed
+    // account is the other side and must not become an account of the statement.
+    QifContent content;
+    ParseQifText(U("!Type:Bank\nT-5\nL[Savings]\n^\nT-10\nS[Savings]\n$-4\nSFood\n$-6\n^\nT2\n^"), Options(),
+                 content);
+    TStatementSummary summary(StatementFormat::Qif);
+    for (const ImportTransactionInfo& r : content.records)
+        summary.Add(r);
+    ASSERT_EQ(summary.Accounts().size(), 1u);
+    const auto& [account, totals] = *summary.Accounts().begin();
+    EXPECT_EQ(account, u"(Bank)");
+    EXPECT_EQ(totals.transactions, 3u); // the split counts once
+    EXPECT_DOUBLE_EQ(totals.sum, -13);
+
+    // With an account list its name is the account.
+    ParseQifText(U("!Account\nNChecking\n^\n!Type:Bank\nT-5\nL[Savings]\n^"), Options(), content);
+    EXPECT_EQ(SummaryAccountOf(content.records.at(0), StatementFormat::Qif), u"Checking (Bank)");
+}
+
+TEST(StatementSummaryTest, AccountsOfCsvAndOfxRecords) {
+    ImportTransactionInfo csv;
+    csv.WithdrawAccount = u"Cash";
+    csv.HasDebit = true;
+    csv.Debit = 12;
+    EXPECT_EQ(SummaryAccountOf(csv, StatementFormat::Csv), u"Cash");
+    EXPECT_DOUBLE_EQ(SignedAmountOf(csv), -12);
+
+    OfxContent ofx;
+    ParseOfxText(U("<OFX><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNAMT>-1"
+                   "</STMTTRN></BANKTRANLIST></STMTRS><STMTRS><BANKACCTFROM><ACCTID>2</BANKACCTFROM>"
+                   "<BANKTRANLIST><STMTTRN><TRNAMT>4</STMTTRN></BANKTRANLIST></STMTRS></OFX>"),
+                 Options(), ofx);
+    TStatementSummary summary(StatementFormat::Ofx);
+    for (const ImportTransactionInfo& r : ofx.records)
+        summary.Add(r);
+    ASSERT_EQ(summary.Accounts().size(), 2u);
+    EXPECT_DOUBLE_EQ(summary.Accounts().at(u"1 (Bank)").sum, -1);
+    EXPECT_DOUBLE_EQ(summary.Accounts().at(u"2 (Bank)").sum, 4);
+}
