@@ -4,6 +4,7 @@
 #include "BudgetRules.h"
 #include "DataBase.h"
 #include "ImageList.h"
+#include "ListBitmaps.h"
 #include "Localizationkit.h"
 #include "PanelLayout.h"
 #include "QtStrings.h"
@@ -198,6 +199,7 @@ TFrameBudgetView::TFrameBudgetView(QWidget* parent) : QWidget(parent) {
     BtExpandAll = toolbar::AddItem(*BudgetMenu, "BtExpandAll", nullptr, false);
     BtCollapseAll = toolbar::AddItem(*BudgetMenu, "BtCollapseAll", nullptr, false);
 
+    InstallListBitmaps();
     budgetIcons_ = std::make_unique<ImageList>(QSize(16, 16));
     budgetIcons_->AddThemeIcon(QStringLiteral("changes-prevent-symbolic"));
     budgetIcons_->AddThemeIcon(QStringLiteral("view-conceal-symbolic"));
@@ -496,11 +498,22 @@ void TFrameBudgetView::Refresh(bool keep) {
                sortColumn, ascending);
     for (const auto& child : nodes.Root()->Children)
         nodes.SetExpanded(child.get(), true);
+    ExpandNewGroups(nodes.Root());
     SetStripeFlags(nodes, nodes.Root(), true);
     nodes.EndUpdate();
     BudgetTree->ApplyExpansion();
     ShowBudgetDetails();
     UpdateButtons();
+}
+
+void TFrameBudgetView::ExpandNewGroups(TVTNode* node) {
+    // A group row shows its budgets when it first appears; later the user's choice stays.
+    for (const auto& child : node->Children) {
+        if (child->Row.Kind == kRowEntry) continue;
+        if (child->Row.Kind == kRowGroup && knownGroups_.insert({node->Row.Key, child->Row.Key}).second)
+            BudgetTree->Nodes().SetExpanded(child.get(), true);
+        ExpandNewGroups(child.get());
+    }
 }
 
 void TFrameBudgetView::LoadColumns() {

@@ -152,6 +152,7 @@ private:
     TVTNode* FocusedBudgetNode() const;
     budgets::BudgetRowOptions RowOptions() const;
     void KeepTreeRoom();
+    void ExpandNewGroups(TVTNode* node);
 
     std::unique_ptr<TMessageReceiver> receiver_;
     WindowHandle owner_;
@@ -181,4 +182,5 @@ private:
     bool chartDrawn_ = false;
     bool detailsPending_ = false;
     int calculations_ = 0;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> knownGroups_; // parent key, group key
 };

@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace budgettest {
 
@@ -25,6 +29,11 @@ public:
         SetFixedToday(ADate{kToday});
         GetSettings()->SetNumberFormats(u"yyyy-MM-dd", u'.', 0);
         db = CreateDataBaseHolder();
+        // An open file, as the panels want it; what the tests add is never saved.
+        file =
+            std::filesystem::temp_directory_path() / ("budget-tests-" + std::to_string(::getpid()) + ".lgd");
+        EXPECT_EQ(db->New(file), DataBaseResult::Done);
+        EXPECT_EQ(db->Open(file), DataBaseResult::Done);
         db->BeginUndoStep(kUndoAdd);
         eur = AddCurrency(u"\u20AC");
         usd = AddCurrency(u"$");
@@ -40,7 +49,10 @@ public:
         shop = AddCategory(kRootPayees, u"Shop");
     }
     ~BudgetData() {
+        (void)db->Close(true);
         ReleaseDataBaseHolder();
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
         ReleaseFixedToday();
     }
 
@@ -126,6 +138,7 @@ public:
         return budgets;
     }
 
+    std::filesystem::path file;
     TDataBase* db = nullptr;
     std::uint64_t eur = 0, usd = 0, cash = 0;
     std::uint64_t food = 0, groceries = 0, salary = 0, holiday = 0, weekly = 0, me = 0, shop = 0;
