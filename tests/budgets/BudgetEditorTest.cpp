@@ -248,8 +248,10 @@ TEST_F(BudgetEditor, ABudgetOfAnotherUserThatIsReadOnlyOpensLocked) {
 TEST_F(BudgetEditor, FilterListsThroughTheirMenusAndButtons) {
     const std::uint64_t bank = AddAccount(u"Bank", eur);
     const std::uint64_t id = AddBudget(u"Filtered", 10);
+    GetSettings()->WriteInteger("EditBudget", "RightPanelVisible", 0);
     const bool stored = Run(id, [&](TFormEditBudget& editor) {
         editor.BtExSettings->trigger();
+        EXPECT_TRUE(editor.AdvancedSettingsShown());
         const auto kindItem = [](QMenu* menu, const char* name) {
             return menu->findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
         };

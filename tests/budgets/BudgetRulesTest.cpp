@@ -312,6 +312,65 @@ TEST(BudgetHistoryMerge, ListedPeriodsFollowTheDepth) {
     }
 }
 
+TEST(BudgetActions, EachCodeChangesItsFieldOnly) {
+    TBudget before;
+    before.category = 1;
+    before.familyMember = 2;
+    before.payee = 3;
+    before.project = 4;
+    before.tags = {10, 11};
+    before.name = u"Name";
+    before.comment = u"Comment";
+    before.SetAccess(0, 0, 5);
+    BudgetActionValues values;
+    values.category = 21;
+    values.familyMember = 22;
+    values.payee = 23;
+    values.project = 24;
+    values.tags = {12, 10};
+    values.text = u"";
+    values.readOnly = true;
+    values.hidden = true;
+    values.owner = 9;
+    struct Case {
+        const char* name;
+        int code;
+        bool administrator;
+        std::function<void(TBudget&)> expected;
+    };
+    const Case cases[] = {
+        {"category", kActionCategory, false, [](TBudget& b) { b.category = 21; }},
+        {"family member", kActionFamilyMember, false, [](TBudget& b) { b.familyMember = 22; }},
+        {"payee", kActionPayee, false, [](TBudget& b) { b.payee = 23; }},
+        {"project", kActionProject, false, [](TBudget& b) { b.project = 24; }},
+        {"tags appended once each", kActionTags, false,
+         [](TBudget& b) {
+             b.tags = {10, 11, 12};
+         }},
+        {"an empty text empties the name", kActionRenameName, false, [](TBudget& b) { b.name.clear(); }},
+        {"comment", kActionRenameComment, false, [](TBudget& b) { b.comment.clear(); }},
+        {"read-only keeps hidden and owner", kActionReadOnly, false,
+         [](TBudget& b) { b.header.readOnly = 1; }},
+        {"hidden keeps read-only and owner", kActionHidden, false, [](TBudget& b) { b.header.hidden = 1; }},
+        {"owner by the administrator", kActionOwner, true, [](TBudget& b) { b.header.owner = 9; }},
+        {"owner by another user", kActionOwner, false, [](TBudget&) {}},
+        {"favourites change nothing", 5, true, [](TBudget&) {}},
+        {"an unknown code changes nothing", 99, true, [](TBudget&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBudget budget = before;
+        ApplyBudgetAction(budget, c.code, values, c.administrator);
+        TBudget expected = before;
+        c.expected(expected);
+        EXPECT_TRUE(SameBudgetFields(budget, expected));
+        EXPECT_EQ(SameBudgetFields(budget, before), SameBudgetFields(expected, before));
+    }
+    TBudget cleared = before;
+    ApplyBudgetAction(cleared, kActionTags, BudgetActionValues{}, false);
+    EXPECT_TRUE(cleared.tags.empty()) << "an empty choice removes every tag";
+}
+
 TEST(BudgetAmountField, AnUnchangedFieldKeepsTheStoredAmountInEveryNumberFormat) {
     struct Format {
         const char* name;
