@@ -487,6 +487,8 @@ void TFrameBudgetView::Refresh(bool keep) {
         query.result = &calculated_;
         query.kindFilterOn = true;
         query.budgetsWanted = bar.BudgetsWanted();
+        // The rows and the chart need the sums only; a drill-down fetches its period's list.
+        query.withTransactions = false;
         db_->CalculateBudgets(query);
         ++calculations_;
     }
@@ -811,15 +813,25 @@ void TFrameBudgetView::ShowTransactionsClick(int index) {
         std::find_if(calculated_.begin(), calculated_.end(),
                      [&](const tavix::TBudget& budget) { return budget.header.id == focused->Row.Key; });
     if (found == calculated_.end()) return;
-    const std::vector<tavix::TBudget::TBudgetHistory>& periods =
-        showHistory_ ? found->history : found->forecast;
-    if (index >= 0 && static_cast<std::size_t>(index) < periods.size()) {
-        // The calculation reads no texts; the window shows descriptions and comments.
-        std::vector<tavix::TTransaction> transactions = periods[static_cast<std::size_t>(index)].transactions;
-        for (tavix::TTransaction& transaction : transactions)
-            if (!transaction.isOccurrence) transaction.GetStrings(*db_);
-        TFormTransactions window(this);
-        window.ShowExternalData(transactions, found->currencyId);
+    // The page's calculation keeps no transactions; this budget's are gathered now.
+    std::vector<tavix::TBudget> one;
+    tavix::TBudgetQuery query;
+    query.dataBase = db_;
+    query.result = &one;
+    query.budgetId = found->header.id;
+    db_->CalculateBudgets(query);
+    if (!one.empty()) {
+        const std::vector<tavix::TBudget::TBudgetHistory>& periods =
+            showHistory_ ? one[0].history : one[0].forecast;
+        if (index >= 0 && static_cast<std::size_t>(index) < periods.size()) {
+            // The calculation reads no texts; the window shows descriptions and comments.
+            std::vector<tavix::TTransaction> transactions =
+                periods[static_cast<std::size_t>(index)].transactions;
+            for (tavix::TTransaction& transaction : transactions)
+                if (!transaction.isOccurrence) transaction.GetStrings(*db_);
+            TFormTransactions window(this);
+            window.ShowExternalData(transactions, one[0].currencyId);
+        }
     }
     Refresh(false);
 }

@@ -24,7 +24,7 @@ public:
         : db_(db), group_(group), categories_(db, group.categories), familyMembers_(db, group.familyMembers),
           payees_(db, group.payees), projects_(db, group.projects), tags_(db, group.tags) {}
 
-    bool Excludes(TTransaction& transaction) {
+    bool Excludes(const TTransaction& transaction) {
         if (group_.accounts.count(transaction.sourceAccount) ||
             group_.accounts.count(transaction.targetAccount))
             return true;
@@ -33,8 +33,12 @@ public:
             return true;
         if (tags_.Empty()) return false;
         // Previews come with their schedule's tags and have none stored under their own id.
-        if (!transaction.isOccurrence) transaction.LoadTags(db_);
-        for (uint64_t tag : transaction.tags)
+        const std::vector<uint64_t>* tags = &transaction.tags;
+        if (!transaction.isOccurrence) {
+            storedTags_.LoadTags(transaction.header.id, db_);
+            tags = &storedTags_.tags;
+        }
+        for (uint64_t tag : *tags)
             if (tags_.Passes(tag)) return true;
         return false;
     }
@@ -51,6 +55,7 @@ private:
     CategoryListTest payees_;
     CategoryListTest projects_;
     CategoryListTest tags_;
+    TTaggedEntry storedTags_;
 };
 
 } // namespace
@@ -228,6 +233,7 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
     std::unique_ptr<BudgetTransactionIndex> index;
     if (any) index = std::make_unique<BudgetTransactionIndex>(*this, limit);
     std::vector<TTransaction> transactions; // one buffer for all the budgets
+    std::vector<BudgetTransactionIndex::Match> matches;
     size_t kept = 0;
     for (size_t i = 0; i < budgets.size(); ++i) {
         if (!figured[i]) continue;
@@ -247,19 +253,30 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
                                         .favouritesFilterOn = budget.includeCustom || budget.excludeCustom,
                                         .favouritesWanted = budget.includeCustom != 0,
                                         .skipTexts = true};
-        index->Query(transactions, budget.currencyId, covered);
-
         ExcludeTest excluded(*this, exclude);
-        size_t admitted = 0;
-        for (TTransaction& transaction : transactions) {
-            if (!BudgetSwitchesAdmit(budget, transaction, today) || excluded.Excludes(transaction)) continue;
-            if (&transactions[admitted] != &transaction) transactions[admitted] = std::move(transaction);
-            ++admitted;
+        if (query.withTransactions) {
+            index->Query(transactions, budget.currencyId, covered);
+            size_t admitted = 0;
+            for (TTransaction& transaction : transactions) {
+                if (!BudgetSwitchesAdmit(budget, transaction, today) || excluded.Excludes(transaction))
+                    continue;
+                if (&transactions[admitted] != &transaction) transactions[admitted] = std::move(transaction);
+                ++admitted;
+            }
+            transactions.resize(admitted);
+            ReservePeriods(budget, transactions, today);
+            for (TTransaction& transaction : transactions)
+                Place(budget, std::move(transaction), today);
+        } else {
+            index->QueryMatches(matches, budget.currencyId, covered);
+            for (const BudgetTransactionIndex::Match& match : matches) {
+                if (!BudgetSwitchesAdmit(budget, *match.entry, today) || excluded.Excludes(*match.entry))
+                    continue;
+                const TakingPeriods taking = FindTakingPeriods(budget, match.entry->date, today);
+                if (taking.history) taking.history->actual += match.netAmount;
+                if (taking.forecast) taking.forecast->actual += match.netAmount;
+            }
         }
-        transactions.resize(admitted);
-        ReservePeriods(budget, transactions, today);
-        for (TTransaction& transaction : transactions)
-            Place(budget, std::move(transaction), today);
         SettleBudgetPeriods(budget);
         if (query.statusFilterOn && !PassesBudgetState(budget, query.completedWanted)) continue;
 

@@ -29,6 +29,9 @@ struct TTavixDB::TBudgetQuery {
     bool kindFilterOn = false;
     bool budgetsWanted = true; // spending budgets rather than saving targets
     uint64_t budgetId = 0;     // not 0: only this budget
+    // Off: the periods get their sums but keep no copies of their transactions, which a list of
+    // many budgets over years of transactions spends most of its time making.
+    bool withTransactions = true;
 };
 using TBudgetQuery = TTavixDB::TBudgetQuery;
 

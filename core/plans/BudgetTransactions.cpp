@@ -183,8 +183,33 @@ double BudgetTransactionIndex::BalanceBefore(Chosen& chosen, size_t first) {
 
 void BudgetTransactionIndex::Query(std::vector<TTransaction>& result, uint64_t displayCurrency,
                                    const TTransactionQuery& query) {
-    assert(!query.statusFilterOn && !query.keepEarlyUncleared && query.skipTexts && !query.loansOnly);
     result.clear();
+    std::vector<KeptRow> kept;
+    Select(kept, displayCurrency, query);
+    const bool tagged = !query.tags.empty();
+    result.reserve(kept.size());
+    for (const KeptRow& entry : kept) {
+        result.push_back(*entry.row);
+        TTransaction& copy = result.back();
+        copy.netAmount = entry.net;
+        copy.runningBalance = entry.runningBalance;
+        if (!copy.isOccurrence && tagged) copy.LoadTags(db_);
+    }
+}
+
+void BudgetTransactionIndex::QueryMatches(std::vector<Match>& result, uint64_t displayCurrency,
+                                          const TTransactionQuery& query) {
+    result.clear();
+    std::vector<KeptRow> kept;
+    Select(kept, displayCurrency, query);
+    result.reserve(kept.size());
+    for (const KeptRow& entry : kept)
+        result.push_back({entry.row, entry.net});
+}
+
+void BudgetTransactionIndex::Select(std::vector<KeptRow>& kept, uint64_t displayCurrency,
+                                    const TTransactionQuery& query) {
+    assert(!query.statusFilterOn && !query.keepEarlyUncleared && query.skipTexts && !query.loansOnly);
     ADate start = query.firstDay;
     ADate end = query.lastDay;
     if (end < start) std::swap(start, end);
@@ -197,12 +222,6 @@ void BudgetTransactionIndex::Query(std::vector<TTransaction>& result, uint64_t d
         static_cast<size_t>(std::upper_bound(dates_.begin(), dates_.end(), end.count) - dates_.begin());
     double balance = BalanceBefore(chosen, first);
 
-    struct KeptRow {
-        const TTransaction* row;
-        double net;
-        double runningBalance;
-    };
-    std::vector<KeptRow> kept;
     SlotListTest references[4] = {{db_, query.categories, referenceIds_},
                                   {db_, query.familyMembers, referenceIds_},
                                   {db_, query.payees, referenceIds_},
@@ -228,15 +247,6 @@ void BudgetTransactionIndex::Query(std::vector<TTransaction>& result, uint64_t d
             if (!tagTest.PassesAny(*rowTags)) continue;
         }
         kept.push_back({row.entry, net, balance});
-    }
-
-    result.reserve(kept.size());
-    for (const KeptRow& entry : kept) {
-        result.push_back(*entry.row);
-        TTransaction& copy = result.back();
-        copy.netAmount = entry.net;
-        copy.runningBalance = entry.runningBalance;
-        if (!copy.isOccurrence && !tagTest.Empty()) copy.LoadTags(db_);
     }
 }
 

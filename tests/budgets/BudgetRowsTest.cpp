@@ -227,4 +227,33 @@ TEST_F(BudgetRows, SearchKeepsOnlyMatchingBudgetRows) {
     }
 }
 
+TEST_F(BudgetRows, FiguresWithoutTransactionCopiesAreTheSame) {
+    AddBudget(u"Groceries", 100, groceries);
+    AddBudget(u"Food", 300, food, false, usd);
+    for (int day = -400; day <= 60; day += 7)
+        Spend(day, 10 + day % 13, day % 2 == 0 ? groceries : food);
+    std::vector<TBudget> full, sums;
+    for (auto [list, copies] : {std::pair{&full, true}, std::pair{&sums, false}}) {
+        TBudgetQuery query;
+        query.dataBase = db;
+        query.result = list;
+        query.withTransactions = copies;
+        ASSERT_TRUE(db->CalculateBudgets(query));
+    }
+    ASSERT_EQ(full.size(), sums.size());
+    for (std::size_t b = 0; b < full.size(); ++b) {
+        for (auto [a, c] : {std::pair{&full[b].history, &sums[b].history},
+                            std::pair{&full[b].forecast, &sums[b].forecast}}) {
+            ASSERT_EQ(a->size(), c->size());
+            for (std::size_t i = 0; i < a->size(); ++i) {
+                EXPECT_DOUBLE_EQ((*a)[i].actual, (*c)[i].actual);
+                EXPECT_DOUBLE_EQ((*a)[i].target, (*c)[i].target);
+                EXPECT_DOUBLE_EQ((*a)[i].remainder, (*c)[i].remainder);
+                EXPECT_TRUE((*c)[i].transactions.empty());
+            }
+        }
+        EXPECT_FALSE(full[b].history.back().transactions.empty());
+    }
+}
+
 } // namespace
