@@ -12,6 +12,7 @@
 #include "ImageList.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
+#include "RuntimeMenus.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
 #include "UndoStepScope.h"
@@ -575,6 +576,9 @@ void TFormEditBudget::CBAccumulateClick() {
 void TFormEditBudget::BtExSettingsClick() {
     advanced_ = !advanced_;
     ShowAdvancedSettings();
+    // The fields keep their room beside the panels that open.
+    const int wanted = kMinimumWidth + std::max(280, RightSplitter->sizes().value(1));
+    if (advanced_ && !isMaximized() && width() < wanted) resize(wanted, height());
 }
 
 void TFormEditBudget::ShowAdvancedSettings() {
@@ -676,7 +680,7 @@ void TFormEditBudget::BuildAccountsMenu() {
         QAction* item = AccountsMenu->addAction(ToQString(account.name));
         item->setObjectName(QStringLiteral("Account_Item%1").arg(account.header.id));
         if (icons != nullptr) item->setIcon(icons->Icon(account.icon));
-        item->setData(tag);
+        SetTag(*item, tag);
         pickMaps_[0][tag] = account.header.id;
         connect(item, &QAction::triggered, this, [this, item] { PickMenuItemClick(0, *item); });
     }
@@ -684,7 +688,7 @@ void TFormEditBudget::BuildAccountsMenu() {
 
 void TFormEditBudget::PickMenuItemClick(std::uint8_t kind, QAction& item) {
     if (item.menu() != nullptr) return; // its sub-menu's first item stands for the entry itself
-    const auto found = pickMaps_[kind].find(item.data().toInt());
+    const auto found = pickMaps_[kind].find(TagOf(item));
     const std::uint64_t id = found != pickMaps_[kind].end() ? found->second : 0;
     if (kind == 0) {
         const tavix::TBaseEntry* entry = id != 0 ? db_->FindEntry(id, tavix::kTableGeneral) : nullptr;

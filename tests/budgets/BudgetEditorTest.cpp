@@ -5,6 +5,7 @@
 #include "AmountEdit.h"
 #include "BudgetFixture.h"
 #include "BudgetGuiSupport.h"
+#include "BudgetRules.h"
 #include "CollapsiblePanel.h"
 #include "DataBaseSettingsOfShell.h"
 #include "FrameAccessRestrictions.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using namespace budgettest;
+using budgets::RemoveBudgetFilter;
 
 constexpr std::uint64_t kAnn = 7001;
 
@@ -269,6 +271,24 @@ TEST_F(BudgetEditor, FilterListsThroughTheirMenusAndButtons) {
         EXPECT_EQ(editor.IncludeRows()[0].text, u"Accounts:");
         EXPECT_TRUE(editor.IncludeRows()[0].active);
         EXPECT_EQ(editor.IncludeFiltersPanel->Caption(), QStringLiteral("Include filters (2)"));
+        // Categories through their pick menu: a sub-category, and a parent through its sub-menu's
+        // first item.
+        kindItem(editor.AddIncludeFilterMenu, "BtIncCategory")->trigger();
+        Settle();
+        QMenu* categories = editor.PickMenu(kBudgetFilterCategory);
+        categories->hide();
+        for (const QString& name :
+             {QStringLiteral("CatMenu_Item%1").arg(groceries), QStringLiteral("CatMenu_Root%1").arg(food)}) {
+            auto* item = categories->findChild<QAction*>(name);
+            ASSERT_NE(item, nullptr) << name.toStdString();
+            item->trigger();
+        }
+        EXPECT_EQ(editor.IncludeRows()[3].text, u"Categories:");
+        EXPECT_EQ(editor.IncludeRows()[4].text, u"Food");
+        EXPECT_EQ(editor.IncludeRows()[5].text, u"Groceries");
+        for (std::uint64_t category : {food, groceries})
+            RemoveBudgetFilter(const_cast<TBudget&>(editor.WorkingBudget()).filters, category);
+        editor.FillFilterLists();
         // Exclude: the face of the add button opens its kind menu; picking moves the cash account.
         QTest::mouseClick(editor.BtAddExcludeFilter, Qt::LeftButton);
         Settle();
