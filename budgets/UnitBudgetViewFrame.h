@@ -153,6 +153,7 @@ private:
     budgets::BudgetRowOptions RowOptions() const;
     void KeepTreeRoom();
     void ExpandNewGroups(TVTNode* node);
+    static void CheckDepthItem(QMenu& menu, int depth);
 
     std::unique_ptr<TMessageReceiver> receiver_;
     WindowHandle owner_;

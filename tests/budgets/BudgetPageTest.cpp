@@ -164,6 +164,16 @@ TEST_F(BudgetPage, ShowsTheSpendingBudgetsGroupedByCategory) {
     EXPECT_EQ(page.FrameBudgetFilters1->BtView->text(), QStringLiteral("Savings"));
 }
 
+TEST_F(BudgetPage, ANewExpenseMovesTheProgressWhenThePanelIsShownAgain) {
+    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), u"\u20AC30.00");
+    Spend(-1, 45, groceries);
+    page.Activate();
+    Settle();
+    const TVTNode* row = BudgetRow(groceriesBudget);
+    EXPECT_EQ(Cell(row, kColActual), u"\u20AC75.00");
+    EXPECT_DOUBLE_EQ(row->Row.Amount / row->Row.Base, 0.75);
+}
+
 TEST_F(BudgetPage, PeriodStepsRebuildWithoutANewCalculation) {
     const int calculations = page.CalculationCount();
     const auto step = [&](QToolButton* button, int times) {
