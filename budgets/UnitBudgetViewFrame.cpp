@@ -306,7 +306,12 @@ void TFrameBudgetView::DetachChildren() {
 }
 
 void TFrameBudgetView::MakeChart() {
-    chart_.reset();
+    // A chart made for the data base before goes with its widget, which the pane owns.
+    if (chart_) {
+        QWidget* old = chart_->Widget();
+        chart_.reset();
+        delete old;
+    }
     if (!ChartFactory()) {
         ChartPlaceholder->show();
         return;

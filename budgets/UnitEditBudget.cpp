@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -218,6 +219,7 @@ TFormEditBudget::TFormEditBudget(QWidget* owner) : QDialog(owner) {
                                                           {CBExcludeCustom, CBIncludeCustom}};
     for (auto [box, partner] : partners)
         connect(box, &QCheckBox::clicked, this, [this, box, partner] { CheckPartner(box, partner); });
+    EdValue->installEventFilter(this);
     connect(EdValue, &TAmountEdit::Calculated, this, [this] {
         EdValue->setText(ToQString(db_->FormatAmount(EdValue->Value(), ChosenCurrency(), false)));
     });
@@ -225,6 +227,13 @@ TFormEditBudget::TFormEditBudget(QWidget* owner) : QDialog(owner) {
 
 TFormEditBudget::~TFormEditBudget() {
     receiver_->Detach();
+}
+
+bool TFormEditBudget::eventFilter(QObject* watched, QEvent* event) {
+    // Selected once the focus has arrived, so typing replaces the whole amount.
+    if (watched == EdValue && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, EdValue, [edit = EdValue] { edit->selectAll(); });
+    return QDialog::eventFilter(watched, event);
 }
 
 QWidget* TFormEditBudget::NewFilterPanel(bool exclude) {

@@ -174,6 +174,48 @@ TEST_F(BudgetPage, ANewExpenseMovesTheProgressWhenThePanelIsShownAgain) {
     EXPECT_DOUBLE_EQ(row->Row.Amount / row->Row.Base, 0.75);
 }
 
+TEST_F(BudgetPage, ColumnsSortingAndRowHeights) {
+    // A further column shown in the chooser is filled on every row at once; rows keep their place.
+    Select({BudgetRow(fuelBudget)});
+    int choosers = 0;
+    TFrameBudgetView::SetColumnChooser(
+        [&](QWidget*, const std::string& section, const std::vector<Settings::TColumn>& columns) {
+            ++choosers;
+            EXPECT_EQ(columns.size(), 14u);
+            EXPECT_EQ(columns[6].Caption, u"Progress");
+            GetSettings()->WriteInteger(section, "ShowColumns_6", 1);
+            return true;
+        });
+    page.BudgetTree->OnHeaderClick(0, Qt::MiddleButton);
+    EXPECT_EQ(choosers, 0) << "a middle click does nothing";
+    page.BudgetTree->OnHeaderClick(0, Qt::RightButton);
+    EXPECT_EQ(choosers, 1);
+    const VTUtils::VTColumn* progress = BudgetRow(groceriesBudget)->Row.CellOf(budgets::kColProgress);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_DOUBLE_EQ(progress->Value, 0.3);
+    EXPECT_DOUBLE_EQ(Row({kBudgetIntervalMonth, food})->Row.CellOf(budgets::kColProgress)->Value,
+                     60.0 / 400.0);
+    EXPECT_TRUE(BudgetRow(fuelBudget)->Selected) << "the selection survives";
+
+    // Clicking the sort column flips the direction and back; the order is stored.
+    const std::string section = page.LayoutSection();
+    page.BudgetTree->OnHeaderClick(0, Qt::LeftButton);
+    EXPECT_TRUE(Nodes().SortAscending());
+    EXPECT_EQ(GetSettings()->ReadInteger(section, "SortOrder", -1), 1);
+    const TVTNode* month = Row({kBudgetIntervalMonth});
+    EXPECT_EQ(Cell(month->Children.front().get(), kColName), u"Food") << "group rows stand first";
+    EXPECT_EQ(Cell(month->Children.back().get(), kColName), u"Fuel");
+    page.BudgetTree->OnHeaderClick(0, Qt::LeftButton);
+    EXPECT_FALSE(Nodes().SortAscending());
+    EXPECT_EQ(GetSettings()->ReadInteger(section, "SortOrder", -1), 0);
+    EXPECT_EQ(Cell(month->Children.front().get(), kColName), u"Food") << "whatever the direction";
+
+    const auto height = [&](const TVTNode* node) { return page.BudgetTree->OnMeasureItem(*node); };
+    EXPECT_EQ(height(month), 30);
+    EXPECT_EQ(height(Row({kBudgetIntervalMonth, food})), 29);
+    EXPECT_EQ(height(BudgetRow(fuelBudget)), 27);
+}
+
 TEST_F(BudgetPage, PeriodStepsRebuildWithoutANewCalculation) {
     const int calculations = page.CalculationCount();
     const auto step = [&](QToolButton* button, int times) {
