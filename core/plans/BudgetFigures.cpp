@@ -24,6 +24,12 @@ public:
         : db_(db), group_(group), categories_(db, group.categories), familyMembers_(db, group.familyMembers),
           payees_(db, group.payees), projects_(db, group.projects), tags_(db, group.tags) {}
 
+    // Whether the budget excludes anything at all.
+    bool Any() const {
+        return !group_.accounts.empty() || !categories_.Empty() || !familyMembers_.Empty() ||
+               !payees_.Empty() || !projects_.Empty() || !tags_.Empty();
+    }
+
     bool Excludes(const TTransaction& transaction) {
         if (group_.accounts.count(transaction.sourceAccount) ||
             group_.accounts.count(transaction.targetAccount))
@@ -94,16 +100,25 @@ void SortBudgetFilters(const std::vector<TBudgetFilter>& filters, BudgetFilterGr
 }
 
 bool BudgetSwitchesAdmit(const TBudget& budget, const TTransaction& transaction, ADate today) {
-    const bool uncleared = transaction.status == kTransactionUncleared;
+    return BudgetSwitchesAdmit(budget,
+                               BudgetSwitchFacts{transaction.date,
+                                                 transaction.status == kTransactionUncleared,
+                                                 transaction.loanId != 0, transaction.sourceAccount != 0,
+                                                 transaction.targetAccount != 0},
+                               today);
+}
+
+bool BudgetSwitchesAdmit(const TBudget& budget, const BudgetSwitchFacts& facts, ADate today) {
+    const bool uncleared = facts.uncleared;
     if (budget.excludeUncleared && uncleared) return false;
     if (budget.includeUncleared && !uncleared) return false;
-    if (!budget.excludeUncleared && !budget.includeUncleared && uncleared && transaction.date <= today)
+    if (!budget.excludeUncleared && !budget.includeUncleared && uncleared && facts.date <= today)
         return false;
-    const bool transfer = transaction.IsTransfer();
+    const bool transfer = facts.hasSource && facts.hasTarget;
     if (!budget.includeTransfers && transfer) return false;
-    if (!budget.includeLoans && transaction.loanId != 0) return false;
-    if (!budget.countsExpenses && !transfer && transaction.sourceAccount != 0) return false;
-    if (!budget.countsIncome && !transfer && transaction.targetAccount != 0) return false;
+    if (!budget.includeLoans && facts.loan) return false;
+    if (!budget.countsExpenses && !transfer && facts.hasSource) return false;
+    if (!budget.countsIncome && !transfer && facts.hasTarget) return false;
     return true;
 }
 
@@ -269,10 +284,12 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
                 Place(budget, std::move(transaction), today);
         } else {
             index->QueryMatches(matches, budget.currencyId, covered);
+            const bool excludes = excluded.Any();
             for (const BudgetTransactionIndex::Match& match : matches) {
-                if (!BudgetSwitchesAdmit(budget, *match.entry, today) || excluded.Excludes(*match.entry))
-                    continue;
-                const TakingPeriods taking = FindTakingPeriods(budget, match.entry->date, today);
+                // The facts travel with the match: most budgets never read the entry itself.
+                if (!BudgetSwitchesAdmit(budget, match.facts, today)) continue;
+                if (excludes && excluded.Excludes(*match.entry)) continue;
+                const TakingPeriods taking = FindTakingPeriods(budget, match.facts.date, today);
                 if (taking.history) taking.history->actual += match.netAmount;
                 if (taking.forecast) taking.forecast->actual += match.netAmount;
             }

@@ -55,6 +55,15 @@ void SortBudgetFilters(const std::vector<TBudgetFilter>& filters, BudgetFilterGr
 // The budget's switches let the transaction count: its clearing state (by default an uncleared
 // one counts only in the future), transfers, loan payments, expenses and income.
 bool BudgetSwitchesAdmit(const TBudget& budget, const TTransaction& transaction, ADate today);
+// What the switches read of a transaction.
+struct BudgetSwitchFacts {
+    ADate date;
+    bool uncleared = false;
+    bool loan = false;
+    bool hasSource = false;
+    bool hasTarget = false;
+};
+bool BudgetSwitchesAdmit(const TBudget& budget, const BudgetSwitchFacts& facts, ADate today);
 
 // The history period that holds the transaction's date takes it when it is dated today or earlier;
 // the forecast period that holds the date takes it in any case. A period that takes it adds its

@@ -20,6 +20,8 @@ struct BudgetTransactionIndex::Row {
     uint32_t references[4] = {}; // reference slots: category, family member, payee, project
     uint8_t counted = 0;
     uint8_t favourite = 0;
+    uint8_t uncleared = 0;
+    uint8_t loan = 0;
 };
 
 // One account set in one display currency: which slots are chosen at which rate, each row's net
@@ -115,11 +117,13 @@ BudgetTransactionIndex::BudgetTransactionIndex(TTavixDB& db, ADate limit) : db_(
     // memory, and only then moved into date order.
     Slots accounts(accountIds_);
     Slots references(referenceIds_);
-    std::vector<Row> packed(stored.size());
+    // Filled row by row rather than zeroed first: the lists are megabytes for a large store.
+    std::vector<Row> packed;
+    packed.reserve(stored.size());
     storeCounted_.resize(stored.size());
     for (size_t i = 0; i < stored.size(); ++i) {
         const TTransaction& entry = *stored[i];
-        Row& row = packed[i];
+        Row& row = packed.emplace_back();
         row.entry = &entry;
         row.date = entry.date.count;
         row.source = entry.sourceAccount == 0 ? 0 : accounts.Of(entry.sourceAccount);
@@ -130,14 +134,16 @@ BudgetTransactionIndex::BudgetTransactionIndex(TTavixDB& db, ADate limit) : db_(
             row.references[k] = referenced[k] == 0 ? 0 : references.Of(referenced[k]);
         row.counted = IsCounted(entry, today) ? 1 : 0;
         row.favourite = entry.favourite != 0 ? 1 : 0;
+        row.uncleared = entry.status == kTransactionUncleared ? 1 : 0;
+        row.loan = entry.loanId != 0 ? 1 : 0;
         storeCounted_[i] = row.counted;
     }
-    rows_.resize(keys.size());
+    rows_.reserve(keys.size());
     dates_.resize(keys.size());
     positions_.resize(keys.size());
     for (size_t p = 0; p < keys.size(); ++p) {
         positions_[keys[p].index] = static_cast<uint32_t>(p);
-        rows_[p] = packed[keys[p].index];
+        rows_.push_back(packed[keys[p].index]);
         dates_[p] = rows_[p].date;
     }
 }
@@ -203,8 +209,12 @@ void BudgetTransactionIndex::QueryMatches(std::vector<Match>& result, uint64_t d
     std::vector<KeptRow> kept;
     Select(kept, displayCurrency, query);
     result.reserve(kept.size());
-    for (const KeptRow& entry : kept)
-        result.push_back({entry.row, entry.net});
+    for (const KeptRow& entry : kept) {
+        const Row& row = *entry.packed;
+        result.push_back({entry.row, entry.net,
+                          BudgetSwitchFacts{ADate{row.date}, row.uncleared != 0, row.loan != 0,
+                                            row.source != 0, row.target != 0}});
+    }
 }
 
 void BudgetTransactionIndex::Select(std::vector<KeptRow>& kept, uint64_t displayCurrency,
@@ -246,7 +256,7 @@ void BudgetTransactionIndex::Select(std::vector<KeptRow>& kept, uint64_t display
             }
             if (!tagTest.PassesAny(*rowTags)) continue;
         }
-        kept.push_back({row.entry, net, balance});
+        kept.push_back({row.entry, net, balance, &row});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "BudgetFigures.h"
 #include "TavixDB.h"
 
 namespace tavix {
@@ -30,6 +31,7 @@ public:
     struct Match {
         const TTransaction* entry;
         double netAmount;
+        BudgetSwitchFacts facts;
     };
     void QueryMatches(std::vector<Match>& result, uint64_t displayCurrency, const TTransactionQuery& query);
 
@@ -40,6 +42,7 @@ private:
         const TTransaction* row;
         double net;
         double runningBalance;
+        const Row* packed;
     };
 
     void Select(std::vector<KeptRow>& kept, uint64_t displayCurrency, const TTransactionQuery& query);
