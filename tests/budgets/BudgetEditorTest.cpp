@@ -247,6 +247,24 @@ TEST_F(BudgetEditor, ABudgetOfAnotherUserThatIsReadOnlyOpensLocked) {
     }));
 }
 
+TEST_F(BudgetEditor, AReadOnlyCategoryOfAnotherUserLocksTheEditor) {
+    auto category = std::make_unique<TCategory>();
+    category->parentId = kRootExpense;
+    category->name = u"Ann's hobby";
+    category->SetAccess(1, 0, kAnn);
+    const std::uint64_t hobby = db->AddEntry(category, NewEntryId());
+    const std::uint64_t id = AddBudget(u"Hobby", 20, hobby);
+    auto copy = std::make_unique<TBudget>(Loaded(id));
+    copy->category = hobby;
+    ASSERT_TRUE(db->StoreEntry(copy));
+    db->currentUser = kAnn + 1;
+    EXPECT_FALSE(Run(id, [](TFormEditBudget& editor) {
+        EXPECT_TRUE(editor.FrameAccessRestrictions1->IsLocked());
+        EXPECT_FALSE(editor.FrameAccessRestrictions1->OkButton()->isEnabled());
+        editor.reject();
+    }));
+}
+
 TEST_F(BudgetEditor, FilterListsThroughTheirMenusAndButtons) {
     const std::uint64_t bank = AddAccount(u"Bank", eur);
     const std::uint64_t id = AddBudget(u"Filtered", 10);

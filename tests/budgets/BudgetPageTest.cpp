@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 
@@ -214,6 +215,13 @@ TEST_F(BudgetPage, ColumnsSortingAndRowHeights) {
     EXPECT_EQ(height(month), 30);
     EXPECT_EQ(height(Row({kBudgetIntervalMonth, food})), 29);
     EXPECT_EQ(height(BudgetRow(fuelBudget)), 27);
+}
+
+TEST_F(BudgetPage, TheLowerPaneLeavesTheTreeItsRoom) {
+    page.TopSplitter->setSizes({100, 580});
+    page.resize(1100, 600);
+    Settle();
+    EXPECT_LE(page.BottomPanel->height(), page.height() - 300);
 }
 
 TEST_F(BudgetPage, PeriodStepsRebuildWithoutANewCalculation) {
