@@ -334,8 +334,7 @@ void TFrameBudgetView::Activate() {
                 layoutLoaded_ = false;
             }))
         return;
-    PostWindowMessage(Handle(), FrameMessage::ButtonsPanelShown, 0,
-                      FrameBudgetFilters1->BtActions->isChecked() ? 1 : 0);
+    ShowButtonsPanel(FrameBudgetFilters1->BtActions->isChecked());
     Refresh(false);
     BudgetTree->setFocus();
 }
