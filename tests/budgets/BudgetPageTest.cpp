@@ -342,6 +342,29 @@ TEST_F(BudgetPage, TheHistoryPaneFollowsTheSelection) {
     EXPECT_TRUE(SaveScreenshot(page, "budget_panel"));
 }
 
+TEST_F(BudgetPage, WithoutAChartThePaneShowsItsPlaceholderAndStillMergesThePeriods) {
+    TFrameBudgetView::SetHistoryChartFactory({});
+    TFrameBudgetView bare;
+    bare.resize(900, 600);
+    bare.Attach({}, db, "BudgetFrame");
+    bare.Localize();
+    bare.show();
+    bare.Activate();
+    Settle();
+    EXPECT_EQ(bare.Chart(), nullptr);
+    EXPECT_TRUE(bare.ChartPlaceholder->isVisible());
+    TVTNodeTree& nodes = bare.BudgetTree->Nodes();
+    TVTNode* month = nodes.FindChildByKey(nodes.Root(), kBudgetIntervalMonth);
+    ASSERT_NE(month, nullptr);
+    nodes.SetSelected(month, true);
+    nodes.SetFocused(month);
+    bare.ShowBudgetDetails();
+    EXPECT_TRUE(bare.ChartDrawn());
+    EXPECT_DOUBLE_EQ(bare.ChartPeriods().periods.back().target, -480);
+    EXPECT_TRUE(SaveScreenshot(bare, "budget_panel_without_chart"));
+    bare.SaveState();
+}
+
 TEST_F(BudgetPage, DrillDownOpensThePeriodsVisibleTransactions) {
     // A transaction in an account hidden from the current user counts for no one but its owner.
     auto hiddenAccount = std::make_unique<TAccount>();
