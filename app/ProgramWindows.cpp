@@ -5,6 +5,7 @@
 #include "ImportWindows.h"
 #include "UnitAccounts.h"
 #include "UnitAccountsFrame.h"
+#include "UnitBudgetViewFrame.h"
 #include "UnitCalendarFrame.h"
 #include "UnitColumns.h"
 #include "UnitCurrences.h"
@@ -107,6 +108,11 @@ void InstallRegisterDialogs() {
         return form.ExecuteNew(entry.scheduled, entry.expense, 0, 0, entry.date.ToDateTime(),
                                entry.withdrawAccount);
     });
+    TFrameBudgetView::SetColumnChooser(
+        [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
+            TFormColumns dialog(owner);
+            return dialog.Execute(section, columns);
+        });
     TTransactionsFrame::SetColumnChooser(
         [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
             TFormColumns dialog(owner);

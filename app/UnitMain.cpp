@@ -19,6 +19,7 @@
 #include "StartupRules.h"
 #include "SymbolicIcons.h"
 #include "Translated.h"
+#include "UnitBudgetViewFrame.h"
 #include "UnitCalendarView.h"
 #include "UnitEventsView.h"
 #include "UnitLoansViewFrame.h"
@@ -391,6 +392,8 @@ void TFormMain::BuildPanels() {
     panels_[1]->SetView(transactions, transactions);
     auto* calendar = new TCalendarViewFrame;
     panels_[2]->SetView(calendar, calendar);
+    auto* budget = new TFrameBudgetView;
+    panels_[3]->SetView(budget, budget);
     auto* reports = new TFrameReportsView;
     panels_[5]->SetView(reports, reports);
     auto* scheduler = new TSchedulerViewFrame;

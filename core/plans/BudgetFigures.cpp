@@ -24,7 +24,13 @@ public:
         : db_(db), group_(group), categories_(db, group.categories), familyMembers_(db, group.familyMembers),
           payees_(db, group.payees), projects_(db, group.projects), tags_(db, group.tags) {}
 
-    bool Excludes(TTransaction& transaction) {
+    // Whether the budget excludes anything at all.
+    bool Any() const {
+        return !group_.accounts.empty() || !categories_.Empty() || !familyMembers_.Empty() ||
+               !payees_.Empty() || !projects_.Empty() || !tags_.Empty();
+    }
+
+    bool Excludes(const TTransaction& transaction) {
         if (group_.accounts.count(transaction.sourceAccount) ||
             group_.accounts.count(transaction.targetAccount))
             return true;
@@ -33,8 +39,12 @@ public:
             return true;
         if (tags_.Empty()) return false;
         // Previews come with their schedule's tags and have none stored under their own id.
-        if (!transaction.isOccurrence) transaction.LoadTags(db_);
-        for (uint64_t tag : transaction.tags)
+        const std::vector<uint64_t>* tags = &transaction.tags;
+        if (!transaction.isOccurrence) {
+            storedTags_.LoadTags(transaction.header.id, db_);
+            tags = &storedTags_.tags;
+        }
+        for (uint64_t tag : *tags)
             if (tags_.Passes(tag)) return true;
         return false;
     }
@@ -51,6 +61,7 @@ private:
     CategoryListTest payees_;
     CategoryListTest projects_;
     CategoryListTest tags_;
+    TTaggedEntry storedTags_;
 };
 
 } // namespace
@@ -89,16 +100,25 @@ void SortBudgetFilters(const std::vector<TBudgetFilter>& filters, BudgetFilterGr
 }
 
 bool BudgetSwitchesAdmit(const TBudget& budget, const TTransaction& transaction, ADate today) {
-    const bool uncleared = transaction.status == kTransactionUncleared;
+    return BudgetSwitchesAdmit(budget,
+                               BudgetSwitchFacts{transaction.date,
+                                                 transaction.status == kTransactionUncleared,
+                                                 transaction.loanId != 0, transaction.sourceAccount != 0,
+                                                 transaction.targetAccount != 0},
+                               today);
+}
+
+bool BudgetSwitchesAdmit(const TBudget& budget, const BudgetSwitchFacts& facts, ADate today) {
+    const bool uncleared = facts.uncleared;
     if (budget.excludeUncleared && uncleared) return false;
     if (budget.includeUncleared && !uncleared) return false;
-    if (!budget.excludeUncleared && !budget.includeUncleared && uncleared && transaction.date <= today)
+    if (!budget.excludeUncleared && !budget.includeUncleared && uncleared && facts.date <= today)
         return false;
-    const bool transfer = transaction.IsTransfer();
+    const bool transfer = facts.hasSource && facts.hasTarget;
     if (!budget.includeTransfers && transfer) return false;
-    if (!budget.includeLoans && transaction.loanId != 0) return false;
-    if (!budget.countsExpenses && !transfer && transaction.sourceAccount != 0) return false;
-    if (!budget.countsIncome && !transfer && transaction.targetAccount != 0) return false;
+    if (!budget.includeLoans && facts.loan) return false;
+    if (!budget.countsExpenses && !transfer && facts.hasSource) return false;
+    if (!budget.countsIncome && !transfer && facts.hasTarget) return false;
     return true;
 }
 
@@ -228,6 +248,7 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
     std::unique_ptr<BudgetTransactionIndex> index;
     if (any) index = std::make_unique<BudgetTransactionIndex>(*this, limit);
     std::vector<TTransaction> transactions; // one buffer for all the budgets
+    std::vector<BudgetTransactionIndex::Match> matches;
     size_t kept = 0;
     for (size_t i = 0; i < budgets.size(); ++i) {
         if (!figured[i]) continue;
@@ -247,19 +268,32 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
                                         .favouritesFilterOn = budget.includeCustom || budget.excludeCustom,
                                         .favouritesWanted = budget.includeCustom != 0,
                                         .skipTexts = true};
-        index->Query(transactions, budget.currencyId, covered);
-
         ExcludeTest excluded(*this, exclude);
-        size_t admitted = 0;
-        for (TTransaction& transaction : transactions) {
-            if (!BudgetSwitchesAdmit(budget, transaction, today) || excluded.Excludes(transaction)) continue;
-            if (&transactions[admitted] != &transaction) transactions[admitted] = std::move(transaction);
-            ++admitted;
+        if (query.withTransactions) {
+            index->Query(transactions, budget.currencyId, covered);
+            size_t admitted = 0;
+            for (TTransaction& transaction : transactions) {
+                if (!BudgetSwitchesAdmit(budget, transaction, today) || excluded.Excludes(transaction))
+                    continue;
+                if (&transactions[admitted] != &transaction) transactions[admitted] = std::move(transaction);
+                ++admitted;
+            }
+            transactions.resize(admitted);
+            ReservePeriods(budget, transactions, today);
+            for (TTransaction& transaction : transactions)
+                Place(budget, std::move(transaction), today);
+        } else {
+            index->QueryMatches(matches, budget.currencyId, covered);
+            const bool excludes = excluded.Any();
+            for (const BudgetTransactionIndex::Match& match : matches) {
+                // The facts travel with the match: most budgets never read the entry itself.
+                if (!BudgetSwitchesAdmit(budget, match.facts, today)) continue;
+                if (excludes && excluded.Excludes(*match.entry)) continue;
+                const TakingPeriods taking = FindTakingPeriods(budget, match.facts.date, today);
+                if (taking.history) taking.history->actual += match.netAmount;
+                if (taking.forecast) taking.forecast->actual += match.netAmount;
+            }
         }
-        transactions.resize(admitted);
-        ReservePeriods(budget, transactions, today);
-        for (TTransaction& transaction : transactions)
-            Place(budget, std::move(transaction), today);
         SettleBudgetPeriods(budget);
         if (query.statusFilterOn && !PassesBudgetState(budget, query.completedWanted)) continue;
 

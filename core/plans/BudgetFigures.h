@@ -29,6 +29,9 @@ struct TTavixDB::TBudgetQuery {
     bool kindFilterOn = false;
     bool budgetsWanted = true; // spending budgets rather than saving targets
     uint64_t budgetId = 0;     // not 0: only this budget
+    // Off: the periods get their sums but keep no copies of their transactions, which a list of
+    // many budgets over years of transactions spends most of its time making.
+    bool withTransactions = true;
 };
 using TBudgetQuery = TTavixDB::TBudgetQuery;
 
@@ -52,6 +55,15 @@ void SortBudgetFilters(const std::vector<TBudgetFilter>& filters, BudgetFilterGr
 // The budget's switches let the transaction count: its clearing state (by default an uncleared
 // one counts only in the future), transfers, loan payments, expenses and income.
 bool BudgetSwitchesAdmit(const TBudget& budget, const TTransaction& transaction, ADate today);
+// What the switches read of a transaction.
+struct BudgetSwitchFacts {
+    ADate date;
+    bool uncleared = false;
+    bool loan = false;
+    bool hasSource = false;
+    bool hasTarget = false;
+};
+bool BudgetSwitchesAdmit(const TBudget& budget, const BudgetSwitchFacts& facts, ADate today);
 
 // The history period that holds the transaction's date takes it when it is dated today or earlier;
 // the forecast period that holds the date takes it in any case. A period that takes it adds its

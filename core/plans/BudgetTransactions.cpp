@@ -20,6 +20,8 @@ struct BudgetTransactionIndex::Row {
     uint32_t references[4] = {}; // reference slots: category, family member, payee, project
     uint8_t counted = 0;
     uint8_t favourite = 0;
+    uint8_t uncleared = 0;
+    uint8_t loan = 0;
 };
 
 // One account set in one display currency: which slots are chosen at which rate, each row's net
@@ -115,11 +117,13 @@ BudgetTransactionIndex::BudgetTransactionIndex(TTavixDB& db, ADate limit) : db_(
     // memory, and only then moved into date order.
     Slots accounts(accountIds_);
     Slots references(referenceIds_);
-    std::vector<Row> packed(stored.size());
+    // Filled row by row rather than zeroed first: the lists are megabytes for a large store.
+    std::vector<Row> packed;
+    packed.reserve(stored.size());
     storeCounted_.resize(stored.size());
     for (size_t i = 0; i < stored.size(); ++i) {
         const TTransaction& entry = *stored[i];
-        Row& row = packed[i];
+        Row& row = packed.emplace_back();
         row.entry = &entry;
         row.date = entry.date.count;
         row.source = entry.sourceAccount == 0 ? 0 : accounts.Of(entry.sourceAccount);
@@ -130,14 +134,16 @@ BudgetTransactionIndex::BudgetTransactionIndex(TTavixDB& db, ADate limit) : db_(
             row.references[k] = referenced[k] == 0 ? 0 : references.Of(referenced[k]);
         row.counted = IsCounted(entry, today) ? 1 : 0;
         row.favourite = entry.favourite != 0 ? 1 : 0;
+        row.uncleared = entry.status == kTransactionUncleared ? 1 : 0;
+        row.loan = entry.loanId != 0 ? 1 : 0;
         storeCounted_[i] = row.counted;
     }
-    rows_.resize(keys.size());
+    rows_.reserve(keys.size());
     dates_.resize(keys.size());
     positions_.resize(keys.size());
     for (size_t p = 0; p < keys.size(); ++p) {
         positions_[keys[p].index] = static_cast<uint32_t>(p);
-        rows_[p] = packed[keys[p].index];
+        rows_.push_back(packed[keys[p].index]);
         dates_[p] = rows_[p].date;
     }
 }
@@ -183,8 +189,37 @@ double BudgetTransactionIndex::BalanceBefore(Chosen& chosen, size_t first) {
 
 void BudgetTransactionIndex::Query(std::vector<TTransaction>& result, uint64_t displayCurrency,
                                    const TTransactionQuery& query) {
-    assert(!query.statusFilterOn && !query.keepEarlyUncleared && query.skipTexts && !query.loansOnly);
     result.clear();
+    std::vector<KeptRow> kept;
+    Select(kept, displayCurrency, query);
+    const bool tagged = !query.tags.empty();
+    result.reserve(kept.size());
+    for (const KeptRow& entry : kept) {
+        result.push_back(*entry.row);
+        TTransaction& copy = result.back();
+        copy.netAmount = entry.net;
+        copy.runningBalance = entry.runningBalance;
+        if (!copy.isOccurrence && tagged) copy.LoadTags(db_);
+    }
+}
+
+void BudgetTransactionIndex::QueryMatches(std::vector<Match>& result, uint64_t displayCurrency,
+                                          const TTransactionQuery& query) {
+    result.clear();
+    std::vector<KeptRow> kept;
+    Select(kept, displayCurrency, query);
+    result.reserve(kept.size());
+    for (const KeptRow& entry : kept) {
+        const Row& row = *entry.packed;
+        result.push_back({entry.row, entry.net,
+                          BudgetSwitchFacts{ADate{row.date}, row.uncleared != 0, row.loan != 0,
+                                            row.source != 0, row.target != 0}});
+    }
+}
+
+void BudgetTransactionIndex::Select(std::vector<KeptRow>& kept, uint64_t displayCurrency,
+                                    const TTransactionQuery& query) {
+    assert(!query.statusFilterOn && !query.keepEarlyUncleared && query.skipTexts && !query.loansOnly);
     ADate start = query.firstDay;
     ADate end = query.lastDay;
     if (end < start) std::swap(start, end);
@@ -197,12 +232,6 @@ void BudgetTransactionIndex::Query(std::vector<TTransaction>& result, uint64_t d
         static_cast<size_t>(std::upper_bound(dates_.begin(), dates_.end(), end.count) - dates_.begin());
     double balance = BalanceBefore(chosen, first);
 
-    struct KeptRow {
-        const TTransaction* row;
-        double net;
-        double runningBalance;
-    };
-    std::vector<KeptRow> kept;
     SlotListTest references[4] = {{db_, query.categories, referenceIds_},
                                   {db_, query.familyMembers, referenceIds_},
                                   {db_, query.payees, referenceIds_},
@@ -227,16 +256,7 @@ void BudgetTransactionIndex::Query(std::vector<TTransaction>& result, uint64_t d
             }
             if (!tagTest.PassesAny(*rowTags)) continue;
         }
-        kept.push_back({row.entry, net, balance});
-    }
-
-    result.reserve(kept.size());
-    for (const KeptRow& entry : kept) {
-        result.push_back(*entry.row);
-        TTransaction& copy = result.back();
-        copy.netAmount = entry.net;
-        copy.runningBalance = entry.runningBalance;
-        if (!copy.isOccurrence && !tagTest.Empty()) copy.LoadTags(db_);
+        kept.push_back({row.entry, net, balance, &row});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "BudgetFigures.h"
 #include "TavixDB.h"
 
 namespace tavix {
@@ -25,9 +26,26 @@ public:
     // budgets ask for no status or loan filter, no uncleared rows before the period and no texts.
     void Query(std::vector<TTransaction>& result, uint64_t displayCurrency, const TTransactionQuery& query);
 
+    // The same rows as stored entries with their net amounts, without copying them: for callers
+    // that only add the amounts up. Tags are not loaded into the entries.
+    struct Match {
+        const TTransaction* entry;
+        double netAmount;
+        BudgetSwitchFacts facts;
+    };
+    void QueryMatches(std::vector<Match>& result, uint64_t displayCurrency, const TTransactionQuery& query);
+
 private:
     struct Row;
     struct Chosen;
+    struct KeptRow {
+        const TTransaction* row;
+        double net;
+        double runningBalance;
+        const Row* packed;
+    };
+
+    void Select(std::vector<KeptRow>& kept, uint64_t displayCurrency, const TTransactionQuery& query);
 
     Chosen& ChosenFor(const TIdSet& accounts, uint64_t currency);
     double BalanceBefore(Chosen& chosen, size_t first);

@@ -1,0 +1,708 @@
+#include "UnitBudgetViewFrame.h"
+
+#include "BudgetFigures.h"
+#include "BudgetRules.h"
+#include "DataBase.h"
+#include "ImageList.h"
+#include "ListBitmaps.h"
+#include "Localizationkit.h"
+#include "PanelLayout.h"
+#include "QtStrings.h"
+#include "SymbolicIcons.h"
+#include "ToolBarParts.h"
+#include "Transactionstreeutils.h"
+#include "UndoStepScope.h"
+#include "UnitBudgetFiltersFrame.h"
+#include "UnitEditBudget.h"
+#include "UnitFrameActions.h"
+#include "UnitFrameFilters.h"
+#include "UnitTransactionsForm.h"
+#include "Utils.h"
+#include "VirtualTree.h"
+#include "WaitCursor.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace VTUtils;
+using namespace budgets;
+
+namespace {
+
+constexpr int kDepths[] = {1, 3, 5, 7, 12, 30};
+// The tree keeps this much of the page's height whatever the lower pane is given.
+constexpr int kTreeRoom = 300;
+
+TFrameBudgetView::ColumnChooser& Chooser() {
+    static TFrameBudgetView::ColumnChooser chooser;
+    return chooser;
+}
+
+BudgetHistoryChartFactory& ChartFactory() {
+    static BudgetHistoryChartFactory factory;
+    return factory;
+}
+
+QString Text(std::uint32_t id, std::u16string_view fallback) {
+    return ToQString(Translate(id, fallback));
+}
+
+QMenu* NewDepthMenu(QWidget& owner, const char* name, const char* itemPrefix,
+                    const std::function<void(int)>& chosen) {
+    QMenu* menu = toolbar::NewMenu(owner, name);
+    auto* group = new QActionGroup(menu);
+    for (int depth : kDepths) {
+        const std::string itemName = itemPrefix + std::to_string(depth);
+        QAction* item = toolbar::AddItem(*menu, itemName.c_str(), nullptr, true, group);
+        item->setText(QString::number(depth));
+        item->setData(depth);
+        QObject::connect(item, &QAction::triggered, menu, [chosen, depth] { chosen(depth); });
+    }
+    return menu;
+}
+
+} // namespace
+
+void TFrameBudgetView::SetColumnChooser(ColumnChooser chooser) {
+    Chooser() = std::move(chooser);
+}
+
+void TFrameBudgetView::SetHistoryChartFactory(BudgetHistoryChartFactory factory) {
+    ChartFactory() = std::move(factory);
+}
+
+TFrameBudgetView::TFrameBudgetView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FrameBudgetView1"));
+    receiver_ = panellayout::NewReceiver(this, &TFrameBudgetView::HandleMessage);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FrameBudgetFilters1 = new TFrameBudgetFilters(this);
+    layout->addWidget(FrameBudgetFilters1);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(8, 0, 8, 8);
+    layout->addLayout(body, 1);
+
+    LeftPanel = new QWidget(this);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    auto* left = new QVBoxLayout(LeftPanel);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(4);
+    FilterPanel = new QWidget(LeftPanel);
+    FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
+    FilterPanel->setFixedHeight(40);
+    auto* filterLayout = new QHBoxLayout(FilterPanel);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    FrameFilters1 = new TFrameFilters(FilterPanel);
+    filterLayout->addWidget(FrameFilters1);
+    FilterPanel->hide();
+    left->addWidget(FilterPanel);
+
+    TopSplitter = new QSplitter(Qt::Vertical, LeftPanel);
+    TopSplitter->setObjectName(QStringLiteral("TopSplitter"));
+    TopSplitter->setChildrenCollapsible(false);
+    TopSplitter->setOpaqueResize(true);
+    BudgetTree = new TVirtualDrawTree(TopSplitter);
+    BudgetTree->setObjectName(QStringLiteral("BudgetTree"));
+    BudgetTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    BudgetTree->SetFillColumnTag(kColName);
+
+    BottomPanel = new QWidget(TopSplitter);
+    BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+    BottomPanel->setMinimumHeight(150);
+    auto* bottom = new QVBoxLayout(BottomPanel);
+    bottom->setContentsMargins(0, 4, 0, 0);
+    bottom->setSpacing(2);
+    ChartSettingsPanel = new QToolBar(BottomPanel);
+    ChartSettingsPanel->setObjectName(QStringLiteral("ChartSettingsPanel"));
+    HistoryMenu =
+        NewDepthMenu(*this, "HistoryMenu", "BtHistory", [this](int depth) { BtHistoryDepthClick(depth); });
+    ForecastMenu =
+        NewDepthMenu(*this, "ForecastMenu", "BtForecast", [this](int depth) { BtForecastDepthClick(depth); });
+    TransactionsMenu = toolbar::NewMenu(*this, "TransactionsMenu");
+    BtHistory = toolbar::AddButton(*ChartSettingsPanel, "BtHistory", "document-open-recent-symbolic");
+    BtForecast = toolbar::AddButton(*ChartSettingsPanel, "BtForecast", "go-next-symbolic");
+    for (auto [button, menu] : {std::pair{BtHistory, HistoryMenu}, std::pair{BtForecast, ForecastMenu}}) {
+        button->setCheckable(true);
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        button->setMinimumWidth(94);
+    }
+    BtHistory->setChecked(true);
+    ChartSettingsPanel->addSeparator()->setObjectName(QStringLiteral("ToolButton3"));
+    BtTransactions = toolbar::AddButton(*ChartSettingsPanel, "BtTransactions", "view-list-symbolic");
+    BtTransactions->setMenu(TransactionsMenu);
+    BtTransactions->setPopupMode(QToolButton::InstantPopup);
+    BtTransactions->setEnabled(false);
+    bottom->addWidget(ChartSettingsPanel);
+    ChartHost = new QWidget(BottomPanel);
+    ChartHost->setObjectName(QStringLiteral("ChartFrame1"));
+    auto* chartLayout = new QVBoxLayout(ChartHost);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    ChartPlaceholder = new QLabel(ChartHost);
+    ChartPlaceholder->setObjectName(QStringLiteral("ChartPlaceholder"));
+    ChartPlaceholder->setAlignment(Qt::AlignCenter);
+    ChartPlaceholder->setEnabled(false);
+    chartLayout->addWidget(ChartPlaceholder);
+    bottom->addWidget(ChartHost, 1);
+    TopSplitter->addWidget(BudgetTree);
+    TopSplitter->addWidget(BottomPanel);
+    TopSplitter->setStretchFactor(0, 1);
+    left->addWidget(TopSplitter, 1);
+    body->addWidget(LeftPanel, 1);
+
+    ButtonsPanel = new QWidget(this);
+    ButtonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
+    ButtonsPanel->setFixedWidth(111);
+    auto* buttons = new QVBoxLayout(ButtonsPanel);
+    buttons->setContentsMargins(8, 0, 0, 0);
+    const auto addButton = [&](const char* name, const char* icon) {
+        auto* button = new QPushButton(ButtonsPanel);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
+        button->setMinimumHeight(30);
+        buttons->addWidget(button);
+        return button;
+    };
+    BtAdd = addButton("BtAdd", "list-add-symbolic");
+    BtEdit = addButton("BtEdit", "document-edit-symbolic");
+    BtDelete = addButton("BtDelete", "list-remove-symbolic");
+    FrameActions1 = new TFrameActions(ButtonsPanel);
+    buttons->addWidget(FrameActions1);
+    buttons->addStretch(1);
+    body->addWidget(ButtonsPanel);
+
+    BudgetMenu = toolbar::NewMenu(*this, "BudgetMenu");
+    BtMenuAdd = toolbar::AddItem(*BudgetMenu, "BtMenuAdd", "list-add-symbolic", false);
+    BtMenuEdit = toolbar::AddItem(*BudgetMenu, "BtMenuEdit", "document-edit-symbolic", false);
+    BtMenuDelete = toolbar::AddItem(*BudgetMenu, "BtMenuDelete", "list-remove-symbolic", false);
+    BudgetMenu->addSeparator();
+    BtExpandAll = toolbar::AddItem(*BudgetMenu, "BtExpandAll", nullptr, false);
+    BtCollapseAll = toolbar::AddItem(*BudgetMenu, "BtCollapseAll", nullptr, false);
+
+    InstallListBitmaps();
+    budgetIcons_ = std::make_unique<ImageList>(QSize(16, 16));
+    budgetIcons_->AddThemeIcon(QStringLiteral("changes-prevent-symbolic"));
+    budgetIcons_->AddThemeIcon(QStringLiteral("view-conceal-symbolic"));
+
+    connect(BtAdd, &QPushButton::clicked, this, [this] { BtAddClick(); });
+    connect(BtEdit, &QPushButton::clicked, this, [this] { BtEditClick(); });
+    connect(BtDelete, &QPushButton::clicked, this, [this] { BtDeleteClick(); });
+    connect(BtMenuAdd, &QAction::triggered, this, [this] { BtAddClick(); });
+    connect(BtMenuEdit, &QAction::triggered, this, [this] { BtEditClick(); });
+    connect(BtMenuDelete, &QAction::triggered, this, [this] { BtDeleteClick(); });
+    connect(BtExpandAll, &QAction::triggered, this, [this] { BtExpandAllClick(); });
+    connect(BtCollapseAll, &QAction::triggered, this, [this] { BtCollapseAllClick(); });
+    connect(BtHistory, &QToolButton::clicked, this, [this] { BtHistoryClick(); });
+    connect(BtForecast, &QToolButton::clicked, this, [this] { BtForecastClick(); });
+    connect(TopSplitter, &QSplitter::splitterMoved, this, [this] { KeepTreeRoom(); });
+
+    TVirtualDrawTree& tree = *BudgetTree;
+    tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
+        painter.setFont(BudgetTree->font());
+        TPaintInfo paint;
+        paint.Canvas = &painter;
+        paint.Node = &node;
+        paint.Column = column;
+        paint.ContentRect = cell;
+        paint.Selected = selected;
+        DrawRowCell(node.Row, paint);
+    };
+    tree.OnMeasureItem = [](const TVTNode& node) {
+        if (node.Row.Kind == kRowSection) return node.Index == 0 ? 30 : 50;
+        if (node.Row.Kind == kRowGroup) return 29;
+        return 27;
+    };
+    tree.OnHeaderCaption = [](int tag) { return GetColumnCaption(tag); };
+    tree.OnHeaderClick = [this](int column, Qt::MouseButton button) { HeaderClick(column, button); };
+    tree.OnHeaderDragged = [this] { HeaderDragged(); };
+    tree.OnColumnResize = [this](int column) {
+        const auto& columns = BudgetTree->Nodes().Columns();
+        if (attached_ && column >= 0 && column < static_cast<int>(columns.size()))
+            GetSettings()->WriteColumnWidth(
+                LayoutSection(), static_cast<std::uint32_t>(columns[static_cast<std::size_t>(column)].Tag),
+                columns[static_cast<std::size_t>(column)].Width);
+    };
+    tree.OnFocusChanged = [this](TVTNode*) {
+        UpdateButtons();
+        ScheduleDetails();
+    };
+    tree.OnSelectionChanged = [this] {
+        UpdateButtons();
+        ScheduleDetails();
+    };
+    tree.OnDoubleClick = [this](TVTNode*) { BtEditClick(); };
+    tree.OnContextMenu = [this](TVTNode* node, const QPoint& globalPos) {
+        if (node != nullptr) BudgetMenu->popup(globalPos);
+    };
+    tree.OnIncrementalSearch = [](const TVTNode& node, const QString& text) {
+        if (node.Row.Cells.empty()) return 1;
+        const QString cell = ToQString(node.Row.Cells.front().Text.str());
+        const int length = static_cast<int>(std::min(cell.size(), text.size()));
+        return QString::compare(cell.left(length), text.left(length), Qt::CaseInsensitive) == 0 ? 0 : 1;
+    };
+    Localize();
+}
+
+TFrameBudgetView::~TFrameBudgetView() {
+    receiver_->Detach();
+    DetachChildren();
+}
+
+WindowHandle TFrameBudgetView::Handle() {
+    return receiver_->Handle();
+}
+
+std::string TFrameBudgetView::LayoutSection() const {
+    TDataBase* db = db_ != nullptr ? db_ : GetDataBase();
+    return section_ + "_" + std::to_string(db != nullptr ? db->dataBaseHeader.dataBaseId : 0);
+}
+
+// ---- The main window's calls ----
+
+void TFrameBudgetView::Attach(const WindowHandle& owner, TDataBase*, const std::string&) {
+    if (attached_) return;
+    owner_ = owner;
+    db_ = GetDataBase();
+    Initialize();
+}
+
+void TFrameBudgetView::Initialize() {
+    AttachChildren();
+    const Settings::TFormatSettings& formats = GetSettings()->FormatSettings;
+    monthNames_ = formats.LongMonthNames;
+    ownerFallback_ = Translate(26, u"Administrator");
+    attached_ = true;
+    layoutLoaded_ = false;
+    Refresh(false);
+}
+
+void TFrameBudgetView::AttachChildren() {
+    FrameBudgetFilters1->Attach(Handle(), section_ + "_Settings");
+    FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootBudgets, false, false, false, false,
+                          false, true, true, true);
+    FrameActions1->Attach(Handle(), true, tavix::kRootBudgets, false, false, false, false, true, true, false);
+    MakeChart();
+}
+
+void TFrameBudgetView::DetachChildren() {
+    FrameBudgetFilters1->Detach();
+    FrameFilters1->Detach();
+    FrameActions1->Detach();
+}
+
+void TFrameBudgetView::MakeChart() {
+    // A chart made for the data base before goes with its widget, which the pane owns.
+    if (chart_) {
+        QWidget* old = chart_->Widget();
+        chart_.reset();
+        delete old;
+    }
+    if (!ChartFactory()) {
+        ChartPlaceholder->show();
+        return;
+    }
+    chart_ = ChartFactory()(ChartHost, db_);
+    if (!chart_) {
+        ChartPlaceholder->show();
+        return;
+    }
+    ChartPlaceholder->hide();
+    ChartHost->layout()->addWidget(chart_->Widget());
+}
+
+void TFrameBudgetView::Activate() {
+    if (!attached_) return;
+    if (!panellayout::BindToOpenDataBase(
+            db_, [this] { DetachChildren(); },
+            [this] {
+                AttachChildren();
+                layoutLoaded_ = false;
+            }))
+        return;
+    ShowButtonsPanel(FrameBudgetFilters1->BtActions->isChecked());
+    Refresh(false);
+    BudgetTree->setFocus();
+}
+
+void TFrameBudgetView::Localize() {
+    BtAdd->setText(Text(1050, u"Add"));
+    BtEdit->setText(Text(1052, u"Edit"));
+    BtDelete->setText(Text(1053, u"Delete"));
+    BtMenuAdd->setText(BtAdd->text());
+    BtMenuEdit->setText(BtEdit->text());
+    BtMenuDelete->setText(BtDelete->text());
+    BtExpandAll->setText(Text(1066, u"Expand all"));
+    BtCollapseAll->setText(Text(1067, u"Collapse all"));
+    BtHistory->setText(Text(26502, u"History"));
+    BtForecast->setText(Text(26503, u"Forecast"));
+    BtTransactions->setText(Text(1070, u"Transactions"));
+    ChartPlaceholder->setText(Text(26515, u"No chart"));
+    for (std::size_t code = 0; code < intervalCaptions_.size(); ++code) {
+        static constexpr std::uint32_t kIds[] = {2030, 21012, 21011, 21013, 21014, 21015, 26008, 26009};
+        static constexpr const char16_t* kTexts[] = {u"<none>",
+                                                     u"Day",
+                                                     u"Week",
+                                                     u"Month",
+                                                     u"Quarter",
+                                                     u"Year",
+                                                     u"Two weeks (starting odd week)",
+                                                     u"Two weeks (starting even week)"};
+        intervalCaptions_[code] = Translate(kIds[code], kTexts[code]);
+    }
+    FrameBudgetFilters1->Localize();
+    FrameFilters1->Localize();
+    FrameActions1->Localize();
+    BudgetTree->ApplyHeader();
+}
+
+void TFrameBudgetView::SaveState() {
+    if (!attached_) return;
+    GetSettings()->WriteInteger(LayoutSection(), "BottomPanelHeight", BottomPanel->height());
+    DetachChildren();
+    attached_ = false;
+}
+
+void TFrameBudgetView::ExecuteCommand(int code) {
+    switch (static_cast<PanelCommand>(code)) {
+    case PanelCommand::Add:
+        BtAddClick();
+        break;
+    case PanelCommand::Edit:
+        BtEditClick();
+        break;
+    case PanelCommand::Delete:
+        BtDeleteClick();
+        break;
+    default:
+        FrameBudgetFilters1->ExecuteCommand(code);
+        break;
+    }
+}
+
+bool TFrameBudgetView::CommandAvailable(int code) const {
+    return code != static_cast<int>(PanelCommand::Copy);
+}
+
+std::int64_t TFrameBudgetView::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+    switch (message) {
+    case FrameMessage::CustomizeColumns:
+        CustomizeColumns();
+        break;
+    case FrameMessage::BudgetPeriodMoved:
+        Refresh(true);
+        break;
+    case FrameMessage::Rebuild:
+        Refresh(false);
+        break;
+    case FrameMessage::Action:
+        ApplyAction(static_cast<int>(lParam));
+        break;
+    case FrameMessage::QuickFilterShown:
+        ShowFilterPanel(lParam == 1);
+        break;
+    case FrameMessage::ButtonsPanelShown:
+        ShowButtonsPanel(lParam == 1);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---- The page ----
+
+BudgetRowOptions TFrameBudgetView::RowOptions() const {
+    BudgetRowOptions options;
+    options.db = db_;
+    options.periodOffset = periodOffset_;
+    options.groupByCategory = groupByCategory_;
+    options.groupByFamily = groupByFamily_;
+    options.groupByPayee = groupByPayee_;
+    options.groupByProject = groupByProject_;
+    options.expenseView = FrameBudgetFilters1->BudgetsWanted();
+    options.showAll = FrameBudgetFilters1->ShowAll();
+    options.searchText = searchText_;
+    options.viewCurrency = viewCurrency_;
+    options.categoryIcons = static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
+    options.budgetIcons = budgetIcons_.get();
+    options.monthNames = monthNames_;
+    options.ownerFallback = ownerFallback_;
+    options.intervalCaptions = intervalCaptions_;
+    return options;
+}
+
+void TFrameBudgetView::Refresh(bool keep) {
+    if (!attached_ || db_ == nullptr || !db_->IsOpen()) return;
+    viewCurrency_ = db_->defaultCurrency;
+    TFrameBudgetFilters& bar = *FrameBudgetFilters1;
+    tavix::TBudgetQuery query;
+    query.statusFilterOn = bar.IsStatusFilterOn();
+    query.completedWanted = bar.IsCompletedFilter();
+    periodOffset_ = bar.PeriodOffset();
+    searchText_.clear();
+    if (FilterPanel->isVisible() || bar.FiltersShown()) {
+        TFrameFilters& filters = *FrameFilters1;
+        filters.GetCategories(query.categories);
+        filters.GetFamilyMembers(query.familyMembers);
+        filters.GetPayees(query.payees);
+        filters.GetProjects(query.projects);
+        filters.GetTags(query.tags);
+        query.statusFilterOn = filters.IsFilterOn(TFrameFilters::kLoanStatus);
+        query.completedWanted = filters.IsLoanCompleted();
+        searchText_ = UpperCase(ToU16(filters.GetSearchText()));
+    }
+    WaitCursor wait;
+    if (!layoutLoaded_ || db_->dataBaseHeader.dataBaseId != layoutBaseId_) {
+        layoutBaseId_ = db_->dataBaseHeader.dataBaseId;
+        layoutLoaded_ = true;
+        LoadColumns();
+    }
+    groupByCategory_ = bar.BtCategories->isChecked();
+    groupByFamily_ = bar.BtFamily->isChecked();
+    groupByPayee_ = bar.BtPayee->isChecked();
+    groupByProject_ = bar.BtProjects->isChecked();
+
+    TVTNodeTree& nodes = BudgetTree->Nodes();
+    nodes.BeginUpdate();
+    if (!keep) {
+        members_.clear();
+        calculated_.clear();
+        query.dataBase = db_;
+        query.result = &calculated_;
+        query.kindFilterOn = true;
+        query.budgetsWanted = bar.BudgetsWanted();
+        // The rows and the chart need the sums only; a drill-down fetches its period's list.
+        query.withTransactions = false;
+        db_->CalculateBudgets(query);
+        ++calculations_;
+    }
+    BuildBudgetRows(nodes, RowOptions(), calculated_, members_);
+    const int sortColumn = nodes.SortColumn();
+    const bool ascending = nodes.SortAscending();
+    nodes.Sort([ascending](const TVTNode& l, const TVTNode& r,
+                           int column) { return CompareRows(&l.Row, &r.Row, column, ascending, false); },
+               sortColumn, ascending);
+    for (const auto& child : nodes.Root()->Children)
+        nodes.SetExpanded(child.get(), true);
+    ExpandNewGroups(nodes.Root());
+    SetStripeFlags(nodes, nodes.Root(), true);
+    nodes.EndUpdate();
+    BudgetTree->ApplyExpansion();
+    ShowBudgetDetails();
+    UpdateButtons();
+}
+
+void TFrameBudgetView::ExpandNewGroups(TVTNode* node) {
+    // A group row shows its budgets when it first appears; later the user's choice stays.
+    for (const auto& child : node->Children) {
+        if (child->Row.Kind == kRowEntry) continue;
+        if (child->Row.Kind == kRowGroup && knownGroups_.insert({node->Row.Key, child->Row.Key}).second)
+            BudgetTree->Nodes().SetExpanded(child.get(), true);
+        ExpandNewGroups(child.get());
+    }
+}
+
+void TFrameBudgetView::LoadColumns() {
+    const std::string section = LayoutSection();
+    Settings::CSettingsStorage* settings = GetSettings();
+    std::vector<Settings::TColumn> columns;
+    settings->LoadColumns(section, columns, kBudgetColumnCount);
+    for (Settings::TColumn& column : columns)
+        column.RightAligned =
+            column.Tag == kColTarget || column.Tag == kColActual || column.Tag == kColRemainder;
+    TVTNodeTree& nodes = BudgetTree->Nodes();
+    SetupHeaderColumns(nodes, columns, settings->ReadInteger(section, "SortIndex", 0));
+    nodes.SetSortAscending(settings->ReadInteger(section, "SortOrder", 0) == 1);
+    BudgetTree->ApplyHeader();
+    // The depths are kept per data base, beside the layout; the menus start on 7.
+    const auto depth = [&](const char* key) {
+        const int stored = settings->ReadInteger(section, key, 7);
+        return std::find(std::begin(kDepths), std::end(kDepths), stored) != std::end(kDepths) ? stored : 7;
+    };
+    historyDepth_ = depth("HistoryDepth");
+    forecastDepth_ = depth("ForecastDepth");
+    CheckDepthItem(*HistoryMenu, historyDepth_);
+    CheckDepthItem(*ForecastMenu, forecastDepth_);
+    const int bottomHeight = settings->ReadInteger(section, "BottomPanelHeight", 0);
+    if (bottomHeight > 0) {
+        const int total = TopSplitter->height();
+        TopSplitter->setSizes({std::max(0, total - bottomHeight), bottomHeight});
+        KeepTreeRoom();
+    }
+}
+
+QString TFrameBudgetView::GetColumnCaption(int tag) {
+    static constexpr std::uint32_t kIds[kBudgetColumnCount] = {401, 405, 26001, 26509, 26510, 2056, 420,
+                                                               406, 407, 33107, 427,   408,   25,   33};
+    static constexpr const char16_t* kTexts[kBudgetColumnCount] = {
+        u"Name",     u"Comment",       u"Interval", u"Target",  u"Actual", u"Remainder",     u"Progress",
+        u"Category", u"Family member", u"Payee",    u"Project", u"Tags",   u"Access rights", u"Owner"};
+    if (tag < 0 || tag >= kBudgetColumnCount) return QStringLiteral("Column #%1").arg(tag);
+    return Text(kIds[tag], kTexts[tag]);
+}
+
+void TFrameBudgetView::CustomizeColumns() {
+    if (!attached_ || !Chooser()) return;
+    const std::string section = LayoutSection();
+    std::vector<Settings::TColumn> columns;
+    GetSettings()->LoadColumns(section, columns, kBudgetColumnCount);
+    for (Settings::TColumn& column : columns)
+        column.Caption = ToU16(GetColumnCaption(static_cast<int>(column.Tag)));
+    if (!Chooser()(this, section, columns)) return;
+    LoadColumns();
+    Refresh(false);
+}
+
+void TFrameBudgetView::HeaderClick(int column, Qt::MouseButton button) {
+    if (button == Qt::RightButton) {
+        CustomizeColumns();
+        return;
+    }
+    TVTNodeTree& nodes = BudgetTree->Nodes();
+    if (button != Qt::LeftButton || column < 0 || column >= static_cast<int>(nodes.Columns().size())) return;
+    if (column == nodes.SortColumn())
+        nodes.SetSortAscending(!nodes.SortAscending());
+    else
+        nodes.SetSortColumn(column);
+    if (attached_) {
+        const std::string section = LayoutSection();
+        GetSettings()->WriteInteger(section, "SortOrder", nodes.SortAscending() ? 1 : 0);
+        GetSettings()->WriteInteger(section, "SortIndex",
+                                    nodes.Columns()[static_cast<std::size_t>(column)].Tag);
+    }
+    const bool ascending = nodes.SortAscending();
+    nodes.Sort(
+        [ascending](const TVTNode& l, const TVTNode& r, int sortColumn) {
+            return CompareRows(&l.Row, &r.Row, sortColumn, ascending, false);
+        },
+        column, ascending);
+    SetStripeFlags(nodes, nodes.Root(), true);
+    BudgetTree->ApplySortIndicator();
+}
+
+void TFrameBudgetView::HeaderDragged() {
+    if (!attached_) return;
+    const std::string section = LayoutSection();
+    for (const TVTHeaderColumn& column : BudgetTree->Nodes().Columns())
+        GetSettings()->WriteInteger(section, "ColumnsOrder_" + std::to_string(column.Tag), column.Position);
+    // The header is rebuilt once the view has finished moving its section.
+    QTimer::singleShot(0, this, [this] {
+        BudgetTree->Nodes().Clear();
+        LoadColumns();
+        Refresh(false);
+    });
+}
+
+std::vector<TVTNode*> TFrameBudgetView::SelectedNodes() const {
+    std::vector<TVTNode*> nodes;
+    CollectSelectedNodes(const_cast<TVirtualDrawTree*>(BudgetTree)->Nodes().Root(), nodes);
+    return nodes;
+}
+
+TVTNode* TFrameBudgetView::FocusedBudgetNode() const {
+    TVTNode* focused = BudgetTree->Nodes().Focused();
+    return focused != nullptr && focused->Row.Kind == kRowEntry ? focused : nullptr;
+}
+
+void TFrameBudgetView::UpdateButtons() {
+    const TVTNodeTree& nodes = BudgetTree->Nodes();
+    bool edit = false;
+    bool remove = false;
+    if (nodes.SelectedCount() >= 2) {
+        remove = true;
+    } else if (nodes.Focused() != nullptr) {
+        edit = remove = nodes.Focused()->Row.Kind == kRowEntry;
+    }
+    BtEdit->setEnabled(edit);
+    BtDelete->setEnabled(remove);
+    BtMenuEdit->setEnabled(edit);
+    BtMenuDelete->setEnabled(remove);
+}
+
+void TFrameBudgetView::BtAddClick() {
+    if (!attached_) return;
+    bool stored = false;
+    {
+        TFormEditBudget editor(this);
+        stored = editor.Execute(0);
+    }
+    if (stored) Refresh(false);
+}
+
+void TFrameBudgetView::BtEditClick() {
+    if (!attached_ || BudgetTree->Nodes().SelectedCount() != 1) return;
+    TVTNode* focused = FocusedBudgetNode();
+    if (focused == nullptr) return;
+    bool stored = false;
+    {
+        TFormEditBudget editor(this);
+        stored = editor.Execute(focused->Row.Key);
+    }
+    if (stored) Refresh(false);
+}
+
+void TFrameBudgetView::BtDeleteClick() {
+    if (!attached_ || BudgetTree->Nodes().SelectedCount() == 0) return;
+    std::vector<std::uint64_t> ids;
+    for (TVTNode* node : SelectedNodes())
+        if (node->Row.Kind == kRowEntry) ids.push_back(node->Row.Key);
+    {
+        tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
+        for (std::uint64_t id : ids) {
+            // A budget the engine refuses stays, and the refresh shows it again.
+            (void)db_->DeleteEntry(tavix::kTableGeneral, id, true);
+        }
+    }
+    Refresh(false);
+}
+
+void TFrameBudgetView::BtExpandAllClick() {
+    ExpandAll(BudgetTree->Nodes());
+    BudgetTree->ApplyExpansion();
+}
+
+void TFrameBudgetView::BtCollapseAllClick() {
+    TVTNodeTree& nodes = BudgetTree->Nodes();
+    TVTNode* focused = nodes.Focused();
+    nodes.FullCollapse(focused);
+    if (focused != nullptr) nodes.SetExpanded(focused, true);
+    BudgetTree->ApplyExpansion();
+}
+
+void TFrameBudgetView::ShowFilterPanel(bool shown) {
+    FilterPanel->setVisible(shown);
+    if (shown) FrameFilters1->EdSearch->setFocus(Qt::ShortcutFocusReason);
+    Refresh(false);
+}
+
+void TFrameBudgetView::ShowButtonsPanel(bool shown) {
+    ButtonsPanel->setVisible(shown);
+}
+
+void TFrameBudgetView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    KeepTreeRoom();
+}
+
+void TFrameBudgetView::KeepTreeRoom() {
+    const QList<int> sizes = TopSplitter->sizes();
+    if (sizes.size() != 2) return;
+    const int total = sizes[0] + sizes[1];
+    const int most = std::max(BottomPanel->minimumHeight(), height() - kTreeRoom);
+    if (sizes[1] > most) TopSplitter->setSizes({total - most, most});
+}

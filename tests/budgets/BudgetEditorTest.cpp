@@ -1,0 +1,362 @@
+// The budget editor through its widgets: the defaults of a new budget, the clamps of stored
+// values, every field on save, the amount in every number format, a store the data base refuses,
+// and the include and exclude lists driven through their menus and buttons.
+
+#include "AmountEdit.h"
+#include "BudgetFixture.h"
+#include "BudgetGuiSupport.h"
+#include "BudgetRules.h"
+#include "CollapsiblePanel.h"
+#include "DataBaseSettingsOfShell.h"
+#include "FrameAccessRestrictions.h"
+#include "UnitEditBudget.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace budgettest;
+using budgets::RemoveBudgetFilter;
+
+constexpr std::uint64_t kAnn = 7001;
+
+class BudgetEditor : public GuiTest, public BudgetData {
+protected:
+    BudgetEditor() { db->currentUser = 0; }
+
+    // Opens the editor on the id, lets the script drive it, and returns Execute's answer.
+    bool Run(std::uint64_t id, const std::function<void(TFormEditBudget&)>& script) {
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QStringLiteral("FormEditBudget"), [&](QDialog& dialog) {
+            Settle();
+            script(static_cast<TFormEditBudget&>(dialog));
+        });
+        TFormEditBudget editor(nullptr);
+        const bool stored = editor.Execute(id);
+        EXPECT_EQ(responder.Unanswered(), 0u);
+        return stored;
+    }
+    static void Ok(TFormEditBudget& editor) {
+        QTest::mouseClick(editor.FrameAccessRestrictions1->OkButton(), Qt::LeftButton);
+    }
+    const TBudget* Newest() const {
+        const TBudget* newest = nullptr;
+        std::vector<TBudget> budgets;
+        db->GetBudgets(budgets, false);
+        for (const TBudget& budget : budgets)
+            if (newest == nullptr || budget.header.id > newest->header.id) newest = Stored(budget.header.id);
+        return newest;
+    }
+};
+
+TEST_F(BudgetEditor, ANewBudgetConfirmedAtOnceTakesTheDefaults) {
+    db->DropUndoStep();
+    const std::size_t steps = db->UndoStepCount();
+    const bool stored = Run(0, [](TFormEditBudget& editor) {
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Target"));
+        EXPECT_TRUE(editor.BtBudget->isChecked());
+        EXPECT_EQ(editor.CBInterval->currentText(), QStringLiteral("Month"));
+        EXPECT_FALSE(editor.CBAccumulate->isChecked());
+        EXPECT_FALSE(editor.CBDepth->isEnabled());
+        EXPECT_EQ(editor.CBDepth->currentText(), QStringLiteral("5"));
+        EXPECT_TRUE(editor.CBTransfers->isChecked());
+        EXPECT_TRUE(editor.CBLoans->isChecked());
+        editor.BtExSettings->trigger();
+        Settle();
+        EXPECT_TRUE(editor.IncludeFiltersList->isVisible());
+        EXPECT_EQ(editor.IncludeFiltersPanel->Caption(), QStringLiteral("Include filters (2)"));
+        EXPECT_EQ(editor.ExcludeFiltersPanel->Caption(), QStringLiteral("Exclude filters (0)"));
+        EXPECT_EQ(editor.IncludeFiltersList->count(), 6);
+        EXPECT_TRUE(SaveScreenshot(editor, "budget_editor"));
+        Ok(editor);
+    });
+    ASSERT_TRUE(stored);
+    const TBudget* budget = Newest();
+    ASSERT_NE(budget, nullptr);
+    EXPECT_EQ(budget->countsIncome, 0);
+    EXPECT_EQ(budget->countsExpenses, 1);
+    EXPECT_EQ(budget->amount, 0);
+    EXPECT_EQ(budget->currencyId, eur);
+    EXPECT_EQ(budget->interval, kBudgetIntervalMonth);
+    EXPECT_EQ(budget->accumulate, 0);
+    EXPECT_EQ(budget->historyDepth, 5);
+    EXPECT_EQ(budget->hasStartDate, 1);
+    EXPECT_EQ(budget->startDate, ADate::FromYmd(2024, 5, 1));
+    EXPECT_EQ(budget->hasEndDate, 1);
+    EXPECT_EQ(budget->endDate, ADate::FromYmd(2024, 5, 30));
+    EXPECT_EQ(budget->includeTransfers, 1);
+    EXPECT_EQ(budget->includeLoans, 1);
+    EXPECT_EQ(budget->includeUncleared + budget->excludeUncleared + budget->includeCustom +
+                  budget->excludeCustom,
+              0);
+    EXPECT_EQ(budget->header.owner, 0u);
+    EXPECT_EQ(db->UndoStepCount(), steps + 1);
+    EXPECT_EQ(db->GetUndoKind(), kUndoAdd);
+}
+
+TEST_F(BudgetEditor, StoredValuesAreClampedAndStoredBack) {
+    struct Case {
+        const char* name;
+        std::int32_t depth, interval;
+        std::uint8_t accumulate;
+        QString shownDepth;
+        int shownInterval;
+        bool accumulateEnabled;
+        std::int32_t storedDepth, storedInterval;
+        std::uint8_t storedAccumulate;
+    };
+    const Case cases[] = {
+        {"depth 0 shows 1", 0, 3, 1, QStringLiteral("1"), 3, true, 1, 3, 1},
+        {"depth 40 shows 30", 40, 3, 0, QStringLiteral("30"), 3, true, 30, 3, 0},
+        {"interval 9 shows the last item", 12, 9, 1, QStringLiteral("12"), 7, true, 12, 7, 1},
+        {"no interval: no accumulation, the depth stays", 4, 0, 1, QStringLiteral("4"), 0, false, 4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto budget = std::make_unique<TBudget>();
+        budget->name = u"Clamped";
+        budget->historyDepth = c.depth;
+        budget->interval = c.interval;
+        budget->accumulate = c.accumulate;
+        budget->countsExpenses = 0; // stored back as 1
+        budget->currencyId = eur;
+        const std::uint64_t id = db->AddEntry(budget, NewEntryId());
+        EXPECT_TRUE(Run(id, [&](TFormEditBudget& editor) {
+            EXPECT_EQ(editor.CBDepth->currentText(), c.shownDepth);
+            EXPECT_EQ(editor.CBInterval->currentIndex(), c.shownInterval);
+            EXPECT_EQ(editor.CBAccumulate->isEnabled(), c.accumulateEnabled);
+            Ok(editor);
+        }));
+        EXPECT_EQ(db->GetUndoKind(), kUndoEdit);
+        const TBudget* stored = Stored(id);
+        EXPECT_EQ(stored->historyDepth, c.storedDepth);
+        EXPECT_EQ(stored->interval, c.storedInterval);
+        EXPECT_EQ(stored->accumulate, c.storedAccumulate);
+        EXPECT_EQ(stored->countsExpenses, 1);
+    }
+}
+
+TEST_F(BudgetEditor, EveryFieldIsStoredOnOk) {
+    const std::uint64_t id = AddBudget(u"Before", 10, food);
+    const bool stored = Run(id, [&](TFormEditBudget& editor) {
+        editor.BtSave->trigger();
+        editor.EdValue->setText(QStringLiteral("250.5"));
+        editor.CBCurrency->setCurrentIndex(editor.CBCurrency->findText(QStringLiteral("$")));
+        editor.CBInterval->setCurrentIndex(kBudgetIntervalQuarter);
+        editor.CkBeginDate->setChecked(false);
+        editor.EdBeginDate->setDate(QDate(2024, 1, 2));
+        editor.CkEndDate->setChecked(true);
+        editor.EdEndDate->setDate(QDate(2025, 3, 4));
+        editor.EdName->setText(QStringLiteral("After"));
+        editor.EdComment->setPlainText(QStringLiteral("Line one\nline two"));
+        editor.CBAccumulate->setChecked(true);
+        EXPECT_TRUE(editor.CBDepth->isEnabled());
+        editor.CBDepth->setCurrentIndex(8);
+        editor.CBTransfers->click();
+        editor.CBExcludeUncleared->click();
+        editor.CBIncludeUncleared->click(); // unticks its partner
+        editor.CBExcludeCustom->click();
+        editor.FrameAccessRestrictions1->ReadOnlyItem()->setChecked(true);
+        Ok(editor);
+    });
+    ASSERT_TRUE(stored);
+    const TBudget budget = Loaded(id);
+    EXPECT_EQ(budget.countsIncome, 1);
+    EXPECT_DOUBLE_EQ(budget.amount, 250.5);
+    EXPECT_EQ(budget.currencyId, usd);
+    EXPECT_EQ(budget.interval, kBudgetIntervalQuarter);
+    EXPECT_EQ(budget.hasStartDate, 0);
+    EXPECT_EQ(budget.startDate, ADate::FromYmd(2024, 0, 2)) << "an unticked picker keeps its date";
+    EXPECT_EQ(budget.hasEndDate, 1);
+    EXPECT_EQ(budget.endDate, ADate::FromYmd(2025, 2, 4));
+    EXPECT_EQ(budget.name, u"After");
+    EXPECT_EQ(budget.comment, u"Line one\nline two");
+    EXPECT_EQ(budget.accumulate, 1);
+    EXPECT_EQ(budget.historyDepth, 9);
+    EXPECT_EQ(budget.includeTransfers, 1) << "ticked by the click";
+    EXPECT_EQ(budget.includeLoans, 0) << "as the fixture stored it";
+    EXPECT_EQ(budget.includeUncleared, 1);
+    EXPECT_EQ(budget.excludeUncleared, 0);
+    EXPECT_EQ(budget.includeCustom, 0);
+    EXPECT_EQ(budget.excludeCustom, 1);
+    EXPECT_EQ(budget.header.readOnly, 1);
+    ASSERT_EQ(budget.filters.size(), 1u) << "the filters come back as they were";
+    EXPECT_EQ(budget.filters[0].refId, food);
+}
+
+TEST_F(BudgetEditor, ATypedAmountSurvivesAnUnchangedSaveWithGroupSeparators) {
+    struct Format {
+        const char* name;
+        char16_t decimal, grouping;
+    };
+    const Format formats[] = {{"comma groups", u'.', u','},
+                              {"point groups", u',', u'.'},
+                              {"no-break space groups", u',', u'\u00A0'}};
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.name);
+        GetSettings()->SetNumberFormats(u"yyyy-MM-dd", format.decimal, format.grouping);
+        db->SetSettings(DataBaseSettingsOfShell());
+        const std::uint64_t id = AddBudget(u"Big", 1234567.891);
+        ASSERT_TRUE(Run(id, [](TFormEditBudget& editor) { Ok(editor); }));
+        EXPECT_DOUBLE_EQ(Stored(id)->amount, 1234567.891);
+        // Typed with the group separators the field shows, the number is read as shown.
+        ASSERT_TRUE(Run(id, [](TFormEditBudget& editor) {
+            const QString shown = editor.EdValue->text();
+            editor.EdValue->setText(shown.left(shown.size() - 1) + QLatin1Char('5'));
+            Ok(editor);
+        }));
+        EXPECT_DOUBLE_EQ(Stored(id)->amount, 1234567.85);
+    }
+}
+
+TEST_F(BudgetEditor, ARefusedStoreIsToldAndNotReportedAsStored) {
+    const std::uint64_t id = AddBudget(u"Gone", 50);
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormEditBudget"), [&](QDialog& dialog) {
+        // Another window deletes the budget while the editor is open.
+        EXPECT_TRUE(db->DeleteEntry(kTableGeneral, id, true));
+        Ok(static_cast<TFormEditBudget&>(dialog));
+    });
+    responder.ExpectMessage(QStringLiteral("could not be stored"), MessageButton::Ok);
+    TFormEditBudget editor(nullptr);
+    EXPECT_FALSE(editor.Execute(id));
+    EXPECT_EQ(responder.Unanswered(), 0u);
+}
+
+TEST_F(BudgetEditor, ABudgetOfAnotherUserThatIsReadOnlyOpensLocked) {
+    auto budget = std::make_unique<TBudget>();
+    budget->name = u"Ann's";
+    budget->SetAccess(1, 0, kAnn);
+    const std::uint64_t id = db->AddEntry(budget, NewEntryId());
+    db->currentUser = kAnn + 1;
+    EXPECT_FALSE(Run(id, [](TFormEditBudget& editor) {
+        EXPECT_FALSE(editor.FrameAccessRestrictions1->OkButton()->isEnabled());
+        QTest::mouseClick(editor.FrameAccessRestrictions1->CancelButton(), Qt::LeftButton);
+    }));
+}
+
+TEST_F(BudgetEditor, AReadOnlyCategoryOfAnotherUserLocksTheEditor) {
+    auto category = std::make_unique<TCategory>();
+    category->parentId = kRootExpense;
+    category->name = u"Ann's hobby";
+    category->SetAccess(1, 0, kAnn);
+    const std::uint64_t hobby = db->AddEntry(category, NewEntryId());
+    const std::uint64_t id = AddBudget(u"Hobby", 20, hobby);
+    auto copy = std::make_unique<TBudget>(Loaded(id));
+    copy->category = hobby;
+    ASSERT_TRUE(db->StoreEntry(copy));
+    db->currentUser = kAnn + 1;
+    EXPECT_FALSE(Run(id, [](TFormEditBudget& editor) {
+        EXPECT_TRUE(editor.FrameAccessRestrictions1->IsLocked());
+        EXPECT_FALSE(editor.FrameAccessRestrictions1->OkButton()->isEnabled());
+        editor.reject();
+    }));
+}
+
+TEST_F(BudgetEditor, FilterListsThroughTheirMenusAndButtons) {
+    const std::uint64_t bank = AddAccount(u"Bank", eur);
+    const std::uint64_t id = AddBudget(u"Filtered", 10);
+    GetSettings()->WriteInteger("EditBudget", "RightPanelVisible", 0);
+    const bool stored = Run(id, [&](TFormEditBudget& editor) {
+        editor.BtExSettings->trigger();
+        EXPECT_TRUE(editor.AdvancedSettingsShown());
+        const auto kindItem = [](QMenu* menu, const char* name) {
+            return menu->findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        };
+        const auto accountItem = [&](std::uint64_t account) {
+            return editor.AccountsMenu->findChild<QAction*>(QStringLiteral("Account_Item%1").arg(account));
+        };
+        // Include: an account through the kind menu and the accounts menu.
+        kindItem(editor.AddIncludeFilterMenu, "BtIncAccount")->trigger();
+        Settle();
+        editor.AccountsMenu->hide();
+        ASSERT_NE(accountItem(bank), nullptr);
+        accountItem(bank)->trigger();
+        accountItem(cash)->trigger();
+        EXPECT_EQ(editor.IncludeRows().size(), 8u);
+        EXPECT_EQ(editor.IncludeRows()[0].text, u"Accounts:");
+        EXPECT_TRUE(editor.IncludeRows()[0].active);
+        EXPECT_EQ(editor.IncludeFiltersPanel->Caption(), QStringLiteral("Include filters (2)"));
+        // Categories through their pick menu: a sub-category, and a parent through its sub-menu's
+        // first item.
+        kindItem(editor.AddIncludeFilterMenu, "BtIncCategory")->trigger();
+        Settle();
+        QMenu* categories = editor.PickMenu(kBudgetFilterCategory);
+        categories->hide();
+        for (const QString& name :
+             {QStringLiteral("CatMenu_Item%1").arg(groceries), QStringLiteral("CatMenu_Root%1").arg(food)}) {
+            auto* item = categories->findChild<QAction*>(name);
+            ASSERT_NE(item, nullptr) << name.toStdString();
+            item->trigger();
+        }
+        EXPECT_EQ(editor.IncludeRows()[3].text, u"Categories:");
+        EXPECT_EQ(editor.IncludeRows()[4].text, u"Food");
+        EXPECT_EQ(editor.IncludeRows()[5].text, u"Groceries");
+        for (std::uint64_t category : {food, groceries})
+            RemoveBudgetFilter(const_cast<TBudget&>(editor.WorkingBudget()).filters, category);
+        editor.FillFilterLists();
+        // Exclude: the face of the add button opens its kind menu; picking moves the cash account.
+        QTest::mouseClick(editor.BtAddExcludeFilter, Qt::LeftButton);
+        Settle();
+        EXPECT_TRUE(editor.AddExcludeFilterMenu->isVisible());
+        editor.AddExcludeFilterMenu->hide();
+        kindItem(editor.AddExcludeFilterMenu, "BtExcAccount")->trigger();
+        editor.AccountsMenu->hide();
+        EXPECT_TRUE(editor.AddTargetIsExclude());
+        accountItem(cash)->trigger();
+        EXPECT_EQ(editor.IncludeRows().size(), 7u);
+        EXPECT_EQ(editor.ExcludeRows().size(), 7u);
+        EXPECT_EQ(editor.ExcludeFiltersPanel->Caption(), QStringLiteral("Exclude filters (1)"));
+        EXPECT_EQ(editor.IncludeFiltersPanel->Caption(), QStringLiteral("Include filters (1)"));
+        // Deleting: a group row alone leaves the button disabled; with a filter row it removes that.
+        editor.IncludeFiltersList->item(0)->setSelected(true);
+        EXPECT_FALSE(editor.BtDelIncludeFilter->isEnabled());
+        editor.IncludeFiltersList->item(1)->setSelected(true);
+        EXPECT_TRUE(editor.BtDelIncludeFilter->isEnabled());
+        QTest::mouseClick(editor.BtDelIncludeFilter, Qt::LeftButton);
+        EXPECT_EQ(editor.IncludeRows().size(), 6u);
+        EXPECT_EQ(editor.IncludeRows()[0].text, u"Accounts: all");
+        // The check-box pairs.
+        editor.CBExcludeCustom->click();
+        editor.CBIncludeCustom->click();
+        EXPECT_FALSE(editor.CBExcludeCustom->isChecked());
+        EXPECT_EQ(editor.ExcludeFiltersPanel->Caption(), QStringLiteral("Exclude filters (1)"));
+        EXPECT_TRUE(SaveScreenshot(editor, "budget_editor_filters"));
+        Ok(editor);
+    });
+    ASSERT_TRUE(stored);
+    const TBudget budget = Loaded(id);
+    ASSERT_EQ(budget.filters.size(), 1u);
+    EXPECT_EQ(budget.filters[0].refId, cash);
+    EXPECT_EQ(budget.filters[0].exclude, 1);
+    EXPECT_EQ(budget.includeCustom, 1);
+}
+
+TEST_F(BudgetEditor, CancelStoresNothingButKeepsTheWindowSettings) {
+    const std::uint64_t id = AddBudget(u"Kept", 10);
+    db->DropUndoStep();
+    const std::size_t steps = db->UndoStepCount();
+    GetSettings()->WriteInteger("EditBudget", "RightPanelVisible", 0);
+    EXPECT_FALSE(Run(id, [](TFormEditBudget& editor) {
+        editor.EdName->setText(QStringLiteral("Changed"));
+        editor.BtExSettings->trigger();
+        QTest::mouseClick(editor.FrameAccessRestrictions1->CancelButton(), Qt::LeftButton);
+    }));
+    EXPECT_EQ(Loaded(id).name, u"Kept");
+    EXPECT_EQ(db->UndoStepCount(), steps);
+    EXPECT_EQ(GetSettings()->ReadInteger("EditBudget", "RightPanelVisible", 0), 1);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#pragma once
+
+// A small data base behind the program's holder for the budget tests: euros (the default) and
+// dollars at half a euro, a cash account, a category tree two deep with a tag, a family member and
+// a payee, and today fixed on 15 June 2024. Amounts print with a point and no grouping.
+
+#include "BudgetFigures.h"
+#include "DataBase.h"
+#include "EntryIds.h"
+#include "Settingsstorage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace budgettest {
+
+using namespace tavix;
+
+class BudgetData {
+public:
+    static constexpr std::int32_t kToday = 19889; // 2024-06-15
+
+    BudgetData() {
+        SetFixedToday(ADate{kToday});
+        GetSettings()->SetNumberFormats(u"yyyy-MM-dd", u'.', 0);
+        db = CreateDataBaseHolder();
+        // An open file, as the panels want it; what the tests add is never saved.
+        file =
+            std::filesystem::temp_directory_path() / ("budget-tests-" + std::to_string(::getpid()) + ".lgd");
+        EXPECT_EQ(db->New(file), DataBaseResult::Done);
+        EXPECT_EQ(db->Open(file), DataBaseResult::Done);
+        db->BeginUndoStep(kUndoAdd);
+        eur = AddCurrency(u"\u20AC");
+        usd = AddCurrency(u"$");
+        EXPECT_TRUE(db->SetExRate(usd, eur, 0.5));
+        db->defaultCurrency = eur;
+        cash = AddAccount(u"Cash", eur);
+        food = AddCategory(kRootExpense, u"Food");
+        groceries = AddCategory(food, u"Groceries");
+        salary = AddCategory(kRootIncome, u"Salary");
+        holiday = AddCategory(kRootTags, u"Holiday");
+        weekly = AddCategory(kRootTags, u"Weekly");
+        me = AddCategory(kRootFamilyMembers, u"Me");
+        shop = AddCategory(kRootPayees, u"Shop");
+    }
+    ~BudgetData() {
+        (void)db->Close(true);
+        ReleaseDataBaseHolder();
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        ReleaseFixedToday();
+    }
+
+    static ADate Day(int offset) { return ADate{kToday + offset}; }
+
+    std::uint64_t AddCurrency(const char16_t* symbol) {
+        auto currency = std::make_unique<TCurrency>();
+        currency->symbol = symbol;
+        currency->name = symbol;
+        return db->AddEntry(currency, NewEntryId());
+    }
+    std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency) {
+        auto account = std::make_unique<TAccount>();
+        account->name = name;
+        account->currencyId = currency;
+        return db->AddEntry(account, NewEntryId());
+    }
+    std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name) {
+        auto category = std::make_unique<TCategory>();
+        category->parentId = parent;
+        category->name = name;
+        return db->AddEntry(category, NewEntryId());
+    }
+    // A monthly spending budget (or saving target) without dates.
+    std::uint64_t AddBudget(const char16_t* name, double amount, std::uint64_t category = 0,
+                            bool saving = false, std::uint64_t currency = 0) {
+        auto budget = std::make_unique<TBudget>();
+        budget->name = name;
+        budget->amount = amount;
+        budget->category = category;
+        budget->interval = kBudgetIntervalMonth;
+        budget->hasStartDate = 0;
+        budget->hasEndDate = 0;
+        budget->countsIncome = saving ? 1 : 0;
+        budget->countsExpenses = 1;
+        budget->includeTransfers = saving ? 1 : 0;
+        budget->currencyId = currency != 0 ? currency : eur;
+        // The category both groups the budget and picks what it counts.
+        if (category != 0) {
+            TBudgetFilter filter;
+            filter.refId = category;
+            filter.kind = kBudgetFilterCategory;
+            budget->filters.push_back(filter);
+        }
+        return db->AddEntry(budget, NewEntryId());
+    }
+    std::uint64_t Spend(int offset, double amount, std::uint64_t category, std::uint64_t account = 0) {
+        TTransaction transaction;
+        transaction.date = Day(offset);
+        transaction.sourceAccount = account != 0 ? account : cash;
+        transaction.amountOut = amount;
+        transaction.status = kTransactionCleared;
+        transaction.category = category;
+        return db->AddTransaction(transaction);
+    }
+    std::uint64_t Earn(int offset, double amount, std::uint64_t category) {
+        TTransaction transaction;
+        transaction.date = Day(offset);
+        transaction.targetAccount = cash;
+        transaction.amountIn = amount;
+        transaction.status = kTransactionCleared;
+        transaction.category = category;
+        return db->AddTransaction(transaction);
+    }
+    const TBudget* Stored(std::uint64_t id) const {
+        const TBaseEntry* entry = db->FindEntry(id, kTableGeneral);
+        return entry != nullptr && entry->header.typeCode == kTypeBudget ? static_cast<const TBudget*>(entry)
+                                                                         : nullptr;
+    }
+    TBudget Loaded(std::uint64_t id) const {
+        TBudget budget = *Stored(id);
+        budget.GetStrings(*db);
+        return budget;
+    }
+    std::vector<TBudget> Calculated(bool spending = true) {
+        std::vector<TBudget> budgets;
+        TBudgetQuery query;
+        query.dataBase = db;
+        query.result = &budgets;
+        query.kindFilterOn = true;
+        query.budgetsWanted = spending;
+        EXPECT_TRUE(db->CalculateBudgets(query));
+        return budgets;
+    }
+
+    std::filesystem::path file;
+    TDataBase* db = nullptr;
+    std::uint64_t eur = 0, usd = 0, cash = 0;
+    std::uint64_t food = 0, groceries = 0, salary = 0, holiday = 0, weekly = 0, me = 0, shop = 0;
+};
+
+} // namespace budgettest

@@ -1,0 +1,24 @@
+#pragma once
+
+// Shared by the budget window tests: letting posted messages and deferred work arrive, and the
+// screenshot folder.
+
+#include "GuiTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+#include <QWidget>
+
+// Posted messages travel one hop per round of the queue, and layouts settle after them.
+inline void Settle() {
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+}
+
+inline bool SaveScreenshot(QWidget& widget, const char* name) {
+    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    if (!QDir().mkpath(folder)) return false;
+    return widget.grab().toImage().save(folder + QLatin1Char('/') + QString::fromLatin1(name) +
+                                        QStringLiteral(".png"));
+}

@@ -1,0 +1,505 @@
+// The Budget panel over a small data base: its rows and tool bar, Add, Edit and Delete with their
+// undo steps, the history pane with a recording chart, the drill-down into the Transactions
+// window, and each bulk action with its undo step.
+
+#include "AmountEdit.h"
+#include "BudgetFixture.h"
+#include "BudgetGuiSupport.h"
+#include "BudgetRules.h"
+#include "FrameAccessRestrictions.h"
+#include "ProgramWindows.h"
+#include "UnitBudgetFiltersFrame.h"
+#include "UnitBudgetViewFrame.h"
+#include "UnitEditBudget.h"
+#include "UnitFrameActions.h"
+#include "UnitFrameFilters.h"
+#include "UnitTransactionsForm.h"
+#include "UnitTransactionsFrame.h"
+#include "VirtualTree.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace budgettest;
+using budgets::kColActual;
+using budgets::kColName;
+
+// Records what the page asks of its chart.
+class RecordingChart final : public IBudgetHistoryChart {
+public:
+    explicit RecordingChart(QWidget* parent) : widget_(new QWidget(parent)) {
+        widget_->setObjectName(QStringLiteral("RecordingChart"));
+    }
+    QWidget* Widget() override { return widget_; }
+    void Clear() override { ++clears; }
+    void DrawBudgetHistory(bool inverted, const std::vector<TBudget::TBudgetHistory>& periods, bool history,
+                           int depth, std::uint64_t viewCurrencyId) override {
+        ++draws;
+        lastInverted = inverted;
+        lastPeriods = periods;
+        lastHistory = history;
+        lastDepth = depth;
+        lastCurrency = viewCurrencyId;
+    }
+
+    int clears = 0;
+    int draws = 0;
+    bool lastInverted = false;
+    std::vector<TBudget::TBudgetHistory> lastPeriods;
+    bool lastHistory = false;
+    int lastDepth = -1;
+    std::uint64_t lastCurrency = 0;
+
+private:
+    QWidget* widget_;
+};
+
+class BudgetPage : public GuiTest, public BudgetData {
+protected:
+    BudgetPage() {
+        InstallRegisterDialogs();
+        TFrameBudgetView::SetHistoryChartFactory([this](QWidget* parent, TDataBase*) {
+            auto made = std::make_unique<RecordingChart>(parent);
+            chart = made.get();
+            return std::unique_ptr<IBudgetHistoryChart>(std::move(made));
+        });
+        // Every run starts from the stored defaults.
+        for (const char* key : {"ViewMode", "GroupMode", "FilterMode", "ShowAllBudgets"})
+            GetSettings()->WriteInteger("BudgetView_Settings", key, key == std::string("GroupMode") ? 1 : 0);
+        for (const auto& [key, value] : {std::pair{"HistoryDepth", 7},
+                                         {"ForecastDepth", 7},
+                                         {"SortIndex", 0},
+                                         {"SortOrder", 0},
+                                         {"BottomPanelHeight", 0}})
+            GetSettings()->WriteInteger(page.LayoutSection(), key, value);
+        groceriesBudget = AddBudget(u"Groceries", 100, groceries);
+        foodBudget = AddBudget(u"Food", 300, food);
+        fuelBudget = AddBudget(u"Fuel", 80);
+        holidayTarget = AddBudget(u"Holiday", 500, salary, true);
+        Spend(-2, 30, groceries);
+        Spend(-40, 50, groceries);
+        Earn(-3, 200, salary);
+        page.resize(1100, 700);
+        page.Attach({}, db, "BudgetFrame");
+        page.Localize();
+        page.show();
+        page.Activate();
+        Settle();
+    }
+    ~BudgetPage() override {
+        page.SaveState();
+        TFrameBudgetView::SetHistoryChartFactory({});
+    }
+
+    TVTNodeTree& Nodes() { return page.BudgetTree->Nodes(); }
+    TVTNode* Row(std::initializer_list<std::uint64_t> path) {
+        TVTNode* node = Nodes().Root();
+        for (std::uint64_t key : path) {
+            node = Nodes().FindChildByKey(node, key);
+            if (node == nullptr) return nullptr;
+        }
+        return node;
+    }
+    TVTNode* BudgetRow(std::uint64_t id) {
+        TVTNode* found = nullptr;
+        const std::function<void(TVTNode*)> walk = [&](TVTNode* node) {
+            for (const auto& child : node->Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == id) found = child.get();
+                walk(child.get());
+            }
+        };
+        walk(Nodes().Root());
+        return found;
+    }
+    void Select(std::initializer_list<TVTNode*> nodes) {
+        Nodes().ClearSelection();
+        for (TVTNode* node : nodes)
+            Nodes().SetSelected(node, true);
+        if (nodes.size() != 0) Nodes().SetFocused(*nodes.begin());
+        page.UpdateButtons();
+        page.ShowBudgetDetails();
+    }
+    static std::u16string Cell(const TVTNode* node, int tag) { return node->Row.CellOf(tag)->Text.str(); }
+
+    TFrameBudgetView page;
+    RecordingChart* chart = nullptr;
+    std::uint64_t groceriesBudget = 0, foodBudget = 0, fuelBudget = 0, holidayTarget = 0;
+};
+
+TEST_F(BudgetPage, ShowsTheSpendingBudgetsGroupedByCategory) {
+    ASSERT_NE(BudgetRow(groceriesBudget), nullptr);
+    ASSERT_NE(Row({kBudgetIntervalMonth, food, groceries, groceriesBudget}), nullptr);
+    ASSERT_NE(Row({kBudgetIntervalMonth, food, foodBudget}), nullptr);
+    ASSERT_NE(Row({kBudgetIntervalMonth, fuelBudget}), nullptr);
+    EXPECT_EQ(BudgetRow(holidayTarget), nullptr) << "saving targets wait for the Savings view";
+    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), u"\u20AC30.00");
+    // The default layout: Name, Interval, Target, Actual, Remainder, sorted descending by name.
+    std::vector<int> tags;
+    for (const TVTHeaderColumn& column : Nodes().Columns())
+        if (column.Visible) tags.push_back(column.Tag);
+    EXPECT_EQ(tags, (std::vector<int>{0, 2, 3, 4, 5}));
+    EXPECT_FALSE(Nodes().SortAscending());
+    EXPECT_EQ(page.HistoryDepth(), 7) << "the depth the menus show checked";
+    EXPECT_EQ(page.ForecastDepth(), 7);
+    const QAction* checked = page.HistoryMenu->findChild<QAction*>(QStringLiteral("BtHistory7"));
+    ASSERT_NE(checked, nullptr);
+    EXPECT_TRUE(checked->isChecked());
+
+    // The Savings view lists the saving target alone.
+    page.FrameBudgetFilters1->BtSavings->trigger();
+    Settle();
+    EXPECT_NE(BudgetRow(holidayTarget), nullptr);
+    EXPECT_EQ(BudgetRow(groceriesBudget), nullptr);
+    EXPECT_EQ(Cell(BudgetRow(holidayTarget), kColActual), u"\u20AC200.00");
+    EXPECT_EQ(GetSettings()->ReadInteger("BudgetView_Settings", "ViewMode", -1), 1);
+    EXPECT_EQ(page.FrameBudgetFilters1->BtView->text(), QStringLiteral("Savings"));
+}
+
+TEST_F(BudgetPage, ANewExpenseMovesTheProgressWhenThePanelIsShownAgain) {
+    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), u"\u20AC30.00");
+    Spend(-1, 45, groceries);
+    page.Activate();
+    Settle();
+    const TVTNode* row = BudgetRow(groceriesBudget);
+    EXPECT_EQ(Cell(row, kColActual), u"\u20AC75.00");
+    EXPECT_DOUBLE_EQ(row->Row.Amount / row->Row.Base, 0.75);
+}
+
+TEST_F(BudgetPage, ColumnsSortingAndRowHeights) {
+    // A further column shown in the chooser is filled on every row at once; rows keep their place.
+    Select({BudgetRow(fuelBudget)});
+    int choosers = 0;
+    TFrameBudgetView::SetColumnChooser(
+        [&](QWidget*, const std::string& section, const std::vector<Settings::TColumn>& columns) {
+            ++choosers;
+            EXPECT_EQ(columns.size(), 14u);
+            EXPECT_EQ(columns[6].Caption, u"Progress");
+            GetSettings()->WriteInteger(section, "ShowColumns_6", 1);
+            return true;
+        });
+    page.BudgetTree->OnHeaderClick(0, Qt::MiddleButton);
+    EXPECT_EQ(choosers, 0) << "a middle click does nothing";
+    page.BudgetTree->OnHeaderClick(0, Qt::RightButton);
+    EXPECT_EQ(choosers, 1);
+    const VTUtils::VTColumn* progress = BudgetRow(groceriesBudget)->Row.CellOf(budgets::kColProgress);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_DOUBLE_EQ(progress->Value, 0.3);
+    EXPECT_DOUBLE_EQ(Row({kBudgetIntervalMonth, food})->Row.CellOf(budgets::kColProgress)->Value,
+                     60.0 / 400.0);
+    EXPECT_TRUE(BudgetRow(fuelBudget)->Selected) << "the selection survives";
+
+    // Clicking the sort column flips the direction and back; the order is stored.
+    const std::string section = page.LayoutSection();
+    page.BudgetTree->OnHeaderClick(0, Qt::LeftButton);
+    EXPECT_TRUE(Nodes().SortAscending());
+    EXPECT_EQ(GetSettings()->ReadInteger(section, "SortOrder", -1), 1);
+    const TVTNode* month = Row({kBudgetIntervalMonth});
+    EXPECT_EQ(Cell(month->Children.front().get(), kColName), u"Food") << "group rows stand first";
+    EXPECT_EQ(Cell(month->Children.back().get(), kColName), u"Fuel");
+    page.BudgetTree->OnHeaderClick(0, Qt::LeftButton);
+    EXPECT_FALSE(Nodes().SortAscending());
+    EXPECT_EQ(GetSettings()->ReadInteger(section, "SortOrder", -1), 0);
+    EXPECT_EQ(Cell(month->Children.front().get(), kColName), u"Food") << "whatever the direction";
+
+    const auto height = [&](const TVTNode* node) { return page.BudgetTree->OnMeasureItem(*node); };
+    EXPECT_EQ(height(month), 30);
+    EXPECT_EQ(height(Row({kBudgetIntervalMonth, food})), 29);
+    EXPECT_EQ(height(BudgetRow(fuelBudget)), 27);
+}
+
+TEST_F(BudgetPage, TheLowerPaneLeavesTheTreeItsRoom) {
+    page.TopSplitter->setSizes({100, 580});
+    page.resize(1100, 600);
+    Settle();
+    EXPECT_LE(page.BottomPanel->height(), page.height() - 300);
+}
+
+TEST_F(BudgetPage, PeriodStepsRebuildWithoutANewCalculation) {
+    const int calculations = page.CalculationCount();
+    const auto step = [&](QToolButton* button, int times) {
+        for (int i = 0; i < times; ++i)
+            QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+    };
+    step(page.FrameBudgetFilters1->BtPrev, 3);
+    step(page.FrameBudgetFilters1->BtNext, 1);
+    EXPECT_EQ(page.FrameBudgetFilters1->PeriodOffset(), -2);
+    step(page.FrameBudgetFilters1->BtNext, 1);
+    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), u"\u20AC50.00") << "May's groceries";
+    page.ExecuteCommand(static_cast<int>(PanelCommand::NextInterval));
+    Settle();
+    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), u"\u20AC30.00");
+    step(page.FrameBudgetFilters1->BtToday, 1);
+    EXPECT_EQ(page.FrameBudgetFilters1->PeriodOffset(), 0);
+    EXPECT_EQ(page.CalculationCount(), calculations);
+}
+
+TEST_F(BudgetPage, AddEditAndDeleteWithTheirUndoSteps) {
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormEditBudget"), [](QDialog& dialog) {
+        auto& editor = static_cast<TFormEditBudget&>(dialog);
+        editor.EdName->setText(QStringLiteral("Restaurants"));
+        editor.EdValue->setText(QStringLiteral("120"));
+        QTest::mouseClick(editor.FrameAccessRestrictions1->OkButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(page.BtAdd, Qt::LeftButton);
+    Settle();
+    std::uint64_t added = 0;
+    for (const TBudget& budget : page.CalculatedBudgets())
+        if (budget.name == u"Restaurants") added = budget.header.id;
+    ASSERT_NE(added, 0u) << "the page recomputed after the editor stored";
+    EXPECT_NE(BudgetRow(added), nullptr);
+
+    // Edit needs exactly one budget row focused.
+    Select({Row({kBudgetIntervalMonth, food})});
+    EXPECT_FALSE(page.BtEdit->isEnabled());
+    Select({BudgetRow(fuelBudget)});
+    EXPECT_TRUE(page.BtEdit->isEnabled());
+    responder.ExpectModal(QStringLiteral("FormEditBudget"), [](QDialog& dialog) {
+        auto& editor = static_cast<TFormEditBudget&>(dialog);
+        EXPECT_EQ(editor.EdName->text(), QStringLiteral("Fuel"));
+        editor.EdName->setText(QStringLiteral("Petrol"));
+        QTest::mouseClick(editor.FrameAccessRestrictions1->OkButton(), Qt::LeftButton);
+    });
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Edit));
+    Settle();
+    EXPECT_EQ(Cell(BudgetRow(fuelBudget), kColName), u"Petrol");
+
+    // Three budgets and a group row: one undo step deletes the three; Undo brings them back.
+    Select({BudgetRow(fuelBudget), BudgetRow(added), BudgetRow(groceriesBudget),
+            Row({kBudgetIntervalMonth, food})});
+    EXPECT_FALSE(page.BtEdit->isEnabled());
+    EXPECT_TRUE(page.BtDelete->isEnabled());
+    const std::size_t steps = db->UndoStepCount();
+    QTest::mouseClick(page.BtDelete, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(db->UndoStepCount(), steps + 1);
+    EXPECT_EQ(db->GetUndoKind(), kUndoDelete);
+    EXPECT_EQ(BudgetRow(fuelBudget), nullptr);
+    EXPECT_NE(BudgetRow(foodBudget), nullptr) << "a selected group row deletes nothing";
+    db->Undo();
+    page.Refresh(false);
+    EXPECT_NE(BudgetRow(fuelBudget), nullptr);
+    EXPECT_NE(BudgetRow(added), nullptr);
+    ASSERT_NE(BudgetRow(groceriesBudget), nullptr);
+    EXPECT_EQ(Loaded(groceriesBudget).filters.size(), 1u) << "with its filters";
+
+    // Copy does nothing here.
+    EXPECT_FALSE(page.CommandAvailable(static_cast<int>(PanelCommand::Copy)));
+}
+
+TEST_F(BudgetPage, TheHistoryPaneFollowsTheSelection) {
+    ASSERT_NE(chart, nullptr) << "the installed chart fills the pane";
+    EXPECT_FALSE(page.ChartPlaceholder->isVisible());
+    Select({});
+    EXPECT_EQ(chart->draws, 0);
+    EXPECT_FALSE(page.BtTransactions->isEnabled());
+
+    Select({BudgetRow(groceriesBudget)});
+    ASSERT_EQ(chart->draws, 1);
+    EXPECT_TRUE(chart->lastInverted) << "spending draws as positive bars";
+    EXPECT_TRUE(chart->lastHistory);
+    EXPECT_EQ(chart->lastDepth, 7);
+    EXPECT_EQ(chart->lastCurrency, eur);
+    ASSERT_FALSE(chart->lastPeriods.empty());
+    EXPECT_DOUBLE_EQ(chart->lastPeriods.back().actual, -30);
+    EXPECT_DOUBLE_EQ(chart->lastPeriods[chart->lastPeriods.size() - 2].actual, -50);
+    EXPECT_TRUE(page.BtTransactions->isEnabled());
+    const std::vector<int> listed =
+        budgets::ListedPeriodIndices(page.CalculatedBudgets().front().history, 7, true);
+    EXPECT_EQ(page.TransactionsMenu->actions().size(), static_cast<qsizetype>(listed.size()));
+    EXPECT_EQ(page.TransactionsMenu->actions().last()->text(), QStringLiteral("June 2024"));
+
+    // A group row takes the budgets listed under it; two budgets have no Transactions menu.
+    Select({Row({kBudgetIntervalMonth, food})});
+    EXPECT_FALSE(page.BtTransactions->isEnabled());
+    EXPECT_DOUBLE_EQ(chart->lastPeriods.back().target, -400);
+
+    // The forecast, and a depth chosen in the menu is stored per data base.
+    Select({BudgetRow(groceriesBudget)});
+    QTest::mouseClick(page.BtForecast, Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(chart->lastHistory);
+    EXPECT_TRUE(page.BtForecast->isChecked());
+    EXPECT_FALSE(page.BtHistory->isChecked());
+    page.HistoryMenu->findChild<QAction*>(QStringLiteral("BtHistory12"))->trigger();
+    EXPECT_EQ(GetSettings()->ReadInteger(page.LayoutSection(), "HistoryDepth", 0), 12);
+    EXPECT_FALSE(chart->lastHistory) << "the mode stays";
+    EXPECT_EQ(chart->lastDepth, 7);
+    page.ForecastMenu->findChild<QAction*>(QStringLiteral("BtForecast1"))->trigger();
+    EXPECT_EQ(chart->lastDepth, 1);
+    EXPECT_EQ(page.TransactionsMenu->actions().size(), 2);
+    EXPECT_TRUE(SaveScreenshot(page, "budget_panel"));
+}
+
+TEST_F(BudgetPage, WithoutAChartThePaneShowsItsPlaceholderAndStillMergesThePeriods) {
+    TFrameBudgetView::SetHistoryChartFactory({});
+    TFrameBudgetView bare;
+    bare.resize(900, 600);
+    bare.Attach({}, db, "BudgetFrame");
+    bare.Localize();
+    bare.show();
+    bare.Activate();
+    Settle();
+    EXPECT_EQ(bare.Chart(), nullptr);
+    EXPECT_TRUE(bare.ChartPlaceholder->isVisible());
+    TVTNodeTree& nodes = bare.BudgetTree->Nodes();
+    TVTNode* month = nodes.FindChildByKey(nodes.Root(), kBudgetIntervalMonth);
+    ASSERT_NE(month, nullptr);
+    nodes.SetSelected(month, true);
+    nodes.SetFocused(month);
+    bare.ShowBudgetDetails();
+    EXPECT_TRUE(bare.ChartDrawn());
+    EXPECT_DOUBLE_EQ(bare.ChartPeriods().periods.back().target, -480);
+    EXPECT_TRUE(SaveScreenshot(bare, "budget_panel_without_chart"));
+    bare.SaveState();
+}
+
+TEST_F(BudgetPage, DrillDownOpensThePeriodsVisibleTransactions) {
+    // A transaction in an account hidden from the current user counts for no one but its owner.
+    auto hiddenAccount = std::make_unique<TAccount>();
+    hiddenAccount->name = u"Ann's card";
+    hiddenAccount->currencyId = eur;
+    hiddenAccount->SetAccess(0, 1, 7001);
+    const std::uint64_t annsCard = db->AddEntry(hiddenAccount, NewEntryId());
+    Spend(-1, 999, groceries, annsCard);
+    db->currentUser = 7002;
+    page.Refresh(false);
+    Select({BudgetRow(groceriesBudget)});
+    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), u"\u20AC30.00");
+
+    TTestResponder responder(FailTheTest());
+    int shown = -1;
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        Settle();
+        auto& form = static_cast<TFormTransactions&>(dialog);
+        shown = 0;
+        for (const auto& node : form.TransactionsFrame1->TransactionsTreeView->Nodes().Root()->Children) {
+            const std::function<void(const TVTNode&)> count = [&](const TVTNode& row) {
+                if (row.Row.Kind == VTUtils::kRowEntry) ++shown;
+                for (const auto& child : row.Children)
+                    count(*child);
+            };
+            count(*node);
+        }
+        dialog.reject();
+    });
+    const int calculations = page.CalculationCount();
+    page.TransactionsMenu->actions().last()->trigger();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(page.CalculationCount(), calculations + 1) << "recomputed after the window closed";
+    EXPECT_EQ(responder.Unanswered(), 0u);
+    db->currentUser = 0;
+}
+
+TEST_F(BudgetPage, EachBulkActionChangesTheSelectedBudgetsInOneUndoStep) {
+    TFrameActions& panel = *page.FrameActions1;
+    panel.ChosenCategoryId = me;
+    panel.ChosenFamilyMemberId = me;
+    panel.ChosenPayeeId = shop;
+    panel.ChosenProjectId = food;
+    panel.ChosenTagIds = {weekly};
+    panel.ChosenText = u"Renamed";
+    panel.ChosenReadOnly = true;
+    panel.ChosenHidden = true;
+    panel.ChosenOwnerId = 7001;
+    struct Case {
+        const char* name;
+        int code;
+        std::function<bool(const TBudget&)> changed;
+    };
+    const Case cases[] = {
+        {"category", 1, [&](const TBudget& b) { return b.category == me; }},
+        {"family member", 2, [&](const TBudget& b) { return b.familyMember == me; }},
+        {"payee", 3, [&](const TBudget& b) { return b.payee == shop; }},
+        {"project", 14, [&](const TBudget& b) { return b.project == food; }},
+        {"tags", 4, [&](const TBudget& b) { return b.tags.size() == 2 && b.tags.back() == weekly; }},
+        {"name", 7, [](const TBudget& b) { return b.name == u"Renamed"; }},
+        {"comment", 8, [](const TBudget& b) { return b.comment == u"Renamed"; }},
+        {"read-only", 11, [](const TBudget& b) { return b.header.readOnly == 1 && b.header.hidden == 0; }},
+        {"hidden", 12, [](const TBudget& b) { return b.header.hidden == 1 && b.header.readOnly == 0; }},
+        {"owner", 13, [](const TBudget& b) { return b.header.owner == 7001; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::uint64_t id : {groceriesBudget, fuelBudget}) {
+            auto copy = std::make_unique<TBudget>(Loaded(id));
+            copy->tags = {holiday};
+            EXPECT_TRUE(db->StoreEntry(copy));
+        }
+        page.Refresh(false);
+        Select({BudgetRow(groceriesBudget), BudgetRow(fuelBudget), Row({kBudgetIntervalMonth, food})});
+        const std::uint32_t step = db->CurrentUndoStep();
+        PostWindowMessage(page.Handle(), FrameMessage::Action, 0, c.code);
+        Settle();
+        EXPECT_EQ(db->CurrentUndoStep(), step + 1);
+        EXPECT_EQ(db->GetUndoKind(), kUndoEdit);
+        EXPECT_TRUE(c.changed(Loaded(groceriesBudget)));
+        EXPECT_TRUE(c.changed(Loaded(fuelBudget)));
+        EXPECT_FALSE(c.changed(Loaded(foodBudget))) << "its group row was selected, not its own row";
+        db->Undo();
+        EXPECT_FALSE(c.changed(Loaded(groceriesBudget))) << "Undo takes the whole action back";
+        EXPECT_FALSE(c.changed(Loaded(fuelBudget)));
+    }
+}
+
+TEST_F(BudgetPage, BulkActionsSkipRowsThatAreNoBudgetAndReadOnlyReferences) {
+    // A stale row whose key names a category, as after the budget went and its id was taken.
+    TVTNode* month = Row({kBudgetIntervalMonth});
+    TVTNode* stale = Nodes().AddChild(month, salary);
+    stale->Row.Kind = VTUtils::kRowEntry;
+    auto readOnlyPayee = std::make_unique<TCategory>();
+    readOnlyPayee->parentId = kRootPayees;
+    readOnlyPayee->name = u"Ann's shop";
+    readOnlyPayee->SetAccess(1, 0, 7001);
+    const std::uint64_t annsShop = db->AddEntry(readOnlyPayee, NewEntryId());
+    db->currentUser = 7002;
+    Nodes().ClearSelection();
+    Nodes().SetSelected(stale, true);
+    Nodes().SetSelected(BudgetRow(fuelBudget), true);
+    page.FrameActions1->ChosenText = u"Renamed";
+    page.ApplyAction(budgets::kActionRenameName);
+    EXPECT_EQ(Loaded(fuelBudget).name, u"Renamed");
+    const TCategory* category = static_cast<const TCategory*>(db->FindEntry(salary, kTableGeneral));
+    EXPECT_EQ(db->GetString(category->nameTextId), u"Salary") << "the category was not taken for a budget";
+
+    // A payee read-only for this user: no budget takes it.
+    Select({BudgetRow(fuelBudget)});
+    page.FrameActions1->ChosenPayeeId = annsShop;
+    page.ApplyAction(budgets::kActionPayee);
+    EXPECT_EQ(Loaded(fuelBudget).payee, 0u);
+    db->currentUser = 0;
+}
+
+TEST_F(BudgetPage, QuickFilterBarSearchAndStatus) {
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Search));
+    Settle();
+    EXPECT_TRUE(page.FilterPanel->isVisible());
+    EXPECT_FALSE(page.FrameBudgetFilters1->IsStatusFilterOn());
+    EXPECT_EQ(page.FrameBudgetFilters1->BtFilters->isChecked(), true);
+    page.FrameFilters1->EdSearch->setText(QStringLiteral("fue"));
+    page.Refresh(false);
+    EXPECT_NE(BudgetRow(fuelBudget), nullptr);
+    EXPECT_EQ(BudgetRow(groceriesBudget), nullptr);
+    QTest::mouseClick(page.FrameBudgetFilters1->BtFilters, Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(page.FilterPanel->isVisible());
+    EXPECT_NE(BudgetRow(groceriesBudget), nullptr) << "hiding the bar shows every row again";
+
+    // The Actions button hides the buttons panel.
+    QTest::mouseClick(page.FrameBudgetFilters1->BtActions, Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(page.ButtonsPanel->isVisible());
+}
+
+} // namespace
