@@ -6,6 +6,7 @@
 #include "UnitAccounts.h"
 #include "UnitAccountsFrame.h"
 #include "UnitBudgetViewFrame.h"
+#include "UnitChartFrame.h"
 #include "UnitCalendarFrame.h"
 #include "UnitColumns.h"
 #include "UnitCurrences.h"
@@ -91,6 +92,28 @@ void InstallViewDialogs() {
     });
 }
 
+namespace {
+
+// The budget page's history pane draws with the report charts' frame.
+class TBudgetHistoryChartFrame final : public IBudgetHistoryChart {
+public:
+    TBudgetHistoryChartFrame(QWidget* parent, TDataBase* dataBase) : frame_(new TChartFrame(parent)) {
+        frame_->setObjectName(QStringLiteral("HistoryChart"));
+        frame_->Attach(dataBase);
+    }
+    QWidget* Widget() override { return frame_; }
+    void Clear() override { frame_->Clear(); }
+    void DrawBudgetHistory(bool inverted, const std::vector<tavix::TBudget::TBudgetHistory>& periods, bool history,
+                           int depth, std::uint64_t viewCurrencyId) override {
+        frame_->DrawBudgetHistory(inverted, periods, history, depth, viewCurrencyId);
+    }
+
+private:
+    TChartFrame* frame_; // owned by the pane
+};
+
+} // namespace
+
 void InstallRegisterDialogs() {
     TFrameActions::SetTextInput([](QWidget* owner, const QString& caption, QString& text) {
         TFormTextInput dialog(owner);
@@ -107,6 +130,9 @@ void InstallRegisterDialogs() {
                                     entry.familyMember, entry.payee, 0);
         return form.ExecuteNew(entry.scheduled, entry.expense, 0, 0, entry.date.ToDateTime(),
                                entry.withdrawAccount);
+    });
+    TFrameBudgetView::SetHistoryChartFactory([](QWidget* parent, TDataBase* dataBase) {
+        return std::unique_ptr<IBudgetHistoryChart>(std::make_unique<TBudgetHistoryChartFrame>(parent, dataBase));
     });
     TFrameBudgetView::SetColumnChooser(
         [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {

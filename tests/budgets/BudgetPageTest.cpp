@@ -10,6 +10,7 @@
 #include "ProgramWindows.h"
 #include "UnitBudgetFiltersFrame.h"
 #include "UnitBudgetViewFrame.h"
+#include "UnitChartFrame.h"
 #include "UnitEditBudget.h"
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
@@ -340,6 +341,46 @@ TEST_F(BudgetPage, TheHistoryPaneFollowsTheSelection) {
     EXPECT_EQ(chart->lastDepth, 1);
     EXPECT_EQ(page.TransactionsMenu->actions().size(), 2);
     EXPECT_TRUE(SaveScreenshot(page, "budget_panel"));
+}
+
+// The program's own chart in the pane: the selected budget's periods become its bars.
+TEST_F(BudgetPage, TheProgramsChartDrawsTheSelectedBudgetsHistory) {
+    InstallRegisterDialogs();
+    TFrameBudgetView programPage;
+    programPage.resize(1100, 700);
+    programPage.Attach({}, db, "BudgetFrame");
+    programPage.Localize();
+    programPage.show();
+    programPage.Activate();
+    Settle();
+    auto* chartFrame = programPage.findChild<TChartFrame*>(QStringLiteral("HistoryChart"));
+    ASSERT_NE(chartFrame, nullptr);
+    EXPECT_FALSE(programPage.ChartPlaceholder->isVisible());
+
+    TVTNodeTree& nodes = programPage.BudgetTree->Nodes();
+    TVTNode* groceriesRow = nullptr;
+    const std::function<void(TVTNode*)> walk = [&](TVTNode* node) {
+        for (const auto& child : node->Children) {
+            if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == groceriesBudget) groceriesRow = child.get();
+            walk(child.get());
+        }
+    };
+    walk(nodes.Root());
+    ASSERT_NE(groceriesRow, nullptr);
+    nodes.SetSelected(groceriesRow, true);
+    nodes.SetFocused(groceriesRow);
+    programPage.UpdateButtons();
+    programPage.ShowBudgetDetails();
+    Settle();
+
+    ASSERT_FALSE(chartFrame->Model().panes.empty());
+    const chart::TPane& pane = chartFrame->Model().panes.front();
+    ASSERT_FALSE(pane.series.empty());
+    ASSERT_FALSE(pane.series[0].points.empty());
+    // Spending draws as positive bars: the current month's 30 is the last actual bar.
+    EXPECT_DOUBLE_EQ(pane.series[0].points.back().value, 30);
+    EXPECT_TRUE(SaveScreenshot(programPage, "budget_panel_with_chart"));
+    programPage.SaveState();
 }
 
 TEST_F(BudgetPage, WithoutAChartThePaneShowsItsPlaceholderAndStillMergesThePeriods) {
