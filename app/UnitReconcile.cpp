@@ -110,10 +110,11 @@ std::int32_t TFormReconcile::ChosenDay() const {
 }
 
 bool TFormReconcile::StatementBalance(double& balance) const {
+    const QString text = EdStatementBalance->text().trimmed();
+    if (text.isEmpty()) return false; // nothing typed yet is no balance of 0
     const auto& formats = GetSettings()->FormatSettings;
-    balance =
-        ParseAmountWith(ToU16(EdStatementBalance->text().trimmed()), std::numeric_limits<double>::quiet_NaN(),
-                        formats.DecimalSeparator, formats.ThousandSeparator);
+    balance = ParseAmountWith(ToU16(text), std::numeric_limits<double>::quiet_NaN(), formats.DecimalSeparator,
+                              formats.ThousandSeparator);
     return std::isfinite(balance);
 }
 

@@ -272,6 +272,9 @@ TEST_F(ToolCommands, ReconciliationMarksTheClearedEntriesAndIsUndoneInOneStep) {
     // A statement that does not agree is questioned; No keeps the dialog open.
     dialogs.ExpectModal(QStringLiteral("FormReconcile"), [&](QDialog& dialog) {
         auto& form = static_cast<TFormReconcile&>(dialog);
+        EXPECT_TRUE(form.LbDifference->text().isEmpty()) << "no statement balance typed yet";
+        dialogs.ExpectMessage(QStringLiteral("Type the balance"), MessageButton::Ok);
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
         choose(form, QStringLiteral("119"));
         EXPECT_TRUE(form.LbClearedBalance->text().contains(QStringLiteral("120")));
         EXPECT_TRUE(form.LbDifference->text().contains(QStringLiteral("-1")));
