@@ -62,29 +62,10 @@ void TFormMain::BtSetPasswordClick() {
             ShowInformationBox(this, Tr(38180, u"Your password is set."));
         return;
     }
-    // Whoever finds the program open must not lock its owner out: the old password comes first.
-    const bool hadPassword = HasPassword(*db_);
-    if (hadPassword) {
-        prompt.LbPassword->setText(Tr(38181, u"Current password"));
-        if (!prompt.CheckPassword(
-                true, [this](const std::u16string& typed) { return IsPassword(*db_, typed); },
-                ToQString(PasswordHint(*db_))))
-            return;
-    }
-    QString hint = ToQString(PasswordHint(*db_));
-    if (!prompt.NewPassword(password, &hint)) return;
-    if (password.isEmpty() && hadPassword &&
-        !AskYesNo(this, Tr(38182, u"Remove the password? The data base will then open without asking."),
-                  MessageButton::No))
-        return;
-    if (!db_->SetPassword(ToU16(password))) {
-        ShowErrorBox(this, Tr(38183, u"The password could not be stored."));
-        return;
-    }
-    if (ToU16(hint) != PasswordHint(*db_)) db_->SetCustomFieldName(4, ToU16(hint));
-    ShowInformationBox(this, password.isEmpty() ? Tr(38184, u"The data base has no password now.")
-                                                : Tr(38185, u"The password is set. It is asked for "
-                                                            u"whenever the data base is opened."));
+    if (!ChangeAdministratorPassword(this, *db_)) return;
+    ShowInformationBox(this, HasPassword(*db_) ? Tr(38185, u"The password is set. It is asked for whenever "
+                                                           u"the data base is opened.")
+                                               : Tr(38184, u"The data base has no password now."));
 }
 
 void TFormMain::BtUsersClick() {

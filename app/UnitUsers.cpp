@@ -9,6 +9,7 @@
 #include "UserAccounts.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,6 +19,33 @@ namespace {
 constexpr int kIdRole = Qt::UserRole;
 
 } // namespace
+
+bool ChangeAdministratorPassword(QWidget* owner, TDataBase& db) {
+    TFormPasswordCheck prompt(owner);
+    // Whoever finds the program open must not lock its owner out: the old password comes first.
+    const bool hadPassword = !db.GetPassword().empty();
+    if (hadPassword) {
+        prompt.LbPassword->setText(Tr(38181, u"Current password"));
+        if (!prompt.CheckPassword(
+                true, [&db](const std::u16string& typed) { return db.CheckPassword(0, typed); },
+                ToQString(db.GetCustomFieldName(4))))
+            return false;
+    }
+    // The hint is shown under the password field when the file is opened.
+    QString hint = ToQString(db.GetCustomFieldName(4));
+    QString password;
+    if (!prompt.NewPassword(password, &hint)) return false;
+    if (password.isEmpty() && hadPassword &&
+        !AskYesNo(owner, Tr(38182, u"Remove the password? The data base will then open without asking."),
+                  MessageButton::No))
+        return false;
+    if (!db.SetPassword(ToU16(password))) {
+        ShowErrorBox(owner, Tr(38183, u"The password could not be stored."));
+        return false;
+    }
+    if (ToU16(hint) != db.GetCustomFieldName(4)) db.SetCustomFieldName(4, ToU16(hint));
+    return true;
+}
 
 TFormUsers::TFormUsers(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormUsers"));
@@ -127,17 +155,11 @@ void TFormUsers::BtPasswordClick() {
     TFormPasswordCheck prompt(this);
     QString password;
     if (id == 0) {
-        // The administrator's password is the one asked for when the file is opened; its hint
-        // is shown there.
-        QString hint = ToQString(db_->GetCustomFieldName(4));
-        if (!prompt.NewPassword(password, &hint)) return;
-        if (!db_->SetPassword(ToU16(password))) return;
-        if (ToU16(hint) != db_->GetCustomFieldName(4)) db_->SetCustomFieldName(4, ToU16(hint));
-    } else {
-        if (!prompt.NewPassword(password, nullptr)) return;
-        if (!SetUserPassword(*db_, id, ToU16(password))) return;
+        if (ChangeAdministratorPassword(this, *db_)) changed_ = true;
+        return;
     }
-    changed_ = true;
+    if (!prompt.NewPassword(password, nullptr)) return;
+    if (SetUserPassword(*db_, id, ToU16(password))) changed_ = true;
 }
 
 void TFormUsers::BtDeleteClick() {

@@ -13,6 +13,11 @@ class QListWidget;
 class QPushButton;
 class TDataBase;
 
+// Sets, changes or removes the administrator's password, the one the file asks for when it is
+// opened: the old password first when one is set, then the new one twice with its hint; two empty
+// fields remove it once the user confirms. True when it changed.
+bool ChangeAdministratorPassword(QWidget* owner, TDataBase& db);
+
 class TFormUsers final : public QDialog {
     Q_OBJECT
 

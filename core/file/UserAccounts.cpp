@@ -34,9 +34,10 @@ const tavix::TUser* StoredUser(const TDataBase& db, uint64_t userId) {
     return static_cast<const tavix::TUser*>(entry);
 }
 
-// Stores a copy of the user, with its texts, changed by `change`.
-template <typename Change> bool ChangeUser(TDataBase& db, uint64_t userId, Change change) {
-    if (db.currentUser != 0) return false;
+// Stores a copy of the user, with its texts, changed by `change`. Only the administrator changes
+// users, and a user his own password.
+template <typename Change> bool ChangeUser(TDataBase& db, uint64_t userId, bool bySelf, Change change) {
+    if (db.currentUser != 0 && !(bySelf && db.currentUser == userId)) return false;
     const tavix::TUser* stored = StoredUser(db, userId);
     if (stored == nullptr) return false;
     auto user = std::make_unique<tavix::TUser>(*stored);
@@ -59,13 +60,13 @@ uint64_t AddUserAccount(TDataBase& db, const std::u16string& name) {
 
 bool RenameUserAccount(TDataBase& db, uint64_t userId, const std::u16string& name) {
     if (name.empty()) return false;
-    return ChangeUser(db, userId, [&](tavix::TUser& user) { user.name = name; });
+    return ChangeUser(db, userId, false, [&](tavix::TUser& user) { user.name = name; });
 }
 
 bool SetUserPassword(TDataBase& db, uint64_t userId, const std::u16string& password) {
     const std::u16string stored = tavix::HashPassword(password);
     if (!password.empty() && stored.empty()) return false;
-    return ChangeUser(db, userId, [&](tavix::TUser& user) { user.password = stored; });
+    return ChangeUser(db, userId, true, [&](tavix::TUser& user) { user.password = stored; });
 }
 
 int CountOwnedEntries(const TDataBase& db, uint64_t userId) {

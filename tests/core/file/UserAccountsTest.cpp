@@ -45,7 +45,11 @@ TEST_F(UserAccountsTest, AddRenameAndPasswordAreUndoableStepsOfTheAdministrator)
     ASSERT_TRUE(SetUserPassword(db, ann, u""));
     EXPECT_TRUE(db.CheckPassword(ann, u"anything")) << "an empty password removes it";
 
+    const uint64_t bob = AddUserAccount(db, u"Bob");
     db.currentUser = ann;
+    EXPECT_TRUE(SetUserPassword(db, ann, u"mine")) << "a user sets his own password";
+    EXPECT_TRUE(db.CheckPassword(ann, u"mine"));
+    EXPECT_FALSE(SetUserPassword(db, bob, u"taken over"));
     EXPECT_EQ(AddUserAccount(db, u"Eve"), 0u) << "only the administrator manages users";
     EXPECT_FALSE(RenameUserAccount(db, ann, u"Queen"));
     EXPECT_FALSE(RemoveUserAccount(db, ann));
