@@ -348,7 +348,7 @@ TEST_F(ToolCommands, PrintPrintsTheActiveListAndIsOffWithoutOne) {
     EXPECT_TRUE(main.Action("BtPrint")->isEnabled());
 }
 
-TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndAutomaticallyOnClose) {
+TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithFixture();
     const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
@@ -389,6 +389,20 @@ TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndAutomaticallyOnClose) {
     TDataBase other;
     ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
     EXPECT_NE(other.FindEntry(garden, tavix::kTableGeneral), nullptr) << "closing synchronised";
+
+    // What the other copy got meanwhile comes in when the data base is opened again.
+    other.SetCurrentUser(0);
+    other.BeginUndoStep(tavix::kUndoAdd);
+    auto pond = std::make_unique<tavix::TCategory>();
+    pond->name = u"Pond";
+    pond->parentId = tavix::kRootExpense;
+    const std::uint64_t pondId = other.AddEntry(pond, tavix::NewEntryId());
+    ASSERT_EQ(other.Save(true), DataBaseResult::Done);
+    ASSERT_EQ(other.Close(true), DataBaseResult::Done);
+    window.reset();
+    Start({PathToQString(folder / "Home.lgd")});
+    ASSERT_TRUE(Db().IsOpen());
+    EXPECT_NE(Db().FindEntry(pondId, tavix::kTableGeneral), nullptr) << "opening synchronised";
 }
 
 } // namespace
