@@ -36,10 +36,3 @@ ImportChoice ImportChoiceForFilter(int position) {
         return ImportChoice::Text;
     }
 }
-
-const std::array<const char*, 9>& CommandsToCome() {
-    static const std::array<const char*, 9> names{
-        "BtExport",      "BtPrint",    "BtSetPassword",        "BtUsers",      "BtMenuUsers",
-        "BtSynchronize", "BtAutoSync", "BtMenuReconciliation", "BtExtraFields"};
-    return names;
-}

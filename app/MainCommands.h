@@ -26,9 +26,6 @@ struct CommandEnabling {
 };
 CommandEnabling CommandEnablingFor(bool dataBaseOpen, std::uint64_t currentUser);
 
-// The commands whose behaviour is still to come: they show with their captions, disabled.
-const std::array<const char*, 9>& CommandsToCome();
-
 // The positions of the import dialog's filters, counted from 1.
 enum class ImportChoice { DataBase, Qif, Ofx, Csv, Text };
 ImportChoice ImportChoiceForFilter(int position);

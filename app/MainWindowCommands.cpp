@@ -19,6 +19,7 @@
 #include "TransactionEditorCommand.h"
 #include "Translated.h"
 #include "UnitAbout.h"
+#include "UnitSynchronization.h"
 #include "Unitapplicationsettings.h"
 
 #include <QAction>
@@ -70,12 +71,10 @@ void TFormMain::EnableCommands(bool on) {
     for (QMenu* menu : {BtEdit, BtViewMode, BtDirectories, BtTools})
         for (QAction* item : menu->actions())
             item->setEnabled(enabling.dataCommands);
-    // Sync now has nothing to do until a synchronisation is set up for this data base.
-    Action("BtSyncNow")->setEnabled(enabling.dataCommands && SyncSetUp());
     Action("BtUsers")->setEnabled(enabling.userCommands);
     Action("BtMenuUsers")->setEnabled(enabling.userCommands);
-    for (const char* name : CommandsToCome())
-        Action(name)->setEnabled(false);
+    Action("BtAutoSync")->setChecked(on && ReadSyncSetUp(DataBaseId(*db_)).automatic);
+    UpdatePrintCommand();
     if (on) {
         BtEditClick();
         KeepUndoKeysLive();
@@ -119,6 +118,7 @@ void TFormMain::KeepUndoKeysLive() {
 
 void TFormMain::UpdatePanelCommands() {
     UpdateIntervalTexts();
+    UpdatePrintCommand();
     if (!IsOpen(*db_) || activePanel_ < 0) return;
     static constexpr std::pair<const char*, int> kEditItems[] = {
         {"BtAddEntry", 1},         {"BtCopyEntry", 2},    {"BtEditEntry", 3}, {"BtDeleteEntry", 4},

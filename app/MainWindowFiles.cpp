@@ -137,6 +137,7 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo) {
         SetShownPeriod(*db_, month.first, month.last);
     }
     ApplyOpenState();
+    SyncAutomatically();
 }
 
 void TFormMain::ApplyOpenState() {
@@ -287,8 +288,11 @@ void TFormMain::BtSyncNowClick() {
     auto* settings = GetSettings();
     const std::string id = IdText(DataBaseId(*db_));
     // Without a set-up synchronisation this runs the automatic synchronisation command, which
-    // has nothing to set up yet.
-    if (settings->ReadInteger(kSynchronization, id + "_enabled", 0) != 1) return;
+    // asks for the other copy first.
+    if (settings->ReadInteger(kSynchronization, id + "_enabled", 0) != 1) {
+        BtAutoSyncClick();
+        return;
+    }
     DataBaseResult result = DataBaseResult::Done;
     {
         CaptionActivity activity(*this, messages_.synchronizing);
@@ -303,6 +307,7 @@ void TFormMain::BtSyncNowClick() {
 }
 
 bool TFormMain::FormCloseQuery() {
+    SyncAutomatically();
     bool canClose = true;
     {
         CaptionActivity activity(*this, messages_.saving);

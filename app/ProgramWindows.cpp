@@ -6,8 +6,8 @@
 #include "UnitAccounts.h"
 #include "UnitAccountsFrame.h"
 #include "UnitBudgetViewFrame.h"
-#include "UnitChartFrame.h"
 #include "UnitCalendarFrame.h"
+#include "UnitChartFrame.h"
 #include "UnitColumns.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
@@ -103,8 +103,8 @@ public:
     }
     QWidget* Widget() override { return frame_; }
     void Clear() override { frame_->Clear(); }
-    void DrawBudgetHistory(bool inverted, const std::vector<tavix::TBudget::TBudgetHistory>& periods, bool history,
-                           int depth, std::uint64_t viewCurrencyId) override {
+    void DrawBudgetHistory(bool inverted, const std::vector<tavix::TBudget::TBudgetHistory>& periods,
+                           bool history, int depth, std::uint64_t viewCurrencyId) override {
         frame_->DrawBudgetHistory(inverted, periods, history, depth, viewCurrencyId);
     }
 
@@ -132,7 +132,8 @@ void InstallRegisterDialogs() {
                                entry.withdrawAccount);
     });
     TFrameBudgetView::SetHistoryChartFactory([](QWidget* parent, TDataBase* dataBase) {
-        return std::unique_ptr<IBudgetHistoryChart>(std::make_unique<TBudgetHistoryChartFrame>(parent, dataBase));
+        return std::unique_ptr<IBudgetHistoryChart>(
+            std::make_unique<TBudgetHistoryChartFrame>(parent, dataBase));
     });
     TFrameBudgetView::SetColumnChooser(
         [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {

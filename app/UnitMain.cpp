@@ -38,6 +38,7 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QScreen>
 #include <QSysInfo>
 #include <QTimer>
@@ -256,7 +257,9 @@ void TFormMain::BuildToolBar() {
             connect(action, &QAction::triggered, this, [this] { BtAccountsClick(); });
         } else if (name == "BtSettings") {
             connect(action, &QAction::triggered, this, [this] { BtSettingsClick(); });
-        } else if (name != "BtUsers") {
+        } else if (name == "BtUsers") {
+            connect(action, &QAction::triggered, this, [this] { BtUsersClick(); });
+        } else {
             connect(action, &QAction::triggered, this,
                     [this, action] { BtCategoriesClick(static_cast<std::uint64_t>(TagOf(*action))); });
         }
@@ -282,9 +285,8 @@ void TFormMain::BuildMenus() {
     };
 
     BtFile = addMenu("BtFile");
-    // The synchronisation may have been set up since the commands were last enabled.
-    connect(BtFile, &QMenu::aboutToShow, this,
-            [this] { Action("BtSyncNow")->setEnabled(Action("BtSave")->isEnabled() && SyncSetUp()); });
+    // The active panel may have switched between a list and a view without one.
+    connect(BtFile, &QMenu::aboutToShow, this, [this] { UpdatePrintCommand(); });
     item(BtFile, "BtNewBase", 0, QKeySequence(Qt::CTRL | Qt::Key_N), [this] { BtNewBaseClick(); });
     item(BtFile, "BtOpenBase", 0, QKeySequence(Qt::CTRL | Qt::Key_O), [this] { BtOpenBaseClick(); });
     item(BtFile, "BtSave", 0, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { BtSaveClick(); });
@@ -294,8 +296,8 @@ void TFormMain::BuildMenus() {
     QAction* none = AddMenuItem(*BtReopenMenu, QStringLiteral("none"), QStringLiteral("none"));
     none->setEnabled(false);
     AddMenuSeparator(*BtFile);
-    item(BtFile, "BtSetPassword", 0, {}, {});
-    item(BtFile, "BtPrint", 0, QKeySequence(Qt::CTRL | Qt::Key_P), {});
+    item(BtFile, "BtSetPassword", 0, {}, [this] { BtSetPasswordClick(); });
+    item(BtFile, "BtPrint", 0, QKeySequence(Qt::CTRL | Qt::Key_P), [this] { BtPrintClick(); });
     AddMenuSeparator(*BtFile);
     item(BtFile, "BtExit", 0, QKeySequence(Qt::ALT | Qt::Key_F4), [this] { close(); });
 
@@ -349,18 +351,19 @@ void TFormMain::BuildMenus() {
         AddMenuItem(*BtDirectories, QString::fromLatin1(name), QString(), kind, [this](QAction& chosen) {
             BtCategoriesClick(static_cast<std::uint64_t>(TagOf(chosen)));
         });
-    item(BtDirectories, "BtMenuUsers", 0, {}, {});
+    item(BtDirectories, "BtMenuUsers", 0, {}, [this] { BtUsersClick(); });
 
     BtTools = addMenu("BtTools");
-    item(BtTools, "BtExport", 0, {}, {});
+    item(BtTools, "BtExport", 0, {}, [this] { BtExportClick(); });
     item(BtTools, "BtImport", 0, {}, [this] { BtImportClick(); });
-    item(BtTools, "BtSynchronize", 0, {}, {});
-    item(BtTools, "BtAutoSync", 0, {}, {});
+    item(BtTools, "BtSynchronize", 0, {}, [this] { BtSynchronizeClick(); });
+    item(BtTools, "BtAutoSync", 0, {}, [this] { BtAutoSyncClick(); })->setCheckable(true);
     AddMenuSeparator(*BtTools);
-    item(BtTools, "BtMenuReconciliation", 0, QKeySequence(Qt::CTRL | Qt::Key_R), {});
+    item(BtTools, "BtMenuReconciliation", 0, QKeySequence(Qt::CTRL | Qt::Key_R),
+         [this] { BtMenuReconciliationClick(); });
     item(BtTools, "BtMenuCalculator", 0, QKeySequence(Qt::ALT | Qt::Key_C),
          [this] { ShellWindows().ShowCalculator(this); });
-    item(BtTools, "BtExtraFields", 0, {}, {});
+    item(BtTools, "BtExtraFields", 0, {}, [this] { BtExtraFieldsClick(); });
     item(BtTools, "BtMenuSettings", 0, {}, [this] { BtSettingsClick(); });
 
     BtHelpMenu = addMenu("BtHelpMenu");

@@ -19,6 +19,7 @@ class ImageList;
 class QAction;
 class QActionGroup;
 class QLockFile;
+class QPrinter;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -76,6 +77,22 @@ public:
     void BtOpenUpdatesPageClick();
     void BtAboutClick();
 
+    // Tools and the commands around users and files.
+    void BtSetPasswordClick();
+    void BtUsersClick();
+    void BtExtraFieldsClick();
+    void BtExportClick();
+    void BtPrintClick();
+    void BtMenuReconciliationClick();
+    void BtSynchronizeClick();
+    void BtAutoSyncClick();
+    // Print follows whether the active panel shows a list.
+    void UpdatePrintCommand();
+    // Runs Sync now when the open data base synchronises by itself.
+    void SyncAutomatically();
+    // The printer the print dialog sets up; tests point it at a file.
+    QPrinter& Printer();
+
     // Controls, by the names the window's parts are known by.
     QToolBar* ToolBar1;
     QTimer* AutoSaveTimer;
@@ -126,5 +143,6 @@ private:
     std::unique_ptr<ImageList> categoriesIcons24_;
     std::unique_ptr<ImageList> categoriesIcons32_;
     std::unique_ptr<QLockFile> desktopLock_;
+    std::unique_ptr<QPrinter> printer_;
     TMessageReceiver* receiver_ = nullptr;
 };

@@ -25,6 +25,18 @@ TFormPasswordCheck::TFormPasswordCheck(QWidget* owner) : QDialog(owner) {
     LbHint = new QLabel(this);
     LbHint->setObjectName(QStringLiteral("LbHint"));
     LbHint->setWordWrap(true);
+    LbRepeat = new QLabel(Tr(38100, u"Repeat the password"), this);
+    LbRepeat->setObjectName(QStringLiteral("LbRepeat"));
+    EdRepeat = new QLineEdit(this);
+    EdRepeat->setObjectName(QStringLiteral("EdRepeat"));
+    EdRepeat->setEchoMode(QLineEdit::Password);
+    LbRepeat->setBuddy(EdRepeat);
+    LbHintText = new QLabel(Tr(38101, u"Password hint (shown to everyone who opens the file)"), this);
+    LbHintText->setObjectName(QStringLiteral("LbHintText"));
+    EdHint = new QLineEdit(this);
+    EdHint->setObjectName(QStringLiteral("EdHint"));
+    LbHintText->setBuddy(EdHint);
+    mismatchText_ = Tr(38102, u"The two passwords differ. Type the same password twice.");
     BtOk = new QPushButton(Tr(1, u"OK"), this);
     BtOk->setObjectName(QStringLiteral("BtOk"));
     BtOk->setDefault(true);
@@ -38,10 +50,16 @@ TFormPasswordCheck::TFormPasswordCheck(QWidget* owner) : QDialog(owner) {
     layout->addWidget(LbPassword);
     layout->addWidget(EdPassword);
     layout->addWidget(LbHint);
+    layout->addWidget(LbRepeat);
+    layout->addWidget(EdRepeat);
+    layout->addWidget(LbHintText);
+    layout->addWidget(EdHint);
     layout->addWidget(buttons);
     setMinimumWidth(320);
     // Fixed border: the prompt keeps the size its contents give it.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    ShowNewPasswordFields(false, false);
 
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -51,6 +69,7 @@ bool TFormPasswordCheck::CheckPassword(bool passwordSet, const PasswordMatcher& 
                                        const QString& hint) {
     ApplyFormFontSize(*this);
     mode_ = Mode::Check;
+    ShowNewPasswordFields(false, false);
     if (!passwordSet) return true;
     LbHint->setText(hint);
     matches_ = matches;
@@ -60,6 +79,7 @@ bool TFormPasswordCheck::CheckPassword(bool passwordSet, const PasswordMatcher& 
 
 bool TFormPasswordCheck::EnterPassword(QString& text) {
     mode_ = Mode::Enter;
+    ShowNewPasswordFields(false, false);
     matches_ = nullptr;
     EdPassword->setText(text);
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
@@ -67,7 +87,46 @@ bool TFormPasswordCheck::EnterPassword(QString& text) {
     return true;
 }
 
+bool TFormPasswordCheck::NewPassword(QString& password, QString* hint) {
+    ApplyFormFontSize(*this);
+    mode_ = Mode::New;
+    matches_ = nullptr;
+    setWindowTitle(Tr(38103, u"New password"));
+    LbPassword->setText(Tr(38104, u"New password (leave both fields empty for none)"));
+    ShowNewPasswordFields(true, hint != nullptr);
+    EdPassword->clear();
+    EdRepeat->clear();
+    EdHint->setText(hint != nullptr ? *hint : QString());
+    const bool accepted = Dialogs().ExecModal(*this) == QDialog::Accepted;
+    setWindowTitle(Tr(15000, u"Password check"));
+    LbPassword->setText(Tr(15001, u"Password"));
+    if (!accepted) return false;
+    password = EdPassword->text();
+    if (hint != nullptr) *hint = EdHint->text();
+    return true;
+}
+
+void TFormPasswordCheck::ShowNewPasswordFields(bool shown, bool withHint) {
+    LbHint->setVisible(!shown);
+    LbRepeat->setVisible(shown);
+    EdRepeat->setVisible(shown);
+    LbHintText->setVisible(shown && withHint);
+    EdHint->setVisible(shown && withHint);
+}
+
 void TFormPasswordCheck::BtOkClick() {
+    if (mode_ == Mode::New) {
+        // A password typed wrong once could never be typed again: both fields must agree.
+        if (EdPassword->text() == EdRepeat->text()) {
+            accept();
+            return;
+        }
+        EdPassword->clear();
+        EdRepeat->clear();
+        ShowWarningBox(this, mismatchText_);
+        EdPassword->setFocus();
+        return;
+    }
     if (mode_ == Mode::Enter || (matches_ && matches_(ToU16(EdPassword->text())))) {
         accept();
         return;

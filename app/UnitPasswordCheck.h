@@ -1,7 +1,8 @@
 #pragma once
 
 // The prompt for a data-base password: in check mode only the right password opens the data
-// base; in enter mode any text is handed back (the password of another file being merged).
+// base; in enter mode any text is handed back (the password of another file being merged); in
+// new-password mode a new password is typed twice, with an optional hint.
 
 #include <QDialog>
 
@@ -26,10 +27,17 @@ public:
     bool CheckPassword(bool passwordSet, const PasswordMatcher& matches, const QString& hint);
     // True on OK, with the typed text in `text`; on Cancel `text` is left as it was.
     bool EnterPassword(QString& text);
+    // True on OK, with the new password (empty: none) typed the same in both fields; `hint`, when
+    // given, is shown for editing and receives the edited hint. On Cancel nothing is changed.
+    bool NewPassword(QString& password, QString* hint);
 
     QLabel* LbPassword;
     QLineEdit* EdPassword;
     QLabel* LbHint;
+    QLabel* LbRepeat;
+    QLineEdit* EdRepeat;
+    QLabel* LbHintText;
+    QLineEdit* EdHint;
     QPushButton* BtOk;
     QPushButton* BtCancel;
 
@@ -37,10 +45,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    enum class Mode { Check, Enter };
+    enum class Mode { Check, Enter, New };
+    void ShowNewPasswordFields(bool shown, bool withHint);
     void BtOkClick();
 
     Mode mode_ = Mode::Check;
     PasswordMatcher matches_;
     QString invalidPasswordText_;
+    QString mismatchText_;
 };

@@ -11,6 +11,7 @@
 #include "UnitSelectType.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <exception>
 
@@ -37,6 +38,9 @@ public:
 int main(int argc, char* argv[]) {
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Verodavo"));
+    // Installed, the desktop knows the program by its entry and its icon by that name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("verodavo"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("verodavo")));
     TProgramWindows windows;
     InstallShellWindows(&windows);
     InstallTransactionFrames();

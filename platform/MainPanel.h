@@ -8,6 +8,9 @@
 #include <string>
 
 class TDataBase;
+namespace VTUtils {
+class TPrintPage;
+}
 
 class IMainPanel {
 public:
@@ -28,5 +31,13 @@ public:
     virtual bool CommandAvailable(int code) const {
         (void)code;
         return true;
+    }
+    // Whether the panel shows a list that the Print command prints; without one Print stays off.
+    virtual bool HasPrintableList() const { return false; }
+    // Prints that list on the page the main window has begun; y moves down past the last row.
+    virtual void PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
+        (void)page;
+        (void)y;
+        (void)unit;
     }
 };

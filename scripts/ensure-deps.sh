@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-qpa-plugins libgl-dev
   clang clang-format libfuzzer-14-dev lld
   adwaita-icon-theme oxygen-icon-theme xvfb xauth
+  desktop-file-utils xdg-utils shared-mime-info
 )
 
 missing=()

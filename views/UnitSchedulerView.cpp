@@ -199,3 +199,11 @@ void TSchedulerViewFrame::Reload() {
                             bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
     eventsList_->ShowScheduledEvents(bar.StatusFilterActive(), bar.GetStatusFilter());
 }
+
+bool TSchedulerViewFrame::HasPrintableList() const {
+    return !TransactionsFrame1->isHidden();
+}
+
+void TSchedulerViewFrame::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
+    TransactionsFrame1->Print(page, y, unit);
+}

@@ -29,6 +29,9 @@ public:
     void Localize() override;
     void SaveState() override;
     void ExecuteCommand(int code) override;
+    // The scheduled transactions print; the scheduled events are shown by a list of their own.
+    bool HasPrintableList() const override;
+    void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;
     bool CommandAvailable(int code) const override;
 
     // The events list, once it exists; it goes into EventsFrame1. The panel attaches, localises and

@@ -485,3 +485,11 @@ void TTodayViewFrame::LeftSplitterMoved() {
     SummaryPB->update();
     LBCurrencies->viewport()->update();
 }
+
+bool TTodayViewFrame::HasPrintableList() const {
+    return !TransactionsFrame1->isHidden();
+}
+
+void TTodayViewFrame::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
+    TransactionsFrame1->Print(page, y, unit);
+}

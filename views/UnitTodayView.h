@@ -48,6 +48,9 @@ public:
     // 5 and 6 step the period; Add and Copy go to the register while it is shown; 7 shows or hides
     // the quick-filter bar of the list shown.
     void ExecuteCommand(int code) override;
+    // The transactions print; the events are shown by a list of their own.
+    bool HasPrintableList() const override;
+    void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;
 
     // The events list, once it exists; it goes into EventsFrame1. The panel attaches, localises and
     // detaches it with its other children; it does not own it.

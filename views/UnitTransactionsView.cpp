@@ -243,3 +243,7 @@ void TTransactionsViewFrame::LeftSplitterMoved() {
     Panel1->setFixedWidth(accountspanel::SpacerWidth(!LeftPanel->isHidden(), LeftPanel->width(),
                                                      LeftSplitter->handleWidth(), BtAccounts->width()));
 }
+
+void TTransactionsViewFrame::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
+    TransactionsFrame1->Print(page, y, unit);
+}

@@ -42,6 +42,8 @@ public:
     void Localize() override;
     void SaveState() override;
     void ExecuteCommand(int code) override;
+    bool HasPrintableList() const override { return true; }
+    void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;
 
     // The account tree, once it exists; until then every account is shown. The panel attaches,
     // localises and detaches it with its other children; it does not own it.

@@ -48,7 +48,13 @@ constexpr uint64_t kLastRootId = 100;
 constexpr int kMaxCategoryDepth = 10000;
 
 // Undo step kinds of the callers.
-enum UndoKind : int32_t { kUndoImport = 1, kUndoAdd = 2, kUndoEdit = 3, kUndoDelete = 4 };
+enum UndoKind : int32_t {
+    kUndoImport = 1,
+    kUndoAdd = 2,
+    kUndoEdit = 3,
+    kUndoDelete = 4,
+    kUndoReconciliation = 5
+};
 
 // The sums of one account, in its own currency.
 struct TBalanceData {

@@ -245,18 +245,26 @@ TEST_F(MainWindowCommands, HelpAndWebPagesThatCannotBeOpenedAreReportedWithTheir
     }
 }
 
-TEST_F(MainWindowCommands, UsersAndTheCommandsStillToComeStayDisabled) {
+TEST_F(MainWindowCommands, ToolCommandsAreOnAndUsersOnlyForTheAdministrator) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithPanels();
-    for (const char* name : {"BtUsers", "BtMenuUsers", "BtExport", "BtPrint", "BtSetPassword",
-                             "BtSynchronize", "BtAutoSync", "BtMenuReconciliation", "BtExtraFields"}) {
+    for (const char* name : {"BtUsers", "BtMenuUsers", "BtExport", "BtSetPassword", "BtSynchronize",
+                             "BtAutoSync", "BtMenuReconciliation", "BtExtraFields", "BtSyncNow"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(main.Action(name)->isEnabled());
+        EXPECT_TRUE(main.Action(name)->isEnabled());
         EXPECT_FALSE(main.Action(name)->text().isEmpty());
     }
+    EXPECT_FALSE(main.Action("BtPrint")->isEnabled()) << "these panels show no list to print";
     EXPECT_EQ(main.Action("BtToday")->text(), QStringLiteral("Overview"));
     EXPECT_EQ(main.Action("BtTodayView")->text(), QStringLiteral("Overview"));
     EXPECT_EQ(main.Action("BtEventsView")->text(), QStringLiteral("Events and tasks"));
+
+    Db().currentUser = 4242;
+    main.EnableCommands(true);
+    EXPECT_FALSE(main.Action("BtUsers")->isEnabled());
+    EXPECT_FALSE(main.Action("BtMenuUsers")->isEnabled());
+    EXPECT_TRUE(main.Action("BtSetPassword")->isEnabled()) << "every user sets his own password";
+    Db().currentUser = 0;
 }
 
 TEST_F(MainWindowCommands, DictionariesOpenForTheirKindAndRefreshThePanel) {

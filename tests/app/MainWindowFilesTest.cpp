@@ -6,6 +6,7 @@
 #include "PanelHost.h"
 #include "RuntimeMenus.h"
 #include "UnitPasswordCheck.h"
+#include "UnitSynchronization.h"
 #include "Utils.h"
 
 #include <QAction>
@@ -137,7 +138,7 @@ TEST_F(MainWindowFiles, SuccessfulOpenIsRememberedAndBackedUp) {
     EXPECT_TRUE(main.AutoSaveTimer->isActive());
     EXPECT_EQ(main.AutoSaveTimer->interval(), 900000);
     EXPECT_TRUE(main.Action("BtSave")->isEnabled());
-    EXPECT_FALSE(main.Action("BtExport")->isEnabled());
+    EXPECT_TRUE(main.Action("BtExport")->isEnabled());
 }
 
 TEST_F(MainWindowFiles, RecentListOffersTheLastFilesAndCanBeCleared) {
@@ -419,11 +420,14 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
     TFormMain& main = Start({PathToQString(path)});
     const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
 
-    EXPECT_FALSE(main.Action("BtSyncNow")->isEnabled()) << "not set up: nothing to do";
-    main.BtSyncNowClick(); // run anyway, it does nothing
-    SetIni("Synchronization", id + "_enabled", "1");
-    Q_EMIT main.BtFile->aboutToShow();
     EXPECT_TRUE(main.Action("BtSyncNow")->isEnabled());
+    // Not set up: the command asks for the other copy first; cancelled, nothing is set up.
+    dialogs.ExpectModal(QStringLiteral("FormSynchronization"), [](QDialog& form) {
+        QTest::mouseClick(static_cast<TFormSynchronization&>(form).BtCancel, Qt::LeftButton);
+    });
+    main.Action("BtSyncNow")->trigger();
+    EXPECT_EQ(Ini("Synchronization", id + "_enabled"), "");
+    SetIni("Synchronization", id + "_enabled", "1");
     main.Action("BtSyncNow")->trigger(); // no other file named: nothing happens
     const auto copy = folder / "Shared.lgd";
     SetIni("Synchronization", id, copy.string());

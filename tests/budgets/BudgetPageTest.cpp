@@ -361,7 +361,8 @@ TEST_F(BudgetPage, TheProgramsChartDrawsTheSelectedBudgetsHistory) {
     TVTNode* groceriesRow = nullptr;
     const std::function<void(TVTNode*)> walk = [&](TVTNode* node) {
         for (const auto& child : node->Children) {
-            if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == groceriesBudget) groceriesRow = child.get();
+            if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == groceriesBudget)
+                groceriesRow = child.get();
             walk(child.get());
         }
     };

@@ -1,0 +1,20 @@
+#pragma once
+// The administrator's work on the users of a data base: adding, renaming, setting a password and
+// removing a user. Each is one undo step; all of them refuse a user other than the administrator,
+// but for a user's own password.
+#include <cstdint>
+#include <string>
+
+#include "DataBase.h"
+
+// The new user's id, or 0 when refused (not the administrator, or an empty name).
+uint64_t AddUserAccount(TDataBase& db, const std::u16string& name);
+bool RenameUserAccount(TDataBase& db, uint64_t userId, const std::u16string& name);
+// Stored as a salted hash; an empty password removes the user's password. The administrator sets
+// any user's, a user his own.
+bool SetUserPassword(TDataBase& db, uint64_t userId, const std::u16string& password);
+// Removes the user and his sort orders. What he owned stays and goes to the administrator, so no
+// entry is lost or left with an owner nobody can log in as.
+bool RemoveUserAccount(TDataBase& db, uint64_t userId);
+// How many entries the user owns: what RemoveUserAccount hands to the administrator.
+int CountOwnedEntries(const TDataBase& db, uint64_t userId);

@@ -1,0 +1,69 @@
+#pragma once
+// Writing transactions out as a statement: QIF, CSV or tab-separated text, in a chosen encoding.
+// The QIF is written so that the program's own QIF reader gives the same transactions back.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CivilDate.h"
+#include "FormatSettings.h"
+#include "StatementRecord.h"
+#include "TavixDB.h"
+
+namespace ExportUtils {
+
+// One transaction as one account sees it: a transfer between two exported accounts gives a line
+// in each, as a bank statement of each would show it.
+struct ExportLine {
+    DayCount date = 0;
+    std::u16string account;
+    std::u16string transferAccount; // the other account of a transfer; empty otherwise
+    double amount = 0;              // into (+) or out of (-) the account, in its currency
+    uint8_t status = 1;             // 0 uncleared, 1 cleared, 2 reconciled
+    std::u16string description;
+    std::u16string comment;
+    std::u16string category; // a path of names joined by ":"
+    std::u16string payee;
+    std::u16string familyMember;
+    std::u16string project;
+    std::vector<std::u16string> tags;
+
+    bool operator==(const ExportLine&) const = default;
+};
+
+// The names from the top of its tree down to the entry, joined by ":"; empty for 0 or an id
+// that names no category.
+std::u16string CategoryPath(const tavix::TTavixDB& db, uint64_t categoryId);
+
+// The lines of the transactions for the accounts (empty: every account), grouped by account in
+// the order the accounts are first met, each account's lines in the transactions' order.
+std::vector<ExportLine> MakeExportLines(const tavix::TTavixDB& db,
+                                        const std::vector<tavix::TTransaction>& transactions,
+                                        const std::set<uint64_t>& accounts);
+
+enum class ExportFormat { Qif, Csv, Text };
+
+struct ExportOptions {
+    ExportFormat format = ExportFormat::Qif;
+    // CSV and text: dates in the pattern, amounts with the decimal character, no grouping. QIF
+    // keeps to its own MM/dd/yyyy and ".".
+    std::u16string datePattern = u"yyyy-MM-dd";
+    Settings::TFormatSettings formats;
+    char16_t separator = u','; // CSV only; text separates by tabs
+    // The captions of the CSV and text columns, in order: date, account, transfer account,
+    // description, category, payee, family member, project, tags, amount, status, comment.
+    std::vector<std::u16string> captions;
+};
+
+// The header and the lines, each ending in CR LF.
+std::u16string WriteStatement(const std::vector<ExportLine>& lines, const ExportOptions& options);
+
+// The text in the encoding (StatementEncoding; automatic means UTF-8): UTF-8 and UTF-16 begin
+// with their byte-order mark, so that a reader finds the encoding again. False when the code
+// page is unknown; characters it lacks become "?".
+bool EncodeStatement(std::u16string_view text, int32_t encoding, const std::string& ansiCodePage,
+                     std::string& bytes);
+
+} // namespace ExportUtils

@@ -1,0 +1,408 @@
+// The commands around users, passwords and files, driven through their dialogs over a small data
+// base: Set password, Extra fields, Users, Reconciliation, Export, Print and the synchronisation.
+
+#include "AppTestSupport.h"
+
+#include "QifReader.h"
+#include "UnitExport.h"
+#include "UnitExtraFields.h"
+#include "UnitPasswordCheck.h"
+#include "UnitReconcile.h"
+#include "UnitSynchronization.h"
+#include "UnitTextInput.h"
+#include "UnitUsers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace {
+
+using tavix::ADate;
+
+class ToolCommands : public AppTest {
+protected:
+    // A data base with an account Checking (100 at the start) and, in the test's month, two
+    // cleared expenses and a cleared income before today, an uncleared expense and a cleared
+    // expense after today; and the users Ann, who owns one of them, and Bob.
+    std::filesystem::path MakeFixture() {
+        const auto path = MakeDataBase(folder / "Home.lgd");
+        TDataBase db;
+        EXPECT_EQ(db.Open(path), DataBaseResult::Done);
+        db.SetCurrentUser(0);
+        db.BeginUndoStep(tavix::kUndoAdd);
+        auto account = std::make_unique<tavix::TAccount>();
+        account->name = u"Checking";
+        account->currencyId = db.dataBaseHeader.defaultCurrencyId;
+        account->initialBalance = 100;
+        checking = db.AddEntry(account, tavix::NewEntryId());
+        // The register opens on the account chosen last.
+        db.defaultAccount = checking;
+        db.dataBaseHeader.defaultAccountId = checking;
+        for (const char16_t* name : {u"Ann", u"Bob"}) {
+            auto user = std::make_unique<tavix::TUser>();
+            user->name = name;
+            (name == std::u16string(u"Ann") ? ann : bob) = db.AddEntry(user, tavix::NewEntryId());
+        }
+        const struct {
+            int day;
+            double out;
+            double in;
+            std::uint8_t status;
+            const char16_t* description;
+        } lines[] = {{2, 10, 0, 1, u"Groceries"},
+                     {5, 20, 0, 1, u"Fuel"},
+                     {8, 0, 50, 1, u"Refund"},
+                     {9, 5, 0, 0, u"Kiosk"},
+                     {20, 7, 0, 1, u"Later"}};
+        for (const auto& line : lines) {
+            tavix::TTransaction t;
+            t.date = ADate::FromYmd(kTestYear, 2, line.day); // months count from 0
+            t.sourceAccount = line.out > 0 ? checking : 0;
+            t.targetAccount = line.in > 0 ? checking : 0;
+            t.amountOut = line.out;
+            t.amountIn = line.in;
+            t.status = line.status;
+            t.description = line.description;
+            if (line.day == 5) t.SetAccess(0, 0, ann);
+            ids.push_back(db.AddTransaction(t));
+        }
+        EXPECT_EQ(db.Save(true), DataBaseResult::Done);
+        EXPECT_EQ(db.Close(true), DataBaseResult::Done);
+        return path;
+    }
+
+    TFormMain& StartWithFixture() {
+        TFormMain& main = Start({PathToQString(MakeFixture())});
+        // The register fills itself from posted messages, a few rounds deep.
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+        return main;
+    }
+
+    std::uint8_t StatusOf(std::uint64_t id) {
+        return static_cast<const tavix::TTransaction&>(*Db().FindEntry(id, tavix::kTableTransactions)).status;
+    }
+
+    static void Shoot(QWidget& widget, const char* name) {
+        const QString folderName = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        ASSERT_TRUE(QDir().mkpath(folderName));
+        EXPECT_TRUE(widget.grab().toImage().save(folderName + QLatin1Char('/') + QLatin1String(name)));
+    }
+
+    static void TypeNewPassword(QDialog& form, const QString& password, const QString& repeat,
+                                std::optional<QString> hint = std::nullopt) {
+        auto& prompt = static_cast<TFormPasswordCheck&>(form);
+        EXPECT_TRUE(prompt.EdRepeat->isVisible());
+        EXPECT_EQ(prompt.EdHint->isVisible(), hint.has_value());
+        QTest::keyClicks(prompt.EdPassword, password);
+        QTest::keyClicks(prompt.EdRepeat, repeat);
+        if (hint) {
+            prompt.EdHint->clear();
+            QTest::keyClicks(prompt.EdHint, *hint);
+        }
+    }
+
+    std::uint64_t checking = 0, ann = 0, bob = 0;
+    std::vector<std::uint64_t> ids;
+};
+
+TEST_F(ToolCommands, PasswordIsSetChangedOnlyWithTheOldOneAndRemoved) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture();
+
+    dialogs
+        .ExpectModal(QStringLiteral("FormPasswordCheck"),
+                     [](QDialog& form) {
+                         TypeNewPassword(form, QStringLiteral("Secret"), QStringLiteral("Secret"),
+                                         QStringLiteral("the usual"));
+                         Shoot(form, "password-new.png");
+                         QTest::mouseClick(static_cast<TFormPasswordCheck&>(form).BtOk, Qt::LeftButton);
+                     })
+        .ExpectMessage(QStringLiteral("The password is set"), MessageButton::Ok);
+    main.Action("BtSetPassword")->trigger();
+    EXPECT_TRUE(Db().CheckPassword(0, u"Secret"));
+    EXPECT_EQ(Db().GetCustomFieldName(4), u"the usual");
+
+    // A wrong old password is refused; Cancel then changes nothing.
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [&](QDialog& form) {
+        auto& prompt = static_cast<TFormPasswordCheck&>(form);
+        EXPECT_FALSE(prompt.EdRepeat->isVisible()) << "the old password is asked once";
+        EXPECT_EQ(prompt.LbHint->text(), QStringLiteral("the usual"));
+        dialogs.ExpectMessage(QStringLiteral("Invalid password!"), MessageButton::Ok);
+        QTest::keyClicks(prompt.EdPassword, QStringLiteral("secret"));
+        QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+        QTest::mouseClick(prompt.BtCancel, Qt::LeftButton);
+    });
+    main.Action("BtSetPassword")->trigger();
+    EXPECT_TRUE(Db().CheckPassword(0, u"Secret"));
+
+    // Two different texts are refused; two empty fields remove the password once confirmed.
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& form) {
+        QTest::keyClicks(static_cast<TFormPasswordCheck&>(form).EdPassword, QStringLiteral("Secret"));
+        QTest::mouseClick(static_cast<TFormPasswordCheck&>(form).BtOk, Qt::LeftButton);
+    });
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [&](QDialog& form) {
+        auto& prompt = static_cast<TFormPasswordCheck&>(form);
+        dialogs.ExpectMessage(QStringLiteral("differ"), MessageButton::Ok);
+        TypeNewPassword(form, QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("the usual"));
+        QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+        EXPECT_TRUE(prompt.isVisible()) << "the prompt waits for two equal texts";
+        EXPECT_TRUE(prompt.EdPassword->text().isEmpty());
+        dialogs.ExpectMessage(QStringLiteral("Remove the password?"), MessageButton::Yes)
+            .ExpectMessage(QStringLiteral("no password now"), MessageButton::Ok);
+        QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+    });
+    main.Action("BtSetPassword")->trigger();
+    EXPECT_EQ(Db().GetPassword(), u"");
+
+    // The file opens again without a question.
+    main.Action("BtSave")->trigger();
+    const auto path = Db().FileName();
+    main.OpenDataBase(path, false);
+    EXPECT_TRUE(Db().IsOpen());
+}
+
+TEST_F(ToolCommands, ExtraFieldsAreRenamedAndNeedANameEach) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture();
+    const std::u16string before = Db().GetCustomFieldName(0);
+    dialogs.ExpectModal(QStringLiteral("FormExtraFields"), [&](QDialog& form) {
+        auto& fields = static_cast<TFormExtraFields&>(form);
+        EXPECT_EQ(fields.EdNames[1]->text(), QStringLiteral("Custom field #2"));
+        fields.EdNames[1]->clear();
+        dialogs.ExpectMessage(QStringLiteral("needs a name"), MessageButton::Ok);
+        QTest::mouseClick(fields.BtOk, Qt::LeftButton);
+        EXPECT_TRUE(fields.isVisible());
+        QTest::keyClicks(fields.EdNames[1], QStringLiteral("Tax deductible"));
+        Shoot(form, "extra-fields.png");
+        QTest::mouseClick(fields.BtOk, Qt::LeftButton);
+    });
+    main.Action("BtExtraFields")->trigger();
+    EXPECT_EQ(Db().GetCustomFieldName(1), u"Tax deductible");
+    EXPECT_EQ(Db().GetCustomFieldName(0), before);
+
+    dialogs.ExpectModal(QStringLiteral("FormExtraFields"), [](QDialog& form) {
+        auto& fields = static_cast<TFormExtraFields&>(form);
+        QTest::keyClicks(fields.EdNames[0], QStringLiteral(" changed"));
+        QTest::mouseClick(fields.BtCancel, Qt::LeftButton);
+    });
+    main.Action("BtExtraFields")->trigger();
+    EXPECT_EQ(Db().GetCustomFieldName(0), before);
+}
+
+TEST_F(ToolCommands, UsersAreAddedRenamedGivenPasswordsAndRemovedKeepingTheirEntries) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture();
+    const auto answerText = [&](const QString& text) {
+        dialogs.ExpectModal(QStringLiteral("FormTextInput"), [text](QDialog& form) {
+            auto& input = static_cast<TFormTextInput&>(form);
+            input.EdText->selectAll();
+            QTest::keyClicks(input.EdText, text);
+            QTest::mouseClick(input.BtOk, Qt::LeftButton);
+        });
+    };
+    std::uint64_t carl = 0;
+    dialogs.ExpectModal(QStringLiteral("FormUsers"), [&](QDialog& form) {
+        auto& users = static_cast<TFormUsers&>(form);
+        ASSERT_EQ(users.LvUsers->count(), 3);
+        EXPECT_EQ(users.LvUsers->item(0)->text(), QStringLiteral("Administrator"));
+        EXPECT_FALSE(users.BtDelete->isEnabled()) << "the administrator stays";
+        EXPECT_FALSE(users.BtRename->isEnabled());
+
+        answerText(QStringLiteral("Carl"));
+        QTest::mouseClick(users.BtAdd, Qt::LeftButton);
+        ASSERT_EQ(users.LvUsers->count(), 4);
+        EXPECT_EQ(users.LvUsers->currentItem()->text(), QStringLiteral("Carl"));
+        carl = users.LvUsers->currentItem()->data(Qt::UserRole).toULongLong();
+
+        answerText(QStringLiteral("Carla"));
+        QTest::mouseClick(users.BtRename, Qt::LeftButton);
+        EXPECT_EQ(users.LvUsers->currentItem()->text(), QStringLiteral("Carla"));
+
+        dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& prompt) {
+            TypeNewPassword(prompt, QStringLiteral("carla's"), QStringLiteral("carla's"));
+            QTest::mouseClick(static_cast<TFormPasswordCheck&>(prompt).BtOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(users.BtPassword, Qt::LeftButton);
+
+        users.SelectUser(ann);
+        Shoot(form, "users.png");
+        dialogs.ExpectMessage(QStringLiteral("The 1 entries the user owns stay"), MessageButton::Yes);
+        QTest::mouseClick(users.BtDelete, Qt::LeftButton);
+        EXPECT_EQ(users.LvUsers->count(), 3);
+        QTest::mouseClick(users.BtClose, Qt::LeftButton);
+    });
+    main.Action("BtUsers")->trigger();
+
+    EXPECT_TRUE(Db().CheckPassword(carl, u"carla's"));
+    EXPECT_EQ(Db().FindEntry(ann, tavix::kTableGeneral), nullptr);
+    EXPECT_EQ(Db().FindEntry(ids[1], tavix::kTableTransactions)->header.owner, 0u) << "Ann's entry stays";
+
+    // Saved and opened again, the others still log in and see the entry.
+    main.Action("BtSave")->trigger();
+    TDataBase reopened;
+    ASSERT_EQ(reopened.Open(Db().FileName()), DataBaseResult::Done);
+    std::vector<tavix::TUser> users;
+    reopened.GetUsers(users, false);
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0].name, u"Bob");
+    EXPECT_EQ(users[1].name, u"Carla");
+    EXPECT_TRUE(reopened.SetCurrentUser(bob));
+    EXPECT_NE(reopened.FindEntry(ids[1], tavix::kTableTransactions), nullptr);
+    EXPECT_FALSE(reopened.SetCurrentUser(ann));
+}
+
+TEST_F(ToolCommands, ReconciliationMarksTheClearedEntriesAndIsUndoneInOneStep) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture();
+    const auto choose = [&](TFormReconcile& form, const QString& balance) {
+        form.CbAccount->setCurrentIndex(form.CbAccount->findText(QStringLiteral("Checking")));
+        form.EdDate->setDate(QDate(kTestYear, 3, 15));
+        form.EdStatementBalance->clear();
+        QTest::keyClicks(form.EdStatementBalance, balance);
+    };
+    // A statement that does not agree is questioned; No keeps the dialog open.
+    dialogs.ExpectModal(QStringLiteral("FormReconcile"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormReconcile&>(dialog);
+        EXPECT_TRUE(form.LbDifference->text().isEmpty()) << "no statement balance typed yet";
+        dialogs.ExpectMessage(QStringLiteral("Type the balance"), MessageButton::Ok);
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+        choose(form, QStringLiteral("119"));
+        EXPECT_TRUE(form.LbClearedBalance->text().contains(QStringLiteral("120")));
+        EXPECT_TRUE(form.LbDifference->text().contains(QStringLiteral("-1")));
+        EXPECT_TRUE(form.LbCount->text().endsWith(QStringLiteral(": 3")));
+        dialogs.ExpectMessage(QStringLiteral("differs from the cleared balance"), MessageButton::No);
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible());
+        choose(form, QStringLiteral("120"));
+        Shoot(dialog, "reconciliation.png");
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+    });
+    main.Action("BtMenuReconciliation")->trigger();
+    const std::uint8_t expected[] = {2, 2, 2, 0, 1};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(StatusOf(ids[i]), expected[i]) << i;
+
+    main.BtEditClick();
+    EXPECT_EQ(main.BtUndo->text(), QStringLiteral("Undo reconciliation"));
+    main.BtUndo->trigger();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(StatusOf(ids[i]), i == 3 ? 0 : 1) << i;
+    EXPECT_NE(main.BtUndo->text(), QStringLiteral("Undo reconciliation"));
+}
+
+TEST_F(ToolCommands, ExportWritesTheRegistersTransactionsThatTheQifReaderReadsBack) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture();
+    const QString file = PathToQString(folder / "out");
+    dialogs.ExpectModal(QStringLiteral("FormExport"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormExport&>(dialog);
+        EXPECT_FALSE(form.LbCount->text().endsWith(QStringLiteral(": 0")));
+        form.CbFormat->setCurrentIndex(0);
+        form.CbEncoding->setCurrentIndex(1); // UTF-16 LE
+        Shoot(dialog, "export.png");
+        dialogs.ExpectSaveFile(file).ExpectMessage(QStringLiteral("transactions written to"),
+                                                   MessageButton::Ok);
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+    });
+    main.Action("BtExport")->trigger();
+
+    ExportUtils::QifContent content;
+    ExportUtils::StatementOptions options;
+    ASSERT_EQ(ExportUtils::ParseQifFile(folder / "out.qif", options, content),
+              ExportUtils::StatementResult::Ok);
+    std::map<std::u16string, double> amounts;
+    for (const auto& record : content.records)
+        if (record.StatementAccount == u"Checking") amounts[record.Name] = record.Amount;
+    const std::map<std::u16string, double> before{
+        {u"Groceries", -10}, {u"Fuel", -20}, {u"Refund", 50}, {u"Kiosk", -5}};
+    for (const auto& [name, amount] : before)
+        EXPECT_EQ(amounts[name], amount) << std::string(name.begin(), name.end());
+    EXPECT_EQ(GetSettings()->ReadInteger("FormExport", "Encoding", 0), 1) << "the choice is kept";
+}
+
+TEST_F(ToolCommands, PrintPrintsTheActiveListAndIsOffWithoutOne) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture();
+    ASSERT_EQ(main.ActivePanel(), 1);
+    EXPECT_TRUE(main.Action("BtPrint")->isEnabled());
+    const QString pdf = PathToQString(folder / "list.pdf");
+    main.Printer().setOutputFormat(QPrinter::PdfFormat);
+    main.Printer().setOutputFileName(pdf);
+    dialogs.ExpectPrintDialog(true);
+    main.Action("BtPrint")->trigger();
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    EXPECT_TRUE(main.Printer().docName().endsWith(QStringLiteral("Transactions")));
+
+    main.Action("BtCalendar")->trigger();
+    EXPECT_FALSE(main.Action("BtPrint")->isEnabled()) << "the calendar shows no list";
+    main.Action("BtScheduler")->trigger();
+    EXPECT_TRUE(main.Action("BtPrint")->isEnabled());
+}
+
+TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture();
+    const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
+    const auto copy = folder / "Stick" / "Home.lgd";
+    std::filesystem::create_directories(copy.parent_path());
+
+    dialogs.ExpectModal(QStringLiteral("FormSynchronization"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormSynchronization&>(dialog);
+        EXPECT_FALSE(form.CbAutomatic->isEnabled()) << "nothing to synchronise with yet";
+        // The open file itself is no other copy.
+        QTest::keyClicks(form.EdOtherCopy, PathToQString(Db().FileName()));
+        dialogs.ExpectMessage(QStringLiteral("another file"), MessageButton::Ok);
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible());
+        dialogs.ExpectSaveFile(PathToQString(copy));
+        QTest::mouseClick(form.BtBrowse, Qt::LeftButton);
+        EXPECT_EQ(form.EdOtherCopy->text(), PathToQString(copy));
+        EXPECT_FALSE(form.CbAutomatic->isChecked());
+        Shoot(dialog, "synchronization.png");
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+    });
+    main.Action("BtSynchronize")->trigger();
+    EXPECT_EQ(Ini("Synchronization", id), copy.string());
+    EXPECT_EQ(Ini("Synchronization", id + "_enabled"), "1");
+    EXPECT_TRUE(std::filesystem::exists(copy)) << "the first synchronisation writes the copy";
+    EXPECT_FALSE(main.Action("BtAutoSync")->isChecked());
+
+    main.Action("BtAutoSync")->trigger();
+    EXPECT_TRUE(main.Action("BtAutoSync")->isChecked());
+    EXPECT_EQ(Ini("Synchronization", id + "_auto"), "1");
+
+    Db().BeginUndoStep(tavix::kUndoAdd);
+    auto category = std::make_unique<tavix::TCategory>();
+    category->name = u"Garden";
+    category->parentId = tavix::kRootExpense;
+    const std::uint64_t garden = Db().AddEntry(category, tavix::NewEntryId());
+    ASSERT_TRUE(main.FormCloseQuery());
+    TDataBase other;
+    ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
+    EXPECT_NE(other.FindEntry(garden, tavix::kTableGeneral), nullptr) << "closing synchronised";
+
+    // What the other copy got meanwhile comes in when the data base is opened again.
+    other.SetCurrentUser(0);
+    other.BeginUndoStep(tavix::kUndoAdd);
+    auto pond = std::make_unique<tavix::TCategory>();
+    pond->name = u"Pond";
+    pond->parentId = tavix::kRootExpense;
+    const std::uint64_t pondId = other.AddEntry(pond, tavix::NewEntryId());
+    ASSERT_EQ(other.Save(true), DataBaseResult::Done);
+    ASSERT_EQ(other.Close(true), DataBaseResult::Done);
+    window.reset();
+    Start({PathToQString(folder / "Home.lgd")});
+    ASSERT_TRUE(Db().IsOpen());
+    EXPECT_NE(Db().FindEntry(pondId, tavix::kTableGeneral), nullptr) << "opening synchronised";
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// Reconciling an account: the balance a statement should show, and marking what it shows.
+#include "DomainFixture.h"
+#include "Reconciliation.h"
+
+namespace tavix::testing {
+namespace {
+
+class DomainReconciliationTest : public DomainFixture {
+protected:
+    uint8_t StatusOf(uint64_t id) const { return Stored(id).status; }
+};
+
+TEST_F(DomainReconciliationTest, ClearedBalanceCountsWhatTheBankHasSeenUpToTheDay) {
+    Add(Expense(-5, cash, 10));                          // cleared
+    Add(Income(-4, cash, 25, kTransactionReconciled));   // reconciled earlier
+    Add(Movement(-3, bank, cash, 40));                   // transfer in
+    Add(Movement(-2, cash, bank, 7));                    // transfer out
+    Add(Expense(-1, cash, 1000, kTransactionUncleared)); // the bank has not seen it
+    Add(Expense(+1, cash, 500));                         // after the statement's day
+    Add(Expense(-1, bank, 300));                         // another account
+    db.DropUndoStep();
+
+    struct Case {
+        const char* name;
+        int day;
+        double balance;
+    };
+    const Case cases[] = {
+        {"before everything: the initial balance", -10, 100},
+        {"the first expense", -5, 90},
+        {"with the reconciled income", -4, 115},
+        {"both sides of transfers", -2, 148},
+        {"uncleared entries are left out", -1, 148},
+        {"a later statement takes the later entry", 1, -352},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(ClearedBalance(db, cash, Day(c.day)), c.balance);
+    }
+    EXPECT_DOUBLE_EQ(ClearedBalance(db, 987654, Day(0)), 0) << "no such account";
+}
+
+TEST_F(DomainReconciliationTest, ReconcilingMarksTheClearedEntriesUpToTheDayAsOneUndoStep) {
+    const uint64_t early = Add(Expense(-5, cash, 10));
+    const uint64_t transfer = Add(Movement(-3, bank, cash, 40));
+    const uint64_t uncleared = Add(Expense(-2, cash, 3, kTransactionUncleared));
+    const uint64_t later = Add(Expense(+2, cash, 4));
+    const uint64_t other = Add(Expense(-2, bank, 5));
+    TTransaction described = Expense(-1, cash, 6);
+    described.description = u"Kept text";
+    described.tags = {work};
+    const uint64_t withTexts = Add(described);
+    db.DropUndoStep();
+    const int32_t undoBefore = db.GetUndoKind();
+
+    EXPECT_EQ(CountToReconcile(db, cash, Day(0)), 3);
+    EXPECT_EQ(ReconcileAccount(db, cash, Day(0)), 3);
+    for (const uint64_t id : {early, transfer, withTexts})
+        EXPECT_EQ(StatusOf(id), kTransactionReconciled) << id;
+    EXPECT_EQ(StatusOf(uncleared), kTransactionUncleared);
+    EXPECT_EQ(StatusOf(later), kTransactionCleared);
+    EXPECT_EQ(StatusOf(other), kTransactionCleared);
+    TTransaction kept = Stored(withTexts);
+    kept.GetStrings(db);
+    EXPECT_EQ(kept.description, u"Kept text");
+    EXPECT_EQ(kept.tags, std::vector<uint64_t>{work});
+    EXPECT_EQ(db.GetUndoKind(), kUndoReconciliation);
+    EXPECT_EQ(CountToReconcile(db, cash, Day(0)), 0);
+    EXPECT_EQ(ReconcileAccount(db, cash, Day(0)), 0) << "nothing left to mark";
+    EXPECT_EQ(db.GetUndoKind(), kUndoReconciliation) << "and no empty step for it";
+
+    db.Undo();
+    for (const uint64_t id : {early, transfer, withTexts})
+        EXPECT_EQ(StatusOf(id), kTransactionCleared) << id;
+    EXPECT_EQ(db.GetUndoKind(), undoBefore);
+}
+
+TEST_F(DomainReconciliationTest, ASplitPartTakesItsWholeSplitAlong) {
+    TSplit split;
+    split.date = Day(-1);
+    split.status = kTransactionCleared;
+    TTransaction inCash = Expense(-1, cash, 5);
+    TTransaction inBank = Expense(-1, bank, 7);
+    split.parts = {inCash, inBank};
+    ASSERT_TRUE(db.AddSplit(split));
+    db.DropUndoStep();
+
+    EXPECT_EQ(ReconcileAccount(db, cash, Day(0)), 1) << "one of the account's own";
+    std::vector<TTransaction> all;
+    db.GetTransactions(all, false);
+    int parts = 0;
+    for (const TTransaction& t : all)
+        if (t.splitId != 0) {
+            ++parts;
+            EXPECT_EQ(t.status, kTransactionReconciled);
+            EXPECT_EQ(static_cast<const TSplit&>(*db.FindEntry(t.splitId, kTableGeneral)).status,
+                      kTransactionReconciled);
+        }
+    EXPECT_EQ(parts, 2);
+}
+
+TEST_F(DomainReconciliationTest, EntriesTheUserMayNotChangeStay) {
+    const uint64_t bobs = [&] {
+        TTransaction t = Expense(-1, cash, 5);
+        t.SetAccess(1, 0, bob);
+        return Add(t);
+    }();
+    const uint64_t mine = Add(Expense(-1, cash, 6));
+    db.DropUndoStep();
+    LogIn(ann);
+    EXPECT_EQ(ReconcileAccount(db, cash, Day(0)), 1);
+    EXPECT_EQ(StatusOf(bobs), kTransactionCleared);
+    EXPECT_EQ(StatusOf(mine), kTransactionReconciled);
+}
+
+} // namespace
+} // namespace tavix::testing

@@ -1,0 +1,213 @@
+// Writing transactions out as QIF, CSV and text, and reading the QIF back to the same
+// transactions.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "ImportFixture.h"
+#include "StatementConversion.h"
+#include "StatementExport.h"
+#include "StatementText.h"
+
+using namespace ExportUtils;
+using namespace importtest;
+
+namespace {
+
+class StatementExportTest : public ImportFixture {
+protected:
+    void SetUp() override {
+        ImportFixture::SetUp();
+        fruit = AddCategory(food, u"Fruit");
+        salary = AddCategory(tavix::kRootIncome, u"Salary");
+        market = AddCategory(shop, u"Market");
+    }
+
+    uint64_t Add(int day, uint64_t source, uint64_t target, double out, double in, uint64_t category,
+                 uint64_t payee, std::u16string description, uint8_t status) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{day};
+        t.sourceAccount = source;
+        t.targetAccount = target;
+        t.amountOut = out;
+        t.amountIn = in;
+        t.category = category;
+        t.payee = payee;
+        t.description = std::move(description);
+        t.status = status;
+        return db.AddTransaction(t);
+    }
+
+    std::vector<tavix::TTransaction> Stored() {
+        std::vector<tavix::TTransaction> all;
+        db.GetTransactions(all, false);
+        return all;
+    }
+
+    std::filesystem::path TempFile(const char* name) {
+        return std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + name);
+    }
+
+    uint64_t fruit = 0, salary = 0, market = 0;
+};
+
+TEST_F(StatementExportTest, QifReadBackGivesTheSameTransactions) {
+    Add(20500, a, 0, 12.5, 0, fruit, market, u"Apples", tavix::kTransactionCleared);
+    Add(20501, 0, a, 0, 1000, salary, 0, u"March pay", tavix::kTransactionUncleared);
+    Add(20502, a, b, 40, 40, 0, 0, u"To savings", tavix::kTransactionReconciled);
+    Add(20503, b, a, 7.125, 7.125, 0, shop, u"Back\nhome", tavix::kTransactionCleared);
+    Add(20504, a, 0, 0.01, 0, food, 0, u"", tavix::kTransactionCleared);
+    Add(20505, b, 0, 99, 0, food, 0, u"Not in A", tavix::kTransactionCleared);
+    const std::vector<tavix::TTransaction> originals = Stored();
+
+    const std::vector<ExportLine> lines = MakeExportLines(db, originals, {a});
+    ASSERT_EQ(lines.size(), 5u) << "the transaction of B alone is no line of A";
+    std::string bytes;
+    ASSERT_TRUE(EncodeStatement(WriteStatement(lines, {}), kEncodingUtf8, "windows-1252", bytes));
+    const auto path = TempFile("export.qif");
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    StatementOptions options;
+    options.today = 20522;
+    QifContent content;
+    ASSERT_EQ(ParseQifFile(path, options, content), StatementResult::Ok);
+    std::filesystem::remove(path);
+    ASSERT_EQ(content.records.size(), 5u);
+    TPendingPaths paths(db);
+    for (std::size_t i = 0; i < content.records.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto candidate =
+            ConvertQifRecord(content.records[i], a, {}, TAccountNames(Accounts()), db, paths);
+        ASSERT_TRUE(candidate.has_value());
+        const tavix::TTransaction& back = candidate->transaction;
+        tavix::TTransaction original = originals[i];
+        original.GetStrings(db);
+        EXPECT_EQ(back.date, original.date);
+        EXPECT_EQ(back.sourceAccount, original.sourceAccount);
+        EXPECT_EQ(back.targetAccount, original.targetAccount);
+        EXPECT_DOUBLE_EQ(back.amountOut, original.amountOut);
+        EXPECT_DOUBLE_EQ(back.amountIn, original.amountIn);
+        EXPECT_EQ(back.category, original.category);
+        EXPECT_EQ(back.payee, original.payee);
+        EXPECT_EQ(back.status, original.status);
+        const std::u16string description = original.description;
+        EXPECT_EQ(back.description.Str(), description == u"Back\nhome" ? u"Back home" : description);
+    }
+    EXPECT_EQ(paths.PendingCount(), 0u) << "every path names an existing entry";
+}
+
+TEST_F(StatementExportTest, TransfersGiveALineInEachExportedAccount) {
+    Add(20500, a, b, 40, 40, 0, 0, u"Move", tavix::kTransactionCleared);
+    Add(20501, b, 0, 5, 0, food, 0, u"Lunch", tavix::kTransactionCleared);
+    const std::vector<ExportLine> lines = MakeExportLines(db, Stored(), {});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].account, u"A");
+    EXPECT_EQ(lines[0].transferAccount, u"B");
+    EXPECT_EQ(lines[0].amount, -40);
+    EXPECT_EQ(lines[1].account, u"B");
+    EXPECT_EQ(lines[1].transferAccount, u"A");
+    EXPECT_EQ(lines[1].amount, 40);
+    EXPECT_EQ(lines[2].account, u"B");
+    EXPECT_EQ(lines[2].category, u"food");
+}
+
+TEST_F(StatementExportTest, CsvAndTextColumns) {
+    ExportLine line;
+    line.date = 20500; // 2026-02-16
+    line.account = u"A";
+    line.amount = -1234.5;
+    line.description = u"Say \"hi\", then go";
+    line.category = u"Food:Fruit";
+    line.tags = {u"Work", u"Trip"};
+    line.comment = u"two\tcells";
+    line.status = 2;
+    ExportOptions options;
+    options.datePattern = u"dd.MM.yyyy";
+    options.formats.DecimalSeparator = u',';
+    options.formats.ThousandSeparator = u'.';
+
+    struct Case {
+        const char* name;
+        ExportFormat format;
+        char16_t separator;
+        std::u16string row;
+    };
+    const Case cases[] = {
+        {"semicolons leave the decimal comma alone", ExportFormat::Csv, u';',
+         u"16.02.2026;A;;\"Say \"\"hi\"\", then go\";Food:Fruit;;;;Work, Trip;-1234,50;2;two\tcells"},
+        {"commas quote what holds one", ExportFormat::Csv, u',',
+         u"16.02.2026,A,,\"Say \"\"hi\"\", then go\",Food:Fruit,,,,\"Work, Trip\",\"-1234,50\",2,two\tcells"},
+        {"text cells never hold a tab", ExportFormat::Text, u',',
+         u"16.02.2026\tA\t\tSay \"hi\", then go\tFood:Fruit\t\t\t\tWork, Trip\t-1234,50\t2\ttwo cells"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.format = c.format;
+        options.separator = c.separator;
+        const std::u16string text = WriteStatement({line}, options);
+        const auto rows = SplitStatementLines(text);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_TRUE(rows[0].starts_with(u"Date")) << "a header line first";
+        EXPECT_EQ(rows[1], c.row);
+    }
+}
+
+TEST_F(StatementExportTest, AmountsKeepTheirDecimalsAndQifMarksEveryStatus) {
+    const struct {
+        double amount;
+        uint8_t status;
+        const char16_t* amountLine;
+        const char16_t* statusLine;
+    } cases[] = {
+        {-12.5, 0, u"T-12.50", u"CU"}, {1000, 1, u"T1000.00", u"C*"}, {0.125, 2, u"T0.125", u"CX"},
+        {-0.0, 1, u"T0.00", u"C*"},    {1e-9, 1, u"T0.00", u"C*"},
+    };
+    for (const auto& c : cases) {
+        ExportLine line;
+        line.account = u"A";
+        line.amount = c.amount;
+        line.status = c.status;
+        const std::u16string text = WriteStatement({line}, {});
+        EXPECT_NE(text.find(std::u16string(c.amountLine) + u"\r\n"), std::u16string::npos) << c.amount;
+        EXPECT_NE(text.find(std::u16string(u"\r\n") + c.statusLine + u"\r\n"), std::u16string::npos);
+    }
+}
+
+TEST_F(StatementExportTest, EncodingsBeginWithTheirMarkAndTheCodePageReplacesWhatItLacks) {
+    const std::u16string text = u"Café €\u4E16";
+    const struct {
+        const char* name;
+        int32_t encoding;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8", kEncodingUtf8,
+         "\xEF\xBB\xBF"
+         "Caf\xC3\xA9 \xE2\x82\xAC\xE4\xB8\x96"},
+        {"automatic is UTF-8", kEncodingAuto,
+         "\xEF\xBB\xBF"
+         "Caf\xC3\xA9 \xE2\x82\xAC\xE4\xB8\x96"},
+        {"UTF-16 LE", kEncodingUtf16Le,
+         std::string("\xFF\xFE"
+                     "C\0a\0f\0\xE9\0 \0\xAC\x20\x16\x4E",
+                     16)},
+        {"UTF-16 BE", kEncodingUtf16Be, std::string("\xFE\xFF\0C\0a\0f\0\xE9\0 \x20\xAC\x4E\x16", 16)},
+        {"code page", kEncodingAnsi, "Caf\xE9 \x80?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes;
+        ASSERT_TRUE(EncodeStatement(text, c.encoding, "windows-1252", bytes));
+        EXPECT_EQ(bytes, c.bytes);
+        std::u16string decoded;
+        ASSERT_EQ(DecodeStatement(bytes, kEncodingAuto, "windows-1252", decoded), StatementResult::Ok);
+        if (c.encoding != kEncodingAnsi) {
+            EXPECT_EQ(decoded, text) << "the mark leads the reader";
+        }
+    }
+    std::string bytes;
+    EXPECT_FALSE(EncodeStatement(text, kEncodingAnsi, "no-such-code-page", bytes));
+}
+
+} // namespace
