@@ -53,6 +53,10 @@ std::unique_ptr<ImageList> MakeLoanIcons() {
     return icons;
 }
 
+bool IsAmountColumn(int tag) {
+    return tag == kLoanColToRepay || tag == kLoanColPaid || tag == kLoanColRemainder || tag == kLoanColAmount;
+}
+
 } // namespace
 
 void TFrameLoansView::SetColumnChooser(ColumnChooser chooser) {
@@ -472,11 +476,16 @@ void TFrameLoansView::LoadColumns() {
     Settings::CSettingsStorage* settings = GetSettings();
     std::vector<Settings::TColumn> columns;
     settings->LoadColumns(section, columns, kLoanColumnCount);
-    for (Settings::TColumn& column : columns) {
-        const int tag = static_cast<int>(column.Tag);
-        column.RightAligned = tag == kLoanColToRepay || tag == kLoanColPaid || tag == kLoanColRemainder ||
-                              tag == kLoanColAmount;
-    }
+    for (Settings::TColumn& column : columns)
+        column.RightAligned = IsAmountColumn(static_cast<int>(column.Tag));
+    // A sum of six figures in the view currency stands for the amounts a column usually shows.
+    const QString typicalFigure = ToQString(db_->FormatAmount(-123456.78, db_->defaultCurrency, true));
+    WidenDefaultWidths(columns, *settings, section, [&](std::uint32_t tag) {
+        const int tagIndex = static_cast<int>(tag);
+        const int caption = LoansTree->CaptionWidth(GetColumnCaption(tagIndex));
+        if (!IsAmountColumn(tagIndex)) return caption;
+        return std::max(caption, FigureCellWidth(LoansTree->font(), typicalFigure));
+    });
     TVTNodeTree& nodes = LoansTree->Nodes();
     SetupHeaderColumns(nodes, columns, settings->ReadInteger(section, "SortIndex", 0));
     nodes.SetSortAscending(settings->ReadInteger(section, "SortOrder", 0) == 1);

@@ -19,10 +19,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -581,6 +583,63 @@ TEST_F(LoansPageTest, ColumnLayoutIsKeptPerDataBase) {
     page.Refresh();
     EXPECT_EQ(Nodes().Columns().front().Tag, kLoanColName);
     EXPECT_FALSE(Nodes().SortAscending());
+}
+
+// Default widths are counted for a narrower font than the one shown: whatever the font, a column
+// whose width the user never set shows its whole caption, and an amount column a sum of six figures;
+// a width the user set is kept. The same holds for the repayments' register below.
+TEST_F(LoansPageTest, DefaultWidthsShowWholeCaptionsAndFigures) {
+    const std::uint64_t big =
+        AddLoan({.name = u"Big", .borrowed = true, .toPay = 123456.78, .account = cash});
+    AddRepayment(big, true, 23456.78, kLoansToday - 1);
+    const std::string section = "LoansView_" + std::to_string(db->dataBaseHeader.dataBaseId);
+    for (int tag = 0; tag < kLoanColumnCount; ++tag)
+        GetSettings()->WriteInteger(section, "ShowColumns_" + std::to_string(tag), 1);
+    GetSettings()->WriteInteger(section, "ColumnWidth_" + std::to_string(kLoanColComment), 40);
+    for (const int points : {9, 14}) {
+        SCOPED_TRACE(points);
+        GetSettings()->FontSize = points;
+        QFont larger = QApplication::font();
+        larger.setPointSize(points);
+        page.LoansTree->header()->setFont(larger);
+        page.TransactionsFrame1->TransactionsTreeView->header()->setFont(larger);
+        Show();
+        page.Localize();
+        page.LoadColumns();
+        page.Refresh();
+        page.LoansTree->FocusNode(Find(big, kRowEntry));
+        Settle();
+        page.TransactionsFrame1->LoadColumns();
+
+        const TVTNode* row = Find(big, kRowEntry);
+        ASSERT_NE(row, nullptr);
+        for (TVirtualDrawTree* tree : {page.LoansTree, page.TransactionsFrame1->TransactionsTreeView}) {
+            QHeaderView* header = tree->header();
+            const QFontMetrics metrics(header->font());
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const auto& columns = tree->Nodes().Columns();
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const int column = static_cast<int>(i);
+                const QString caption = tree->model()->headerData(column, Qt::Horizontal).toString();
+                SCOPED_TRACE(caption.toStdString());
+                if (!columns[i].Visible) continue;
+                if (tree == page.LoansTree && columns[i].Tag == kLoanColComment) {
+                    EXPECT_EQ(columns[i].Width, 40);
+                    continue;
+                }
+                EXPECT_LE(metrics.horizontalAdvance(caption) + 2 * margin, columns[i].Width);
+                // The view's own measure adds the sort mark that any column may get.
+                EXPECT_LE(header->sectionSizeHint(column), columns[i].Width);
+                if (tree != page.LoansTree || !columns[i].RightAligned) continue;
+                if (columns[i].Tag == kLoanColToRepay || columns[i].Tag == kLoanColAmount) {
+                    EXPECT_NE(CellText(row, columns[i].Tag).find(u"456.78"), std::u16string::npos);
+                }
+                EXPECT_FALSE(
+                    CellFigureHidden(row->Row, column, QRect(0, 0, columns[i].Width, 27), tree->font()));
+            }
+        }
+        page.hide();
+    }
 }
 
 TEST_F(LoansPageTest, ExpandAndCollapseFromTheFocusedRow) {
