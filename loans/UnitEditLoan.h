@@ -112,6 +112,7 @@ private:
     void CollectFields();
     std::uint64_t SelectedCurrency() const;
     void FormShow();
+    void FitWidthToFields();
     void FormClose();
 
     std::unique_ptr<TMessageReceiver> receiver_;

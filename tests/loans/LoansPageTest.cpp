@@ -15,6 +15,7 @@
 #include "UnitTransactionsFrame.h"
 #include "VirtualTree.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -428,6 +430,56 @@ TEST_F(LoansPageTest, ARepaymentOffersTheRemainderAndLowersIt) {
         EXPECT_EQ(db->GetUndoKind(), tavix::kUndoAdd);
         ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, id, true));
     }
+}
+
+// Enter on a focused button of the page presses that button; the main window's Enter, which
+// edits the focused entry, stays out of it. The host's action stands in for the main window's.
+TEST_F(LoansPageTest, EnterPressesTheFocusedButton) {
+    const std::uint64_t id = AddLoan({.name = u"Owed", .borrowed = true, .account = cash});
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    page.setParent(&host);
+    layout->addWidget(&page);
+    int edits = 0;
+    auto* edit = new QAction(&host);
+    edit->setShortcut(QKeySequence(Qt::Key_Return));
+    QObject::connect(edit, &QAction::triggered, &host, [&] { ++edits; });
+    host.addAction(edit);
+    host.resize(1100, 700);
+    page.Initialize();
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    page.LoansTree->FocusNode(Find(id, kRowEntry));
+    Settle();
+
+    struct Case {
+        QAbstractButton* button;
+        const char* dialog;
+    };
+    const Case cases[] = {{page.BtAddRepayment, "FormTransaction"},
+                          {page.BtEdit, "FormEditLoan"},
+                          {page.BtAdd, "FormEditLoan"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        ASSERT_TRUE(c.button->isEnabled());
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        c.button->setFocus();
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QString::fromLatin1(c.dialog), [](QDialog& dialog) { dialog.reject(); });
+        QTest::keyClick(c.button, Qt::Key_Return);
+        dialogs.VerifyAllAnswered();
+        EXPECT_EQ(edits, 0);
+        page.LoansTree->FocusNode(Find(id, kRowEntry));
+    }
+    // Elsewhere Enter is still the main window's.
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    page.LoansTree->setFocus();
+    QTest::keyClick(page.LoansTree, Qt::Key_Return);
+    EXPECT_EQ(edits, 1);
+    page.setParent(nullptr);
 }
 
 TEST_F(LoansPageTest, BulkActionsRespectEachLoansRights) {
