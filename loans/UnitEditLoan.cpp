@@ -180,6 +180,10 @@ void TFormEditLoan::BuildForm() {
     BtExSettings->setObjectName(QStringLiteral("BtExSettings"));
     BtExSettings->setCheckable(true);
     connect(BtExSettings, &QAction::triggered, this, [this] { BtExSettingsClick(); });
+    // A tool bar's buttons take no focus of their own; these are fields of the loan, reached by Tab
+    // and pressed with Space like any button of the window.
+    for (QAction* action : {BtBorrow, BtLend, BtExSettings})
+        if (QWidget* button = TransactionType->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(TransactionType);
 
     RightSplitter = new QSplitter(Qt::Horizontal, this);

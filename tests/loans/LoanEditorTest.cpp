@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <functional>
@@ -259,6 +260,15 @@ TEST_F(LoanEditorTest, TheKeyboardAloneEntersALoan) {
         ASSERT_EQ(focused(), form.EdAmount);
         QTest::keyClicks(focused(), QStringLiteral("1000"));
         EXPECT_EQ(form.EdAmount->text(), QStringLiteral("1000"));
+        // Back over the tool bar to "Lend", pressed with Space, and forward to the amount again.
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        ASSERT_EQ(focused(), form.TransactionType->widgetForAction(form.BtLend));
+        QTest::keyClick(focused(), Qt::Key_Space);
+        EXPECT_TRUE(form.BtLend->isChecked());
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        ASSERT_EQ(focused(), form.EdAmount);
         const std::vector<QWidget*> order = {form.CBCurrency,      form.CBAccount, form.EdDate,
                                              form.EdRepaymentDate, form.EdName,    form.EdComment};
         for (QWidget* next : order) {
@@ -280,6 +290,7 @@ TEST_F(LoanEditorTest, TheKeyboardAloneEntersALoan) {
     const std::vector<tavix::TLoan> loans = Figures();
     ASSERT_EQ(loans.size(), 1u);
     EXPECT_DOUBLE_EQ(loans[0].amount, 1000);
+    EXPECT_EQ(loans[0].borrowed, 0);
     EXPECT_EQ(db->GetString(loans[0].nameTextId), u"Bike");
     EXPECT_EQ(ToQString(db->GetAccountName(loans[0].accountId)), account);
 }
