@@ -162,6 +162,10 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : QWidget(parent) {
     bottom->addWidget(TransactionsTopPanel);
     TransactionsFrame1 = new TTransactionsFrame(BottomPanel);
     TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
+    // The register keeps margins for a window of its own and for its buttons, which it hides
+    // here; inside the page, the page's margins hold and it lines up with the loans above.
+    TransactionsFrame1->layout()->setContentsMargins(0, 0, 0, 0);
+    TransactionsFrame1->LeftPanel->layout()->setContentsMargins(0, 0, 0, 0);
     bottom->addWidget(TransactionsFrame1, 1);
     TopSplitter->addWidget(LoansPanel);
     TopSplitter->addWidget(BottomPanel);
