@@ -389,7 +389,7 @@ bool TFormEditLoan::Execute(std::uint64_t loanId) {
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
     CollectFields();
     const std::u16string description = ToU16(loanText_) + u": " + ToU16(EdName->text());
-    return loansaving::SaveLoan(*db_, working_, description) == loansaving::SaveResult::Stored;
+    return loansaving::SaveLoan(*db_, working_, description, &storedId_) == loansaving::SaveResult::Stored;
 }
 
 void TFormEditLoan::LoadLoan(std::uint64_t loanId) {

@@ -315,6 +315,9 @@ TEST_F(LoansPageTest, AddEditAndDeleteThroughTheButtons) {
     TVTNode* row = Find(sam, kRowEntry);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(CellText(row, kLoanColName), u"Sam");
+    // The new loan is focused, ready for its first repayment.
+    EXPECT_EQ(Nodes().Focused(), row);
+    EXPECT_TRUE(page.BtAddRepayment->isEnabled());
     // The transaction editor's loans menu offers it.
     {
         TFormTransaction editor;
