@@ -510,11 +510,16 @@ void TFrameLoansView::LoadColumns() {
     settings->LoadColumns(section, columns, kLoanColumnCount);
     for (Settings::TColumn& column : columns)
         column.RightAligned = IsAmountColumn(static_cast<int>(column.Tag));
-    // A sum of six figures in the view currency stands for the amounts a column usually shows.
+    // A sum of six figures in the view currency stands for the amounts a column usually shows, and
+    // yearly interest over two years for the terms.
     const QString typicalFigure = ToQString(db_->FormatAmount(-123456.78, db_->defaultCurrency, true));
+    const QString typicalTerms = QStringLiteral("12.5% ") + ToQString(rows_.AnnualText) +
+                                 QStringLiteral(", 24 ") + ToQString(rows_.MonthsText);
     WidenDefaultWidths(columns, *settings, section, [&](std::uint32_t tag) {
         const int tagIndex = static_cast<int>(tag);
         const int caption = LoansTree->CaptionWidth(GetColumnCaption(tagIndex));
+        if (tagIndex == kLoanColInterest)
+            return std::max(caption, FigureCellWidth(LoansTree->font(), typicalTerms));
         if (!IsAmountColumn(tagIndex)) return caption;
         return std::max(caption, FigureCellWidth(LoansTree->font(), typicalFigure));
     });

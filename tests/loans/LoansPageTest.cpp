@@ -5,6 +5,7 @@
 #include "AmountEdit.h"
 #include "FrameAccessRestrictions.h"
 #include "LoanRows.h"
+#include "QtStrings.h"
 #include "TodaySummary.h"
 #include "UnitEditLoan.h"
 #include "UnitFrameActions.h"
@@ -647,6 +648,13 @@ TEST_F(LoansPageTest, DefaultWidthsShowWholeCaptionsAndFigures) {
     const std::uint64_t big =
         AddLoan({.name = u"Big", .borrowed = true, .toPay = 123456.78, .account = cash});
     AddRepayment(big, true, 23456.78, kLoansToday - 1);
+    tavix::TLoan withTerms = *StoredLoan(big);
+    withTerms.GetStrings(*db);
+    withTerms.interestRate = 12.5;
+    withTerms.interestOnce = 0;
+    withTerms.period = 24;
+    auto terms = std::make_unique<tavix::TLoan>(withTerms);
+    ASSERT_TRUE(db->StoreEntry(terms));
     const std::string section = "LoansView_" + std::to_string(db->dataBaseHeader.dataBaseId);
     for (int tag = 0; tag < kLoanColumnCount; ++tag)
         GetSettings()->WriteInteger(section, "ShowColumns_" + std::to_string(tag), 1);
@@ -685,6 +693,11 @@ TEST_F(LoansPageTest, DefaultWidthsShowWholeCaptionsAndFigures) {
                 EXPECT_LE(metrics.horizontalAdvance(caption) + 2 * margin, columns[i].Width);
                 // The view's own measure adds the sort mark that any column may get.
                 EXPECT_LE(header->sectionSizeHint(column), columns[i].Width);
+                if (tree == page.LoansTree && columns[i].Tag == kLoanColInterest) {
+                    const QString text = ToQString(CellText(row, kLoanColInterest));
+                    EXPECT_EQ(text, QStringLiteral("12.5% Annual, 24 Months"));
+                    EXPECT_LE(QFontMetrics(tree->font()).horizontalAdvance(text), columns[i].Width - 4);
+                }
                 if (tree != page.LoansTree || !columns[i].RightAligned) continue;
                 if (columns[i].Tag == kLoanColToRepay || columns[i].Tag == kLoanColAmount) {
                     EXPECT_NE(CellText(row, columns[i].Tag).find(u"456.78"), std::u16string::npos);
