@@ -68,7 +68,8 @@ bool MayChangeLoan(const TDataBase& db, const tavix::TLoan& loan) {
            !db.IsEntryReadOnly(loan);
 }
 
-SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& description) {
+SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& description,
+                    std::uint64_t* storedId) {
     KeepFiniteFigures(loan);
     const tavix::TLoan* stored = StoredLoan(db, loan.header.id);
     if (stored == nullptr) {
@@ -79,7 +80,10 @@ SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& desc
         loan.header.id = tavix::NewEntryId();
         loan.payoutTransactionId = loan.accountId != 0 ? AddOpeningTransaction(db, loan, description) : 0;
         auto copy = std::make_unique<tavix::TLoan>(loan);
-        if (db.AddEntry(copy, loan.header.id) != 0) return SaveResult::Stored;
+        if (db.AddEntry(copy, loan.header.id) != 0) {
+            if (storedId != nullptr) *storedId = loan.header.id;
+            return SaveResult::Stored;
+        }
         // Without its loan the opening transaction would be money moved for nothing.
         if (loan.payoutTransactionId != 0) (void)tavix::DeleteTransactionEntry(db, loan.payoutTransactionId);
         return SaveResult::Refused;
@@ -100,7 +104,9 @@ SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& desc
         loan.payoutTransactionId = AddOpeningTransaction(db, loan, description);
     }
     auto copy = std::make_unique<tavix::TLoan>(loan);
-    return db.StoreEntry(copy) ? SaveResult::Stored : SaveResult::Refused;
+    if (!db.StoreEntry(copy)) return SaveResult::Refused;
+    if (storedId != nullptr) *storedId = loan.header.id;
+    return SaveResult::Stored;
 }
 
 } // namespace loansaving

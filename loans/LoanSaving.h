@@ -26,7 +26,8 @@ enum class SaveResult : std::uint8_t { Stored, Refused };
 // to match its account; a stored loan gets a new one only when it is given an account. A new opening
 // transaction is described `description`. Amounts that are no finite numbers are stored as 0 (the amount to
 // pay as the amount). Refused, with nothing written, when the user may not change the stored loan or the
-// changed one.
-[[nodiscard]] SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& description);
+// changed one. A stored loan's id goes to `storedId` when one is given.
+[[nodiscard]] SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& description,
+                                  std::uint64_t* storedId = nullptr);
 
 } // namespace loansaving

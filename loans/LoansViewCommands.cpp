@@ -20,6 +20,18 @@
 
 using namespace VTUtils;
 
+namespace {
+
+TVTNode* FindLoanRow(TVTNode* parent, std::uint64_t id) {
+    for (const auto& child : parent->Children) {
+        if (child->Row.Kind == kRowEntry && child->Row.Key == id) return child.get();
+        if (TVTNode* deeper = FindLoanRow(child.get(), id)) return deeper;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 const TVTNode* TFrameLoansView::SingleLoanRow() const {
     const TVTNodeTree& nodes = LoansTree->Nodes();
     const TVTNode* focused = nodes.Focused();
@@ -38,7 +50,11 @@ bool TFrameLoansView::FindLoan(std::uint64_t id, tavix::TLoan& out) const {
 void TFrameLoansView::BtAddClick() {
     if (!attached_) return;
     TFormEditLoan editor(this);
-    if (editor.Execute(0)) Refresh();
+    if (!editor.Execute(0)) return;
+    Refresh();
+    // The new loan is the row the next command is meant for (a repayment, say).
+    if (TVTNode* added = FindLoanRow(LoansTree->Nodes().Root(), editor.StoredLoanId()))
+        LoansTree->FocusNode(added);
 }
 
 void TFrameLoansView::BtEditClick() {

@@ -20,7 +20,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +42,7 @@ namespace {
 
 constexpr QSize kDesignedSize(784, 612);
 constexpr int kRightPanelMinimum = 280;
+constexpr int kMinimumWidth = 600;
 constexpr int kAccountItemHeight = 29;
 constexpr int kTermsHeight = 250;
 
@@ -99,6 +102,20 @@ public:
     }
 };
 
+// The picker measures only its earliest and its latest date; the longest day and month names
+// of the other dates can be wider.
+void FitLongestDate(QDateEdit& picker) {
+    const QFontMetrics metrics = picker.fontMetrics();
+    const auto width = [&](const QDate& date) {
+        return metrics.horizontalAdvance(picker.locale().toString(date, picker.displayFormat()));
+    };
+    const int measured = std::max(width(picker.minimumDate()), width(picker.maximumDate()));
+    int widest = 0;
+    for (QDate day(2000, 1, 1); day.year() == 2000; day = day.addDays(1))
+        widest = std::max(widest, width(day));
+    picker.setMinimumWidth(picker.sizeHint().width() + std::max(0, widest - measured));
+}
+
 QLabel* AddRow(QGridLayout& grid, QWidget* owner, const char* labelName, QWidget* field) {
     auto* label = new QLabel(owner);
     label->setObjectName(QString::fromLatin1(labelName));
@@ -116,7 +133,7 @@ TFormEditLoan::TFormEditLoan(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormEditLoan"));
     ApplyFormFontName(*this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setMinimumSize(600, 415);
+    setMinimumSize(kMinimumWidth, 415);
     receiver_ = std::make_unique<TMessageReceiver>(
         [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
             return Dispatch(message, wParam, lParam);
@@ -163,6 +180,10 @@ void TFormEditLoan::BuildForm() {
     BtExSettings->setObjectName(QStringLiteral("BtExSettings"));
     BtExSettings->setCheckable(true);
     connect(BtExSettings, &QAction::triggered, this, [this] { BtExSettingsClick(); });
+    // A tool bar's buttons take no focus of their own; these are fields of the loan, reached by Tab
+    // and pressed with Space like any button of the window.
+    for (QAction* action : {BtBorrow, BtLend, BtExSettings})
+        if (QWidget* button = TransactionType->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(TransactionType);
 
     RightSplitter = new QSplitter(Qt::Horizontal, this);
@@ -171,7 +192,6 @@ void TFormEditLoan::BuildForm() {
 
     LeftPanel = new QWidget(RightSplitter);
     LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
-    LeftPanel->setFocusPolicy(Qt::StrongFocus);
     // The right panel gives way before the fields get narrower than this.
     LeftPanel->setMinimumWidth(kRightPanelMinimum);
     auto* grid = new QGridLayout(LeftPanel);
@@ -211,6 +231,10 @@ void TFormEditLoan::BuildForm() {
     EdComment->setObjectName(QStringLiteral("EdComment"));
     LbComment = AddRow(*grid, LeftPanel, "LbComment", EdComment);
     LbComment->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // Tab moves on to the next field, as in every one-line field of the window.
+    EdComment->setTabChangesFocus(true);
+    // Focus given to the left part lands in its first field, so that typing enters the amount.
+    LeftPanel->setFocusProxy(EdAmount);
     grid->setRowStretch(grid->rowCount() - 1, 1);
 
     SettingsPanel = new QWidget(RightSplitter);
@@ -365,7 +389,7 @@ bool TFormEditLoan::Execute(std::uint64_t loanId) {
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
     CollectFields();
     const std::u16string description = ToU16(loanText_) + u": " + ToU16(EdName->text());
-    return loansaving::SaveLoan(*db_, working_, description) == loansaving::SaveResult::Stored;
+    return loansaving::SaveLoan(*db_, working_, description, &storedId_) == loansaving::SaveResult::Stored;
 }
 
 void TFormEditLoan::LoadLoan(std::uint64_t loanId) {
@@ -503,6 +527,19 @@ void TFormEditLoan::BtExSettingsClick() {
 void TFormEditLoan::UpdateRightPanel() {
     SettingsPanel->setVisible(rightPanelShown_);
     BtExSettings->setChecked(rightPanelShown_);
+    FitWidthToFields();
+}
+
+void TFormEditLoan::FitWidthToFields() {
+    // The fields keep the width that shows their texts whole (a long date's day and month names,
+    // the captions); the window grows for the right panel rather than cut them.
+    FitLongestDate(*EdDate);
+    FitLongestDate(*EdRepaymentDate);
+    const int left = std::max(kRightPanelMinimum, LeftPanel->minimumSizeHint().width());
+    LeftPanel->setMinimumWidth(left);
+    const int needed =
+        left + (rightPanelShown_ ? RightSplitter->handleWidth() + SettingsPanel->minimumWidth() : 0);
+    setMinimumWidth(std::max(kMinimumWidth, needed));
 }
 
 void TFormEditLoan::CategoriesPanelExpand(int tag) {

@@ -58,6 +58,8 @@ public:
     void CategoriesPanelExpand(int tag);
 
     const tavix::TLoan& WorkingLoan() const { return working_; }
+    // The id of the loan that Execute stored; 0 before.
+    std::uint64_t StoredLoanId() const { return storedId_; }
     WindowHandle Handle() const;
     bool RightPanelShown() const { return rightPanelShown_; }
 
@@ -112,12 +114,14 @@ private:
     void CollectFields();
     std::uint64_t SelectedCurrency() const;
     void FormShow();
+    void FitWidthToFields();
     void FormClose();
 
     std::unique_ptr<TMessageReceiver> receiver_;
     bool localized_ = false;
     TDataBase* db_ = nullptr;
     tavix::TLoan working_;
+    std::uint64_t storedId_ = 0;
     bool existing_ = false;
     std::vector<tavix::TCurrency> currencies_;
     std::vector<tavix::TAccount> accounts_;

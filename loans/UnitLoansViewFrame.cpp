@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 
 using namespace VTUtils;
 
@@ -51,6 +53,31 @@ std::unique_ptr<ImageList> MakeLoanIcons() {
     icons->Add(SymbolicIcon(QStringLiteral("view-conceal-symbolic")));      // hidden
     icons->Add(SymbolicIcon(QStringLiteral("changes-prevent-symbolic")));   // read-only
     return icons;
+}
+
+// Enter on a focused button of the page presses it, as Space does; otherwise the main window's
+// Enter (edit the focused entry) would take the key and open the loan instead.
+class EnterPressesButton final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button == nullptr || !button->isEnabled()) return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) button->click();
+        return true;
+    }
+};
+
+bool IsAmountColumn(int tag) {
+    return tag == kLoanColToRepay || tag == kLoanColPaid || tag == kLoanColRemainder || tag == kLoanColAmount;
 }
 
 } // namespace
@@ -135,6 +162,10 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : QWidget(parent) {
     bottom->addWidget(TransactionsTopPanel);
     TransactionsFrame1 = new TTransactionsFrame(BottomPanel);
     TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
+    // The register keeps margins for a window of its own and for its buttons, which it hides
+    // here; inside the page, the page's margins hold and it lines up with the loans above.
+    TransactionsFrame1->layout()->setContentsMargins(0, 0, 0, 0);
+    TransactionsFrame1->LeftPanel->layout()->setContentsMargins(0, 0, 0, 0);
     bottom->addWidget(TransactionsFrame1, 1);
     TopSplitter->addWidget(LoansPanel);
     TopSplitter->addWidget(BottomPanel);
@@ -184,6 +215,11 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : QWidget(parent) {
     LoanMenu->addSeparator();
     BtExpandAll = item("BtExpandAll", "list-add-symbolic");
     BtCollapseAll = item("BtCollapseAll", "list-remove-symbolic");
+
+    auto* enter = new EnterPressesButton(this);
+    for (QAbstractButton* pressed :
+         std::initializer_list<QAbstractButton*>{BtAdd, BtEdit, BtDelete, BtAddRepayment, BtCustomizeColumns})
+        pressed->installEventFilter(enter);
 
     connect(BtAdd, &QPushButton::clicked, this, [this] { BtAddClick(); });
     connect(BtMenuAdd, &QAction::triggered, this, [this] { BtAddClick(); });
@@ -472,11 +508,21 @@ void TFrameLoansView::LoadColumns() {
     Settings::CSettingsStorage* settings = GetSettings();
     std::vector<Settings::TColumn> columns;
     settings->LoadColumns(section, columns, kLoanColumnCount);
-    for (Settings::TColumn& column : columns) {
-        const int tag = static_cast<int>(column.Tag);
-        column.RightAligned = tag == kLoanColToRepay || tag == kLoanColPaid || tag == kLoanColRemainder ||
-                              tag == kLoanColAmount;
-    }
+    for (Settings::TColumn& column : columns)
+        column.RightAligned = IsAmountColumn(static_cast<int>(column.Tag));
+    // A sum of six figures in the view currency stands for the amounts a column usually shows, and
+    // yearly interest over two years for the terms.
+    const QString typicalFigure = ToQString(db_->FormatAmount(-123456.78, db_->defaultCurrency, true));
+    const QString typicalTerms = QStringLiteral("12.5% ") + ToQString(rows_.AnnualText) +
+                                 QStringLiteral(", 24 ") + ToQString(rows_.MonthsText);
+    WidenDefaultWidths(columns, *settings, section, [&](std::uint32_t tag) {
+        const int tagIndex = static_cast<int>(tag);
+        const int caption = LoansTree->CaptionWidth(GetColumnCaption(tagIndex));
+        if (tagIndex == kLoanColInterest)
+            return std::max(caption, FigureCellWidth(LoansTree->font(), typicalTerms));
+        if (!IsAmountColumn(tagIndex)) return caption;
+        return std::max(caption, FigureCellWidth(LoansTree->font(), typicalFigure));
+    });
     TVTNodeTree& nodes = LoansTree->Nodes();
     SetupHeaderColumns(nodes, columns, settings->ReadInteger(section, "SortIndex", 0));
     nodes.SetSortAscending(settings->ReadInteger(section, "SortOrder", 0) == 1);

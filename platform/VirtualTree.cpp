@@ -25,6 +25,20 @@ class TSortArrowHeader final : public QHeaderView {
 public:
     explicit TSortArrowHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
+    // Measured as the view measures a section from its contents: in bold, which some styles use
+    // for the sort column, and with the sort mark, which any column may get.
+    int CaptionWidth(const QString& caption) const {
+        ensurePolished();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        QFont bold = font();
+        bold.setBold(true);
+        option.fontMetrics = QFontMetrics(bold);
+        option.text = caption;
+        option.sortIndicator = QStyleOptionHeader::SortDown;
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).width();
+    }
+
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
         QHeaderView::initStyleOptionForIndex(option, logicalIndex);
@@ -320,6 +334,10 @@ TVirtualDrawTree::~TVirtualDrawTree() {
     nodes_.OnEndUpdate = nullptr;
     nodes_.OnExpansionChanged = nullptr;
     nodes_.OnRowsChanged = nullptr;
+}
+
+int TVirtualDrawTree::CaptionWidth(const QString& caption) const {
+    return static_cast<const TSortArrowHeader*>(header())->CaptionWidth(caption);
 }
 
 QWidget* TVirtualDrawTree::HintWindow() const {

@@ -62,6 +62,9 @@ public:
 
     void SetShowRootButtons(bool shown);
 
+    // The width of a header section that shows this caption whole, sort mark included.
+    int CaptionWidth(const QString& caption) const;
+
     // ---- Handlers of the list ----
     std::function<void(QPainter&, TVTNode&, int column, const QRect& cell, bool selected)> OnDrawCell;
     std::function<int(const TVTNode&)> OnMeasureItem;

@@ -224,6 +224,11 @@ bool CellFigureHidden(const VTRow& row, int column, const QRect& contentRect, co
            !FigureFits(metrics, ToQString(cell->SubTexts.Lower()), room);
 }
 
+int FigureCellWidth(const QFont& font, const QString& figure) {
+    // The room a right-aligned text keeps at its right, and the indent of a first column.
+    return QFontMetrics(font).horizontalAdvance(figure) + 6 + 4;
+}
+
 void DrawCellContent(const VTColumn& cell, QPainter& canvas, QRect rect, bool dimmed, bool selected) {
     const QPen remembered = canvas.pen();
     const QFont rememberedFont = canvas.font();

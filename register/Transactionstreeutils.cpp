@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace VTUtils {
 
@@ -384,6 +385,16 @@ void SetupHeaderColumns(TVTNodeTree& tree, const std::vector<Settings::TColumn>&
     tree.SetSortColumn(sortColumn);
     for (std::size_t i = 0; i < header.size(); ++i)
         header[i].Position = static_cast<int>(i);
+}
+
+void WidenDefaultWidths(std::vector<Settings::TColumn>& columns, const Settings::CSettingsStorage& settings,
+                        std::string_view section, const std::function<int(std::uint32_t tag)>& neededWidth) {
+    constexpr std::int32_t kNotStored = std::numeric_limits<std::int32_t>::min();
+    for (Settings::TColumn& column : columns) {
+        const std::string key = "ColumnWidth_" + std::to_string(column.Tag);
+        if (settings.ReadInteger(section, key, kNotStored) != kNotStored) continue;
+        column.Width = std::max(column.Width, neededWidth(column.Tag));
+    }
 }
 
 int CompareRows(const VTRow* left, const VTRow* right, int column, bool ascending, bool datesAscending) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -87,6 +88,13 @@ void SumEventGroupCounts(TVTNodeTree& tree, TVTNode* node);
 // ---- Header, order and expansion ----
 void SetupHeaderColumns(TVTNodeTree& tree, const std::vector<Settings::TColumn>& columns,
                         std::int32_t sortTag);
+// The default widths of a stored layout count pixels of a narrower font than the one on screen:
+// a column whose width the user never set is widened to what it needs (its caption, its usual
+// figures). A width the user set stays as it is.
+void WidenDefaultWidths(std::vector<Settings::TColumn>& columns, const Settings::CSettingsStorage& settings,
+                        std::string_view section, const std::function<int(std::uint32_t tag)>& neededWidth);
+// The width of a cell that DrawRowCell paints with this right-aligned figure whole, in this font.
+int FigureCellWidth(const QFont& font, const QString& figure);
 int CompareRows(const VTRow* left, const VTRow* right, int column, bool ascending, bool datesAscending);
 void ExpandAll(TVTNodeTree& tree);
 void CollapseAll(TVTNodeTree& tree);

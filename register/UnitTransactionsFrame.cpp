@@ -542,6 +542,9 @@ void TTransactionsFrame::LoadColumns() {
     std::vector<Settings::TColumn> columns;
     auto* settings = GetSettings();
     settings->LoadColumns(section, columns, columnCount_);
+    WidenDefaultWidths(columns, *settings, section, [this](std::uint32_t tag) {
+        return TransactionsTreeView->CaptionWidth(GetColumnCaption(static_cast<int>(tag)));
+    });
     const std::int32_t sortTag = settings->ReadInteger(section, "SortIndex", 0);
     for (Settings::TColumn& column : columns) {
         if (rows_.ScheduledMode && column.Tag == kColBalance) column.Visible = false;

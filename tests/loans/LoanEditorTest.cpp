@@ -5,18 +5,22 @@
 #include "AmountEdit.h"
 #include "CollapsiblePanel.h"
 #include "FrameAccessRestrictions.h"
+#include "QtStrings.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitEditLoan.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <functional>
@@ -243,6 +247,78 @@ TEST_F(LoanEditorTest, TheWindowKeepsItsSizeAndItsRightPanel) {
     EXPECT_EQ(settings->ReadInteger("EditLoan", "WindowMaximized", -1), 1);
     EXPECT_EQ(settings->ReadInteger("EditLoan", "WindowWidth", -1), 700);
     Run(0, [&](TFormEditLoan& form) { EXPECT_TRUE(form.isMaximized()); });
+}
+
+// A loan entered with the keyboard alone: the amount takes the first keys, Tab walks the fields
+// in their order and leaves the comment, and Enter stores the loan.
+TEST_F(LoanEditorTest, TheKeyboardAloneEntersALoan) {
+    QString account;
+    const bool stored = Run(0, [&](TFormEditLoan& form) {
+        form.activateWindow();
+        QCoreApplication::processEvents();
+        const auto focused = [&] { return form.focusWidget(); };
+        ASSERT_EQ(focused(), form.EdAmount);
+        QTest::keyClicks(focused(), QStringLiteral("1000"));
+        EXPECT_EQ(form.EdAmount->text(), QStringLiteral("1000"));
+        // Back over the tool bar to "Lend", pressed with Space, and forward to the amount again.
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        ASSERT_EQ(focused(), form.TransactionType->widgetForAction(form.BtLend));
+        QTest::keyClick(focused(), Qt::Key_Space);
+        EXPECT_TRUE(form.BtLend->isChecked());
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        ASSERT_EQ(focused(), form.EdAmount);
+        const std::vector<QWidget*> order = {form.CBCurrency,      form.CBAccount, form.EdDate,
+                                             form.EdRepaymentDate, form.EdName,    form.EdComment};
+        for (QWidget* next : order) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            ASSERT_EQ(focused(), next) << next->objectName().toStdString();
+            if (next == form.EdName) QTest::keyClicks(next, QStringLiteral("Bike"));
+            if (next == form.CBAccount) {
+                QTest::keyClick(next, Qt::Key_Down);
+                account = form.CBAccount->currentText();
+                EXPECT_FALSE(form.CBCurrency->isEnabled());
+            }
+        }
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        EXPECT_NE(focused(), form.EdComment);
+        EXPECT_TRUE(form.EdComment->toPlainText().isEmpty());
+        QTest::keyClick(form.EdName, Qt::Key_Return);
+    });
+    ASSERT_TRUE(stored);
+    const std::vector<tavix::TLoan> loans = Figures();
+    ASSERT_EQ(loans.size(), 1u);
+    EXPECT_DOUBLE_EQ(loans[0].amount, 1000);
+    EXPECT_EQ(loans[0].borrowed, 0);
+    EXPECT_EQ(db->GetString(loans[0].nameTextId), u"Bike");
+    EXPECT_EQ(ToQString(db->GetAccountName(loans[0].accountId)), account);
+}
+
+// Showing the right panel in a narrow window widens the window, not cut the fields: the longest
+// date of the year shows whole in both pickers.
+TEST_F(LoanEditorTest, TheRightPanelLeavesTheFieldsTheirWidth) {
+    GetSettings()->WriteInteger("EditLoan", "WindowWidth", 600);
+    Run(0, [&](TFormEditLoan& form) {
+        form.BtExSettings->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(form.SettingsPanel->isVisible());
+        EXPECT_GE(form.SettingsPanel->width(), 280);
+        for (QDateEdit* picker :
+             {static_cast<QDateEdit*>(form.EdDate), static_cast<QDateEdit*>(form.EdRepaymentDate)}) {
+            SCOPED_TRACE(picker->objectName().toStdString());
+            const QFontMetrics metrics = picker->fontMetrics();
+            int widest = 0;
+            for (QDate day(2026, 1, 1); day.year() == 2026; day = day.addDays(1)) {
+                picker->setDate(day);
+                widest = std::max(widest, metrics.horizontalAdvance(picker->text()));
+            }
+            const QLineEdit* edit = picker->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            // A line edit keeps two pixels either side of its text.
+            EXPECT_LE(widest + 4, edit->contentsRect().width());
+        }
+    });
 }
 
 TEST_F(LoanEditorTest, ScreenshotWithTheTerms) {

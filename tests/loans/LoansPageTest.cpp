@@ -5,6 +5,7 @@
 #include "AmountEdit.h"
 #include "FrameAccessRestrictions.h"
 #include "LoanRows.h"
+#include "QtStrings.h"
 #include "TodaySummary.h"
 #include "UnitEditLoan.h"
 #include "UnitFrameActions.h"
@@ -15,16 +16,20 @@
 #include "UnitTransactionsFrame.h"
 #include "VirtualTree.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -311,6 +316,9 @@ TEST_F(LoansPageTest, AddEditAndDeleteThroughTheButtons) {
     TVTNode* row = Find(sam, kRowEntry);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(CellText(row, kLoanColName), u"Sam");
+    // The new loan is focused, ready for its first repayment.
+    EXPECT_EQ(Nodes().Focused(), row);
+    EXPECT_TRUE(page.BtAddRepayment->isEnabled());
     // The transaction editor's loans menu offers it.
     {
         TFormTransaction editor;
@@ -426,6 +434,56 @@ TEST_F(LoansPageTest, ARepaymentOffersTheRemainderAndLowersIt) {
         EXPECT_EQ(db->GetUndoKind(), tavix::kUndoAdd);
         ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, id, true));
     }
+}
+
+// Enter on a focused button of the page presses that button; the main window's Enter, which
+// edits the focused entry, stays out of it. The host's action stands in for the main window's.
+TEST_F(LoansPageTest, EnterPressesTheFocusedButton) {
+    const std::uint64_t id = AddLoan({.name = u"Owed", .borrowed = true, .account = cash});
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    page.setParent(&host);
+    layout->addWidget(&page);
+    int edits = 0;
+    auto* edit = new QAction(&host);
+    edit->setShortcut(QKeySequence(Qt::Key_Return));
+    QObject::connect(edit, &QAction::triggered, &host, [&] { ++edits; });
+    host.addAction(edit);
+    host.resize(1100, 700);
+    page.Initialize();
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    page.LoansTree->FocusNode(Find(id, kRowEntry));
+    Settle();
+
+    struct Case {
+        QAbstractButton* button;
+        const char* dialog;
+    };
+    const Case cases[] = {{page.BtAddRepayment, "FormTransaction"},
+                          {page.BtEdit, "FormEditLoan"},
+                          {page.BtAdd, "FormEditLoan"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        ASSERT_TRUE(c.button->isEnabled());
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        c.button->setFocus();
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QString::fromLatin1(c.dialog), [](QDialog& dialog) { dialog.reject(); });
+        QTest::keyClick(c.button, Qt::Key_Return);
+        dialogs.VerifyAllAnswered();
+        EXPECT_EQ(edits, 0);
+        page.LoansTree->FocusNode(Find(id, kRowEntry));
+    }
+    // Elsewhere Enter is still the main window's.
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    page.LoansTree->setFocus();
+    QTest::keyClick(page.LoansTree, Qt::Key_Return);
+    EXPECT_EQ(edits, 1);
+    page.setParent(nullptr);
 }
 
 TEST_F(LoansPageTest, BulkActionsRespectEachLoansRights) {
@@ -581,6 +639,75 @@ TEST_F(LoansPageTest, ColumnLayoutIsKeptPerDataBase) {
     page.Refresh();
     EXPECT_EQ(Nodes().Columns().front().Tag, kLoanColName);
     EXPECT_FALSE(Nodes().SortAscending());
+}
+
+// Default widths are counted for a narrower font than the one shown: whatever the font, a column
+// whose width the user never set shows its whole caption, and an amount column a sum of six figures;
+// a width the user set is kept. The same holds for the repayments' register below.
+TEST_F(LoansPageTest, DefaultWidthsShowWholeCaptionsAndFigures) {
+    const std::uint64_t big =
+        AddLoan({.name = u"Big", .borrowed = true, .toPay = 123456.78, .account = cash});
+    AddRepayment(big, true, 23456.78, kLoansToday - 1);
+    tavix::TLoan withTerms = *StoredLoan(big);
+    withTerms.GetStrings(*db);
+    withTerms.interestRate = 12.5;
+    withTerms.interestOnce = 0;
+    withTerms.period = 24;
+    auto terms = std::make_unique<tavix::TLoan>(withTerms);
+    ASSERT_TRUE(db->StoreEntry(terms));
+    const std::string section = "LoansView_" + std::to_string(db->dataBaseHeader.dataBaseId);
+    for (int tag = 0; tag < kLoanColumnCount; ++tag)
+        GetSettings()->WriteInteger(section, "ShowColumns_" + std::to_string(tag), 1);
+    GetSettings()->WriteInteger(section, "ColumnWidth_" + std::to_string(kLoanColComment), 40);
+    for (const int points : {9, 14}) {
+        SCOPED_TRACE(points);
+        GetSettings()->FontSize = points;
+        QFont larger = QApplication::font();
+        larger.setPointSize(points);
+        page.LoansTree->header()->setFont(larger);
+        page.TransactionsFrame1->TransactionsTreeView->header()->setFont(larger);
+        Show();
+        page.Localize();
+        page.LoadColumns();
+        page.Refresh();
+        page.LoansTree->FocusNode(Find(big, kRowEntry));
+        Settle();
+        page.TransactionsFrame1->LoadColumns();
+
+        const TVTNode* row = Find(big, kRowEntry);
+        ASSERT_NE(row, nullptr);
+        for (TVirtualDrawTree* tree : {page.LoansTree, page.TransactionsFrame1->TransactionsTreeView}) {
+            QHeaderView* header = tree->header();
+            const QFontMetrics metrics(header->font());
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const auto& columns = tree->Nodes().Columns();
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const int column = static_cast<int>(i);
+                const QString caption = tree->model()->headerData(column, Qt::Horizontal).toString();
+                SCOPED_TRACE(caption.toStdString());
+                if (!columns[i].Visible) continue;
+                if (tree == page.LoansTree && columns[i].Tag == kLoanColComment) {
+                    EXPECT_EQ(columns[i].Width, 40);
+                    continue;
+                }
+                EXPECT_LE(metrics.horizontalAdvance(caption) + 2 * margin, columns[i].Width);
+                // The view's own measure adds the sort mark that any column may get.
+                EXPECT_LE(header->sectionSizeHint(column), columns[i].Width);
+                if (tree == page.LoansTree && columns[i].Tag == kLoanColInterest) {
+                    const QString text = ToQString(CellText(row, kLoanColInterest));
+                    EXPECT_EQ(text, QStringLiteral("12.5% Annual, 24 Months"));
+                    EXPECT_LE(QFontMetrics(tree->font()).horizontalAdvance(text), columns[i].Width - 4);
+                }
+                if (tree != page.LoansTree || !columns[i].RightAligned) continue;
+                if (columns[i].Tag == kLoanColToRepay || columns[i].Tag == kLoanColAmount) {
+                    EXPECT_NE(CellText(row, columns[i].Tag).find(u"456.78"), std::u16string::npos);
+                }
+                EXPECT_FALSE(
+                    CellFigureHidden(row->Row, column, QRect(0, 0, columns[i].Width, 27), tree->font()));
+            }
+        }
+        page.hide();
+    }
 }
 
 TEST_F(LoansPageTest, ExpandAndCollapseFromTheFocusedRow) {

@@ -63,6 +63,9 @@ TEST_F(LoansPanelScreenshotTest, TheDemoLoanWithItsRepayments) {
     for (int i = 0; i < 8; ++i)
         QCoreApplication::processEvents();
     EXPECT_FALSE(page.TransactionsFrame1->TransactionsTreeView->Nodes().Root()->Children.empty());
+    // The repayments' list lines up with the loans above it.
+    const auto right = [&](const QWidget* list) { return list->mapTo(&page, QPoint(list->width(), 0)).x(); };
+    EXPECT_EQ(right(page.TransactionsFrame1->TransactionsTreeView), right(page.LoansTree));
     const QString shots = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
     ASSERT_TRUE(QDir().mkpath(shots));
     EXPECT_TRUE(page.grab().toImage().save(shots + QStringLiteral("/LoansPanel.png")));
