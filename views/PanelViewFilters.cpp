@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -215,7 +216,8 @@ int TPanelViewFilters::GetEventStatusFilter() const {
 }
 
 std::int64_t TPanelViewFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
-    if (message == FrameMessage::Toggle)
+    // The Today panel's calendar asks its tool bar to show or hide a quick-filter bar.
+    if (message == FrameMessage::ToggleFilters)
         ToggleQuickFilters(lParam);
     else if (message == FrameMessage::Rebuild)
         PeriodChanged();
@@ -231,7 +233,7 @@ void TPanelViewFilters::BtUpdateDataClick() {
 }
 
 void TPanelViewFilters::BtFiltersClick(int tag) {
-    PostWindowMessage(Handle(), FrameMessage::Toggle, 0, tag);
+    QTimer::singleShot(0, this, [this, tag] { ToggleQuickFilters(tag); });
 }
 
 void TPanelViewFilters::ToggleQuickFilters(std::int64_t tag) {

@@ -350,7 +350,7 @@ void TCalendarFrame::OpenSelectedDay() {
     const tavix::ADate day = cells_[index].date;
     const std::set<std::uint64_t> accounts = accounts_;
     opener(this, showTransactions_, day, accounts, currency_);
-    PostWindowMessage(Handle(), FrameMessage::Rebuild);
+    NotifyOwner();
 }
 
 void TCalendarFrame::DrawHeader(QPainter& painter, int column, const QRect& rect) {

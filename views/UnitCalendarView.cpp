@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -171,7 +172,7 @@ void TCalendarViewFrame::Activate() {
     // The tree rebuilds and then asks for the grid (the Rebuild message).
     AccountsFrame1->Activate(hiddenAccountsShown_);
     RebuildAccountsMenu();
-    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+    QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
 }
 
 void TCalendarViewFrame::SaveState() {
@@ -188,15 +189,12 @@ void TCalendarViewFrame::ExecuteCommand(int code) {
 
 std::int64_t TCalendarViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     switch (message) {
-    case FrameMessage::SidePanel:
-        ArrangeSidePanel();
-        break;
     case FrameMessage::Rebuild:
         Reload();
         break;
     case FrameMessage::QuickFilterShown:
         CalendarFrame1->ShowFilterPanel(lParam == 1);
-        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+        QTimer::singleShot(0, this, [this] { Reload(); });
         break;
     default:
         break;
@@ -234,7 +232,7 @@ void TCalendarViewFrame::BtAccountsMenuClick(QAction& item) {
 
 void TCalendarViewFrame::BtAccountsClick() {
     accountsPanelShown_ = !accountsPanelShown_;
-    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+    QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
 }
 
 void TCalendarViewFrame::ArrangeSidePanel() {

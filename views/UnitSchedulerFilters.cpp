@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -19,7 +20,6 @@ using toolbar::Text;
 
 TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SchedulerFiltersFrame1"));
-    receiver_ = panellayout::NewReceiver(this, &TSchedulerFiltersFrame::HandleMessage);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -78,13 +78,7 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent
     connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
 }
 
-TSchedulerFiltersFrame::~TSchedulerFiltersFrame() {
-    receiver_->Detach();
-}
-
-WindowHandle TSchedulerFiltersFrame::Handle() {
-    return receiver_->Handle();
-}
+TSchedulerFiltersFrame::~TSchedulerFiltersFrame() = default;
 
 void TSchedulerFiltersFrame::Attach(const WindowHandle& owner, const std::string& section) {
     if (attached_) return;
@@ -148,7 +142,7 @@ void TSchedulerFiltersFrame::Detach() {
 
 void TSchedulerFiltersFrame::ExecuteCommand(int code) {
     if (code == static_cast<int>(PanelCommand::Search))
-        PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
+        QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
 void TSchedulerFiltersFrame::SetTotalText(const QString& text) {
@@ -163,11 +157,6 @@ bool TSchedulerFiltersFrame::GetStatusFilter() const {
     return BtActive->isChecked();
 }
 
-std::int64_t TSchedulerFiltersFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
-    if (message == FrameMessage::Toggle) ToggleQuickFilters();
-    return 0;
-}
-
 void TSchedulerFiltersFrame::BtUpdateDataClick() {
     StoreViewMode();
     StoreGrouping();
@@ -180,7 +169,7 @@ void TSchedulerFiltersFrame::BtCustomizeColumnsClick() {
 }
 
 void TSchedulerFiltersFrame::BtFiltersClick() {
-    PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
+    QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
 void TSchedulerFiltersFrame::BtActionsClick() {

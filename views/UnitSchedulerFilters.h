@@ -37,7 +37,6 @@ public:
     bool IsAttached() const { return attached_; }
     bool QuickFilterShown() const { return quickFilter_; }
     const std::string& Section() const { return section_; }
-    WindowHandle Handle();
 
     // ---- Event handlers ----
     void BtUpdateDataClick();
@@ -73,13 +72,11 @@ public:
     QAction* BtStopped;
 
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     void StoreViewMode();
     void StoreGrouping();
     void StoreStatusFilter();
     void NotifyOwner();
 
-    std::unique_ptr<TMessageReceiver> receiver_;
     WindowHandle owner_;
     bool attached_ = false;
     std::string section_ = "SchedulerFiltersFrame";

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -152,7 +153,7 @@ std::int64_t TSchedulerViewFrame::HandleMessage(unsigned message, std::int64_t, 
             ShowRegisterFilterPanel(*TransactionsFrame1, lParam == 1);
         else if (eventsList_ != nullptr)
             eventsList_->ShowFilterPanel(lParam == 1);
-        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+        QTimer::singleShot(0, this, [this] { Reload(); });
         break;
     case FrameMessage::ButtonsPanelShown:
         TransactionsFrame1->ShowButtonsPanel(lParam == 1);

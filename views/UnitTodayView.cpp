@@ -255,7 +255,7 @@ void TTodayViewFrame::ExecuteCommand(int code) {
             TransactionsFrame1->BtCopyClick();
     }
     if (code == static_cast<int>(PanelCommand::Search))
-        PostWindowMessage(TodayFiltersFrame1->Handle(), FrameMessage::Toggle, 0,
+        PostWindowMessage(TodayFiltersFrame1->Handle(), FrameMessage::ToggleFilters, 0,
                           transactions ? TTodayFiltersFrame::kTransactionsTag
                                        : TTodayFiltersFrame::kEventsTag);
 }

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -195,7 +196,7 @@ void TFrameTransactionsFilters::Detach() {
 void TFrameTransactionsFilters::ExecuteCommand(int code) {
     DateFrame1->ExecuteCommand(code);
     if (code == static_cast<int>(PanelCommand::Search))
-        PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
+        QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
 void TFrameTransactionsFilters::SetTotalText(const QString& text) {
@@ -213,10 +214,8 @@ int TFrameTransactionsFilters::GetStatusFilter() const {
 }
 
 std::int64_t TFrameTransactionsFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
-    if (message == FrameMessage::Toggle)
-        ToggleQuickFilters();
-    else if (message == FrameMessage::Rebuild)
-        PeriodChanged();
+    // The period selector's change.
+    if (message == FrameMessage::Rebuild) PeriodChanged();
     return 0;
 }
 
@@ -231,7 +230,7 @@ void TFrameTransactionsFilters::BtCustomizeColumnsClick() {
 }
 
 void TFrameTransactionsFilters::BtFiltersClick() {
-    PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
+    QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
 void TFrameTransactionsFilters::BtActionsClick() {

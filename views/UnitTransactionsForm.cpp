@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TFormTransactions::TFormTransactions(QWidget* owner) : QDialog(owner) {
@@ -92,7 +93,7 @@ int TFormTransactions::ShowAccounts(tavix::ADate firstDay, tavix::ADate lastDay,
     accounts_ = accounts;
     displayCurrency_ = displayCurrencyId;
     FrameTransactionsFilters1->ActivateWithPeriod(firstDay, lastDay);
-    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    QTimer::singleShot(0, this, [this] { Reload(); });
     return Dialogs().ExecModal(*this);
 }
 
@@ -112,7 +113,7 @@ int TFormTransactions::ShowExternalData(const std::vector<tavix::TTransaction>& 
     use_ = kExternalData;
     displayCurrency_ = displayCurrencyId;
     transactions_ = transactions;
-    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    QTimer::singleShot(0, this, [this] { Reload(); });
     return Dialogs().ExecModal(*this);
 }
 
@@ -124,7 +125,7 @@ void TFormTransactions::ShowReportData(const std::vector<tavix::TTransaction>& t
     reportGrouping_ = reportGrouping;
     displayCurrency_ = displayCurrencyId;
     transactions_ = transactions;
-    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    QTimer::singleShot(0, this, [this] { Reload(); });
     Dialogs().ExecModal(*this);
 }
 

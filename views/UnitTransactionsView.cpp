@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -160,7 +161,7 @@ void TTransactionsViewFrame::Activate() {
     }
     Reload();
     RebuildAccountsMenu();
-    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+    QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
     // Every rebuild asked for before this call comes back (the tree's among them) was asked for
     // before the reload above and is answered by it.
     answeredByActivation_ = true;
@@ -225,7 +226,7 @@ void TTransactionsViewFrame::BtAccountsMenuClick(QAction& item) {
 
 void TTransactionsViewFrame::BtAccountsClick() {
     accountsPanelShown_ = !accountsPanelShown_;
-    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+    QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
 }
 
 void TTransactionsViewFrame::ArrangeSidePanel() {
