@@ -280,22 +280,28 @@ std::int64_t TTransactionsFrame::HandleMessage(unsigned message, std::int64_t, s
     return 0;
 }
 
-void TTransactionsFrame::Attach(const WindowHandle& owner, const std::string& section, bool hideButtons,
-                                bool showClose, bool scheduledMode, bool accountsFromFilterBar) {
+void TTransactionsFrame::Attach(const WindowHandle& owner, const std::string& section,
+                                const TRegisterHost& host) {
     if (isAttached_) return;
     InstallListBitmaps();
-    rows_.ScheduledMode = scheduledMode;
-    accountsFromFilterBar_ = accountsFromFilterBar;
+    rows_.ScheduledMode = host.scheduled;
+    accountsFromFilterBar_ = host.accountsFromFilterBar;
     FilterPanel->hide();
     rows_.SearchText.clear();
     sectionName_ = section;
     owner_ = owner;
     db_ = GetDataBase();
     rows_.CategoryIcons = static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
-    ButtonsPanel->setVisible(!hideButtons);
-    if (!hideButtons) {
-        FrameActions1->Attach(Handle(), true, 4, true, false, true, false, true, true, true);
-        BtClose->setVisible(showClose);
+    ButtonsPanel->setVisible(!host.hideButtons);
+    if (!host.hideButtons) {
+        FrameActions1->Attach(Handle(), {.categorize = true,
+                                         .categoryKind = tavix::kRootTransactions,
+                                         .favorites = true,
+                                         .transactionStatus = true,
+                                         .rename = true,
+                                         .access = true,
+                                         .customFields = true});
+        BtClose->setVisible(host.showClose);
     }
     // The next rebuild loads the layout, whatever the data base's id.
     layoutLoaded_ = false;
@@ -361,24 +367,19 @@ void TTransactionsFrame::Localize() {
     ButtonsPanel->setFixedWidth(std::max(std::clamp(width + 36, 100, 250), actionsWidth));
 }
 
-void TTransactionsFrame::SetContentFlags(bool dateRows, bool incomeExpenseSections, bool transfersSection,
-                                         bool loansSection, bool totalRow, bool futureEntries) {
-    rows_.Content = {dateRows, incomeExpenseSections, transfersSection, loansSection,
-                     totalRow, futureEntries};
+void TTransactionsFrame::SetContentFlags(const TRegisterContent& content) {
+    rows_.Content = content;
 }
 
-void TTransactionsFrame::SetViewOptions(bool allDays, bool wideLayout, bool thirdFlag, bool checkBoxes,
-                                        bool thirtyColumns, bool datesAscending) {
-    rows_.AllDays = allDays;
-    rows_.CheckBoxes = checkBoxes;
-    rows_.DatesAscending = datesAscending;
-    thirdFlag_ = thirdFlag;
-    columnCount_ = !wideLayout ? 15 : (thirtyColumns ? 30 : 29);
+void TTransactionsFrame::SetViewOptions(const TRegisterView& view) {
+    rows_.AllDays = view.allDays;
+    rows_.CheckBoxes = view.checkBoxes;
+    rows_.DatesAscending = view.datesAscending;
+    columnCount_ = !view.wideLayout ? 15 : (view.thirtyColumns ? 30 : 29);
 }
 
-void TTransactionsFrame::SetGrouping(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject,
-                                     bool bySplit, bool byDescription) {
-    rows_.Grouping = {byCategory, byFamilyMember, byPayee, byProject, bySplit, byDescription};
+void TTransactionsFrame::SetGrouping(const TRegisterGrouping& grouping) {
+    rows_.Grouping = grouping;
 }
 
 void TTransactionsFrame::ShowFilterPanel(bool shown) {

@@ -29,6 +29,24 @@ class QPainter;
 class TDataBase;
 class TFrameActions;
 
+// How a host embeds the register; every field off is the panel's own register.
+struct TRegisterHost {
+    bool hideButtons = false;
+    bool showClose = false;
+    bool scheduled = false;
+    // The accounts come from the quick-filter bar rather than the host's side panel.
+    bool accountsFromFilterBar = false;
+};
+
+// How the rows are laid out and ordered.
+struct TRegisterView {
+    bool allDays = false;
+    bool wideLayout = false; // the columns of the report and import lists instead of the 15 own ones
+    bool checkBoxes = false;
+    bool thirtyColumns = false; // with wideLayout: 30 columns instead of 29
+    bool datesAscending = false;
+};
+
 class TTransactionsFrame final : public QWidget {
     Q_OBJECT
 
@@ -67,16 +85,12 @@ public:
     explicit TTransactionsFrame(QWidget* parent = nullptr);
     ~TTransactionsFrame() override;
 
-    void Attach(const WindowHandle& owner, const std::string& section, bool hideButtons, bool showClose,
-                bool scheduledMode, bool accountsFromFilterBar);
+    void Attach(const WindowHandle& owner, const std::string& section, const TRegisterHost& host = {});
     void Detach();
     void Localize();
-    void SetContentFlags(bool dateRows, bool incomeExpenseSections, bool transfersSection, bool loansSection,
-                         bool totalRow, bool futureEntries);
-    void SetViewOptions(bool allDays, bool wideLayout, bool thirdFlag, bool checkBoxes, bool thirtyColumns,
-                        bool datesAscending);
-    void SetGrouping(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject, bool bySplit,
-                     bool byDescription);
+    void SetContentFlags(const TRegisterContent& content);
+    void SetViewOptions(const TRegisterView& view);
+    void SetGrouping(const TRegisterGrouping& grouping);
     void ShowFilterPanel(bool shown);
     void ShowButtonsPanel(bool shown);
     void NotifyOwnerChanged();
@@ -208,5 +222,4 @@ private:
     std::uint64_t layoutDataBaseId_ = 0;
     bool layoutLoaded_ = false;
     int columnCount_ = 15;
-    bool thirdFlag_ = false;
 };

@@ -192,22 +192,26 @@ void TCalendarFrame::Localize() {
     noGroupName_ = Translate(24001, u"<none>");
 }
 
-void TCalendarFrame::SetViewOptions(bool showTransactions, bool showEvents, bool runningBalance,
-                                    bool cashFlow, int minimumCellHeight) {
-    showTransactions_ = showTransactions;
-    showEvents_ = showEvents;
-    runningBalance_ = runningBalance;
-    cashFlow_ = cashFlow;
-    minimumCellHeight_ = minimumCellHeight;
+void TCalendarFrame::SetViewOptions(const TViewOptions& options) {
+    showTransactions_ = options.showTransactions;
+    showEvents_ = options.showEvents;
+    runningBalance_ = options.runningBalance;
+    cashFlow_ = options.cashFlow;
+    minimumCellHeight_ = options.minimumCellHeight;
 }
 
-void TCalendarFrame::SetGrouping(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject) {
+void TCalendarFrame::SetGrouping(calendar::TGrouping grouping) {
+    grouping_ = grouping;
+}
+
+calendar::TGrouping TCalendarFrame::GroupingOf(bool byCategory, bool byFamilyMember, bool byPayee,
+                                               bool byProject) {
     using calendar::TGrouping;
-    grouping_ = byCategory       ? TGrouping::Category
-                : byFamilyMember ? TGrouping::FamilyMember
-                : byPayee        ? TGrouping::Payee
-                : byProject      ? TGrouping::Project
-                                 : TGrouping::None;
+    return byCategory       ? TGrouping::Category
+           : byFamilyMember ? TGrouping::FamilyMember
+           : byPayee        ? TGrouping::Payee
+           : byProject      ? TGrouping::Project
+                            : TGrouping::None;
 }
 
 void TCalendarFrame::SetFilterBar(TCalendarFilterBar bar) {

@@ -208,11 +208,14 @@ void TCalendarViewFrame::Reload() {
     std::uint64_t currency = db_->defaultCurrency;
     AccountsFrame1->GetSelectedAccounts(accounts, currency);
     TCalendarFiltersFrame& bar = *CalendarFiltersFrame1;
-    CalendarFrame1->SetViewOptions(bar.BtTransactions->isChecked(), bar.BtEvents->isChecked(),
-                                   bar.BtBalance->isChecked(), bar.BtCashFlow->isChecked(),
-                                   bar.GetCellHeight());
-    CalendarFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                                bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
+    CalendarFrame1->SetViewOptions({.showTransactions = bar.BtTransactions->isChecked(),
+                                    .showEvents = bar.BtEvents->isChecked(),
+                                    .runningBalance = bar.BtBalance->isChecked(),
+                                    .cashFlow = bar.BtCashFlow->isChecked(),
+                                    .minimumCellHeight = bar.GetCellHeight()});
+    CalendarFrame1->SetGrouping(
+        TCalendarFrame::GroupingOf(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
+                                   bar.BtPayee->isChecked(), bar.BtProjects->isChecked()));
     const tavix::ADate firstDay = bar.DateFrame1->FirstDay();
     const tavix::ADate lastDay = bar.DateFrame1->LastDay();
     CalendarFrame1->Fill(accounts, bar.StatusFilterActive(), firstDay, lastDay, currency,

@@ -54,7 +54,7 @@ void TSchedulerViewFrame::SetEventsList(IEventsList* list) {
 
 void TSchedulerViewFrame::AttachChildren() {
     SchedulerFiltersFrame1->Attach(Handle(), section_);
-    TransactionsFrame1->Attach(Handle(), section_, false, false, true, false);
+    TransactionsFrame1->Attach(Handle(), section_, {.scheduled = true});
     AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
     if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, false, false, true);
 }
@@ -177,11 +177,14 @@ void TSchedulerViewFrame::Reload() {
         EventsFrame1->hide();
         TransactionsFrame1->show();
         if (!TransactionsFrame1->FilterPanel->isHidden()) FrameFilters1->Refresh();
-        TransactionsFrame1->SetContentFlags(false, bar.BtIncomeExpense->isChecked(),
-                                            bar.BtTransfers->isChecked(), bar.BtLoans->isChecked(), false,
-                                            true);
-        TransactionsFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                                        bar.BtPayee->isChecked(), bar.BtProjects->isChecked(), false, false);
+        TransactionsFrame1->SetContentFlags({.IncomeExpenseSections = bar.BtIncomeExpense->isChecked(),
+                                             .TransfersSection = bar.BtTransfers->isChecked(),
+                                             .LoansSection = bar.BtLoans->isChecked(),
+                                             .FutureEntries = true});
+        TransactionsFrame1->SetGrouping({.ByCategory = bar.BtCategories->isChecked(),
+                                         .ByFamilyMember = bar.BtFamily->isChecked(),
+                                         .ByPayee = bar.BtPayee->isChecked(),
+                                         .ByProject = bar.BtProjects->isChecked()});
         TransactionsFrame1->ShowScheduled(bar.StatusFilterActive(), bar.GetStatusFilter());
         return;
     }

@@ -181,7 +181,7 @@ bool TTodayViewFrame::ShowsTransactions() const {
 
 void TTodayViewFrame::AttachChildren() {
     TodayFiltersFrame1->Attach(Handle(), section_);
-    TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
+    TransactionsFrame1->Attach(Handle(), section_);
     TransactionsFrame1->ShowButtonsPanel(TodayFiltersFrame1->BtActions->isChecked());
     AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
     CalendarFrame1->Attach(Handle(), true, section_);
@@ -307,7 +307,8 @@ void TTodayViewFrame::Reload() {
 
     TTodayFiltersFrame& bar = *TodayFiltersFrame1;
     const bool transactions = ShowsTransactions();
-    CalendarFrame1->SetViewOptions(transactions, !transactions, false, false, 40);
+    CalendarFrame1->SetViewOptions(
+        {.showTransactions = transactions, .showEvents = !transactions, .minimumCellHeight = 40});
     const tavix::ADate firstDay = bar.DateFrame1->FirstDay();
     const tavix::ADate lastDay = bar.DateFrame1->LastDay();
     const auto [calendarFirst, calendarLast] =
@@ -317,11 +318,13 @@ void TTodayViewFrame::Reload() {
     if (transactions) {
         EventsFrame1->hide();
         TransactionsFrame1->show();
-        TransactionsFrame1->SetContentFlags(true, false, false, false, false, true);
-        TransactionsFrame1->SetViewOptions(bar.BtAllDays->isChecked(), false, false, false, false,
-                                           bar.BtAscending->isChecked());
-        TransactionsFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                                        bar.BtPayee->isChecked(), bar.BtProjects->isChecked(), false, false);
+        TransactionsFrame1->SetContentFlags({.DateRows = true, .FutureEntries = true});
+        TransactionsFrame1->SetViewOptions(
+            {.allDays = bar.BtAllDays->isChecked(), .datesAscending = bar.BtAscending->isChecked()});
+        TransactionsFrame1->SetGrouping({.ByCategory = bar.BtCategories->isChecked(),
+                                         .ByFamilyMember = bar.BtFamily->isChecked(),
+                                         .ByPayee = bar.BtPayee->isChecked(),
+                                         .ByProject = bar.BtProjects->isChecked()});
         TransactionsFrame1->ShowAccounts({}, bar.StatusFilterActive(), firstDay, lastDay, db.defaultCurrency,
                                          static_cast<std::uint8_t>(bar.GetStatusFilter()));
     } else {

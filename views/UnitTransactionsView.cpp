@@ -95,7 +95,7 @@ TAccountsFrame* TTransactionsViewFrame::InstallAccountTree() {
 void TTransactionsViewFrame::AttachChildren() {
     FrameTransactionsFilters1->Attach(Handle(), section_, true);
     if (accountSelection_ != nullptr) accountSelection_->Attach(Handle());
-    TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
+    TransactionsFrame1->Attach(Handle(), section_);
     AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
 }
 
@@ -201,12 +201,16 @@ void TTransactionsViewFrame::Reload() {
     if (accountSelection_ != nullptr) accountSelection_->GetSelectedAccounts(accounts, currency);
     if (!TransactionsFrame1->FilterPanel->isHidden()) FrameFilters1->Refresh();
     TFrameTransactionsFilters& bar = *FrameTransactionsFilters1;
-    TransactionsFrame1->SetContentFlags(false, bar.BtIncomeExpense->isChecked(), bar.BtTransfers->isChecked(),
-                                        false, bar.BtTotal->isChecked(),
-                                        bar.BtFutureTransactions->isChecked());
-    TransactionsFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                                    bar.BtPayee->isChecked(), bar.BtProjects->isChecked(),
-                                    bar.BtSplit->isChecked(), bar.BtGroupByName->isChecked());
+    TransactionsFrame1->SetContentFlags({.IncomeExpenseSections = bar.BtIncomeExpense->isChecked(),
+                                         .TransfersSection = bar.BtTransfers->isChecked(),
+                                         .TotalRow = bar.BtTotal->isChecked(),
+                                         .FutureEntries = bar.BtFutureTransactions->isChecked()});
+    TransactionsFrame1->SetGrouping({.ByCategory = bar.BtCategories->isChecked(),
+                                     .ByFamilyMember = bar.BtFamily->isChecked(),
+                                     .ByPayee = bar.BtPayee->isChecked(),
+                                     .ByProject = bar.BtProjects->isChecked(),
+                                     .BySplit = bar.BtSplit->isChecked(),
+                                     .ByDescription = bar.BtGroupByName->isChecked()});
     const tavix::ADate firstDay = bar.DateFrame1->FirstDay();
     const tavix::ADate lastDay = bar.DateFrame1->LastDay();
     TransactionsFrame1->ShowAccounts(accounts, bar.StatusFilterActive(), firstDay, lastDay, currency,
