@@ -39,20 +39,14 @@ QIcon TypeImage(std::uint64_t parent) {
     }
 }
 
-QString CaptionFor(std::uint64_t parent) {
-    switch (parent) {
-    case tavix::kRootFamilyMembers:
-        return DirText(407, u"Family member");
-    case tavix::kRootPayees:
-        return DirText(419, u"Payee");
-    case tavix::kRootProjects:
-        return DirText(427, u"Project");
-    case tavix::kRootTags:
-        return DirText(1079, u"Tag");
-    default:
-        return DirText(406, u"Category");
-    }
-}
+// One entry of the kind: the window's title.
+constexpr TKindText kCaptions[] = {
+    {tavix::kRootFamilyMembers, 407, u"Family member"},
+    {tavix::kRootPayees, 419, u"Payee"},
+    {tavix::kRootProjects, 427, u"Project"},
+    {tavix::kRootTags, 1079, u"Tag"},
+    {tavix::kRootTransactions, 406, u"Category"},
+};
 
 } // namespace
 
@@ -143,7 +137,7 @@ std::uint64_t TFormEditType::Execute(std::uint64_t id, std::uint64_t parent) {
     locked_ = db_->IsCategoryReadOnly(id != 0 ? id : parent);
     if (locked_) FrameAccessRestrictions1->Lock();
 
-    setWindowTitle(CaptionFor(EditedCategory_.parentId));
+    setWindowTitle(KindText(EditedCategory_.parentId, kCaptions));
     EdName->setText(ToQString(EditedCategory_.name));
     EdComment->setPlainText(ToQString(EditedCategory_.comment));
     UpdateTypeButton();

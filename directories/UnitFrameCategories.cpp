@@ -671,6 +671,10 @@ void TFrameCategories::BtCollapseAllClick() {
 
 void TFrameCategories::BtMoveToRootClick() {
     if (!initialized_) return;
+    MoveSelectedUnder(Kind_);
+}
+
+void TFrameCategories::MoveSelectedUnder(std::uint64_t newParent) {
     tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
     for (const TCategoryItem* item : CollectSelectedNodes()) {
         if (!item->info.IsEntry) continue;
@@ -680,7 +684,7 @@ void TFrameCategories::BtMoveToRootClick() {
         if (stored == nullptr || db_->IsCategoryReadOnly(item->info.id)) continue;
         auto copy = std::make_unique<tavix::TCategory>(*stored);
         copy->GetStrings(*db_);
-        copy->parentId = Kind_;
+        copy->parentId = newParent;
         (void)db_->StoreEntry(copy);
     }
     Reload();
@@ -721,18 +725,7 @@ void TFrameCategories::CategoriesTreeDragDrop(const QTreeWidgetItem* target) {
     const std::uint64_t newParent =
         target != nullptr ? static_cast<const TCategoryItem*>(target)->info.id : Kind_;
     if (db_->IsCategoryReadOnly(newParent)) return;
-    tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
-    for (const TCategoryItem* item : CollectSelectedNodes()) {
-        if (!item->info.IsEntry) continue;
-        const auto* stored = dynamic_cast<const tavix::TCategory*>(
-            db_->FindEntry(item->info.id, tavix::TCategory().GetTable()));
-        if (stored == nullptr || db_->IsCategoryReadOnly(item->info.id)) continue;
-        auto copy = std::make_unique<tavix::TCategory>(*stored);
-        copy->GetStrings(*db_);
-        copy->parentId = newParent;
-        (void)db_->StoreEntry(copy);
-    }
-    Reload();
+    MoveSelectedUnder(newParent);
 }
 
 CatRow* TFrameCategories::FindRow(std::uint64_t id) {
