@@ -19,10 +19,8 @@ using toolbar::Text;
 
 TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, const char* defaultSection,
                                      bool alwaysShared, bool oneQuickFilter)
-    : QWidget(parent), section_(defaultSection), alwaysShared_(alwaysShared),
+    : TToolBarBase(parent, objectName, defaultSection), alwaysShared_(alwaysShared),
       oneQuickFilter_(oneQuickFilter) {
-    setObjectName(QString::fromLatin1(objectName));
-    receiver_ = panellayout::NewReceiver(this, &TPanelViewFilters::HandleMessage);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
@@ -99,15 +97,10 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     toolbar::SetButtonShown(*ActionsToolBar, *BtEventFilters, false);
     filtersLayout_->addWidget(ActionsToolBar);
     layout->addWidget(FiltersPanel, 1);
+    SetStatusFilter(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled});
 }
 
-TPanelViewFilters::~TPanelViewFilters() {
-    receiver_->Detach();
-}
-
-WindowHandle TPanelViewFilters::Handle() {
-    return receiver_->Handle();
-}
+TPanelViewFilters::~TPanelViewFilters() = default;
 
 void TPanelViewFilters::ConnectMenu(QMenu& menu) {
     toolbar::ConnectCheckableItems({&menu}, *this, [this] { BtUpdateDataClick(); });
@@ -136,7 +129,7 @@ void TPanelViewFilters::Attach(const WindowHandle& owner, const std::string& sec
     BtEventFilters->setChecked(false);
     section_ = section;
     DateFrame1->Attach(Handle(), true);
-    owner_ = owner;
+    BindOwner(owner);
     db_ = GetDataBase();
     ReadOwnKeys();
     Localize();
@@ -186,23 +179,13 @@ void TPanelViewFilters::Detach() {
     if (!attached_) return;
     WriteOwnKeys();
     DateFrame1->Detach();
-    owner_.clear();
+    ReleaseOwner();
     db_ = nullptr;
     attached_ = false;
 }
 
 void TPanelViewFilters::ExecuteCommand(int code) {
     DateFrame1->ExecuteCommand(code);
-}
-
-bool TPanelViewFilters::StatusFilterActive() const {
-    return !BtFilters->isChecked() && !BtFilterNone->isChecked();
-}
-
-int TPanelViewFilters::GetStatusFilter() const {
-    if (BtUncleared->isChecked()) return 0;
-    if (BtCleared->isChecked()) return 1;
-    return 2;
 }
 
 bool TPanelViewFilters::EventStatusFilterActive() const {
@@ -250,7 +233,7 @@ void TPanelViewFilters::ToggleQuickFilters(std::int64_t tag) {
         shown = flag;
         (transactions ? BtFilters : BtEventFilters)->setChecked(shown);
     }
-    PostWindowMessage(owner_, FrameMessage::QuickFilterShown, 0, shown ? 1 : 0);
+    PostToOwner(FrameMessage::QuickFilterShown, shown ? 1 : 0);
     StoreStatusFilter();
 }
 
@@ -274,14 +257,6 @@ void TPanelViewFilters::StoreStatusFilter() {
                                toolbar::FiltersButtonImage(), section_, "FilterMode");
     toolbar::StoreStatusChoice(*BtEventFilters, {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted},
                                toolbar::FiltersButtonImage(), section_, "EventFilterMode");
-}
-
-void TPanelViewFilters::NotifyOwner() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, 0, 0);
-}
-
-void TPanelViewFilters::PostToOwner(unsigned message, std::int64_t lParam) {
-    if (attached_) PostWindowMessage(owner_, message, 0, lParam);
 }
 
 void TPanelViewFilters::PeriodChanged() {

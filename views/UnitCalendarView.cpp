@@ -63,59 +63,28 @@ TCalendarFilterBar FilterBarOf(TFrameFilters& bar) {
 
 } // namespace
 
-TCalendarViewFrame::TCalendarViewFrame(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("CalendarViewFrame1"));
-    receiver_ = panellayout::NewReceiver(this, &TCalendarViewFrame::HandleMessage);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    const panellayout::TTopStrip strip = panellayout::NewTopStrip(this, 0);
-    TopPanel = strip.panel;
-    auto* top = strip.layout;
-    AccountToolBar = strip.toolBar;
-    AccountsMenu = new QMenu(this);
-    AccountsMenu->setObjectName(QStringLiteral("AccountsMenu"));
-    BtAccounts = panellayout::AddMenuButton(AccountToolBar, AccountsMenu, QStringLiteral("BtAccounts"),
-                                            QStringLiteral("Accounts"), QStringLiteral("user-home-symbolic"));
-    top->addWidget(AccountToolBar);
-    Panel1 = panellayout::AddSpacer(strip, QStringLiteral("Panel1"));
+TCalendarViewFrame::TCalendarViewFrame(QWidget* parent)
+    : TAccountsPanelBase(parent, "CalendarViewFrame1", "CalendarView", 0, "CalendarPanel") {
     CalendarFiltersFrame1 = new TCalendarFiltersFrame(TopPanel);
-    top->addWidget(CalendarFiltersFrame1, 1);
-    layout->addWidget(TopPanel);
-
-    const panellayout::TSideSplit split = panellayout::NewSideSplit(this, 180, QMargins(8, 0, 0, 0));
-    LeftSplitter = split.splitter;
-    LeftPanel = split.leftPanel;
-    auto* left = split.leftLayout;
+    AddToolBar(CalendarFiltersFrame1);
     AccountsFrame1 = new TAccountsFrame(LeftPanel);
     AccountsFrame1->setObjectName(QStringLiteral("AccountsFrame1"));
-    left->addWidget(AccountsFrame1);
-    CalendarPanel = new QWidget(LeftSplitter);
-    CalendarPanel->setObjectName(QStringLiteral("CalendarPanel"));
-    auto* calendarLayout = new QVBoxLayout(CalendarPanel);
-    calendarLayout->setContentsMargins(0, 0, 8, 8);
+    LeftPanel->layout()->addWidget(AccountsFrame1);
+    CalendarPanel = ListPanel();
     CalendarFrame1 = new TCalendarFrame(CalendarPanel);
     CalendarFrame1->setObjectName(QStringLiteral("CalendarFrame1"));
-    calendarLayout->addWidget(CalendarFrame1);
-    panellayout::FinishSideSplit(split, CalendarPanel, *layout);
+    ListLayout()->addWidget(CalendarFrame1);
 
     FrameFilters1 = new TFrameFilters(CalendarFrame1->FilterPanel);
     CalendarFrame1->SetFilterBar(FilterBarOf(*FrameFilters1));
-
-    panellayout::ConnectPanelButton(BtAccounts, this, accountsPanelShown_, [this] { BtAccountsClick(); });
-    panellayout::ConnectSideSplitter(
-        LeftSplitter, this, [this](int& width) { return LeftSplitterCanResize(width); },
-        [this] { LeftSplitterMoved(); });
 }
 
 TCalendarViewFrame::~TCalendarViewFrame() {
-    receiver_->Detach();
     DetachChildren();
 }
 
-WindowHandle TCalendarViewFrame::Handle() {
-    return receiver_->Handle();
+IAccountSelection* TCalendarViewFrame::AccountSelection() const {
+    return AccountsFrame1;
 }
 
 void TCalendarViewFrame::AttachChildren() {
@@ -133,20 +102,14 @@ void TCalendarViewFrame::DetachChildren() {
     CalendarFrame1->Detach();
 }
 
-void TCalendarViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string&) {
-    if (attached_) return;
-    section_ = "CalendarView";
-    db_ = GetDataBase();
-    AttachChildren();
-    accountsPanelShown_ = GetSettings()->ReadInteger(section_, "AccountsPanelVisible", 1) == 1;
-    attached_ = true;
+void TCalendarViewFrame::Attached() {
+    TAccountsPanelBase::Attached();
     // The main window may have localised the panel before it was first shown and attached.
     Localize();
 }
 
 void TCalendarViewFrame::Localize() {
-    BtAccounts->setText(ToQString(Translate(1005, u"Accounts")));
-    allAccountsCaption_ = ToQString(Translate(18021, u"<all>"));
+    LocalizeAccountsButton();
     CalendarFiltersFrame1->Localize();
     AccountsFrame1->Localize();
     CalendarFrame1->Localize();
@@ -155,31 +118,12 @@ void TCalendarViewFrame::Localize() {
 }
 
 void TCalendarViewFrame::Activate() {
-    if (!attached_) return;
-    // Another data base object behind the holder: bind the children to it.
-    if (!panellayout::BindToOpenDataBase(
-            db_, [this] { DetachChildren(); },
-            [this] {
-                AttachChildren();
-                Localize();
-            }))
-        return;
-    Settings::CSettingsStorage* settings = GetSettings();
-    hiddenAccountsShown_ = settings->ReadInteger("Accounts", "ShowHiddenAccounts", 0) == 1;
-    const int width = settings->AccountsPanelWidth;
-    panellayout::SetSideWidth(*LeftSplitter, width);
+    if (!BeginActivation()) return;
     CalendarFiltersFrame1->Activate();
     // The tree rebuilds and then asks for the grid (the Rebuild message).
     AccountsFrame1->Activate(hiddenAccountsShown_);
     RebuildAccountsMenu();
-    QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
-}
-
-void TCalendarViewFrame::SaveState() {
-    if (!attached_) return;
-    GetSettings()->WriteInteger(section_, "AccountsPanelVisible", accountsPanelShown_ ? 1 : 0);
-    DetachChildren();
-    attached_ = false;
+    ArrangeSidePanelLater();
 }
 
 void TCalendarViewFrame::ExecuteCommand(int code) {
@@ -222,34 +166,4 @@ void TCalendarViewFrame::Reload() {
                          static_cast<std::uint8_t>(bar.GetStatusFilter()), bar.EventStatusFilterActive(),
                          static_cast<std::uint8_t>(bar.GetEventStatusFilter()));
     AccountsFrame1->SetBalanceDate(hiddenAccountsShown_, lastDay);
-}
-
-void TCalendarViewFrame::RebuildAccountsMenu() {
-    accountspanel::RebuildMenu(*AccountsMenu, db_, allAccountsCaption_, accounts_,
-                               [this](QAction& item) { BtAccountsMenuClick(item); });
-}
-
-void TCalendarViewFrame::BtAccountsMenuClick(QAction& item) {
-    AccountsFrame1->SelectAccount(accountspanel::AccountOfItem(item, accounts_));
-}
-
-void TCalendarViewFrame::BtAccountsClick() {
-    accountsPanelShown_ = !accountsPanelShown_;
-    QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
-}
-
-void TCalendarViewFrame::ArrangeSidePanel() {
-    BtAccounts->setChecked(accountsPanelShown_);
-    LeftPanel->setVisible(accountsPanelShown_);
-    CalendarPanel->layout()->setContentsMargins(accountsPanelShown_ ? 0 : 8, 0, 8, 8);
-    LeftSplitterMoved();
-}
-
-bool TCalendarViewFrame::LeftSplitterCanResize(int& newSize) {
-    return accountspanel::CanResize(newSize);
-}
-
-void TCalendarViewFrame::LeftSplitterMoved() {
-    Panel1->setFixedWidth(accountspanel::SpacerWidth(!LeftPanel->isHidden(), LeftPanel->width(),
-                                                     LeftSplitter->handleWidth(), BtAccounts->width()));
 }

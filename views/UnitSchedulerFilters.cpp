@@ -18,8 +18,8 @@ using toolbar::AddButton;
 using toolbar::AddItem;
 using toolbar::Text;
 
-TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("SchedulerFiltersFrame1"));
+TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent)
+    : TToolBarBase(parent, "SchedulerFiltersFrame1", "SchedulerFiltersFrame") {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -76,6 +76,9 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent
     // The pressed state follows the quick-filter flag only.
     toolbar::ConnectFlagButton(*BtFilters, *this, quickFilter_, [this] { BtFiltersClick(); });
     connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
+    SetStatusFilter(BtFilters, {BtFilterNone, BtActive, BtStopped});
+    SetActionsButton(BtActions);
+    SetTotalLabel(LbTotalAmount);
 }
 
 TSchedulerFiltersFrame::~TSchedulerFiltersFrame() = default;
@@ -86,7 +89,7 @@ void TSchedulerFiltersFrame::Attach(const WindowHandle& owner, const std::string
     BtFilters->setChecked(false);
     BtActions->setChecked(true);
     section_ = section;
-    owner_ = owner;
+    BindOwner(owner);
     Settings::CSettingsStorage* settings = GetSettings();
     const TSchedulerToolBarChoices choices = ReadSchedulerToolBarChoices(
         [&](std::string_view key, int fallback) { return settings->ReadInteger(section_, key, fallback); });
@@ -136,7 +139,7 @@ void TSchedulerFiltersFrame::Detach() {
                                        {"ShowTransfers", BtTransfers},
                                        {"ShowLoans", BtLoans},
                                    });
-    owner_.clear();
+    ReleaseOwner();
     attached_ = false;
 }
 
@@ -145,15 +148,7 @@ void TSchedulerFiltersFrame::ExecuteCommand(int code) {
         QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
-void TSchedulerFiltersFrame::SetTotalText(const QString& text) {
-    LbTotalAmount->setText(text);
-}
-
-bool TSchedulerFiltersFrame::StatusFilterActive() const {
-    return !BtFilters->isChecked() && (BtActive->isChecked() || BtStopped->isChecked());
-}
-
-bool TSchedulerFiltersFrame::GetStatusFilter() const {
+bool TSchedulerFiltersFrame::ActiveWanted() const {
     return BtActive->isChecked();
 }
 
@@ -164,16 +159,8 @@ void TSchedulerFiltersFrame::BtUpdateDataClick() {
     NotifyOwner();
 }
 
-void TSchedulerFiltersFrame::BtCustomizeColumnsClick() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::CustomizeColumns, 0, 0);
-}
-
 void TSchedulerFiltersFrame::BtFiltersClick() {
     QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
-}
-
-void TSchedulerFiltersFrame::BtActionsClick() {
-    PostWindowMessage(owner_, FrameMessage::ButtonsPanelShown, 0, BtActions->isChecked() ? 1 : 0);
 }
 
 void TSchedulerFiltersFrame::StoreViewMode() {
@@ -196,13 +183,9 @@ void TSchedulerFiltersFrame::StoreStatusFilter() {
                                section_, "FilterMode");
 }
 
-void TSchedulerFiltersFrame::NotifyOwner() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, 0, 0);
-}
-
 void TSchedulerFiltersFrame::ToggleQuickFilters() {
     quickFilter_ = !quickFilter_;
     BtFilters->setChecked(quickFilter_);
-    PostWindowMessage(owner_, FrameMessage::QuickFilterShown, 0, quickFilter_ ? 1 : 0);
+    PostToOwner(FrameMessage::QuickFilterShown, quickFilter_ ? 1 : 0);
     StoreStatusFilter();
 }

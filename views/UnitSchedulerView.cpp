@@ -17,9 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("SchedulerViewFrame1"));
-    receiver_ = panellayout::NewReceiver(this, &TSchedulerViewFrame::HandleMessage);
+TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent)
+    : TPanelBase(parent, "SchedulerViewFrame1", "SchedulerView") {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
@@ -36,14 +35,9 @@ TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent) : QWidget(parent) {
 }
 
 TSchedulerViewFrame::~TSchedulerViewFrame() {
-    receiver_->Detach();
     // The events list is not ours and may be gone already.
     eventsList_ = nullptr;
     DetachChildren();
-}
-
-WindowHandle TSchedulerViewFrame::Handle() {
-    return receiver_->Handle();
 }
 
 void TSchedulerViewFrame::SetEventsList(IEventsList* list) {
@@ -66,13 +60,7 @@ void TSchedulerViewFrame::DetachChildren() {
     if (eventsList_ != nullptr) eventsList_->Detach();
 }
 
-void TSchedulerViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string&) {
-    if (attached_) return;
-    // The panel keeps its own section, whatever the host's.
-    section_ = "SchedulerView";
-    db_ = GetDataBase();
-    AttachChildren();
-    attached_ = true;
+void TSchedulerViewFrame::Attached() {
     // The main window localises its panels before it first shows them; the children attached
     // since then take their texts here.
     Localize();
@@ -86,24 +74,10 @@ void TSchedulerViewFrame::Localize() {
 }
 
 void TSchedulerViewFrame::Activate() {
-    if (!attached_) return;
-    // Another data base object behind the holder: bind the children to it.
-    if (!panellayout::BindToOpenDataBase(
-            db_, [this] { DetachChildren(); },
-            [this] {
-                AttachChildren();
-                Localize();
-            }))
-        return;
+    if (!BindToOpenDataBase()) return;
     // Filled at once, so that a command given right after showing the panel finds the list filled.
     Reload();
     if (ShowsTransactions()) TransactionsFrame1->TransactionsTreeView->setFocus();
-}
-
-void TSchedulerViewFrame::SaveState() {
-    if (!attached_) return;
-    DetachChildren();
-    attached_ = false;
 }
 
 bool TSchedulerViewFrame::ShowsTransactions() const {
@@ -185,7 +159,7 @@ void TSchedulerViewFrame::Reload() {
                                          .ByFamilyMember = bar.BtFamily->isChecked(),
                                          .ByPayee = bar.BtPayee->isChecked(),
                                          .ByProject = bar.BtProjects->isChecked()});
-        TransactionsFrame1->ShowScheduled(bar.StatusFilterActive(), bar.GetStatusFilter());
+        TransactionsFrame1->ShowScheduled(bar.StatusFilterActive(), bar.ActiveWanted());
         return;
     }
     TransactionsFrame1->hide();
@@ -194,5 +168,5 @@ void TSchedulerViewFrame::Reload() {
     eventsList_->SetKindGrouping(true, false);
     eventsList_->SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
                             bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
-    eventsList_->ShowScheduledEvents(bar.StatusFilterActive(), bar.GetStatusFilter());
+    eventsList_->ShowScheduledEvents(bar.StatusFilterActive(), bar.ActiveWanted());
 }

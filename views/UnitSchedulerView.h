@@ -6,6 +6,7 @@
 
 #include "MainPanel.h"
 #include "Messages.h"
+#include "PanelBase.h"
 
 #include <QWidget>
 
@@ -17,17 +18,15 @@ class TFrameFilters;
 class TSchedulerFiltersFrame;
 class TTransactionsFrame;
 
-class TSchedulerViewFrame final : public QWidget, public IMainPanel {
+class TSchedulerViewFrame final : public TPanelBase {
     Q_OBJECT
 
 public:
     explicit TSchedulerViewFrame(QWidget* parent = nullptr);
     ~TSchedulerViewFrame() override;
 
-    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) override;
     void Activate() override;
     void Localize() override;
-    void SaveState() override;
     void ExecuteCommand(int code) override;
     bool CommandAvailable(int code) const override;
 
@@ -37,7 +36,6 @@ public:
 
     void Reload();
     bool ShowsTransactions() const;
-    WindowHandle Handle();
 
     // Controls, by their names.
     TSchedulerFiltersFrame* SchedulerFiltersFrame1;
@@ -46,13 +44,10 @@ public:
     QWidget* EventsFrame1;
 
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
-    void AttachChildren();
-    void DetachChildren();
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
+    void AttachChildren() override;
+    void DetachChildren() override;
+    void Attached() override;
 
-    std::unique_ptr<TMessageReceiver> receiver_;
-    std::string section_ = "SchedulerView";
-    TDataBase* db_ = nullptr;
-    bool attached_ = false;
     IEventsList* eventsList_ = nullptr;
 };

@@ -69,9 +69,8 @@ private:
 
 } // namespace
 
-TTodayViewFrame::TTodayViewFrame(QWidget* parent) : QWidget(parent), SummaryImages(QSize(24, 24)) {
-    setObjectName(QStringLiteral("TodayViewFrame1"));
-    receiver_ = panellayout::NewReceiver(this, &TTodayViewFrame::HandleMessage);
+TTodayViewFrame::TTodayViewFrame(QWidget* parent)
+    : TPanelBase(parent, "TodayViewFrame1", "TodayView"), SummaryImages(QSize(24, 24)) {
     SummaryImages.AddThemeIcon(QStringLiteral("user-home-symbolic"));
     SummaryImages.AddThemeIcon(QStringLiteral("emblem-documents-symbolic"));
     SummaryImages.AddThemeIcon(QStringLiteral("accessories-calculator-symbolic"));
@@ -167,12 +166,7 @@ TTodayViewFrame::TTodayViewFrame(QWidget* parent) : QWidget(parent), SummaryImag
 }
 
 TTodayViewFrame::~TTodayViewFrame() {
-    receiver_->Detach();
     DetachChildren();
-}
-
-WindowHandle TTodayViewFrame::Handle() {
-    return receiver_->Handle();
 }
 
 bool TTodayViewFrame::ShowsTransactions() const {
@@ -194,16 +188,11 @@ void TTodayViewFrame::DetachChildren() {
     CalendarFrame1->Detach();
 }
 
-void TTodayViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string&) {
-    if (attached_) return;
-    section_ = "TodayView";
-    db_ = GetDataBase();
-    AttachChildren();
+void TTodayViewFrame::Attached() {
     const int width =
         std::min(kMaxLeftPanelWidth, GetSettings()->ReadInteger(section_, "LeftPanelWidth", 300));
     panellayout::SetSideWidth(*LeftSplitter, width, this->width());
     calendarPanelShown_ = true;
-    attached_ = true;
     // The main window may have localised the panel before it was first shown and attached.
     Localize();
 }
@@ -221,15 +210,7 @@ void TTodayViewFrame::Localize() {
 }
 
 void TTodayViewFrame::Activate() {
-    if (!attached_) return;
-    // Another data base object behind the holder: bind the children to it.
-    if (!panellayout::BindToOpenDataBase(
-            db_, [this] { DetachChildren(); },
-            [this] {
-                AttachChildren();
-                Localize();
-            }))
-        return;
+    if (!BindToOpenDataBase()) return;
     const int width =
         std::min(kMaxLeftPanelWidth, GetSettings()->ReadInteger(section_, "LeftPanelWidth", 300));
     panellayout::SetSideWidth(*LeftSplitter, width);
@@ -237,12 +218,6 @@ void TTodayViewFrame::Activate() {
     QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
     // Filled at once, so that a command given right after showing the panel finds it filled.
     Reload();
-}
-
-void TTodayViewFrame::SaveState() {
-    if (!attached_) return;
-    DetachChildren();
-    attached_ = false;
 }
 
 void TTodayViewFrame::ExecuteCommand(int code) {

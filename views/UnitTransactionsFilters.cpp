@@ -21,9 +21,8 @@ using toolbar::AddButton;
 using toolbar::AddItem;
 using toolbar::Text;
 
-TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FrameTransactionsFilters1"));
-    receiver_ = panellayout::NewReceiver(this, &TFrameTransactionsFilters::HandleMessage);
+TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
+    : TToolBarBase(parent, "FrameTransactionsFilters1", "TransactionsFilterFrame") {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
@@ -94,15 +93,12 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(
     // The pressed state follows the quick-filter flag only.
     toolbar::ConnectFlagButton(*BtFilters, *this, quickFilter_, [this] { BtFiltersClick(); });
     connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
+    SetStatusFilter(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled});
+    SetActionsButton(BtActions);
+    SetTotalLabel(LbTotalAmount);
 }
 
-TFrameTransactionsFilters::~TFrameTransactionsFilters() {
-    receiver_->Detach();
-}
-
-WindowHandle TFrameTransactionsFilters::Handle() {
-    return receiver_->Handle();
-}
+TFrameTransactionsFilters::~TFrameTransactionsFilters() = default;
 
 void TFrameTransactionsFilters::Attach(const WindowHandle& owner, const std::string& section,
                                        bool showFuture) {
@@ -112,7 +108,7 @@ void TFrameTransactionsFilters::Attach(const WindowHandle& owner, const std::str
     BtActions->setChecked(true);
     section_ = section;
     DateFrame1->Attach(Handle(), true);
-    owner_ = owner;
+    BindOwner(owner);
     db_ = GetDataBase();
     BtFutureTransactions->setVisible(showFuture);
     Settings::CSettingsStorage* settings = GetSettings();
@@ -138,14 +134,14 @@ void TFrameTransactionsFilters::Activate() {
     sharedMode_ = true;
     if (attached_ && db_ != nullptr) DateFrame1->SetPeriod(db_->periodStart, db_->periodEnd);
     FiltersPanelResize();
-    if (attached_) PostWindowMessage(owner_, FrameMessage::SidePanel, 0, 0);
+    PostToOwner(FrameMessage::SidePanel, 0);
 }
 
 void TFrameTransactionsFilters::ActivateWithPeriod(tavix::ADate firstDay, tavix::ADate lastDay) {
     sharedMode_ = false;
     if (attached_) DateFrame1->SetPeriod(firstDay, lastDay);
     FiltersPanelResize();
-    if (attached_) PostWindowMessage(owner_, FrameMessage::SidePanel, 0, 0);
+    PostToOwner(FrameMessage::SidePanel, 0);
 }
 
 void TFrameTransactionsFilters::Localize() {
@@ -188,7 +184,7 @@ void TFrameTransactionsFilters::Detach() {
                                        {"GroupNames", BtGroupByName},
                                    });
     DateFrame1->Detach();
-    owner_.clear();
+    ReleaseOwner();
     db_ = nullptr;
     attached_ = false;
 }
@@ -197,20 +193,6 @@ void TFrameTransactionsFilters::ExecuteCommand(int code) {
     DateFrame1->ExecuteCommand(code);
     if (code == static_cast<int>(PanelCommand::Search))
         QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
-}
-
-void TFrameTransactionsFilters::SetTotalText(const QString& text) {
-    LbTotalAmount->setText(text);
-}
-
-bool TFrameTransactionsFilters::StatusFilterActive() const {
-    return !BtFilters->isChecked() && !BtFilterNone->isChecked();
-}
-
-int TFrameTransactionsFilters::GetStatusFilter() const {
-    if (BtUncleared->isChecked()) return 0;
-    if (BtCleared->isChecked()) return 1;
-    return 2;
 }
 
 std::int64_t TFrameTransactionsFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
@@ -225,16 +207,8 @@ void TFrameTransactionsFilters::BtUpdateDataClick() {
     NotifyOwner();
 }
 
-void TFrameTransactionsFilters::BtCustomizeColumnsClick() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::CustomizeColumns, 0, 0);
-}
-
 void TFrameTransactionsFilters::BtFiltersClick() {
     QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
-}
-
-void TFrameTransactionsFilters::BtActionsClick() {
-    PostWindowMessage(owner_, FrameMessage::ButtonsPanelShown, 0, BtActions->isChecked() ? 1 : 0);
 }
 
 void TFrameTransactionsFilters::StoreGrouping() {
@@ -252,14 +226,10 @@ void TFrameTransactionsFilters::StoreStatusFilter() {
                                toolbar::FiltersButtonImage(), section_, "FilterMode");
 }
 
-void TFrameTransactionsFilters::NotifyOwner() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, 0, 0);
-}
-
 void TFrameTransactionsFilters::ToggleQuickFilters() {
     quickFilter_ = !quickFilter_;
     BtFilters->setChecked(quickFilter_);
-    PostWindowMessage(owner_, FrameMessage::QuickFilterShown, 0, quickFilter_ ? 1 : 0);
+    PostToOwner(FrameMessage::QuickFilterShown, quickFilter_ ? 1 : 0);
     StoreStatusFilter();
 }
 
