@@ -61,7 +61,7 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
     BtIcon->setText(DirText(6007, u"Icon"));
     BtIcon->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     BtIcon->setIconSize(QSize(24, 24));
-    BtIcon->setFixedSize(57, 50);
+    BtIcon->setMinimumSize(57, 50);
     BtIcon->setFocusPolicy(Qt::NoFocus);
     LbName = new QLabel(DirText(9, u"Name"), this);
     EdName = new QLineEdit(this);
@@ -72,7 +72,8 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
     LbComment = new QLabel(DirText(405, u"Notes"), this);
     EdComment = new QPlainTextEdit(this);
     EdComment->setObjectName(QStringLiteral("EdComment"));
-    EdComment->setFixedHeight(38 + 12);
+    // Two lines show at once.
+    EdComment->setFixedHeight(EdComment->fontMetrics().lineSpacing() * 2 + 2 * EdComment->frameWidth() + 12);
 
     // The access bar holds the dialog's OK and Cancel.
     FrameAccessRestrictions1 = new TFrameAccessRestrictions(this);
@@ -102,7 +103,9 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
     layout->addWidget(LbComment);
     layout->addWidget(EdComment);
     layout->addWidget(FrameAccessRestrictions1);
-    setFixedWidth(377);
+    // As large as the fields need at the user's font, and no larger.
+    EdName->setMinimumWidth(EdName->fontMetrics().averageCharWidth() * 44);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(BtIcon, &QToolButton::clicked, this, [this] { BtIconClick(); });
     connect(TypeButton, &QAction::triggered, this,

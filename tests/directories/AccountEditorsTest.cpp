@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -324,8 +323,6 @@ TEST_F(AccountEditors, WithoutShownCurrenciesTheAccountGetsNone) {
 // Both editors lay their fields out at the user's font and language: every control whole, every
 // caption as wide as its text, none on another; a shot of each at the largest form font.
 TEST_F(AccountEditors, FieldsAreLaidOutWholeAtEveryFormFontAndLanguage) {
-    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
-    ASSERT_TRUE(QDir().mkpath(folder));
     QTemporaryDir languages;
     const std::filesystem::path language = languages.filePath(QStringLiteral("Long.txt")).toStdString();
     {
@@ -337,8 +334,7 @@ TEST_F(AccountEditors, FieldsAreLaidOutWholeAtEveryFormFontAndLanguage) {
     const auto check = [&](QDialog& form, const char* shot) {
         EXPECT_EQ(layoutchecks::Faults(form), QStringList()) << shot;
         if (GetSettings()->GetFormFontSize() == 10) {
-            EXPECT_TRUE(
-                form.grab().save(folder + QLatin1Char('/') + QLatin1String(shot) + QStringLiteral(".png")));
+            EXPECT_TRUE(layoutchecks::SaveShot(form, shot));
         }
         form.reject();
     };

@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
@@ -68,6 +69,13 @@ inline QStringList Faults(QWidget& window) {
             if (places[i].intersects(places[j]))
                 faults << Describe(*controls[i]) + QStringLiteral(" overlaps ") + Describe(*controls[j]);
     return faults;
+}
+
+// Saves the window's picture as <name>.png in the tests' screenshot folder.
+inline bool SaveShot(QWidget& window, const char* name) {
+    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    return QDir().mkpath(folder) &&
+           window.grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 } // namespace layoutchecks
