@@ -123,7 +123,9 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     left->setContentsMargins(0, 0, 8, 0);
     FilterPanel = new QWidget(LeftPanel);
     FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    FilterPanel->setFixedHeight(40);
+    // As high as the quick-filter bar needs at the user's font, 40 pixels at the least.
+    FilterPanel->setMinimumHeight(40);
+    FilterPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     FilterPanel->hide();
     left->addWidget(FilterPanel);
     TransactionsTreeView = new TVirtualDrawTree(LeftPanel);

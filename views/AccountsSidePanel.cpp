@@ -7,6 +7,7 @@
 #include "PanelLayout.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
+#include "UnitAccountsFrame.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -127,6 +128,18 @@ bool TAccountsPanelBase::BeginActivation() {
     hiddenAccountsShown_ = settings->ReadInteger("Accounts", "ShowHiddenAccounts", 0) == 1;
     panellayout::SetSideWidth(*LeftSplitter, settings->AccountsPanelWidth);
     return true;
+}
+
+void TAccountsPanelBase::FitSidePanelToTree() {
+    const auto* tree = dynamic_cast<const TAccountsFrame*>(AccountSelection());
+    if (tree == nullptr) return;
+    Settings::CSettingsStorage* settings = GetSettings();
+    const int width = settings->AccountsPanelWidth;
+    const int fitted =
+        accountspanel::PanelWidth(accountspanel::WidthChosen(width), width, tree->ContentWidth());
+    if (fitted == width) return;
+    settings->AccountsPanelWidth = fitted;
+    panellayout::SetSideWidth(*LeftSplitter, fitted);
 }
 
 void TAccountsPanelBase::RebuildAccountsMenu() {

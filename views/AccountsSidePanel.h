@@ -100,6 +100,9 @@ protected:
     // Activate's first steps: rebinds the children to the open data base and reads the hidden
     // accounts' setting and the side panel's width; false while nothing can be shown.
     bool BeginActivation();
+    // Once the tree is activated: until the user sets the side panel's width, it is as wide as the
+    // tree's names and balances need.
+    void FitSidePanelToTree();
     // Shows or hides the side panel as its flag says, now or after the current event.
     void ArrangeSidePanel();
     void ArrangeSidePanelLater();

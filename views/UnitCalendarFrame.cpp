@@ -150,7 +150,9 @@ TCalendarFrame::TCalendarFrame(QWidget* parent)
     layout->setSpacing(6);
     FilterPanel = new QWidget(this);
     FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    FilterPanel->setFixedHeight(40);
+    // As high as the quick-filter bar needs at the user's font, 40 pixels at the least.
+    FilterPanel->setMinimumHeight(40);
+    FilterPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* filterLayout = new QVBoxLayout(FilterPanel);
     filterLayout->setContentsMargins(0, 0, 0, 0);
     FilterPanel->hide();

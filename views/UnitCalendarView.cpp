@@ -122,6 +122,7 @@ void TCalendarViewFrame::Activate() {
     CalendarFiltersFrame1->Activate();
     // The tree rebuilds and then asks for the grid (the Rebuild message).
     AccountsFrame1->Activate(hiddenAccountsShown_);
+    FitSidePanelToTree();
     RebuildAccountsMenu();
     ArrangeSidePanelLater();
 }

@@ -144,7 +144,7 @@ TFrameFilters::TFrameFilters(QWidget* parent) : QWidget(parent) {
 
     RightPanel = new QWidget(this);
     RightPanel->setObjectName(QStringLiteral("RightPanel"));
-    RightPanel->setFixedWidth(150);
+    RightPanel->setMinimumWidth(150);
     RightPanel->setFocusPolicy(Qt::ClickFocus);
     auto* rightLayout = new QHBoxLayout(RightPanel);
     rightLayout->setContentsMargins(0, 0, 0, 0);

@@ -23,7 +23,7 @@ TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
     SchedulerFiltersFrame1 = new TSchedulerFiltersFrame(this);
-    SchedulerFiltersFrame1->setFixedHeight(32);
+    SchedulerFiltersFrame1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(SchedulerFiltersFrame1);
     TransactionsFrame1 = new TTransactionsFrame(this);
     TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));

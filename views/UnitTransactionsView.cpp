@@ -87,20 +87,11 @@ void TTransactionsViewFrame::Activate() {
     Settings::CSettingsStorage* settings = GetSettings();
     if (settings->ReadInteger(layout, "ShowColumns_13", -1) == -1)
         settings->WriteInteger(layout, "ShowColumns_13", 1);
-    const int width = settings->AccountsPanelWidth;
     FrameTransactionsFilters1->Activate();
     // The tree rebuilds its rows at once and then asks for the register; the register is filled
     // at once all the same, so that a command given right after showing the panel finds it filled.
     if (accountSelection_ != nullptr) accountSelection_->Activate(hiddenAccountsShown_);
-    // Until the user sets the side panel's width, it is as wide as its names and balances need.
-    if (const auto* tree = dynamic_cast<const TAccountsFrame*>(accountSelection_)) {
-        const int fitted =
-            accountspanel::PanelWidth(accountspanel::WidthChosen(width), width, tree->ContentWidth());
-        if (fitted != width) {
-            settings->AccountsPanelWidth = fitted;
-            panellayout::SetSideWidth(*LeftSplitter, fitted);
-        }
-    }
+    FitSidePanelToTree();
     Reload();
     RebuildAccountsMenu();
     ArrangeSidePanelLater();
