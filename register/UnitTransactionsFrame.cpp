@@ -4,6 +4,7 @@
 #include "ImageList.h"
 #include "ListBitmaps.h"
 #include "Localizationkit.h"
+#include "RegisterColumns.h"
 #include "UnitFrameActions.h"
 #include "ViewQueries.h"
 #include "WaitCursor.h"
@@ -226,6 +227,8 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     connect(BtCustomizeColumns, &QAction::triggered, this, [this] { CustomizeColumns(); });
 
     TVirtualDrawTree& tree = *TransactionsTreeView;
+    columns_ = std::make_unique<TRegisterColumns>(tree, rows_);
+    hints_ = std::make_unique<TRegisterHints>(*this, tree, rows_, db_);
     // The Name column takes the width the other columns leave.
     tree.SetFillColumnTag(kColName);
     tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
@@ -235,13 +238,7 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     tree.OnHeaderCaption = [](int tag) { return GetColumnCaption(tag); };
     tree.OnHeaderClick = [this](int column, Qt::MouseButton button) { HeaderClick(column, button); };
     tree.OnHeaderDragged = [this] { HeaderDragged(); };
-    tree.OnColumnResize = [this](int column) {
-        const auto& columns = TransactionsTreeView->Nodes().Columns();
-        if (isAttached_ && column >= 0 && column < static_cast<int>(columns.size()))
-            GetSettings()->WriteColumnWidth(
-                LayoutSection(), static_cast<std::uint32_t>(columns[static_cast<std::size_t>(column)].Tag),
-                columns[static_cast<std::size_t>(column)].Width);
-    };
+    tree.OnColumnResize = [this](int column) { columns_->KeepWidth(column); };
     tree.OnFocusChanged = [this](TVTNode*) { UpdateButtons(); };
     tree.OnSelectionChanged = [this] { UpdateButtons(); };
     tree.OnChecked = [this](TVTNode&) {
@@ -290,7 +287,6 @@ void TTransactionsFrame::Attach(const WindowHandle& owner, const std::string& se
     accountsFromFilterBar_ = host.accountsFromFilterBar;
     FilterPanel->hide();
     rows_.SearchText.clear();
-    sectionName_ = section;
     owner_ = owner;
     db_ = GetDataBase();
     rows_.CategoryIcons = static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
@@ -305,9 +301,7 @@ void TTransactionsFrame::Attach(const WindowHandle& owner, const std::string& se
                                          .customFields = true});
         BtClose->setVisible(host.showClose);
     }
-    // The next rebuild loads the layout, whatever the data base's id.
-    layoutLoaded_ = false;
-    layoutDataBaseId_ = 0;
+    columns_->Attach(section, db_);
     rows_.DateFrom = rows_.DateTo = tavix::ADate::Today();
     isAttached_ = true;
 }
@@ -315,6 +309,7 @@ void TTransactionsFrame::Attach(const WindowHandle& owner, const std::string& se
 void TTransactionsFrame::Detach() {
     if (!isAttached_) return;
     FrameActions1->Detach();
+    columns_->Detach();
     owner_.clear();
     rows_.CategoryIcons = nullptr;
     db_ = nullptr;
@@ -377,7 +372,7 @@ void TTransactionsFrame::SetViewOptions(const TRegisterView& view) {
     rows_.AllDays = view.allDays;
     rows_.CheckBoxes = view.checkBoxes;
     rows_.DatesAscending = view.datesAscending;
-    columnCount_ = !view.wideLayout ? 15 : (view.thirtyColumns ? 30 : 29);
+    columns_->SetCount(!view.wideLayout ? 15 : (view.thirtyColumns ? 30 : 29));
 }
 
 void TTransactionsFrame::SetGrouping(const TRegisterGrouping& grouping) {
@@ -396,8 +391,7 @@ void TTransactionsFrame::NotifyOwnerChanged() {
 }
 
 std::string TTransactionsFrame::LayoutSection() const {
-    TDataBase* db = db_ != nullptr ? db_ : GetDataBase();
-    return sectionName_ + "_" + std::to_string(db != nullptr ? db->dataBaseHeader.dataBaseId : 0);
+    return columns_->LayoutSection();
 }
 
 // ---- Queries ----
@@ -492,11 +486,7 @@ void TTransactionsFrame::ShowList(const std::vector<tavix::TTransaction>& transa
 }
 
 void TTransactionsFrame::RebuildTree(const std::vector<tavix::TTransaction>& entries) {
-    if (!layoutLoaded_ || db_->dataBaseHeader.dataBaseId != layoutDataBaseId_) {
-        layoutLoaded_ = true;
-        layoutDataBaseId_ = db_->dataBaseHeader.dataBaseId;
-        LoadColumns();
-    }
+    columns_->LoadOnce();
     TVirtualDrawTree& tree = *TransactionsTreeView;
     tree.SetShowRootButtons(rows_.ShowRootButtons());
     rows_.RebuildTree(tree.Nodes(), *db_, entries);
@@ -514,90 +504,27 @@ void TTransactionsFrame::RebuildTree(const std::vector<tavix::TTransaction>& ent
 // ---- Header and columns ----
 
 QString TTransactionsFrame::GetColumnCaption(int tag) {
-    struct Caption {
-        std::uint32_t id;
-        std::u16string_view text;
-    };
-    static const Caption captions[] = {
-        {401, u"Name"},
-        {405, u"Comment"},
-        {400, u"Date"},
-        {403, u"Amount"},
-        {406, u"Category"},
-        {407, u"Family member"},
-        {404, u"Price"},
-        {402, u"Quantity"},
-        {409, u"Account"},
-        {423, u"Withdraw account"},
-        {424, u"Target account"},
-        {421, u"Debit"},
-        {422, u"Credit"},
-        {5002, u"Balance"},
-        {410, u"%"},
-    };
-    if (tag >= 0 && tag < 15) return Tr(captions[tag].id, captions[tag].text);
-    return QStringLiteral("Column #") + QString::number(tag);
+    return TRegisterColumns::Caption(tag);
 }
 
 void TTransactionsFrame::LoadColumns() {
-    if (!isAttached_) return;
-    const std::string section = LayoutSection();
-    std::vector<Settings::TColumn> columns;
-    auto* settings = GetSettings();
-    settings->LoadColumns(section, columns, columnCount_);
-    const std::int32_t sortTag = settings->ReadInteger(section, "SortIndex", 0);
-    for (Settings::TColumn& column : columns) {
-        if (rows_.ScheduledMode && column.Tag == kColBalance) column.Visible = false;
-        const int tag = static_cast<int>(column.Tag);
-        column.RightAligned = tag == 3 || tag == 6 || tag == 7 || (tag >= 11 && tag <= 14);
-    }
-    TVTNodeTree& nodes = TransactionsTreeView->Nodes();
-    SetupHeaderColumns(nodes, columns, sortTag);
-    nodes.SetSortAscending(settings->ReadInteger(section, "SortOrder", 0) == 1);
-    TransactionsTreeView->ApplyHeader();
+    columns_->Load();
 }
 
 void TTransactionsFrame::CustomizeColumns() {
-    if (!CurrentChooser()) return;
-    const std::string section = LayoutSection();
-    std::vector<Settings::TColumn> columns;
-    GetSettings()->LoadColumns(section, columns, columnCount_);
-    for (Settings::TColumn& column : columns)
-        column.Caption = GetColumnCaption(static_cast<int>(column.Tag)).toStdU16String();
-    if (CurrentChooser()(this, section, columns)) {
-        TransactionsTreeView->Nodes().Clear();
-        LoadColumns();
-        NotifyOwnerChanged();
-    }
+    if (columns_->Customize(this, CurrentChooser())) NotifyOwnerChanged();
 }
 
 void TTransactionsFrame::HeaderClick(int column, Qt::MouseButton button) {
-    if (button == Qt::RightButton) {
+    if (button == Qt::RightButton)
         CustomizeColumns();
-        return;
-    }
-    TVTNodeTree& nodes = TransactionsTreeView->Nodes();
-    if (button != Qt::LeftButton || column < 0 || column >= static_cast<int>(nodes.Columns().size())) return;
-    if (column != nodes.SortColumn())
-        nodes.SetSortColumn(column);
-    else
-        nodes.SetSortAscending(!nodes.SortAscending());
-    if (isAttached_) {
-        const std::string section = LayoutSection();
-        GetSettings()->WriteInteger(section, "SortOrder", nodes.SortAscending() ? 1 : 0);
-        GetSettings()->WriteInteger(section, "SortIndex",
-                                    nodes.Columns()[static_cast<std::size_t>(column)].Tag);
-    }
-    rows_.SortTree(nodes);
-    SetStripeFlags(nodes, nodes.Root(), true);
-    TransactionsTreeView->ApplySortIndicator();
+    else if (button == Qt::LeftButton)
+        columns_->SortBy(column);
 }
 
 void TTransactionsFrame::HeaderDragged() {
+    columns_->KeepOrder();
     if (!isAttached_) return;
-    const std::string section = LayoutSection();
-    for (const TVTHeaderColumn& column : TransactionsTreeView->Nodes().Columns())
-        GetSettings()->WriteInteger(section, "ColumnsOrder_" + std::to_string(column.Tag), column.Position);
     // The header is rebuilt after the view has finished moving its section.
     QMetaObject::invokeMethod(
         this,
