@@ -41,14 +41,12 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     BtPayee = groups.payee;
     BtProjects = groups.projects;
 
-    FiltersMenu = toolbar::NewMenu(*this, "FiltersMenu");
-    const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*FiltersMenu, "BtFilterNone");
+    const toolbar::TTransactionStatusMenu statuses = toolbar::NewTransactionStatusMenu(*this);
+    FiltersMenu = statuses.menu;
     BtFilterNone = statuses.none;
-    const toolbar::TTransactionStatusItems transactionStatuses =
-        toolbar::AddTransactionStatuses(*FiltersMenu, statuses.group);
-    BtUncleared = transactionStatuses.uncleared;
-    BtCleared = transactionStatuses.cleared;
-    BtReconciled = transactionStatuses.reconciled;
+    BtUncleared = statuses.statuses.uncleared;
+    BtCleared = statuses.statuses.cleared;
+    BtReconciled = statuses.statuses.reconciled;
 
     EventFiltersMenu = toolbar::NewMenu(*this, "EventFiltersMenu");
     const toolbar::TStatusItems eventStatuses =
@@ -149,27 +147,15 @@ void TPanelViewFilters::Activate() {
 void TPanelViewFilters::Localize() {
     BtTransactions->setText(Text(1011, u"Transactions"));
     BtEvents->setText(Text(1110, u"Events and tasks"));
-    BtFlat->setText(Text(2030, u"<none>"));
-    BtCategories->setText(Text(1007, u"Categories"));
-    BtFamily->setText(Text(7005, u"Family members"));
-    BtPayee->setText(Text(33004, u"Payee"));
-    BtProjects->setText(Text(57, u"Projects"));
-    BtFilterNone->setText(Text(2030, u"<none>"));
-    BtUncleared->setText(Text(2066, u"Uncleared"));
-    BtCleared->setText(Text(2050, u"Cleared"));
-    BtReconciled->setText(Text(2067, u"Reconciled"));
+    toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
+    toolbar::LocalizeTransactionStatuses(*BtFilterNone, {BtUncleared, BtCleared, BtReconciled});
     BtEventFilterNone->setText(Text(2030, u"<none>"));
     BtFailed->setText(Text(34006, u"Failed"));
     BtInProgress->setText(Text(34007, u"In progress"));
     BtCompleted->setText(Text(34005, u"Completed"));
-    BtView->setText(Text(12010, u"View"));
-    BtView->setToolTip(BtView->text());
-    BtGroup->setText(Text(23033, u"Group by"));
-    BtGroup->setToolTip(BtGroup->text());
-    for (QToolButton* button : {BtFilters, BtEventFilters}) {
-        button->setText(Text(59, u"Filters"));
-        button->setToolTip(button->text());
-    }
+    toolbar::LocalizeViewButtons(*BtView, *BtGroup);
+    for (QToolButton* button : {BtFilters, BtEventFilters})
+        toolbar::LocalizeFiltersButton(*button);
     LocalizeOwn();
     DateFrame1->Localize();
     FiltersPanelResize();

@@ -80,6 +80,39 @@ TEventStatusItems AddEventStatuses(QMenu& menu, QActionGroup* group) {
     return items;
 }
 
+TTransactionStatusMenu NewTransactionStatusMenu(QWidget& owner) {
+    QMenu* menu = NewMenu(owner, "FiltersMenu");
+    const TStatusItems none = AddStatusNone(*menu, "BtFilterNone");
+    return {menu, none.none, AddTransactionStatuses(*menu, none.group)};
+}
+
+void LocalizeGroupItems(const TGroupItems& items) {
+    items.flat->setText(Text(2030, u"<none>"));
+    items.categories->setText(Text(1007, u"Categories"));
+    items.family->setText(Text(7005, u"Family members"));
+    items.payee->setText(Text(33004, u"Payee"));
+    items.projects->setText(Text(57, u"Projects"));
+}
+
+void LocalizeTransactionStatuses(QAction& none, const TTransactionStatusItems& items) {
+    none.setText(Text(2030, u"<none>"));
+    items.uncleared->setText(Text(2066, u"Uncleared"));
+    items.cleared->setText(Text(2050, u"Cleared"));
+    items.reconciled->setText(Text(2067, u"Reconciled"));
+}
+
+void LocalizeViewButtons(QToolButton& view, QToolButton& group) {
+    view.setText(Text(12010, u"View"));
+    view.setToolTip(view.text());
+    group.setText(Text(23033, u"Group by"));
+    group.setToolTip(group.text());
+}
+
+void LocalizeFiltersButton(QToolButton& button) {
+    button.setText(Text(59, u"Filters"));
+    button.setToolTip(button.text());
+}
+
 void ConnectCheckableItems(std::initializer_list<QMenu*> menus, QObject& context,
                            const std::function<void()>& onChange) {
     for (QMenu* menu : menus)

@@ -115,20 +115,12 @@ void TSchedulerFiltersFrame::Localize() {
     BtTransfers->setText(Text(1090, u"Transfers"));
     BtLoans->setText(Text(1102, u"Loans"));
     BtCustomizeColumns->setText(Text(23005, u"Customize columns"));
-    BtFlat->setText(Text(2030, u"<none>"));
-    BtCategories->setText(Text(1007, u"Categories"));
-    BtFamily->setText(Text(7005, u"Family members"));
-    BtPayee->setText(Text(33004, u"Payee"));
-    BtProjects->setText(Text(57, u"Projects"));
+    toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
     BtFilterNone->setText(Text(2030, u"<none>"));
     BtActive->setText(Text(23040, u"Active"));
     BtStopped->setText(Text(23041, u"Stopped"));
-    BtView->setText(Text(12010, u"View"));
-    BtView->setToolTip(BtView->text());
-    BtGroup->setText(Text(23033, u"Group by"));
-    BtGroup->setToolTip(BtGroup->text());
-    BtFilters->setText(Text(59, u"Filters"));
-    BtFilters->setToolTip(BtFilters->text());
+    toolbar::LocalizeViewButtons(*BtView, *BtGroup);
+    toolbar::LocalizeFiltersButton(*BtFilters);
     BtActions->setToolTip(Text(51, u"Actions"));
 }
 

@@ -52,14 +52,12 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
     GroupMenu->addSeparator();
     BtGroupByName = AddItem(*GroupMenu, "BtGroupByName", "format-text-bold-symbolic", true);
 
-    FiltersMenu = toolbar::NewMenu(*this, "FiltersMenu");
-    const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*FiltersMenu, "BtFilterNone");
+    const toolbar::TTransactionStatusMenu statuses = toolbar::NewTransactionStatusMenu(*this);
+    FiltersMenu = statuses.menu;
     BtFilterNone = statuses.none;
-    const toolbar::TTransactionStatusItems transactionStatuses =
-        toolbar::AddTransactionStatuses(*FiltersMenu, statuses.group);
-    BtUncleared = transactionStatuses.uncleared;
-    BtCleared = transactionStatuses.cleared;
-    BtReconciled = transactionStatuses.reconciled;
+    BtUncleared = statuses.statuses.uncleared;
+    BtCleared = statuses.statuses.cleared;
+    BtReconciled = statuses.statuses.reconciled;
 
     toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, FiltersMenu}, *this,
                                    [this] { BtUpdateDataClick(); });
@@ -151,23 +149,12 @@ void TFrameTransactionsFilters::Localize() {
     BtTotal->setText(Text(23007, u"Total"));
     BtFutureTransactions->setText(Text(23035, u"Future transactions"));
     BtCustomizeColumns->setText(Text(23005, u"Customize columns"));
-    BtFlat->setText(Text(2030, u"<none>"));
-    BtCategories->setText(Text(1007, u"Categories"));
-    BtFamily->setText(Text(7005, u"Family members"));
-    BtPayee->setText(Text(33004, u"Payee"));
-    BtProjects->setText(Text(57, u"Projects"));
+    toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
     BtSplit->setText(Text(23011, u"Splits"));
     BtGroupByName->setText(Text(401, u"Description"));
-    BtFilterNone->setText(Text(2030, u"<none>"));
-    BtUncleared->setText(Text(2066, u"Uncleared"));
-    BtCleared->setText(Text(2050, u"Cleared"));
-    BtReconciled->setText(Text(2067, u"Reconciled"));
-    BtView->setText(Text(12010, u"View"));
-    BtView->setToolTip(BtView->text());
-    BtGroup->setText(Text(23033, u"Group by"));
-    BtGroup->setToolTip(BtGroup->text());
-    BtFilters->setText(Text(59, u"Filters"));
-    BtFilters->setToolTip(BtFilters->text());
+    toolbar::LocalizeTransactionStatuses(*BtFilterNone, {BtUncleared, BtCleared, BtReconciled});
+    toolbar::LocalizeViewButtons(*BtView, *BtGroup);
+    toolbar::LocalizeFiltersButton(*BtFilters);
     BtActions->setToolTip(Text(51, u"Actions"));
     DateFrame1->Localize();
     FiltersPanelResize();
