@@ -407,20 +407,13 @@ void TTransactionsFrame::ShowAccounts(const std::set<std::uint64_t>& accountIds,
     if (rows_.DateTo < rows_.DateFrom) std::swap(rows_.DateFrom, rows_.DateTo);
     rows_.DisplayCurrencyId = displayCurrencyId;
     rows_.AccountIds = accountIds;
-    firstAccountId_ = 0;
     tavix::TTransactionQuery query;
     query.statusFilterOn = statusFilterOn;
     query.statusWanted = status;
     rows_.SearchText.clear();
     // The quick-filter bar is not built yet; while it is missing the host's choice stands alone.
     if (rows_.AccountIds.empty()) db_->GetAccountIds(rows_.AccountIds);
-    std::vector<tavix::TAccount> accounts;
-    db_->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
-    for (const tavix::TAccount& account : accounts)
-        if (rows_.AccountIds.contains(account.header.id)) {
-            firstAccountId_ = account.header.id;
-            break;
-        }
+    firstAccountId_ = FirstShownAccount();
     query.firstDay = rows_.DateFrom;
     query.lastDay = rows_.DateTo;
     query.accounts = rows_.AccountIds;
@@ -431,25 +424,26 @@ void TTransactionsFrame::ShowAccounts(const std::set<std::uint64_t>& accountIds,
     RebuildTree(result);
 }
 
+std::uint64_t TTransactionsFrame::FirstShownAccount() const {
+    std::vector<tavix::TAccount> accounts;
+    db_->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    for (const tavix::TAccount& account : accounts)
+        if (rows_.AccountIds.contains(account.header.id)) return account.header.id;
+    return 0;
+}
+
 void TTransactionsFrame::ShowScheduled(bool statusFilterOn, bool active) {
     if (!isAttached_ || db_ == nullptr) return;
     WaitCursor wait;
     FrameActions1->Refresh();
     rows_.AccountIds.clear();
     rows_.DisplayCurrencyId = db_->defaultCurrency;
-    firstAccountId_ = 0;
     rows_.SearchText.clear();
     tavix::TScheduledTransactionQuery query;
     query.activityFilterOn = statusFilterOn;
     query.activeWanted = active;
     db_->GetAccountIds(rows_.AccountIds);
-    std::vector<tavix::TAccount> accounts;
-    db_->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
-    for (const tavix::TAccount& account : accounts)
-        if (rows_.AccountIds.contains(account.header.id)) {
-            firstAccountId_ = account.header.id;
-            break;
-        }
+    firstAccountId_ = FirstShownAccount();
     query.accounts = rows_.AccountIds;
     // The host's quick-filter bar narrows the schedules as it narrows the transactions.
     if (QuickFilters) {

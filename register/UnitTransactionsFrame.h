@@ -191,6 +191,8 @@ private:
     tavix::ADate NewEntryDate() const;
     // The stored split of the single selected split row or split part; 0 for any other selection.
     std::uint64_t SelectedSplitId() const;
+    // The first account, in the accounts list's order, of those the rows show; 0 for none.
+    std::uint64_t FirstShownAccount() const;
     bool IsUnder(const TVTNode* node, const TVTNode* section) const;
     // The rights checks of delete, bulk actions and drops: accounts read-only or hidden for the
     // user, or a reference to a read-only category of another owner.
