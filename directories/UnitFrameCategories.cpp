@@ -134,7 +134,8 @@ QToolButton* MakeImageButton(QWidget* parent, const char* name, const char* icon
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedHeight(26);
+    button->setMinimumHeight(26);
+    button->setSizePolicy(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     return button;
 }
 
@@ -142,7 +143,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* icon) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
-    button->setFixedHeight(26);
+    button->setMinimumHeight(26);
+    button->setSizePolicy(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     return button;
 }
 
@@ -243,7 +245,8 @@ TFrameCategories::TFrameCategories(QWidget* parent) : QWidget(parent) {
         EdSearch->addAction(SymbolicIcon(QStringLiteral("edit-clear-symbolic")), QLineEdit::TrailingPosition);
     SearchClear->setObjectName(QStringLiteral("SearchClear"));
     SearchClear->setVisible(false);
-    EdSearch->setFixedHeight(30);
+    EdSearch->setMinimumHeight(30);
+    EdSearch->setSizePolicy(EdSearch->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     left->addWidget(EdSearch);
     layout->addLayout(left, 1);
 

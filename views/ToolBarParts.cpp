@@ -32,7 +32,8 @@ QToolButton* AddButton(QToolBar& bar, const char* name, const char* icon) {
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setFixedHeight(30);
+    button->setMinimumHeight(30);
+    button->setSizePolicy(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     bar.addWidget(button);
     return button;
 }
