@@ -24,7 +24,7 @@ namespace FrameMessage {
 // to the quick-filter bar: toggle dimension lParam; to the account tree: the selection changed;
 // editor frame to editor: the amount changed.
 inline constexpr unsigned Toggle = WM_USER + 1;
-// A tool bar was activated, or a side panel was shown or hidden: lay out the side panel again.
+// The Transactions tool bar to its owner once activated: lay out the side panel again.
 inline constexpr unsigned SidePanel = WM_USER + 2;
 // Run the column chooser of the list the owner shows.
 inline constexpr unsigned CustomizeColumns = WM_USER + 3;
