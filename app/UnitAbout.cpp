@@ -100,7 +100,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     BtOk = new QPushButton(Tr(1, u"OK"), this);
     BtOk->setObjectName(QStringLiteral("BtOk"));
     BtOk->setDefault(true);
-    BtOk->setFixedSize(97, 25);
+    BtOk->setMinimumSize(97, 25);
     connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* texts = new QVBoxLayout;

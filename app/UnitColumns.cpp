@@ -29,11 +29,11 @@ TFormColumns::TFormColumns(QWidget* owner) : QDialog(owner) {
     BtOk = new QPushButton(SymbolicIcon(QStringLiteral("emblem-ok-symbolic")), QStringLiteral("OK"), this);
     BtOk->setObjectName(QStringLiteral("BtOk"));
     BtOk->setDefault(true);
-    BtOk->setFixedSize(100, 25);
+    BtOk->setMinimumSize(100, 25);
     BtCancel = new QPushButton(SymbolicIcon(QStringLiteral("process-stop-symbolic")),
                                QStringLiteral("Cancel"), this);
     BtCancel->setObjectName(QStringLiteral("BtCancel"));
-    BtCancel->setFixedSize(100, 25);
+    BtCancel->setMinimumSize(100, 25);
     connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -20,11 +20,11 @@ TFormTextInput::TFormTextInput(QWidget* owner) : QDialog(owner) {
     BtOk = new QPushButton(SymbolicIcon(QStringLiteral("emblem-ok-symbolic")), QStringLiteral("OK"), this);
     BtOk->setObjectName(QStringLiteral("BtOk"));
     BtOk->setDefault(true);
-    BtOk->setFixedSize(100, 25);
+    BtOk->setMinimumSize(100, 25);
     BtCancel = new QPushButton(SymbolicIcon(QStringLiteral("process-stop-symbolic")),
                                QStringLiteral("Cancel"), this);
     BtCancel->setObjectName(QStringLiteral("BtCancel"));
-    BtCancel->setFixedSize(100, 25);
+    BtCancel->setMinimumSize(100, 25);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

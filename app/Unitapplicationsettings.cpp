@@ -117,10 +117,10 @@ TFormApplicationSettings::TFormApplicationSettings(QWidget* owner) : QDialog(own
     BtOk = new QPushButton(this);
     BtOk->setObjectName(QStringLiteral("BtOk"));
     BtOk->setDefault(true);
-    BtOk->setFixedSize(100, 25);
+    BtOk->setMinimumSize(100, 25);
     BtCancel = new QPushButton(this);
     BtCancel->setObjectName(QStringLiteral("BtCancel"));
-    BtCancel->setFixedSize(100, 25);
+    BtCancel->setMinimumSize(100, 25);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(BtOk, QDialogButtonBox::AcceptRole);
     buttons->addButton(BtCancel, QDialogButtonBox::RejectRole);

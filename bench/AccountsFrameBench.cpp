@@ -70,8 +70,9 @@ void BM_CalendarMonthFill(benchmark::State& state) {
     frame.Attach(WindowHandle(), false);
     frame.Localize();
     frame.show();
-    frame.SetViewOptions(true, false, true, true, 100);
-    frame.SetGrouping(true, false, false, false);
+    frame.SetViewOptions(
+        {.showTransactions = true, .runningBalance = true, .cashFlow = true, .minimumCellHeight = 100});
+    frame.SetGrouping(calendar::TGrouping::Category);
     const ADate today = ADate::Today();
     const ADate first = ADate::FromYmd(today.Year(), static_cast<int16_t>(today.Month()), 1);
     const ADate last{first.count + ADate::DaysInMonth(today.Year(), today.Month()) - 1};

@@ -30,9 +30,9 @@ TDataBase& Generated(int64_t transactions) {
 
 struct Shown {
     explicit Shown(TDataBase& db) {
-        frame.Attach({}, "RegisterCommandsBench", false, false, false, false);
-        frame.SetContentFlags(false, true, true, false, true, false);
-        frame.SetGrouping(true, false, false, false, false, false);
+        frame.Attach({}, "RegisterCommandsBench");
+        frame.SetContentFlags({.IncomeExpenseSections = true, .TransfersSection = true, .TotalRow = true});
+        frame.SetGrouping({.ByCategory = true});
         frame.ShowAccounts({}, false, db.GetFirstTransactionDate(), ADate::Today(), db.defaultCurrency, 0);
         SelectEntries(frame.TransactionsTreeView->Nodes().Root());
     }

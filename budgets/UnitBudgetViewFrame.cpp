@@ -295,7 +295,10 @@ void TFrameBudgetView::AttachChildren() {
     FrameBudgetFilters1->Attach(Handle(), section_ + "_Settings");
     FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootBudgets, false, false, false, false,
                           false, true, true, true);
-    FrameActions1->Attach(Handle(), true, tavix::kRootBudgets, false, false, false, false, true, true, false);
+    FrameActions1->Attach(Handle(), {.categorize = true,
+                                     .categoryKind = static_cast<std::uint64_t>(tavix::kRootBudgets),
+                                     .rename = true,
+                                     .access = true});
     MakeChart();
 }
 

@@ -5,6 +5,8 @@
 #include "UnitImagePicker.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,15 +14,15 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
 constexpr int kTextLimit = 65535;
 
-QLabel* AddLabel(QWidget* form, const QString& text, QRect place) {
-    auto* label = new QLabel(text, form);
-    label->setGeometry(place);
-    return label;
+// The width a field of the column takes at the least: about forty characters of its font.
+void SetFieldWidth(QWidget& field) {
+    field.setMinimumWidth(field.fontMetrics().averageCharWidth() * 40);
 }
 
 // Three dots: the button opens a further window.
@@ -45,15 +47,35 @@ bool PickEntryIcon(QWidget* owner, std::int32_t& index) {
     return picker.Pick(*icons, index);
 }
 
-QToolButton* AddIconButton(QWidget* form, const QString& caption, QRect place) {
-    auto* button = new QToolButton(form);
-    button->setObjectName(QStringLiteral("BtIcon"));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIconSize(QSize(32, 32));
-    button->setGeometry(place);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
+TAccountForm NewAccountForm(QDialog& form, const QString& iconCaption) {
+    auto* outer = new QVBoxLayout(&form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // Not resizable, as large as the fields need.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 8, 8, 8);
+    outer->addLayout(body);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(16);
+    body->addLayout(top);
+
+    auto* icon = new QToolButton(&form);
+    icon->setObjectName(QStringLiteral("BtIcon"));
+    icon->setText(iconCaption);
+    icon->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    icon->setIconSize(QSize(32, 32));
+    icon->setMinimumSize(70, 70);
+    icon->setFocusPolicy(Qt::NoFocus);
+    top->addWidget(icon, 0, Qt::AlignTop);
+    auto* fields = new QVBoxLayout;
+    fields->setSpacing(2);
+    top->addLayout(fields, 1);
+    return {icon, fields, body};
+}
+
+void AddBottomFrame(QDialog& form, QWidget& frame) {
+    static_cast<QVBoxLayout*>(form.layout())->addWidget(&frame);
 }
 
 void ShowEntryIcon(QToolButton& button, std::int32_t index) {
@@ -65,45 +87,55 @@ void ShowEntryIcon(QToolButton& button, std::int32_t index) {
     button.setEnabled(icons != nullptr);
 }
 
-QLineEdit* AddLabelledEdit(QWidget* form, const char* name, const QString& label, QRect labelPlace,
-                           QRect place) {
-    QLabel* caption = AddLabel(form, label, labelPlace);
-    auto* edit = new QLineEdit(form);
+void AddLabelledField(QVBoxLayout& column, const QString& label, QWidget& field, QWidget* sideButton) {
+    auto* caption = new QLabel(label, field.parentWidget());
+    caption->setBuddy(&field);
+    // A gap above every caption but the first sets the fields apart.
+    if (column.count() > 0) column.addSpacing(10);
+    column.addWidget(caption);
+    SetFieldWidth(field);
+    if (sideButton == nullptr) {
+        column.addWidget(&field);
+        return;
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(&field, 1);
+    row->addWidget(sideButton);
+    column.addLayout(row);
+}
+
+QLineEdit* AddLabelledEdit(QVBoxLayout& column, const char* name, const QString& label) {
+    auto* edit = new QLineEdit(column.parentWidget());
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(place);
     edit->setMaxLength(kTextLimit);
-    caption->setBuddy(edit);
+    AddLabelledField(column, label, *edit);
     return edit;
 }
 
-QComboBox* AddLabelledList(QWidget* form, const char* name, const QString& label, QRect labelPlace,
-                           QRect place) {
-    QLabel* caption = AddLabel(form, label, labelPlace);
-    auto* list = new QComboBox(form);
+QComboBox* NewList(QWidget& form, const char* name) {
+    auto* list = new QComboBox(&form);
     list->setObjectName(QString::fromLatin1(name));
-    list->setGeometry(place);
-    caption->setBuddy(list);
     return list;
 }
 
-QToolButton* AddSideButton(QWidget* form, const char* name, QRect place, const QString& hint) {
-    auto* button = new QToolButton(form);
+QToolButton* NewSideButton(QWidget& form, const char* name, const QString& hint) {
+    auto* button = new QToolButton(&form);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoRaise(true);
     button->setIcon(MoreIcon());
     button->setToolTip(hint);
-    button->setGeometry(place);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
-QPlainTextEdit* AddCommentEdit(QWidget* form, const QString& label, QRect labelPlace, QRect place) {
-    QLabel* caption = AddLabel(form, label, labelPlace);
-    auto* edit = new QPlainTextEdit(form);
+QPlainTextEdit* AddCommentEdit(QVBoxLayout& column, const QString& label) {
+    auto* edit = new QPlainTextEdit(column.parentWidget());
     edit->setObjectName(QStringLiteral("MComment"));
-    edit->setGeometry(place);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit->setTabChangesFocus(true);
+    // Three lines show at once.
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 3 + 2 * edit->frameWidth() + 6);
     // A comment holds at most 65,535 characters; pasted text beyond that is cut off.
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
         constexpr int kMaxComment = 65535;
@@ -112,6 +144,10 @@ QPlainTextEdit* AddCommentEdit(QWidget* form, const QString& label, QRect labelP
         edit->setPlainText(text.left(kMaxComment));
         edit->moveCursor(QTextCursor::End);
     });
+    column.addSpacing(10);
+    auto* caption = new QLabel(label, column.parentWidget());
     caption->setBuddy(edit);
+    column.addWidget(caption);
+    column.addWidget(edit);
     return edit;
 }

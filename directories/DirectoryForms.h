@@ -13,11 +13,26 @@
 #include <QSize>
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 inline QString DirText(std::uint32_t id, std::u16string_view fallback) {
     return ToQString(Translate(id, fallback));
+}
+
+// A text that depends on the kind of directory a window shows.
+struct TKindText {
+    std::uint64_t kind;
+    std::uint32_t id;
+    std::u16string_view fallback;
+};
+// The row of `kind`; the last row serves every kind the others do not name.
+template <std::size_t N> QString KindText(std::uint64_t kind, const TKindText (&texts)[N]) {
+    static_assert(N > 0);
+    for (const TKindText& row : texts)
+        if (row.kind == kind) return DirText(row.id, row.fallback);
+    return DirText(texts[N - 1].id, texts[N - 1].fallback);
 }
 
 inline void ApplyFormFontName(QWidget& form) {

@@ -128,7 +128,8 @@ private:
 QPushButton* AddPanelButton(QWidget* panel, const char* name, const QString& text, const char* icon) {
     auto* button = new QPushButton(SymbolicIcon(QString::fromLatin1(icon)), text, panel);
     button->setObjectName(QString::fromLatin1(name));
-    button->setFixedHeight(kButtonHeight);
+    button->setMinimumHeight(kButtonHeight);
+    button->setSizePolicy(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     return button;
 }
 
@@ -136,7 +137,8 @@ QToolButton* AddArrowButton(QWidget* panel, const char* name, const char* icon) 
     auto* button = new QToolButton(panel);
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
-    button->setFixedHeight(kButtonHeight);
+    button->setMinimumHeight(kButtonHeight);
+    button->setSizePolicy(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -219,7 +221,8 @@ TFormAccounts::TFormAccounts(QWidget* owner) : QDialog(owner) {
     BtAdd->setPopupMode(QToolButton::MenuButtonPopup);
     BtAdd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     BtAdd->setIcon(SymbolicIcon(QStringLiteral("list-add-symbolic")));
-    BtAdd->setFixedHeight(kButtonHeight);
+    BtAdd->setMinimumHeight(kButtonHeight);
+    BtAdd->setSizePolicy(BtAdd->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     BtAdd->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     AddMenu = new QMenu(BtAdd);
     AddMenu->setObjectName(QStringLiteral("AddMenu"));

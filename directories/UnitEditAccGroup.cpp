@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -38,19 +39,18 @@ TFormEditAccGroup::TFormEditAccGroup(QWidget* owner) : QDialog(owner) {
     ApplyFormFontName(*this);
     setWindowTitle(DirText(6013, u"Group"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(369, 243);
 
-    BtIcon = AddIconButton(this, DirText(6007, u"Icon"), QRect(8, 8, 70, 70));
-    EdName =
-        AddLabelledEdit(this, "EdName", DirText(9, u"Name"), QRect(96, 7, 265, 16), QRect(96, 24, 265, 21));
-    CBCurrency = AddLabelledList(this, "CBCurrency", DirText(6001, u"Currency"), QRect(96, 61, 265, 16),
-                                 QRect(96, 78, 241, 21));
-    BtCurrency = AddSideButton(this, "BtCurrency", QRect(337, 78, 24, 24), DirText(5020, u"Currencies"));
-    MComment =
-        AddCommentEdit(this, DirText(6002, u"Comment"), QRect(8, 123, 353, 16), QRect(8, 140, 353, 45));
+    const TAccountForm form = NewAccountForm(*this, DirText(6007, u"Icon"));
+    BtIcon = form.icon;
+    EdName = AddLabelledEdit(*form.fields, "EdName", DirText(9, u"Name"));
+    CBCurrency = NewList(*this, "CBCurrency");
+    BtCurrency = NewSideButton(*this, "BtCurrency", DirText(5020, u"Currencies"));
+    AddLabelledField(*form.fields, DirText(6001, u"Currency"), *CBCurrency, BtCurrency);
+    form.fields->addStretch(1);
+    MComment = AddCommentEdit(*form.body, DirText(6002, u"Comment"));
 
     FrameAccessRestrictions1 = new TFrameAccessRestrictions(this);
-    FrameAccessRestrictions1->setGeometry(0, 243 - 42, 369, 42);
+    AddBottomFrame(*this, *FrameAccessRestrictions1);
     setTabOrder(EdName, CBCurrency);
     setTabOrder(CBCurrency, MComment);
     setTabOrder(MComment, FrameAccessRestrictions1);

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -29,34 +30,30 @@ TFormEditAccount::TFormEditAccount(QWidget* owner) : QDialog(owner) {
     ApplyFormFontName(*this);
     setWindowTitle(DirText(6000, u"Account"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(369, 377);
 
-    BtIcon = AddIconButton(this, DirText(6007, u"Icon"), QRect(8, 8, 70, 70));
-    EdName =
-        AddLabelledEdit(this, "EdName", DirText(9, u"Name"), QRect(95, 7, 266, 16), QRect(95, 24, 266, 21));
-    CBGroup = AddLabelledList(this, "CBGroup", DirText(6012, u"Group"), QRect(95, 63, 266, 16),
-                              QRect(95, 80, 242, 21));
-    CBAddGroup = AddSideButton(this, "CBAddGroup", QRect(337, 80, 24, 24), DirText(6014, u"New group"));
-    CBCurrency = AddLabelledList(this, "CBCurrency", DirText(6001, u"Currency"), QRect(95, 119, 266, 16),
-                                 QRect(95, 136, 242, 21));
-    BtCurrency = AddSideButton(this, "BtCurrency", QRect(337, 136, 24, 24), DirText(5020, u"Currencies"));
+    const TAccountForm form = NewAccountForm(*this, DirText(6007, u"Icon"));
+    BtIcon = form.icon;
+    EdName = AddLabelledEdit(*form.fields, "EdName", DirText(9, u"Name"));
+    CBGroup = NewList(*this, "CBGroup");
+    CBAddGroup = NewSideButton(*this, "CBAddGroup", DirText(6014, u"New group"));
+    AddLabelledField(*form.fields, DirText(6012, u"Group"), *CBGroup, CBAddGroup);
+    CBCurrency = NewList(*this, "CBCurrency");
+    BtCurrency = NewSideButton(*this, "BtCurrency", DirText(5020, u"Currencies"));
+    AddLabelledField(*form.fields, DirText(6001, u"Currency"), *CBCurrency, BtCurrency);
 
-    auto* balanceLabel = new QLabel(DirText(6008, u"Initial balance"), this);
-    balanceLabel->setGeometry(95, 175, 266, 16);
     EdInitialBalance = new TAmountEdit(this);
     EdInitialBalance->setObjectName(QStringLiteral("EdInitialBalance"));
-    EdInitialBalance->setGeometry(95, 192, 266, 21);
-    balanceLabel->setBuddy(EdInitialBalance);
+    AddLabelledField(*form.fields, DirText(6008, u"Initial balance"), *EdInitialBalance);
     EdInitialBalance->installEventFilter(this);
 
     CBHideAccount = new QCheckBox(DirText(6011, u"Hidden account"), this);
     CBHideAccount->setObjectName(QStringLiteral("CBHideAccount"));
-    CBHideAccount->setGeometry(95, 231, 266, 19);
-    MComment =
-        AddCommentEdit(this, DirText(6002, u"Comment"), QRect(8, 255, 353, 16), QRect(8, 272, 353, 49));
+    form.fields->addSpacing(10);
+    form.fields->addWidget(CBHideAccount);
+    MComment = AddCommentEdit(*form.body, DirText(6002, u"Comment"));
 
     FrameAccessRestrictions1 = new TFrameAccessRestrictions(this);
-    FrameAccessRestrictions1->setGeometry(0, 377 - 42, 369, 42);
+    AddBottomFrame(*this, *FrameAccessRestrictions1);
     setTabOrder(EdName, CBGroup);
     setTabOrder(CBGroup, CBCurrency);
     setTabOrder(CBCurrency, EdInitialBalance);

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,21 +22,24 @@ namespace {
 
 constexpr int kTextLimit = 65535;
 
-QLineEdit* AddEdit(QWidget* form, const char* name, const QString& label, QRect place, int limit) {
+// A caption above its edit, at least `characters` wide.
+QLineEdit* AddEdit(QWidget* form, QVBoxLayout& column, const char* name, const QString& label, int limit,
+                   int characters) {
     auto* caption = new QLabel(label, form);
-    caption->setGeometry(place.x(), place.y() - 17, place.width(), 16);
     auto* edit = new QLineEdit(form);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(place);
     edit->setMaxLength(limit);
+    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * characters);
     caption->setBuddy(edit);
+    column.addWidget(caption);
+    column.addWidget(edit);
     return edit;
 }
 
-QCheckBox* AddCheckBox(QWidget* form, const char* name, const QString& text, QRect place) {
+QCheckBox* AddCheckBox(QWidget* form, QVBoxLayout& column, const char* name, const QString& text) {
     auto* box = new QCheckBox(text, form);
     box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(place);
+    column.addWidget(box);
     return box;
 }
 
@@ -46,19 +50,41 @@ TFormEditCurrency::TFormEditCurrency(QWidget* owner) : QDialog(owner) {
     ApplyFormFontName(*this);
     setWindowTitle(DirText(4000, u"Currency"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(401, 289);
+    // Two columns above the buttons; the window takes the size they need and keeps it.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(15);
+    layout->addLayout(columns);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    columns->addLayout(left);
+    auto* right = new QVBoxLayout;
+    columns->addLayout(right);
+    auto* codes = new QHBoxLayout;
+    right->addLayout(codes);
+    auto* symbolColumn = new QVBoxLayout;
+    symbolColumn->setSpacing(2);
+    codes->addLayout(symbolColumn);
+    auto* codeColumn = new QVBoxLayout;
+    codeColumn->setSpacing(2);
+    codes->addLayout(codeColumn);
 
-    EdFullName = AddEdit(this, "EdFullName", DirText(9, u"Name"), QRect(8, 24, 185, 21), kTextLimit);
-    EdSymbol = AddEdit(this, "EdSymbol", DirText(4001, u"Symbol"), QRect(208, 24, 90, 21), kTextLimit);
-    EdCode = AddEdit(this, "EdCode", DirText(4006, u"Code"), QRect(304, 24, 89, 21), 3);
-    CBHidden = AddCheckBox(this, "CBHidden", DirText(4009, u"Hide currency"), QRect(8, 50, 185, 34));
-    CBDefault = AddCheckBox(this, "CBDefault", DirText(32003, u"Default currency"), QRect(8, 83, 185, 34));
-    CBUpdateExRate =
-        AddCheckBox(this, "CBUpdateExRate", DirText(4008, u"Update exchange rate"), QRect(8, 116, 185, 34));
+    EdFullName = AddEdit(this, *left, "EdFullName", DirText(9, u"Name"), kTextLimit, 28);
+    EdSymbol = AddEdit(this, *symbolColumn, "EdSymbol", DirText(4001, u"Symbol"), kTextLimit, 10);
+    EdCode = AddEdit(this, *codeColumn, "EdCode", DirText(4006, u"Code"), 3, 8);
+    left->addSpacing(8);
+    CBHidden = AddCheckBox(this, *left, "CBHidden", DirText(4009, u"Hide currency"));
+    left->addSpacing(14);
+    CBDefault = AddCheckBox(this, *left, "CBDefault", DirText(32003, u"Default currency"));
+    left->addSpacing(14);
+    CBUpdateExRate = AddCheckBox(this, *left, "CBUpdateExRate", DirText(4008, u"Update exchange rate"));
+    left->addStretch(1);
 
     RBAlign = new QGroupBox(DirText(4002, u"Alignment"), this);
     RBAlign->setObjectName(QStringLiteral("RBAlign"));
-    RBAlign->setGeometry(8, 168, 185, 74);
+    left->addWidget(RBAlign);
     auto* alignLayout = new QVBoxLayout(RBAlign);
     AlignItems[0] = new QRadioButton(DirText(4004, u"Left ($100.00)"), RBAlign);
     AlignItems[1] = new QRadioButton(DirText(4005, u"Right (100.00$)"), RBAlign);
@@ -68,7 +94,8 @@ TFormEditCurrency::TFormEditCurrency(QWidget* owner) : QDialog(owner) {
     // Each item previews its number of decimal places in the user's own number format.
     RBFormat = new QGroupBox(DirText(4003, u"Format"), this);
     RBFormat->setObjectName(QStringLiteral("RBFormat"));
-    RBFormat->setGeometry(208, 56, 185, 186);
+    right->addSpacing(8);
+    right->addWidget(RBFormat, 1);
     auto* formatLayout = new QVBoxLayout(RBFormat);
     for (int decimals = 0; decimals < 6; ++decimals) {
         FormatItems[decimals] =
@@ -79,11 +106,17 @@ TFormEditCurrency::TFormEditCurrency(QWidget* owner) : QDialog(owner) {
 
     BtOk = new QPushButton(DirText(1, u"OK"), this);
     BtOk->setObjectName(QStringLiteral("BtOk"));
-    BtOk->setGeometry(187, 256, 100, 25);
     BtOk->setDefault(true);
     BtCancel = new QPushButton(DirText(2, u"Cancel"), this);
     BtCancel->setObjectName(QStringLiteral("BtCancel"));
-    BtCancel->setGeometry(293, 256, 100, 25);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* button : {BtOk, BtCancel}) {
+        button->setMinimumSize(100, 25);
+        buttons->addWidget(button);
+    }
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
     connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

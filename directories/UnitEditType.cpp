@@ -39,20 +39,14 @@ QIcon TypeImage(std::uint64_t parent) {
     }
 }
 
-QString CaptionFor(std::uint64_t parent) {
-    switch (parent) {
-    case tavix::kRootFamilyMembers:
-        return DirText(407, u"Family member");
-    case tavix::kRootPayees:
-        return DirText(419, u"Payee");
-    case tavix::kRootProjects:
-        return DirText(427, u"Project");
-    case tavix::kRootTags:
-        return DirText(1079, u"Tag");
-    default:
-        return DirText(406, u"Category");
-    }
-}
+// One entry of the kind: the window's title.
+constexpr TKindText kCaptions[] = {
+    {tavix::kRootFamilyMembers, 407, u"Family member"},
+    {tavix::kRootPayees, 419, u"Payee"},
+    {tavix::kRootProjects, 427, u"Project"},
+    {tavix::kRootTags, 1079, u"Tag"},
+    {tavix::kRootTransactions, 406, u"Category"},
+};
 
 } // namespace
 
@@ -67,7 +61,7 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
     BtIcon->setText(DirText(6007, u"Icon"));
     BtIcon->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     BtIcon->setIconSize(QSize(24, 24));
-    BtIcon->setFixedSize(57, 50);
+    BtIcon->setMinimumSize(57, 50);
     BtIcon->setFocusPolicy(Qt::NoFocus);
     LbName = new QLabel(DirText(9, u"Name"), this);
     EdName = new QLineEdit(this);
@@ -78,7 +72,8 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
     LbComment = new QLabel(DirText(405, u"Notes"), this);
     EdComment = new QPlainTextEdit(this);
     EdComment->setObjectName(QStringLiteral("EdComment"));
-    EdComment->setFixedHeight(38 + 12);
+    // Two lines show at once.
+    EdComment->setFixedHeight(EdComment->fontMetrics().lineSpacing() * 2 + 2 * EdComment->frameWidth() + 12);
 
     // The access bar holds the dialog's OK and Cancel.
     FrameAccessRestrictions1 = new TFrameAccessRestrictions(this);
@@ -108,7 +103,9 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
     layout->addWidget(LbComment);
     layout->addWidget(EdComment);
     layout->addWidget(FrameAccessRestrictions1);
-    setFixedWidth(377);
+    // As large as the fields need at the user's font, and no larger.
+    EdName->setMinimumWidth(EdName->fontMetrics().averageCharWidth() * 44);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(BtIcon, &QToolButton::clicked, this, [this] { BtIconClick(); });
     connect(TypeButton, &QAction::triggered, this,
@@ -143,7 +140,7 @@ std::uint64_t TFormEditType::Execute(std::uint64_t id, std::uint64_t parent) {
     locked_ = db_->IsCategoryReadOnly(id != 0 ? id : parent);
     if (locked_) FrameAccessRestrictions1->Lock();
 
-    setWindowTitle(CaptionFor(EditedCategory_.parentId));
+    setWindowTitle(KindText(EditedCategory_.parentId, kCaptions));
     EdName->setText(ToQString(EditedCategory_.name));
     EdComment->setPlainText(ToQString(EditedCategory_.comment));
     UpdateTypeButton();

@@ -134,7 +134,8 @@ QToolButton* MakeImageButton(QWidget* parent, const char* name, const char* icon
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedHeight(26);
+    button->setMinimumHeight(26);
+    button->setSizePolicy(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     return button;
 }
 
@@ -142,7 +143,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* icon) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
-    button->setFixedHeight(26);
+    button->setMinimumHeight(26);
+    button->setSizePolicy(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     return button;
 }
 
@@ -243,7 +245,8 @@ TFrameCategories::TFrameCategories(QWidget* parent) : QWidget(parent) {
         EdSearch->addAction(SymbolicIcon(QStringLiteral("edit-clear-symbolic")), QLineEdit::TrailingPosition);
     SearchClear->setObjectName(QStringLiteral("SearchClear"));
     SearchClear->setVisible(false);
-    EdSearch->setFixedHeight(30);
+    EdSearch->setMinimumHeight(30);
+    EdSearch->setSizePolicy(EdSearch->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     left->addWidget(EdSearch);
     layout->addLayout(left, 1);
 
@@ -671,6 +674,10 @@ void TFrameCategories::BtCollapseAllClick() {
 
 void TFrameCategories::BtMoveToRootClick() {
     if (!initialized_) return;
+    MoveSelectedUnder(Kind_);
+}
+
+void TFrameCategories::MoveSelectedUnder(std::uint64_t newParent) {
     tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
     for (const TCategoryItem* item : CollectSelectedNodes()) {
         if (!item->info.IsEntry) continue;
@@ -680,7 +687,7 @@ void TFrameCategories::BtMoveToRootClick() {
         if (stored == nullptr || db_->IsCategoryReadOnly(item->info.id)) continue;
         auto copy = std::make_unique<tavix::TCategory>(*stored);
         copy->GetStrings(*db_);
-        copy->parentId = Kind_;
+        copy->parentId = newParent;
         (void)db_->StoreEntry(copy);
     }
     Reload();
@@ -721,18 +728,7 @@ void TFrameCategories::CategoriesTreeDragDrop(const QTreeWidgetItem* target) {
     const std::uint64_t newParent =
         target != nullptr ? static_cast<const TCategoryItem*>(target)->info.id : Kind_;
     if (db_->IsCategoryReadOnly(newParent)) return;
-    tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
-    for (const TCategoryItem* item : CollectSelectedNodes()) {
-        if (!item->info.IsEntry) continue;
-        const auto* stored = dynamic_cast<const tavix::TCategory*>(
-            db_->FindEntry(item->info.id, tavix::TCategory().GetTable()));
-        if (stored == nullptr || db_->IsCategoryReadOnly(item->info.id)) continue;
-        auto copy = std::make_unique<tavix::TCategory>(*stored);
-        copy->GetStrings(*db_);
-        copy->parentId = newParent;
-        (void)db_->StoreEntry(copy);
-    }
-    Reload();
+    MoveSelectedUnder(newParent);
 }
 
 CatRow* TFrameCategories::FindRow(std::uint64_t id) {

@@ -129,6 +129,8 @@ private:
     void FillRows(QTreeWidgetItem* parent, const std::vector<CatRow>& rows);
     void StorePosition(const CatNodeInfo& info);
     void MoveSibling(int step);
+    // Files the selected entries under newParent; an entry the user may not change stays.
+    void MoveSelectedUnder(std::uint64_t newParent);
     void ExpandedChanged(QTreeWidgetItem* item, bool expanded);
     TCategoryItem* FocusedItem() const;
     std::vector<TCategoryItem*> CollectSelectedNodes() const;

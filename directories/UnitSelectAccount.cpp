@@ -7,10 +7,12 @@
 #include "ListItemDrawing.h"
 #include "SymbolicIcons.h"
 
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -66,6 +68,19 @@ TFormSelectAccount::TFormSelectAccount(QWidget* owner) : QDialog(owner) {
     BtOK->setDefault(true);
     BtCancel = new QPushButton(SymbolicIcon(QStringLiteral("window-close-symbolic")), QString(), this);
     BtCancel->setObjectName(QStringLiteral("BtCancel"));
+    // The list fills the window above the two buttons, which keep to the bottom right corner.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(14);
+    layout->addWidget(LBAccounts, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addStretch(1);
+    for (QPushButton* button : {BtOK, BtCancel}) {
+        button->setMinimumSize(100, 25);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
     connect(BtOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(LBAccounts, &QListWidget::itemDoubleClicked, this, [this] { LBAccountsDblClick(); });
@@ -100,14 +115,4 @@ bool TFormSelectAccount::Execute(std::set<std::uint64_t>& ids) {
 
     StoreDialogGeometry(*this, kSection);
     return true;
-}
-
-void TFormSelectAccount::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    // The list fills the window above the two buttons, which keep to the bottom right corner.
-    const int w = width();
-    const int h = height();
-    LBAccounts->setGeometry(8, 8, w - 16, h - 8 - 39);
-    BtCancel->setGeometry(w - 8 - 100, h - 8 - 25, 100, 25);
-    BtOK->setGeometry(w - 8 - 100 - 6 - 100, h - 8 - 25, 100, 25);
 }

@@ -30,9 +30,6 @@ public:
     QPushButton* BtOK = nullptr;
     QPushButton* BtCancel = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     std::vector<tavix::TAccount> accounts_;
 };

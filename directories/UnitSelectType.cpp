@@ -13,20 +13,13 @@ namespace {
 
 constexpr const char* kSettingsSection = "SelectCategoryWindow";
 
-QString CaptionFor(std::uint64_t kind) {
-    switch (kind) {
-    case tavix::kRootFamilyMembers:
-        return DirText(7005, u"Family members");
-    case tavix::kRootTags:
-        return DirText(408, u"Tags");
-    case tavix::kRootPayees:
-        return DirText(33004, u"Payee");
-    case tavix::kRootProjects:
-        return DirText(57, u"Projects");
-    default:
-        return DirText(1007, u"Categories");
-    }
-}
+constexpr TKindText kCaptions[] = {
+    {tavix::kRootFamilyMembers, 7005, u"Family members"},
+    {tavix::kRootTags, 408, u"Tags"},
+    {tavix::kRootPayees, 33004, u"Payee"},
+    {tavix::kRootProjects, 57, u"Projects"},
+    {tavix::kRootTransactions, 1007, u"Categories"},
+};
 
 } // namespace
 
@@ -53,7 +46,7 @@ TFormSelectType::~TFormSelectType() {
 
 void TFormSelectType::Prepare(std::uint64_t kind) {
     ApplyFormFontSizeOf(*this);
-    setWindowTitle(CaptionFor(kind));
+    setWindowTitle(KindText(kind, kCaptions));
     FrameCategories1->Initialize(receiver_->Handle());
     RestoreDialogGeometry(*this, kSettingsSection, QSize(426, 361));
 }

@@ -38,20 +38,13 @@ constexpr KindButton kKindButtons[] = {
 
 // The window is named after the kind it shows; the kinds that are categories of something share
 // the one name.
-QString CaptionFor(std::uint64_t kind) {
-    switch (kind) {
-    case tavix::kRootFamilyMembers:
-        return DirText(7005, u"Family members");
-    case tavix::kRootTags:
-        return DirText(7006, u"Tags");
-    case tavix::kRootPayees:
-        return DirText(33004, u"Payee");
-    case tavix::kRootProjects:
-        return DirText(57, u"Projects");
-    default:
-        return DirText(7000, u"Categories");
-    }
-}
+constexpr TKindText kCaptions[] = {
+    {tavix::kRootFamilyMembers, 7005, u"Family members"},
+    {tavix::kRootTags, 7006, u"Tags"},
+    {tavix::kRootPayees, 33004, u"Payee"},
+    {tavix::kRootProjects, 57, u"Projects"},
+    {tavix::kRootTransactions, 7000, u"Categories"},
+};
 
 } // namespace
 
@@ -112,7 +105,7 @@ void TFormTypes::Execute(std::uint64_t kind) {
 
 void TFormTypes::SelectKind(std::uint64_t kind) {
     FrameCategories1->Setup(false, 0, kind);
-    setWindowTitle(CaptionFor(kind));
+    setWindowTitle(KindText(kind, kCaptions));
     for (QToolButton* button : kindButtons_)
         button->setChecked(button->property("Tag").toULongLong() == kind);
 }

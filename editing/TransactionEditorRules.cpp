@@ -75,13 +75,15 @@ void MergeFill(tavix::TTransaction& working, const tavix::TTransaction& source, 
 
 ReferenceSlot ClassifyReference(std::uint64_t id,
                                 const std::function<bool(std::uint64_t kind, std::uint64_t id)>& within) {
-    static const std::pair<std::uint64_t, ReferenceSlot> order[] = {{2, ReferenceSlot::IncomeCategory},
-                                                                    {3, ReferenceSlot::ExpenseCategory},
-                                                                    {4, ReferenceSlot::Category},
-                                                                    {6, ReferenceSlot::FamilyMember},
-                                                                    {7, ReferenceSlot::Payee},
-                                                                    {11, ReferenceSlot::Project},
-                                                                    {5, ReferenceSlot::Tag}};
+    using namespace tavix;
+    static const std::pair<std::uint64_t, ReferenceSlot> order[] = {
+        {kRootIncome, ReferenceSlot::IncomeCategory},
+        {kRootExpense, ReferenceSlot::ExpenseCategory},
+        {kRootTransactions, ReferenceSlot::Category},
+        {kRootFamilyMembers, ReferenceSlot::FamilyMember},
+        {kRootPayees, ReferenceSlot::Payee},
+        {kRootProjects, ReferenceSlot::Project},
+        {kRootTags, ReferenceSlot::Tag}};
     for (const auto& [kind, slot] : order) {
         if (within(kind, id)) return slot;
     }
@@ -120,11 +122,11 @@ int ApplyReference(tavix::TTaggedEntry& entry, ReferenceSlot slot, std::uint64_t
 std::uint64_t CategoryKindForType(int type) {
     switch (type) {
     case 0:
-        return 3;
+        return tavix::kRootExpense;
     case 1:
-        return 2;
+        return tavix::kRootIncome;
     default:
-        return 4;
+        return tavix::kRootTransactions;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "CollapsiblePanel.h"
 #include "DataBase.h"
 #include "DialogService.h"
+#include "FillFromMenus.h"
 #include "ImageList.h"
 #include "LoanFigures.h"
 #include "Localizationkit.h"
@@ -51,16 +52,6 @@ QString Text(std::uint32_t id, std::u16string_view fallback) {
     return ToQString(Translate(id, fallback));
 }
 
-const ImageList* CategoryIcons() {
-    Settings::CSettingsStorage* settings = GetSettings();
-    return settings != nullptr ? static_cast<const ImageList*>(settings->CategoriesIcons24) : nullptr;
-}
-
-std::uint64_t LookUp(std::map<int, std::uint64_t>& map, int tag) {
-    // A tag that is not in the map reads 0 (and is remembered so).
-    return map[tag];
-}
-
 } // namespace
 
 TFormTransaction::TFormTransaction(QWidget* owner)
@@ -86,6 +77,9 @@ TFormTransaction::TFormTransaction(QWidget* owner, TransactionFormFrames frames)
         font.setFamily(ToQString(fontName));
         setFont(font);
     }
+    menus_ = std::make_unique<TFillFromMenus>(
+        *this, [this](std::uint64_t id, bool schedule) { FillFromStored(id, schedule); },
+        [this](std::uint64_t loanId) { working_.loanId = loanId; });
     BuildForm();
     SettleButtons();
     SetTabOrder();
@@ -225,21 +219,16 @@ void TFormTransaction::BuildForm() {
     loan->setObjectName(QStringLiteral("Loan"));
     auto* loanLayout = new QVBoxLayout(loan);
     loanLayout->setContentsMargins(8, 8, 8, 8);
-    loansMenu_ = new QMenu(this);
-    loansMenu_->setObjectName(QStringLiteral("LoansMenu"));
     btSelectLoan_ =
-        CreateSplitButton(loan, QStringLiteral("BtSelectLoan"), QStringLiteral("none"), loansMenu_);
+        CreateSplitButton(loan, QStringLiteral("BtSelectLoan"), QStringLiteral("none"), menus_->Loans());
     btSelectLoan_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     btSelectLoan_->setMinimumHeight(30);
-    connect(loansMenu_, &QMenu::aboutToShow, this, &TFormTransaction::BuildLoansMenu);
+    connect(menus_->Loans(), &QMenu::aboutToShow, this, &TFormTransaction::BuildLoansMenu);
     connect(btSelectLoan_, &QToolButton::clicked, btSelectLoan_, &QToolButton::showMenu);
     loanLayout->addWidget(btSelectLoan_);
     loanLayout->addStretch();
     panels_[TagLoan]->SetContent(loan);
     panels_[TagLoan]->SetClientHeight(kLoanHeight);
-
-    autoFillMenu_ = new QMenu(this);
-    autoFillMenu_->setObjectName(QStringLiteral("AutoFillMenu"));
 
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("BottomPanel"));
@@ -706,54 +695,26 @@ void TFormTransaction::ApplyQuickReference() {
 // ---- Fill-from and loans menus ----
 
 void TFormTransaction::BuildFillFromMenu() {
-    ClearMenu(*autoFillMenu_);
-    fillFromMap_.clear();
-    int counter = 0;
-    std::vector<tavix::TransactionHistory> history;
-    std::vector<tavix::TransactionHistory> templates;
-    db_->GetTransactionHistory(history, templates, 24, frames_.basicFields->GetWithdrawAccount(),
-                               frames_.basicFields->GetTargetAccount());
-    const ImageList* icons = CategoryIcons();
-    const auto addItem = [&](QMenu& menu, const tavix::TransactionHistory& item, bool isTemplate) {
-        QAction* action = AddMenuItem(
-            menu, QStringLiteral("QExpence_%1").arg(item.EntryId),
-            LiteralMenuCaption(ToQString(item.Description)), ++counter, [this, isTemplate](QAction& clicked) {
-                isTemplate ? AutoFillMenuItemClick2(clicked) : AutoFillMenuItemClick(clicked);
-            });
-        action->setProperty("imageIndex", item.Icon);
-        if (icons != nullptr) action->setIcon(icons->Icon(item.Icon));
-        fillFromMap_[counter] = item.EntryId;
-    };
-    if (!templates.empty()) {
-        QMenu* scheduler = AddSubMenu(*autoFillMenu_, QStringLiteral("Scheduler"), Text(1224, u"Templates"));
-        AddMenuSeparator(*autoFillMenu_, QStringLiteral("Separator"));
-        for (const auto& item : templates)
-            addItem(*scheduler, item, true);
-    }
-    for (const auto& item : history)
-        addItem(*autoFillMenu_, item, false);
-    if (history.empty())
-        AddMenuItem(*autoFillMenu_, QStringLiteral("QExpence_none"), captions_.none)->setEnabled(false);
+    menus_->BuildFillFrom(*db_, frames_.basicFields->GetWithdrawAccount(),
+                          frames_.basicFields->GetTargetAccount(), captions_.none);
 }
 
 void TFormTransaction::BtFillFormClick() {
     BuildFillFromMenu();
     QWidget* button = typeBar_->widgetForAction(btFillForm_);
     const QPoint at = button != nullptr ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
-    autoFillMenu_->popup(at);
+    menus_->FillFrom()->popup(at);
 }
 
-void TFormTransaction::AutoFillMenuItemClick(QAction& item) {
+void TFormTransaction::FillFromStored(std::uint64_t id, bool schedule) {
     tavix::TTransaction source;
-    if (!FindTransaction(LookUp(fillFromMap_, TagOf(item)), source)) return;
-    FillFromTransaction(source, true);
-}
-
-void TFormTransaction::AutoFillMenuItemClick2(QAction& item) {
-    tavix::TScheduledTransaction schedule;
-    if (!FindSchedule(LookUp(fillFromMap_, TagOf(item)), schedule)) return;
-    tavix::TTransaction source;
-    tavix::TTransaction::CopyDataTo(schedule, source, false);
+    if (schedule) {
+        tavix::TScheduledTransaction stored;
+        if (!FindSchedule(id, stored)) return;
+        tavix::TTransaction::CopyDataTo(stored, source, false);
+    } else if (!FindTransaction(id, source)) {
+        return;
+    }
     FillFromTransaction(source, true);
 }
 
@@ -778,35 +739,7 @@ void TFormTransaction::FillFromTransaction(const tavix::TTransaction& source, bo
 }
 
 void TFormTransaction::BuildLoansMenu() {
-    if (!loansMenu_->actions().isEmpty()) return;
-    int counter = 0;
-    const auto choose = [this](QAction& item) { LoanMenuItemClick(item); };
-    AddMenuItem(*loansMenu_, QStringLiteral("Loan_none"), captions_.none, ++counter, choose);
-    loansMap_[counter] = 0;
-    AddMenuSeparator(*loansMenu_, QStringLiteral("Separator"));
-    std::vector<tavix::TLoan> loans;
-    tavix::TLoanQuery query;
-    query.dataBase = db_;
-    query.result = &loans;
-    query.statusFilterOn = true;
-    query.completedWanted = false;
-    db_->CalculateLoans(query);
-    const ImageList* icons = CategoryIcons();
-    for (const tavix::TLoan& loan : loans) {
-        const tavix::TBaseEntry* category = db_->FindEntry(loan.category, tavix::kTableGeneral);
-        const int image = category != nullptr && category->header.typeCode == tavix::kTypeCategory
-                              ? static_cast<const tavix::TCategory*>(category)->icon
-                              : 0;
-        QAction* item = AddMenuItem(*loansMenu_, QStringLiteral("Loan_%1").arg(loan.header.id),
-                                    LiteralMenuCaption(ToQString(loan.name)), ++counter, choose);
-        item->setProperty("imageIndex", image);
-        if (icons != nullptr) item->setIcon(icons->Icon(image));
-        loansMap_[counter] = loan.header.id;
-    }
-}
-
-void TFormTransaction::LoanMenuItemClick(QAction& item) {
-    working_.loanId = LookUp(loansMap_, TagOf(item));
+    menus_->BuildLoans(*db_, captions_.none);
 }
 
 void TFormTransaction::ShowExtraSettings() {

@@ -4,6 +4,7 @@
 // the data base, in one undo step.
 
 #include "CategoryMenu.h"
+#include "FillFromMenus.h"
 #include "Messages.h"
 #include "TransactionEditorRules.h"
 #include "TransactionFormSlots.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -84,11 +86,8 @@ public:
     // Fill-from and loans menus.
     void BuildFillFromMenu();
     void BtFillFormClick();
-    void AutoFillMenuItemClick(QAction& item);
-    void AutoFillMenuItemClick2(QAction& item);
     void FillFromTransaction(const tavix::TTransaction& source, bool full);
     void BuildLoansMenu();
-    void LoanMenuItemClick(QAction& item);
     void ShowExtraSettings();
     void BtExSettingsClick();
 
@@ -104,8 +103,8 @@ public:
     IScheduleFrame& Schedule() const { return *frames_.schedule; }
     IAccessBar& AccessBar() const { return *frames_.accessBar; }
     QAction* TypeButton(int type) const { return typeButtons_[static_cast<std::size_t>(type)]; }
-    QMenu* AutoFillMenu() const { return autoFillMenu_; }
-    QMenu* LoansMenu() const { return loansMenu_; }
+    QMenu* AutoFillMenu() const { return menus_->FillFrom(); }
+    QMenu* LoansMenu() const { return menus_->Loans(); }
     QLineEdit* Custom1Edit() const { return edCustom1_; }
     QLineEdit* Custom2Edit() const { return edCustom2_; }
     QCheckBox* CustomCheck() const { return cbCustom1_; }
@@ -135,6 +134,7 @@ private:
     bool FindTransaction(std::uint64_t id, tavix::TTransaction& out) const;
     bool FindSchedule(std::uint64_t id, tavix::TScheduledTransaction& out) const;
     bool FindSplit(std::uint64_t id, tavix::TSplit& out) const;
+    void FillFromStored(std::uint64_t id, bool schedule);
 
     TransactionFormFrames frames_;
     TMessageReceiver* receiver_ = nullptr;
@@ -145,8 +145,7 @@ private:
     tavix::TScheduledTransaction workingSchedule_;
     bool scheduledMode_ = false;
     bool rightPanelVisible_ = false;
-    std::map<int, std::uint64_t> fillFromMap_;
-    std::map<int, std::uint64_t> loansMap_;
+    std::unique_ptr<TFillFromMenus> menus_;
 
     struct Captions {
         QString remainder, none, schedule, notSet, weekly, monthly, regular, files, currency, loan;
@@ -169,6 +168,4 @@ private:
     QLineEdit* edCustom2_ = nullptr;
     QPushButton* btSetCustomFields_ = nullptr;
     QToolButton* btSelectLoan_ = nullptr;
-    QMenu* autoFillMenu_ = nullptr;
-    QMenu* loansMenu_ = nullptr;
 };

@@ -215,8 +215,12 @@ void TEventsFrame::Initialize(const WindowHandle& owner, const std::string& sect
     rows_.CategoryIcons = static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
     ButtonsPanel->setVisible(!embedded);
     if (!embedded) {
-        FrameActions1->Attach(Handle(), true, kEventCategoryKind, false, true, false, true, true, true,
-                              false);
+        FrameActions1->Attach(Handle(), {.categorize = true,
+                                         .categoryKind = kEventCategoryKind,
+                                         .priority = true,
+                                         .eventStatus = true,
+                                         .rename = true,
+                                         .access = true});
         BtClose->setVisible(showClose);
     }
     layoutLoaded_ = false;

@@ -112,7 +112,7 @@ void TFrameLoansView::ShowLoanTransactions() {
         auto list = rows_.LoanTransactions.find(focused->Row.Key);
         if (list != rows_.LoanTransactions.end() && FindLoan(focused->Row.Key, loan)) {
             db_->FetchTransactionStrings(list->second);
-            TransactionsFrame1->SetViewOptions(false, false, loan.borrowed != 0, false, false, false);
+            TransactionsFrame1->SetViewOptions({});
             TransactionsFrame1->ShowList(list->second, loan.currencyId);
             return;
         }

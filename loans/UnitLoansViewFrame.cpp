@@ -305,8 +305,7 @@ void TFrameLoansView::Initialize() {
     FrameLoansFilters1->Attach(Handle());
     FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootLoans, false, false, false, false,
                           false, true, true, true);
-    FrameActions1->Attach(Handle(), true, tavix::kRootLoans, false, false, false, false, true, true, false);
-    TransactionsFrame1->Attach(Handle(), section_ + "_Transactions", true, false, false, false);
+    AttachLowerParts();
     const int lower =
         std::max(100, settings->ReadInteger(section_, "BottomPanelHeight", kDefaultBottomHeight));
     TopSplitter->setSizes({std::max(1, height() - lower), lower});
@@ -316,6 +315,14 @@ void TFrameLoansView::Initialize() {
     Localize();
     Refresh();
     freshFromInitialize_ = true;
+}
+
+void TFrameLoansView::AttachLowerParts() {
+    FrameActions1->Attach(Handle(), {.categorize = true,
+                                     .categoryKind = static_cast<std::uint64_t>(tavix::kRootLoans),
+                                     .rename = true,
+                                     .access = true});
+    TransactionsFrame1->Attach(Handle(), section_ + "_Transactions", {.hideButtons = true});
 }
 
 void TFrameLoansView::DetachChildren() {
@@ -332,9 +339,7 @@ void TFrameLoansView::Activate() {
             [this] {
                 FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootLoans, false, false, false,
                                       false, false, true, true, true);
-                FrameActions1->Attach(Handle(), true, tavix::kRootLoans, false, false, false, false, true,
-                                      true, false);
-                TransactionsFrame1->Attach(Handle(), section_ + "_Transactions", true, false, false, false);
+                AttachLowerParts();
                 Localize();
             }))
         return;

@@ -118,6 +118,7 @@ private:
     // The loan row the commands act on: exactly one row selected and the focused row a loan's.
     const TVTNode* SingleLoanRow() const;
     bool FindLoan(std::uint64_t id, tavix::TLoan& out) const;
+    void AttachLowerParts();
     void DetachChildren();
     // The lower register keeps at most the page's height less 300.
     bool TopSplitterCanResize(int& lowerHeight) const;

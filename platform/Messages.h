@@ -20,11 +20,11 @@ inline constexpr unsigned WM_USER = 0x0400;
 // the pair of sender and receiver fixes the meaning, so each name says what the number carries
 // most often. Unless noted, wParam and lParam are 0. WM_USER + 8, + 9, + 14, + 17 and + 18 are free.
 namespace FrameMessage {
-// Tool bars to themselves: toggle the quick-filter state (the Today and Calendar tool bars: lParam
-// the Filters button's Tag); quick-filter bar to itself: toggle dimension lParam; account tree to
-// itself (sent): the selection changed; editor frame to editor: the amount changed.
+// The Today panel to its tool bar: toggle the quick-filter state (lParam the Filters button's Tag);
+// to the quick-filter bar: toggle dimension lParam; to the account tree: the selection changed;
+// editor frame to editor: the amount changed.
 inline constexpr unsigned Toggle = WM_USER + 1;
-// A tool bar was activated, or a side panel was shown or hidden: lay out the side panel again.
+// The Transactions tool bar to its owner once activated: lay out the side panel again.
 inline constexpr unsigned SidePanel = WM_USER + 2;
 // Run the column chooser of the list the owner shows.
 inline constexpr unsigned CustomizeColumns = WM_USER + 3;

@@ -1,7 +1,9 @@
-// The register's hint card: labelled lines of what a selected entry row's transaction holds,
-// drawn on a framed gradient card 450 pixels wide.
+#include "RegisterHints.h"
 
-#include "UnitTransactionsFrame.h"
+#include "RegisterColumns.h"
+#include "TransactionRows.h"
+#include "Transactionstreeutils.h"
+#include "VirtualTree.h"
 
 #include "DataBase.h"
 #include "ImageList.h"
@@ -38,11 +40,15 @@ std::uint32_t IconIndex(std::int32_t index) {
 
 } // namespace
 
-TTransactionsFrame::HintLine::HintLine(std::u16string caption, std::u16string text, const ImageList* images,
-                                       std::uint32_t image)
+TRegisterHints::TRegisterHints(const QWidget& host, const TVirtualDrawTree& tree,
+                               const TTransactionRows& rows, TDataBase* const& db)
+    : host_(host), tree_(tree), rows_(rows), db_(db) {}
+
+TRegisterHints::HintLine::HintLine(std::u16string caption, std::u16string text, const ImageList* images,
+                                   std::uint32_t image)
     : Images(images), Caption(std::move(caption)), Items{{image, std::move(text)}} {}
 
-std::vector<TTransactionsFrame::HintLine> TTransactionsFrame::HintLines(const TVTNode& node) const {
+std::vector<TRegisterHints::HintLine> TRegisterHints::HintLines(const TVTNode& node) const {
     std::vector<HintLine> lines;
     const VTRow& row = node.Row;
     if (!node.Selected || row.Kind != kRowEntry || db_ == nullptr) return lines;
@@ -113,16 +119,15 @@ std::vector<TTransactionsFrame::HintLine> TTransactionsFrame::HintLines(const TV
     return lines;
 }
 
-std::vector<TTransactionsFrame::HintLine> TTransactionsFrame::HiddenFigureLines(const TVTNode& node,
-                                                                                int column) const {
+std::vector<TRegisterHints::HintLine> TRegisterHints::HiddenFigureLines(const TVTNode& node,
+                                                                        int column) const {
     std::vector<HintLine> lines;
-    const QRect cell = TransactionsTreeView->ContentRect(&node, column);
-    if (cell.isEmpty() || !CellFigureHidden(node.Row, column, cell, TransactionsTreeView->font()))
-        return lines;
+    const QRect cell = tree_.ContentRect(&node, column);
+    if (cell.isEmpty() || !CellFigureHidden(node.Row, column, cell, tree_.font())) return lines;
     // A tree without header columns paints its rows' first cell.
     const VTColumn& shown =
         column >= 0 ? node.Row.Cells[static_cast<std::size_t>(column)] : node.Row.Cells.front();
-    lines.emplace_back(GetColumnCaption(shown.Tag).toStdU16String(), shown.Text.str(), nullptr, 0);
+    lines.emplace_back(TRegisterColumns::Caption(shown.Tag).toStdU16String(), shown.Text.str(), nullptr, 0);
     if (shown.HasSubTexts) {
         for (const std::u16string* text : {&shown.SubTexts.Upper(), &shown.SubTexts.Lower()})
             if (!text->empty()) lines.emplace_back(std::u16string(), *text, nullptr, 0);
@@ -130,13 +135,12 @@ std::vector<TTransactionsFrame::HintLine> TTransactionsFrame::HiddenFigureLines(
     return lines;
 }
 
-std::vector<TTransactionsFrame::HintLine> TTransactionsFrame::HintLinesAt(const TVTNode& node,
-                                                                          int column) const {
+std::vector<TRegisterHints::HintLine> TRegisterHints::HintLinesAt(const TVTNode& node, int column) const {
     std::vector<HintLine> lines = HiddenFigureLines(node, column);
     return lines.empty() ? HintLines(node) : lines;
 }
 
-QSize TTransactionsFrame::HintSize(const TVTNode& node, int column) const {
+QSize TRegisterHints::HintSize(const TVTNode& node, int column) const {
     const std::vector<HintLine> lines = HintLinesAt(node, column);
     if (lines.empty()) return {};
     int height = 0;
@@ -147,19 +151,18 @@ QSize TTransactionsFrame::HintSize(const TVTNode& node, int column) const {
     return QSize(kHintWidth, height + 2 * kEdge);
 }
 
-void TTransactionsFrame::DrawHint(QPainter& painter, const QRect& rect, const TVTNode& node,
-                                  int column) const {
+void TRegisterHints::DrawHint(QPainter& painter, const QRect& rect, const TVTNode& node, int column) const {
     const std::vector<HintLine> lines = HintLinesAt(node, column);
     if (lines.empty()) return;
     const int width = rect.width();
     const int labelEnd = static_cast<int>(kLabelShare * width);
     const int valueStart = static_cast<int>(kLabelShare * width + kLabelGap);
 
-    QFont labelFont = TransactionsTreeView->font();
+    QFont labelFont = tree_.font();
     labelFont.setWeight(QFont::Normal);
     labelFont.setItalic(false);
     QFont valueFont = labelFont;
-    if (font().pointSize() > 0) labelFont.setPointSize(font().pointSize());
+    if (host_.font().pointSize() > 0) labelFont.setPointSize(host_.font().pointSize());
     const QFontMetrics labelMetrics(labelFont);
     const QFontMetrics valueMetrics(valueFont);
 

@@ -2,6 +2,7 @@
 
 #include "DataBase.h"
 #include "QtStrings.h"
+#include "TransactionRows.h"
 
 #include <QLocale>
 #include <QString>
@@ -248,21 +249,21 @@ void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currenc
     if (row.Count == 0 && (row.Kind == kRowGroup || row.Kind == kRowValueGroup || row.Kind == kRowSplit)) {
         row.Present = false;
     } else {
-        if (row.HasCell(3)) {
-            row.SetCellAmount(3, row.Amount);
-            row.SetCellText(3, db->FormatAmount(row.Amount, currencyId, false));
+        if (row.HasCell(kColAmount)) {
+            row.SetCellAmount(kColAmount, row.Amount);
+            row.SetCellText(kColAmount, db->FormatAmount(row.Amount, currencyId, false));
         }
-        if (row.HasCell(7)) {
-            row.SetCellAmount(7, row.Quantity);
-            row.SetCellText(7, FormatQuantity(row.Quantity));
+        if (row.HasCell(kColQuantity)) {
+            row.SetCellAmount(kColQuantity, row.Quantity);
+            row.SetCellText(kColQuantity, FormatQuantity(row.Quantity));
         }
-        if (row.HasCell(11)) {
-            row.SetCellAmount(11, row.Debit);
-            if (row.Debit != 0) row.SetCellText(11, db->FormatAmount(row.Debit, currencyId, true));
+        if (row.HasCell(kColDebit)) {
+            row.SetCellAmount(kColDebit, row.Debit);
+            if (row.Debit != 0) row.SetCellText(kColDebit, db->FormatAmount(row.Debit, currencyId, true));
         }
-        if (row.HasCell(12)) {
-            row.SetCellAmount(12, row.Credit);
-            if (row.Credit != 0) row.SetCellText(12, db->FormatAmount(row.Credit, currencyId, true));
+        if (row.HasCell(kColCredit)) {
+            row.SetCellAmount(kColCredit, row.Credit);
+            if (row.Credit != 0) row.SetCellText(kColCredit, db->FormatAmount(row.Credit, currencyId, true));
         }
     }
     for (const auto& childNode : node->Children) {
@@ -272,9 +273,9 @@ void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currenc
             const double percent = child.Base / row.Base * 100.0 + 0.5;
             share = static_cast<int>(std::clamp(std::trunc(percent), 0.0, 100.0));
         }
-        if (child.HasCell(14)) {
-            child.SetCellDate(14, share);
-            child.SetCellText(14, QString::number(share).toStdU16String() + u"%");
+        if (child.HasCell(kColShare)) {
+            child.SetCellDate(kColShare, share);
+            child.SetCellText(kColShare, QString::number(share).toStdU16String() + u"%");
         }
     }
 }

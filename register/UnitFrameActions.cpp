@@ -230,21 +230,20 @@ int TFrameActions::GetPriority() const {
     return tag >= 1 && tag <= 4 ? tag : 0;
 }
 
-void TFrameActions::Attach(const WindowHandle& owner, bool showCategorize, std::uint64_t categoryKind,
-                           bool showFavorites, bool showPriority, bool showTransactionStatus,
-                           bool showEventStatus, bool showRename, bool showAccess, bool showCustomFields) {
+void TFrameActions::Attach(const WindowHandle& owner, const TButtons& buttons) {
     if (isAttached_) return;
     owner_ = owner;
     db_ = GetDataBase();
     categoryIcons_ = static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
-    categoryKind_ = categoryKind;
-    const bool shows[7] = {showCategorize,  showFavorites, showPriority, showTransactionStatus,
-                           showEventStatus, showRename,    showAccess};
+    categoryKind_ = buttons.categoryKind;
+    const bool shows[7] = {
+        buttons.categorize,  buttons.favorites, buttons.priority, buttons.transactionStatus,
+        buttons.eventStatus, buttons.rename,    buttons.access};
     std::copy(std::begin(shows), std::end(shows), show_);
     for (QAction* item : RenameMenu->actions())
         if (item->objectName() == QLatin1String("BtCustom1") ||
             item->objectName() == QLatin1String("BtCustom2"))
-            item->setVisible(showCustomFields);
+            item->setVisible(buttons.customFields);
     isAttached_ = true;
     UpdateButtonsVisibility();
 }

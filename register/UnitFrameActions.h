@@ -50,9 +50,19 @@ public:
 
     explicit TFrameActions(QWidget* parent = nullptr);
 
-    void Attach(const WindowHandle& owner, bool showCategorize, std::uint64_t categoryKind,
-                bool showFavorites, bool showPriority, bool showTransactionStatus, bool showEventStatus,
-                bool showRename, bool showAccess, bool showCustomFields);
+    // The buttons a host shows; the categorize button offers categories of categoryKind.
+    struct TButtons {
+        bool categorize = false;
+        std::uint64_t categoryKind = 0;
+        bool favorites = false;
+        bool priority = false;
+        bool transactionStatus = false;
+        bool eventStatus = false;
+        bool rename = false;
+        bool access = false;
+        bool customFields = false;
+    };
+    void Attach(const WindowHandle& owner, const TButtons& buttons);
     void Detach();
     void Localize();
     void Refresh();

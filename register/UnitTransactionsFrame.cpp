@@ -4,6 +4,7 @@
 #include "ImageList.h"
 #include "ListBitmaps.h"
 #include "Localizationkit.h"
+#include "RegisterColumns.h"
 #include "UnitFrameActions.h"
 #include "ViewQueries.h"
 #include "WaitCursor.h"
@@ -123,7 +124,9 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     left->setContentsMargins(0, 0, 8, 0);
     FilterPanel = new QWidget(LeftPanel);
     FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    FilterPanel->setFixedHeight(40);
+    // As high as the quick-filter bar needs at the user's font, 40 pixels at the least.
+    FilterPanel->setMinimumHeight(40);
+    FilterPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     FilterPanel->hide();
     left->addWidget(FilterPanel);
     TransactionsTreeView = new TVirtualDrawTree(LeftPanel);
@@ -224,6 +227,8 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     connect(BtCustomizeColumns, &QAction::triggered, this, [this] { CustomizeColumns(); });
 
     TVirtualDrawTree& tree = *TransactionsTreeView;
+    columns_ = std::make_unique<TRegisterColumns>(tree, rows_);
+    hints_ = std::make_unique<TRegisterHints>(*this, tree, rows_, db_);
     // The Name column takes the width the other columns leave.
     tree.SetFillColumnTag(kColName);
     tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
@@ -233,13 +238,7 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     tree.OnHeaderCaption = [](int tag) { return GetColumnCaption(tag); };
     tree.OnHeaderClick = [this](int column, Qt::MouseButton button) { HeaderClick(column, button); };
     tree.OnHeaderDragged = [this] { HeaderDragged(); };
-    tree.OnColumnResize = [this](int column) {
-        const auto& columns = TransactionsTreeView->Nodes().Columns();
-        if (isAttached_ && column >= 0 && column < static_cast<int>(columns.size()))
-            GetSettings()->WriteColumnWidth(
-                LayoutSection(), static_cast<std::uint32_t>(columns[static_cast<std::size_t>(column)].Tag),
-                columns[static_cast<std::size_t>(column)].Width);
-    };
+    tree.OnColumnResize = [this](int column) { columns_->KeepWidth(column); };
     tree.OnFocusChanged = [this](TVTNode*) { UpdateButtons(); };
     tree.OnSelectionChanged = [this] { UpdateButtons(); };
     tree.OnChecked = [this](TVTNode&) {
@@ -280,26 +279,29 @@ std::int64_t TTransactionsFrame::HandleMessage(unsigned message, std::int64_t, s
     return 0;
 }
 
-void TTransactionsFrame::Attach(const WindowHandle& owner, const std::string& section, bool hideButtons,
-                                bool showClose, bool scheduledMode, bool accountsFromFilterBar) {
+void TTransactionsFrame::Attach(const WindowHandle& owner, const std::string& section,
+                                const TRegisterHost& host) {
     if (isAttached_) return;
     InstallListBitmaps();
-    rows_.ScheduledMode = scheduledMode;
-    accountsFromFilterBar_ = accountsFromFilterBar;
+    rows_.ScheduledMode = host.scheduled;
+    accountsFromFilterBar_ = host.accountsFromFilterBar;
     FilterPanel->hide();
     rows_.SearchText.clear();
-    sectionName_ = section;
     owner_ = owner;
     db_ = GetDataBase();
     rows_.CategoryIcons = static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
-    ButtonsPanel->setVisible(!hideButtons);
-    if (!hideButtons) {
-        FrameActions1->Attach(Handle(), true, 4, true, false, true, false, true, true, true);
-        BtClose->setVisible(showClose);
+    ButtonsPanel->setVisible(!host.hideButtons);
+    if (!host.hideButtons) {
+        FrameActions1->Attach(Handle(), {.categorize = true,
+                                         .categoryKind = tavix::kRootTransactions,
+                                         .favorites = true,
+                                         .transactionStatus = true,
+                                         .rename = true,
+                                         .access = true,
+                                         .customFields = true});
+        BtClose->setVisible(host.showClose);
     }
-    // The next rebuild loads the layout, whatever the data base's id.
-    layoutLoaded_ = false;
-    layoutDataBaseId_ = 0;
+    columns_->Attach(section, db_);
     rows_.DateFrom = rows_.DateTo = tavix::ADate::Today();
     isAttached_ = true;
 }
@@ -307,6 +309,7 @@ void TTransactionsFrame::Attach(const WindowHandle& owner, const std::string& se
 void TTransactionsFrame::Detach() {
     if (!isAttached_) return;
     FrameActions1->Detach();
+    columns_->Detach();
     owner_.clear();
     rows_.CategoryIcons = nullptr;
     db_ = nullptr;
@@ -361,24 +364,19 @@ void TTransactionsFrame::Localize() {
     ButtonsPanel->setFixedWidth(std::max(std::clamp(width + 36, 100, 250), actionsWidth));
 }
 
-void TTransactionsFrame::SetContentFlags(bool dateRows, bool incomeExpenseSections, bool transfersSection,
-                                         bool loansSection, bool totalRow, bool futureEntries) {
-    rows_.Content = {dateRows, incomeExpenseSections, transfersSection, loansSection,
-                     totalRow, futureEntries};
+void TTransactionsFrame::SetContentFlags(const TRegisterContent& content) {
+    rows_.Content = content;
 }
 
-void TTransactionsFrame::SetViewOptions(bool allDays, bool wideLayout, bool thirdFlag, bool checkBoxes,
-                                        bool thirtyColumns, bool datesAscending) {
-    rows_.AllDays = allDays;
-    rows_.CheckBoxes = checkBoxes;
-    rows_.DatesAscending = datesAscending;
-    thirdFlag_ = thirdFlag;
-    columnCount_ = !wideLayout ? 15 : (thirtyColumns ? 30 : 29);
+void TTransactionsFrame::SetViewOptions(const TRegisterView& view) {
+    rows_.AllDays = view.allDays;
+    rows_.CheckBoxes = view.checkBoxes;
+    rows_.DatesAscending = view.datesAscending;
+    columns_->SetCount(!view.wideLayout ? 15 : (view.thirtyColumns ? 30 : 29));
 }
 
-void TTransactionsFrame::SetGrouping(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject,
-                                     bool bySplit, bool byDescription) {
-    rows_.Grouping = {byCategory, byFamilyMember, byPayee, byProject, bySplit, byDescription};
+void TTransactionsFrame::SetGrouping(const TRegisterGrouping& grouping) {
+    rows_.Grouping = grouping;
 }
 
 void TTransactionsFrame::ShowFilterPanel(bool shown) {
@@ -393,8 +391,7 @@ void TTransactionsFrame::NotifyOwnerChanged() {
 }
 
 std::string TTransactionsFrame::LayoutSection() const {
-    TDataBase* db = db_ != nullptr ? db_ : GetDataBase();
-    return sectionName_ + "_" + std::to_string(db != nullptr ? db->dataBaseHeader.dataBaseId : 0);
+    return columns_->LayoutSection();
 }
 
 // ---- Queries ----
@@ -410,20 +407,13 @@ void TTransactionsFrame::ShowAccounts(const std::set<std::uint64_t>& accountIds,
     if (rows_.DateTo < rows_.DateFrom) std::swap(rows_.DateFrom, rows_.DateTo);
     rows_.DisplayCurrencyId = displayCurrencyId;
     rows_.AccountIds = accountIds;
-    firstAccountId_ = 0;
     tavix::TTransactionQuery query;
     query.statusFilterOn = statusFilterOn;
     query.statusWanted = status;
     rows_.SearchText.clear();
     // The quick-filter bar is not built yet; while it is missing the host's choice stands alone.
     if (rows_.AccountIds.empty()) db_->GetAccountIds(rows_.AccountIds);
-    std::vector<tavix::TAccount> accounts;
-    db_->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
-    for (const tavix::TAccount& account : accounts)
-        if (rows_.AccountIds.contains(account.header.id)) {
-            firstAccountId_ = account.header.id;
-            break;
-        }
+    firstAccountId_ = FirstShownAccount();
     query.firstDay = rows_.DateFrom;
     query.lastDay = rows_.DateTo;
     query.accounts = rows_.AccountIds;
@@ -434,25 +424,26 @@ void TTransactionsFrame::ShowAccounts(const std::set<std::uint64_t>& accountIds,
     RebuildTree(result);
 }
 
+std::uint64_t TTransactionsFrame::FirstShownAccount() const {
+    std::vector<tavix::TAccount> accounts;
+    db_->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    for (const tavix::TAccount& account : accounts)
+        if (rows_.AccountIds.contains(account.header.id)) return account.header.id;
+    return 0;
+}
+
 void TTransactionsFrame::ShowScheduled(bool statusFilterOn, bool active) {
     if (!isAttached_ || db_ == nullptr) return;
     WaitCursor wait;
     FrameActions1->Refresh();
     rows_.AccountIds.clear();
     rows_.DisplayCurrencyId = db_->defaultCurrency;
-    firstAccountId_ = 0;
     rows_.SearchText.clear();
     tavix::TScheduledTransactionQuery query;
     query.activityFilterOn = statusFilterOn;
     query.activeWanted = active;
     db_->GetAccountIds(rows_.AccountIds);
-    std::vector<tavix::TAccount> accounts;
-    db_->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
-    for (const tavix::TAccount& account : accounts)
-        if (rows_.AccountIds.contains(account.header.id)) {
-            firstAccountId_ = account.header.id;
-            break;
-        }
+    firstAccountId_ = FirstShownAccount();
     query.accounts = rows_.AccountIds;
     // The host's quick-filter bar narrows the schedules as it narrows the transactions.
     if (QuickFilters) {
@@ -489,11 +480,7 @@ void TTransactionsFrame::ShowList(const std::vector<tavix::TTransaction>& transa
 }
 
 void TTransactionsFrame::RebuildTree(const std::vector<tavix::TTransaction>& entries) {
-    if (!layoutLoaded_ || db_->dataBaseHeader.dataBaseId != layoutDataBaseId_) {
-        layoutLoaded_ = true;
-        layoutDataBaseId_ = db_->dataBaseHeader.dataBaseId;
-        LoadColumns();
-    }
+    columns_->LoadOnce();
     TVirtualDrawTree& tree = *TransactionsTreeView;
     tree.SetShowRootButtons(rows_.ShowRootButtons());
     rows_.RebuildTree(tree.Nodes(), *db_, entries);
@@ -511,93 +498,27 @@ void TTransactionsFrame::RebuildTree(const std::vector<tavix::TTransaction>& ent
 // ---- Header and columns ----
 
 QString TTransactionsFrame::GetColumnCaption(int tag) {
-    struct Caption {
-        std::uint32_t id;
-        std::u16string_view text;
-    };
-    static const Caption captions[] = {
-        {401, u"Name"},
-        {405, u"Comment"},
-        {400, u"Date"},
-        {403, u"Amount"},
-        {406, u"Category"},
-        {407, u"Family member"},
-        {404, u"Price"},
-        {402, u"Quantity"},
-        {409, u"Account"},
-        {423, u"Withdraw account"},
-        {424, u"Target account"},
-        {421, u"Debit"},
-        {422, u"Credit"},
-        {5002, u"Balance"},
-        {410, u"%"},
-    };
-    if (tag >= 0 && tag < 15) return Tr(captions[tag].id, captions[tag].text);
-    return QStringLiteral("Column #") + QString::number(tag);
+    return TRegisterColumns::Caption(tag);
 }
 
 void TTransactionsFrame::LoadColumns() {
-    if (!isAttached_) return;
-    const std::string section = LayoutSection();
-    std::vector<Settings::TColumn> columns;
-    auto* settings = GetSettings();
-    settings->LoadColumns(section, columns, columnCount_);
-    WidenDefaultWidths(columns, *settings, section, [this](std::uint32_t tag) {
-        return TransactionsTreeView->CaptionWidth(GetColumnCaption(static_cast<int>(tag)));
-    });
-    const std::int32_t sortTag = settings->ReadInteger(section, "SortIndex", 0);
-    for (Settings::TColumn& column : columns) {
-        if (rows_.ScheduledMode && column.Tag == kColBalance) column.Visible = false;
-        const int tag = static_cast<int>(column.Tag);
-        column.RightAligned = tag == 3 || tag == 6 || tag == 7 || (tag >= 11 && tag <= 14);
-    }
-    TVTNodeTree& nodes = TransactionsTreeView->Nodes();
-    SetupHeaderColumns(nodes, columns, sortTag);
-    nodes.SetSortAscending(settings->ReadInteger(section, "SortOrder", 0) == 1);
-    TransactionsTreeView->ApplyHeader();
+    columns_->Load();
 }
 
 void TTransactionsFrame::CustomizeColumns() {
-    if (!CurrentChooser()) return;
-    const std::string section = LayoutSection();
-    std::vector<Settings::TColumn> columns;
-    GetSettings()->LoadColumns(section, columns, columnCount_);
-    for (Settings::TColumn& column : columns)
-        column.Caption = GetColumnCaption(static_cast<int>(column.Tag)).toStdU16String();
-    if (CurrentChooser()(this, section, columns)) {
-        TransactionsTreeView->Nodes().Clear();
-        LoadColumns();
-        NotifyOwnerChanged();
-    }
+    if (columns_->Customize(this, CurrentChooser())) NotifyOwnerChanged();
 }
 
 void TTransactionsFrame::HeaderClick(int column, Qt::MouseButton button) {
-    if (button == Qt::RightButton) {
+    if (button == Qt::RightButton)
         CustomizeColumns();
-        return;
-    }
-    TVTNodeTree& nodes = TransactionsTreeView->Nodes();
-    if (button != Qt::LeftButton || column < 0 || column >= static_cast<int>(nodes.Columns().size())) return;
-    if (column != nodes.SortColumn())
-        nodes.SetSortColumn(column);
-    else
-        nodes.SetSortAscending(!nodes.SortAscending());
-    if (isAttached_) {
-        const std::string section = LayoutSection();
-        GetSettings()->WriteInteger(section, "SortOrder", nodes.SortAscending() ? 1 : 0);
-        GetSettings()->WriteInteger(section, "SortIndex",
-                                    nodes.Columns()[static_cast<std::size_t>(column)].Tag);
-    }
-    rows_.SortTree(nodes);
-    SetStripeFlags(nodes, nodes.Root(), true);
-    TransactionsTreeView->ApplySortIndicator();
+    else if (button == Qt::LeftButton)
+        columns_->SortBy(column);
 }
 
 void TTransactionsFrame::HeaderDragged() {
+    columns_->KeepOrder();
     if (!isAttached_) return;
-    const std::string section = LayoutSection();
-    for (const TVTHeaderColumn& column : TransactionsTreeView->Nodes().Columns())
-        GetSettings()->WriteInteger(section, "ColumnsOrder_" + std::to_string(column.Tag), column.Position);
     // The header is rebuilt after the view has finished moving its section.
     QMetaObject::invokeMethod(
         this,

@@ -6,6 +6,8 @@
 // one of its three queries. It answers its own changes with the Rebuild message to the owner.
 
 #include "Messages.h"
+#include "RegisterColumns.h"
+#include "RegisterHints.h"
 #include "Settingsstorage.h"
 #include "TransactionRows.h"
 #include "ViewQueries.h"
@@ -28,6 +30,24 @@ class QPushButton;
 class QPainter;
 class TDataBase;
 class TFrameActions;
+
+// How a host embeds the register; every field off is the panel's own register.
+struct TRegisterHost {
+    bool hideButtons = false;
+    bool showClose = false;
+    bool scheduled = false;
+    // The accounts come from the quick-filter bar rather than the host's side panel.
+    bool accountsFromFilterBar = false;
+};
+
+// How the rows are laid out and ordered.
+struct TRegisterView {
+    bool allDays = false;
+    bool wideLayout = false; // the columns of the report and import lists instead of the 15 own ones
+    bool checkBoxes = false;
+    bool thirtyColumns = false; // with wideLayout: 30 columns instead of 29
+    bool datesAscending = false;
+};
 
 class TTransactionsFrame final : public QWidget {
     Q_OBJECT
@@ -57,8 +77,7 @@ public:
     };
     // Returns the id of the stored entry, 0 when cancelled.
     using EntryEditor = std::function<std::uint64_t(QWidget* owner, const TNewEntry& entry)>;
-    using ColumnChooser = std::function<bool(QWidget* owner, const std::string& section,
-                                             const std::vector<Settings::TColumn>& columns)>;
+    using ColumnChooser = TRegisterColumns::Chooser;
     static void SetEntryEditor(EntryEditor editor);
     static void SetColumnChooser(ColumnChooser chooser);
     // The host's quick-filter choices, laid over the query of ShowAccounts (search text upper-cased).
@@ -67,16 +86,12 @@ public:
     explicit TTransactionsFrame(QWidget* parent = nullptr);
     ~TTransactionsFrame() override;
 
-    void Attach(const WindowHandle& owner, const std::string& section, bool hideButtons, bool showClose,
-                bool scheduledMode, bool accountsFromFilterBar);
+    void Attach(const WindowHandle& owner, const std::string& section, const TRegisterHost& host = {});
     void Detach();
     void Localize();
-    void SetContentFlags(bool dateRows, bool incomeExpenseSections, bool transfersSection, bool loansSection,
-                         bool totalRow, bool futureEntries);
-    void SetViewOptions(bool allDays, bool wideLayout, bool thirdFlag, bool checkBoxes, bool thirtyColumns,
-                        bool datesAscending);
-    void SetGrouping(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject, bool bySplit,
-                     bool byDescription);
+    void SetContentFlags(const TRegisterContent& content);
+    void SetViewOptions(const TRegisterView& view);
+    void SetGrouping(const TRegisterGrouping& grouping);
     void ShowFilterPanel(bool shown);
     void ShowButtonsPanel(bool shown);
     void NotifyOwnerChanged();
@@ -121,29 +136,21 @@ public:
     void DropOnNode(TVTNode* target);
 
     // ---- Hints ----
-    struct HintLine {
-        HintLine() = default;
-        HintLine(std::u16string caption, std::u16string text, const ImageList* images, std::uint32_t image);
-        const ImageList* Images = nullptr;
-        std::u16string Caption;
-        std::vector<std::pair<std::uint32_t, std::u16string>> Items;
-    };
-    static constexpr int kHintWidth = 450;
-    // The card's lines for a node; empty when the node gets no card.
-    std::vector<HintLine> HintLines(const TVTNode& node) const;
-    // The figures of a cell too narrow to show them, in full; empty when the cell shows them.
-    std::vector<HintLine> HiddenFigureLines(const TVTNode& node, int column) const;
-    // The lines of the hint at a cell: its hidden figures first, else the entry's card.
-    std::vector<HintLine> HintLinesAt(const TVTNode& node, int column) const;
-    QSize HintSize(const TVTNode& node, int column) const;
-    void DrawHint(QPainter& painter, const QRect& rect, const TVTNode& node, int column) const;
+    using HintLine = TRegisterHints::HintLine;
+    static constexpr int kHintWidth = TRegisterHints::kHintWidth;
+    const TRegisterHints& Hints() const { return *hints_; }
+    std::vector<HintLine> HintLines(const TVTNode& node) const { return hints_->HintLines(node); }
+    QSize HintSize(const TVTNode& node, int column) const { return hints_->HintSize(node, column); }
+    void DrawHint(QPainter& painter, const QRect& rect, const TVTNode& node, int column) const {
+        hints_->DrawHint(painter, rect, node, column);
+    }
 
     std::string LayoutSection() const;
     bool IsAttached() const { return isAttached_; }
     WindowHandle Handle();
     TTransactionRows& Rows() { return rows_; }
     const TTransactionRows& Rows() const { return rows_; }
-    int ColumnCount() const { return columnCount_; }
+    int ColumnCount() const { return columns_->Count(); }
     std::uint64_t FirstAccountId() const { return firstAccountId_; }
     // The pictures of the command buttons and menus: 0 add a transaction, 1 add a split.
     const ImageList& ButtonIcons() const { return *buttonIcons_; }
@@ -184,6 +191,8 @@ private:
     tavix::ADate NewEntryDate() const;
     // The stored split of the single selected split row or split part; 0 for any other selection.
     std::uint64_t SelectedSplitId() const;
+    // The first account, in the accounts list's order, of those the rows show; 0 for none.
+    std::uint64_t FirstShownAccount() const;
     bool IsUnder(const TVTNode* node, const TVTNode* section) const;
     // The rights checks of delete, bulk actions and drops: accounts read-only or hidden for the
     // user, or a reference to a read-only category of another owner.
@@ -201,12 +210,9 @@ private:
     TTransactionRows rows_;
     bool isAttached_ = false;
     WindowHandle owner_;
-    std::string sectionName_ = "TransactionsView";
     TDataBase* db_ = nullptr;
     bool accountsFromFilterBar_ = false;
     std::uint64_t firstAccountId_ = 0;
-    std::uint64_t layoutDataBaseId_ = 0;
-    bool layoutLoaded_ = false;
-    int columnCount_ = 15;
-    bool thirdFlag_ = false;
+    std::unique_ptr<TRegisterColumns> columns_;
+    std::unique_ptr<TRegisterHints> hints_;
 };

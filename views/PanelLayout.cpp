@@ -38,7 +38,8 @@ QToolButton* AddMenuButton(QToolBar* toolBar, QMenu* menu, const QString& name, 
     button->setPopupMode(QToolButton::MenuButtonPopup);
     button->setMenu(menu);
     button->setCheckable(true);
-    button->setFixedHeight(30);
+    button->setMinimumHeight(30);
+    button->setSizePolicy(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     toolBar->addWidget(button);
     return button;
 }

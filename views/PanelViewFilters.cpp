@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -18,10 +19,8 @@ using toolbar::Text;
 
 TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, const char* defaultSection,
                                      bool alwaysShared, bool oneQuickFilter)
-    : QWidget(parent), section_(defaultSection), alwaysShared_(alwaysShared),
+    : TToolBarBase(parent, objectName, defaultSection), alwaysShared_(alwaysShared),
       oneQuickFilter_(oneQuickFilter) {
-    setObjectName(QString::fromLatin1(objectName));
-    receiver_ = panellayout::NewReceiver(this, &TPanelViewFilters::HandleMessage);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
@@ -42,14 +41,12 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     BtPayee = groups.payee;
     BtProjects = groups.projects;
 
-    FiltersMenu = toolbar::NewMenu(*this, "FiltersMenu");
-    const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*FiltersMenu, "BtFilterNone");
+    const toolbar::TTransactionStatusMenu statuses = toolbar::NewTransactionStatusMenu(*this);
+    FiltersMenu = statuses.menu;
     BtFilterNone = statuses.none;
-    const toolbar::TTransactionStatusItems transactionStatuses =
-        toolbar::AddTransactionStatuses(*FiltersMenu, statuses.group);
-    BtUncleared = transactionStatuses.uncleared;
-    BtCleared = transactionStatuses.cleared;
-    BtReconciled = transactionStatuses.reconciled;
+    BtUncleared = statuses.statuses.uncleared;
+    BtCleared = statuses.statuses.cleared;
+    BtReconciled = statuses.statuses.reconciled;
 
     EventFiltersMenu = toolbar::NewMenu(*this, "EventFiltersMenu");
     const toolbar::TStatusItems eventStatuses =
@@ -98,15 +95,10 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     toolbar::SetButtonShown(*ActionsToolBar, *BtEventFilters, false);
     filtersLayout_->addWidget(ActionsToolBar);
     layout->addWidget(FiltersPanel, 1);
+    SetStatusFilter(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled});
 }
 
-TPanelViewFilters::~TPanelViewFilters() {
-    receiver_->Detach();
-}
-
-WindowHandle TPanelViewFilters::Handle() {
-    return receiver_->Handle();
-}
+TPanelViewFilters::~TPanelViewFilters() = default;
 
 void TPanelViewFilters::ConnectMenu(QMenu& menu) {
     toolbar::ConnectCheckableItems({&menu}, *this, [this] { BtUpdateDataClick(); });
@@ -135,7 +127,7 @@ void TPanelViewFilters::Attach(const WindowHandle& owner, const std::string& sec
     BtEventFilters->setChecked(false);
     section_ = section;
     DateFrame1->Attach(Handle(), true);
-    owner_ = owner;
+    BindOwner(owner);
     db_ = GetDataBase();
     ReadOwnKeys();
     Localize();
@@ -155,27 +147,15 @@ void TPanelViewFilters::Activate() {
 void TPanelViewFilters::Localize() {
     BtTransactions->setText(Text(1011, u"Transactions"));
     BtEvents->setText(Text(1110, u"Events and tasks"));
-    BtFlat->setText(Text(2030, u"<none>"));
-    BtCategories->setText(Text(1007, u"Categories"));
-    BtFamily->setText(Text(7005, u"Family members"));
-    BtPayee->setText(Text(33004, u"Payee"));
-    BtProjects->setText(Text(57, u"Projects"));
-    BtFilterNone->setText(Text(2030, u"<none>"));
-    BtUncleared->setText(Text(2066, u"Uncleared"));
-    BtCleared->setText(Text(2050, u"Cleared"));
-    BtReconciled->setText(Text(2067, u"Reconciled"));
+    toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
+    toolbar::LocalizeTransactionStatuses(*BtFilterNone, {BtUncleared, BtCleared, BtReconciled});
     BtEventFilterNone->setText(Text(2030, u"<none>"));
     BtFailed->setText(Text(34006, u"Failed"));
     BtInProgress->setText(Text(34007, u"In progress"));
     BtCompleted->setText(Text(34005, u"Completed"));
-    BtView->setText(Text(12010, u"View"));
-    BtView->setToolTip(BtView->text());
-    BtGroup->setText(Text(23033, u"Group by"));
-    BtGroup->setToolTip(BtGroup->text());
-    for (QToolButton* button : {BtFilters, BtEventFilters}) {
-        button->setText(Text(59, u"Filters"));
-        button->setToolTip(button->text());
-    }
+    toolbar::LocalizeViewButtons(*BtView, *BtGroup);
+    for (QToolButton* button : {BtFilters, BtEventFilters})
+        toolbar::LocalizeFiltersButton(*button);
     LocalizeOwn();
     DateFrame1->Localize();
     FiltersPanelResize();
@@ -185,23 +165,13 @@ void TPanelViewFilters::Detach() {
     if (!attached_) return;
     WriteOwnKeys();
     DateFrame1->Detach();
-    owner_.clear();
+    ReleaseOwner();
     db_ = nullptr;
     attached_ = false;
 }
 
 void TPanelViewFilters::ExecuteCommand(int code) {
     DateFrame1->ExecuteCommand(code);
-}
-
-bool TPanelViewFilters::StatusFilterActive() const {
-    return !BtFilters->isChecked() && !BtFilterNone->isChecked();
-}
-
-int TPanelViewFilters::GetStatusFilter() const {
-    if (BtUncleared->isChecked()) return 0;
-    if (BtCleared->isChecked()) return 1;
-    return 2;
 }
 
 bool TPanelViewFilters::EventStatusFilterActive() const {
@@ -215,7 +185,8 @@ int TPanelViewFilters::GetEventStatusFilter() const {
 }
 
 std::int64_t TPanelViewFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
-    if (message == FrameMessage::Toggle)
+    // The Today panel's calendar asks its tool bar to show or hide a quick-filter bar.
+    if (message == FrameMessage::ToggleFilters)
         ToggleQuickFilters(lParam);
     else if (message == FrameMessage::Rebuild)
         PeriodChanged();
@@ -231,7 +202,7 @@ void TPanelViewFilters::BtUpdateDataClick() {
 }
 
 void TPanelViewFilters::BtFiltersClick(int tag) {
-    PostWindowMessage(Handle(), FrameMessage::Toggle, 0, tag);
+    QTimer::singleShot(0, this, [this, tag] { ToggleQuickFilters(tag); });
 }
 
 void TPanelViewFilters::ToggleQuickFilters(std::int64_t tag) {
@@ -248,7 +219,7 @@ void TPanelViewFilters::ToggleQuickFilters(std::int64_t tag) {
         shown = flag;
         (transactions ? BtFilters : BtEventFilters)->setChecked(shown);
     }
-    PostWindowMessage(owner_, FrameMessage::QuickFilterShown, 0, shown ? 1 : 0);
+    PostToOwner(FrameMessage::QuickFilterShown, shown ? 1 : 0);
     StoreStatusFilter();
 }
 
@@ -272,14 +243,6 @@ void TPanelViewFilters::StoreStatusFilter() {
                                toolbar::FiltersButtonImage(), section_, "FilterMode");
     toolbar::StoreStatusChoice(*BtEventFilters, {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted},
                                toolbar::FiltersButtonImage(), section_, "EventFilterMode");
-}
-
-void TPanelViewFilters::NotifyOwner() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, 0, 0);
-}
-
-void TPanelViewFilters::PostToOwner(unsigned message, std::int64_t lParam) {
-    if (attached_) PostWindowMessage(owner_, message, 0, lParam);
 }
 
 void TPanelViewFilters::PeriodChanged() {

@@ -8,6 +8,7 @@
 
 #include "ADate.h"
 #include "Messages.h"
+#include "PanelBase.h"
 #include "ToolBarParts.h"
 
 #include <QWidget>
@@ -24,7 +25,7 @@ class QToolButton;
 class TDataBase;
 class TDateFrame;
 
-class TPanelViewFilters : public QWidget {
+class TPanelViewFilters : public TToolBarBase {
     Q_OBJECT
 
 public:
@@ -42,21 +43,16 @@ public:
     // 5 and 6 step the period; the tool bars add what they do with 7.
     virtual void ExecuteCommand(int code);
 
-    bool StatusFilterActive() const;
-    // 0 uncleared, 1 cleared, 2 otherwise.
-    int GetStatusFilter() const;
+    // The transactions' status (StatusFilterActive, GetStatusFilter): 0 uncleared, 1 cleared, 2 otherwise.
     bool EventStatusFilterActive() const;
     // 0 failed, 1 in progress, 2 otherwise.
     int GetEventStatusFilter() const;
 
-    bool IsAttached() const { return attached_; }
     bool IsSharedMode() const { return sharedMode_; }
     // The quick-filter flag of the register (transactions true) or of the events list.
     bool QuickFilterShown(bool transactions) const {
         return quickFilter_[transactions ? kTransactionsTag : kEventsTag];
     }
-    const std::string& Section() const { return section_; }
-    WindowHandle Handle();
 
     // ---- Event handlers ----
     void BtUpdateDataClick();
@@ -115,18 +111,12 @@ protected:
     void StoreViewMode();
     void StoreGrouping();
     void StoreStatusFilter();
-    void NotifyOwner();
-    void PostToOwner(unsigned message, std::int64_t lParam);
 
     QHBoxLayout* filtersLayout_ = nullptr;
-    std::string section_;
 
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
 
-    std::unique_ptr<TMessageReceiver> receiver_;
-    WindowHandle owner_;
-    bool attached_ = false;
     TDataBase* db_ = nullptr;
     bool sharedMode_ = false;
     bool alwaysShared_ = false;

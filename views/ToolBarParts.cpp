@@ -32,7 +32,8 @@ QToolButton* AddButton(QToolBar& bar, const char* name, const char* icon) {
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setFixedHeight(30);
+    button->setMinimumHeight(30);
+    button->setSizePolicy(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     bar.addWidget(button);
     return button;
 }
@@ -78,6 +79,39 @@ TEventStatusItems AddEventStatuses(QMenu& menu, QActionGroup* group) {
     items.inProgress = AddItem(menu, "BtInProgress", "media-playback-start-symbolic", true, group);
     items.completed = AddItem(menu, "BtCompleted", "object-select-symbolic", true, group);
     return items;
+}
+
+TTransactionStatusMenu NewTransactionStatusMenu(QWidget& owner) {
+    QMenu* menu = NewMenu(owner, "FiltersMenu");
+    const TStatusItems none = AddStatusNone(*menu, "BtFilterNone");
+    return {menu, none.none, AddTransactionStatuses(*menu, none.group)};
+}
+
+void LocalizeGroupItems(const TGroupItems& items) {
+    items.flat->setText(Text(2030, u"<none>"));
+    items.categories->setText(Text(1007, u"Categories"));
+    items.family->setText(Text(7005, u"Family members"));
+    items.payee->setText(Text(33004, u"Payee"));
+    items.projects->setText(Text(57, u"Projects"));
+}
+
+void LocalizeTransactionStatuses(QAction& none, const TTransactionStatusItems& items) {
+    none.setText(Text(2030, u"<none>"));
+    items.uncleared->setText(Text(2066, u"Uncleared"));
+    items.cleared->setText(Text(2050, u"Cleared"));
+    items.reconciled->setText(Text(2067, u"Reconciled"));
+}
+
+void LocalizeViewButtons(QToolButton& view, QToolButton& group) {
+    view.setText(Text(12010, u"View"));
+    view.setToolTip(view.text());
+    group.setText(Text(23033, u"Group by"));
+    group.setToolTip(group.text());
+}
+
+void LocalizeFiltersButton(QToolButton& button) {
+    button.setText(Text(59, u"Filters"));
+    button.setToolTip(button.text());
 }
 
 void ConnectCheckableItems(std::initializer_list<QMenu*> menus, QObject& context,

@@ -67,6 +67,21 @@ struct TEventStatusItems {
 };
 TEventStatusItems AddEventStatuses(QMenu& menu, QActionGroup* group);
 
+// "FiltersMenu": "BtFilterNone" chosen, then the transaction statuses, in one exclusive group.
+struct TTransactionStatusMenu {
+    QMenu* menu;
+    QAction* none;
+    TTransactionStatusItems statuses;
+};
+TTransactionStatusMenu NewTransactionStatusMenu(QWidget& owner);
+
+// The captions every tool bar shares: the five groupings, "<none>" and the transaction statuses,
+// the View and Group by buttons and a Filters button (each with its caption as its hint).
+void LocalizeGroupItems(const TGroupItems& items);
+void LocalizeTransactionStatuses(QAction& none, const TTransactionStatusItems& items);
+void LocalizeViewButtons(QToolButton& view, QToolButton& group);
+void LocalizeFiltersButton(QToolButton& button);
+
 // Every checkable item of the menus calls `onChange` when chosen.
 void ConnectCheckableItems(std::initializer_list<QMenu*> menus, QObject& context,
                            const std::function<void()>& onChange);

@@ -2,39 +2,54 @@
 
 #include "Utils.h"
 
+namespace {
+
+bool Checked(const ToolBarKeyReader& read, std::string_view key, bool fallback) {
+    return read(key, fallback ? 1 : 0) == 1;
+}
+
+// The register's sections, alike in the Transactions and Scheduler tool bars.
+template <class Choices> void ReadSections(const ToolBarKeyReader& read, Choices& choices) {
+    choices.showIncomeExpense = Checked(read, "ShowIncomeExpense", true);
+    choices.showTransfers = Checked(read, "ShowTransfers", false);
+    choices.showLoans = Checked(read, "ShowLoans", false);
+}
+
+// The list, the grouping and both status filters, alike in the Today and Calendar tool bars.
+template <class Choices> void ReadPanelModes(const ToolBarKeyReader& read, Choices& choices) {
+    choices.groupMode = Clamp(read("GroupMode", 1), 0, kLastGroupMode);
+    choices.viewMode = Clamp(read("ViewMode", 0), 0, kLastPanelViewMode);
+    choices.filterMode = Clamp(read("FilterMode", 0), 0, kLastFilterMode);
+    choices.eventFilterMode = Clamp(read("EventFilterMode", 0), 0, kLastEventFilterMode);
+}
+
+} // namespace
+
 TTransactionsToolBarChoices ReadTransactionsToolBarChoices(const ToolBarKeyReader& read) {
     TTransactionsToolBarChoices choices;
     choices.viewMode = Clamp(read("ViewMode", 1), 0, kLastViewMode);
     choices.filterMode = Clamp(read("FilterMode", 0), 0, kLastFilterMode);
-    choices.showIncomeExpense = read("ShowIncomeExpense", 1) == 1;
-    choices.showTransfers = read("ShowTransfers", 0) == 1;
-    choices.showLoans = read("ShowLoans", 0) == 1;
-    choices.showTotal = read("ShowTotal", 1) == 1;
-    choices.showFutureTransactions = read("ShowFutureTransactions", 1) == 1;
-    choices.groupNames = read("GroupNames", 0) == 1;
+    ReadSections(read, choices);
+    choices.showTotal = Checked(read, "ShowTotal", true);
+    choices.showFutureTransactions = Checked(read, "ShowFutureTransactions", true);
+    choices.groupNames = Checked(read, "GroupNames", false);
     return choices;
 }
 
 TTodayToolBarChoices ReadTodayToolBarChoices(const ToolBarKeyReader& read) {
     TTodayToolBarChoices choices;
-    choices.groupMode = Clamp(read("GroupMode", 1), 0, kLastGroupMode);
-    choices.viewMode = Clamp(read("ViewMode", 0), 0, kLastPanelViewMode);
-    choices.allDays = read("AllDays", 0) == 1;
+    ReadPanelModes(read, choices);
+    choices.allDays = Checked(read, "AllDays", false);
     choices.ascending = read("DateSorting", 0) != 1;
-    choices.filterMode = Clamp(read("FilterMode", 0), 0, kLastFilterMode);
-    choices.eventFilterMode = Clamp(read("EventFilterMode", 0), 0, kLastEventFilterMode);
     return choices;
 }
 
 TCalendarToolBarChoices ReadCalendarToolBarChoices(const ToolBarKeyReader& read) {
     TCalendarToolBarChoices choices;
-    choices.groupMode = Clamp(read("GroupMode", 1), 0, kLastGroupMode);
-    choices.viewMode = Clamp(read("ViewMode", 0), 0, kLastPanelViewMode);
-    choices.showCashFlow = read("ShowCashFlow", 1) == 1;
-    choices.showBalance = read("ShowBalance", 1) == 1;
+    ReadPanelModes(read, choices);
+    choices.showCashFlow = Checked(read, "ShowCashFlow", true);
+    choices.showBalance = Checked(read, "ShowBalance", true);
     choices.cellHeight = Clamp(read("CellHeight", 0), 0, kLastCellHeight);
-    choices.filterMode = Clamp(read("FilterMode", 0), 0, kLastFilterMode);
-    choices.eventFilterMode = Clamp(read("EventFilterMode", 0), 0, kLastEventFilterMode);
     return choices;
 }
 
@@ -56,9 +71,7 @@ TSchedulerToolBarChoices ReadSchedulerToolBarChoices(const ToolBarKeyReader& rea
     choices.viewMode = Clamp(read("ViewMode", 0), 0, kLastPanelViewMode);
     choices.groupMode = Clamp(read("GroupMode", 1), 0, kLastGroupMode);
     choices.filterMode = Clamp(read("FilterMode", 0), 0, kLastSchedulerFilterMode);
-    choices.showIncomeExpense = read("ShowIncomeExpense", 1) == 1;
-    choices.showTransfers = read("ShowTransfers", 0) == 1;
-    choices.showLoans = read("ShowLoans", 0) == 1;
+    ReadSections(read, choices);
     return choices;
 }
 
@@ -66,6 +79,6 @@ TEventsToolBarChoices ReadEventsToolBarChoices(const ToolBarKeyReader& read) {
     TEventsToolBarChoices choices;
     choices.viewMode = Clamp(read("ViewMode", 1), 0, kLastGroupMode);
     choices.eventFilterMode = Clamp(read("EventFilterMode", 0), 0, kLastEventFilterMode);
-    choices.showEventsTasks = read("ShowEventsTasks", 1) == 1;
+    choices.showEventsTasks = Checked(read, "ShowEventsTasks", true);
     return choices;
 }

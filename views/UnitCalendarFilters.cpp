@@ -7,6 +7,7 @@
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QTimer>
 
 using toolbar::AddItem;
 using toolbar::Text;
@@ -43,7 +44,7 @@ TCalendarFiltersFrame::TCalendarFiltersFrame(QWidget* parent)
 void TCalendarFiltersFrame::ExecuteCommand(int code) {
     TPanelViewFilters::ExecuteCommand(code);
     if (code == static_cast<int>(PanelCommand::Search))
-        PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
+        QTimer::singleShot(0, this, [this] { ToggleQuickFilters(0); });
 }
 
 int TCalendarFiltersFrame::GetCellHeight() const {

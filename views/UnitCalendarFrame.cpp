@@ -150,7 +150,9 @@ TCalendarFrame::TCalendarFrame(QWidget* parent)
     layout->setSpacing(6);
     FilterPanel = new QWidget(this);
     FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    FilterPanel->setFixedHeight(40);
+    // As high as the quick-filter bar needs at the user's font, 40 pixels at the least.
+    FilterPanel->setMinimumHeight(40);
+    FilterPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* filterLayout = new QVBoxLayout(FilterPanel);
     filterLayout->setContentsMargins(0, 0, 0, 0);
     FilterPanel->hide();
@@ -192,22 +194,26 @@ void TCalendarFrame::Localize() {
     noGroupName_ = Translate(24001, u"<none>");
 }
 
-void TCalendarFrame::SetViewOptions(bool showTransactions, bool showEvents, bool runningBalance,
-                                    bool cashFlow, int minimumCellHeight) {
-    showTransactions_ = showTransactions;
-    showEvents_ = showEvents;
-    runningBalance_ = runningBalance;
-    cashFlow_ = cashFlow;
-    minimumCellHeight_ = minimumCellHeight;
+void TCalendarFrame::SetViewOptions(const TViewOptions& options) {
+    showTransactions_ = options.showTransactions;
+    showEvents_ = options.showEvents;
+    runningBalance_ = options.runningBalance;
+    cashFlow_ = options.cashFlow;
+    minimumCellHeight_ = options.minimumCellHeight;
 }
 
-void TCalendarFrame::SetGrouping(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject) {
+void TCalendarFrame::SetGrouping(calendar::TGrouping grouping) {
+    grouping_ = grouping;
+}
+
+calendar::TGrouping TCalendarFrame::GroupingOf(bool byCategory, bool byFamilyMember, bool byPayee,
+                                               bool byProject) {
     using calendar::TGrouping;
-    grouping_ = byCategory       ? TGrouping::Category
-                : byFamilyMember ? TGrouping::FamilyMember
-                : byPayee        ? TGrouping::Payee
-                : byProject      ? TGrouping::Project
-                                 : TGrouping::None;
+    return byCategory       ? TGrouping::Category
+           : byFamilyMember ? TGrouping::FamilyMember
+           : byPayee        ? TGrouping::Payee
+           : byProject      ? TGrouping::Project
+                            : TGrouping::None;
 }
 
 void TCalendarFrame::SetFilterBar(TCalendarFilterBar bar) {
@@ -350,7 +356,7 @@ void TCalendarFrame::OpenSelectedDay() {
     const tavix::ADate day = cells_[index].date;
     const std::set<std::uint64_t> accounts = accounts_;
     opener(this, showTransactions_, day, accounts, currency_);
-    PostWindowMessage(Handle(), FrameMessage::Rebuild);
+    NotifyOwner();
 }
 
 void TCalendarFrame::DrawHeader(QPainter& painter, int column, const QRect& rect) {

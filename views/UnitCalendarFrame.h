@@ -63,9 +63,18 @@ public:
     bool IsAttached() const { return attached_; }
     void Localize();
 
-    void SetViewOptions(bool showTransactions, bool showEvents, bool runningBalance, bool cashFlow,
-                        int minimumCellHeight);
-    void SetGrouping(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject);
+    // What the cells show; the grid's rows are at least minimumCellHeight pixels high.
+    struct TViewOptions {
+        bool showTransactions = false;
+        bool showEvents = false;
+        bool runningBalance = false;
+        bool cashFlow = false;
+        int minimumCellHeight = 0;
+    };
+    void SetViewOptions(const TViewOptions& options);
+    void SetGrouping(calendar::TGrouping grouping);
+    // The one grouping of a tool bar's exclusive Group menu; none checked is no grouping.
+    static calendar::TGrouping GroupingOf(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject);
     void Fill(const std::set<std::uint64_t>& accounts, bool transactionStatusOn, tavix::ADate firstDay,
               tavix::ADate lastDay, std::uint64_t currency, std::uint8_t transactionStatus,
               bool eventStatusOn, std::uint8_t eventStatus);

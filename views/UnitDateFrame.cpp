@@ -30,7 +30,9 @@ tavix::TDateTime DateTimeOf(DayCount day) {
 
 TDateFrame::TDateFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("DateFrame1"));
-    setFixedWidth(250);
+    // At least 250 pixels; a longer period text in the user's language and font widens it.
+    setMinimumWidth(250);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     DatePanel = new QWidget(this);

@@ -119,7 +119,8 @@ TFrameFilters::TFrameFilters(QWidget* parent) : QWidget(parent) {
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setPopupMode(QToolButton::MenuButtonPopup);
         button->setCheckable(true);
-        button->setFixedHeight(30);
+        button->setMinimumHeight(30);
+        button->setSizePolicy(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
         button->setMenu(menu);
         button->setToolTip(QString::fromLatin1(info.hint));
         SetTag(*button, tag);
@@ -144,7 +145,7 @@ TFrameFilters::TFrameFilters(QWidget* parent) : QWidget(parent) {
 
     RightPanel = new QWidget(this);
     RightPanel->setObjectName(QStringLiteral("RightPanel"));
-    RightPanel->setFixedWidth(150);
+    RightPanel->setMinimumWidth(150);
     RightPanel->setFocusPolicy(Qt::ClickFocus);
     auto* rightLayout = new QHBoxLayout(RightPanel);
     rightLayout->setContentsMargins(0, 0, 0, 0);

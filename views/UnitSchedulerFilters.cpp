@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -17,9 +18,8 @@ using toolbar::AddButton;
 using toolbar::AddItem;
 using toolbar::Text;
 
-TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("SchedulerFiltersFrame1"));
-    receiver_ = panellayout::NewReceiver(this, &TSchedulerFiltersFrame::HandleMessage);
+TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent)
+    : TToolBarBase(parent, "SchedulerFiltersFrame1", "SchedulerFiltersFrame") {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -76,15 +76,12 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent) : QWidget(parent
     // The pressed state follows the quick-filter flag only.
     toolbar::ConnectFlagButton(*BtFilters, *this, quickFilter_, [this] { BtFiltersClick(); });
     connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
+    SetStatusFilter(BtFilters, {BtFilterNone, BtActive, BtStopped});
+    SetActionsButton(BtActions);
+    SetTotalLabel(LbTotalAmount);
 }
 
-TSchedulerFiltersFrame::~TSchedulerFiltersFrame() {
-    receiver_->Detach();
-}
-
-WindowHandle TSchedulerFiltersFrame::Handle() {
-    return receiver_->Handle();
-}
+TSchedulerFiltersFrame::~TSchedulerFiltersFrame() = default;
 
 void TSchedulerFiltersFrame::Attach(const WindowHandle& owner, const std::string& section) {
     if (attached_) return;
@@ -92,7 +89,7 @@ void TSchedulerFiltersFrame::Attach(const WindowHandle& owner, const std::string
     BtFilters->setChecked(false);
     BtActions->setChecked(true);
     section_ = section;
-    owner_ = owner;
+    BindOwner(owner);
     Settings::CSettingsStorage* settings = GetSettings();
     const TSchedulerToolBarChoices choices = ReadSchedulerToolBarChoices(
         [&](std::string_view key, int fallback) { return settings->ReadInteger(section_, key, fallback); });
@@ -118,20 +115,12 @@ void TSchedulerFiltersFrame::Localize() {
     BtTransfers->setText(Text(1090, u"Transfers"));
     BtLoans->setText(Text(1102, u"Loans"));
     BtCustomizeColumns->setText(Text(23005, u"Customize columns"));
-    BtFlat->setText(Text(2030, u"<none>"));
-    BtCategories->setText(Text(1007, u"Categories"));
-    BtFamily->setText(Text(7005, u"Family members"));
-    BtPayee->setText(Text(33004, u"Payee"));
-    BtProjects->setText(Text(57, u"Projects"));
+    toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
     BtFilterNone->setText(Text(2030, u"<none>"));
     BtActive->setText(Text(23040, u"Active"));
     BtStopped->setText(Text(23041, u"Stopped"));
-    BtView->setText(Text(12010, u"View"));
-    BtView->setToolTip(BtView->text());
-    BtGroup->setText(Text(23033, u"Group by"));
-    BtGroup->setToolTip(BtGroup->text());
-    BtFilters->setText(Text(59, u"Filters"));
-    BtFilters->setToolTip(BtFilters->text());
+    toolbar::LocalizeViewButtons(*BtView, *BtGroup);
+    toolbar::LocalizeFiltersButton(*BtFilters);
     BtActions->setToolTip(Text(51, u"Actions"));
 }
 
@@ -142,30 +131,17 @@ void TSchedulerFiltersFrame::Detach() {
                                        {"ShowTransfers", BtTransfers},
                                        {"ShowLoans", BtLoans},
                                    });
-    owner_.clear();
+    ReleaseOwner();
     attached_ = false;
 }
 
 void TSchedulerFiltersFrame::ExecuteCommand(int code) {
     if (code == static_cast<int>(PanelCommand::Search))
-        PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
+        QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
-void TSchedulerFiltersFrame::SetTotalText(const QString& text) {
-    LbTotalAmount->setText(text);
-}
-
-bool TSchedulerFiltersFrame::StatusFilterActive() const {
-    return !BtFilters->isChecked() && (BtActive->isChecked() || BtStopped->isChecked());
-}
-
-bool TSchedulerFiltersFrame::GetStatusFilter() const {
+bool TSchedulerFiltersFrame::ActiveWanted() const {
     return BtActive->isChecked();
-}
-
-std::int64_t TSchedulerFiltersFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
-    if (message == FrameMessage::Toggle) ToggleQuickFilters();
-    return 0;
 }
 
 void TSchedulerFiltersFrame::BtUpdateDataClick() {
@@ -175,16 +151,8 @@ void TSchedulerFiltersFrame::BtUpdateDataClick() {
     NotifyOwner();
 }
 
-void TSchedulerFiltersFrame::BtCustomizeColumnsClick() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::CustomizeColumns, 0, 0);
-}
-
 void TSchedulerFiltersFrame::BtFiltersClick() {
-    PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
-}
-
-void TSchedulerFiltersFrame::BtActionsClick() {
-    PostWindowMessage(owner_, FrameMessage::ButtonsPanelShown, 0, BtActions->isChecked() ? 1 : 0);
+    QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
 void TSchedulerFiltersFrame::StoreViewMode() {
@@ -207,13 +175,9 @@ void TSchedulerFiltersFrame::StoreStatusFilter() {
                                section_, "FilterMode");
 }
 
-void TSchedulerFiltersFrame::NotifyOwner() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, 0, 0);
-}
-
 void TSchedulerFiltersFrame::ToggleQuickFilters() {
     quickFilter_ = !quickFilter_;
     BtFilters->setChecked(quickFilter_);
-    PostWindowMessage(owner_, FrameMessage::QuickFilterShown, 0, quickFilter_ ? 1 : 0);
+    PostToOwner(FrameMessage::QuickFilterShown, quickFilter_ ? 1 : 0);
     StoreStatusFilter();
 }

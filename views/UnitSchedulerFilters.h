@@ -5,6 +5,7 @@
 // button. It has no period: the list of schedules has no date range.
 
 #include "Messages.h"
+#include "PanelBase.h"
 
 #include <QWidget>
 
@@ -17,7 +18,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
-class TSchedulerFiltersFrame final : public QWidget {
+class TSchedulerFiltersFrame final : public TToolBarBase {
     Q_OBJECT
 
 public:
@@ -29,21 +30,14 @@ public:
     void Detach();
     // Codes 5 and 6 are ignored (no period); 7 toggles the quick-filter state.
     void ExecuteCommand(int code);
-    void SetTotalText(const QString& text);
-    bool StatusFilterActive() const;
-    // True: the active schedules; false: the stopped ones.
-    bool GetStatusFilter() const;
+    // With the status filter on: true for the active schedules, false for the stopped ones.
+    bool ActiveWanted() const;
 
-    bool IsAttached() const { return attached_; }
     bool QuickFilterShown() const { return quickFilter_; }
-    const std::string& Section() const { return section_; }
-    WindowHandle Handle();
 
     // ---- Event handlers ----
     void BtUpdateDataClick();
-    void BtCustomizeColumnsClick();
     void BtFiltersClick();
-    void BtActionsClick();
     void ToggleQuickFilters();
 
     // Controls, by their names.
@@ -73,15 +67,9 @@ public:
     QAction* BtStopped;
 
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     void StoreViewMode();
     void StoreGrouping();
     void StoreStatusFilter();
-    void NotifyOwner();
 
-    std::unique_ptr<TMessageReceiver> receiver_;
-    WindowHandle owner_;
-    bool attached_ = false;
-    std::string section_ = "SchedulerFiltersFrame";
     bool quickFilter_ = false;
 };

@@ -13,17 +13,17 @@
 #include <QAction>
 #include <QFrame>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("SchedulerViewFrame1"));
-    receiver_ = panellayout::NewReceiver(this, &TSchedulerViewFrame::HandleMessage);
+TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent)
+    : TPanelBase(parent, "SchedulerViewFrame1", "SchedulerView") {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
     SchedulerFiltersFrame1 = new TSchedulerFiltersFrame(this);
-    SchedulerFiltersFrame1->setFixedHeight(32);
+    SchedulerFiltersFrame1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(SchedulerFiltersFrame1);
     TransactionsFrame1 = new TTransactionsFrame(this);
     TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
@@ -36,14 +36,9 @@ TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent) : QWidget(parent) {
 }
 
 TSchedulerViewFrame::~TSchedulerViewFrame() {
-    receiver_->Detach();
     // The events list is not ours and may be gone already.
     eventsList_ = nullptr;
     DetachChildren();
-}
-
-WindowHandle TSchedulerViewFrame::Handle() {
-    return receiver_->Handle();
 }
 
 std::string TSchedulerViewFrame::EventsSection() const {
@@ -60,7 +55,7 @@ void TSchedulerViewFrame::SetEventsList(IEventsList* list) {
 
 void TSchedulerViewFrame::AttachChildren() {
     SchedulerFiltersFrame1->Attach(Handle(), section_);
-    TransactionsFrame1->Attach(Handle(), section_, false, false, true, false);
+    TransactionsFrame1->Attach(Handle(), section_, {.scheduled = true});
     AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
     if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), EventsSection(), false, false, true);
 }
@@ -72,13 +67,7 @@ void TSchedulerViewFrame::DetachChildren() {
     if (eventsList_ != nullptr) eventsList_->Detach();
 }
 
-void TSchedulerViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string&) {
-    if (attached_) return;
-    // The panel keeps its own section, whatever the host's.
-    section_ = "SchedulerView";
-    db_ = GetDataBase();
-    AttachChildren();
-    attached_ = true;
+void TSchedulerViewFrame::Attached() {
     // The main window localises its panels before it first shows them; the children attached
     // since then take their texts here.
     Localize();
@@ -92,24 +81,10 @@ void TSchedulerViewFrame::Localize() {
 }
 
 void TSchedulerViewFrame::Activate() {
-    if (!attached_) return;
-    // Another data base object behind the holder: bind the children to it.
-    if (!panellayout::BindToOpenDataBase(
-            db_, [this] { DetachChildren(); },
-            [this] {
-                AttachChildren();
-                Localize();
-            }))
-        return;
+    if (!BindToOpenDataBase()) return;
     // Filled at once, so that a command given right after showing the panel finds the list filled.
     Reload();
     if (ShowsTransactions()) TransactionsFrame1->TransactionsTreeView->setFocus();
-}
-
-void TSchedulerViewFrame::SaveState() {
-    if (!attached_) return;
-    DetachChildren();
-    attached_ = false;
 }
 
 bool TSchedulerViewFrame::ShowsTransactions() const {
@@ -159,7 +134,7 @@ std::int64_t TSchedulerViewFrame::HandleMessage(unsigned message, std::int64_t, 
             ShowRegisterFilterPanel(*TransactionsFrame1, lParam == 1);
         else if (eventsList_ != nullptr)
             eventsList_->ShowFilterPanel(lParam == 1);
-        PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+        QTimer::singleShot(0, this, [this] { Reload(); });
         break;
     case FrameMessage::ButtonsPanelShown:
         TransactionsFrame1->ShowButtonsPanel(lParam == 1);
@@ -183,12 +158,15 @@ void TSchedulerViewFrame::Reload() {
         EventsFrame1->hide();
         TransactionsFrame1->show();
         if (!TransactionsFrame1->FilterPanel->isHidden()) FrameFilters1->Refresh();
-        TransactionsFrame1->SetContentFlags(false, bar.BtIncomeExpense->isChecked(),
-                                            bar.BtTransfers->isChecked(), bar.BtLoans->isChecked(), false,
-                                            true);
-        TransactionsFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                                        bar.BtPayee->isChecked(), bar.BtProjects->isChecked(), false, false);
-        TransactionsFrame1->ShowScheduled(bar.StatusFilterActive(), bar.GetStatusFilter());
+        TransactionsFrame1->SetContentFlags({.IncomeExpenseSections = bar.BtIncomeExpense->isChecked(),
+                                             .TransfersSection = bar.BtTransfers->isChecked(),
+                                             .LoansSection = bar.BtLoans->isChecked(),
+                                             .FutureEntries = true});
+        TransactionsFrame1->SetGrouping({.ByCategory = bar.BtCategories->isChecked(),
+                                         .ByFamilyMember = bar.BtFamily->isChecked(),
+                                         .ByPayee = bar.BtPayee->isChecked(),
+                                         .ByProject = bar.BtProjects->isChecked()});
+        TransactionsFrame1->ShowScheduled(bar.StatusFilterActive(), bar.ActiveWanted());
         return;
     }
     TransactionsFrame1->hide();
@@ -197,7 +175,7 @@ void TSchedulerViewFrame::Reload() {
     eventsList_->SetKindGrouping(true, false);
     eventsList_->SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
                             bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
-    eventsList_->ShowScheduledEvents(bar.StatusFilterActive(), bar.GetStatusFilter());
+    eventsList_->ShowScheduledEvents(bar.StatusFilterActive(), bar.ActiveWanted());
 }
 
 bool TSchedulerViewFrame::HasPrintableList() const {

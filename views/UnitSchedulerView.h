@@ -6,6 +6,7 @@
 
 #include "MainPanel.h"
 #include "Messages.h"
+#include "PanelBase.h"
 
 #include <QWidget>
 
@@ -17,17 +18,15 @@ class TFrameFilters;
 class TSchedulerFiltersFrame;
 class TTransactionsFrame;
 
-class TSchedulerViewFrame final : public QWidget, public IMainPanel {
+class TSchedulerViewFrame final : public TPanelBase {
     Q_OBJECT
 
 public:
     explicit TSchedulerViewFrame(QWidget* parent = nullptr);
     ~TSchedulerViewFrame() override;
 
-    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) override;
     void Activate() override;
     void Localize() override;
-    void SaveState() override;
     void ExecuteCommand(int code) override;
     // The scheduled transactions print; the scheduled events are shown by a list of their own.
     bool HasPrintableList() const override;
@@ -42,7 +41,6 @@ public:
     bool ShowsTransactions() const;
     // The events list's section: its columns mean other things than the register's.
     std::string EventsSection() const;
-    WindowHandle Handle();
 
     // Controls, by their names.
     TSchedulerFiltersFrame* SchedulerFiltersFrame1;
@@ -51,13 +49,10 @@ public:
     QWidget* EventsFrame1;
 
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
-    void AttachChildren();
-    void DetachChildren();
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
+    void AttachChildren() override;
+    void DetachChildren() override;
+    void Attached() override;
 
-    std::unique_ptr<TMessageReceiver> receiver_;
-    std::string section_ = "SchedulerView";
-    TDataBase* db_ = nullptr;
-    bool attached_ = false;
     IEventsList* eventsList_ = nullptr;
 };

@@ -44,6 +44,8 @@ TTodayFiltersFrame::TTodayFiltersFrame(QWidget* parent)
     BtActions->setCheckable(true);
     BtActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
+    SetActionsButton(BtActions);
+    SetTotalLabel(LbTotalAmount);
     UpdateDateSortIcon();
 }
 
@@ -71,18 +73,6 @@ void TTodayFiltersFrame::LocalizeOwn() {
     BtDescending->setText(Text(23043, u"Descending"));
     BtCustomizeColumns->setText(Text(23005, u"Customize columns"));
     BtActions->setToolTip(Text(51, u"Actions"));
-}
-
-void TTodayFiltersFrame::SetTotalText(const QString& text) {
-    LbTotalAmount->setText(text);
-}
-
-void TTodayFiltersFrame::BtCustomizeColumnsClick() {
-    PostToOwner(FrameMessage::CustomizeColumns, 0);
-}
-
-void TTodayFiltersFrame::BtActionsClick() {
-    PostToOwner(FrameMessage::ButtonsPanelShown, BtActions->isChecked() ? 1 : 0);
 }
 
 void TTodayFiltersFrame::UpdateDateSortIcon() {

@@ -14,10 +14,6 @@ class TTodayFiltersFrame final : public TPanelViewFilters {
 public:
     explicit TTodayFiltersFrame(QWidget* parent = nullptr);
 
-    void SetTotalText(const QString& text);
-
-    void BtCustomizeColumnsClick();
-    void BtActionsClick();
     void UpdateDateSortIcon();
 
     QLabel* LbTotalAmount;

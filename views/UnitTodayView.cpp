@@ -72,9 +72,8 @@ private:
 
 } // namespace
 
-TTodayViewFrame::TTodayViewFrame(QWidget* parent) : QWidget(parent), SummaryImages(QSize(24, 24)) {
-    setObjectName(QStringLiteral("TodayViewFrame1"));
-    receiver_ = panellayout::NewReceiver(this, &TTodayViewFrame::HandleMessage);
+TTodayViewFrame::TTodayViewFrame(QWidget* parent)
+    : TPanelBase(parent, "TodayViewFrame1", "TodayView"), SummaryImages(QSize(24, 24)) {
     SummaryImages.AddThemeIcon(QStringLiteral("user-home-symbolic"));
     SummaryImages.AddThemeIcon(QStringLiteral("emblem-documents-symbolic"));
     SummaryImages.AddThemeIcon(QStringLiteral("accessories-calculator-symbolic"));
@@ -171,14 +170,9 @@ TTodayViewFrame::TTodayViewFrame(QWidget* parent) : QWidget(parent), SummaryImag
 }
 
 TTodayViewFrame::~TTodayViewFrame() {
-    receiver_->Detach();
     // The events list is not ours and may be gone already.
     eventsList_ = nullptr;
     DetachChildren();
-}
-
-WindowHandle TTodayViewFrame::Handle() {
-    return receiver_->Handle();
 }
 
 bool TTodayViewFrame::ShowsTransactions() const {
@@ -202,7 +196,7 @@ void TTodayViewFrame::AttachEventsList() {
 
 void TTodayViewFrame::AttachChildren() {
     TodayFiltersFrame1->Attach(Handle(), section_);
-    TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
+    TransactionsFrame1->Attach(Handle(), section_);
     TransactionsFrame1->ShowButtonsPanel(TodayFiltersFrame1->BtActions->isChecked());
     AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
     CalendarFrame1->Attach(Handle(), true, section_);
@@ -217,16 +211,11 @@ void TTodayViewFrame::DetachChildren() {
     CalendarFrame1->Detach();
 }
 
-void TTodayViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string&) {
-    if (attached_) return;
-    section_ = "TodayView";
-    db_ = GetDataBase();
-    AttachChildren();
+void TTodayViewFrame::Attached() {
     const int width =
         std::min(kMaxLeftPanelWidth, GetSettings()->ReadInteger(section_, "LeftPanelWidth", 300));
     panellayout::SetSideWidth(*LeftSplitter, width, this->width());
     calendarPanelShown_ = true;
-    attached_ = true;
     // The main window may have localised the panel before it was first shown and attached.
     Localize();
 }
@@ -245,15 +234,7 @@ void TTodayViewFrame::Localize() {
 }
 
 void TTodayViewFrame::Activate() {
-    if (!attached_) return;
-    // Another data base object behind the holder: bind the children to it.
-    if (!panellayout::BindToOpenDataBase(
-            db_, [this] { DetachChildren(); },
-            [this] {
-                AttachChildren();
-                Localize();
-            }))
-        return;
+    if (!BindToOpenDataBase()) return;
     const int width =
         std::min(kMaxLeftPanelWidth, GetSettings()->ReadInteger(section_, "LeftPanelWidth", 300));
     panellayout::SetSideWidth(*LeftSplitter, width);
@@ -261,12 +242,6 @@ void TTodayViewFrame::Activate() {
     QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
     // Filled at once, so that a command given right after showing the panel finds it filled.
     Reload();
-}
-
-void TTodayViewFrame::SaveState() {
-    if (!attached_) return;
-    DetachChildren();
-    attached_ = false;
 }
 
 void TTodayViewFrame::ExecuteCommand(int code) {
@@ -282,7 +257,7 @@ void TTodayViewFrame::ExecuteCommand(int code) {
         eventsList_->ExecuteCommand(code);
     }
     if (code == static_cast<int>(PanelCommand::Search))
-        PostWindowMessage(TodayFiltersFrame1->Handle(), FrameMessage::Toggle, 0,
+        PostWindowMessage(TodayFiltersFrame1->Handle(), FrameMessage::ToggleFilters, 0,
                           transactions ? TTodayFiltersFrame::kTransactionsTag
                                        : TTodayFiltersFrame::kEventsTag);
 }
@@ -341,7 +316,8 @@ void TTodayViewFrame::Reload() {
 
     TTodayFiltersFrame& bar = *TodayFiltersFrame1;
     const bool transactions = ShowsTransactions();
-    CalendarFrame1->SetViewOptions(transactions, !transactions, false, false, 40);
+    CalendarFrame1->SetViewOptions(
+        {.showTransactions = transactions, .showEvents = !transactions, .minimumCellHeight = 40});
     const tavix::ADate firstDay = bar.DateFrame1->FirstDay();
     const tavix::ADate lastDay = bar.DateFrame1->LastDay();
     const auto [calendarFirst, calendarLast] =
@@ -351,11 +327,13 @@ void TTodayViewFrame::Reload() {
     if (transactions) {
         EventsFrame1->hide();
         TransactionsFrame1->show();
-        TransactionsFrame1->SetContentFlags(true, false, false, false, false, true);
-        TransactionsFrame1->SetViewOptions(bar.BtAllDays->isChecked(), false, false, false, false,
-                                           bar.BtAscending->isChecked());
-        TransactionsFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                                        bar.BtPayee->isChecked(), bar.BtProjects->isChecked(), false, false);
+        TransactionsFrame1->SetContentFlags({.DateRows = true, .FutureEntries = true});
+        TransactionsFrame1->SetViewOptions(
+            {.allDays = bar.BtAllDays->isChecked(), .datesAscending = bar.BtAscending->isChecked()});
+        TransactionsFrame1->SetGrouping({.ByCategory = bar.BtCategories->isChecked(),
+                                         .ByFamilyMember = bar.BtFamily->isChecked(),
+                                         .ByPayee = bar.BtPayee->isChecked(),
+                                         .ByProject = bar.BtProjects->isChecked()});
         TransactionsFrame1->ShowAccounts({}, bar.StatusFilterActive(), firstDay, lastDay, db.defaultCurrency,
                                          static_cast<std::uint8_t>(bar.GetStatusFilter()));
     } else {

@@ -9,6 +9,7 @@
 #include "ImageList.h"
 #include "MainPanel.h"
 #include "Messages.h"
+#include "PanelBase.h"
 #include "TodaySummary.h"
 
 #include <QWidget>
@@ -32,7 +33,7 @@ class TFrameFilters;
 class TTodayFiltersFrame;
 class TTransactionsFrame;
 
-class TTodayViewFrame final : public QWidget, public IMainPanel {
+class TTodayViewFrame final : public TPanelBase {
     Q_OBJECT
 
 public:
@@ -41,10 +42,8 @@ public:
     explicit TTodayViewFrame(QWidget* parent = nullptr);
     ~TTodayViewFrame() override;
 
-    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) override;
     void Activate() override;
     void Localize() override;
-    void SaveState() override;
     // 5 and 6 step the period; Add and Copy go to the register while it is shown; 7 shows or hides
     // the quick-filter bar of the list shown.
     void ExecuteCommand(int code) override;
@@ -64,7 +63,6 @@ public:
     void LeftSplitterMoved();
     void SummaryPBPaint(QPainter& painter);
     void LBCurrenciesDrawItem(QPainter& painter, int index, const QRect& rect);
-    WindowHandle Handle();
 
     // The view is Transactions while the tool bar's Transactions item is ticked.
     bool ShowsTransactions() const;
@@ -101,16 +99,13 @@ public:
     ImageList SummaryImages;
 
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
     void ArrangeSidePanel();
     void AttachEventsList();
-    void AttachChildren();
-    void DetachChildren();
+    void AttachChildren() override;
+    void DetachChildren() override;
+    void Attached() override;
 
-    std::unique_ptr<TMessageReceiver> receiver_;
-    std::string section_ = "TodayView";
-    TDataBase* db_ = nullptr;
-    bool attached_ = false;
     IEventsList* eventsList_ = nullptr;
     bool calendarPanelShown_ = true;
     TTodayTotals totals_;

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -20,9 +21,8 @@ using toolbar::AddButton;
 using toolbar::AddItem;
 using toolbar::Text;
 
-TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FrameTransactionsFilters1"));
-    receiver_ = panellayout::NewReceiver(this, &TFrameTransactionsFilters::HandleMessage);
+TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
+    : TToolBarBase(parent, "FrameTransactionsFilters1", "TransactionsFilterFrame") {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
@@ -52,14 +52,12 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(
     GroupMenu->addSeparator();
     BtGroupByName = AddItem(*GroupMenu, "BtGroupByName", "format-text-bold-symbolic", true);
 
-    FiltersMenu = toolbar::NewMenu(*this, "FiltersMenu");
-    const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*FiltersMenu, "BtFilterNone");
+    const toolbar::TTransactionStatusMenu statuses = toolbar::NewTransactionStatusMenu(*this);
+    FiltersMenu = statuses.menu;
     BtFilterNone = statuses.none;
-    const toolbar::TTransactionStatusItems transactionStatuses =
-        toolbar::AddTransactionStatuses(*FiltersMenu, statuses.group);
-    BtUncleared = transactionStatuses.uncleared;
-    BtCleared = transactionStatuses.cleared;
-    BtReconciled = transactionStatuses.reconciled;
+    BtUncleared = statuses.statuses.uncleared;
+    BtCleared = statuses.statuses.cleared;
+    BtReconciled = statuses.statuses.reconciled;
 
     toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, FiltersMenu}, *this,
                                    [this] { BtUpdateDataClick(); });
@@ -93,15 +91,12 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent) : QWidget(
     // The pressed state follows the quick-filter flag only.
     toolbar::ConnectFlagButton(*BtFilters, *this, quickFilter_, [this] { BtFiltersClick(); });
     connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
+    SetStatusFilter(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled});
+    SetActionsButton(BtActions);
+    SetTotalLabel(LbTotalAmount);
 }
 
-TFrameTransactionsFilters::~TFrameTransactionsFilters() {
-    receiver_->Detach();
-}
-
-WindowHandle TFrameTransactionsFilters::Handle() {
-    return receiver_->Handle();
-}
+TFrameTransactionsFilters::~TFrameTransactionsFilters() = default;
 
 void TFrameTransactionsFilters::Attach(const WindowHandle& owner, const std::string& section,
                                        bool showFuture) {
@@ -111,7 +106,7 @@ void TFrameTransactionsFilters::Attach(const WindowHandle& owner, const std::str
     BtActions->setChecked(true);
     section_ = section;
     DateFrame1->Attach(Handle(), true);
-    owner_ = owner;
+    BindOwner(owner);
     db_ = GetDataBase();
     BtFutureTransactions->setVisible(showFuture);
     Settings::CSettingsStorage* settings = GetSettings();
@@ -137,14 +132,14 @@ void TFrameTransactionsFilters::Activate() {
     sharedMode_ = true;
     if (attached_ && db_ != nullptr) DateFrame1->SetPeriod(db_->periodStart, db_->periodEnd);
     FiltersPanelResize();
-    if (attached_) PostWindowMessage(owner_, FrameMessage::SidePanel, 0, 0);
+    PostToOwner(FrameMessage::SidePanel, 0);
 }
 
 void TFrameTransactionsFilters::ActivateWithPeriod(tavix::ADate firstDay, tavix::ADate lastDay) {
     sharedMode_ = false;
     if (attached_) DateFrame1->SetPeriod(firstDay, lastDay);
     FiltersPanelResize();
-    if (attached_) PostWindowMessage(owner_, FrameMessage::SidePanel, 0, 0);
+    PostToOwner(FrameMessage::SidePanel, 0);
 }
 
 void TFrameTransactionsFilters::Localize() {
@@ -154,23 +149,12 @@ void TFrameTransactionsFilters::Localize() {
     BtTotal->setText(Text(23007, u"Total"));
     BtFutureTransactions->setText(Text(23035, u"Future transactions"));
     BtCustomizeColumns->setText(Text(23005, u"Customize columns"));
-    BtFlat->setText(Text(2030, u"<none>"));
-    BtCategories->setText(Text(1007, u"Categories"));
-    BtFamily->setText(Text(7005, u"Family members"));
-    BtPayee->setText(Text(33004, u"Payee"));
-    BtProjects->setText(Text(57, u"Projects"));
+    toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
     BtSplit->setText(Text(23011, u"Splits"));
     BtGroupByName->setText(Text(401, u"Description"));
-    BtFilterNone->setText(Text(2030, u"<none>"));
-    BtUncleared->setText(Text(2066, u"Uncleared"));
-    BtCleared->setText(Text(2050, u"Cleared"));
-    BtReconciled->setText(Text(2067, u"Reconciled"));
-    BtView->setText(Text(12010, u"View"));
-    BtView->setToolTip(BtView->text());
-    BtGroup->setText(Text(23033, u"Group by"));
-    BtGroup->setToolTip(BtGroup->text());
-    BtFilters->setText(Text(59, u"Filters"));
-    BtFilters->setToolTip(BtFilters->text());
+    toolbar::LocalizeTransactionStatuses(*BtFilterNone, {BtUncleared, BtCleared, BtReconciled});
+    toolbar::LocalizeViewButtons(*BtView, *BtGroup);
+    toolbar::LocalizeFiltersButton(*BtFilters);
     BtActions->setToolTip(Text(51, u"Actions"));
     DateFrame1->Localize();
     FiltersPanelResize();
@@ -187,7 +171,7 @@ void TFrameTransactionsFilters::Detach() {
                                        {"GroupNames", BtGroupByName},
                                    });
     DateFrame1->Detach();
-    owner_.clear();
+    ReleaseOwner();
     db_ = nullptr;
     attached_ = false;
 }
@@ -195,28 +179,12 @@ void TFrameTransactionsFilters::Detach() {
 void TFrameTransactionsFilters::ExecuteCommand(int code) {
     DateFrame1->ExecuteCommand(code);
     if (code == static_cast<int>(PanelCommand::Search))
-        PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
-}
-
-void TFrameTransactionsFilters::SetTotalText(const QString& text) {
-    LbTotalAmount->setText(text);
-}
-
-bool TFrameTransactionsFilters::StatusFilterActive() const {
-    return !BtFilters->isChecked() && !BtFilterNone->isChecked();
-}
-
-int TFrameTransactionsFilters::GetStatusFilter() const {
-    if (BtUncleared->isChecked()) return 0;
-    if (BtCleared->isChecked()) return 1;
-    return 2;
+        QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
 std::int64_t TFrameTransactionsFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
-    if (message == FrameMessage::Toggle)
-        ToggleQuickFilters();
-    else if (message == FrameMessage::Rebuild)
-        PeriodChanged();
+    // The period selector's change.
+    if (message == FrameMessage::Rebuild) PeriodChanged();
     return 0;
 }
 
@@ -226,16 +194,8 @@ void TFrameTransactionsFilters::BtUpdateDataClick() {
     NotifyOwner();
 }
 
-void TFrameTransactionsFilters::BtCustomizeColumnsClick() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::CustomizeColumns, 0, 0);
-}
-
 void TFrameTransactionsFilters::BtFiltersClick() {
-    PostWindowMessage(Handle(), FrameMessage::Toggle, 0, 0);
-}
-
-void TFrameTransactionsFilters::BtActionsClick() {
-    PostWindowMessage(owner_, FrameMessage::ButtonsPanelShown, 0, BtActions->isChecked() ? 1 : 0);
+    QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
 void TFrameTransactionsFilters::StoreGrouping() {
@@ -253,14 +213,10 @@ void TFrameTransactionsFilters::StoreStatusFilter() {
                                toolbar::FiltersButtonImage(), section_, "FilterMode");
 }
 
-void TFrameTransactionsFilters::NotifyOwner() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, 0, 0);
-}
-
 void TFrameTransactionsFilters::ToggleQuickFilters() {
     quickFilter_ = !quickFilter_;
     BtFilters->setChecked(quickFilter_);
-    PostWindowMessage(owner_, FrameMessage::QuickFilterShown, 0, quickFilter_ ? 1 : 0);
+    PostToOwner(FrameMessage::QuickFilterShown, quickFilter_ ? 1 : 0);
     StoreStatusFilter();
 }
 

@@ -7,6 +7,7 @@
 
 #include "ADate.h"
 #include "Messages.h"
+#include "PanelBase.h"
 #include "ToolBarParts.h"
 
 #include <QWidget>
@@ -22,7 +23,7 @@ class QToolButton;
 class TDataBase;
 class TDateFrame;
 
-class TFrameTransactionsFilters final : public QWidget {
+class TFrameTransactionsFilters final : public TToolBarBase {
     Q_OBJECT
 
 public:
@@ -37,21 +38,13 @@ public:
     void Localize();
     void Detach();
     void ExecuteCommand(int code);
-    void SetTotalText(const QString& text);
-    bool StatusFilterActive() const;
-    int GetStatusFilter() const;
 
-    bool IsAttached() const { return attached_; }
     bool IsSharedMode() const { return sharedMode_; }
     bool QuickFilterShown() const { return quickFilter_; }
-    const std::string& Section() const { return section_; }
-    WindowHandle Handle();
 
     // ---- Event handlers ----
     void BtUpdateDataClick();
-    void BtCustomizeColumnsClick();
     void BtFiltersClick();
-    void BtActionsClick();
     void ToggleQuickFilters();
     void PeriodChanged();
     void FiltersPanelResize();
@@ -91,16 +84,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
     void StoreGrouping();
     void StoreStatusFilter();
-    void NotifyOwner();
 
-    std::unique_ptr<TMessageReceiver> receiver_;
-    WindowHandle owner_;
-    bool attached_ = false;
     TDataBase* db_ = nullptr;
-    std::string section_ = "TransactionsFilterFrame";
     bool sharedMode_ = false;
     bool quickFilter_ = false;
     toolbar::TCaptionRule captionRule_;

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TFormTransactions::TFormTransactions(QWidget* owner) : QDialog(owner) {
@@ -82,7 +83,7 @@ int TFormTransactions::ShowAccounts(tavix::ADate firstDay, tavix::ADate lastDay,
                                     const std::set<std::uint64_t>& accounts,
                                     std::uint64_t displayCurrencyId) {
     RestoreWindow();
-    TransactionsFrame1->Attach(Handle(), section_, false, true, false, true);
+    TransactionsFrame1->Attach(Handle(), section_, {.showClose = true, .accountsFromFilterBar = true});
     AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
     FrameTransactionsFilters1->Attach(Handle(), section_, false);
     FrameTransactionsFilters1->Localize();
@@ -92,13 +93,13 @@ int TFormTransactions::ShowAccounts(tavix::ADate firstDay, tavix::ADate lastDay,
     accounts_ = accounts;
     displayCurrency_ = displayCurrencyId;
     FrameTransactionsFilters1->ActivateWithPeriod(firstDay, lastDay);
-    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    QTimer::singleShot(0, this, [this] { Reload(); });
     return Dialogs().ExecModal(*this);
 }
 
 void TFormTransactions::ShowListOnly() {
     RestoreWindow();
-    TransactionsFrame1->Attach(Handle(), section_, true, false, false, false);
+    TransactionsFrame1->Attach(Handle(), section_, {.hideButtons = true});
     TransactionsFrame1->Localize();
     FrameTransactionsFilters1->hide();
     layout()->setContentsMargins(0, 0, 0, 0);
@@ -112,7 +113,7 @@ int TFormTransactions::ShowExternalData(const std::vector<tavix::TTransaction>& 
     use_ = kExternalData;
     displayCurrency_ = displayCurrencyId;
     transactions_ = transactions;
-    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    QTimer::singleShot(0, this, [this] { Reload(); });
     return Dialogs().ExecModal(*this);
 }
 
@@ -124,7 +125,7 @@ void TFormTransactions::ShowReportData(const std::vector<tavix::TTransaction>& t
     reportGrouping_ = reportGrouping;
     displayCurrency_ = displayCurrencyId;
     transactions_ = transactions;
-    PostWindowMessage(Handle(), FrameMessage::Rebuild, 0, 0);
+    QTimer::singleShot(0, this, [this] { Reload(); });
     Dialogs().ExecModal(*this);
 }
 
@@ -147,27 +148,35 @@ void TFormTransactions::Reload() {
     case kAccountsAndPeriod: {
         const TFrameTransactionsFilters& bar = *FrameTransactionsFilters1;
         if (!list.FilterPanel->isHidden()) FrameFilters1->Refresh();
-        list.SetContentFlags(false, bar.BtIncomeExpense->isChecked(), bar.BtTransfers->isChecked(), false,
-                             bar.BtTotal->isChecked(), true);
-        list.SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(), bar.BtPayee->isChecked(),
-                         bar.BtProjects->isChecked(), false, bar.BtGroupByName->isChecked());
+        list.SetContentFlags({.IncomeExpenseSections = bar.BtIncomeExpense->isChecked(),
+                              .TransfersSection = bar.BtTransfers->isChecked(),
+                              .TotalRow = bar.BtTotal->isChecked(),
+                              .FutureEntries = true});
+        list.SetGrouping({.ByCategory = bar.BtCategories->isChecked(),
+                          .ByFamilyMember = bar.BtFamily->isChecked(),
+                          .ByPayee = bar.BtPayee->isChecked(),
+                          .ByProject = bar.BtProjects->isChecked(),
+                          .ByDescription = bar.BtGroupByName->isChecked()});
         list.ShowAccounts(accounts_, bar.StatusFilterActive(), bar.DateFrame1->FirstDay(),
                           bar.DateFrame1->LastDay(), displayCurrency_,
                           static_cast<std::uint8_t>(bar.GetStatusFilter()));
         break;
     }
     case kExternalData:
-        list.SetContentFlags(false, false, false, false, true, true);
-        list.SetGrouping(false, false, false, false, false, false);
-        list.SetViewOptions(false, true, false, true, true, false);
+        list.SetContentFlags({.TotalRow = true, .FutureEntries = true});
+        list.SetGrouping({});
+        list.SetViewOptions({.wideLayout = true, .checkBoxes = true, .thirtyColumns = true});
         list.ShowList(transactions_, displayCurrency_);
         break;
     default:
-        list.SetViewOptions(false, false, false, false, false, false);
-        list.SetContentFlags(false, reportGrouping_ == 0, false, false, false, true);
+        list.SetViewOptions({});
+        list.SetContentFlags({.IncomeExpenseSections = reportGrouping_ == 0, .FutureEntries = true});
         // Grouping by accounts (5) has no group rows in the register.
-        list.SetGrouping(reportGrouping_ == 1, reportGrouping_ == 2, reportGrouping_ == 3,
-                         reportGrouping_ == 4, false, reportGrouping_ == 6);
+        list.SetGrouping({.ByCategory = reportGrouping_ == 1,
+                          .ByFamilyMember = reportGrouping_ == 2,
+                          .ByPayee = reportGrouping_ == 3,
+                          .ByProject = reportGrouping_ == 4,
+                          .ByDescription = reportGrouping_ == 6});
         list.ShowList(transactions_, displayCurrency_);
         break;
     }

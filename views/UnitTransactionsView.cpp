@@ -18,63 +18,29 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-TTransactionsViewFrame::TTransactionsViewFrame(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("TransactionsViewFrame1"));
-    receiver_ = panellayout::NewReceiver(this, &TTransactionsViewFrame::HandleMessage);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    const panellayout::TTopStrip strip = panellayout::NewTopStrip(this, 6);
-    TopPanel = strip.panel;
-    auto* top = strip.layout;
-    AccountToolBar = strip.toolBar;
-    AccountsMenu = new QMenu(this);
-    AccountsMenu->setObjectName(QStringLiteral("AccountsMenu"));
-    BtAccounts = panellayout::AddMenuButton(AccountToolBar, AccountsMenu, QStringLiteral("BtAccounts"),
-                                            QStringLiteral("Accounts"), QStringLiteral("user-home-symbolic"));
-    top->addWidget(AccountToolBar);
-    Panel1 = panellayout::AddSpacer(strip, QStringLiteral("Panel1"));
+TTransactionsViewFrame::TTransactionsViewFrame(QWidget* parent)
+    : TAccountsPanelBase(parent, "TransactionsViewFrame1", "TransactionsFrame", 6, "RegisterPanel") {
     FrameTransactionsFilters1 = new TFrameTransactionsFilters(TopPanel);
-    top->addWidget(FrameTransactionsFilters1, 1);
-    layout->addWidget(TopPanel);
-
-    const panellayout::TSideSplit split = panellayout::NewSideSplit(this, 180, QMargins(8, 0, 0, 0));
-    LeftSplitter = split.splitter;
-    LeftPanel = split.leftPanel;
-    RegisterPanel = new QWidget(LeftSplitter);
-    RegisterPanel->setObjectName(QStringLiteral("RegisterPanel"));
-    auto* registerLayout = new QVBoxLayout(RegisterPanel);
-    registerLayout->setContentsMargins(0, 0, 8, 8);
+    AddToolBar(FrameTransactionsFilters1);
+    RegisterPanel = ListPanel();
     TransactionsFrame1 = new TTransactionsFrame(RegisterPanel);
     TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
-    registerLayout->addWidget(TransactionsFrame1);
-    panellayout::FinishSideSplit(split, RegisterPanel, *layout);
-
+    ListLayout()->addWidget(TransactionsFrame1);
     // The register's filter panel holds the quick-filter bar.
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
-
-    panellayout::ConnectPanelButton(BtAccounts, this, accountsPanelShown_, [this] { BtAccountsClick(); });
-    panellayout::ConnectSideSplitter(
-        LeftSplitter, this, [this](int& width) { return LeftSplitterCanResize(width); },
-        [this] { LeftSplitterMoved(); });
 }
 
 TTransactionsViewFrame::~TTransactionsViewFrame() {
-    receiver_->Detach();
     // The tree is not ours and may be gone already.
     accountSelection_ = nullptr;
     DetachChildren();
-}
-
-WindowHandle TTransactionsViewFrame::Handle() {
-    return receiver_->Handle();
 }
 
 void TTransactionsViewFrame::SetAccountSelection(IAccountSelection* selection) {
@@ -94,7 +60,7 @@ TAccountsFrame* TTransactionsViewFrame::InstallAccountTree() {
 void TTransactionsViewFrame::AttachChildren() {
     FrameTransactionsFilters1->Attach(Handle(), section_, true);
     if (accountSelection_ != nullptr) accountSelection_->Attach(Handle());
-    TransactionsFrame1->Attach(Handle(), section_, false, false, false, false);
+    TransactionsFrame1->Attach(Handle(), section_);
     AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
 }
 
@@ -105,20 +71,8 @@ void TTransactionsViewFrame::DetachChildren() {
     TransactionsFrame1->Detach();
 }
 
-void TTransactionsViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string&) {
-    if (attached_) return;
-    // The panel keeps its own section, whatever the host's.
-    section_ = "TransactionsFrame";
-    db_ = GetDataBase();
-    AttachChildren();
-    panellayout::SetSideWidth(*LeftSplitter, GetSettings()->AccountsPanelWidth, width());
-    accountsPanelShown_ = GetSettings()->ReadInteger(section_, "AccountsPanelVisible", 1) == 1;
-    attached_ = true;
-}
-
 void TTransactionsViewFrame::Localize() {
-    BtAccounts->setText(ToQString(Translate(1005, u"Accounts")));
-    allAccountsCaption_ = ToQString(Translate(18021, u"<all>"));
+    LocalizeAccountsButton();
     FrameTransactionsFilters1->Localize();
     if (accountSelection_ != nullptr) accountSelection_->Localize();
     TransactionsFrame1->Localize();
@@ -127,53 +81,26 @@ void TTransactionsViewFrame::Localize() {
 }
 
 void TTransactionsViewFrame::Activate() {
-    if (!attached_) return;
-    // Another data base object behind the holder: bind the children to it.
-    if (!panellayout::BindToOpenDataBase(
-            db_, [this] { DetachChildren(); },
-            [this] {
-                AttachChildren();
-                Localize();
-            }))
-        return;
+    if (!BeginActivation()) return;
     // Until the register has its column choice, it shows the running balance.
     const std::string layout = TransactionsFrame1->LayoutSection();
     Settings::CSettingsStorage* settings = GetSettings();
     if (settings->ReadInteger(layout, "ShowColumns_13", -1) == -1)
         settings->WriteInteger(layout, "ShowColumns_13", 1);
-
-    hiddenAccountsShown_ = settings->ReadInteger("Accounts", "ShowHiddenAccounts", 0) == 1;
-    const int width = settings->AccountsPanelWidth;
-    panellayout::SetSideWidth(*LeftSplitter, width);
     FrameTransactionsFilters1->Activate();
     // The tree rebuilds its rows at once and then asks for the register; the register is filled
     // at once all the same, so that a command given right after showing the panel finds it filled.
     if (accountSelection_ != nullptr) accountSelection_->Activate(hiddenAccountsShown_);
-    // Until the user sets the side panel's width, it is as wide as its names and balances need.
-    if (const auto* tree = dynamic_cast<const TAccountsFrame*>(accountSelection_)) {
-        const int fitted =
-            accountspanel::PanelWidth(accountspanel::WidthChosen(width), width, tree->ContentWidth());
-        if (fitted != width) {
-            settings->AccountsPanelWidth = fitted;
-            panellayout::SetSideWidth(*LeftSplitter, fitted);
-        }
-    }
+    FitSidePanelToTree();
     Reload();
     RebuildAccountsMenu();
-    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
+    ArrangeSidePanelLater();
     // Every rebuild asked for before this call comes back (the tree's among them) was asked for
     // before the reload above and is answered by it.
     answeredByActivation_ = true;
     QMetaObject::invokeMethod(
         this, [this] { answeredByActivation_ = false; }, Qt::QueuedConnection);
     TransactionsFrame1->TransactionsTreeView->setFocus();
-}
-
-void TTransactionsViewFrame::SaveState() {
-    if (!attached_) return;
-    GetSettings()->WriteInteger(section_, "AccountsPanelVisible", accountsPanelShown_ ? 1 : 0);
-    DetachChildren();
-    attached_ = false;
 }
 
 void TTransactionsViewFrame::ExecuteCommand(int code) {
@@ -200,48 +127,21 @@ void TTransactionsViewFrame::Reload() {
     if (accountSelection_ != nullptr) accountSelection_->GetSelectedAccounts(accounts, currency);
     if (!TransactionsFrame1->FilterPanel->isHidden()) FrameFilters1->Refresh();
     TFrameTransactionsFilters& bar = *FrameTransactionsFilters1;
-    TransactionsFrame1->SetContentFlags(false, bar.BtIncomeExpense->isChecked(), bar.BtTransfers->isChecked(),
-                                        false, bar.BtTotal->isChecked(),
-                                        bar.BtFutureTransactions->isChecked());
-    TransactionsFrame1->SetGrouping(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                                    bar.BtPayee->isChecked(), bar.BtProjects->isChecked(),
-                                    bar.BtSplit->isChecked(), bar.BtGroupByName->isChecked());
+    TransactionsFrame1->SetContentFlags({.IncomeExpenseSections = bar.BtIncomeExpense->isChecked(),
+                                         .TransfersSection = bar.BtTransfers->isChecked(),
+                                         .TotalRow = bar.BtTotal->isChecked(),
+                                         .FutureEntries = bar.BtFutureTransactions->isChecked()});
+    TransactionsFrame1->SetGrouping({.ByCategory = bar.BtCategories->isChecked(),
+                                     .ByFamilyMember = bar.BtFamily->isChecked(),
+                                     .ByPayee = bar.BtPayee->isChecked(),
+                                     .ByProject = bar.BtProjects->isChecked(),
+                                     .BySplit = bar.BtSplit->isChecked(),
+                                     .ByDescription = bar.BtGroupByName->isChecked()});
     const tavix::ADate firstDay = bar.DateFrame1->FirstDay();
     const tavix::ADate lastDay = bar.DateFrame1->LastDay();
     TransactionsFrame1->ShowAccounts(accounts, bar.StatusFilterActive(), firstDay, lastDay, currency,
                                      static_cast<std::uint8_t>(bar.GetStatusFilter()));
     if (accountSelection_ != nullptr) accountSelection_->SetBalanceDate(hiddenAccountsShown_, lastDay);
-}
-
-void TTransactionsViewFrame::RebuildAccountsMenu() {
-    accountspanel::RebuildMenu(*AccountsMenu, db_, allAccountsCaption_, accounts_,
-                               [this](QAction& item) { BtAccountsMenuClick(item); });
-}
-
-void TTransactionsViewFrame::BtAccountsMenuClick(QAction& item) {
-    if (accountSelection_ != nullptr)
-        accountSelection_->SelectAccount(accountspanel::AccountOfItem(item, accounts_));
-}
-
-void TTransactionsViewFrame::BtAccountsClick() {
-    accountsPanelShown_ = !accountsPanelShown_;
-    PostWindowMessage(Handle(), FrameMessage::SidePanel, 0, 0);
-}
-
-void TTransactionsViewFrame::ArrangeSidePanel() {
-    BtAccounts->setChecked(accountsPanelShown_);
-    LeftPanel->setVisible(accountsPanelShown_);
-    RegisterPanel->layout()->setContentsMargins(accountsPanelShown_ ? 0 : 8, 0, 8, 8);
-    LeftSplitterMoved();
-}
-
-bool TTransactionsViewFrame::LeftSplitterCanResize(int& newSize) {
-    return accountspanel::CanResize(newSize);
-}
-
-void TTransactionsViewFrame::LeftSplitterMoved() {
-    Panel1->setFixedWidth(accountspanel::SpacerWidth(!LeftPanel->isHidden(), LeftPanel->width(),
-                                                     LeftSplitter->handleWidth(), BtAccounts->width()));
 }
 
 void TTransactionsViewFrame::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {

@@ -28,7 +28,7 @@ class TFrameFilters;
 class TFrameTransactionsFilters;
 class TTransactionsFrame;
 
-class TTransactionsViewFrame final : public QWidget, public IMainPanel {
+class TTransactionsViewFrame final : public TAccountsPanelBase {
     Q_OBJECT
 
 public:
@@ -37,10 +37,8 @@ public:
     explicit TTransactionsViewFrame(QWidget* parent = nullptr);
     ~TTransactionsViewFrame() override;
 
-    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) override;
     void Activate() override;
     void Localize() override;
-    void SaveState() override;
     void ExecuteCommand(int code) override;
     bool HasPrintableList() const override { return true; }
     void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;
@@ -54,46 +52,20 @@ public:
     TAccountsFrame* InstallAccountTree();
 
     void Reload();
-    void RebuildAccountsMenu();
-    void BtAccountsClick();
-    void BtAccountsMenuClick(QAction& item);
-    // Refuses a width above the limit (setting it to the limit); an accepted width becomes the
-    // settings store's accounts-panel width.
-    bool LeftSplitterCanResize(int& newSize);
-    void LeftSplitterMoved();
-    WindowHandle Handle();
-
-    bool AccountsPanelShown() const { return accountsPanelShown_; }
-    bool HiddenAccountsShown() const { return hiddenAccountsShown_; }
 
     // Controls, by their names.
-    QWidget* TopPanel;
-    QToolBar* AccountToolBar;
-    QToolButton* BtAccounts;
-    QMenu* AccountsMenu;
-    QWidget* Panel1;
     TFrameTransactionsFilters* FrameTransactionsFilters1;
-    QSplitter* LeftSplitter;
-    QWidget* LeftPanel;
     QWidget* RegisterPanel;
     TTransactionsFrame* TransactionsFrame1;
     TFrameFilters* FrameFilters1;
 
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
-    void ArrangeSidePanel();
-    void AttachChildren();
-    void DetachChildren();
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
+    void AttachChildren() override;
+    void DetachChildren() override;
+    IAccountSelection* AccountSelection() const override { return accountSelection_; }
 
-    std::unique_ptr<TMessageReceiver> receiver_;
-    std::string section_ = "TransactionsFrame";
-    TDataBase* db_ = nullptr;
-    bool attached_ = false;
-    bool accountsPanelShown_ = true;
-    bool hiddenAccountsShown_ = false;
     // From an activation's reload until the call it posts last comes back.
     bool answeredByActivation_ = false;
-    std::vector<tavix::TAccount> accounts_;
-    QString allAccountsCaption_ = QStringLiteral("<all>");
     IAccountSelection* accountSelection_ = nullptr;
 };

@@ -25,6 +25,23 @@ template <typename Query> bool PassesTaskFilters(const TEvent& event, const Quer
     return true;
 }
 
+// The schedule's next occurrence as a row of the list (`copy`), texts and tags loaded; false when
+// its tags or its activity leave it out.
+template <typename Occurrence, typename Schedule, typename Query>
+bool NextOccurrence(TTavixDB& db, const Schedule& schedule, const Query& query, CategoryListTest& tagTest,
+                    ADate today, Occurrence& copy) {
+    Schedule full = schedule;
+    full.GetStrings(db);
+    if (!tagTest.PassesAny(full.tags)) return false;
+    const ADate next = db.ListOccurrences(&full.recurrence, ADate{today.count + kNextOccurrenceHorizon},
+                                          nullptr, nullptr, 1);
+    if (!PassesActivity(query.activityFilterOn, query.activeWanted, next)) return false;
+    Occurrence::CopyDataTo(full, copy);
+    copy.date = next;
+    copy.header.id = NewEntryId();
+    return true;
+}
+
 template <typename Query> ReferenceFilter ReferencesOf(const TTavixDB& db, const Query& query) {
     return {{db, query.categories}, {db, query.familyMembers}, {db, query.payees}, {db, query.projects}};
 }
@@ -52,17 +69,8 @@ int32_t TTavixDB::QueryScheduledTransactions(std::vector<TTransaction>& result, 
         if (query.statusFilterOn && schedule.status != query.statusWanted) continue;
         if (!chosen.Touches(schedule) || !references.Passes(schedule) || hidden.Rejects(schedule)) continue;
 
-        TScheduledTransaction full = schedule;
-        full.GetStrings(*this);
-        if (!tagTest.PassesAny(full.tags)) continue;
-        const ADate next = ListOccurrences(&full.recurrence, ADate{today.count + kNextOccurrenceHorizon},
-                                           nullptr, nullptr, 1);
-        if (!PassesActivity(query.activityFilterOn, query.activeWanted, next)) continue;
-
         TTransaction copy;
-        TTransaction::CopyDataTo(full, copy);
-        copy.date = next;
-        copy.header.id = NewEntryId();
+        if (!NextOccurrence(*this, schedule, query, tagTest, today, copy)) continue;
         copy.isOccurrence = 1;
         copy.runningBalance = 0;
         copy.netAmount = chosen.NetAmount(copy);
@@ -132,17 +140,8 @@ bool TTavixDB::QueryScheduledEvents(std::vector<TEvent>& result, TScheduledEvent
         if (!PassesTaskFilters(schedule, query)) continue;
         if (!references.Passes(schedule) || hidden.ReferenceHidden(schedule)) continue;
 
-        TScheduledEvent full = schedule;
-        full.GetStrings(*this);
-        if (!tagTest.PassesAny(full.tags)) continue;
-        const ADate next = ListOccurrences(&full.recurrence, ADate{today.count + kNextOccurrenceHorizon},
-                                           nullptr, nullptr, 1);
-        if (!PassesActivity(query.activityFilterOn, query.activeWanted, next)) continue;
-
         TEvent copy;
-        TEvent::CopyDataTo(full, copy);
-        copy.date = next;
-        copy.header.id = NewEntryId();
+        if (!NextOccurrence(*this, schedule, query, tagTest, today, copy)) continue;
         copy.occurrence = 1;
         result.push_back(std::move(copy));
     }

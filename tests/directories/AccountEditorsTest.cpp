@@ -5,6 +5,8 @@
 #include "AmountEdit.h"
 #include "DataBaseAccess.h"
 #include "FrameAccessRestrictions.h"
+#include "LayoutChecks.h"
+#include "Localizationkit.h"
 #include "QtStrings.h"
 #include "UnitEditAccGroup.h"
 #include "UnitEditAccount.h"
@@ -16,8 +18,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -312,6 +318,39 @@ TEST_F(AccountEditors, WithoutShownCurrenciesTheAccountGetsNone) {
         form.FrameAccessRestrictions1->OkButton()->click();
     });
     EXPECT_EQ(StoredEntry<tavix::TAccount>(added).currencyId, 0u);
+}
+
+// Both editors lay their fields out at the user's font and language: every control whole, every
+// caption as wide as its text, none on another; a shot of each at the largest form font.
+TEST_F(AccountEditors, FieldsAreLaidOutWholeAtEveryFormFontAndLanguage) {
+    QTemporaryDir languages;
+    const std::filesystem::path language = languages.filePath(QStringLiteral("Long.txt")).toStdString();
+    {
+        std::ofstream file(language, std::ios::binary);
+        file << "\xEF\xBB\xBF"
+             << "6008 = Anfangssaldo am Tag der Kontoeröffnung\n"
+             << "6011 = Konto in allen Listen und Übersichten verbergen\n";
+    }
+    const auto check = [&](QDialog& form, const char* shot) {
+        EXPECT_EQ(layoutchecks::Faults(form), QStringList()) << shot;
+        if (GetSettings()->GetFormFontSize() == 10) {
+            EXPECT_TRUE(layoutchecks::SaveShot(form, shot));
+        }
+        form.reject();
+    };
+    for (const bool translated : {false, true}) {
+        if (translated) LoadLanguage(language);
+        for (const int size : {8, 10}) {
+            SCOPED_TRACE(testing::Message() << size << (translated ? " translated" : ""));
+            GetSettings()->FontSize = size;
+            TTestResponder dialogs(FailTheTest());
+            RunAccountEditor(0, dialogs, [&](TFormEditAccount& form) {
+                check(form, translated ? "account-editor-translated" : "account-editor");
+            });
+            RunGroupEditor(0, dialogs, [&](TFormEditAccGroup& form) { check(form, "account-group-editor"); });
+        }
+    }
+    UnloadLanguage({});
 }
 
 } // namespace

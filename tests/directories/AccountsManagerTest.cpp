@@ -4,6 +4,7 @@
 #include "AccountTestSupport.h"
 #include "DataBaseAccess.h"
 #include "FrameAccessRestrictions.h"
+#include "LayoutChecks.h"
 #include "UnitAccounts.h"
 #include "UnitEditAccGroup.h"
 #include "UnitEditAccount.h"
@@ -396,6 +397,11 @@ TEST_F(AccountPicker, ChosenAccountsComeBackOnOkOnly) {
         EXPECT_TRUE(form.LBAccounts->item(1)->isSelected());
         EXPECT_TRUE(form.LBAccounts->item(3)->isSelected());
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Select accounts..."));
+        // The list and the buttons follow the window's size.
+        form.resize(300, 420);
+        EXPECT_EQ(layoutchecks::Faults(form), QStringList());
+        EXPECT_GT(form.LBAccounts->height(), 300);
+        EXPECT_TRUE(layoutchecks::SaveShot(form, "account-picker"));
         form.BtOK->click();
     }));
     EXPECT_EQ(chosen, (std::set<std::uint64_t>{ids[1], ids[3]})) << "an unlisted id leaves on OK";

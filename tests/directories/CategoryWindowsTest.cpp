@@ -5,6 +5,7 @@
 
 #include "FrameAccessRestrictions.h"
 #include "IconGroups.h"
+#include "LayoutChecks.h"
 #include "UnitEditType.h"
 #include "UnitImagePicker.h"
 #include "UnitSelectType.h"
@@ -202,6 +203,7 @@ TEST_F(CategoryWindows, EditorCaptionAndTypeButtonFollowTheParent) {
             auto& editor = static_cast<TFormEditType&>(form);
             EXPECT_EQ(editor.windowTitle(), QString::fromLatin1(c.caption));
             EXPECT_EQ(editor.TypeButton->isVisible(), c.typeButton);
+            EXPECT_EQ(layoutchecks::Faults(editor), QStringList());
             EXPECT_TRUE(editor.BtOk->isEnabled());
             form.reject();
         });

@@ -4,6 +4,7 @@
 #include "CurrencyRules.h"
 #include "DataBaseAccess.h"
 #include "DirectoriesTestSupport.h"
+#include "LayoutChecks.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
 #include "UnitEditCurrency.h"
@@ -189,6 +190,8 @@ TEST_F(CurrencyWindows, AddAndEditGoThroughTheEditor) {
         EXPECT_FALSE(editor.CBHidden->isChecked());
         EXPECT_TRUE(editor.CBDefault->isChecked());
         EXPECT_TRUE(editor.EdCode->isEnabled());
+        EXPECT_EQ(layoutchecks::Faults(editor), QStringList());
+        EXPECT_TRUE(layoutchecks::SaveShot(editor, "currency-editor"));
         QTest::keyClicks(editor.EdFullName, QStringLiteral("Franc"));
         QTest::keyClicks(editor.EdCode, QStringLiteral("CH"));
         editor.CBUpdateExRate->click();

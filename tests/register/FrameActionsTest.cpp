@@ -29,7 +29,13 @@ protected:
         InstallRegisterDialogs();
     }
     void AttachAsRegister() {
-        panel.Attach(owner.Handle(), true, 4, true, false, true, false, true, true, true);
+        panel.Attach(owner.Handle(), {.categorize = true,
+                                      .categoryKind = 4,
+                                      .favorites = true,
+                                      .transactionStatus = true,
+                                      .rename = true,
+                                      .access = true,
+                                      .customFields = true});
     }
     std::vector<int> Codes() {
         QCoreApplication::processEvents();
@@ -128,7 +134,12 @@ TEST_F(FrameActions, SecondAttachKeepsTheFirstOwner) {
         ADD_FAILURE() << "the second owner must not be told";
         return 0;
     });
-    panel.Attach(other.Handle(), true, 10, false, true, false, true, true, true, false);
+    panel.Attach(other.Handle(), {.categorize = true,
+                                  .categoryKind = 10,
+                                  .priority = true,
+                                  .eventStatus = true,
+                                  .rename = true,
+                                  .access = true});
     panel.PostAction(15);
     EXPECT_EQ(Codes(), std::vector<int>{15});
     panel.Detach();

@@ -43,7 +43,7 @@ protected:
         GetSettings()->LastTransactionStatus = kTransactionCleared;
         lunchId = Add(-2, cash, 0, 10, u"Lunch", food);
         frame.resize(900, 500);
-        frame.Attach(owner.Handle(), "RegisterAddCommandsTest", false, false, false, false);
+        frame.Attach(owner.Handle(), "RegisterAddCommandsTest");
         frame.Localize();
         frame.show();
     }
@@ -54,8 +54,8 @@ protected:
 
     // What the owner does on FrameMessage::Rebuild: fill the register again.
     void Show(bool byCategory, bool bySplit) {
-        frame.SetContentFlags(false, true, false, false, false, false);
-        frame.SetGrouping(byCategory, false, false, false, bySplit, false);
+        frame.SetContentFlags({.IncomeExpenseSections = true});
+        frame.SetGrouping({.ByCategory = byCategory, .BySplit = bySplit});
         frame.ShowAccounts({}, false, Day(-5), Day(0), eur, 0);
         QCoreApplication::processEvents();
         posted.clear();
@@ -243,7 +243,7 @@ TEST_F(RegisterAddCommands, TheSplitChoiceBuildsSplitsAndTheButtonStillAddsTrans
 TEST_F(RegisterAddCommands, ScheduledRegistersOfferNoSplit) {
     TMessageReceiver scheduledOwner([](unsigned, std::int64_t, std::int64_t) { return std::int64_t{0}; });
     TTransactionsFrame scheduled;
-    scheduled.Attach(scheduledOwner.Handle(), "RegisterAddCommandsScheduled", false, false, true, false);
+    scheduled.Attach(scheduledOwner.Handle(), "RegisterAddCommandsScheduled", {.scheduled = true});
     scheduled.Localize();
     scheduled.ShowScheduled(false, true);
     EXPECT_TRUE(scheduled.BtAddTransaction->isEnabled());

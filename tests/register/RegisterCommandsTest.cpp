@@ -68,7 +68,7 @@ protected:
             static_cast<TCategory&>(e).name = u"Bob's hobby";
         });
         frame.resize(900, 500);
-        frame.Attach(owner.Handle(), "RegisterCommandsTest", false, false, false, false);
+        frame.Attach(owner.Handle(), "RegisterCommandsTest");
         frame.Localize();
         frame.show();
     }
@@ -115,8 +115,9 @@ protected:
     }
 
     void Show(bool byCategory = false, bool sections = false) {
-        frame.SetContentFlags(false, sections, sections, false, false, true);
-        frame.SetGrouping(byCategory, false, false, false, false, false);
+        frame.SetContentFlags(
+            {.IncomeExpenseSections = sections, .TransfersSection = sections, .FutureEntries = true});
+        frame.SetGrouping({.ByCategory = byCategory});
         frame.ShowAccounts({}, false, Day(-30), Day(30), eur, 0);
         QCoreApplication::processEvents();
         posted.clear();
@@ -426,8 +427,8 @@ TEST_F(RegisterCommands, NothingSelectedOpensNoStepButTellsTheOwner) {
 
 TEST_F(RegisterCommands, OccurrencesOfOneScheduleCountOnce) {
     const std::uint64_t gym = AddSchedule(0);
-    frame.SetContentFlags(false, false, false, false, false, true);
-    frame.SetGrouping(false, false, false, false, false, false);
+    frame.SetContentFlags({.FutureEntries = true});
+    frame.SetGrouping({});
     const std::vector<TTransaction> list = {Occurrence(gym, 3, 9001), Occurrence(gym, 10, 9002),
                                             Occurrence(gym, 17, 9003)};
     frame.ShowList(list, eur);
@@ -489,8 +490,8 @@ TEST_F(RegisterCommands, SplitsChangeWholeOrNotAtAll) {
         return static_cast<const TSplit*>(db->FindEntry(id, kTableGeneral))->status;
     };
 
-    frame.SetContentFlags(false, false, false, false, false, false);
-    frame.SetGrouping(false, false, false, false, true, false);
+    frame.SetContentFlags({});
+    frame.SetGrouping({.BySplit = true});
     const auto show = [&] {
         frame.ShowAccounts({}, false, Day(-30), Day(30), eur, 0);
         QCoreApplication::processEvents();
@@ -601,8 +602,10 @@ TEST_F(RegisterCommands, DropTargetsDecideTheNewReferencesAndDates) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reset();
-        frame.SetContentFlags(c.setup.dateRows, c.setup.sections, c.setup.sections, false, false, false);
-        frame.SetGrouping(c.setup.byCategory, false, false, false, false, c.setup.byDescription);
+        frame.SetContentFlags({.DateRows = c.setup.dateRows,
+                               .IncomeExpenseSections = c.setup.sections,
+                               .TransfersSection = c.setup.sections});
+        frame.SetGrouping({.ByCategory = c.setup.byCategory, .ByDescription = c.setup.byDescription});
         frame.ShowAccounts({}, false, Day(-30), Day(0), eur, 0);
         QCoreApplication::processEvents();
         posted.clear();
@@ -630,8 +633,8 @@ TEST_F(RegisterCommands, DropTargetsDecideTheNewReferencesAndDates) {
         EXPECT_EQ(Transaction(pay)->amountIn, 90);
     }
     // Group rows alone start no drag.
-    frame.SetContentFlags(false, false, false, false, false, false);
-    frame.SetGrouping(true, false, false, false, false, false);
+    frame.SetContentFlags({});
+    frame.SetGrouping({.ByCategory = true});
     frame.ShowAccounts({}, false, Day(-30), Day(0), eur, 0);
     Select({Find(kRowGroup, food)});
     EXPECT_FALSE(frame.DragAllowed());
@@ -639,8 +642,8 @@ TEST_F(RegisterCommands, DropTargetsDecideTheNewReferencesAndDates) {
 
 TEST_F(RegisterCommands, DroppedSchedulesKeepTheirDates) {
     const std::uint64_t gym = AddSchedule(0);
-    frame.SetContentFlags(true, false, false, false, false, true);
-    frame.SetGrouping(false, false, false, false, false, false);
+    frame.SetContentFlags({.DateRows = true, .FutureEntries = true});
+    frame.SetGrouping({});
     const std::uint64_t lunch = Add(-1, cash, 0, 10, u"Lunch");
     std::vector<TTransaction> list = {Occurrence(gym, 3, 9001), *Transaction(lunch)};
     list.back().netAmount = -10;
@@ -716,8 +719,8 @@ TEST_F(RegisterCommands, EditOpensTheEntryOrTheScheduleBehindAnOccurrence) {
         opened.push_back(entry);
         return answer;
     });
-    frame.SetContentFlags(false, false, false, false, false, true);
-    frame.SetGrouping(false, false, false, false, false, false);
+    frame.SetContentFlags({.FutureEntries = true});
+    frame.SetGrouping({});
     std::vector<TTransaction> list = {Occurrence(gym, 3, 9001), *Transaction(lunch)};
     frame.ShowList(list, eur);
     posted.clear();
@@ -794,8 +797,8 @@ TEST_F(RegisterCommands, ButtonsFollowTheFocusedRowAndTheSelection) {
     const std::uint64_t b = Add(-2, cash, 0, 25.5, u"B", food);
     const std::uint64_t c = Add(-3, 0, bank, 5, u"C");
     const std::uint64_t gym = AddSchedule(0);
-    frame.SetContentFlags(false, false, false, false, false, true);
-    frame.SetGrouping(true, false, false, false, false, false);
+    frame.SetContentFlags({.FutureEntries = true});
+    frame.SetGrouping({.ByCategory = true});
     std::vector<TTransaction> list = {*Transaction(a), *Transaction(b), *Transaction(c),
                                       Occurrence(gym, 3, 9001)};
     list[0].netAmount = -10;
@@ -839,8 +842,8 @@ TEST_F(RegisterCommands, ButtonsFollowTheFocusedRowAndTheSelection) {
 
 TEST_F(RegisterCommands, ApplyNowEntersTheNextOccurrenceOrSaysWhyNot) {
     const std::uint64_t gym = AddSchedule(0);
-    frame.SetContentFlags(false, false, false, false, false, true);
-    frame.SetGrouping(false, false, false, false, false, false);
+    frame.SetContentFlags({.FutureEntries = true});
+    frame.SetGrouping({});
     const std::vector<TTransaction> list = {Occurrence(gym, 3, 9001)};
     frame.ShowList(list, eur);
     posted.clear();

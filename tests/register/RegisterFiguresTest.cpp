@@ -29,15 +29,15 @@ protected:
         section =
             std::string("RegisterFigures") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         frame.resize(900, 400);
-        frame.Attach(owner.Handle(), section, false, false, false, false);
+        frame.Attach(owner.Handle(), section);
         frame.Localize();
         frame.show();
     }
     ~RegisterFigures() override { frame.Detach(); }
 
     void Show() {
-        frame.SetContentFlags(false, false, false, false, true, true);
-        frame.SetGrouping(false, false, false, false, false, false);
+        frame.SetContentFlags({.TotalRow = true, .FutureEntries = true});
+        frame.SetGrouping({});
         frame.ShowAccounts({}, false, Day(-30), Day(0), eur, 0);
         QCoreApplication::processEvents();
     }

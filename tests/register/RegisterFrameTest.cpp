@@ -37,7 +37,7 @@ protected:
         foodId = Add(-1, cash, 0, 30, u"Market", groceries);
         Add(-1, cash, bank, 50, u"To the bank");
         frame.resize(900, 500);
-        frame.Attach(owner.Handle(), section, false, false, false, false);
+        frame.Attach(owner.Handle(), section);
         frame.Localize();
         frame.show();
     }
@@ -81,14 +81,17 @@ TEST_F(RegisterFrame, ShowsTheRowsOfEachContentChoice) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        frame.SetContentFlags(c.dateRows, c.incomeExpense, c.transfers, false, c.total, false);
-        frame.SetGrouping(c.byCategory, false, false, false, false, false);
+        frame.SetContentFlags({.DateRows = c.dateRows,
+                               .IncomeExpenseSections = c.incomeExpense,
+                               .TransfersSection = c.transfers,
+                               .TotalRow = c.total});
+        frame.SetGrouping({.ByCategory = c.byCategory});
         Show();
         EXPECT_EQ(TopCaptions(), c.top);
     }
     // Sections open by themselves and the view shows what lies in them.
-    frame.SetContentFlags(false, true, false, false, false, false);
-    frame.SetGrouping(true, false, false, false, false, false);
+    frame.SetContentFlags({.IncomeExpenseSections = true});
+    frame.SetGrouping({.ByCategory = true});
     Show();
     const QModelIndex expenses = Model().index(1, 0);
     EXPECT_TRUE(frame.TransactionsTreeView->isExpanded(expenses));
@@ -99,8 +102,8 @@ TEST_F(RegisterFrame, ShowsTheRowsOfEachContentChoice) {
 }
 
 TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {
-    frame.SetContentFlags(false, true, false, false, false, false);
-    frame.SetViewOptions(false, false, false, true, false, false);
+    frame.SetContentFlags({.IncomeExpenseSections = true});
+    frame.SetViewOptions({.checkBoxes = true});
     Show();
     EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::SelectionChanged})
         << "every rebuild reports the selection";
@@ -134,7 +137,7 @@ TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {
 }
 
 TEST_F(RegisterFrame, HeaderClicksSortAndRememberTheOrder) {
-    frame.SetGrouping(false, false, false, false, false, false);
+    frame.SetGrouping({});
     Show();
     TVirtualDrawTree& tree = *frame.TransactionsTreeView;
     // Default layout: Name, Date, Amount, Category, Family member; sorted by Name descending.
@@ -180,14 +183,14 @@ TEST_F(RegisterFrame, CommandColumnFollowsItsCaptions) {
     EXPECT_EQ(frame.ButtonsPanel->width(), frame.FrameActions1->BtCategorize->width());
     EXPECT_GE(frame.ButtonsPanel->width(), 140);
     frame.Detach();
-    frame.Attach(owner.Handle(), section, true, false, false, false);
+    frame.Attach(owner.Handle(), section, {.hideButtons = true});
     EXPECT_FALSE(frame.ButtonsPanel->isVisible()) << "hidden buttons";
     EXPECT_FALSE(frame.FilterPanel->isVisible());
     frame.ShowFilterPanel(true);
     EXPECT_TRUE(frame.FilterPanel->isVisible());
-    frame.SetViewOptions(false, false, true, false, true, false);
+    frame.SetViewOptions({.thirtyColumns = true});
     EXPECT_EQ(frame.ColumnCount(), 15) << "without the wide layout always 15 columns";
-    frame.SetViewOptions(false, true, false, false, false, false);
+    frame.SetViewOptions({.wideLayout = true});
     EXPECT_EQ(frame.ColumnCount(), 29);
 }
 

@@ -29,10 +29,10 @@ protected:
             icons.Add(SymbolicIcon(QString::fromLatin1(name)));
         GetSettings()->CategoriesIcons24 = &icons;
         frame.resize(900, 500);
-        frame.Attach(owner.Handle(), "RegisterHintsTest", false, false, false, false);
+        frame.Attach(owner.Handle(), "RegisterHintsTest");
         frame.Localize();
-        frame.SetContentFlags(false, false, false, false, false, false);
-        frame.SetGrouping(false, false, false, false, false, false);
+        frame.SetContentFlags({});
+        frame.SetGrouping({});
         frame.show();
     }
     ~RegisterHints() override {
@@ -166,7 +166,7 @@ TEST_F(RegisterHints, ValuesOfTransfersIncomesAndExpenses) {
 
 TEST_F(RegisterHints, OnlySelectedEntryRowsGetACard) {
     const std::uint64_t lunch = AddEntry(cash, 0, 30, 0, u"Lunch", u"");
-    frame.SetGrouping(true, false, false, false, false, false);
+    frame.SetGrouping({.ByCategory = true});
     AddEntry(cash, 0, 5, 0, u"Apple", u"", 1, food);
     frame.ShowAccounts({}, false, Day(-5), Day(0), eur, 0);
     TVTNodeTree& nodes = frame.TransactionsTreeView->Nodes();
@@ -181,7 +181,7 @@ TEST_F(RegisterHints, OnlySelectedEntryRowsGetACard) {
         }
     }
     // An entry gone since the register was filled: the row's date and an empty amount.
-    frame.SetGrouping(false, false, false, false, false, false);
+    frame.SetGrouping({});
     TVTNode* node = ShowAndSelect(lunch);
     db->BeginUndoStep(kUndoDelete);
     DeleteTransactionEntry(*db, lunch);
@@ -205,7 +205,7 @@ TEST_F(RegisterHints, AnOccurrenceShowsItsOwnDateAndTheSchedulesFields) {
     occurrence.isOccurrence = 1;
     occurrence.scheduleId = id;
     occurrence.netAmount = -20;
-    frame.SetContentFlags(false, false, false, false, false, true);
+    frame.SetContentFlags({.FutureEntries = true});
     frame.ShowList({occurrence}, eur);
     TVTNode* node = frame.TransactionsTreeView->Nodes().Root()->Children.front().get();
     frame.TransactionsTreeView->FocusNode(node);
@@ -230,8 +230,8 @@ TEST_F(RegisterHints, PictureOfTheRegisterWithItsActionsAndACard) {
     AddEntry(cash, card, 100, 90, u"Move", u"to the card", 1, food, me);
     const std::uint64_t lunch = AddEntry(cash, 0, 30, 0, u"Lunch", u"with Ann", 1, groceries, me);
     AddEntry(0, bank, 0, 1500, u"Pay", u"", 1, salary);
-    frame.SetContentFlags(false, true, true, false, true, false);
-    frame.SetGrouping(true, false, false, false, false, false);
+    frame.SetContentFlags({.IncomeExpenseSections = true, .TransfersSection = true, .TotalRow = true});
+    frame.SetGrouping({.ByCategory = true});
     frame.ShowAccounts({}, false, Day(-5), Day(0), eur, 0);
     QCoreApplication::processEvents();
     TVTNode* node = nullptr;

@@ -62,8 +62,8 @@ TEST_F(RegisterScreenshot, TransactionsPanelOverTheDemo) {
 
     // The same register by days, with running balances on the date rows.
     TTransactionsFrame& frame = *view.TransactionsFrame1;
-    frame.SetContentFlags(true, false, false, false, true, false);
-    frame.SetGrouping(false, false, false, false, false, false);
+    frame.SetContentFlags({.DateRows = true, .TotalRow = true});
+    frame.SetGrouping({});
     frame.ShowAccounts({}, false, db->GetFirstTransactionDate(), tavix::ADate::Today(), db->defaultCurrency,
                        0);
     QCoreApplication::processEvents();

@@ -102,7 +102,11 @@ protected:
         db->AddEvent(event);
     }
     void FillJune(bool transactions = true) {
-        frame.SetViewOptions(transactions, !transactions, true, true, 100);
+        frame.SetViewOptions({.showTransactions = transactions,
+                              .showEvents = !transactions,
+                              .runningBalance = true,
+                              .cashFlow = true,
+                              .minimumCellHeight = 100});
         frame.Fill({cash, bank}, false, Ymd(2024, 6, 1), Ymd(2024, 6, 30), eur, 0, false, 0);
     }
     const calendar::TCalendarCell& CellOf(ADate date) {
@@ -156,7 +160,7 @@ TEST_F(CalendarFrameTest, ShowsAFixtureMonth) {
     EXPECT_EQ(frame.Cells().front().monthCaption, u"May");
 
     // Grouped by category: one line per top-level category, the largest total first.
-    frame.SetGrouping(true, false, false, false);
+    frame.SetGrouping(calendar::TGrouping::Category);
     FillJune();
     ASSERT_EQ(CellOf(Ymd(2024, 6, 3)).groupLines.size(), 1u);
     EXPECT_EQ(CellOf(Ymd(2024, 6, 3)).groupLines[0].name, u"Food");
@@ -181,7 +185,7 @@ TEST_F(CalendarFrameTest, FirstDayOfWeekSundayAndAYearOfWeeks) {
     // The compact presentation names the days short.
     TCalendarFrame compact;
     compact.Attach(WindowHandle(), true, "TodayView");
-    compact.SetViewOptions(true, true, false, false, 40);
+    compact.SetViewOptions({.showTransactions = true, .showEvents = true, .minimumCellHeight = 40});
     compact.Fill({}, false, Ymd(2024, 6, 1), Ymd(2024, 6, 30), eur, 0, false, 0);
     EXPECT_EQ(compact.WeekdayCaptions()[0], QStringLiteral("Sun"));
     // Both queries run in the compact presentation.
@@ -307,7 +311,7 @@ TEST_F(CalendarFrameTest, TodayAndOverdueAreDrawn) {
     EXPECT_EQ(image.pixelColor(may.left() + 3, may.bottom() - 5), frame.palette().color(QPalette::Button));
     SaveShot(frame, "calendar_grid.png");
 
-    frame.SetGrouping(true, false, false, false);
+    frame.SetGrouping(calendar::TGrouping::Category);
     FillJune();
     QCoreApplication::processEvents();
     SaveShot(frame, "calendar_grid_groups.png");
@@ -319,7 +323,7 @@ TEST_F(CalendarFrameTest, CompactPresentationForTheTodayPanel) {
     compact.Attach(WindowHandle(), true, "TodayView");
     compact.Localize();
     compact.show();
-    compact.SetViewOptions(true, true, false, false, 40);
+    compact.SetViewOptions({.showTransactions = true, .showEvents = true, .minimumCellHeight = 40});
     compact.Fill({}, false, Ymd(2024, 6, 1), Ymd(2024, 6, 30), eur, 0, false, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(compact.CalendarGrid->RowHeights(), (std::vector<int>{22, 60, 60, 60, 60, 60}));
@@ -344,7 +348,8 @@ TEST_F(CalendarFrameTest, OverTheDemo) {
     demo.Attach(owner.Handle(), false);
     demo.Localize();
     demo.show();
-    demo.SetViewOptions(true, false, true, true, 100);
+    demo.SetViewOptions(
+        {.showTransactions = true, .runningBalance = true, .cashFlow = true, .minimumCellHeight = 100});
     const ADate today = ADate::Today();
     const ADate first = ADate::FromYmd(today.Year(), static_cast<int16_t>(today.Month()), 1);
     const ADate last{first.count + ADate::DaysInMonth(today.Year(), today.Month()) - 1};

@@ -4,6 +4,7 @@
 // the Edit command opens the selected day, the side panel's width is shared with the Transactions
 // panel, and a screenshot.
 
+#include "AccountsSidePanel.h"
 #include "CalendarGrid.h"
 #include "DataBase.h"
 #include "GuiTestSupport.h"
@@ -24,6 +25,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -102,6 +105,9 @@ TEST_F(CalendarPanel, ActivationFillsTheGridForTheSharedPeriod) {
     EXPECT_TRUE(panel.AccountsFrame1->IsAttached());
     EXPECT_TRUE(panel.BtAccounts->isChecked());
     EXPECT_TRUE(panel.LeftPanel->isVisible());
+    // Until the user sets it, the side panel is as wide as the tree's names and balances need.
+    EXPECT_GE(GetSettings()->AccountsPanelWidth,
+              std::min(panel.AccountsFrame1->ContentWidth(), accountspanel::kMaxWidth));
     // Grouped by category from the start: the days' group lines carry category names.
     EXPECT_GT(NamedGroupLines(), 0u);
 

@@ -371,7 +371,8 @@ TEST_F(StandaloneWindows, CalendarDayOpensTheWindowOfItsList) {
         QTest::mouseDClick(grid.CalendarGrid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     };
 
-    grid.SetViewOptions(true, false, true, true, 80);
+    grid.SetViewOptions(
+        {.showTransactions = true, .runningBalance = true, .cashFlow = true, .minimumCellHeight = 80});
     grid.Fill({}, false, first, last, db->defaultCurrency, 0, false, 0);
     responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
         auto& form = static_cast<TFormTransactions&>(dialog);
@@ -382,7 +383,7 @@ TEST_F(StandaloneWindows, CalendarDayOpensTheWindowOfItsList) {
     });
     doubleClickBusyDay();
 
-    grid.SetViewOptions(false, true, false, false, 80);
+    grid.SetViewOptions({.showEvents = true, .minimumCellHeight = 80});
     grid.Fill({}, false, first, last, db->defaultCurrency, 0, false, 0);
     responder.ExpectModal(QStringLiteral("FormEvents"), [&](QDialog& form) { form.reject(); });
     doubleClickBusyDay();
