@@ -156,11 +156,18 @@ std::u16string General(const DecimalDigits& decimal, int precision, int exponent
 // number with these decimals reads back as the value, its shortest text is rounded half away from
 // zero, so that 1.005 shows as 1.01 as the user typed it and not as its binary neighbour 1.00.
 std::string_view PlainFixed(char (&buffer)[400], double magnitude, int decimals) {
-    const auto exact =
-        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, decimals);
-    double readBack = 0;
-    std::from_chars(buffer, exact.ptr, readBack);
-    if (readBack == magnitude) return {buffer, static_cast<std::size_t>(exact.ptr - buffer)};
+    // Below this, neighbouring doubles lie closer than one unit of the last decimal, so at most one
+    // number with these decimals reads back as the value: the shortest text is that number when
+    // there is one, and the exact digits need not be tried (lists format an amount per row).
+    static constexpr double kScale[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    if (magnitude * kScale[decimals] >= 0x1p51) {
+        const auto exact =
+            std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, decimals);
+        double readBack = 0;
+        std::from_chars(buffer, exact.ptr, readBack);
+        if (readBack == magnitude) return {buffer, static_cast<std::size_t>(exact.ptr - buffer)};
+    }
     DecimalDigits decimal = ToDecimalDigits(magnitude, kAllDigits);
     RoundToDecimals(decimal, decimals);
     std::size_t length = 0;

@@ -287,7 +287,8 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
 
     // A row filled from the same stamp would come out as it is: it is only marked again.
     const std::uint64_t stamp = EntryStamp(entry);
-    TVTNode* kept = tree.FindChildByKey(parent, entry.header.id);
+    TVTNode* kept = NodeOfLastRebuild(parent, entry.header.id);
+    if (kept == nullptr) kept = tree.FindChildByKey(parent, entry.header.id);
     const bool firstTouch = kept == nullptr || !kept->Row.Present;
     const bool unchanged = keepUnchangedRows_ && kept != nullptr && !kept->Row.Present &&
                            kept->Row.Kind == kRowEntry && kept->Row.FillStamp == stamp;
@@ -303,6 +304,21 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
         last_.fills.push_back(stamp);
         last_.nodes.push_back(row.Node);
     }
+}
+
+TVTNode* TTransactionRows::NodeOfLastRebuild(const TVTNode* parent, std::uint64_t id) {
+    // The entries mostly come in the order of the last rebuild, some left out or added: a short
+    // look ahead finds most rows without a probe of the parent's key index. A row found here is
+    // the one that index would give, as a parent has one child per key.
+    constexpr std::size_t kLookAhead = 8;
+    const std::size_t end = std::min(hintAt_ + kLookAhead, hintIds_.size());
+    for (std::size_t at = hintAt_; at < end; ++at) {
+        if (hintIds_[at] != id) continue;
+        TVTNode* node = hintNodes_[at];
+        hintAt_ = at + 1;
+        return node->Parent == parent && node->Row.Key == id ? node : nullptr;
+    }
+    return nullptr;
 }
 
 void TTransactionRows::SetEntryRow(VTRow& row, const tavix::TTransaction& entry, bool refill,
@@ -564,6 +580,8 @@ bool TTransactionRows::Included(const tavix::TTransaction& entry) const {
 
 void TTransactionRows::RememberRebuild(TVTNodeTree& tree) {
     last_.recording = false;
+    last_.nodesTree = &tree;
+    last_.nodesShape = tree.ShapeVersion();
     last_.valid = last_.firstTouches == last_.ids.size() && !Content.DateRows && !Grouping.BySplit &&
                   !Grouping.ByDescription && SearchText.empty();
     last_.groups.clear();
@@ -653,6 +671,7 @@ bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const std::vector<ta
         SetStripeFlags(tree, node, node == tree.Root() ? true : node->Row.Stripe);
     tree.EndUpdate();
     last_.shapeVersion = tree.ShapeVersion();
+    last_.nodesShape = tree.ShapeVersion();
     last_.references.assign(referenceStamps_.begin(), referenceStamps_.end());
     return true;
 }
@@ -750,6 +769,14 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
             return ReferenceStamp(reference.first) == reference.second;
         });
     if (RefillChangedRows(tree, entries)) return;
+    // The nodes of the last rebuild stand for its entries while the tree kept its shape since.
+    hintIds_.clear();
+    hintNodes_.clear();
+    hintAt_ = 0;
+    if (last_.nodesTree == &tree && last_.nodesShape == tree.ShapeVersion()) {
+        hintIds_.swap(last_.ids);
+        hintNodes_.swap(last_.nodes);
+    }
     last_.valid = false;
     last_.recording = true;
     last_.firstTouches = 0;

@@ -183,9 +183,17 @@ private:
         std::vector<std::uint64_t> placements;
         std::vector<std::uint64_t> fills;
         std::vector<TVTNode*> nodes;
+        // The tree and its shape when the nodes were noted: while both stand, the nodes do.
+        const TVTNodeTree* nodesTree = nullptr;
+        std::uint64_t nodesShape = 0;
         std::vector<std::pair<TVTNode*, std::uint64_t>> groups;
         std::vector<std::pair<std::uint64_t, std::uint64_t>> references; // id, stamp
     } last_;
+    // The entry rows of the last rebuild, looked up before the key index during a rebuild.
+    TVTNode* NodeOfLastRebuild(const TVTNode* parent, std::uint64_t id);
+    std::vector<std::uint64_t> hintIds_;
+    std::vector<TVTNode*> hintNodes_;
+    std::size_t hintAt_ = 0;
     std::unordered_map<std::uint64_t, std::uint64_t> referenceStamps_;
     // Which references the visible columns show.
     bool showsAccounts_ = false;
