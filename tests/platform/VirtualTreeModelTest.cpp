@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -27,7 +28,8 @@ protected:
         TVTNode* node = view.Nodes().AddChild(parent, key);
         node->Row.Cells.resize(3);
         node->Row.Cells[0].Valid = true;
-        node->Row.Cells[0].Text = std::u16string(u"row ") + static_cast<char16_t>(u'A' + key % 26);
+        static constexpr std::u16string_view kNames[] = {u"row A", u"row B", u"row C"};
+        node->Row.Cells[0].Text = kNames[key % 3];
         return node;
     }
 
