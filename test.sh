@@ -12,8 +12,10 @@ export QT_QPA_PLATFORM=offscreen
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
 
+# Only the programs of the tests run here: the tools and everything else built above are not
+# built a second time.
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
+cmake --build --preset asan -j "$jobs" --target tests_core
 ctest --preset asan -j "$jobs" -L core
 
 # The threads of a load (the inflating input, entries made on other threads) and two writers of one

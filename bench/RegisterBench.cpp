@@ -1,7 +1,8 @@
 // The register over generated data bases of 10,000, 100,000 and 1,000,000 transactions: a full
 // rebuild into an empty tree, a rebuild after one change into the tree of the previous one, the
-// same with the query in front, a sort by another column, and a rebuild shown by the real tree
-// view, with the number of rows the view measured.
+// same with the query in front and the query alone, rebuilds that drop and bring back half of the
+// rows, a sort by another column, and a rebuild shown by the real tree view, with the number of
+// rows the view measured.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -122,6 +123,39 @@ void BM_RegisterQueryAndRebuild(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_RegisterQueryAndRebuild)->Apply(Sizes);
+
+// A rebuild that drops half of the rows and the next one that brings them back, as a quick filter
+// switched on and off does: rows are deleted and added, not refilled in place.
+void BM_RegisterRebuildHalfAndWhole(benchmark::State& state) {
+    Register& data = Generated(state.range(0));
+    std::vector<TTransaction> half;
+    for (std::size_t i = 0; i < data.entries.size(); i += 2)
+        half.push_back(data.entries[i]);
+    TVTNodeTree tree;
+    TTransactionRows rows;
+    Configure(rows, tree, data);
+    rows.RebuildTree(tree, *data.db, data.entries);
+    bool whole = false;
+    for (auto _ : state) {
+        rows.RebuildTree(tree, *data.db, whole ? data.entries : half);
+        whole = !whole;
+        benchmark::DoNotOptimize(tree.NodeCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RegisterRebuildHalfAndWhole)->Apply(Sizes);
+
+// The query alone, as the register runs it before each rebuild: the share of the two above.
+void BM_RegisterQueryOnly(benchmark::State& state) {
+    Register& data = Generated(state.range(0));
+    std::vector<TTransaction> result;
+    for (auto _ : state) {
+        data.db->QueryTransactions(result, data.db->defaultCurrency, data.query);
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RegisterQueryOnly)->Apply(Sizes);
 
 void BM_RegisterSortByAmount(benchmark::State& state) {
     Register& data = Generated(state.range(0));

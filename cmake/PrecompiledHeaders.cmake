@@ -1,6 +1,10 @@
-# Precompiled headers. The Qt headers cost seconds of parsing in every file that includes them, and
-# GoogleTest's nearly as much; each target that uses them parses them once, into its own header
-# (its own flags), instead of once per source file.
+# Precompiled headers. The Qt headers cost seconds of parsing in every file that includes them;
+# each target that uses them parses them once, with GoogleTest's in a test program, into its own
+# header (its own flags), instead of once per source file.
+# GCC 12 with these headers precompiled may take the copy of a short char16_t literal into a string
+# for a read or write out of bounds (-Wstringop-overread, -Warray-bounds) where nothing is wrong;
+# building the string first (std::u16string(u"...")) and moving it in, or handing over a
+# std::u16string_view, keeps it quiet.
 
 set(VERODAVO_STD_PCH <algorithm> <cstdint> <filesystem> <functional> <map> <memory> <optional> <set>
     <string> <string_view> <vector>)
@@ -81,10 +85,12 @@ function(verodavo_precompile_headers)
   endwhile()
 
   foreach(target IN LISTS worth)
-    set(headers)
-    if(target IN_LIST qt_targets)
-      list(APPEND headers ${VERODAVO_QT_PCH})
+    # Without Qt the header a target would load costs about what it saves: the core's tests spend
+    # their time on the core's own headers and on code generation, not on GoogleTest's headers.
+    if(NOT target IN_LIST qt_targets)
+      continue()
     endif()
+    set(headers ${VERODAVO_QT_PCH})
     if(target IN_LIST test_targets)
       list(APPEND headers ${VERODAVO_TEST_PCH})
       verodavo_linked(${target} linked)
@@ -92,8 +98,6 @@ function(verodavo_precompile_headers)
         list(APPEND headers ${VERODAVO_QT_TEST_PCH})
       endif()
     endif()
-    if(headers)
-      target_precompile_headers(${target} PRIVATE ${VERODAVO_STD_PCH} ${headers})
-    endif()
+    target_precompile_headers(${target} PRIVATE ${VERODAVO_STD_PCH} ${headers})
   endforeach()
 endfunction()

@@ -10,6 +10,10 @@ namespace Settings {
 
 namespace {
 
+// The shortest text that reads back as a double has at most 17 significant digits, so rounding
+// at 17 keeps every digit the value has.
+constexpr int kAllDigits = 17;
+
 // A decimal value as significant digits and the place of the decimal point: the value is
 // 0.d1d2d3... times ten to the power pointPosition. The digits lie in place: lists format an
 // amount per row, and a heap block per step would cost more than the digits.
@@ -146,32 +150,57 @@ std::u16string General(const DecimalDigits& decimal, int precision, int exponent
     return text;
 }
 
-void FixedInto(std::u16string& out, DecimalDigits decimal, int decimals, bool grouped,
-               const TFormatSettings& settings) {
+// The value with the given number of decimals as plain ASCII digits and a point, without a sign.
+// The exact decimals are taken when they read back as the same double, so a figure of sixteen or
+// more digits shows the digits it holds (an exact half then goes to the even neighbour). When no
+// number with these decimals reads back as the value, its shortest text is rounded half away from
+// zero, so that 1.005 shows as 1.01 as the user typed it and not as its binary neighbour 1.00.
+std::string_view PlainFixed(char (&buffer)[400], double magnitude, int decimals) {
+    // Below this, neighbouring doubles lie closer than one unit of the last decimal, so at most one
+    // number with these decimals reads back as the value: the shortest text is that number when
+    // there is one, and the exact digits need not be tried (lists format an amount per row).
+    static constexpr double kScale[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    if (magnitude * kScale[decimals] >= 0x1p51) {
+        const auto exact =
+            std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, decimals);
+        double readBack = 0;
+        std::from_chars(buffer, exact.ptr, readBack);
+        if (readBack == magnitude) return {buffer, static_cast<std::size_t>(exact.ptr - buffer)};
+    }
+    DecimalDigits decimal = ToDecimalDigits(magnitude, kAllDigits);
     RoundToDecimals(decimal, decimals);
-    // At most 18 integer digits with their separators, a sign, a point and 18 decimals.
-    char16_t text[64];
     std::size_t length = 0;
-    if (decimal.negative && !decimal.IsZero()) text[length++] = u'-';
-    const int integerDigits = std::max(decimal.pointPosition, 1);
-    const bool groups = grouped && settings.ThousandSeparator != 0;
-    for (int i = 0; i < integerDigits; ++i) {
-        if (groups && i > 0 && (integerDigits - i) % 3 == 0) text[length++] = settings.ThousandSeparator;
-        text[length++] = decimal.pointPosition <= 0 ? u'0' : static_cast<char16_t>(decimal.DigitAt(i));
-    }
+    for (int i = 0; i < std::max(decimal.pointPosition, 1); ++i)
+        buffer[length++] = decimal.pointPosition <= 0 ? '0' : decimal.DigitAt(i);
     if (decimals > 0) {
-        text[length++] = settings.DecimalSeparator;
+        buffer[length++] = '.';
         for (int i = 0; i < decimals; ++i)
-            text[length++] = static_cast<char16_t>(decimal.DigitAt(decimal.pointPosition + i));
+            buffer[length++] = decimal.DigitAt(decimal.pointPosition + i);
     }
-    out.assign(text, length);
+    return {buffer, length};
 }
 
-std::u16string Fixed(const DecimalDigits& decimal, int decimals, bool grouped,
-                     const TFormatSettings& settings) {
-    std::u16string text;
-    FixedInto(text, decimal, decimals, grouped, settings);
-    return text;
+void FixedInto(std::u16string& out, double value, int decimals, bool grouped,
+               const TFormatSettings& settings) {
+    char digits[400]; // the largest double has 309 integer digits
+    const std::string_view plain = PlainFixed(digits, std::fabs(value), decimals);
+    const std::size_t point = std::min(plain.find('.'), plain.size());
+    // With a separator per three integer digits, a sign and the decimals it still fits.
+    char16_t text[520];
+    std::size_t length = 0;
+    if (std::signbit(value) && plain.find_first_not_of("0.") != std::string_view::npos) text[length++] = u'-';
+    const bool groups = grouped && settings.ThousandSeparator != 0;
+    for (std::size_t i = 0; i < point; ++i) {
+        if (groups && i > 0 && (point - i) % 3 == 0) text[length++] = settings.ThousandSeparator;
+        text[length++] = static_cast<char16_t>(plain[i]);
+    }
+    if (point < plain.size()) {
+        text[length++] = settings.DecimalSeparator;
+        for (std::size_t i = point + 1; i < plain.size(); ++i)
+            text[length++] = static_cast<char16_t>(plain[i]);
+    }
+    out.assign(text, length);
 }
 
 } // namespace
@@ -189,7 +218,10 @@ std::u16string FormatFloatWith(double value, TFloatFormat format, int precision,
     case ffCurrency: {
         // Too many integer digits for the precision: the general form keeps the magnitude readable.
         if (decimal.pointPosition > precision) return General(decimal, precision, 0, settings);
-        std::u16string number = Fixed(decimal, std::clamp(digits, 0, 18), format != ffFixed, settings);
+        // Within the precision every digit the value has is shown, rounded only at the decimals:
+        // 12,345,678,901,234.56 would otherwise read as ...234.60 at 15 significant digits.
+        std::u16string number;
+        FixedInto(number, value, std::clamp(digits, 0, 18), format != ffFixed, settings);
         if (format != ffCurrency || settings.CurrencyString.empty()) return number;
         const bool negative = !number.empty() && number.front() == u'-';
         if (negative) number.erase(0, 1);
@@ -204,16 +236,15 @@ std::u16string FormatFloatWith(double value, TFloatFormat format, int precision,
 }
 
 std::u16string FormatNumberWith(double value, int decimals, const TFormatSettings& settings) {
-    return FormatFloatWith(value, ffNumber, 15, decimals, settings);
+    std::u16string text;
+    FormatNumberInto(text, value, decimals, settings);
+    return text;
 }
 
 void FormatNumberInto(std::u16string& out, double value, int decimals, const TFormatSettings& settings) {
     if (!std::isfinite(value)) value = 0;
-    const DecimalDigits decimal = ToDecimalDigits(value, 15);
-    if (decimal.pointPosition > 15)
-        out = General(decimal, 15, 0, settings); // as FormatNumberWith shows it
-    else
-        FixedInto(out, decimal, std::clamp(decimals, 0, 18), true, settings);
+    // An amount is never cut to a number of significant digits: a figure shown in part reads wrong.
+    FixedInto(out, value, std::clamp(decimals, 0, 18), true, settings);
 }
 
 } // namespace Settings

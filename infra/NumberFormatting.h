@@ -9,12 +9,16 @@ namespace Settings {
 enum TFloatFormat { ffGeneral = 0, ffExponent = 1, ffFixed = 2, ffNumber = 3, ffCurrency = 4 };
 
 // Precision is the number of significant digits (1..17). Digits: for ffGeneral and ffExponent the
-// least number of exponent digits (0..4), for the others the number of decimals (0..18).
+// least number of exponent digits (0..4), for the others the number of decimals (0..18). The fixed
+// formats show every digit of the value rounded at the decimals, and switch to the general form
+// only when the integer part has more digits than the precision.
 // A value that is not finite is written as 0 in the same format.
 std::u16string FormatFloatWith(double value, TFloatFormat format, int precision, int digits,
                                const TFormatSettings& settings);
 
-// Fixed point with grouping, 15 significant digits, the given number of decimals.
+// Fixed point with grouping and the given number of decimals; every integer digit is shown however
+// large the value, and the value is rounded half away from zero at the last decimal as its
+// shortest decimal text reads (1.005 gives 1.01).
 std::u16string FormatNumberWith(double value, int decimals, const TFormatSettings& settings);
 // The same into a text the caller keeps: lists format an amount per row, and reusing one text
 // spares a heap block each time.

@@ -78,10 +78,35 @@ void TVTNodeTree::EndUpdate() {
     }
 }
 
+std::unique_ptr<TVTNode> TVTNodeTree::MakeNode() {
+    if (spare_.empty()) return std::unique_ptr<TVTNode>(new (arena_) TVTNode());
+    std::unique_ptr<TVTNode> node = std::move(spare_.back());
+    spare_.pop_back();
+    return node;
+}
+
+void TVTNodeTree::Retire(std::unique_ptr<TVTNode> node) {
+    for (auto& child : node->Children)
+        Retire(std::move(child));
+    node->Children.clear();
+    node->Parent = nullptr;
+    node->Index = 0;
+    node->Expanded = false;
+    node->Selected = false;
+    node->Check = TVTCheckState::None;
+    node->InvalidateKeys();
+    // A fresh row, but the cell block stays for the next row's cells.
+    auto cells = std::move(node->Row.Cells);
+    cells.clear();
+    node->Row = VTUtils::VTRow{};
+    node->Row.Cells = std::move(cells);
+    spare_.push_back(std::move(node));
+}
+
 TVTNode* TVTNodeTree::AddChild(TVTNode* parent, std::uint64_t key) {
     Bracket bracket(*this);
     if (parent == nullptr) parent = &root_;
-    std::unique_ptr<TVTNode> node(new (arena_) TVTNode());
+    std::unique_ptr<TVTNode> node = MakeNode();
     node->Parent = parent;
     node->Index = parent->ChildCount();
     node->Row.Node = node.get();
@@ -162,6 +187,7 @@ void TVTNodeTree::DeleteNode(TVTNode* node) {
     TVTNode* parent = node->Parent;
     const int index = node->Index;
     Forget(node);
+    Retire(std::move(parent->Children[static_cast<std::size_t>(index)]));
     parent->Children.erase(parent->Children.begin() + index);
     parent->InvalidateKeys();
     Renumber(parent, index);
@@ -181,7 +207,7 @@ void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed)
         for (std::size_t i = 0; i < children.size(); ++i) {
             if (doomed(*children[i])) {
                 Forget(children[i].get());
-                children[i].reset();
+                Retire(std::move(children[i]));
                 any = true;
                 continue;
             }
@@ -200,14 +226,24 @@ void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed)
         shapeVersion_ = NextShapeVersion();
         Changed();
     }
+    TrimSpare();
+}
+
+void TVTNodeTree::TrimSpare() {
+    // A list that shrank for good gives back what it will not fill again soon.
+    const std::size_t keep = std::max<std::size_t>(nodeCount_, 1024);
+    if (spare_.size() > keep) spare_.resize(keep);
 }
 
 void TVTNodeTree::Clear() {
     Bracket bracket(*this);
     if (root_.Children.empty()) return;
-    for (const auto& child : root_.Children)
+    for (auto& child : root_.Children) {
         Forget(child.get());
+        Retire(std::move(child));
+    }
     root_.Children.clear();
+    TrimSpare();
     root_.InvalidateKeys();
     shapeVersion_ = NextShapeVersion();
     Changed();

@@ -154,6 +154,10 @@ private:
     void ExpansionChanged();
     void Forget(TVTNode* node);
     void Renumber(TVTNode* parent, int from);
+    // Takes the node and its subtree out of the tree into the spare nodes.
+    void Retire(std::unique_ptr<TVTNode> node);
+    std::unique_ptr<TVTNode> MakeNode();
+    void TrimSpare();
     static void IndexChildren(TVTNode* parent, std::size_t capacity);
     // Adds the key unless it is there: the first of equal keys stays.
     static void IndexKey(TVTNode* parent, std::uint64_t key, TVTNode* node);
@@ -162,6 +166,10 @@ private:
     blockpool::TArena arena_;
     TVTNode root_;
     std::size_t nodeCount_ = 0;
+    // Nodes deleted from the tree, kept for the next ones added: a rebuild that replaces rows
+    // (another month, another filter) then neither frees nor allocates nodes, child lists or
+    // cell blocks.
+    std::vector<std::unique_ptr<TVTNode>> spare_;
     std::uint64_t shapeVersion_ = 0;
     TVTNode* focused_ = nullptr;
     std::unordered_set<TVTNode*> selected_;

@@ -70,8 +70,9 @@ void TRegisterColumns::Load() {
     std::vector<Settings::TColumn> columns;
     auto* settings = GetSettings();
     settings->LoadColumns(section, columns, count_);
-    WidenDefaultWidths(columns, *settings, section,
-                       [this](std::uint32_t tag) { return tree_.CaptionWidth(Caption(static_cast<int>(tag))); });
+    WidenDefaultWidths(columns, *settings, section, [this](std::uint32_t tag) {
+        return tree_.CaptionWidth(Caption(static_cast<int>(tag)));
+    });
     const std::int32_t sortTag = settings->ReadInteger(section, "SortIndex", 0);
     for (Settings::TColumn& column : columns) {
         if (rows_.ScheduledMode && column.Tag == kColBalance) column.Visible = false;

@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QString>
 
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <string_view>
@@ -55,28 +54,6 @@ std::u16string QuantityText(double value) {
 
 // As the data base formats amounts: at most five decimals.
 constexpr int kMostDecimals = 5;
-
-// A 64-bit mix of the values a row is made from. Each step is a bijection of the state for a
-// given word, so a change in any one value always changes the stamp.
-class TStamp {
-public:
-    explicit TStamp(std::uint64_t seed) : value_(seed) {}
-    void AddWord(std::uint64_t word) { value_ = std::rotl((value_ ^ word) * 0x9E3779B97F4A7C15ull, 29); }
-    void AddReal(double value) { AddWord(std::bit_cast<std::uint64_t>(value)); }
-    void AddText(std::u16string_view text) {
-        AddWord(std::hash<std::u16string_view>{}(text));
-        AddWord(text.size());
-    }
-    std::uint64_t Value() const {
-        std::uint64_t x = value_;
-        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-        return (x ^ (x >> 31)) | 1;
-    }
-
-private:
-    std::uint64_t value_;
-};
 
 } // namespace
 
@@ -287,7 +264,8 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
 
     // A row filled from the same stamp would come out as it is: it is only marked again.
     const std::uint64_t stamp = EntryStamp(entry);
-    TVTNode* kept = tree.FindChildByKey(parent, entry.header.id);
+    TVTNode* kept = refill_.NodeOf(parent, entry.header.id);
+    if (kept == nullptr) kept = tree.FindChildByKey(parent, entry.header.id);
     const bool firstTouch = kept == nullptr || !kept->Row.Present;
     const bool unchanged = keepUnchangedRows_ && kept != nullptr && !kept->Row.Present &&
                            kept->Row.Kind == kRowEntry && kept->Row.FillStamp == stamp;
@@ -295,13 +273,9 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
     VTRow& row = unchanged ? kept->Row : RefillOrAddRow(tree, parent, kept, entry.header.id, kRowEntry);
     if (unchanged) row.Present = true;
     SetEntryRow(row, entry, !unchanged, upper, stamp);
-    if (last_.recording) {
+    if (recording_) {
         NoteReferences(entry);
-        last_.firstTouches += firstTouch ? 1 : 0;
-        last_.ids.push_back(entry.header.id);
-        last_.placements.push_back(PlacementStamp(entry));
-        last_.fills.push_back(stamp);
-        last_.nodes.push_back(row.Node);
+        refill_.Record(entry.header.id, PlacementStamp(entry), stamp, row.Node, firstTouch);
     }
 }
 
@@ -444,7 +418,7 @@ void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& ent
 std::uint64_t TTransactionRows::ReferenceStamp(std::uint64_t id) {
     const auto found = referenceStamps_.find(id);
     if (found != referenceStamps_.end()) return found->second;
-    TStamp stamp(id);
+    TRowStamp stamp(id);
     const tavix::TBaseEntry* entry = id != 0 ? db_->FindEntry(id, tavix::kTableGeneral) : nullptr;
     if (entry == nullptr) {
         stamp.AddWord(0);
@@ -471,7 +445,7 @@ std::uint64_t TTransactionRows::ReferenceStamp(std::uint64_t id) {
 }
 
 std::uint64_t TTransactionRows::ContextStamp(const TVTNodeTree& tree) const {
-    TStamp stamp(reinterpret_cast<std::uintptr_t>(db_));
+    TRowStamp stamp(reinterpret_cast<std::uintptr_t>(db_));
     stamp.AddWord(CheckBoxes ? 1 : 0);
     stamp.AddWord(ScheduledMode ? 1 : 0);
     for (const bool flag :
@@ -507,7 +481,7 @@ std::uint64_t TTransactionRows::ContextStamp(const TVTNodeTree& tree) const {
 }
 
 std::uint64_t TTransactionRows::EntryStamp(const tavix::TTransaction& entry) {
-    TStamp stamp(contextStamp_);
+    TRowStamp stamp(contextStamp_);
     for (const std::uint64_t word :
          {entry.header.id, static_cast<std::uint64_t>(entry.status),
           static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry.date.count)),
@@ -534,7 +508,7 @@ void TTransactionRows::NoteReferences(const tavix::TTransaction& entry) {
 }
 
 std::uint64_t TTransactionRows::PlacementStamp(const tavix::TTransaction& entry) const {
-    TStamp stamp(entry.header.id);
+    TRowStamp stamp(entry.header.id);
     for (const std::uint64_t word :
          {entry.category, entry.familyMember, entry.payee, entry.project, entry.splitId, entry.loanId,
           entry.sourceAccount, entry.targetAccount, static_cast<std::uint64_t>(entry.status),
@@ -547,7 +521,7 @@ std::uint64_t TTransactionRows::PlacementStamp(const tavix::TTransaction& entry)
 }
 
 std::uint64_t TTransactionRows::GroupStamp(std::uint64_t categoryId) const {
-    TStamp stamp(categoryId);
+    TRowStamp stamp(categoryId);
     const tavix::TBaseEntry* entry = db_->FindEntry(categoryId, tavix::kTableGeneral);
     if (entry == nullptr || entry->header.typeCode != tavix::kTypeCategory) return stamp.Value();
     const auto& category = static_cast<const tavix::TCategory&>(*entry);
@@ -562,73 +536,45 @@ bool TTransactionRows::Included(const tavix::TTransaction& entry) const {
     return Content.FutureEntries || !(entry.date > Today);
 }
 
+bool TTransactionRows::Refillable() const {
+    return !Content.DateRows && !Grouping.BySplit && !Grouping.ByDescription && SearchText.empty();
+}
+
 void TTransactionRows::RememberRebuild(TVTNodeTree& tree) {
-    last_.recording = false;
-    last_.valid = last_.firstTouches == last_.ids.size() && !Content.DateRows && !Grouping.BySplit &&
-                  !Grouping.ByDescription && SearchText.empty();
-    last_.groups.clear();
-    last_.references.assign(referenceStamps_.begin(), referenceStamps_.end());
-    if (!last_.valid) return;
-    std::vector<TVTNode*> pending{tree.Root()};
-    while (!pending.empty()) {
-        TVTNode* node = pending.back();
-        pending.pop_back();
-        if (node->Row.Kind == kRowGroup && node != tree.Root())
-            last_.groups.emplace_back(node, GroupStamp(node->Row.Key));
-        for (const auto& child : node->Children)
-            if (!child->Children.empty()) pending.push_back(child.get());
-    }
-    last_.tree = &tree;
-    last_.context = contextStamp_;
-    last_.sortColumn = tree.SortColumn();
-    last_.sortAscending = tree.SortAscending();
-    last_.shapeVersion = tree.ShapeVersion();
+    recording_ = false;
+    refill_.EndRecording(
+        tree, contextStamp_, Refillable(), [this](const TVTNode& group) { return GroupStamp(group.Row.Key); },
+        [](const TVTNode& node) { return node.Row.Kind == kRowGroup; });
+    refill_.References.assign(referenceStamps_.begin(), referenceStamps_.end());
 }
 
 bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const std::vector<tavix::TTransaction>& entries) {
-    if (!last_.valid || last_.tree != &tree || last_.shapeVersion != tree.ShapeVersion() ||
-        last_.context != contextStamp_ || last_.sortColumn != tree.SortColumn() ||
-        last_.sortAscending != tree.SortAscending() || Content.DateRows || Grouping.BySplit ||
-        Grouping.ByDescription || !SearchText.empty())
+    if (!Refillable()) return false;
+    std::vector<const tavix::TTransaction*> shown;
+    shown.reserve(entries.size());
+    for (const tavix::TTransaction& entry : entries)
+        if (Included(entry)) shown.push_back(&entry);
+    std::vector<TRowRefillCache::TChange> changes;
+    if (!refill_.FindChanges(
+            tree, contextStamp_, shown.size(), [&](std::size_t i) { return shown[i]->header.id; },
+            [&](std::size_t i) { return EntryStamp(*shown[i]); },
+            [&](std::size_t i) { return PlacementStamp(*shown[i]); },
+            [this](const TVTNode& group) { return GroupStamp(group.Row.Key); }, changes))
         return false;
-    struct TChange {
-        std::size_t index;
-        const tavix::TTransaction* entry;
-        std::uint64_t fill;
-    };
-    std::vector<TChange> changes;
-    std::size_t index = 0;
-    for (const tavix::TTransaction& entry : entries) {
-        if (!Included(entry)) continue;
-        if (index >= last_.ids.size() || last_.ids[index] != entry.header.id) return false;
-        // The fill stamp holds every field of the placement: only a changed row can have moved.
-        const std::uint64_t fill = EntryStamp(entry);
-        if (fill != last_.fills[index]) {
-            if (last_.placements[index] != PlacementStamp(entry)) return false;
-            changes.push_back({index, &entry, fill});
-        }
-        ++index;
-    }
-    if (index != last_.ids.size()) return false;
-    for (const auto& [node, stamp] : last_.groups)
-        if (GroupStamp(node->Row.Key) != stamp) return false;
     if (!keepUnchangedRows_) return false;
 
     tree.BeginUpdate();
-    if (CheckBoxes) {
-        index = 0;
-        for (const tavix::TTransaction& entry : entries)
-            if (Included(entry)) SetEntryRow(last_.nodes[index++]->Row, entry, false, {}, 0);
-    }
+    if (CheckBoxes)
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            SetEntryRow(refill_.Node(i)->Row, *shown[i], false, {}, 0);
     // Every row above a changed one is summed again, the lowest first, and its children sorted.
     std::vector<std::pair<int, TVTNode*>> above;
-    for (const TChange& change : changes) {
-        TVTNode* node = last_.nodes[change.index];
+    for (const TRowRefillCache::TChange& change : changes) {
+        TVTNode* node = refill_.Node(change.index);
         VTRow& row = node->Row;
         RefillRow(tree, row, kRowEntry);
-        SetEntryRow(row, *change.entry, true, {}, change.fill);
-        NoteReferences(*change.entry);
-        last_.fills[change.index] = change.fill;
+        SetEntryRow(row, *shown[change.index], true, {}, change.fill);
+        NoteReferences(*shown[change.index]);
         for (TVTNode* up = node->Parent; up != nullptr; up = up->Parent)
             above.emplace_back(up->Level(), up);
     }
@@ -652,8 +598,8 @@ bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const std::vector<ta
     for (TVTNode* node : reordered)
         SetStripeFlags(tree, node, node == tree.Root() ? true : node->Row.Stripe);
     tree.EndUpdate();
-    last_.shapeVersion = tree.ShapeVersion();
-    last_.references.assign(referenceStamps_.begin(), referenceStamps_.end());
+    refill_.Refilled(tree, changes);
+    refill_.References.assign(referenceStamps_.begin(), referenceStamps_.end());
     return true;
 }
 
@@ -739,28 +685,19 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
     showsCategory_ = shows(kColCategory);
     showsFamilyMember_ = shows(kColFamilyMember);
     {
-        TStamp context(ContextStamp(tree));
+        TRowStamp context(ContextStamp(tree));
         context.AddWord(ReferenceStamp(DisplayCurrencyId));
         contextStamp_ = context.Value();
     }
     // Rows show names, icons and currencies of the entries they refer to: while those are as they
     // were, a row whose own stamp is unchanged needs no refill.
     keepUnchangedRows_ =
-        std::all_of(last_.references.begin(), last_.references.end(), [this](const auto& reference) {
+        std::all_of(refill_.References.begin(), refill_.References.end(), [this](const auto& reference) {
             return ReferenceStamp(reference.first) == reference.second;
         });
     if (RefillChangedRows(tree, entries)) return;
-    last_.valid = false;
-    last_.recording = true;
-    last_.firstTouches = 0;
-    last_.ids.clear();
-    last_.placements.clear();
-    last_.fills.clear();
-    last_.nodes.clear();
-    last_.ids.reserve(entries.size());
-    last_.placements.reserve(entries.size());
-    last_.fills.reserve(entries.size());
-    last_.nodes.reserve(entries.size());
+    recording_ = true;
+    refill_.BeginRecording(tree, entries.size());
     tree.BeginUpdate();
     ClearRowMarks(tree, tree.Root());
     AddSectionRows(tree);

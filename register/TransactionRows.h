@@ -4,6 +4,7 @@
 // entry rows with their split, reference and description groups, the group sums, the sort and
 // the balances of days without entries. The register frame owns one and hands it its tree.
 
+#include "RowRefillCache.h"
 #include "Transactionstreeutils.h"
 
 #include "ADate.h"
@@ -169,23 +170,12 @@ private:
     TDataBase* db_ = nullptr;
     std::uint64_t contextStamp_ = 0;
     bool keepUnchangedRows_ = false;
-    // What the last full rebuild left, per entry in the order of the list.
-    struct TLastRebuild {
-        bool valid = false;
-        bool recording = false;
-        const TVTNodeTree* tree = nullptr;
-        std::uint64_t shapeVersion = 0;
-        std::uint64_t context = 0;
-        int sortColumn = 0;
-        bool sortAscending = true;
-        std::size_t firstTouches = 0;
-        std::vector<std::uint64_t> ids;
-        std::vector<std::uint64_t> placements;
-        std::vector<std::uint64_t> fills;
-        std::vector<TVTNode*> nodes;
-        std::vector<std::pair<TVTNode*, std::uint64_t>> groups;
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> references; // id, stamp
-    } last_;
+    // The rows of the last full rebuild, for a rebuild that refills only what changed.
+    TRowRefillCache refill_;
+    bool recording_ = false;
+    // Whether the options let a rebuild refill rows in place: no day rows, splits, description
+    // groups or search, which move rows by more than their own fields.
+    bool Refillable() const;
     std::unordered_map<std::uint64_t, std::uint64_t> referenceStamps_;
     // Which references the visible columns show.
     bool showsAccounts_ = false;

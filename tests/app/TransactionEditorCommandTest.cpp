@@ -18,7 +18,7 @@ protected:
         EXPECT_EQ(db.Open(path), DataBaseResult::Done);
         db.SetCurrentUser(0);
         auto account = std::make_unique<tavix::TAccount>();
-        account->name = u"Wallet";
+        account->name = std::u16string(u"Wallet"); // see cmake/PrecompiledHeaders.cmake
         wallet = db.AddEntry(account, tavix::NewEntryId());
         EXPECT_EQ(db.Save(true), DataBaseResult::Done);
         EXPECT_EQ(db.Close(true), DataBaseResult::Done);

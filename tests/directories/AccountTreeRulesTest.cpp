@@ -190,7 +190,7 @@ TEST_F(AccountWrites, DeletedGroupLeavesItsAccountsAndUndoBringsItBack) {
 TEST_F(AccountWrites, GroupsHiddenByAnotherOwnerAreNotListed) {
     LogIn(0);
     auto hidden = std::make_unique<tavix::TAccGroup>();
-    hidden->name = u"Secret";
+    hidden->name = std::u16string(u"Secret"); // see cmake/PrecompiledHeaders.cmake
     hidden->SetAccess(0, 1, 77);
     EXPECT_NE(Db().AddEntry(hidden, tavix::NewEntryId()), 0u);
     Db().SetSortOrder(locked, 1, true);

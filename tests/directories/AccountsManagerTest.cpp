@@ -459,7 +459,7 @@ TEST_F(AccountsManager, PickerWithoutVisibleAccountsDoesNotOpen) {
 
     // Accounts another owner hid are not offered to this user.
     auto hidden = std::make_unique<tavix::TAccount>();
-    hidden->name = u"secret";
+    hidden->name = std::u16string(u"secret"); // see cmake/PrecompiledHeaders.cmake
     hidden->SetAccess(0, 1, 77);
     EXPECT_NE(Db().AddEntry(hidden, tavix::NewEntryId()), 0u);
     LogIn(88);

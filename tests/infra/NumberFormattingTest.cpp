@@ -28,13 +28,13 @@ TEST(FormatNumberTest, GroupsAndRounds) {
         {1234567.891, 2, u'.', u',', u"1,234,567.89"},
         {-1234.5, 2, u',', u'.', u"-1.234,50"},
         {999.999, 2, u'.', u',', u"1,000.00"},
-        {1.005, 2, u'.', 0, u"1.01"},     // rounded on the 15 shown digits, half away from zero
+        {1.005, 2, u'.', 0, u"1.01"},     // rounded as the value reads, half away from zero
         {-0.004, 2, u'.', u',', u"0.00"}, // no minus on a zero
         {0.5, 0, u'.', u',', u"1"},
         {123, 0, u'.', u',', u"123"},
         {1000, 3, u'\'', u' ', u"1 000'000"},
         {123456789012345.0, 0, u'.', u',', u"123,456,789,012,345"},
-        {123456789012345678.0, 0, u'.', u',', u"1.23456789012346E17"}, // beyond 15 digits
+        {123456789012345678.0, 0, u'.', u',', u"123,456,789,012,345,680"}, // the double's own digits
         {2.675, 2, u'.', u',', u"2.68"}, // as the user reads the value, not its binary neighbour
         {0.000001, 5, u'.', u',', u"0.00000"},
         {12.5, -1, u'.', u',', u"13"}, // fewer than no decimals means none
@@ -42,6 +42,54 @@ TEST(FormatNumberTest, GroupsAndRounds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(FormatNumberWith(c.value, c.decimals, Formats(c.decimal, c.grouping)), c.text);
+    }
+}
+
+// A figure above 1e13 keeps every digit it has; only the decimals round.
+TEST(FormatNumberTest, LargeAmountsShowEveryDigit) {
+    struct Case {
+        double value;
+        int decimals;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {12345678901234.56, 2, u"12,345,678,901,234.56"},
+        {-12345678901234.56, 2, u"-12,345,678,901,234.56"},
+        {123456789012345.67, 2, u"123,456,789,012,345.67"},
+        {-9999999999999.99, 2, u"-9,999,999,999,999.99"},
+        {-99999999999999.99, 2, u"-99,999,999,999,999.98"}, // the double holds ...999.984375
+        {1e15 + 0.25, 2, u"1,000,000,000,000,000.25"},
+        {1e15 + 0.125, 2, u"1,000,000,000,000,000.12"}, // an exact half: the even neighbour
+        {1e15 + 0.375, 2, u"1,000,000,000,000,000.38"},
+        {1e14 + 0.1875, 3, u"100,000,000,000,000.188"},       // the digits held, not the shortest .19
+        {9007199254740993.0, 2, u"9,007,199,254,740,992.00"}, // 2^53 + 1 has no double of its own
+        {1e20, 2, u"100,000,000,000,000,000,000.00"},
+        {-1.7976931348623157e308, 0, nullptr},             // the largest double still fits
+        {10000000000000.005, 2, u"10,000,000,000,000.01"}, // held as ...0.005859375
+        {0.005, 2, u"0.01"},
+        {-0.005, 2, u"-0.01"},
+        {1.015, 2, u"1.02"},
+        {1.045, 2, u"1.05"},
+        {-2.675, 2, u"-2.68"},
+        {0.0049, 2, u"0.00"},
+        {99999.995, 2, u"100,000.00"},
+        {0.1 + 0.2, 2, u"0.30"},
+        {1234567.12345, 5, u"1,234,567.12345"},
+        {-0.00001, 5, u"-0.00001"},
+    };
+    const TFormatSettings formats = Formats(u'.', u',');
+    std::u16string reused = u"a longer text left from the previous row";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::u16string text = FormatNumberWith(c.value, c.decimals, formats);
+        FormatNumberInto(reused, c.value, c.decimals, formats);
+        EXPECT_EQ(reused, text);
+        if (c.text) {
+            EXPECT_EQ(text, c.text);
+        } else {
+            EXPECT_EQ(text.size(), 1 + 309 + 102u);
+            EXPECT_EQ(text.substr(0, 8), u"-179,769");
+        }
     }
 }
 
@@ -79,6 +127,36 @@ TEST(FormatFloatTest, TheFormatKinds) {
     euro.CurrencyAfterAmount = true;
     EXPECT_EQ(FormatFloatWith(-1234.5, ffCurrency, 15, 2, euro), u"-1.234,50€");
     EXPECT_EQ(FormatFloatWith(0.25, ffGeneral, 10, 10, euro), u"0,25");
+}
+
+// The fixed formats show the value's digits up to the precision's integer digits, the currency
+// string on its side and the minus before it.
+TEST(FormatFloatTest, FixedFormatsKeepEveryDigitWithinThePrecision) {
+    struct Case {
+        double value;
+        TFloatFormat format;
+        const char16_t* currency;
+        bool after;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {12345678901234.56, ffCurrency, u"USD", false, u"USD12 345 678 901 234,56"},
+        {-12345678901234.56, ffCurrency, u"USD", false, u"-USD12 345 678 901 234,56"},
+        {123456789012345.67, ffCurrency, u" €", true, u"123 456 789 012 345,67 €"},
+        {-0.005, ffCurrency, u" €", true, u"-0,01 €"},
+        {-0.004, ffCurrency, u"$", false, u"$0,00"},
+        {1.005, ffCurrency, u"", false, u"1,01"},
+        {12345678901234.56, ffNumber, u"", false, u"12 345 678 901 234,56"},
+        {-12345678901234.56, ffFixed, u"", false, u"-12345678901234,56"},
+        {1234567890123456.7, ffCurrency, u"$", false, u"1,23456789012346E15"}, // more than 15 integer digits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        TFormatSettings formats = Formats(u',', u' ');
+        formats.CurrencyString = c.currency;
+        formats.CurrencyAfterAmount = c.after;
+        EXPECT_EQ(FormatFloatWith(c.value, c.format, 15, 2, formats), c.text);
+    }
 }
 
 // Every amount the settings can show reads back as the same amount.

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +67,65 @@ TEST(VirtualNodes, ChildrenAreFoundByKeyThroughChangesOfTheTree) {
 
         tree.Clear();
         EXPECT_EQ(tree.FindChildByKey(tree.Root(), 1'000'000'000), nullptr);
+    }
+}
+
+// Deleted nodes are handed out again by later additions: such a node must come as a new one would,
+// whichever way it left the tree and whatever it held.
+TEST(VirtualNodes, NodesAddedAfterDeletionsComeFresh) {
+    using Delete = std::function<void(TVTNodeTree&, TVTNode * parent)>;
+    const std::pair<const char*, Delete> ways[] = {
+        {"deleted one by one", [](TVTNodeTree& tree, TVTNode* parent) { tree.DeleteNode(parent); }},
+        {"deleted by a test",
+         [](TVTNodeTree& tree, TVTNode*) { tree.DeleteWhere([](const TVTNode&) { return true; }); }},
+        {"cleared", [](TVTNodeTree& tree, TVTNode*) { tree.Clear(); }},
+    };
+    for (const auto& [name, deleteNodes] : ways) {
+        SCOPED_TRACE(name);
+        TVTNodeTree tree;
+        TVTNode* parent = tree.AddChild(nullptr, 1);
+        std::vector<TVTNode*> old{parent};
+        for (std::uint64_t key = 2; key < 40; ++key)
+            old.push_back(tree.AddChild(key % 2 == 0 ? parent : old.back(), key));
+        ASSERT_NE(tree.FindChildByKey(parent, 20), nullptr); // the parent has a key index now
+        for (TVTNode* node : old) {
+            node->Expanded = true;
+            node->Check = TVTCheckState::Checked;
+            node->Row.Present = true;
+            node->Row.Amount = 5;
+            node->Row.FillStamp = 9;
+            node->Row.Cells.resize(3);
+            node->Row.Cells[0].Text = std::u16string_view(u"stale");
+            node->Row.ColumnMap[0] = 1;
+            tree.SetSelected(node, true);
+        }
+        tree.SetFocused(old[3]);
+        deleteNodes(tree, parent);
+        EXPECT_EQ(tree.NodeCount(), 0u);
+        EXPECT_EQ(tree.SelectedCount(), 0u);
+        EXPECT_EQ(tree.Focused(), nullptr);
+
+        TVTNode* top = tree.AddChild(nullptr, 7);
+        for (std::uint64_t key = 100; key < 140; ++key) {
+            TVTNode* node = tree.AddChild(top, key);
+            EXPECT_EQ(node->Parent, top);
+            EXPECT_EQ(node->Index, static_cast<int>(key - 100));
+            EXPECT_TRUE(node->Children.empty());
+            EXPECT_FALSE(node->Expanded || node->Selected);
+            EXPECT_EQ(node->Check, TVTCheckState::None);
+            EXPECT_EQ(node->Row.Node, node);
+            EXPECT_EQ(node->Row.Key, key);
+            EXPECT_FALSE(node->Row.Present);
+            EXPECT_EQ(node->Row.Amount, 0);
+            EXPECT_EQ(node->Row.FillStamp, 0u);
+            EXPECT_TRUE(node->Row.Cells.empty());
+            EXPECT_EQ(node->Row.CellOf(0), nullptr);
+        }
+        EXPECT_EQ(tree.NodeCount(), 41u);
+        // Keys of the old children are not found under the new parent nor under the root.
+        EXPECT_EQ(tree.FindChildByKey(top, 20), nullptr);
+        EXPECT_EQ(tree.FindChildByKey(top, 120)->Row.Key, 120u);
+        EXPECT_EQ(tree.FindChildByKey(tree.Root(), 1), nullptr);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -184,6 +185,26 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
                  entry = entry->FirstChild();
              entry->Check =
                  entry->Check == TVTCheckState::Checked ? TVTCheckState::Unchecked : TVTCheckState::Checked;
+         }},
+        {"every other fruit entry goes away",
+         [](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
+             std::vector<TTransaction> fewer;
+             bool drop = false;
+             for (const TTransaction& entry : list) {
+                 if (entry.description == u"Fruit stand") drop = !drop;
+                 if (!drop || entry.description != u"Fruit stand") fewer.push_back(entry);
+             }
+             list = fewer;
+         }},
+        {"the list comes in the opposite order",
+         [](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
+             std::reverse(list.begin(), list.end());
+         }},
+        {"a section deleted by hand comes back",
+         [](RebuildInPlace&, std::vector<TTransaction>&, TVTNodeTree& tree) {
+             TVTNode* section = tree.Root()->FirstChild();
+             tree.SetSelected(section->FirstChild(), true);
+             tree.DeleteNode(section);
          }},
         {"a row was deleted by hand",
          [](RebuildInPlace&, std::vector<TTransaction>&, TVTNodeTree& tree) {

@@ -1,7 +1,9 @@
 // The register frame driven offscreen over a small data base: the rows it shows for its content
-// flags and groupings, sorting by a header click, and the messages it posts to its owner.
+// flags and groupings, sorting by a header click, and the messages it posts to its owner. Qt's
+// item-model checks watch the tree's model while the rows change.
 
 #include "GuiTestSupport.h"
+#include "ModelCheck.h"
 #include "ProgramWindows.h"
 #include "RegisterFixture.h"
 #include "UnitFrameActions.h"
@@ -69,6 +71,7 @@ protected:
 };
 
 TEST_F(RegisterFrame, ShowsTheRowsOfEachContentChoice) {
+    TModelCheck check(&Model());
     const struct {
         const char* name;
         bool dateRows, incomeExpense, transfers, total;
@@ -102,6 +105,7 @@ TEST_F(RegisterFrame, ShowsTheRowsOfEachContentChoice) {
 }
 
 TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {
+    TModelCheck check(&Model());
     frame.SetContentFlags({.IncomeExpenseSections = true});
     frame.SetViewOptions({.checkBoxes = true});
     Show();

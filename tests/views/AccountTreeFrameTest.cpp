@@ -4,6 +4,7 @@
 
 #include "AccountTreeFixture.h"
 #include "ListItemDrawing.h"
+#include "ModelCheck.h"
 #include "PaintedTexts.h"
 #include "UnitAccountsFrame.h"
 
@@ -111,6 +112,7 @@ TEST_F(AccountTree, RowsAndBalancesInTheRowCurrency) {
 }
 
 TEST_F(AccountTree, RebuildsInPlaceWhenAccountsMoveAndGroupsEmpty) {
+    TModelCheck check(frame.AccountsTree->model());
     frame.Activate(false);
     Click(card);
     const TVTNode* cardRow = frame.NodeOf(card);
