@@ -50,7 +50,7 @@ public:
     void SetGroupBy(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject) override;
     void ShowEvents(bool statusFilterOn, int status, tavix::ADate firstDay, tavix::ADate lastDay) override;
     void ShowScheduledEvents(bool stateFilterOn, bool active) override;
-    void ShowEventList(const std::vector<tavix::TEvent>& events);
+    void ShowEventList(const std::vector<tavix::TEvent>& events) override;
     void ShowFilterPanel(bool shown) override;
     void ShowButtonsPanel(bool shown) override;
     void CustomizeColumns() override;
