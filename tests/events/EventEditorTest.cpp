@@ -276,6 +276,33 @@ TEST_F(EventEditor, AOneDayListProposesItsDayAndTheSavedDateIsRemembered) {
     EXPECT_EQ(frame.NewEntryDate(), Day(4));
 }
 
+TEST_F(EventEditor, TheSavedEntryIsSelectedAndFocusedByTheNextFill) {
+    const std::uint64_t party = AddEvent(u"Party", 1);
+    Show(true, false);
+    SelectEvents({party});
+    frame.setFocus(); // the focus elsewhere, as after the editor closes
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        Editor(form).EdName->setText(QStringLiteral("Fresh"));
+        Accept(form);
+    });
+    frame.ExecuteCommand(1);
+    dialogs.VerifyAllAnswered();
+    const TEvent* fresh = FindTitle(u"Fresh");
+    ASSERT_NE(fresh, nullptr);
+    Show(true, false); // what the host does on the list's Rebuild
+    const TVTNodeTree& nodes = frame.EventsTree->Nodes();
+    ASSERT_NE(nodes.Focused(), nullptr);
+    EXPECT_EQ(nodes.Focused(), Find(kRowEntry, fresh->header.id));
+    EXPECT_EQ(nodes.SelectedCount(), 1u);
+    EXPECT_EQ(frame.focusWidget(), frame.EventsTree);
+    EXPECT_TRUE(frame.BtEdit->isEnabled());
+    // A later fill leaves the selection to the user.
+    SelectEvents({party});
+    Show(true, false);
+    EXPECT_EQ(nodes.Focused(), Find(kRowEntry, party));
+}
+
 TEST_F(EventEditor, CancelStoresNothingAndPostsNothing) {
     const std::uint64_t party = AddEvent(u"Party", 1);
     Show(true, false);
