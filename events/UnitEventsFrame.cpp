@@ -13,11 +13,11 @@
 #include "WaitCursor.h"
 
 #include <QAction>
-#include <QItemSelectionModel>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
