@@ -17,10 +17,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -368,6 +370,31 @@ TEST_F(EventEditor, AnotherUsersReadOnlyEventOpensLockedAndACopyIsTheUsersOwn) {
     EXPECT_EQ(Stored(copy).header.readOnly, 0);
     EXPECT_EQ(Stored(copy).date, Day(2));
     db->currentUser = 0;
+}
+
+TEST_F(EventEditor, TheKindAndTheAdvancedSettingsAreReachedByTab) {
+    Show(true, false);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        TFormEditEvent& editor = Editor(form);
+        std::vector<QWidget*> reached;
+        for (QWidget* w = editor.EdName->nextInFocusChain(); w != editor.EdName; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&form) && w->isEnabled())
+                reached.push_back(w);
+        const auto reachable = [&](QAction* action) {
+            QWidget* button = editor.TransactionType->widgetForAction(action);
+            return std::find(reached.begin(), reached.end(), button) != reached.end();
+        };
+        EXPECT_TRUE(reachable(editor.BtTask));
+        EXPECT_TRUE(reachable(editor.BtEvent));
+        ASSERT_TRUE(reachable(editor.BtExSettings));
+        const bool shown = editor.AdvancedSettingsPanel->isVisibleTo(&form);
+        QTest::keyClick(editor.TransactionType->widgetForAction(editor.BtExSettings), Qt::Key_Space);
+        EXPECT_NE(editor.AdvancedSettingsPanel->isVisibleTo(&form), shown);
+        form.reject();
+    });
+    frame.BtMenuAddClick();
+    dialogs.VerifyAllAnswered();
 }
 
 TEST_F(EventEditor, OkFollowsTheChosenReferencesAndTheFormKeepsItsSettings) {
