@@ -108,6 +108,8 @@ int TFormEvents::ShowEventList(std::vector<tavix::TEvent> events) {
     if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, false, true, false);
     // The period and filters of the tool bar mean nothing for a list handed in.
     EventsFilterFrame1->hide();
+    // Without the tool bar the list keeps the margin it had below it.
+    layout()->setContentsMargins(0, 8, 0, 8);
     if (eventsList_ != nullptr) eventsList_->Localize();
     QTimer::singleShot(0, this, [this] { Reload(); });
     return Dialogs().ExecModal(*this);

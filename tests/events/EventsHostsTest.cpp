@@ -16,7 +16,9 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTest>
@@ -189,6 +191,9 @@ TEST_F(EventsHosts, TheEventsWindowShowsTheListHandedToItAndDropsWhatIsDeleted) 
         ASSERT_EQ(root->Children.size(), 2u);
         for (const auto& child : root->Children)
             EXPECT_EQ(child->Row.Kind, kRowEntry);
+        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(form.grab().toImage().save(folder + QStringLiteral("/events_window_list.png")));
         TVTNode* first = Row(*list, handed[0].title);
         ASSERT_NE(first, nullptr);
         Select(*list, first);
