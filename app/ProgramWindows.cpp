@@ -90,6 +90,10 @@ void InstallViewDialogs() {
             window.ShowPeriod(day, day);
         }
     });
+    TCalendarFrame::SetDefaultEventListOpener([](QWidget* owner, const std::vector<tavix::TEvent>& events) {
+        TFormEvents window(owner);
+        window.ShowEventList(events);
+    });
 }
 
 namespace {

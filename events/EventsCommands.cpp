@@ -57,7 +57,11 @@ std::uint64_t TEventsFrame::RunEditor(const std::function<std::uint64_t(TFormEdi
     if (!initialized_ || db_ == nullptr) return 0;
     TFormEditEvent editor(this);
     const std::uint64_t id = run(editor);
-    if (id != 0) PostRefresh();
+    if (id != 0) {
+        // The keyboard goes on from the entry just saved, once the host has filled the list again.
+        pendingSelection_ = id;
+        PostRefresh();
+    }
     return id;
 }
 

@@ -136,6 +136,10 @@ void TFormEditEvent::BuildForm() {
     BtExSettings = TransactionType->addAction(SymbolicIcon(QStringLiteral("view-dual-symbolic")), QString());
     BtExSettings->setObjectName(QStringLiteral("BtExSettings"));
     BtExSettings->setCheckable(true);
+    // Tool bar buttons take no focus by default: without Tab a keyboard user could not reach the
+    // kind or the schedule.
+    for (QAction* action : {BtTask, BtEvent, BtExSettings})
+        if (QWidget* button = TransactionType->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
     connect(BtTask, &QAction::triggered, this, &TFormEditEvent::BtTaskClick);
     connect(BtEvent, &QAction::triggered, this, &TFormEditEvent::BtEventClick);
     connect(BtExSettings, &QAction::triggered, this, &TFormEditEvent::BtExSettingsClick);

@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -26,6 +27,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace VTUtils;
 
@@ -392,7 +395,30 @@ void TEventsFrame::FillTree(const std::vector<tavix::TEvent>& events) {
     EventsTree->SetShowRootButtons(rows_.ShowRootButtons());
     rows_.FillTree(EventsTree->Nodes(), *db_, events);
     EventsTree->ApplyExpansion();
+    SelectPendingRow();
     UpdateButtons();
+}
+
+void TEventsFrame::SelectPendingRow() {
+    const std::uint64_t key = std::exchange(pendingSelection_, 0);
+    if (key == 0) return;
+    TVTNode* found = nullptr;
+    std::vector<TVTNode*> pending{EventsTree->Nodes().Root()};
+    while (found == nullptr && !pending.empty()) {
+        TVTNode* node = pending.back();
+        pending.pop_back();
+        for (const auto& child : node->Children) {
+            if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == key) found = child.get();
+            pending.push_back(child.get());
+        }
+    }
+    // A saved entry outside what the list shows leaves the selection as it was.
+    if (found == nullptr) return;
+    const QModelIndex index = EventsTree->IndexOf(found, 0);
+    EventsTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+    EventsTree->scrollTo(index);
+    EventsTree->setFocus(Qt::OtherFocusReason);
 }
 
 void TEventsFrame::ShowFilterPanel(bool shown) {

@@ -50,7 +50,7 @@ public:
     void SetGroupBy(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject) override;
     void ShowEvents(bool statusFilterOn, int status, tavix::ADate firstDay, tavix::ADate lastDay) override;
     void ShowScheduledEvents(bool stateFilterOn, bool active) override;
-    void ShowEventList(const std::vector<tavix::TEvent>& events);
+    void ShowEventList(const std::vector<tavix::TEvent>& events) override;
     void ShowFilterPanel(bool shown) override;
     void ShowButtonsPanel(bool shown) override;
     void CustomizeColumns() override;
@@ -114,6 +114,7 @@ private:
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     void Query(bool scheduled, bool statusFilterOn, int status, bool stateFilterOn, bool active);
     void FillTree(const std::vector<tavix::TEvent>& events);
+    void SelectPendingRow();
     void HeaderClick(int column, Qt::MouseButton button);
     void HeaderDragged();
     void DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected);
@@ -137,4 +138,6 @@ private:
     std::string section_ = "EventsView";
     std::uint64_t layoutDataBaseId_ = 0;
     bool layoutLoaded_ = false;
+    // The row of the entry an editor saved, to be selected and focused by the next fill.
+    std::uint64_t pendingSelection_ = 0;
 };

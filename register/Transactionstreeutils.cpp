@@ -436,6 +436,9 @@ int CompareRows(const VTRow* left, const VTRow* right, int column, bool ascendin
         break;
     }
     if (!c.Text.empty() || !d.Text.empty()) {
+        // Equal texts need no collation, which converts both; neighbours in a sorted list are
+        // often equal.
+        if (c.Text == d.Text) return 0;
         const int result = QString::localeAwareCompare(ToQString(c.Text), ToQString(d.Text));
         return result < 0 ? -1 : (result > 0 ? 1 : 0);
     }

@@ -5,9 +5,11 @@
 // host's list stays empty and its list commands are disabled.
 
 #include "ADate.h"
+#include "Event.h"
 #include "Messages.h"
 
 #include <string>
+#include <vector>
 
 class IEventsList {
 public:
@@ -25,6 +27,8 @@ public:
     // status: 0 failed, 1 in progress, 2 completed.
     virtual void ShowEvents(bool statusFilterOn, int status, tavix::ADate firstDay, tavix::ADate lastDay) = 0;
     virtual void ShowScheduledEvents(bool statusFilterOn, bool active) = 0;
+    // Exactly the events given, grouped as the host set it; the quick-filter bar is hidden.
+    virtual void ShowEventList(const std::vector<tavix::TEvent>& events) = 0;
     virtual void ShowFilterPanel(bool shown) = 0;
     virtual void ShowButtonsPanel(bool shown) = 0;
     virtual void CustomizeColumns() = 0;

@@ -339,10 +339,19 @@ TCalendarFrame::DayOpener& DefaultDayOpener() {
     return opener;
 }
 
+TCalendarFrame::EventListOpener& DefaultEventListOpener() {
+    static TCalendarFrame::EventListOpener opener;
+    return opener;
+}
+
 } // namespace
 
 void TCalendarFrame::SetDefaultDayOpener(DayOpener opener) {
     DefaultDayOpener() = std::move(opener);
+}
+
+void TCalendarFrame::SetDefaultEventListOpener(EventListOpener opener) {
+    DefaultEventListOpener() = std::move(opener);
 }
 
 void TCalendarFrame::OpenSelectedDay() {
@@ -350,8 +359,17 @@ void TCalendarFrame::OpenSelectedDay() {
     const int column = CalendarGrid->SelectedColumn();
     if (row < 1 || column < 0) return;
     const std::size_t index = static_cast<std::size_t>((row - 1) * 7 + column);
+    if (index >= cells_.size() || !cells_[index].inPeriod) return;
+    // The window would show the whole day, the filtered-out events too: it gets the cell's.
+    const EventListOpener& listOpener = eventListOpener_ ? eventListOpener_ : DefaultEventListOpener();
+    if (!showTransactions_ && FilterPanel->isVisible() && listOpener) {
+        const std::vector<tavix::TEvent> events = cells_[index].events;
+        listOpener(this, events);
+        PostWindowMessage(Handle(), FrameMessage::Rebuild);
+        return;
+    }
     const DayOpener& opener = dayOpener_ ? dayOpener_ : DefaultDayOpener();
-    if (index >= cells_.size() || !cells_[index].inPeriod || !opener) return;
+    if (!opener) return;
     // Copies: the window may refill the grid while it is open.
     const tavix::ADate day = cells_[index].date;
     const std::set<std::uint64_t> accounts = accounts_;

@@ -55,6 +55,9 @@ public:
     using DayOpener = std::function<void(QWidget* owner, bool transactions, tavix::ADate day,
                                          const std::set<std::uint64_t>& accounts, std::uint64_t currency)>;
 
+    // Opens the Events window on exactly the events given, modally.
+    using EventListOpener = std::function<void(QWidget* owner, const std::vector<tavix::TEvent>& events)>;
+
     explicit TCalendarFrame(QWidget* parent = nullptr);
     ~TCalendarFrame() override;
 
@@ -89,6 +92,10 @@ public:
     void SetDayOpener(DayOpener opener) { dayOpener_ = std::move(opener); }
     // The opener of every grid that was given none of its own: the program installs its windows.
     static void SetDefaultDayOpener(DayOpener opener);
+    // In events mode with the quick-filter bar shown, a day opens on the events its cell shows,
+    // so that the window keeps the user's filter.
+    void SetEventListOpener(EventListOpener opener) { eventListOpener_ = std::move(opener); }
+    static void SetDefaultEventListOpener(EventListOpener opener);
 
     WindowHandle Handle() { return receiver_->Handle(); }
     const std::vector<calendar::TCalendarCell>& Cells() const { return cells_; }
@@ -134,4 +141,5 @@ private:
     std::u16string noGroupName_ = u"<none>";
     TCalendarFilterBar filterBar_;
     DayOpener dayOpener_;
+    EventListOpener eventListOpener_;
 };

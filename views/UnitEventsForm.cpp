@@ -1,5 +1,6 @@
 #include "UnitEventsForm.h"
 
+#include "DataBase.h"
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "EventsList.h"
@@ -100,13 +101,64 @@ int TFormEvents::ShowPeriod(tavix::ADate firstDay, tavix::ADate lastDay) {
     return Dialogs().ExecModal(*this);
 }
 
+int TFormEvents::ShowEventList(std::vector<tavix::TEvent> events) {
+    RestoreWindow();
+    handedList_ = true;
+    events_ = std::move(events);
+    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, false, true, false);
+    // The period and filters of the tool bar mean nothing for a list handed in.
+    EventsFilterFrame1->hide();
+    // Without the tool bar the list keeps the margin it had below it.
+    layout()->setContentsMargins(0, 8, 0, 8);
+    if (eventsList_ != nullptr) eventsList_->Localize();
+    QTimer::singleShot(0, this, [this] { Reload(); });
+    return Dialogs().ExecModal(*this);
+}
+
+namespace {
+
+// The handed events as the data base holds them now: a stored event read again with its texts,
+// one deleted or hidden meanwhile left out; an occurrence stays while its schedule does.
+void ReadHandedEventsAgain(std::vector<tavix::TEvent>& events) {
+    TDataBase* db = GetDataBase();
+    if (db == nullptr) return;
+    std::vector<tavix::TEvent> current;
+    current.reserve(events.size());
+    for (const tavix::TEvent& event : events) {
+        if (event.occurrence) {
+            const tavix::TBaseEntry* schedule = db->FindEntry(event.scheduleId, tavix::kTableGeneral);
+            if (schedule != nullptr && schedule->header.typeCode == tavix::kTypeScheduledEvent)
+                current.push_back(event);
+            continue;
+        }
+        const tavix::TBaseEntry* stored = db->FindEntry(event.header.id, tavix::kTableEvents);
+        if (stored == nullptr || stored->header.typeCode != tavix::kTypeEvent ||
+            db->IsHiddenForCurrentUser(stored->header))
+            continue;
+        current.push_back(static_cast<const tavix::TEvent&>(*stored));
+        current.back().GetStrings(*db);
+    }
+    events.swap(current);
+}
+
+} // namespace
+
 std::int64_t TFormEvents::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     HandleEventsListMessage(eventsList_, Handle(), message, lParam, [this] { Reload(); });
     return 0;
 }
 
 void TFormEvents::Reload() {
-    if (closed_ || eventsList_ == nullptr || !EventsFilterFrame1->IsAttached()) return;
+    if (closed_ || eventsList_ == nullptr) return;
+    if (handedList_) {
+        ReadHandedEventsAgain(events_);
+        eventsList_->SetKindGrouping(false, false);
+        eventsList_->SetGroupBy(false, false, false, false);
+        eventsList_->SetDayNodeOptions(false, false);
+        eventsList_->ShowEventList(events_);
+        return;
+    }
+    if (!EventsFilterFrame1->IsAttached()) return;
     ShowChosenEvents(*eventsList_, *EventsFilterFrame1);
 }
 

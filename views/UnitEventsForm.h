@@ -1,15 +1,18 @@
 #pragma once
 
 // The stand-alone Events window, shown modally with the Events tool bar above the events list:
-// the tasks and events of a period of its own (the calendar grid's day).
+// the tasks and events of a period of its own (the calendar grid's day), or a list of events
+// handed to it, without the tool bar.
 
 #include "ADate.h"
+#include "Event.h"
 #include "Messages.h"
 
 #include <QDialog>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class IEventsList;
 class QAction;
@@ -28,6 +31,10 @@ public:
 
     // The tasks and events from `firstDay` to `lastDay`; the period moves in the window only.
     int ShowPeriod(tavix::ADate firstDay, tavix::ADate lastDay);
+    // Exactly the events given, ungrouped. The window keeps its own copy and reads each stored
+    // event again on every reload, so edits show and deleted events leave.
+    int ShowEventList(std::vector<tavix::TEvent> events);
+    const std::vector<tavix::TEvent>& HandedEvents() const { return events_; }
 
     void Reload();
     WindowHandle Handle();
@@ -57,4 +64,6 @@ private:
     std::string section_ = "EventsForm";
     IEventsList* eventsList_ = nullptr;
     bool closed_ = false;
+    bool handedList_ = false;
+    std::vector<tavix::TEvent> events_;
 };

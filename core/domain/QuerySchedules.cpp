@@ -88,7 +88,10 @@ bool TTavixDB::QueryEvents(std::vector<TEvent>& result, TEventQuery query) {
     const ADate end = query.lastDay;
     const bool skipTexts = query.skipTexts;
 
-    std::vector<TEvent> occurrences;
+    // Kept from query to query, like the result a list keeps: a refresh copies the previews into
+    // room that is already there instead of growing a new list, which copies every event it holds.
+    std::vector<TEvent>& occurrences = eventPreviews_;
+    occurrences.clear();
     ProcessScheduledEvents(end, occurrences);
 
     HiddenRowTest hidden(*this);
@@ -117,10 +120,13 @@ bool TTavixDB::QueryEvents(std::vector<TEvent>& result, TEventQuery query) {
     // Stored events in id order, then the occurrences in the order they were made: not by date.
     std::vector<TBaseEntry*> stored;
     ListEntries(kTypeEvent, kTableEvents, stored);
+    // At most every stored event and every preview: room for all, so no kept copy is copied again.
+    result.reserve(stored.size() + occurrences.size());
     for (const TBaseEntry* entry : stored)
         keep(static_cast<const TEvent&>(*entry));
     for (const TEvent& occurrence : occurrences)
         keep(occurrence);
+    occurrences.clear();
     return true;
 }
 

@@ -286,6 +286,11 @@ private:
     std::map<TExRateHeader, TExRateHistory, ExRateCompare> exRateCache_;
     std::map<uint64_t, TBalanceData> balanceCache_;
     std::map<uint64_t, std::pair<uint32_t, bool>> sortOrderCache_;
+    // Working lists of the events query and of the schedule walk, kept for their room.
+    std::vector<TEvent> eventPreviews_;
+    std::vector<TScheduledEvent> eventSchedules_;
+    std::vector<ADate> dueDays_;
+    std::vector<ADate> futureDays_;
 };
 
 // A copy of every category the user may see, in id order; with texts when asked.

@@ -63,16 +63,20 @@ enum class PatternUse {
 // The walk both kinds share: each schedule's due dates are entered and the schedule moves past
 // them; the later dates become previews. makePattern fills the entry a date is entered as and says
 // how it may be used.
+// due and future are the caller's room for each schedule's days.
 template <typename Schedule, typename Entry, typename MakePattern>
 void ProcessSchedules(TTavixDB& db, std::vector<Schedule>& schedules, ADate limit,
                       std::vector<Entry>& occurrences, uint8_t Entry::*occurrenceMark,
-                      MakePattern makePattern) {
+                      std::vector<ADate>& due, std::vector<ADate>& future, MakePattern makePattern) {
     for (Schedule& schedule : schedules) {
-        schedule.GetStrings(db);
         const uint64_t scheduleId = schedule.header.id;
         const uint8_t kind = schedule.recurrence.kind;
-        std::vector<ADate> due, future;
+        due.clear();
+        future.clear();
         db.ListOccurrences(&schedule.recurrence, limit, &due, &future, 0);
+        // A schedule with no day up to the limit neither moves nor yields anything.
+        if (due.empty() && future.empty()) continue;
+        schedule.GetStrings(db);
 
         Entry pattern;
         const PatternUse use = makePattern(schedule, pattern);
@@ -97,7 +101,8 @@ void ProcessSchedules(TTavixDB& db, std::vector<Schedule>& schedules, ADate limi
 void TTavixDB::ProcessScheduledTransactions(ADate limit, std::vector<TTransaction>& occurrences) {
     std::vector<TScheduledTransaction> schedules;
     GetScheduledTransactions(schedules, false);
-    ProcessSchedules(*this, schedules, limit, occurrences, &TTransaction::isOccurrence,
+    std::vector<ADate> due, future;
+    ProcessSchedules(*this, schedules, limit, occurrences, &TTransaction::isOccurrence, due, future,
                      [this](const TScheduledTransaction& schedule, TTransaction& pattern) {
                          // Each entered entry gets text records of its own: the pattern carries
                          // texts, not text ids.
@@ -110,13 +115,15 @@ void TTavixDB::ProcessScheduledTransactions(ADate limit, std::vector<TTransactio
 }
 
 void TTavixDB::ProcessScheduledEvents(ADate limit, std::vector<TEvent>& occurrences) {
-    std::vector<TScheduledEvent> schedules;
+    // The copies and day lists are kept for their room: every events query walks the schedules.
+    std::vector<TScheduledEvent>& schedules = eventSchedules_;
     GetScheduledEvents(schedules, false);
-    ProcessSchedules(*this, schedules, limit, occurrences, &TEvent::occurrence,
+    ProcessSchedules(*this, schedules, limit, occurrences, &TEvent::occurrence, dueDays_, futureDays_,
                      [](const TScheduledEvent& schedule, TEvent& pattern) {
                          TEvent::CopyDataTo(schedule, pattern);
                          return PatternUse::Enter;
                      });
+    schedules.clear();
 }
 
 void TTavixDB::RefreshSchedules() {

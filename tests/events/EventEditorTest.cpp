@@ -17,10 +17,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -276,6 +278,33 @@ TEST_F(EventEditor, AOneDayListProposesItsDayAndTheSavedDateIsRemembered) {
     EXPECT_EQ(frame.NewEntryDate(), Day(4));
 }
 
+TEST_F(EventEditor, TheSavedEntryIsSelectedAndFocusedByTheNextFill) {
+    const std::uint64_t party = AddEvent(u"Party", 1);
+    Show(true, false);
+    SelectEvents({party});
+    frame.setFocus(); // the focus elsewhere, as after the editor closes
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        Editor(form).EdName->setText(QStringLiteral("Fresh"));
+        Accept(form);
+    });
+    frame.ExecuteCommand(1);
+    dialogs.VerifyAllAnswered();
+    const TEvent* fresh = FindTitle(u"Fresh");
+    ASSERT_NE(fresh, nullptr);
+    Show(true, false); // what the host does on the list's Rebuild
+    const TVTNodeTree& nodes = frame.EventsTree->Nodes();
+    ASSERT_NE(nodes.Focused(), nullptr);
+    EXPECT_EQ(nodes.Focused(), Find(kRowEntry, fresh->header.id));
+    EXPECT_EQ(nodes.SelectedCount(), 1u);
+    EXPECT_EQ(frame.focusWidget(), frame.EventsTree);
+    EXPECT_TRUE(frame.BtEdit->isEnabled());
+    // A later fill leaves the selection to the user.
+    SelectEvents({party});
+    Show(true, false);
+    EXPECT_EQ(nodes.Focused(), Find(kRowEntry, party));
+}
+
 TEST_F(EventEditor, CancelStoresNothingAndPostsNothing) {
     const std::uint64_t party = AddEvent(u"Party", 1);
     Show(true, false);
@@ -341,6 +370,31 @@ TEST_F(EventEditor, AnotherUsersReadOnlyEventOpensLockedAndACopyIsTheUsersOwn) {
     EXPECT_EQ(Stored(copy).header.readOnly, 0);
     EXPECT_EQ(Stored(copy).date, Day(2));
     db->currentUser = 0;
+}
+
+TEST_F(EventEditor, TheKindAndTheAdvancedSettingsAreReachedByTab) {
+    Show(true, false);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        TFormEditEvent& editor = Editor(form);
+        std::vector<QWidget*> reached;
+        for (QWidget* w = editor.EdName->nextInFocusChain(); w != editor.EdName; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&form) && w->isEnabled())
+                reached.push_back(w);
+        const auto reachable = [&](QAction* action) {
+            QWidget* button = editor.TransactionType->widgetForAction(action);
+            return std::find(reached.begin(), reached.end(), button) != reached.end();
+        };
+        EXPECT_TRUE(reachable(editor.BtTask));
+        EXPECT_TRUE(reachable(editor.BtEvent));
+        ASSERT_TRUE(reachable(editor.BtExSettings));
+        const bool shown = editor.AdvancedSettingsPanel->isVisibleTo(&form);
+        QTest::keyClick(editor.TransactionType->widgetForAction(editor.BtExSettings), Qt::Key_Space);
+        EXPECT_NE(editor.AdvancedSettingsPanel->isVisibleTo(&form), shown);
+        form.reject();
+    });
+    frame.BtMenuAddClick();
+    dialogs.VerifyAllAnswered();
 }
 
 TEST_F(EventEditor, OkFollowsTheChosenReferencesAndTheFormKeepsItsSettings) {

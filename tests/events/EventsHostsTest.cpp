@@ -5,6 +5,7 @@
 #include "DataBase.h"
 #include "GuiTestSupport.h"
 #include "ProgramWindows.h"
+#include "UnitEventsFilters.h"
 #include "UnitEventsForm.h"
 #include "UnitEventsFrame.h"
 #include "UnitEventsView.h"
@@ -15,7 +16,9 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTest>
@@ -167,6 +170,45 @@ TEST_F(EventsHosts, TheEventsWindowShowsItsPeriodAndClosesByItsButton) {
     });
     EXPECT_EQ(window.ShowPeriod(today, ADate{today.count + 30}), 11);
     dialogs.VerifyAllAnswered();
+}
+
+TEST_F(EventsHosts, TheEventsWindowShowsTheListHandedToItAndDropsWhatIsDeleted) {
+    std::vector<TEvent> stored;
+    db->GetEvents(stored, true);
+    ASSERT_GE(stored.size(), 2u);
+    // The window shows the events handed to it alone, in no group.
+    const std::vector<TEvent> handed{stored[0], stored[1]};
+    TFormEvents window;
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEvents"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormEvents&>(dialog);
+        Settle();
+        EXPECT_TRUE(form.EventsFilterFrame1->isHidden());
+        TEventsFrame* list = ListIn(form.EventsFrame1);
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->FilterPanel->isHidden());
+        const TVTNode* root = list->EventsTree->Nodes().Root();
+        ASSERT_EQ(root->Children.size(), 2u);
+        for (const auto& child : root->Children)
+            EXPECT_EQ(child->Row.Kind, kRowEntry);
+        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(form.grab().toImage().save(folder + QStringLiteral("/events_window_list.png")));
+        TVTNode* first = Row(*list, handed[0].title);
+        ASSERT_NE(first, nullptr);
+        Select(*list, first);
+        list->EventsTree->setFocus();
+        QTest::keyClick(&form, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(root->Children.size(), 1u);
+        EXPECT_EQ(Row(*list, handed[0].title), nullptr);
+        EXPECT_NE(Row(*list, handed[1].title), nullptr);
+        form.reject();
+    });
+    window.ShowEventList(handed);
+    dialogs.VerifyAllAnswered();
+    ASSERT_EQ(window.HandedEvents().size(), 1u);
+    EXPECT_EQ(window.HandedEvents()[0].header.id, handed[1].header.id);
 }
 
 } // namespace

@@ -296,6 +296,51 @@ TEST_F(CalendarFrameTest, FilterPanelSearchesAndRelaysTheBar) {
     EXPECT_EQ(owner.Drain().size(), 1u);
 }
 
+TEST_F(CalendarFrameTest, WithTheFilterBarShownAnEventsDayOpensOnTheEventsOfItsCell) {
+    auto* search = new QLineEdit;
+    frame.SetFilterBar({search, [](bool) {},
+                        [search] {
+                            TCalendarFilterValues values;
+                            values.search = search->text().toStdU16String();
+                            return values;
+                        },
+                        [] {}});
+    std::vector<ADate> days;
+    std::vector<std::vector<std::u16string>> lists;
+    frame.SetDayOpener([&](QWidget*, bool, ADate day, const std::set<std::uint64_t>&, std::uint64_t) {
+        days.push_back(day);
+    });
+    frame.SetEventListOpener([&](QWidget*, const std::vector<TEvent>& events) {
+        std::vector<std::u16string> titles;
+        for (const TEvent& event : events)
+            titles.push_back(event.title);
+        lists.push_back(titles);
+    });
+    const struct {
+        bool transactions;
+        bool filterBar;
+        std::size_t days;
+        std::size_t lists;
+    } cases[] = {
+        {false, false, 1, 0}, // the whole day, as without a bar
+        {false, true, 1, 1},  // the cell's events, which the bar filtered
+        {true, true, 2, 1},   // transactions always open the day
+    };
+    search->setText(QStringLiteral("dent"));
+    for (const auto& c : cases) {
+        frame.ShowFilterPanel(c.filterBar);
+        FillJune(c.transactions);
+        DoubleClick(Ymd(2024, 6, 12));
+        EXPECT_EQ(days.size(), c.days) << c.transactions << c.filterBar;
+        EXPECT_EQ(lists.size(), c.lists) << c.transactions << c.filterBar;
+    }
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], std::vector<std::u16string>{u"Dentist"});
+    EXPECT_EQ(days.back(), Ymd(2024, 6, 12));
+    frame.SetDayOpener(nullptr);
+    frame.SetEventListOpener(nullptr);
+}
+
 TEST_F(CalendarFrameTest, TodayAndOverdueAreDrawn) {
     FillJune();
     QCoreApplication::processEvents();

@@ -84,6 +84,13 @@ public:
         statusFilterOn = statusOn;
         activeWanted = active;
     }
+    void SetDayNodeOptions(bool allDays, bool ascending) override { dayOptions = {allDays, ascending}; }
+    void ShowEventList(const std::vector<tavix::TEvent>& events) override {
+        ++listFills;
+        shownIds.clear();
+        for (const tavix::TEvent& event : events)
+            shownIds.push_back(event.header.id);
+    }
     void ShowFilterPanel(bool shown) override { filterPanel = shown; }
     void ShowButtonsPanel(bool shown) override { buttonsPanel = shown; }
     void CustomizeColumns() override { ++columnChoosers; }
@@ -97,6 +104,9 @@ public:
     std::vector<bool> groupBy;
     int fills = 0;
     int scheduledFills = 0;
+    std::vector<bool> dayOptions;
+    int listFills = 0;
+    std::vector<std::uint64_t> shownIds;
     bool statusFilterOn = false;
     int status = -1;
     bool activeWanted = false;

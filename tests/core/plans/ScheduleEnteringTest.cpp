@@ -455,5 +455,56 @@ TEST_F(ScheduleEnteringTest, EventsAreEnteredAndPreviewedTheSameWay) {
     EXPECT_EQ(Events().size(), 2u);
 }
 
+TEST_F(ScheduleEnteringTest, EachEventsQueryGetsTheOccurrencesOfItsOwnRange) {
+    TEvent task;
+    task.title = u"Water the plants";
+    const uint64_t weekly = AddEventSchedule(Weekly({2}, 0, Ymd(2024, 5, 21)), task); // Wednesdays
+    TEvent later;
+    later.title = u"Renew the passport";
+    const uint64_t distant = AddEventSchedule(Monthly(1, Ymd(2025, 1, 1)), later);
+    const uint64_t distantStamp = EventSchedule(distant).header.stamp;
+    TEvent dentist;
+    dentist.title = u"Dentist";
+    dentist.date = Ymd(2024, 6, 3);
+    ASSERT_NE(db.AddEvent(dentist), 0u);
+
+    // One after another, so that what one query leaves behind would show in the next.
+    const struct {
+        ADate first, last;
+        std::vector<ADate> occurrences;
+        size_t stored;
+    } cases[] = {
+        {Ymd(2024, 5, 21), Ymd(2024, 5, 31), {Ymd(2024, 5, 22), Ymd(2024, 5, 29)}, 0},
+        {Ymd(2024, 6, 1), Ymd(2024, 6, 10), {Ymd(2024, 6, 5)}, 1},
+        {Ymd(2024, 5, 21), Ymd(2024, 5, 21), {}, 0},
+        {Ymd(2024, 6, 10), Ymd(2024, 5, 28), {Ymd(2024, 5, 29), Ymd(2024, 6, 5)}, 1},
+    };
+    std::vector<TEvent> result; // kept, as a list keeps it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.count);
+        TEventQuery query;
+        query.firstDay = c.first;
+        query.lastDay = c.last;
+        ASSERT_TRUE(db.QueryEvents(result, query));
+        std::vector<ADate> occurrences;
+        size_t stored = 0;
+        for (const TEvent& event : result) {
+            if (event.occurrence) {
+                occurrences.push_back(event.date);
+                EXPECT_EQ(event.scheduleId, weekly);
+                EXPECT_EQ(event.title, u"Water the plants");
+            } else {
+                ++stored;
+                EXPECT_EQ(event.title, u"Dentist");
+            }
+        }
+        EXPECT_EQ(occurrences, c.occurrences);
+        EXPECT_EQ(stored, c.stored);
+    }
+    // A schedule with no day up to the limit is left as it was.
+    EXPECT_EQ(EventSchedule(distant).header.stamp, distantStamp);
+    EXPECT_EQ(EventSchedule(distant).recurrence.startDate, Ymd(2025, 1, 1));
+}
+
 } // namespace
 } // namespace tavix::testing
