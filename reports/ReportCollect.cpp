@@ -9,6 +9,11 @@ using tavix::TTransaction;
 
 bool IsLeftOutOfReport(TDataBase& db, const TTransaction& t, const TCollectRequest& request,
                        const tavix::TIdSet& accounts) {
+    return IsLeftOutOfReport(db, t, t.netAmount, request, accounts);
+}
+
+bool IsLeftOutOfReport(TDataBase& db, const TTransaction& t, double netAmount, const TCollectRequest& request,
+                       const tavix::TIdSet& accounts) {
     const int grouping = request.grouping;
     const int type = request.reportType;
     if (!request.loans && t.loanId != 0) return true;
@@ -23,8 +28,8 @@ bool IsLeftOutOfReport(TDataBase& db, const TTransaction& t, const TCollectReque
         // spending it. One inside them earns or spends only its exchange difference, and counts
         // only where the income and expenses grouping counts it: a gain as income, a loss as
         // expenses.
-        if (IsIncomeKind(type) && !(sourceIn && targetIn && t.netAmount > 0)) return true;
-        if (IsExpenseKind(type) && !(sourceIn && targetIn && t.netAmount < 0)) return true;
+        if (IsIncomeKind(type) && !(sourceIn && targetIn && netAmount > 0)) return true;
+        if (IsExpenseKind(type) && !(sourceIn && targetIn && netAmount < 0)) return true;
     }
     if (request.drillLevel != 0) {
         switch (grouping) {
@@ -90,10 +95,11 @@ void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TC
     // Only the description grouping reads a text; the Transactions window fetches the texts of
     // the few entries it shows.
     query.skipTexts = request.grouping != kByDescription;
+    // What the report leaves out is never copied.
+    query.alsoKeeps = [&](const TTransaction& t, double net) {
+        return !IsLeftOutOfReport(db, t, net, request, result.accounts);
+    };
     db.QueryTransactions(result.transactions, result.viewCurrency, query);
-
-    std::erase_if(result.transactions,
-                  [&](const TTransaction& t) { return IsLeftOutOfReport(db, t, request, result.accounts); });
 
     if (StartsFromFirstTransaction(request.reportType, request.grouping)) {
         std::vector<TTransaction> openings;

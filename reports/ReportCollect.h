@@ -57,6 +57,9 @@ inline bool StartsFromFirstTransaction(int reportType, int grouping) {
 // Whether the tests of the report's choices leave the transaction out.
 bool IsLeftOutOfReport(TDataBase& db, const tavix::TTransaction& transaction, const TCollectRequest& request,
                        const tavix::TIdSet& accounts);
+// The same with the net amount given apart, for a row not yet copied out of the store.
+bool IsLeftOutOfReport(TDataBase& db, const tavix::TTransaction& transaction, double netAmount,
+                       const TCollectRequest& request, const tavix::TIdSet& accounts);
 
 void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TCollectedReport& result);
 

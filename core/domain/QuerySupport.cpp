@@ -26,10 +26,8 @@ void SortByDateThenId(std::vector<const TTransaction*>& rows) {
     keys.reserve(rows.size());
     for (const TTransaction* row : rows)
         keys.push_back({row->date.count, row->header.id, row});
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.date != b.date) return a.date < b.date;
-        return a.id < b.id;
-    });
+    SortByDateThenId(
+        keys, [](const Key& key) { return key.date; }, [](const Key& key) { return key.id; });
     for (size_t i = 0; i < keys.size(); ++i)
         rows[i] = keys[i].row;
 }

@@ -2,8 +2,12 @@
 // What the view queries share. The access and tree tests are remembered per account and per
 // category for the length of one query, so a million rows cost one parent walk per category
 // rather than one per row; the store does not change while a query reads it.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "TavixDB.h"
 
@@ -124,6 +128,44 @@ private:
 // The initial balances of the chosen accounts in the display currency; ids that name no account
 // add nothing, hidden accounts count.
 double OpeningBalance(const TTavixDB& db, const TIdSet& accounts, uint64_t displayCurrency);
+
+// Orders items by date, then id, keeping the order of equal ones; date(item) gives a day count,
+// id(item) a number. A counting sort by day, then each day's items by id: the items come in id
+// order but for a few occurrences at the end, so a day's items are nearly always in order already
+// and a million of them sort in linear time. Dates spread far wider than the items fall back to a
+// merge sort.
+template <typename T, typename DateOf, typename IdOf>
+void SortByDateThenId(std::vector<T>& items, DateOf date, IdOf id) {
+    const auto before = [&](const T& a, const T& b) {
+        const int32_t left = date(a);
+        const int32_t right = date(b);
+        return left != right ? left < right : id(a) < id(b);
+    };
+    if (std::is_sorted(items.begin(), items.end(), before)) return;
+    const auto [earliest, latest] = std::minmax_element(
+        items.begin(), items.end(), [&](const T& a, const T& b) { return date(a) < date(b); });
+    const int32_t first = date(*earliest);
+    const auto span = static_cast<size_t>(static_cast<int64_t>(date(*latest)) - first) + 1;
+    if (span > 4 * items.size() + 4096) {
+        std::stable_sort(items.begin(), items.end(), before);
+        return;
+    }
+    std::vector<size_t> starts(span + 1, 0);
+    for (const T& item : items)
+        ++starts[static_cast<size_t>(date(item) - first) + 1];
+    for (size_t day = 1; day <= span; ++day)
+        starts[day] += starts[day - 1];
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    std::vector<T> sorted(items.size());
+    for (T& item : items)
+        sorted[next[static_cast<size_t>(date(item) - first)]++] = std::move(item);
+    for (size_t day = 0; day < span; ++day) {
+        const auto from = sorted.begin() + static_cast<std::ptrdiff_t>(starts[day]);
+        const auto to = sorted.begin() + static_cast<std::ptrdiff_t>(starts[day + 1]);
+        if (to - from > 1 && !std::is_sorted(from, to, before)) std::stable_sort(from, to, before);
+    }
+    items = std::move(sorted);
+}
 
 // Orders rows by date, then id. Sorting compact keys rather than the rows themselves keeps a
 // million-row sort in the cache.

@@ -22,68 +22,72 @@ int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>& result, uint64_t 
     const ChosenAccounts chosen(*this, accounts, displayCurrency);
     double balance = OpeningBalance(*this, accounts, displayCurrency);
 
-    // What lies before the period only adds to the opening balance, in whatever order; only the
-    // rows that stay are sorted.
-    HiddenRowTest hidden(*this);
-    std::vector<const TTransaction*> rows;
-    ForEachTransaction(*this, occurrences, [&](const TTransaction& row) {
-        // The loan figures want a loan's own rows of all time: sorting every other row of the data
-        // base for them made the Overview slow on a large file.
-        if (query.loansOnly && row.loanId == 0) return;
-        if (row.date > end || hidden.Rejects(row)) return;
-        if (row.date < start) {
-            if (IsCounted(row, today)) {
-                balance += chosen.NetAmount(row);
-                return;
-            }
-            if (!query.keepEarlyUncleared) return;
-        }
-        rows.push_back(&row);
-    });
-    SortByDateThenId(rows);
-
-    // In date order: running balances, then the filter. A row the filter drops still moves the
-    // balance of the rows after it. The rows that stay are copied only once they are all known, so
-    // the result is sized once.
-    struct KeptRow {
+    // One pass in storage order reads every row once: what lies before the period only adds to
+    // the opening balance, in whatever order; each row that stays leaves a compact key with its
+    // net amount and whether the filter keeps it, for the filter does not depend on the order.
+    // Only the keys are sorted, so rows scattered over a large store are not read again in date
+    // order until the kept ones are copied.
+    struct Key {
+        int32_t date;
+        bool counted;
+        bool kept;
+        uint64_t id;
         const TTransaction* row;
         double net;
-        double runningBalance;
     };
-    std::vector<KeptRow> kept;
+    HiddenRowTest hidden(*this);
     ReferenceFilter references{{*this, query.categories},
                                {*this, query.familyMembers},
                                {*this, query.payees},
                                {*this, query.projects}};
     CategoryListTest tagTest(*this, query.tags);
     TTaggedEntry storedTags;
-    for (const TTransaction* row : rows) {
-        const double net = chosen.NetAmount(*row);
-        if (IsCounted(*row, today)) balance += net;
-
-        if (query.loansOnly && row->loanId == 0) continue;
-        if (query.favouritesFilterOn && (row->favourite != 0) != query.favouritesWanted) continue;
-        if (query.statusFilterOn && row->status != query.statusWanted) continue;
-        if (!chosen.Touches(*row)) continue;
-        if (!references.Passes(*row)) continue;
-        if (!tagTest.Empty()) {
-            // Occurrences carry their schedule's tags; stored rows keep theirs as tag links.
-            const std::vector<uint64_t>* rowTags = &row->tags;
-            if (!row->isOccurrence) {
-                storedTags.LoadTags(row->header.id, *this);
-                rowTags = &storedTags.tags;
+    const auto passes = [&](const TTransaction& row) {
+        if (query.favouritesFilterOn && (row.favourite != 0) != query.favouritesWanted) return false;
+        if (query.statusFilterOn && row.status != query.statusWanted) return false;
+        if (!chosen.Touches(row)) return false;
+        if (!references.Passes(row)) return false;
+        if (tagTest.Empty()) return true;
+        // Occurrences carry their schedule's tags; stored rows keep theirs as tag links.
+        if (row.isOccurrence) return tagTest.PassesAny(row.tags);
+        storedTags.LoadTags(row.header.id, *this);
+        return tagTest.PassesAny(storedTags.tags);
+    };
+    std::vector<Key> keys;
+    // Untouched room costs no memory: sized for every row, a month's query fills only a few pages.
+    keys.reserve(EntryCount(kTableTransactions) + occurrences.size());
+    size_t keptCount = 0;
+    ForEachTransaction(*this, occurrences, [&](const TTransaction& row) {
+        // The loan figures want a loan's own rows of all time: sorting every other row of the data
+        // base for them made the Overview slow on a large file.
+        if (query.loansOnly && row.loanId == 0) return;
+        if (row.date > end || hidden.Rejects(row)) return;
+        const bool counted = IsCounted(row, today);
+        if (row.date < start) {
+            if (counted) {
+                balance += chosen.NetAmount(row);
+                return;
             }
-            if (!tagTest.PassesAny(*rowTags)) continue;
+            if (!query.keepEarlyUncleared) return;
         }
-        kept.push_back({row, net, balance});
-    }
+        const double net = chosen.NetAmount(row);
+        const bool kept = passes(row) && (!query.alsoKeeps || query.alsoKeeps(row, net));
+        keptCount += kept ? 1 : 0;
+        keys.push_back({row.date.count, counted, kept, row.header.id, &row, net});
+    });
+    SortByDateThenId(
+        keys, [](const Key& key) { return key.date; }, [](const Key& key) { return key.id; });
 
-    result.reserve(kept.size());
-    for (const KeptRow& entry : kept) {
-        result.push_back(*entry.row);
+    // In date order: running balances, then the copies of the kept rows. A row the filter drops
+    // still moves the balance of the rows after it.
+    result.reserve(keptCount);
+    for (const Key& key : keys) {
+        if (key.counted) balance += key.net;
+        if (!key.kept) continue;
+        result.push_back(*key.row);
         TTransaction& copy = result.back();
-        copy.netAmount = entry.net;
-        copy.runningBalance = entry.runningBalance;
+        copy.netAmount = key.net;
+        copy.runningBalance = balance;
         if (copy.isOccurrence) continue;
         if (!query.skipTexts)
             copy.GetStrings(*this);

@@ -3,12 +3,15 @@
 // the period: every account the user may see, no reference or tag condition, no flag filter. A
 // caller names only what it narrows.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
 #include "ADate.h"
 
 namespace tavix {
+
+class TTransaction;
 
 using TIdList = std::vector<uint64_t>;
 using TIdSet = std::set<uint64_t>;
@@ -35,6 +38,10 @@ struct TTransactionQuery {
     bool keepEarlyUncleared = false;
     bool skipTexts = false;
     bool loansOnly = false;
+    // The caller's own test of a row, given with its net amount; empty: none. Asked before the row
+    // is copied, so what the caller would drop costs no copy; a row it refuses still moves the
+    // running balance of the rows after it.
+    std::function<bool(const TTransaction& row, double net)> alsoKeeps{};
 };
 
 // The filter of QueryScheduledTransactions: the transaction filter without the period, and a

@@ -177,6 +177,48 @@ TEST_F(DomainQueryTransactionsTest, DroppedRowsStillMoveTheRunningBalance) {
     EXPECT_EQ(rows[0].runningBalance, 65);
 }
 
+TEST_F(DomainQueryTransactionsTest, TheCallersTestSeesTheNetAmountAndItsRefusalsStillMoveTheBalance) {
+    const uint64_t small = Add(Expense(0, cash, 5));
+    Add(Expense(1, cash, 30));
+    const uint64_t last = Add(Expense(2, cash, 7));
+    std::vector<double> seen;
+    Filter f{.accounts = {cash}};
+    f.alsoKeeps = [&](const TTransaction&, double net) {
+        seen.push_back(net);
+        return net > -10;
+    };
+    const std::vector<TTransaction> rows = Query(0, 2, std::move(f));
+    EXPECT_EQ(Ids(rows), (std::vector<uint64_t>{small, last}));
+    // The 30 the test refused still left the account before the last row.
+    EXPECT_EQ(Running(rows), (std::vector<double>{95, 58}));
+    EXPECT_EQ(seen, (std::vector<double>{-5, -30, -7}));
+}
+
+// Entered out of date order, on days near and far apart, rows come out by date, then id.
+TEST_F(DomainQueryTransactionsTest, RowsComeOutByDateThenIdWhateverOrderTheyWereEnteredIn) {
+    // Each case on an account of its own.
+    const struct {
+        const char* name;
+        uint64_t account;
+        std::vector<int> days; // in the order entered
+    } cases[] = {
+        {"entered in order", cash, {0, 0, 1, 2, 2, 3}},
+        {"a few days, shuffled", bank, {3, 0, 2, 0, 1, 3, 2, 1}},
+        {"a wide spread, one row a day", card, {9000, 0, 4500, -9000, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int, uint64_t>> expected;
+        for (int day : c.days)
+            expected.emplace_back(day, Add(Expense(day, c.account, 1)));
+        std::sort(expected.begin(), expected.end());
+        std::vector<uint64_t> ids;
+        for (const auto& [day, id] : expected)
+            ids.push_back(id);
+        EXPECT_EQ(Ids(Query(-9000, 9000, Filter{.accounts = {c.account}})), ids);
+    }
+}
+
 TEST_F(DomainQueryTransactionsTest, SkippingTextsLeavesThemOutButKeepsTheTagTest) {
     TTransaction transaction = Expense(0, cash, 1);
     transaction.description = u"Sandcastle";
