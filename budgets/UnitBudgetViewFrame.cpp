@@ -398,6 +398,14 @@ bool TFrameBudgetView::CommandAvailable(int code) const {
     return code != static_cast<int>(PanelCommand::Copy);
 }
 
+void TFrameBudgetView::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
+    TVTNodeTree& nodes = BudgetTree->Nodes();
+    const std::vector<Settings::TColumn> printColumns = VTUtils::MakePrintColumns(
+        nodes.Columns(), page.Width(), unit, [](int tag) { return GetColumnCaption(tag).toStdU16String(); });
+    VTUtils::PrintHeader(page, y, unit, printColumns);
+    VTUtils::PrintRows(page, nodes, nullptr, unit, 0, y, printColumns);
+}
+
 std::int64_t TFrameBudgetView::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     switch (message) {
     case FrameMessage::CustomizeColumns:

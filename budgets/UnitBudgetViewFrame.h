@@ -60,6 +60,9 @@ public:
     void SaveState() override;
     void ExecuteCommand(int code) override;
     bool CommandAvailable(int code) const override;
+    bool HasPrintableList() const override { return attached_; }
+    // The rows as the tree shows them: collapsed groups print without their budgets.
+    void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;
 
     // ---- The page ----
     // With keep the rows are rebuilt from the last calculation (a period step); otherwise the
