@@ -38,6 +38,14 @@ public:
 private:
     struct Row;
     struct Chosen;
+    struct Buffers;
+    struct SortKey {
+        int32_t date;
+        uint32_t index; // in the store's order
+        uint64_t id;
+    };
+    static Buffers& Spare();
+    static std::vector<double> TakeNets();
     struct KeptRow {
         const TTransaction* row;
         double net;
@@ -54,6 +62,8 @@ private:
     TTavixDB& db_;
     ADate limit_;
     std::vector<TTransaction> occurrences_;
+    std::vector<const TTransaction*> stored_; // the rows in the store's order
+    std::vector<SortKey> keys_;
     std::vector<Row> rows_;             // by date, then id
     std::vector<int32_t> dates_;        // of rows_, for the period's bounds
     std::vector<uint32_t> positions_;   // each row's place in rows_, in the store's order
