@@ -91,6 +91,8 @@ private:
 struct BudgetTransactionIndex::Buffers {
     std::vector<const TTransaction*> stored;
     std::vector<SortKey> keys;
+    std::vector<SortKey> dealt;
+    std::vector<uint32_t> dayStarts;
     std::vector<Row> rows;
     std::vector<int32_t> dates;
     std::vector<uint32_t> positions;
@@ -123,12 +125,43 @@ std::vector<double> BudgetTransactionIndex::TakeNets() {
     return taken;
 }
 
+// Days span far fewer values than a large store has rows: the keys are dealt into one bucket per
+// day, in the store's order, and only each day's few rows are sorted by id. A store spread over
+// many more days than rows is sorted as a whole.
+template <class Before> void BudgetTransactionIndex::SortKeys(std::vector<SortKey>& keys, Before before) {
+    const auto [low, high] = std::minmax_element(
+        keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) { return a.date < b.date; });
+    const int64_t span = static_cast<int64_t>(high->date) - low->date + 1;
+    if (span > 4 * static_cast<int64_t>(keys.size()) + 1024) {
+        std::sort(keys.begin(), keys.end(), before);
+        return;
+    }
+    const int32_t first = low->date;
+    std::vector<uint32_t>& starts = dayStarts_;
+    starts.assign(static_cast<size_t>(span) + 1, 0);
+    for (const SortKey& key : keys)
+        ++starts[static_cast<size_t>(key.date - first) + 1];
+    for (size_t day = 1; day < starts.size(); ++day)
+        starts[day] += starts[day - 1];
+    std::vector<SortKey>& dealt = dealt_;
+    dealt.resize(keys.size());
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    for (const SortKey& key : keys)
+        dealt[next[static_cast<size_t>(key.date - first)]++] = key;
+    for (size_t day = 0; day + 1 < starts.size(); ++day)
+        if (starts[day + 1] - starts[day] > 1)
+            std::sort(dealt.begin() + starts[day], dealt.begin() + starts[day + 1], before);
+    keys.swap(dealt);
+}
+
 BudgetTransactionIndex::BudgetTransactionIndex(TTavixDB& db, ADate limit) : db_(db), limit_(limit) {
     db_.ProcessScheduledTransactions(limit_, occurrences_);
     const ADate today = ADate::Today();
     Buffers& spare = Spare();
     stored_ = Take(spare.stored);
     keys_ = Take(spare.keys);
+    dealt_ = Take(spare.dealt);
+    dayStarts_ = Take(spare.dayStarts);
     rows_ = Take(spare.rows);
     dates_ = Take(spare.dates);
     positions_ = Take(spare.positions);
@@ -154,7 +187,7 @@ BudgetTransactionIndex::BudgetTransactionIndex(TTavixDB& db, ADate limit) : db_(
         if (a.id != b.id) return a.id < b.id;
         return a.index < b.index;
     };
-    if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
+    if (!std::is_sorted(keys.begin(), keys.end(), before)) SortKeys(keys, before);
     positions_.resize(keys.size());
     dates_.resize(keys.size());
     for (size_t p = 0; p < keys.size(); ++p) {
@@ -191,6 +224,8 @@ BudgetTransactionIndex::~BudgetTransactionIndex() {
     Buffers& spare = Spare();
     spare.stored = std::move(stored_);
     spare.keys = std::move(keys_);
+    spare.dealt = std::move(dealt_);
+    spare.dayStarts = std::move(dayStarts_);
     spare.rows = std::move(rows_);
     spare.dates = std::move(dates_);
     spare.positions = std::move(positions_);
