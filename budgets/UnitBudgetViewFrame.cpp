@@ -550,6 +550,11 @@ void TFrameBudgetView::LoadColumns() {
     if (bottomHeight > 0) {
         const int total = TopSplitter->height();
         TopSplitter->setSizes({std::max(0, total - bottomHeight), bottomHeight});
+        defaultBottomPending_ = false;
+        KeepTreeRoom();
+    } else {
+        // The pane's minimum leaves the chart too low to read; a first layout gives it a share.
+        defaultBottomPending_ = true;
         KeepTreeRoom();
     }
 }
@@ -707,10 +712,21 @@ void TFrameBudgetView::resizeEvent(QResizeEvent* event) {
     KeepTreeRoom();
 }
 
+void TFrameBudgetView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    KeepTreeRoom();
+}
+
 void TFrameBudgetView::KeepTreeRoom() {
-    const QList<int> sizes = TopSplitter->sizes();
+    QList<int> sizes = TopSplitter->sizes();
     if (sizes.size() != 2) return;
     const int total = sizes[0] + sizes[1];
+    if (defaultBottomPending_ && isVisible() && total > 0) {
+        defaultBottomPending_ = false;
+        const int bottom = std::max(BottomPanel->minimumHeight(), total * 2 / 5);
+        sizes = {total - bottom, bottom};
+        TopSplitter->setSizes(sizes);
+    }
     const int most = std::max(BottomPanel->minimumHeight(), height() - kTreeRoom);
     if (sizes[1] > most) TopSplitter->setSizes({total - most, most});
 }

@@ -140,6 +140,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
@@ -185,6 +186,7 @@ private:
     budgets::MergedPeriods chartPeriods_;
     bool chartDrawn_ = false;
     bool detailsPending_ = false;
+    bool defaultBottomPending_ = false; // no stored height: share out at the first layout
     int calculations_ = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> knownGroups_; // parent key, group key
 };

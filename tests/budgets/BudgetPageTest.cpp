@@ -269,6 +269,19 @@ TEST_F(BudgetPage, ColumnsSortingAndRowHeights) {
     EXPECT_EQ(height(BudgetRow(fuelBudget)), 27);
 }
 
+TEST_F(BudgetPage, TheLowerPaneStartsTallEnoughForItsChart) {
+    // No stored height: the chart gets a share of the page rather than the pane's bare minimum.
+    const int total = page.TopSplitter->sizes().value(0) + page.TopSplitter->sizes().value(1);
+    EXPECT_GE(page.BottomPanel->height(), total / 3);
+    EXPECT_GT(page.BudgetTree->height(), page.BottomPanel->height());
+
+    // A stored height wins when the layout is read again.
+    GetSettings()->WriteInteger(page.LayoutSection(), "BottomPanelHeight", 180);
+    page.LoadColumns();
+    Settle();
+    EXPECT_EQ(page.BottomPanel->height(), 180);
+}
+
 TEST_F(BudgetPage, TheLowerPaneLeavesTheTreeItsRoom) {
     page.TopSplitter->setSizes({100, 580});
     page.resize(1100, 600);
