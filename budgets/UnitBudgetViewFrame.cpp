@@ -209,7 +209,11 @@ TFrameBudgetView::TFrameBudgetView(QWidget* parent) : QWidget(parent) {
     connect(BtCollapseAll, &QAction::triggered, this, [this] { BtCollapseAllClick(); });
     connect(BtHistory, &QToolButton::clicked, this, [this] { BtHistoryClick(); });
     connect(BtForecast, &QToolButton::clicked, this, [this] { BtForecastClick(); });
-    connect(TopSplitter, &QSplitter::splitterMoved, this, [this] { KeepTreeRoom(); });
+    connect(TopSplitter, &QSplitter::splitterMoved, this, [this] {
+        wantedBottomHeight_ = 0;
+        KeepTreeRoom();
+        wantedBottomHeight_ = BottomPanel->height();
+    });
 
     TVirtualDrawTree& tree = *BudgetTree;
     tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
@@ -551,11 +555,12 @@ void TFrameBudgetView::LoadColumns() {
         const int total = TopSplitter->height();
         TopSplitter->setSizes({std::max(0, total - bottomHeight), bottomHeight});
         defaultBottomPending_ = false;
+        wantedBottomHeight_ = bottomHeight;
         KeepTreeRoom();
     } else {
         // The pane's minimum leaves the chart too low to read; a first layout gives it a share.
         defaultBottomPending_ = true;
-        KeepTreeRoom();
+        ShareOutDefaultHeight();
     }
 }
 
@@ -709,24 +714,35 @@ void TFrameBudgetView::ShowButtonsPanel(bool shown) {
 
 void TFrameBudgetView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    ShareOutDefaultHeight();
     KeepTreeRoom();
 }
 
 void TFrameBudgetView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    ShareOutDefaultHeight();
     KeepTreeRoom();
 }
 
+void TFrameBudgetView::ShareOutDefaultHeight() {
+    const QList<int> sizes = TopSplitter->sizes();
+    if (!defaultBottomPending_ || !isVisible() || sizes.size() != 2) return;
+    const int total = sizes[0] + sizes[1];
+    if (total <= 0) return;
+    defaultBottomPending_ = false;
+    wantedBottomHeight_ = std::max(BottomPanel->minimumHeight(), total * 2 / 5);
+    TopSplitter->setSizes({total - wantedBottomHeight_, wantedBottomHeight_});
+    KeepTreeRoom();
+}
+
+// The pane gives way while the page is low and takes its wanted height back when there is room
+// again: switching panels squeezes the page for a moment.
 void TFrameBudgetView::KeepTreeRoom() {
-    QList<int> sizes = TopSplitter->sizes();
+    const QList<int> sizes = TopSplitter->sizes();
     if (sizes.size() != 2) return;
     const int total = sizes[0] + sizes[1];
-    if (defaultBottomPending_ && isVisible() && total > 0) {
-        defaultBottomPending_ = false;
-        const int bottom = std::max(BottomPanel->minimumHeight(), total * 2 / 5);
-        sizes = {total - bottom, bottom};
-        TopSplitter->setSizes(sizes);
-    }
     const int most = std::max(BottomPanel->minimumHeight(), height() - kTreeRoom);
-    if (sizes[1] > most) TopSplitter->setSizes({total - most, most});
+    const int wanted =
+        wantedBottomHeight_ > 0 ? std::min(wantedBottomHeight_, most) : std::min(sizes[1], most);
+    if (wanted != sizes[1] && total > wanted) TopSplitter->setSizes({total - wanted, wanted});
 }

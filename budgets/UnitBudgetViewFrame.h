@@ -156,6 +156,7 @@ private:
     TVTNode* FocusedBudgetNode() const;
     budgets::BudgetRowOptions RowOptions() const;
     void KeepTreeRoom();
+    void ShareOutDefaultHeight();
     void ExpandNewGroups(TVTNode* node);
     static void CheckDepthItem(QMenu& menu, int depth);
 
@@ -187,6 +188,7 @@ private:
     bool chartDrawn_ = false;
     bool detailsPending_ = false;
     bool defaultBottomPending_ = false; // no stored height: share out at the first layout
+    int wantedBottomHeight_ = 0;        // the pane's height as last set or dragged; 0 none
     int calculations_ = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> knownGroups_; // parent key, group key
 };

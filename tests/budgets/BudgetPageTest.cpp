@@ -274,6 +274,17 @@ TEST_F(BudgetPage, TheLowerPaneStartsTallEnoughForItsChart) {
     const int total = page.TopSplitter->sizes().value(0) + page.TopSplitter->sizes().value(1);
     EXPECT_GE(page.BottomPanel->height(), total / 3);
     EXPECT_GT(page.BudgetTree->height(), page.BottomPanel->height());
+    // Switching panels squeezes the page for a moment; the pane gets its height back afterwards.
+    const int shared = page.BottomPanel->height();
+    page.resize(1100, 520);
+    Settle();
+    EXPECT_LE(page.BottomPanel->height(), page.height() - 300);
+    page.hide();
+    page.resize(1100, 700);
+    page.show();
+    page.Activate();
+    Settle();
+    EXPECT_EQ(page.BottomPanel->height(), shared);
 
     // A stored height wins when the layout is read again.
     GetSettings()->WriteInteger(page.LayoutSection(), "BottomPanelHeight", 180);
