@@ -212,7 +212,7 @@ TFrameBudgetView::TFrameBudgetView(QWidget* parent) : QWidget(parent) {
     connect(TopSplitter, &QSplitter::splitterMoved, this, [this] {
         wantedBottomHeight_ = 0;
         KeepTreeRoom();
-        wantedBottomHeight_ = BottomPanel->height();
+        wantedBottomHeight_ = TopSplitter->sizes().value(1);
     });
 
     TVirtualDrawTree& tree = *BudgetTree;
