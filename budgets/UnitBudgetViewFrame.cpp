@@ -209,7 +209,11 @@ TFrameBudgetView::TFrameBudgetView(QWidget* parent) : QWidget(parent) {
     connect(BtCollapseAll, &QAction::triggered, this, [this] { BtCollapseAllClick(); });
     connect(BtHistory, &QToolButton::clicked, this, [this] { BtHistoryClick(); });
     connect(BtForecast, &QToolButton::clicked, this, [this] { BtForecastClick(); });
-    connect(TopSplitter, &QSplitter::splitterMoved, this, [this] { KeepTreeRoom(); });
+    connect(TopSplitter, &QSplitter::splitterMoved, this, [this] {
+        wantedBottomHeight_ = 0;
+        KeepTreeRoom();
+        wantedBottomHeight_ = TopSplitter->sizes().value(1);
+    });
 
     TVirtualDrawTree& tree = *BudgetTree;
     tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
@@ -401,6 +405,14 @@ bool TFrameBudgetView::CommandAvailable(int code) const {
     return code != static_cast<int>(PanelCommand::Copy);
 }
 
+void TFrameBudgetView::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
+    TVTNodeTree& nodes = BudgetTree->Nodes();
+    const std::vector<Settings::TColumn> printColumns = VTUtils::MakePrintColumns(
+        nodes.Columns(), page.Width(), unit, [](int tag) { return GetColumnCaption(tag).toStdU16String(); });
+    VTUtils::PrintHeader(page, y, unit, printColumns);
+    VTUtils::PrintRows(page, nodes, nullptr, unit, 0, y, printColumns);
+}
+
 std::int64_t TFrameBudgetView::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     switch (message) {
     case FrameMessage::CustomizeColumns:
@@ -545,7 +557,13 @@ void TFrameBudgetView::LoadColumns() {
     if (bottomHeight > 0) {
         const int total = TopSplitter->height();
         TopSplitter->setSizes({std::max(0, total - bottomHeight), bottomHeight});
+        defaultBottomPending_ = false;
+        wantedBottomHeight_ = bottomHeight;
         KeepTreeRoom();
+    } else {
+        // The pane's minimum leaves the chart too low to read; a first layout gives it a share.
+        defaultBottomPending_ = true;
+        ShareOutDefaultHeight();
     }
 }
 
@@ -699,13 +717,35 @@ void TFrameBudgetView::ShowButtonsPanel(bool shown) {
 
 void TFrameBudgetView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    ShareOutDefaultHeight();
     KeepTreeRoom();
 }
 
+void TFrameBudgetView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ShareOutDefaultHeight();
+    KeepTreeRoom();
+}
+
+void TFrameBudgetView::ShareOutDefaultHeight() {
+    const QList<int> sizes = TopSplitter->sizes();
+    if (!defaultBottomPending_ || !isVisible() || sizes.size() != 2) return;
+    const int total = sizes[0] + sizes[1];
+    if (total <= 0) return;
+    defaultBottomPending_ = false;
+    wantedBottomHeight_ = std::max(BottomPanel->minimumHeight(), total * 2 / 5);
+    TopSplitter->setSizes({total - wantedBottomHeight_, wantedBottomHeight_});
+    KeepTreeRoom();
+}
+
+// The pane gives way while the page is low and takes its wanted height back when there is room
+// again: switching panels squeezes the page for a moment.
 void TFrameBudgetView::KeepTreeRoom() {
     const QList<int> sizes = TopSplitter->sizes();
     if (sizes.size() != 2) return;
     const int total = sizes[0] + sizes[1];
     const int most = std::max(BottomPanel->minimumHeight(), height() - kTreeRoom);
-    if (sizes[1] > most) TopSplitter->setSizes({total - most, most});
+    const int wanted =
+        wantedBottomHeight_ > 0 ? std::min(wantedBottomHeight_, most) : std::min(sizes[1], most);
+    if (wanted != sizes[1] && total > wanted) TopSplitter->setSizes({total - wanted, wanted});
 }

@@ -60,6 +60,9 @@ public:
     void SaveState() override;
     void ExecuteCommand(int code) override;
     bool CommandAvailable(int code) const override;
+    bool HasPrintableList() const override { return attached_; }
+    // The rows as the tree shows them: collapsed groups print without their budgets.
+    void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;
 
     // ---- The page ----
     // With keep the rows are rebuilt from the last calculation (a period step); otherwise the
@@ -137,6 +140,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
@@ -152,6 +156,7 @@ private:
     TVTNode* FocusedBudgetNode() const;
     budgets::BudgetRowOptions RowOptions() const;
     void KeepTreeRoom();
+    void ShareOutDefaultHeight();
     void ExpandNewGroups(TVTNode* node);
     static void CheckDepthItem(QMenu& menu, int depth);
 
@@ -182,6 +187,8 @@ private:
     budgets::MergedPeriods chartPeriods_;
     bool chartDrawn_ = false;
     bool detailsPending_ = false;
+    bool defaultBottomPending_ = false; // no stored height: share out at the first layout
+    int wantedBottomHeight_ = 0;        // the pane's height as last set or dragged; 0 none
     int calculations_ = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> knownGroups_; // parent key, group key
 };

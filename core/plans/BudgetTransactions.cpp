@@ -85,45 +85,125 @@ private:
 
 } // namespace
 
+// The buffers of the last index on this thread, kept for the next: a refresh after each change
+// builds an index of the same size again, and megabytes of fresh pages cost more than filling
+// them. Two indexes alive at once simply do not share.
+struct BudgetTransactionIndex::Buffers {
+    std::vector<const TTransaction*> stored;
+    std::vector<SortKey> keys;
+    std::vector<SortKey> dealt;
+    std::vector<uint32_t> dayStarts;
+    std::vector<Row> rows;
+    std::vector<int32_t> dates;
+    std::vector<uint32_t> positions;
+    std::vector<uint8_t> storeCounted;
+    std::vector<std::vector<double>> nets; // for the account sets' net amounts
+};
+
+namespace {
+
+template <class T> std::vector<T> Take(std::vector<T>& kept) {
+    std::vector<T> taken = std::move(kept);
+    kept = {};
+    taken.clear();
+    return taken;
+}
+
+} // namespace
+
+BudgetTransactionIndex::Buffers& BudgetTransactionIndex::Spare() {
+    thread_local Buffers spare;
+    return spare;
+}
+
+std::vector<double> BudgetTransactionIndex::TakeNets() {
+    std::vector<std::vector<double>>& pool = Spare().nets;
+    if (pool.empty()) return {};
+    std::vector<double> taken = std::move(pool.back());
+    pool.pop_back();
+    taken.clear();
+    return taken;
+}
+
+// Days span far fewer values than a large store has rows: the keys are dealt into one bucket per
+// day, in the store's order, and only each day's few rows are sorted by id. A store spread over
+// many more days than rows is sorted as a whole.
+template <class Before> void BudgetTransactionIndex::SortKeys(std::vector<SortKey>& keys, Before before) {
+    const auto [low, high] = std::minmax_element(
+        keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) { return a.date < b.date; });
+    const int64_t span = static_cast<int64_t>(high->date) - low->date + 1;
+    if (span > 4 * static_cast<int64_t>(keys.size()) + 1024) {
+        std::sort(keys.begin(), keys.end(), before);
+        return;
+    }
+    const int32_t first = low->date;
+    std::vector<uint32_t>& starts = dayStarts_;
+    starts.assign(static_cast<size_t>(span) + 1, 0);
+    for (const SortKey& key : keys)
+        ++starts[static_cast<size_t>(key.date - first) + 1];
+    for (size_t day = 1; day < starts.size(); ++day)
+        starts[day] += starts[day - 1];
+    std::vector<SortKey>& dealt = dealt_;
+    dealt.resize(keys.size());
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    for (const SortKey& key : keys)
+        dealt[next[static_cast<size_t>(key.date - first)]++] = key;
+    for (size_t day = 0; day + 1 < starts.size(); ++day)
+        if (starts[day + 1] - starts[day] > 1)
+            std::sort(dealt.begin() + starts[day], dealt.begin() + starts[day + 1], before);
+    keys.swap(dealt);
+}
+
 BudgetTransactionIndex::BudgetTransactionIndex(TTavixDB& db, ADate limit) : db_(db), limit_(limit) {
     db_.ProcessScheduledTransactions(limit_, occurrences_);
     const ADate today = ADate::Today();
+    Buffers& spare = Spare();
+    stored_ = Take(spare.stored);
+    keys_ = Take(spare.keys);
+    dealt_ = Take(spare.dealt);
+    dayStarts_ = Take(spare.dayStarts);
+    rows_ = Take(spare.rows);
+    dates_ = Take(spare.dates);
+    positions_ = Take(spare.positions);
+    storeCounted_ = Take(spare.storeCounted);
 
     // The rows every query could see, in the store's order; the hidden test does not depend on
     // the query.
     HiddenRowTest hidden(db_);
-    std::vector<const TTransaction*> stored;
+    std::vector<const TTransaction*>& stored = stored_;
     ForEachTransaction(db_, occurrences_, [&](const TTransaction& row) {
         if (row.date > limit_ || hidden.Rejects(row)) return;
         stored.push_back(&row);
     });
 
-    // SortByDateThenId's order: a stable sort of the same keys.
-    struct Key {
-        int32_t date;
-        uint64_t id;
-        uint32_t index;
-    };
-    std::vector<Key> keys;
+    // SortByDateThenId's order: a stable sort of date and id, which the store's place breaks ties
+    // of alike. Stores kept in date order need no sorting at all.
+    std::vector<SortKey>& keys = keys_;
     keys.reserve(stored.size());
     for (size_t i = 0; i < stored.size(); ++i)
-        keys.push_back({stored[i]->date.count, stored[i]->header.id, static_cast<uint32_t>(i)});
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        keys.push_back({stored[i]->date.count, static_cast<uint32_t>(i), stored[i]->header.id});
+    const auto before = [](const SortKey& a, const SortKey& b) {
         if (a.date != b.date) return a.date < b.date;
-        return a.id < b.id;
-    });
+        if (a.id != b.id) return a.id < b.id;
+        return a.index < b.index;
+    };
+    if (!std::is_sorted(keys.begin(), keys.end(), before)) SortKeys(keys, before);
+    positions_.resize(keys.size());
+    dates_.resize(keys.size());
+    for (size_t p = 0; p < keys.size(); ++p) {
+        positions_[keys[p].index] = static_cast<uint32_t>(p);
+        dates_[p] = keys[p].date;
+    }
 
     // The rows are packed in the store's order, which reads the entries in the order they lie in
-    // memory, and only then moved into date order.
+    // memory, each straight into its place by date.
     Slots accounts(accountIds_);
     Slots references(referenceIds_);
-    // Filled row by row rather than zeroed first: the lists are megabytes for a large store.
-    std::vector<Row> packed;
-    packed.reserve(stored.size());
+    rows_.resize(stored.size());
     storeCounted_.resize(stored.size());
     for (size_t i = 0; i < stored.size(); ++i) {
         const TTransaction& entry = *stored[i];
-        Row& row = packed.emplace_back();
+        Row& row = rows_[positions_[i]];
         row.entry = &entry;
         row.date = entry.date.count;
         row.source = entry.sourceAccount == 0 ? 0 : accounts.Of(entry.sourceAccount);
@@ -138,17 +218,25 @@ BudgetTransactionIndex::BudgetTransactionIndex(TTavixDB& db, ADate limit) : db_(
         row.loan = entry.loanId != 0 ? 1 : 0;
         storeCounted_[i] = row.counted;
     }
-    rows_.reserve(keys.size());
-    dates_.resize(keys.size());
-    positions_.resize(keys.size());
-    for (size_t p = 0; p < keys.size(); ++p) {
-        positions_[keys[p].index] = static_cast<uint32_t>(p);
-        rows_.push_back(packed[keys[p].index]);
-        dates_[p] = rows_[p].date;
-    }
 }
 
-BudgetTransactionIndex::~BudgetTransactionIndex() = default;
+BudgetTransactionIndex::~BudgetTransactionIndex() {
+    Buffers& spare = Spare();
+    spare.stored = std::move(stored_);
+    spare.keys = std::move(keys_);
+    spare.dealt = std::move(dealt_);
+    spare.dayStarts = std::move(dayStarts_);
+    spare.rows = std::move(rows_);
+    spare.dates = std::move(dates_);
+    spare.positions = std::move(positions_);
+    spare.storeCounted = std::move(storeCounted_);
+    // A few account sets are usual; more are not worth keeping room for.
+    for (const auto& chosen : chosen_) {
+        if (spare.nets.size() >= 16) break;
+        spare.nets.push_back(std::move(chosen->nets));
+        spare.nets.push_back(std::move(chosen->storeNets));
+    }
+}
 
 BudgetTransactionIndex::Chosen& BudgetTransactionIndex::ChosenFor(const TIdSet& accounts, uint64_t currency) {
     for (const auto& known : chosen_)
@@ -165,9 +253,11 @@ BudgetTransactionIndex::Chosen& BudgetTransactionIndex::ChosenFor(const TIdSet& 
         made->chosen[slot] = 1;
         made->rates[slot] = db_.GetExRate(db_.GetAccountCurrency(id), currency);
     }
+    made->nets = TakeNets();
     made->nets.resize(rows_.size());
     for (size_t p = 0; p < rows_.size(); ++p)
         made->nets[p] = made->NetAmount(rows_[p]);
+    made->storeNets = TakeNets();
     made->storeNets.resize(rows_.size());
     for (size_t i = 0; i < positions_.size(); ++i)
         made->storeNets[i] = made->nets[positions_[i]];

@@ -38,6 +38,15 @@ public:
 private:
     struct Row;
     struct Chosen;
+    struct Buffers;
+    struct SortKey {
+        int32_t date;
+        uint32_t index; // in the store's order
+        uint64_t id;
+    };
+    static Buffers& Spare();
+    static std::vector<double> TakeNets();
+    template <class Before> void SortKeys(std::vector<SortKey>& keys, Before before);
     struct KeptRow {
         const TTransaction* row;
         double net;
@@ -54,6 +63,10 @@ private:
     TTavixDB& db_;
     ADate limit_;
     std::vector<TTransaction> occurrences_;
+    std::vector<const TTransaction*> stored_; // the rows in the store's order
+    std::vector<SortKey> keys_;
+    std::vector<SortKey> dealt_; // the keys dealt by day
+    std::vector<uint32_t> dayStarts_;
     std::vector<Row> rows_;             // by date, then id
     std::vector<int32_t> dates_;        // of rows_, for the period's bounds
     std::vector<uint32_t> positions_;   // each row's place in rows_, in the store's order

@@ -346,6 +346,17 @@ TEST_F(ToolCommands, PrintPrintsTheActiveListAndIsOffWithoutOne) {
     EXPECT_FALSE(main.Action("BtPrint")->isEnabled()) << "the calendar shows no list";
     main.Action("BtScheduler")->trigger();
     EXPECT_TRUE(main.Action("BtPrint")->isEnabled());
+
+    // The Budget panel prints its budget list.
+    main.Action("BtTargets")->trigger();
+    ASSERT_TRUE(main.Action("BtPrint")->isEnabled());
+    const QString budgets = PathToQString(folder / "budgets.pdf");
+    main.Printer().setOutputFileName(budgets);
+    dialogs.ExpectPrintDialog(true);
+    main.Action("BtPrint")->trigger();
+    EXPECT_EQ(dialogs.Unanswered(), 0u);
+    EXPECT_GT(QFileInfo(budgets).size(), 1000);
+    EXPECT_TRUE(main.Printer().docName().endsWith(main.Action("BtTargets")->text()));
 }
 
 TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) {

@@ -8,6 +8,7 @@
 #include "BudgetRules.h"
 #include "FrameAccessRestrictions.h"
 #include "ProgramWindows.h"
+#include "Transactionstreeutils.h"
 #include "UnitBudgetFiltersFrame.h"
 #include "UnitBudgetViewFrame.h"
 #include "UnitChartFrame.h"
@@ -19,9 +20,12 @@
 #include "VirtualTree.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -176,6 +180,53 @@ TEST_F(BudgetPage, ANewExpenseMovesTheProgressWhenThePanelIsShownAgain) {
     EXPECT_DOUBLE_EQ(row->Row.Amount / row->Row.Base, 0.75);
 }
 
+// Prints the page's list on one tall PDF page with u = 40 and answers where the list ended.
+int PrintedListEnd(TFrameBudgetView& view, QByteArray& pdf) {
+    pdf.clear();
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(100);
+    writer.setPageSize(QPageSize(QSizeF(10, 40), QPageSize::Inch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    VTUtils::TPrintPage page(painter, writer);
+    int y = 40;
+    view.PrintList(page, y, 40);
+    VTUtils::PrintPageFooter(page, 40);
+    painter.end();
+    return y;
+}
+
+// The rows under `node` that show while `node` itself is open.
+int RowsUnder(const TVTNode* node) {
+    int count = 0;
+    for (const auto& child : node->Children)
+        count += 1 + (child->Expanded ? RowsUnder(child.get()) : 0);
+    return count;
+}
+
+TEST_F(BudgetPage, PrintsTheRowsTheTreeShows) {
+    EXPECT_FALSE(TFrameBudgetView().HasPrintableList()) << "nothing to print before a data base";
+    ASSERT_TRUE(page.HasPrintableList());
+    QByteArray pdf;
+    const int expanded = PrintedListEnd(page, pdf);
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    const int rows = RowsUnder(Nodes().Root());
+    const int intervals = static_cast<int>(Nodes().Root()->Children.size());
+    // A header, one line of 1.5 units per shown row, and a line's gap above each interval.
+    EXPECT_EQ(expanded, 40 + 60 + (rows + intervals) * 60);
+
+    TVTNode* foodGroup = Row({kBudgetIntervalMonth, food});
+    ASSERT_NE(foodGroup, nullptr);
+    ASSERT_TRUE(foodGroup->Expanded);
+    const int hidden = RowsUnder(foodGroup);
+    ASSERT_GT(hidden, 0);
+    Nodes().SetExpanded(foodGroup, false);
+    EXPECT_EQ(PrintedListEnd(page, pdf), expanded - hidden * 60)
+        << "a collapsed group prints without its rows";
+}
+
 TEST_F(BudgetPage, ColumnsSortingAndRowHeights) {
     // A further column shown in the chooser is filled on every row at once; rows keep their place.
     Select({BudgetRow(fuelBudget)});
@@ -216,6 +267,30 @@ TEST_F(BudgetPage, ColumnsSortingAndRowHeights) {
     EXPECT_EQ(height(month), 30);
     EXPECT_EQ(height(Row({kBudgetIntervalMonth, food})), 29);
     EXPECT_EQ(height(BudgetRow(fuelBudget)), 27);
+}
+
+TEST_F(BudgetPage, TheLowerPaneStartsTallEnoughForItsChart) {
+    // No stored height: the chart gets a share of the page rather than the pane's bare minimum.
+    const int total = page.TopSplitter->sizes().value(0) + page.TopSplitter->sizes().value(1);
+    EXPECT_GE(page.BottomPanel->height(), total / 3);
+    EXPECT_GT(page.BudgetTree->height(), page.BottomPanel->height());
+    // Switching panels squeezes the page for a moment; the pane gets its height back afterwards.
+    const int shared = page.BottomPanel->height();
+    page.resize(1100, 520);
+    Settle();
+    EXPECT_LE(page.BottomPanel->height(), page.height() - 300);
+    page.hide();
+    page.resize(1100, 700);
+    page.show();
+    page.Activate();
+    Settle();
+    EXPECT_EQ(page.BottomPanel->height(), shared);
+
+    // A stored height wins when the layout is read again.
+    GetSettings()->WriteInteger(page.LayoutSection(), "BottomPanelHeight", 180);
+    page.LoadColumns();
+    Settle();
+    EXPECT_EQ(page.BottomPanel->height(), 180);
 }
 
 TEST_F(BudgetPage, TheLowerPaneLeavesTheTreeItsRoom) {

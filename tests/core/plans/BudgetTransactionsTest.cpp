@@ -103,6 +103,35 @@ TEST_F(BudgetTransactionsTest, AnswersAsTheQueryDoesForAUserWhoMissesHiddenRows)
         Compare(index, c);
 }
 
+// A later index starts from the buffers an earlier one left behind; whatever they held, it answers
+// for the store as it is now, also when that store is no longer in date order.
+TEST_F(BudgetTransactionsTest, AnswersAsTheQueryDoesAgainAfterTheStoreChanged) {
+    {
+        BudgetTransactionIndex index(db, Day(12));
+        for (const Case& c : Cases())
+            Compare(index, c);
+    }
+    for (int day : {-35, 9, -21, 0}) { // new ids on old days, out of date order
+        TTransaction t = Expense(day, cash, 3.3 + day);
+        t.category = fruit;
+        t.payee = shop;
+        Add(t);
+    }
+    {
+        BudgetTransactionIndex index(db, Day(12));
+        BudgetTransactionIndex alongside(db, Day(12)); // while the first holds the kept buffers
+        for (const Case& c : Cases()) {
+            Compare(index, c);
+            Compare(alongside, c);
+        }
+    }
+    Add(Income(-40, cash, 1000)); // a smaller store than the buffers' last one is just as fine
+    LogIn(ann);
+    BudgetTransactionIndex index(db, Day(12));
+    for (const Case& c : Cases())
+        Compare(index, c);
+}
+
 TEST_F(BudgetTransactionsTest, RunsTheSchedulingHookOnceUpToTheLimit) {
     BudgetTransactionIndex index(db, Day(12));
     std::vector<TTransaction> rows;
