@@ -280,6 +280,8 @@ TEST_F(EventEditor, AOneDayListProposesItsDayAndTheSavedDateIsRemembered) {
 
 TEST_F(EventEditor, TheSavedEntryIsSelectedAndFocusedByTheNextFill) {
     const std::uint64_t party = AddEvent(u"Party", 1);
+    // The new entry takes the date saved last, inside the shown fortnight.
+    GetSettings()->LastEntryDate = Day(2).count;
     Show(true, false);
     SelectEvents({party});
     frame.setFocus(); // the focus elsewhere, as after the editor closes
