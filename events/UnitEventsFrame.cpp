@@ -7,6 +7,7 @@
 #include "ListBitmaps.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
+#include "Transactionstreeutils.h"
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
 #include "ViewQueries.h"
@@ -419,6 +420,14 @@ void TEventsFrame::SelectPendingRow() {
                                                              QItemSelectionModel::Rows);
     EventsTree->scrollTo(index);
     EventsTree->setFocus(Qt::OtherFocusReason);
+}
+
+void TEventsFrame::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
+    TVTNodeTree& nodes = EventsTree->Nodes();
+    const std::vector<Settings::TColumn> columns = VTUtils::MakePrintColumns(
+        nodes.Columns(), page.Width(), unit, [](int tag) { return EventColumnCaption(tag); });
+    VTUtils::PrintHeader(page, y, unit, columns);
+    VTUtils::PrintRows(page, nodes, nullptr, unit, 0, y, columns);
 }
 
 void TEventsFrame::ShowFilterPanel(bool shown) {

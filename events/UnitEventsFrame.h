@@ -56,6 +56,7 @@ public:
     void CustomizeColumns() override;
     // 1 Add, 2 Copy, 3 Edit, 4 Delete; any other code does nothing.
     void ExecuteCommand(int code) override;
+    void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;
 
     void PostRefresh();
     void UpdateButtons();

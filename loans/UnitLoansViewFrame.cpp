@@ -7,6 +7,7 @@
 #include "PanelLayout.h"
 #include "QtStrings.h"
 #include "SymbolicIcons.h"
+#include "Transactionstreeutils.h"
 #include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
 #include "UnitLoansFilters.h"
@@ -606,4 +607,12 @@ void TFrameLoansView::resizeEvent(QResizeEvent* event) {
     const QList<int> sizes = TopSplitter->sizes();
     int lower = sizes.value(1);
     if (!TopSplitterCanResize(lower)) TopSplitter->setSizes({sizes.value(0) + sizes.value(1) - lower, lower});
+}
+
+void TFrameLoansView::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
+    TVTNodeTree& nodes = LoansTree->Nodes();
+    const std::vector<Settings::TColumn> columns = VTUtils::MakePrintColumns(
+        nodes.Columns(), page.Width(), unit, [](int tag) { return GetColumnCaption(tag).toStdU16String(); });
+    VTUtils::PrintHeader(page, y, unit, columns);
+    VTUtils::PrintRows(page, nodes, nullptr, unit, 0, y, columns);
 }

@@ -53,6 +53,8 @@ public:
     // 1 Add, 3 Edit, 4 Delete; the others go to the tool bar.
     void ExecuteCommand(int code) override;
     bool CommandAvailable(int code) const override;
+    bool HasPrintableList() const override { return attached_; }
+    void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;
 
     // Once, before the page is first shown: binds the tool bar, the quick-filter bar, the actions
     // panel and the lower register to the page, and rebuilds.

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace VTUtils {
+class TPrintPage;
+}
+
 class IEventsList {
 public:
     virtual ~IEventsList() = default;
@@ -34,4 +38,10 @@ public:
     virtual void CustomizeColumns() = 0;
     // 1 Add, 2 Copy, 3 Edit, 4 Delete.
     virtual void ExecuteCommand(int code) = 0;
+    // Prints the rows as shown on the page the main window has begun; y moves down past the last row.
+    virtual void PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
+        (void)page;
+        (void)y;
+        (void)unit;
+    }
 };

@@ -113,3 +113,7 @@ void TEventsViewFrame::Reload() {
     if (!attached_ || db_ == nullptr || !db_->IsOpen() || eventsList_ == nullptr) return;
     ShowChosenEvents(*eventsList_, *EventsFilterFrame1);
 }
+
+void TEventsViewFrame::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
+    if (eventsList_ != nullptr) eventsList_->PrintList(page, y, unit);
+}

@@ -27,6 +27,8 @@ public:
     void SaveState() override;
     void ExecuteCommand(int code) override;
     bool CommandAvailable(int code) const override;
+    bool HasPrintableList() const override { return eventsList_ != nullptr && attached_; }
+    void PrintList(VTUtils::TPrintPage& page, int& y, int unit) override;
 
     // The events list, once it exists; it goes into EventsFrame1. Until then the list commands of
     // the tool bar are disabled.

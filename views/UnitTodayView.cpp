@@ -465,9 +465,13 @@ void TTodayViewFrame::LeftSplitterMoved() {
 }
 
 bool TTodayViewFrame::HasPrintableList() const {
-    return !TransactionsFrame1->isHidden();
+    // The register or, in its place, the events list.
+    return !TransactionsFrame1->isHidden() || eventsList_ != nullptr;
 }
 
 void TTodayViewFrame::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
-    TransactionsFrame1->Print(page, y, unit);
+    if (!TransactionsFrame1->isHidden())
+        TransactionsFrame1->Print(page, y, unit);
+    else if (eventsList_ != nullptr)
+        eventsList_->PrintList(page, y, unit);
 }

@@ -357,6 +357,20 @@ TEST_F(ToolCommands, PrintPrintsTheActiveListAndIsOffWithoutOne) {
     EXPECT_EQ(dialogs.Unanswered(), 0u);
     EXPECT_GT(QFileInfo(budgets).size(), 1000);
     EXPECT_TRUE(main.Printer().docName().endsWith(main.Action("BtTargets")->text()));
+
+    // The Loans and Events panels print their lists too.
+    for (const char* panel : {"BtLoans", "BtEvents"}) {
+        SCOPED_TRACE(panel);
+        main.Action(panel)->trigger();
+        ASSERT_TRUE(main.Action("BtPrint")->isEnabled());
+        const QString file = PathToQString(folder / (std::string(panel) + ".pdf"));
+        main.Printer().setOutputFileName(file);
+        dialogs.ExpectPrintDialog(true);
+        main.Action("BtPrint")->trigger();
+        EXPECT_EQ(dialogs.Unanswered(), 0u);
+        EXPECT_GT(QFileInfo(file).size(), 1000);
+        EXPECT_TRUE(main.Printer().docName().endsWith(main.Action(panel)->text()));
+    }
 }
 
 TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) {
