@@ -244,7 +244,7 @@ void TReportFiltersFrame::Localize() {
     if (attached_) DateFrame1->Localize();
 }
 
-// The choices kept by the last session come back, and the menus are brought in line with them.
+// The choices kept when the program last ran come back, and the menus are brought in line with them.
 void TReportFiltersFrame::RestoreChoices() {
     Settings::CSettingsStorage* settings = GetSettings();
     QAction* const kinds[] = {BtSummaryIncome, BtSummaryExpense, BtIncome, BtExpense, BtCashFlow, BtBalance};
