@@ -406,11 +406,8 @@ bool TFrameBudgetView::CommandAvailable(int code) const {
 }
 
 void TFrameBudgetView::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
-    TVTNodeTree& nodes = BudgetTree->Nodes();
-    const std::vector<Settings::TColumn> printColumns = VTUtils::MakePrintColumns(
-        nodes.Columns(), page.Width(), unit, [](int tag) { return GetColumnCaption(tag).toStdU16String(); });
-    VTUtils::PrintHeader(page, y, unit, printColumns);
-    VTUtils::PrintRows(page, nodes, nullptr, unit, 0, y, printColumns);
+    VTUtils::PrintTree(page, BudgetTree->Nodes(), unit, y,
+                       [](int tag) { return GetColumnCaption(tag).toStdU16String(); });
 }
 
 std::int64_t TFrameBudgetView::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
@@ -579,12 +576,9 @@ QString TFrameBudgetView::GetColumnCaption(int tag) {
 
 void TFrameBudgetView::CustomizeColumns() {
     if (!attached_ || !Chooser()) return;
-    const std::string section = LayoutSection();
-    std::vector<Settings::TColumn> columns;
-    GetSettings()->LoadColumns(section, columns, kBudgetColumnCount);
-    for (Settings::TColumn& column : columns)
-        column.Caption = ToU16(GetColumnCaption(static_cast<int>(column.Tag)));
-    if (!Chooser()(this, section, columns)) return;
+    if (!ChooseColumns(this, Chooser(), LayoutSection(), kBudgetColumnCount,
+                       [](int tag) { return ToU16(GetColumnCaption(tag)); }))
+        return;
     LoadColumns();
     Refresh(false);
 }
@@ -595,17 +589,9 @@ void TFrameBudgetView::HeaderClick(int column, Qt::MouseButton button) {
         return;
     }
     TVTNodeTree& nodes = BudgetTree->Nodes();
-    if (button != Qt::LeftButton || column < 0 || column >= static_cast<int>(nodes.Columns().size())) return;
-    if (column == nodes.SortColumn())
-        nodes.SetSortAscending(!nodes.SortAscending());
-    else
-        nodes.SetSortColumn(column);
-    if (attached_) {
-        const std::string section = LayoutSection();
-        GetSettings()->WriteInteger(section, "SortOrder", nodes.SortAscending() ? 1 : 0);
-        GetSettings()->WriteInteger(section, "SortIndex",
-                                    nodes.Columns()[static_cast<std::size_t>(column)].Tag);
-    }
+    if (button != Qt::LeftButton ||
+        !StepSortColumn(nodes, column, attached_ ? LayoutSection() : std::string()))
+        return;
     const bool ascending = nodes.SortAscending();
     nodes.Sort(
         [ascending](const TVTNode& l, const TVTNode& r, int sortColumn) {

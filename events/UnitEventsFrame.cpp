@@ -423,11 +423,7 @@ void TEventsFrame::SelectPendingRow() {
 }
 
 void TEventsFrame::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
-    TVTNodeTree& nodes = EventsTree->Nodes();
-    const std::vector<Settings::TColumn> columns = VTUtils::MakePrintColumns(
-        nodes.Columns(), page.Width(), unit, [](int tag) { return EventColumnCaption(tag); });
-    VTUtils::PrintHeader(page, y, unit, columns);
-    VTUtils::PrintRows(page, nodes, nullptr, unit, 0, y, columns);
+    VTUtils::PrintTree(page, EventsTree->Nodes(), unit, y, EventColumnCaption);
 }
 
 void TEventsFrame::ShowFilterPanel(bool shown) {
@@ -465,12 +461,7 @@ void TEventsFrame::LoadColumns() {
 
 void TEventsFrame::CustomizeColumns() {
     if (!initialized_ || !CurrentChooser()) return;
-    const std::string section = LayoutSection();
-    std::vector<Settings::TColumn> columns;
-    GetSettings()->LoadColumns(section, columns, kEventColumnCount);
-    for (Settings::TColumn& column : columns)
-        column.Caption = EventColumnCaption(static_cast<int>(column.Tag));
-    if (CurrentChooser()(this, section, columns)) {
+    if (ChooseColumns(this, CurrentChooser(), LayoutSection(), kEventColumnCount, EventColumnCaption)) {
         EventsTree->Nodes().Clear();
         LoadColumns();
         PostRefresh();
@@ -483,17 +474,9 @@ void TEventsFrame::HeaderClick(int column, Qt::MouseButton button) {
         return;
     }
     TVTNodeTree& nodes = EventsTree->Nodes();
-    if (button != Qt::LeftButton || column < 0 || column >= static_cast<int>(nodes.Columns().size())) return;
-    if (column != nodes.SortColumn())
-        nodes.SetSortColumn(column);
-    else
-        nodes.SetSortAscending(!nodes.SortAscending());
-    if (initialized_) {
-        const std::string section = LayoutSection();
-        GetSettings()->WriteInteger(section, "SortOrder", nodes.SortAscending() ? 1 : 0);
-        GetSettings()->WriteInteger(section, "SortIndex",
-                                    nodes.Columns()[static_cast<std::size_t>(column)].Tag);
-    }
+    if (button != Qt::LeftButton ||
+        !StepSortColumn(nodes, column, initialized_ ? LayoutSection() : std::string()))
+        return;
     rows_.SortTree(nodes);
     SetStripeFlags(nodes, nodes.Root(), true);
     EventsTree->ApplySortIndicator();

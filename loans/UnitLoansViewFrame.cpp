@@ -537,12 +537,9 @@ void TFrameLoansView::LoadColumns() {
 
 void TFrameLoansView::CustomizeColumns() {
     if (!attached_ || !CurrentChooser()) return;
-    const std::string section = LayoutSection();
-    std::vector<Settings::TColumn> columns;
-    GetSettings()->LoadColumns(section, columns, kLoanColumnCount);
-    for (Settings::TColumn& column : columns)
-        column.Caption = GetColumnCaption(static_cast<int>(column.Tag)).toStdU16String();
-    if (!CurrentChooser()(this, section, columns)) return;
+    if (!ChooseColumns(this, CurrentChooser(), LayoutSection(), kLoanColumnCount,
+                       [](int tag) { return GetColumnCaption(tag).toStdU16String(); }))
+        return;
     LoansTree->Nodes().Clear();
     LoadColumns();
     Refresh();
@@ -554,17 +551,9 @@ void TFrameLoansView::HeaderClick(int column, Qt::MouseButton mouse) {
         return;
     }
     TVTNodeTree& nodes = LoansTree->Nodes();
-    if (mouse != Qt::LeftButton || column < 0 || column >= static_cast<int>(nodes.Columns().size())) return;
-    if (column != nodes.SortColumn())
-        nodes.SetSortColumn(column);
-    else
-        nodes.SetSortAscending(!nodes.SortAscending());
-    if (attached_) {
-        const std::string section = LayoutSection();
-        GetSettings()->WriteInteger(section, "SortOrder", nodes.SortAscending() ? 1 : 0);
-        GetSettings()->WriteInteger(section, "SortIndex",
-                                    nodes.Columns()[static_cast<std::size_t>(column)].Tag);
-    }
+    if (mouse != Qt::LeftButton ||
+        !StepSortColumn(nodes, column, attached_ ? LayoutSection() : std::string()))
+        return;
     TLoanRows::SortTree(nodes);
     SetStripeFlags(nodes, nodes.Root(), true);
     LoansTree->ApplySortIndicator();
@@ -610,9 +599,6 @@ void TFrameLoansView::resizeEvent(QResizeEvent* event) {
 }
 
 void TFrameLoansView::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {
-    TVTNodeTree& nodes = LoansTree->Nodes();
-    const std::vector<Settings::TColumn> columns = VTUtils::MakePrintColumns(
-        nodes.Columns(), page.Width(), unit, [](int tag) { return GetColumnCaption(tag).toStdU16String(); });
-    VTUtils::PrintHeader(page, y, unit, columns);
-    VTUtils::PrintRows(page, nodes, nullptr, unit, 0, y, columns);
+    VTUtils::PrintTree(page, LoansTree->Nodes(), unit, y,
+                       [](int tag) { return GetColumnCaption(tag).toStdU16String(); });
 }

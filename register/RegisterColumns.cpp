@@ -87,13 +87,9 @@ void TRegisterColumns::Load() {
 }
 
 bool TRegisterColumns::Customize(QWidget* owner, const Chooser& chooser) {
-    if (!chooser) return false;
-    const std::string section = LayoutSection();
-    std::vector<Settings::TColumn> columns;
-    GetSettings()->LoadColumns(section, columns, count_);
-    for (Settings::TColumn& column : columns)
-        column.Caption = Caption(static_cast<int>(column.Tag)).toStdU16String();
-    if (!chooser(owner, section, columns)) return false;
+    if (!ChooseColumns(owner, chooser, LayoutSection(), count_,
+                       [this](int tag) { return Caption(tag).toStdU16String(); }))
+        return false;
     tree_.Nodes().Clear();
     Load();
     return true;
@@ -101,17 +97,7 @@ bool TRegisterColumns::Customize(QWidget* owner, const Chooser& chooser) {
 
 void TRegisterColumns::SortBy(int column) {
     TVTNodeTree& nodes = tree_.Nodes();
-    if (column < 0 || column >= static_cast<int>(nodes.Columns().size())) return;
-    if (column != nodes.SortColumn())
-        nodes.SetSortColumn(column);
-    else
-        nodes.SetSortAscending(!nodes.SortAscending());
-    if (attached_) {
-        const std::string section = LayoutSection();
-        GetSettings()->WriteInteger(section, "SortOrder", nodes.SortAscending() ? 1 : 0);
-        GetSettings()->WriteInteger(section, "SortIndex",
-                                    nodes.Columns()[static_cast<std::size_t>(column)].Tag);
-    }
+    if (!StepSortColumn(nodes, column, attached_ ? LayoutSection() : std::string())) return;
     rows_.SortTree(nodes);
     SetStripeFlags(nodes, nodes.Root(), true);
     tree_.ApplySortIndicator();

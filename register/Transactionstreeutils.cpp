@@ -474,4 +474,35 @@ void CollapseAll(TVTNodeTree& tree) {
     tree.EndUpdate();
 }
 
+bool ChooseColumns(QWidget* owner, const ColumnChooser& chooser, const std::string& section, int count,
+                   const std::function<std::u16string(int tag)>& caption) {
+    if (!chooser) return false;
+    std::vector<Settings::TColumn> columns;
+    GetSettings()->LoadColumns(section, columns, count);
+    for (Settings::TColumn& column : columns)
+        column.Caption = caption(static_cast<int>(column.Tag));
+    return chooser(owner, section, columns);
+}
+
+bool StepSortColumn(TVTNodeTree& nodes, int column, const std::string& section) {
+    if (column < 0 || column >= static_cast<int>(nodes.Columns().size())) return false;
+    if (column != nodes.SortColumn())
+        nodes.SetSortColumn(column);
+    else
+        nodes.SetSortAscending(!nodes.SortAscending());
+    if (!section.empty()) {
+        GetSettings()->WriteInteger(section, "SortOrder", nodes.SortAscending() ? 1 : 0);
+        GetSettings()->WriteInteger(section, "SortIndex",
+                                    nodes.Columns()[static_cast<std::size_t>(column)].Tag);
+    }
+    return true;
+}
+
+void PrintTree(TPrintPage& page, TVTNodeTree& tree, int u, int& y,
+               const std::function<std::u16string(int tag)>& caption) {
+    const std::vector<Settings::TColumn> columns = MakePrintColumns(tree.Columns(), page.Width(), u, caption);
+    PrintHeader(page, y, u, columns);
+    PrintRows(page, tree, nullptr, u, 0, y, columns);
+}
+
 } // namespace VTUtils

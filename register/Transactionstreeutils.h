@@ -24,6 +24,8 @@ class QPainter;
 class QPagedPaintDevice;
 class TDataBase;
 
+class QWidget;
+
 namespace VTUtils {
 
 // Group types of section and group rows.
@@ -93,6 +95,17 @@ void SetupHeaderColumns(TVTNodeTree& tree, const std::vector<Settings::TColumn>&
 // figures). A width the user set stays as it is.
 void WidenDefaultWidths(std::vector<Settings::TColumn>& columns, const Settings::CSettingsStorage& settings,
                         std::string_view section, const std::function<int(std::uint32_t tag)>& neededWidth);
+// What every list's column chooser is: the stored layout of `section` with its captions in, true
+// when the user changed it (the chooser stores it).
+using ColumnChooser = std::function<bool(QWidget* owner, const std::string& section,
+                                         const std::vector<Settings::TColumn>& columns)>;
+// Runs the chooser over the `count` stored columns of `section`, each captioned by its tag.
+bool ChooseColumns(QWidget* owner, const ColumnChooser& chooser, const std::string& section, int count,
+                   const std::function<std::u16string(int tag)>& caption);
+// A header click on `column`: the same column turns its order round, another becomes the sort
+// column ascending as it was; the choice is stored in `section` unless that is empty. False when
+// the click is outside the columns.
+bool StepSortColumn(TVTNodeTree& nodes, int column, const std::string& section);
 // The width of a cell that DrawRowCell paints with this right-aligned figure whole, in this font.
 int FigureCellWidth(const QFont& font, const QString& figure);
 int CompareRows(const VTRow* left, const VTRow* right, int column, bool ascending, bool datesAscending);
@@ -140,6 +153,9 @@ private:
 std::vector<Settings::TColumn> MakePrintColumns(const std::vector<TVTHeaderColumn>& columns, int pageWidth,
                                                 int u, const std::function<std::u16string(int tag)>& caption);
 void PrintHeader(TPrintPage& page, int& y, int u, const std::vector<Settings::TColumn>& columns);
+// A whole list as shown: its header, then every row that is not inside a collapsed one.
+void PrintTree(TPrintPage& page, TVTNodeTree& tree, int u, int& y,
+               const std::function<std::u16string(int tag)>& caption);
 void PrintRows(TPrintPage& page, TVTNodeTree& tree, TVTNode* node, int u, int indent, int& y,
                const std::vector<Settings::TColumn>& columns);
 void PrintRow(const VTRow& row, QPainter& canvas, int pageWidth, int u, int indent, int& y,
