@@ -430,13 +430,17 @@ void TFormMain::LocalizeMainWindow() {
                                      : Qt::ToolButtonIconOnly);
     messages_ = LoadMainMessageTable();
 
-    BtFile->setTitle(Tr(1030, u"File"));
+    // The menu bar's titles open by Alt and their first letter unless the language marks another.
+    const auto menuTitle = [](const QString& title) {
+        return title.contains(QLatin1Char('&')) ? title : QStringLiteral("&") + title;
+    };
+    BtFile->setTitle(menuTitle(Tr(1030, u"File")));
     BtReopenMenu->setTitle(Tr(1031, u"Reopen"));
-    BtEdit->setTitle(Tr(34, u"Edit"));
-    BtViewMode->setTitle(Tr(12010, u"View"));
-    BtDirectories->setTitle(Tr(1119, u"Directories"));
-    BtTools->setTitle(Tr(1063, u"Tools"));
-    BtHelpMenu->setTitle(Tr(12, u"Help"));
+    BtEdit->setTitle(menuTitle(Tr(34, u"Edit")));
+    BtViewMode->setTitle(menuTitle(Tr(12010, u"View")));
+    BtDirectories->setTitle(menuTitle(Tr(1119, u"Directories")));
+    BtTools->setTitle(menuTitle(Tr(1063, u"Tools")));
+    BtHelpMenu->setTitle(menuTitle(Tr(12, u"Help")));
     for (const ToolItem& item : kToolItems)
         if (item.name != nullptr) Action(item.name)->setText(Tr(item.textId, item.text));
     for (const MenuText& text : kMenuTexts)

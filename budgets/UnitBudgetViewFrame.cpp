@@ -210,6 +210,7 @@ TFrameBudgetView::TFrameBudgetView(QWidget* parent) : QWidget(parent) {
     connect(BtHistory, &QToolButton::clicked, this, [this] { BtHistoryClick(); });
     connect(BtForecast, &QToolButton::clicked, this, [this] { BtForecastClick(); });
     connect(TopSplitter, &QSplitter::splitterMoved, this, [this] {
+        defaultBottomPending_ = false;
         wantedBottomHeight_ = 0;
         KeepTreeRoom();
         wantedBottomHeight_ = TopSplitter->sizes().value(1);
@@ -718,7 +719,8 @@ void TFrameBudgetView::ShareOutDefaultHeight() {
     if (!defaultBottomPending_ || !isVisible() || sizes.size() != 2) return;
     const int total = sizes[0] + sizes[1];
     if (total <= 0) return;
-    defaultBottomPending_ = false;
+    // A share, not a height: the first layouts may still be squeezed, so it follows the page until
+    // the user drags the splitter or a height is stored.
     wantedBottomHeight_ = std::max(BottomPanel->minimumHeight(), total * 2 / 5);
     TopSplitter->setSizes({total - wantedBottomHeight_, wantedBottomHeight_});
     KeepTreeRoom();

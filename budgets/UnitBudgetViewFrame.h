@@ -187,7 +187,7 @@ private:
     budgets::MergedPeriods chartPeriods_;
     bool chartDrawn_ = false;
     bool detailsPending_ = false;
-    bool defaultBottomPending_ = false; // no stored height: share out at the first layout
+    bool defaultBottomPending_ = false; // no stored or dragged height: the pane takes a share
     int wantedBottomHeight_ = 0;        // the pane's height as last set or dragged; 0 none
     int calculations_ = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> knownGroups_; // parent key, group key

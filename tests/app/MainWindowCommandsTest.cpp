@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <set>
+
 namespace {
 
 // A panel view that records what the main window asks of it.
@@ -193,6 +195,21 @@ TEST_F(MainWindowCommands, UndoAndRedoKeysWorkAfterAChangeTheMenuHasNotSeen) {
     QTest::keyClick(&main, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(panels[1]->activated, activations);
     EXPECT_EQ(Db().FindEntry(id, tavix::kTableGeneral), nullptr);
+}
+
+// Without a mouse the menus open by Alt and a letter, a different one for each menu.
+TEST_F(MainWindowCommands, EachMenuOfTheBarOpensByItsOwnAltLetter) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithPanels();
+    std::set<int> keys;
+    for (QMenu* menu :
+         {main.BtFile, main.BtEdit, main.BtViewMode, main.BtDirectories, main.BtTools, main.BtHelpMenu}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        const QKeySequence key = QKeySequence::mnemonic(menu->title());
+        ASSERT_FALSE(key.isEmpty());
+        EXPECT_TRUE(keys.insert(key[0].toCombined()).second)
+            << "two menus share " << key.toString().toStdString();
+    }
 }
 
 TEST_F(MainWindowCommands, DataCommandsAreOffWithoutADataBase) {
