@@ -1,12 +1,15 @@
 #pragma once
 // The modal editor of one transaction or scheduled transaction. It works on two private working
 // entries, shows them in its frames, copies the frames back on OK and only then hands a copy to
-// the data base, in one undo step.
+// the data base, in one undo step. The editor is the face: its widgets and their arrangement
+// (TTransactionFormLayout), the working entries and the data base (TTransactionEntryStore) and
+// what happens between opening and OK (TTransactionFormControl) each live behind it.
 
-#include "CategoryMenu.h"
 #include "FillFromMenus.h"
 #include "Messages.h"
-#include "TransactionEditorRules.h"
+#include "TransactionEntryStore.h"
+#include "TransactionFormControl.h"
+#include "TransactionFormLayout.h"
 #include "TransactionFormSlots.h"
 
 #include "ScheduledTransaction.h"
@@ -14,24 +17,14 @@
 
 #include <QDialog>
 
-#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 
 class QAction;
-class QActionGroup;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QMenu;
-class QPushButton;
-class QScrollArea;
-class QSplitter;
-class QToolBar;
-class QToolButton;
 class TCollapsiblePanel;
-class TDataBase;
 class TFrameCategorySelector;
 class TFrameFileSelector;
 
@@ -39,15 +32,8 @@ class TFormTransaction final : public QDialog {
     Q_OBJECT
 
 public:
-    // Panel tags; no panel has tag 4.
-    enum PanelTag {
-        TagCategory = 0,
-        TagExtraFields = 1,
-        TagFiles = 2,
-        TagSchedule = 3,
-        TagCurrency = 5,
-        TagLoan = 6
-    };
+    using PanelTag = TTransactionFormLayout::PanelTag;
+    using enum TTransactionFormLayout::PanelTag;
 
     explicit TFormTransaction(QWidget* owner = nullptr);
     TFormTransaction(QWidget* owner, TransactionFormFrames frames);
@@ -67,48 +53,28 @@ public:
     // it takes. The result is the id of the new split or of the part added to a stored one.
     std::uint64_t ExecuteNewSplit(std::uint64_t splitId, tavix::TDateTime date, std::uint64_t accountId);
 
+    // The one-time set-up every entry point starts with; later calls change nothing.
     void Initialize();
-    void LoadFromEntry();
-    void StoreToEntry();
-    bool IsEntryLocked() const;
 
-    // Frame messages.
-    std::int64_t Dispatch(unsigned message, std::int64_t wParam, std::int64_t lParam);
-    void Relayout();
-    void AmountChanged();
-    void CurrencyAmountChanged();
-    void AccountChanged();
-    void FillFromQuickExpense();
-    void ApplyQuickReference();
-    void SetTransactionType(int type);
-    void CategoryPanelExpand(int tag);
-
-    // Fill-from and loans menus.
+    // The History and loans menus, refilled for the accounts shown; the Advanced settings button.
     void BuildFillFromMenu();
-    void BtFillFormClick();
-    void FillFromTransaction(const tavix::TTransaction& source, bool full);
     void BuildLoansMenu();
-    void ShowExtraSettings();
     void BtExSettingsClick();
 
     // What tests and hosts read.
-    const tavix::TTransaction& WorkingTransaction() const { return working_; }
-    const tavix::TScheduledTransaction& WorkingSchedule() const { return workingSchedule_; }
+    const tavix::TTransaction& WorkingTransaction() const { return store_.Working(); }
     bool ScheduledMode() const { return scheduledMode_; }
-    bool RightPanelVisible() const { return rightPanelVisible_; }
-    TCollapsiblePanel* Panel(PanelTag tag) const;
-    TFrameCategorySelector* CategorySelector() const { return categorySelector_; }
-    TFrameFileSelector* FileSelector() const { return fileSelector_; }
+    bool RightPanelVisible() const { return layout_->AdvancedShown(); }
+    TCollapsiblePanel* Panel(PanelTag tag) const { return layout_->Panel(tag); }
+    TFrameCategorySelector* CategorySelector() const { return layout_->CategorySelector(); }
+    TFrameFileSelector* FileSelector() const { return layout_->FileSelector(); }
     ITransactionBasicFields& BasicFields() const { return *frames_.basicFields; }
-    IScheduleFrame& Schedule() const { return *frames_.schedule; }
     IAccessBar& AccessBar() const { return *frames_.accessBar; }
-    QAction* TypeButton(int type) const { return typeButtons_[static_cast<std::size_t>(type)]; }
+    QAction* TypeButton(int type) const { return layout_->TypeButton(type); }
     QMenu* AutoFillMenu() const { return menus_->FillFrom(); }
     QMenu* LoansMenu() const { return menus_->Loans(); }
-    QLineEdit* Custom1Edit() const { return edCustom1_; }
-    QLineEdit* Custom2Edit() const { return edCustom2_; }
-    QCheckBox* CustomCheck() const { return cbCustom1_; }
-    WindowHandle Handle() const { return receiver_->Handle(); }
+    QLineEdit* Custom1Edit() const { return layout_->Custom1Edit(); }
+    QCheckBox* CustomCheck() const { return layout_->FavouriteCheck(); }
 
     // OK: refuses, with a message, an entry whose amount cannot be read or that lacks an amount
     // or an account; otherwise closes the dialog as accepted.
@@ -120,52 +86,20 @@ protected:
     void done(int result) override;
 
 private:
-    void BuildForm();
-    void SettleButtons();
-    void SetTabOrder();
-    void FitToContent();
-    bool MayStore();
+    std::int64_t Dispatch(unsigned message, std::int64_t wParam, std::int64_t lParam);
+    // Shows the working entries, runs the dialog and, on OK, copies the fields back.
+    bool Run();
+    void LoadFromEntry() { control_->LoadFromEntry(); }
+    void StoreToEntry() { control_->StoreToEntry(); }
+    void BtFillFormClick();
     void FormShow();
-    void FormClose();
-    void RefreshOk();
-    void RefreshCurrencyCaption();
-    bool QueryAnyAccount();
-    std::uint64_t StoreNewEntry();
-    bool FindTransaction(std::uint64_t id, tavix::TTransaction& out) const;
-    bool FindSchedule(std::uint64_t id, tavix::TScheduledTransaction& out) const;
-    bool FindSplit(std::uint64_t id, tavix::TSplit& out) const;
-    void FillFromStored(std::uint64_t id, bool schedule);
 
     TransactionFormFrames frames_;
     TMessageReceiver* receiver_ = nullptr;
-
     bool setUpDone_ = false;
-    TDataBase* db_ = nullptr;
-    tavix::TTransaction working_;
-    tavix::TScheduledTransaction workingSchedule_;
     bool scheduledMode_ = false;
-    bool rightPanelVisible_ = false;
+    TTransactionEntryStore store_;
     std::unique_ptr<TFillFromMenus> menus_;
-
-    struct Captions {
-        QString remainder, none, schedule, notSet, weekly, monthly, regular, files, currency, loan;
-    } captions_;
-
-    QToolBar* typeBar_ = nullptr;
-    std::array<QAction*, 3> typeButtons_{};
-    QActionGroup* typeGroup_ = nullptr;
-    QAction* btFillForm_ = nullptr;
-    QAction* btExSettings_ = nullptr;
-    QSplitter* rightSplitter_ = nullptr;
-    QScrollArea* advancedSettings_ = nullptr;
-    std::map<int, TCollapsiblePanel*> panels_;
-    TFrameCategorySelector* categorySelector_ = nullptr;
-    TFrameFileSelector* fileSelector_ = nullptr;
-    QCheckBox* cbCustom1_ = nullptr;
-    QLabel* lbCustom2_ = nullptr;
-    QLabel* lbCustom3_ = nullptr;
-    QLineEdit* edCustom1_ = nullptr;
-    QLineEdit* edCustom2_ = nullptr;
-    QPushButton* btSetCustomFields_ = nullptr;
-    QToolButton* btSelectLoan_ = nullptr;
+    std::unique_ptr<TTransactionFormLayout> layout_;
+    std::unique_ptr<TTransactionFormControl> control_;
 };

@@ -8,26 +8,11 @@
 #include "DialogService.h"
 #include "FrameAccessRestrictions.h"
 #include "Settingsstorage.h"
+#include "StoredEntryEditing.h"
 #include "UndoStepScope.h"
 
 #include <QDateEdit>
 #include <QLabel>
-
-bool TFormEditEvent::FindEvent(std::uint64_t id, tavix::TEvent& out) const {
-    const tavix::TBaseEntry* entry = db_->FindEntry(id, tavix::kTableEvents);
-    if (entry == nullptr || entry->header.typeCode != tavix::kTypeEvent) return false;
-    out = static_cast<const tavix::TEvent&>(*entry);
-    out.GetStrings(*db_);
-    return true;
-}
-
-bool TFormEditEvent::FindSchedule(std::uint64_t id, tavix::TScheduledEvent& out) const {
-    const tavix::TBaseEntry* entry = db_->FindEntry(id, tavix::kTableGeneral);
-    if (entry == nullptr || entry->header.typeCode != tavix::kTypeScheduledEvent) return false;
-    out = static_cast<const tavix::TScheduledEvent&>(*entry);
-    out.GetStrings(*db_);
-    return true;
-}
 
 std::uint64_t TFormEditEvent::AddNew(bool asSchedule) {
     GetSettings()->LastEntryDate = event_.date.count;
@@ -61,7 +46,7 @@ std::uint64_t TFormEditEvent::ExecuteEdit(bool scheduled, std::uint64_t id) {
     const QString vanished =
         QStringLiteral("The event no longer exists; it may have been deleted meanwhile.");
     if (scheduled) {
-        if (!FindSchedule(id, schedule_)) {
+        if (!StoredEntryEditing::Find(*db_, id, schedule_)) {
             ShowWarningBox(this, vanished);
             return 0;
         }
@@ -70,7 +55,7 @@ std::uint64_t TFormEditEvent::ExecuteEdit(bool scheduled, std::uint64_t id) {
         EdDate->hide();
     } else {
         SchedulePanel->hide();
-        if (!FindEvent(id, event_)) {
+        if (!StoredEntryEditing::Find(*db_, id, event_)) {
             ShowWarningBox(this, vanished);
             return 0;
         }
@@ -85,16 +70,9 @@ std::uint64_t TFormEditEvent::ExecuteEdit(bool scheduled, std::uint64_t id) {
         ShowWarningBox(this, vanished);
         return 0;
     }
-    tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
-    bool stored = false;
-    if (scheduled) {
-        schedule_.CopyDataFrom(event_);
-        std::unique_ptr<tavix::TBaseEntry> copy = schedule_.Clone();
-        stored = db_->StoreEntry(copy);
-    } else {
-        std::unique_ptr<tavix::TBaseEntry> copy = event_.Clone();
-        stored = db_->StoreEntry(copy);
-    }
+    if (scheduled) schedule_.CopyDataFrom(event_);
+    const bool stored = scheduled ? StoredEntryEditing::StoreEdited(*db_, schedule_)
+                                  : StoredEntryEditing::StoreEdited(*db_, event_);
     if (!stored) {
         ShowErrorBox(this,
                      QStringLiteral("The change could not be stored: the event may not be changed by the "
@@ -113,7 +91,7 @@ std::uint64_t TFormEditEvent::ExecuteCopy(bool scheduled, std::uint64_t id, tavi
         const QString vanished =
             QStringLiteral("The event no longer exists; it may have been deleted meanwhile.");
         if (scheduled) {
-            if (!FindSchedule(id, schedule_)) {
+            if (!StoredEntryEditing::Find(*db_, id, schedule_)) {
                 ShowWarningBox(this, vanished);
                 return 0;
             }
@@ -121,7 +99,7 @@ std::uint64_t TFormEditEvent::ExecuteCopy(bool scheduled, std::uint64_t id, tavi
             event_.scheduleId = 0;
             // A copy starts as a plain event; the copied days apply once the user picks a kind.
             schedule_.recurrence.kind = tavix::TRecurrence::kNotSet;
-        } else if (!FindEvent(id, event_)) {
+        } else if (!StoredEntryEditing::Find(*db_, id, event_)) {
             ShowWarningBox(this, vanished);
             return 0;
         }

@@ -3,6 +3,7 @@
 #include "CollapsiblePanel.h"
 #include "DataBase.h"
 #include "DateField.h"
+#include "EditorShell.h"
 #include "EventIcons.h"
 #include "FrameAccessRestrictions.h"
 #include "FrameSchedule.h"
@@ -13,7 +14,6 @@
 #include "SymbolicIcons.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitFileSelectorFrame.h"
-#include "WindowGeometry.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -25,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QToolBar>
@@ -113,11 +112,7 @@ void TFormEditEvent::BuildForm() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    TransactionType = new QToolBar(this);
-    TransactionType->setObjectName(QStringLiteral("TransactionType"));
-    TransactionType->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    TransactionType->setIconSize(QSize(24, 24));
-    TransactionType->setContentsMargins(8, 8, 8, 0);
+    TransactionType = NewEditorKindBar(this);
     auto* kinds = new QActionGroup(this);
     kinds->setExclusive(true);
     BtTask = TransactionType->addAction(SymbolicIcon(QStringLiteral("object-select-symbolic")), QString());
@@ -145,11 +140,7 @@ void TFormEditEvent::BuildForm() {
     connect(BtExSettings, &QAction::triggered, this, &TFormEditEvent::BtExSettingsClick);
     layout->addWidget(TransactionType);
 
-    RightSplitter = new QSplitter(Qt::Horizontal, this);
-    RightSplitter->setObjectName(QStringLiteral("RightSplitter"));
-    RightSplitter->setChildrenCollapsible(false);
-    RightSplitter->setHandleWidth(8);
-    RightSplitter->setOpaqueResize(true);
+    RightSplitter = NewEditorSplitter(this);
 
     LeftPanel = new QWidget(RightSplitter);
     LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
@@ -204,44 +195,20 @@ void TFormEditEvent::BuildForm() {
     left->addWidget(commentPanel, 1);
     RightSplitter->addWidget(LeftPanel);
 
-    AdvancedSettingsPanel = new QScrollArea(RightSplitter);
-    AdvancedSettingsPanel->setObjectName(QStringLiteral("AdvancedSettingsPanel"));
-    AdvancedSettingsPanel->setWidgetResizable(true);
-    AdvancedSettingsPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    AdvancedSettingsPanel->setFrameShape(QFrame::NoFrame);
-    AdvancedSettingsPanel->setFocusPolicy(Qt::NoFocus);
+    column_ =
+        std::make_unique<TEditorPanelColumn>(kSection, *RightSplitter,
+                                             std::initializer_list<TEditorPanelColumn::PanelMade>{
+                                                 {"CategoriesPanel", TagCategories, "folder-symbolic"},
+                                                 {"FilesPanel", TagFiles, "mail-attachment-symbolic"},
+                                                 {"SchedulePanel", TagSchedule, "x-office-calendar-symbolic"},
+                                             });
+    column_->OnExpanded(this, &TFormEditEvent::CategoriesPanelExpand);
+    AdvancedSettingsPanel = column_->Area();
     AdvancedSettingsPanel->setMinimumWidth(kSplitterMinimum);
-    auto* group = new QWidget(AdvancedSettingsPanel);
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->setContentsMargins(0, 8, 8, 0);
-    groupLayout->setSpacing(2);
-    AdvancedSettingsPanel->setWidget(group);
-    RightSplitter->addWidget(AdvancedSettingsPanel);
-    RightSplitter->setStretchFactor(0, 1);
-    RightSplitter->setStretchFactor(1, 0);
     layout->addWidget(RightSplitter, 1);
-
-    struct PanelMade {
-        const char* name;
-        int tag;
-        const char* icon;
-    };
-    static const PanelMade made[] = {
-        {"CategoriesPanel", TagCategories, "folder-symbolic"},
-        {"FilesPanel", TagFiles, "mail-attachment-symbolic"},
-        {"SchedulePanel", TagSchedule, "x-office-calendar-symbolic"},
-    };
-    for (const PanelMade& panelMade : made) {
-        auto* panel = new TCollapsiblePanel(QString::fromLatin1(panelMade.name), panelMade.tag, group);
-        panel->SetHeaderIcon(SymbolicIcon(QString::fromLatin1(panelMade.icon)));
-        connect(panel, &TCollapsiblePanel::Expanded, this, &TFormEditEvent::CategoriesPanelExpand);
-        panels_[panelMade.tag] = panel;
-        groupLayout->addWidget(panel);
-    }
-    groupLayout->addStretch(1);
-    CategoriesPanel = panels_[TagCategories];
-    FilesPanel = panels_[TagFiles];
-    SchedulePanel = panels_[TagSchedule];
+    CategoriesPanel = column_->Panel(TagCategories);
+    FilesPanel = column_->Panel(TagFiles);
+    SchedulePanel = column_->Panel(TagSchedule);
     FrameCategorySelector1 = new TFrameCategorySelector();
     CategoriesPanel->SetContent(FrameCategorySelector1);
     FrameFileSelector1 = new TFrameFileSelector();
@@ -265,8 +232,7 @@ void TFormEditEvent::BuildForm() {
 }
 
 TCollapsiblePanel* TFormEditEvent::Panel(PanelTag tag) const {
-    const auto found = panels_.find(tag);
-    return found != panels_.end() ? found->second : nullptr;
+    return column_->Panel(tag);
 }
 
 void TFormEditEvent::Localize() {
@@ -277,12 +243,7 @@ void TFormEditEvent::Localize() {
     setFont(font);
     db_ = GetDataBase();
 
-    captions_.schedule = Text(2040, u"Schedule");
-    captions_.notSet = Text(17001, u"Not set");
-    captions_.weekly = Text(17003, u"Weekly");
-    captions_.monthly = Text(17004, u"Monthly");
-    captions_.regular = Text(17002, u"Regular");
-    captions_.files = Text(2057, u"Files");
+    captions_.Translate();
     setWindowTitle(Text(34014, u"Event"));
     BtTask->setText(Text(34015, u"Task"));
     BtEvent->setText(Text(34014, u"Event"));
@@ -310,14 +271,7 @@ void TFormEditEvent::Localize() {
     FrameFileSelector1->Initialize(handle);
     FrameAccessRestrictions1->Initialize(handle, db_);
 
-    RestoreWindowSettings(
-        *this,
-        [settings](std::string_view key, int fallback) {
-            return settings->ReadInteger(kSection, key, fallback);
-        },
-        QSize(kMinimumWidth, kMinimumHeight));
-    const int rightWidth = settings->ReadInteger(kSection, "RightPanelWidth", 300);
-    RightSplitter->setSizes({std::max(0, width() - rightWidth - RightSplitter->handleWidth()), rightWidth});
+    column_->RestoreWindow(*this, QSize(kMinimumWidth, kMinimumHeight));
     localized_ = true;
 }
 
@@ -388,30 +342,15 @@ void TFormEditEvent::UpdateLayout() {
     FilesPanel->SetPanelHeight(FrameFileSelector1->GetPreferredHeight());
     tavix::TRecurrence shown;
     FrameSchedule1->StoreTo(shown);
-    QString kindName;
-    switch (shown.kind) {
-    case tavix::TRecurrence::kEveryNDays:
-        kindName = captions_.regular;
-        break;
-    case tavix::TRecurrence::kWeekly:
-        kindName = captions_.weekly;
-        break;
-    case tavix::TRecurrence::kMonthly:
-        kindName = captions_.monthly;
-        break;
-    default:
-        kindName = captions_.notSet;
-        break;
-    }
-    SchedulePanel->SetCaption(captions_.schedule + QStringLiteral(": ") + kindName);
-    FilesPanel->SetCaption(captions_.files + QStringLiteral(" (%1)").arg(FrameFileSelector1->FileCount()));
+    SchedulePanel->SetCaption(captions_.Schedule(shown.kind));
+    FilesPanel->SetCaption(captions_.Files(FrameFileSelector1->FileCount()));
     // OK follows the references while the user picks them.
     FrameCategorySelector1->StoreTo(event_, event_.tags);
     RefreshOk();
 }
 
 void TFormEditEvent::ApplyRightPanel() {
-    AdvancedSettingsPanel->setVisible(rightPanelVisible_);
+    column_->SetShown(rightPanelVisible_);
     BtExSettings->setChecked(rightPanelVisible_);
 }
 
@@ -443,9 +382,7 @@ void TFormEditEvent::CategoriesPanelExpand(int tag) {
     default:
         return;
     }
-    for (auto& [panelTag, panel] : panels_)
-        panel->SetCollapsed(panelTag != tag);
-    AdvancedSettingsPanel->verticalScrollBar()->setValue(AdvancedSettingsPanel->verticalScrollBar()->value());
+    column_->OpenOnly(tag);
 }
 
 // ---- Showing and closing ----
@@ -456,7 +393,7 @@ void TFormEditEvent::showEvent(QShowEvent* event) {
 }
 
 void TFormEditEvent::FormShow() {
-    rightPanelVisible_ = scheduledMode_ || GetSettings()->ReadInteger(kSection, "RightPanelVisible", 0) == 1;
+    rightPanelVisible_ = column_->ShownAtOpen(scheduledMode_);
     ApplyRightPanel();
     CategoriesPanel->SetCollapsed(scheduledMode_);
     FilesPanel->SetCollapsed(true);
@@ -471,9 +408,5 @@ void TFormEditEvent::done(int result) {
 }
 
 void TFormEditEvent::FormClose() {
-    Settings::CSettingsStorage* settings = GetSettings();
-    StoreWindowSettings(
-        *this, [settings](std::string_view key, int value) { settings->WriteInteger(kSection, key, value); });
-    settings->WriteInteger(kSection, "RightPanelWidth", AdvancedSettingsPanel->width());
-    settings->WriteInteger(kSection, "RightPanelVisible", rightPanelVisible_ ? 1 : 0);
+    column_->StoreWindow(*this, rightPanelVisible_);
 }

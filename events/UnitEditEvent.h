@@ -6,13 +6,14 @@
 // OK, in one undo step. The operations answer the id stored, or 0 when nothing was stored.
 
 #include "ADate.h"
+#include "EditorShell.h"
 #include "Event.h"
 #include "Messages.h"
 
 #include <QDialog>
 
 #include <cstdint>
-#include <map>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -25,6 +26,7 @@ class QSplitter;
 class QToolBar;
 class TCollapsiblePanel;
 class TDataBase;
+class TEditorPanelColumn;
 class TFrameAccessRestrictions;
 class TFrameCategorySelector;
 class TFrameFileSelector;
@@ -106,8 +108,6 @@ private:
     void FormClose();
     void RefreshOk();
     bool IsEntryLocked() const;
-    bool FindEvent(std::uint64_t id, tavix::TEvent& out) const;
-    bool FindSchedule(std::uint64_t id, tavix::TScheduledEvent& out) const;
     // Adds the working entry as a scheduled event when one is wanted, else as an event.
     std::uint64_t AddNew(bool asSchedule);
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
@@ -119,8 +119,6 @@ private:
     bool scheduledMode_ = false;
     bool rightPanelVisible_ = false;
     bool localized_ = false;
-    std::map<int, TCollapsiblePanel*> panels_;
-    struct Captions {
-        QString schedule, notSet, weekly, monthly, regular, files;
-    } captions_;
+    std::unique_ptr<TEditorPanelColumn> column_;
+    TEditorPanelCaptions captions_;
 };

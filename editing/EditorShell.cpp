@@ -1,0 +1,145 @@
+#include "EditorShell.h"
+
+#include "Localizationkit.h"
+#include "QtStrings.h"
+#include "Recurrence.h"
+#include "Settingsstorage.h"
+#include "SymbolicIcons.h"
+#include "WindowGeometry.h"
+
+#include <QDialog>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString Text(std::uint32_t id, std::u16string_view fallback) {
+    return ToQString(Translate(id, fallback));
+}
+
+} // namespace
+
+QToolBar* NewEditorKindBar(QWidget* parent) {
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(QStringLiteral("TransactionType"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(24, 24));
+    bar->setContentsMargins(8, 8, 8, 0);
+    return bar;
+}
+
+QSplitter* NewEditorSplitter(QWidget* parent) {
+    auto* splitter = new QSplitter(Qt::Horizontal, parent);
+    splitter->setObjectName(QStringLiteral("RightSplitter"));
+    splitter->setChildrenCollapsible(false);
+    splitter->setHandleWidth(8);
+    splitter->setOpaqueResize(true);
+    return splitter;
+}
+
+void TEditorPanelCaptions::Translate() {
+    schedule = Text(2040, u"Schedule");
+    notSet = Text(17001, u"Not set");
+    weekly = Text(17003, u"Weekly");
+    monthly = Text(17004, u"Monthly");
+    regular = Text(17002, u"Regular");
+    files = Text(2057, u"Files");
+}
+
+QString TEditorPanelCaptions::Schedule(int recurrenceKind) const {
+    QString kindName;
+    switch (recurrenceKind) {
+    case tavix::TRecurrence::kEveryNDays:
+        kindName = regular;
+        break;
+    case tavix::TRecurrence::kWeekly:
+        kindName = weekly;
+        break;
+    case tavix::TRecurrence::kMonthly:
+        kindName = monthly;
+        break;
+    default:
+        kindName = notSet;
+        break;
+    }
+    return schedule + QStringLiteral(": ") + kindName;
+}
+
+QString TEditorPanelCaptions::Files(int count) const {
+    return files + QStringLiteral(" (%1)").arg(count);
+}
+
+TEditorPanelColumn::TEditorPanelColumn(const char* section, QSplitter& splitter,
+                                       std::initializer_list<PanelMade> panels)
+    : section_(section), splitter_(splitter) {
+    area_ = new QScrollArea(&splitter);
+    area_->setObjectName(QStringLiteral("AdvancedSettingsPanel"));
+    area_->setWidgetResizable(true);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_->setFrameShape(QFrame::NoFrame);
+    // Tab goes through the panels' headers and fields; the scrolling area is no stop of its own.
+    area_->setFocusPolicy(Qt::NoFocus);
+    auto* group = new QWidget(area_);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(0, 8, 8, 0);
+    groupLayout->setSpacing(2);
+    area_->setWidget(group);
+    splitter.addWidget(area_);
+    splitter.setStretchFactor(0, 1);
+    splitter.setStretchFactor(1, 0);
+
+    for (const PanelMade& made : panels) {
+        auto* panel = new TCollapsiblePanel(QString::fromLatin1(made.name), made.tag, group);
+        panel->SetHeaderIcon(SymbolicIcon(QString::fromLatin1(made.icon)));
+        panels_[made.tag] = panel;
+        groupLayout->addWidget(panel);
+    }
+    groupLayout->addStretch(1);
+}
+
+TCollapsiblePanel* TEditorPanelColumn::Panel(int tag) const {
+    const auto found = panels_.find(tag);
+    return found != panels_.end() ? found->second : nullptr;
+}
+
+void TEditorPanelColumn::OpenOnly(int tag) {
+    for (const auto& [panelTag, panel] : panels_)
+        panel->SetCollapsed(panelTag != tag);
+    area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->value());
+}
+
+void TEditorPanelColumn::SetShown(bool shown) {
+    area_->setVisible(shown);
+}
+
+bool TEditorPanelColumn::ShownAtOpen(bool scheduled) const {
+    return scheduled || GetSettings()->ReadInteger(section_, "RightPanelVisible", 0) == 1;
+}
+
+void TEditorPanelColumn::RestoreWindow(QDialog& dialog, QSize designed) const {
+    Settings::CSettingsStorage* settings = GetSettings();
+    const char* section = section_;
+    RestoreWindowSettings(
+        dialog,
+        [settings, section](std::string_view key, int fallback) {
+            return settings->ReadInteger(section, key, fallback);
+        },
+        designed);
+    const int width = settings->ReadInteger(section, "RightPanelWidth", 300);
+    splitter_.setSizes({std::max(0, dialog.width() - width - splitter_.handleWidth()), width});
+}
+
+void TEditorPanelColumn::StoreWindow(const QDialog& dialog, bool shown) const {
+    Settings::CSettingsStorage* settings = GetSettings();
+    const char* section = section_;
+    StoreWindowSettings(dialog, [settings, section](std::string_view key, int value) {
+        settings->WriteInteger(section, key, value);
+    });
+    settings->WriteInteger(section, "RightPanelWidth", area_->width());
+    settings->WriteInteger(section, "RightPanelVisible", shown ? 1 : 0);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// How an editor reads the stored entry it opens and hands back its changed copy; the transaction
+// and the event editors both work on copies this way.
+
+#include "DataBase.h"
+#include "UndoStepScope.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace StoredEntryEditing {
+
+// Copies the stored entry of the id, with its texts, into `out`; false when there is none of
+// out's kind (deleted meanwhile, or another kind of entry).
+template <class Entry> bool Find(TDataBase& db, std::uint64_t id, Entry& out) {
+    const tavix::TBaseEntry* entry = db.FindEntry(id, out.GetTable());
+    if (entry == nullptr || entry->header.typeCode != out.header.typeCode) return false;
+    out = static_cast<const Entry&>(*entry);
+    out.GetStrings(db);
+    return true;
+}
+
+// Replaces the stored entry of the copy's id, in one undo step; false when the store refuses it
+// (another owner's read-only entry, say).
+inline bool StoreEdited(TDataBase& db, const tavix::TBaseEntry& edited) {
+    tavix::UndoStepScope step(db, tavix::kUndoEdit);
+    std::unique_ptr<tavix::TBaseEntry> copy = edited.Clone();
+    return db.StoreEntry(copy);
+}
+
+} // namespace StoredEntryEditing

@@ -1,0 +1,118 @@
+// The editors' data base side without a window: which stored entry an id opens, and what a store
+// the data base refuses leaves behind.
+
+#include "EditorTestSupport.h"
+
+#include "Event.h"
+#include "StoredEntryEditing.h"
+#include "TransactionEntryStore.h"
+
+namespace {
+
+class EntryStore : public EditorTest {};
+
+TEST_F(EntryStore, AnIdOpensOnlyAnEntryOfTheKindAskedFor) {
+    tavix::TScheduledTransaction rent;
+    rent.description = u"Rent";
+    rent.sourceAccount = cash;
+    rent.amountOut = 500;
+    rent.recurrence.kind = tavix::TRecurrence::kMonthly;
+    const std::uint64_t rentId = db->AddScheduledTransaction(rent);
+    tavix::TScheduledEvent meeting;
+    meeting.title = u"Meeting";
+    meeting.recurrence.kind = tavix::TRecurrence::kWeekly;
+    const std::uint64_t meetingId = db->AddScheduledEvent(meeting);
+    tavix::TEvent dentist;
+    dentist.title = u"Dentist";
+    const std::uint64_t dentistId = db->AddEvent(dentist);
+    const std::uint64_t teaId = db->AddTransaction(Expense(kEditorToday, cash, 3, u"Tea"));
+    ASSERT_NE(rentId * meetingId * dentistId * teaId, 0u);
+
+    // Schedules of transactions and of events share one table: only the type tells them apart.
+    struct Case {
+        const char* name;
+        std::uint64_t id;
+        bool asTransaction, asSchedule, asEvent, asScheduledEvent;
+    };
+    const Case cases[] = {
+        {"scheduled transaction", rentId, false, true, false, false},
+        {"scheduled event", meetingId, false, false, false, true},
+        {"event", dentistId, false, false, true, false},
+        {"transaction", teaId, true, false, false, false},
+        {"no entry", 987654, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tavix::TTransaction transaction;
+        tavix::TScheduledTransaction schedule;
+        tavix::TEvent event;
+        tavix::TScheduledEvent scheduledEvent;
+        EXPECT_EQ(StoredEntryEditing::Find(*db, c.id, transaction), c.asTransaction);
+        EXPECT_EQ(StoredEntryEditing::Find(*db, c.id, schedule), c.asSchedule);
+        EXPECT_EQ(StoredEntryEditing::Find(*db, c.id, event), c.asEvent);
+        EXPECT_EQ(StoredEntryEditing::Find(*db, c.id, scheduledEvent), c.asScheduledEvent);
+        // What is found comes with its texts.
+        if (c.asTransaction) {
+            EXPECT_EQ(transaction.description, u"Tea");
+        }
+        if (c.asSchedule) {
+            EXPECT_EQ(schedule.description, u"Rent");
+        }
+        if (c.asEvent) {
+            EXPECT_EQ(event.title, u"Dentist");
+        }
+        if (c.asScheduledEvent) {
+            EXPECT_EQ(scheduledEvent.title, u"Meeting");
+        }
+    }
+
+    // The History menu's sources: a template is read as a transaction, an event is no source.
+    TTransactionEntryStore store;
+    store.Attach(*db);
+    tavix::TTransaction source;
+    ASSERT_TRUE(store.FindFillSource(rentId, true, source));
+    EXPECT_EQ(source.description, u"Rent");
+    EXPECT_DOUBLE_EQ(source.amountOut, 500);
+    EXPECT_FALSE(store.FindFillSource(meetingId, true, source));
+    EXPECT_FALSE(store.FindFillSource(rentId, false, source));
+}
+
+TEST_F(EntryStore, AnEditTheStoreRefusesOrThatVanishedChangesNothingAndKeepsRedo) {
+    tavix::TTransaction readOnly = Expense(kEditorToday, cash, 5, u"Tea");
+    readOnly.SetAccess(1, 0, 0); // the administrator's, read-only for everyone else
+    const std::uint64_t id = db->AddTransaction(readOnly);
+    const std::uint64_t gone = db->AddTransaction(Expense(kEditorToday, cash, 7, u"Milk"));
+    db->BeginUndoStep(2);
+    ASSERT_NE(db->AddTransaction(Expense(kEditorToday, bank, 1, u"Undone")), 0u);
+    db->Undo();
+    ASSERT_EQ(db->GetRedoKind(), 2);
+    const std::size_t steps = db->UndoStepCount();
+
+    ASSERT_TRUE(db->SetCurrentUser(bob));
+    TTransactionEntryStore store;
+    store.Attach(*db);
+    ASSERT_EQ(store.OpenEdit(false, id), TTransactionEntryStore::Outcome::Done);
+    EXPECT_TRUE(store.IsLocked());
+    store.Working().description = u"Changed";
+    EXPECT_EQ(store.StoreEdited(false, id), TTransactionEntryStore::Outcome::Refused);
+    EXPECT_EQ(db->GetRedoKind(), 2) << "a refused edit opens no undo step";
+    EXPECT_EQ(db->UndoStepCount(), steps);
+    db->SetCurrentUser(0);
+    EXPECT_EQ(StoredTransaction(id).description, u"Tea");
+
+    // Deleted while the editor was open: nothing is stored, and it opens no more.
+    TTransactionEntryStore other;
+    other.Attach(*db);
+    ASSERT_EQ(other.OpenEdit(false, gone), TTransactionEntryStore::Outcome::Done);
+    EXPECT_FALSE(other.IsLocked());
+    db->BeginUndoStep(4);
+    ASSERT_TRUE(db->DeleteEntry(tavix::kTableTransactions, gone, true));
+    const std::size_t afterDelete = db->UndoStepCount();
+    EXPECT_EQ(other.StoreEdited(false, gone), TTransactionEntryStore::Outcome::Vanished);
+    EXPECT_EQ(db->UndoStepCount(), afterDelete);
+    EXPECT_EQ(db->GetUndoKind(), 4);
+    EXPECT_EQ(db->FindEntry(gone, tavix::kTableTransactions), nullptr);
+    EXPECT_EQ(other.OpenEdit(false, gone), TTransactionEntryStore::Outcome::Vanished);
+}
+
+} // namespace
