@@ -24,6 +24,20 @@ QString Text(std::uint32_t id, std::u16string_view fallback) {
 
 } // namespace
 
+void ApplyEditorFontFamily(QWidget& editor) {
+    const std::u16string fontName = GetDefaultFontName();
+    if (fontName.empty()) return;
+    QFont font = editor.font();
+    font.setFamily(ToQString(fontName));
+    editor.setFont(font);
+}
+
+void ApplyEditorFontSize(QWidget& editor) {
+    QFont font = editor.font();
+    font.setPointSize(GetSettings()->GetFormFontSize());
+    editor.setFont(font);
+}
+
 QToolBar* NewEditorKindBar(QWidget* parent) {
     auto* bar = new QToolBar(parent);
     bar->setObjectName(QStringLiteral("TransactionType"));

@@ -5,6 +5,7 @@
 // of the settings, the window's size, its own width and whether it shows.
 
 #include "CollapsiblePanel.h"
+#include "Messages.h"
 
 #include <QString>
 
@@ -17,6 +18,15 @@ class QSize;
 class QSplitter;
 class QToolBar;
 class QWidget;
+
+// Makes the receiver of the frames' messages, which hands them to the editor's handler, and gives
+// the editor the program's font family.
+template <class Editor>
+TMessageReceiver* SetUpEditorWindow(Editor& editor,
+                                    std::int64_t (Editor::*handle)(unsigned, std::int64_t, std::int64_t));
+void ApplyEditorFontFamily(QWidget& editor);
+// The user's font size, applied as the editor is set up.
+void ApplyEditorFontSize(QWidget& editor);
 
 // The bar of the entry's kinds (expense, income, transfer; task, event) with text beside the icons.
 QToolBar* NewEditorKindBar(QWidget* parent);
@@ -73,4 +83,16 @@ template <class Receiver, class Handler>
 void TEditorPanelColumn::OnExpanded(Receiver* receiver, Handler handler) {
     for (const auto& [tag, panel] : panels_)
         QObject::connect(panel, &TCollapsiblePanel::Expanded, receiver, handler);
+}
+
+template <class Editor>
+TMessageReceiver* SetUpEditorWindow(Editor& editor,
+                                    std::int64_t (Editor::*handle)(unsigned, std::int64_t, std::int64_t)) {
+    auto* receiver = new TMessageReceiver(
+        [&editor, handle](unsigned message, std::int64_t wParam, std::int64_t lParam) {
+            return (editor.*handle)(message, wParam, lParam);
+        },
+        &editor);
+    ApplyEditorFontFamily(editor);
+    return receiver;
 }

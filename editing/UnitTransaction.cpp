@@ -4,7 +4,6 @@
 #include "DialogService.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
-#include "Settingsstorage.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitFileSelectorFrame.h"
 
@@ -37,16 +36,7 @@ TFormTransaction::TFormTransaction(QWidget* owner, TransactionFormFrames frames)
         if (!frames_.accessBar) frames_.accessBar = std::move(fallback.accessBar);
     }
     setObjectName(QStringLiteral("FormTransaction"));
-    receiver_ =
-        new TMessageReceiver([this](unsigned message, std::int64_t wParam,
-                                    std::int64_t lParam) { return Dispatch(message, wParam, lParam); },
-                             this);
-    const std::u16string fontName = GetDefaultFontName();
-    if (!fontName.empty()) {
-        QFont font = this->font();
-        font.setFamily(ToQString(fontName));
-        setFont(font);
-    }
+    receiver_ = SetUpEditorWindow(*this, &TFormTransaction::Dispatch);
     menus_ = std::make_unique<TFillFromMenus>(
         *this, [this](std::uint64_t id, bool schedule) { control_->FillFromStored(id, schedule); },
         [this](std::uint64_t loanId) { store_.Working().loanId = loanId; });
@@ -65,9 +55,7 @@ TFormTransaction::~TFormTransaction() {
 
 void TFormTransaction::Initialize() {
     if (setUpDone_) return;
-    QFont font = this->font();
-    font.setPointSize(GetSettings()->GetFormFontSize());
-    setFont(font);
+    ApplyEditorFontSize(*this);
     TDataBase* db = GetDataBase();
     store_.Attach(*db);
     layout_->Translate(*db);

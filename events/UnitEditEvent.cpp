@@ -10,7 +10,6 @@
 #include "ImageList.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
-#include "Settingsstorage.h"
 #include "SymbolicIcons.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitFileSelectorFrame.h"
@@ -83,16 +82,7 @@ QComboBox* NewIconList(QWidget* parent, const char* name, const ImageList& icons
 
 TFormEditEvent::TFormEditEvent(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormEditEvent"));
-    receiver_ =
-        new TMessageReceiver([this](unsigned message, std::int64_t wParam,
-                                    std::int64_t lParam) { return HandleMessage(message, wParam, lParam); },
-                             this);
-    const std::u16string fontName = GetDefaultFontName();
-    if (!fontName.empty()) {
-        QFont font = this->font();
-        font.setFamily(ToQString(fontName));
-        setFont(font);
-    }
+    receiver_ = SetUpEditorWindow(*this, &TFormEditEvent::HandleMessage);
     BuildForm();
 }
 
@@ -237,10 +227,7 @@ TCollapsiblePanel* TFormEditEvent::Panel(PanelTag tag) const {
 
 void TFormEditEvent::Localize() {
     if (localized_) return;
-    Settings::CSettingsStorage* settings = GetSettings();
-    QFont font = this->font();
-    font.setPointSize(settings->GetFormFontSize());
-    setFont(font);
+    ApplyEditorFontSize(*this);
     db_ = GetDataBase();
 
     captions_.Translate();
