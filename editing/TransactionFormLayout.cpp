@@ -256,7 +256,7 @@ void TTransactionFormLayout::FitToContent() {
     form_.setMinimumSize(form_.layout()->totalMinimumSize().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
 }
 
-void TTransactionFormLayout::ShowAdvanced(bool shown) {
+void TTransactionFormLayout::ShowExtraSettings(bool shown) {
     advancedShown_ = shown;
     column_->SetShown(shown);
     btExSettings_->setChecked(shown);
@@ -270,7 +270,7 @@ void TTransactionFormLayout::ToggleAdvanced() {
     const int panelWidth = advancedShown_ ? area->width() : std::max(area->width(), area->minimumWidth());
     const int basicWidth = frames_.basicFields->Widget()->width();
     const int before = form_.width();
-    ShowAdvanced(!advancedShown_);
+    ShowExtraSettings(!advancedShown_);
     if (!form_.isVisible() || (form_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0)
         return;
     FitToContent();
@@ -285,7 +285,7 @@ void TTransactionFormLayout::ToggleAdvanced() {
 }
 
 void TTransactionFormLayout::OpenPanelsAtShow(bool scheduled) {
-    ShowAdvanced(column_->ShownAtOpen(scheduled));
+    ShowExtraSettings(column_->ShownAtOpen(scheduled));
     for (const auto& [tag, panel] : column_->Panels())
         panel->SetCollapsed(true);
     Panel(TagCategory)->SetCollapsed(scheduled);
@@ -335,7 +335,7 @@ void TTransactionFormLayout::ShowType(int type) {
 
 void TTransactionFormLayout::RestoreWindow(bool scheduled) {
     // Shown or hidden as it will open, so that the window's minimum counts the group only when shown.
-    ShowAdvanced(column_->ShownAtOpen(scheduled));
+    ShowExtraSettings(column_->ShownAtOpen(scheduled));
     FitToContent();
     column_->RestoreWindow(form_, QSize(kMinimumWidth, kMinimumHeight));
 }

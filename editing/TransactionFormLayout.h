@@ -56,7 +56,7 @@ public:
     void FitToContent();
 
     bool AdvancedShown() const { return advancedShown_; }
-    void ShowAdvanced(bool shown);
+    void ShowExtraSettings(bool shown);
     // Opens or closes the column; a shown, normal window widens or narrows by the column's width.
     void ToggleAdvanced();
     // The column as the editor opens: the categories open for a transaction, the schedule for a

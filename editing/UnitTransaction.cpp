@@ -79,6 +79,14 @@ bool TFormTransaction::Run() {
     return true;
 }
 
+std::uint64_t TFormTransaction::StoreNewEntry() {
+    const std::uint64_t added = store_.AddNew(scheduledMode_);
+    // What the data base refused is not there: the user must not believe it was entered.
+    if (added == 0)
+        ShowErrorBox(this, QStringLiteral("The transaction could not be added to the data base."));
+    return added;
+}
+
 std::uint64_t TFormTransaction::ExecuteNew(bool scheduled, bool withdrawSlot, double amount,
                                            std::uint64_t loanId, tavix::TDateTime date,
                                            std::uint64_t accountId) {
@@ -87,11 +95,7 @@ std::uint64_t TFormTransaction::ExecuteNew(bool scheduled, bool withdrawSlot, do
     if (!store_.AnyAccount()) return 0;
     store_.OpenNew(withdrawSlot, amount, loanId, date, accountId);
     if (!Run()) return 0;
-    const std::uint64_t added = store_.AddNew(scheduledMode_);
-    // What the data base refused is not there: the user must not believe it was entered.
-    if (added == 0)
-        ShowErrorBox(this, QStringLiteral("The transaction could not be added to the data base."));
-    return added;
+    return StoreNewEntry();
 }
 
 std::uint64_t TFormTransaction::ExecuteEdit(bool scheduled, std::uint64_t id) {
@@ -106,7 +110,7 @@ std::uint64_t TFormTransaction::ExecuteEdit(bool scheduled, std::uint64_t id) {
     else
         layout_->Panel(TagSchedule)->hide();
     LoadFromEntry();
-    if (store_.IsLocked()) frames_.accessBar->Lock();
+    if (IsEntryLocked()) frames_.accessBar->Lock();
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
     StoreToEntry();
     switch (store_.StoreEdited(scheduled, id)) {
@@ -135,10 +139,7 @@ std::uint64_t TFormTransaction::ExecuteCopy(bool scheduled, const std::u16string
                     {description, withdrawAccount, targetAccount, category, familyMember, payee, amount},
                     date);
     if (!Run()) return 0;
-    const std::uint64_t added = store_.AddNew(scheduledMode_);
-    if (added == 0)
-        ShowErrorBox(this, QStringLiteral("The transaction could not be added to the data base."));
-    return added;
+    return StoreNewEntry();
 }
 
 std::uint64_t TFormTransaction::ExecuteNewSplit(std::uint64_t splitId, tavix::TDateTime date,

@@ -89,8 +89,13 @@ private:
     std::int64_t Dispatch(unsigned message, std::int64_t wParam, std::int64_t lParam);
     // Shows the working entries, runs the dialog and, on OK, copies the fields back.
     bool Run();
+    // Adds the working entry; a refusal is told.
+    std::uint64_t StoreNewEntry();
     void LoadFromEntry() { control_->LoadFromEntry(); }
     void StoreToEntry() { control_->StoreToEntry(); }
+    // The entry's accounts or references are only read by the current user, or the store would
+    // refuse to replace it.
+    bool IsEntryLocked() const { return store_.IsLocked(); }
     void BtFillFormClick();
     void FormShow();
 
