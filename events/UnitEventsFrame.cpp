@@ -272,8 +272,8 @@ void TEventsFrame::Query(bool scheduled, bool statusFilterOn, int status, bool s
     // Kept from fill to fill: its room is reused, so a refresh copies the events without growing it.
     std::vector<tavix::TEvent>& result = queried_;
     result.clear();
-    if (scheduled) {
-        tavix::TScheduledEventQuery query;
+    // The references, the priority and the status narrow both kinds of query alike.
+    const auto narrow = [&](auto& query) {
         query.categories = std::move(categories);
         query.familyMembers = std::move(familyMembers);
         query.payees = std::move(payees);
@@ -283,6 +283,10 @@ void TEventsFrame::Query(bool scheduled, bool statusFilterOn, int status, bool s
         query.priorityWanted = priority;
         query.statusFilterOn = statusFilterOn;
         query.statusWanted = static_cast<std::uint8_t>(status);
+    };
+    if (scheduled) {
+        tavix::TScheduledEventQuery query;
+        narrow(query);
         query.activityFilterOn = stateFilterOn;
         query.activeWanted = active;
         db_->QueryScheduledEvents(result, query);
@@ -290,15 +294,7 @@ void TEventsFrame::Query(bool scheduled, bool statusFilterOn, int status, bool s
         tavix::TEventQuery query;
         query.firstDay = rows_.FirstDay;
         query.lastDay = rows_.LastDay;
-        query.categories = std::move(categories);
-        query.familyMembers = std::move(familyMembers);
-        query.payees = std::move(payees);
-        query.projects = std::move(projects);
-        query.tags = std::move(tags);
-        query.priorityFilterOn = priorityOn;
-        query.priorityWanted = priority;
-        query.statusFilterOn = statusFilterOn;
-        query.statusWanted = static_cast<std::uint8_t>(status);
+        narrow(query);
         query.keepOverdueTasks = rows_.Grouping.ByDay;
         db_->QueryEvents(result, query);
     }
