@@ -8,6 +8,7 @@
 #include "ListTreeHooks.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
+#include "QuickFilterQuery.h"
 #include "SymbolicIcons.h"
 #include "ToolBarParts.h"
 #include "Transactionstreeutils.h"
@@ -382,15 +383,7 @@ void TFrameBudgetView::Refresh(bool keep) {
     periodOffset_ = bar.PeriodOffset();
     searchText_.clear();
     if (FilterPanel->isVisible() || bar.FiltersShown()) {
-        TFrameFilters& filters = *FrameFilters1;
-        filters.GetCategories(query.categories);
-        filters.GetFamilyMembers(query.familyMembers);
-        filters.GetPayees(query.payees);
-        filters.GetProjects(query.projects);
-        filters.GetTags(query.tags);
-        query.statusFilterOn = filters.IsFilterOn(TFrameFilters::kLoanStatus);
-        query.completedWanted = filters.IsLoanCompleted();
-        searchText_ = UpperCase(ToU16(filters.GetSearchText()));
+        searchText_ = NarrowByQuickFilters(*FrameFilters1, query);
     }
     WaitCursor wait;
     if (!layoutLoaded_ || db_->dataBaseHeader.dataBaseId != layoutBaseId_) {

@@ -6,6 +6,7 @@
 #include "LoanFigures.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
+#include "QuickFilterQuery.h"
 #include "SymbolicIcons.h"
 #include "Transactionstreeutils.h"
 #include "UnitFrameActions.h"
@@ -349,14 +350,7 @@ void TFrameLoansView::Refresh() {
     query.completedWanted = FrameLoansFilters1->IsCompletedFilter();
     rows_.SearchText.clear();
     if (FilterPanel->isVisible()) {
-        FrameFilters1->GetCategories(query.categories);
-        FrameFilters1->GetFamilyMembers(query.familyMembers);
-        FrameFilters1->GetPayees(query.payees);
-        FrameFilters1->GetProjects(query.projects);
-        FrameFilters1->GetTags(query.tags);
-        query.statusFilterOn = FrameFilters1->IsFilterOn(TFrameFilters::kLoanStatus);
-        query.completedWanted = FrameFilters1->IsLoanCompleted();
-        rows_.SearchText = UpperCase(ToU16(FrameFilters1->GetSearchText()));
+        rows_.SearchText = NarrowByQuickFilters(*FrameFilters1, query);
     }
     WaitCursor wait;
     if (db_->dataBaseHeader.dataBaseId != layoutDataBaseId_ || layoutDataBaseId_ == 0) {
