@@ -12,6 +12,7 @@
 #include "ListButtons.h"
 #include "PanelBase.h"
 #include "Settingsstorage.h"
+#include "Transactionstreeutils.h"
 
 #include <QWidget>
 
@@ -45,8 +46,7 @@ class TFrameBudgetView final : public TPanelBase, public TListButtonWidgets {
 
 public:
     // Runs the column chooser on the columns of a section; true on OK. The program installs its own.
-    using ColumnChooser = std::function<bool(QWidget* owner, const std::string& section,
-                                             const std::vector<Settings::TColumn>& columns)>;
+    using ColumnChooser = VTUtils::ColumnChooser;
     static void SetColumnChooser(ColumnChooser chooser);
     static void SetHistoryChartFactory(BudgetHistoryChartFactory factory);
 

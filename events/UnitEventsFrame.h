@@ -10,6 +10,7 @@
 #include "ListButtons.h"
 #include "Messages.h"
 #include "Settingsstorage.h"
+#include "Transactionstreeutils.h"
 #include "VirtualTree.h"
 
 #include <QWidget>
@@ -35,8 +36,7 @@ class TEventsFrame final : public QWidget, public IEventsList, public TListButto
 
 public:
     // The column chooser lives with the main window's dialogs, which install it.
-    using ColumnChooser = std::function<bool(QWidget* owner, const std::string& section,
-                                             const std::vector<Settings::TColumn>& columns)>;
+    using ColumnChooser = VTUtils::ColumnChooser;
     static void SetColumnChooser(ColumnChooser chooser);
 
     explicit TEventsFrame(QWidget* parent = nullptr);

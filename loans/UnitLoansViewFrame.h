@@ -9,6 +9,7 @@
 #include "LoanRows.h"
 #include "PanelBase.h"
 #include "Settingsstorage.h"
+#include "Transactionstreeutils.h"
 
 #include <QWidget>
 
@@ -38,8 +39,7 @@ class TFrameLoansView final : public TPanelBase, public TListButtonWidgets {
 
 public:
     // The column chooser lives with the main window's dialogs, which install it.
-    using ColumnChooser = std::function<bool(QWidget* owner, const std::string& section,
-                                             const std::vector<Settings::TColumn>& columns)>;
+    using ColumnChooser = VTUtils::ColumnChooser;
     static void SetColumnChooser(ColumnChooser chooser);
 
     explicit TFrameLoansView(QWidget* parent = nullptr);
