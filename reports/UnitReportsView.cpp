@@ -118,6 +118,7 @@ void TFrameReportsView::Initialize(TDataBase* dataBase, int firstDayOfWeek, cons
 }
 
 void TFrameReportsView::Attached() {
+    // Texts handed to Initialize stay; otherwise they come in the program's language.
     if (textsGiven_) return;
     firstDayOfWeek_ = db_->dataBaseHeader.firstDayOfWeek;
     labels_.none = Translate(2030, u"<none>");
@@ -160,10 +161,6 @@ void TFrameReportsView::Activate() {
 void TFrameReportsView::Localize() {
     ReportFiltersFrame1->Localize();
     FrameFilters1->Localize();
-}
-
-void TFrameReportsView::SavingState() {
-    collectedOnce_ = false;
 }
 
 void TFrameReportsView::ExecuteCommand(int code) {

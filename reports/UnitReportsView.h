@@ -89,7 +89,6 @@ private:
     void AttachChildren() override;
     void DetachChildren() override;
     void Attached() override;
-    void SavingState() override;
     // The page's own requests run after the handler that makes them, once however often asked.
     void CollectSoon();
     TCollectRequest ReadChoices() const;
