@@ -5,9 +5,10 @@
 #include "DataBase.h"
 #include "ImageList.h"
 #include "ListBitmaps.h"
+#include "ListTreeHooks.h"
 #include "Localizationkit.h"
-#include "PanelLayout.h"
 #include "QtStrings.h"
+#include "QuickFilterQuery.h"
 #include "SymbolicIcons.h"
 #include "ToolBarParts.h"
 #include "Transactionstreeutils.h"
@@ -84,9 +85,7 @@ void TFrameBudgetView::SetHistoryChartFactory(BudgetHistoryChartFactory factory)
     ChartFactory() = std::move(factory);
 }
 
-TFrameBudgetView::TFrameBudgetView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FrameBudgetView1"));
-    receiver_ = panellayout::NewReceiver(this, &TFrameBudgetView::HandleMessage);
+TFrameBudgetView::TFrameBudgetView(QWidget* parent) : TPanelBase(parent, "FrameBudgetView1", "BudgetView") {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -97,20 +96,11 @@ TFrameBudgetView::TFrameBudgetView(QWidget* parent) : QWidget(parent) {
     body->setContentsMargins(8, 0, 8, 8);
     layout->addLayout(body, 1);
 
-    LeftPanel = new QWidget(this);
-    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
-    auto* left = new QVBoxLayout(LeftPanel);
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(4);
-    FilterPanel = new QWidget(LeftPanel);
-    FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    FilterPanel->setFixedHeight(40);
-    auto* filterLayout = new QHBoxLayout(FilterPanel);
-    filterLayout->setContentsMargins(0, 0, 0, 0);
-    FrameFilters1 = new TFrameFilters(FilterPanel);
-    filterLayout->addWidget(FrameFilters1);
-    FilterPanel->hide();
-    left->addWidget(FilterPanel);
+    const TFilterSide side = NewFilterSide(this, {}, 4);
+    LeftPanel = side.leftPanel;
+    FilterPanel = side.filterPanel;
+    FrameFilters1 = side.filters;
+    QVBoxLayout* left = side.layout;
 
     TopSplitter = new QSplitter(Qt::Vertical, LeftPanel);
     TopSplitter->setObjectName(QStringLiteral("TopSplitter"));
@@ -165,48 +155,26 @@ TFrameBudgetView::TFrameBudgetView(QWidget* parent) : QWidget(parent) {
     left->addWidget(TopSplitter, 1);
     body->addWidget(LeftPanel, 1);
 
-    ButtonsPanel = new QWidget(this);
-    ButtonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
-    ButtonsPanel->setFixedWidth(111);
-    auto* buttons = new QVBoxLayout(ButtonsPanel);
-    buttons->setContentsMargins(8, 0, 0, 0);
-    const auto addButton = [&](const char* name, const char* icon) {
-        auto* button = new QPushButton(ButtonsPanel);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
-        button->setMinimumHeight(30);
-        buttons->addWidget(button);
-        return button;
-    };
-    BtAdd = addButton("BtAdd", "list-add-symbolic");
-    BtEdit = addButton("BtEdit", "document-edit-symbolic");
-    BtDelete = addButton("BtDelete", "list-remove-symbolic");
-    FrameActions1 = new TFrameActions(ButtonsPanel);
-    buttons->addWidget(FrameActions1);
-    buttons->addStretch(1);
+    buttons_.Build(*this, {.menuName = "BudgetMenu",
+                           .margins = {8, 0, 0, 0},
+                           .buttonHeight = 30,
+                           .copy = false,
+                           .addIcon = "list-add-symbolic",
+                           .editIcon = "document-edit-symbolic",
+                           .deleteIcon = "list-remove-symbolic"});
     body->addWidget(ButtonsPanel);
-
-    BudgetMenu = toolbar::NewMenu(*this, "BudgetMenu");
-    BtMenuAdd = toolbar::AddItem(*BudgetMenu, "BtMenuAdd", "list-add-symbolic", false);
-    BtMenuEdit = toolbar::AddItem(*BudgetMenu, "BtMenuEdit", "document-edit-symbolic", false);
-    BtMenuDelete = toolbar::AddItem(*BudgetMenu, "BtMenuDelete", "list-remove-symbolic", false);
-    BudgetMenu->addSeparator();
-    BtExpandAll = toolbar::AddItem(*BudgetMenu, "BtExpandAll", nullptr, false);
-    BtCollapseAll = toolbar::AddItem(*BudgetMenu, "BtCollapseAll", nullptr, false);
+    BudgetMenu = buttons_.Menu;
 
     InstallListBitmaps();
     budgetIcons_ = std::make_unique<ImageList>(QSize(16, 16));
     budgetIcons_->AddThemeIcon(QStringLiteral("changes-prevent-symbolic"));
     budgetIcons_->AddThemeIcon(QStringLiteral("view-conceal-symbolic"));
 
-    connect(BtAdd, &QPushButton::clicked, this, [this] { BtAddClick(); });
-    connect(BtEdit, &QPushButton::clicked, this, [this] { BtEditClick(); });
-    connect(BtDelete, &QPushButton::clicked, this, [this] { BtDeleteClick(); });
-    connect(BtMenuAdd, &QAction::triggered, this, [this] { BtAddClick(); });
-    connect(BtMenuEdit, &QAction::triggered, this, [this] { BtEditClick(); });
-    connect(BtMenuDelete, &QAction::triggered, this, [this] { BtDeleteClick(); });
-    connect(BtExpandAll, &QAction::triggered, this, [this] { BtExpandAllClick(); });
-    connect(BtCollapseAll, &QAction::triggered, this, [this] { BtCollapseAllClick(); });
+    buttons_.Connect(this, {.add = [this] { BtAddClick(); },
+                            .edit = [this] { BtEditClick(); },
+                            .remove = [this] { BtDeleteClick(); },
+                            .expandAll = [this] { BtExpandAllClick(); },
+                            .collapseAll = [this] { BtCollapseAllClick(); }});
     connect(BtHistory, &QToolButton::clicked, this, [this] { BtHistoryClick(); });
     connect(BtForecast, &QToolButton::clicked, this, [this] { BtForecastClick(); });
     connect(TopSplitter, &QSplitter::splitterMoved, this, [this] {
@@ -217,31 +185,31 @@ TFrameBudgetView::TFrameBudgetView(QWidget* parent) : QWidget(parent) {
     });
 
     TVirtualDrawTree& tree = *BudgetTree;
-    tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
-        painter.setFont(BudgetTree->font());
-        TPaintInfo paint;
-        paint.Canvas = &painter;
-        paint.Node = &node;
-        paint.Column = column;
-        paint.ContentRect = cell;
-        paint.Selected = selected;
-        DrawRowCell(node.Row, paint);
-    };
     tree.OnMeasureItem = [](const TVTNode& node) {
         if (node.Row.Kind == kRowSection) return node.Index == 0 ? 30 : 50;
         if (node.Row.Kind == kRowGroup) return 29;
         return 27;
     };
     tree.OnHeaderCaption = [](int tag) { return GetColumnCaption(tag); };
-    tree.OnHeaderClick = [this](int column, Qt::MouseButton button) { HeaderClick(column, button); };
-    tree.OnHeaderDragged = [this] { HeaderDragged(); };
-    tree.OnColumnResize = [this](int column) {
-        const auto& columns = BudgetTree->Nodes().Columns();
-        if (attached_ && column >= 0 && column < static_cast<int>(columns.size()))
-            GetSettings()->WriteColumnWidth(
-                LayoutSection(), static_cast<std::uint32_t>(columns[static_cast<std::size_t>(column)].Tag),
-                columns[static_cast<std::size_t>(column)].Width);
-    };
+    InstallListTreeHooks(tree,
+                         {.layoutSection = [this] { return attached_ ? LayoutSection() : std::string(); },
+                          .customizeColumns = [this] { CustomizeColumns(); },
+                          .sort =
+                              [](TVTNodeTree& nodes, int column) {
+                                  const bool ascending = nodes.SortAscending();
+                                  nodes.Sort(
+                                      [ascending](const TVTNode& l, const TVTNode& r, int sortColumn) {
+                                          return CompareRows(&l.Row, &r.Row, sortColumn, ascending, false);
+                                      },
+                                      column, ascending);
+                              },
+                          .reload =
+                              [this] {
+                                  LoadColumns();
+                                  Refresh(false);
+                              },
+                          .rowMenu = BudgetMenu,
+                          .open = [this] { BtEditClick(); }});
     tree.OnFocusChanged = [this](TVTNode*) {
         UpdateButtons();
         ScheduleDetails();
@@ -250,53 +218,25 @@ TFrameBudgetView::TFrameBudgetView(QWidget* parent) : QWidget(parent) {
         UpdateButtons();
         ScheduleDetails();
     };
-    tree.OnDoubleClick = [this](TVTNode*) { BtEditClick(); };
-    tree.OnContextMenu = [this](TVTNode* node, const QPoint& globalPos) {
-        if (node != nullptr) BudgetMenu->popup(globalPos);
-    };
-    tree.OnIncrementalSearch = [](const TVTNode& node, const QString& text) {
-        if (node.Row.Cells.empty()) return 1;
-        const QString cell = ToQString(node.Row.Cells.front().Text.str());
-        const int length = static_cast<int>(std::min(cell.size(), text.size()));
-        return QString::compare(cell.left(length), text.left(length), Qt::CaseInsensitive) == 0 ? 0 : 1;
-    };
     Localize();
 }
 
 TFrameBudgetView::~TFrameBudgetView() {
-    receiver_->Detach();
     DetachChildren();
-}
-
-WindowHandle TFrameBudgetView::Handle() {
-    return receiver_->Handle();
-}
-
-std::string TFrameBudgetView::LayoutSection() const {
-    TDataBase* db = db_ != nullptr ? db_ : GetDataBase();
-    return section_ + "_" + std::to_string(db != nullptr ? db->dataBaseHeader.dataBaseId : 0);
 }
 
 // ---- The main window's calls ----
 
-void TFrameBudgetView::Attach(const WindowHandle& owner, TDataBase*, const std::string&) {
-    if (attached_) return;
-    owner_ = owner;
-    db_ = GetDataBase();
-    Initialize();
-}
-
-void TFrameBudgetView::Initialize() {
-    AttachChildren();
+void TFrameBudgetView::Attached() {
     const Settings::TFormatSettings& formats = GetSettings()->FormatSettings;
     monthNames_ = formats.LongMonthNames;
     ownerFallback_ = Translate(26, u"Administrator");
-    attached_ = true;
-    layoutLoaded_ = false;
     Refresh(false);
 }
 
 void TFrameBudgetView::AttachChildren() {
+    // The layout is the data base's: the next rebuild loads it.
+    layoutLoaded_ = false;
     FrameBudgetFilters1->Attach(Handle(), section_ + "_Settings");
     FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootBudgets, false, false, false, false,
                           false, true, true, true);
@@ -334,28 +274,18 @@ void TFrameBudgetView::MakeChart() {
 }
 
 void TFrameBudgetView::Activate() {
-    if (!attached_) return;
-    if (!panellayout::BindToOpenDataBase(
-            db_, [this] { DetachChildren(); },
-            [this] {
-                AttachChildren();
-                layoutLoaded_ = false;
-            }))
-        return;
+    if (!BindToOpenDataBase()) return;
     ShowButtonsPanel(FrameBudgetFilters1->BtActions->isChecked());
     Refresh(false);
     BudgetTree->setFocus();
 }
 
 void TFrameBudgetView::Localize() {
-    BtAdd->setText(Text(1050, u"Add"));
-    BtEdit->setText(Text(1052, u"Edit"));
-    BtDelete->setText(Text(1053, u"Delete"));
-    BtMenuAdd->setText(BtAdd->text());
-    BtMenuEdit->setText(BtEdit->text());
-    BtMenuDelete->setText(BtDelete->text());
-    BtExpandAll->setText(Text(1066, u"Expand all"));
-    BtCollapseAll->setText(Text(1067, u"Collapse all"));
+    buttons_.Localize({.add = {1050, u"Add"},
+                       .edit = {1052, u"Edit"},
+                       .remove = {1053, u"Delete"},
+                       .expandAll = {1066, u"Expand all"},
+                       .collapseAll = {1067, u"Collapse all"}});
     BtHistory->setText(Text(26502, u"History"));
     BtForecast->setText(Text(26503, u"Forecast"));
     BtTransactions->setText(Text(1070, u"Transactions"));
@@ -378,28 +308,12 @@ void TFrameBudgetView::Localize() {
     BudgetTree->ApplyHeader();
 }
 
-void TFrameBudgetView::SaveState() {
-    if (!attached_) return;
+void TFrameBudgetView::SavingState() {
     GetSettings()->WriteInteger(LayoutSection(), "BottomPanelHeight", BottomPanel->height());
-    DetachChildren();
-    attached_ = false;
 }
 
 void TFrameBudgetView::ExecuteCommand(int code) {
-    switch (static_cast<PanelCommand>(code)) {
-    case PanelCommand::Add:
-        BtAddClick();
-        break;
-    case PanelCommand::Edit:
-        BtEditClick();
-        break;
-    case PanelCommand::Delete:
-        BtDeleteClick();
-        break;
-    default:
-        FrameBudgetFilters1->ExecuteCommand(code);
-        break;
-    }
+    if (!buttons_.Run(code)) FrameBudgetFilters1->ExecuteCommand(code);
 }
 
 bool TFrameBudgetView::CommandAvailable(int code) const {
@@ -469,15 +383,7 @@ void TFrameBudgetView::Refresh(bool keep) {
     periodOffset_ = bar.PeriodOffset();
     searchText_.clear();
     if (FilterPanel->isVisible() || bar.FiltersShown()) {
-        TFrameFilters& filters = *FrameFilters1;
-        filters.GetCategories(query.categories);
-        filters.GetFamilyMembers(query.familyMembers);
-        filters.GetPayees(query.payees);
-        filters.GetProjects(query.projects);
-        filters.GetTags(query.tags);
-        query.statusFilterOn = filters.IsFilterOn(TFrameFilters::kLoanStatus);
-        query.completedWanted = filters.IsLoanCompleted();
-        searchText_ = UpperCase(ToU16(filters.GetSearchText()));
+        searchText_ = NarrowByQuickFilters(*FrameFilters1, query);
     }
     WaitCursor wait;
     if (!layoutLoaded_ || db_->dataBaseHeader.dataBaseId != layoutBaseId_) {
@@ -584,38 +490,6 @@ void TFrameBudgetView::CustomizeColumns() {
     Refresh(false);
 }
 
-void TFrameBudgetView::HeaderClick(int column, Qt::MouseButton button) {
-    if (button == Qt::RightButton) {
-        CustomizeColumns();
-        return;
-    }
-    TVTNodeTree& nodes = BudgetTree->Nodes();
-    if (button != Qt::LeftButton ||
-        !StepSortColumn(nodes, column, attached_ ? LayoutSection() : std::string()))
-        return;
-    const bool ascending = nodes.SortAscending();
-    nodes.Sort(
-        [ascending](const TVTNode& l, const TVTNode& r, int sortColumn) {
-            return CompareRows(&l.Row, &r.Row, sortColumn, ascending, false);
-        },
-        column, ascending);
-    SetStripeFlags(nodes, nodes.Root(), true);
-    BudgetTree->ApplySortIndicator();
-}
-
-void TFrameBudgetView::HeaderDragged() {
-    if (!attached_) return;
-    const std::string section = LayoutSection();
-    for (const TVTHeaderColumn& column : BudgetTree->Nodes().Columns())
-        GetSettings()->WriteInteger(section, "ColumnsOrder_" + std::to_string(column.Tag), column.Position);
-    // The header is rebuilt once the view has finished moving its section.
-    QTimer::singleShot(0, this, [this] {
-        BudgetTree->Nodes().Clear();
-        LoadColumns();
-        Refresh(false);
-    });
-}
-
 std::vector<TVTNode*> TFrameBudgetView::SelectedNodes() const {
     std::vector<TVTNode*> nodes;
     CollectSelectedNodes(const_cast<TVirtualDrawTree*>(BudgetTree)->Nodes().Root(), nodes);
@@ -628,18 +502,7 @@ TVTNode* TFrameBudgetView::FocusedBudgetNode() const {
 }
 
 void TFrameBudgetView::UpdateButtons() {
-    const TVTNodeTree& nodes = BudgetTree->Nodes();
-    bool edit = false;
-    bool remove = false;
-    if (nodes.SelectedCount() >= 2) {
-        remove = true;
-    } else if (nodes.Focused() != nullptr) {
-        edit = remove = nodes.Focused()->Row.Kind == kRowEntry;
-    }
-    BtEdit->setEnabled(edit);
-    BtDelete->setEnabled(remove);
-    BtMenuEdit->setEnabled(edit);
-    BtMenuDelete->setEnabled(remove);
+    buttons_.Enable(ListCommandState(BudgetTree->Nodes()));
 }
 
 void TFrameBudgetView::BtAddClick() {
@@ -685,11 +548,7 @@ void TFrameBudgetView::BtExpandAllClick() {
 }
 
 void TFrameBudgetView::BtCollapseAllClick() {
-    TVTNodeTree& nodes = BudgetTree->Nodes();
-    TVTNode* focused = nodes.Focused();
-    nodes.FullCollapse(focused);
-    if (focused != nullptr) nodes.SetExpanded(focused, true);
-    BudgetTree->ApplyExpansion();
+    CollapseAroundFocus(*BudgetTree);
 }
 
 void TFrameBudgetView::ShowFilterPanel(bool shown) {

@@ -9,9 +9,10 @@
 #include "BudgetHistoryChart.h"
 #include "BudgetRows.h"
 #include "BudgetRules.h"
-#include "MainPanel.h"
-#include "Messages.h"
+#include "ListButtons.h"
+#include "PanelBase.h"
 #include "Settingsstorage.h"
+#include "Transactionstreeutils.h"
 
 #include <QWidget>
 
@@ -40,13 +41,12 @@ class TFrameFilters;
 class TVirtualDrawTree;
 struct TVTNode;
 
-class TFrameBudgetView final : public QWidget, public IMainPanel {
+class TFrameBudgetView final : public TPanelBase, public TListButtonWidgets {
     Q_OBJECT
 
 public:
     // Runs the column chooser on the columns of a section; true on OK. The program installs its own.
-    using ColumnChooser = std::function<bool(QWidget* owner, const std::string& section,
-                                             const std::vector<Settings::TColumn>& columns)>;
+    using ColumnChooser = VTUtils::ColumnChooser;
     static void SetColumnChooser(ColumnChooser chooser);
     static void SetHistoryChartFactory(BudgetHistoryChartFactory factory);
 
@@ -54,10 +54,8 @@ public:
     ~TFrameBudgetView() override;
 
     // ---- The main window's calls ----
-    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) override;
     void Activate() override;
     void Localize() override;
-    void SaveState() override;
     void ExecuteCommand(int code) override;
     bool CommandAvailable(int code) const override;
     bool HasPrintableList() const override { return attached_; }
@@ -71,7 +69,6 @@ public:
     void LoadColumns();
     void CustomizeColumns();
     void UpdateButtons();
-    std::string LayoutSection() const;
     static QString GetColumnCaption(int tag);
 
     void BtAddClick();
@@ -79,8 +76,6 @@ public:
     void BtDeleteClick();
     void BtExpandAllClick();
     void BtCollapseAllClick();
-    void HeaderClick(int column, Qt::MouseButton button);
-    void HeaderDragged();
     void ShowFilterPanel(bool shown);
     void ShowButtonsPanel(bool shown);
     // Applies the bulk action whose code the actions panel posted to every selected budget.
@@ -107,7 +102,6 @@ public:
     bool ChartDrawn() const { return chartDrawn_; }
     IBudgetHistoryChart* Chart() const { return chart_.get(); }
     int CalculationCount() const { return calculations_; }
-    WindowHandle Handle();
 
     // Controls, by their names.
     TFrameBudgetFilters* FrameBudgetFilters1;
@@ -126,27 +120,18 @@ public:
     QMenu* TransactionsMenu;
     QWidget* ChartHost;
     QLabel* ChartPlaceholder;
-    QWidget* ButtonsPanel;
-    QPushButton* BtAdd;
-    QPushButton* BtEdit;
-    QPushButton* BtDelete;
-    TFrameActions* FrameActions1;
     QMenu* BudgetMenu;
-    QAction* BtMenuAdd;
-    QAction* BtMenuEdit;
-    QAction* BtMenuDelete;
-    QAction* BtExpandAll;
-    QAction* BtCollapseAll;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
-    void Initialize();
-    void AttachChildren();
-    void DetachChildren();
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
+    void AttachChildren() override;
+    void DetachChildren() override;
+    void Attached() override;
+    void SavingState() override;
     void MakeChart();
     void ScheduleDetails();
     void BuildTransactionsMenu(const std::vector<tavix::TBudget::TBudgetHistory>& periods, int depth,
@@ -160,11 +145,7 @@ private:
     void ExpandNewGroups(TVTNode* node);
     static void CheckDepthItem(QMenu& menu, int depth);
 
-    std::unique_ptr<TMessageReceiver> receiver_;
-    WindowHandle owner_;
-    TDataBase* db_ = nullptr;
-    bool attached_ = false;
-    std::string section_ = "BudgetView";
+    TListButtons buttons_{*this};
     std::uint64_t viewCurrency_ = 0;
     std::uint64_t layoutBaseId_ = 0;
     bool layoutLoaded_ = false;

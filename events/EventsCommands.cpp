@@ -35,22 +35,7 @@ std::unique_ptr<tavix::TEvent> WorkingCopy(TDataBase& db, std::uint64_t id, bool
 } // namespace
 
 void TEventsFrame::ExecuteCommand(int code) {
-    switch (static_cast<PanelCommand>(code)) {
-    case PanelCommand::Add:
-        BtMenuAddClick();
-        break;
-    case PanelCommand::Copy:
-        BtMenuCopyClick();
-        break;
-    case PanelCommand::Edit:
-        BtMenuEditClick();
-        break;
-    case PanelCommand::Delete:
-        BtMenuDeleteClick();
-        break;
-    default:
-        break;
-    }
+    (void)buttons_.Run(code);
 }
 
 std::uint64_t TEventsFrame::RunEditor(const std::function<std::uint64_t(TFormEditEvent&)>& run) {
@@ -235,9 +220,7 @@ void TEventsFrame::ApplyAction(int code) {
 // ---- Drag and drop ----
 
 bool TEventsFrame::DragAllowed() const {
-    for (const TVTNode* node : EventsTree->Nodes().SelectedNodes())
-        if (node->Row.Kind == kRowEntry) return true;
-    return false;
+    return AnyEntrySelected(EventsTree->Nodes());
 }
 
 void TEventsFrame::DropOnNode(TVTNode* target) {

@@ -5,7 +5,9 @@
 #include "EventIcons.h"
 #include "ImageList.h"
 #include "ListBitmaps.h"
+#include "ListTreeHooks.h"
 #include "Localizationkit.h"
+#include "PanelBase.h"
 #include "QtStrings.h"
 #include "Transactionstreeutils.h"
 #include "UnitFrameActions.h"
@@ -40,10 +42,6 @@ TEventsFrame::ColumnChooser& CurrentChooser() {
     return chooser;
 }
 
-QString Tr(std::uint32_t id, std::u16string_view fallback) {
-    return ToQString(Translate(id, fallback));
-}
-
 // The category kind of events, for the quick-filter bar and the actions panel.
 constexpr std::uint64_t kEventCategoryKind = 10;
 
@@ -69,91 +67,35 @@ TEventsFrame::TEventsFrame(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    LeftPanel = new QWidget(this);
-    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
-    auto* left = new QVBoxLayout(LeftPanel);
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(6);
-    FilterPanel = new QWidget(LeftPanel);
-    FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    FilterPanel->setFixedHeight(40);
-    auto* filterLayout = new QHBoxLayout(FilterPanel);
-    filterLayout->setContentsMargins(0, 0, 0, 0);
-    FrameFilters1 = new TFrameFilters(FilterPanel);
-    filterLayout->addWidget(FrameFilters1);
-    FilterPanel->hide();
-    left->addWidget(FilterPanel);
+    const TFilterSide side = NewFilterSide(this, {}, 6);
+    LeftPanel = side.leftPanel;
+    FilterPanel = side.filterPanel;
+    FrameFilters1 = side.filters;
+    QVBoxLayout* left = side.layout;
     EventsTree = new TVirtualDrawTree(LeftPanel);
     EventsTree->setObjectName(QStringLiteral("EventsTree"));
     left->addWidget(EventsTree, 1);
     layout->addWidget(LeftPanel, 1);
 
-    ButtonsPanel = new QWidget(this);
-    ButtonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
-    ButtonsPanel->setFixedWidth(111);
-    auto* buttons = new QVBoxLayout(ButtonsPanel);
-    buttons->setContentsMargins(8, 0, 0, 0);
-    Panel1 = new QWidget(ButtonsPanel);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* commands = new QVBoxLayout(Panel1);
-    commands->setContentsMargins(0, 0, 0, 0);
-    commands->setSpacing(6);
-    const auto button = [&](const char* name, const QString& caption) {
-        auto* created = new QPushButton(caption, Panel1);
-        created->setObjectName(QString::fromLatin1(name));
-        created->setMinimumHeight(26);
-        commands->addWidget(created);
-        return created;
-    };
-    BtAdd = button("BtAdd", QStringLiteral("Add"));
-    BtCopy = button("BtCopy", QStringLiteral("Copy"));
-    BtEdit = button("BtEdit", QStringLiteral("Edit"));
-    BtDelete = button("BtDelete", QStringLiteral("Delete"));
-    buttons->addWidget(Panel1);
-    FrameActions1 = new TFrameActions(ButtonsPanel);
-    buttons->addWidget(FrameActions1);
-    buttons->addStretch(1);
-    BtClose = new QPushButton(QStringLiteral("Close"), ButtonsPanel);
-    BtClose->setObjectName(QStringLiteral("BtClose"));
-    BtClose->hide();
-    buttons->addWidget(BtClose);
+    buttons_.Build(*this, {.menuName = "EventMenu", .margins = {8, 0, 0, 0}, .close = true, .apply = true});
+    Panel1 = buttons_.Commands;
+    EventMenu = buttons_.Menu;
     layout->addWidget(ButtonsPanel);
-
-    EventMenu = new QMenu(this);
-    EventMenu->setObjectName(QStringLiteral("EventMenu"));
-    const auto item = [&](const char* name, const QString& caption) {
-        QAction* created = EventMenu->addAction(caption);
-        created->setObjectName(QString::fromLatin1(name));
-        return created;
-    };
-    BtApply = item("BtApply", QStringLiteral("Apply now"));
-    EventMenu->addSeparator();
-    BtMenuAdd = item("BtMenuAdd", QStringLiteral("Add"));
-    BtMenuCopy = item("BtMenuCopy", QStringLiteral("Copy"));
-    BtMenuEdit = item("BtMenuEdit", QStringLiteral("Edit"));
-    BtMenuDelete = item("BtMenuDelete", QStringLiteral("Delete"));
-    EventMenu->addSeparator()->setObjectName(QStringLiteral("N4"));
-    BtExpandAll = item("BtExpandAll", QStringLiteral("Expand all"));
-    BtCollapseAll = item("BtCollapseAll", QStringLiteral("Collapse all"));
-    BtApply->setVisible(false);
-
-    connect(BtAdd, &QPushButton::clicked, this, [this] { BtMenuAddClick(); });
-    connect(BtMenuAdd, &QAction::triggered, this, [this] { BtMenuAddClick(); });
-    connect(BtCopy, &QPushButton::clicked, this, [this] { BtMenuCopyClick(); });
-    connect(BtMenuCopy, &QAction::triggered, this, [this] { BtMenuCopyClick(); });
-    connect(BtEdit, &QPushButton::clicked, this, [this] { BtMenuEditClick(); });
-    connect(BtMenuEdit, &QAction::triggered, this, [this] { BtMenuEditClick(); });
-    connect(BtDelete, &QPushButton::clicked, this, [this] { BtMenuDeleteClick(); });
-    connect(BtMenuDelete, &QAction::triggered, this, [this] { BtMenuDeleteClick(); });
+    buttons_.Connect(this, {.add = [this] { BtMenuAddClick(); },
+                            .copy = [this] { BtMenuCopyClick(); },
+                            .edit = [this] { BtMenuEditClick(); },
+                            .remove = [this] { BtMenuDeleteClick(); },
+                            .expandAll =
+                                [this] {
+                                    ExpandAll(EventsTree->Nodes());
+                                    EventsTree->ApplyExpansion();
+                                },
+                            .collapseAll =
+                                [this] {
+                                    CollapseAll(EventsTree->Nodes());
+                                    EventsTree->ApplyExpansion();
+                                }});
     connect(BtApply, &QAction::triggered, this, [this] { BtApplyClick(); });
-    connect(BtExpandAll, &QAction::triggered, this, [this] {
-        ExpandAll(EventsTree->Nodes());
-        EventsTree->ApplyExpansion();
-    });
-    connect(BtCollapseAll, &QAction::triggered, this, [this] {
-        CollapseAll(EventsTree->Nodes());
-        EventsTree->ApplyExpansion();
-    });
     // Its modal result closes the modal window that hosts the list.
     connect(BtClose, &QPushButton::clicked, this, [this] {
         if (auto* dialog = qobject_cast<QDialog*>(window())) dialog->done(11);
@@ -161,29 +103,21 @@ TEventsFrame::TEventsFrame(QWidget* parent) : QWidget(parent) {
 
     TVirtualDrawTree& tree = *EventsTree;
     tree.SetFillColumnTag(kEvName);
-    tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
-        DrawCell(painter, node, column, cell, selected);
-    };
     tree.OnMeasureItem = &TEventsFrame::MeasureItem;
     tree.OnHeaderCaption = [](int tag) { return ToQString(EventColumnCaption(tag)); };
-    tree.OnHeaderClick = [this](int column, Qt::MouseButton mouse) { HeaderClick(column, mouse); };
-    tree.OnHeaderDragged = [this] { HeaderDragged(); };
-    tree.OnColumnResize = [this](int column) {
-        const auto& columns = EventsTree->Nodes().Columns();
-        if (initialized_ && column >= 0 && column < static_cast<int>(columns.size()))
-            GetSettings()->WriteColumnWidth(
-                LayoutSection(), static_cast<std::uint32_t>(columns[static_cast<std::size_t>(column)].Tag),
-                columns[static_cast<std::size_t>(column)].Width);
-    };
+    InstallListTreeHooks(tree,
+                         {.layoutSection = [this] { return initialized_ ? LayoutSection() : std::string(); },
+                          .customizeColumns = [this] { CustomizeColumns(); },
+                          .sort = [this](TVTNodeTree& nodes, int) { rows_.SortTree(nodes); },
+                          .reload =
+                              [this] {
+                                  LoadColumns();
+                                  PostRefresh();
+                              },
+                          .rowMenu = EventMenu,
+                          .open = [this] { BtMenuEditClick(); }});
     tree.OnFocusChanged = [this](TVTNode*) { UpdateButtons(); };
     tree.OnSelectionChanged = [this] { UpdateButtons(); };
-    tree.OnContextMenu = [this](TVTNode* node, const QPoint& globalPos) {
-        if (node != nullptr) EventMenu->popup(globalPos);
-    };
-    tree.OnIncrementalSearch = [](const TVTNode& node, const QString& text) {
-        return CompareSearchText(node.Row, text);
-    };
-    tree.OnDoubleClick = [this](TVTNode*) { BtMenuEditClick(); };
     tree.OnDragAllowed = [this](const TVTNode&) { return DragAllowed(); };
     // Only drags out of this tree reach it: the tree takes no drops from elsewhere.
     tree.OnDragOver = [](const std::vector<TVTNode*>&, TVTNode*, TVTDropMode) { return true; };
@@ -265,18 +199,14 @@ void TEventsFrame::Localize() {
                         Translate(34011, u"Hi"), Translate(34012, u"Very hi")};
     texts.statuses = {Translate(34006, u"Failed"), Translate(34007, u"In progress"),
                       Translate(34005, u"Completed")};
-    BtAdd->setText(Tr(4, u"Add"));
-    BtMenuAdd->setText(BtAdd->text());
-    BtCopy->setText(Tr(10, u"Copy"));
-    BtMenuCopy->setText(BtCopy->text());
-    BtEdit->setText(Tr(5, u"Edit"));
-    BtMenuEdit->setText(BtEdit->text());
-    BtDelete->setText(Tr(6, u"Delete"));
-    BtMenuDelete->setText(BtDelete->text());
-    BtApply->setText(Tr(1086, u"Apply now"));
-    BtExpandAll->setText(Tr(23014, u"Expand all"));
-    BtCollapseAll->setText(Tr(23015, u"Collapse all"));
-    BtClose->setText(Tr(8, u"Close"));
+    buttons_.Localize({.add = {4, u"Add"},
+                       .copy = {10, u"Copy"},
+                       .edit = {5, u"Edit"},
+                       .remove = {6, u"Delete"},
+                       .expandAll = {23014, u"Expand all"},
+                       .collapseAll = {23015, u"Collapse all"},
+                       .apply = {1086, u"Apply now"},
+                       .close = {8, u"Close"}});
     FrameActions1->Localize();
     FrameFilters1->Localize();
     const QFontMetrics metrics(font());
@@ -342,8 +272,8 @@ void TEventsFrame::Query(bool scheduled, bool statusFilterOn, int status, bool s
     // Kept from fill to fill: its room is reused, so a refresh copies the events without growing it.
     std::vector<tavix::TEvent>& result = queried_;
     result.clear();
-    if (scheduled) {
-        tavix::TScheduledEventQuery query;
+    // The references, the priority and the status narrow both kinds of query alike.
+    const auto narrow = [&](auto& query) {
         query.categories = std::move(categories);
         query.familyMembers = std::move(familyMembers);
         query.payees = std::move(payees);
@@ -353,6 +283,10 @@ void TEventsFrame::Query(bool scheduled, bool statusFilterOn, int status, bool s
         query.priorityWanted = priority;
         query.statusFilterOn = statusFilterOn;
         query.statusWanted = static_cast<std::uint8_t>(status);
+    };
+    if (scheduled) {
+        tavix::TScheduledEventQuery query;
+        narrow(query);
         query.activityFilterOn = stateFilterOn;
         query.activeWanted = active;
         db_->QueryScheduledEvents(result, query);
@@ -360,15 +294,7 @@ void TEventsFrame::Query(bool scheduled, bool statusFilterOn, int status, bool s
         tavix::TEventQuery query;
         query.firstDay = rows_.FirstDay;
         query.lastDay = rows_.LastDay;
-        query.categories = std::move(categories);
-        query.familyMembers = std::move(familyMembers);
-        query.payees = std::move(payees);
-        query.projects = std::move(projects);
-        query.tags = std::move(tags);
-        query.priorityFilterOn = priorityOn;
-        query.priorityWanted = priority;
-        query.statusFilterOn = statusFilterOn;
-        query.statusWanted = static_cast<std::uint8_t>(status);
+        narrow(query);
         query.keepOverdueTasks = rows_.Grouping.ByDay;
         db_->QueryEvents(result, query);
     }
@@ -468,45 +394,7 @@ void TEventsFrame::CustomizeColumns() {
     }
 }
 
-void TEventsFrame::HeaderClick(int column, Qt::MouseButton button) {
-    if (button == Qt::RightButton) {
-        CustomizeColumns();
-        return;
-    }
-    TVTNodeTree& nodes = EventsTree->Nodes();
-    if (button != Qt::LeftButton ||
-        !StepSortColumn(nodes, column, initialized_ ? LayoutSection() : std::string()))
-        return;
-    rows_.SortTree(nodes);
-    SetStripeFlags(nodes, nodes.Root(), true);
-    EventsTree->ApplySortIndicator();
-}
-
-void TEventsFrame::HeaderDragged() {
-    if (!initialized_) return;
-    const std::string section = LayoutSection();
-    for (const TVTHeaderColumn& column : EventsTree->Nodes().Columns())
-        GetSettings()->WriteInteger(section, "ColumnsOrder_" + std::to_string(column.Tag), column.Position);
-    // The header is rebuilt after the view has finished moving its section.
-    QTimer::singleShot(0, this, [this] {
-        EventsTree->Nodes().Clear();
-        LoadColumns();
-        PostRefresh();
-    });
-}
-
 // ---- Drawing ----
-
-void TEventsFrame::DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
-    painter.setFont(EventsTree->font());
-    TPaintInfo paint;
-    paint.Canvas = &painter;
-    paint.Node = &node;
-    paint.Column = column;
-    paint.ContentRect = cell;
-    paint.Selected = selected;
-    DrawRowCell(node.Row, paint);
-}
 
 int TEventsFrame::MeasureItem(const TVTNode& node) {
     const VTRow& row = node.Row;
@@ -519,37 +407,18 @@ int TEventsFrame::MeasureItem(const TVTNode& node) {
 }
 
 int TEventsFrame::CompareSearchText(const VTRow& row, const QString& text) {
-    // A node without cells is never what was typed.
-    if (row.Cells.empty()) return 1;
-    const QString cell = ToQString(row.Cells.front().Text);
-    const qsizetype length = std::min(cell.size(), text.size());
-    return QString::compare(cell.left(length), text.left(length), Qt::CaseInsensitive);
+    return CompareFirstCell(row, text);
 }
 
 // ---- Buttons ----
 
 void TEventsFrame::UpdateButtons() {
     const TVTNodeTree& nodes = EventsTree->Nodes();
+    const TListCommandState state = ListCommandState(nodes);
+    buttons_.Enable(state);
     const TVTNode* focused = nodes.Focused();
-    bool copy = false;
-    bool edit = false;
-    bool remove = false;
-    bool apply = false;
-    if (nodes.SelectedCount() > 1) {
-        remove = true;
-    } else if (focused != nullptr) {
-        copy = true;
-        edit = remove = focused->Row.Kind == kRowEntry;
-        apply = focused->Row.Kind == kRowEntry && focused->Row.OwnerFlag;
-    }
-    BtAdd->setEnabled(true);
-    BtMenuAdd->setEnabled(true);
-    BtCopy->setEnabled(copy);
-    BtEdit->setEnabled(edit);
-    BtDelete->setEnabled(remove);
+    const bool apply = nodes.SelectedCount() <= 1 && focused != nullptr && focused->Row.Kind == kRowEntry &&
+                       focused->Row.OwnerFlag;
     BtApply->setVisible(apply);
     BtApply->setEnabled(apply);
-    BtMenuCopy->setEnabled(copy);
-    BtMenuEdit->setEnabled(edit);
-    BtMenuDelete->setEnabled(remove);
 }

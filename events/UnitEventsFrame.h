@@ -7,8 +7,10 @@
 
 #include "EventRows.h"
 #include "EventsList.h"
+#include "ListButtons.h"
 #include "Messages.h"
 #include "Settingsstorage.h"
+#include "Transactionstreeutils.h"
 #include "VirtualTree.h"
 
 #include <QWidget>
@@ -28,13 +30,13 @@ class TDataBase;
 class TFrameActions;
 class TFrameFilters;
 
-class TEventsFrame final : public QWidget, public IEventsList {
+// The command column and the row menu are the list's own controls (TListButtonWidgets).
+class TEventsFrame final : public QWidget, public IEventsList, public TListButtonWidgets {
     Q_OBJECT
 
 public:
     // The column chooser lives with the main window's dialogs, which install it.
-    using ColumnChooser = std::function<bool(QWidget* owner, const std::string& section,
-                                             const std::vector<Settings::TColumn>& columns)>;
+    using ColumnChooser = VTUtils::ColumnChooser;
     static void SetColumnChooser(ColumnChooser chooser);
 
     explicit TEventsFrame(QWidget* parent = nullptr);
@@ -94,31 +96,14 @@ public:
     QWidget* FilterPanel;
     TFrameFilters* FrameFilters1;
     TVirtualDrawTree* EventsTree;
-    QWidget* ButtonsPanel;
     QWidget* Panel1;
-    QPushButton* BtAdd;
-    QPushButton* BtCopy;
-    QPushButton* BtEdit;
-    QPushButton* BtDelete;
-    TFrameActions* FrameActions1;
-    QPushButton* BtClose;
     QMenu* EventMenu;
-    QAction* BtApply;
-    QAction* BtMenuAdd;
-    QAction* BtMenuCopy;
-    QAction* BtMenuEdit;
-    QAction* BtMenuDelete;
-    QAction* BtExpandAll;
-    QAction* BtCollapseAll;
 
 private:
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     void Query(bool scheduled, bool statusFilterOn, int status, bool stateFilterOn, bool active);
     void FillTree(const std::vector<tavix::TEvent>& events);
     void SelectPendingRow();
-    void HeaderClick(int column, Qt::MouseButton button);
-    void HeaderDragged();
-    void DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected);
     static int MeasureItem(const TVTNode& node);
     // The rights checks of delete, bulk actions and drops: the store would refuse the entry, or
     // one of its references is a read-only category of another owner.
@@ -128,6 +113,7 @@ private:
     std::uint64_t RunEditor(const std::function<std::uint64_t(class TFormEditEvent&)>& run);
 
     std::unique_ptr<TMessageReceiver> receiver_;
+    TListButtons buttons_{*this};
     std::unique_ptr<ImageList> eventIcons_;
     std::unique_ptr<ImageList> priorityIcons_;
     std::unique_ptr<ImageList> statusIcons_;

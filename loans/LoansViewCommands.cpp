@@ -3,6 +3,7 @@
 #include "UnitLoansViewFrame.h"
 
 #include "DataBase.h"
+#include "ListTreeHooks.h"
 #include "LoanFigures.h"
 #include "LoanMath.h"
 #include "LoanSaving.h"
@@ -177,20 +178,9 @@ void TFrameLoansView::ApplyAction(int code) {
 }
 
 void TFrameLoansView::UpdateButtons() {
-    const TVTNodeTree& nodes = LoansTree->Nodes();
-    const TVTNode* focused = nodes.Focused();
-    bool edit = false;
-    bool remove = false;
-    if (nodes.SelectedCount() >= 2) {
-        remove = true;
-    } else if (focused != nullptr) {
-        edit = remove = focused->Row.Kind == kRowEntry;
-    }
-    BtEdit->setEnabled(edit);
-    BtAddRepayment->setEnabled(edit);
-    BtDelete->setEnabled(remove);
-    BtMenuEdit->setEnabled(edit);
-    BtMenuDelete->setEnabled(remove);
+    const TListCommandState state = ListCommandState(LoansTree->Nodes());
+    buttons_.Enable(state);
+    BtAddRepayment->setEnabled(state.edit);
 }
 
 void TFrameLoansView::BtExpandAllClick() {
@@ -202,12 +192,5 @@ void TFrameLoansView::BtExpandAllClick() {
 }
 
 void TFrameLoansView::BtCollapseAllClick() {
-    TVTNodeTree& nodes = LoansTree->Nodes();
-    TVTNode* focused = nodes.Focused();
-    nodes.BeginUpdate();
-    nodes.FullCollapse(focused);
-    // The focused row's children show, collapsed.
-    if (focused != nullptr) nodes.SetExpanded(focused, true);
-    nodes.EndUpdate();
-    LoansTree->ApplyExpansion();
+    CollapseAroundFocus(*LoansTree);
 }

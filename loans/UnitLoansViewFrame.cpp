@@ -2,10 +2,11 @@
 
 #include "DataBase.h"
 #include "ImageList.h"
+#include "ListTreeHooks.h"
 #include "LoanFigures.h"
 #include "Localizationkit.h"
-#include "PanelLayout.h"
 #include "QtStrings.h"
+#include "QuickFilterQuery.h"
 #include "SymbolicIcons.h"
 #include "Transactionstreeutils.h"
 #include "UnitFrameActions.h"
@@ -87,9 +88,7 @@ void TFrameLoansView::SetColumnChooser(ColumnChooser chooser) {
     CurrentChooser() = std::move(chooser);
 }
 
-TFrameLoansView::TFrameLoansView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FrameLoansView1"));
-    receiver_ = panellayout::NewReceiver(this, &TFrameLoansView::HandleMessage);
+TFrameLoansView::TFrameLoansView(QWidget* parent) : TPanelBase(parent, "FrameLoansView1", "LoansView") {
     loanIcons_ = MakeLoanIcons();
     rows_.LoanIcons = loanIcons_.get();
 
@@ -107,21 +106,11 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : QWidget(parent) {
     auto* body = new QHBoxLayout();
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    LeftPanel = new QWidget(this);
-    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
-    auto* left = new QVBoxLayout(LeftPanel);
-    left->setContentsMargins(8, 0, 8, 8);
-    left->setSpacing(6);
-    FilterPanel = new QWidget(LeftPanel);
-    FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    FilterPanel->setFixedHeight(40);
-    auto* filterLayout = new QHBoxLayout(FilterPanel);
-    filterLayout->setContentsMargins(0, 0, 0, 0);
-    FrameFilters1 = new TFrameFilters(FilterPanel);
-    FrameFilters1->setObjectName(QStringLiteral("FrameFilters1"));
-    filterLayout->addWidget(FrameFilters1);
-    FilterPanel->hide();
-    left->addWidget(FilterPanel);
+    const TFilterSide side = NewFilterSide(this, {8, 0, 8, 8}, 6);
+    LeftPanel = side.leftPanel;
+    FilterPanel = side.filterPanel;
+    FrameFilters1 = side.filters;
+    QVBoxLayout* left = side.layout;
 
     TopSplitter = new QSplitter(Qt::Vertical, LeftPanel);
     TopSplitter->setObjectName(QStringLiteral("TopSplitter"));
@@ -175,61 +164,31 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : QWidget(parent) {
     left->addWidget(TopSplitter, 1);
     body->addWidget(LeftPanel, 1);
 
-    ButtonsPanel = new QWidget(this);
-    ButtonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
-    ButtonsPanel->setFixedWidth(111 + 8);
-    auto* buttons = new QVBoxLayout(ButtonsPanel);
-    buttons->setContentsMargins(0, 0, 8, 8);
-    Panel2 = new QWidget(ButtonsPanel);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* commands = new QVBoxLayout(Panel2);
-    commands->setContentsMargins(0, 0, 0, 0);
-    commands->setSpacing(6);
-    const auto button = [&](const char* name, const char* icon) {
-        auto* created = new QPushButton(Panel2);
-        created->setObjectName(QString::fromLatin1(name));
-        created->setIcon(SymbolicIcon(QString::fromLatin1(icon)));
-        created->setMinimumHeight(26);
-        commands->addWidget(created);
-        return created;
-    };
-    BtAdd = button("BtAdd", "list-add-symbolic");
-    BtEdit = button("BtEdit", "document-edit-symbolic");
-    BtDelete = button("BtDelete", "edit-delete-symbolic");
-    buttons->addWidget(Panel2);
-    FrameActions1 = new TFrameActions(ButtonsPanel);
-    buttons->addWidget(FrameActions1);
-    buttons->addStretch(1);
+    buttons_.Build(*this, {.commandsName = "Panel2",
+                           .menuName = "LoanMenu",
+                           .margins = {0, 0, 8, 8},
+                           .width = 111 + 8,
+                           .copy = false,
+                           .addIcon = "list-add-symbolic",
+                           .editIcon = "document-edit-symbolic",
+                           .deleteIcon = "edit-delete-symbolic",
+                           .expandAllIcon = "list-add-symbolic",
+                           .collapseAllIcon = "list-remove-symbolic"});
+    Panel2 = buttons_.Commands;
+    LoanMenu = buttons_.Menu;
     body->addWidget(ButtonsPanel);
     layout->addLayout(body, 1);
-
-    LoanMenu = new QMenu(this);
-    LoanMenu->setObjectName(QStringLiteral("LoanMenu"));
-    const auto item = [&](const char* name, const char* icon) {
-        QAction* created = LoanMenu->addAction(SymbolicIcon(QString::fromLatin1(icon)), QString());
-        created->setObjectName(QString::fromLatin1(name));
-        return created;
-    };
-    BtMenuAdd = item("BtMenuAdd", "list-add-symbolic");
-    BtMenuEdit = item("BtMenuEdit", "document-edit-symbolic");
-    BtMenuDelete = item("BtMenuDelete", "edit-delete-symbolic");
-    LoanMenu->addSeparator();
-    BtExpandAll = item("BtExpandAll", "list-add-symbolic");
-    BtCollapseAll = item("BtCollapseAll", "list-remove-symbolic");
 
     auto* enter = new EnterPressesButton(this);
     for (QAbstractButton* pressed :
          std::initializer_list<QAbstractButton*>{BtAdd, BtEdit, BtDelete, BtAddRepayment, BtCustomizeColumns})
         pressed->installEventFilter(enter);
 
-    connect(BtAdd, &QPushButton::clicked, this, [this] { BtAddClick(); });
-    connect(BtMenuAdd, &QAction::triggered, this, [this] { BtAddClick(); });
-    connect(BtEdit, &QPushButton::clicked, this, [this] { BtEditClick(); });
-    connect(BtMenuEdit, &QAction::triggered, this, [this] { BtEditClick(); });
-    connect(BtDelete, &QPushButton::clicked, this, [this] { BtDeleteClick(); });
-    connect(BtMenuDelete, &QAction::triggered, this, [this] { BtDeleteClick(); });
-    connect(BtExpandAll, &QAction::triggered, this, [this] { BtExpandAllClick(); });
-    connect(BtCollapseAll, &QAction::triggered, this, [this] { BtCollapseAllClick(); });
+    buttons_.Connect(this, {.add = [this] { BtAddClick(); },
+                            .edit = [this] { BtEditClick(); },
+                            .remove = [this] { BtDeleteClick(); },
+                            .expandAll = [this] { BtExpandAllClick(); },
+                            .collapseAll = [this] { BtCollapseAllClick(); }});
     connect(BtAddRepayment, &QToolButton::clicked, this, [this] { BtAddRepaymentClick(); });
     connect(BtCustomizeColumns, &QToolButton::clicked, this,
             [this] { TransactionsFrame1->CustomizeColumns(); });
@@ -242,83 +201,43 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : QWidget(parent) {
 
     TVirtualDrawTree& tree = *LoansTree;
     tree.SetFillColumnTag(kLoanColName);
-    tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
-        painter.setFont(LoansTree->font());
-        TPaintInfo paint;
-        paint.Canvas = &painter;
-        paint.Node = &node;
-        paint.Column = column;
-        paint.ContentRect = cell;
-        paint.Selected = selected;
-        DrawRowCell(node.Row, paint);
-    };
     tree.OnMeasureItem = &TFrameLoansView::MeasureItem;
     tree.OnHeaderCaption = [](int tag) { return GetColumnCaption(tag); };
-    tree.OnHeaderClick = [this](int column, Qt::MouseButton mouse) { HeaderClick(column, mouse); };
-    tree.OnHeaderDragged = [this] { HeaderDragged(); };
-    tree.OnColumnResize = [this](int column) {
-        const auto& columns = LoansTree->Nodes().Columns();
-        if (attached_ && column >= 0 && column < static_cast<int>(columns.size()))
-            GetSettings()->WriteColumnWidth(
-                LayoutSection(), static_cast<std::uint32_t>(columns[static_cast<std::size_t>(column)].Tag),
-                columns[static_cast<std::size_t>(column)].Width);
-    };
+    InstallListTreeHooks(tree,
+                         {.layoutSection = [this] { return attached_ ? LayoutSection() : std::string(); },
+                          .customizeColumns = [this] { CustomizeColumns(); },
+                          .sort = [](TVTNodeTree& nodes, int) { TLoanRows::SortTree(nodes); },
+                          .reload =
+                              [this] {
+                                  LoadColumns();
+                                  Refresh();
+                              },
+                          .rowMenu = LoanMenu,
+                          .open = [this] { BtEditClick(); }});
     tree.OnFocusChanged = [this](TVTNode*) {
         ShowLoanTransactions();
         UpdateButtons();
     };
     tree.OnSelectionChanged = [this] { UpdateButtons(); };
-    tree.OnDoubleClick = [this](TVTNode*) { BtEditClick(); };
-    tree.OnContextMenu = [this](TVTNode* node, const QPoint& globalPos) {
-        if (node != nullptr) LoanMenu->popup(globalPos);
-    };
-    tree.OnIncrementalSearch = [](const TVTNode& node, const QString& text) {
-        // A row without cells is no match.
-        if (node.Row.Cells.empty()) return 1;
-        const QString first = ToQString(node.Row.Cells.front().Text);
-        const int length = static_cast<int>(std::min(first.size(), text.size()));
-        return QString::compare(first.left(length), text.left(length), Qt::CaseInsensitive);
-    };
     Localize();
     UpdateButtons();
 }
 
 TFrameLoansView::~TFrameLoansView() {
-    receiver_->Detach();
     DetachChildren();
-}
-
-WindowHandle TFrameLoansView::Handle() {
-    return receiver_->Handle();
 }
 
 // ---- The main window's panel ----
 
-void TFrameLoansView::Attach(const WindowHandle&, TDataBase*, const std::string&) {
-    Initialize();
+void TFrameLoansView::Initialize() {
+    Attach({}, nullptr, {});
 }
 
-void TFrameLoansView::Initialize() {
-    if (attached_) return;
-    db_ = GetDataBase();
-    Settings::CSettingsStorage* settings = GetSettings();
-    rows_.CategoryIcons = static_cast<const ImageList*>(settings->CategoriesIcons24);
-    FrameLoansFilters1->Attach(Handle());
+void TFrameLoansView::AttachChildren() {
+    // The tool bar keeps no data base: it stays bound from the first attach on.
+    if (!attached_) FrameLoansFilters1->Attach(Handle());
     FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootLoans, false, false, false, false,
                           false, true, true, true);
-    AttachLowerParts();
-    const int lower =
-        std::max(100, settings->ReadInteger(section_, "BottomPanelHeight", kDefaultBottomHeight));
-    TopSplitter->setSizes({std::max(1, height() - lower), lower});
-    // The next rebuild loads the layout, whatever the data base's id.
-    layoutDataBaseId_ = 0;
-    attached_ = true;
-    Localize();
-    Refresh();
-    freshFromInitialize_ = true;
-}
-
-void TFrameLoansView::AttachLowerParts() {
     FrameActions1->Attach(Handle(), {.categorize = true,
                                      .categoryKind = static_cast<std::uint64_t>(tavix::kRootLoans),
                                      .rename = true,
@@ -332,18 +251,21 @@ void TFrameLoansView::DetachChildren() {
     TransactionsFrame1->Detach();
 }
 
+void TFrameLoansView::Attached() {
+    Settings::CSettingsStorage* settings = GetSettings();
+    rows_.CategoryIcons = static_cast<const ImageList*>(settings->CategoriesIcons24);
+    const int lower =
+        std::max(100, settings->ReadInteger(section_, "BottomPanelHeight", kDefaultBottomHeight));
+    TopSplitter->setSizes({std::max(1, height() - lower), lower});
+    // The next rebuild loads the layout, whatever the data base's id.
+    layoutDataBaseId_ = 0;
+    Localize();
+    Refresh();
+    freshFromInitialize_ = true;
+}
+
 void TFrameLoansView::Activate() {
-    if (!attached_) return;
-    // Another data base object behind the holder: bind the children to it.
-    if (!panellayout::BindToOpenDataBase(
-            db_, [this] { DetachChildren(); },
-            [this] {
-                FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootLoans, false, false, false,
-                                      false, false, true, true, true);
-                AttachLowerParts();
-                Localize();
-            }))
-        return;
+    if (!BindToOpenDataBase()) return;
     // What other panels changed since the panel was last shown is in the figures at once; right
     // after the set-up the rows are already fresh.
     if (!freshFromInitialize_) Refresh();
@@ -359,14 +281,11 @@ void TFrameLoansView::Localize() {
     rows_.AnnualText = Translate(33010, u"Annual");
     rows_.MonthsText = Translate(33012, u"Months");
     rows_.AdministratorText = Translate(33, u"Administrator");
-    BtAdd->setText(Text(2, u"Add"));
-    BtEdit->setText(Text(3, u"Edit"));
-    BtDelete->setText(Text(4, u"Delete"));
-    BtMenuAdd->setText(BtAdd->text());
-    BtMenuEdit->setText(BtEdit->text());
-    BtMenuDelete->setText(BtDelete->text());
-    BtExpandAll->setText(Text(23030, u"Expand all"));
-    BtCollapseAll->setText(Text(23031, u"Collapse all"));
+    buttons_.Localize({.add = {2, u"Add"},
+                       .edit = {3, u"Edit"},
+                       .remove = {4, u"Delete"},
+                       .expandAll = {23030, u"Expand all"},
+                       .collapseAll = {23031, u"Collapse all"}});
     LbRepayments->setText(Text(33108, u"Repayments"));
     BtAddRepayment->setToolTip(Text(33109, u"Add repayment"));
     BtCustomizeColumns->setToolTip(Text(23005, u"Customize columns"));
@@ -379,26 +298,12 @@ void TFrameLoansView::Localize() {
     TransactionsFrame1->Localize();
 }
 
-void TFrameLoansView::SaveState() {
-    if (!attached_) return;
+void TFrameLoansView::SavingState() {
     GetSettings()->WriteInteger(section_, "BottomPanelHeight", TopSplitter->sizes().value(1));
 }
 
 void TFrameLoansView::ExecuteCommand(int code) {
-    switch (static_cast<PanelCommand>(code)) {
-    case PanelCommand::Add:
-        BtAddClick();
-        break;
-    case PanelCommand::Edit:
-        BtEditClick();
-        break;
-    case PanelCommand::Delete:
-        BtDeleteClick();
-        break;
-    default:
-        FrameLoansFilters1->ExecuteCommand(code);
-        break;
-    }
+    if (!buttons_.Run(code)) FrameLoansFilters1->ExecuteCommand(code);
 }
 
 bool TFrameLoansView::CommandAvailable(int code) const {
@@ -445,14 +350,7 @@ void TFrameLoansView::Refresh() {
     query.completedWanted = FrameLoansFilters1->IsCompletedFilter();
     rows_.SearchText.clear();
     if (FilterPanel->isVisible()) {
-        FrameFilters1->GetCategories(query.categories);
-        FrameFilters1->GetFamilyMembers(query.familyMembers);
-        FrameFilters1->GetPayees(query.payees);
-        FrameFilters1->GetProjects(query.projects);
-        FrameFilters1->GetTags(query.tags);
-        query.statusFilterOn = FrameFilters1->IsFilterOn(TFrameFilters::kLoanStatus);
-        query.completedWanted = FrameFilters1->IsLoanCompleted();
-        rows_.SearchText = UpperCase(ToU16(FrameFilters1->GetSearchText()));
+        rows_.SearchText = NarrowByQuickFilters(*FrameFilters1, query);
     }
     WaitCursor wait;
     if (db_->dataBaseHeader.dataBaseId != layoutDataBaseId_ || layoutDataBaseId_ == 0) {
@@ -503,11 +401,6 @@ QString TFrameLoansView::GetColumnCaption(int tag) {
     return QStringLiteral("Column #") + QString::number(tag);
 }
 
-std::string TFrameLoansView::LayoutSection() const {
-    TDataBase* db = db_ != nullptr ? db_ : GetDataBase();
-    return section_ + "_" + std::to_string(db != nullptr ? db->dataBaseHeader.dataBaseId : 0);
-}
-
 void TFrameLoansView::LoadColumns() {
     if (!attached_) return;
     const std::string section = LayoutSection();
@@ -543,36 +436,6 @@ void TFrameLoansView::CustomizeColumns() {
     LoansTree->Nodes().Clear();
     LoadColumns();
     Refresh();
-}
-
-void TFrameLoansView::HeaderClick(int column, Qt::MouseButton mouse) {
-    if (mouse == Qt::RightButton) {
-        CustomizeColumns();
-        return;
-    }
-    TVTNodeTree& nodes = LoansTree->Nodes();
-    if (mouse != Qt::LeftButton ||
-        !StepSortColumn(nodes, column, attached_ ? LayoutSection() : std::string()))
-        return;
-    TLoanRows::SortTree(nodes);
-    SetStripeFlags(nodes, nodes.Root(), true);
-    LoansTree->ApplySortIndicator();
-}
-
-void TFrameLoansView::HeaderDragged() {
-    if (!attached_) return;
-    const std::string section = LayoutSection();
-    for (const TVTHeaderColumn& column : LoansTree->Nodes().Columns())
-        GetSettings()->WriteInteger(section, "ColumnsOrder_" + std::to_string(column.Tag), column.Position);
-    // The header is rebuilt after the view has finished moving its section.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            LoansTree->Nodes().Clear();
-            LoadColumns();
-            Refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 int TFrameLoansView::MeasureItem(const TVTNode& node) {

@@ -5,10 +5,11 @@
 // right, and below the focused loan's transactions. The figures come from the loan calculation
 // at every rebuild; the rows are built by TLoanRows.
 
+#include "ListButtons.h"
 #include "LoanRows.h"
-#include "MainPanel.h"
-#include "Messages.h"
+#include "PanelBase.h"
 #include "Settingsstorage.h"
+#include "Transactionstreeutils.h"
 
 #include <QWidget>
 
@@ -33,23 +34,20 @@ class TTransactionsFrame;
 class TVirtualDrawTree;
 struct TVTNode;
 
-class TFrameLoansView final : public QWidget, public IMainPanel {
+class TFrameLoansView final : public TPanelBase, public TListButtonWidgets {
     Q_OBJECT
 
 public:
     // The column chooser lives with the main window's dialogs, which install it.
-    using ColumnChooser = std::function<bool(QWidget* owner, const std::string& section,
-                                             const std::vector<Settings::TColumn>& columns)>;
+    using ColumnChooser = VTUtils::ColumnChooser;
     static void SetColumnChooser(ColumnChooser chooser);
 
     explicit TFrameLoansView(QWidget* parent = nullptr);
     ~TFrameLoansView() override;
 
     // ---- The main window's panel ----
-    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) override;
     void Activate() override;
     void Localize() override;
-    void SaveState() override;
     // 1 Add, 3 Edit, 4 Delete; the others go to the tool bar.
     void ExecuteCommand(int code) override;
     bool CommandAvailable(int code) const override;
@@ -65,7 +63,6 @@ public:
     void LoadColumns();
     void CustomizeColumns();
     static QString GetColumnCaption(int tag);
-    std::string LayoutSection() const;
 
     // ---- Commands ----
     void BtAddClick();
@@ -78,18 +75,11 @@ public:
     void BtExpandAllClick();
     void BtCollapseAllClick();
 
-    bool IsAttached() const { return attached_; }
-    WindowHandle Handle();
     const TLoanRows& Rows() const { return rows_; }
 
     // Controls, by their names.
     TFrameLoansFilters* FrameLoansFilters1;
-    QWidget* ButtonsPanel;
     QWidget* Panel2;
-    QPushButton* BtAdd;
-    QPushButton* BtEdit;
-    QPushButton* BtDelete;
-    TFrameActions* FrameActions1;
     QWidget* LeftPanel;
     QWidget* FilterPanel;
     TFrameFilters* FrameFilters1;
@@ -103,34 +93,26 @@ public:
     QToolButton* BtCustomizeColumns;
     TTransactionsFrame* TransactionsFrame1;
     QMenu* LoanMenu;
-    QAction* BtMenuAdd;
-    QAction* BtMenuEdit;
-    QAction* BtMenuDelete;
-    QAction* BtExpandAll;
-    QAction* BtCollapseAll;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
-    void HeaderClick(int column, Qt::MouseButton button);
-    void HeaderDragged();
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
+    void AttachChildren() override;
+    void DetachChildren() override;
+    void Attached() override;
+    void SavingState() override;
     static int MeasureItem(const TVTNode& node);
     // The loan row the commands act on: exactly one row selected and the focused row a loan's.
     const TVTNode* SingleLoanRow() const;
     bool FindLoan(std::uint64_t id, tavix::TLoan& out) const;
-    void AttachLowerParts();
-    void DetachChildren();
     // The lower register keeps at most the page's height less 300.
     bool TopSplitterCanResize(int& lowerHeight) const;
 
-    std::unique_ptr<TMessageReceiver> receiver_;
+    TListButtons buttons_{*this};
     std::unique_ptr<ImageList> loanIcons_;
     TLoanRows rows_;
-    bool attached_ = false;
     bool freshFromInitialize_ = false;
-    TDataBase* db_ = nullptr;
     std::uint64_t layoutDataBaseId_ = 0;
-    std::string section_ = "LoansView";
 };

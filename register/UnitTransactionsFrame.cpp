@@ -3,6 +3,7 @@
 #include "DataBase.h"
 #include "ImageList.h"
 #include "ListBitmaps.h"
+#include "ListButtons.h"
 #include "Localizationkit.h"
 #include "RegisterColumns.h"
 #include "UnitFrameActions.h"
@@ -134,59 +135,35 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     left->addWidget(TransactionsTreeView, 1);
     layout->addWidget(LeftPanel, 1);
 
-    ButtonsPanel = new QWidget(this);
-    ButtonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
-    ButtonsPanel->setFixedWidth(111);
-    auto* buttons = new QVBoxLayout(ButtonsPanel);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    Panel1 = new QWidget(ButtonsPanel);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* commands = new QVBoxLayout(Panel1);
-    commands->setContentsMargins(0, 0, 0, 0);
-    commands->setSpacing(6);
-    const auto button = [&](const char* name, const QString& caption) {
-        auto* created = new QPushButton(caption, Panel1);
-        created->setObjectName(QString::fromLatin1(name));
-        created->setMinimumHeight(26);
-        commands->addWidget(created);
-        return created;
-    };
-    BtAdd = button("BtAdd", QStringLiteral("Add"));
-    BtCopy = button("BtCopy", QStringLiteral("Copy"));
-    BtEdit = button("BtEdit", QStringLiteral("Edit"));
-    BtDelete = button("BtDelete", QStringLiteral("Delete"));
-    buttons->addWidget(Panel1);
-    FrameActions1 = new TFrameActions(ButtonsPanel);
-    buttons->addWidget(FrameActions1);
-    buttons->addStretch(1);
-    BtClose = new QPushButton(QStringLiteral("Close"), ButtonsPanel);
-    BtClose->setObjectName(QStringLiteral("BtClose"));
-    BtClose->hide();
-    buttons->addWidget(BtClose);
+    TListButtonWidgets made;
+    TListButtons list(made);
+    list.Build(*this, {.menuName = "TransactionMenu", .close = true, .apply = true});
+    ButtonsPanel = made.ButtonsPanel;
+    Panel1 = list.Commands;
+    BtAdd = made.BtAdd;
+    BtCopy = made.BtCopy;
+    BtEdit = made.BtEdit;
+    BtDelete = made.BtDelete;
+    FrameActions1 = made.FrameActions1;
+    BtClose = made.BtClose;
+    TransactionMenu = list.Menu;
+    BtApply = made.BtApply;
+    BtMenuAdd = made.BtMenuAdd;
+    BtMenuCopy = made.BtMenuCopy;
+    BtMenuEdit = made.BtMenuEdit;
+    BtMenuDelete = made.BtMenuDelete;
+    BtExpandAll = made.BtExpandAll;
+    BtCollapseAll = made.BtCollapseAll;
     layout->addWidget(ButtonsPanel);
-
-    TransactionMenu = new QMenu(this);
-    TransactionMenu->setObjectName(QStringLiteral("TransactionMenu"));
-    const auto item = [&](const char* name, const QString& caption) {
-        QAction* created = TransactionMenu->addAction(caption);
-        created->setObjectName(QString::fromLatin1(name));
-        return created;
-    };
-    BtApply = item("BtApply", QStringLiteral("Apply now"));
-    TransactionMenu->addSeparator();
-    BtMenuAdd = item("BtMenuAdd", QStringLiteral("Add transaction"));
-    BtMenuAddSplit = item("BtMenuAddSplit", QStringLiteral("Add split"));
-    BtMenuCopy = item("BtMenuCopy", QStringLiteral("Copy"));
-    BtMenuEdit = item("BtMenuEdit", QStringLiteral("Edit"));
-    BtMenuDelete = item("BtMenuDelete", QStringLiteral("Delete"));
-    TransactionMenu->addSeparator();
-    BtExpandAll = item("BtExpandAll", QStringLiteral("Expand all"));
-    BtCollapseAll = item("BtCollapseAll", QStringLiteral("Collapse all"));
-    TransactionMenu->addSeparator();
-    BtCustomizeColumns = item("BtCustomizeColumns", QStringLiteral("Customize columns"));
-    BtApply->setVisible(false);
+    BtMenuAdd->setText(QStringLiteral("Add transaction"));
     // The split command is reached through the Add button's menu only.
+    BtMenuAddSplit = new QAction(QStringLiteral("Add split"), TransactionMenu);
+    BtMenuAddSplit->setObjectName(QStringLiteral("BtMenuAddSplit"));
     BtMenuAddSplit->setVisible(false);
+    TransactionMenu->insertAction(BtMenuCopy, BtMenuAddSplit);
+    TransactionMenu->addSeparator();
+    BtCustomizeColumns = TransactionMenu->addAction(QStringLiteral("Customize columns"));
+    BtCustomizeColumns->setObjectName(QStringLiteral("BtCustomizeColumns"));
     BtMenuAdd->setIcon(buttonIcons_->Icon(0));
     BtMenuAddSplit->setIcon(buttonIcons_->Icon(1));
 

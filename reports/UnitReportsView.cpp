@@ -3,7 +3,6 @@
 #include "ChartView.h"
 #include "DataBase.h"
 #include "Localizationkit.h"
-#include "PanelLayout.h"
 #include "QtStrings.h"
 #include "UnitChartFrame.h"
 #include "UnitDateFrame.h"
@@ -34,9 +33,8 @@ bool IsCategoryEntry(const TDataBase& db, std::uint64_t id) {
 
 } // namespace
 
-TFrameReportsView::TFrameReportsView(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FrameReportsView1"));
-    receiver_ = panellayout::NewReceiver(this, &TFrameReportsView::HandleMessage);
+TFrameReportsView::TFrameReportsView(QWidget* parent)
+    : TPanelBase(parent, "FrameReportsView1", "ReportSettings") {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -106,41 +104,33 @@ TFrameReportsView::TFrameReportsView(QWidget* parent) : QWidget(parent) {
 }
 
 TFrameReportsView::~TFrameReportsView() {
-    receiver_->Detach();
     DetachChildren();
-}
-
-WindowHandle TFrameReportsView::Handle() {
-    return receiver_->Handle();
-}
-
-void TFrameReportsView::Attach(const WindowHandle&, TDataBase* dataBase, const std::string&) {
-    if (attached_) return;
-    TDataBase* db = dataBase != nullptr ? dataBase : GetDataBase();
-    TSeriesLabels labels;
-    labels.none = Translate(2030, u"<none>");
-    labels.income = Translate(14030, u"Income");
-    labels.expenses = Translate(14031, u"Expenses");
-    labels.balance = Translate(14032, u"Balance");
-    labels.cashFlow = Translate(14033, u"Cash flow");
-    const QLocale locale = QLocale::system();
-    std::array<std::u16string, 12> months;
-    for (int i = 0; i < 12; ++i)
-        months[static_cast<std::size_t>(i)] =
-            Translate(static_cast<std::uint32_t>(100 + i),
-                      ToU16(locale.standaloneMonthName(i + 1, QLocale::LongFormat)));
-    Initialize(db, db->dataBaseHeader.firstDayOfWeek, labels, months);
 }
 
 void TFrameReportsView::Initialize(TDataBase* dataBase, int firstDayOfWeek, const TSeriesLabels& labels,
                                    const std::array<std::u16string, 12>& monthNames) {
     if (attached_) return;
-    db_ = dataBase;
     firstDayOfWeek_ = firstDayOfWeek;
     labels_ = labels;
     monthNames_ = monthNames;
-    AttachChildren();
-    attached_ = true;
+    textsGiven_ = true;
+    AttachTo(dataBase);
+}
+
+void TFrameReportsView::Attached() {
+    // Texts handed to Initialize stay; otherwise they come in the program's language.
+    if (textsGiven_) return;
+    firstDayOfWeek_ = db_->dataBaseHeader.firstDayOfWeek;
+    labels_.none = Translate(2030, u"<none>");
+    labels_.income = Translate(14030, u"Income");
+    labels_.expenses = Translate(14031, u"Expenses");
+    labels_.balance = Translate(14032, u"Balance");
+    labels_.cashFlow = Translate(14033, u"Cash flow");
+    const QLocale locale = QLocale::system();
+    for (int i = 0; i < 12; ++i)
+        monthNames_[static_cast<std::size_t>(i)] =
+            Translate(static_cast<std::uint32_t>(100 + i),
+                      ToU16(locale.standaloneMonthName(i + 1, QLocale::LongFormat)));
 }
 
 void TFrameReportsView::AttachChildren() {
@@ -148,6 +138,10 @@ void TFrameReportsView::AttachChildren() {
     FrameFilters1->Attach(Handle(), section_, kTransactionCategories, true, true, false, true, false, false,
                           false, true);
     ChartFrame1->Attach(db_);
+    // Another data base: the report is built anew from its top level when next shown.
+    collectedOnce_ = false;
+    drillLevel_ = 0;
+    legendState_.clear();
 }
 
 void TFrameReportsView::DetachChildren() {
@@ -156,16 +150,7 @@ void TFrameReportsView::DetachChildren() {
 }
 
 void TFrameReportsView::Activate() {
-    if (!attached_) return;
-    if (!panellayout::BindToOpenDataBase(
-            db_, [this] { DetachChildren(); },
-            [this] {
-                AttachChildren();
-                collectedOnce_ = false;
-                drillLevel_ = 0;
-                legendState_.clear();
-            }))
-        return;
+    if (!BindToOpenDataBase()) return;
     const ADate first = ADate::FromDateTime(ReportFiltersFrame1->DateFrame1->RangeStart());
     const ADate last = ADate::FromDateTime(ReportFiltersFrame1->DateFrame1->RangeEnd());
     ReportFiltersFrame1->Activate();
@@ -176,13 +161,6 @@ void TFrameReportsView::Activate() {
 void TFrameReportsView::Localize() {
     ReportFiltersFrame1->Localize();
     FrameFilters1->Localize();
-}
-
-void TFrameReportsView::SaveState() {
-    if (!attached_) return;
-    DetachChildren();
-    attached_ = false;
-    collectedOnce_ = false;
 }
 
 void TFrameReportsView::ExecuteCommand(int code) {

@@ -6,8 +6,7 @@
 // report on the Rebuild message, redraws it for chart choices and legend changes, drills into
 // sub-categories and back, and shows a figure's transactions in the Transactions window.
 
-#include "MainPanel.h"
-#include "Messages.h"
+#include "PanelBase.h"
 #include "ReportCollect.h"
 #include "ReportSeries.h"
 #include "Reportutils.h"
@@ -29,7 +28,7 @@ class TChartFrame;
 class TFrameFilters;
 class TReportFiltersFrame;
 
-class TFrameReportsView final : public QWidget, public IMainPanel {
+class TFrameReportsView final : public TPanelBase {
     Q_OBJECT
 
 public:
@@ -39,14 +38,13 @@ public:
     explicit TFrameReportsView(QWidget* parent = nullptr);
     ~TFrameReportsView() override;
 
-    // IMainPanel: Attach sets the page up for the open data base (Initialize).
-    void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) override;
+    // IMainPanel: Attach sets the page up for the open data base, with the program's texts.
     void Activate() override;
     void Localize() override;
-    void SaveState() override;
     void ExecuteCommand(int code) override;
     bool CommandAvailable(int code) const override;
 
+    // Attach over a given data base with the given texts.
     void Initialize(TDataBase* dataBase, int firstDayOfWeek, const TSeriesLabels& labels,
                     const std::array<std::u16string, 12>& monthNames);
     // lParam 1 only redraws; anything else collects and builds the report anew.
@@ -66,13 +64,11 @@ public:
     // transactions otherwise; a click on a trend's point or bar shows the transactions behind it.
     void ChartPointClick(int pane, int series, int point);
 
-    bool IsAttached() const { return attached_; }
     std::uint64_t DrillLevel() const { return drillLevel_; }
     std::uint64_t ViewCurrency() const { return viewCurrency_; }
     const TReportData& Report() const { return report_; }
     const std::vector<tavix::TTransaction>& Transactions() const { return collected_.transactions; }
     const std::map<std::uint64_t, bool>& LegendState() const { return legendState_; }
-    WindowHandle Handle();
 
     // Controls, by their names.
     TReportFiltersFrame* ReportFiltersFrame1;
@@ -89,22 +85,20 @@ public:
     QAction* BtClearAll;
 
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
-    void AttachChildren();
-    void DetachChildren();
+    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
+    void AttachChildren() override;
+    void DetachChildren() override;
+    void Attached() override;
     // The page's own requests run after the handler that makes them, once however often asked.
     void CollectSoon();
     TCollectRequest ReadChoices() const;
     void FillLegend();
     bool DrillInto(std::uint64_t key);
 
-    std::unique_ptr<TMessageReceiver> receiver_;
-    bool attached_ = false;
+    bool textsGiven_ = false;
     bool collectedOnce_ = false;
     bool collectPending_ = false;
     bool fillingLegend_ = false;
-    TDataBase* db_ = nullptr;
-    std::string section_ = "ReportSettings";
     std::map<std::uint64_t, bool> legendState_;
     std::uint64_t drillLevel_ = 0;
     std::uint64_t viewCurrency_ = 0;

@@ -2,10 +2,13 @@
 
 #include "DataBase.h"
 #include "PanelLayout.h"
+#include "UnitFrameFilters.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -26,12 +29,23 @@ WindowHandle TPanelBase::Handle() {
     return receiver_->Handle();
 }
 
-void TPanelBase::Attach(const WindowHandle&, TDataBase*, const std::string&) {
+void TPanelBase::Attach(const WindowHandle&, TDataBase*, const std::string& settingsSection) {
     if (attached_) return;
-    db_ = GetDataBase();
+    if (takeHostSection_ && !settingsSection.empty()) section_ = settingsSection;
+    AttachTo(GetDataBase());
+}
+
+void TPanelBase::AttachTo(TDataBase* dataBase) {
+    if (attached_) return;
+    db_ = dataBase;
     AttachChildren();
     attached_ = true;
     Attached();
+}
+
+std::string TPanelBase::LayoutSection() const {
+    TDataBase* db = db_ != nullptr ? db_ : GetDataBase();
+    return section_ + "_" + std::to_string(db != nullptr ? db->dataBaseHeader.dataBaseId : 0);
 }
 
 void TPanelBase::SaveState() {
@@ -105,4 +119,23 @@ void TToolBarBase::BtCustomizeColumnsClick() {
 
 void TToolBarBase::BtActionsClick() {
     PostToOwner(FrameMessage::ButtonsPanelShown, actionsButton_->isChecked() ? 1 : 0);
+}
+
+TFilterSide NewFilterSide(QWidget* owner, const QMargins& margins, int spacing) {
+    TFilterSide side{};
+    side.leftPanel = new QWidget(owner);
+    side.leftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    side.layout = new QVBoxLayout(side.leftPanel);
+    side.layout->setContentsMargins(margins);
+    side.layout->setSpacing(spacing);
+    side.filterPanel = new QWidget(side.leftPanel);
+    side.filterPanel->setObjectName(QStringLiteral("FilterPanel"));
+    side.filterPanel->setFixedHeight(40);
+    auto* filterLayout = new QHBoxLayout(side.filterPanel);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    side.filters = new TFrameFilters(side.filterPanel);
+    filterLayout->addWidget(side.filters);
+    side.filterPanel->hide();
+    side.layout->addWidget(side.filterPanel);
+    return side;
 }

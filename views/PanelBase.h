@@ -4,11 +4,14 @@
 // one writes only what it shows.
 //
 // TPanelBase: the panel's message receiver (Handle() is where its children post; HandleMessage
-// gets what they post) and the IMainPanel cycle. Attach ignores the host's section and keeps the
-// panel's own, takes the data base, calls AttachChildren and then Attached for the panel's own
-// settings; SaveState calls SavingState and DetachChildren. Activate starts with
-// BindToOpenDataBase(), which rebinds the children when the holder opened another data base. A
-// derived destructor detaches its children itself (the base cannot call them any more).
+// gets what they post) and the IMainPanel cycle. Attach keeps the panel's own section (a panel that
+// calls TakeHostSection takes the host's instead, when it gives one), takes the data base, calls
+// AttachChildren and then Attached for the panel's own settings; SaveState calls SavingState and
+// DetachChildren. Activate starts with BindToOpenDataBase(), which rebinds the children when the
+// holder opened another data base. A derived destructor detaches its children itself (the base
+// cannot call them any more). AttachTo is Attach over a data base that a caller hands in (a test's,
+// say). LayoutSection is where a panel keeps what belongs to one data base, such as its list's
+// columns: the section followed by the data base's id.
 //
 // TToolBarBase: what a tool bar tells its panel (NotifyOwner for every change of a choice,
 // Customize columns, the Actions button) while it is attached to it, and the status filter every
@@ -27,7 +30,10 @@
 
 class QAction;
 class QLabel;
+class QMargins;
 class QToolButton;
+class QVBoxLayout;
+class TFrameFilters;
 
 class TPanelBase : public QWidget, public IMainPanel {
     Q_OBJECT
@@ -38,6 +44,8 @@ public:
     void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) final;
     void SaveState() final;
     WindowHandle Handle();
+    bool IsAttached() const { return attached_; }
+    std::string LayoutSection() const;
 
 protected:
     TPanelBase(QWidget* parent, const char* objectName, std::string section);
@@ -49,6 +57,9 @@ protected:
     virtual void SavingState() {}
     // For Activate: false while the panel is not attached or no data base is open.
     bool BindToOpenDataBase();
+    // Attach over the given data base.
+    void AttachTo(TDataBase* dataBase);
+    void TakeHostSection() { takeHostSection_ = true; }
 
     std::string section_;
     TDataBase* db_ = nullptr;
@@ -56,6 +67,7 @@ protected:
 
 private:
     std::unique_ptr<TMessageReceiver> receiver_;
+    bool takeHostSection_ = false;
 };
 
 class TToolBarBase : public QWidget {
@@ -104,3 +116,14 @@ private:
     QToolButton* actionsButton_ = nullptr;
     QLabel* totalLabel_ = nullptr;
 };
+
+// The left side of a list page: "LeftPanel", and on its top the quick-filter bar in the slot
+// "FilterPanel", 40 pixels high and hidden until the tool bar shows it; the page adds its list to
+// the layout below.
+struct TFilterSide {
+    QWidget* leftPanel;
+    QVBoxLayout* layout;
+    QWidget* filterPanel;
+    TFrameFilters* filters;
+};
+TFilterSide NewFilterSide(QWidget* owner, const QMargins& margins, int spacing);

@@ -3,7 +3,6 @@
 #include "DataBase.h"
 #include "EventsList.h"
 #include "EventsListHost.h"
-#include "PanelLayout.h"
 #include "UnitDateFrame.h"
 #include "UnitEventsFilters.h"
 
@@ -12,9 +11,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-TEventsViewFrame::TEventsViewFrame(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("EventsViewFrame1"));
-    receiver_ = panellayout::NewReceiver(this, &TEventsViewFrame::HandleMessage);
+TEventsViewFrame::TEventsViewFrame(QWidget* parent) : TPanelBase(parent, "EventsViewFrame1", "EventsView") {
+    TakeHostSection();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(0);
@@ -30,14 +28,9 @@ TEventsViewFrame::TEventsViewFrame(QWidget* parent) : QWidget(parent) {
 }
 
 TEventsViewFrame::~TEventsViewFrame() {
-    receiver_->Detach();
     // The events list is not ours and may be gone already.
     eventsList_ = nullptr;
     DetachChildren();
-}
-
-WindowHandle TEventsViewFrame::Handle() {
-    return receiver_->Handle();
 }
 
 void TEventsViewFrame::SetEventsList(IEventsList* list) {
@@ -57,12 +50,7 @@ void TEventsViewFrame::DetachChildren() {
     if (eventsList_ != nullptr) eventsList_->Detach();
 }
 
-void TEventsViewFrame::Attach(const WindowHandle&, TDataBase*, const std::string& settingsSection) {
-    if (attached_) return;
-    if (!settingsSection.empty()) section_ = settingsSection;
-    db_ = GetDataBase();
-    AttachChildren();
-    attached_ = true;
+void TEventsViewFrame::Attached() {
     // The main window localises its panels before it first shows them; the children attached
     // since then take their texts here.
     Localize();
@@ -74,23 +62,9 @@ void TEventsViewFrame::Localize() {
 }
 
 void TEventsViewFrame::Activate() {
-    if (!attached_) return;
-    // Another data base object behind the holder: bind the children to it.
-    if (!panellayout::BindToOpenDataBase(
-            db_, [this] { DetachChildren(); },
-            [this] {
-                AttachChildren();
-                Localize();
-            }))
-        return;
+    if (!BindToOpenDataBase()) return;
     EventsFilterFrame1->Activate();
     Reload();
-}
-
-void TEventsViewFrame::SaveState() {
-    if (!attached_) return;
-    DetachChildren();
-    attached_ = false;
 }
 
 void TEventsViewFrame::ExecuteCommand(int code) {

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the panels' owner-drawn lists do alike with their tree: a left click on a column sorts by
+// it (a second one turns the order round), a right click opens the column chooser, the widths and
+// the order the user gives the columns are kept in the list's layout section, each cell is painted
+// from its row, the incremental search matches the start of a row's first cell, a right click on a
+// row opens the row menu and a double click opens the row.
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QMenu;
+class TVirtualDrawTree;
+class TVTNodeTree;
+
+namespace VTUtils {
+struct VTRow;
+}
+
+struct TListTreeHooks {
+    // Where the list keeps its layout; empty while it is not attached, and then nothing is kept.
+    std::function<std::string()> layoutSection = {};
+    std::function<void()> customizeColumns = {};
+    // Sorts the rows after the sort column changed to `column`.
+    std::function<void(TVTNodeTree& nodes, int column)> sort = {};
+    // After a column was moved: the header is loaded again and the rows rebuilt.
+    std::function<void()> reload = {};
+    QMenu* rowMenu = nullptr;
+    std::function<void()> open = {};
+};
+
+void InstallListTreeHooks(TVirtualDrawTree& tree, TListTreeHooks hooks);
+
+// Collapse all: the rows below the focused row collapse while it keeps showing its own; with no
+// focused row the whole tree collapses.
+void CollapseAroundFocus(TVirtualDrawTree& tree);
+
+// 0 when the row's first cell starts like the typed text, whatever the case; a row without cells
+// matches nothing.
+int CompareFirstCell(const VTUtils::VTRow& row, const QString& text);
