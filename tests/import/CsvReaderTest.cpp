@@ -194,6 +194,27 @@ TEST_F(CsvFileTest, OversizedStatementsAreRefusedBeforeReading) {
     EXPECT_EQ(ParseOfxFile(folder_ / "none.ofx", Options(), ofx), StatementResult::FileNotFound);
 }
 
+TEST_F(CsvFileTest, FilesAreReadInPlaceForAsLongAsTheirLinesAreRead) {
+    // The lines come straight from the file's pages: they stay readable when the file's name is
+    // gone, an empty file gives no line, and a folder is no statement file.
+    const auto path = Write("inplace.csv", "a;1\r\nb;2\n");
+    TStatementLines lines;
+    ASSERT_EQ(OpenStatementLines(path, kEncodingAuto, "windows-1252", lines), StatementResult::Ok);
+    std::filesystem::remove(path);
+    std::vector<std::string> read;
+    for (std::u16string_view line; lines.Next(line);)
+        read.push_back(S(std::u16string(line)));
+    EXPECT_EQ(read, (std::vector<std::string>{"a;1", "b;2"}));
+    TStatementLines empty;
+    ASSERT_EQ(OpenStatementLines(Write("empty.csv", ""), kEncodingAuto, "windows-1252", empty),
+              StatementResult::Ok);
+    std::u16string_view line;
+    EXPECT_FALSE(empty.Next(line));
+    TStatementLines folder;
+    EXPECT_EQ(OpenStatementLines(folder_, kEncodingAuto, "windows-1252", folder),
+              StatementResult::Unreadable);
+}
+
 TEST_F(CsvFileTest, ALineOfTooManyFieldsIsRefused) {
     // A wrong separator or a damaged file: one line of separators must not become millions of fields.
     CsvRows rows{{u"kept"}};
