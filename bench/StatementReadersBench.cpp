@@ -120,7 +120,7 @@ void BM_CsvReader(benchmark::State& state) {
         rows.reserve(lines.CountAscii("\n") + 1);
         uint32_t fields = 0;
         CutCsvLines(
-            lines, u';', [&rows](CsvRow& row) { rows.push_back(std::move(row)); }, fields);
+            lines, u';', [&rows](CsvRow& row) { rows.push_back(row); }, fields);
         ImportRecords records;
         ParseCsvRows(rows, roles, 2, u"dd/MM/yyyy", u'.', records, Settings::TFormatSettings{}, 20000);
         benchmark::DoNotOptimize(records.data());

@@ -23,7 +23,7 @@ std::vector<std::vector<std::string>> Cut(std::string_view text, char16_t separa
     std::vector<std::vector<std::string>> result;
     for (const CsvRow& row : rows) {
         result.emplace_back();
-        for (const std::u16string& field : row)
+        for (const std::u16string_view field : row)
             result.back().push_back(S(field));
     }
     return result;
