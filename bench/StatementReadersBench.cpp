@@ -94,11 +94,14 @@ long MinorFaults() {
     return usage.ru_minflt;
 }
 
-// Runs the reading once untimed before the timed runs: the first run of a size takes its memory
+// Runs the reading untimed before the timed runs: the first run of a size takes its memory
 // from the system page by page, which on a loaded virtual machine costs more than the reading
 // itself and is no part of the reader's growth. The allocator keeps what is freed (see main), so
 // every size is timed alike, the largest included.
 template <typename Read> void Timed(benchmark::State& state, std::size_t bytes, Read read) {
+    // Twice: after the first run of a large size the allocator still sorts the blocks it got back
+    // into its bins during the next run, which then takes several times as long as every later one.
+    read();
     read();
     const long faults = MinorFaults();
     for (auto _ : state)
@@ -264,6 +267,12 @@ int main(int argc, char** argv) {
     // pages again in each run.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, -1);
+    // Small blocks are joined with their free neighbours when they are freed, not kept aside for
+    // one sweep at the next large request: otherwise each run begins by sweeping the millions of
+    // blocks the run before freed, scattered over hundreds of megabytes, and is charged for its
+    // predecessor's memory rather than its own (a fresh process, as the program reads a file, has
+    // no such backlog).
+    mallopt(M_MXFAST, 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
