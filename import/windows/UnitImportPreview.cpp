@@ -41,7 +41,8 @@ constexpr int kMostMeasured = 300;
 constexpr int kPictureRoom = 30;
 constexpr int kAccountPictureRoom = 34;
 constexpr int kCheckWidth = 30;
-constexpr int kLeastText = 60;
+constexpr int kLeastText = 40;
+constexpr int kLeastDescription = 120;
 
 // A coloured disc with a white sign, as the register's row pictures are drawn.
 QPixmap Disc(QColor colour, const QString& sign) {
@@ -664,7 +665,11 @@ void TFormImportPreview::MeasureColumns() {
                                 column == TPreviewModel::kWithdrawAmount ||
                                 column == TPreviewModel::kTargetAmount ||
                                 column == TPreviewModel::kFavourite || column == TPreviewModel::kCleared;
-            least_[static_cast<std::size_t>(column)] = figure ? width : std::min(width, kLeastText);
+            // The description tells the lines apart: it keeps room for a few words.
+            const int leastText = column == TPreviewModel::kDescription    ? kLeastDescription
+                                  : TPreviewModel::IsAccountColumn(column) ? kAccountPictureRoom + kLeastText
+                                                                           : kLeastText;
+            least_[static_cast<std::size_t>(column)] = figure ? width : std::min(width, leastText);
         }
         wanted_[static_cast<std::size_t>(column)] = width;
         grid_->setColumnHidden(column, width == 0);
