@@ -267,12 +267,6 @@ int main(int argc, char** argv) {
     // pages again in each run.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, -1);
-    // Small blocks are joined with their free neighbours when they are freed, not kept aside for
-    // one sweep at the next large request: otherwise each run begins by sweeping the millions of
-    // blocks the run before freed, scattered over hundreds of megabytes, and is charged for its
-    // predecessor's memory rather than its own (a fresh process, as the program reads a file, has
-    // no such backlog).
-    mallopt(M_MXFAST, 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
