@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "ColorConversion.h"
 #include "DataBase.h"
@@ -36,7 +35,7 @@ namespace {
 
 constexpr const char* kSection = "ImportPreview";
 constexpr int kRowHeight = 28;
-// A column is measured no wider than this; the pictured columns have room for the picture on top.
+// A column is measured no wider than this; a column with pictures gets their room besides.
 constexpr int kMostMeasured = 300;
 constexpr int kPictureRoom = 30;
 constexpr int kAccountPictureRoom = 34;

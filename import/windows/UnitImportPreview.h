@@ -88,8 +88,6 @@ public:
     // The columns whose cells begin with a picture.
     static bool HasIcon(int column);
     static bool IsAccountColumn(int column) { return column == kWithdrawAccount || column == kTargetAccount; }
-    const ImageList& TransactionIcons() const { return *transactionIcons_; }
-    const ImageList* EntryIcons() const { return entryIcons_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
