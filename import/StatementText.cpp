@@ -1,12 +1,6 @@
 #include "StatementText.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "FileAccess.h"
 #include "TextEncoding.h"
@@ -204,45 +198,8 @@ bool SingleByteTable(const std::string& codePage, char16_t (&table)[256]) {
 } // namespace
 
 StatementResult TStatementLines::Open(std::string bytes, int32_t encoding, const std::string& ansiCodePage) {
-    mapping_.reset();
     owned_ = std::move(bytes);
     return OpenView(owned_, encoding, ansiCodePage);
-}
-
-TStatementLines::TMapping::~TMapping() {
-    if (data_ != nullptr) ::munmap(data_, size_);
-}
-
-StatementResult TStatementLines::TMapping::Map(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? StatementResult::FileNotFound
-                                                   : StatementResult::Unreadable;
-    struct stat info {};
-    StatementResult result = StatementResult::Ok;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result = StatementResult::Unreadable;
-    } else if (static_cast<std::uint64_t>(info.st_size) > kMaxStatementBytes) {
-        result = StatementResult::TooLarge;
-    } else if (info.st_size > 0) {
-        void* data = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (data == MAP_FAILED) {
-            result = StatementResult::Unreadable;
-        } else {
-            data_ = data;
-            size_ = static_cast<std::size_t>(info.st_size);
-            ::madvise(data_, size_, MADV_SEQUENTIAL);
-        }
-    }
-    ::close(fd);
-    return result;
-}
-
-StatementResult TStatementLines::OpenMapped(std::unique_ptr<TMapping> mapping, int32_t encoding,
-                                            const std::string& ansiCodePage) {
-    std::string().swap(owned_);
-    mapping_ = std::move(mapping);
-    return OpenView(mapping_ != nullptr ? mapping_->Bytes() : std::string_view(), encoding, ansiCodePage);
 }
 
 std::size_t TStatementLines::CountAscii(std::string_view needle) const {
@@ -281,7 +238,6 @@ StatementResult TStatementLines::OpenView(std::string_view bytes, int32_t encodi
             whole_ = std::move(*decoded);
             bytes_ = {};
             std::string().swap(owned_);
-            mapping_.reset();
             wholeLines_ = std::make_unique<TLineCursor>(whole_);
         }
     }
@@ -352,11 +308,6 @@ bool TStatementLines::Next(std::u16string_view& line) {
 
 StatementResult OpenStatementLines(const std::filesystem::path& path, int32_t encoding,
                                    const std::string& ansiCodePage, TStatementLines& lines) {
-    auto mapping = std::make_unique<TStatementLines::TMapping>();
-    const StatementResult mapped = mapping->Map(path);
-    if (mapped == StatementResult::Ok) return lines.OpenMapped(std::move(mapping), encoding, ansiCodePage);
-    if (mapped != StatementResult::Unreadable) return mapped;
-    // A file that cannot be mapped (a pipe, a special file system) is read as it comes.
     std::string bytes;
     if (const auto loaded = LoadStatementBytes(path, bytes); loaded != StatementResult::Ok) return loaded;
     return lines.Open(std::move(bytes), encoding, ansiCodePage);

@@ -68,28 +68,7 @@ public:
     std::size_t CountAscii(std::string_view needle) const;
     std::size_t Size() const { return wholeLines_ ? whole_.size() : bytes_.size(); }
 
-    // A file's bytes mapped into memory rather than copied: reading them then costs neither a
-    // zeroed buffer nor a copy, and the pages are the system's file cache.
-    class TMapping {
-    public:
-        TMapping() = default;
-        TMapping(const TMapping&) = delete;
-        TMapping& operator=(const TMapping&) = delete;
-        ~TMapping();
-        // Ok, FileNotFound, Unreadable (also when the file cannot be mapped) or TooLarge.
-        StatementResult Map(const std::filesystem::path& path);
-        std::string_view Bytes() const { return {static_cast<const char*>(data_), size_}; }
-
-    private:
-        void* data_ = nullptr;
-        std::size_t size_ = 0;
-    };
-    // Reads the mapped bytes, keeping the mapping for as long as the lines are read.
-    StatementResult OpenMapped(std::unique_ptr<TMapping> mapping, int32_t encoding,
-                               const std::string& ansiCodePage);
-
 private:
-    std::unique_ptr<TMapping> mapping_;
     std::string owned_;
     std::string_view bytes_;
     std::size_t at_ = 0;

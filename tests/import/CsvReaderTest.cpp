@@ -194,9 +194,9 @@ TEST_F(CsvFileTest, OversizedStatementsAreRefusedBeforeReading) {
     EXPECT_EQ(ParseOfxFile(folder_ / "none.ofx", Options(), ofx), StatementResult::FileNotFound);
 }
 
-TEST_F(CsvFileTest, FilesAreReadInPlaceForAsLongAsTheirLinesAreRead) {
-    // The lines come straight from the file's pages: they stay readable when the file's name is
-    // gone, an empty file gives no line, and a folder is no statement file.
+TEST_F(CsvFileTest, OpenedLinesOutliveTheFileAndFoldersAreRefused) {
+    // The lines stay readable when the file's name is gone, an empty file gives no line, and a
+    // folder is no statement file.
     const auto path = Write("inplace.csv", "a;1\r\nb;2\n");
     TStatementLines lines;
     ASSERT_EQ(OpenStatementLines(path, kEncodingAuto, "windows-1252", lines), StatementResult::Ok);
