@@ -115,7 +115,7 @@ void BM_Preview(benchmark::State& state) {
         std::vector<tavix::TTransaction> comparison;
         CollectComparisonList(db, db.defaultCurrency, candidates, comparison);
         MarkDuplicates(candidates, comparison);
-        TPreviewModel model(db, paths, nullptr);
+        TPreviewModel model(db, paths, nullptr, nullptr);
         model.SetRows(std::move(candidates));
         int used = 0;
         for (int column = 0; column < TPreviewModel::kColumnCount; ++column)

@@ -4,6 +4,7 @@
 // memory for the records kept and one decoded line only.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <map>
@@ -85,15 +86,30 @@ void Finish(benchmark::State& state, std::size_t bytes) {
                                                        benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Runs the reading once untimed before the timed runs: the first run of a size takes its memory
+// Pages the process was handed since it started: fresh memory costs one fault a page, which on a
+// virtual machine is dearer than reading the page's worth of statement.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Runs the reading untimed before the timed runs: the first run of a size takes its memory
 // from the system page by page, which on a loaded virtual machine costs more than the reading
 // itself and is no part of the reader's growth. The allocator keeps what is freed (see main), so
 // every size is timed alike, the largest included.
 template <typename Read> void Timed(benchmark::State& state, std::size_t bytes, Read read) {
+    // Twice: after the first run of a large size the allocator still sorts the blocks it got back
+    // into its bins during the next run, which then takes several times as long as every later one.
     read();
+    read();
+    const long faults = MinorFaults();
     for (auto _ : state)
         read();
     Finish(state, bytes);
+    state.counters["faults_per_kline"] =
+        static_cast<double>(MinorFaults() - faults) * 1000.0 /
+        (static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)));
 }
 
 // From the file's bytes, line by line, as the program reads a statement file.
@@ -107,7 +123,7 @@ void BM_CsvReader(benchmark::State& state) {
         rows.reserve(lines.CountAscii("\n") + 1);
         uint32_t fields = 0;
         CutCsvLines(
-            lines, u';', [&rows](CsvRow& row) { rows.push_back(std::move(row)); }, fields);
+            lines, u';', [&rows](CsvRow& row) { rows.push_back(row); }, fields);
         ImportRecords records;
         ParseCsvRows(rows, roles, 2, u"dd/MM/yyyy", u'.', records, Settings::TFormatSettings{}, 20000);
         benchmark::DoNotOptimize(records.data());

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t characters = 0;
     for (const CsvRow& row : rows) {
         Check(!row.empty() && row.size() <= fieldCount);
-        for (const std::u16string& field : row)
+        for (const std::u16string_view field : row)
             characters += field.size();
     }
     // Joined lines add CR LF where a single line end may have stood; nothing else grows.

@@ -29,17 +29,15 @@ bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<voi
                  uint32_t& fieldCount) {
     fieldCount = 0;
     enum class State { Start, Plain, Quoted, AfterQuote };
+    // One row is cut at a time and handed on; it keeps its memory from row to row.
     CsvRow row;
-    std::u16string field;
     for (std::u16string_view line; lines.Next(line);) {
         if (line.empty()) continue;
         row.clear();
-        field.clear();
         State state = State::Start;
         const auto endField = [&] {
             if (row.size() >= kMaxCsvFields) return false;
-            row.push_back(std::move(field));
-            field.clear();
+            row.EndField();
             state = State::Start;
             return true;
         };
@@ -49,12 +47,12 @@ bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<voi
                 switch (state) {
                 case State::Start:
                     if (c == u'"') {
-                        field.clear(); // blanks before the opening quote
+                        row.DropOpenField(); // blanks before the opening quote
                         state = State::Quoted;
                     } else if (c == separator) {
                         if (!endField()) return false;
                     } else {
-                        field.push_back(c);
+                        row.Append(c);
                         if (c != u' ') state = State::Plain;
                     }
                     break;
@@ -65,17 +63,17 @@ bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<voi
                     } else {
                         // The run up to the next separator at once: long fields cost a copy.
                         const std::size_t stop = std::min(line.find(separator, i), line.size());
-                        field.append(line.substr(i, stop - i));
+                        row.Append(line.substr(i, stop - i));
                         i = stop - 1;
                     }
                     break;
                 case State::Quoted:
                     if (c != u'"') {
                         const std::size_t stop = std::min(line.find(u'"', i), line.size());
-                        field.append(line.substr(i, stop - i));
+                        row.Append(line.substr(i, stop - i));
                         i = stop - 1;
                     } else if (i + 1 < line.size() && line[i + 1] == u'"') {
-                        field.push_back(u'"');
+                        row.Append(u'"');
                         ++i;
                     } else {
                         state = State::AfterQuote;
@@ -84,7 +82,7 @@ bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<voi
                 }
             }
             if (state == State::Quoted && lines.Next(line)) {
-                field += u"\r\n";
+                row.Append(u"\r\n");
                 continue;
             }
             if (!endField()) return false;
@@ -100,7 +98,7 @@ bool CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uin
     rows.clear();
     TLineCursor cursor(text);
     return CutCsvLines(
-        cursor, separator, [&rows](CsvRow& row) { rows.push_back(std::move(row)); }, fieldCount);
+        cursor, separator, [&rows](CsvRow& row) { rows.push_back(row); }, fieldCount);
 }
 
 StatementResult ReadCsvFile(const std::filesystem::path& path, char16_t separator, int32_t encoding,
@@ -112,7 +110,7 @@ StatementResult ReadCsvFile(const std::filesystem::path& path, char16_t separato
         return opened;
     CsvRows read;
     if (!CutCsvLines(
-            lines, separator, [&read](CsvRow& row) { read.push_back(std::move(row)); }, fieldCount)) {
+            lines, separator, [&read](CsvRow& row) { read.push_back(row); }, fieldCount)) {
         fieldCount = 0;
         return StatementResult::TooManyFields;
     }
@@ -209,11 +207,11 @@ bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32
     records.clear();
     records.reserve(rows.size() - std::min<std::size_t>(rows.size(), firstRow > 0 ? firstRow - 1 : 0));
     double runningDate = DateTimeOfDay(today);
-    ImportTransactionInfo record;
+    // Each record is read in its place in the list, not built beside it and moved there.
     for (std::size_t number = std::max<std::size_t>(firstRow, 1); number <= rows.size(); ++number)
-        if (CsvRowToRecord(rows[number - 1], roles, datePattern, decimal, formats, today, runningDate,
-                           record))
-            records.push_back(std::move(record));
+        if (!CsvRowToRecord(rows[number - 1], roles, datePattern, decimal, formats, today, runningDate,
+                            records.emplace_back()))
+            records.pop_back();
     return true;
 }
 

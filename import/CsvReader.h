@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +18,70 @@ class IniDocument;
 
 namespace ExportUtils {
 
-using CsvRow = std::vector<std::u16string>;
+// One row's fields, kept as one text with the end of each field: a statement of a million rows
+// then takes two blocks of memory a row instead of one for every field.
+class CsvRow {
+public:
+    CsvRow() = default;
+    CsvRow(std::initializer_list<std::u16string_view> fields) {
+        for (const std::u16string_view field : fields)
+            push_back(field);
+    }
+
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::u16string_view operator[](std::size_t index) const {
+        const std::size_t start = index == 0 ? 0 : ends_[index - 1];
+        return std::u16string_view(text_).substr(start, ends_[index] - start);
+    }
+    void push_back(std::u16string_view field) {
+        text_ += field;
+        EndField();
+    }
+    void clear() {
+        text_.clear();
+        ends_.clear();
+    }
+    friend bool operator==(const CsvRow& left, const CsvRow& right) = default;
+
+    // The field being cut: its text grows at the end until EndField closes it.
+    void Append(std::u16string_view part) { text_ += part; }
+    void Append(char16_t c) { text_.push_back(c); }
+    void DropOpenField() { text_.resize(ends_.empty() ? 0 : ends_.back()); }
+    void EndField() { ends_.push_back(static_cast<uint32_t>(text_.size())); }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::u16string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::u16string_view;
+        const_iterator() = default;
+        const_iterator(const CsvRow* row, std::size_t index) : row_(row), index_(index) {}
+        std::u16string_view operator*() const { return (*row_)[index_]; }
+        const_iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++index_;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return index_ == other.index_; }
+
+    private:
+        const CsvRow* row_ = nullptr;
+        std::size_t index_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    std::u16string text_;
+    std::vector<uint32_t> ends_;
+};
 using CsvRows = std::vector<CsvRow>;
 
 // What a column holds; the numbers are stored in the import profiles and must keep their values.

@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
             lines, separator,
             [&](CsvRow& row) {
                 out = std::to_string(++rowNumber);
-                for (const std::u16string& field : row)
+                for (const std::u16string_view field : row)
                     out += "\t" + Text(field);
                 std::printf("%s\n", out.c_str());
             },

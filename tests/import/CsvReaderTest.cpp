@@ -23,7 +23,7 @@ std::vector<std::vector<std::string>> Cut(std::string_view text, char16_t separa
     std::vector<std::vector<std::string>> result;
     for (const CsvRow& row : rows) {
         result.emplace_back();
-        for (const std::u16string& field : row)
+        for (const std::u16string_view field : row)
             result.back().push_back(S(field));
     }
     return result;
@@ -192,6 +192,27 @@ TEST_F(CsvFileTest, OversizedStatementsAreRefusedBeforeReading) {
     OfxContent ofx;
     EXPECT_EQ(ParseOfxFile(path, Options(), ofx), StatementResult::TooLarge);
     EXPECT_EQ(ParseOfxFile(folder_ / "none.ofx", Options(), ofx), StatementResult::FileNotFound);
+}
+
+TEST_F(CsvFileTest, OpenedLinesOutliveTheFileAndFoldersAreRefused) {
+    // The lines stay readable when the file's name is gone, an empty file gives no line, and a
+    // folder is no statement file.
+    const auto path = Write("inplace.csv", "a;1\r\nb;2\n");
+    TStatementLines lines;
+    ASSERT_EQ(OpenStatementLines(path, kEncodingAuto, "windows-1252", lines), StatementResult::Ok);
+    std::filesystem::remove(path);
+    std::vector<std::string> read;
+    for (std::u16string_view line; lines.Next(line);)
+        read.push_back(S(std::u16string(line)));
+    EXPECT_EQ(read, (std::vector<std::string>{"a;1", "b;2"}));
+    TStatementLines empty;
+    ASSERT_EQ(OpenStatementLines(Write("empty.csv", ""), kEncodingAuto, "windows-1252", empty),
+              StatementResult::Ok);
+    std::u16string_view line;
+    EXPECT_FALSE(empty.Next(line));
+    TStatementLines folder;
+    EXPECT_EQ(OpenStatementLines(folder_, kEncodingAuto, "windows-1252", folder),
+              StatementResult::Unreadable);
 }
 
 TEST_F(CsvFileTest, ALineOfTooManyFieldsIsRefused) {

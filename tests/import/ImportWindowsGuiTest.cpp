@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
@@ -50,6 +52,7 @@ void Click(QWidget& form, const char* button) {
 }
 
 void Screenshot(QWidget& widget, const QString& name) {
+    QApplication::processEvents(); // as the user sees it: with the layout's pending work done
     const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
@@ -386,3 +389,295 @@ TEST_F(ImportGuiTest, PreviewMarksTogglesAndSelectAll) {
 }
 
 } // namespace
+
+namespace {
+
+// The preview of a statement that holds every kind of row it draws: an uncleared expense with a
+// known category, a cleared income, a reconciled transfer, a split line below zero naming a
+// category the import would create, a likely duplicate and a line whose date did not read. The
+// account and category pictures are numbered squares, so a cell's picture is known by its index.
+class PreviewDrawingTest : public ImportGuiTest {
+protected:
+    PreviewDrawingTest() : icons(QSize(24, 24)) {
+        for (int i = 0; i < 12; ++i)
+            icons.Add(DrawPlaceholderIcon(QSize(24, 24), i));
+        GetSettings()->CategoriesIcons24 = &icons;
+        auto* account = static_cast<tavix::TAccount*>(db->FindEntry(checking, tavix::TAccount().GetTable()));
+        account->icon = 3;
+        auto category = std::make_unique<tavix::TCategory>();
+        category->parentId = tavix::kRootExpense;
+        category->name = u"Food";
+        category->icon = 5;
+        food = db->AddEntry(category, tavix::NewEntryId());
+    }
+    ~PreviewDrawingTest() override { GetSettings()->CategoriesIcons24 = nullptr; }
+
+    std::vector<ExportUtils::TImportCandidate> Candidates(ExportUtils::TPendingPaths& paths,
+                                                          const std::u16string& longText = {}) {
+        std::vector<ExportUtils::TImportCandidate> rows(6);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            auto& t = rows[i].transaction;
+            t.date = tavix::ADate{Ymd(2026, 3, static_cast<int>(i) + 1)};
+            t.status = 1;
+            t.description = u"Line " + std::u16string(1, static_cast<char16_t>(u'1' + i)) + longText;
+        }
+        auto& expense = rows[0].transaction;
+        expense.sourceAccount = checking;
+        expense.amountOut = 12.5;
+        expense.category = food;
+        expense.status = 0;
+        auto& income = rows[1].transaction;
+        income.targetAccount = savings;
+        income.amountIn = 100;
+        income.comment = u"Salary" + longText;
+        auto& transfer = rows[2].transaction;
+        transfer.sourceAccount = checking;
+        transfer.targetAccount = savings;
+        transfer.amountOut = transfer.amountIn = 50;
+        transfer.status = 2;
+        auto& split = rows[3].transaction;
+        split.sourceAccount = checking;
+        split.amountOut = -3;
+        split.splitId = 7;
+        split.category = paths.Resolve(tavix::kRootTransactions, u"Food:Fresh");
+        rows[4].transaction.sourceAccount = checking;
+        rows[4].transaction.amountOut = 1;
+        rows[4].duplicate = true;
+        rows[4].selected = false;
+        rows[5].transaction.sourceAccount = checking;
+        rows[5].dateUnreadable = true;
+        rows[5].selected = false;
+        return rows;
+    }
+
+    ImageList icons;
+    uint64_t food = 0;
+};
+
+// The picture a cell draws: its index in the cell's own list, or -1 for none; the list is told
+// by its size (16 the preview's own pictures, 24 the accounts' and categories').
+struct DrawnPicture {
+    int size = 0;
+    int index = -1;
+    bool operator==(const DrawnPicture&) const = default;
+};
+
+DrawnPicture PictureOf(const VTUtils::VTColumn& cell, std::size_t which = 0) {
+    if (cell.Images == nullptr || cell.Icons.size() <= which) return {};
+    return {cell.Images->Width(), static_cast<int>(cell.Icons[which])};
+}
+
+std::ostream& operator<<(std::ostream& out, const DrawnPicture& picture) {
+    return out << picture.size << "px #" << picture.index;
+}
+
+} // namespace
+
+TEST_F(PreviewDrawingTest, EachCellDrawsItsPictureTextAndMarks) {
+    using M = TPreviewModel;
+    ExportUtils::TPendingPaths paths(*db);
+    auto candidates = Candidates(paths);
+    struct Case {
+        int row;
+        int column;
+        DrawnPicture picture;
+        const char* text;
+        bool negative = false;
+    };
+    const Case cases[] = {
+        {0, M::kCheck, {16, M::kIconCheck}, ""},
+        {4, M::kCheck, {}, ""}, // a likely duplicate arrives unchecked
+        {0, M::kDescription, {16, M::kIconExpense}, "Line 1"},
+        {1, M::kDescription, {16, M::kIconIncome}, "Line 2"},
+        {2, M::kDescription, {16, M::kIconTransfer}, "Line 3"},
+        {0, M::kWithdrawAccount, {24, 3}, "Checking"},
+        {1, M::kWithdrawAccount, {}, ""},
+        {1, M::kTargetAccount, {24, 0}, "Savings"},
+        {0, M::kCategory, {24, 5}, "Food"},
+        {3, M::kCategory, {16, M::kIconNew}, "Food:Fresh (new)"},
+        {0, M::kWithdrawAmount, {}, "12.50"},
+        {3, M::kWithdrawAmount, {}, "-3.00", true},
+        {1, M::kWithdrawAmount, {}, ""}, // an income takes nothing from an account
+        {0, M::kCleared, {16, M::kIconUncleared}, ""},
+        {1, M::kCleared, {16, M::kIconCleared}, ""},
+        {2, M::kCleared, {16, M::kIconReconciled}, ""},
+        {4, M::kMark, {16, M::kIconDuplicate}, "Likely duplicate"},
+        {5, M::kMark, {16, M::kIconUnreadable}, "Date not readable"},
+        {5, M::kDate, {}, ""},
+    };
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(
+        QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+                const VTUtils::VTColumn cell = preview.Model()->Cell(c.row, c.column);
+                EXPECT_EQ(PictureOf(cell), c.picture);
+                EXPECT_TRUE(preview.Model()->Text(c.row, c.column).startsWith(QString::fromUtf8(c.text)))
+                    << preview.Model()->Text(c.row, c.column).toStdString();
+                EXPECT_EQ(cell.Negative, c.negative);
+            }
+            // A split line shows its kind, then the split picture with the group's number beside it.
+            const VTUtils::VTColumn split = preview.Model()->Cell(3, M::kDescription);
+            EXPECT_EQ(PictureOf(split, 0), (DrawnPicture{16, M::kIconExpense}));
+            EXPECT_EQ(PictureOf(split, 1), (DrawnPicture{16, M::kIconSplit}));
+            // Only the columns that some row fills are shown, and both amounts always.
+            const auto* grid = preview.Grid();
+            for (int column :
+                 {M::kFamilyMember, M::kPayee, M::kProject, M::kCustom1, M::kFavourite, M::kCustom2})
+                EXPECT_TRUE(grid->isColumnHidden(column)) << column;
+            for (int column : {M::kWithdrawAmount, M::kTargetAmount, M::kCleared, M::kMark})
+                EXPECT_FALSE(grid->isColumnHidden(column)) << column;
+            Screenshot(preview, QStringLiteral("import_preview_drawn"));
+        }));
+    TFormImportPreview preview(nullptr);
+    ASSERT_TRUE(preview.Execute(candidates, false, paths));
+}
+
+TEST_F(PreviewDrawingTest, ThePaintedGridShowsTheMarksAndTheRedOfAmountsBelowZero) {
+    // Read from the grid's own picture: the check mark is painted in checked rows only, the
+    // amount below zero in the register's red and no other amount in it, and every cell has its
+    // silver line along the top.
+    using M = TPreviewModel;
+    ExportUtils::TPendingPaths paths(*db);
+    auto candidates = Candidates(paths);
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(
+        QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+            QTableView* grid = preview.Grid();
+            grid->clearSelection();
+            grid->setCurrentIndex({});
+            const QImage shot = grid->viewport()->grab().toImage();
+            const auto count = [&](const QRect& rect, auto test) {
+                int n = 0;
+                for (int y = rect.top(); y <= rect.bottom(); ++y)
+                    for (int x = rect.left(); x <= rect.right(); ++x)
+                        n += test(shot.pixelColor(x, y)) ? 1 : 0;
+                return n;
+            };
+            const auto cellRect = [&](int row, int column) {
+                return grid->visualRect(preview.Model()->index(row, column)).adjusted(1, 1, -2, -2);
+            };
+            const auto greenish = [](const QColor& c) {
+                return c.green() > 90 && c.red() < 120 && c.blue() < 120;
+            };
+            const auto maroon = [](const QColor& c) {
+                return c.red() > 90 && c.green() < 60 && c.blue() < 60;
+            };
+            EXPECT_GT(count(cellRect(0, M::kCheck), greenish), 5);
+            EXPECT_EQ(count(cellRect(4, M::kCheck), greenish), 0);
+            EXPECT_GT(count(cellRect(3, M::kWithdrawAmount), maroon), 5);
+            EXPECT_EQ(count(cellRect(0, M::kWithdrawAmount), maroon), 0);
+            const QRect date = grid->visualRect(preview.Model()->index(1, M::kDate));
+            EXPECT_EQ(shot.pixelColor(date.center().x(), date.top()), QColor(192, 192, 192));
+            EXPECT_EQ(shot.pixelColor(date.right(), date.center().y()), QColor(192, 192, 192));
+        }));
+    TFormImportPreview preview(nullptr);
+    ASSERT_TRUE(preview.Execute(candidates, false, paths));
+}
+
+TEST_F(PreviewDrawingTest, ClicksInTheCheckColumnAndTheSpaceBarFlipTheMarks) {
+    using M = TPreviewModel;
+    ExportUtils::TPendingPaths paths(*db);
+    auto candidates = Candidates(paths);
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(
+        QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+            QTableView* grid = preview.Grid();
+            const auto click = [&](int row, int column) {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(preview.Model()->index(row, column)).center());
+            };
+            const auto checked = [&](int row) {
+                return PictureOf(preview.Model()->Cell(row, M::kCheck)).index == M::kIconCheck;
+            };
+            click(4, M::kCheck);
+            EXPECT_TRUE(checked(4)) << "the duplicate is checked again by the user";
+            EXPECT_TRUE(Summary(preview).contains(QStringLiteral("checked: 5")))
+                << Summary(preview).toStdString();
+            click(4, M::kCheck);
+            EXPECT_FALSE(checked(4));
+            click(0, M::kDescription); // elsewhere in the row: the mark stays
+            EXPECT_TRUE(checked(0));
+            QTest::keyClick(grid, Qt::Key_Space);
+            EXPECT_FALSE(checked(0));
+            click(2, M::kCheck);
+        }));
+    TFormImportPreview preview(nullptr);
+    ASSERT_TRUE(preview.Execute(candidates, false, paths));
+    const bool expected[] = {false, true, false, true, false, false};
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        EXPECT_EQ(candidates[i].selected, expected[i]) << i;
+}
+
+TEST_F(PreviewDrawingTest, AtItsDefaultSizeTheColumnsFitAndTheLastTakesTheRest) {
+    // Long texts want every column at its widest; the preview still opens with every shown column
+    // inside the grid and the remarks at its right edge, without a horizontal scroll bar.
+    using M = TPreviewModel;
+    ExportUtils::TPendingPaths paths(*db);
+    auto candidates = Candidates(paths, u" with a very long text that no column shows whole at first sight");
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(
+        QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+            QApplication::processEvents(); // the scroll bars follow the widths once the events have run
+            QTableView* grid = preview.Grid();
+            QHeaderView* header = grid->horizontalHeader();
+            const int room = grid->viewport()->width();
+            EXPECT_EQ(header->length(), room);
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+            EXPECT_EQ(header->sectionViewportPosition(M::kMark) + header->sectionSize(M::kMark), room);
+            // Figures are shown whole: the dates and amounts keep the width they were measured for.
+            for (int column : {M::kDate, M::kWithdrawAmount, M::kTargetAmount, M::kCleared})
+                EXPECT_EQ(header->sectionSize(column),
+                          preview.WantedWidths()[static_cast<std::size_t>(column)])
+                    << column;
+            for (int column = 0; column < M::kColumnCount; ++column) {
+                if (!grid->isColumnHidden(column)) {
+                    EXPECT_GE(header->sectionSize(column), 30) << column;
+                }
+            }
+            // The remarks follow the window's width.
+            const int remarks = header->sectionSize(M::kMark);
+            preview.resize(preview.width() + 100, preview.height());
+            QApplication::processEvents();
+            EXPECT_EQ(header->sectionSize(M::kMark), remarks + 100);
+            Screenshot(preview, QStringLiteral("import_preview_long_texts"));
+        }));
+    TFormImportPreview preview(nullptr);
+    ASSERT_TRUE(preview.Execute(candidates, false, paths));
+}
+
+TEST(PreviewColumnsTest, DefaultWidthsFitTheRoomWithTheLastColumnTakingTheRest) {
+    struct Case {
+        const char* name;
+        std::vector<int> wanted;
+        std::vector<int> least;
+        int room;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {"room to spare goes to the last", {30, 100, 0, 80}, {30, 50, 0, 40}, 400, {30, 100, 0, 270}},
+        {"a hidden last column leaves the last shown one",
+         {30, 100, 80, 0},
+         {30, 50, 40, 0},
+         400,
+         {30, 100, 270, 0}},
+        {"too wide: the widest give way first",
+         {30, 300, 100, 200},
+         {30, 100, 50, 60},
+         400,
+         {30, 135, 100, 135}},
+        {"the last column takes what rounding leaves",
+         {30, 300, 100, 200},
+         {30, 100, 50, 60},
+         401,
+         {30, 135, 100, 136}},
+        {"never below the least widths", {30, 300, 100, 200}, {30, 100, 50, 60}, 100, {30, 100, 50, 60}},
+        {"nothing shown", {0, 0}, {0, 0}, 300, {0, 0}},
+        {"one column takes it all", {0, 50}, {0, 20}, 300, {0, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> widths = FitPreviewColumns(c.wanted, c.least, c.room);
+        EXPECT_EQ(widths, c.widths);
+    }
+}
