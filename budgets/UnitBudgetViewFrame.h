@@ -11,6 +11,7 @@
 #include "BudgetRules.h"
 #include "MainPanel.h"
 #include "Messages.h"
+#include "RegisterServices.h"
 #include "Settingsstorage.h"
 
 #include <QWidget>
@@ -52,6 +53,8 @@ public:
 
     explicit TFrameBudgetView(QWidget* parent = nullptr);
     ~TFrameBudgetView() override;
+    // For the Transactions window a history period opens.
+    void SetRegisterServices(TRegisterServices services) { registerServices_ = std::move(services); }
 
     // ---- The main window's calls ----
     void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) override;
@@ -143,6 +146,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    TRegisterServices registerServices_;
+
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     void Initialize();
     void AttachChildren();

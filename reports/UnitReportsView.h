@@ -8,6 +8,7 @@
 
 #include "MainPanel.h"
 #include "Messages.h"
+#include "RegisterServices.h"
 #include "ReportCollect.h"
 #include "ReportSeries.h"
 #include "Reportutils.h"
@@ -38,6 +39,8 @@ public:
 
     explicit TFrameReportsView(QWidget* parent = nullptr);
     ~TFrameReportsView() override;
+    // For the Transactions window of a figure.
+    void SetRegisterServices(TRegisterServices services) { registerServices_ = std::move(services); }
 
     // IMainPanel: Attach sets the page up for the open data base (Initialize).
     void Attach(const WindowHandle& owner, TDataBase* dataBase, const std::string& settingsSection) override;
@@ -99,6 +102,7 @@ private:
     bool DrillInto(std::uint64_t key);
 
     std::unique_ptr<TMessageReceiver> receiver_;
+    TRegisterServices registerServices_;
     bool attached_ = false;
     bool collectedOnce_ = false;
     bool collectPending_ = false;
