@@ -29,6 +29,8 @@ protected:
         for (const char* name : {"folder-symbolic", "user-home-symbolic", "emoji-food-symbolic"})
             icons.Add(SymbolicIcon(QString::fromLatin1(name)));
         GetSettings()->CategoriesIcons24 = &icons;
+        // The shot shows the commands as the program offers them.
+        frame.SetServices(ProgramRegisterServices());
         frame.resize(900, 500);
         frame.Attach(owner.Handle(), "RegisterHintsTest");
         frame.Localize();
