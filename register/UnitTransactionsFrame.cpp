@@ -611,38 +611,28 @@ void TTransactionsFrame::ApplyBatchAction(int code) {
     commands_->ApplyBatchAction(code, *FrameActions1);
 }
 
+// The main window's Edit commands, each with the button that shows whether it can run.
+struct TTransactionsFrame::TEditCommand {
+    PanelCommand code;
+    QPushButton* TTransactionsFrame::*button;
+    void (TTransactionsFrame::*run)();
+};
+const TTransactionsFrame::TEditCommand TTransactionsFrame::kEditCommands[4] = {
+    {PanelCommand::Add, &TTransactionsFrame::BtAdd, &TTransactionsFrame::BtAddClick},
+    {PanelCommand::Copy, &TTransactionsFrame::BtCopy, &TTransactionsFrame::BtCopyClick},
+    {PanelCommand::Edit, &TTransactionsFrame::BtEdit, &TTransactionsFrame::BtEditClick},
+    {PanelCommand::Delete, &TTransactionsFrame::BtDelete, &TTransactionsFrame::BtDeleteClick},
+};
+
 void TTransactionsFrame::ExecuteCommand(int code) {
-    switch (static_cast<PanelCommand>(code)) {
-    case PanelCommand::Add:
-        BtAddClick();
-        break;
-    case PanelCommand::Copy:
-        BtCopyClick();
-        break;
-    case PanelCommand::Edit:
-        BtEditClick();
-        break;
-    case PanelCommand::Delete:
-        BtDeleteClick();
-        break;
-    default:
-        break;
-    }
+    for (const TEditCommand& command : kEditCommands)
+        if (static_cast<int>(command.code) == code) (this->*command.run)();
 }
 
 bool TTransactionsFrame::CommandAvailable(int code) const {
-    switch (static_cast<PanelCommand>(code)) {
-    case PanelCommand::Add:
-        return BtAdd->isEnabled();
-    case PanelCommand::Copy:
-        return BtCopy->isEnabled();
-    case PanelCommand::Edit:
-        return BtEdit->isEnabled();
-    case PanelCommand::Delete:
-        return BtDelete->isEnabled();
-    default:
-        return false;
-    }
+    for (const TEditCommand& command : kEditCommands)
+        if (static_cast<int>(command.code) == code) return (this->*command.button)->isEnabled();
+    return false;
 }
 
 // ---- Drag and drop ----

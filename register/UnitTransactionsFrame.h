@@ -190,6 +190,8 @@ private:
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     // The commands' states for the selection, without telling the owner.
     void EnableCommands();
+    struct TEditCommand;
+    static const TEditCommand kEditCommands[4];
     // The first account, in the accounts list's order, of those the rows show; 0 for none.
     std::uint64_t FirstShownAccount() const;
 

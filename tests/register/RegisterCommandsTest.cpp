@@ -839,6 +839,12 @@ TEST_F(RegisterCommands, ButtonsFollowTheFocusedRowAndTheSelection) {
         EXPECT_EQ(Named<QPushButton>(frame, "BtDelete")->isEnabled(), k.remove);
         EXPECT_EQ(Named<QAction>(frame, "BtMenuDelete")->isEnabled(), k.remove);
         EXPECT_EQ(Named<QAction>(frame, "BtApply")->isVisible(), k.apply);
+        // What the host's Edit menu offers follows the buttons.
+        EXPECT_TRUE(frame.CommandAvailable(static_cast<int>(PanelCommand::Add)));
+        EXPECT_EQ(frame.CommandAvailable(static_cast<int>(PanelCommand::Copy)), k.copy);
+        EXPECT_EQ(frame.CommandAvailable(static_cast<int>(PanelCommand::Edit)), k.edit);
+        EXPECT_EQ(frame.CommandAvailable(static_cast<int>(PanelCommand::Delete)), k.remove);
+        EXPECT_FALSE(frame.CommandAvailable(static_cast<int>(PanelCommand::NextInterval)));
         EXPECT_EQ(frame.SelectionTotalText(), k.total);
     }
 }
