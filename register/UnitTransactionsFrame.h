@@ -4,6 +4,10 @@
 // owner-drawn tree with section, date, group and entry rows, totals and running balances. A page
 // embeds it, attaches it, sets its content flags, view options and grouping, and fills it through
 // one of its three queries. It answers its own changes with the Rebuild message to the owner.
+// The frame keeps the layout, the queries and the wiring; behind it TRegisterColumns keeps the
+// header and prints, TRegisterHints draws the hint card, TRegisterCommands carries out the commands
+// with the user's rights and TRegisterDragDrop re-files dropped rows. The editor and the column
+// chooser come from the host (SetServices).
 
 #include "Messages.h"
 #include "RegisterColumns.h"
