@@ -90,7 +90,7 @@ void TFormMain::BtExportClick() {
     std::set<std::uint64_t> accounts;
     if (auto* view = dynamic_cast<TTransactionsViewFrame*>(PanelHost(kTransactionsPanel)->View())) {
         std::unordered_set<std::uint64_t> seen;
-        CollectEntryIds(*view->TransactionsFrame1->TransactionsTreeView->Nodes().Root(), seen, ids);
+        CollectEntryIds(*view->TransactionsFrame1->Tree().Nodes().Root(), seen, ids);
         accounts = view->TransactionsFrame1->Rows().AccountIds;
     }
     TFormExport dialog(this);

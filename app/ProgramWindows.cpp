@@ -83,7 +83,7 @@ void InstallViewDialogs() {
     TCalendarFrame::SetDefaultDayOpener([](QWidget* owner, bool transactions, tavix::ADate day,
                                            const std::set<std::uint64_t>& accounts, std::uint64_t currency) {
         if (transactions) {
-            TFormTransactions window(owner);
+            TFormTransactions window(owner, ProgramRegisterServices());
             window.ShowAccounts(day, day, accounts, currency);
         } else {
             TFormEvents window(owner);
@@ -118,12 +118,9 @@ private:
 
 } // namespace
 
-void InstallRegisterDialogs() {
-    TFrameActions::SetTextInput([](QWidget* owner, const QString& caption, QString& text) {
-        TFormTextInput dialog(owner);
-        return dialog.Execute(caption, text);
-    });
-    TTransactionsFrame::SetEntryEditor([](QWidget* owner, const TTransactionsFrame::TNewEntry& entry) {
+TRegisterServices ProgramRegisterServices() {
+    TRegisterServices services;
+    services.entryEditor = [](QWidget* owner, const TRegisterNewEntry& entry) {
         TFormTransaction form(owner);
         if (entry.edit) return form.ExecuteEdit(entry.scheduled, entry.sourceId);
         if (entry.split)
@@ -134,17 +131,25 @@ void InstallRegisterDialogs() {
                                     entry.familyMember, entry.payee, 0);
         return form.ExecuteNew(entry.scheduled, entry.expense, 0, 0, entry.date.ToDateTime(),
                                entry.withdrawAccount);
+    };
+    services.columnChooser = [](QWidget* owner, const std::string& section,
+                                const std::vector<Settings::TColumn>& columns) {
+        TFormColumns dialog(owner);
+        return dialog.Execute(section, columns);
+    };
+    return services;
+}
+
+void InstallRegisterDialogs() {
+    TFrameActions::SetTextInput([](QWidget* owner, const QString& caption, QString& text) {
+        TFormTextInput dialog(owner);
+        return dialog.Execute(caption, text);
     });
     TFrameBudgetView::SetHistoryChartFactory([](QWidget* parent, TDataBase* dataBase) {
         return std::unique_ptr<IBudgetHistoryChart>(
             std::make_unique<TBudgetHistoryChartFrame>(parent, dataBase));
     });
     TFrameBudgetView::SetColumnChooser(
-        [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
-            TFormColumns dialog(owner);
-            return dialog.Execute(section, columns);
-        });
-    TTransactionsFrame::SetColumnChooser(
         [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
             TFormColumns dialog(owner);
             return dialog.Execute(section, columns);

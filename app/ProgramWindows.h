@@ -3,6 +3,7 @@
 // The windows the running program opens for the main window's commands; the tests of the main
 // window install their own recorder instead.
 
+#include "RegisterServices.h"
 #include "ShellWindows.h"
 
 class TProgramWindows final : public IShellWindows {
@@ -19,5 +20,9 @@ public:
 // Transactions and Events windows of a calendar day, and the events list of the panels' hosts.
 void InstallViewDialogs();
 
-// Installs the dialogs of the main window that the register's panels open.
+// Installs the dialogs of the main window that the budget and loans pages and the actions panel
+// open.
 void InstallRegisterDialogs();
+
+// The register's entry editor and columns chooser, for the hosts to hand to their registers.
+TRegisterServices ProgramRegisterServices();

@@ -27,6 +27,7 @@
 #include "UnitReportsView.h"
 #include "UnitSchedulerView.h"
 #include "UnitTodayView.h"
+#include "UnitTransactionsFrame.h"
 #include "UnitTransactionsView.h"
 #include "Unitapplicationsettings.h"
 #include "Utils.h"
@@ -405,6 +406,13 @@ void TFormMain::BuildPanels() {
     panels_[7]->SetView(events, events);
     auto* loans = new TFrameLoansView;
     panels_[4]->SetView(loans, loans);
+    // The registers of the panels and the Transactions windows they open share the program's editor.
+    const TRegisterServices registerServices = ProgramRegisterServices();
+    for (TTransactionsFrame* list : {today->TransactionsFrame1, transactions->TransactionsFrame1,
+                                     scheduler->TransactionsFrame1, loans->TransactionsFrame1})
+        list->SetServices(registerServices);
+    budget->SetRegisterServices(registerServices);
+    reports->SetRegisterServices(registerServices);
     setCentralWidget(central);
 }
 

@@ -249,7 +249,7 @@ void BM_PeriodStep(benchmark::State& state) {
     else
         period.BtYearClick();
     Settle();
-    const QWidget* shown = panel.TransactionsFrame1->TransactionsTreeView->viewport();
+    const QWidget* shown = panel.TransactionsFrame1->Tree().viewport();
     bool back = true;
     for (auto _ : state) {
         paints->Watch(shown);
@@ -259,8 +259,7 @@ void BM_PeriodStep(benchmark::State& state) {
         back = !back;
         Settle();
     }
-    state.counters["rows"] =
-        static_cast<double>(panel.TransactionsFrame1->TransactionsTreeView->Nodes().NodeCount());
+    state.counters["rows"] = static_cast<double>(panel.TransactionsFrame1->Tree().Nodes().NodeCount());
     period.BtMonthClick();
     Settle();
     AverageThreadTime(state);
@@ -270,7 +269,7 @@ void BM_PeriodStep(benchmark::State& state) {
 void ShowTheWholeYear(TTransactionsViewFrame& panel) {
     panel.FrameTransactionsFilters1->DateFrame1->BtYearClick();
     Settle();
-    panel.TransactionsFrame1->BtExpandAll->trigger();
+    panel.TransactionsFrame1->findChild<QAction*>(QStringLiteral("BtExpandAll"))->trigger();
     Settle();
 }
 
@@ -280,7 +279,7 @@ void BM_SortColumn(benchmark::State& state) {
     SwitchTo(window, 1);
     TTransactionsViewFrame& panel = TransactionsPanel(window);
     ShowTheWholeYear(panel);
-    TVirtualDrawTree& tree = *panel.TransactionsFrame1->TransactionsTreeView;
+    TVirtualDrawTree& tree = panel.TransactionsFrame1->Tree();
     QHeaderView& header = *tree.header();
     const int section = header.logicalIndexAt(header.sectionViewportPosition(header.logicalIndex(1)) + 4);
     const QPoint click(header.sectionViewportPosition(section) + header.sectionSize(section) / 2,
@@ -304,7 +303,7 @@ void BM_WheelScroll(benchmark::State& state) {
     SwitchTo(window, 1);
     TTransactionsViewFrame& panel = TransactionsPanel(window);
     ShowTheWholeYear(panel);
-    TVirtualDrawTree& tree = *panel.TransactionsFrame1->TransactionsTreeView;
+    TVirtualDrawTree& tree = panel.TransactionsFrame1->Tree();
     QWidget* viewport = tree.viewport();
     const QPoint at = viewport->rect().center();
     int direction = 1; // 1 down, -1 up

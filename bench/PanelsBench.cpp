@@ -86,8 +86,7 @@ void BM_TodayReload(benchmark::State& state) {
         today.Reload();
         benchmark::DoNotOptimize(today.Totals().accounts);
     }
-    state.counters["rows"] =
-        static_cast<double>(today.TransactionsFrame1->TransactionsTreeView->model()->rowCount());
+    state.counters["rows"] = static_cast<double>(today.TransactionsFrame1->Tree().model()->rowCount());
 }
 
 void BM_CalendarStepMonth(benchmark::State& state) {

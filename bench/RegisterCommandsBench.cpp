@@ -34,19 +34,20 @@ struct Shown {
         frame.SetContentFlags({.IncomeExpenseSections = true, .TransfersSection = true, .TotalRow = true});
         frame.SetGrouping({.ByCategory = true});
         frame.ShowAccounts({}, false, db.GetFirstTransactionDate(), ADate::Today(), db.defaultCurrency, 0);
-        SelectEntries(frame.TransactionsTreeView->Nodes().Root());
+        SelectEntries(frame.Tree().Nodes().Root());
     }
     ~Shown() { frame.Detach(); }
     void SelectEntries(TVTNode* node) {
         for (const auto& child : node->Children) {
             if (child->Row.Kind == VTUtils::kRowEntry) {
-                frame.TransactionsTreeView->Nodes().SetSelected(child.get(), true);
+                frame.Tree().Nodes().SetSelected(child.get(), true);
                 ++selected;
             }
             SelectEntries(child.get());
         }
     }
     TTransactionsFrame frame;
+    TFrameActions& actions = *frame.findChild<TFrameActions*>(QStringLiteral("FrameActions1"));
     int64_t selected = 0;
 };
 
@@ -56,7 +57,7 @@ void BM_BulkRenameEverySelectedEntry(benchmark::State& state) {
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        shown.frame.FrameActions1->ChosenText = flip ? u"bulk comment" : u"another comment";
+        shown.actions.ChosenText = flip ? u"bulk comment" : u"another comment";
         shown.frame.ApplyBatchAction(TFrameActions::kRenameComment);
         state.PauseTiming();
         db.Undo();

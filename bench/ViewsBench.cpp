@@ -79,8 +79,7 @@ void StepPeriod(benchmark::State& state, bool year) {
         Settle();
         benchmark::DoNotOptimize(view.TransactionsFrame1->Rows().DateFrom);
     }
-    state.counters["rows"] =
-        static_cast<double>(view.TransactionsFrame1->TransactionsTreeView->model()->rowCount());
+    state.counters["rows"] = static_cast<double>(view.TransactionsFrame1->Tree().model()->rowCount());
 }
 
 void BM_PanelStepMonth(benchmark::State& state) {
@@ -93,7 +92,7 @@ void BM_PanelStepYear(benchmark::State& state) {
 void BM_PanelQuickSearch(benchmark::State& state) {
     TTransactionsViewFrame& view = Generated(state.range(0));
     ChoosePeriod(view, true);
-    if (view.TransactionsFrame1->FilterPanel->isHidden()) {
+    if (!view.TransactionsFrame1->FilterPanelShown()) {
         view.ExecuteCommand(7);
         Settle();
     }

@@ -138,7 +138,7 @@ void TFrameBudgetView::ShowTransactionsClick(int index) {
                 periods[static_cast<std::size_t>(index)].transactions;
             for (tavix::TTransaction& transaction : transactions)
                 if (!transaction.isOccurrence) transaction.GetStrings(*db_);
-            TFormTransactions window(this);
+            TFormTransactions window(this, registerServices_);
             window.ShowExternalData(transactions, one[0].currencyId);
         }
     }

@@ -11,6 +11,7 @@
 #include "BudgetRules.h"
 #include "ListButtons.h"
 #include "PanelBase.h"
+#include "RegisterServices.h"
 #include "Settingsstorage.h"
 #include "Transactionstreeutils.h"
 
@@ -52,6 +53,8 @@ public:
 
     explicit TFrameBudgetView(QWidget* parent = nullptr);
     ~TFrameBudgetView() override;
+    // For the Transactions window a history period opens.
+    void SetRegisterServices(TRegisterServices services) { registerServices_ = std::move(services); }
 
     // ---- The main window's calls ----
     void Activate() override;
@@ -127,6 +130,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    TRegisterServices registerServices_;
+
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
     void AttachChildren() override;
     void DetachChildren() override;

@@ -154,8 +154,7 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : TPanelBase(parent, "FrameLoa
     TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
     // The register keeps margins for a window of its own and for its buttons, which it hides
     // here; inside the page, the page's margins hold and it lines up with the loans above.
-    TransactionsFrame1->layout()->setContentsMargins(0, 0, 0, 0);
-    TransactionsFrame1->LeftPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    TransactionsFrame1->SetNoMargins();
     bottom->addWidget(TransactionsFrame1, 1);
     TopSplitter->addWidget(LoansPanel);
     TopSplitter->addWidget(BottomPanel);

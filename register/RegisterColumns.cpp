@@ -116,3 +116,10 @@ void TRegisterColumns::KeepOrder() {
     for (const TVTHeaderColumn& column : tree_.Nodes().Columns())
         GetSettings()->WriteInteger(section, "ColumnsOrder_" + std::to_string(column.Tag), column.Position);
 }
+
+void TRegisterColumns::Print(TPrintPage& page, int& y, int unit) const {
+    const std::vector<Settings::TColumn> printColumns = MakePrintColumns(
+        tree_.Nodes().Columns(), page.Width(), unit, [](int tag) { return Caption(tag).toStdU16String(); });
+    PrintHeader(page, y, unit, printColumns);
+    PrintRows(page, tree_.Nodes(), nullptr, unit, 0, y, printColumns);
+}

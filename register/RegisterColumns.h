@@ -2,7 +2,8 @@
 
 // The register's header: the columns it shows, their order and widths, kept for each data base in
 // the host's section ("<section>_<data base id>"), and the sort column and direction. Loaded at the
-// first rebuild over a data base, again after the column chooser or a moved column.
+// first rebuild over a data base, again after the column chooser or a moved column. The printed
+// list takes the same columns, fitted to the page.
 
 #include "Settingsstorage.h"
 
@@ -17,6 +18,9 @@ class QWidget;
 class TDataBase;
 class TTransactionRows;
 class TVirtualDrawTree;
+namespace VTUtils {
+class TPrintPage;
+}
 
 class TRegisterColumns {
 public:
@@ -43,6 +47,9 @@ public:
     void SortBy(int column);
     void KeepWidth(int column);
     void KeepOrder();
+
+    // Prints the header and the rows on the page the host has begun; y moves down past the last row.
+    void Print(VTUtils::TPrintPage& page, int& y, int unit) const;
 
 private:
     TVirtualDrawTree& tree_;

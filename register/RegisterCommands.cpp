@@ -1,16 +1,14 @@
-// The register's commands that change the data base: Edit, "Apply now", Delete, the bulk actions
-// of the actions panel and drops of dragged rows. Each change is one undo step; afterwards the
-// owner is told to fill the register again, since the register never changes its rows itself.
-
-#include "UnitTransactionsFrame.h"
+#include "RegisterCommands.h"
 
 #include "DataBase.h"
 #include "DialogService.h"
 #include "Localizationkit.h"
-#include "QtStrings.h"
 #include "ScheduledTransaction.h"
+#include "Settingsstorage.h"
+#include "TransactionRows.h"
 #include "UndoStepScope.h"
 #include "UnitFrameActions.h"
+#include "VirtualTree.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -18,21 +16,6 @@
 using namespace VTUtils;
 
 namespace {
-
-constexpr std::uint64_t kReferenceKinds[4] = {kGroupCategory, kGroupFamilyMember, kGroupPayee, kGroupProject};
-
-std::uint64_t& Reference(tavix::TTransaction& entry, int index) {
-    switch (index) {
-    case 0:
-        return entry.category;
-    case 1:
-        return entry.familyMember;
-    case 2:
-        return entry.payee;
-    default:
-        return entry.project;
-    }
-}
 
 // A stored copy of the transaction or scheduled transaction with its texts and tags, or null when
 // the id names no entry of that kind.
@@ -80,106 +63,16 @@ bool SameChangeableFields(const TDataBase& db, const tavix::TTransaction& before
            SameHeaderAccess(before.header, HeaderAsStored(db, before.header, after.header));
 }
 
-QString Tr(std::uint32_t id, std::u16string_view fallback) {
-    return QString::fromStdU16String(Translate(id, fallback));
+// The actions that a split passes on to every part: its status and its access.
+bool ChangesWholeSplit(int code) {
+    return code == TFrameActions::kTransactionStatus || code == TFrameActions::kReadOnly ||
+           code == TFrameActions::kHidden || code == TFrameActions::kOwner;
 }
 
-} // namespace
-
-void TTransactionsFrame::ExecuteCommand(int code) {
-    switch (static_cast<PanelCommand>(code)) {
-    case PanelCommand::Add:
-        BtAddClick();
-        break;
-    case PanelCommand::Copy:
-        BtCopyClick();
-        break;
-    case PanelCommand::Edit:
-        BtEditClick();
-        break;
-    case PanelCommand::Delete:
-        BtDeleteClick();
-        break;
-    default:
-        break;
-    }
-}
-
-void TTransactionsFrame::BtEditClick() {
-    const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
-    const TVTNode* focused = nodes.Focused();
-    if (!HasEntryEditor() || nodes.SelectedCount() != 1 || focused == nullptr ||
-        focused->Row.Kind != kRowEntry)
-        return;
-    TNewEntry entry;
-    entry.edit = true;
-    entry.scheduled = focused->Row.OwnerFlag;
-    entry.sourceId = focused->Row.OwnerFlag ? focused->Row.OwnerId : focused->Row.Key;
-    // The editor locks itself for an entry the user may only read.
-    if (RunEntryEditor(entry) != 0) NotifyOwnerChanged();
-}
-
-void TTransactionsFrame::BtApplyClick() {
-    const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
-    const TVTNode* focused = nodes.Focused();
-    if (db_ == nullptr || nodes.SelectedCount() != 1 || focused == nullptr ||
-        focused->Row.Kind != kRowEntry || !focused->Row.OwnerFlag)
-        return;
-    if (db_->ApplyScheduledTransaction(focused->Row.OwnerId) == 0)
-        ShowWarningBox(this, Tr(23090, u"The scheduled transaction was not applied: you may not change it, "
-                                       u"or none of its accounts exists."));
-    NotifyOwnerChanged();
-}
-
-bool TTransactionsFrame::IsEntryLocked(const tavix::TTransaction& entry) const {
-    return db_->IsAccountReadOnly(entry.sourceAccount) || db_->IsAccountReadOnly(entry.targetAccount) ||
-           db_->IsAccountHidden(entry.sourceAccount) || db_->IsAccountHidden(entry.targetAccount) ||
-           db_->IsEntryReadOnly(entry);
-}
-
-void TTransactionsFrame::BtDeleteClick() {
-    TVTNodeTree& nodes = TransactionsTreeView->Nodes();
-    if (db_ == nullptr || nodes.SelectedCount() == 0) return;
-    std::vector<TVTNode*> selected;
-    CollectSelectedNodes(nodes.Root(), selected);
-    tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
-    for (const TVTNode* node : selected) {
-        const VTRow& row = node->Row;
-        if (row.Kind != kRowEntry) continue;
-        const bool scheduled = row.OwnerFlag;
-        const std::uint64_t id = scheduled ? row.OwnerId : row.Key;
-        // An entry already gone (a second occurrence of one schedule) has nothing to check.
-        if (const std::unique_ptr<tavix::TTransaction> entry = WorkingCopy(*db_, id, scheduled))
-            if (IsEntryLocked(*entry) || !Writable(*db_, *entry)) continue;
-        // The rights were checked above, so the store refuses nothing here.
-        (void)db_->DeleteEntry(scheduled ? tavix::kTableGeneral : tavix::kTableTransactions, id, true);
-    }
-    NotifyOwnerChanged();
-}
-
-// ---- Bulk actions ----
-
-void TTransactionsFrame::ApplyActionToTransaction(int code, tavix::TTransaction& entry) const {
-    const TFrameActions& panel = *FrameActions1;
+// The actions a split and a transaction both take, on the fields they share; the others do nothing.
+template <class Entry>
+void ApplySharedAction(int code, const TFrameActions& panel, const TDataBase& db, Entry& entry) {
     switch (code) {
-    case TFrameActions::kCategory:
-        entry.category = panel.ChosenCategoryId;
-        break;
-    case TFrameActions::kFamilyMember:
-        entry.familyMember = panel.ChosenFamilyMemberId;
-        break;
-    case TFrameActions::kPayee:
-        entry.payee = panel.ChosenPayeeId;
-        break;
-    case TFrameActions::kProject:
-        entry.project = panel.ChosenProjectId;
-        break;
-    case TFrameActions::kTags:
-        // An empty choice removes every tag; otherwise only tags the entry lacks are added.
-        if (panel.ChosenTagIds.empty()) entry.tags.clear();
-        for (std::uint64_t tag : panel.ChosenTagIds)
-            entry.AddTag(tag);
-        break;
     case TFrameActions::kFavourite:
         entry.favourite = panel.FavouriteChecked() ? 1 : 0;
         break;
@@ -205,21 +98,231 @@ void TTransactionsFrame::ApplyActionToTransaction(int code, tavix::TTransaction&
         entry.header.hidden = panel.ChosenHidden ? 1 : 0;
         break;
     case TFrameActions::kOwner:
-        if (db_->currentUser == 0) entry.header.owner = panel.ChosenOwnerId;
+        if (db.currentUser == 0) entry.header.owner = panel.ChosenOwnerId;
         break;
     default:
         break;
     }
 }
 
-bool TTransactionsFrame::StoreIfChanged(const tavix::TTransaction& stored, tavix::TTransaction& working) {
+QString Tr(std::uint32_t id, std::u16string_view fallback) {
+    return QString::fromStdU16String(Translate(id, fallback));
+}
+
+} // namespace
+
+TRegisterCommands::TRegisterCommands(QWidget& owner, TVirtualDrawTree& tree, const TTransactionRows& rows,
+                                     TDataBase* const& db, const TRegisterServices& services,
+                                     const std::uint64_t& firstAccountId, std::function<void()> changed)
+    : owner_(owner), tree_(tree), rows_(rows), db_(db), services_(services), firstAccountId_(firstAccountId),
+      changed_(std::move(changed)) {}
+
+void TRegisterCommands::RunEditor(const TRegisterNewEntry& entry) {
+    if (services_.entryEditor && services_.entryEditor(&owner_, entry) != 0) changed_();
+}
+
+// ---- Add, copy and edit ----
+
+tavix::ADate TRegisterCommands::NewEntryDate() const {
+    if (rows_.DateFrom == rows_.DateTo) return rows_.DateFrom;
+    const DayCount stored = GetSettings()->LastEntryDate;
+    return stored != 0 ? tavix::MakeDate(stored) : tavix::ADate::Today();
+}
+
+bool TRegisterCommands::IsUnder(const TVTNode* node, const TVTNode* section) const {
+    if (section == nullptr) return false;
+    for (const TVTNode* up = node; up != nullptr; up = up->Parent)
+        if (up == section) return true;
+    return false;
+}
+
+void TRegisterCommands::Add() {
+    const TVTNodeTree& nodes = tree_.Nodes();
+    const TVTNode* focused = nodes.Focused();
+    if (nodes.SelectedCount() == 1 && focused != nullptr && focused->Row.GroupType != kGroupTotal &&
+        (focused->Row.Kind == kRowSection || focused->Row.Kind == kRowGroup)) {
+        Copy();
+        return;
+    }
+    AddTransaction();
+}
+
+void TRegisterCommands::AddTransaction() {
+    if (!HasEditor()) return;
+    TRegisterNewEntry entry;
+    entry.scheduled = rows_.ScheduledMode;
+    entry.expense = true;
+    entry.withdrawAccount = firstAccountId_;
+    entry.date = NewEntryDate();
+    RunEditor(entry);
+}
+
+std::uint64_t TRegisterCommands::SelectedSplitId() const {
+    const TVTNodeTree& nodes = tree_.Nodes();
+    const TVTNode* focused = nodes.Focused();
+    if (db_ == nullptr || nodes.SelectedCount() != 1 || focused == nullptr) return 0;
+    if (focused->Row.Kind == kRowSplit) return focused->Row.Key;
+    // A part shows its split only when grouped by split; the stored entry knows it either way.
+    if (focused->Row.Kind != kRowEntry || focused->Row.OwnerFlag) return 0;
+    const tavix::TBaseEntry* stored = db_->FindEntry(focused->Row.Key, tavix::kTableTransactions);
+    if (stored == nullptr || stored->header.typeCode != tavix::kTypeTransaction) return 0;
+    return static_cast<const tavix::TTransaction*>(stored)->splitId;
+}
+
+void TRegisterCommands::AddSplit() {
+    // Splits are never scheduled.
+    if (!HasEditor() || rows_.ScheduledMode) return;
+    TRegisterNewEntry entry;
+    entry.split = true;
+    entry.expense = true;
+    entry.withdrawAccount = firstAccountId_;
+    entry.date = NewEntryDate();
+    entry.splitId = SelectedSplitId();
+    RunEditor(entry);
+}
+
+void TRegisterCommands::Copy() {
+    const TVTNodeTree& nodes = tree_.Nodes();
+    const TVTNode* focused = nodes.Focused();
+    if (!HasEditor() || nodes.SelectedCount() != 1 || focused == nullptr) return;
+    const VTRow& row = focused->Row;
+    TRegisterNewEntry entry;
+    entry.copy = true;
+    entry.date = NewEntryDate();
+    switch (row.Kind) {
+    case kRowEntry:
+        entry.scheduled = row.OwnerFlag;
+        entry.sourceId = row.OwnerFlag ? row.OwnerId : row.Key;
+        break;
+    case kRowGroup:
+        if (rows_.Content.IncomeExpenseSections && IsUnder(focused, rows_.ExpensesNode))
+            entry.withdrawAccount = firstAccountId_;
+        if (rows_.Content.IncomeExpenseSections && IsUnder(focused, rows_.IncomeNode))
+            entry.targetAccount = firstAccountId_;
+        if (row.GroupType == kGroupCategory)
+            entry.category = row.Key;
+        else if (row.GroupType == kGroupFamilyMember)
+            entry.familyMember = row.Key;
+        else if (row.GroupType == kGroupPayee)
+            entry.payee = row.Key;
+        break;
+    case kRowSection:
+        if (row.GroupType == kGroupDate) entry.date = tavix::MakeDate(row.Order);
+        if (row.GroupType == kGroupExpenses) entry.withdrawAccount = firstAccountId_;
+        if (row.GroupType == kGroupIncome) entry.targetAccount = firstAccountId_;
+        break;
+    default:
+        return;
+    }
+    RunEditor(entry);
+}
+
+void TRegisterCommands::Edit() {
+    const TVTNodeTree& nodes = tree_.Nodes();
+    const TVTNode* focused = nodes.Focused();
+    if (!HasEditor() || nodes.SelectedCount() != 1 || focused == nullptr || focused->Row.Kind != kRowEntry)
+        return;
+    TRegisterNewEntry entry;
+    entry.edit = true;
+    entry.scheduled = focused->Row.OwnerFlag;
+    entry.sourceId = focused->Row.OwnerFlag ? focused->Row.OwnerId : focused->Row.Key;
+    // The editor locks itself for an entry the user may only read.
+    RunEditor(entry);
+}
+
+// ---- Commands that change stored entries ----
+
+void TRegisterCommands::Apply() {
+    const TVTNodeTree& nodes = tree_.Nodes();
+    const TVTNode* focused = nodes.Focused();
+    if (db_ == nullptr || nodes.SelectedCount() != 1 || focused == nullptr ||
+        focused->Row.Kind != kRowEntry || !focused->Row.OwnerFlag)
+        return;
+    if (db_->ApplyScheduledTransaction(focused->Row.OwnerId) == 0)
+        ShowWarningBox(&owner_,
+                       Tr(23090, u"The scheduled transaction was not applied: you may not change it, "
+                                 u"or none of its accounts exists."));
+    changed_();
+}
+
+bool TRegisterCommands::IsEntryLocked(const tavix::TTransaction& entry) const {
+    return db_->IsAccountReadOnly(entry.sourceAccount) || db_->IsAccountReadOnly(entry.targetAccount) ||
+           db_->IsAccountHidden(entry.sourceAccount) || db_->IsAccountHidden(entry.targetAccount) ||
+           db_->IsEntryReadOnly(entry);
+}
+
+std::unique_ptr<tavix::TTransaction> TRegisterCommands::ChangeableCopy(const VTRow& row) const {
+    if (db_ == nullptr || row.Kind != kRowEntry) return nullptr;
+    const bool scheduled = row.OwnerFlag;
+    std::unique_ptr<tavix::TTransaction> stored =
+        WorkingCopy(*db_, scheduled ? row.OwnerId : row.Key, scheduled);
+    if (!stored || IsEntryLocked(*stored) || !Writable(*db_, *stored)) return nullptr;
+    return stored;
+}
+
+bool TRegisterCommands::StoreChecked(const tavix::TTransaction& stored, tavix::TTransaction& working) {
+    // A new reference must not be a read-only category of another owner.
+    if (db_->IsEntryReadOnly(working)) return false;
+    return StoreIfChanged(stored, working);
+}
+
+void TRegisterCommands::Delete() {
+    TVTNodeTree& nodes = tree_.Nodes();
+    if (db_ == nullptr || nodes.SelectedCount() == 0) return;
+    std::vector<TVTNode*> selected;
+    CollectSelectedNodes(nodes.Root(), selected);
+    tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
+    for (const TVTNode* node : selected) {
+        const VTRow& row = node->Row;
+        if (row.Kind != kRowEntry) continue;
+        const bool scheduled = row.OwnerFlag;
+        const std::uint64_t id = scheduled ? row.OwnerId : row.Key;
+        // An entry already gone (a second occurrence of one schedule) has nothing to check.
+        if (const std::unique_ptr<tavix::TTransaction> entry = WorkingCopy(*db_, id, scheduled))
+            if (IsEntryLocked(*entry) || !Writable(*db_, *entry)) continue;
+        // The rights were checked above, so the store refuses nothing here.
+        (void)db_->DeleteEntry(scheduled ? tavix::kTableGeneral : tavix::kTableTransactions, id, true);
+    }
+    changed_();
+}
+
+// ---- Bulk actions ----
+
+void TRegisterCommands::ApplyActionToTransaction(int code, const TFrameActions& panel,
+                                                 tavix::TTransaction& entry) const {
+    switch (code) {
+    case TFrameActions::kCategory:
+        entry.category = panel.ChosenCategoryId;
+        break;
+    case TFrameActions::kFamilyMember:
+        entry.familyMember = panel.ChosenFamilyMemberId;
+        break;
+    case TFrameActions::kPayee:
+        entry.payee = panel.ChosenPayeeId;
+        break;
+    case TFrameActions::kProject:
+        entry.project = panel.ChosenProjectId;
+        break;
+    case TFrameActions::kTags:
+        // An empty choice removes every tag; otherwise only tags the entry lacks are added.
+        if (panel.ChosenTagIds.empty()) entry.tags.clear();
+        for (std::uint64_t tag : panel.ChosenTagIds)
+            entry.AddTag(tag);
+        break;
+    default:
+        ApplySharedAction(code, panel, *db_, entry);
+        break;
+    }
+}
+
+bool TRegisterCommands::StoreIfChanged(const tavix::TTransaction& stored, tavix::TTransaction& working) {
     // Storing an unchanged entry would give it a new stamp, and a merge would then prefer it.
     if (SameChangeableFields(*db_, stored, working)) return false;
     std::unique_ptr<tavix::TBaseEntry> copy = working.Clone();
     return db_->StoreEntry(copy);
 }
 
-void TTransactionsFrame::ApplyActionToSplit(int code, std::uint64_t splitId) {
+void TRegisterCommands::ApplyActionToSplit(int code, const TFrameActions& panel, std::uint64_t splitId) {
     // A change of the whole split needs every part: a split with one part the user may not change
     // is left alone.
     if (!db_->MayChangeSplit(splitId)) return;
@@ -228,38 +331,7 @@ void TTransactionsFrame::ApplyActionToSplit(int code, std::uint64_t splitId) {
     tavix::TSplit before = static_cast<const tavix::TSplit&>(*stored);
     before.GetStrings(*db_);
     tavix::TSplit split = before;
-    const TFrameActions& panel = *FrameActions1;
-    switch (code) {
-    case TFrameActions::kFavourite:
-        split.favourite = panel.FavouriteChecked() ? 1 : 0;
-        break;
-    case TFrameActions::kTransactionStatus:
-        split.status = static_cast<std::uint8_t>(panel.TransactionStatus());
-        break;
-    case TFrameActions::kRenameDescription:
-        split.description = panel.ChosenText;
-        break;
-    case TFrameActions::kRenameComment:
-        split.comment = panel.ChosenText;
-        break;
-    case TFrameActions::kRenameCustom1:
-        split.customText1 = panel.ChosenText;
-        break;
-    case TFrameActions::kRenameCustom2:
-        split.customText2 = panel.ChosenText;
-        break;
-    case TFrameActions::kReadOnly:
-        split.header.readOnly = panel.ChosenReadOnly ? 1 : 0;
-        break;
-    case TFrameActions::kHidden:
-        split.header.hidden = panel.ChosenHidden ? 1 : 0;
-        break;
-    case TFrameActions::kOwner:
-        if (db_->currentUser == 0) split.header.owner = panel.ChosenOwnerId;
-        break;
-    default:
-        break;
-    }
+    ApplySharedAction(code, panel, *db_, split);
     split.header = HeaderAsStored(*db_, before.header, split.header);
     const bool changed = split.favourite != before.favourite || split.status != before.status ||
                          split.description != before.description || split.comment != before.comment ||
@@ -271,9 +343,7 @@ void TTransactionsFrame::ApplyActionToSplit(int code, std::uint64_t splitId) {
         // The split and every part passed the rights check before any action was applied.
         (void)db_->StoreEntry(copy);
     }
-    const bool wholeSplit = code == TFrameActions::kTransactionStatus || code == TFrameActions::kReadOnly ||
-                            code == TFrameActions::kHidden || code == TFrameActions::kOwner;
-    if (!wholeSplit) return;
+    if (!ChangesWholeSplit(code)) return;
     // The parts keep their ids: each takes the split's status and access where it differs.
     std::vector<tavix::TBaseEntry*> listed;
     db_->ListEntries(tavix::kTypeTransaction, tavix::kTableTransactions, listed);
@@ -291,21 +361,19 @@ void TTransactionsFrame::ApplyActionToSplit(int code, std::uint64_t splitId) {
     }
 }
 
-void TTransactionsFrame::ApplyBatchAction(int code) {
+void TRegisterCommands::ApplyBatchAction(int code, const TFrameActions& choices) {
     if (db_ != nullptr) {
         std::vector<TVTNode*> selected;
-        CollectSelectedNodes(TransactionsTreeView->Nodes().Root(), selected);
+        CollectSelectedNodes(tree_.Nodes().Root(), selected);
         tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
         std::unordered_set<std::uint64_t> schedules;
         std::unordered_set<std::uint64_t> splits;
-        const bool wholeSplit = code == TFrameActions::kTransactionStatus ||
-                                code == TFrameActions::kReadOnly || code == TFrameActions::kHidden ||
-                                code == TFrameActions::kOwner;
+        const bool wholeSplit = ChangesWholeSplit(code);
         for (const TVTNode* node : selected) {
             const VTRow& row = node->Row;
             if (row.Kind != kRowEntry && row.Kind != kRowSplit) continue;
             if (row.Kind == kRowSplit) {
-                if (splits.insert(row.Key).second) ApplyActionToSplit(code, row.Key);
+                if (splits.insert(row.Key).second) ApplyActionToSplit(code, choices, row.Key);
                 continue;
             }
             const bool scheduled = row.OwnerFlag;
@@ -315,84 +383,16 @@ void TTransactionsFrame::ApplyBatchAction(int code) {
             const std::unique_ptr<tavix::TTransaction> stored = WorkingCopy(*db_, id, scheduled);
             if (!stored) continue;
             if (!scheduled && stored->splitId != 0 && wholeSplit) {
-                if (splits.insert(stored->splitId).second) ApplyActionToSplit(code, stored->splitId);
+                if (splits.insert(stored->splitId).second) ApplyActionToSplit(code, choices, stored->splitId);
                 continue;
             }
             if (IsEntryLocked(*stored) || !Writable(*db_, *stored)) continue;
             std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
             auto& working = static_cast<tavix::TTransaction&>(*copy);
-            ApplyActionToTransaction(code, working);
-            // A new reference must not be a read-only category of another owner.
-            if (db_->IsEntryReadOnly(working)) continue;
-            StoreIfChanged(*stored, working);
+            ApplyActionToTransaction(code, choices, working);
+            StoreChecked(*stored, working);
         }
     }
-    NotifyOwnerChanged();
-    TransactionsTreeView->setFocus();
-}
-
-// ---- Drag and drop ----
-
-bool TTransactionsFrame::DragAllowed() const {
-    for (const TVTNode* node : TransactionsTreeView->Nodes().SelectedNodes())
-        if (node->Row.Kind == kRowEntry) return true;
-    return false;
-}
-
-void TTransactionsFrame::DropOnNode(TVTNode* target) {
-    TVTNodeTree& nodes = TransactionsTreeView->Nodes();
-    if (db_ == nullptr || target == nullptr) return;
-    // Entry, split and description group rows stand for the row that holds them; a drop inside a
-    // description group so files the entries under the reference group above it.
-    const TVTNode* holder = target;
-    while (holder != nullptr && holder->Parent != nullptr && IsValueRow(holder->Row))
-        holder = holder->Parent;
-    if (holder == nullptr || holder->Parent == nullptr) return;
-    const VTRow& into = holder->Row;
-
-    // Each grouped reference comes from the nearest group row of its kind at or above the target;
-    // without one (a top row or a date row) it is cleared.
-    std::uint64_t references[4] = {};
-    for (int index = 0; index < 4; ++index)
-        for (const TVTNode* up = holder; up != nullptr && up->Parent != nullptr; up = up->Parent)
-            if (up->Row.Kind == kRowGroup &&
-                up->Row.GroupType == static_cast<std::int32_t>(kReferenceKinds[index])) {
-                references[index] = up->Row.Key;
-                break;
-            }
-    const bool grouped[4] = {rows_.Grouping.ByCategory, rows_.Grouping.ByFamilyMember, rows_.Grouping.ByPayee,
-                             rows_.Grouping.ByProject};
-    const bool dateTarget =
-        rows_.Content.DateRows && into.Kind == kRowSection && into.GroupType == kGroupDate && into.Order > 0;
-
-    tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
-    std::vector<TVTNode*> selected;
-    CollectSelectedNodes(nodes.Root(), selected);
-    for (const TVTNode* node : selected) {
-        const VTRow& row = node->Row;
-        if (row.Kind != kRowEntry) continue;
-        const bool scheduled = row.OwnerFlag;
-        const std::unique_ptr<tavix::TTransaction> stored =
-            WorkingCopy(*db_, scheduled ? row.OwnerId : row.Key, scheduled);
-        if (!stored || IsEntryLocked(*stored) || !Writable(*db_, *stored)) continue;
-        std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
-        auto& working = static_cast<tavix::TTransaction&>(*copy);
-        for (int index = 0; index < 4; ++index)
-            if (grouped[index]) Reference(working, index) = references[index];
-        if (!scheduled && dateTarget) working.date = tavix::ADate{into.Order};
-        if (db_->IsEntryReadOnly(working)) continue;
-        StoreIfChanged(*stored, working);
-    }
-    nodes.SetExpanded(target, true);
-    TransactionsTreeView->ApplyExpansion();
-    NotifyOwnerChanged();
-}
-
-// ---- Incremental search ----
-
-int TTransactionsFrame::CompareSearchText(const VTRow& row, const QString& text) {
-    if (row.Cells.empty()) return 0;
-    const QString cell = ToQString(row.Cells.front().Text);
-    const qsizetype length = std::min(cell.size(), text.size());
-    return QString::compare(cell.left(length), text.left(length), Qt::CaseInsensitive);
+    changed_();
+    tree_.setFocus();
 }

@@ -5,7 +5,10 @@
 #include "ListBitmaps.h"
 #include "ListButtons.h"
 #include "Localizationkit.h"
+#include "QtStrings.h"
 #include "RegisterColumns.h"
+#include "RegisterCommands.h"
+#include "RegisterDragDrop.h"
 #include "UnitFrameActions.h"
 #include "ViewQueries.h"
 #include "WaitCursor.h"
@@ -28,15 +31,6 @@
 using namespace VTUtils;
 
 namespace {
-
-TTransactionsFrame::EntryEditor& CurrentEditor() {
-    static TTransactionsFrame::EntryEditor editor;
-    return editor;
-}
-TTransactionsFrame::ColumnChooser& CurrentChooser() {
-    static TTransactionsFrame::ColumnChooser chooser;
-    return chooser;
-}
 
 QString Tr(std::uint32_t id, std::u16string_view fallback) {
     return QString::fromStdU16String(Translate(id, fallback));
@@ -94,17 +88,9 @@ std::unique_ptr<ImageList> MakeButtonIcons() {
 
 } // namespace
 
-void TTransactionsFrame::SetEntryEditor(EntryEditor editor) {
-    CurrentEditor() = std::move(editor);
-}
-void TTransactionsFrame::SetColumnChooser(ColumnChooser chooser) {
-    CurrentChooser() = std::move(chooser);
-}
-bool TTransactionsFrame::HasEntryEditor() {
-    return static_cast<bool>(CurrentEditor());
-}
-std::uint64_t TTransactionsFrame::RunEntryEditor(const TNewEntry& entry) {
-    return CurrentEditor() ? CurrentEditor()(this, entry) : 0;
+void TTransactionsFrame::SetServices(TRegisterServices services) {
+    services_ = std::move(services);
+    EnableCommands();
 }
 
 TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
@@ -206,6 +192,11 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     TVirtualDrawTree& tree = *TransactionsTreeView;
     columns_ = std::make_unique<TRegisterColumns>(tree, rows_);
     hints_ = std::make_unique<TRegisterHints>(*this, tree, rows_, db_);
+    commands_ = std::make_unique<TRegisterCommands>(*this, tree, rows_, db_, services_, firstAccountId_,
+                                                    [this] { NotifyOwnerChanged(); });
+    dragDrop_ =
+        std::make_unique<TRegisterDragDrop>(tree, rows_, db_, *commands_, [this] { NotifyOwnerChanged(); });
+    connect(BtClose, &QPushButton::clicked, this, &TTransactionsFrame::CloseClicked);
     // The Name column takes the width the other columns leave.
     tree.SetFillColumnTag(kColName);
     tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
@@ -233,10 +224,10 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     };
     tree.OnDoubleClick = [this](TVTNode*) { BtEditClick(); };
     // A drag carries the whole selection once it holds an entry row; only the entry rows change.
-    tree.OnDragAllowed = [this](const TVTNode&) { return DragAllowed(); };
+    tree.OnDragAllowed = [this](const TVTNode&) { return dragDrop_->DragAllowed(); };
     tree.OnDragOver = [](const std::vector<TVTNode*>&, TVTNode*, TVTDropMode) { return true; };
     tree.OnDragDrop = [this](const std::vector<TVTNode*>&, TVTNode* target, TVTDropMode) {
-        DropOnNode(target);
+        dragDrop_->Drop(target);
     };
     UpdateButtons();
 }
@@ -362,6 +353,17 @@ void TTransactionsFrame::ShowFilterPanel(bool shown) {
 void TTransactionsFrame::ShowButtonsPanel(bool shown) {
     ButtonsPanel->setVisible(shown);
 }
+bool TTransactionsFrame::FilterPanelShown() const {
+    return !FilterPanel->isHidden();
+}
+QWidget& TTransactionsFrame::FilterPanelPlace() {
+    return *FilterPanel;
+}
+
+void TTransactionsFrame::SetNoMargins() {
+    layout()->setContentsMargins(0, 0, 0, 0);
+    LeftPanel->layout()->setContentsMargins(0, 0, 0, 0);
+}
 
 void TTransactionsFrame::NotifyOwnerChanged() {
     PostWindowMessage(owner_, kChangedMessage, 0, 0);
@@ -483,7 +485,7 @@ void TTransactionsFrame::LoadColumns() {
 }
 
 void TTransactionsFrame::CustomizeColumns() {
-    if (columns_->Customize(this, CurrentChooser())) NotifyOwnerChanged();
+    if (columns_->Customize(this, services_.columnChooser)) NotifyOwnerChanged();
 }
 
 void TTransactionsFrame::HeaderClick(int column, Qt::MouseButton button) {
@@ -530,51 +532,21 @@ int TTransactionsFrame::MeasureItem(const TVTNode& node) {
 // ---- Printing ----
 
 void TTransactionsFrame::Print(TPrintPage& page, int& y, int unit) {
-    const std::vector<Settings::TColumn> printColumns =
-        MakePrintColumns(TransactionsTreeView->Nodes().Columns(), page.Width(), unit,
-                         [](int tag) { return GetColumnCaption(tag).toStdU16String(); });
-    PrintHeader(page, y, unit, printColumns);
-    PrintRows(page, TransactionsTreeView->Nodes(), nullptr, unit, 0, y, printColumns);
+    columns_->Print(page, y, unit);
 }
 
 // ---- Commands ----
 
-tavix::ADate TTransactionsFrame::NewEntryDate() const {
-    if (rows_.DateFrom == rows_.DateTo) return rows_.DateFrom;
-    const DayCount stored = GetSettings()->LastEntryDate;
-    return stored != 0 ? tavix::MakeDate(stored) : tavix::ADate::Today();
-}
-
-bool TTransactionsFrame::IsUnder(const TVTNode* node, const TVTNode* section) const {
-    if (section == nullptr) return false;
-    for (const TVTNode* up = node; up != nullptr; up = up->Parent)
-        if (up == section) return true;
-    return false;
-}
-
 void TTransactionsFrame::BtAddClick() {
-    BtMenuAddClick();
+    commands_->Add();
 }
 
 void TTransactionsFrame::BtMenuAddClick() {
-    const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
-    const TVTNode* focused = nodes.Focused();
-    if (nodes.SelectedCount() == 1 && focused != nullptr && focused->Row.GroupType != kGroupTotal &&
-        (focused->Row.Kind == kRowSection || focused->Row.Kind == kRowGroup)) {
-        BtCopyClick();
-        return;
-    }
-    BtMenuAddTransactionClick();
+    commands_->Add();
 }
 
 void TTransactionsFrame::BtMenuAddTransactionClick() {
-    if (!CurrentEditor()) return;
-    TNewEntry entry;
-    entry.scheduled = rows_.ScheduledMode;
-    entry.expense = true;
-    entry.withdrawAccount = firstAccountId_;
-    entry.date = NewEntryDate();
-    if (CurrentEditor()(this, entry) != 0) NotifyOwnerChanged();
+    commands_->AddTransaction();
 }
 
 void TTransactionsFrame::BtAddTransactionClick(QAction* item) {
@@ -592,70 +564,84 @@ void TTransactionsFrame::AddByMenuChoice() {
         BtMenuAddTransactionClick();
 }
 
-std::uint64_t TTransactionsFrame::SelectedSplitId() const {
-    const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
-    const TVTNode* focused = nodes.Focused();
-    if (db_ == nullptr || nodes.SelectedCount() != 1 || focused == nullptr) return 0;
-    if (focused->Row.Kind == kRowSplit) return focused->Row.Key;
-    // A part shows its split only when grouped by split; the stored entry knows it either way.
-    if (focused->Row.Kind != kRowEntry || focused->Row.OwnerFlag) return 0;
-    const tavix::TBaseEntry* stored = db_->FindEntry(focused->Row.Key, tavix::kTableTransactions);
-    if (stored == nullptr || stored->header.typeCode != tavix::kTypeTransaction) return 0;
-    return static_cast<const tavix::TTransaction*>(stored)->splitId;
-}
-
 void TTransactionsFrame::BtMenuAddSplitClick() {
-    // Splits are never scheduled.
-    if (!CurrentEditor() || rows_.ScheduledMode) return;
-    TNewEntry entry;
-    entry.split = true;
-    entry.expense = true;
-    entry.withdrawAccount = firstAccountId_;
-    entry.date = NewEntryDate();
-    entry.splitId = SelectedSplitId();
-    if (CurrentEditor()(this, entry) != 0) NotifyOwnerChanged();
+    commands_->AddSplit();
 }
 
 void TTransactionsFrame::BtCopyClick() {
-    const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
-    const TVTNode* focused = nodes.Focused();
-    if (!CurrentEditor() || nodes.SelectedCount() != 1 || focused == nullptr) return;
-    const VTRow& row = focused->Row;
-    TNewEntry entry;
-    entry.copy = true;
-    entry.date = NewEntryDate();
-    switch (row.Kind) {
-    case kRowEntry:
-        entry.scheduled = row.OwnerFlag;
-        entry.sourceId = row.OwnerFlag ? row.OwnerId : row.Key;
-        break;
-    case kRowGroup:
-        if (rows_.Content.IncomeExpenseSections && IsUnder(focused, rows_.ExpensesNode))
-            entry.withdrawAccount = firstAccountId_;
-        if (rows_.Content.IncomeExpenseSections && IsUnder(focused, rows_.IncomeNode))
-            entry.targetAccount = firstAccountId_;
-        if (row.GroupType == kGroupCategory)
-            entry.category = row.Key;
-        else if (row.GroupType == kGroupFamilyMember)
-            entry.familyMember = row.Key;
-        else if (row.GroupType == kGroupPayee)
-            entry.payee = row.Key;
-        break;
-    case kRowSection:
-        if (row.GroupType == kGroupDate) entry.date = tavix::MakeDate(row.Order);
-        if (row.GroupType == kGroupExpenses) entry.withdrawAccount = firstAccountId_;
-        if (row.GroupType == kGroupIncome) entry.targetAccount = firstAccountId_;
-        break;
-    default:
-        return;
-    }
-    if (CurrentEditor()(this, entry) != 0) NotifyOwnerChanged();
+    commands_->Copy();
 }
 
+void TTransactionsFrame::BtEditClick() {
+    commands_->Edit();
+}
+
+void TTransactionsFrame::BtApplyClick() {
+    commands_->Apply();
+}
+
+void TTransactionsFrame::BtDeleteClick() {
+    commands_->Delete();
+}
+
+void TTransactionsFrame::ApplyBatchAction(int code) {
+    commands_->ApplyBatchAction(code, *FrameActions1);
+}
+
+// The main window's Edit commands, each with the button that shows whether it can run.
+struct TTransactionsFrame::TEditCommand {
+    PanelCommand code;
+    QPushButton* TTransactionsFrame::*button;
+    void (TTransactionsFrame::*run)();
+};
+const TTransactionsFrame::TEditCommand TTransactionsFrame::kEditCommands[4] = {
+    {PanelCommand::Add, &TTransactionsFrame::BtAdd, &TTransactionsFrame::BtAddClick},
+    {PanelCommand::Copy, &TTransactionsFrame::BtCopy, &TTransactionsFrame::BtCopyClick},
+    {PanelCommand::Edit, &TTransactionsFrame::BtEdit, &TTransactionsFrame::BtEditClick},
+    {PanelCommand::Delete, &TTransactionsFrame::BtDelete, &TTransactionsFrame::BtDeleteClick},
+};
+
+void TTransactionsFrame::ExecuteCommand(int code) {
+    for (const TEditCommand& command : kEditCommands)
+        if (static_cast<int>(command.code) == code) (this->*command.run)();
+}
+
+bool TTransactionsFrame::CommandAvailable(int code) const {
+    for (const TEditCommand& command : kEditCommands)
+        if (static_cast<int>(command.code) == code) return (this->*command.button)->isEnabled();
+    return false;
+}
+
+// ---- Drag and drop ----
+
+bool TTransactionsFrame::DragAllowed() const {
+    return dragDrop_->DragAllowed();
+}
+
+void TTransactionsFrame::DropOnNode(TVTNode* target) {
+    dragDrop_->Drop(target);
+}
+
+// ---- Incremental search ----
+
+int TTransactionsFrame::CompareSearchText(const VTRow& row, const QString& text) {
+    if (row.Cells.empty()) return 0;
+    const QString cell = ToQString(row.Cells.front().Text);
+    const qsizetype length = std::min(cell.size(), text.size());
+    return QString::compare(cell.left(length), text.left(length), Qt::CaseInsensitive);
+}
+
+// ---- Buttons ----
+
 void TTransactionsFrame::UpdateButtons() {
+    EnableCommands();
+    PostWindowMessage(owner_, kSelectionMessage, 0, 0);
+}
+
+void TTransactionsFrame::EnableCommands() {
     const TVTNodeTree& nodes = TransactionsTreeView->Nodes();
     const TVTNode* focused = nodes.Focused();
-    const bool editor = HasEntryEditor();
+    const bool editor = commands_->HasEditor();
     bool copy = false;
     bool edit = false;
     bool remove = false;
@@ -681,8 +667,7 @@ void TTransactionsFrame::UpdateButtons() {
     BtMenuCopy->setEnabled(BtCopy->isEnabled());
     BtMenuEdit->setEnabled(BtEdit->isEnabled());
     BtMenuDelete->setEnabled(BtDelete->isEnabled());
-    BtCustomizeColumns->setEnabled(static_cast<bool>(CurrentChooser()));
-    PostWindowMessage(owner_, kSelectionMessage, 0, 0);
+    BtCustomizeColumns->setEnabled(static_cast<bool>(services_.columnChooser));
 }
 
 QString TTransactionsFrame::SelectionTotalText() const {

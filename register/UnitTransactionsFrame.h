@@ -4,10 +4,15 @@
 // owner-drawn tree with section, date, group and entry rows, totals and running balances. A page
 // embeds it, attaches it, sets its content flags, view options and grouping, and fills it through
 // one of its three queries. It answers its own changes with the Rebuild message to the owner.
+// The frame keeps the layout, the queries and the wiring; behind it TRegisterColumns keeps the
+// header and prints, TRegisterHints draws the hint card, TRegisterCommands carries out the commands
+// with the user's rights and TRegisterDragDrop re-files dropped rows. The editor and the column
+// chooser come from the host (SetServices).
 
 #include "Messages.h"
 #include "RegisterColumns.h"
 #include "RegisterHints.h"
+#include "RegisterServices.h"
 #include "Settingsstorage.h"
 #include "TransactionRows.h"
 #include "ViewQueries.h"
@@ -30,6 +35,8 @@ class QPushButton;
 class QPainter;
 class TDataBase;
 class TFrameActions;
+class TRegisterCommands;
+class TRegisterDragDrop;
 
 // How a host embeds the register; every field off is the panel's own register.
 struct TRegisterHost {
@@ -57,34 +64,18 @@ public:
     static constexpr unsigned kSelectionMessage = FrameMessage::SelectionChanged;
     static constexpr unsigned kChangedMessage = FrameMessage::Rebuild;
 
-    // The windows the register opens live in other parts of the program, which install them.
-    struct TNewEntry {
-        bool scheduled = false;
-        bool expense = true;
-        std::uint64_t sourceId = 0; // copy: the entry copied; 0 for none
-        tavix::ADate date;
-        std::uint64_t withdrawAccount = 0;
-        std::uint64_t targetAccount = 0;
-        std::uint64_t category = 0;
-        std::uint64_t familyMember = 0;
-        std::uint64_t payee = 0;
-        bool copy = false;
-        // edit: sourceId names the stored entry to change in the editor
-        bool edit = false;
-        // split: a new part of a split; splitId names the stored split it joins, 0 starts a new one
-        bool split = false;
-        std::uint64_t splitId = 0;
-    };
-    // Returns the id of the stored entry, 0 when cancelled.
-    using EntryEditor = std::function<std::uint64_t(QWidget* owner, const TNewEntry& entry)>;
-    using ColumnChooser = TRegisterColumns::Chooser;
-    static void SetEntryEditor(EntryEditor editor);
-    static void SetColumnChooser(ColumnChooser chooser);
+    using TNewEntry = TRegisterNewEntry;
+    using EntryEditor = TRegisterServices::EntryEditor;
+    using ColumnChooser = TRegisterServices::ColumnChooser;
     // The host's quick-filter choices, laid over the query of ShowAccounts (search text upper-cased).
     std::function<void(tavix::TTransactionQuery& query, std::u16string& searchText)> QuickFilters;
 
     explicit TTransactionsFrame(QWidget* parent = nullptr);
     ~TTransactionsFrame() override;
+
+    // The editor and chooser of the program; until set, their commands stay off.
+    void SetServices(TRegisterServices services);
+    const TRegisterServices& Services() const { return services_; }
 
     void Attach(const WindowHandle& owner, const std::string& section, const TRegisterHost& host = {});
     void Detach();
@@ -94,6 +85,11 @@ public:
     void SetGrouping(const TRegisterGrouping& grouping);
     void ShowFilterPanel(bool shown);
     void ShowButtonsPanel(bool shown);
+    bool FilterPanelShown() const;
+    // Where the host places its quick-filter bar; shown by ShowFilterPanel.
+    QWidget& FilterPanelPlace();
+    // The register lines up with the page around it instead of keeping a window's margins.
+    void SetNoMargins();
     void NotifyOwnerChanged();
 
     // ---- Queries ----
@@ -127,6 +123,8 @@ public:
     void BtApplyClick();
     void BtDeleteClick();
     void ApplyBatchAction(int code);
+    // Whether that Edit command (PanelCommand) can be carried out on the selection now.
+    bool CommandAvailable(int code) const;
     // Answers of the list's incremental search: 0 when the row matches the typed text.
     static int CompareSearchText(const VTUtils::VTRow& row, const QString& text);
 
@@ -147,6 +145,8 @@ public:
 
     std::string LayoutSection() const;
     bool IsAttached() const { return isAttached_; }
+    // The list a host gives the focus to or reads the rows of.
+    TVirtualDrawTree& Tree() const { return *TransactionsTreeView; }
     WindowHandle Handle();
     TTransactionRows& Rows() { return rows_; }
     const TTransactionRows& Rows() const { return rows_; }
@@ -155,7 +155,12 @@ public:
     // The pictures of the command buttons and menus: 0 add a transaction, 1 add a split.
     const ImageList& ButtonIcons() const { return *buttonIcons_; }
 
-    // Controls, by their names.
+Q_SIGNALS:
+    // The Close button, shown for a register in a window of its own.
+    void CloseClicked();
+
+private:
+    // Controls, by their names (tests find them by these object names).
     QWidget* ButtonsPanel;
     QWidget* Panel1;
     QPushButton* BtAdd;
@@ -181,28 +186,18 @@ public:
     QAction* BtAddTransaction;
     QAction* BtAddSplit;
 
-private:
     void RebuildTree(const std::vector<tavix::TTransaction>& entries);
     void HeaderClick(int column, Qt::MouseButton button);
     void HeaderDragged();
     void DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected);
     static int MeasureItem(const TVTNode& node);
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
-    tavix::ADate NewEntryDate() const;
-    // The stored split of the single selected split row or split part; 0 for any other selection.
-    std::uint64_t SelectedSplitId() const;
+    // The commands' states for the selection, without telling the owner.
+    void EnableCommands();
+    struct TEditCommand;
+    static const TEditCommand kEditCommands[4];
     // The first account, in the accounts list's order, of those the rows show; 0 for none.
     std::uint64_t FirstShownAccount() const;
-    bool IsUnder(const TVTNode* node, const TVTNode* section) const;
-    // The rights checks of delete, bulk actions and drops: accounts read-only or hidden for the
-    // user, or a reference to a read-only category of another owner.
-    bool IsEntryLocked(const tavix::TTransaction& entry) const;
-    void ApplyActionToTransaction(int code, tavix::TTransaction& entry) const;
-    void ApplyActionToSplit(int code, std::uint64_t splitId);
-    // Stores the working copy unless it would come out of the store as it went in.
-    bool StoreIfChanged(const tavix::TTransaction& stored, tavix::TTransaction& working);
-    static bool HasEntryEditor();
-    std::uint64_t RunEntryEditor(const TNewEntry& entry);
 
     std::unique_ptr<TMessageReceiver> receiver_;
     std::unique_ptr<ImageList> transactionIcons_;
@@ -215,4 +210,7 @@ private:
     std::uint64_t firstAccountId_ = 0;
     std::unique_ptr<TRegisterColumns> columns_;
     std::unique_ptr<TRegisterHints> hints_;
+    TRegisterServices services_;
+    std::unique_ptr<TRegisterCommands> commands_;
+    std::unique_ptr<TRegisterDragDrop> dragDrop_;
 };

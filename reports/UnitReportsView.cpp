@@ -407,7 +407,7 @@ void TFrameReportsView::ShowFigureTransactions(std::size_t seriesIndex, int peri
         if (matches) figure.push_back(t);
     }
     db_->FetchTransactionStrings(figure);
-    TFormTransactions form(this);
+    TFormTransactions form(this, registerServices_);
     form.ShowReportData(figure, grouping, viewCurrency_);
     CollectSoon();
 }
@@ -416,7 +416,7 @@ void TFrameReportsView::ShowReportTransactions() {
     if (!attached_) return;
     {
         db_->FetchTransactionStrings(collected_.transactions);
-        TFormTransactions form(this);
+        TFormTransactions form(this, registerServices_);
         form.ShowReportData(collected_.transactions, ReportFiltersFrame1->GetGroupBy(), viewCurrency_);
     }
     CollectSoon();

@@ -7,6 +7,7 @@
 // sub-categories and back, and shows a figure's transactions in the Transactions window.
 
 #include "PanelBase.h"
+#include "RegisterServices.h"
 #include "ReportCollect.h"
 #include "ReportSeries.h"
 #include "Reportutils.h"
@@ -37,6 +38,8 @@ public:
 
     explicit TFrameReportsView(QWidget* parent = nullptr);
     ~TFrameReportsView() override;
+    // For the Transactions window of a figure.
+    void SetRegisterServices(TRegisterServices services) { registerServices_ = std::move(services); }
 
     // IMainPanel: Attach sets the page up for the open data base, with the program's texts.
     void Activate() override;
@@ -94,6 +97,8 @@ private:
     TCollectRequest ReadChoices() const;
     void FillLegend();
     bool DrillInto(std::uint64_t key);
+
+    TRegisterServices registerServices_;
 
     bool textsGiven_ = false;
     bool collectedOnce_ = false;

@@ -9,13 +9,13 @@
 #include <QLineEdit>
 
 TFrameFilters* AddRegisterFilterBar(TTransactionsFrame& frame) {
-    auto* bar = new TFrameFilters(frame.FilterPanel);
-    auto* filterLayout = new QHBoxLayout(frame.FilterPanel);
+    auto* bar = new TFrameFilters(&frame.FilterPanelPlace());
+    auto* filterLayout = new QHBoxLayout(&frame.FilterPanelPlace());
     filterLayout->setContentsMargins(0, 0, 0, 0);
     filterLayout->addWidget(bar);
     frame.QuickFilters = [&frame, bar](tavix::TTransactionQuery& query, std::u16string& searchText) {
         // The bar is read only while it is shown.
-        if (frame.FilterPanel->isHidden()) return;
+        if (!frame.FilterPanelShown()) return;
         bar->GetCategories(query.categories);
         bar->GetFamilyMembers(query.familyMembers);
         bar->GetPayees(query.payees);
@@ -39,7 +39,7 @@ void AttachRegisterFilterBar(TFrameFilters& bar, TTransactionsFrame& frame, cons
 void ShowRegisterFilterPanel(TTransactionsFrame& frame, bool shown) {
     frame.ShowFilterPanel(shown);
     if (!shown) return;
-    if (auto* bar = frame.FilterPanel->findChild<TFrameFilters*>())
+    if (auto* bar = frame.FilterPanelPlace().findChild<TFrameFilters*>())
         bar->EdSearch->setFocus(Qt::ShortcutFocusReason);
 }
 

@@ -84,7 +84,7 @@ void TSchedulerViewFrame::Activate() {
     if (!BindToOpenDataBase()) return;
     // Filled at once, so that a command given right after showing the panel finds the list filled.
     Reload();
-    if (ShowsTransactions()) TransactionsFrame1->TransactionsTreeView->setFocus();
+    if (ShowsTransactions()) TransactionsFrame1->Tree().setFocus();
 }
 
 bool TSchedulerViewFrame::ShowsTransactions() const {
@@ -107,9 +107,9 @@ bool TSchedulerViewFrame::CommandAvailable(int code) const {
         // The schedules have no period.
         return false;
     case PanelCommand::Edit:
-        return ShowsTransactions() ? TransactionsFrame1->BtEdit->isEnabled() : eventsList_ != nullptr;
+        return ShowsTransactions() ? TransactionsFrame1->CommandAvailable(code) : eventsList_ != nullptr;
     case PanelCommand::Delete:
-        return ShowsTransactions() ? TransactionsFrame1->BtDelete->isEnabled() : eventsList_ != nullptr;
+        return ShowsTransactions() ? TransactionsFrame1->CommandAvailable(code) : eventsList_ != nullptr;
     default:
         return ShowsTransactions() || eventsList_ != nullptr;
     }
@@ -157,7 +157,7 @@ void TSchedulerViewFrame::Reload() {
     if (transactions) {
         EventsFrame1->hide();
         TransactionsFrame1->show();
-        if (!TransactionsFrame1->FilterPanel->isHidden()) FrameFilters1->Refresh();
+        if (TransactionsFrame1->FilterPanelShown()) FrameFilters1->Refresh();
         TransactionsFrame1->SetContentFlags({.IncomeExpenseSections = bar.BtIncomeExpense->isChecked(),
                                              .TransfersSection = bar.BtTransfers->isChecked(),
                                              .LoansSection = bar.BtLoans->isChecked(),

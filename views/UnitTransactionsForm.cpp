@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TFormTransactions::TFormTransactions(QWidget* owner) : QDialog(owner) {
+TFormTransactions::TFormTransactions(QWidget* owner, const TRegisterServices& services) : QDialog(owner) {
     setObjectName(QStringLiteral("FormTransactions"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     ApplyFormFontName(*this);
@@ -30,10 +30,11 @@ TFormTransactions::TFormTransactions(QWidget* owner) : QDialog(owner) {
     layout->addWidget(FrameTransactionsFilters1);
     TransactionsFrame1 = new TTransactionsFrame(this);
     TransactionsFrame1->setObjectName(QStringLiteral("TransactionsFrame1"));
+    TransactionsFrame1->SetServices(services);
     TransactionsFrame1->setContentsMargins(8, 0, 8, 0);
     layout->addWidget(TransactionsFrame1, 1);
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
-    connect(TransactionsFrame1->BtClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(TransactionsFrame1, &TTransactionsFrame::CloseClicked, this, &QDialog::reject);
 
     const auto newAction = [this](const char* name, const QKeySequence& keys, auto handler) {
         auto* action = new QAction(this);
@@ -147,7 +148,7 @@ void TFormTransactions::Reload() {
     switch (use_) {
     case kAccountsAndPeriod: {
         const TFrameTransactionsFilters& bar = *FrameTransactionsFilters1;
-        if (!list.FilterPanel->isHidden()) FrameFilters1->Refresh();
+        if (list.FilterPanelShown()) FrameFilters1->Refresh();
         list.SetContentFlags({.IncomeExpenseSections = bar.BtIncomeExpense->isChecked(),
                               .TransfersSection = bar.BtTransfers->isChecked(),
                               .TotalRow = bar.BtTotal->isChecked(),
@@ -184,7 +185,7 @@ void TFormTransactions::Reload() {
 
 void TFormTransactions::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    TransactionsFrame1->TransactionsTreeView->setFocus();
+    TransactionsFrame1->Tree().setFocus();
 }
 
 void TFormTransactions::FormClose() {

@@ -7,6 +7,7 @@
 
 #include "ADate.h"
 #include "Messages.h"
+#include "RegisterServices.h"
 #include "Transaction.h"
 
 #include <QDialog>
@@ -31,7 +32,8 @@ public:
     static constexpr int kMinimumWidth = 700;
     static constexpr int kMinimumHeight = 470;
 
-    explicit TFormTransactions(QWidget* owner = nullptr);
+    // `services` open the editor and the columns chooser from the window's list.
+    explicit TFormTransactions(QWidget* owner = nullptr, const TRegisterServices& services = {});
     ~TFormTransactions() override;
 
     // The accounts' transactions from `firstDay` to `lastDay`, in the display currency; the period

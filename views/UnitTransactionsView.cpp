@@ -100,7 +100,7 @@ void TTransactionsViewFrame::Activate() {
     answeredByActivation_ = true;
     QMetaObject::invokeMethod(
         this, [this] { answeredByActivation_ = false; }, Qt::QueuedConnection);
-    TransactionsFrame1->TransactionsTreeView->setFocus();
+    TransactionsFrame1->Tree().setFocus();
 }
 
 void TTransactionsViewFrame::ExecuteCommand(int code) {
@@ -125,7 +125,7 @@ void TTransactionsViewFrame::Reload() {
     std::set<std::uint64_t> accounts;
     std::uint64_t currency = db_->defaultCurrency;
     if (accountSelection_ != nullptr) accountSelection_->GetSelectedAccounts(accounts, currency);
-    if (!TransactionsFrame1->FilterPanel->isHidden()) FrameFilters1->Refresh();
+    if (TransactionsFrame1->FilterPanelShown()) FrameFilters1->Refresh();
     TFrameTransactionsFilters& bar = *FrameTransactionsFilters1;
     TransactionsFrame1->SetContentFlags({.IncomeExpenseSections = bar.BtIncomeExpense->isChecked(),
                                          .TransfersSection = bar.BtTransfers->isChecked(),

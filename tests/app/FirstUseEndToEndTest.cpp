@@ -3,6 +3,7 @@
 // and in the account's balance, save, start again and find it there still.
 
 #include "AppTestSupport.h"
+#include "NamedChild.h"
 
 #include "AmountEdit.h"
 #include "FrameAccessRestrictions.h"
@@ -50,7 +51,7 @@ protected:
         auto* panel = main.findChild<TTransactionsViewFrame*>();
         std::vector<std::u16string> found;
         if (panel == nullptr) return found;
-        Collect(*panel->TransactionsFrame1->TransactionsTreeView->Nodes().Root(), found);
+        Collect(*panel->TransactionsFrame1->Tree().Nodes().Root(), found);
         return found;
     }
     static void Collect(const TVTNode& node, std::vector<std::u16string>& out) {

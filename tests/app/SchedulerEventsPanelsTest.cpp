@@ -2,6 +2,7 @@
 // active panel cannot carry out are disabled.
 
 #include "AppTestSupport.h"
+#include "NamedChild.h"
 
 #include "Transactionstreeutils.h"
 #include "UnitEventsView.h"
@@ -64,7 +65,7 @@ TEST_F(SchedulerEventsPanels, AddOnTheSchedulerEntersAScheduleShownInItsRegister
     Db().GetScheduledTransactions(before, false);
     const auto entries = [&] {
         int count = 0;
-        std::vector<const TVTNode*> open{panel->TransactionsFrame1->TransactionsTreeView->Nodes().Root()};
+        std::vector<const TVTNode*> open{panel->TransactionsFrame1->Tree().Nodes().Root()};
         while (!open.empty()) {
             const TVTNode* node = open.back();
             open.pop_back();

@@ -3,6 +3,7 @@
 // quick-filter bar. The Today and Calendar panels fill panels 0 and 2 and share the period.
 
 #include "AppTestSupport.h"
+#include "NamedChild.h"
 
 #include "UnitCalendarFilters.h"
 #include "UnitCalendarFrame.h"
@@ -41,7 +42,7 @@ TEST_F(TransactionsPanelCommands, PeriodAndSearchCommandsReachThePanel) {
     main.Action("BtSearch")->trigger();
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
-    EXPECT_FALSE(panel->TransactionsFrame1->FilterPanel->isHidden());
+    EXPECT_FALSE(Named<QWidget>(*panel->TransactionsFrame1, "FilterPanel")->isHidden());
 
     // The period is the data base's: saved with it and there again at the next start.
     EXPECT_EQ(Db().Save(true), DataBaseResult::Done);
@@ -84,7 +85,7 @@ TEST_F(TransactionsPanelCommands, PeriodFollowsFromPanelToPanel) {
     EXPECT_EQ(today->TransactionsFrame1->Rows().DateFrom, tavix::MakeDate(Ymd(kTestYear, 1, 1)));
     main.Action("BtSearch")->trigger();
     settle();
-    EXPECT_FALSE(today->TransactionsFrame1->FilterPanel->isHidden());
+    EXPECT_FALSE(Named<QWidget>(*today->TransactionsFrame1, "FilterPanel")->isHidden());
 }
 
 } // namespace

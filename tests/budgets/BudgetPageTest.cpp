@@ -7,6 +7,7 @@
 #include "BudgetGuiSupport.h"
 #include "BudgetRules.h"
 #include "FrameAccessRestrictions.h"
+#include "NamedChild.h"
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
 #include "UnitBudgetFiltersFrame.h"
@@ -501,7 +502,7 @@ TEST_F(BudgetPage, DrillDownOpensThePeriodsVisibleTransactions) {
         Settle();
         auto& form = static_cast<TFormTransactions&>(dialog);
         shown = 0;
-        for (const auto& node : form.TransactionsFrame1->TransactionsTreeView->Nodes().Root()->Children) {
+        for (const auto& node : form.TransactionsFrame1->Tree().Nodes().Root()->Children) {
             const std::function<void(const TVTNode&)> count = [&](const TVTNode& row) {
                 if (row.Row.Kind == VTUtils::kRowEntry) ++shown;
                 for (const auto& child : row.Children)

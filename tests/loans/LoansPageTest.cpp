@@ -1,6 +1,7 @@
 // The Loans panel through its real widgets: debtors, creditors and the Total in the view currency,
 // grouping, order and column layout, each command with its rights, and a repayment.
 #include "LoansTestSupport.h"
+#include "NamedChild.h"
 
 #include "AmountEdit.h"
 #include "FrameAccessRestrictions.h"
@@ -545,16 +546,16 @@ TEST_F(LoansPageTest, ARowWhoseLoanIsGoneEmptiesTheRepayments) {
     TVTNode* row = Find(id, kRowEntry);
     Select({row});
     page.ShowLoanTransactions();
-    EXPECT_EQ(page.TransactionsFrame1->TransactionsTreeView->Nodes().Root()->Children.size(), 1u);
+    EXPECT_EQ(page.TransactionsFrame1->Tree().Nodes().Root()->Children.size(), 1u);
     // A group row shows no repayments.
     Select({Find(kLoanKeyDebtors, kRowSection)});
     page.ShowLoanTransactions();
-    EXPECT_TRUE(page.TransactionsFrame1->TransactionsTreeView->Nodes().Root()->Children.empty());
+    EXPECT_TRUE(page.TransactionsFrame1->Tree().Nodes().Root()->Children.empty());
     // Nor does a loan deleted meanwhile.
     Select({row});
     ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, id, true));
     page.ShowLoanTransactions();
-    EXPECT_TRUE(page.TransactionsFrame1->TransactionsTreeView->Nodes().Root()->Children.empty());
+    EXPECT_TRUE(page.TransactionsFrame1->Tree().Nodes().Root()->Children.empty());
 }
 
 TEST_F(LoansPageTest, StateFilterAndSearch) {
@@ -665,7 +666,7 @@ TEST_F(LoansPageTest, DefaultWidthsShowWholeCaptionsAndFigures) {
         QFont larger = QApplication::font();
         larger.setPointSize(points);
         page.LoansTree->header()->setFont(larger);
-        page.TransactionsFrame1->TransactionsTreeView->header()->setFont(larger);
+        page.TransactionsFrame1->Tree().header()->setFont(larger);
         Show();
         page.Localize();
         page.LoadColumns();
@@ -676,7 +677,7 @@ TEST_F(LoansPageTest, DefaultWidthsShowWholeCaptionsAndFigures) {
 
         const TVTNode* row = Find(big, kRowEntry);
         ASSERT_NE(row, nullptr);
-        for (TVirtualDrawTree* tree : {page.LoansTree, page.TransactionsFrame1->TransactionsTreeView}) {
+        for (TVirtualDrawTree* tree : {page.LoansTree, &page.TransactionsFrame1->Tree()}) {
             QHeaderView* header = tree->header();
             const QFontMetrics metrics(header->font());
             const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);

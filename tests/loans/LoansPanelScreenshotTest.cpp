@@ -2,6 +2,7 @@
 // listed with what remains of it.
 #include "GuiTestSupport.h"
 #include "InfraTestSupport.h"
+#include "NamedChild.h"
 
 #include "DataBase.h"
 #include "ImageList.h"
@@ -62,10 +63,10 @@ TEST_F(LoansPanelScreenshotTest, TheDemoLoanWithItsRepayments) {
     page.LoansTree->FocusNode(loan);
     for (int i = 0; i < 8; ++i)
         QCoreApplication::processEvents();
-    EXPECT_FALSE(page.TransactionsFrame1->TransactionsTreeView->Nodes().Root()->Children.empty());
+    EXPECT_FALSE(page.TransactionsFrame1->Tree().Nodes().Root()->Children.empty());
     // The repayments' list lines up with the loans above it.
     const auto right = [&](const QWidget* list) { return list->mapTo(&page, QPoint(list->width(), 0)).x(); };
-    EXPECT_EQ(right(page.TransactionsFrame1->TransactionsTreeView), right(page.LoansTree));
+    EXPECT_EQ(right(&page.TransactionsFrame1->Tree()), right(page.LoansTree));
     const QString shots = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
     ASSERT_TRUE(QDir().mkpath(shots));
     EXPECT_TRUE(page.grab().toImage().save(shots + QStringLiteral("/LoansPanel.png")));

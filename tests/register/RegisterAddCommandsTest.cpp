@@ -3,6 +3,7 @@
 
 #include "GuiTestSupport.h"
 #include "ImageList.h"
+#include "NamedChild.h"
 #include "ProgramWindows.h"
 #include "RegisterFixture.h"
 #include "SuggestionThreads.h"
@@ -39,6 +40,7 @@ protected:
           }) {
         InstallTransactionFrames();
         InstallRegisterDialogs();
+        frame.SetServices(ProgramRegisterServices());
         GetSettings()->LastEntryDate = Day(-1).count;
         GetSettings()->LastTransactionStatus = kTransactionCleared;
         lunchId = Add(-2, cash, 0, 10, u"Lunch", food);
@@ -90,7 +92,7 @@ protected:
     }
     void Select(TVTNode* node) {
         ASSERT_NE(node, nullptr);
-        TVirtualDrawTree& tree = *frame.TransactionsTreeView;
+        TVirtualDrawTree& tree = frame.Tree();
         const QRect rect = tree.visualRect(tree.IndexOf(node, 0));
         ASSERT_FALSE(rect.isEmpty());
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
@@ -101,12 +103,12 @@ protected:
         if (choice != nullptr)
             choice->trigger();
         else
-            QTest::mouseClick(frame.BtAdd, Qt::LeftButton);
+            QTest::mouseClick(Named<QPushButton>(frame, "BtAdd"), Qt::LeftButton);
     }
     // The entry rows under `from` whose Name cell reads `name`.
     std::vector<TVTNode*> Rows(int kind, const std::u16string& name, TVTNode* from = nullptr) {
         std::vector<TVTNode*> found;
-        TVTNode* start = from != nullptr ? from : frame.TransactionsTreeView->Nodes().Root();
+        TVTNode* start = from != nullptr ? from : frame.Tree().Nodes().Root();
         for (const auto& child : start->Children) {
             const VTUtils::VTColumn* cell = child->Row.CellOf(0);
             if (child->Row.Kind == kind && cell != nullptr && cell->Text == name)
@@ -123,7 +125,7 @@ protected:
         const auto image = [](const QPixmap& pixmap) {
             return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         };
-        return image(frame.BtAdd->icon().pixmap(frame.ButtonIcons().Size())) ==
+        return image(Named<QPushButton>(frame, "BtAdd")->icon().pixmap(frame.ButtonIcons().Size())) ==
                image(frame.ButtonIcons().Pixmap(picture));
     }
 
@@ -153,7 +155,7 @@ TEST_F(RegisterAddCommands, AddAndCopyStoreWhatIsTypedAndTheRowsAppear) {
                                 EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("EdDescription"))->text(),
                                           QStringLiteral("Bakery"));
                             }));
-        QTest::mouseClick(frame.BtCopy, Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(frame, "BtCopy"), Qt::LeftButton);
     }
     EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
     Show(false, false);
@@ -180,29 +182,29 @@ TEST_F(RegisterAddCommands, AddAndCopyStoreWhatIsTypedAndTheRowsAppear) {
     {
         TTestResponder dialogs(FailTheTest());
         dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& form) { form.reject(); });
-        frame.BtMenuAdd->trigger();
+        Named<QAction>(frame, "BtMenuAdd")->trigger();
     }
     EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(RegisterAddCommands, TheSplitChoiceBuildsSplitsAndTheButtonStillAddsTransactions) {
     Show(false, true);
-    EXPECT_FALSE(frame.BtMenuAddSplit->isVisible()) << "the tree's menu never offers it";
-    EXPECT_TRUE(frame.BtAddTransaction->isChecked());
+    EXPECT_FALSE(Named<QAction>(frame, "BtMenuAddSplit")->isVisible()) << "the tree's menu never offers it";
+    EXPECT_TRUE(Named<QAction>(frame, "BtAddTransaction")->isChecked());
     EXPECT_TRUE(AddButtonShows(0));
 
     // A right click on the Add button opens its menu.
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                 frame.BtAdd->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(frame.BtAdd, &rightClick);
+                                 Named<QPushButton>(frame, "BtAdd")->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(Named<QPushButton>(frame, "BtAdd"), &rightClick);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(frame.AddMenu->isVisible());
-    frame.AddMenu->hide();
+    EXPECT_TRUE(Named<QMenu>(frame, "AddMenu")->isVisible());
+    Named<QMenu>(frame, "AddMenu")->hide();
 
-    AddAnother(frame.BtAddSplit, Enter("Market day", "20", TitleIs("Split")));
+    AddAnother(Named<QAction>(frame, "BtAddSplit"), Enter("Market day", "20", TitleIs("Split")));
     EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
-    EXPECT_TRUE(frame.BtAddSplit->isChecked());
-    EXPECT_FALSE(frame.BtAddTransaction->isChecked());
+    EXPECT_TRUE(Named<QAction>(frame, "BtAddSplit")->isChecked());
+    EXPECT_FALSE(Named<QAction>(frame, "BtAddTransaction")->isChecked());
     EXPECT_TRUE(AddButtonShows(1));
     Show(false, true);
     std::vector<TVTNode*> split = Rows(kRowSplit, u"Market day");
@@ -212,7 +214,7 @@ TEST_F(RegisterAddCommands, TheSplitChoiceBuildsSplitsAndTheButtonStillAddsTrans
 
     // With the split row selected the next part joins that split.
     Select(split[0]);
-    AddAnother(frame.BtAddSplit, Enter("Bread", "5"));
+    AddAnother(Named<QAction>(frame, "BtAddSplit"), Enter("Bread", "5"));
     Show(false, true);
     split = Rows(kRowSplit, u"Market day");
     ASSERT_EQ(split.size(), 1u);
@@ -233,24 +235,68 @@ TEST_F(RegisterAddCommands, TheSplitChoiceBuildsSplitsAndTheButtonStillAddsTrans
     {
         TTestResponder dialogs(FailTheTest());
         dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& form) { form.reject(); });
-        frame.BtAddTransaction->trigger();
+        Named<QAction>(frame, "BtAddTransaction")->trigger();
     }
     EXPECT_TRUE(Messages().empty());
-    EXPECT_TRUE(frame.BtAddTransaction->isChecked());
+    EXPECT_TRUE(Named<QAction>(frame, "BtAddTransaction")->isChecked());
     EXPECT_TRUE(AddButtonShows(0));
 }
 
 TEST_F(RegisterAddCommands, ScheduledRegistersOfferNoSplit) {
     TMessageReceiver scheduledOwner([](unsigned, std::int64_t, std::int64_t) { return std::int64_t{0}; });
     TTransactionsFrame scheduled;
+    scheduled.SetServices(ProgramRegisterServices());
     scheduled.Attach(scheduledOwner.Handle(), "RegisterAddCommandsScheduled", {.scheduled = true});
     scheduled.Localize();
     scheduled.ShowScheduled(false, true);
-    EXPECT_TRUE(scheduled.BtAddTransaction->isEnabled());
-    EXPECT_FALSE(scheduled.BtAddSplit->isEnabled());
+    EXPECT_TRUE(Named<QAction>(scheduled, "BtAddTransaction")->isEnabled());
+    EXPECT_FALSE(Named<QAction>(scheduled, "BtAddSplit")->isEnabled());
     TTestResponder dialogs(FailTheTest()); // no editor may open
     scheduled.BtMenuAddSplitClick();
     scheduled.Detach();
+}
+
+// Each register opens the editor its host handed it, and a register handed none opens nothing and
+// offers none of the editor's commands nor the column chooser.
+TEST_F(RegisterAddCommands, EachRegisterOpensTheEditorItWasHanded) {
+    Show(false, false);
+    std::vector<std::string> opened;
+    const auto recorder = [&opened](const std::string& name) {
+        TRegisterServices services;
+        services.entryEditor = [&opened, name](QWidget*, const TRegisterNewEntry&) {
+            opened.push_back(name);
+            return std::uint64_t{0};
+        };
+        return services;
+    };
+    TMessageReceiver otherOwner([](unsigned, std::int64_t, std::int64_t) { return std::int64_t{0}; });
+    TTransactionsFrame first;
+    TTransactionsFrame second;
+    TTransactionsFrame bare;
+    first.SetServices(recorder("first"));
+    second.SetServices(recorder("second"));
+    for (TTransactionsFrame* list : {&first, &second, &bare}) {
+        list->Attach(otherOwner.Handle(), "RegisterAddCommandsServices");
+        list->Localize();
+        list->ShowAccounts({}, false, Day(-5), Day(0), eur, 0);
+    }
+
+    QTest::mouseClick(Named<QPushButton>(second, "BtAdd"), Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(first, "BtAdd"), Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<std::string>{"second", "first"}));
+
+    EXPECT_FALSE(Named<QPushButton>(bare, "BtAdd")->isEnabled());
+    EXPECT_FALSE(Named<QAction>(bare, "BtMenuAdd")->isEnabled());
+    EXPECT_FALSE(Named<QAction>(bare, "BtCustomizeColumns")->isEnabled());
+    EXPECT_TRUE(Named<QAction>(frame, "BtCustomizeColumns")->isEnabled());
+    {
+        TTestResponder dialogs(FailTheTest()); // neither the program's editor nor its chooser
+        bare.BtAddClick();
+        bare.CustomizeColumns();
+    }
+    EXPECT_EQ(opened.size(), 2U);
+    for (TTransactionsFrame* list : {&first, &second, &bare})
+        list->Detach();
 }
 
 } // namespace

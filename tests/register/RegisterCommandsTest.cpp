@@ -3,6 +3,7 @@
 // of a drop, editing, "Apply now", the button states and the incremental search.
 
 #include "GuiTestSupport.h"
+#include "NamedChild.h"
 #include "ProgramWindows.h"
 #include "RegisterFixture.h"
 #include "ScheduledTransaction.h"
@@ -51,6 +52,7 @@ protected:
               return std::int64_t{0};
           }) {
         InstallRegisterDialogs();
+        frame.SetServices(ProgramRegisterServices());
         bobsReadOnlyAccount = AddOwned(std::make_unique<TAccount>(), kBob, true, false, [&](TBaseEntry& e) {
             static_cast<TAccount&>(e).name = u"Bob's savings";
             static_cast<TAccount&>(e).currencyId = eur;
@@ -123,7 +125,7 @@ protected:
         posted.clear();
     }
     TVTNode* Find(int kind, std::uint64_t key, TVTNode* from = nullptr) {
-        TVTNode* start = from != nullptr ? from : frame.TransactionsTreeView->Nodes().Root();
+        TVTNode* start = from != nullptr ? from : frame.Tree().Nodes().Root();
         for (const auto& child : start->Children) {
             if (child->Row.Kind == kind && child->Row.Key == key) return child.get();
             if (TVTNode* found = Find(kind, key, child.get())) return found;
@@ -131,7 +133,7 @@ protected:
         return nullptr;
     }
     void Select(const std::vector<TVTNode*>& nodes) {
-        TVirtualDrawTree& tree = *frame.TransactionsTreeView;
+        TVirtualDrawTree& tree = frame.Tree();
         tree.selectionModel()->clearSelection();
         for (TVTNode* node : nodes) {
             ASSERT_NE(node, nullptr);
@@ -153,6 +155,8 @@ protected:
         PostWindowMessage(frame.Handle(), TFrameActions::kActionMessage, code, code);
         QCoreApplication::processEvents();
     }
+    // The register's actions panel, where the bulk actions take their choices.
+    TFrameActions& Actions() { return *Named<TFrameActions>(frame, "FrameActions1"); }
     std::vector<unsigned> Messages() {
         QCoreApplication::processEvents();
         std::vector<unsigned> result;
@@ -219,12 +223,12 @@ TEST_F(RegisterCommands, RightsDecideWhatEachCommandChanges) {
         std::uint64_t category = fruit;
         switch (c.command) {
         case kDelete:
-            QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
+            QTest::mouseClick(Named<QPushButton>(frame, "BtDelete"), Qt::LeftButton);
             break;
         case kCategorize:
         case kCategorizeBobs:
             category = c.command == kCategorize ? fruit : bobsCategory;
-            frame.FrameActions1->ChosenCategoryId = category;
+            Actions().ChosenCategoryId = category;
             PostAction(TFrameActions::kCategory);
             break;
         case kDrop:
@@ -269,19 +273,19 @@ TEST_F(RegisterCommands, ACommandThatChangesNothingKeepsRedo) {
     } cases[] = {
         {"favourite off for an entry that is no favourite", 0, plain,
          [&] {
-             for (QAction* item : frame.FrameActions1->FavoritesMenu->actions())
-                 item->setChecked(item == frame.FrameActions1->FavoritesMenu->actions().at(1));
+             for (QAction* item : Actions().FavoritesMenu->actions())
+                 item->setChecked(item == Actions().FavoritesMenu->actions().at(1));
              PostAction(TFrameActions::kFavourite);
          }},
         {"a read-only category of another owner, as another user", kAnn, plain,
          [&] {
-             frame.FrameActions1->ChosenCategoryId = bobsCategory;
+             Actions().ChosenCategoryId = bobsCategory;
              PostAction(TFrameActions::kCategory);
          }},
         {"a drop of another owner's read-only entry", kAnn, bobs,
          [&] { frame.DropOnNode(Find(kRowGroup, food)); }},
         {"a deletion of another owner's read-only entry", kAnn, bobs,
-         [&] { QTest::mouseClick(frame.BtDelete, Qt::LeftButton); }},
+         [&] { QTest::mouseClick(Named<QPushButton>(frame, "BtDelete"), Qt::LeftButton); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,9 +317,9 @@ TEST_F(RegisterCommands, HiddenEntriesOfAnotherUserStayOutOfReach) {
     Show();
     EXPECT_EQ(Find(kRowEntry, hidden), nullptr) << "the user does not see it";
     Select({Find(kRowEntry, mine)});
-    frame.FrameActions1->ChosenCategoryId = fruit;
+    Actions().ChosenCategoryId = fruit;
     PostAction(TFrameActions::kCategory);
-    QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(frame, "BtDelete"), Qt::LeftButton);
     db->currentUser = 0;
     EXPECT_EQ(Transaction(mine), nullptr);
     ASSERT_NE(Transaction(hidden), nullptr);
@@ -339,7 +343,7 @@ TEST_F(RegisterCommands, BulkActionsChangeOneAttribute) {
         entry.GetStrings(*db);
         return entry;
     };
-    TFrameActions& panel = *frame.FrameActions1;
+    TFrameActions& panel = Actions();
     const struct {
         const char* name;
         int code;
@@ -396,9 +400,9 @@ TEST_F(RegisterCommands, AccessChangesOfAnotherUsersEntriesAreNotStoredAgain) {
     SelectEntries({anns, bobs});
     const std::uint64_t bobsStamp = Transaction(bobs)->header.stamp;
     db->currentUser = kAnn;
-    frame.FrameActions1->ChosenReadOnly = true;
+    Actions().ChosenReadOnly = true;
     PostAction(TFrameActions::kReadOnly);
-    frame.FrameActions1->ChosenOwnerId = kAnn;
+    Actions().ChosenOwnerId = kAnn;
     PostAction(TFrameActions::kOwner);
     db->currentUser = 0;
     EXPECT_EQ(Transaction(anns)->header.readOnly, 1);
@@ -420,7 +424,7 @@ TEST_F(RegisterCommands, NothingSelectedOpensNoStepButTellsTheOwner) {
     EXPECT_EQ(db->CurrentUndoStep(), stepBefore);
     EXPECT_EQ(db->GetUndoKind(), undoBefore);
     // Delete without a selection posts nothing at all.
-    QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(frame, "BtDelete"), Qt::LeftButton);
     frame.BtDeleteClick();
     EXPECT_TRUE(Messages().empty());
 }
@@ -433,7 +437,7 @@ TEST_F(RegisterCommands, OccurrencesOfOneScheduleCountOnce) {
                                             Occurrence(gym, 17, 9003)};
     frame.ShowList(list, eur);
     SelectEntries({9001, 9002, 9003});
-    frame.FrameActions1->ChosenCategoryId = fruit;
+    Actions().ChosenCategoryId = fruit;
     PostAction(TFrameActions::kCategory);
     EXPECT_EQ(Schedule(gym)->category, fruit);
     EXPECT_EQ(StepSize(), 1u) << "stored once";
@@ -441,7 +445,7 @@ TEST_F(RegisterCommands, OccurrencesOfOneScheduleCountOnce) {
     // Two of them again: one store.
     frame.ShowList(list, eur);
     SelectEntries({9001, 9002});
-    frame.FrameActions1->ChosenCategoryId = food;
+    Actions().ChosenCategoryId = food;
     PostAction(TFrameActions::kCategory);
     EXPECT_EQ(StepSize(), 1u);
 
@@ -512,7 +516,7 @@ TEST_F(RegisterCommands, SplitsChangeWholeOrNotAtAll) {
     // A category goes to the selected part alone, and a selected split row changes nothing by it.
     show();
     Select({Find(kRowSplit, open), Find(kRowEntry, parts[open][1])});
-    frame.FrameActions1->ChosenCategoryId = food;
+    Actions().ChosenCategoryId = food;
     const std::uint64_t splitStamp = db->FindEntry(open, kTableGeneral)->header.stamp;
     PostAction(TFrameActions::kCategory);
     EXPECT_EQ(Transaction(parts[open][0])->category, 0u);
@@ -590,7 +594,7 @@ TEST_F(RegisterCommands, DropTargetsDecideTheNewReferencesAndDates) {
         {"date row sets the day and clears the category",
          {false, true, false, true},
          [&] {
-             for (const auto& child : frame.TransactionsTreeView->Nodes().Root()->Children)
+             for (const auto& child : frame.Tree().Nodes().Root()->Children)
                  if (child->Row.GroupType == kGroupDate && child->Row.Order == Day(-5).count)
                      return child.get();
              return static_cast<TVTNode*>(nullptr);
@@ -616,9 +620,9 @@ TEST_F(RegisterCommands, DropTargetsDecideTheNewReferencesAndDates) {
             ASSERT_NE(target, nullptr);
         }
         // The way a real drop comes: the view hands the dragged rows and the row under the pointer.
-        std::vector<TVTNode*> dragged(frame.TransactionsTreeView->Nodes().SelectedNodes().begin(),
-                                      frame.TransactionsTreeView->Nodes().SelectedNodes().end());
-        EXPECT_TRUE(frame.TransactionsTreeView->DropNodes(dragged, target, TVTDropMode::OnNode));
+        std::vector<TVTNode*> dragged(frame.Tree().Nodes().SelectedNodes().begin(),
+                                      frame.Tree().Nodes().SelectedNodes().end());
+        EXPECT_TRUE(frame.Tree().DropNodes(dragged, target, TVTDropMode::OnNode));
         EXPECT_EQ(Messages().size(), c.posts ? 1u : 0u);
         const std::uint64_t expected = c.posts ? c.category : 0;
         if (c.posts) {
@@ -677,7 +681,7 @@ TEST_F(RegisterCommands, ColumnLayoutIsKeptPerDataBase) {
         chooser->ColumnsList->item(3)->setCheckState(Qt::Unchecked);
         form.findChild<QPushButton*>(QStringLiteral("BtOk"))->click();
     });
-    frame.BtCustomizeColumns->trigger();
+    Named<QAction>(frame, "BtCustomizeColumns")->trigger();
     dialogs.VerifyAllAnswered();
     EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
     EXPECT_EQ(settings->ReadInteger(section, "ColumnsOrder_3", -1), 0);
@@ -685,8 +689,8 @@ TEST_F(RegisterCommands, ColumnLayoutIsKeptPerDataBase) {
     EXPECT_EQ(settings->ReadInteger(section, "ShowColumns_0", -1), 0);
     EXPECT_EQ(settings->ReadInteger(section, "ShowColumns_3", -1), 1);
     // The header follows at once: Amount first, Name hidden.
-    QHeaderView& header = *frame.TransactionsTreeView->header();
-    const auto& columns = frame.TransactionsTreeView->Nodes().Columns();
+    QHeaderView& header = *frame.Tree().header();
+    const auto& columns = frame.Tree().Nodes().Columns();
     int amount = -1;
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i].Tag == 3) amount = static_cast<int>(i);
@@ -711,14 +715,13 @@ TEST_F(RegisterCommands, EditOpensTheEntryOrTheScheduleBehindAnOccurrence) {
     const std::uint64_t gym = AddSchedule(0);
     std::vector<TTransactionsFrame::TNewEntry> opened;
     std::uint64_t answer = 0;
-    // The program's own editor comes back however the test ends.
-    struct Restore {
-        ~Restore() { InstallRegisterDialogs(); }
-    } restore;
-    TTransactionsFrame::SetEntryEditor([&](QWidget*, const TTransactionsFrame::TNewEntry& entry) {
+    // The recorder stands in for the editor of this register only.
+    TRegisterServices recorder;
+    recorder.entryEditor = [&](QWidget*, const TTransactionsFrame::TNewEntry& entry) {
         opened.push_back(entry);
         return answer;
-    });
+    };
+    frame.SetServices(recorder);
     frame.SetContentFlags({.FutureEntries = true});
     frame.SetGrouping({});
     std::vector<TTransaction> list = {Occurrence(gym, 3, 9001), *Transaction(lunch)};
@@ -751,7 +754,7 @@ TEST_F(RegisterCommands, DoubleClickEditsInTheEditorAndOneUndoRevertsIt) {
     const std::uint64_t bobs = Add(-2, cash, 0, 12, u"Bob's");
     SetAccess(bobs, kBob, true, false);
     Show();
-    TVirtualDrawTree& tree = *frame.TransactionsTreeView;
+    TVirtualDrawTree& tree = frame.Tree();
     const auto doubleClick = [&](std::uint64_t id) {
         const QRect rect = tree.visualRect(tree.IndexOf(Find(kRowEntry, id), 0));
         ASSERT_FALSE(rect.isEmpty());
@@ -830,12 +833,18 @@ TEST_F(RegisterCommands, ButtonsFollowTheFocusedRowAndTheSelection) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         Select(k.rows());
-        EXPECT_EQ(frame.BtEdit->isEnabled(), k.edit);
-        EXPECT_EQ(frame.BtMenuEdit->isEnabled(), k.edit);
-        EXPECT_EQ(frame.BtCopy->isEnabled(), k.copy);
-        EXPECT_EQ(frame.BtDelete->isEnabled(), k.remove);
-        EXPECT_EQ(frame.BtMenuDelete->isEnabled(), k.remove);
-        EXPECT_EQ(frame.BtApply->isVisible(), k.apply);
+        EXPECT_EQ(Named<QPushButton>(frame, "BtEdit")->isEnabled(), k.edit);
+        EXPECT_EQ(Named<QAction>(frame, "BtMenuEdit")->isEnabled(), k.edit);
+        EXPECT_EQ(Named<QPushButton>(frame, "BtCopy")->isEnabled(), k.copy);
+        EXPECT_EQ(Named<QPushButton>(frame, "BtDelete")->isEnabled(), k.remove);
+        EXPECT_EQ(Named<QAction>(frame, "BtMenuDelete")->isEnabled(), k.remove);
+        EXPECT_EQ(Named<QAction>(frame, "BtApply")->isVisible(), k.apply);
+        // What the host's Edit menu offers follows the buttons.
+        EXPECT_TRUE(frame.CommandAvailable(static_cast<int>(PanelCommand::Add)));
+        EXPECT_EQ(frame.CommandAvailable(static_cast<int>(PanelCommand::Copy)), k.copy);
+        EXPECT_EQ(frame.CommandAvailable(static_cast<int>(PanelCommand::Edit)), k.edit);
+        EXPECT_EQ(frame.CommandAvailable(static_cast<int>(PanelCommand::Delete)), k.remove);
+        EXPECT_FALSE(frame.CommandAvailable(static_cast<int>(PanelCommand::NextInterval)));
         EXPECT_EQ(frame.SelectionTotalText(), k.total);
     }
 }
@@ -849,7 +858,7 @@ TEST_F(RegisterCommands, ApplyNowEntersTheNextOccurrenceOrSaysWhyNot) {
     posted.clear();
     SelectEntries({9001});
     const std::size_t before = db->EntryCount(kTableTransactions);
-    frame.BtApply->trigger();
+    Named<QAction>(frame, "BtApply")->trigger();
     EXPECT_EQ(db->EntryCount(kTableTransactions), before + 1);
     EXPECT_EQ(db->GetUndoKind(), kUndoAdd);
     EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});

@@ -4,6 +4,7 @@
 
 #include "GuiTestSupport.h"
 #include "ListItemDrawing.h"
+#include "NamedChild.h"
 #include "PaintedTexts.h"
 #include "QtStrings.h"
 #include "RegisterFixture.h"
@@ -41,7 +42,7 @@ protected:
         frame.ShowAccounts({}, false, Day(-30), Day(0), eur, 0);
         QCoreApplication::processEvents();
     }
-    TVirtualDrawTree& Tree() { return *frame.TransactionsTreeView; }
+    TVirtualDrawTree& Tree() { return frame.Tree(); }
     TVTNode* Entry(std::uint64_t id) {
         for (TVTNode* node = Tree().Nodes().Root()->FirstChild(); node != nullptr; node = node->NextSibling())
             if (node->Row.Kind == kRowEntry && node->Row.Key == id) return node;
@@ -174,7 +175,8 @@ TEST_F(RegisterFigures, CheckAndUncheckShowTheFavouriteMark) {
          {std::pair{"BtFavoritesChecked", true}, {"BtFavoritesUnchecked", false}}) {
         SCOPED_TRACE(item);
         Tree().FocusNode(Entry(id));
-        auto* action = frame.FrameActions1->findChild<QAction*>(QString::fromLatin1(item));
+        auto* action =
+            Named<TFrameActions>(frame, "FrameActions1")->findChild<QAction*>(QString::fromLatin1(item));
         ASSERT_NE(action, nullptr);
         action->trigger();
         QCoreApplication::processEvents();

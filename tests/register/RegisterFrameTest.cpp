@@ -4,6 +4,7 @@
 
 #include "GuiTestSupport.h"
 #include "ModelCheck.h"
+#include "NamedChild.h"
 #include "ProgramWindows.h"
 #include "RegisterFixture.h"
 #include "UnitFrameActions.h"
@@ -54,7 +55,7 @@ protected:
         posted.clear();
         return numbers;
     }
-    QAbstractItemModel& Model() { return *frame.TransactionsTreeView->model(); }
+    QAbstractItemModel& Model() { return *frame.Tree().model(); }
     QString TopCaption(int row) { return Model().index(row, 0).data().toString(); }
     std::vector<QString> TopCaptions() {
         std::vector<QString> captions;
@@ -97,11 +98,11 @@ TEST_F(RegisterFrame, ShowsTheRowsOfEachContentChoice) {
     frame.SetGrouping({.ByCategory = true});
     Show();
     const QModelIndex expenses = Model().index(1, 0);
-    EXPECT_TRUE(frame.TransactionsTreeView->isExpanded(expenses));
+    EXPECT_TRUE(frame.Tree().isExpanded(expenses));
     const QModelIndex food = Model().index(0, 0, expenses);
     EXPECT_EQ(food.data().toString(), "Food");
-    EXPECT_FALSE(frame.TransactionsTreeView->visualRect(food).isEmpty());
-    EXPECT_FALSE(frame.TransactionsTreeView->rootIsDecorated());
+    EXPECT_FALSE(frame.Tree().visualRect(food).isEmpty());
+    EXPECT_FALSE(frame.Tree().rootIsDecorated());
 }
 
 TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {
@@ -112,7 +113,7 @@ TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {
     EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::SelectionChanged})
         << "every rebuild reports the selection";
 
-    TVirtualDrawTree& tree = *frame.TransactionsTreeView;
+    TVirtualDrawTree& tree = frame.Tree();
     const QModelIndex income = Model().index(0, 0);
     const QModelIndex salaryRow = Model().index(0, 0, income);
     const QRect rect = tree.visualRect(salaryRow);
@@ -132,7 +133,7 @@ TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {
     EXPECT_EQ(salaryRow.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
 
     // A right click on the header opens the column chooser; its OK changes the layout.
-    InstallRegisterDialogs();
+    frame.SetServices(ProgramRegisterServices());
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal("TFormColumns", [](QDialog& form) { form.accept(); });
     QHeaderView* header = tree.header();
@@ -143,7 +144,7 @@ TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {
 TEST_F(RegisterFrame, HeaderClicksSortAndRememberTheOrder) {
     frame.SetGrouping({});
     Show();
-    TVirtualDrawTree& tree = *frame.TransactionsTreeView;
+    TVirtualDrawTree& tree = frame.Tree();
     // Default layout: Name, Date, Amount, Category, Family member; sorted by Name descending.
     const int amountColumn = 2;
     ASSERT_EQ(tree.Nodes().Columns()[amountColumn].Tag, 3);
@@ -178,20 +179,21 @@ TEST_F(RegisterFrame, DetachedRegisterShowsNothing) {
     EXPECT_EQ(Model().rowCount(), 0);
     EXPECT_TRUE(Messages().empty());
     // Commands whose windows the program does not have yet stay disabled.
-    EXPECT_FALSE(frame.BtEdit->isEnabled());
-    EXPECT_FALSE(frame.BtDelete->isEnabled());
+    EXPECT_FALSE(Named<QPushButton>(frame, "BtEdit")->isEnabled());
+    EXPECT_FALSE(Named<QPushButton>(frame, "BtDelete")->isEnabled());
 }
 
 TEST_F(RegisterFrame, CommandColumnFollowsItsCaptions) {
     // Short captions would give the narrowest column, but the actions panel's buttons are wider.
-    EXPECT_EQ(frame.ButtonsPanel->width(), frame.FrameActions1->BtCategorize->width());
-    EXPECT_GE(frame.ButtonsPanel->width(), 140);
+    EXPECT_EQ(Named<QWidget>(frame, "ButtonsPanel")->width(),
+              Named<TFrameActions>(frame, "FrameActions1")->BtCategorize->width());
+    EXPECT_GE(Named<QWidget>(frame, "ButtonsPanel")->width(), 140);
     frame.Detach();
     frame.Attach(owner.Handle(), section, {.hideButtons = true});
-    EXPECT_FALSE(frame.ButtonsPanel->isVisible()) << "hidden buttons";
-    EXPECT_FALSE(frame.FilterPanel->isVisible());
+    EXPECT_FALSE(Named<QWidget>(frame, "ButtonsPanel")->isVisible()) << "hidden buttons";
+    EXPECT_FALSE(Named<QWidget>(frame, "FilterPanel")->isVisible());
     frame.ShowFilterPanel(true);
-    EXPECT_TRUE(frame.FilterPanel->isVisible());
+    EXPECT_TRUE(Named<QWidget>(frame, "FilterPanel")->isVisible());
     frame.SetViewOptions({.thirtyColumns = true});
     EXPECT_EQ(frame.ColumnCount(), 15) << "without the wide layout always 15 columns";
     frame.SetViewOptions({.wideLayout = true});

@@ -3,6 +3,7 @@
 
 #include "GuiTestSupport.h"
 #include "ImageList.h"
+#include "NamedChild.h"
 #include "ProgramWindows.h"
 #include "RegisterFixture.h"
 #include "ScheduledTransaction.h"
@@ -28,6 +29,8 @@ protected:
         for (const char* name : {"folder-symbolic", "user-home-symbolic", "emoji-food-symbolic"})
             icons.Add(SymbolicIcon(QString::fromLatin1(name)));
         GetSettings()->CategoriesIcons24 = &icons;
+        // The shot shows the commands as the program offers them.
+        frame.SetServices(ProgramRegisterServices());
         frame.resize(900, 500);
         frame.Attach(owner.Handle(), "RegisterHintsTest");
         frame.Localize();
@@ -58,9 +61,9 @@ protected:
     }
     TVTNode* ShowAndSelect(std::uint64_t id) {
         frame.ShowAccounts({}, false, Day(-5), Day(0), eur, 0);
-        for (const auto& child : frame.TransactionsTreeView->Nodes().Root()->Children)
+        for (const auto& child : frame.Tree().Nodes().Root()->Children)
             if (child->Row.Key == id) {
-                frame.TransactionsTreeView->FocusNode(child.get());
+                frame.Tree().FocusNode(child.get());
                 return child.get();
             }
         return nullptr;
@@ -169,14 +172,14 @@ TEST_F(RegisterHints, OnlySelectedEntryRowsGetACard) {
     frame.SetGrouping({.ByCategory = true});
     AddEntry(cash, 0, 5, 0, u"Apple", u"", 1, food);
     frame.ShowAccounts({}, false, Day(-5), Day(0), eur, 0);
-    TVTNodeTree& nodes = frame.TransactionsTreeView->Nodes();
+    TVTNodeTree& nodes = frame.Tree().Nodes();
     for (const auto& child : nodes.Root()->Children) {
         SCOPED_TRACE(child->Row.Kind);
-        frame.TransactionsTreeView->FocusNode(child.get());
+        frame.Tree().FocusNode(child.get());
         const bool entry = child->Row.Kind == VTUtils::kRowEntry;
         EXPECT_EQ(frame.HintSize(*child, 0).isEmpty(), !entry);
         if (entry && child->Row.Key == lunch) {
-            frame.TransactionsTreeView->selectionModel()->clearSelection();
+            frame.Tree().selectionModel()->clearSelection();
             EXPECT_TRUE(frame.HintSize(*child, 0).isEmpty()) << "not selected";
         }
     }
@@ -207,8 +210,8 @@ TEST_F(RegisterHints, AnOccurrenceShowsItsOwnDateAndTheSchedulesFields) {
     occurrence.netAmount = -20;
     frame.SetContentFlags({.FutureEntries = true});
     frame.ShowList({occurrence}, eur);
-    TVTNode* node = frame.TransactionsTreeView->Nodes().Root()->Children.front().get();
-    frame.TransactionsTreeView->FocusNode(node);
+    TVTNode* node = frame.Tree().Nodes().Root()->Children.front().get();
+    frame.Tree().FocusNode(node);
     const auto lines = frame.HintLines(*node);
     EXPECT_EQ(Value(lines, u"Name"), u"Gym");
     EXPECT_EQ(Value(lines, u"Date"), GetSettings()->DateToText(Day(10).count));
@@ -235,7 +238,7 @@ TEST_F(RegisterHints, PictureOfTheRegisterWithItsActionsAndACard) {
     frame.ShowAccounts({}, false, Day(-5), Day(0), eur, 0);
     QCoreApplication::processEvents();
     TVTNode* node = nullptr;
-    std::vector<TVTNode*> pending{frame.TransactionsTreeView->Nodes().Root()};
+    std::vector<TVTNode*> pending{frame.Tree().Nodes().Root()};
     while (!pending.empty() && node == nullptr) {
         TVTNode* at = pending.back();
         pending.pop_back();
@@ -245,7 +248,7 @@ TEST_F(RegisterHints, PictureOfTheRegisterWithItsActionsAndACard) {
         }
     }
     ASSERT_NE(node, nullptr);
-    frame.TransactionsTreeView->FocusNode(node);
+    frame.Tree().FocusNode(node);
     QCoreApplication::processEvents();
     const QSize size = frame.HintSize(*node, 0);
     ASSERT_EQ(size, QSize(450, 214));
@@ -269,17 +272,15 @@ TEST_F(RegisterHints, PictureOfTheRegisterWithItsActionsAndACard) {
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(card.save(folder + "/register_hint_card.png"));
     // The register with the actions panel open beside it and the card over the selected row.
-    if (frame.FrameActions1->BtShow->isVisible())
-        QTest::mouseClick(frame.FrameActions1->BtShow, Qt::LeftButton);
+    if (Named<TFrameActions>(frame, "FrameActions1")->BtShow->isVisible())
+        QTest::mouseClick(Named<TFrameActions>(frame, "FrameActions1")->BtShow, Qt::LeftButton);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(frame.FrameActions1->BtCategorize->isVisible());
+    ASSERT_TRUE(Named<TFrameActions>(frame, "FrameActions1")->BtCategorize->isVisible());
     QImage shot = frame.grab().toImage();
     {
         QPainter painter(&shot);
-        const QRect row =
-            frame.TransactionsTreeView->visualRect(frame.TransactionsTreeView->IndexOf(node, 0));
-        const QPoint at =
-            frame.TransactionsTreeView->viewport()->mapTo(&frame, row.bottomLeft()) + QPoint(80, 4);
+        const QRect row = frame.Tree().visualRect(frame.Tree().IndexOf(node, 0));
+        const QPoint at = frame.Tree().viewport()->mapTo(&frame, row.bottomLeft()) + QPoint(80, 4);
         painter.drawImage(at, card);
     }
     ASSERT_TRUE(shot.save(folder + "/register_commands.png"));

@@ -3,6 +3,7 @@
 #include "DataBase.h"
 #include "GuiTestSupport.h"
 #include "ImageList.h"
+#include "NamedChild.h"
 #include "ProgramWindows.h"
 #include "SymbolicIcons.h"
 #include "UnitFrameActions.h"
@@ -57,7 +58,7 @@ TEST_F(RegisterScreenshot, TransactionsPanelOverTheDemo) {
     view.Activate();
     view.show();
     QCoreApplication::processEvents();
-    EXPECT_GT(view.TransactionsFrame1->TransactionsTreeView->model()->rowCount(), 0);
+    EXPECT_GT(view.TransactionsFrame1->Tree().model()->rowCount(), 0);
     Save(view, "register.png");
 
     // The same register by days, with running balances on the date rows.
@@ -70,7 +71,7 @@ TEST_F(RegisterScreenshot, TransactionsPanelOverTheDemo) {
     Save(view, "register_days.png");
 
     // The hint of an entry row, drawn by the register.
-    TVirtualDrawTree& tree = *frame.TransactionsTreeView;
+    TVirtualDrawTree& tree = frame.Tree();
     // The first date row: after the awaiting-approval and Total rows.
     QModelIndex day;
     for (int row = 0; row < tree.model()->rowCount() && !day.isValid(); ++row)
@@ -106,7 +107,7 @@ TEST_F(RegisterScreenshot, CommandsOverTheDemoShowAndUndo) {
     view.show();
     QCoreApplication::processEvents();
     TTransactionsFrame& frame = *view.TransactionsFrame1;
-    TVirtualDrawTree& tree = *frame.TransactionsTreeView;
+    TVirtualDrawTree& tree = frame.Tree();
     const auto firstEntry = [&](std::uint64_t key = 0) -> TVTNode* {
         std::vector<TVTNode*> pending{tree.Nodes().Root()};
         while (!pending.empty()) {
@@ -156,7 +157,7 @@ TEST_F(RegisterScreenshot, CommandsOverTheDemoShowAndUndo) {
 
     ASSERT_NE(firstEntry(id), nullptr);
     tree.FocusNode(firstEntry(id));
-    frame.FrameActions1->ChosenText = u"Renamed";
+    Named<TFrameActions>(frame, "FrameActions1")->ChosenText = u"Renamed";
     PostWindowMessage(frame.Handle(), TFrameActions::kActionMessage, 7, 7);
     QCoreApplication::processEvents();
     tavix::TTransaction renamed = *transaction(id);

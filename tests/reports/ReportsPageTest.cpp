@@ -3,6 +3,7 @@
 // stepping the period, the Transactions window of the report and of one figure, and printing it.
 
 #include "ChartView.h"
+#include "NamedChild.h"
 #include "PanelTestSupport.h"
 #include "ReportsGuiSupport.h"
 #include "UnitChartFrame.h"
@@ -216,7 +217,7 @@ TEST_F(ReportsPage, TransactionsOfTheReportAndOfOneBarOpenInTheTransactionsWindo
         auto& form = static_cast<TFormTransactions&>(dialog);
         SettleEvents();
         std::vector<std::u16string> shown;
-        CollectEntries(*form.TransactionsFrame1->TransactionsTreeView->Nodes().Root(), shown);
+        CollectEntries(*form.TransactionsFrame1->Tree().Nodes().Root(), shown);
         EXPECT_EQ(shown, (Names{u"BREAD"}));
         form.reject();
     });

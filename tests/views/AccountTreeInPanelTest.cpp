@@ -5,6 +5,7 @@
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "NamedChild.h"
 #include "Settingsstorage.h"
 #include "UnitAccountsFrame.h"
 #include "UnitTransactionsFrame.h"
@@ -61,7 +62,7 @@ protected:
         Settle();
     }
     TTransactionsFrame& Register() { return *panel.TransactionsFrame1; }
-    int Rows() { return CountRows(*Register().TransactionsTreeView->model()); }
+    int Rows() { return CountRows(*Register().Tree().model()); }
     // The demo's accounts that have transactions in the period, as the menu lists them.
     std::vector<tavix::TAccount> Accounts() {
         std::vector<tavix::TAccount> accounts;

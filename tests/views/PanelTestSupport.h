@@ -7,6 +7,7 @@
 #include "DataBase.h"
 #include "EventsList.h"
 #include "GuiTestSupport.h"
+#include "NamedChild.h"
 #include "Transactionstreeutils.h"
 #include "UnitTransactionsFrame.h"
 
@@ -43,7 +44,7 @@ inline void CollectEntries(const TVTNode& node, std::vector<std::u16string>& out
 
 inline int EntryCount(TTransactionsFrame& list) {
     std::vector<std::u16string> entries;
-    CollectEntries(*list.TransactionsTreeView->Nodes().Root(), entries);
+    CollectEntries(*list.Tree().Nodes().Root(), entries);
     return static_cast<int>(entries.size());
 }
 

@@ -2,6 +2,7 @@
 // register, the tool bar's items reaching the register, the status filter, the commands the panel
 // relays (no period), the quick-filter bar, the events view and a screenshot.
 
+#include "NamedChild.h"
 #include "PanelTestSupport.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
@@ -124,7 +125,7 @@ TEST_F(SchedulerPanel, PeriodCommandsDoNothingAndSearchTogglesTheBar) {
     panel.ExecuteCommand(6);
     Settle();
     EXPECT_EQ(db->periodStart, first);
-    EXPECT_TRUE(Register().FilterPanel->isHidden());
+    EXPECT_TRUE(Named<QWidget>(Register(), "FilterPanel")->isHidden());
 
     // Code 7: the tool bar toggles, the panel shows the register's bar and rebuilds; the menu's
     // status filter is suspended meanwhile, so both schedules come back.
@@ -132,7 +133,7 @@ TEST_F(SchedulerPanel, PeriodCommandsDoNothingAndSearchTogglesTheBar) {
     Settle();
     EXPECT_TRUE(Bar().QuickFilterShown());
     EXPECT_TRUE(Bar().BtFilters->isChecked());
-    EXPECT_FALSE(Register().FilterPanel->isHidden());
+    EXPECT_FALSE(Named<QWidget>(Register(), "FilterPanel")->isHidden());
     EXPECT_EQ(panel.FrameFilters1->EdSearch->window()->focusWidget(),
               static_cast<QWidget*>(panel.FrameFilters1->EdSearch));
     EXPECT_FALSE(Bar().StatusFilterActive());
@@ -146,7 +147,7 @@ TEST_F(SchedulerPanel, PeriodCommandsDoNothingAndSearchTogglesTheBar) {
 
     panel.ExecuteCommand(7);
     Settle();
-    EXPECT_TRUE(Register().FilterPanel->isHidden());
+    EXPECT_TRUE(Named<QWidget>(Register(), "FilterPanel")->isHidden());
     EXPECT_TRUE(Bar().StatusFilterActive());
     EXPECT_EQ(EntryCount(Register()), 0) << "the stopped filter applies again";
 }
@@ -193,11 +194,13 @@ TEST_F(SchedulerPanel, EventsViewDrivesTheEventsList) {
     Settle();
     EXPECT_EQ(events.columnChoosers, 1);
     EXPECT_TRUE(events.filterPanel);
-    EXPECT_TRUE(Register().FilterPanel->isHidden()) << "the register's bar stays as it was";
+    EXPECT_TRUE(Named<QWidget>(Register(), "FilterPanel")->isHidden())
+        << "the register's bar stays as it was";
     Bar().BtActions->click();
     Settle();
     EXPECT_FALSE(events.buttonsPanel);
-    EXPECT_TRUE(Register().ButtonsPanel->isHidden()) << "the Actions button steers both lists";
+    EXPECT_TRUE(Named<QWidget>(Register(), "ButtonsPanel")->isHidden())
+        << "the Actions button steers both lists";
     panel.SaveState();
     EXPECT_TRUE(events.owner.isNull());
 }
@@ -211,8 +214,8 @@ TEST_F(SchedulerPanel, CommandsOfferedFollowTheListShown) {
         return codes;
     };
     // The register edits and deletes only once its editor can; no period to step.
-    const bool edit = Register().BtEdit->isEnabled();
-    const bool remove = Register().BtDelete->isEnabled();
+    const bool edit = Named<QPushButton>(Register(), "BtEdit")->isEnabled();
+    const bool remove = Named<QPushButton>(Register(), "BtDelete")->isEnabled();
     EXPECT_EQ(offered(), (std::vector<bool>{true, true, edit, remove, false, false, true}));
     Bar().BtEvents->trigger();
     Settle();

@@ -4,6 +4,7 @@
 // opening them, and screenshots.
 
 #include "CalendarGrid.h"
+#include "NamedChild.h"
 #include "PanelTestSupport.h"
 #include "ProgramWindows.h"
 #include "Settingsstorage.h"
@@ -89,7 +90,7 @@ TEST_F(StandaloneWindows, TransactionsOfADayKeepTheSharedPeriod) {
         EXPECT_EQ(list.Rows().DateFrom, busyDay);
         EXPECT_EQ(list.Rows().DateTo, busyDay);
         EXPECT_GE(EntryCount(list), 1);
-        EXPECT_TRUE(list.BtClose->isVisible());
+        EXPECT_TRUE(Named<QPushButton>(list, "BtClose")->isVisible());
         EXPECT_TRUE(SaveScreenshot(form, "transactions_window"));
 
         // Alt+Right moves the window's period, never the shared one.
@@ -101,7 +102,7 @@ TEST_F(StandaloneWindows, TransactionsOfADayKeepTheSharedPeriod) {
         // Ctrl+F shows the quick-filter bar and rebuilds.
         QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
         Settle();
-        EXPECT_FALSE(list.FilterPanel->isHidden());
+        EXPECT_FALSE(Named<QWidget>(list, "FilterPanel")->isHidden());
         EXPECT_TRUE(form.FrameFilters1->IsAttached());
         EXPECT_EQ(form.focusWidget(), static_cast<QWidget*>(form.FrameFilters1->EdSearch))
             << "typing goes to the search box";
@@ -115,20 +116,18 @@ TEST_F(StandaloneWindows, TransactionsOfADayKeepTheSharedPeriod) {
 
 TEST_F(StandaloneWindows, EnterEditsAndDeleteRemovesTheClickedEntry) {
     std::vector<TTransactionsFrame::TNewEntry> opened;
-    // The program's own editor comes back however the test ends.
-    struct Restore {
-        ~Restore() { InstallRegisterDialogs(); }
-    } restore;
-    TTransactionsFrame::SetEntryEditor([&](QWidget*, const TTransactionsFrame::TNewEntry& entry) {
+    // The window hands the recorder to its list in place of the program's editor.
+    TRegisterServices recorder;
+    recorder.entryEditor = [&](QWidget*, const TTransactionsFrame::TNewEntry& entry) {
         opened.push_back(entry);
         return std::uint64_t{0};
-    });
+    };
     std::uint64_t clicked = 0;
     responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
         auto& form = static_cast<TFormTransactions&>(dialog);
         Settle();
         TTransactionsFrame& list = *form.TransactionsFrame1;
-        TVirtualDrawTree& tree = *list.TransactionsTreeView;
+        TVirtualDrawTree& tree = list.Tree();
         const int shown = EntryCount(list);
         const TVTNode* entry = nullptr;
         const std::function<void(const TVTNode&)> find = [&](const TVTNode& node) {
@@ -166,7 +165,7 @@ TEST_F(StandaloneWindows, EnterEditsAndDeleteRemovesTheClickedEntry) {
         EXPECT_EQ(EntryCount(list), shown - 1) << "the window fills its list again";
         Close(form);
     });
-    TFormTransactions form;
+    TFormTransactions form(nullptr, recorder);
     form.ShowAccounts(busyDay, busyDay, {}, db->defaultCurrency);
     EXPECT_NE(clicked, 0u);
 }
@@ -222,13 +221,13 @@ TEST_F(StandaloneWindows, BudgetListHasNoToolBarAndItsCommandsDropOut) {
         EXPECT_EQ(EntryCount(list), static_cast<int>(demo.size()));
         EXPECT_TRUE(list.Rows().Content.TotalRow);
         EXPECT_FALSE(list.Rows().Content.IncomeExpenseSections);
-        EXPECT_TRUE(list.ButtonsPanel->isHidden());
+        EXPECT_TRUE(Named<QWidget>(list, "ButtonsPanel")->isHidden());
         // Alt+Left, Alt+Right and Ctrl+F reach no tool bar.
         QTest::keyClick(&form, Qt::Key_Left, Qt::AltModifier);
         QTest::keyClick(&form, Qt::Key_Right, Qt::AltModifier);
         QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
         Settle();
-        EXPECT_TRUE(list.FilterPanel->isHidden());
+        EXPECT_TRUE(Named<QWidget>(list, "FilterPanel")->isHidden());
         EXPECT_EQ(EntryCount(list), static_cast<int>(demo.size()));
         // Ctrl+P prints the list.
         form.Printer().setOutputFormat(QPrinter::PdfFormat);

@@ -5,6 +5,7 @@
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "NamedChild.h"
 #include "Settingsstorage.h"
 #include "UnitCalendarFrame.h"
 #include "UnitDateFrame.h"
@@ -148,7 +149,7 @@ TEST_F(TodayPanel, CalendarKeepsTheCurrentMonthUntilUnticked) {
 TEST_F(TodayPanel, SearchTogglesTheQuickFilterOfTheListShownOnly) {
     panel.ExecuteCommand(static_cast<int>(PanelCommand::Search));
     Settle();
-    EXPECT_TRUE(Register().FilterPanel->isVisible());
+    EXPECT_TRUE(Named<QWidget>(Register(), "FilterPanel")->isVisible());
     EXPECT_TRUE(Bar().QuickFilterShown(true));
 
     // The events list has its own flag: toggling it leaves the register's bar shown.
@@ -165,10 +166,10 @@ TEST_F(TodayPanel, SearchTogglesTheQuickFilterOfTheListShownOnly) {
     Bar().BtTransactions->trigger();
     Settle();
     EXPECT_TRUE(Register().isVisible());
-    EXPECT_TRUE(Register().FilterPanel->isVisible());
+    EXPECT_TRUE(Named<QWidget>(Register(), "FilterPanel")->isVisible());
     panel.ExecuteCommand(static_cast<int>(PanelCommand::Search));
     Settle();
-    EXPECT_FALSE(Register().FilterPanel->isVisible());
+    EXPECT_FALSE(Named<QWidget>(Register(), "FilterPanel")->isVisible());
     EXPECT_TRUE(Bar().QuickFilterShown(false));
 }
 

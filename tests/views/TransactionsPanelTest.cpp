@@ -5,6 +5,7 @@
 #include "AccountsSidePanel.h"
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "NamedChild.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
 #include "Transactionstreeutils.h"
@@ -91,7 +92,7 @@ protected:
             QCoreApplication::processEvents();
     }
     TTransactionsFrame& Register() { return *panel.TransactionsFrame1; }
-    int Rows() { return CountRows(*Register().TransactionsTreeView->model()); }
+    int Rows() { return CountRows(*Register().Tree().model()); }
 
     TDataBase* db = nullptr;
     // Outlives the panel, which may still detach it.
@@ -133,7 +134,7 @@ TEST_F(TransactionsPanel, QuickFilterRelaysThroughTheRegister) {
     const int all = Rows();
     panel.ExecuteCommand(7);
     Settle();
-    ASSERT_FALSE(Register().FilterPanel->isHidden());
+    ASSERT_FALSE(Named<QWidget>(Register(), "FilterPanel")->isHidden());
     TFrameFilters& bar = *panel.FrameFilters1;
     EXPECT_TRUE(bar.IsAttached());
     // The stand-in tree counts the panel's rebuilds.
@@ -162,7 +163,7 @@ TEST_F(TransactionsPanel, QuickFilterRelaysThroughTheRegister) {
     EXPECT_GT(Rows(), 0);
     panel.ExecuteCommand(7);
     Settle();
-    EXPECT_TRUE(Register().FilterPanel->isHidden());
+    EXPECT_TRUE(Named<QWidget>(Register(), "FilterPanel")->isHidden());
     EXPECT_TRUE(Register().Rows().SearchText.empty());
     EXPECT_EQ(Rows(), all);
 }
@@ -236,7 +237,7 @@ TEST_F(TransactionsPanel, GroupingBySplitsHangsThePartsUnderTheirSplit) {
     Settle();
     EXPECT_TRUE(Register().Rows().Grouping.BySplit);
     // The split's row holds its two parts.
-    std::vector<const TVTNode*> pending{Register().TransactionsTreeView->Nodes().Root()};
+    std::vector<const TVTNode*> pending{Register().Tree().Nodes().Root()};
     const TVTNode* splitRow = nullptr;
     while (!pending.empty() && splitRow == nullptr) {
         const TVTNode* node = pending.back();
