@@ -39,7 +39,8 @@ TFrameAccessRestrictions::TFrameAccessRestrictions(QWidget* parent) : QWidget(pa
     btAccess_->setObjectName(QStringLiteral("BtAccess"));
     btAccess_->setFixedSize(26, 26);
     btAccess_->setIcon(AccessIcon());
-    btAccess_->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab like OK and Cancel: without a mouse the access menu is otherwise out of reach.
+    btAccess_->setFocusPolicy(Qt::TabFocus);
     btOk_ = new QPushButton(FrameText(1, u"OK"), this);
     btOk_->setObjectName(QStringLiteral("BtOk"));
     btOk_->setMinimumSize(100, 26);
@@ -65,7 +66,11 @@ TFrameAccessRestrictions::TFrameAccessRestrictions(QWidget* parent) : QWidget(pa
     ownerMenu_->setObjectName(QStringLiteral("BtOwner"));
     administratorCaption_ = FrameText(26, u"Administrator");
 
-    connect(btAccess_, &QToolButton::clicked, this, [this] { accessMenu_->popup(QCursor::pos()); });
+    connect(btAccess_, &QToolButton::clicked, this, [this] {
+        // A click opens the menu at the pointer; Space on the focused button opens it below the button.
+        const bool byMouse = btAccess_->rect().contains(btAccess_->mapFromGlobal(QCursor::pos()));
+        accessMenu_->popup(byMouse ? QCursor::pos() : btAccess_->mapToGlobal(QPoint(0, btAccess_->height())));
+    });
     connect(btOk_, &QPushButton::clicked, this, [this] {
         if (auto* dialog = qobject_cast<QDialog*>(window())) dialog->accept();
     });

@@ -3,8 +3,11 @@
 #include "DataBase.h"
 #include "Localizationkit.h"
 #include "OccurrenceEntries.h"
+#include "RowRefillCache.h"
 #include "Settingsstorage.h"
 #include "User.h"
+
+#include <algorithm>
 
 #include <QLocale>
 #include <QString>
@@ -128,6 +131,11 @@ void TEventRows::AddEventNode(TVTNodeTree& tree, const tavix::TEvent& event) {
                                           kGroupCategory + static_cast<std::int32_t>(i));
 
     VTRow& row = FindOrAddRow(tree, parent, RowKey(event), kRowEntry);
+    filledRows_.push_back(row.Node);
+    FillEventRow(row, event);
+}
+
+void TEventRows::FillEventRow(VTRow& row, const tavix::TEvent& event) {
     row.GroupType = kGroupNone;
     row.OwnerFlag = event.occurrence != 0;
     row.OwnerId = event.occurrence != 0 ? event.scheduleId : 0;
@@ -213,13 +221,18 @@ void TEventRows::SortTree(TVTNodeTree& tree) const {
 }
 
 void TEventRows::FillTree(TVTNodeTree& tree, TDataBase& db, const std::vector<tavix::TEvent>& events) {
+    const bool sameDataBase = db_ == &db;
     db_ = &db;
+    const std::uint64_t context = ContextStamp(tree);
+    if (sameDataBase && RefillChangedRows(tree, events, context)) return;
     // What a fill looks up may have changed since the last one; within one fill it stays.
     categories_.clear();
     users_.clear();
     dateTexts_.clear();
     dayNodes_.clear();
     awaitingNode_ = nullptr;
+    filledRows_.clear();
+    filledRows_.reserve(events.size());
     tree.BeginUpdate();
     ClearRowMarks(tree, tree.Root());
     AddRootGroupNodes(tree);
@@ -252,6 +265,163 @@ void TEventRows::FillTree(TVTNodeTree& tree, TDataBase& db, const std::vector<ta
     }
     SetStripeFlags(tree, tree.Root(), true);
     tree.EndUpdate();
+    RememberFill(tree, events, context);
+}
+
+// ---- Refilling only what changed ----
+
+std::uint64_t TEventRows::ContextStamp(const TVTNodeTree& tree) const {
+    TRowStamp stamp(reinterpret_cast<std::uintptr_t>(db_));
+    for (const bool flag :
+         {Grouping.ByKind, Grouping.ByDay, Grouping.AllDays, Grouping.DaysAscending, Grouping.ByCategory,
+          Grouping.ByFamilyMember, Grouping.ByPayee, Grouping.ByProject, ScheduledList, tree.SortAscending()})
+        stamp.AddWord(flag ? 1 : 0);
+    for (const tavix::ADate day : {FirstDay, LastDay, Today})
+        stamp.AddWord(static_cast<std::uint32_t>(day.count));
+    stamp.AddText(SearchText);
+    for (const std::u16string* text : {&Texts.tasks, &Texts.events, &Texts.administrator, &Texts.awaiting})
+        stamp.AddText(*text);
+    for (const std::u16string& text : Texts.priorities)
+        stamp.AddText(text);
+    for (const std::u16string& text : Texts.statuses)
+        stamp.AddText(text);
+    for (const std::u16string& text : Texts.months)
+        stamp.AddText(text);
+    for (const ImageList* images : {EventIcons, PriorityIcons, StatusIcons, CategoryIcons})
+        stamp.AddWord(reinterpret_cast<std::uintptr_t>(images));
+    stamp.AddWord(static_cast<std::uint32_t>(tree.SortColumn()));
+    stamp.AddWord(tree.Columns().size());
+    for (const TVTHeaderColumn& column : tree.Columns()) {
+        stamp.AddWord(static_cast<std::uint32_t>(column.Tag));
+        stamp.AddWord((column.Visible ? 2u : 0u) | (column.RightAligned ? 1u : 0u));
+    }
+    // The user's date format, as the Date cells show it.
+    stamp.AddText(GetSettings()->DateToText(37256));
+    return stamp.Value();
+}
+
+std::uint64_t TEventRows::FillStamp(const tavix::TEvent& event) const {
+    TRowStamp stamp(RowKey(event));
+    for (const std::uint64_t word :
+         {static_cast<std::uint64_t>(static_cast<std::uint32_t>(event.date.count)),
+          static_cast<std::uint64_t>(event.occurrence), event.scheduleId,
+          static_cast<std::uint64_t>(event.isVirtual), static_cast<std::uint64_t>(event.task),
+          static_cast<std::uint64_t>(event.status), static_cast<std::uint64_t>(event.priority),
+          static_cast<std::uint64_t>(event.attachedFiles.empty()), event.category, event.familyMember,
+          event.payee, event.project, event.header.owner, static_cast<std::uint64_t>(event.header.hidden),
+          static_cast<std::uint64_t>(event.header.readOnly), event.tags.size()})
+        stamp.AddWord(word);
+    for (const std::uint64_t tag : event.tags)
+        stamp.AddWord(tag);
+    stamp.AddText(event.title);
+    stamp.AddText(event.comment);
+    return stamp.Value();
+}
+
+std::uint64_t TEventRows::PlacementStamp(const tavix::TEvent& event) const {
+    TRowStamp stamp(RowKey(event));
+    for (const std::uint64_t word :
+         {static_cast<std::uint64_t>(static_cast<std::uint32_t>(event.date.count)),
+          static_cast<std::uint64_t>(event.occurrence), static_cast<std::uint64_t>(event.task),
+          static_cast<std::uint64_t>(event.status), event.category, event.familyMember, event.payee,
+          event.project})
+        stamp.AddWord(word);
+    return stamp.Value();
+}
+
+std::uint64_t TEventRows::ReferenceStamp(std::uint64_t id) const {
+    TRowStamp stamp(id);
+    const tavix::TBaseEntry* entry = id != 0 ? db_->FindEntry(id, tavix::kTableGeneral) : nullptr;
+    if (entry == nullptr) return stamp.Value();
+    stamp.AddWord(static_cast<std::uint64_t>(entry->header.typeCode));
+    if (entry->header.typeCode == tavix::kTypeCategory) {
+        const auto& category = static_cast<const tavix::TCategory&>(*entry);
+        stamp.AddWord(category.parentId);
+        stamp.AddWord(static_cast<std::uint64_t>(category.icon));
+        stamp.AddText(db_->GetText(category.nameTextId));
+    } else if (entry->header.typeCode == tavix::kTypeUser) {
+        const auto& user = static_cast<const tavix::TUser&>(*entry);
+        stamp.AddWord(static_cast<std::uint64_t>(user.icon));
+        stamp.AddText(db_->GetText(user.nameTextId));
+    }
+    return stamp.Value();
+}
+
+void TEventRows::NoteReferences() {
+    std::unordered_set<std::uint64_t> ids;
+    for (const auto& [id, look] : categories_)
+        ids.insert(id);
+    for (const auto& [id, look] : users_)
+        ids.insert(id);
+    for (const TVTNode* group : knownGroups_)
+        ids.insert(group->Row.Key);
+    references_.clear();
+    for (const std::uint64_t id : ids)
+        references_.emplace_back(id, ReferenceStamp(id));
+}
+
+void TEventRows::RememberFill(const TVTNodeTree& tree, const std::vector<tavix::TEvent>& events,
+                              std::uint64_t context) {
+    shown_.clear();
+    references_.clear();
+    shownTree_ = nullptr;
+    // A search leaves rows out of the tree; two events on one row would both refill it.
+    if (!SearchText.empty() || filledRows_.size() != events.size()) return;
+    std::unordered_set<const TVTNode*> rows(filledRows_.begin(), filledRows_.end());
+    if (rows.size() != filledRows_.size()) return;
+    shown_.reserve(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i)
+        shown_.push_back(
+            {RowKey(events[i]), FillStamp(events[i]), PlacementStamp(events[i]), filledRows_[i]});
+    NoteReferences();
+    shownTree_ = &tree;
+    shownShape_ = tree.ShapeVersion();
+    shownContext_ = context;
+    filledRows_.clear();
+}
+
+bool TEventRows::RefillChangedRows(TVTNodeTree& tree, const std::vector<tavix::TEvent>& events,
+                                   std::uint64_t context) {
+    if (shownTree_ != &tree || shownShape_ != tree.ShapeVersion() || shownContext_ != context ||
+        shown_.size() != events.size())
+        return false;
+    for (const auto& [id, stamp] : references_)
+        if (ReferenceStamp(id) != stamp) return false;
+    std::vector<std::pair<std::size_t, std::uint64_t>> changed; // list index, new fill stamp
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const TShownEvent& shown = shown_[i];
+        if (RowKey(events[i]) != shown.key) return false;
+        const std::uint64_t fill = FillStamp(events[i]);
+        if (fill == shown.fill) continue;
+        // The fill holds every value of the placement: only a changed row can have moved.
+        if (PlacementStamp(events[i]) != shown.placement) return false;
+        changed.emplace_back(i, fill);
+    }
+    if (changed.empty()) return true;
+    tree.BeginUpdate();
+    std::vector<TVTNode*> parents;
+    for (const auto& [index, fill] : changed) {
+        TVTNode* node = shown_[index].node;
+        RefillRow(tree, node->Row, kRowEntry);
+        FillEventRow(node->Row, events[index]);
+        shown_[index].fill = fill;
+        parents.push_back(node->Parent);
+    }
+    std::sort(parents.begin(), parents.end());
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    const bool daysAscending = Grouping.DaysAscending;
+    const TVTCompare compare = [daysAscending, ascending = tree.SortAscending()](
+                                   const TVTNode& left, const TVTNode& right, int column) {
+        return CompareRows(&left.Row, &right.Row, column, ascending, daysAscending);
+    };
+    for (TVTNode* parent : parents)
+        if (tree.SortChildren(parent, compare, tree.SortColumn(), tree.SortAscending()))
+            SetStripeFlags(tree, parent, parent == tree.Root() ? true : parent->Row.Stripe);
+    tree.EndUpdate();
+    shownShape_ = tree.ShapeVersion();
+    // The changed rows may show names the last fill did not look up.
+    NoteReferences();
+    return true;
 }
 
 void LoadEventColumns(std::string_view section, TVTNodeTree& tree) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class ImageList;
@@ -85,7 +86,8 @@ struct TEventTexts {
 class TEventRows {
 public:
     // Rebuilds every row of the tree from the list, in the list's order, then sums, prunes, sorts
-    // and expands.
+    // and expands. When the list holds the events of the last fill in the same order and the same
+    // places, under the same options, only the rows of the events that changed are filled again.
     void FillTree(TVTNodeTree& tree, TDataBase& db, const std::vector<tavix::TEvent>& events);
     void AddRootGroupNodes(TVTNodeTree& tree);
     void AddEventNode(TVTNodeTree& tree, const tavix::TEvent& event);
@@ -116,6 +118,41 @@ public:
     TVTNode* EventsNode = nullptr;
 
 private:
+    // The row's own values and cells, as a fill makes them.
+    void FillEventRow(VTUtils::VTRow& row, const tavix::TEvent& event);
+
+    // ---- Refilling only what changed ----
+    // The options, texts, columns, order and formats every row depends on.
+    std::uint64_t ContextStamp(const TVTNodeTree& tree) const;
+    // Every value of the event that its row shows; and those that choose the row's parent.
+    std::uint64_t FillStamp(const tavix::TEvent& event) const;
+    std::uint64_t PlacementStamp(const tavix::TEvent& event) const;
+    // What the rows show of a category, tag or user: its name, picture and parent.
+    std::uint64_t ReferenceStamp(std::uint64_t id) const;
+    // False when the rows must all be built again.
+    bool RefillChangedRows(TVTNodeTree& tree, const std::vector<tavix::TEvent>& events,
+                           std::uint64_t context);
+    // Stamps every name the rows show: the looked-up categories, tags and users and the group rows.
+    void NoteReferences();
+    void RememberFill(const TVTNodeTree& tree, const std::vector<tavix::TEvent>& events,
+                      std::uint64_t context);
+
+    struct TShownEvent {
+        std::uint64_t key = 0;
+        std::uint64_t fill = 0;
+        std::uint64_t placement = 0;
+        TVTNode* node = nullptr;
+    };
+    // The events of the last fill in list order, with their rows; empty when the next fill must
+    // build every row.
+    std::vector<TShownEvent> shown_;
+    const TVTNodeTree* shownTree_ = nullptr;
+    std::uint64_t shownShape_ = 0;
+    std::uint64_t shownContext_ = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> references_; // id, ReferenceStamp
+    // The rows of the current fill, by list index, while it records them.
+    std::vector<TVTNode*> filledRows_;
+
     // The day's row, filled once per fill: every entry of the day asks for it.
     TVTNode* DayNode(TVTNodeTree& tree, tavix::ADate day);
     VTUtils::VTRow& HeaderRow(TVTNodeTree& tree, std::uint64_t key, std::int32_t icon,

@@ -327,24 +327,15 @@ void TEventsFrame::FillTree(const std::vector<tavix::TEvent>& events) {
 }
 
 void TEventsFrame::SelectPendingRow() {
-    const std::uint64_t key = std::exchange(pendingSelection_, 0);
-    if (key == 0) return;
-    TVTNode* found = nullptr;
-    std::vector<TVTNode*> pending{EventsTree->Nodes().Root()};
-    while (found == nullptr && !pending.empty()) {
-        TVTNode* node = pending.back();
-        pending.pop_back();
-        for (const auto& child : node->Children) {
-            if (child->Row.Kind == VTUtils::kRowEntry && child->Row.Key == key) found = child.get();
-            pending.push_back(child.get());
-        }
-    }
-    // A saved entry outside what the list shows leaves the selection as it was.
-    if (found == nullptr) return;
-    const QModelIndex index = EventsTree->IndexOf(found, 0);
-    EventsTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                             QItemSelectionModel::Rows);
-    EventsTree->scrollTo(index);
+    std::vector<std::uint64_t> keys = revertWatch_.TouchedSinceLastLook(*db_);
+    if (const std::uint64_t saved = std::exchange(pendingSelection_, 0); saved != 0) keys.assign(1, saved);
+    const std::vector<TVTNode*> rows = EntryRowsOf(EventsTree->Nodes(), keys);
+    // Entries outside what the list shows leave the selection as it was.
+    if (rows.empty()) return;
+    EventsTree->FocusNode(rows.front());
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EventsTree->selectionModel()->select(EventsTree->IndexOf(rows[i], 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EventsTree->setFocus(Qt::OtherFocusReason);
 }
 

@@ -5,6 +5,7 @@
 // Its hosts set it up once, choose the grouping and fill it on every Rebuild they receive; the
 // list tells its host of its own changes with a posted Rebuild, so the host fills it again.
 
+#include "EventChanges.h"
 #include "EventRows.h"
 #include "EventsList.h"
 #include "ListButtons.h"
@@ -127,4 +128,6 @@ private:
     bool layoutLoaded_ = false;
     // The row of the entry an editor saved, to be selected and focused by the next fill.
     std::uint64_t pendingSelection_ = 0;
+    // A fill after Undo or Redo selects the rows that step touched.
+    TRevertWatch revertWatch_;
 };

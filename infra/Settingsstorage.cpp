@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "Clock.h"
+#include "ADate.h"
 #include "DatePatterns.h"
 #include "LanguageChoice.h"
 #include "Logger.h"
@@ -35,8 +35,10 @@ bool IsUsableSeparator(char16_t c) {
 
 } // namespace
 
+// The first date offered for a new entry is today as the data core sees it, the day tests fix.
 CSettingsStorage::CSettingsStorage(const std::filesystem::path& iniPath, const TFormatSettings& localeFormats)
-    : LastEntryDate(Today()), FormatSettings(localeFormats), ini_(iniPath), localeFormats_(localeFormats) {
+    : LastEntryDate(tavix::ADate::Today().count), FormatSettings(localeFormats), ini_(iniPath),
+      localeFormats_(localeFormats) {
     AccountsPanelWidth = ReadInteger(kMain, "AccountsPanelWidth", 250);
     FontSize = Clamp(ReadInteger(kMain, "FontSize", 10), 6, 18);
     FormatSettings.ShortDatePattern = ReadString(kSettings, "DateFormat", localeFormats_.ShortDatePattern);

@@ -172,6 +172,7 @@ void TCoreDB::Clear() {
     for (TEntryTable& table : tables_)
         table.Clear();
     steps_.clear(); // frees the entries the steps saved
+    lastReverted_.clear();
     markers_.Clear();
     texts_.Clear();
     textArena_.Clear(); // no text points into it any more
@@ -225,6 +226,7 @@ void TCoreDB::ResetDatabase(bool keepCurrencies, bool keepAccounts, bool keepCat
         (void)DeleteEntry(table, id, true); // children already gone are passed over
 
     steps_.clear();
+    lastReverted_.clear();
     markers_.Clear();
     currentStep_ = 0;
 }

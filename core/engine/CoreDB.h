@@ -231,6 +231,10 @@ public:
     // to the same step.
     bool CurrentStepHolds(uint64_t id, int table) const;
     size_t UndoStepCount() const { return steps_.size(); }
+    // The entries (table, id) the last Undo or Redo put back, replaced or removed, and how many
+    // of either have run: a list filled after one can select what it touched.
+    const std::vector<std::pair<uint8_t, uint64_t>>& LastRevertedEntries() const { return lastReverted_; }
+    uint64_t RevertCount() const { return revertCount_; }
 
     // While one of these lives, the store's changes record nothing and the undo history, redo steps
     // included, stays as it is: for changes the program makes of itself and that are not the user's
@@ -353,6 +357,8 @@ private:
     SortedVectorMap<uint64_t, THeader> markers_;
     std::map<uint32_t, TUndoHistoryItem> steps_;
     uint32_t currentStep_ = 0;
+    std::vector<std::pair<uint8_t, uint64_t>> lastReverted_;
+    uint64_t revertCount_ = 0;
     int unrecordedDepth_ = 0;
     // The changes taken in while a TakenInChanges lives.
     std::unique_ptr<TUndoHistoryItem> takenIn_;

@@ -286,6 +286,11 @@ void TCoreDB::Undo() {
     if (it == steps_.end()) return;
     // The reverse changes are recorded into the same, now empty, step.
     TUndoHistoryItem records = TakeRecords(it->second);
+    lastReverted_.clear();
+    for (const auto& saved : records.SavedEntries)
+        lastReverted_.emplace_back(saved->GetTable(), saved->header.id);
+    lastReverted_.insert(lastReverted_.end(), records.AddedEntries.begin(), records.AddedEntries.end());
+    ++revertCount_;
     Revert(records, records.Kind, true);
     --currentStep_;
 }

@@ -5,6 +5,7 @@
 #include "NamedChild.h"
 
 #include "Transactionstreeutils.h"
+#include "UnitEventsFrame.h"
 #include "UnitEventsView.h"
 #include "UnitSchedulerView.h"
 #include "UnitTransaction.h"
@@ -94,6 +95,52 @@ TEST_F(SchedulerEventsPanels, AddOnTheSchedulerEntersAScheduleShownInItsRegister
     Db().GetScheduledTransactions(after, false);
     EXPECT_EQ(after.size(), before.size() + 1);
     EXPECT_EQ(entries(), shown + 1);
+}
+
+// Edit > Undo brings back an event deleted on the Events panel and selects its row.
+TEST_F(SchedulerEventsPanels, UndoOnTheEventsPanelSelectsTheRowItBroughtBack) {
+    InstallDemoFolder();
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+    ASSERT_TRUE(Db().IsOpen());
+    main.Action("BtEvents")->trigger();
+    QCoreApplication::processEvents();
+    auto* list = main.findChild<TEventsViewFrame*>()->findChild<TEventsFrame*>();
+    ASSERT_NE(list, nullptr);
+    TVirtualDrawTree& tree = *list->EventsTree;
+    const auto entryRows = [&] {
+        std::vector<TVTNode*> rows;
+        std::vector<TVTNode*> open{tree.Nodes().Root()};
+        while (!open.empty()) {
+            TVTNode* node = open.back();
+            open.pop_back();
+            for (const auto& child : node->Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry && !child->Row.OwnerFlag)
+                    rows.push_back(child.get());
+                open.push_back(child.get());
+            }
+        }
+        return rows;
+    };
+    std::vector<TVTNode*> rows = entryRows();
+    ASSERT_GE(rows.size(), 2u) << "the demo shows events in its period";
+    const std::uint64_t deleted = rows.front()->Row.Key;
+    const std::uint64_t other = rows.back()->Row.Key;
+    tree.FocusNode(rows.front());
+    main.Action("BtDeleteEntry")->trigger();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(Db().FindEntry(deleted, tavix::kTableEvents), nullptr);
+    for (TVTNode* row : entryRows())
+        if (row->Row.Key == other) tree.FocusNode(row);
+
+    main.BtUndo->trigger();
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_NE(Db().FindEntry(deleted, tavix::kTableEvents), nullptr);
+    ASSERT_NE(tree.Nodes().Focused(), nullptr);
+    EXPECT_EQ(tree.Nodes().Focused()->Row.Key, deleted);
+    EXPECT_EQ(tree.Nodes().SelectedCount(), 1u);
 }
 
 } // namespace

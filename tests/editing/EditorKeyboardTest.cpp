@@ -157,12 +157,13 @@ TEST_F(EditorKeyboardTest, TabWalksEveryFieldInReadingOrderBothWays) {
     const Case cases[] = {
         {"basic fields only",
          false,
-         {"EdDate", "CBAccount", "EdAmount", "EdTax", "CBStatus", "EdComment", "BtOk", "BtCancel"}},
+         {"EdDate", "CBAccount", "EdAmount", "EdTax", "CBStatus", "EdComment", "BtAccess", "BtOk",
+          "BtCancel"}},
         {"with the panel group",
          true,
          {"EdDate", "CBAccount", "EdAmount", "EdTax", "CBStatus", "EdComment", "CategoryPanelHeader",
           "BtAddTag", "ExtraFieldsPanelHeader", "FilesPanelHeader", "SchedulePanelHeader",
-          "CurrencyPanelHeader", "LoanPanelHeader", "BtOk", "BtCancel"}},
+          "CurrencyPanelHeader", "LoanPanelHeader", "BtAccess", "BtOk", "BtCancel"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // search, the struck-out and dimmed rows, the group progress, the cells and the stored layout.
 
 #include "EventRows.h"
+#include "Category.h"
 #include "EventsFixture.h"
 #include "User.h"
 
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -381,6 +384,90 @@ TEST_F(EventRows, AFillKeepsTheRowsItFindsAgain) {
     occurrence.header.id = 2;
     Fill({occurrence});
     EXPECT_EQ(Find(u"Weekly"), first);
+}
+
+// Every row with every cell, in the order shown.
+std::string DescribeCells(const TVTNode* node) {
+    std::string text;
+    for (const auto& child : node->Children) {
+        text += "[";
+        for (const VTColumn& cell : child->Row.Cells)
+            text += Utf8(cell.Text) + "#" + std::to_string(cell.Icons.size()) + "/";
+        text += std::to_string(child->Row.Dimmed) + std::to_string(child->Row.Excluded) +
+                std::to_string(child->Row.Stripe) + DescribeCells(child.get()) + "]";
+    }
+    return text;
+}
+
+// A fill of the events of the last one, where only some changed, fills again only their rows;
+// whatever changed, the list then shows what a fill from nothing shows.
+TEST_F(EventRows, AFillAfterAChangeShowsWhatAFillFromNothingShows) {
+    auto user = std::make_unique<TUser>();
+    user->name = u"Ann";
+    user->icon = 5;
+    const std::uint64_t ann = db->AddEntry(user, NewEntryId());
+    rows.Grouping = {.ByKind = true, .ByCategory = true};
+    const std::vector<TEvent> events = {
+        Make(u"Alpha", 0, true, kTaskInProgress, work), Make(u"Beta", 0, false, kTaskInProgress, home),
+        Make(u"Gamma", 1, false, kTaskInProgress, meetings), Make(u"Delta", 2, true, kTaskCompleted, work),
+        Make(u"Probe", 1, false, kTaskInProgress, home)};
+    const auto renameWork = [&] {
+        auto copy =
+            std::make_unique<TCategory>(static_cast<const TCategory&>(*db->FindEntry(work, kTableGeneral)));
+        copy->GetStrings(*db);
+        copy->name = u"Job";
+        ASSERT_TRUE(db->StoreEntry(copy));
+    };
+    const struct {
+        const char* name;
+        std::function<void(std::vector<TEvent>&)> change;
+        bool inPlace; // only the changed rows are filled again
+    } cases[] = {
+        {"nothing", [](std::vector<TEvent>&) {}, true},
+        {"a title, which moves the row among its own", [](std::vector<TEvent>& e) { e[0].title = u"Zulu"; },
+         true},
+        {"priority, comment and a tag not shown before",
+         [&](std::vector<TEvent>& e) {
+             e[3].priority = 4;
+             e[3].comment = u"now";
+             e[3].tags = {urgent};
+         },
+         true},
+        {"an owner not shown before", [&](std::vector<TEvent>& e) { e[1].SetAccess(1, 0, ann); }, true},
+        {"a status, which files the task elsewhere",
+         [](std::vector<TEvent>& e) { e[0].status = kTaskCompleted; }, false},
+        {"a category", [&](std::vector<TEvent>& e) { e[2].category = home; }, false},
+        {"a day", [](std::vector<TEvent>& e) { e[2].date = e[2].secondDate = Day(5); }, false},
+        {"one event fewer", [](std::vector<TEvent>& e) { e.erase(e.begin() + 1); }, false},
+        {"the name of a category the rows show", [&](std::vector<TEvent>&) { renameWork(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.Clear();
+        Fill(events);
+        // A mark in a row no case changes tells whether the next fill filled it again.
+        TVTNode* probe = Find(u"Probe");
+        ASSERT_NE(probe, nullptr);
+        probe->Row.SetCellText(kEvComment, u"mark");
+        std::vector<TEvent> changed = events;
+        c.change(changed);
+        Fill(changed);
+        EXPECT_EQ(Find(u"Probe"), probe);
+        EXPECT_EQ(Utf8(probe->Row.CellOf(kEvComment)->Text), c.inPlace ? "mark" : "");
+        probe->Row.SetCellText(kEvComment, u"");
+
+        TVTNodeTree fresh;
+        fresh.Columns() = tree.Columns();
+        fresh.SetSortColumn(tree.SortColumn());
+        fresh.SetSortAscending(tree.SortAscending());
+        TEventRows freshRows;
+        freshRows.Grouping = rows.Grouping;
+        freshRows.Today = rows.Today;
+        freshRows.FirstDay = rows.FirstDay;
+        freshRows.LastDay = rows.LastDay;
+        freshRows.FillTree(fresh, *db, changed);
+        EXPECT_EQ(DescribeCells(tree.Root()), DescribeCells(fresh.Root()));
+    }
 }
 
 TEST(EventColumns, ANewDataBaseShowsFiveColumnsSortedByNameDescending) {

@@ -309,6 +309,88 @@ TEST_F(EventsCommands, DeletingAnOccurrenceDeletesItsScheduleAndOneUndoBringsItB
     db->currentUser = 0;
 }
 
+// The host fills the list again after Undo and Redo: the rows the step touched are then the
+// selection, the first of them focused and scrolled into view. Any other fill keeps the selection.
+TEST_F(EventsCommands, AFillAfterUndoOrRedoSelectsTheRowsTheStepTouched) {
+    // Enough rows for the list to scroll; by name, descending, the lowest names come last.
+    std::vector<std::uint64_t> ids;
+    for (int i = 0; i < 40; ++i) {
+        const std::u16string title = u"Event " + std::u16string(1, static_cast<char16_t>(u'A' + i / 10)) +
+                                     std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
+        ids.push_back(AddEvent(title.c_str(), i % 7));
+    }
+    frame.resize(700, 260);
+    const std::uint64_t lowest = ids[0], secondLowest = ids[1], highest = ids.back();
+    TVirtualDrawTree& tree = *frame.EventsTree;
+    const auto inView = [&](std::uint64_t id) {
+        TVTNode* row = Find(kRowEntry, id);
+        return row != nullptr &&
+               tree.viewport()->rect().contains(tree.visualRect(tree.IndexOf(row, 0)).center());
+    };
+    const auto selected = [&] {
+        std::vector<std::uint64_t> keys;
+        for (const TVTNode* node : tree.Nodes().SelectedNodes())
+            keys.push_back(node->Row.Key);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    // The user goes back to the top row before the step is taken back or done again.
+    const auto moveToTheTop = [&] {
+        Show(true, false);
+        SelectEvents({highest});
+        tree.scrollToTop();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(inView(lowest));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        std::vector<std::uint64_t> touched; // sorted
+        bool redoneRowsStay;
+    } cases[] = {
+        {"delete",
+         [&] {
+             SelectEvents({lowest});
+             QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
+         },
+         {lowest},
+         false},
+        {"bulk rename",
+         [&] {
+             SelectEvents({lowest, secondLowest});
+             frame.FrameActions1->ChosenText = u"Event 0";
+             PostAction(TFrameActions::kRenameDescription);
+         },
+         {lowest, secondLowest},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(true, false);
+        c.command();
+        Messages();
+
+        moveToTheTop();
+        db->Undo();
+        Show(true, false);
+        EXPECT_EQ(selected(), c.touched);
+        ASSERT_NE(tree.Nodes().Focused(), nullptr);
+        EXPECT_TRUE(std::count(c.touched.begin(), c.touched.end(), tree.Nodes().Focused()->Row.Key));
+        EXPECT_TRUE(inView(tree.Nodes().Focused()->Row.Key));
+
+        // A fill of its own, with no Undo or Redo before it, leaves the user's selection.
+        moveToTheTop();
+        Show(true, false);
+        EXPECT_EQ(selected(), std::vector<std::uint64_t>{highest});
+
+        // Redo: the rows still shown are selected again; a deleted row leaves the selection.
+        db->Redo();
+        Show(true, false);
+        EXPECT_EQ(selected(), c.redoneRowsStay ? c.touched : std::vector<std::uint64_t>{highest});
+        db->Undo();
+    }
+}
+
 TEST_F(EventsCommands, ApplyNowEntersTheNextOccurrenceOrSaysWhyNot) {
     const std::uint64_t gym = AddSchedule(u"Gym", 3);
     const std::uint64_t bobsGym = AddSchedule(u"Bob's gym", 4);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "ADate.h"
 #include "CivilDate.h"
 #include "Clock.h"
 #include "FormatSettings.h"
@@ -71,6 +72,7 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetTodayFunction([this] { return today; });
+        tavix::SetFixedToday(tavix::ADate{today});
         SetExecutablePath(folder / "verodavo");
         ReadStartMode();
         CreateSettings(IniPath(), FixedLocale());
@@ -78,6 +80,7 @@ protected:
     void TearDown() override {
         FreeSettings();
         SetTodayFunction({});
+        tavix::ReleaseFixedToday();
         SetExecutablePath({});
         ReadStartMode();
     }

@@ -31,6 +31,15 @@ TEST_F(SettingsTest, AFirstStartUsesTheDefaultsAndTheFirstWriteCreatesTheFile) {
     EXPECT_EQ(ReadBytes(IniPath()), "[Main]\nWindowWidth=1200\n");
 }
 
+// The store takes today from the same clock as the data core, so a fixed day is the date a new
+// entry starts with.
+TEST_F(SettingsTest, TheLastEntryDateStartsAtTheDayTheDataCoreCallsToday) {
+    const DayCount fixed = Ymd(2031, 2, 3);
+    tavix::SetFixedToday(tavix::ADate{fixed});
+    Restart();
+    EXPECT_EQ(Store().LastEntryDate, fixed);
+}
+
 TEST_F(SettingsTest, TheAccountPanelWidthIsWrittenWhenTheStoreGoes) {
     Store().AccountsPanelWidth = 321;
     Restart();

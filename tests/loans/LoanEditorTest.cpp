@@ -10,12 +10,14 @@
 #include "UnitEditLoan.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -23,6 +25,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -293,6 +296,43 @@ TEST_F(LoanEditorTest, TheKeyboardAloneEntersALoan) {
     EXPECT_EQ(loans[0].borrowed, 0);
     EXPECT_EQ(db->GetString(loans[0].nameTextId), u"Bike");
     EXPECT_EQ(ToQString(db->GetAccountName(loans[0].accountId)), account);
+}
+
+// The access button of the foot bar is a stop of Tab between the fields and OK, and Space opens its
+// menu under it, so that the loan is made read-only without a mouse.
+TEST_F(LoanEditorTest, TabReachesTheAccessButtonAndTheKeyboardSetsReadOnly) {
+    const bool stored = Run(0, [&](TFormEditLoan& form) {
+        form.activateWindow();
+        QCoreApplication::processEvents();
+        TFrameAccessRestrictions& bar = *form.FrameAccessRestrictions1;
+        QTest::keyClicks(form.EdAmount, QStringLiteral("250"));
+        std::vector<QWidget*> visited;
+        for (int step = 0; step < 40 && form.focusWidget() != bar.OkButton(); ++step) {
+            QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+            visited.push_back(form.focusWidget());
+        }
+        ASSERT_GE(visited.size(), 2u);
+        ASSERT_EQ(visited.back(), bar.OkButton());
+        ASSERT_EQ(visited[visited.size() - 2], bar.AccessButton()) << "the access button comes before OK";
+
+        bar.AccessButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar.AccessButton(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activePopupWidget(), bar.AccessMenu());
+        EXPECT_LE(std::abs(bar.AccessMenu()->pos().y() -
+                           bar.AccessButton()->mapToGlobal(QPoint(0, bar.AccessButton()->height())).y()),
+                  2)
+            << "the menu opens under the button, not at the pointer";
+        QTest::keyClick(bar.AccessMenu(), Qt::Key_Down);
+        QTest::keyClick(bar.AccessMenu(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(bar.ReadOnly());
+        Ok(form);
+    });
+    ASSERT_TRUE(stored);
+    const std::vector<tavix::TLoan> loans = Figures();
+    ASSERT_EQ(loans.size(), 1u);
+    EXPECT_EQ(loans[0].header.readOnly, 1);
 }
 
 // Showing the right panel in a narrow window widens the window, not cut the fields: the longest

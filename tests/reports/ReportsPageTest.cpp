@@ -100,6 +100,26 @@ TEST_F(ReportsPage, DrillingDownByTheLegendOrASliceAndLevelUp) {
     EXPECT_EQ(Legend(page), (Names{u"Groceries", u"<none>"}));
 }
 
+// By default the pie names its slices in the legend and writes no captions on them; with Values
+// each slice shows its share in percent, to one decimal. It never shows amounts.
+TEST_F(ReportsPage, ThePieShowsItsSharesOnlyWhenValuesAreOn) {
+    SetUpPage(page);
+    page.show();
+    SettleEvents();
+    const auto pie = [&]() -> const chart::TSeries& {
+        return page.ChartFrame1->Model().panes.front().series.front();
+    };
+    ASSERT_EQ(pie().kind, chart::SeriesKind::Pie);
+    EXPECT_FALSE(page.ReportFiltersFrame1->BtShowValues->isChecked());
+    EXPECT_TRUE(pie().pieLegendVisible);
+    EXPECT_FALSE(pie().pieShowValues);
+    EXPECT_EQ(pie().valueCaption, chart::ValueCaption::None);
+    Choose(page.ReportFiltersFrame1->BtShowValues);
+    EXPECT_TRUE(pie().pieShowValues);
+    EXPECT_EQ(pie().valueCaption, chart::ValueCaption::Percentage);
+    EXPECT_EQ(pie().valueFormat, QStringLiteral("%0.1f"));
+}
+
 TEST_F(ReportsPage, LegendChecksHideSeriesAndOutliveAChangeOfPeriod) {
     SetUpPage(page);
     page.show();

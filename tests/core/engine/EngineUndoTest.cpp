@@ -1,4 +1,5 @@
 // The undo history: steps, capacity, undo and redo of every kind of change.
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -471,6 +472,48 @@ TEST_F(EngineUndoTest, UndoOfAChangePutsBackTheOldStampsAndRedoSwapsThemAgain) {
     EXPECT_EQ(db.Note(id)->header.stamp, newStamp);
     EXPECT_EQ(db.FindText(textId)->stamp, newTextStamp);
     EXPECT_EQ(db.GetString(textId), u"new");
+}
+
+// Undo and Redo name the entries they put back, replaced or removed, and are counted: a list
+// filled after one of them can select what the step touched.
+TEST_F(EngineUndoTest, UndoAndRedoNameTheEntriesTheyTouched) {
+    const uint64_t kept = db.AddNote(u"kept");
+    db.BeginUndoStep(2);
+    const uint64_t added = db.AddNote(u"added", 1, {9});
+    db.BeginUndoStep(3);
+    auto copy = db.CopyNote(kept);
+    copy->text = u"changed";
+    EXPECT_TRUE(db.StoreEntry(copy));
+    EXPECT_EQ(db.RevertCount(), 0u);
+    EXPECT_TRUE(db.LastRevertedEntries().empty());
+    const auto touched = [&] {
+        std::vector<uint64_t> ids;
+        for (const auto& [table, id] : db.LastRevertedEntries())
+            ids.push_back(id);
+        return ids;
+    };
+    const auto names = [&](uint64_t id) {
+        const std::vector<uint64_t> ids = touched();
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+
+    db.Undo();
+    EXPECT_EQ(db.RevertCount(), 1u);
+    EXPECT_EQ(touched(), std::vector<uint64_t>{kept}) << "the changed note";
+    db.Undo();
+    EXPECT_EQ(db.RevertCount(), 2u);
+    EXPECT_TRUE(names(added)) << "the added note, removed again";
+    EXPECT_FALSE(names(kept));
+    db.Redo();
+    EXPECT_EQ(db.RevertCount(), 3u);
+    EXPECT_TRUE(names(added)) << "brought back";
+    db.Redo();
+    EXPECT_EQ(touched(), std::vector<uint64_t>{kept});
+    // Nothing to undo or redo runs nothing and counts nothing.
+    db.Redo();
+    EXPECT_EQ(db.RevertCount(), 4u);
+    db.Clear();
+    EXPECT_TRUE(db.LastRevertedEntries().empty()) << "another data base names none of these";
 }
 
 TEST_F(EngineUndoTest, UndoOfAnEmptiedTextBringsItBackUnmarkedWithANewStamp) {
