@@ -298,8 +298,8 @@ void TFrameBudgetView::Initialize() {
 
 void TFrameBudgetView::AttachChildren() {
     FrameBudgetFilters1->Attach(Handle(), section_ + "_Settings");
-    FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootBudgets, false, false, false, false,
-                          false, true, true, true);
+    FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootBudgets,
+                          {.loanStatus = true, .search = true, .dictionaries = true});
     FrameActions1->Attach(Handle(), {.categorize = true,
                                      .categoryKind = static_cast<std::uint64_t>(tavix::kRootBudgets),
                                      .rename = true,

@@ -304,8 +304,8 @@ void TFrameLoansView::Initialize() {
     Settings::CSettingsStorage* settings = GetSettings();
     rows_.CategoryIcons = static_cast<const ImageList*>(settings->CategoriesIcons24);
     FrameLoansFilters1->Attach(Handle());
-    FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootLoans, false, false, false, false,
-                          false, true, true, true);
+    FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootLoans,
+                          {.loanStatus = true, .search = true, .dictionaries = true});
     AttachLowerParts();
     const int lower =
         std::max(100, settings->ReadInteger(section_, "BottomPanelHeight", kDefaultBottomHeight));
@@ -338,8 +338,8 @@ void TFrameLoansView::Activate() {
     if (!panellayout::BindToOpenDataBase(
             db_, [this] { DetachChildren(); },
             [this] {
-                FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootLoans, false, false, false,
-                                      false, false, true, true, true);
+                FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootLoans,
+                                      {.loanStatus = true, .search = true, .dictionaries = true});
                 AttachLowerParts();
                 Localize();
             }))

@@ -145,8 +145,9 @@ void TFrameReportsView::Initialize(TDataBase* dataBase, int firstDayOfWeek, cons
 
 void TFrameReportsView::AttachChildren() {
     ReportFiltersFrame1->Attach(Handle(), db_);
-    FrameFilters1->Attach(Handle(), section_, kTransactionCategories, true, true, false, true, false, false,
-                          false, true);
+    FrameFilters1->Attach(
+        Handle(), section_, kTransactionCategories,
+        {.account = true, .favorites = true, .transactionStatus = true, .dictionaries = true});
     ChartFrame1->Attach(db_);
 }
 
