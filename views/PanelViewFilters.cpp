@@ -19,8 +19,7 @@ using toolbar::Text;
 
 TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, const char* defaultSection,
                                      bool alwaysShared, bool oneQuickFilter)
-    : TToolBarBase(parent, objectName, defaultSection), alwaysShared_(alwaysShared),
-      oneQuickFilter_(oneQuickFilter) {
+    : TToolBarBase(parent, objectName, defaultSection), oneQuickFilter_(oneQuickFilter) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
@@ -70,6 +69,7 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);
+    SetPeriodFrame(DateFrame1, alwaysShared);
     layout->addWidget(DateFrame1);
     layout->addSpacing(24);
 
@@ -88,14 +88,16 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     for (const auto& [button, tag] : filterButtons) {
         connect(button, &QToolButton::clicked, this, [this, button, tag] {
             // The pressed state follows the quick-filter flag only.
-            button->setChecked(quickFilter_[static_cast<std::size_t>(tag)]);
+            button->setChecked(quickFilters_[static_cast<std::size_t>(tag)]);
             BtFiltersClick(tag);
         });
     }
     toolbar::SetButtonShown(*ActionsToolBar, *BtEventFilters, false);
     filtersLayout_->addWidget(ActionsToolBar);
     layout->addWidget(FiltersPanel, 1);
-    SetStatusFilter(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled});
+    SetStatusFilter(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled}, "FilterMode");
+    SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects}, "GroupMode");
+    SetCaptionButtons(FiltersPanel, ActionsToolBar, {BtFilters, BtEventFilters});
 }
 
 TPanelViewFilters::~TPanelViewFilters() = default;
@@ -122,13 +124,12 @@ void TPanelViewFilters::CheckStatusModes(int filterMode, int eventFilterMode) {
 
 void TPanelViewFilters::Attach(const WindowHandle& owner, const std::string& section) {
     if (attached_) return;
-    quickFilter_ = {};
+    quickFilters_ = {};
     BtFilters->setChecked(false);
     BtEventFilters->setChecked(false);
     section_ = section;
-    DateFrame1->Attach(Handle(), true);
+    AttachPeriod(GetDataBase());
     BindOwner(owner);
-    db_ = GetDataBase();
     ReadOwnKeys();
     Localize();
     StoreViewMode();
@@ -139,8 +140,7 @@ void TPanelViewFilters::Attach(const WindowHandle& owner, const std::string& sec
 }
 
 void TPanelViewFilters::Activate() {
-    sharedMode_ = true;
-    if (attached_ && db_ != nullptr) DateFrame1->SetPeriod(db_->periodStart, db_->periodEnd);
+    ShowSharedPeriod();
     FiltersPanelResize();
 }
 
@@ -164,9 +164,8 @@ void TPanelViewFilters::Localize() {
 void TPanelViewFilters::Detach() {
     if (!attached_) return;
     WriteOwnKeys();
-    DateFrame1->Detach();
+    DetachPeriod();
     ReleaseOwner();
-    db_ = nullptr;
     attached_ = false;
 }
 
@@ -184,13 +183,13 @@ int TPanelViewFilters::GetEventStatusFilter() const {
     return 2;
 }
 
-std::int64_t TPanelViewFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+std::int64_t TPanelViewFilters::HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) {
     // The Today panel's calendar asks its tool bar to show or hide a quick-filter bar.
-    if (message == FrameMessage::ToggleFilters)
+    if (message == FrameMessage::ToggleFilters) {
         ToggleQuickFilters(lParam);
-    else if (message == FrameMessage::Rebuild)
-        PeriodChanged();
-    return 0;
+        return 0;
+    }
+    return TToolBarBase::HandleMessage(message, wParam, lParam);
 }
 
 void TPanelViewFilters::BtUpdateDataClick() {
@@ -208,13 +207,13 @@ void TPanelViewFilters::BtFiltersClick(int tag) {
 void TPanelViewFilters::ToggleQuickFilters(std::int64_t tag) {
     bool shown = false;
     if (oneQuickFilter_) {
-        shown = !quickFilter_[0];
-        quickFilter_ = {shown, shown};
+        shown = !quickFilters_[0];
+        quickFilters_ = {shown, shown};
         BtFilters->setChecked(shown);
         BtEventFilters->setChecked(shown);
     } else {
         const bool transactions = tag == kTransactionsTag;
-        bool& flag = quickFilter_[transactions ? kTransactionsTag : kEventsTag];
+        bool& flag = quickFilters_[transactions ? kTransactionsTag : kEventsTag];
         flag = !flag;
         shown = flag;
         (transactions ? BtFilters : BtEventFilters)->setChecked(shown);
@@ -230,34 +229,9 @@ void TPanelViewFilters::StoreViewMode() {
     toolbar::SetButtonShown(*ActionsToolBar, *BtEventFilters, !transactions);
 }
 
-void TPanelViewFilters::StoreGrouping() {
-    const int mode = toolbar::CheckedIndex({BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
-    if (mode < 0) return;
-    GetSettings()->WriteInteger(section_, "GroupMode", mode);
-    QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
-    BtGroup->setIcon(items[mode]->icon());
-}
-
 void TPanelViewFilters::StoreStatusFilter() {
-    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled},
-                               toolbar::FiltersButtonImage(), section_, "FilterMode");
-    toolbar::StoreStatusChoice(*BtEventFilters, {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted},
-                               toolbar::FiltersButtonImage(), section_, "EventFilterMode");
-}
-
-void TPanelViewFilters::PeriodChanged() {
-    if ((sharedMode_ || alwaysShared_) && db_ != nullptr) {
-        db_->periodStart = DateFrame1->FirstDay();
-        db_->periodEnd = DateFrame1->LastDay();
-    }
-    NotifyOwner();
-}
-
-void TPanelViewFilters::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FiltersPanelResize();
-}
-
-void TPanelViewFilters::FiltersPanelResize() {
-    captionRule_.Apply(*FiltersPanel, *ActionsToolBar, {BtFilters, BtEventFilters});
+    TToolBarBase::StoreStatusFilter();
+    QAction* const eventItems[] = {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted};
+    const int mode = toolbar::ShowStatusChoice(*BtEventFilters, eventItems, toolbar::FiltersButtonImage());
+    if (mode >= 0) GetSettings()->WriteInteger(section_, "EventFilterMode", mode);
 }

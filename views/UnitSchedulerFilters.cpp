@@ -54,7 +54,7 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent)
 
     toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, FiltersMenu}, *this,
                                    [this] { BtUpdateDataClick(); });
-    connect(BtCustomizeColumns, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
+    SetCustomizeColumnsItem(BtCustomizeColumns);
 
     const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
     ViewToolBar = viewButtons.toolBar;
@@ -65,18 +65,15 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent)
     LbTotalAmount = toolbar::NewTotalLabel(*this);
     layout->addWidget(LbTotalAmount, 1);
 
-    ActionsToolBar = new QToolBar(this);
-    ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
-    BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
+    const toolbar::TActionsButtons actions = toolbar::NewActionsToolBar(*this, "BtFilters", *FiltersMenu);
+    ActionsToolBar = actions.toolBar;
+    BtFilters = actions.filters;
     SetTag(*BtFilters, 1);
-    toolbar::SetFiltersButton(*BtFilters, *FiltersMenu);
-    BtActions = toolbar::AddActionsButton(*ActionsToolBar);
+    BtActions = actions.actions;
     layout->addWidget(ActionsToolBar);
 
-    // The pressed state follows the quick-filter flag only.
-    toolbar::ConnectFlagButton(*BtFilters, *this, quickFilter_, [this] { BtFiltersClick(); });
-    connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
-    SetStatusFilter(BtFilters, {BtFilterNone, BtActive, BtStopped});
+    SetQuickFilterButton(BtFilters, {BtFilterNone, BtActive, BtStopped}, "FilterMode");
+    SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects}, "GroupMode");
     SetActionsButton(BtActions);
     SetTotalLabel(LbTotalAmount);
 }
@@ -151,33 +148,9 @@ void TSchedulerFiltersFrame::BtUpdateDataClick() {
     NotifyOwner();
 }
 
-void TSchedulerFiltersFrame::BtFiltersClick() {
-    QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
-}
-
 void TSchedulerFiltersFrame::StoreViewMode() {
     const bool transactions = BtTransactions->isChecked();
     GetSettings()->WriteInteger(section_, "ViewMode", transactions ? 0 : 1);
     for (QAction* item : {BtIncomeExpense, BtTransfers, BtLoans})
         item->setEnabled(transactions);
-}
-
-void TSchedulerFiltersFrame::StoreGrouping() {
-    const int mode = toolbar::CheckedIndex({BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
-    if (mode < 0) return;
-    GetSettings()->WriteInteger(section_, "GroupMode", mode);
-    QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
-    BtGroup->setIcon(items[mode]->icon());
-}
-
-void TSchedulerFiltersFrame::StoreStatusFilter() {
-    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtActive, BtStopped}, toolbar::FiltersButtonImage(),
-                               section_, "FilterMode");
-}
-
-void TSchedulerFiltersFrame::ToggleQuickFilters() {
-    quickFilter_ = !quickFilter_;
-    BtFilters->setChecked(quickFilter_);
-    PostToOwner(FrameMessage::QuickFilterShown, quickFilter_ ? 1 : 0);
-    StoreStatusFilter();
 }

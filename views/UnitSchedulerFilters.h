@@ -33,12 +33,8 @@ public:
     // With the status filter on: true for the active schedules, false for the stopped ones.
     bool ActiveWanted() const;
 
-    bool QuickFilterShown() const { return quickFilter_; }
-
     // ---- Event handlers ----
     void BtUpdateDataClick();
-    void BtFiltersClick();
-    void ToggleQuickFilters();
 
     // Controls, by their names.
     QToolBar* ViewToolBar;
@@ -68,8 +64,4 @@ public:
 
 private:
     void StoreViewMode();
-    void StoreGrouping();
-    void StoreStatusFilter();
-
-    bool quickFilter_ = false;
 };

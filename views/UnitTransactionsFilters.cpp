@@ -61,7 +61,7 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
 
     toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, FiltersMenu}, *this,
                                    [this] { BtUpdateDataClick(); });
-    connect(BtCustomizeColumns, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
+    SetCustomizeColumnsItem(BtCustomizeColumns);
 
     const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
     ViewToolBar = viewButtons.toolBar;
@@ -70,6 +70,7 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);
+    SetPeriodFrame(DateFrame1);
     layout->addWidget(DateFrame1);
     layout->addSpacing(24);
 
@@ -80,20 +81,19 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
     LbTotalAmount = toolbar::NewTotalLabel(*FiltersPanel);
     LbTotalAmount->setMinimumWidth(0);
     panel->addWidget(LbTotalAmount, 1);
-    ActionsToolBar = new QToolBar(FiltersPanel);
-    ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
-    BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
-    toolbar::SetFiltersButton(*BtFilters, *FiltersMenu);
-    BtActions = toolbar::AddActionsButton(*ActionsToolBar);
+    const toolbar::TActionsButtons actions =
+        toolbar::NewActionsToolBar(*FiltersPanel, "BtFilters", *FiltersMenu);
+    ActionsToolBar = actions.toolBar;
+    BtFilters = actions.filters;
+    BtActions = actions.actions;
     panel->addWidget(ActionsToolBar);
     layout->addWidget(FiltersPanel, 1);
 
-    // The pressed state follows the quick-filter flag only.
-    toolbar::ConnectFlagButton(*BtFilters, *this, quickFilter_, [this] { BtFiltersClick(); });
-    connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
-    SetStatusFilter(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled});
+    SetQuickFilterButton(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled}, "FilterMode");
+    SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects, BtSplit}, "ViewMode");
     SetActionsButton(BtActions);
     SetTotalLabel(LbTotalAmount);
+    SetCaptionButtons(FiltersPanel, ActionsToolBar, {BtFilters});
 }
 
 TFrameTransactionsFilters::~TFrameTransactionsFilters() = default;
@@ -105,9 +105,8 @@ void TFrameTransactionsFilters::Attach(const WindowHandle& owner, const std::str
     BtFilters->setChecked(false);
     BtActions->setChecked(true);
     section_ = section;
-    DateFrame1->Attach(Handle(), true);
+    AttachPeriod(GetDataBase());
     BindOwner(owner);
-    db_ = GetDataBase();
     BtFutureTransactions->setVisible(showFuture);
     Settings::CSettingsStorage* settings = GetSettings();
     const TTransactionsToolBarChoices choices = ReadTransactionsToolBarChoices(
@@ -129,15 +128,13 @@ void TFrameTransactionsFilters::Attach(const WindowHandle& owner, const std::str
 }
 
 void TFrameTransactionsFilters::Activate() {
-    sharedMode_ = true;
-    if (attached_ && db_ != nullptr) DateFrame1->SetPeriod(db_->periodStart, db_->periodEnd);
+    ShowSharedPeriod();
     FiltersPanelResize();
     PostToOwner(FrameMessage::SidePanel, 0);
 }
 
 void TFrameTransactionsFilters::ActivateWithPeriod(tavix::ADate firstDay, tavix::ADate lastDay) {
-    sharedMode_ = false;
-    if (attached_) DateFrame1->SetPeriod(firstDay, lastDay);
+    ShowOwnPeriod(firstDay, lastDay);
     FiltersPanelResize();
     PostToOwner(FrameMessage::SidePanel, 0);
 }
@@ -170,9 +167,8 @@ void TFrameTransactionsFilters::Detach() {
                                        {"ShowFutureTransactions", BtFutureTransactions},
                                        {"GroupNames", BtGroupByName},
                                    });
-    DateFrame1->Detach();
+    DetachPeriod();
     ReleaseOwner();
-    db_ = nullptr;
     attached_ = false;
 }
 
@@ -182,57 +178,8 @@ void TFrameTransactionsFilters::ExecuteCommand(int code) {
         QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
-std::int64_t TFrameTransactionsFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
-    // The period selector's change.
-    if (message == FrameMessage::Rebuild) PeriodChanged();
-    return 0;
-}
-
 void TFrameTransactionsFilters::BtUpdateDataClick() {
     StoreGrouping();
     StoreStatusFilter();
     NotifyOwner();
-}
-
-void TFrameTransactionsFilters::BtFiltersClick() {
-    QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
-}
-
-void TFrameTransactionsFilters::StoreGrouping() {
-    QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects, BtSplit};
-    for (int mode = 0; mode <= kLastViewMode; ++mode)
-        if (items[mode]->isChecked()) {
-            GetSettings()->WriteInteger(section_, "ViewMode", mode);
-            BtGroup->setIcon(items[mode]->icon());
-            return;
-        }
-}
-
-void TFrameTransactionsFilters::StoreStatusFilter() {
-    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled},
-                               toolbar::FiltersButtonImage(), section_, "FilterMode");
-}
-
-void TFrameTransactionsFilters::ToggleQuickFilters() {
-    quickFilter_ = !quickFilter_;
-    BtFilters->setChecked(quickFilter_);
-    PostToOwner(FrameMessage::QuickFilterShown, quickFilter_ ? 1 : 0);
-    StoreStatusFilter();
-}
-
-void TFrameTransactionsFilters::PeriodChanged() {
-    if (sharedMode_ && db_ != nullptr) {
-        db_->periodStart = DateFrame1->FirstDay();
-        db_->periodEnd = DateFrame1->LastDay();
-    }
-    NotifyOwner();
-}
-
-void TFrameTransactionsFilters::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FiltersPanelResize();
-}
-
-void TFrameTransactionsFilters::FiltersPanelResize() {
-    captionRule_.Apply(*FiltersPanel, *ActionsToolBar, {BtFilters});
 }

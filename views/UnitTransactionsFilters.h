@@ -39,15 +39,8 @@ public:
     void Detach();
     void ExecuteCommand(int code);
 
-    bool IsSharedMode() const { return sharedMode_; }
-    bool QuickFilterShown() const { return quickFilter_; }
-
     // ---- Event handlers ----
     void BtUpdateDataClick();
-    void BtFiltersClick();
-    void ToggleQuickFilters();
-    void PeriodChanged();
-    void FiltersPanelResize();
 
     // Controls, by their names.
     QToolBar* ViewToolBar;
@@ -79,17 +72,4 @@ public:
     QAction* BtUncleared;
     QAction* BtCleared;
     QAction* BtReconciled;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
-    void StoreGrouping();
-    void StoreStatusFilter();
-
-    TDataBase* db_ = nullptr;
-    bool sharedMode_ = false;
-    bool quickFilter_ = false;
-    toolbar::TCaptionRule captionRule_;
 };
