@@ -80,6 +80,20 @@ std::int64_t TToolBarBase::HandleMessage(unsigned message, std::int64_t, std::in
     return 0;
 }
 
+void TToolBarBase::BeginAttach(const WindowHandle& owner, const std::string& section) {
+    quickFilter_ = false;
+    if (filtersButton_ != nullptr) filtersButton_->setChecked(false);
+    section_ = section;
+    BindOwner(owner);
+    if (periodFrame_ != nullptr) AttachPeriod(GetDataBase());
+}
+
+ToolBarKeyReader TToolBarBase::SectionReader() const {
+    return [this](std::string_view key, int fallback) {
+        return GetSettings()->ReadInteger(section_, key, fallback);
+    };
+}
+
 void TToolBarBase::SetStatusFilter(QToolButton* filters, std::initializer_list<QAction*> items,
                                    const char* key) {
     filtersButton_ = filters;

@@ -21,6 +21,7 @@
 #include "MainPanel.h"
 #include "Messages.h"
 #include "ToolBarParts.h"
+#include "ToolBarSettings.h"
 
 #include <QWidget>
 
@@ -133,6 +134,12 @@ protected:
     // `restoring_` is set (the stored choices coming back) nothing is written.
     virtual void StoreStatusFilter();
     void StoreGrouping();
+
+    // The start of an Attach: the quick-filter flag down and the Filters button up, the section
+    // and the owner taken, and the period selector, if any, attached over the open data base.
+    void BeginAttach(const WindowHandle& owner, const std::string& section);
+    // The section's integer keys, for reading the stored choices.
+    ToolBarKeyReader SectionReader() const;
 
     void BindOwner(const WindowHandle& owner) { owner_ = owner; }
     void ReleaseOwner() { owner_.clear(); }

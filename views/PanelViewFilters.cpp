@@ -124,12 +124,9 @@ void TPanelViewFilters::CheckStatusModes(int filterMode, int eventFilterMode) {
 
 void TPanelViewFilters::Attach(const WindowHandle& owner, const std::string& section) {
     if (attached_) return;
+    BeginAttach(owner, section);
     quickFilters_ = {};
-    BtFilters->setChecked(false);
     BtEventFilters->setChecked(false);
-    section_ = section;
-    AttachPeriod(GetDataBase());
-    BindOwner(owner);
     ReadOwnKeys();
     Localize();
     StoreViewMode();
@@ -149,10 +146,7 @@ void TPanelViewFilters::Localize() {
     BtEvents->setText(Text(1110, u"Events and tasks"));
     toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
     toolbar::LocalizeTransactionStatuses(*BtFilterNone, {BtUncleared, BtCleared, BtReconciled});
-    BtEventFilterNone->setText(Text(2030, u"<none>"));
-    BtFailed->setText(Text(34006, u"Failed"));
-    BtInProgress->setText(Text(34007, u"In progress"));
-    BtCompleted->setText(Text(34005, u"Completed"));
+    toolbar::LocalizeEventStatuses(*BtEventFilterNone, {BtFailed, BtInProgress, BtCompleted});
     toolbar::LocalizeViewButtons(*BtView, *BtGroup);
     for (QToolButton* button : {BtFilters, BtEventFilters})
         toolbar::LocalizeFiltersButton(*button);

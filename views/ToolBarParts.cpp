@@ -102,6 +102,13 @@ void LocalizeTransactionStatuses(QAction& none, const TTransactionStatusItems& i
     items.reconciled->setText(Text(2067, u"Reconciled"));
 }
 
+void LocalizeEventStatuses(QAction& none, const TEventStatusItems& items) {
+    none.setText(Text(2030, u"<none>"));
+    items.failed->setText(Text(34006, u"Failed"));
+    items.inProgress->setText(Text(34007, u"In progress"));
+    items.completed->setText(Text(34005, u"Completed"));
+}
+
 void LocalizeViewButtons(QToolButton& view, QToolButton& group) {
     view.setText(Text(12010, u"View"));
     view.setToolTip(view.text());

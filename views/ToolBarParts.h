@@ -76,10 +76,11 @@ struct TTransactionStatusMenu {
 };
 TTransactionStatusMenu NewTransactionStatusMenu(QWidget& owner);
 
-// The captions every tool bar shares: the five groupings, "<none>" and the transaction statuses,
+// The captions every tool bar shares: the five groupings, "<none>" and the transaction or event statuses,
 // the View and Group by buttons and a Filters button (each with its caption as its hint).
 void LocalizeGroupItems(const TGroupItems& items);
 void LocalizeTransactionStatuses(QAction& none, const TTransactionStatusItems& items);
+void LocalizeEventStatuses(QAction& none, const TEventStatusItems& items);
 void LocalizeViewButtons(QToolButton& view, QToolButton& group);
 void LocalizeFiltersButton(QToolButton& button);
 

@@ -86,14 +86,8 @@ TEventsFilterFrame::~TEventsFilterFrame() = default;
 
 void TEventsFilterFrame::Attach(const WindowHandle& owner, const std::string& section) {
     if (attached_) return;
-    quickFilter_ = false;
-    BtEventFilters->setChecked(false);
-    section_ = section;
-    AttachPeriod(GetDataBase());
-    BindOwner(owner);
-    Settings::CSettingsStorage* settings = GetSettings();
-    const TEventsToolBarChoices choices = ReadEventsToolBarChoices(
-        [&](std::string_view key, int fallback) { return settings->ReadInteger(section_, key, fallback); });
+    BeginAttach(owner, section);
+    const TEventsToolBarChoices choices = ReadEventsToolBarChoices(SectionReader());
     QAction* const groupItems[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
     groupItems[choices.viewMode]->setChecked(true);
     QAction* const statusItems[] = {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted};
@@ -120,10 +114,7 @@ void TEventsFilterFrame::Localize() {
     BtEventsTasks->setText(Text(1110, u"Events and tasks"));
     BtCustomizeColumns->setText(Text(23005, u"Customize columns"));
     toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
-    BtEventFilterNone->setText(Text(2030, u"<none>"));
-    BtFailed->setText(Text(34006, u"Failed"));
-    BtInProgress->setText(Text(34007, u"In progress"));
-    BtCompleted->setText(Text(34005, u"Completed"));
+    toolbar::LocalizeEventStatuses(*BtEventFilterNone, {BtFailed, BtInProgress, BtCompleted});
     toolbar::LocalizeViewButtons(*BtView, *BtGroup);
     toolbar::LocalizeFiltersButton(*BtEventFilters);
     BtActions->setToolTip(Text(51, u"Actions"));

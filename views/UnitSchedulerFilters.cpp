@@ -82,14 +82,9 @@ TSchedulerFiltersFrame::~TSchedulerFiltersFrame() = default;
 
 void TSchedulerFiltersFrame::Attach(const WindowHandle& owner, const std::string& section) {
     if (attached_) return;
-    quickFilter_ = false;
-    BtFilters->setChecked(false);
+    BeginAttach(owner, section);
     BtActions->setChecked(true);
-    section_ = section;
-    BindOwner(owner);
-    Settings::CSettingsStorage* settings = GetSettings();
-    const TSchedulerToolBarChoices choices = ReadSchedulerToolBarChoices(
-        [&](std::string_view key, int fallback) { return settings->ReadInteger(section_, key, fallback); });
+    const TSchedulerToolBarChoices choices = ReadSchedulerToolBarChoices(SectionReader());
     (choices.viewMode == 0 ? BtTransactions : BtEvents)->setChecked(true);
     QAction* const groupItems[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
     groupItems[choices.groupMode]->setChecked(true);

@@ -45,9 +45,7 @@ TTodayFiltersFrame::TTodayFiltersFrame(QWidget* parent)
 }
 
 void TTodayFiltersFrame::ReadOwnKeys() {
-    Settings::CSettingsStorage* settings = GetSettings();
-    const TTodayToolBarChoices choices = ReadTodayToolBarChoices(
-        [&](std::string_view key, int fallback) { return settings->ReadInteger(section_, key, fallback); });
+    const TTodayToolBarChoices choices = ReadTodayToolBarChoices(SectionReader());
     CheckGroupMode(choices.groupMode);
     CheckViewMode(choices.viewMode);
     BtAllDays->setChecked(choices.allDays);

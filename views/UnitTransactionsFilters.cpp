@@ -101,16 +101,10 @@ TFrameTransactionsFilters::~TFrameTransactionsFilters() = default;
 void TFrameTransactionsFilters::Attach(const WindowHandle& owner, const std::string& section,
                                        bool showFuture) {
     if (attached_) return;
-    quickFilter_ = false;
-    BtFilters->setChecked(false);
+    BeginAttach(owner, section);
     BtActions->setChecked(true);
-    section_ = section;
-    AttachPeriod(GetDataBase());
-    BindOwner(owner);
     BtFutureTransactions->setVisible(showFuture);
-    Settings::CSettingsStorage* settings = GetSettings();
-    const TTransactionsToolBarChoices choices = ReadTransactionsToolBarChoices(
-        [&](std::string_view key, int fallback) { return settings->ReadInteger(section_, key, fallback); });
+    const TTransactionsToolBarChoices choices = ReadTransactionsToolBarChoices(SectionReader());
     QAction* const groupItems[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects, BtSplit};
     groupItems[choices.viewMode]->setChecked(true);
     QAction* const statusItems[] = {BtFilterNone, BtUncleared, BtCleared, BtReconciled};
