@@ -22,7 +22,7 @@ TFrameBudgetFilters::TFrameBudgetFilters(QWidget* parent)
     layout->setContentsMargins(8, 8, 8, 4);
     layout->setSpacing(0);
 
-    ViewMenu = toolbar::NewMenu(*this, "ViewMenu");
+    BuildMenus(*this);
     auto* kinds = new QActionGroup(ViewMenu);
     BtBudget = AddItem(*ViewMenu, "BtBudget", "x-office-spreadsheet-symbolic", true, kinds);
     BtBudget->setChecked(true);
@@ -30,14 +30,6 @@ TFrameBudgetFilters::TFrameBudgetFilters(QWidget* parent)
     ViewMenu->addSeparator();
     BtShowAll = AddItem(*ViewMenu, "BtShowAll", nullptr, true);
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
-
-    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
-    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
-    BtFlat = groups.flat;
-    BtCategories = groups.categories;
-    BtFamily = groups.family;
-    BtPayee = groups.payee;
-    BtProjects = groups.projects;
 
     FiltersMenu = toolbar::NewMenu(*this, "FiltersMenu");
     const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*FiltersMenu, "BtFilterNone");
@@ -52,10 +44,7 @@ TFrameBudgetFilters::TFrameBudgetFilters(QWidget* parent)
     connect(BtShowAll, &QAction::triggered, this, [this] { BtShowAllClick(); });
     SetCustomizeColumnsItem(BtCustomizeColumns);
 
-    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
-    ViewToolBar = viewButtons.toolBar;
-    BtView = viewButtons.view;
-    BtGroup = viewButtons.group;
+    BuildViewToolBar(*this);
     layout->addWidget(ViewToolBar);
     layout->addSpacing(16);
 

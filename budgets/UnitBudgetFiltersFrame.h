@@ -18,7 +18,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
-class TFrameBudgetFilters final : public TToolBarBase {
+class TFrameBudgetFilters final : public TToolBarBase, public toolbar::TViewGroupControls {
     Q_OBJECT
 
 public:
@@ -47,10 +47,7 @@ public:
     void BtNextClick();
     void BtTodayClick();
 
-    // Controls, by their names.
-    QToolBar* ViewToolBar;
-    QToolButton* BtView;
-    QToolButton* BtGroup;
+    // Controls, by their names, besides the View and Group by ones.
     QToolBar* PeriodToolBar;
     QToolButton* BtPrev;
     QToolButton* BtToday;
@@ -58,17 +55,10 @@ public:
     QToolBar* ActionsToolBar;
     QToolButton* BtFilters;
     QToolButton* BtActions;
-    QMenu* ViewMenu;
     QAction* BtBudget;
     QAction* BtSavings;
     QAction* BtShowAll;
     QAction* BtCustomizeColumns;
-    QMenu* GroupMenu;
-    QAction* BtFlat;
-    QAction* BtCategories;
-    QAction* BtFamily;
-    QAction* BtPayee;
-    QAction* BtProjects;
     QMenu* FiltersMenu;
     QAction* BtFilterNone;
     QAction* BtInProgress;

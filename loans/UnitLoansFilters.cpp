@@ -21,7 +21,7 @@ TFrameLoansFilters::TFrameLoansFilters(QWidget* parent)
     layout->setSpacing(0);
 
     // The captions are the bar's own English texts.
-    ViewMenu = toolbar::NewMenu(*this, "ViewMenu");
+    BuildMenus(*this);
     BtLoansCredits = AddItem(*ViewMenu, "BtLoansCredits", "view-list-symbolic", true);
     BtLoansCredits->setText(QStringLiteral("Debtors and creditors"));
     BtLoansCredits->setChecked(true);
@@ -32,13 +32,6 @@ TFrameLoansFilters::TFrameLoansFilters(QWidget* parent)
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
     BtCustomizeColumns->setText(QStringLiteral("Customize columns"));
 
-    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
-    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
-    BtFlat = groups.flat;
-    BtCategories = groups.categories;
-    BtFamily = groups.family;
-    BtPayee = groups.payee;
-    BtProjects = groups.projects;
     BtFlat->setText(QStringLiteral("List (none)"));
     BtCategories->setText(QStringLiteral("Categories"));
     BtFamily->setText(QStringLiteral("Family members"));
@@ -59,10 +52,7 @@ TFrameLoansFilters::TFrameLoansFilters(QWidget* parent)
                                    [this] { BtUpdateDataClick(); });
     SetCustomizeColumnsItem(BtCustomizeColumns);
 
-    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
-    ViewToolBar = viewButtons.toolBar;
-    BtView = viewButtons.view;
-    BtGroup = viewButtons.group;
+    BuildViewToolBar(*this);
     BtView->setText(QStringLiteral("View"));
     BtGroup->setText(QStringLiteral("Group by"));
     layout->addWidget(ViewToolBar);

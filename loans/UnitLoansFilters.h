@@ -17,7 +17,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
-class TFrameLoansFilters final : public TToolBarBase {
+class TFrameLoansFilters final : public TToolBarBase, public toolbar::TViewGroupControls {
     Q_OBJECT
 
 public:
@@ -36,23 +36,13 @@ public:
     // ---- Event handlers ----
     void BtUpdateDataClick();
 
-    // Controls, by their names.
-    QToolBar* ViewToolBar;
-    QToolButton* BtView;
-    QToolButton* BtGroup;
+    // Controls, by their names, besides the View and Group by ones.
     QToolBar* ActionsToolBar;
     QToolButton* BtFilters;
     QToolButton* BtActions;
-    QMenu* ViewMenu;
     QAction* BtLoansCredits;
     QAction* BtTotal;
     QAction* BtCustomizeColumns;
-    QMenu* GroupMenu;
-    QAction* BtFlat;
-    QAction* BtCategories;
-    QAction* BtFamily;
-    QAction* BtPayee;
-    QAction* BtProjects;
     QMenu* FiltersMenu;
     QAction* BtFilterNone;
     QAction* BtInProgress;

@@ -24,21 +24,12 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
 
-    ViewMenu = new QMenu(this);
-    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    BuildMenus(*this);
     auto* views = new QActionGroup(ViewMenu);
     BtTransactions = AddItem(*ViewMenu, "BtTransactions", "view-list-symbolic", true, views);
     BtTransactions->setChecked(true);
     BtEvents = AddItem(*ViewMenu, "BtEvents", "x-office-calendar-symbolic", true, views);
     ViewMenu->addSeparator();
-
-    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
-    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
-    BtFlat = groups.flat;
-    BtCategories = groups.categories;
-    BtFamily = groups.family;
-    BtPayee = groups.payee;
-    BtProjects = groups.projects;
 
     const toolbar::TTransactionStatusMenu statuses = toolbar::NewTransactionStatusMenu(*this);
     FiltersMenu = statuses.menu;
@@ -62,10 +53,7 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     for (QAction* item : {BtTransactions, BtEvents})
         connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
 
-    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
-    ViewToolBar = viewButtons.toolBar;
-    BtView = viewButtons.view;
-    BtGroup = viewButtons.group;
+    BuildViewToolBar(*this);
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);

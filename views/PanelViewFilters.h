@@ -25,7 +25,7 @@ class QToolButton;
 class TDataBase;
 class TDateFrame;
 
-class TPanelViewFilters : public TToolBarBase {
+class TPanelViewFilters : public TToolBarBase, public toolbar::TViewGroupControls {
     Q_OBJECT
 
 public:
@@ -58,24 +58,14 @@ public:
     void BtFiltersClick(int tag);
     void ToggleQuickFilters(std::int64_t tag);
 
-    // Controls, by their names.
-    QToolBar* ViewToolBar;
-    QToolButton* BtView;
-    QToolButton* BtGroup;
+    // Controls, by their names, besides the View and Group by ones.
     TDateFrame* DateFrame1;
     QWidget* FiltersPanel;
     QToolBar* ActionsToolBar;
     QToolButton* BtEventFilters;
     QToolButton* BtFilters;
-    QMenu* ViewMenu;
     QAction* BtTransactions;
     QAction* BtEvents;
-    QMenu* GroupMenu;
-    QAction* BtFlat;
-    QAction* BtCategories;
-    QAction* BtFamily;
-    QAction* BtPayee;
-    QAction* BtProjects;
     QMenu* FiltersMenu;
     QAction* BtFilterNone;
     QAction* BtUncleared;

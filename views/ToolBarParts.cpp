@@ -56,6 +56,25 @@ TGroupItems AddGroupItems(QMenu& menu) {
     return items;
 }
 
+void TViewGroupControls::BuildMenus(QWidget& owner) {
+    ViewMenu = NewMenu(owner, "ViewMenu");
+    GroupMenu = NewMenu(owner, "GroupMenu");
+    const TGroupItems groups = AddGroupItems(*GroupMenu);
+    Groupings = groups.group;
+    BtFlat = groups.flat;
+    BtCategories = groups.categories;
+    BtFamily = groups.family;
+    BtPayee = groups.payee;
+    BtProjects = groups.projects;
+}
+
+void TViewGroupControls::BuildViewToolBar(QWidget& owner) {
+    const TViewButtons buttons = NewViewToolBar(owner, *ViewMenu, *GroupMenu);
+    ViewToolBar = buttons.toolBar;
+    BtView = buttons.view;
+    BtGroup = buttons.group;
+}
+
 TStatusItems AddStatusNone(QMenu& menu, const char* noneName) {
     TStatusItems items{};
     items.group = new QActionGroup(&menu);

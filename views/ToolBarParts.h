@@ -47,6 +47,28 @@ struct TGroupItems {
 };
 TGroupItems AddGroupItems(QMenu& menu);
 
+// The View and Group by drop-down buttons on "ViewToolBar", "ViewMenu" that each tool bar fills,
+// and "GroupMenu" with the five groupings in `Groupings`, to which a tool bar may add more. The
+// tool bars but the Reports one hold them as controls of their own names.
+struct TViewGroupControls {
+    // The two menus, owned by `owner`.
+    void BuildMenus(QWidget& owner);
+    // The tool bar and its two buttons opening the menus.
+    void BuildViewToolBar(QWidget& owner);
+
+    QToolBar* ViewToolBar = nullptr;
+    QToolButton* BtView = nullptr;
+    QToolButton* BtGroup = nullptr;
+    QMenu* ViewMenu = nullptr;
+    QMenu* GroupMenu = nullptr;
+    QActionGroup* Groupings = nullptr;
+    QAction* BtFlat = nullptr;
+    QAction* BtCategories = nullptr;
+    QAction* BtFamily = nullptr;
+    QAction* BtPayee = nullptr;
+    QAction* BtProjects = nullptr;
+};
+
 // A status menu's exclusive group and its first item, the chosen "no status" one, then a separator.
 struct TStatusItems {
     QActionGroup* group;

@@ -23,20 +23,11 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
 
-    ViewMenu = new QMenu(this);
-    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    BuildMenus(*this);
     BtEventsTasks = AddItem(*ViewMenu, "BtEventsTasks", "view-list-symbolic", true);
     BtEventsTasks->setChecked(true);
     ViewMenu->addSeparator();
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
-
-    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
-    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
-    BtFlat = groups.flat;
-    BtCategories = groups.categories;
-    BtFamily = groups.family;
-    BtPayee = groups.payee;
-    BtProjects = groups.projects;
 
     EventFiltersMenu = toolbar::NewMenu(*this, "EventFiltersMenu");
     const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*EventFiltersMenu, "BtEventFilterNone");
@@ -51,10 +42,7 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent)
                                    [this] { BtUpdateDataClick(); });
     SetCustomizeColumnsItem(BtCustomizeColumns);
 
-    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
-    ViewToolBar = viewButtons.toolBar;
-    BtView = viewButtons.view;
-    BtGroup = viewButtons.group;
+    BuildViewToolBar(*this);
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);

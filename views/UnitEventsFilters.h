@@ -21,7 +21,7 @@ class QToolButton;
 class TDataBase;
 class TDateFrame;
 
-class TEventsFilterFrame final : public TToolBarBase {
+class TEventsFilterFrame final : public TToolBarBase, public toolbar::TViewGroupControls {
     Q_OBJECT
 
 public:
@@ -46,24 +46,14 @@ public:
     // ---- Event handlers ----
     void BtUpdateDataClick();
 
-    // Controls, by their names.
-    QToolBar* ViewToolBar;
-    QToolButton* BtView;
-    QToolButton* BtGroup;
+    // Controls, by their names, besides the View and Group by ones.
     TDateFrame* DateFrame1;
     QWidget* FiltersPanel;
     QToolBar* ActionsToolBar;
     QToolButton* BtEventFilters;
     QToolButton* BtActions;
-    QMenu* ViewMenu;
     QAction* BtEventsTasks;
     QAction* BtCustomizeColumns;
-    QMenu* GroupMenu;
-    QAction* BtFlat;
-    QAction* BtCategories;
-    QAction* BtFamily;
-    QAction* BtPayee;
-    QAction* BtProjects;
     QMenu* EventFiltersMenu;
     QAction* BtEventFilterNone;
     QAction* BtFailed;

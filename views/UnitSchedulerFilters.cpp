@@ -24,8 +24,7 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ViewMenu = new QMenu(this);
-    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    BuildMenus(*this);
     auto* views = new QActionGroup(ViewMenu);
     BtTransactions = AddItem(*ViewMenu, "BtTransactions", "view-list-symbolic", true, views);
     BtTransactions->setChecked(true);
@@ -38,14 +37,6 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent)
     ViewMenu->addSeparator();
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
 
-    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
-    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
-    BtFlat = groups.flat;
-    BtCategories = groups.categories;
-    BtFamily = groups.family;
-    BtPayee = groups.payee;
-    BtProjects = groups.projects;
-
     FiltersMenu = toolbar::NewMenu(*this, "FiltersMenu");
     const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*FiltersMenu, "BtFilterNone");
     BtFilterNone = statuses.none;
@@ -56,10 +47,7 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent)
                                    [this] { BtUpdateDataClick(); });
     SetCustomizeColumnsItem(BtCustomizeColumns);
 
-    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
-    ViewToolBar = viewButtons.toolBar;
-    BtView = viewButtons.view;
-    BtGroup = viewButtons.group;
+    BuildViewToolBar(*this);
     layout->addWidget(ViewToolBar);
 
     LbTotalAmount = toolbar::NewTotalLabel(*this);

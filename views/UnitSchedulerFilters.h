@@ -18,7 +18,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
-class TSchedulerFiltersFrame final : public TToolBarBase {
+class TSchedulerFiltersFrame final : public TToolBarBase, public toolbar::TViewGroupControls {
     Q_OBJECT
 
 public:
@@ -36,27 +36,17 @@ public:
     // ---- Event handlers ----
     void BtUpdateDataClick();
 
-    // Controls, by their names.
-    QToolBar* ViewToolBar;
-    QToolButton* BtView;
-    QToolButton* BtGroup;
+    // Controls, by their names, besides the View and Group by ones.
     QLabel* LbTotalAmount;
     QToolBar* ActionsToolBar;
     QToolButton* BtFilters;
     QToolButton* BtActions;
-    QMenu* ViewMenu;
     QAction* BtTransactions;
     QAction* BtEvents;
     QAction* BtIncomeExpense;
     QAction* BtTransfers;
     QAction* BtLoans;
     QAction* BtCustomizeColumns;
-    QMenu* GroupMenu;
-    QAction* BtFlat;
-    QAction* BtCategories;
-    QAction* BtFamily;
-    QAction* BtPayee;
-    QAction* BtProjects;
     QMenu* FiltersMenu;
     QAction* BtFilterNone;
     QAction* BtActive;

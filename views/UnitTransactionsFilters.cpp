@@ -27,8 +27,7 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
 
-    ViewMenu = new QMenu(this);
-    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    BuildMenus(*this);
     BtIncomeExpense = AddItem(*ViewMenu, "BtIncomeExpense", "view-list-symbolic", true);
     BtIncomeExpense->setChecked(true);
     BtTransfers = AddItem(*ViewMenu, "BtTransfers", "media-playlist-repeat-symbolic", true);
@@ -41,14 +40,7 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
     ViewMenu->addSeparator();
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
 
-    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
-    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
-    BtFlat = groups.flat;
-    BtCategories = groups.categories;
-    BtFamily = groups.family;
-    BtPayee = groups.payee;
-    BtProjects = groups.projects;
-    BtSplit = AddItem(*GroupMenu, "BtSplit", "edit-cut-symbolic", true, groups.group);
+    BtSplit = AddItem(*GroupMenu, "BtSplit", "edit-cut-symbolic", true, Groupings);
     GroupMenu->addSeparator();
     BtGroupByName = AddItem(*GroupMenu, "BtGroupByName", "format-text-bold-symbolic", true);
 
@@ -63,10 +55,7 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
                                    [this] { BtUpdateDataClick(); });
     SetCustomizeColumnsItem(BtCustomizeColumns);
 
-    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
-    ViewToolBar = viewButtons.toolBar;
-    BtView = viewButtons.view;
-    BtGroup = viewButtons.group;
+    BuildViewToolBar(*this);
     layout->addWidget(ViewToolBar);
     layout->addSpacing(24);
     DateFrame1 = new TDateFrame(this);

@@ -23,7 +23,7 @@ class QToolButton;
 class TDataBase;
 class TDateFrame;
 
-class TFrameTransactionsFilters final : public TToolBarBase {
+class TFrameTransactionsFilters final : public TToolBarBase, public toolbar::TViewGroupControls {
     Q_OBJECT
 
 public:
@@ -42,29 +42,19 @@ public:
     // ---- Event handlers ----
     void BtUpdateDataClick();
 
-    // Controls, by their names.
-    QToolBar* ViewToolBar;
-    QToolButton* BtView;
-    QToolButton* BtGroup;
+    // Controls, by their names, besides the View and Group by ones.
     TDateFrame* DateFrame1;
     QWidget* FiltersPanel;
     QLabel* LbTotalAmount;
     QToolBar* ActionsToolBar;
     QToolButton* BtFilters;
     QToolButton* BtActions;
-    QMenu* ViewMenu;
     QAction* BtIncomeExpense;
     QAction* BtTransfers;
     QAction* BtLoans;
     QAction* BtTotal;
     QAction* BtFutureTransactions;
     QAction* BtCustomizeColumns;
-    QMenu* GroupMenu;
-    QAction* BtFlat;
-    QAction* BtCategories;
-    QAction* BtFamily;
-    QAction* BtPayee;
-    QAction* BtProjects;
     QAction* BtSplit;
     QAction* BtGroupByName;
     QMenu* FiltersMenu;
