@@ -166,18 +166,11 @@ TReportFiltersFrame::TReportFiltersFrame(QWidget* parent)
     toolbar::SetDropDownMenu(*BtChart, *ChartMenu, 77);
     BtGraphBy = AddButton(*ViewToolBar, "BtGraphBy", "x-office-calendar-symbolic");
     toolbar::SetDropDownMenu(*BtGraphBy, *GraphByMenu, 77);
-    layout->addWidget(ViewToolBar);
-    layout->addSpacing(24);
-    DateFrame1 = new TDateFrame(this);
     // The period is the data base's shared one, as on the other panels.
-    SetPeriodFrame(DateFrame1, true);
-    layout->addWidget(DateFrame1);
-    layout->addSpacing(24);
-
-    ActionsPanel = new QWidget(this);
-    ActionsPanel->setObjectName(QStringLiteral("ActionsPanel"));
-    auto* panel = new QHBoxLayout(ActionsPanel);
-    panel->setContentsMargins(0, 0, 0, 0);
+    const TPeriodRow row = AddPeriodRow(*layout, *ViewToolBar, "ActionsPanel", true);
+    DateFrame1 = row.dateFrame;
+    ActionsPanel = row.panel;
+    QHBoxLayout* panel = row.panelLayout;
     panel->addStretch(1);
     ActionsToolBar = new QToolBar(ActionsPanel);
     ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
@@ -190,7 +183,6 @@ TReportFiltersFrame::TReportFiltersFrame(QWidget* parent)
     BtLegend->setMenu(LegendMenu);
     BtLegend->setPopupMode(QToolButton::MenuButtonPopup);
     panel->addWidget(ActionsToolBar);
-    layout->addWidget(ActionsPanel, 1);
 
     SetQuickFilterButton(BtFilters);
     // The pressed state follows the legend's flag only.

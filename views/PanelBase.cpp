@@ -6,6 +6,7 @@
 #include "UnitDateFrame.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
 #include <QToolBar>
@@ -166,6 +167,23 @@ void TToolBarBase::SetTotalText(const QString& text) {
 void TToolBarBase::SetPeriodFrame(TDateFrame* frame, bool alwaysShared) {
     periodFrame_ = frame;
     alwaysShared_ = alwaysShared;
+}
+
+TToolBarBase::TPeriodRow TToolBarBase::AddPeriodRow(QHBoxLayout& layout, QToolBar& viewToolBar,
+                                                    const char* panelName, bool alwaysShared) {
+    TPeriodRow row{};
+    layout.addWidget(&viewToolBar);
+    layout.addSpacing(24);
+    row.dateFrame = new TDateFrame(this);
+    SetPeriodFrame(row.dateFrame, alwaysShared);
+    layout.addWidget(row.dateFrame);
+    layout.addSpacing(24);
+    row.panel = new QWidget(this);
+    row.panel->setObjectName(QString::fromLatin1(panelName));
+    row.panelLayout = new QHBoxLayout(row.panel);
+    row.panelLayout->setContentsMargins(0, 0, 0, 0);
+    layout.addWidget(row.panel, 1);
+    return row;
 }
 
 void TToolBarBase::AttachPeriod(TDataBase* dataBase) {

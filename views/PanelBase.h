@@ -32,6 +32,7 @@
 #include <vector>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QToolBar;
 class QToolButton;
@@ -123,6 +124,16 @@ protected:
     // The period selector. While the tool bar shows the shared period (always, with
     // `alwaysShared`) every change of the period goes to the data base's shared period.
     void SetPeriodFrame(TDateFrame* frame, bool alwaysShared = false);
+    // The row after `viewToolBar` in `layout`: 24 pixels, a new period selector (as SetPeriodFrame
+    // takes it), 24 pixels and the panel `panelName` taking the rest of the row, with a row layout
+    // of its own for the right-hand tool bar.
+    struct TPeriodRow {
+        TDateFrame* dateFrame;
+        QWidget* panel;
+        QHBoxLayout* panelLayout;
+    };
+    TPeriodRow AddPeriodRow(QHBoxLayout& layout, QToolBar& viewToolBar, const char* panelName,
+                            bool alwaysShared = false);
     void AttachPeriod(TDataBase* dataBase);
     void DetachPeriod();
     void ShowSharedPeriod();

@@ -54,17 +54,10 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
         connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
 
     BuildViewToolBar(*this);
-    layout->addWidget(ViewToolBar);
-    layout->addSpacing(24);
-    DateFrame1 = new TDateFrame(this);
-    SetPeriodFrame(DateFrame1, alwaysShared);
-    layout->addWidget(DateFrame1);
-    layout->addSpacing(24);
-
-    FiltersPanel = new QWidget(this);
-    FiltersPanel->setObjectName(QStringLiteral("FiltersPanel"));
-    filtersLayout_ = new QHBoxLayout(FiltersPanel);
-    filtersLayout_->setContentsMargins(0, 0, 0, 0);
+    const TPeriodRow row = AddPeriodRow(*layout, *ViewToolBar, "FiltersPanel", alwaysShared);
+    DateFrame1 = row.dateFrame;
+    FiltersPanel = row.panel;
+    filtersLayout_ = row.panelLayout;
     ActionsToolBar = new QToolBar(FiltersPanel);
     ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
     BtEventFilters = AddButton(*ActionsToolBar, "BtEventFilters", "edit-find-symbolic");
@@ -82,7 +75,6 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     }
     toolbar::SetButtonShown(*ActionsToolBar, *BtEventFilters, false);
     filtersLayout_->addWidget(ActionsToolBar);
-    layout->addWidget(FiltersPanel, 1);
     SetStatusFilter(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled}, "FilterMode");
     SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects}, "GroupMode");
     SetCaptionButtons(FiltersPanel, ActionsToolBar, {BtFilters, BtEventFilters});

@@ -43,17 +43,10 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent)
     SetCustomizeColumnsItem(BtCustomizeColumns);
 
     BuildViewToolBar(*this);
-    layout->addWidget(ViewToolBar);
-    layout->addSpacing(24);
-    DateFrame1 = new TDateFrame(this);
-    SetPeriodFrame(DateFrame1);
-    layout->addWidget(DateFrame1);
-    layout->addSpacing(24);
-
-    FiltersPanel = new QWidget(this);
-    FiltersPanel->setObjectName(QStringLiteral("FiltersPanel"));
-    auto* panel = new QHBoxLayout(FiltersPanel);
-    panel->setContentsMargins(0, 0, 0, 0);
+    const TPeriodRow row = AddPeriodRow(*layout, *ViewToolBar, "FiltersPanel");
+    DateFrame1 = row.dateFrame;
+    FiltersPanel = row.panel;
+    QHBoxLayout* panel = row.panelLayout;
     panel->addStretch(1);
     const toolbar::TActionsButtons actions =
         toolbar::NewActionsToolBar(*FiltersPanel, "BtEventFilters", *EventFiltersMenu);
@@ -61,7 +54,6 @@ TEventsFilterFrame::TEventsFilterFrame(QWidget* parent)
     BtEventFilters = actions.filters;
     BtActions = actions.actions;
     panel->addWidget(ActionsToolBar);
-    layout->addWidget(FiltersPanel, 1);
 
     SetQuickFilterButton(BtEventFilters, {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted},
                          "EventFilterMode");

@@ -56,17 +56,10 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
     SetCustomizeColumnsItem(BtCustomizeColumns);
 
     BuildViewToolBar(*this);
-    layout->addWidget(ViewToolBar);
-    layout->addSpacing(24);
-    DateFrame1 = new TDateFrame(this);
-    SetPeriodFrame(DateFrame1);
-    layout->addWidget(DateFrame1);
-    layout->addSpacing(24);
-
-    FiltersPanel = new QWidget(this);
-    FiltersPanel->setObjectName(QStringLiteral("FiltersPanel"));
-    auto* panel = new QHBoxLayout(FiltersPanel);
-    panel->setContentsMargins(0, 0, 0, 0);
+    const TPeriodRow row = AddPeriodRow(*layout, *ViewToolBar, "FiltersPanel");
+    DateFrame1 = row.dateFrame;
+    FiltersPanel = row.panel;
+    QHBoxLayout* panel = row.panelLayout;
     LbTotalAmount = toolbar::NewTotalLabel(*FiltersPanel);
     LbTotalAmount->setMinimumWidth(0);
     panel->addWidget(LbTotalAmount, 1);
@@ -76,7 +69,6 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
     BtFilters = actions.filters;
     BtActions = actions.actions;
     panel->addWidget(ActionsToolBar);
-    layout->addWidget(FiltersPanel, 1);
 
     SetQuickFilterButton(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled}, "FilterMode");
     SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects, BtSplit}, "ViewMode");
