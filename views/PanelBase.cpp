@@ -133,7 +133,8 @@ void TToolBarBase::SetCaptionButtons(QWidget* panel, QToolBar* bar,
 }
 
 bool TToolBarBase::StatusFilterActive() const {
-    return !filtersButton_->isChecked() && !statusItems_.front()->isChecked();
+    // A Filters button without a status menu (the Reports one) filters by no status.
+    return !statusItems_.empty() && !filtersButton_->isChecked() && !statusItems_.front()->isChecked();
 }
 
 int TToolBarBase::GetStatusFilter() const {

@@ -171,6 +171,10 @@ TEST_F(ToolBarBase, EveryToolBarTogglesItsQuickFilterAndTellsItsOwner) {
         EXPECT_EQ(Told(), (PostedList{{FrameMessage::QuickFilterShown, 0}}));
         EXPECT_FALSE(base.QuickFilterShown());
         EXPECT_FALSE(bar.filters->isChecked());
+        // A bar whose Filters button has no status menu (the Reports one) filters by no status.
+        if (bar.actions == nullptr) {
+            EXPECT_FALSE(base.StatusFilterActive());
+        }
 
         if (bar.actions != nullptr) {
             ASSERT_TRUE(bar.actions->isChecked());
