@@ -1,12 +1,12 @@
 #include "UnitBudgetFiltersFrame.h"
 
-#include "PanelLayout.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -16,14 +16,13 @@ using toolbar::AddButton;
 using toolbar::AddItem;
 using toolbar::Text;
 
-TFrameBudgetFilters::TFrameBudgetFilters(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FrameBudgetFilters1"));
-    receiver_ = panellayout::NewReceiver(this, &TFrameBudgetFilters::HandleMessage);
+TFrameBudgetFilters::TFrameBudgetFilters(QWidget* parent)
+    : TToolBarBase(parent, "FrameBudgetFilters1", "BudgetFilters") {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 4);
     layout->setSpacing(0);
 
-    ViewMenu = toolbar::NewMenu(*this, "ViewMenu");
+    BuildMenus(*this);
     auto* kinds = new QActionGroup(ViewMenu);
     BtBudget = AddItem(*ViewMenu, "BtBudget", "x-office-spreadsheet-symbolic", true, kinds);
     BtBudget->setChecked(true);
@@ -31,14 +30,6 @@ TFrameBudgetFilters::TFrameBudgetFilters(QWidget* parent) : QWidget(parent) {
     ViewMenu->addSeparator();
     BtShowAll = AddItem(*ViewMenu, "BtShowAll", nullptr, true);
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
-
-    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
-    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
-    BtFlat = groups.flat;
-    BtCategories = groups.categories;
-    BtFamily = groups.family;
-    BtPayee = groups.payee;
-    BtProjects = groups.projects;
 
     FiltersMenu = toolbar::NewMenu(*this, "FiltersMenu");
     const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*FiltersMenu, "BtFilterNone");
@@ -51,12 +42,9 @@ TFrameBudgetFilters::TFrameBudgetFilters(QWidget* parent) : QWidget(parent) {
                           BtFamily, BtPayee, BtProjects})
         connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
     connect(BtShowAll, &QAction::triggered, this, [this] { BtShowAllClick(); });
-    connect(BtCustomizeColumns, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
+    SetCustomizeColumnsItem(BtCustomizeColumns);
 
-    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
-    ViewToolBar = viewButtons.toolBar;
-    BtView = viewButtons.view;
-    BtGroup = viewButtons.group;
+    BuildViewToolBar(*this);
     layout->addWidget(ViewToolBar);
     layout->addSpacing(16);
 
@@ -70,32 +58,25 @@ TFrameBudgetFilters::TFrameBudgetFilters(QWidget* parent) : QWidget(parent) {
     layout->addWidget(PeriodToolBar);
     layout->addStretch(1);
 
-    ActionsToolBar = new QToolBar(this);
-    ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
-    BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
-    toolbar::SetFiltersButton(*BtFilters, *FiltersMenu);
-    BtActions = toolbar::AddActionsButton(*ActionsToolBar);
+    const toolbar::TActionsButtons actions = toolbar::NewActionsToolBar(*this, "BtFilters", *FiltersMenu);
+    ActionsToolBar = actions.toolBar;
+    BtFilters = actions.filters;
+    BtActions = actions.actions;
     layout->addWidget(ActionsToolBar);
 
-    // The face's pressed state follows the quick-filter flag only.
-    toolbar::ConnectFlagButton(*BtFilters, *this, filtersShown_, [this] { BtFiltersClick(); });
-    connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
+    SetQuickFilterButton(BtFilters, {BtFilterNone, BtInProgress, BtCompleted}, "FilterMode");
+    SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects}, "GroupMode");
+    SetActionsButton(BtActions);
     connect(BtPrev, &QToolButton::clicked, this, [this] { BtPrevClick(); });
     connect(BtNext, &QToolButton::clicked, this, [this] { BtNextClick(); });
     connect(BtToday, &QToolButton::clicked, this, [this] { BtTodayClick(); });
     Localize();
 }
 
-TFrameBudgetFilters::~TFrameBudgetFilters() {
-    receiver_->Detach();
-}
-
-WindowHandle TFrameBudgetFilters::Handle() {
-    return receiver_->Handle();
-}
+TFrameBudgetFilters::~TFrameBudgetFilters() = default;
 
 void TFrameBudgetFilters::Attach(const WindowHandle& owner, const std::string& section) {
-    owner_ = owner;
+    BindOwner(owner);
     section_ = section;
     Settings::CSettingsStorage* settings = GetSettings();
     const auto read = [&](const char* key, int fallback, int last) {
@@ -109,14 +90,14 @@ void TFrameBudgetFilters::Attach(const WindowHandle& owner, const std::string& s
     statuses[read("FilterMode", 0, 2)]->setChecked(true);
     BtShowAll->setChecked(read("ShowAllBudgets", 0, 1) == 1);
     UpdateViewButton();
-    UpdateGroupButton();
-    UpdateFilterButton();
+    StoreGrouping();
+    StoreStatusFilter();
     restoring_ = false;
     attached_ = true;
 }
 
 void TFrameBudgetFilters::Detach() {
-    owner_.clear();
+    ReleaseOwner();
     attached_ = false;
 }
 
@@ -125,18 +106,14 @@ void TFrameBudgetFilters::Localize() {
     BtSavings->setText(Text(26508, u"Savings"));
     BtShowAll->setText(Text(26511, u"Show all"));
     BtCustomizeColumns->setText(Text(23005, u"Customize columns"));
+    toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
     BtFlat->setText(Text(23034, u"List (none)"));
-    BtCategories->setText(Text(1007, u"Categories"));
-    BtFamily->setText(Text(7005, u"Family members"));
-    BtPayee->setText(Text(33004, u"Payee"));
-    BtProjects->setText(Text(57, u"Projects"));
     BtFilterNone->setText(Text(2030, u"none"));
     BtInProgress->setText(Text(34007, u"In progress"));
     BtCompleted->setText(Text(34005, u"Completed"));
     BtGroup->setText(Text(23033, u"Group by"));
     BtGroup->setToolTip(BtGroup->text());
-    BtFilters->setText(Text(59, u"Filters"));
-    BtFilters->setToolTip(BtFilters->text());
+    toolbar::LocalizeFiltersButton(*BtFilters);
     BtActions->setToolTip(Text(51, u"Actions"));
     BtPrev->setToolTip(Text(26512, u"Previous period"));
     BtToday->setToolTip(Text(26513, u"Current period"));
@@ -150,11 +127,11 @@ void TFrameBudgetFilters::ExecuteCommand(int code) {
     else if (code == static_cast<int>(PanelCommand::NextInterval))
         BtNextClick();
     else if (code == static_cast<int>(PanelCommand::Search))
-        PostWindowMessage(Handle(), FrameMessage::ToggleFilters, 0, 0);
+        QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
 bool TFrameBudgetFilters::IsStatusFilterOn() const {
-    return !filtersShown_ && !BtFilterNone->isChecked();
+    return StatusFilterActive();
 }
 
 bool TFrameBudgetFilters::IsCompletedFilter() const {
@@ -169,18 +146,10 @@ bool TFrameBudgetFilters::ShowAll() const {
     return BtShowAll->isChecked();
 }
 
-std::int64_t TFrameBudgetFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
-    if (message == FrameMessage::ToggleFilters)
-        ToggleFilters();
-    else if (message == FrameMessage::Rebuild)
-        NotifyOwner();
-    return 0;
-}
-
 void TFrameBudgetFilters::BtUpdateDataClick() {
     UpdateViewButton();
-    UpdateGroupButton();
-    UpdateFilterButton();
+    StoreGrouping();
+    StoreStatusFilter();
     NotifyOwner();
 }
 
@@ -189,21 +158,9 @@ void TFrameBudgetFilters::BtShowAllClick() {
     NotifyOwner();
 }
 
-void TFrameBudgetFilters::BtCustomizeColumnsClick() {
-    PostWindowMessage(owner_, FrameMessage::CustomizeColumns, 0, 0);
-}
-
-void TFrameBudgetFilters::BtFiltersClick() {
-    PostWindowMessage(Handle(), FrameMessage::ToggleFilters, 0, 0);
-}
-
-void TFrameBudgetFilters::BtActionsClick() {
-    PostWindowMessage(owner_, FrameMessage::ButtonsPanelShown, 0, BtActions->isChecked() ? 1 : 0);
-}
-
 void TFrameBudgetFilters::StepPeriod(int offset) {
     periodOffset_ = offset;
-    PostWindowMessage(owner_, FrameMessage::BudgetPeriodMoved, 0, 0);
+    PostToOwner(FrameMessage::BudgetPeriodMoved, 0);
 }
 
 void TFrameBudgetFilters::BtPrevClick() {
@@ -218,40 +175,9 @@ void TFrameBudgetFilters::BtTodayClick() {
     StepPeriod(0);
 }
 
-void TFrameBudgetFilters::ToggleFilters() {
-    filtersShown_ = !filtersShown_;
-    BtFilters->setChecked(filtersShown_);
-    PostWindowMessage(owner_, FrameMessage::QuickFilterShown, 0, filtersShown_ ? 1 : 0);
-    UpdateFilterButton();
-}
-
-void TFrameBudgetFilters::NotifyOwner() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, 0, 0);
-}
-
 void TFrameBudgetFilters::UpdateViewButton() {
     const bool budgets = BtBudget->isChecked();
     if (!restoring_) GetSettings()->WriteInteger(section_, "ViewMode", budgets ? 0 : 1);
     BtView->setIcon(budgets ? BtBudget->icon() : BtSavings->icon());
     BtView->setText(budgets ? Text(1081, u"Budget") : Text(26508, u"Savings"));
-}
-
-void TFrameBudgetFilters::UpdateGroupButton() {
-    const int mode = toolbar::CheckedIndex({BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
-    if (mode < 0) return;
-    if (!restoring_) GetSettings()->WriteInteger(section_, "GroupMode", mode);
-    QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
-    BtGroup->setIcon(items[mode]->icon());
-}
-
-void TFrameBudgetFilters::UpdateFilterButton() {
-    if (filtersShown_) {
-        BtFilters->setIcon(toolbar::FiltersButtonImage());
-        return;
-    }
-    const int mode = BtInProgress->isChecked() ? 1 : BtCompleted->isChecked() ? 2 : 0;
-    if (!restoring_) GetSettings()->WriteInteger(section_, "FilterMode", mode);
-    BtFilters->setIcon(mode == 1   ? BtInProgress->icon()
-                       : mode == 2 ? BtCompleted->icon()
-                                   : toolbar::FiltersButtonImage());
 }

@@ -6,7 +6,7 @@
 // is read by the page at every rebuild.
 
 #include "Messages.h"
-#include "ToolBarParts.h"
+#include "PanelBase.h"
 
 #include <QWidget>
 
@@ -18,7 +18,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
-class TFrameBudgetFilters final : public QWidget {
+class TFrameBudgetFilters final : public TToolBarBase, public toolbar::TViewGroupControls {
     Q_OBJECT
 
 public:
@@ -36,28 +36,18 @@ public:
     bool IsCompletedFilter() const;
     bool BudgetsWanted() const;
     bool ShowAll() const;
-    bool FiltersShown() const { return filtersShown_; }
     int PeriodOffset() const { return periodOffset_; }
-    bool IsAttached() const { return attached_; }
-    const std::string& Section() const { return section_; }
-    WindowHandle Handle();
+    // The quick-filter bar is shown (QuickFilterShown), as the page asks it.
+    bool FiltersShown() const { return QuickFilterShown(); }
 
     // ---- Event handlers ----
     void BtUpdateDataClick();
     void BtShowAllClick();
-    void BtCustomizeColumnsClick();
-    void BtFiltersClick();
-    void BtActionsClick();
     void BtPrevClick();
     void BtNextClick();
     void BtTodayClick();
-    void ToggleFilters();
-    void NotifyOwner();
 
-    // Controls, by their names.
-    QToolBar* ViewToolBar;
-    QToolButton* BtView;
-    QToolButton* BtGroup;
+    // Controls, by their names, besides the View and Group by ones.
     QToolBar* PeriodToolBar;
     QToolButton* BtPrev;
     QToolButton* BtToday;
@@ -65,34 +55,18 @@ public:
     QToolBar* ActionsToolBar;
     QToolButton* BtFilters;
     QToolButton* BtActions;
-    QMenu* ViewMenu;
     QAction* BtBudget;
     QAction* BtSavings;
     QAction* BtShowAll;
     QAction* BtCustomizeColumns;
-    QMenu* GroupMenu;
-    QAction* BtFlat;
-    QAction* BtCategories;
-    QAction* BtFamily;
-    QAction* BtPayee;
-    QAction* BtProjects;
     QMenu* FiltersMenu;
     QAction* BtFilterNone;
     QAction* BtInProgress;
     QAction* BtCompleted;
 
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     void UpdateViewButton();
-    void UpdateGroupButton();
-    void UpdateFilterButton();
     void StepPeriod(int offset);
 
-    std::unique_ptr<TMessageReceiver> receiver_;
-    WindowHandle owner_;
-    bool attached_ = false;
-    bool restoring_ = false;
-    std::string section_ = "BudgetFilters";
-    bool filtersShown_ = false;
     int periodOffset_ = 0;
 };

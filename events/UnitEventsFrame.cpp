@@ -164,8 +164,8 @@ void TEventsFrame::Initialize(const WindowHandle& owner, const std::string& sect
     layoutLoaded_ = false;
     layoutDataBaseId_ = 0;
     rows_.FirstDay = rows_.LastDay = tavix::ADate::Today();
-    FrameFilters1->Attach(Handle(), section_ + "_Filters", kEventCategoryKind, false, false, true, false,
-                          true, false, true, true);
+    FrameFilters1->Attach(Handle(), section_ + "_Filters", kEventCategoryKind,
+                          {.priority = true, .eventStatus = true, .search = true, .dictionaries = true});
     initialized_ = true;
 }
 

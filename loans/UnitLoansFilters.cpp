@@ -1,12 +1,12 @@
 #include "UnitLoansFilters.h"
 
-#include "PanelLayout.h"
 #include "Settingsstorage.h"
 #include "ToolBarParts.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -14,15 +14,14 @@
 
 using toolbar::AddItem;
 
-TFrameLoansFilters::TFrameLoansFilters(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("FrameLoansFilters1"));
-    receiver_ = panellayout::NewReceiver(this, &TFrameLoansFilters::HandleMessage);
+TFrameLoansFilters::TFrameLoansFilters(QWidget* parent)
+    : TToolBarBase(parent, "FrameLoansFilters1", "LoanFilters") {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     // The captions are the bar's own English texts.
-    ViewMenu = toolbar::NewMenu(*this, "ViewMenu");
+    BuildMenus(*this);
     BtLoansCredits = AddItem(*ViewMenu, "BtLoansCredits", "view-list-symbolic", true);
     BtLoansCredits->setText(QStringLiteral("Debtors and creditors"));
     BtLoansCredits->setChecked(true);
@@ -33,13 +32,6 @@ TFrameLoansFilters::TFrameLoansFilters(QWidget* parent) : QWidget(parent) {
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
     BtCustomizeColumns->setText(QStringLiteral("Customize columns"));
 
-    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
-    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
-    BtFlat = groups.flat;
-    BtCategories = groups.categories;
-    BtFamily = groups.family;
-    BtPayee = groups.payee;
-    BtProjects = groups.projects;
     BtFlat->setText(QStringLiteral("List (none)"));
     BtCategories->setText(QStringLiteral("Categories"));
     BtFamily->setText(QStringLiteral("Family members"));
@@ -58,110 +50,56 @@ TFrameLoansFilters::TFrameLoansFilters(QWidget* parent) : QWidget(parent) {
 
     toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, FiltersMenu}, *this,
                                    [this] { BtUpdateDataClick(); });
-    connect(BtCustomizeColumns, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
+    SetCustomizeColumnsItem(BtCustomizeColumns);
 
-    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
-    ViewToolBar = viewButtons.toolBar;
-    BtView = viewButtons.view;
-    BtGroup = viewButtons.group;
+    BuildViewToolBar(*this);
     BtView->setText(QStringLiteral("View"));
     BtGroup->setText(QStringLiteral("Group by"));
     layout->addWidget(ViewToolBar);
     layout->addStretch(1);
 
-    ActionsToolBar = new QToolBar(this);
-    ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
-    BtFilters = toolbar::AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
+    const toolbar::TActionsButtons actions = toolbar::NewActionsToolBar(*this, "BtFilters", *FiltersMenu);
+    ActionsToolBar = actions.toolBar;
+    BtFilters = actions.filters;
     BtFilters->setText(QStringLiteral("Filters"));
-    toolbar::SetFiltersButton(*BtFilters, *FiltersMenu);
-    BtActions = toolbar::AddActionsButton(*ActionsToolBar);
+    BtActions = actions.actions;
     layout->addWidget(ActionsToolBar);
 
-    // The pressed state follows the quick-filter flag only.
-    toolbar::ConnectFlagButton(*BtFilters, *this, quickFilters_, [this] { BtFiltersClick(); });
-    connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
+    SetQuickFilterButton(BtFilters, {BtFilterNone, BtInProgress, BtCompleted}, "FilterMode");
+    SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects}, "ViewMode");
+    SetActionsButton(BtActions);
 }
 
-TFrameLoansFilters::~TFrameLoansFilters() {
-    receiver_->Detach();
-}
-
-WindowHandle TFrameLoansFilters::Handle() {
-    return receiver_->Handle();
-}
+TFrameLoansFilters::~TFrameLoansFilters() = default;
 
 void TFrameLoansFilters::Attach(const WindowHandle& owner) {
     if (attached_) return;
-    owner_ = owner;
+    BindOwner(owner);
     Settings::CSettingsStorage* settings = GetSettings();
     QAction* const groupItems[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
     groupItems[std::clamp(settings->ReadInteger(section_, "ViewMode", 1), 0, 4)]->setChecked(true);
     QAction* const statusItems[] = {BtFilterNone, BtInProgress, BtCompleted};
     statusItems[std::clamp(settings->ReadInteger(section_, "FilterMode", 0), 0, 2)]->setChecked(true);
-    StoreGroupMode();
-    StoreFilterMode();
+    StoreGrouping();
+    StoreStatusFilter();
     attached_ = true;
 }
 
 void TFrameLoansFilters::ExecuteCommand(int code) {
     if (code == static_cast<int>(PanelCommand::Search))
-        PostWindowMessage(Handle(), FrameMessage::ToggleFilters, 0, 0);
+        QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
 bool TFrameLoansFilters::IsStatusFilterOn() const {
-    return !BtFilters->isChecked() && !BtFilterNone->isChecked();
+    return StatusFilterActive();
 }
 
 bool TFrameLoansFilters::IsCompletedFilter() const {
     return BtCompleted->isChecked();
 }
 
-std::int64_t TFrameLoansFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
-    if (message == FrameMessage::ToggleFilters)
-        ToggleFilters();
-    else if (message == FrameMessage::Rebuild)
-        NotifyOwner();
-    return 0;
-}
-
 void TFrameLoansFilters::BtUpdateDataClick() {
-    StoreGroupMode();
-    StoreFilterMode();
+    StoreGrouping();
+    StoreStatusFilter();
     NotifyOwner();
-}
-
-void TFrameLoansFilters::BtCustomizeColumnsClick() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::CustomizeColumns, 0, 0);
-}
-
-void TFrameLoansFilters::BtFiltersClick() {
-    PostWindowMessage(Handle(), FrameMessage::ToggleFilters, 0, 0);
-}
-
-void TFrameLoansFilters::BtActionsClick() {
-    PostWindowMessage(owner_, FrameMessage::ButtonsPanelShown, 0, BtActions->isChecked() ? 1 : 0);
-}
-
-void TFrameLoansFilters::ToggleFilters() {
-    quickFilters_ = !quickFilters_;
-    BtFilters->setChecked(quickFilters_);
-    PostWindowMessage(owner_, FrameMessage::QuickFilterShown, 0, quickFilters_ ? 1 : 0);
-    StoreFilterMode();
-}
-
-void TFrameLoansFilters::StoreGroupMode() {
-    const int mode = toolbar::CheckedIndex({BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
-    if (mode < 0) return;
-    GetSettings()->WriteInteger(section_, "ViewMode", mode);
-    QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
-    BtGroup->setIcon(items[mode]->icon());
-}
-
-void TFrameLoansFilters::StoreFilterMode() {
-    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtInProgress, BtCompleted},
-                               toolbar::FiltersButtonImage(), section_, "FilterMode");
-}
-
-void TFrameLoansFilters::NotifyOwner() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, 0, 0);
 }

@@ -5,6 +5,7 @@
 // every rebuild, and the bar tells the page of every change by a posted message.
 
 #include "Messages.h"
+#include "PanelBase.h"
 
 #include <QWidget>
 
@@ -16,7 +17,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
-class TFrameLoansFilters final : public QWidget {
+class TFrameLoansFilters final : public TToolBarBase, public toolbar::TViewGroupControls {
     Q_OBJECT
 
 public:
@@ -25,54 +26,25 @@ public:
 
     // Once, by the page: the window its messages go to. Brings back the stored grouping and state.
     void Attach(const WindowHandle& owner);
-    bool IsAttached() const { return attached_; }
     // Command 7 shows or hides the quick-filter bar; the others do nothing here.
     void ExecuteCommand(int code);
     // The state filter of the menu applies: the quick-filter bar is hidden and a state is chosen.
     bool IsStatusFilterOn() const;
     // Completed (nothing remains) rather than in progress.
     bool IsCompletedFilter() const;
-    bool QuickFiltersShown() const { return quickFilters_; }
-    WindowHandle Handle();
 
     // ---- Event handlers ----
     void BtUpdateDataClick();
-    void BtCustomizeColumnsClick();
-    void BtFiltersClick();
-    void BtActionsClick();
-    void ToggleFilters();
 
-    // Controls, by their names.
-    QToolBar* ViewToolBar;
-    QToolButton* BtView;
-    QToolButton* BtGroup;
+    // Controls, by their names, besides the View and Group by ones.
     QToolBar* ActionsToolBar;
     QToolButton* BtFilters;
     QToolButton* BtActions;
-    QMenu* ViewMenu;
     QAction* BtLoansCredits;
     QAction* BtTotal;
     QAction* BtCustomizeColumns;
-    QMenu* GroupMenu;
-    QAction* BtFlat;
-    QAction* BtCategories;
-    QAction* BtFamily;
-    QAction* BtPayee;
-    QAction* BtProjects;
     QMenu* FiltersMenu;
     QAction* BtFilterNone;
     QAction* BtInProgress;
     QAction* BtCompleted;
-
-private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
-    void StoreGroupMode();
-    void StoreFilterMode();
-    void NotifyOwner();
-
-    std::unique_ptr<TMessageReceiver> receiver_;
-    WindowHandle owner_;
-    bool attached_ = false;
-    std::string section_ = "LoanFilters";
-    bool quickFilters_ = false;
 };

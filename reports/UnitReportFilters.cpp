@@ -1,7 +1,6 @@
 #include "UnitReportFilters.h"
 
 #include "DataBase.h"
-#include "PanelLayout.h"
 #include "ReportSeries.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
@@ -60,9 +59,8 @@ int FirstChecked(std::initializer_list<std::pair<const QAction*, int>> items, in
 
 } // namespace
 
-TReportFiltersFrame::TReportFiltersFrame(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("ReportFiltersFrame1"));
-    receiver_ = panellayout::NewReceiver(this, &TReportFiltersFrame::HandleMessage);
+TReportFiltersFrame::TReportFiltersFrame(QWidget* parent)
+    : TToolBarBase(parent, "ReportFiltersFrame1", "ReportFilters") {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
@@ -154,12 +152,9 @@ TReportFiltersFrame::TReportFiltersFrame(QWidget* parent) : QWidget(parent) {
     for (QAction* item : ChartMenu->actions())
         if (!item->isSeparator()) connect(item, &QAction::triggered, this, [this] { BtUpdateChartClick(); });
     connect(BtShowTransactions, &QAction::triggered, this, [this] { BtShowTransactionsClick(); });
-    connect(BtLevelUp, &QAction::triggered, this,
-            [this] { PostWindowMessage(owner_, FrameMessage::LevelUp, 0, 0); });
-    connect(BtSelectAll, &QAction::triggered, this,
-            [this] { PostWindowMessage(owner_, FrameMessage::SelectAll, 0, 1); });
-    connect(BtClearAll, &QAction::triggered, this,
-            [this] { PostWindowMessage(owner_, FrameMessage::SelectAll, 0, 0); });
+    connect(BtLevelUp, &QAction::triggered, this, [this] { PostToOwner(FrameMessage::LevelUp, 0); });
+    connect(BtSelectAll, &QAction::triggered, this, [this] { PostToOwner(FrameMessage::SelectAll, 1); });
+    connect(BtClearAll, &QAction::triggered, this, [this] { PostToOwner(FrameMessage::SelectAll, 0); });
 
     ViewToolBar = new QToolBar(this);
     ViewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
@@ -171,16 +166,11 @@ TReportFiltersFrame::TReportFiltersFrame(QWidget* parent) : QWidget(parent) {
     toolbar::SetDropDownMenu(*BtChart, *ChartMenu, 77);
     BtGraphBy = AddButton(*ViewToolBar, "BtGraphBy", "x-office-calendar-symbolic");
     toolbar::SetDropDownMenu(*BtGraphBy, *GraphByMenu, 77);
-    layout->addWidget(ViewToolBar);
-    layout->addSpacing(24);
-    DateFrame1 = new TDateFrame(this);
-    layout->addWidget(DateFrame1);
-    layout->addSpacing(24);
-
-    ActionsPanel = new QWidget(this);
-    ActionsPanel->setObjectName(QStringLiteral("ActionsPanel"));
-    auto* panel = new QHBoxLayout(ActionsPanel);
-    panel->setContentsMargins(0, 0, 0, 0);
+    // The period is the data base's shared one, as on the other panels.
+    const TPeriodRow row = AddPeriodRow(*layout, *ViewToolBar, "ActionsPanel", true);
+    DateFrame1 = row.dateFrame;
+    ActionsPanel = row.panel;
+    QHBoxLayout* panel = row.panelLayout;
     panel->addStretch(1);
     ActionsToolBar = new QToolBar(ActionsPanel);
     ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
@@ -193,27 +183,20 @@ TReportFiltersFrame::TReportFiltersFrame(QWidget* parent) : QWidget(parent) {
     BtLegend->setMenu(LegendMenu);
     BtLegend->setPopupMode(QToolButton::MenuButtonPopup);
     panel->addWidget(ActionsToolBar);
-    layout->addWidget(ActionsPanel, 1);
 
-    // The pressed states follow the two flags only.
-    toolbar::ConnectFlagButton(*BtFilters, *this, quickFiltersShown_, [this] { ToggleFilters(); });
+    SetQuickFilterButton(BtFilters);
+    // The pressed state follows the legend's flag only.
     toolbar::ConnectFlagButton(*BtLegend, *this, legendShown_, [this] { ToggleLegend(); });
+    SetCaptionButtons(ActionsPanel, ActionsToolBar, {BtFilters, BtLegend});
     Localize();
 }
 
-TReportFiltersFrame::~TReportFiltersFrame() {
-    receiver_->Detach();
-}
-
-WindowHandle TReportFiltersFrame::Handle() {
-    return receiver_->Handle();
-}
+TReportFiltersFrame::~TReportFiltersFrame() = default;
 
 void TReportFiltersFrame::Attach(const WindowHandle& owner, TDataBase* dataBase) {
     if (attached_) return;
-    owner_ = owner;
-    db_ = dataBase;
-    DateFrame1->Attach(Handle(), true);
+    BindOwner(owner);
+    AttachPeriod(dataBase);
     RestoreChoices();
     attached_ = true;
     DateFrame1->Localize();
@@ -221,15 +204,14 @@ void TReportFiltersFrame::Attach(const WindowHandle& owner, TDataBase* dataBase)
 
 void TReportFiltersFrame::Detach() {
     if (!attached_) return;
-    DateFrame1->Detach();
-    owner_.clear();
-    db_ = nullptr;
+    DetachPeriod();
+    ReleaseOwner();
     attached_ = false;
 }
 
 void TReportFiltersFrame::Activate() {
-    if (attached_ && db_ != nullptr) DateFrame1->SetPeriod(db_->periodStart, db_->periodEnd);
-    ActionsPanelResize();
+    ShowSharedPeriod();
+    FiltersPanelResize();
 }
 
 void TReportFiltersFrame::Localize() {
@@ -265,7 +247,7 @@ void TReportFiltersFrame::RestoreChoices() {
 
 void TReportFiltersFrame::ExecuteCommand(int code) {
     DateFrame1->ExecuteCommand(code);
-    if (code == static_cast<int>(PanelCommand::Search)) ToggleFilters();
+    if (code == static_cast<int>(PanelCommand::Search)) ToggleQuickFilters();
 }
 
 int TReportFiltersFrame::GetReportType() const {
@@ -315,12 +297,6 @@ bool TReportFiltersFrame::IsTrend() const {
            BtBalance->isChecked();
 }
 
-std::int64_t TReportFiltersFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
-    // The period selector changed the period.
-    if (message == FrameMessage::Rebuild) StorePeriod();
-    return 0;
-}
-
 void TReportFiltersFrame::BtUpdateDataClick() {
     GetSettings()->WriteInteger("Accounts", "ShowHiddenAccounts", BtHiddenAccounts->isChecked() ? 1 : 0);
     StoreReportType();
@@ -335,7 +311,7 @@ void TReportFiltersFrame::BtUpdateChartClick() {
 }
 
 void TReportFiltersFrame::BtShowTransactionsClick() {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::ReportTransactions, 0, 0);
+    PostToOwner(FrameMessage::ReportTransactions, 0);
 }
 
 void TReportFiltersFrame::StoreReportType() {
@@ -379,36 +355,12 @@ void TReportFiltersFrame::StoreGraphBy() {
         if (item->isChecked()) BtGraphBy->setIcon(item->icon());
 }
 
-void TReportFiltersFrame::NotifyOwner(int flag) {
-    if (attached_) PostWindowMessage(owner_, FrameMessage::Rebuild, flag, flag);
+void TReportFiltersFrame::NotifyOwner(int redrawOnly) {
+    PostToOwner(FrameMessage::Rebuild, redrawOnly, redrawOnly);
 }
 
 void TReportFiltersFrame::ToggleLegend() {
     legendShown_ = !legendShown_;
     BtLegend->setChecked(legendShown_);
-    PostWindowMessage(owner_, FrameMessage::ButtonsPanelShown, 0, legendShown_ ? 1 : 0);
-}
-
-void TReportFiltersFrame::ToggleFilters() {
-    quickFiltersShown_ = !quickFiltersShown_;
-    BtFilters->setChecked(quickFiltersShown_);
-    PostWindowMessage(owner_, FrameMessage::QuickFilterShown, 0, quickFiltersShown_ ? 1 : 0);
-}
-
-void TReportFiltersFrame::StorePeriod() {
-    // The period is the data base's shared one, as on the other panels.
-    if (db_ != nullptr) {
-        db_->periodStart = DateFrame1->FirstDay();
-        db_->periodEnd = DateFrame1->LastDay();
-    }
-    NotifyOwner(0);
-}
-
-void TReportFiltersFrame::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    ActionsPanelResize();
-}
-
-void TReportFiltersFrame::ActionsPanelResize() {
-    captionRule_.Apply(*ActionsPanel, *ActionsToolBar, {BtFilters, BtLegend});
+    PostToOwner(FrameMessage::ButtonsPanelShown, legendShown_ ? 1 : 0);
 }

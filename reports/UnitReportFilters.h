@@ -7,7 +7,7 @@
 // again (0) or only drawn again (1).
 
 #include "Messages.h"
-#include "ToolBarParts.h"
+#include "PanelBase.h"
 
 #include <QWidget>
 
@@ -23,7 +23,7 @@ class QToolButton;
 class TDataBase;
 class TDateFrame;
 
-class TReportFiltersFrame final : public QWidget {
+class TReportFiltersFrame final : public TToolBarBase {
     Q_OBJECT
 
 public:
@@ -37,7 +37,7 @@ public:
     // The period selector takes the data base's shared period.
     void Activate();
     void Localize();
-    // 5 and 6 step the period, 7 shows or hides the quick-filter bar.
+    // 5 and 6 step the period, 7 shows or hides the quick-filter bar at once.
     void ExecuteCommand(int code);
 
     int GetReportType() const;
@@ -48,20 +48,13 @@ public:
     int GetStacking() const;
     bool IsTrend() const;
 
-    bool IsAttached() const { return attached_; }
     bool LegendShown() const { return legendShown_; }
-    bool QuickFiltersShown() const { return quickFiltersShown_; }
-    const std::string& Section() const { return section_; }
-    WindowHandle Handle();
 
     // ---- Event handlers ----
     void BtUpdateDataClick();
     void BtUpdateChartClick();
     void BtShowTransactionsClick();
     void ToggleLegend();
-    void ToggleFilters();
-    void StorePeriod();
-    void ActionsPanelResize();
 
     // Controls, by their names.
     QToolBar* ViewToolBar;
@@ -125,25 +118,15 @@ public:
     QAction* BtSelectAll;
     QAction* BtClearAll;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     void RestoreChoices();
     void StoreReportType();
     void StoreChartStyle();
     void StoreGroupBy();
     void StoreGraphBy();
-    void NotifyOwner(int flag);
+    // Rebuild with `redrawOnly` 1 when the report need not be collected again.
+    void NotifyOwner(int redrawOnly);
     bool IsIncomeOrExpenseTrend() const;
 
-    std::unique_ptr<TMessageReceiver> receiver_;
-    WindowHandle owner_;
-    bool attached_ = false;
-    TDataBase* db_ = nullptr;
-    std::string section_ = "ReportFilters";
     bool legendShown_ = true;
-    bool quickFiltersShown_ = false;
-    toolbar::TCaptionRule captionRule_;
 };

@@ -135,8 +135,9 @@ void TFrameReportsView::Attached() {
 
 void TFrameReportsView::AttachChildren() {
     ReportFiltersFrame1->Attach(Handle(), db_);
-    FrameFilters1->Attach(Handle(), section_, kTransactionCategories, true, true, false, true, false, false,
-                          false, true);
+    FrameFilters1->Attach(
+        Handle(), section_, kTransactionCategories,
+        {.account = true, .favorites = true, .transactionStatus = true, .dictionaries = true});
     ChartFrame1->Attach(db_);
     // Another data base: the report is built anew from its top level when next shown.
     collectedOnce_ = false;

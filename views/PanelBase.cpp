@@ -2,11 +2,15 @@
 
 #include "DataBase.h"
 #include "PanelLayout.h"
+#include "Settingsstorage.h"
+#include "UnitDateFrame.h"
 #include "UnitFrameFilters.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -82,17 +86,68 @@ WindowHandle TToolBarBase::Handle() {
     return receiver_->Handle();
 }
 
-std::int64_t TToolBarBase::HandleMessage(unsigned, std::int64_t, std::int64_t) {
+std::int64_t TToolBarBase::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
+    if (message == FrameMessage::ToggleFilters)
+        ToggleQuickFilters();
+    else if (message == FrameMessage::Rebuild)
+        PeriodChanged();
     return 0;
 }
 
-void TToolBarBase::SetStatusFilter(QToolButton* filters, std::initializer_list<QAction*> items) {
+void TToolBarBase::BeginAttach(const WindowHandle& owner, const std::string& section) {
+    quickFilter_ = false;
+    if (filtersButton_ != nullptr) filtersButton_->setChecked(false);
+    section_ = section;
+    BindOwner(owner);
+    if (periodFrame_ != nullptr) AttachPeriod(GetDataBase());
+}
+
+ToolBarKeyReader TToolBarBase::SectionReader() const {
+    return [this](std::string_view key, int fallback) {
+        return GetSettings()->ReadInteger(section_, key, fallback);
+    };
+}
+
+void TToolBarBase::SetStatusFilter(QToolButton* filters, std::initializer_list<QAction*> items,
+                                   const char* key) {
     filtersButton_ = filters;
     statusItems_.assign(items.begin(), items.end());
+    statusKey_ = key;
+}
+
+void TToolBarBase::SetQuickFilterButton(QToolButton* filters, std::initializer_list<QAction*> items,
+                                        const char* key) {
+    SetStatusFilter(filters, items, key);
+    // The pressed state follows the quick-filter flag only.
+    toolbar::ConnectFlagButton(*filters, *this, quickFilter_,
+                               [this] { QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); }); });
+}
+
+void TToolBarBase::SetGroupItems(QToolButton* group, std::initializer_list<QAction*> items, const char* key) {
+    groupButton_ = group;
+    groupItems_.assign(items.begin(), items.end());
+    groupKey_ = key;
+}
+
+void TToolBarBase::SetActionsButton(QToolButton* actions) {
+    actionsButton_ = actions;
+    connect(actions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
+}
+
+void TToolBarBase::SetCustomizeColumnsItem(QAction* item) {
+    connect(item, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
+}
+
+void TToolBarBase::SetCaptionButtons(QWidget* panel, QToolBar* bar,
+                                     std::initializer_list<QToolButton*> buttons) {
+    captionPanel_ = panel;
+    captionBar_ = bar;
+    captionButtons_.assign(buttons.begin(), buttons.end());
 }
 
 bool TToolBarBase::StatusFilterActive() const {
-    return !filtersButton_->isChecked() && !statusItems_.front()->isChecked();
+    // A Filters button without a status menu (the Reports one) filters by no status.
+    return !statusItems_.empty() && !filtersButton_->isChecked() && !statusItems_.front()->isChecked();
 }
 
 int TToolBarBase::GetStatusFilter() const {
@@ -101,16 +156,84 @@ int TToolBarBase::GetStatusFilter() const {
     return static_cast<int>(statusItems_.size()) - 2;
 }
 
+void TToolBarBase::ToggleQuickFilters() {
+    quickFilter_ = !quickFilter_;
+    filtersButton_->setChecked(quickFilter_);
+    PostToOwner(FrameMessage::QuickFilterShown, quickFilter_ ? 1 : 0);
+    StoreStatusFilter();
+}
+
+void TToolBarBase::StoreStatusFilter() {
+    if (statusItems_.empty()) return;
+    const int mode = toolbar::ShowStatusChoice(*filtersButton_, statusItems_, toolbar::FiltersButtonImage());
+    if (mode >= 0 && !restoring_) GetSettings()->WriteInteger(section_, statusKey_, mode);
+}
+
+void TToolBarBase::StoreGrouping() {
+    const int mode = toolbar::ShowChosenItem(*groupButton_, groupItems_);
+    if (mode >= 0 && !restoring_) GetSettings()->WriteInteger(section_, groupKey_, mode);
+}
+
 void TToolBarBase::SetTotalText(const QString& text) {
     if (totalLabel_ != nullptr) totalLabel_->setText(text);
+}
+
+void TToolBarBase::SetPeriodFrame(TDateFrame* frame, bool alwaysShared) {
+    periodFrame_ = frame;
+    alwaysShared_ = alwaysShared;
+}
+
+TToolBarBase::TPeriodRow TToolBarBase::AddPeriodRow(QHBoxLayout& layout, QToolBar& viewToolBar,
+                                                    const char* panelName, bool alwaysShared) {
+    TPeriodRow row{};
+    layout.addWidget(&viewToolBar);
+    layout.addSpacing(24);
+    row.dateFrame = new TDateFrame(this);
+    SetPeriodFrame(row.dateFrame, alwaysShared);
+    layout.addWidget(row.dateFrame);
+    layout.addSpacing(24);
+    row.panel = new QWidget(this);
+    row.panel->setObjectName(QString::fromLatin1(panelName));
+    row.panelLayout = new QHBoxLayout(row.panel);
+    row.panelLayout->setContentsMargins(0, 0, 0, 0);
+    layout.addWidget(row.panel, 1);
+    return row;
+}
+
+void TToolBarBase::AttachPeriod(TDataBase* dataBase) {
+    periodFrame_->Attach(Handle(), true);
+    db_ = dataBase;
+}
+
+void TToolBarBase::DetachPeriod() {
+    periodFrame_->Detach();
+    db_ = nullptr;
+}
+
+void TToolBarBase::ShowSharedPeriod() {
+    sharedMode_ = true;
+    if (attached_ && db_ != nullptr) periodFrame_->SetPeriod(db_->periodStart, db_->periodEnd);
+}
+
+void TToolBarBase::ShowOwnPeriod(tavix::ADate firstDay, tavix::ADate lastDay) {
+    sharedMode_ = false;
+    if (attached_) periodFrame_->SetPeriod(firstDay, lastDay);
+}
+
+void TToolBarBase::PeriodChanged() {
+    if ((sharedMode_ || alwaysShared_) && db_ != nullptr && periodFrame_ != nullptr) {
+        db_->periodStart = periodFrame_->FirstDay();
+        db_->periodEnd = periodFrame_->LastDay();
+    }
+    NotifyOwner();
 }
 
 void TToolBarBase::NotifyOwner() {
     PostToOwner(FrameMessage::Rebuild, 0);
 }
 
-void TToolBarBase::PostToOwner(unsigned message, std::int64_t lParam) {
-    if (attached_) PostWindowMessage(owner_, message, 0, lParam);
+void TToolBarBase::PostToOwner(unsigned message, std::int64_t lParam, std::int64_t wParam) {
+    if (attached_) PostWindowMessage(owner_, message, wParam, lParam);
 }
 
 void TToolBarBase::BtCustomizeColumnsClick() {
@@ -138,4 +261,14 @@ TFilterSide NewFilterSide(QWidget* owner, const QMargins& margins, int spacing) 
     side.filterPanel->hide();
     side.layout->addWidget(side.filterPanel);
     return side;
+}
+
+void TToolBarBase::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FiltersPanelResize();
+}
+
+void TToolBarBase::FiltersPanelResize() {
+    if (captionPanel_ == nullptr) return;
+    captionRule_.Apply(*captionPanel_, *captionBar_, captionButtons_);
 }

@@ -14,11 +14,17 @@
 // columns: the section followed by the data base's id.
 //
 // TToolBarBase: what a tool bar tells its panel (NotifyOwner for every change of a choice,
-// Customize columns, the Actions button) while it is attached to it, and the status filter every
-// tool bar has: a Filters button whose pressed state suspends the status items of its menu.
+// Customize columns, the Actions button) while it is attached to it, and what the tool bars have
+// alike: a Filters button whose pressed state is the quick-filter flag and suspends the status
+// items of its menu, a Group button showing the chosen grouping, the caption rule of the panel
+// holding the Filters button and, on most, a period selector that follows the data base's shared
+// period. Each part is there once its Set… call names the bar's widgets.
 
+#include "ADate.h"
 #include "MainPanel.h"
 #include "Messages.h"
+#include "ToolBarParts.h"
+#include "ToolBarSettings.h"
 
 #include <QWidget>
 
@@ -29,10 +35,13 @@
 #include <vector>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMargins;
+class QToolBar;
 class QToolButton;
 class QVBoxLayout;
+class TDateFrame;
 class TFrameFilters;
 
 class TPanelBase : public QWidget, public IMainPanel {
@@ -86,35 +95,105 @@ public:
     bool StatusFilterActive() const;
     int GetStatusFilter() const;
 
+    // The quick-filter flag: the list's quick-filter bar is shown, and the status filter waits.
+    bool QuickFilterShown() const { return quickFilter_; }
+    // Flips the flag, presses or releases the Filters button to match, tells the owner and shows
+    // (and keeps) the status choice again.
+    void ToggleQuickFilters();
+
     // The total of the list's selected rows, on a tool bar that shows one.
     void SetTotalText(const QString& text);
 
     void BtCustomizeColumnsClick();
     void BtActionsClick();
 
+    bool IsSharedMode() const { return sharedMode_; }
+    // The caption rule of the panel that holds the Filters button, from the panel's width.
+    void FiltersPanelResize();
+
 protected:
     TToolBarBase(QWidget* parent, const char* objectName, std::string section);
 
+    // The period selector's Rebuild goes to PeriodChanged; ToggleFilters to ToggleQuickFilters.
     virtual std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
-    // The Filters button and its status items, "none" first.
-    void SetStatusFilter(QToolButton* filters, std::initializer_list<QAction*> items);
-    void SetActionsButton(QToolButton* actions) { actionsButton_ = actions; }
+
+    // The Filters button and its status items, "none" first; the chosen item's index is kept
+    // under `key`.
+    void SetStatusFilter(QToolButton* filters, std::initializer_list<QAction*> items, const char* key);
+    // The same, and the button's pressed state is the quick-filter flag: a click toggles the flag
+    // once the click is over. A button without a status menu names no items.
+    void SetQuickFilterButton(QToolButton* filters, std::initializer_list<QAction*> items = {},
+                              const char* key = nullptr);
+    // The Group button and the grouping items; the chosen item's index is kept under `key`.
+    void SetGroupItems(QToolButton* group, std::initializer_list<QAction*> items, const char* key);
+    // The pressed Actions button and the Customize columns item, each telling the owner.
+    void SetActionsButton(QToolButton* actions);
+    void SetCustomizeColumnsItem(QAction* item);
     void SetTotalLabel(QLabel* total) { totalLabel_ = total; }
+    // The panel whose width hides and brings back the captions of `buttons` on `bar`.
+    void SetCaptionButtons(QWidget* panel, QToolBar* bar, std::initializer_list<QToolButton*> buttons);
+
+    // The period selector. While the tool bar shows the shared period (always, with
+    // `alwaysShared`) every change of the period goes to the data base's shared period.
+    void SetPeriodFrame(TDateFrame* frame, bool alwaysShared = false);
+    // The row after `viewToolBar` in `layout`: 24 pixels, a new period selector (as SetPeriodFrame
+    // takes it), 24 pixels and the panel `panelName` taking the rest of the row, with a row layout
+    // of its own for the right-hand tool bar.
+    struct TPeriodRow {
+        TDateFrame* dateFrame;
+        QWidget* panel;
+        QHBoxLayout* panelLayout;
+    };
+    TPeriodRow AddPeriodRow(QHBoxLayout& layout, QToolBar& viewToolBar, const char* panelName,
+                            bool alwaysShared = false);
+    void AttachPeriod(TDataBase* dataBase);
+    void DetachPeriod();
+    void ShowSharedPeriod();
+    void ShowOwnPeriod(tavix::ADate firstDay, tavix::ADate lastDay);
+    // The period selector's change: the shared period follows it, then the owner is told.
+    virtual void PeriodChanged();
+
+    // The status choice and the grouping shown on their buttons and kept in the section; while
+    // `restoring_` is set (the stored choices coming back) nothing is written.
+    virtual void StoreStatusFilter();
+    void StoreGrouping();
+
+    // The start of an Attach: the quick-filter flag down and the Filters button up, the section
+    // and the owner taken, and the period selector, if any, attached over the open data base.
+    void BeginAttach(const WindowHandle& owner, const std::string& section);
+    // The section's integer keys, for reading the stored choices.
+    ToolBarKeyReader SectionReader() const;
+
     void BindOwner(const WindowHandle& owner) { owner_ = owner; }
     void ReleaseOwner() { owner_.clear(); }
     void NotifyOwner();
-    void PostToOwner(unsigned message, std::int64_t lParam);
+    void PostToOwner(unsigned message, std::int64_t lParam, std::int64_t wParam = 0);
+    void resizeEvent(QResizeEvent* event) override;
 
     std::string section_;
     bool attached_ = false;
+    bool restoring_ = false;
+    bool quickFilter_ = false;
+    TDataBase* db_ = nullptr;
+    bool sharedMode_ = false;
 
 private:
     std::unique_ptr<TMessageReceiver> receiver_;
     WindowHandle owner_;
     QToolButton* filtersButton_ = nullptr;
     std::vector<QAction*> statusItems_;
+    const char* statusKey_ = nullptr;
+    QToolButton* groupButton_ = nullptr;
+    std::vector<QAction*> groupItems_;
+    const char* groupKey_ = nullptr;
     QToolButton* actionsButton_ = nullptr;
     QLabel* totalLabel_ = nullptr;
+    TDateFrame* periodFrame_ = nullptr;
+    bool alwaysShared_ = false;
+    QWidget* captionPanel_ = nullptr;
+    QToolBar* captionBar_ = nullptr;
+    std::vector<QToolButton*> captionButtons_;
+    toolbar::TCaptionRule captionRule_;
 };
 
 // The left side of a list page: "LeftPanel", and on its top the quick-filter bar in the slot

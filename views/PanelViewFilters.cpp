@@ -19,27 +19,17 @@ using toolbar::Text;
 
 TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, const char* defaultSection,
                                      bool alwaysShared, bool oneQuickFilter)
-    : TToolBarBase(parent, objectName, defaultSection), alwaysShared_(alwaysShared),
-      oneQuickFilter_(oneQuickFilter) {
+    : TToolBarBase(parent, objectName, defaultSection), oneQuickFilter_(oneQuickFilter) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
 
-    ViewMenu = new QMenu(this);
-    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    BuildMenus(*this);
     auto* views = new QActionGroup(ViewMenu);
     BtTransactions = AddItem(*ViewMenu, "BtTransactions", "view-list-symbolic", true, views);
     BtTransactions->setChecked(true);
     BtEvents = AddItem(*ViewMenu, "BtEvents", "x-office-calendar-symbolic", true, views);
     ViewMenu->addSeparator();
-
-    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
-    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
-    BtFlat = groups.flat;
-    BtCategories = groups.categories;
-    BtFamily = groups.family;
-    BtPayee = groups.payee;
-    BtProjects = groups.projects;
 
     const toolbar::TTransactionStatusMenu statuses = toolbar::NewTransactionStatusMenu(*this);
     FiltersMenu = statuses.menu;
@@ -63,20 +53,11 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     for (QAction* item : {BtTransactions, BtEvents})
         connect(item, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
 
-    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
-    ViewToolBar = viewButtons.toolBar;
-    BtView = viewButtons.view;
-    BtGroup = viewButtons.group;
-    layout->addWidget(ViewToolBar);
-    layout->addSpacing(24);
-    DateFrame1 = new TDateFrame(this);
-    layout->addWidget(DateFrame1);
-    layout->addSpacing(24);
-
-    FiltersPanel = new QWidget(this);
-    FiltersPanel->setObjectName(QStringLiteral("FiltersPanel"));
-    filtersLayout_ = new QHBoxLayout(FiltersPanel);
-    filtersLayout_->setContentsMargins(0, 0, 0, 0);
+    BuildViewToolBar(*this);
+    const TPeriodRow row = AddPeriodRow(*layout, *ViewToolBar, "FiltersPanel", alwaysShared);
+    DateFrame1 = row.dateFrame;
+    FiltersPanel = row.panel;
+    filtersLayout_ = row.panelLayout;
     ActionsToolBar = new QToolBar(FiltersPanel);
     ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
     BtEventFilters = AddButton(*ActionsToolBar, "BtEventFilters", "edit-find-symbolic");
@@ -88,14 +69,15 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     for (const auto& [button, tag] : filterButtons) {
         connect(button, &QToolButton::clicked, this, [this, button, tag] {
             // The pressed state follows the quick-filter flag only.
-            button->setChecked(quickFilter_[static_cast<std::size_t>(tag)]);
+            button->setChecked(quickFilters_[static_cast<std::size_t>(tag)]);
             BtFiltersClick(tag);
         });
     }
     toolbar::SetButtonShown(*ActionsToolBar, *BtEventFilters, false);
     filtersLayout_->addWidget(ActionsToolBar);
-    layout->addWidget(FiltersPanel, 1);
-    SetStatusFilter(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled});
+    SetStatusFilter(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled}, "FilterMode");
+    SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects}, "GroupMode");
+    SetCaptionButtons(FiltersPanel, ActionsToolBar, {BtFilters, BtEventFilters});
 }
 
 TPanelViewFilters::~TPanelViewFilters() = default;
@@ -122,13 +104,9 @@ void TPanelViewFilters::CheckStatusModes(int filterMode, int eventFilterMode) {
 
 void TPanelViewFilters::Attach(const WindowHandle& owner, const std::string& section) {
     if (attached_) return;
-    quickFilter_ = {};
-    BtFilters->setChecked(false);
+    BeginAttach(owner, section);
+    quickFilters_ = {};
     BtEventFilters->setChecked(false);
-    section_ = section;
-    DateFrame1->Attach(Handle(), true);
-    BindOwner(owner);
-    db_ = GetDataBase();
     ReadOwnKeys();
     Localize();
     StoreViewMode();
@@ -139,8 +117,7 @@ void TPanelViewFilters::Attach(const WindowHandle& owner, const std::string& sec
 }
 
 void TPanelViewFilters::Activate() {
-    sharedMode_ = true;
-    if (attached_ && db_ != nullptr) DateFrame1->SetPeriod(db_->periodStart, db_->periodEnd);
+    ShowSharedPeriod();
     FiltersPanelResize();
 }
 
@@ -149,10 +126,7 @@ void TPanelViewFilters::Localize() {
     BtEvents->setText(Text(1110, u"Events and tasks"));
     toolbar::LocalizeGroupItems({nullptr, BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
     toolbar::LocalizeTransactionStatuses(*BtFilterNone, {BtUncleared, BtCleared, BtReconciled});
-    BtEventFilterNone->setText(Text(2030, u"<none>"));
-    BtFailed->setText(Text(34006, u"Failed"));
-    BtInProgress->setText(Text(34007, u"In progress"));
-    BtCompleted->setText(Text(34005, u"Completed"));
+    toolbar::LocalizeEventStatuses(*BtEventFilterNone, {BtFailed, BtInProgress, BtCompleted});
     toolbar::LocalizeViewButtons(*BtView, *BtGroup);
     for (QToolButton* button : {BtFilters, BtEventFilters})
         toolbar::LocalizeFiltersButton(*button);
@@ -164,9 +138,8 @@ void TPanelViewFilters::Localize() {
 void TPanelViewFilters::Detach() {
     if (!attached_) return;
     WriteOwnKeys();
-    DateFrame1->Detach();
+    DetachPeriod();
     ReleaseOwner();
-    db_ = nullptr;
     attached_ = false;
 }
 
@@ -184,13 +157,13 @@ int TPanelViewFilters::GetEventStatusFilter() const {
     return 2;
 }
 
-std::int64_t TPanelViewFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
+std::int64_t TPanelViewFilters::HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) {
     // The Today panel's calendar asks its tool bar to show or hide a quick-filter bar.
-    if (message == FrameMessage::ToggleFilters)
+    if (message == FrameMessage::ToggleFilters) {
         ToggleQuickFilters(lParam);
-    else if (message == FrameMessage::Rebuild)
-        PeriodChanged();
-    return 0;
+        return 0;
+    }
+    return TToolBarBase::HandleMessage(message, wParam, lParam);
 }
 
 void TPanelViewFilters::BtUpdateDataClick() {
@@ -208,13 +181,13 @@ void TPanelViewFilters::BtFiltersClick(int tag) {
 void TPanelViewFilters::ToggleQuickFilters(std::int64_t tag) {
     bool shown = false;
     if (oneQuickFilter_) {
-        shown = !quickFilter_[0];
-        quickFilter_ = {shown, shown};
+        shown = !quickFilters_[0];
+        quickFilters_ = {shown, shown};
         BtFilters->setChecked(shown);
         BtEventFilters->setChecked(shown);
     } else {
         const bool transactions = tag == kTransactionsTag;
-        bool& flag = quickFilter_[transactions ? kTransactionsTag : kEventsTag];
+        bool& flag = quickFilters_[transactions ? kTransactionsTag : kEventsTag];
         flag = !flag;
         shown = flag;
         (transactions ? BtFilters : BtEventFilters)->setChecked(shown);
@@ -230,34 +203,9 @@ void TPanelViewFilters::StoreViewMode() {
     toolbar::SetButtonShown(*ActionsToolBar, *BtEventFilters, !transactions);
 }
 
-void TPanelViewFilters::StoreGrouping() {
-    const int mode = toolbar::CheckedIndex({BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
-    if (mode < 0) return;
-    GetSettings()->WriteInteger(section_, "GroupMode", mode);
-    QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
-    BtGroup->setIcon(items[mode]->icon());
-}
-
 void TPanelViewFilters::StoreStatusFilter() {
-    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled},
-                               toolbar::FiltersButtonImage(), section_, "FilterMode");
-    toolbar::StoreStatusChoice(*BtEventFilters, {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted},
-                               toolbar::FiltersButtonImage(), section_, "EventFilterMode");
-}
-
-void TPanelViewFilters::PeriodChanged() {
-    if ((sharedMode_ || alwaysShared_) && db_ != nullptr) {
-        db_->periodStart = DateFrame1->FirstDay();
-        db_->periodEnd = DateFrame1->LastDay();
-    }
-    NotifyOwner();
-}
-
-void TPanelViewFilters::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FiltersPanelResize();
-}
-
-void TPanelViewFilters::FiltersPanelResize() {
-    captionRule_.Apply(*FiltersPanel, *ActionsToolBar, {BtFilters, BtEventFilters});
+    TToolBarBase::StoreStatusFilter();
+    QAction* const eventItems[] = {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted};
+    const int mode = toolbar::ShowStatusChoice(*BtEventFilters, eventItems, toolbar::FiltersButtonImage());
+    if (mode >= 0) GetSettings()->WriteInteger(section_, "EventFilterMode", mode);
 }

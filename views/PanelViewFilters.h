@@ -25,7 +25,7 @@ class QToolButton;
 class TDataBase;
 class TDateFrame;
 
-class TPanelViewFilters : public TToolBarBase {
+class TPanelViewFilters : public TToolBarBase, public toolbar::TViewGroupControls {
     Q_OBJECT
 
 public:
@@ -48,37 +48,24 @@ public:
     // 0 failed, 1 in progress, 2 otherwise.
     int GetEventStatusFilter() const;
 
-    bool IsSharedMode() const { return sharedMode_; }
     // The quick-filter flag of the register (transactions true) or of the events list.
     bool QuickFilterShown(bool transactions) const {
-        return quickFilter_[transactions ? kTransactionsTag : kEventsTag];
+        return quickFilters_[transactions ? kTransactionsTag : kEventsTag];
     }
 
     // ---- Event handlers ----
     void BtUpdateDataClick();
     void BtFiltersClick(int tag);
     void ToggleQuickFilters(std::int64_t tag);
-    void PeriodChanged();
-    void FiltersPanelResize();
 
-    // Controls, by their names.
-    QToolBar* ViewToolBar;
-    QToolButton* BtView;
-    QToolButton* BtGroup;
+    // Controls, by their names, besides the View and Group by ones.
     TDateFrame* DateFrame1;
     QWidget* FiltersPanel;
     QToolBar* ActionsToolBar;
     QToolButton* BtEventFilters;
     QToolButton* BtFilters;
-    QMenu* ViewMenu;
     QAction* BtTransactions;
     QAction* BtEvents;
-    QMenu* GroupMenu;
-    QAction* BtFlat;
-    QAction* BtCategories;
-    QAction* BtFamily;
-    QAction* BtPayee;
-    QAction* BtProjects;
     QMenu* FiltersMenu;
     QAction* BtFilterNone;
     QAction* BtUncleared;
@@ -102,25 +89,20 @@ protected:
     virtual void LocalizeOwn() = 0;
     // After the shared steps of a menu change, before the host is told.
     virtual void UpdateOwnIcons() {}
-    void resizeEvent(QResizeEvent* event) override;
 
     void ConnectMenu(QMenu& menu);
     void CheckGroupMode(int mode);
     void CheckViewMode(int mode);
     void CheckStatusModes(int filterMode, int eventFilterMode);
     void StoreViewMode();
-    void StoreGrouping();
-    void StoreStatusFilter();
+    // Both lists' status choices.
+    void StoreStatusFilter() override;
 
     QHBoxLayout* filtersLayout_ = nullptr;
 
 private:
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
 
-    TDataBase* db_ = nullptr;
-    bool sharedMode_ = false;
-    bool alwaysShared_ = false;
     bool oneQuickFilter_ = false;
-    std::array<bool, 2> quickFilter_{};
-    toolbar::TCaptionRule captionRule_;
+    std::array<bool, 2> quickFilters_{};
 };

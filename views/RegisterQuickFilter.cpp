@@ -33,7 +33,8 @@ TFrameFilters* AddRegisterFilterBar(TTransactionsFrame& frame) {
 }
 
 void AttachRegisterFilterBar(TFrameFilters& bar, TTransactionsFrame& frame, const std::string& section) {
-    bar.Attach(frame.Handle(), section + "_Filters", 4, false, true, false, true, false, false, true, true);
+    bar.Attach(frame.Handle(), section + "_Filters", 4,
+               {.favorites = true, .transactionStatus = true, .search = true, .dictionaries = true});
 }
 
 void ShowRegisterFilterPanel(TTransactionsFrame& frame, bool shown) {

@@ -56,6 +56,25 @@ TGroupItems AddGroupItems(QMenu& menu) {
     return items;
 }
 
+void TViewGroupControls::BuildMenus(QWidget& owner) {
+    ViewMenu = NewMenu(owner, "ViewMenu");
+    GroupMenu = NewMenu(owner, "GroupMenu");
+    const TGroupItems groups = AddGroupItems(*GroupMenu);
+    Groupings = groups.group;
+    BtFlat = groups.flat;
+    BtCategories = groups.categories;
+    BtFamily = groups.family;
+    BtPayee = groups.payee;
+    BtProjects = groups.projects;
+}
+
+void TViewGroupControls::BuildViewToolBar(QWidget& owner) {
+    const TViewButtons buttons = NewViewToolBar(owner, *ViewMenu, *GroupMenu);
+    ViewToolBar = buttons.toolBar;
+    BtView = buttons.view;
+    BtGroup = buttons.group;
+}
+
 TStatusItems AddStatusNone(QMenu& menu, const char* noneName) {
     TStatusItems items{};
     items.group = new QActionGroup(&menu);
@@ -100,6 +119,13 @@ void LocalizeTransactionStatuses(QAction& none, const TTransactionStatusItems& i
     items.uncleared->setText(Text(2066, u"Uncleared"));
     items.cleared->setText(Text(2050, u"Cleared"));
     items.reconciled->setText(Text(2067, u"Reconciled"));
+}
+
+void LocalizeEventStatuses(QAction& none, const TEventStatusItems& items) {
+    none.setText(Text(2030, u"<none>"));
+    items.failed->setText(Text(34006, u"Failed"));
+    items.inProgress->setText(Text(34007, u"In progress"));
+    items.completed->setText(Text(34005, u"Completed"));
 }
 
 void LocalizeViewButtons(QToolButton& view, QToolButton& group) {
@@ -196,19 +222,43 @@ int CheckedIndex(std::initializer_list<const QAction*> items) {
     return -1;
 }
 
-void StoreStatusChoice(QToolButton& button, std::initializer_list<const QAction*> items,
-                       const QIcon& ownImage, const std::string& section, std::string_view key) {
-    if (button.isChecked()) {
-        button.setIcon(ownImage);
-        return;
-    }
-    const int mode = std::max(0, CheckedIndex(items));
-    GetSettings()->WriteInteger(section, key, mode);
-    button.setIcon(mode == 0 ? ownImage : items.begin()[mode]->icon());
+namespace {
+
+int FirstChecked(std::span<QAction* const> items) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked()) return static_cast<int>(i);
+    return -1;
 }
 
-void TCaptionRule::Apply(const QWidget& panel, const QToolBar& bar,
-                         std::initializer_list<QToolButton*> buttons) {
+} // namespace
+
+int ShowStatusChoice(QToolButton& button, std::span<QAction* const> items, const QIcon& ownImage) {
+    if (button.isChecked()) {
+        button.setIcon(ownImage);
+        return -1;
+    }
+    const int mode = std::max(0, FirstChecked(items));
+    button.setIcon(mode == 0 ? ownImage : items[static_cast<std::size_t>(mode)]->icon());
+    return mode;
+}
+
+int ShowChosenItem(QToolButton& button, std::span<QAction* const> items) {
+    const int mode = FirstChecked(items);
+    if (mode >= 0) button.setIcon(items[static_cast<std::size_t>(mode)]->icon());
+    return mode;
+}
+
+TActionsButtons NewActionsToolBar(QWidget& parent, const char* filtersName, QMenu& statusMenu) {
+    TActionsButtons buttons{};
+    buttons.toolBar = new QToolBar(&parent);
+    buttons.toolBar->setObjectName(QStringLiteral("ActionsToolBar"));
+    buttons.filters = AddButton(*buttons.toolBar, filtersName, "edit-find-symbolic");
+    SetFiltersButton(*buttons.filters, statusMenu);
+    buttons.actions = AddActionsButton(*buttons.toolBar);
+    return buttons;
+}
+
+void TCaptionRule::Apply(const QWidget& panel, const QToolBar& bar, std::span<QToolButton* const> buttons) {
     if (!panel.isVisible()) return;
     if (captionsShown_) {
         rememberedWidth_ = bar.sizeHint().width();

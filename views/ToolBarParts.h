@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,28 @@ struct TGroupItems {
 };
 TGroupItems AddGroupItems(QMenu& menu);
 
+// The View and Group by drop-down buttons on "ViewToolBar", "ViewMenu" that each tool bar fills,
+// and "GroupMenu" with the five groupings in `Groupings`, to which a tool bar may add more. The
+// tool bars but the Reports one hold them as controls of their own names.
+struct TViewGroupControls {
+    // The two menus, owned by `owner`.
+    void BuildMenus(QWidget& owner);
+    // The tool bar and its two buttons opening the menus.
+    void BuildViewToolBar(QWidget& owner);
+
+    QToolBar* ViewToolBar = nullptr;
+    QToolButton* BtView = nullptr;
+    QToolButton* BtGroup = nullptr;
+    QMenu* ViewMenu = nullptr;
+    QMenu* GroupMenu = nullptr;
+    QActionGroup* Groupings = nullptr;
+    QAction* BtFlat = nullptr;
+    QAction* BtCategories = nullptr;
+    QAction* BtFamily = nullptr;
+    QAction* BtPayee = nullptr;
+    QAction* BtProjects = nullptr;
+};
+
 // A status menu's exclusive group and its first item, the chosen "no status" one, then a separator.
 struct TStatusItems {
     QActionGroup* group;
@@ -75,10 +98,11 @@ struct TTransactionStatusMenu {
 };
 TTransactionStatusMenu NewTransactionStatusMenu(QWidget& owner);
 
-// The captions every tool bar shares: the five groupings, "<none>" and the transaction statuses,
+// The captions every tool bar shares: the five groupings, "<none>" and the transaction or event statuses,
 // the View and Group by buttons and a Filters button (each with its caption as its hint).
 void LocalizeGroupItems(const TGroupItems& items);
 void LocalizeTransactionStatuses(QAction& none, const TTransactionStatusItems& items);
+void LocalizeEventStatuses(QAction& none, const TEventStatusItems& items);
 void LocalizeViewButtons(QToolButton& view, QToolButton& group);
 void LocalizeFiltersButton(QToolButton& button);
 
@@ -124,18 +148,29 @@ void SetButtonShown(QToolBar& bar, QWidget& button, bool shown);
 int CheckedIndex(std::initializer_list<const QAction*> items);
 
 // The icon rule of a status drop-down button: while the button is pressed (its list's quick-filter
-// bar shown) it shows `ownImage` and the choice is suspended: nothing is written. Otherwise the
-// index of the chosen item is written under `key` of `section` and the button shows that item's
-// image, or its own for the first item.
-void StoreStatusChoice(QToolButton& button, std::initializer_list<const QAction*> items,
-                       const QIcon& ownImage, const std::string& section, std::string_view key);
+// bar shown) it shows `ownImage` and the choice is suspended: -1. Otherwise the button shows the
+// chosen item's image, or its own for the first item, and the chosen index is returned (0 when
+// none is chosen).
+int ShowStatusChoice(QToolButton& button, std::span<QAction* const> items, const QIcon& ownImage);
+
+// The chosen item's image on `button` (a Group by button); its index, -1 when none is chosen.
+int ShowChosenItem(QToolButton& button, std::span<QAction* const> items);
+
+// "ActionsToolBar" on `parent`: the Filters button `filtersName` opening `statusMenu`, then the
+// separator and the pressed Actions button.
+struct TActionsButtons {
+    QToolBar* toolBar;
+    QToolButton* filters;
+    QToolButton* actions;
+};
+TActionsButtons NewActionsToolBar(QWidget& parent, const char* filtersName, QMenu& statusMenu);
 
 // The caption rule: while the tool bar shows captions its width is remembered and the captions
 // are hidden once it is wider than its panel; they come back when the panel is more than 10
 // pixels wider than the remembered width.
 class TCaptionRule {
 public:
-    void Apply(const QWidget& panel, const QToolBar& bar, std::initializer_list<QToolButton*> buttons);
+    void Apply(const QWidget& panel, const QToolBar& bar, std::span<QToolButton* const> buttons);
     bool CaptionsShown() const { return captionsShown_; }
 
 private:

@@ -52,9 +52,7 @@ int TCalendarFiltersFrame::GetCellHeight() const {
 }
 
 void TCalendarFiltersFrame::ReadOwnKeys() {
-    Settings::CSettingsStorage* settings = GetSettings();
-    const TCalendarToolBarChoices choices = ReadCalendarToolBarChoices(
-        [&](std::string_view key, int fallback) { return settings->ReadInteger(section_, key, fallback); });
+    const TCalendarToolBarChoices choices = ReadCalendarToolBarChoices(SectionReader());
     CheckGroupMode(choices.groupMode);
     CheckViewMode(choices.viewMode);
     BtCashFlow->setChecked(choices.showCashFlow);

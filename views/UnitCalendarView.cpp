@@ -35,9 +35,11 @@ TCalendarFilterBar FilterBarOf(TFrameFilters& bar) {
     TCalendarFilterBar adapter;
     adapter.widget = &bar;
     adapter.setContext = [&bar](bool transactions) {
-        bar.SetCategoryKind(transactions, !transactions,
-                            transactions ? kTransactionCategories : kEventCategories, transactions,
-                            !transactions);
+        bar.SetCategoryKind(transactions ? kTransactionCategories : kEventCategories,
+                            {.favorites = transactions,
+                             .priority = !transactions,
+                             .transactionStatus = transactions,
+                             .eventStatus = !transactions});
     };
     adapter.values = [&bar] {
         TCalendarFilterValues values;
@@ -91,8 +93,9 @@ void TCalendarViewFrame::AttachChildren() {
     CalendarFiltersFrame1->Attach(Handle(), section_);
     AccountsFrame1->Attach(Handle());
     CalendarFrame1->Attach(Handle(), false, section_);
-    FrameFilters1->Attach(CalendarFrame1->Handle(), CalendarFrame1->FilterSection(), 4, false, true, false,
-                          true, false, false, true, true);
+    FrameFilters1->Attach(
+        CalendarFrame1->Handle(), CalendarFrame1->FilterSection(), 4,
+        {.favorites = true, .transactionStatus = true, .search = true, .dictionaries = true});
 }
 
 void TCalendarViewFrame::DetachChildren() {

@@ -7,7 +7,7 @@
 
 #include "ADate.h"
 #include "Messages.h"
-#include "ToolBarParts.h"
+#include "PanelBase.h"
 
 #include <QWidget>
 
@@ -21,7 +21,7 @@ class QToolButton;
 class TDataBase;
 class TDateFrame;
 
-class TEventsFilterFrame final : public QWidget {
+class TEventsFilterFrame final : public TToolBarBase, public toolbar::TViewGroupControls {
     Q_OBJECT
 
 public:
@@ -35,69 +35,31 @@ public:
     void ActivateWithPeriod(tavix::ADate firstDay, tavix::ADate lastDay);
     void Localize();
     void Detach();
+    // 5 and 6 step the period, 7 shows or hides the quick-filter bar while the host has a list.
     void ExecuteCommand(int code);
-    bool StatusFilterActive() const;
-    // 0 failed, 1 in progress, 2 completed.
-    int GetStatusFilter() const;
+    // The status filter (StatusFilterActive, GetStatusFilter) gives 0 failed, 1 in progress,
+    // 2 completed.
     // The commands that act on the events list itself (its column chooser, its quick-filter bar,
     // its actions panel and the status filter of its query): off while the host has no list.
     void EnableListCommands(bool on);
 
-    bool IsAttached() const { return attached_; }
-    bool IsSharedMode() const { return sharedMode_; }
-    bool QuickFilterShown() const { return quickFilter_; }
-    const std::string& Section() const { return section_; }
-    WindowHandle Handle();
-
     // ---- Event handlers ----
     void BtUpdateDataClick();
-    void BtCustomizeColumnsClick();
-    void BtEventFiltersClick();
-    void BtActionsClick();
-    void ToggleQuickFilters();
-    void PeriodChanged();
-    void FiltersPanelResize();
 
-    // Controls, by their names.
-    QToolBar* ViewToolBar;
-    QToolButton* BtView;
-    QToolButton* BtGroup;
+    // Controls, by their names, besides the View and Group by ones.
     TDateFrame* DateFrame1;
     QWidget* FiltersPanel;
     QToolBar* ActionsToolBar;
     QToolButton* BtEventFilters;
     QToolButton* BtActions;
-    QMenu* ViewMenu;
     QAction* BtEventsTasks;
     QAction* BtCustomizeColumns;
-    QMenu* GroupMenu;
-    QAction* BtFlat;
-    QAction* BtCategories;
-    QAction* BtFamily;
-    QAction* BtPayee;
-    QAction* BtProjects;
     QMenu* EventFiltersMenu;
     QAction* BtEventFilterNone;
     QAction* BtFailed;
     QAction* BtInProgress;
     QAction* BtCompleted;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
-    void StoreGrouping();
-    void StoreStatusFilter();
-    void NotifyOwner();
-
-    std::unique_ptr<TMessageReceiver> receiver_;
-    WindowHandle owner_;
-    bool attached_ = false;
-    TDataBase* db_ = nullptr;
-    std::string section_ = "EventsFilterFrame";
-    bool sharedMode_ = false;
-    bool quickFilter_ = false;
     bool listCommands_ = true;
-    toolbar::TCaptionRule captionRule_;
 };

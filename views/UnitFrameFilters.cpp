@@ -207,9 +207,7 @@ void TFrameFilters::BuildValueMenu(int dimension, const std::vector<std::pair<co
 }
 
 void TFrameFilters::Attach(const WindowHandle& owner, const std::string& section, std::uint64_t categoryKind,
-                           bool showAccount, bool showFavorites, bool showPriority,
-                           bool showTransactionStatus, bool showEventStatus, bool showLoanStatus,
-                           bool showSearch, bool showDictionaries) {
+                           const TFilterFrameParts& parts) {
     if (attached_) return;
     owner_ = owner;
     section_ = section;
@@ -222,15 +220,15 @@ void TFrameFilters::Attach(const WindowHandle& owner, const std::string& section
             if (FiltersToolBar->widgetForAction(action) == Buttons[static_cast<std::size_t>(tag)])
                 action->setVisible(shown);
     };
-    show(kAccount, showAccount);
-    show(kFavorites, showFavorites);
-    show(kPriority, showPriority);
-    show(kTransactionStatus, showTransactionStatus);
-    show(kEventStatus, showEventStatus);
-    show(kLoanStatus, showLoanStatus);
+    show(kAccount, parts.account);
+    show(kFavorites, parts.favorites);
+    show(kPriority, parts.priority);
+    show(kTransactionStatus, parts.transactionStatus);
+    show(kEventStatus, parts.eventStatus);
+    show(kLoanStatus, parts.loanStatus);
     for (int tag = kCategory; tag <= kTag; ++tag)
-        show(tag, showDictionaries);
-    RightPanel->setVisible(showSearch);
+        show(tag, parts.dictionaries);
+    RightPanel->setVisible(parts.search);
     SearchGlyph->setVisible(true);
     on_.fill(false);
     SetButtonsDown();
@@ -309,8 +307,7 @@ void TFrameFilters::Refresh() {
     Panel1Resize();
 }
 
-void TFrameFilters::SetCategoryKind(bool showFavorites, bool showPriority, std::uint64_t categoryKind,
-                                    bool showTransactionStatus, bool showEventStatus) {
+void TFrameFilters::SetCategoryKind(std::uint64_t categoryKind, const TFilterKindParts& parts) {
     if (categoryKind != categoryKind_) {
         savedCategories_[categoryKind_] = categories_;
         categories_ = savedCategories_[categoryKind];
@@ -319,10 +316,10 @@ void TFrameFilters::SetCategoryKind(bool showFavorites, bool showPriority, std::
     }
     for (QAction* action : FiltersToolBar->actions()) {
         QWidget* button = FiltersToolBar->widgetForAction(action);
-        if (button == Buttons[kFavorites]) action->setVisible(showFavorites);
-        if (button == Buttons[kPriority]) action->setVisible(showPriority);
-        if (button == Buttons[kTransactionStatus]) action->setVisible(showTransactionStatus);
-        if (button == Buttons[kEventStatus]) action->setVisible(showEventStatus);
+        if (button == Buttons[kFavorites]) action->setVisible(parts.favorites);
+        if (button == Buttons[kPriority]) action->setVisible(parts.priority);
+        if (button == Buttons[kTransactionStatus]) action->setVisible(parts.transactionStatus);
+        if (button == Buttons[kEventStatus]) action->setVisible(parts.eventStatus);
     }
     Refresh();
 }

@@ -28,6 +28,27 @@ class QToolBar;
 class QToolButton;
 class TDataBase;
 
+// Which of the bar's parts a host shows; what is not named stays hidden. The category, family
+// member, payee, project and tag buttons come and go together as the dictionaries.
+struct TFilterFrameParts {
+    bool account = false;
+    bool favorites = false;
+    bool priority = false;
+    bool transactionStatus = false;
+    bool eventStatus = false;
+    bool loanStatus = false;
+    bool search = false;
+    bool dictionaries = false;
+};
+
+// The buttons that go with a category kind, for a host that switches the kind while attached.
+struct TFilterKindParts {
+    bool favorites = false;
+    bool priority = false;
+    bool transactionStatus = false;
+    bool eventStatus = false;
+};
+
 class TFrameFilters final : public QWidget {
     Q_OBJECT
 
@@ -53,12 +74,10 @@ public:
     ~TFrameFilters() override;
 
     void Attach(const WindowHandle& owner, const std::string& section, std::uint64_t categoryKind,
-                bool showAccount, bool showFavorites, bool showPriority, bool showTransactionStatus,
-                bool showEventStatus, bool showLoanStatus, bool showSearch, bool showDictionaries);
+                const TFilterFrameParts& parts);
     void Localize();
     void Refresh();
-    void SetCategoryKind(bool showFavorites, bool showPriority, std::uint64_t categoryKind,
-                         bool showTransactionStatus, bool showEventStatus);
+    void SetCategoryKind(std::uint64_t categoryKind, const TFilterKindParts& parts);
     void Detach();
 
     void GetAccounts(std::set<std::uint64_t>& ids) const;

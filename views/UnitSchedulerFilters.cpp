@@ -24,8 +24,7 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ViewMenu = new QMenu(this);
-    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    BuildMenus(*this);
     auto* views = new QActionGroup(ViewMenu);
     BtTransactions = AddItem(*ViewMenu, "BtTransactions", "view-list-symbolic", true, views);
     BtTransactions->setChecked(true);
@@ -38,14 +37,6 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent)
     ViewMenu->addSeparator();
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
 
-    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
-    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
-    BtFlat = groups.flat;
-    BtCategories = groups.categories;
-    BtFamily = groups.family;
-    BtPayee = groups.payee;
-    BtProjects = groups.projects;
-
     FiltersMenu = toolbar::NewMenu(*this, "FiltersMenu");
     const toolbar::TStatusItems statuses = toolbar::AddStatusNone(*FiltersMenu, "BtFilterNone");
     BtFilterNone = statuses.none;
@@ -54,29 +45,23 @@ TSchedulerFiltersFrame::TSchedulerFiltersFrame(QWidget* parent)
 
     toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, FiltersMenu}, *this,
                                    [this] { BtUpdateDataClick(); });
-    connect(BtCustomizeColumns, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
+    SetCustomizeColumnsItem(BtCustomizeColumns);
 
-    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
-    ViewToolBar = viewButtons.toolBar;
-    BtView = viewButtons.view;
-    BtGroup = viewButtons.group;
+    BuildViewToolBar(*this);
     layout->addWidget(ViewToolBar);
 
     LbTotalAmount = toolbar::NewTotalLabel(*this);
     layout->addWidget(LbTotalAmount, 1);
 
-    ActionsToolBar = new QToolBar(this);
-    ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
-    BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
+    const toolbar::TActionsButtons actions = toolbar::NewActionsToolBar(*this, "BtFilters", *FiltersMenu);
+    ActionsToolBar = actions.toolBar;
+    BtFilters = actions.filters;
     SetTag(*BtFilters, 1);
-    toolbar::SetFiltersButton(*BtFilters, *FiltersMenu);
-    BtActions = toolbar::AddActionsButton(*ActionsToolBar);
+    BtActions = actions.actions;
     layout->addWidget(ActionsToolBar);
 
-    // The pressed state follows the quick-filter flag only.
-    toolbar::ConnectFlagButton(*BtFilters, *this, quickFilter_, [this] { BtFiltersClick(); });
-    connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
-    SetStatusFilter(BtFilters, {BtFilterNone, BtActive, BtStopped});
+    SetQuickFilterButton(BtFilters, {BtFilterNone, BtActive, BtStopped}, "FilterMode");
+    SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects}, "GroupMode");
     SetActionsButton(BtActions);
     SetTotalLabel(LbTotalAmount);
 }
@@ -85,14 +70,9 @@ TSchedulerFiltersFrame::~TSchedulerFiltersFrame() = default;
 
 void TSchedulerFiltersFrame::Attach(const WindowHandle& owner, const std::string& section) {
     if (attached_) return;
-    quickFilter_ = false;
-    BtFilters->setChecked(false);
+    BeginAttach(owner, section);
     BtActions->setChecked(true);
-    section_ = section;
-    BindOwner(owner);
-    Settings::CSettingsStorage* settings = GetSettings();
-    const TSchedulerToolBarChoices choices = ReadSchedulerToolBarChoices(
-        [&](std::string_view key, int fallback) { return settings->ReadInteger(section_, key, fallback); });
+    const TSchedulerToolBarChoices choices = ReadSchedulerToolBarChoices(SectionReader());
     (choices.viewMode == 0 ? BtTransactions : BtEvents)->setChecked(true);
     QAction* const groupItems[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
     groupItems[choices.groupMode]->setChecked(true);
@@ -151,33 +131,9 @@ void TSchedulerFiltersFrame::BtUpdateDataClick() {
     NotifyOwner();
 }
 
-void TSchedulerFiltersFrame::BtFiltersClick() {
-    QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
-}
-
 void TSchedulerFiltersFrame::StoreViewMode() {
     const bool transactions = BtTransactions->isChecked();
     GetSettings()->WriteInteger(section_, "ViewMode", transactions ? 0 : 1);
     for (QAction* item : {BtIncomeExpense, BtTransfers, BtLoans})
         item->setEnabled(transactions);
-}
-
-void TSchedulerFiltersFrame::StoreGrouping() {
-    const int mode = toolbar::CheckedIndex({BtFlat, BtCategories, BtFamily, BtPayee, BtProjects});
-    if (mode < 0) return;
-    GetSettings()->WriteInteger(section_, "GroupMode", mode);
-    QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
-    BtGroup->setIcon(items[mode]->icon());
-}
-
-void TSchedulerFiltersFrame::StoreStatusFilter() {
-    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtActive, BtStopped}, toolbar::FiltersButtonImage(),
-                               section_, "FilterMode");
-}
-
-void TSchedulerFiltersFrame::ToggleQuickFilters() {
-    quickFilter_ = !quickFilter_;
-    BtFilters->setChecked(quickFilter_);
-    PostToOwner(FrameMessage::QuickFilterShown, quickFilter_ ? 1 : 0);
-    StoreStatusFilter();
 }

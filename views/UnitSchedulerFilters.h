@@ -18,7 +18,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
-class TSchedulerFiltersFrame final : public TToolBarBase {
+class TSchedulerFiltersFrame final : public TToolBarBase, public toolbar::TViewGroupControls {
     Q_OBJECT
 
 public:
@@ -33,34 +33,20 @@ public:
     // With the status filter on: true for the active schedules, false for the stopped ones.
     bool ActiveWanted() const;
 
-    bool QuickFilterShown() const { return quickFilter_; }
-
     // ---- Event handlers ----
     void BtUpdateDataClick();
-    void BtFiltersClick();
-    void ToggleQuickFilters();
 
-    // Controls, by their names.
-    QToolBar* ViewToolBar;
-    QToolButton* BtView;
-    QToolButton* BtGroup;
+    // Controls, by their names, besides the View and Group by ones.
     QLabel* LbTotalAmount;
     QToolBar* ActionsToolBar;
     QToolButton* BtFilters;
     QToolButton* BtActions;
-    QMenu* ViewMenu;
     QAction* BtTransactions;
     QAction* BtEvents;
     QAction* BtIncomeExpense;
     QAction* BtTransfers;
     QAction* BtLoans;
     QAction* BtCustomizeColumns;
-    QMenu* GroupMenu;
-    QAction* BtFlat;
-    QAction* BtCategories;
-    QAction* BtFamily;
-    QAction* BtPayee;
-    QAction* BtProjects;
     QMenu* FiltersMenu;
     QAction* BtFilterNone;
     QAction* BtActive;
@@ -68,8 +54,4 @@ public:
 
 private:
     void StoreViewMode();
-    void StoreGrouping();
-    void StoreStatusFilter();
-
-    bool quickFilter_ = false;
 };

@@ -3,6 +3,7 @@
 #include "DataBase.h"
 #include "EventsList.h"
 #include "EventsListHost.h"
+#include "ListPanelMessages.h"
 #include "PanelLayout.h"
 #include "RegisterQuickFilter.h"
 #include "Settingsstorage.h"
@@ -116,33 +117,8 @@ bool TSchedulerViewFrame::CommandAvailable(int code) const {
 }
 
 std::int64_t TSchedulerViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
-    switch (message) {
-    case FrameMessage::CustomizeColumns:
-        if (ShowsTransactions())
-            TransactionsFrame1->CustomizeColumns();
-        else if (eventsList_ != nullptr)
-            eventsList_->CustomizeColumns();
-        break;
-    case FrameMessage::SelectionChanged:
-        SchedulerFiltersFrame1->SetTotalText(TransactionsFrame1->SelectionTotalText());
-        break;
-    case FrameMessage::Rebuild:
-        Reload();
-        break;
-    case FrameMessage::QuickFilterShown:
-        if (ShowsTransactions())
-            ShowRegisterFilterPanel(*TransactionsFrame1, lParam == 1);
-        else if (eventsList_ != nullptr)
-            eventsList_->ShowFilterPanel(lParam == 1);
-        QTimer::singleShot(0, this, [this] { Reload(); });
-        break;
-    case FrameMessage::ButtonsPanelShown:
-        TransactionsFrame1->ShowButtonsPanel(lParam == 1);
-        if (eventsList_ != nullptr) eventsList_->ShowButtonsPanel(lParam == 1);
-        break;
-    default:
-        break;
-    }
+    HandleListPanelMessage({*TransactionsFrame1, eventsList_, ShowsTransactions(), *SchedulerFiltersFrame1},
+                           message, lParam, *this, [this] { Reload(); });
     return 0;
 }
 

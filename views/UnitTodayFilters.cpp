@@ -31,28 +31,21 @@ TTodayFiltersFrame::TTodayFiltersFrame(QWidget* parent)
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
     connect(BtAllDays, &QAction::triggered, this, [this] { BtUpdateDataClick(); });
     ConnectMenu(*DateSortMenu);
-    connect(BtCustomizeColumns, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
+    SetCustomizeColumnsItem(BtCustomizeColumns);
 
-    LbTotalAmount = new QLabel(FiltersPanel);
-    LbTotalAmount->setObjectName(QStringLiteral("LbTotalAmount"));
-    LbTotalAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LbTotalAmount->setContentsMargins(0, 6, 24, 6);
-    LbTotalAmount->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LbTotalAmount = toolbar::NewTotalLabel(*FiltersPanel);
     filtersLayout_->insertWidget(0, LbTotalAmount, 1);
     ActionsToolBar->addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
     BtActions = AddButton(*ActionsToolBar, "BtActions", "emblem-system-symbolic");
     BtActions->setCheckable(true);
     BtActions->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
     SetActionsButton(BtActions);
     SetTotalLabel(LbTotalAmount);
     UpdateDateSortIcon();
 }
 
 void TTodayFiltersFrame::ReadOwnKeys() {
-    Settings::CSettingsStorage* settings = GetSettings();
-    const TTodayToolBarChoices choices = ReadTodayToolBarChoices(
-        [&](std::string_view key, int fallback) { return settings->ReadInteger(section_, key, fallback); });
+    const TTodayToolBarChoices choices = ReadTodayToolBarChoices(SectionReader());
     CheckGroupMode(choices.groupMode);
     CheckViewMode(choices.viewMode);
     BtAllDays->setChecked(choices.allDays);

@@ -2,6 +2,7 @@
 
 #include "EventsList.h"
 #include "EventsListHost.h"
+#include "ListPanelMessages.h"
 
 #include "ColorConversion.h"
 #include "DataBase.h"
@@ -263,36 +264,11 @@ void TTodayViewFrame::ExecuteCommand(int code) {
 }
 
 std::int64_t TTodayViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
-    switch (message) {
-    case FrameMessage::SidePanel:
+    if (message == FrameMessage::SidePanel)
         ArrangeSidePanel();
-        break;
-    case FrameMessage::CustomizeColumns:
-        if (ShowsTransactions())
-            TransactionsFrame1->CustomizeColumns();
-        else if (eventsList_ != nullptr)
-            eventsList_->CustomizeColumns();
-        break;
-    case FrameMessage::SelectionChanged:
-        TodayFiltersFrame1->SetTotalText(TransactionsFrame1->SelectionTotalText());
-        break;
-    case FrameMessage::Rebuild:
-        Reload();
-        break;
-    case FrameMessage::QuickFilterShown:
-        if (ShowsTransactions())
-            ShowRegisterFilterPanel(*TransactionsFrame1, lParam == 1);
-        else if (eventsList_ != nullptr)
-            eventsList_->ShowFilterPanel(lParam == 1);
-        QTimer::singleShot(0, this, [this] { Reload(); });
-        break;
-    case FrameMessage::ButtonsPanelShown:
-        TransactionsFrame1->ShowButtonsPanel(lParam == 1);
-        if (eventsList_ != nullptr) eventsList_->ShowButtonsPanel(lParam == 1);
-        break;
-    default:
-        break;
-    }
+    else
+        HandleListPanelMessage({*TransactionsFrame1, eventsList_, ShowsTransactions(), *TodayFiltersFrame1},
+                               message, lParam, *this, [this] { Reload(); });
     return 0;
 }
 

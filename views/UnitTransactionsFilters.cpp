@@ -27,8 +27,7 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
 
-    ViewMenu = new QMenu(this);
-    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    BuildMenus(*this);
     BtIncomeExpense = AddItem(*ViewMenu, "BtIncomeExpense", "view-list-symbolic", true);
     BtIncomeExpense->setChecked(true);
     BtTransfers = AddItem(*ViewMenu, "BtTransfers", "media-playlist-repeat-symbolic", true);
@@ -41,14 +40,7 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
     ViewMenu->addSeparator();
     BtCustomizeColumns = AddItem(*ViewMenu, "BtCustomizeColumns", "view-column-symbolic", false);
 
-    GroupMenu = toolbar::NewMenu(*this, "GroupMenu");
-    const toolbar::TGroupItems groups = toolbar::AddGroupItems(*GroupMenu);
-    BtFlat = groups.flat;
-    BtCategories = groups.categories;
-    BtFamily = groups.family;
-    BtPayee = groups.payee;
-    BtProjects = groups.projects;
-    BtSplit = AddItem(*GroupMenu, "BtSplit", "edit-cut-symbolic", true, groups.group);
+    BtSplit = AddItem(*GroupMenu, "BtSplit", "edit-cut-symbolic", true, Groupings);
     GroupMenu->addSeparator();
     BtGroupByName = AddItem(*GroupMenu, "BtGroupByName", "format-text-bold-symbolic", true);
 
@@ -61,39 +53,28 @@ TFrameTransactionsFilters::TFrameTransactionsFilters(QWidget* parent)
 
     toolbar::ConnectCheckableItems({ViewMenu, GroupMenu, FiltersMenu}, *this,
                                    [this] { BtUpdateDataClick(); });
-    connect(BtCustomizeColumns, &QAction::triggered, this, [this] { BtCustomizeColumnsClick(); });
+    SetCustomizeColumnsItem(BtCustomizeColumns);
 
-    const toolbar::TViewButtons viewButtons = toolbar::NewViewToolBar(*this, *ViewMenu, *GroupMenu);
-    ViewToolBar = viewButtons.toolBar;
-    BtView = viewButtons.view;
-    BtGroup = viewButtons.group;
-    layout->addWidget(ViewToolBar);
-    layout->addSpacing(24);
-    DateFrame1 = new TDateFrame(this);
-    layout->addWidget(DateFrame1);
-    layout->addSpacing(24);
-
-    FiltersPanel = new QWidget(this);
-    FiltersPanel->setObjectName(QStringLiteral("FiltersPanel"));
-    auto* panel = new QHBoxLayout(FiltersPanel);
-    panel->setContentsMargins(0, 0, 0, 0);
+    BuildViewToolBar(*this);
+    const TPeriodRow row = AddPeriodRow(*layout, *ViewToolBar, "FiltersPanel");
+    DateFrame1 = row.dateFrame;
+    FiltersPanel = row.panel;
+    QHBoxLayout* panel = row.panelLayout;
     LbTotalAmount = toolbar::NewTotalLabel(*FiltersPanel);
     LbTotalAmount->setMinimumWidth(0);
     panel->addWidget(LbTotalAmount, 1);
-    ActionsToolBar = new QToolBar(FiltersPanel);
-    ActionsToolBar->setObjectName(QStringLiteral("ActionsToolBar"));
-    BtFilters = AddButton(*ActionsToolBar, "BtFilters", "edit-find-symbolic");
-    toolbar::SetFiltersButton(*BtFilters, *FiltersMenu);
-    BtActions = toolbar::AddActionsButton(*ActionsToolBar);
+    const toolbar::TActionsButtons actions =
+        toolbar::NewActionsToolBar(*FiltersPanel, "BtFilters", *FiltersMenu);
+    ActionsToolBar = actions.toolBar;
+    BtFilters = actions.filters;
+    BtActions = actions.actions;
     panel->addWidget(ActionsToolBar);
-    layout->addWidget(FiltersPanel, 1);
 
-    // The pressed state follows the quick-filter flag only.
-    toolbar::ConnectFlagButton(*BtFilters, *this, quickFilter_, [this] { BtFiltersClick(); });
-    connect(BtActions, &QToolButton::clicked, this, [this] { BtActionsClick(); });
-    SetStatusFilter(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled});
+    SetQuickFilterButton(BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled}, "FilterMode");
+    SetGroupItems(BtGroup, {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects, BtSplit}, "ViewMode");
     SetActionsButton(BtActions);
     SetTotalLabel(LbTotalAmount);
+    SetCaptionButtons(FiltersPanel, ActionsToolBar, {BtFilters});
 }
 
 TFrameTransactionsFilters::~TFrameTransactionsFilters() = default;
@@ -101,17 +82,10 @@ TFrameTransactionsFilters::~TFrameTransactionsFilters() = default;
 void TFrameTransactionsFilters::Attach(const WindowHandle& owner, const std::string& section,
                                        bool showFuture) {
     if (attached_) return;
-    quickFilter_ = false;
-    BtFilters->setChecked(false);
+    BeginAttach(owner, section);
     BtActions->setChecked(true);
-    section_ = section;
-    DateFrame1->Attach(Handle(), true);
-    BindOwner(owner);
-    db_ = GetDataBase();
     BtFutureTransactions->setVisible(showFuture);
-    Settings::CSettingsStorage* settings = GetSettings();
-    const TTransactionsToolBarChoices choices = ReadTransactionsToolBarChoices(
-        [&](std::string_view key, int fallback) { return settings->ReadInteger(section_, key, fallback); });
+    const TTransactionsToolBarChoices choices = ReadTransactionsToolBarChoices(SectionReader());
     QAction* const groupItems[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects, BtSplit};
     groupItems[choices.viewMode]->setChecked(true);
     QAction* const statusItems[] = {BtFilterNone, BtUncleared, BtCleared, BtReconciled};
@@ -129,15 +103,13 @@ void TFrameTransactionsFilters::Attach(const WindowHandle& owner, const std::str
 }
 
 void TFrameTransactionsFilters::Activate() {
-    sharedMode_ = true;
-    if (attached_ && db_ != nullptr) DateFrame1->SetPeriod(db_->periodStart, db_->periodEnd);
+    ShowSharedPeriod();
     FiltersPanelResize();
     PostToOwner(FrameMessage::SidePanel, 0);
 }
 
 void TFrameTransactionsFilters::ActivateWithPeriod(tavix::ADate firstDay, tavix::ADate lastDay) {
-    sharedMode_ = false;
-    if (attached_) DateFrame1->SetPeriod(firstDay, lastDay);
+    ShowOwnPeriod(firstDay, lastDay);
     FiltersPanelResize();
     PostToOwner(FrameMessage::SidePanel, 0);
 }
@@ -170,9 +142,8 @@ void TFrameTransactionsFilters::Detach() {
                                        {"ShowFutureTransactions", BtFutureTransactions},
                                        {"GroupNames", BtGroupByName},
                                    });
-    DateFrame1->Detach();
+    DetachPeriod();
     ReleaseOwner();
-    db_ = nullptr;
     attached_ = false;
 }
 
@@ -182,57 +153,8 @@ void TFrameTransactionsFilters::ExecuteCommand(int code) {
         QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
 }
 
-std::int64_t TFrameTransactionsFilters::HandleMessage(unsigned message, std::int64_t, std::int64_t) {
-    // The period selector's change.
-    if (message == FrameMessage::Rebuild) PeriodChanged();
-    return 0;
-}
-
 void TFrameTransactionsFilters::BtUpdateDataClick() {
     StoreGrouping();
     StoreStatusFilter();
     NotifyOwner();
-}
-
-void TFrameTransactionsFilters::BtFiltersClick() {
-    QTimer::singleShot(0, this, [this] { ToggleQuickFilters(); });
-}
-
-void TFrameTransactionsFilters::StoreGrouping() {
-    QAction* const items[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects, BtSplit};
-    for (int mode = 0; mode <= kLastViewMode; ++mode)
-        if (items[mode]->isChecked()) {
-            GetSettings()->WriteInteger(section_, "ViewMode", mode);
-            BtGroup->setIcon(items[mode]->icon());
-            return;
-        }
-}
-
-void TFrameTransactionsFilters::StoreStatusFilter() {
-    toolbar::StoreStatusChoice(*BtFilters, {BtFilterNone, BtUncleared, BtCleared, BtReconciled},
-                               toolbar::FiltersButtonImage(), section_, "FilterMode");
-}
-
-void TFrameTransactionsFilters::ToggleQuickFilters() {
-    quickFilter_ = !quickFilter_;
-    BtFilters->setChecked(quickFilter_);
-    PostToOwner(FrameMessage::QuickFilterShown, quickFilter_ ? 1 : 0);
-    StoreStatusFilter();
-}
-
-void TFrameTransactionsFilters::PeriodChanged() {
-    if (sharedMode_ && db_ != nullptr) {
-        db_->periodStart = DateFrame1->FirstDay();
-        db_->periodEnd = DateFrame1->LastDay();
-    }
-    NotifyOwner();
-}
-
-void TFrameTransactionsFilters::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FiltersPanelResize();
-}
-
-void TFrameTransactionsFilters::FiltersPanelResize() {
-    captionRule_.Apply(*FiltersPanel, *ActionsToolBar, {BtFilters});
 }

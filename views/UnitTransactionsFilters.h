@@ -23,7 +23,7 @@ class QToolButton;
 class TDataBase;
 class TDateFrame;
 
-class TFrameTransactionsFilters final : public TToolBarBase {
+class TFrameTransactionsFilters final : public TToolBarBase, public toolbar::TViewGroupControls {
     Q_OBJECT
 
 public:
@@ -39,39 +39,22 @@ public:
     void Detach();
     void ExecuteCommand(int code);
 
-    bool IsSharedMode() const { return sharedMode_; }
-    bool QuickFilterShown() const { return quickFilter_; }
-
     // ---- Event handlers ----
     void BtUpdateDataClick();
-    void BtFiltersClick();
-    void ToggleQuickFilters();
-    void PeriodChanged();
-    void FiltersPanelResize();
 
-    // Controls, by their names.
-    QToolBar* ViewToolBar;
-    QToolButton* BtView;
-    QToolButton* BtGroup;
+    // Controls, by their names, besides the View and Group by ones.
     TDateFrame* DateFrame1;
     QWidget* FiltersPanel;
     QLabel* LbTotalAmount;
     QToolBar* ActionsToolBar;
     QToolButton* BtFilters;
     QToolButton* BtActions;
-    QMenu* ViewMenu;
     QAction* BtIncomeExpense;
     QAction* BtTransfers;
     QAction* BtLoans;
     QAction* BtTotal;
     QAction* BtFutureTransactions;
     QAction* BtCustomizeColumns;
-    QMenu* GroupMenu;
-    QAction* BtFlat;
-    QAction* BtCategories;
-    QAction* BtFamily;
-    QAction* BtPayee;
-    QAction* BtProjects;
     QAction* BtSplit;
     QAction* BtGroupByName;
     QMenu* FiltersMenu;
@@ -79,17 +62,4 @@ public:
     QAction* BtUncleared;
     QAction* BtCleared;
     QAction* BtReconciled;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
-    void StoreGrouping();
-    void StoreStatusFilter();
-
-    TDataBase* db_ = nullptr;
-    bool sharedMode_ = false;
-    bool quickFilter_ = false;
-    toolbar::TCaptionRule captionRule_;
 };

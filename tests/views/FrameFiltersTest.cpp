@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -44,7 +45,8 @@ protected:
               return std::int64_t{0};
           }) {
         bar.resize(1400, 40);
-        bar.Attach(owner.Handle(), "Test_Filters", 4, false, true, false, true, false, false, true, true);
+        bar.Attach(owner.Handle(), "Test_Filters", 4,
+                   {.favorites = true, .transactionStatus = true, .search = true, .dictionaries = true});
         bar.Localize();
     }
     ~FrameFilters() override { SetCategoryPickerMaker({}); }
@@ -175,13 +177,13 @@ TEST_F(FrameFilters, ValueMenusSwitchTheirDimensionOn) {
 TEST_F(FrameFilters, EachCategoryKindKeepsItsSelection) {
     PickerAnswers({41});
     ChooseThroughPicker(TFrameFilters::kCategory);
-    bar.SetCategoryKind(false, true, 10, false, true);
+    bar.SetCategoryKind(10, {.priority = true, .eventStatus = true});
     EXPECT_TRUE(Categories().empty());
     PickerAnswers({51, 52});
     ChooseThroughPicker(TFrameFilters::kCategory);
-    bar.SetCategoryKind(true, false, 4, true, false);
+    bar.SetCategoryKind(4, {.favorites = true, .transactionStatus = true});
     EXPECT_EQ(Categories(), std::vector<std::uint64_t>{41});
-    bar.SetCategoryKind(false, true, 10, false, true);
+    bar.SetCategoryKind(10, {.priority = true, .eventStatus = true});
     EXPECT_EQ(Categories(), (std::vector<std::uint64_t>{51, 52}));
 }
 
@@ -241,6 +243,80 @@ TEST_F(FrameFilters, UnattachedBarTellsNobody) {
     EXPECT_TRUE(bar.IsFilterOn(TFrameFilters::kTag));
 }
 
+// Each part of the record shows its own buttons and no other; the kind's parts switch only theirs.
+TEST(FrameFiltersParts, EachPartShowsItsOwnButtons) {
+    TestApplication();
+    using F = TFrameFilters;
+    struct Case {
+        const char* name;
+        TFilterFrameParts parts;
+        std::vector<int> shown;
+        bool search;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}, false},
+        {"account", {.account = true}, {F::kAccount}, false},
+        {"favorites", {.favorites = true}, {F::kFavorites}, false},
+        {"priority", {.priority = true}, {F::kPriority}, false},
+        {"transaction status", {.transactionStatus = true}, {F::kTransactionStatus}, false},
+        {"event status", {.eventStatus = true}, {F::kEventStatus}, false},
+        {"loan status", {.loanStatus = true}, {F::kLoanStatus}, false},
+        {"search", {.search = true}, {}, true},
+        {"dictionaries",
+         {.dictionaries = true},
+         {F::kCategory, F::kFamily, F::kPayee, F::kProject, F::kTag},
+         false},
+    };
+    const auto shownButtons = [](const TFrameFilters& bar) {
+        std::vector<int> shown;
+        for (int tag = 0; tag < F::kDimensionCount; ++tag)
+            if (bar.Buttons[static_cast<std::size_t>(tag)]->isVisibleTo(bar.FiltersToolBar))
+                shown.push_back(tag);
+        return shown;
+    };
+    TMessageReceiver owner([](unsigned, std::int64_t, std::int64_t) { return std::int64_t{0}; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFrameFilters bar;
+        bar.Attach(owner.Handle(), "Parts_Filters", 4, c.parts);
+        bar.show();
+        EXPECT_EQ(shownButtons(bar), c.shown);
+        EXPECT_EQ(bar.RightPanel->isVisibleTo(&bar), c.search);
+    }
+
+    struct KindCase {
+        const char* name;
+        TFilterKindParts parts;
+        std::vector<int> shown;
+    };
+    const KindCase kindCases[] = {
+        {"favorites", {.favorites = true}, {F::kAccount, F::kFavorites, F::kLoanStatus}},
+        {"priority", {.priority = true}, {F::kAccount, F::kPriority, F::kLoanStatus}},
+        {"transaction status",
+         {.transactionStatus = true},
+         {F::kAccount, F::kTransactionStatus, F::kLoanStatus}},
+        {"event status", {.eventStatus = true}, {F::kAccount, F::kEventStatus, F::kLoanStatus}},
+    };
+    for (const KindCase& c : kindCases) {
+        SCOPED_TRACE(c.name);
+        TFrameFilters bar;
+        // The account and the loan status are not the kind's: they keep what Attach gave them.
+        bar.Attach(owner.Handle(), "Parts_Filters", 4,
+                   {.account = true,
+                    .favorites = true,
+                    .priority = true,
+                    .transactionStatus = true,
+                    .eventStatus = true,
+                    .loanStatus = true});
+        bar.show();
+        bar.SetCategoryKind(10, c.parts);
+        // The tool bar lays its buttons out again on its next round of events.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownButtons(bar), c.shown);
+        EXPECT_EQ(bar.CategoryKind(), 10u);
+    }
+}
+
 // Over the demo data base: the accounts menu, the account chooser and the captions.
 TEST(FrameFiltersOverTheDemo, AccountsThroughTheMenuAndTheChooser) {
     TestApplication();
@@ -257,7 +333,12 @@ TEST(FrameFiltersOverTheDemo, AccountsThroughTheMenuAndTheChooser) {
     });
     {
         TFrameFilters bar;
-        bar.Attach(owner.Handle(), "Demo_Filters", 4, true, true, false, true, false, false, true, true);
+        bar.Attach(owner.Handle(), "Demo_Filters", 4,
+                   {.account = true,
+                    .favorites = true,
+                    .transactionStatus = true,
+                    .search = true,
+                    .dictionaries = true});
         bar.Localize();
         bar.Refresh();
         QMenu& menu = *bar.Menus[TFrameFilters::kAccount];
