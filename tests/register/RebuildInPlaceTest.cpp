@@ -289,4 +289,82 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
         }
 }
 
+// The register reads the query's rows where the data base keeps them, texts included, and knows
+// a stored row unchanged by its change stamp: after each change made in the data base, the rows
+// rebuilt in place from those must be the rows of a fresh rebuild from copies.
+TEST_F(RebuildInPlace, StoredChangesGiveTheRowsOfAFreshRebuildFromCopies) {
+    const auto stored = [this](const char16_t* description) -> std::unique_ptr<TTransaction> {
+        for (const TTransaction& entry : List())
+            if (entry.description == description) {
+                auto copy = std::make_unique<TTransaction>(
+                    static_cast<const TTransaction&>(*db->FindEntry(entry.header.id, kTableTransactions)));
+                copy->GetStrings(*db);
+                return copy;
+            }
+        return nullptr;
+    };
+    const auto edit = [this, stored](const char16_t* description,
+                                     const std::function<void(TTransaction&)>& change) {
+        std::unique_ptr<TTransaction> entry = stored(description);
+        ASSERT_NE(entry, nullptr) << Narrow(description);
+        change(*entry);
+        ASSERT_TRUE(db->StoreEntry(entry));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing changes", [] {}},
+        {"a description and a comment change",
+         [&] {
+             edit(u"Savings", [](TTransaction& entry) {
+                 entry.description = u"Rainy day";
+                 entry.comment = u"monthly";
+             });
+         }},
+        {"a comment is removed again",
+         [&] { edit(u"Rainy day", [](TTransaction& entry) { entry.comment = u""; }); }},
+        {"an amount grows", [&] { edit(u"Books", [](TTransaction& entry) { entry.amountOut += 100; }); }},
+        {"an entry moves to another category",
+         [&] { edit(u"Books", [this](TTransaction& entry) { entry.category = groceries; }); }},
+        {"an entry becomes pending",
+         [&] { edit(u"Books", [](TTransaction& entry) { entry.status = kTransactionUncleared; }); }},
+        {"a new entry comes", [&] { Add(0, cash, 0, 7, u"Bakery", food); }},
+        {"an entry is deleted",
+         [&] {
+             std::unique_ptr<TTransaction> entry = stored(u"Bakery");
+             ASSERT_NE(entry, nullptr);
+             ASSERT_TRUE(db->DeleteEntry(kTableTransactions, entry->header.id, true));
+         }},
+        {"the only transfer is deleted",
+         [&] {
+             std::unique_ptr<TTransaction> entry = stored(u"Rainy day");
+             ASSERT_NE(entry, nullptr);
+             ASSERT_TRUE(db->DeleteEntry(kTableTransactions, entry->header.id, true));
+         }},
+    };
+    TVTNodeTree kept;
+    TTransactionRows keptRows;
+    TTransactionQuery query;
+    query.firstDay = Day(-5);
+    query.lastDay = Day(5);
+    TTransactionRefs refs;
+    Configure(keptRows, kept);
+    db->QueryTransactionRefs(refs, eur, query);
+    keptRows.RebuildTree(kept, *db, refs);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        Configure(keptRows, kept);
+        db->QueryTransactionRefs(refs, eur, query);
+        keptRows.RebuildTree(kept, *db, refs);
+
+        TVTNodeTree fresh;
+        TTransactionRows freshRows;
+        Configure(freshRows, fresh);
+        freshRows.RebuildTree(fresh, *db, List());
+        EXPECT_EQ(Dump(kept), Dump(fresh));
+    }
+}
+
 } // namespace
