@@ -27,8 +27,6 @@ struct Register {
     std::unique_ptr<TDataBase> db = std::make_unique<TDataBase>();
     // Copies that hold their texts, for the benchmarks that change them as an edit would.
     std::vector<TTransaction> entries;
-    // The query's rows as the register frame gets them.
-    TTransactionRefs refs;
     TTransactionQuery query;
 };
 
@@ -43,7 +41,6 @@ Register& Generated(int64_t transactions) {
         slot->query.firstDay = db.GetFirstTransactionDate();
         slot->query.lastDay = ADate::Today();
         db.QueryTransactions(slot->entries, db.defaultCurrency, slot->query);
-        db.QueryTransactionRefs(slot->refs, db.defaultCurrency, slot->query);
     }
     return *slot;
 }
@@ -86,7 +83,7 @@ void BM_RegisterFullRebuild(benchmark::State& state) {
         TTransactionRows rows;
         Configure(rows, *tree, data);
         state.ResumeTiming();
-        rows.RebuildTree(*tree, *data.db, data.refs);
+        rows.RebuildTree(*tree, *data.db, data.entries);
         benchmark::DoNotOptimize(tree->NodeCount());
         state.PauseTiming();
         tree.reset();
@@ -94,6 +91,8 @@ void BM_RegisterFullRebuild(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
+// From copies that hold their texts, the rows' own cost: rows read by reference take their
+// transactions and texts from all over the data base, which the query's copies paid for before.
 BENCHMARK(BM_RegisterFullRebuild)->Apply(Sizes);
 
 // What the register costs when it opens or its period or accounts change: the query and a rebuild
@@ -141,8 +140,9 @@ void BM_RegisterQueryAndRebuild(benchmark::State& state) {
     TVTNodeTree tree;
     TTransactionRows rows;
     Configure(rows, tree, data);
-    rows.RebuildTree(tree, *data.db, data.refs);
     TTransactionRefs result;
+    data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
+    rows.RebuildTree(tree, *data.db, result);
     for (auto _ : state) {
         data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
         rows.RebuildTree(tree, *data.db, result);
