@@ -1,8 +1,10 @@
 // The register over generated data bases of 10,000, 100,000 and 1,000,000 transactions: a full
-// rebuild into an empty tree, a rebuild after one change into the tree of the previous one, the
-// same with the query in front and the query alone, rebuilds that drop and bring back half of the
-// rows, a sort by another column, and a rebuild shown by the real tree view, with the number of
-// rows the view measured.
+// rebuild into an empty tree, alone and with the query in front, a rebuild after one change into
+// the tree of the previous one, the same with the query in front and the query alone, rebuilds
+// that drop and bring back half of the rows, a sort by another column, and a rebuild shown by the
+// real tree view, with the number of rows the view measured. The register frame reads the query's
+// rows where the data base keeps them; the benchmarks that change an entry as an edit would change
+// copies instead.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +25,7 @@ using namespace tavix;
 
 struct Register {
     std::unique_ptr<TDataBase> db = std::make_unique<TDataBase>();
+    // Copies that hold their texts, for the benchmarks that change them as an edit would.
     std::vector<TTransaction> entries;
     TTransactionQuery query;
 };
@@ -88,7 +91,31 @@ void BM_RegisterFullRebuild(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
+// From copies that hold their texts, the rows' own cost: rows read by reference take their
+// transactions and texts from all over the data base, which the query's copies paid for before.
 BENCHMARK(BM_RegisterFullRebuild)->Apply(Sizes);
+
+// What the register costs when it opens or its period or accounts change: the query and a rebuild
+// into an empty tree.
+void BM_RegisterQueryAndFullRebuild(benchmark::State& state) {
+    Register& data = Generated(state.range(0));
+    TTransactionRefs result;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<TVTNodeTree>();
+        TTransactionRows rows;
+        Configure(rows, *tree, data);
+        state.ResumeTiming();
+        data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
+        rows.RebuildTree(*tree, *data.db, result);
+        benchmark::DoNotOptimize(tree->NodeCount());
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RegisterQueryAndFullRebuild)->Apply(Sizes);
 
 void BM_RegisterRebuildAfterOneChange(benchmark::State& state) {
     Register& data = Generated(state.range(0));
@@ -113,10 +140,11 @@ void BM_RegisterQueryAndRebuild(benchmark::State& state) {
     TVTNodeTree tree;
     TTransactionRows rows;
     Configure(rows, tree, data);
-    rows.RebuildTree(tree, *data.db, data.entries);
-    std::vector<TTransaction> result;
+    TTransactionRefs result;
+    data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
+    rows.RebuildTree(tree, *data.db, result);
     for (auto _ : state) {
-        data.db->QueryTransactions(result, rows.DisplayCurrencyId, data.query);
+        data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
         rows.RebuildTree(tree, *data.db, result);
         benchmark::DoNotOptimize(tree.NodeCount());
     }
@@ -148,10 +176,10 @@ BENCHMARK(BM_RegisterRebuildHalfAndWhole)->Apply(Sizes);
 // The query alone, as the register runs it before each rebuild: the share of the two above.
 void BM_RegisterQueryOnly(benchmark::State& state) {
     Register& data = Generated(state.range(0));
-    std::vector<TTransaction> result;
+    TTransactionRefs result;
     for (auto _ : state) {
-        data.db->QueryTransactions(result, data.db->defaultCurrency, data.query);
-        benchmark::DoNotOptimize(result.data());
+        data.db->QueryTransactionRefs(result, data.db->defaultCurrency, data.query);
+        benchmark::DoNotOptimize(result.rows.data());
     }
     state.SetComplexityN(state.range(0));
 }

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string_view>
@@ -50,6 +51,16 @@ const tavix::TSplit* StoredSplit(TDataBase& db, std::uint64_t id) {
 
 std::u16string QuantityText(double value) {
     return GetSettings()->FormatFloat(value, Settings::ffGeneral, 10, 10);
+}
+
+// The transactions of a query lie scattered over the data base, in the order they were stored, not
+// by date: asking for one a few rows ahead hides most of the wait for memory. Its header, fields
+// and references take the first cache lines.
+constexpr std::size_t kPrefetchAhead = 8;
+void PrefetchEntry(const tavix::TTransaction* entry) {
+    const char* bytes = reinterpret_cast<const char*>(entry);
+    for (std::size_t offset = 0; offset < sizeof(tavix::TTransaction) && offset < 320; offset += 64)
+        __builtin_prefetch(bytes + offset);
 }
 
 // As the data base formats amounts: at most five decimals.
@@ -97,15 +108,62 @@ const TCellText& TTransactionRows::DateText(tavix::ADate date) {
     return found->second;
 }
 
-const TTransactionRows::TDescriptionLook&
-TTransactionRows::DescriptionLook(const std::u16string& description) {
+const TTransactionRows::TDescriptionLook& TTransactionRows::DescriptionLook(std::u16string_view description) {
     auto found = descriptions_.find(description);
     if (found == descriptions_.end())
         found = descriptions_
-                    .emplace(description,
+                    .emplace(std::u16string(description),
                              TDescriptionLook{TCellText(description), TCellText(UpperCase(description))})
                     .first;
     return found->second;
+}
+
+void TTransactionRows::ReadStoredTexts(const tavix::TTransactionRefs& entries) {
+    storedTexts_.clear();
+    storedDescriptions_.clear();
+    if (entries.textsLoaded) return;
+    const std::vector<tavix::TTransactionRef>& list = entries.rows;
+    std::vector<std::pair<std::uint64_t, std::size_t>> wanted;
+    wanted.reserve(list.size() * 2);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
+        const tavix::TTransaction& entry = *list[i].entry;
+        if (!TextsStored(entry) || !Included(entry)) continue;
+        if (entry.descriptionId != 0) wanted.emplace_back(entry.descriptionId, 2 * i);
+        if (entry.commentId != 0) wanted.emplace_back(entry.commentId, 2 * i + 1);
+    }
+    std::sort(wanted.begin(), wanted.end());
+    storedTexts_.resize(list.size() * 2);
+    storedDescriptions_.assign(list.size(), nullptr);
+    for (const auto& [textId, slot] : wanted) {
+        storedTexts_[slot] = StoredText(textId);
+        if (slot % 2 == 0 && !storedTexts_[slot].empty())
+            storedDescriptions_[slot / 2] = &DescriptionLook(storedTexts_[slot]);
+    }
+}
+
+std::u16string_view TTransactionRows::StoredText(std::uint64_t textId) const {
+    const auto* record = db_->FindText(textId);
+    return record != nullptr ? record->text.View() : std::u16string_view();
+}
+
+TTransactionRows::TEntryLook TTransactionRows::Look(const tavix::TTransactionRef& ref, bool withTexts,
+                                                    std::size_t index) const {
+    const tavix::TTransaction& entry = *ref.entry;
+    TEntryLook look{entry, ref.netAmount, ref.runningBalance, {}, {}};
+    if (!withTexts) return look;
+    if (TextsStored(entry) && index < storedTexts_.size() / 2) {
+        look.description = storedTexts_[2 * index];
+        look.comment = storedTexts_[2 * index + 1];
+        look.described = storedDescriptions_[index];
+    } else if (TextsStored(entry)) {
+        look.description = StoredText(entry.descriptionId);
+        look.comment = StoredText(entry.commentId);
+    } else {
+        look.description = entry.description;
+        look.comment = entry.comment;
+    }
+    return look;
 }
 
 TTransactionRows::TTransactionRows() {
@@ -172,14 +230,15 @@ void TTransactionRows::AddSectionRows(TVTNodeTree& tree) {
     if (Content.TotalRow) TotalNode = SectionRow(tree, kKeyTotal, 0, TotalText, kGroupTotal).Node;
 }
 
-TVTNode* TTransactionRows::EntryParent(TVTNodeTree& tree, const tavix::TTransaction& entry) {
+TVTNode* TTransactionRows::EntryParent(TVTNodeTree& tree, const TEntryLook& look) {
+    const tavix::TTransaction& entry = look.entry;
     const bool confirmed = entry.status != tavix::kTransactionUncleared;
     if (Content.DateRows) {
         if (entry.date > Today || confirmed) {
             VTRow& row = DateRow(tree, entry.date);
             // Each entry of the day refreshes it: the row ends with the last entry's balance.
-            row.SetCellAmount(kColBalance, entry.runningBalance);
-            row.SetCellText(kColBalance, AmountText(entry.runningBalance, DisplayCurrencyId, true));
+            row.SetCellAmount(kColBalance, look.runningBalance);
+            row.SetCellText(kColBalance, AmountText(look.runningBalance, DisplayCurrencyId, true));
             return row.Node;
         }
         VTRow& row = FindOrAddRow(tree, tree.Root(), kKeyAwaitingApproval, kRowSection);
@@ -190,7 +249,7 @@ TVTNode* TTransactionRows::EntryParent(TVTNodeTree& tree, const tavix::TTransact
     }
     TVTNode* parent = nullptr;
     if (entry.IsTransfer())
-        parent = TransfersNode != nullptr ? TransfersNode : (entry.netAmount < 0 ? ExpensesNode : IncomeNode);
+        parent = TransfersNode != nullptr ? TransfersNode : (look.netAmount < 0 ? ExpensesNode : IncomeNode);
     else if (entry.loanId != 0 && LoansNode != nullptr)
         parent = LoansNode;
     else if (entry.sourceAccount != 0 && ExpensesNode != nullptr)
@@ -200,8 +259,10 @@ TVTNode* TTransactionRows::EntryParent(TVTNodeTree& tree, const tavix::TTransact
     return parent != nullptr ? parent : tree.Root();
 }
 
-void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction& entry) {
-    TVTNode* parent = EntryParent(tree, entry);
+void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransactionRef& ref, std::size_t index) {
+    const TEntryLook look = Look(ref, true, index);
+    const tavix::TTransaction& entry = look.entry;
+    TVTNode* parent = EntryParent(tree, look);
 
     if (Grouping.BySplit) {
         if (entry.splitId != 0) {
@@ -226,8 +287,8 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
             if (split.date.count > 0) row.SetCellText(kColDate, DateText(split.date));
             row.SetCellDate(kColDate, split.date.count);
             if (splitConfirmed || split.date > Today) {
-                row.SetCellAmount(kColBalance, entry.runningBalance);
-                row.SetCellText(kColBalance, AmountText(entry.runningBalance, DisplayCurrencyId, false));
+                row.SetCellAmount(kColBalance, look.runningBalance);
+                row.SetCellText(kColBalance, AmountText(look.runningBalance, DisplayCurrencyId, false));
             }
             parent = row.Node;
         }
@@ -245,8 +306,8 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
     }
 
     TCellText upper;
-    if (Grouping.ByDescription && !entry.description.empty()) {
-        upper = DescriptionLook(entry.description).upper;
+    if (Grouping.ByDescription && !look.description.empty()) {
+        upper = DescriptionLook(look).upper;
         if (VTRow* found = FindChildByText(tree, parent, upper)) {
             if (found->Kind == kRowValueGroup) {
                 parent = found->Node;
@@ -254,7 +315,7 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
                 TVTNode* entryNode = found->Node;
                 VTRow& group = FindOrAddRow(tree, parent, tavix::NewEntryId(), kRowValueGroup);
                 SetRowIcon(group, TransactionIcons, kIconDescription, u"");
-                group.SetCellText(kColName, entry.description);
+                group.SetCellText(kColName, look.description);
                 group.MatchText = upper;
                 tree.MoveNode(entryNode, group.Node);
                 parent = group.Node;
@@ -263,7 +324,7 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
     }
 
     // A row filled from the same stamp would come out as it is: it is only marked again.
-    const std::uint64_t stamp = EntryStamp(entry);
+    const std::uint64_t stamp = EntryStamp(ref);
     TVTNode* kept = refill_.NodeOf(parent, entry.header.id);
     if (kept == nullptr) kept = tree.FindChildByKey(parent, entry.header.id);
     const bool firstTouch = kept == nullptr || !kept->Row.Present;
@@ -272,15 +333,16 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction&
     // The row found above is refilled, or a new one added: one look-up per entry.
     VTRow& row = unchanged ? kept->Row : RefillOrAddRow(tree, parent, kept, entry.header.id, kRowEntry);
     if (unchanged) row.Present = true;
-    SetEntryRow(row, entry, !unchanged, upper, stamp);
+    SetEntryRow(row, look, !unchanged, upper, stamp);
     if (recording_) {
         NoteReferences(entry);
-        refill_.Record(entry.header.id, PlacementStamp(entry), stamp, row.Node, firstTouch);
+        refill_.Record(entry.header.id, PlacementStamp(entry, look.netAmount), stamp, row.Node, firstTouch);
     }
 }
 
-void TTransactionRows::SetEntryRow(VTRow& row, const tavix::TTransaction& entry, bool refill,
-                                   const TCellText& upper, std::uint64_t stamp) {
+void TTransactionRows::SetEntryRow(VTRow& row, const TEntryLook& look, bool refill, const TCellText& upper,
+                                   std::uint64_t stamp) {
+    const tavix::TTransaction& entry = look.entry;
     const bool confirmed = entry.status != tavix::kTransactionUncleared;
     if (CheckBoxes && !(entry.splitId != 0 && Grouping.BySplit))
         row.Node->Check = confirmed ? TVTCheckState::Checked : TVTCheckState::Unchecked;
@@ -297,28 +359,29 @@ void TTransactionRows::SetEntryRow(VTRow& row, const tavix::TTransaction& entry,
         row.Dimmed = entry.isOccurrence != 0 || row.Excluded || entry.date > Today;
     }
     if (!refill) return;
-    if (!upper.empty() || entry.description.empty())
+    if (!upper.empty() || look.description.empty())
         row.MatchText = upper;
     else
-        row.MatchText = DescriptionLook(entry.description).upper;
+        row.MatchText = DescriptionLook(look).upper;
     SetRowIcon(row, TransactionIcons,
                entry.IsTransfer() ? kIconTransfer : (entry.sourceAccount == 0 ? kIconIncome : kIconExpense),
                u"");
     // The favourite mark shows beside the row picture, so that Check and Uncheck are seen.
     if (entry.favourite != 0)
         SetRowIcon(row, TransactionIcons, static_cast<std::int32_t>(kIconFavourite), u"");
-    FillEntryCells(row, entry, confirmed);
+    FillEntryCells(row, look, confirmed);
     if (!SearchText.empty()) row.Present = RowMatchesText(row, SearchText);
     row.FillStamp = stamp;
 }
 
-void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& entry, bool confirmed) {
+void TTransactionRows::FillEntryCells(VTRow& row, const TEntryLook& look, bool confirmed) {
+    const tavix::TTransaction& entry = look.entry;
     TDataBase& db = *db_;
-    if (entry.description.empty())
+    if (look.description.empty())
         row.SetCellText(kColName, u"");
     else
-        row.SetCellText(kColName, DescriptionLook(entry.description).text);
-    row.SetCellText(kColComment, entry.comment);
+        row.SetCellText(kColName, DescriptionLook(look).text);
+    row.SetCellText(kColComment, look.comment);
     if (ScheduledMode) {
         if (entry.date.count > 0) row.SetCellText(kColDate, DateText(entry.date));
         row.SetCellIcon(kColDate, TransactionIcons, entry.date.count <= 0 ? kIconNoNextDate : kIconScheduled);
@@ -331,7 +394,9 @@ void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& ent
     const bool transfer = entry.IsTransfer();
     if (!transfer && entry.loanId == 0) {
         if (row.HasCell(kColPrice)) {
-            const double price = entry.GetPrice();
+            // The unit price from the query's net amount; 0 without a positive quantity.
+            const double quantity = entry.GetQuantity();
+            const double price = quantity > 0 ? std::fabs(look.netAmount / quantity) : 0.0;
             row.SetCellAmount(kColPrice, price);
             row.SetCellText(kColPrice, AmountText(price, DisplayCurrencyId, false));
         }
@@ -341,14 +406,14 @@ void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& ent
         }
     }
     row.Quantity = entry.GetQuantity();
-    row.Amount = entry.netAmount;
-    row.Base = std::fabs(entry.netAmount);
+    row.Amount = look.netAmount;
+    row.Base = std::fabs(look.netAmount);
     row.Debit = 0;
     row.Credit = 0;
 
-    row.SetCellAmount(kColAmount, entry.netAmount);
+    row.SetCellAmount(kColAmount, look.netAmount);
     if (row.HasCell(kColAmount)) {
-        row.SetCellText(kColAmount, AmountText(entry.netAmount, DisplayCurrencyId, false));
+        row.SetCellText(kColAmount, AmountText(look.netAmount, DisplayCurrencyId, false));
         if (transfer) {
             std::u16string upper;
             if (AccountIds.contains(entry.targetAccount))
@@ -361,9 +426,9 @@ void TTransactionRows::FillEntryCells(VTRow& row, const tavix::TTransaction& ent
         }
     }
     if (confirmed || entry.date > Today) {
-        row.SetCellAmount(kColBalance, entry.runningBalance);
+        row.SetCellAmount(kColBalance, look.runningBalance);
         if (row.HasCell(kColBalance))
-            row.SetCellText(kColBalance, AmountText(entry.runningBalance, DisplayCurrencyId, false));
+            row.SetCellText(kColBalance, AmountText(look.runningBalance, DisplayCurrencyId, false));
     }
     const auto enteredText = [&](double accountAmount, std::uint64_t account) -> const std::u16string& {
         if (entry.secondCurrency == 0) return AccountAmountText(accountAmount, account, true);
@@ -480,8 +545,16 @@ std::uint64_t TTransactionRows::ContextStamp(const TVTNodeTree& tree) const {
     return stamp.Value();
 }
 
-std::uint64_t TTransactionRows::EntryStamp(const tavix::TTransaction& entry) {
+std::uint64_t TTransactionRows::EntryStamp(const tavix::TTransactionRef& ref) const {
+    const tavix::TTransaction& entry = *ref.entry;
     TRowStamp stamp(contextStamp_);
+    if (TextsStored(entry)) {
+        for (const std::uint64_t word : {entry.header.id, entry.header.stamp})
+            stamp.AddWord(word);
+        stamp.AddReal(ref.netAmount);
+        stamp.AddReal(ref.runningBalance);
+        return stamp.Value();
+    }
     for (const std::uint64_t word :
          {entry.header.id, static_cast<std::uint64_t>(entry.status),
           static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry.date.count)),
@@ -489,7 +562,7 @@ std::uint64_t TTransactionRows::EntryStamp(const tavix::TTransaction& entry) {
           entry.sourceAccount, entry.targetAccount, entry.category, entry.familyMember, entry.payee,
           entry.project, entry.secondCurrency, static_cast<std::uint64_t>(entry.favourite)})
         stamp.AddWord(word);
-    for (const double value : {entry.netAmount, entry.runningBalance, entry.amountOut, entry.amountIn,
+    for (const double value : {ref.netAmount, ref.runningBalance, entry.amountOut, entry.amountIn,
                                entry.quantity, entry.secondAmount})
         stamp.AddReal(value);
     stamp.AddText(entry.description);
@@ -507,15 +580,15 @@ void TTransactionRows::NoteReferences(const tavix::TTransaction& entry) {
     if (showsFamilyMember_ && entry.familyMember != 0) ReferenceStamp(entry.familyMember);
 }
 
-std::uint64_t TTransactionRows::PlacementStamp(const tavix::TTransaction& entry) const {
+std::uint64_t TTransactionRows::PlacementStamp(const tavix::TTransaction& entry, double netAmount) const {
     TRowStamp stamp(entry.header.id);
     for (const std::uint64_t word :
          {entry.category, entry.familyMember, entry.payee, entry.project, entry.splitId, entry.loanId,
           entry.sourceAccount, entry.targetAccount, static_cast<std::uint64_t>(entry.status),
           static_cast<std::uint64_t>(static_cast<std::uint32_t>(entry.date.count)),
           // The sign places a transfer only where no section takes the transfers.
-          static_cast<std::uint64_t>(
-              entry.IsTransfer() && !Content.TransfersSection && entry.netAmount < 0 ? 1 : 0)})
+          static_cast<std::uint64_t>(entry.IsTransfer() && !Content.TransfersSection && netAmount < 0 ? 1
+                                                                                                      : 0)})
         stamp.AddWord(word);
     return stamp.Value();
 }
@@ -548,17 +621,20 @@ void TTransactionRows::RememberRebuild(TVTNodeTree& tree) {
     refill_.References.assign(referenceStamps_.begin(), referenceStamps_.end());
 }
 
-bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const std::vector<tavix::TTransaction>& entries) {
+bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const tavix::TTransactionRefs& entries) {
     if (!Refillable()) return false;
-    std::vector<const tavix::TTransaction*> shown;
-    shown.reserve(entries.size());
-    for (const tavix::TTransaction& entry : entries)
-        if (Included(entry)) shown.push_back(&entry);
+    std::vector<const tavix::TTransactionRef*> shown;
+    shown.reserve(entries.rows.size());
+    const std::vector<tavix::TTransactionRef>& list = entries.rows;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
+        if (Included(*list[i].entry)) shown.push_back(&list[i]);
+    }
     std::vector<TRowRefillCache::TChange> changes;
     if (!refill_.FindChanges(
-            tree, contextStamp_, shown.size(), [&](std::size_t i) { return shown[i]->header.id; },
+            tree, contextStamp_, shown.size(), [&](std::size_t i) { return shown[i]->entry->header.id; },
             [&](std::size_t i) { return EntryStamp(*shown[i]); },
-            [&](std::size_t i) { return PlacementStamp(*shown[i]); },
+            [&](std::size_t i) { return PlacementStamp(*shown[i]->entry, shown[i]->netAmount); },
             [this](const TVTNode& group) { return GroupStamp(group.Row.Key); }, changes))
         return false;
     if (!keepUnchangedRows_) return false;
@@ -566,15 +642,15 @@ bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const std::vector<ta
     tree.BeginUpdate();
     if (CheckBoxes)
         for (std::size_t i = 0; i < shown.size(); ++i)
-            SetEntryRow(refill_.Node(i)->Row, *shown[i], false, {}, 0);
+            SetEntryRow(refill_.Node(i)->Row, Look(*shown[i], false), false, {}, 0);
     // Every row above a changed one is summed again, the lowest first, and its children sorted.
     std::vector<std::pair<int, TVTNode*>> above;
     for (const TRowRefillCache::TChange& change : changes) {
         TVTNode* node = refill_.Node(change.index);
         VTRow& row = node->Row;
         RefillRow(tree, row, kRowEntry);
-        SetEntryRow(row, *shown[change.index], true, {}, change.fill);
-        NoteReferences(*shown[change.index]);
+        SetEntryRow(row, Look(*shown[change.index], true), true, {}, change.fill);
+        NoteReferences(*shown[change.index]->entry);
         for (TVTNode* up = node->Parent; up != nullptr; up = up->Parent)
             above.emplace_back(up->Level(), up);
     }
@@ -665,7 +741,12 @@ void TTransactionRows::SortTree(TVTNodeTree& tree) const {
 
 void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
                                    const std::vector<tavix::TTransaction>& entries) {
+    RebuildTree(tree, db, tavix::TTransactionRefs::Of(entries));
+}
+
+void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix::TTransactionRefs& entries) {
     db_ = &db;
+    textsLoaded_ = entries.textsLoaded;
     Today = tavix::ADate::Today();
     categoryCache_.clear();
     familyMemberCache_.clear();
@@ -697,12 +778,18 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
         });
     if (RefillChangedRows(tree, entries)) return;
     recording_ = true;
-    refill_.BeginRecording(tree, entries.size());
+    refill_.BeginRecording(tree, entries.rows.size());
     tree.BeginUpdate();
     ClearRowMarks(tree, tree.Root());
     AddSectionRows(tree);
-    for (const tavix::TTransaction& entry : entries)
-        if (Included(entry)) AddEntryRow(tree, entry);
+    ReadStoredTexts(entries);
+    const std::vector<tavix::TTransactionRef>& list = entries.rows;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
+        if (Included(*list[i].entry)) AddEntryRow(tree, list[i], i);
+    }
+    storedTexts_.clear();
+    storedDescriptions_.clear();
     // Sections and days that lost every entry count nothing: the Total must not add stale sums.
     for (const auto& child : tree.Root()->Children) {
         VTRow& row = child->Row;

@@ -9,11 +9,14 @@
 
 #include "ADate.h"
 #include "Transaction.h"
+#include "ViewQueries.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -75,9 +78,10 @@ public:
     TTransactionRows();
 
     // Rebuilds every row of the tree from a query's result (in the query's order).
+    void RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix::TTransactionRefs& entries);
+    // The same from copies that hold their texts and figures.
     void RebuildTree(TVTNodeTree& tree, TDataBase& db, const std::vector<tavix::TTransaction>& entries);
     void AddSectionRows(TVTNodeTree& tree);
-    void AddEntryRow(TVTNodeTree& tree, const tavix::TTransaction& entry);
 
     // The order of a header click or a rebuild: the tree's sort column and direction.
     void SortTree(TVTNodeTree& tree) const;
@@ -119,31 +123,64 @@ public:
     TVTNode* TotalNode = nullptr;
 
 private:
+    struct TDescriptionLook {
+        VTUtils::TCellText text;
+        VTUtils::TCellText upper;
+    };
+    // An entry as the rows read it: the transaction, the query's figures and its texts.
+    struct TEntryLook {
+        const tavix::TTransaction& entry;
+        double netAmount = 0;
+        double runningBalance = 0;
+        std::u16string_view description;
+        std::u16string_view comment;
+        // The description's look, found once per row.
+        mutable const TDescriptionLook* described = nullptr;
+    };
+    // Texts are read only when asked for: a row that is not filled again needs none.
+    TEntryLook Look(const tavix::TTransactionRef& ref, bool withTexts, std::size_t index = SIZE_MAX) const;
+    std::u16string_view StoredText(std::uint64_t textId) const;
+    // The texts of the stored entries a full rebuild shows, two per row of the list (description
+    // and comment), read in the order of their ids: the data base keeps its texts in one sorted
+    // vector, and lookups in that order share its cache lines where lookups in date order do not.
+    // The descriptions' looks are made there too, as they read every character.
+    void ReadStoredTexts(const tavix::TTransactionRefs& entries);
+    std::vector<std::u16string_view> storedTexts_;
+    std::vector<const TDescriptionLook*> storedDescriptions_;
+    // Whether the transaction's texts are in the data base rather than in the transaction.
+    bool TextsStored(const tavix::TTransaction& entry) const {
+        return !textsLoaded_ && entry.isOccurrence == 0;
+    }
+
+    // The entry at this index of the list.
+    void AddEntryRow(TVTNodeTree& tree, const tavix::TTransactionRef& ref, std::size_t index);
     VTUtils::VTRow& DateRow(TVTNodeTree& tree, tavix::ADate day);
     VTUtils::VTRow& SectionRow(TVTNodeTree& tree, std::uint64_t key, std::int32_t icon,
                                const std::u16string& caption, std::int32_t groupType);
-    TVTNode* EntryParent(TVTNodeTree& tree, const tavix::TTransaction& entry);
-    void FillEntryCells(VTUtils::VTRow& row, const tavix::TTransaction& entry, bool confirmed);
+    TVTNode* EntryParent(TVTNodeTree& tree, const TEntryLook& look);
+    void FillEntryCells(VTUtils::VTRow& row, const TEntryLook& look, bool confirmed);
     // A stamp of everything an entry row is filled from: the entry's shown fields and those that
-    // place it, and the options of the rebuild. Never 0. What the rebuild looks up for the row
-    // has stamps of its own, noted per entry referred to.
-    std::uint64_t EntryStamp(const tavix::TTransaction& entry);
+    // place it, the query's figures and the options of the rebuild. Never 0. What the rebuild
+    // looks up for the row has stamps of its own, noted per entry referred to. A stored
+    // transaction gets a new change stamp whenever it is stored, its texts with it: that stamp
+    // stands for its fields and texts, so none is read.
+    std::uint64_t EntryStamp(const tavix::TTransactionRef& ref) const;
     void NoteReferences(const tavix::TTransaction& entry);
     std::uint64_t ContextStamp(const TVTNodeTree& tree) const;
     // A stamp of what a rebuild shows of an entry that rows refer to (an account, a category, a
     // currency), made once per rebuild.
     std::uint64_t ReferenceStamp(std::uint64_t id);
     // A stamp of what decides the rows above an entry row.
-    std::uint64_t PlacementStamp(const tavix::TTransaction& entry) const;
+    std::uint64_t PlacementStamp(const tavix::TTransaction& entry, double netAmount) const;
     // A stamp of what a group row shows of its category.
     std::uint64_t GroupStamp(std::uint64_t categoryId) const;
-    void SetEntryRow(VTUtils::VTRow& row, const tavix::TTransaction& entry, bool refill,
+    void SetEntryRow(VTUtils::VTRow& row, const TEntryLook& look, bool refill,
                      const VTUtils::TCellText& upper, std::uint64_t stamp);
     bool Included(const tavix::TTransaction& entry) const;
     // The rebuild of a list whose entries and rows above them are those of the last rebuild:
     // refills the rows whose stamps changed, sums, sorts and stripes only above them. False, with
     // the tree untouched, when the last rebuild does not fit.
-    bool RefillChangedRows(TVTNodeTree& tree, const std::vector<tavix::TTransaction>& entries);
+    bool RefillChangedRows(TVTNodeTree& tree, const tavix::TTransactionRefs& entries);
     void RememberRebuild(TVTNodeTree& tree);
     void FillTotalRow(TVTNodeTree& tree);
     void FillDayBalances(TVTNodeTree& tree);
@@ -155,11 +192,11 @@ private:
     const VTUtils::TCellText& DateText(tavix::ADate date);
     // A description as cells show it and upper-cased as the search and the grouping compare it,
     // shared by every row of that description.
-    struct TDescriptionLook {
-        VTUtils::TCellText text;
-        VTUtils::TCellText upper;
-    };
-    const TDescriptionLook& DescriptionLook(const std::u16string& description);
+    const TDescriptionLook& DescriptionLook(std::u16string_view description);
+    const TDescriptionLook& DescriptionLook(const TEntryLook& look) {
+        if (look.described == nullptr) look.described = &DescriptionLook(look.description);
+        return *look.described;
+    }
     struct TCurrencyLook {
         int decimals = 2;
         std::u16string symbol;
@@ -168,6 +205,7 @@ private:
     const TCurrencyLook& CurrencyLook(std::uint64_t currencyId);
 
     TDataBase* db_ = nullptr;
+    bool textsLoaded_ = false;
     std::uint64_t contextStamp_ = 0;
     bool keepUnchangedRows_ = false;
     // The rows of the last full rebuild, for a rebuild that refills only what changed.
@@ -185,7 +223,13 @@ private:
     std::unordered_map<std::uint64_t, TCurrencyLook> currencies_;
     std::u16string amountText_;
     std::unordered_map<std::int32_t, VTUtils::TCellText> dateTexts_;
-    std::unordered_map<std::u16string, TDescriptionLook> descriptions_;
+    struct TTextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view text) const {
+            return std::hash<std::u16string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::u16string, TDescriptionLook, TTextHash, std::equal_to<>> descriptions_;
     VTUtils::TCategoryCache categoryCache_;
     VTUtils::TCategoryCache familyMemberCache_;
 };

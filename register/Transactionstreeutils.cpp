@@ -248,6 +248,10 @@ void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currenc
     if (!hasRow) return;
     if (row.Count == 0 && (row.Kind == kRowGroup || row.Kind == kRowValueGroup || row.Kind == kRowSplit)) {
         row.Present = false;
+    } else if (row.Count == 0) {
+        // Its rows are about to go: the row keeps the blank sums of a row that never had any, as a
+        // rebuild into an empty tree leaves it.
+        return;
     } else {
         if (row.HasCell(kColAmount)) {
             row.SetCellAmount(kColAmount, row.Amount);

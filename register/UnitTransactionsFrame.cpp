@@ -398,8 +398,8 @@ void TTransactionsFrame::ShowAccounts(const std::set<std::uint64_t>& accountIds,
     query.accounts = rows_.AccountIds;
     query.keepEarlyUncleared = rows_.Content.DateRows;
     if (QuickFilters) QuickFilters(query, rows_.SearchText);
-    std::vector<tavix::TTransaction> result;
-    db_->QueryTransactions(result, rows_.DisplayCurrencyId, query);
+    tavix::TTransactionRefs result;
+    db_->QueryTransactionRefs(result, rows_.DisplayCurrencyId, query);
     RebuildTree(result);
 }
 
@@ -440,7 +440,7 @@ void TTransactionsFrame::ShowScheduled(bool statusFilterOn, bool active) {
     }
     std::vector<tavix::TTransaction> result;
     db_->QueryScheduledTransactions(result, rows_.DisplayCurrencyId, query);
-    RebuildTree(result);
+    RebuildTree(tavix::TTransactionRefs::Of(result));
 }
 
 void TTransactionsFrame::ShowList(const std::vector<tavix::TTransaction>& transactions,
@@ -455,10 +455,10 @@ void TTransactionsFrame::ShowList(const std::vector<tavix::TTransaction>& transa
     db_->QueryAccounts(accounts, 0, false, tavix::ADate::Today());
     for (const tavix::TAccount& account : accounts)
         rows_.AccountIds.insert(account.header.id);
-    RebuildTree(transactions);
+    RebuildTree(tavix::TTransactionRefs::Of(transactions));
 }
 
-void TTransactionsFrame::RebuildTree(const std::vector<tavix::TTransaction>& entries) {
+void TTransactionsFrame::RebuildTree(const tavix::TTransactionRefs& entries) {
     columns_->LoadOnce();
     TVirtualDrawTree& tree = *TransactionsTreeView;
     tree.SetShowRootButtons(rows_.ShowRootButtons());

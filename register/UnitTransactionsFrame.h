@@ -186,7 +186,7 @@ private:
     QAction* BtAddTransaction;
     QAction* BtAddSplit;
 
-    void RebuildTree(const std::vector<tavix::TTransaction>& entries);
+    void RebuildTree(const tavix::TTransactionRefs& entries);
     void HeaderClick(int column, Qt::MouseButton button);
     void HeaderDragged();
     void DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected);

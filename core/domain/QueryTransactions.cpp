@@ -6,9 +6,9 @@
 
 namespace tavix {
 
-int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>& result, uint64_t displayCurrency,
-                                    TTransactionQuery query) {
-    result.clear();
+template <typename Reserve, typename Keep>
+void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery& query,
+                                     std::vector<TTransaction>& occurrences, Reserve&& reserve, Keep&& keep) {
     if (query.lastDay < query.firstDay) std::swap(query.firstDay, query.lastDay);
     const ADate start = query.firstDay;
     const ADate end = query.lastDay;
@@ -16,7 +16,7 @@ int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>& result, uint64_t 
     if (accounts.empty()) GetAccountIds(accounts);
     const ADate today = ADate::Today();
 
-    std::vector<TTransaction> occurrences;
+    occurrences.clear();
     ProcessScheduledTransactions(end, occurrences);
 
     const ChosenAccounts chosen(*this, accounts, displayCurrency);
@@ -78,23 +78,56 @@ int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>& result, uint64_t 
     SortByDateThenId(
         keys, [](const Key& key) { return key.date; }, [](const Key& key) { return key.id; });
 
-    // In date order: running balances, then the copies of the kept rows. A row the filter drops
-    // still moves the balance of the rows after it.
-    result.reserve(keptCount);
+    // In date order: running balances, then the kept rows. A row the filter drops still moves the
+    // balance of the rows after it.
+    reserve(keptCount);
     for (const Key& key : keys) {
         if (key.counted) balance += key.net;
-        if (!key.kept) continue;
-        result.push_back(*key.row);
-        TTransaction& copy = result.back();
-        copy.netAmount = key.net;
-        copy.runningBalance = balance;
-        if (copy.isOccurrence) continue;
-        if (!query.skipTexts)
-            copy.GetStrings(*this);
-        else if (!tagTest.Empty())
-            copy.LoadTags(*this);
+        if (key.kept) keep(*key.row, key.net, balance);
     }
+}
+
+int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>& result, uint64_t displayCurrency,
+                                    TTransactionQuery query) {
+    result.clear();
+    std::vector<TTransaction> occurrences;
+    const bool loadTags = !query.tags.empty();
+    const bool skipTexts = query.skipTexts;
+    QueryKeptTransactions(
+        displayCurrency, query, occurrences, [&](size_t count) { result.reserve(count); },
+        [&](const TTransaction& row, double net, double balance) {
+            result.push_back(row);
+            TTransaction& copy = result.back();
+            copy.netAmount = net;
+            copy.runningBalance = balance;
+            if (copy.isOccurrence) return;
+            if (!skipTexts)
+                copy.GetStrings(*this);
+            else if (loadTags)
+                copy.LoadTags(*this);
+        });
     return static_cast<int32_t>(result.size());
+}
+
+int32_t TTavixDB::QueryTransactionRefs(TTransactionRefs& result, uint64_t displayCurrency,
+                                       TTransactionQuery query) {
+    result.rows.clear();
+    result.textsLoaded = false;
+    QueryKeptTransactions(
+        displayCurrency, query, result.occurrences, [&](size_t count) { result.rows.reserve(count); },
+        [&](const TTransaction& row, double net, double balance) {
+            result.rows.push_back({&row, net, balance});
+        });
+    return static_cast<int32_t>(result.rows.size());
+}
+
+TTransactionRefs TTransactionRefs::Of(const std::vector<TTransaction>& transactions) {
+    TTransactionRefs refs;
+    refs.textsLoaded = true;
+    refs.rows.reserve(transactions.size());
+    for (const TTransaction& transaction : transactions)
+        refs.rows.push_back({&transaction, transaction.netAmount, transaction.runningBalance});
+    return refs;
 }
 
 } // namespace tavix

@@ -100,6 +100,9 @@ public:
     // running balances in the display currency; replaces the result's contents, returns how many.
     virtual int32_t QueryTransactions(std::vector<TTransaction>& result, uint64_t displayCurrency,
                                       TTransactionQuery query);
+    // The same rows as references into the data base, without texts or tags: for a list that
+    // reads each row once, right away.
+    int32_t QueryTransactionRefs(TTransactionRefs& result, uint64_t displayCurrency, TTransactionQuery query);
     // One copy per passing schedule, dated at its next occurrence; appended, returns how many.
     virtual int32_t QueryScheduledTransactions(std::vector<TTransaction>& result, uint64_t displayCurrency,
                                                TScheduledTransactionQuery query);
@@ -277,6 +280,12 @@ protected:
     const TAccount* FindAccount(uint64_t id) const;
 
 private:
+    // The rows of QueryTransactions in date order, each handed to keep(row, net, balance) after
+    // reserve(count); the occurrences made for the period go to `occurrences`, which must outlive
+    // the rows handed out.
+    template <typename Reserve, typename Keep>
+    void QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery& query,
+                               std::vector<TTransaction>& occurrences, Reserve&& reserve, Keep&& keep);
     template <typename T> bool ListCopies(int32_t typeCode, int table, std::vector<T>& out, bool loadTexts);
     bool IsCategoryChainRestricted(const TCategory* category, bool hidden) const;
     bool IsAccountRestricted(const TAccount& account, bool hidden) const;

@@ -44,6 +44,28 @@ struct TTransactionQuery {
     std::function<bool(const TTransaction& row, double net)> alsoKeeps{};
 };
 
+// One row of QueryTransactionRefs: the transaction where the data base keeps it, with the query's
+// figures. A stored transaction holds no texts (the data base has them under its text ids); an
+// occurrence of a schedule holds its own.
+struct TTransactionRef {
+    const TTransaction* entry = nullptr;
+    double netAmount = 0;
+    double runningBalance = 0;
+};
+
+// The rows of a query without a copy of each transaction: a tenth of the memory and no text read
+// for rows a list never shows. Valid until the data base changes.
+struct TTransactionRefs {
+    std::vector<TTransactionRef> rows;
+    // The occurrences of schedules that rows point to, owned here.
+    std::vector<TTransaction> occurrences;
+    // Whether every row's transaction holds its texts, as copies made by a query do.
+    bool textsLoaded = false;
+
+    // Rows for copies that hold their texts and figures, valid while the copies live.
+    static TTransactionRefs Of(const std::vector<TTransaction>& transactions);
+};
+
 // The filter of QueryScheduledTransactions: the transaction filter without the period, and a
 // choice between schedules that still have an occurrence ahead and those that have none.
 struct TScheduledTransactionQuery {

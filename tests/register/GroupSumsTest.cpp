@@ -112,7 +112,10 @@ TEST_F(GroupSums, EmptiedGroupsGoButSectionsStay) {
     ASSERT_EQ(tree.Root()->ChildCount(), 1);
     EXPECT_EQ(section.Node->ChildCount(), 0);
     EXPECT_EQ(section.Amount, 0);
-    EXPECT_EQ(Text(section, 3), u"0.00");
+    // Blank, as a section that never had rows shows it, not a sum of nothing.
+    for (const int tag : {3, 7, 11, 12})
+        EXPECT_EQ(Text(section, tag), u"") << tag;
+    EXPECT_EQ(section.CellOf(3)->Kind, kCellText);
 }
 
 TEST_F(GroupSums, PlanAndEventSums) {

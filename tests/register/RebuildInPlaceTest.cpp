@@ -1,5 +1,6 @@
 // A rebuild over a list that changed since the last one must leave the very rows that a rebuild
-// into an empty tree makes: cells, sums, shares, order, stripes, marks and expansion alike.
+// into an empty tree makes: cells, sums, shares, order, stripes, marks and expansion alike, and
+// sections or days that lost every row blank as those that never had one.
 
 #include "RegisterFixture.h"
 #include "TransactionRows.h"
@@ -28,11 +29,16 @@ std::string Narrow(const std::u16string& text) {
 void Dump(const TVTNode& node, int depth, std::ostringstream& out) {
     for (const auto& child : node.Children) {
         const VTRow& row = child->Row;
-        out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << row.Key << " kind " << row.Kind
-            << " group " << row.GroupType << (row.Present ? " present" : "") << (row.Stripe ? " stripe" : "")
-            << (child->Expanded && !child->Children.empty() ? " open" : "") << " check "
-            << static_cast<int>(child->Check) << " amount " << row.Amount << " base " << row.Base << " debit "
-            << row.Debit << " credit " << row.Credit << " count " << row.Count
+        // A description group's key is made afresh by each rebuild that adds it; nothing shows it.
+        out << std::string(static_cast<std::size_t>(depth) * 2, ' ');
+        if (row.Kind == kRowValueGroup)
+            out << "group";
+        else
+            out << row.Key;
+        out << " kind " << row.Kind << " group " << row.GroupType << (row.Present ? " present" : "")
+            << (row.Stripe ? " stripe" : "") << (child->Expanded && !child->Children.empty() ? " open" : "")
+            << " check " << static_cast<int>(child->Check) << " amount " << row.Amount << " base " << row.Base
+            << " debit " << row.Debit << " credit " << row.Credit << " count " << row.Count
             << (row.Excluded ? " excluded" : "") << (row.Dimmed ? " dimmed" : "") << " order " << row.Order
             << " match '" << Narrow(row.MatchText.str()) << "'";
         for (const VTColumn& cell : row.Cells) {
@@ -78,8 +84,9 @@ public:
         SetupHeaderColumns(tree, columns, 2);
         tree.SetSortColumn(sortColumn);
         tree.SetSortAscending(ascending);
-        rows.Content = {false, true, true, false, true, true};
-        rows.Grouping.ByCategory = true;
+        rows.Content = content;
+        rows.Grouping = grouping;
+        rows.AllDays = allDays;
         rows.CheckBoxes = true;
         rows.SearchText = searchText;
         rows.DisplayCurrencyId = eur;
@@ -93,6 +100,9 @@ public:
     int sortColumn = 1;
     bool ascending = true;
     std::u16string searchText;
+    TRegisterContent content{false, true, true, false, true, true};
+    TRegisterGrouping grouping{.ByCategory = true};
+    bool allDays = false;
 };
 
 TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
@@ -102,6 +112,10 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
         Change change;
         int sortColumn = 1; // the date
         bool ascending = true;
+        // Groups equal in the sort column stay in the order their first entries came in: a list in
+        // another order brings a fresh rebuild's groups under a day in another order, while the
+        // rows kept from the last rebuild keep theirs. Not compared with a row per day.
+        bool movesTiedGroups = false;
     };
     const auto entryWith = [](std::vector<TTransaction>& list, const char16_t* description) -> TTransaction& {
         for (TTransaction& entry : list)
@@ -180,12 +194,29 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
          [](RebuildInPlace&, std::vector<TTransaction>&, TVTNodeTree& tree) {
              TVTNode* section = tree.Root()->FirstChild();
              tree.SetExpanded(section, false);
-             TVTNode* entry = section;
-             while (entry->FirstChild() != nullptr)
-                 entry = entry->FirstChild();
+             // The first entry row: only those have a box to tick.
+             const std::function<TVTNode*(TVTNode*)> firstEntry = [&](TVTNode* node) -> TVTNode* {
+                 for (const auto& child : node->Children) {
+                     if (child->Row.Kind == kRowEntry) return child.get();
+                     if (TVTNode* found = firstEntry(child.get())) return found;
+                 }
+                 return nullptr;
+             };
+             TVTNode* entry = firstEntry(tree.Root());
+             ASSERT_NE(entry, nullptr);
              entry->Check =
                  entry->Check == TVTCheckState::Checked ? TVTCheckState::Unchecked : TVTCheckState::Checked;
          }},
+        {"the only transfer goes away and its section empties",
+         [](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
+             std::erase_if(list, [](const TTransaction& entry) { return entry.IsTransfer(); });
+         }},
+        {"every income goes away",
+         [](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
+             std::erase_if(list, [](const TTransaction& entry) { return entry.description == u"Pay"; });
+         }},
+        {"the list empties",
+         [](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) { list.clear(); }},
         {"every other fruit entry goes away",
          [](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
              std::vector<TTransaction> fewer;
@@ -199,11 +230,12 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
         {"the list comes in the opposite order",
          [](RebuildInPlace&, std::vector<TTransaction>& list, TVTNodeTree&) {
              std::reverse(list.begin(), list.end());
-         }},
+         },
+         1, true, true},
         {"a section deleted by hand comes back",
          [](RebuildInPlace&, std::vector<TTransaction>&, TVTNodeTree& tree) {
              TVTNode* section = tree.Root()->FirstChild();
-             tree.SetSelected(section->FirstChild(), true);
+             if (section->FirstChild() != nullptr) tree.SetSelected(section->FirstChild(), true);
              tree.DeleteNode(section);
          }},
         {"a row was deleted by hand",
@@ -214,26 +246,124 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
              tree.DeleteNode(entry);
          }},
     };
-    for (const Case& c : cases) {
+    // Each change under the layouts whose rows an in-place rebuild keeps in different ways: sections
+    // refilled row by row, a row per day with the days' balances, and one list grouped by description.
+    struct Layout {
+        const char* name;
+        TRegisterContent content;
+        TRegisterGrouping grouping;
+        bool allDays = false;
+    };
+    const Layout layouts[] = {
+        {"sections by category", {false, true, true, false, true, true}, {.ByCategory = true}},
+        {"every day a row", {true, false, false, false, true, true}, {}, true},
+        {"the days with entries", {true, false, false, false, false, false}, {.ByCategory = true}},
+        {"one list by description", {false, false, false, false, true, true}, {.ByDescription = true}},
+    };
+    for (const Layout& layout : layouts)
+        for (const Case& c : cases) {
+            if (c.movesTiedGroups && layout.content.DateRows) continue;
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(layout.name);
+            content = layout.content;
+            grouping = layout.grouping;
+            allDays = layout.allDays;
+            sortColumn = c.sortColumn;
+            ascending = c.ascending;
+            searchText.clear();
+            TVTNodeTree kept;
+            TTransactionRows keptRows;
+            Configure(keptRows, kept);
+            std::vector<TTransaction> list = List();
+            keptRows.RebuildTree(kept, *db, list);
+            c.change(*this, list, kept);
+            Configure(keptRows, kept);
+            keptRows.RebuildTree(kept, *db, list);
+
+            TVTNodeTree fresh;
+            TTransactionRows freshRows;
+            Configure(freshRows, fresh);
+            freshRows.RebuildTree(fresh, *db, list);
+            EXPECT_EQ(Dump(kept), Dump(fresh));
+            EXPECT_EQ(kept.NodeCount(), fresh.NodeCount());
+        }
+}
+
+// The register reads the query's rows where the data base keeps them, texts included, and knows
+// a stored row unchanged by its change stamp: after each change made in the data base, the rows
+// rebuilt in place from those must be the rows of a fresh rebuild from copies.
+TEST_F(RebuildInPlace, StoredChangesGiveTheRowsOfAFreshRebuildFromCopies) {
+    const auto stored = [this](const char16_t* description) -> std::unique_ptr<TTransaction> {
+        for (const TTransaction& entry : List())
+            if (entry.description == description) {
+                auto copy = std::make_unique<TTransaction>(
+                    static_cast<const TTransaction&>(*db->FindEntry(entry.header.id, kTableTransactions)));
+                copy->GetStrings(*db);
+                return copy;
+            }
+        return nullptr;
+    };
+    const auto edit = [this, stored](const char16_t* description,
+                                     const std::function<void(TTransaction&)>& change) {
+        std::unique_ptr<TTransaction> entry = stored(description);
+        ASSERT_NE(entry, nullptr) << Narrow(description);
+        change(*entry);
+        ASSERT_TRUE(db->StoreEntry(entry));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing changes", [] {}},
+        {"a description and a comment change",
+         [&] {
+             edit(u"Savings", [](TTransaction& entry) {
+                 entry.description = u"Rainy day";
+                 entry.comment = u"monthly";
+             });
+         }},
+        {"a comment is removed again",
+         [&] { edit(u"Rainy day", [](TTransaction& entry) { entry.comment = u""; }); }},
+        {"an amount grows", [&] { edit(u"Books", [](TTransaction& entry) { entry.amountOut += 100; }); }},
+        {"an entry moves to another category",
+         [&] { edit(u"Books", [this](TTransaction& entry) { entry.category = groceries; }); }},
+        {"an entry becomes pending",
+         [&] { edit(u"Books", [](TTransaction& entry) { entry.status = kTransactionUncleared; }); }},
+        {"a new entry comes", [&] { Add(0, cash, 0, 7, u"Bakery", food); }},
+        {"an entry is deleted",
+         [&] {
+             std::unique_ptr<TTransaction> entry = stored(u"Bakery");
+             ASSERT_NE(entry, nullptr);
+             ASSERT_TRUE(db->DeleteEntry(kTableTransactions, entry->header.id, true));
+         }},
+        {"the only transfer is deleted",
+         [&] {
+             std::unique_ptr<TTransaction> entry = stored(u"Rainy day");
+             ASSERT_NE(entry, nullptr);
+             ASSERT_TRUE(db->DeleteEntry(kTableTransactions, entry->header.id, true));
+         }},
+    };
+    TVTNodeTree kept;
+    TTransactionRows keptRows;
+    TTransactionQuery query;
+    query.firstDay = Day(-5);
+    query.lastDay = Day(5);
+    TTransactionRefs refs;
+    Configure(keptRows, kept);
+    db->QueryTransactionRefs(refs, eur, query);
+    keptRows.RebuildTree(kept, *db, refs);
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        sortColumn = c.sortColumn;
-        ascending = c.ascending;
-        searchText.clear();
-        TVTNodeTree kept;
-        TTransactionRows keptRows;
+        c.change();
         Configure(keptRows, kept);
-        std::vector<TTransaction> list = List();
-        keptRows.RebuildTree(kept, *db, list);
-        c.change(*this, list, kept);
-        Configure(keptRows, kept);
-        keptRows.RebuildTree(kept, *db, list);
+        db->QueryTransactionRefs(refs, eur, query);
+        keptRows.RebuildTree(kept, *db, refs);
 
         TVTNodeTree fresh;
         TTransactionRows freshRows;
         Configure(freshRows, fresh);
-        freshRows.RebuildTree(fresh, *db, list);
+        freshRows.RebuildTree(fresh, *db, List());
         EXPECT_EQ(Dump(kept), Dump(fresh));
-        EXPECT_EQ(kept.NodeCount(), fresh.NodeCount());
     }
 }
 

@@ -257,11 +257,11 @@ TEST_F(RegisterRows, TotalCountsEachTopRowOnceAndForgetsEmptiedSections) {
     EXPECT_EQ(total.CellOf(11)->Text, db->FormatAmount(80, eur, true));
     EXPECT_EQ(total.Amount, 0) << "the Total adds nothing to its own fields";
 
-    rows.RebuildTree(tree, *db, {});
+    rows.RebuildTree(tree, *db, std::vector<tavix::TTransaction>{});
     EXPECT_EQ(tree.Root()->ChildCount(), 3);
     EXPECT_EQ(rows.TotalNode->Row.CellOf(3)->Text, db->FormatAmount(0, eur, true));
     EXPECT_EQ(rows.TotalNode->Row.CellOf(12)->Text, db->FormatAmount(0, eur, true)) << "with its symbol at 0";
-    rows.RebuildTree(tree, *db, {});
+    rows.RebuildTree(tree, *db, std::vector<tavix::TTransaction>{});
     EXPECT_EQ(rows.TotalNode->Row.CellOf(3)->Text, db->FormatAmount(0, eur, true))
         << "sections without entries carry no stale sums";
 }

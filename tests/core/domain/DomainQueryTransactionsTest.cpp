@@ -14,10 +14,37 @@ protected:
         if (currency == 0) currency = eur;
         f.firstDay = Day(from);
         f.lastDay = Day(to);
+        // The rows as references must be the copies' rows, with the same figures; a caller's test
+        // would see every row twice, so those cases ask only for copies.
+        const bool alsoByReference = !f.alsoKeeps;
+        TTransactionRefs refs;
+        if (alsoByReference) {
+            const int32_t referenced = db.QueryTransactionRefs(refs, currency, f);
+            EXPECT_EQ(referenced, static_cast<int32_t>(refs.rows.size()));
+        }
         std::vector<TTransaction> result;
         const int32_t count = db.QueryTransactions(result, currency, std::move(f));
         EXPECT_EQ(count, static_cast<int32_t>(result.size()));
+        if (alsoByReference) ExpectSameRows(refs, result);
         return result;
+    }
+    void ExpectSameRows(const TTransactionRefs& refs, const std::vector<TTransaction>& copies) {
+        EXPECT_FALSE(refs.textsLoaded);
+        ASSERT_EQ(refs.rows.size(), copies.size());
+        for (size_t i = 0; i < copies.size(); ++i) {
+            const TTransactionRef& ref = refs.rows[i];
+            EXPECT_EQ(ref.entry->header.id, copies[i].header.id) << i;
+            EXPECT_EQ(ref.netAmount, copies[i].netAmount) << i;
+            EXPECT_EQ(ref.runningBalance, copies[i].runningBalance) << i;
+            // A stored row is the data base's own; an occurrence is one the result holds.
+            if (copies[i].isOccurrence != 0) {
+                EXPECT_TRUE(ref.entry >= refs.occurrences.data() &&
+                            ref.entry < refs.occurrences.data() + refs.occurrences.size())
+                    << i;
+            } else {
+                EXPECT_EQ(ref.entry, db.FindEntry(copies[i].header.id, kTableTransactions)) << i;
+            }
+        }
     }
     static std::vector<uint64_t> Ids(const std::vector<TTransaction>& rows) {
         std::vector<uint64_t> ids;
