@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds Verodavo and runs every test: the core tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the file and entry pool tests under ThreadSanitizer, a short run of
-# each fuzz target, and then the whole suite (warnings are errors in every build).
+# UndefinedBehaviorSanitizer, a short run of each fuzz target, the file and entry pool tests under
+# ThreadSanitizer, and then the whole suite (warnings are errors in every build).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure-deps.sh
@@ -12,11 +12,12 @@ export QT_QPA_PLATFORM=offscreen
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
 
-# Only the programs of the tests run here: the tools and everything else built above are not
-# built a second time.
+# Only the programs of the tests run here and the fuzz targets, which share this build's libraries:
+# the tools and everything else built above are not built a second time.
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs" --target tests_core
+cmake --build --preset asan -j "$jobs" --target tests_core fuzzers
 ctest --preset asan -j "$jobs" -L core
+scripts/run-fuzzers.sh build/asan/fuzz "${FUZZ_SECONDS:-10}" "$jobs"
 
 # The threads of a load (the inflating input, entries made on other threads) and two writers of one
 # file: only those core tests are built, as Qt is not instrumented. A thread left running at the
@@ -27,11 +28,5 @@ cmake --build --preset tsan -j "$jobs" --target core_thread_tests
 TSAN_OPTIONS="halt_on_error=1 report_thread_leaks=1" \
   ctest --preset tsan -j "$jobs" -R '^(EntryPool|CompressedBodyTest|DataBase[A-Za-z]*Test|Legacy[A-Za-z]*Test)\.' \
   -E 'BodyOfZerosIsRefusedQuickly'
-
-if command -v clang++ >/dev/null; then
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs" --target fuzzers
-  scripts/run-fuzzers.sh build/fuzz/fuzz "${FUZZ_SECONDS:-10}" "$jobs"
-fi
 
 ctest --preset ci -j "$jobs"

@@ -1,0 +1,51 @@
+# The benchmark programs: the target `benchmarks` builds them all. With VERODAVO_BENCH_PROGRAMS off
+# they leave the default build, and each program's own sources are compiled instead, unoptimised
+# into objects that are never linked: that shows a change that breaks a benchmark at a small part
+# of the cost of building the programs. Called at the end of bench/, where the programs and the
+# imported targets they link are known.
+
+function(verodavo_benchmark_targets)
+  add_custom_target(benchmarks)
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    add_dependencies(benchmarks ${target})
+    if(VERODAVO_BENCH_PROGRAMS)
+      continue()
+    endif()
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+
+    # Sources from other folders are compiled by their own libraries.
+    get_target_property(sources ${target} SOURCES)
+    set(own_sources)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
+      cmake_path(GET path PARENT_PATH folder)
+      if(path MATCHES "\\.cpp$" AND folder STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+        list(APPEND own_sources ${path})
+      endif()
+    endforeach()
+    if(NOT own_sources)
+      continue()
+    endif()
+
+    set(check ${target}_compiles)
+    add_library(${check} OBJECT ${own_sources})
+    foreach(property LINK_LIBRARIES INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+      get_target_property(value ${target} ${property})
+      if(NOT value)
+        set(value)
+      endif()
+      set(${property} ${value})
+    endforeach()
+    target_link_libraries(${check} PRIVATE ${LINK_LIBRARIES})
+    target_include_directories(${check} PRIVATE ${INCLUDE_DIRECTORIES})
+    target_compile_definitions(${check} PRIVATE ${COMPILE_DEFINITIONS})
+    target_compile_options(${check} PRIVATE ${COMPILE_OPTIONS} -O0)
+    get_target_property(automoc ${target} AUTOMOC)
+    set_target_properties(${check} PROPERTIES AUTOMOC "${automoc}")
+  endforeach()
+endfunction()
