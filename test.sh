@@ -14,7 +14,13 @@ cmake --build --preset ci -j "$jobs"
 
 # Only the programs of the tests run here and the fuzz targets, which share this build's libraries:
 # the tools and everything else built above are not built a second time.
-cmake --preset asan >/dev/null
+# A build folder first configured with another compiler is configured afresh: CMake cannot switch
+# the compiler of an existing cache.
+if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build/asan/CMakeCache.txt; then
+  cmake --preset asan --fresh >/dev/null
+else
+  cmake --preset asan >/dev/null
+fi
 cmake --build --preset asan -j "$jobs" --target tests_core fuzzers
 ctest --preset asan -j "$jobs" -L core
 scripts/run-fuzzers.sh build/asan/fuzz "${FUZZ_SECONDS:-10}" "$jobs"
