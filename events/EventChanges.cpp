@@ -3,7 +3,6 @@
 #include "UnitFrameActions.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 using namespace VTUtils;
 
@@ -107,31 +106,4 @@ bool EventChanged(const tavix::TEvent& stored, const tavix::TEvent& working, std
            stored.title != working.title || stored.comment != working.comment ||
            stored.date.count != working.date.count || stored.priority != working.priority ||
            stored.status != working.status;
-}
-
-std::vector<std::uint64_t> TRevertWatch::TouchedSinceLastLook(const tavix::TCoreDB& db) {
-    std::vector<std::uint64_t> touched;
-    // The first look at a data base only takes note: what ran before the list showed it is not news.
-    if (db_ == &db && seen_ != db.RevertCount())
-        for (const auto& [table, id] : db.LastRevertedEntries())
-            touched.push_back(id);
-    db_ = &db;
-    seen_ = db.RevertCount();
-    return touched;
-}
-
-std::vector<TVTNode*> EntryRowsOf(const TVTNodeTree& tree, const std::vector<std::uint64_t>& keys) {
-    std::vector<TVTNode*> found;
-    if (keys.empty()) return found;
-    const std::unordered_set<std::uint64_t> wanted(keys.begin(), keys.end());
-    std::vector<TVTNode*> pending{const_cast<TVTNode*>(tree.Root())};
-    while (!pending.empty()) {
-        TVTNode* node = pending.back();
-        pending.pop_back();
-        if (node != tree.Root() && node->Row.Kind == kRowEntry && wanted.contains(node->Row.Key))
-            found.push_back(node);
-        for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
-            pending.push_back(child->get());
-    }
-    return found;
 }

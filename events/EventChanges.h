@@ -4,6 +4,7 @@
 // action writes, where a drop files the dragged events, whether a changed copy differs from the
 // stored entry in anything the store would keep, and which rows an Undo or Redo touched.
 
+#include "RowSelection.h"
 #include "Transactionstreeutils.h"
 
 #include "EventRows.h"
@@ -50,18 +51,3 @@ void ApplyEventDrop(const TEventDrop& drop, tavix::TEvent& event, bool occurrenc
 // Whether the store would keep anything of the change: storing an unchanged entry only gives it a
 // new stamp, which a merge would then prefer.
 bool EventChanged(const tavix::TEvent& stored, const tavix::TEvent& working, std::uint64_t currentUser);
-
-// Follows the data base's Undo and Redo from one fill of a list to the next.
-class TRevertWatch {
-public:
-    // The ids of the entries the last Undo or Redo put back, replaced or removed, when one ran
-    // since the last look at this data base; else none.
-    std::vector<std::uint64_t> TouchedSinceLastLook(const tavix::TCoreDB& db);
-
-private:
-    const tavix::TCoreDB* db_ = nullptr;
-    std::uint64_t seen_ = 0;
-};
-
-// The entry rows of the keys, in the order the tree shows them, collapsed ones included.
-std::vector<TVTNode*> EntryRowsOf(const TVTNodeTree& tree, const std::vector<std::uint64_t>& keys);

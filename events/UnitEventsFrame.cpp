@@ -331,12 +331,7 @@ void TEventsFrame::SelectPendingRow() {
     if (const std::uint64_t saved = std::exchange(pendingSelection_, 0); saved != 0) keys.assign(1, saved);
     const std::vector<TVTNode*> rows = EntryRowsOf(EventsTree->Nodes(), keys);
     // Entries outside what the list shows leave the selection as it was.
-    if (rows.empty()) return;
-    EventsTree->FocusNode(rows.front());
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        EventsTree->selectionModel()->select(EventsTree->IndexOf(rows[i], 0),
-                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EventsTree->setFocus(Qt::OtherFocusReason);
+    SelectRows(*EventsTree, rows);
 }
 
 void TEventsFrame::PrintList(VTUtils::TPrintPage& page, int& y, int unit) {

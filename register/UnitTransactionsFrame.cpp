@@ -90,6 +90,14 @@ std::unique_ptr<ImageList> MakeButtonIcons() {
 
 void TTransactionsFrame::SetServices(TRegisterServices services) {
     services_ = std::move(services);
+    // The entry an editor stores is selected once the rebuild that follows shows it.
+    if (services_.entryEditor)
+        services_.entryEditor = [this, editor = std::move(services_.entryEditor)](QWidget* owner,
+                                                                                  const TNewEntry& entry) {
+            const std::uint64_t id = editor(owner, entry);
+            if (id != 0) pendingSelection_ = id;
+            return id;
+        };
     EnableCommands();
 }
 
@@ -471,7 +479,15 @@ void TTransactionsFrame::RebuildTree(const tavix::TTransactionRefs& entries) {
             break;
         }
     tree.setUniformRowHeights(uniform);
+    SelectChangedRows();
     UpdateButtons();
+}
+
+void TTransactionsFrame::SelectChangedRows() {
+    std::vector<std::uint64_t> keys = revertWatch_.TouchedSinceLastLook(*db_);
+    if (const std::uint64_t stored = std::exchange(pendingSelection_, 0); stored != 0) keys.assign(1, stored);
+    // Entries outside what the list shows leave the selection as it was.
+    SelectRows(*TransactionsTreeView, EntryRowsOf(TransactionsTreeView->Nodes(), keys, true));
 }
 
 // ---- Header and columns ----

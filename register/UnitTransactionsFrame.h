@@ -13,6 +13,7 @@
 #include "RegisterColumns.h"
 #include "RegisterHints.h"
 #include "RegisterServices.h"
+#include "RowSelection.h"
 #include "Settingsstorage.h"
 #include "TransactionRows.h"
 #include "ViewQueries.h"
@@ -187,6 +188,8 @@ private:
     QAction* BtAddSplit;
 
     void RebuildTree(const tavix::TTransactionRefs& entries);
+    // After a rebuild: the rows of the entry an editor stored, or else of what an Undo or Redo touched.
+    void SelectChangedRows();
     void HeaderClick(int column, Qt::MouseButton button);
     void HeaderDragged();
     void DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected);
@@ -211,6 +214,8 @@ private:
     std::unique_ptr<TRegisterColumns> columns_;
     std::unique_ptr<TRegisterHints> hints_;
     TRegisterServices services_;
+    std::uint64_t pendingSelection_ = 0;
+    TRevertWatch revertWatch_;
     std::unique_ptr<TRegisterCommands> commands_;
     std::unique_ptr<TRegisterDragDrop> dragDrop_;
 };

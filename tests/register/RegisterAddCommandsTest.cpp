@@ -300,3 +300,43 @@ TEST_F(RegisterAddCommands, EachRegisterOpensTheEditorItWasHanded) {
 }
 
 } // namespace
+
+// The row of a stored entry is selected and current once the owner fills the register again,
+// whether the editor added it or an Undo brought it back; the list keeps the keyboard for it.
+TEST_F(RegisterAddCommands, TheRowOfTheStoredOrRestoredEntryIsSelected) {
+    const auto selectedNames = [&] {
+        std::vector<std::u16string> names;
+        for (const TVTNode* node : frame.Tree().Nodes().SelectedNodes())
+            names.emplace_back(node->Row.CellOf(0)->Text.view());
+        return names;
+    };
+    Show(false, false);
+    Select(Rows(kRowEntry, u"Lunch").at(0));
+    AddAnother(nullptr, Enter("Bakery", "12.5"));
+    Show(false, false);
+    const std::vector<TVTNode*> bakery = Rows(kRowEntry, u"Bakery");
+    ASSERT_EQ(bakery.size(), 1u);
+    EXPECT_EQ(frame.Tree().Nodes().Focused(), bakery[0]);
+    EXPECT_EQ(selectedNames(), std::vector<std::u16string>{u"Bakery"});
+
+    // A fill with nothing new keeps what the user selected.
+    Select(Rows(kRowEntry, u"Lunch").at(0));
+    Show(false, false);
+    EXPECT_EQ(selectedNames(), std::vector<std::u16string>{u"Lunch"});
+
+    // Deleting Bakery and undoing it selects Bakery again, not what was selected before.
+    Select(bakery[0]);
+    {
+        // Deleting asks nothing: Undo is the way back.
+        TTestResponder dialogs(FailTheTest());
+        QTest::mouseClick(Named<QPushButton>(frame, "BtDelete"), Qt::LeftButton);
+    }
+    Show(false, false);
+    EXPECT_TRUE(Rows(kRowEntry, u"Bakery").empty());
+    Select(Rows(kRowEntry, u"Lunch").at(0));
+    db->Undo();
+    Show(false, false);
+    ASSERT_EQ(Rows(kRowEntry, u"Bakery").size(), 1u);
+    EXPECT_EQ(selectedNames(), std::vector<std::u16string>{u"Bakery"});
+    EXPECT_EQ(frame.Tree().Nodes().Focused(), Rows(kRowEntry, u"Bakery")[0]);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// What a list selects after its data changed under it: the rows of the entries an Undo or Redo
+// touched, or of the entry an editor just stored.
+
+#include "Transactionstreeutils.h"
+
+#include <cstdint>
+#include <vector>
+
+class TVirtualDrawTree;
+namespace tavix {
+class TCoreDB;
+}
+
+// Follows the data base's Undo and Redo from one fill of a list to the next.
+class TRevertWatch {
+public:
+    // The ids of the entries the last Undo or Redo put back, replaced or removed, when one ran
+    // since the last look at this data base; else none.
+    std::vector<std::uint64_t> TouchedSinceLastLook(const tavix::TCoreDB& db);
+
+private:
+    const tavix::TCoreDB* db_ = nullptr;
+    std::uint64_t seen_ = 0;
+};
+
+// The entry rows (and with splits, the split rows) whose keys are among the keys, in the order the
+// tree shows them, collapsed ones included.
+std::vector<TVTNode*> EntryRowsOf(const TVTNodeTree& tree, const std::vector<std::uint64_t>& keys,
+                                  bool withSplits = false);
+
+// Focuses the first row, adds the others to the selection and gives the list the keyboard; no
+// rows leave the selection as it was.
+void SelectRows(TVirtualDrawTree& tree, const std::vector<TVTNode*>& rows);
