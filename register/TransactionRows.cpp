@@ -360,19 +360,32 @@ TVTNode* TTransactionRows::GroupNode(TVTNodeTree& tree, TVTNode* parent, std::ui
 }
 
 bool TTransactionRows::DistinctIds(const tavix::TTransactionRefs& entries) const {
+    // One pass into an open-addressing set at most half full: cheaper than sorting the ids.
     const std::vector<tavix::TTransactionRef>& list = entries.rows;
-    std::vector<std::uint64_t> ids;
-    ids.reserve(list.size());
-    bool ascending = true;
+    std::size_t size = 64;
+    while (size < list.size() * 2)
+        size *= 2;
+    const std::size_t mask = size - 1;
+    std::vector<std::uint64_t> slots(size, 0);
+    bool zeroSeen = false;
     for (const tavix::TTransactionRef& ref : list) {
         if (!Included(*ref.entry)) continue;
         const std::uint64_t id = ref.entry->header.id;
-        if (!ids.empty() && id <= ids.back()) ascending = false;
-        ids.push_back(id);
+        if (id == 0) {
+            if (zeroSeen) return false;
+            zeroSeen = true;
+            continue;
+        }
+        for (std::size_t slot = static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 32) & mask;;
+             slot = (slot + 1) & mask) {
+            if (slots[slot] == id) return false;
+            if (slots[slot] == 0) {
+                slots[slot] = id;
+                break;
+            }
+        }
     }
-    if (ascending) return true;
-    std::sort(ids.begin(), ids.end());
-    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+    return true;
 }
 
 void TTransactionRows::SetEntryRow(VTRow& row, const TEntryLook& look, bool refill, const TCellText& upper,
