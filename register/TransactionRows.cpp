@@ -301,8 +301,8 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransactionR
         };
         for (std::size_t i = 0; i < 4; ++i)
             if (references[i].first && references[i].second != 0)
-                parent = AddCategoryGroupNode(tree, parent, db_, references[i].second, CategoryIcons,
-                                              kGroupCategory + static_cast<std::int32_t>(i));
+                parent = GroupNode(tree, parent, references[i].second,
+                                   kGroupCategory + static_cast<std::int32_t>(i));
     }
 
     TCellText upper;
@@ -325,8 +325,11 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransactionR
 
     // A row filled from the same stamp would come out as it is: it is only marked again.
     const std::uint64_t stamp = EntryStamp(ref);
-    TVTNode* kept = refill_.NodeOf(parent, entry.header.id);
-    if (kept == nullptr) kept = tree.FindChildByKey(parent, entry.header.id);
+    TVTNode* kept = nullptr;
+    if (!freshDistinct_) {
+        kept = refill_.NodeOf(parent, entry.header.id);
+        if (kept == nullptr) kept = tree.FindChildByKey(parent, entry.header.id);
+    }
     const bool firstTouch = kept == nullptr || !kept->Row.Present;
     const bool unchanged = keepUnchangedRows_ && kept != nullptr && !kept->Row.Present &&
                            kept->Row.Kind == kRowEntry && kept->Row.FillStamp == stamp;
@@ -338,6 +341,51 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransactionR
         NoteReferences(entry);
         refill_.Record(entry.header.id, PlacementStamp(entry, look.netAmount), stamp, row.Node, firstTouch);
     }
+}
+
+TVTNode* TTransactionRows::GroupNode(TVTNodeTree& tree, TVTNode* parent, std::uint64_t id,
+                                     std::int32_t groupType) {
+    if (!freshTree_) return AddCategoryGroupNode(tree, parent, db_, id, CategoryIcons, groupType);
+    // While a rebuild only adds nodes, the group a parent and a reference led to stays the one
+    // its key would find, and a parent with many entry rows needs no key index for it.
+    const auto [slot, added] = freshGroups_.try_emplace(TGroupKey{parent, id, groupType}, nullptr);
+    if (added) {
+        slot->second = AddCategoryGroupNode(tree, parent, db_, id, CategoryIcons, groupType);
+        return slot->second;
+    }
+    // The rows on the way down take the group type again, as a look-up from the parent would set.
+    for (TVTNode* node = slot->second; node != nullptr && node != parent; node = node->Parent)
+        node->Row.GroupType = groupType;
+    return slot->second;
+}
+
+bool TTransactionRows::DistinctIds(const tavix::TTransactionRefs& entries) const {
+    // One pass into an open-addressing set at most half full: cheaper than sorting the ids.
+    const std::vector<tavix::TTransactionRef>& list = entries.rows;
+    std::size_t size = 64;
+    while (size < list.size() * 2)
+        size *= 2;
+    const std::size_t mask = size - 1;
+    std::vector<std::uint64_t> slots(size, 0);
+    bool zeroSeen = false;
+    for (const tavix::TTransactionRef& ref : list) {
+        if (!Included(*ref.entry)) continue;
+        const std::uint64_t id = ref.entry->header.id;
+        if (id == 0) {
+            if (zeroSeen) return false;
+            zeroSeen = true;
+            continue;
+        }
+        for (std::size_t slot = static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 32) & mask;;
+             slot = (slot + 1) & mask) {
+            if (slots[slot] == id) return false;
+            if (slots[slot] == 0) {
+                slots[slot] = id;
+                break;
+            }
+        }
+    }
+    return true;
 }
 
 void TTransactionRows::SetEntryRow(VTRow& row, const TEntryLook& look, bool refill, const TCellText& upper,
@@ -780,8 +828,13 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
     recording_ = true;
     refill_.BeginRecording(tree, entries.rows.size());
     tree.BeginUpdate();
+    const bool startedEmpty = tree.NodeCount() == 0;
     ClearRowMarks(tree, tree.Root());
     AddSectionRows(tree);
+    // Into an empty tree every row is new: entries of distinct ids need no look-up of their key.
+    freshTree_ = startedEmpty;
+    freshDistinct_ = startedEmpty && DistinctIds(entries);
+    freshGroups_.clear();
     ReadStoredTexts(entries);
     const std::vector<tavix::TTransactionRef>& list = entries.rows;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -790,6 +843,8 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
     }
     storedTexts_.clear();
     storedDescriptions_.clear();
+    freshTree_ = freshDistinct_ = false;
+    freshGroups_.clear();
     // Sections and days that lost every entry count nothing: the Total must not add stale sums.
     for (const auto& child : tree.Root()->Children) {
         VTRow& row = child->Row;

@@ -154,6 +154,26 @@ private:
 
     // The entry at this index of the list.
     void AddEntryRow(TVTNodeTree& tree, const tavix::TTransactionRef& ref, std::size_t index);
+    // The group row of a reference below the parent, added when missing.
+    TVTNode* GroupNode(TVTNodeTree& tree, TVTNode* parent, std::uint64_t id, std::int32_t groupType);
+    // True when no two entries the rebuild shows share an id.
+    bool DistinctIds(const tavix::TTransactionRefs& entries) const;
+    // A rebuild into an empty tree, and whether its entries' ids are distinct as well.
+    bool freshTree_ = false;
+    bool freshDistinct_ = false;
+    struct TGroupKey {
+        const TVTNode* parent;
+        std::uint64_t id;
+        std::int32_t groupType;
+        bool operator==(const TGroupKey&) const = default;
+    };
+    struct TGroupKeyHash {
+        std::size_t operator()(const TGroupKey& key) const {
+            return std::hash<const void*>{}(key.parent) ^ (key.id * 0x9E3779B97F4A7C15ull) ^
+                   static_cast<std::size_t>(key.groupType);
+        }
+    };
+    std::unordered_map<TGroupKey, TVTNode*, TGroupKeyHash> freshGroups_;
     VTUtils::VTRow& DateRow(TVTNodeTree& tree, tavix::ADate day);
     VTUtils::VTRow& SectionRow(TVTNodeTree& tree, std::uint64_t key, std::int32_t icon,
                                const std::u16string& caption, std::int32_t groupType);

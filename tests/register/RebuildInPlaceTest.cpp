@@ -289,6 +289,79 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
         }
 }
 
+// A rebuild into an empty tree adds every row without looking its key up: it must give the rows
+// of a rebuild into a tree that held other rows, with nested categories reached again and again,
+// two groupings at once, lists in any order of ids and an entry that comes twice.
+TEST_F(RebuildInPlace, RebuildIntoAnEmptyTreeGivesTheRowsOfOneIntoAFullTree) {
+    Add(0, cash, 0, 5, u"Apples", groceries);
+    Add(-1, cash, 0, 6, u"Bread", food);
+    for (TTransaction& entry : List()) {
+        if (entry.category != fruit && entry.category != food) continue;
+        auto stored = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*db->FindEntry(entry.header.id, kTableTransactions)));
+        stored->GetStrings(*db);
+        stored->familyMember = me;
+        ASSERT_TRUE(db->StoreEntry(stored));
+    }
+    using Shape = std::function<void(std::vector<TTransaction>&)>;
+    struct Case {
+        const char* name;
+        Shape shape;
+    };
+    const Case cases[] = {
+        {"the query's order", [](std::vector<TTransaction>&) {}},
+        {"ids from the highest",
+         [](std::vector<TTransaction>& list) { std::reverse(list.begin(), list.end()); }},
+        {"an entry comes twice",
+         [](std::vector<TTransaction>& list) { list.push_back(list[list.size() / 2]); }},
+        {"an entry comes twice, changed the second time",
+         [](std::vector<TTransaction>& list) {
+             TTransaction twice = list.front();
+             twice.netAmount -= 50;
+             twice.description = u"Again";
+             list.insert(list.begin() + 3, twice);
+         }},
+    };
+    struct Layout {
+        const char* name;
+        TRegisterContent content;
+        TRegisterGrouping grouping;
+    };
+    const Layout layouts[] = {
+        {"sections by category", {false, true, true, false, true, true}, {.ByCategory = true}},
+        {"by category and member",
+         {false, true, true, false, true, true},
+         {.ByCategory = true, .ByFamilyMember = true}},
+        {"days by member", {true, false, false, false, true, true}, {.ByFamilyMember = true}},
+        {"one list by description", {false, false, false, false, true, true}, {.ByDescription = true}},
+    };
+    for (const Layout& layout : layouts)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(layout.name);
+            content = layout.content;
+            grouping = layout.grouping;
+            std::vector<TTransaction> list = List();
+            c.shape(list);
+
+            TVTNodeTree full;
+            TTransactionRows fullRows;
+            Configure(fullRows, full);
+            std::vector<TTransaction> other = List();
+            other.resize(other.size() / 3);
+            fullRows.RebuildTree(full, *db, other);
+            ASSERT_GT(full.NodeCount(), 0u);
+            fullRows.RebuildTree(full, *db, list);
+
+            TVTNodeTree empty;
+            TTransactionRows emptyRows;
+            Configure(emptyRows, empty);
+            emptyRows.RebuildTree(empty, *db, list);
+            EXPECT_EQ(Dump(full), Dump(empty));
+            EXPECT_EQ(full.NodeCount(), empty.NodeCount());
+        }
+}
+
 // The register reads the query's rows where the data base keeps them, texts included, and knows
 // a stored row unchanged by its change stamp: after each change made in the data base, the rows
 // rebuilt in place from those must be the rows of a fresh rebuild from copies.
