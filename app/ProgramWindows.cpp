@@ -14,8 +14,6 @@
 #include "UnitEditAccount.h"
 #include "UnitEventsForm.h"
 #include "UnitEventsFrame.h"
-#include "UnitFrameActions.h"
-#include "UnitLoansViewFrame.h"
 #include "UnitTextInput.h"
 #include "UnitTransaction.h"
 #include "UnitTransactionsForm.h"
@@ -59,6 +57,7 @@ void InstallViewDialogs() {
     // The hosts' empty list places take the events list, which lives above the views.
     SetEventsListMaker([](QWidget* host) -> IEventsList* {
         auto* list = new TEventsFrame(host);
+        list->SetServices(ProgramRegisterServices());
         if (auto* frame = qobject_cast<QFrame*>(host)) {
             frame->setFrameShape(QFrame::NoFrame);
             frame->setAutoFillBackground(false);
@@ -70,11 +69,6 @@ void InstallViewDialogs() {
         host->layout()->addWidget(list);
         return list;
     });
-    TEventsFrame::SetColumnChooser(
-        [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
-            TFormColumns dialog(owner);
-            return dialog.Execute(section, columns);
-        });
     TAccountsFrame::SetAccountEditor([](QWidget* owner, std::uint64_t accountId) {
         TFormEditAccount editor(owner);
         return editor.Execute(accountId);
@@ -137,26 +131,16 @@ TRegisterServices ProgramRegisterServices() {
         TFormColumns dialog(owner);
         return dialog.Execute(section, columns);
     };
+    services.textInput = [](QWidget* owner, const QString& caption, QString& text) {
+        TFormTextInput dialog(owner);
+        return dialog.Execute(caption, text);
+    };
     return services;
 }
 
 void InstallRegisterDialogs() {
-    TFrameActions::SetTextInput([](QWidget* owner, const QString& caption, QString& text) {
-        TFormTextInput dialog(owner);
-        return dialog.Execute(caption, text);
-    });
     TFrameBudgetView::SetHistoryChartFactory([](QWidget* parent, TDataBase* dataBase) {
         return std::unique_ptr<IBudgetHistoryChart>(
             std::make_unique<TBudgetHistoryChartFrame>(parent, dataBase));
     });
-    TFrameBudgetView::SetColumnChooser(
-        [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
-            TFormColumns dialog(owner);
-            return dialog.Execute(section, columns);
-        });
-    TFrameLoansView::SetColumnChooser(
-        [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
-            TFormColumns dialog(owner);
-            return dialog.Execute(section, columns);
-        });
 }

@@ -20,9 +20,9 @@ public:
 // Transactions and Events windows of a calendar day, and the events list of the panels' hosts.
 void InstallViewDialogs();
 
-// Installs the dialogs of the main window that the budget and loans pages and the actions panel
-// open.
+// Installs the budget page's history chart.
 void InstallRegisterDialogs();
 
-// The register's entry editor and columns chooser, for the hosts to hand to their registers.
+// The register's entry editor, columns chooser and text input, for the hosts to hand to their
+// registers and list pages.
 TRegisterServices ProgramRegisterServices();

@@ -408,9 +408,10 @@ void TFormMain::BuildPanels() {
     panels_[4]->SetView(loans, loans);
     // The registers of the panels and the Transactions windows they open share the program's editor.
     const TRegisterServices registerServices = ProgramRegisterServices();
-    for (TTransactionsFrame* list : {today->TransactionsFrame1, transactions->TransactionsFrame1,
-                                     scheduler->TransactionsFrame1, loans->TransactionsFrame1})
+    for (TTransactionsFrame* list :
+         {today->TransactionsFrame1, transactions->TransactionsFrame1, scheduler->TransactionsFrame1})
         list->SetServices(registerServices);
+    loans->SetRegisterServices(registerServices);
     budget->SetRegisterServices(registerServices);
     reports->SetRegisterServices(registerServices);
     setCentralWidget(central);

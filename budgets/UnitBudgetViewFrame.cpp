@@ -47,11 +47,6 @@ constexpr int kDepths[] = {1, 3, 5, 7, 12, 30};
 // The tree keeps this much of the page's height whatever the lower pane is given.
 constexpr int kTreeRoom = 300;
 
-TFrameBudgetView::ColumnChooser& Chooser() {
-    static TFrameBudgetView::ColumnChooser chooser;
-    return chooser;
-}
-
 BudgetHistoryChartFactory& ChartFactory() {
     static BudgetHistoryChartFactory factory;
     return factory;
@@ -77,8 +72,9 @@ QMenu* NewDepthMenu(QWidget& owner, const char* name, const char* itemPrefix,
 
 } // namespace
 
-void TFrameBudgetView::SetColumnChooser(ColumnChooser chooser) {
-    Chooser() = std::move(chooser);
+void TFrameBudgetView::SetRegisterServices(TRegisterServices services) {
+    registerServices_ = std::move(services);
+    FrameActions1->SetTextInput(registerServices_.textInput);
 }
 
 void TFrameBudgetView::SetHistoryChartFactory(BudgetHistoryChartFactory factory) {
@@ -482,8 +478,8 @@ QString TFrameBudgetView::GetColumnCaption(int tag) {
 }
 
 void TFrameBudgetView::CustomizeColumns() {
-    if (!attached_ || !Chooser()) return;
-    if (!ChooseColumns(this, Chooser(), LayoutSection(), kBudgetColumnCount,
+    if (!attached_ || !registerServices_.columnChooser) return;
+    if (!ChooseColumns(this, registerServices_.columnChooser, LayoutSection(), kBudgetColumnCount,
                        [](int tag) { return ToU16(GetColumnCaption(tag)); }))
         return;
     LoadColumns();

@@ -46,15 +46,13 @@ class TFrameBudgetView final : public TPanelBase, public TListButtonWidgets {
     Q_OBJECT
 
 public:
-    // Runs the column chooser on the columns of a section; true on OK. The program installs its own.
-    using ColumnChooser = VTUtils::ColumnChooser;
-    static void SetColumnChooser(ColumnChooser chooser);
     static void SetHistoryChartFactory(BudgetHistoryChartFactory factory);
 
     explicit TFrameBudgetView(QWidget* parent = nullptr);
     ~TFrameBudgetView() override;
-    // For the Transactions window a history period opens.
-    void SetRegisterServices(TRegisterServices services) { registerServices_ = std::move(services); }
+    // The column chooser and the actions panel's text input of the page, and the editor of the
+    // Transactions window a history period opens; without a chooser "Customize columns" does nothing.
+    void SetRegisterServices(TRegisterServices services);
 
     // ---- The main window's calls ----
     void Activate() override;

@@ -90,6 +90,7 @@ std::unique_ptr<ImageList> MakeButtonIcons() {
 
 void TTransactionsFrame::SetServices(TRegisterServices services) {
     services_ = std::move(services);
+    FrameActions1->SetTextInput(services_.textInput);
     EnableCommands();
 }
 

@@ -232,14 +232,16 @@ TEST_F(BudgetPage, ColumnsSortingAndRowHeights) {
     // A further column shown in the chooser is filled on every row at once; rows keep their place.
     Select({BudgetRow(fuelBudget)});
     int choosers = 0;
-    TFrameBudgetView::SetColumnChooser(
-        [&](QWidget*, const std::string& section, const std::vector<Settings::TColumn>& columns) {
-            ++choosers;
-            EXPECT_EQ(columns.size(), 14u);
-            EXPECT_EQ(columns[6].Caption, u"Progress");
-            GetSettings()->WriteInteger(section, "ShowColumns_6", 1);
-            return true;
-        });
+    TRegisterServices services;
+    services.columnChooser = [&](QWidget*, const std::string& section,
+                                 const std::vector<Settings::TColumn>& columns) {
+        ++choosers;
+        EXPECT_EQ(columns.size(), 14u);
+        EXPECT_EQ(columns[6].Caption, u"Progress");
+        GetSettings()->WriteInteger(section, "ShowColumns_6", 1);
+        return true;
+    };
+    page.SetRegisterServices(services);
     page.BudgetTree->OnHeaderClick(0, Qt::MiddleButton);
     EXPECT_EQ(choosers, 0) << "a middle click does nothing";
     page.BudgetTree->OnHeaderClick(0, Qt::RightButton);
