@@ -1,6 +1,7 @@
 #include "UnitTransactionsFrame.h"
 
 #include "DataBase.h"
+#include "DiscIcons.h"
 #include "ImageList.h"
 #include "ListBitmaps.h"
 #include "ListButtons.h"
@@ -36,54 +37,28 @@ QString Tr(std::uint32_t id, std::u16string_view fallback) {
     return QString::fromStdU16String(Translate(id, fallback));
 }
 
-struct DiscPicture {
-    QColor colour;
-    const char16_t* sign;
-};
-
-// Pictures drawn as a coloured disc with a sign, so every theme shows the same.
-std::unique_ptr<ImageList> MakeDiscIcons(std::initializer_list<DiscPicture> pictures) {
-    auto icons = std::make_unique<ImageList>(QSize(16, 16));
-    for (const DiscPicture& picture : pictures) {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(picture.colour);
-        painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-        QFont font = painter.font();
-        font.setPixelSize(12);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromUtf16(picture.sign));
-        painter.end();
-        icons->Add(QIcon(pixmap));
-    }
-    return icons;
-}
-
 // The row pictures.
 std::unique_ptr<ImageList> MakeTransactionIcons() {
-    return MakeDiscIcons({
-        {QColor(0xC6, 0x28, 0x28), u"\u2212"}, {QColor(0x2E, 0x7D, 0x32), u"+"},
-        {QColor(0x15, 0x65, 0xC0), u"\u21C4"}, {QColor(0xEF, 0x6C, 0x00), u"L"},
-        {QColor(0x60, 0x7D, 0x8B), u"\u2261"}, {QColor(0x6A, 0x1B, 0x9A), u"\u00F7"},
-        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x60, 0x7D, 0x8B), u"\u00B1"}, {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x00, 0x83, 0x8F), u"\u21BB"}, {QColor(0x54, 0x6E, 0x7A), u"\u25A6"},
-        {QColor(0xF9, 0xA8, 0x25), u"!"},      {QColor(0x15, 0x65, 0xC0), u"\u21BB"},
-        {QColor(0x9E, 0x9E, 0x9E), u"\u2205"}, {QColor(0xF9, 0xA8, 0x25), u"\u2605"},
-    });
+    return MakeDiscIcons(
+        {
+            {QColor(0xC6, 0x28, 0x28), u"\u2212"}, {QColor(0x2E, 0x7D, 0x32), u"+"},
+            {QColor(0x15, 0x65, 0xC0), u"\u21C4"}, {QColor(0xEF, 0x6C, 0x00), u"L"},
+            {QColor(0x60, 0x7D, 0x8B), u"\u2261"}, {QColor(0x6A, 0x1B, 0x9A), u"\u00F7"},
+            {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+            {QColor(0x60, 0x7D, 0x8B), u"\u00B1"}, {QColor(0x9E, 0x9E, 0x9E), u""},
+            {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+            {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+            {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+            {QColor(0x00, 0x83, 0x8F), u"\u21BB"}, {QColor(0x54, 0x6E, 0x7A), u"\u25A6"},
+            {QColor(0xF9, 0xA8, 0x25), u"!"},      {QColor(0x15, 0x65, 0xC0), u"\u21BB"},
+            {QColor(0x9E, 0x9E, 0x9E), u"\u2205"}, {QColor(0xF9, 0xA8, 0x25), u"\u2605"},
+        },
+        12);
 }
 
 // The Add button's two pictures: a transaction, a split (as the split rows show it).
 std::unique_ptr<ImageList> MakeButtonIcons() {
-    return MakeDiscIcons({{QColor(0x2E, 0x7D, 0x32), u"+"}, {QColor(0x6A, 0x1B, 0x9A), u"\u00F7"}});
+    return MakeDiscIcons({{QColor(0x2E, 0x7D, 0x32), u"+"}, {QColor(0x6A, 0x1B, 0x9A), u"\u00F7"}}, 12);
 }
 
 } // namespace
