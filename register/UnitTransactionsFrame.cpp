@@ -5,6 +5,7 @@
 #include "ImageList.h"
 #include "ListBitmaps.h"
 #include "ListButtons.h"
+#include "ListTreeHooks.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "RegisterColumns.h"
@@ -175,9 +176,11 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     connect(BtClose, &QPushButton::clicked, this, &TTransactionsFrame::CloseClicked);
     // The Name column takes the width the other columns leave.
     tree.SetFillColumnTag(kColName);
-    tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
-        DrawCell(painter, node, column, cell, selected);
-    };
+    // Cells, the row menu and the double click as every list draws and opens them; the header and the
+    // search follow the register's own columns below.
+    InstallListTreeHooks(tree, {.customizeColumns = [this] { CustomizeColumns(); },
+                                .rowMenu = TransactionMenu,
+                                .open = [this] { BtEditClick(); }});
     tree.OnMeasureItem = &TTransactionsFrame::MeasureItem;
     tree.OnHeaderCaption = [](int tag) { return GetColumnCaption(tag); };
     tree.OnHeaderClick = [this](int column, Qt::MouseButton button) { HeaderClick(column, button); };
@@ -188,9 +191,6 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     tree.OnChecked = [this](TVTNode&) {
         if (rows_.CheckBoxes) PostWindowMessage(owner_, kCheckMessage, 0, 0);
     };
-    tree.OnContextMenu = [this](TVTNode* node, const QPoint& globalPos) {
-        if (node != nullptr) TransactionMenu->popup(globalPos);
-    };
     tree.OnGetHintSize = [this](const TVTNode& node, int column) { return HintSize(node, column); };
     tree.OnDrawHint = [this](QPainter& painter, const QRect& rect, const TVTNode& node, int column) {
         DrawHint(painter, rect, node, column);
@@ -198,7 +198,6 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     tree.OnIncrementalSearch = [](const TVTNode& node, const QString& text) {
         return CompareSearchText(node.Row, text);
     };
-    tree.OnDoubleClick = [this](TVTNode*) { BtEditClick(); };
     // A drag carries the whole selection once it holds an entry row; only the entry rows change.
     tree.OnDragAllowed = [this](const TVTNode&) { return dragDrop_->DragAllowed(); };
     tree.OnDragOver = [](const std::vector<TVTNode*>&, TVTNode*, TVTDropMode) { return true; };
@@ -487,18 +486,6 @@ void TTransactionsFrame::HeaderDragged() {
 
 // ---- Drawing ----
 
-void TTransactionsFrame::DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell,
-                                  bool selected) {
-    painter.setFont(TransactionsTreeView->font());
-    TPaintInfo paint;
-    paint.Canvas = &painter;
-    paint.Node = &node;
-    paint.Column = column;
-    paint.ContentRect = cell;
-    paint.Selected = selected;
-    DrawRowCell(node.Row, paint);
-}
-
 int TTransactionsFrame::MeasureItem(const TVTNode& node) {
     if (node.Row.Kind == kRowSection) return node.Index == 0 ? 29 : 49;
     if (node.Row.Kind == kRowGroup) return 29;
@@ -601,10 +588,8 @@ void TTransactionsFrame::DropOnNode(TVTNode* target) {
 // ---- Incremental search ----
 
 int TTransactionsFrame::CompareSearchText(const VTRow& row, const QString& text) {
-    if (row.Cells.empty()) return 0;
-    const QString cell = ToQString(row.Cells.front().Text);
-    const qsizetype length = std::min(cell.size(), text.size());
-    return QString::compare(cell.left(length), text.left(length), Qt::CaseInsensitive);
+    // Unlike the other lists, a register row without cells does not stop the search.
+    return row.Cells.empty() ? 0 : CompareFirstCell(row, text);
 }
 
 // ---- Buttons ----

@@ -189,7 +189,6 @@ private:
     void RebuildTree(const tavix::TTransactionRefs& entries);
     void HeaderClick(int column, Qt::MouseButton button);
     void HeaderDragged();
-    void DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected);
     static int MeasureItem(const TVTNode& node);
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     // The commands' states for the selection, without telling the owner.
