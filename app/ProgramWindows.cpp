@@ -138,9 +138,9 @@ TRegisterServices ProgramRegisterServices() {
     return services;
 }
 
-void InstallRegisterDialogs() {
-    TFrameBudgetView::SetHistoryChartFactory([](QWidget* parent, TDataBase* dataBase) {
+BudgetHistoryChartFactory ProgramBudgetHistoryChart() {
+    return [](QWidget* parent, TDataBase* dataBase) {
         return std::unique_ptr<IBudgetHistoryChart>(
             std::make_unique<TBudgetHistoryChartFrame>(parent, dataBase));
-    });
+    };
 }

@@ -3,6 +3,7 @@
 // The windows the running program opens for the main window's commands; the tests of the main
 // window install their own recorder instead.
 
+#include "BudgetHistoryChart.h"
 #include "RegisterServices.h"
 #include "ShellWindows.h"
 
@@ -20,8 +21,8 @@ public:
 // Transactions and Events windows of a calendar day, and the events list of the panels' hosts.
 void InstallViewDialogs();
 
-// Installs the budget page's history chart.
-void InstallRegisterDialogs();
+// The budget page's history chart, drawn by the report charts' frame.
+BudgetHistoryChartFactory ProgramBudgetHistoryChart();
 
 // The register's entry editor, columns chooser and text input, for the hosts to hand to their
 // registers and list pages.

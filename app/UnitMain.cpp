@@ -387,7 +387,6 @@ void TFormMain::BuildPanels() {
         layout->addWidget(host);
         panels_[static_cast<std::size_t>(info.number)] = host;
     }
-    InstallRegisterDialogs();
     InstallViewDialogs();
     auto* today = new TTodayViewFrame;
     panels_[0]->SetView(today, today);
@@ -397,6 +396,7 @@ void TFormMain::BuildPanels() {
     auto* calendar = new TCalendarViewFrame;
     panels_[2]->SetView(calendar, calendar);
     auto* budget = new TFrameBudgetView;
+    budget->SetHistoryChartFactory(ProgramBudgetHistoryChart());
     panels_[3]->SetView(budget, budget);
     auto* reports = new TFrameReportsView;
     panels_[5]->SetView(reports, reports);

@@ -47,11 +47,6 @@ constexpr int kDepths[] = {1, 3, 5, 7, 12, 30};
 // The tree keeps this much of the page's height whatever the lower pane is given.
 constexpr int kTreeRoom = 300;
 
-BudgetHistoryChartFactory& ChartFactory() {
-    static BudgetHistoryChartFactory factory;
-    return factory;
-}
-
 QString Text(std::uint32_t id, std::u16string_view fallback) {
     return ToQString(Translate(id, fallback));
 }
@@ -75,10 +70,6 @@ QMenu* NewDepthMenu(QWidget& owner, const char* name, const char* itemPrefix,
 void TFrameBudgetView::SetRegisterServices(TRegisterServices services) {
     registerServices_ = std::move(services);
     FrameActions1->SetTextInput(registerServices_.textInput);
-}
-
-void TFrameBudgetView::SetHistoryChartFactory(BudgetHistoryChartFactory factory) {
-    ChartFactory() = std::move(factory);
 }
 
 TFrameBudgetView::TFrameBudgetView(QWidget* parent) : TPanelBase(parent, "FrameBudgetView1", "BudgetView") {
@@ -256,11 +247,11 @@ void TFrameBudgetView::MakeChart() {
         chart_.reset();
         delete old;
     }
-    if (!ChartFactory()) {
+    if (!chartFactory_) {
         ChartPlaceholder->show();
         return;
     }
-    chart_ = ChartFactory()(ChartHost, db_);
+    chart_ = chartFactory_(ChartHost, db_);
     if (!chart_) {
         ChartPlaceholder->show();
         return;

@@ -46,10 +46,10 @@ class TFrameBudgetView final : public TPanelBase, public TListButtonWidgets {
     Q_OBJECT
 
 public:
-    static void SetHistoryChartFactory(BudgetHistoryChartFactory factory);
-
     explicit TFrameBudgetView(QWidget* parent = nullptr);
     ~TFrameBudgetView() override;
+    // The history pane's chart, made at each attach; without a factory the pane shows its placeholder.
+    void SetHistoryChartFactory(BudgetHistoryChartFactory factory) { chartFactory_ = std::move(factory); }
     // The column chooser and the actions panel's text input of the page, and the editor of the
     // Transactions window a history period opens; without a chooser "Customize columns" does nothing.
     void SetRegisterServices(TRegisterServices services);
@@ -129,6 +129,7 @@ protected:
 
 private:
     TRegisterServices registerServices_;
+    BudgetHistoryChartFactory chartFactory_;
 
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
     void AttachChildren() override;

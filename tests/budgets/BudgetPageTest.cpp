@@ -73,8 +73,7 @@ private:
 class BudgetPage : public GuiTest, public BudgetData {
 protected:
     BudgetPage() {
-        InstallRegisterDialogs();
-        TFrameBudgetView::SetHistoryChartFactory([this](QWidget* parent, TDataBase*) {
+        page.SetHistoryChartFactory([this](QWidget* parent, TDataBase*) {
             auto made = std::make_unique<RecordingChart>(parent);
             chart = made.get();
             return std::unique_ptr<IBudgetHistoryChart>(std::move(made));
@@ -102,10 +101,7 @@ protected:
         page.Activate();
         Settle();
     }
-    ~BudgetPage() override {
-        page.SaveState();
-        TFrameBudgetView::SetHistoryChartFactory({});
-    }
+    ~BudgetPage() override { page.SaveState(); }
 
     TVTNodeTree& Nodes() { return page.BudgetTree->Nodes(); }
     TVTNode* Row(std::initializer_list<std::uint64_t> path) {
@@ -423,8 +419,8 @@ TEST_F(BudgetPage, TheHistoryPaneFollowsTheSelection) {
 
 // The program's own chart in the pane: the selected budget's periods become its bars.
 TEST_F(BudgetPage, TheProgramsChartDrawsTheSelectedBudgetsHistory) {
-    InstallRegisterDialogs();
     TFrameBudgetView programPage;
+    programPage.SetHistoryChartFactory(ProgramBudgetHistoryChart());
     programPage.resize(1100, 700);
     programPage.Attach({}, db, "BudgetFrame");
     programPage.Localize();
@@ -463,7 +459,7 @@ TEST_F(BudgetPage, TheProgramsChartDrawsTheSelectedBudgetsHistory) {
 }
 
 TEST_F(BudgetPage, WithoutAChartThePaneShowsItsPlaceholderAndStillMergesThePeriods) {
-    TFrameBudgetView::SetHistoryChartFactory({});
+    // The fixture's page has a chart; a page given none of its own still has none.
     TFrameBudgetView bare;
     bare.resize(900, 600);
     bare.Attach({}, db, "BudgetFrame");
