@@ -69,10 +69,6 @@ void InstallViewDialogs() {
         host->layout()->addWidget(list);
         return list;
     });
-    TAccountsFrame::SetAccountEditor([](QWidget* owner, std::uint64_t accountId) {
-        TFormEditAccount editor(owner);
-        return editor.Execute(accountId);
-    });
     // A day of the calendar grid opens the list of that day in a window of its own.
     TCalendarFrame::SetDefaultDayOpener([](QWidget* owner, bool transactions, tavix::ADate day,
                                            const std::set<std::uint64_t>& accounts, std::uint64_t currency) {
@@ -136,6 +132,13 @@ TRegisterServices ProgramRegisterServices() {
         return dialog.Execute(caption, text);
     };
     return services;
+}
+
+TAccountsFrame::AccountEditor ProgramAccountEditor() {
+    return [](QWidget* owner, std::uint64_t accountId) {
+        TFormEditAccount editor(owner);
+        return editor.Execute(accountId);
+    };
 }
 
 BudgetHistoryChartFactory ProgramBudgetHistoryChart() {

@@ -6,6 +6,7 @@
 #include "BudgetHistoryChart.h"
 #include "RegisterServices.h"
 #include "ShellWindows.h"
+#include "UnitAccountsFrame.h"
 
 class TProgramWindows final : public IShellWindows {
 public:
@@ -17,9 +18,12 @@ public:
     void DownloadRates(QWidget* owner, bool startAtOnce) override;
 };
 
-// Installs the windows that the panels' views open: the account editor of the account tree, the
-// Transactions and Events windows of a calendar day, and the events list of the panels' hosts.
+// Installs the windows that the panels' views open: the Transactions and Events windows of a
+// calendar day, and the events list of the panels' hosts.
 void InstallViewDialogs();
+
+// The account trees' editor of an account.
+TAccountsFrame::AccountEditor ProgramAccountEditor();
 
 // The budget page's history chart, drawn by the report charts' frame.
 BudgetHistoryChartFactory ProgramBudgetHistoryChart();

@@ -391,9 +391,10 @@ void TFormMain::BuildPanels() {
     auto* today = new TTodayViewFrame;
     panels_[0]->SetView(today, today);
     auto* transactions = new TTransactionsViewFrame;
-    transactions->InstallAccountTree();
+    transactions->InstallAccountTree()->SetAccountEditor(ProgramAccountEditor());
     panels_[1]->SetView(transactions, transactions);
     auto* calendar = new TCalendarViewFrame;
+    calendar->AccountsFrame1->SetAccountEditor(ProgramAccountEditor());
     panels_[2]->SetView(calendar, calendar);
     auto* budget = new TFrameBudgetView;
     budget->SetHistoryChartFactory(ProgramBudgetHistoryChart());

@@ -41,12 +41,10 @@ std::vector<Row> Rows(const TAccountsFrame& frame) {
 class AccountTree : public GuiTest, public AccountData {
 protected:
     AccountTree() {
-        TAccountsFrame::SetAccountEditor(nullptr);
         frame.resize(260, 400);
         frame.Attach(owner.Handle());
         frame.show();
     }
-    ~AccountTree() override { TAccountsFrame::SetAccountEditor(nullptr); }
 
     // A click on the row of the id, with Ctrl to add it to the selection.
     void Click(std::uint64_t id, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -259,7 +257,7 @@ TEST_F(AccountTree, TellsTheHostOnFocusChangeAndKeys) {
 TEST_F(AccountTree, DoubleClickOnAnAccountOpensTheEditor) {
     frame.Activate(false);
     std::vector<std::uint64_t> edited;
-    TAccountsFrame::SetAccountEditor([&](QWidget*, std::uint64_t id) {
+    frame.SetAccountEditor([&](QWidget*, std::uint64_t id) {
         edited.push_back(id);
         // The user renames the account and saves.
         auto account = std::make_unique<TAccount>(*static_cast<const TAccount*>(db->FindEntry(id, 0)));
