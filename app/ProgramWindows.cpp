@@ -69,9 +69,12 @@ void InstallViewDialogs() {
         host->layout()->addWidget(list);
         return list;
     });
+}
+
+void HandDayWindows(TCalendarFrame& grid) {
     // A day of the calendar grid opens the list of that day in a window of its own.
-    TCalendarFrame::SetDefaultDayOpener([](QWidget* owner, bool transactions, tavix::ADate day,
-                                           const std::set<std::uint64_t>& accounts, std::uint64_t currency) {
+    grid.SetDayOpener([](QWidget* owner, bool transactions, tavix::ADate day,
+                         const std::set<std::uint64_t>& accounts, std::uint64_t currency) {
         if (transactions) {
             TFormTransactions window(owner, ProgramRegisterServices());
             window.ShowAccounts(day, day, accounts, currency);
@@ -80,7 +83,7 @@ void InstallViewDialogs() {
             window.ShowPeriod(day, day);
         }
     });
-    TCalendarFrame::SetDefaultEventListOpener([](QWidget* owner, const std::vector<tavix::TEvent>& events) {
+    grid.SetEventListOpener([](QWidget* owner, const std::vector<tavix::TEvent>& events) {
         TFormEvents window(owner);
         window.ShowEventList(events);
     });

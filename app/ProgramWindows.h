@@ -8,6 +8,8 @@
 #include "ShellWindows.h"
 #include "UnitAccountsFrame.h"
 
+class TCalendarFrame;
+
 class TProgramWindows final : public IShellWindows {
 public:
     void ShowCurrencies(QWidget* owner) override;
@@ -18,9 +20,11 @@ public:
     void DownloadRates(QWidget* owner, bool startAtOnce) override;
 };
 
-// Installs the windows that the panels' views open: the Transactions and Events windows of a
-// calendar day, and the events list of the panels' hosts.
+// Installs the events list of the panels' hosts.
 void InstallViewDialogs();
+
+// Hands a calendar grid the Transactions and Events windows a day opens.
+void HandDayWindows(TCalendarFrame& grid);
 
 // The account trees' editor of an account.
 TAccountsFrame::AccountEditor ProgramAccountEditor();

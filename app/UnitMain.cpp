@@ -389,11 +389,13 @@ void TFormMain::BuildPanels() {
     }
     InstallViewDialogs();
     auto* today = new TTodayViewFrame;
+    HandDayWindows(*today->CalendarFrame1);
     panels_[0]->SetView(today, today);
     auto* transactions = new TTransactionsViewFrame;
     transactions->InstallAccountTree()->SetAccountEditor(ProgramAccountEditor());
     panels_[1]->SetView(transactions, transactions);
     auto* calendar = new TCalendarViewFrame;
+    HandDayWindows(*calendar->CalendarFrame1);
     calendar->AccountsFrame1->SetAccountEditor(ProgramAccountEditor());
     panels_[2]->SetView(calendar, calendar);
     auto* budget = new TFrameBudgetView;
