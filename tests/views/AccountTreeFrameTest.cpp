@@ -278,6 +278,16 @@ TEST_F(AccountTree, DoubleClickOnAnAccountOpensTheEditor) {
     EXPECT_FALSE(frame.NodeOf(savings)->Expanded);
     QTest::mouseDClick(frame.AccountsTree->viewport(), Qt::LeftButton, Qt::NoModifier, groupRect.center());
     EXPECT_TRUE(frame.NodeOf(savings)->Expanded);
+
+    // The editor belongs to the tree it was given to: another tree without one opens nothing.
+    TAccountsFrame other;
+    other.resize(260, 400);
+    other.Attach(WindowHandle());
+    other.show();
+    other.Activate(false);
+    const QRect otherCash = other.AccountsTree->CellRect(other.NodeOf(cash), 0);
+    QTest::mouseDClick(other.AccountsTree->viewport(), Qt::LeftButton, Qt::NoModifier, otherCash.center());
+    EXPECT_EQ(edited.size(), 1u);
 }
 
 TEST_F(AccountTree, GroupExpansionIsStoredForTheUser) {
