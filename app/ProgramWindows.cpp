@@ -14,8 +14,6 @@
 #include "UnitEditAccount.h"
 #include "UnitEventsForm.h"
 #include "UnitEventsFrame.h"
-#include "UnitFrameActions.h"
-#include "UnitLoansViewFrame.h"
 #include "UnitTextInput.h"
 #include "UnitTransaction.h"
 #include "UnitTransactionsForm.h"
@@ -59,6 +57,7 @@ void InstallViewDialogs() {
     // The hosts' empty list places take the events list, which lives above the views.
     SetEventsListMaker([](QWidget* host) -> IEventsList* {
         auto* list = new TEventsFrame(host);
+        list->SetServices(ProgramRegisterServices());
         if (auto* frame = qobject_cast<QFrame*>(host)) {
             frame->setFrameShape(QFrame::NoFrame);
             frame->setAutoFillBackground(false);
@@ -70,18 +69,12 @@ void InstallViewDialogs() {
         host->layout()->addWidget(list);
         return list;
     });
-    TEventsFrame::SetColumnChooser(
-        [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
-            TFormColumns dialog(owner);
-            return dialog.Execute(section, columns);
-        });
-    TAccountsFrame::SetAccountEditor([](QWidget* owner, std::uint64_t accountId) {
-        TFormEditAccount editor(owner);
-        return editor.Execute(accountId);
-    });
+}
+
+void HandDayWindows(TCalendarFrame& grid) {
     // A day of the calendar grid opens the list of that day in a window of its own.
-    TCalendarFrame::SetDefaultDayOpener([](QWidget* owner, bool transactions, tavix::ADate day,
-                                           const std::set<std::uint64_t>& accounts, std::uint64_t currency) {
+    grid.SetDayOpener([](QWidget* owner, bool transactions, tavix::ADate day,
+                         const std::set<std::uint64_t>& accounts, std::uint64_t currency) {
         if (transactions) {
             TFormTransactions window(owner, ProgramRegisterServices());
             window.ShowAccounts(day, day, accounts, currency);
@@ -90,7 +83,7 @@ void InstallViewDialogs() {
             window.ShowPeriod(day, day);
         }
     });
-    TCalendarFrame::SetDefaultEventListOpener([](QWidget* owner, const std::vector<tavix::TEvent>& events) {
+    grid.SetEventListOpener([](QWidget* owner, const std::vector<tavix::TEvent>& events) {
         TFormEvents window(owner);
         window.ShowEventList(events);
     });
@@ -137,26 +130,23 @@ TRegisterServices ProgramRegisterServices() {
         TFormColumns dialog(owner);
         return dialog.Execute(section, columns);
     };
+    services.textInput = [](QWidget* owner, const QString& caption, QString& text) {
+        TFormTextInput dialog(owner);
+        return dialog.Execute(caption, text);
+    };
     return services;
 }
 
-void InstallRegisterDialogs() {
-    TFrameActions::SetTextInput([](QWidget* owner, const QString& caption, QString& text) {
-        TFormTextInput dialog(owner);
-        return dialog.Execute(caption, text);
-    });
-    TFrameBudgetView::SetHistoryChartFactory([](QWidget* parent, TDataBase* dataBase) {
+TAccountsFrame::AccountEditor ProgramAccountEditor() {
+    return [](QWidget* owner, std::uint64_t accountId) {
+        TFormEditAccount editor(owner);
+        return editor.Execute(accountId);
+    };
+}
+
+BudgetHistoryChartFactory ProgramBudgetHistoryChart() {
+    return [](QWidget* parent, TDataBase* dataBase) {
         return std::unique_ptr<IBudgetHistoryChart>(
             std::make_unique<TBudgetHistoryChartFrame>(parent, dataBase));
-    });
-    TFrameBudgetView::SetColumnChooser(
-        [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
-            TFormColumns dialog(owner);
-            return dialog.Execute(section, columns);
-        });
-    TFrameLoansView::SetColumnChooser(
-        [](QWidget* owner, const std::string& section, const std::vector<Settings::TColumn>& columns) {
-            TFormColumns dialog(owner);
-            return dialog.Execute(section, columns);
-        });
+    };
 }

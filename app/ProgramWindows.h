@@ -3,8 +3,12 @@
 // The windows the running program opens for the main window's commands; the tests of the main
 // window install their own recorder instead.
 
+#include "BudgetHistoryChart.h"
 #include "RegisterServices.h"
 #include "ShellWindows.h"
+#include "UnitAccountsFrame.h"
+
+class TCalendarFrame;
 
 class TProgramWindows final : public IShellWindows {
 public:
@@ -16,13 +20,18 @@ public:
     void DownloadRates(QWidget* owner, bool startAtOnce) override;
 };
 
-// Installs the windows that the panels' views open: the account editor of the account tree, the
-// Transactions and Events windows of a calendar day, and the events list of the panels' hosts.
+// Installs the events list of the panels' hosts.
 void InstallViewDialogs();
 
-// Installs the dialogs of the main window that the budget and loans pages and the actions panel
-// open.
-void InstallRegisterDialogs();
+// Hands a calendar grid the Transactions and Events windows a day opens.
+void HandDayWindows(TCalendarFrame& grid);
 
-// The register's entry editor and columns chooser, for the hosts to hand to their registers.
+// The account trees' editor of an account.
+TAccountsFrame::AccountEditor ProgramAccountEditor();
+
+// The budget page's history chart, drawn by the report charts' frame.
+BudgetHistoryChartFactory ProgramBudgetHistoryChart();
+
+// The register's entry editor, columns chooser and text input, for the hosts to hand to their
+// registers and list pages.
 TRegisterServices ProgramRegisterServices();

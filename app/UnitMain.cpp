@@ -387,16 +387,19 @@ void TFormMain::BuildPanels() {
         layout->addWidget(host);
         panels_[static_cast<std::size_t>(info.number)] = host;
     }
-    InstallRegisterDialogs();
     InstallViewDialogs();
     auto* today = new TTodayViewFrame;
+    HandDayWindows(*today->CalendarFrame1);
     panels_[0]->SetView(today, today);
     auto* transactions = new TTransactionsViewFrame;
-    transactions->InstallAccountTree();
+    transactions->InstallAccountTree()->SetAccountEditor(ProgramAccountEditor());
     panels_[1]->SetView(transactions, transactions);
     auto* calendar = new TCalendarViewFrame;
+    HandDayWindows(*calendar->CalendarFrame1);
+    calendar->AccountsFrame1->SetAccountEditor(ProgramAccountEditor());
     panels_[2]->SetView(calendar, calendar);
     auto* budget = new TFrameBudgetView;
+    budget->SetHistoryChartFactory(ProgramBudgetHistoryChart());
     panels_[3]->SetView(budget, budget);
     auto* reports = new TFrameReportsView;
     panels_[5]->SetView(reports, reports);
@@ -408,9 +411,10 @@ void TFormMain::BuildPanels() {
     panels_[4]->SetView(loans, loans);
     // The registers of the panels and the Transactions windows they open share the program's editor.
     const TRegisterServices registerServices = ProgramRegisterServices();
-    for (TTransactionsFrame* list : {today->TransactionsFrame1, transactions->TransactionsFrame1,
-                                     scheduler->TransactionsFrame1, loans->TransactionsFrame1})
+    for (TTransactionsFrame* list :
+         {today->TransactionsFrame1, transactions->TransactionsFrame1, scheduler->TransactionsFrame1})
         list->SetServices(registerServices);
+    loans->SetRegisterServices(registerServices);
     budget->SetRegisterServices(registerServices);
     reports->SetRegisterServices(registerServices);
     setCentralWidget(central);

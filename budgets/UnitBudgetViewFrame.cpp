@@ -47,16 +47,6 @@ constexpr int kDepths[] = {1, 3, 5, 7, 12, 30};
 // The tree keeps this much of the page's height whatever the lower pane is given.
 constexpr int kTreeRoom = 300;
 
-TFrameBudgetView::ColumnChooser& Chooser() {
-    static TFrameBudgetView::ColumnChooser chooser;
-    return chooser;
-}
-
-BudgetHistoryChartFactory& ChartFactory() {
-    static BudgetHistoryChartFactory factory;
-    return factory;
-}
-
 QString Text(std::uint32_t id, std::u16string_view fallback) {
     return ToQString(Translate(id, fallback));
 }
@@ -77,12 +67,9 @@ QMenu* NewDepthMenu(QWidget& owner, const char* name, const char* itemPrefix,
 
 } // namespace
 
-void TFrameBudgetView::SetColumnChooser(ColumnChooser chooser) {
-    Chooser() = std::move(chooser);
-}
-
-void TFrameBudgetView::SetHistoryChartFactory(BudgetHistoryChartFactory factory) {
-    ChartFactory() = std::move(factory);
+void TFrameBudgetView::SetRegisterServices(TRegisterServices services) {
+    registerServices_ = std::move(services);
+    FrameActions1->SetTextInput(registerServices_.textInput);
 }
 
 TFrameBudgetView::TFrameBudgetView(QWidget* parent) : TPanelBase(parent, "FrameBudgetView1", "BudgetView") {
@@ -260,11 +247,11 @@ void TFrameBudgetView::MakeChart() {
         chart_.reset();
         delete old;
     }
-    if (!ChartFactory()) {
+    if (!chartFactory_) {
         ChartPlaceholder->show();
         return;
     }
-    chart_ = ChartFactory()(ChartHost, db_);
+    chart_ = chartFactory_(ChartHost, db_);
     if (!chart_) {
         ChartPlaceholder->show();
         return;
@@ -482,8 +469,8 @@ QString TFrameBudgetView::GetColumnCaption(int tag) {
 }
 
 void TFrameBudgetView::CustomizeColumns() {
-    if (!attached_ || !Chooser()) return;
-    if (!ChooseColumns(this, Chooser(), LayoutSection(), kBudgetColumnCount,
+    if (!attached_ || !registerServices_.columnChooser) return;
+    if (!ChooseColumns(this, registerServices_.columnChooser, LayoutSection(), kBudgetColumnCount,
                        [](int tag) { return ToU16(GetColumnCaption(tag)); }))
         return;
     LoadColumns();

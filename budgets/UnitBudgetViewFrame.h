@@ -46,15 +46,13 @@ class TFrameBudgetView final : public TPanelBase, public TListButtonWidgets {
     Q_OBJECT
 
 public:
-    // Runs the column chooser on the columns of a section; true on OK. The program installs its own.
-    using ColumnChooser = VTUtils::ColumnChooser;
-    static void SetColumnChooser(ColumnChooser chooser);
-    static void SetHistoryChartFactory(BudgetHistoryChartFactory factory);
-
     explicit TFrameBudgetView(QWidget* parent = nullptr);
     ~TFrameBudgetView() override;
-    // For the Transactions window a history period opens.
-    void SetRegisterServices(TRegisterServices services) { registerServices_ = std::move(services); }
+    // The history pane's chart, made at each attach; without a factory the pane shows its placeholder.
+    void SetHistoryChartFactory(BudgetHistoryChartFactory factory) { chartFactory_ = std::move(factory); }
+    // The column chooser and the actions panel's text input of the page, and the editor of the
+    // Transactions window a history period opens; without a chooser "Customize columns" does nothing.
+    void SetRegisterServices(TRegisterServices services);
 
     // ---- The main window's calls ----
     void Activate() override;
@@ -131,6 +129,7 @@ protected:
 
 private:
     TRegisterServices registerServices_;
+    BudgetHistoryChartFactory chartFactory_;
 
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
     void AttachChildren() override;

@@ -37,18 +37,14 @@ using namespace VTUtils;
 
 namespace {
 
-TEventsFrame::ColumnChooser& CurrentChooser() {
-    static TEventsFrame::ColumnChooser chooser;
-    return chooser;
-}
-
 // The category kind of events, for the quick-filter bar and the actions panel.
 constexpr std::uint64_t kEventCategoryKind = 10;
 
 } // namespace
 
-void TEventsFrame::SetColumnChooser(ColumnChooser chooser) {
-    CurrentChooser() = std::move(chooser);
+void TEventsFrame::SetServices(TRegisterServices services) {
+    services_ = std::move(services);
+    FrameActions1->SetTextInput(services_.textInput);
 }
 
 TEventsFrame::TEventsFrame(QWidget* parent) : QWidget(parent) {
@@ -372,8 +368,9 @@ void TEventsFrame::LoadColumns() {
 }
 
 void TEventsFrame::CustomizeColumns() {
-    if (!initialized_ || !CurrentChooser()) return;
-    if (ChooseColumns(this, CurrentChooser(), LayoutSection(), kEventColumnCount, EventColumnCaption)) {
+    if (!initialized_ || !services_.columnChooser) return;
+    if (ChooseColumns(this, services_.columnChooser, LayoutSection(), kEventColumnCount,
+                      EventColumnCaption)) {
         EventsTree->Nodes().Clear();
         LoadColumns();
         PostRefresh();

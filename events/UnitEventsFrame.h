@@ -10,6 +10,7 @@
 #include "EventsList.h"
 #include "ListButtons.h"
 #include "Messages.h"
+#include "RegisterServices.h"
 #include "Settingsstorage.h"
 #include "Transactionstreeutils.h"
 #include "VirtualTree.h"
@@ -36,12 +37,11 @@ class TEventsFrame final : public QWidget, public IEventsList, public TListButto
     Q_OBJECT
 
 public:
-    // The column chooser lives with the main window's dialogs, which install it.
-    using ColumnChooser = VTUtils::ColumnChooser;
-    static void SetColumnChooser(ColumnChooser chooser);
-
     explicit TEventsFrame(QWidget* parent = nullptr);
     ~TEventsFrame() override;
+    // The column chooser and the actions panel's text input, handed in by whoever makes the list;
+    // without a chooser "Customize columns" does nothing.
+    void SetServices(TRegisterServices services);
 
     // ---- What the hosts call ----
     void Initialize(const WindowHandle& owner, const std::string& section, bool embedded, bool showClose,
@@ -101,6 +101,7 @@ public:
     QMenu* EventMenu;
 
 private:
+    TRegisterServices services_;
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     void Query(bool scheduled, bool statusFilterOn, int status, bool stateFilterOn, bool active);
     void FillTree(const std::vector<tavix::TEvent>& events);

@@ -39,11 +39,6 @@ constexpr int kDefaultBottomHeight = 192;
 // The loans list keeps at least this much of the page's height.
 constexpr int kTopMinimum = 300;
 
-TFrameLoansView::ColumnChooser& CurrentChooser() {
-    static TFrameLoansView::ColumnChooser chooser;
-    return chooser;
-}
-
 QString Text(std::uint32_t id, std::u16string_view fallback) {
     return ToQString(Translate(id, fallback));
 }
@@ -84,8 +79,10 @@ bool IsAmountColumn(int tag) {
 
 } // namespace
 
-void TFrameLoansView::SetColumnChooser(ColumnChooser chooser) {
-    CurrentChooser() = std::move(chooser);
+void TFrameLoansView::SetRegisterServices(TRegisterServices services) {
+    services_ = std::move(services);
+    FrameActions1->SetTextInput(services_.textInput);
+    TransactionsFrame1->SetServices(services_);
 }
 
 TFrameLoansView::TFrameLoansView(QWidget* parent) : TPanelBase(parent, "FrameLoansView1", "LoansView") {
@@ -428,8 +425,8 @@ void TFrameLoansView::LoadColumns() {
 }
 
 void TFrameLoansView::CustomizeColumns() {
-    if (!attached_ || !CurrentChooser()) return;
-    if (!ChooseColumns(this, CurrentChooser(), LayoutSection(), kLoanColumnCount,
+    if (!attached_ || !services_.columnChooser) return;
+    if (!ChooseColumns(this, services_.columnChooser, LayoutSection(), kLoanColumnCount,
                        [](int tag) { return GetColumnCaption(tag).toStdU16String(); }))
         return;
     LoansTree->Nodes().Clear();

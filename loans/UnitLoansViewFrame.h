@@ -8,6 +8,7 @@
 #include "ListButtons.h"
 #include "LoanRows.h"
 #include "PanelBase.h"
+#include "RegisterServices.h"
 #include "Settingsstorage.h"
 #include "Transactionstreeutils.h"
 
@@ -38,12 +39,11 @@ class TFrameLoansView final : public TPanelBase, public TListButtonWidgets {
     Q_OBJECT
 
 public:
-    // The column chooser lives with the main window's dialogs, which install it.
-    using ColumnChooser = VTUtils::ColumnChooser;
-    static void SetColumnChooser(ColumnChooser chooser);
-
     explicit TFrameLoansView(QWidget* parent = nullptr);
     ~TFrameLoansView() override;
+    // The column chooser and the actions panel's text input of the page, and the editor of its
+    // payments register; without a chooser "Customize columns" does nothing.
+    void SetRegisterServices(TRegisterServices services);
 
     // ---- The main window's panel ----
     void Activate() override;
@@ -98,6 +98,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    TRegisterServices services_;
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
     void AttachChildren() override;
     void DetachChildren() override;

@@ -1,6 +1,7 @@
 #include "RegisterDragDrop.h"
 
 #include "DataBase.h"
+#include "ListButtons.h"
 #include "RegisterCommands.h"
 #include "TransactionRows.h"
 #include "UndoStepScope.h"
@@ -33,9 +34,7 @@ TRegisterDragDrop::TRegisterDragDrop(TVirtualDrawTree& tree, const TTransactionR
     : tree_(tree), rows_(rows), db_(db), commands_(commands), changed_(std::move(changed)) {}
 
 bool TRegisterDragDrop::DragAllowed() const {
-    for (const TVTNode* node : tree_.Nodes().SelectedNodes())
-        if (node->Row.Kind == kRowEntry) return true;
-    return false;
+    return AnyEntrySelected(tree_.Nodes());
 }
 
 void TRegisterDragDrop::Drop(TVTNode* target) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The windows a register opens but does not own: the entry editor and the columns chooser live in
-// other parts of the program. The program makes one set of them and each host hands it to the
-// registers it embeds; a register without them keeps Add, Copy, Edit and "Customize columns" off.
+// The windows a register opens but does not own: the entry editor, the columns chooser and the text
+// input of the actions panel live in other parts of the program. The program makes one set of them and each
+// host hands it to the registers it embeds; a register without them keeps Add, Copy, Edit and "Customize
+// columns" off.
 
 #include "ADate.h"
 #include "RegisterColumns.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+class QString;
 class QWidget;
 
 // What the editor is asked to open: a new entry, a copy, an edit or a part of a split.
@@ -35,7 +37,10 @@ struct TRegisterServices {
     // Returns the id of the stored entry, 0 when cancelled.
     using EntryEditor = std::function<std::uint64_t(QWidget* owner, const TRegisterNewEntry& entry)>;
     using ColumnChooser = TRegisterColumns::Chooser;
+    // Asks for a line of text under a caption (the actions panel's Rename); false when cancelled.
+    using TextInput = std::function<bool(QWidget* owner, const QString& caption, QString& text)>;
 
     EntryEditor entryEditor;
     ColumnChooser columnChooser;
+    TextInput textInput;
 };

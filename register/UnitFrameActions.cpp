@@ -12,11 +12,6 @@
 
 namespace {
 
-TFrameActions::TextInput& CurrentTextInput() {
-    static TFrameActions::TextInput input;
-    return input;
-}
-
 QString Tr(std::uint32_t id, std::u16string_view fallback) {
     return QString::fromStdU16String(Translate(id, fallback));
 }
@@ -25,10 +20,6 @@ QString Tr(std::uint32_t id, std::u16string_view fallback) {
 constexpr std::uint64_t kDictionaryKinds[] = {0, 6, 7, 11, 5};
 
 } // namespace
-
-void TFrameActions::SetTextInput(TextInput input) {
-    CurrentTextInput() = std::move(input);
-}
 
 TFrameActions::TFrameActions(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FrameActions1"));
@@ -442,7 +433,7 @@ void TFrameActions::RunRename() {
                                 QString::fromStdU16String(customNames_[0]),
                                 QString::fromStdU16String(customNames_[2])};
     QString text;
-    if (!CurrentTextInput() || !CurrentTextInput()(this, captions[tag], text)) return;
+    if (!textInput_ || !textInput_(this, captions[tag], text)) return;
     ChosenText = text.toStdU16String();
     PostAction(kRenameDescription + tag);
 }

@@ -5,6 +5,7 @@
 // the chosen value back from the panel; the panel itself never touches an entry.
 
 #include "Messages.h"
+#include "RegisterServices.h"
 
 #include <QWidget>
 
@@ -44,9 +45,10 @@ public:
     };
     static constexpr unsigned kActionMessage = FrameMessage::Action;
 
-    // Asks for a line of text under a caption; the main window installs its text input dialog.
-    using TextInput = std::function<bool(QWidget* owner, const QString& caption, QString& text)>;
-    static void SetTextInput(TextInput input);
+    // Asks for a line of text under a caption; the host hands in the program's text input dialog.
+    // Without one the Rename items do nothing.
+    using TextInput = TRegisterServices::TextInput;
+    void SetTextInput(TextInput input) { textInput_ = std::move(input); }
 
     explicit TFrameActions(QWidget* parent = nullptr);
 
@@ -117,6 +119,7 @@ private:
     void UpdateButtonsVisibility();
     void CategoryChosen(std::uint64_t id);
 
+    TextInput textInput_;
     bool isAttached_ = false;
     bool collapsed_ = false;
     WindowHandle owner_;

@@ -1,9 +1,11 @@
 #include "UnitTransactionsFrame.h"
 
 #include "DataBase.h"
+#include "DiscIcons.h"
 #include "ImageList.h"
 #include "ListBitmaps.h"
 #include "ListButtons.h"
+#include "ListTreeHooks.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "RegisterColumns.h"
@@ -36,54 +38,28 @@ QString Tr(std::uint32_t id, std::u16string_view fallback) {
     return QString::fromStdU16String(Translate(id, fallback));
 }
 
-struct DiscPicture {
-    QColor colour;
-    const char16_t* sign;
-};
-
-// Pictures drawn as a coloured disc with a sign, so every theme shows the same.
-std::unique_ptr<ImageList> MakeDiscIcons(std::initializer_list<DiscPicture> pictures) {
-    auto icons = std::make_unique<ImageList>(QSize(16, 16));
-    for (const DiscPicture& picture : pictures) {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(picture.colour);
-        painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-        QFont font = painter.font();
-        font.setPixelSize(12);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromUtf16(picture.sign));
-        painter.end();
-        icons->Add(QIcon(pixmap));
-    }
-    return icons;
-}
-
 // The row pictures.
 std::unique_ptr<ImageList> MakeTransactionIcons() {
-    return MakeDiscIcons({
-        {QColor(0xC6, 0x28, 0x28), u"\u2212"}, {QColor(0x2E, 0x7D, 0x32), u"+"},
-        {QColor(0x15, 0x65, 0xC0), u"\u21C4"}, {QColor(0xEF, 0x6C, 0x00), u"L"},
-        {QColor(0x60, 0x7D, 0x8B), u"\u2261"}, {QColor(0x6A, 0x1B, 0x9A), u"\u00F7"},
-        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x60, 0x7D, 0x8B), u"\u00B1"}, {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
-        {QColor(0x00, 0x83, 0x8F), u"\u21BB"}, {QColor(0x54, 0x6E, 0x7A), u"\u25A6"},
-        {QColor(0xF9, 0xA8, 0x25), u"!"},      {QColor(0x15, 0x65, 0xC0), u"\u21BB"},
-        {QColor(0x9E, 0x9E, 0x9E), u"\u2205"}, {QColor(0xF9, 0xA8, 0x25), u"\u2605"},
-    });
+    return MakeDiscIcons(
+        {
+            {QColor(0xC6, 0x28, 0x28), u"\u2212"}, {QColor(0x2E, 0x7D, 0x32), u"+"},
+            {QColor(0x15, 0x65, 0xC0), u"\u21C4"}, {QColor(0xEF, 0x6C, 0x00), u"L"},
+            {QColor(0x60, 0x7D, 0x8B), u"\u2261"}, {QColor(0x6A, 0x1B, 0x9A), u"\u00F7"},
+            {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+            {QColor(0x60, 0x7D, 0x8B), u"\u00B1"}, {QColor(0x9E, 0x9E, 0x9E), u""},
+            {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+            {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+            {QColor(0x9E, 0x9E, 0x9E), u""},       {QColor(0x9E, 0x9E, 0x9E), u""},
+            {QColor(0x00, 0x83, 0x8F), u"\u21BB"}, {QColor(0x54, 0x6E, 0x7A), u"\u25A6"},
+            {QColor(0xF9, 0xA8, 0x25), u"!"},      {QColor(0x15, 0x65, 0xC0), u"\u21BB"},
+            {QColor(0x9E, 0x9E, 0x9E), u"\u2205"}, {QColor(0xF9, 0xA8, 0x25), u"\u2605"},
+        },
+        12);
 }
 
 // The Add button's two pictures: a transaction, a split (as the split rows show it).
 std::unique_ptr<ImageList> MakeButtonIcons() {
-    return MakeDiscIcons({{QColor(0x2E, 0x7D, 0x32), u"+"}, {QColor(0x6A, 0x1B, 0x9A), u"\u00F7"}});
+    return MakeDiscIcons({{QColor(0x2E, 0x7D, 0x32), u"+"}, {QColor(0x6A, 0x1B, 0x9A), u"\u00F7"}}, 12);
 }
 
 } // namespace
@@ -98,6 +74,7 @@ void TTransactionsFrame::SetServices(TRegisterServices services) {
             if (id != 0) pendingSelection_ = id;
             return id;
         };
+    FrameActions1->SetTextInput(services_.textInput);
     EnableCommands();
 }
 
@@ -207,9 +184,11 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     connect(BtClose, &QPushButton::clicked, this, &TTransactionsFrame::CloseClicked);
     // The Name column takes the width the other columns leave.
     tree.SetFillColumnTag(kColName);
-    tree.OnDrawCell = [this](QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected) {
-        DrawCell(painter, node, column, cell, selected);
-    };
+    // Cells, the row menu and the double click as every list draws and opens them; the header and the
+    // search follow the register's own columns below.
+    InstallListTreeHooks(tree, {.customizeColumns = [this] { CustomizeColumns(); },
+                                .rowMenu = TransactionMenu,
+                                .open = [this] { BtEditClick(); }});
     tree.OnMeasureItem = &TTransactionsFrame::MeasureItem;
     tree.OnHeaderCaption = [](int tag) { return GetColumnCaption(tag); };
     tree.OnHeaderClick = [this](int column, Qt::MouseButton button) { HeaderClick(column, button); };
@@ -220,9 +199,6 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     tree.OnChecked = [this](TVTNode&) {
         if (rows_.CheckBoxes) PostWindowMessage(owner_, kCheckMessage, 0, 0);
     };
-    tree.OnContextMenu = [this](TVTNode* node, const QPoint& globalPos) {
-        if (node != nullptr) TransactionMenu->popup(globalPos);
-    };
     tree.OnGetHintSize = [this](const TVTNode& node, int column) { return HintSize(node, column); };
     tree.OnDrawHint = [this](QPainter& painter, const QRect& rect, const TVTNode& node, int column) {
         DrawHint(painter, rect, node, column);
@@ -230,7 +206,6 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     tree.OnIncrementalSearch = [](const TVTNode& node, const QString& text) {
         return CompareSearchText(node.Row, text);
     };
-    tree.OnDoubleClick = [this](TVTNode*) { BtEditClick(); };
     // A drag carries the whole selection once it holds an entry row; only the entry rows change.
     tree.OnDragAllowed = [this](const TVTNode&) { return dragDrop_->DragAllowed(); };
     tree.OnDragOver = [](const std::vector<TVTNode*>&, TVTNode*, TVTDropMode) { return true; };
@@ -527,18 +502,6 @@ void TTransactionsFrame::HeaderDragged() {
 
 // ---- Drawing ----
 
-void TTransactionsFrame::DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell,
-                                  bool selected) {
-    painter.setFont(TransactionsTreeView->font());
-    TPaintInfo paint;
-    paint.Canvas = &painter;
-    paint.Node = &node;
-    paint.Column = column;
-    paint.ContentRect = cell;
-    paint.Selected = selected;
-    DrawRowCell(node.Row, paint);
-}
-
 int TTransactionsFrame::MeasureItem(const TVTNode& node) {
     if (node.Row.Kind == kRowSection) return node.Index == 0 ? 29 : 49;
     if (node.Row.Kind == kRowGroup) return 29;
@@ -641,10 +604,8 @@ void TTransactionsFrame::DropOnNode(TVTNode* target) {
 // ---- Incremental search ----
 
 int TTransactionsFrame::CompareSearchText(const VTRow& row, const QString& text) {
-    if (row.Cells.empty()) return 0;
-    const QString cell = ToQString(row.Cells.front().Text);
-    const qsizetype length = std::min(cell.size(), text.size());
-    return QString::compare(cell.left(length), text.left(length), Qt::CaseInsensitive);
+    // Unlike the other lists, a register row without cells does not stop the search.
+    return row.Cells.empty() ? 0 : CompareFirstCell(row, text);
 }
 
 // ---- Buttons ----

@@ -192,7 +192,6 @@ private:
     void SelectChangedRows();
     void HeaderClick(int column, Qt::MouseButton button);
     void HeaderDragged();
-    void DrawCell(QPainter& painter, TVTNode& node, int column, const QRect& cell, bool selected);
     static int MeasureItem(const TVTNode& node);
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     // The commands' states for the selection, without telling the owner.

@@ -23,11 +23,6 @@ constexpr int kRowHeight = 44;
 constexpr int kIndentation = 12;
 constexpr int kHintPadding = 6;
 
-TAccountsFrame::AccountEditor& AccountEditorSlot() {
-    static TAccountsFrame::AccountEditor editor;
-    return editor;
-}
-
 QColor Rgb(unsigned rgb) {
     return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
                   static_cast<int>(rgb & 0xFF));
@@ -59,10 +54,6 @@ int CentredOn(const QFontMetrics& metrics, int y) {
 }
 
 } // namespace
-
-void TAccountsFrame::SetAccountEditor(AccountEditor editor) {
-    AccountEditorSlot() = std::move(editor);
-}
 
 TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("AccountsFrame"));
@@ -459,7 +450,7 @@ void TAccountsFrame::DoubleClicked(TVTNode* node) {
         }
         return;
     }
-    if (AccountEditorSlot() && AccountEditorSlot()(this, data->id) != 0) Reload(true);
+    if (accountEditor_ && accountEditor_(this, data->id) != 0) Reload(true);
 }
 
 void TAccountsFrame::StoreExpansion(const QModelIndex& index, bool expanded) {

@@ -48,10 +48,11 @@ public:
 
     // Opens the account editor on the account (modal); returns the stored id, 0 when cancelled.
     using AccountEditor = std::function<std::uint64_t(QWidget* owner, std::uint64_t accountId)>;
-    static void SetAccountEditor(AccountEditor editor);
 
     explicit TAccountsFrame(QWidget* parent = nullptr);
     ~TAccountsFrame() override;
+    // Handed in by the host; without an editor a double click on an account does nothing.
+    void SetAccountEditor(AccountEditor editor) { accountEditor_ = std::move(editor); }
 
     void Attach(const WindowHandle& owner) override;
     void Localize() override;
@@ -86,6 +87,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    AccountEditor accountEditor_;
     TVTNode* FindOrAddChild(TVTNode* parent, std::uint64_t id);
     TNodeData& DataOf(TVTNode* node);
     void NumberNodes(TVTNode* parent, std::uint32_t& counter);

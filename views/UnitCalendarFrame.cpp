@@ -332,28 +332,6 @@ void TCalendarFrame::LayoutGrid() {
                             calendar::ColumnWidths(client.width()));
 }
 
-namespace {
-
-TCalendarFrame::DayOpener& DefaultDayOpener() {
-    static TCalendarFrame::DayOpener opener;
-    return opener;
-}
-
-TCalendarFrame::EventListOpener& DefaultEventListOpener() {
-    static TCalendarFrame::EventListOpener opener;
-    return opener;
-}
-
-} // namespace
-
-void TCalendarFrame::SetDefaultDayOpener(DayOpener opener) {
-    DefaultDayOpener() = std::move(opener);
-}
-
-void TCalendarFrame::SetDefaultEventListOpener(EventListOpener opener) {
-    DefaultEventListOpener() = std::move(opener);
-}
-
 void TCalendarFrame::OpenSelectedDay() {
     const int row = CalendarGrid->SelectedRow();
     const int column = CalendarGrid->SelectedColumn();
@@ -361,19 +339,17 @@ void TCalendarFrame::OpenSelectedDay() {
     const std::size_t index = static_cast<std::size_t>((row - 1) * 7 + column);
     if (index >= cells_.size() || !cells_[index].inPeriod) return;
     // The window would show the whole day, the filtered-out events too: it gets the cell's.
-    const EventListOpener& listOpener = eventListOpener_ ? eventListOpener_ : DefaultEventListOpener();
-    if (!showTransactions_ && FilterPanel->isVisible() && listOpener) {
+    if (!showTransactions_ && FilterPanel->isVisible() && eventListOpener_) {
         const std::vector<tavix::TEvent> events = cells_[index].events;
-        listOpener(this, events);
+        eventListOpener_(this, events);
         PostWindowMessage(Handle(), FrameMessage::Rebuild);
         return;
     }
-    const DayOpener& opener = dayOpener_ ? dayOpener_ : DefaultDayOpener();
-    if (!opener) return;
+    if (!dayOpener_) return;
     // Copies: the window may refill the grid while it is open.
     const tavix::ADate day = cells_[index].date;
     const std::set<std::uint64_t> accounts = accounts_;
-    opener(this, showTransactions_, day, accounts, currency_);
+    dayOpener_(this, showTransactions_, day, accounts, currency_);
     NotifyOwner();
 }
 

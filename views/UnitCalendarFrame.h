@@ -89,13 +89,11 @@ public:
     // FilterSection() as its section.
     void SetFilterBar(TCalendarFilterBar bar);
     std::string FilterSection() const { return section_ + "_Filters"; }
+    // The host hands in the windows a day opens; without an opener a day opens nothing.
     void SetDayOpener(DayOpener opener) { dayOpener_ = std::move(opener); }
-    // The opener of every grid that was given none of its own: the program installs its windows.
-    static void SetDefaultDayOpener(DayOpener opener);
     // In events mode with the quick-filter bar shown, a day opens on the events its cell shows,
     // so that the window keeps the user's filter.
     void SetEventListOpener(EventListOpener opener) { eventListOpener_ = std::move(opener); }
-    static void SetDefaultEventListOpener(EventListOpener opener);
 
     WindowHandle Handle() { return receiver_->Handle(); }
     const std::vector<calendar::TCalendarCell>& Cells() const { return cells_; }

@@ -73,8 +73,7 @@ private:
 class BudgetPage : public GuiTest, public BudgetData {
 protected:
     BudgetPage() {
-        InstallRegisterDialogs();
-        TFrameBudgetView::SetHistoryChartFactory([this](QWidget* parent, TDataBase*) {
+        page.SetHistoryChartFactory([this](QWidget* parent, TDataBase*) {
             auto made = std::make_unique<RecordingChart>(parent);
             chart = made.get();
             return std::unique_ptr<IBudgetHistoryChart>(std::move(made));
@@ -102,10 +101,7 @@ protected:
         page.Activate();
         Settle();
     }
-    ~BudgetPage() override {
-        page.SaveState();
-        TFrameBudgetView::SetHistoryChartFactory({});
-    }
+    ~BudgetPage() override { page.SaveState(); }
 
     TVTNodeTree& Nodes() { return page.BudgetTree->Nodes(); }
     TVTNode* Row(std::initializer_list<std::uint64_t> path) {
@@ -232,14 +228,16 @@ TEST_F(BudgetPage, ColumnsSortingAndRowHeights) {
     // A further column shown in the chooser is filled on every row at once; rows keep their place.
     Select({BudgetRow(fuelBudget)});
     int choosers = 0;
-    TFrameBudgetView::SetColumnChooser(
-        [&](QWidget*, const std::string& section, const std::vector<Settings::TColumn>& columns) {
-            ++choosers;
-            EXPECT_EQ(columns.size(), 14u);
-            EXPECT_EQ(columns[6].Caption, u"Progress");
-            GetSettings()->WriteInteger(section, "ShowColumns_6", 1);
-            return true;
-        });
+    TRegisterServices services;
+    services.columnChooser = [&](QWidget*, const std::string& section,
+                                 const std::vector<Settings::TColumn>& columns) {
+        ++choosers;
+        EXPECT_EQ(columns.size(), 14u);
+        EXPECT_EQ(columns[6].Caption, u"Progress");
+        GetSettings()->WriteInteger(section, "ShowColumns_6", 1);
+        return true;
+    };
+    page.SetRegisterServices(services);
     page.BudgetTree->OnHeaderClick(0, Qt::MiddleButton);
     EXPECT_EQ(choosers, 0) << "a middle click does nothing";
     page.BudgetTree->OnHeaderClick(0, Qt::RightButton);
@@ -421,8 +419,8 @@ TEST_F(BudgetPage, TheHistoryPaneFollowsTheSelection) {
 
 // The program's own chart in the pane: the selected budget's periods become its bars.
 TEST_F(BudgetPage, TheProgramsChartDrawsTheSelectedBudgetsHistory) {
-    InstallRegisterDialogs();
     TFrameBudgetView programPage;
+    programPage.SetHistoryChartFactory(ProgramBudgetHistoryChart());
     programPage.resize(1100, 700);
     programPage.Attach({}, db, "BudgetFrame");
     programPage.Localize();
@@ -461,7 +459,7 @@ TEST_F(BudgetPage, TheProgramsChartDrawsTheSelectedBudgetsHistory) {
 }
 
 TEST_F(BudgetPage, WithoutAChartThePaneShowsItsPlaceholderAndStillMergesThePeriods) {
-    TFrameBudgetView::SetHistoryChartFactory({});
+    // The fixture's page has a chart; a page given none of its own still has none.
     TFrameBudgetView bare;
     bare.resize(900, 600);
     bare.Attach({}, db, "BudgetFrame");

@@ -481,7 +481,7 @@ using namespace eventstest;
 
 class EventsColumns : public EventsFrameTest {
 protected:
-    EventsColumns() { InstallViewDialogs(); }
+    EventsColumns() { frame.SetServices(ProgramRegisterServices()); }
     int ColumnOf(int tag) {
         const auto& columns = frame.EventsTree->Nodes().Columns();
         for (std::size_t i = 0; i < columns.size(); ++i)

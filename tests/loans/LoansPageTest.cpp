@@ -616,12 +616,14 @@ TEST_F(LoansPageTest, ColumnLayoutIsKeptPerDataBase) {
     // The column chooser, from the tool bar or a right click on the header, gets every column with
     // its caption; what it stores shows at once.
     std::vector<Settings::TColumn> offered;
-    TFrameLoansView::SetColumnChooser(
-        [&](QWidget*, const std::string& chosenSection, const std::vector<Settings::TColumn>& columns) {
-            offered = columns;
-            GetSettings()->WriteInteger(chosenSection, "ShowColumns_1", 1);
-            return true;
-        });
+    TRegisterServices services;
+    services.columnChooser = [&](QWidget*, const std::string& chosenSection,
+                                 const std::vector<Settings::TColumn>& columns) {
+        offered = columns;
+        GetSettings()->WriteInteger(chosenSection, "ShowColumns_1", 1);
+        return true;
+    };
+    page.SetRegisterServices(services);
     page.FrameLoansFilters1->BtCustomizeColumns->trigger();
     Settle();
     ASSERT_EQ(offered.size(), static_cast<std::size_t>(kLoanColumnCount));
@@ -633,7 +635,7 @@ TEST_F(LoansPageTest, ColumnLayoutIsKeptPerDataBase) {
     offered.clear();
     page.LoansTree->OnHeaderClick(0, Qt::RightButton);
     EXPECT_EQ(offered.size(), static_cast<std::size_t>(kLoanColumnCount));
-    TFrameLoansView::SetColumnChooser({});
+    page.SetRegisterServices({});
 
     // Another data base, without a layout of its own, gets the default one at its first rebuild.
     db->dataBaseHeader.dataBaseId += 1;

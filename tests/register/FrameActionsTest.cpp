@@ -26,7 +26,7 @@ protected:
               codes.push_back(static_cast<int>(wParam));
               return std::int64_t{0};
           }) {
-        InstallRegisterDialogs();
+        panel.SetTextInput(ProgramRegisterServices().textInput);
     }
     void AttachAsRegister() {
         panel.Attach(owner.Handle(), {.categorize = true,
@@ -126,6 +126,37 @@ TEST_F(FrameActions, RenameAsksForTheTextEveryTime) {
     panel.BtRename->click();
     EXPECT_TRUE(Codes().empty()) << "a cancelled dialog posts nothing";
     EXPECT_TRUE(panel.ChosenText.empty());
+}
+
+// The text input belongs to each panel: a panel given none asks nobody and posts nothing, while its
+// neighbour keeps asking its own.
+TEST_F(FrameActions, EachPanelAsksItsOwnTextInput) {
+    TMessageReceiver otherOwner([](unsigned, std::int64_t, std::int64_t) -> std::int64_t {
+        ADD_FAILURE() << "a panel without a text input posts nothing";
+        return 0;
+    });
+    TFrameActions bare;
+    bare.Attach(otherOwner.Handle(), {.rename = true});
+    bare.Refresh();
+    TTestResponder dialogs(FailTheTest());
+    bare.findChild<QAction*>(QStringLiteral("BtName"))->trigger();
+    QCoreApplication::processEvents();
+
+    AttachAsRegister();
+    panel.Refresh();
+    int asked = 0;
+    panel.SetTextInput([&](QWidget* owner, const QString& caption, QString& text) {
+        ++asked;
+        EXPECT_EQ(owner, &panel);
+        EXPECT_FALSE(caption.isEmpty());
+        text = QStringLiteral("Rent");
+        return true;
+    });
+    Item("BtName")->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Codes(), std::vector<int>{7});
+    EXPECT_EQ(panel.ChosenText, u"Rent");
+    EXPECT_EQ(bare.ChosenText, u"") << "the other panel's choice is untouched";
 }
 
 TEST_F(FrameActions, SecondAttachKeepsTheFirstOwner) {

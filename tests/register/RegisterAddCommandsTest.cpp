@@ -39,7 +39,6 @@ protected:
               return std::int64_t{0};
           }) {
         InstallTransactionFrames();
-        InstallRegisterDialogs();
         frame.SetServices(ProgramRegisterServices());
         GetSettings()->LastEntryDate = Day(-1).count;
         GetSettings()->LastTransactionStatus = kTransactionCleared;

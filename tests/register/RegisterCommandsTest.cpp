@@ -51,7 +51,6 @@ protected:
               if (message != TTransactionsFrame::kSelectionMessage) posted.push_back(message);
               return std::int64_t{0};
           }) {
-        InstallRegisterDialogs();
         frame.SetServices(ProgramRegisterServices());
         bobsReadOnlyAccount = AddOwned(std::make_unique<TAccount>(), kBob, true, false, [&](TBaseEntry& e) {
             static_cast<TAccount&>(e).name = u"Bob's savings";

@@ -97,7 +97,6 @@ TEST_F(RegisterScreenshot, CommandsOverTheDemoShowAndUndo) {
     ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
               DataBaseResult::Done);
     ShowTheDemoYear(*db);
-    InstallRegisterDialogs();
     TTransactionsViewFrame view;
     view.resize(1100, 650);
     view.Attach({}, db, "RegisterCommandsDemo");

@@ -41,12 +41,10 @@ std::vector<Row> Rows(const TAccountsFrame& frame) {
 class AccountTree : public GuiTest, public AccountData {
 protected:
     AccountTree() {
-        TAccountsFrame::SetAccountEditor(nullptr);
         frame.resize(260, 400);
         frame.Attach(owner.Handle());
         frame.show();
     }
-    ~AccountTree() override { TAccountsFrame::SetAccountEditor(nullptr); }
 
     // A click on the row of the id, with Ctrl to add it to the selection.
     void Click(std::uint64_t id, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -259,7 +257,7 @@ TEST_F(AccountTree, TellsTheHostOnFocusChangeAndKeys) {
 TEST_F(AccountTree, DoubleClickOnAnAccountOpensTheEditor) {
     frame.Activate(false);
     std::vector<std::uint64_t> edited;
-    TAccountsFrame::SetAccountEditor([&](QWidget*, std::uint64_t id) {
+    frame.SetAccountEditor([&](QWidget*, std::uint64_t id) {
         edited.push_back(id);
         // The user renames the account and saves.
         auto account = std::make_unique<TAccount>(*static_cast<const TAccount*>(db->FindEntry(id, 0)));
@@ -280,6 +278,16 @@ TEST_F(AccountTree, DoubleClickOnAnAccountOpensTheEditor) {
     EXPECT_FALSE(frame.NodeOf(savings)->Expanded);
     QTest::mouseDClick(frame.AccountsTree->viewport(), Qt::LeftButton, Qt::NoModifier, groupRect.center());
     EXPECT_TRUE(frame.NodeOf(savings)->Expanded);
+
+    // The editor belongs to the tree it was given to: another tree without one opens nothing.
+    TAccountsFrame other;
+    other.resize(260, 400);
+    other.Attach(WindowHandle());
+    other.show();
+    other.Activate(false);
+    const QRect otherCash = other.AccountsTree->CellRect(other.NodeOf(cash), 0);
+    QTest::mouseDClick(other.AccountsTree->viewport(), Qt::LeftButton, Qt::NoModifier, otherCash.center());
+    EXPECT_EQ(edited.size(), 1u);
 }
 
 TEST_F(AccountTree, GroupExpansionIsStoredForTheUser) {

@@ -54,7 +54,6 @@ protected:
         }
     }
     ~StandaloneWindows() override {
-        TCalendarFrame::SetDefaultDayOpener(nullptr);
         responder.VerifyAllAnswered();
         ReleaseDataBaseHolder();
     }
@@ -351,6 +350,7 @@ TEST_F(StandaloneWindows, EventsWindowDrivesItsList) {
 TEST_F(StandaloneWindows, CalendarDayOpensTheWindowOfItsList) {
     InstallViewDialogs();
     TCalendarFrame grid;
+    HandDayWindows(grid);
     grid.resize(7 * 130, 22 + 6 * 90);
     grid.Attach(WindowHandle(), false);
     grid.Localize();
