@@ -1,6 +1,7 @@
 #include "UnitExport.h"
 
 #include "DataBase.h"
+#include "DialogButtons.h"
 #include "DialogService.h"
 #include "FormFonts.h"
 #include "Settingsstorage.h"
@@ -55,14 +56,8 @@ TFormExport::TFormExport(QWidget* owner) : QDialog(owner) {
     auto* form = new QFormLayout;
     form->addRow(Tr(38143, u"Format:"), CbFormat);
     form->addRow(Tr(38144, u"Encoding:"), CbEncoding);
-    BtOk = new QPushButton(Tr(38145, u"Export..."), this);
-    BtOk->setObjectName(QStringLiteral("BtOk"));
-    BtOk->setDefault(true);
-    BtCancel = new QPushButton(Tr(2, u"Cancel"), this);
-    BtCancel->setObjectName(QStringLiteral("BtCancel"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(BtOk, QDialogButtonBox::AcceptRole);
-    buttons->addButton(BtCancel, QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons =
+        NewOkCancelButtons(this, Tr(38145, u"Export..."), Tr(2, u"Cancel"), BtOk, BtCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LbCount);
@@ -71,7 +66,6 @@ TFormExport::TFormExport(QWidget* owner) : QDialog(owner) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TFormExport::Execute(TDataBase& db, const std::vector<std::uint64_t>& transactionIds,

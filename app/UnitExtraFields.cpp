@@ -1,6 +1,7 @@
 #include "UnitExtraFields.h"
 
 #include "DataBase.h"
+#include "DialogButtons.h"
 #include "DialogService.h"
 #include "FormFonts.h"
 #include "Translated.h"
@@ -30,14 +31,7 @@ TFormExtraFields::TFormExtraFields(QWidget* owner) : QDialog(owner) {
         form->addRow(captions[slot], edit);
         EdNames[static_cast<std::size_t>(slot)] = edit;
     }
-    BtOk = new QPushButton(Tr(1, u"OK"), this);
-    BtOk->setObjectName(QStringLiteral("BtOk"));
-    BtOk->setDefault(true);
-    BtCancel = new QPushButton(Tr(2, u"Cancel"), this);
-    BtCancel->setObjectName(QStringLiteral("BtCancel"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(BtOk, QDialogButtonBox::AcceptRole);
-    buttons->addButton(BtCancel, QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = NewOkCancelButtons(this, Tr(1, u"OK"), Tr(2, u"Cancel"), BtOk, BtCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(explanation);
@@ -46,7 +40,6 @@ TFormExtraFields::TFormExtraFields(QWidget* owner) : QDialog(owner) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TFormExtraFields::Execute(TDataBase& db) {

@@ -2,6 +2,7 @@
 
 #include "AmountParsing.h"
 #include "DataBase.h"
+#include "DialogButtons.h"
 #include "DialogService.h"
 #include "FormFonts.h"
 #include "Reconciliation.h"
@@ -59,14 +60,8 @@ TFormReconcile::TFormReconcile(QWidget* owner) : QDialog(owner) {
     form->addRow(Tr(38133, u"Cleared balance:"), LbClearedBalance);
     form->addRow(Tr(38134, u"Difference:"), LbDifference);
 
-    BtOk = new QPushButton(Tr(38135, u"Reconcile"), this);
-    BtOk->setObjectName(QStringLiteral("BtOk"));
-    BtOk->setDefault(true);
-    BtCancel = new QPushButton(Tr(2, u"Cancel"), this);
-    BtCancel->setObjectName(QStringLiteral("BtCancel"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(BtOk, QDialogButtonBox::AcceptRole);
-    buttons->addButton(BtCancel, QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons =
+        NewOkCancelButtons(this, Tr(38135, u"Reconcile"), Tr(2, u"Cancel"), BtOk, BtCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -78,7 +73,6 @@ TFormReconcile::TFormReconcile(QWidget* owner) : QDialog(owner) {
     connect(EdDate, &QDateEdit::dateChanged, this, [this] { UpdateFigures(); });
     connect(EdStatementBalance, &QLineEdit::textChanged, this, [this] { UpdateFigures(); });
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int TFormReconcile::Execute(TDataBase& db, std::uint64_t accountId, std::int32_t today) {

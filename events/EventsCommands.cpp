@@ -10,6 +10,7 @@
 #include "EventChanges.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
+#include "StoredEntryEditing.h"
 #include "UndoStepScope.h"
 #include "UnitEditEvent.h"
 #include "UnitFrameActions.h"
@@ -20,16 +21,12 @@ using namespace VTUtils;
 
 namespace {
 
-// A stored copy of the event or scheduled event with its texts and tags, or null when the id names
-// no entry of that kind.
+// A stored copy of the entry or its scheduled kind with its texts and tags, or null when the id
+// names no entry of that kind.
 std::unique_ptr<tavix::TEvent> WorkingCopy(TDataBase& db, std::uint64_t id, bool scheduled) {
-    const tavix::TBaseEntry* stored =
-        db.FindEntry(id, scheduled ? tavix::kTableGeneral : tavix::kTableEvents);
-    const std::int32_t type = scheduled ? tavix::kTypeScheduledEvent : tavix::kTypeEvent;
-    if (stored == nullptr || stored->header.typeCode != type) return nullptr;
-    std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
-    copy->GetStrings(db);
-    return std::unique_ptr<tavix::TEvent>(static_cast<tavix::TEvent*>(copy.release()));
+    return StoredEntryEditing::Clone<tavix::TEvent>(
+        db, id, scheduled ? tavix::kTableGeneral : tavix::kTableEvents,
+        scheduled ? tavix::kTypeScheduledEvent : tavix::kTypeEvent);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Localizationkit.h"
 #include "ScheduledTransaction.h"
 #include "Settingsstorage.h"
+#include "StoredEntryEditing.h"
 #include "TransactionRows.h"
 #include "UndoStepScope.h"
 #include "UnitFrameActions.h"
@@ -17,16 +18,12 @@ using namespace VTUtils;
 
 namespace {
 
-// A stored copy of the transaction or scheduled transaction with its texts and tags, or null when
-// the id names no entry of that kind.
+// A stored copy of the entry or its scheduled kind with its texts and tags, or null when the id
+// names no entry of that kind.
 std::unique_ptr<tavix::TTransaction> WorkingCopy(TDataBase& db, std::uint64_t id, bool scheduled) {
-    const tavix::TBaseEntry* stored =
-        db.FindEntry(id, scheduled ? tavix::kTableGeneral : tavix::kTableTransactions);
-    const std::int32_t type = scheduled ? tavix::kTypeScheduledTransaction : tavix::kTypeTransaction;
-    if (stored == nullptr || stored->header.typeCode != type) return nullptr;
-    std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
-    copy->GetStrings(db);
-    return std::unique_ptr<tavix::TTransaction>(static_cast<tavix::TTransaction*>(copy.release()));
+    return StoredEntryEditing::Clone<tavix::TTransaction>(
+        db, id, scheduled ? tavix::kTableGeneral : tavix::kTableTransactions,
+        scheduled ? tavix::kTypeScheduledTransaction : tavix::kTypeTransaction);
 }
 
 // What the store keeps of a user's header change: only the administrator changes owners, and a

@@ -20,6 +20,18 @@ template <class Entry> bool Find(TDataBase& db, std::uint64_t id, Entry& out) {
     return true;
 }
 
+// A clone of the stored entry of the id, with its texts, as the derived kind the type code names
+// (a scheduled entry keeps its schedule); null when the id names no entry of that type.
+template <class Entry>
+std::unique_ptr<Entry> Clone(TDataBase& db, std::uint64_t id, tavix::EntryTable table,
+                             std::int32_t typeCode) {
+    const tavix::TBaseEntry* stored = db.FindEntry(id, table);
+    if (stored == nullptr || stored->header.typeCode != typeCode) return nullptr;
+    std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
+    copy->GetStrings(db);
+    return std::unique_ptr<Entry>(static_cast<Entry*>(copy.release()));
+}
+
 // Replaces the stored entry of the copy's id, in one undo step; false when the store refuses it
 // (another owner's read-only entry, say).
 inline bool StoreEdited(TDataBase& db, const tavix::TBaseEntry& edited) {
