@@ -90,22 +90,10 @@ bool TFormExport::Execute(TDataBase& db, const std::vector<std::uint64_t>& trans
 
 void TFormExport::BtOkClick() {
     const FormatChoice& format = kFormats[CbFormat->currentIndex()];
-    const std::int32_t encoding = kEncodings[CbEncoding->currentIndex()];
+    std::int32_t encoding = kEncodings[CbEncoding->currentIndex()];
     auto* settings = GetSettings();
     settings->WriteInteger(kSection, "Format", CbFormat->currentIndex());
     settings->WriteInteger(kSection, "Encoding", CbEncoding->currentIndex());
-
-    FileDialogRequest request;
-    request.parent = this;
-    request.kind = FileDialogKind::Save;
-    request.filter = QString::fromLatin1(format.filter);
-    request.initialFolder = PathToQString(GetDataFolder());
-    request.defaultSuffix = QString::fromLatin1(format.extension + 1);
-    const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
-    if (!chosen.accepted || chosen.path.isEmpty()) return;
-    QString path = chosen.path;
-    if (!path.endsWith(QString::fromLatin1(format.extension), Qt::CaseInsensitive))
-        path += QString::fromLatin1(format.extension);
 
     std::vector<tavix::TTransaction> transactions;
     for (const std::uint64_t id : ids_)
@@ -130,8 +118,46 @@ void TFormExport::BtOkClick() {
                         Tr(38159, u"Amount").toStdU16String(),
                         Tr(38160, u"Status").toStdU16String(),
                         Tr(38161, u"Comment").toStdU16String()};
+    // The check number is written from the custom text the QIF import files it in.
+    ExportUtils::ExportSources sources;
+    sources.checkNumberText = settings->ReadInteger("QIFImport", "CheckNumType", 2);
     const std::vector<ExportUtils::ExportLine> lines =
-        ExportUtils::MakeExportLines(*db_, transactions, accounts_);
+        ExportUtils::MakeExportLines(*db_, transactions, accounts_, sources);
+
+    if (encoding == ExportUtils::kEncodingAnsi) {
+        const std::size_t changed =
+            ExportUtils::CountTextsTheCodePageChanges(lines, options, settings->GetAnsiCodePage());
+        if (changed > 0) {
+            MessageRequest question;
+            question.parent = this;
+            question.kind = MessageKind::Warning;
+            question.text = Tr(38190, u"%1 texts hold characters that the code page %2 cannot hold: they would "
+                                      u"be written changed, with \"?\" or a similar letter.\n\nWrite the file "
+                                      u"in UTF-8 instead?")
+                                .arg(changed)
+                                .arg(QString::fromStdString(settings->GetAnsiCodePage()));
+            question.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
+            question.defaultButton = MessageButton::Yes;
+            const MessageButton answer = Dialogs().ShowMessage(question);
+            if (answer == MessageButton::Yes)
+                encoding = ExportUtils::kEncodingUtf8;
+            else if (answer != MessageButton::No)
+                return;
+        }
+    }
+
+    FileDialogRequest request;
+    request.parent = this;
+    request.kind = FileDialogKind::Save;
+    request.filter = QString::fromLatin1(format.filter);
+    request.initialFolder = PathToQString(GetDataFolder());
+    request.defaultSuffix = QString::fromLatin1(format.extension + 1);
+    const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
+    if (!chosen.accepted || chosen.path.isEmpty()) return;
+    QString path = chosen.path;
+    if (!path.endsWith(QString::fromLatin1(format.extension), Qt::CaseInsensitive))
+        path += QString::fromLatin1(format.extension);
+
     std::string bytes;
     if (!ExportUtils::EncodeStatement(ExportUtils::WriteStatement(lines, options), encoding,
                                       settings->GetAnsiCodePage(), bytes)) {

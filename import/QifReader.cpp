@@ -1,5 +1,8 @@
 #include "QifReader.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "StatementText.h"
 #include "StatementValues.h"
 
@@ -14,6 +17,15 @@ std::u16string UpperAscii(std::u16string_view text) {
     for (char16_t& c : upper)
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
     return upper;
+}
+
+// An amount and whether it is one: a value without a digit ("NaN", "inf", "abc") is no amount,
+// and the 0 it reads as is not imported without the user's word.
+double ReadAmount(std::u16string_view value, char16_t decimal, bool& unreadable) {
+    unreadable = true;
+    for (const char16_t c : value)
+        if (c >= u'0' && c <= u'9') unreadable = false;
+    return ParseStatementAmount(value, decimal);
 }
 
 // The part of a bracketed transfer account between its first and its last character.
@@ -61,18 +73,24 @@ public:
         }
     }
 
+    // A file cut short after its last record's fields still holds that record.
+    void Finish() {
+        if (fields_) Emit();
+    }
+
 private:
     void Header(const std::u16string& upper, std::u16string_view value) {
         // A record still open when a header comes stays open, so a header never drops fields.
-        static constexpr std::u16string_view kTransactionTypes[] = {u"TYPE:BANK", u"TYPE:CASH",
-                                                                    u"TYPE:CCARD"};
+        // Other assets and liabilities (a house, a mortgage) hold transactions as a bank does.
+        static constexpr std::u16string_view kTransactionTypes[] = {u"TYPE:BANK", u"TYPE:CASH", u"TYPE:CCARD",
+                                                                    u"TYPE:OTH A", u"TYPE:OTH L"};
         for (const auto type : kTransactionTypes)
             if (upper == type) {
                 section_ = Section::Transactions;
                 accountType_ = value.substr(5);
                 return;
             }
-        static constexpr std::u16string_view kLeftOutTypes[] = {u"TYPE:INVST", u"TYPE:OTH A", u"TYPE:OTH L"};
+        static constexpr std::u16string_view kLeftOutTypes[] = {u"TYPE:INVST"};
         for (const auto type : kLeftOutTypes)
             if (upper == type) {
                 section_ = Section::LeftOut;
@@ -124,7 +142,8 @@ private:
             break;
         case u'T':
             fields_ = true;
-            total_ = ParseStatementAmount(value, options_.decimal);
+            total_ = ReadAmount(value, options_.decimal, totalUnreadable_);
+            hasTotal_ = true;
             break;
         case u'P':
             fields_ = true;
@@ -168,11 +187,12 @@ private:
             break;
         case u'$':
             SplitCode(2);
-            splitAmount_ = ParseStatementAmount(value, options_.decimal);
+            splitAmount_ = ReadAmount(value, options_.decimal, splitUnreadable_);
             break;
         case u'%':
             SplitCode(3);
-            splitAmount_ = ParseStatementAmount(value, options_.decimal) * total_ * 0.01;
+            splitAmount_ = ReadAmount(value, options_.decimal, splitUnreadable_) * total_ * 0.01;
+            splitUnreadable_ = splitUnreadable_ || totalUnreadable_;
             break;
         default:
             break;
@@ -188,6 +208,7 @@ private:
         if (seen_[code]) {
             EmitSplit();
             splitAmount_ = 0;
+            splitUnreadable_ = false;
             splitMemo_.clear();
             splitTransfer_.clear();
             splitCategory_.clear();
@@ -215,10 +236,27 @@ private:
         record.SplitGroup = splitGroup_;
         record.Kind = !splitTransfer_.empty() ? 2 : splitAmount_ >= 0 ? 1 : 0;
         record.Amount = splitAmount_;
+        record.AmountUnreadable = splitUnreadable_;
         record.Account = splitTransfer_;
         record.Name = splitMemo_;
         record.Comment = memo_;
         record.Category = splitCategory_;
+        splitSum_ += splitAmount_;
+        partsUnreadable_ = partsUnreadable_ || splitUnreadable_;
+        Deliver();
+    }
+
+    // The transaction's total is what left or entered the account: what its parts do not cover
+    // becomes a part of its own, without category, instead of being lost.
+    void EmitSplitRest() {
+        if (!hasTotal_ || totalUnreadable_ || partsUnreadable_) return;
+        const double rest = total_ - splitSum_;
+        if (std::fabs(rest) <= 1e-9 * std::max(1.0, std::fabs(total_))) return;
+        ImportTransactionInfo& record = Common();
+        record.SplitGroup = splitGroup_;
+        record.Kind = rest >= 0 ? 1 : 0;
+        record.Amount = rest;
+        record.Comment = memo_;
         Deliver();
     }
 
@@ -235,10 +273,12 @@ private:
         if (fields_) {
             if (inSplit_) {
                 EmitSplit();
+                EmitSplitRest();
             } else {
                 ImportTransactionInfo& record = Common();
                 record.Kind = !transfer_.empty() ? 2 : total_ >= 0 ? 1 : 0;
                 record.Amount = total_;
+                record.AmountUnreadable = totalUnreadable_;
                 record.Account = std::move(transfer_);
                 record.Name = std::move(memo_);
                 record.Category = std::move(category_);
@@ -252,14 +292,20 @@ private:
         date_ = DateTimeOfDay(options_.today);
         dateUnreadable_ = false;
         total_ = 0;
+        hasTotal_ = false;
+        totalUnreadable_ = false;
         memo_.clear();
         payee_.clear();
         checkNumber_.clear();
-        status_ = 1;
+        // QIF leaves the status blank for an uncleared transaction.
+        status_ = 0;
         transfer_.clear();
         category_.clear();
         inSplit_ = false;
         splitAmount_ = 0;
+        splitUnreadable_ = false;
+        splitSum_ = 0;
+        partsUnreadable_ = false;
         splitMemo_.clear();
         splitTransfer_.clear();
         splitCategory_.clear();
@@ -280,6 +326,8 @@ private:
     double date_ = 0;
     bool dateUnreadable_ = false;
     double total_ = 0;
+    bool hasTotal_ = false;
+    bool totalUnreadable_ = false;
     std::u16string memo_;
     std::u16string payee_;
     std::u16string checkNumber_;
@@ -289,6 +337,9 @@ private:
     bool inSplit_ = false;
     uint64_t splitGroup_ = 0;
     double splitAmount_ = 0;
+    bool splitUnreadable_ = false;
+    double splitSum_ = 0;
+    bool partsUnreadable_ = false;
     std::u16string splitMemo_;
     std::u16string splitTransfer_;
     std::u16string splitCategory_;
@@ -305,6 +356,7 @@ void ParseQifLines(TLineSource& lines, const StatementOptions& options, QifConte
     QifParser parser(options, content);
     for (std::u16string_view line; lines.Next(line);)
         parser.Line(line);
+    parser.Finish();
 }
 
 void ParseQifText(std::u16string_view text, const StatementOptions& options, QifContent& content) {

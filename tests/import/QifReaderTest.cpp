@@ -47,25 +47,33 @@ TEST(QifReaderTest, FieldTable) {
         uint8_t status;
     };
     const Case cases[] = {
-        {"apostrophe date, thousands", "D1/15'03\nT1,234.56\n^", 1, 1, 1234.56, "", "", "", "", 1},
-        {"transfer", "T-5\nL[Savings]\n^", 1, 2, -5, "Savings", "", "", "", 1},
+        {"apostrophe date, thousands", "D1/15'03\nT1,234.56\n^", 1, 1, 1234.56, "", "", "", "", 0},
+        {"transfer", "T-5\nL[Savings]\n^", 1, 2, -5, "Savings", "", "", "", 0},
         {"opening balance", "POpening Balance\nT100.00\nL[Checking]\n^", 1, 1, 100, "", "", "",
-         "<OPENING_BALANCE>", 1},
+         "<OPENING_BALANCE>", 0},
         {"transfer named before the opening balance", "L[Checking]\nPOpening Balance\nT100\n^", 1, 2, 100,
-         "Checking", "", "", "<OPENING_BALANCE>", 1},
-        {"memo replaces the marker", "POpening Balance\nMfirst\nT1\n^", 1, 1, 1, "", "", "", "first", 1},
+         "Checking", "", "", "<OPENING_BALANCE>", 0},
+        {"memo replaces the marker", "POpening Balance\nMfirst\nT1\n^", 1, 1, 1, "", "", "", "first", 0},
+        {"no status line is uncleared", "T1\n^", 1, 1, 1, "", "", "", "", 0},
+        {"blank status is uncleared", "C\nT1\n^", 1, 1, 1, "", "", "", "", 0},
+        {"status CX", "CX\nT1\n^", 1, 1, 1, "", "", "", "", 2},
         {"status C*", "C*\nT1\n^", 1, 1, 1, "", "", "", "", 1},
         {"status Cc", "Cc\nT1\n^", 1, 1, 1, "", "", "", "", 1},
         {"status CR", "CR\nT1\n^", 1, 1, 1, "", "", "", "", 2},
         {"status other", "C?\nT1\n^", 1, 1, 1, "", "", "", "", 0},
-        {"code alone changes nothing", "PShop\nP\nM\nT-1\n^", 1, 0, -1, "", "", "Shop", "", 1},
-        {"lower-case code ignored", "d01/01/03\nt5\nT2\n^", 1, 1, 2, "", "", "", "", 1},
-        {"no closing caret", "T1\nPShop", 0, 0, 0, "", "", "", "", 0},
-        {"empty record is none", "^\n^^\nT3\n^^", 1, 1, 3, "", "", "", "", 1},
+        {"code alone changes nothing", "PShop\nP\nM\nT-1\n^", 1, 0, -1, "", "", "Shop", "", 0},
+        {"lower-case code ignored", "d01/01/03\nt5\nT2\n^", 1, 1, 2, "", "", "", "", 0},
+        {"a file cut short keeps its last record", "T1\nPShop", 1, 1, 1, "", "", "Shop", "", 0},
+        {"the last record before a later header is kept", "T-4\nCX\n!Type:Cat\nNFood", 1, 0, -4, "", "", "", "",
+         2},
+        {"empty record is none", "^\n^^\nT3\n^^", 1, 1, 3, "", "", "", "", 0},
         {"blank-led header is ignored", "!Type: Bank\nT1\n^", 0, 0, 0, "", "", "", "", 0},
-        {"lower-case header selects transactions", "!type:bank\nT1\n^", 1, 1, 1, "", "", "", "", 1},
+        {"lower-case header selects transactions", "!type:bank\nT1\n^", 1, 1, 1, "", "", "", "", 0},
+        {"other assets are a bank section", "!Type:Oth A\nT250000\nC*\n^", 1, 1, 250000, "", "", "", "", 1},
+        {"other liabilities are a bank section", "!Type:Oth L\nT-900\nL[Checking]\n^", 1, 2, -900, "Checking", "",
+         "", "", 0},
         {"account list lines change nothing", "!Account\nNChecking\nTBank\nD1/1/03\n^\n!Type:Bank\nT7\n^", 1,
-         1, 7, "", "", "", "", 1},
+         1, 7, "", "", "", "", 0},
         {"investment records are no bank transactions", "!Type:Invst\nNBuy\nYACME\nQ10\nT-50\n^", 0, 0, 0, "",
          "", "", "", 0},
     };
@@ -87,18 +95,44 @@ TEST(QifReaderTest, FieldTable) {
 
 TEST(QifReaderTest, DecimalCommaAndLeftOutSections) {
     EXPECT_DOUBLE_EQ(Read("T1,234.56\n^", u"MM/dd/yy", u',').records.at(0).Amount, 1.23456);
-    // Buys, sells and asset records are counted per section, never read as bank transactions; a
-    // record open when the section changes still closes in its own section.
+    // Buys and sells are counted per section, never read as bank transactions; a record open when
+    // the section changes still closes in its own section.
     const QifContent content = Read("!Type:Invst\nNBuy\nT1\n^\n^\nNSell\n^\n!Type:Bank\nT5\n^\n"
                                     "!Type:Oth L\nT2\n^\n!Type:Invst\nT3\n^\n!Type:Cat\nNFood\n^");
-    ASSERT_EQ(content.records.size(), 1u);
+    ASSERT_EQ(content.records.size(), 2u);
     EXPECT_EQ(content.records[0].Amount, 5);
-    ASSERT_EQ(content.leftOut.size(), 2u);
+    EXPECT_EQ(content.records[1].Amount, 2);
+    EXPECT_EQ(content.records[1].AccountType, u"Oth L");
+    ASSERT_EQ(content.leftOut.size(), 1u);
     EXPECT_EQ(content.leftOut[0].section, u"Invst");
     EXPECT_EQ(content.leftOut[0].records, 3u);
-    EXPECT_EQ(content.leftOut[1].section, u"Oth L");
-    EXPECT_EQ(content.leftOut[1].records, 1u);
-    EXPECT_EQ(content.LeftOutCount(), 4u);
+}
+
+// A value that holds no number is no amount: the record says so, and its 0 is never taken for one.
+TEST(QifReaderTest, AmountsWithoutDigitsAreMarkedUnreadable) {
+    const struct {
+        const char* text;
+        std::vector<bool> unreadable; // per record
+    } cases[] = {
+        {"T0.00\n^", {false}},
+        {"T-12.50\n^", {false}},
+        {"TNaN\n^", {true}},
+        {"Tinf\n^", {true}},
+        {"T-abc\n^", {true}},
+        {"T-10\nSFood\n$oops\nSCar\n$-3\n^", {true, false}},
+        {"TNaN\nSFood\n%50\n^", {true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QifContent content = Read(c.text);
+        ASSERT_EQ(content.records.size(), c.unreadable.size());
+        for (std::size_t i = 0; i < c.unreadable.size(); ++i) {
+            EXPECT_EQ(content.records[i].AmountUnreadable, c.unreadable[i]) << i;
+            if (c.unreadable[i]) {
+                EXPECT_EQ(content.records[i].Amount, 0);
+            }
+        }
+    }
 }
 
 TEST(QifReaderTest, SplitTransactionsGiveOneRecordPerSplitLine) {
@@ -106,7 +140,7 @@ TEST(QifReaderTest, SplitTransactionsGiveOneRecordPerSplitLine) {
                                     "SFood\nEBread\n$-40\nSCar\n$-60\nS[Savings]\n$10\n%5\n^\n"
                                     "T5\n^\n"
                                     "T-200\nSRent\n%25\n^\n");
-    ASSERT_EQ(content.records.size(), 5u);
+    ASSERT_EQ(content.records.size(), 7u);
     const auto& food = content.records[0];
     const auto& car = content.records[1];
     const auto& savings = content.records[2];
@@ -130,9 +164,44 @@ TEST(QifReaderTest, SplitTransactionsGiveOneRecordPerSplitLine) {
     EXPECT_EQ(savings.Account, u"Savings");
     EXPECT_EQ(savings.Category, u"");
     EXPECT_DOUBLE_EQ(savings.Amount, -5); // % after $ decides: 5 % of -100
-    EXPECT_EQ(content.records[3].SplitGroup, 0u);
-    EXPECT_EQ(content.records[4].SplitGroup, 2u); // the counter runs through the file
-    EXPECT_DOUBLE_EQ(content.records[4].Amount, -50);
+    // The parts add up to -105 of the total -100: the rest is a part without category.
+    EXPECT_EQ(content.records[3].SplitGroup, 1u);
+    EXPECT_DOUBLE_EQ(content.records[3].Amount, 5);
+    EXPECT_EQ(content.records[3].Category, u"");
+    EXPECT_EQ(content.records[3].Account, u"");
+    EXPECT_EQ(content.records[3].Comment, u"weekly");
+    EXPECT_EQ(content.records[4].SplitGroup, 0u);
+    EXPECT_EQ(content.records[5].SplitGroup, 2u); // the counter runs through the file
+    EXPECT_DOUBLE_EQ(content.records[5].Amount, -50);
+    EXPECT_DOUBLE_EQ(content.records[6].Amount, -150);
+    EXPECT_EQ(content.records[6].SplitGroup, 2u);
+}
+
+// Whatever the parts say, the transaction's total is what the account gained or lost.
+TEST(QifReaderTest, SplitPartsThatMissTheTotalGetAPartForTheRest) {
+    const struct {
+        const char* text;
+        std::vector<double> parts;
+    } cases[] = {
+        {"T-10\nSFood\n$-4\nSCar\n$-3\n^", {-4, -3, -3}},
+        {"T-10\nSFood\n$-4\nSCar\n$-6\n^", {-4, -6}},
+        {"T-0.3\nSFood\n$-0.1\nSCar\n$-0.2\n^", {-0.1, -0.2}}, // no rest from rounding
+        {"T5\nSFood\n$-4\n^", {-4, 9}},
+        {"SFood\n$-4\nSCar\n$-3\n^", {-4, -3}}, // no total line: nothing to keep
+        {"TNaN\nSFood\n$-4\n^", {-4}},           // an unreadable total is no total
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QifContent content = Read(c.text);
+        ASSERT_EQ(content.records.size(), c.parts.size());
+        for (std::size_t i = 0; i < c.parts.size(); ++i) {
+            EXPECT_DOUBLE_EQ(content.records[i].Amount, c.parts[i]) << i;
+            EXPECT_EQ(content.records[i].SplitGroup, 1u);
+        }
+        if (c.parts.size() == 3) {
+            EXPECT_EQ(content.records[2].Category, u"");
+        }
+    }
 }
 
 TEST(QifReaderTest, StateResetsBetweenRecordsAndSplitDatesAreTheTransactions) {
@@ -142,7 +211,8 @@ TEST(QifReaderTest, StateResetsBetweenRecordsAndSplitDatesAreTheTransactions) {
     ASSERT_EQ(content.records.size(), 5u);
     EXPECT_EQ(content.records[1].Date, ExportUtils::DateTimeOfDay(Today()));
     EXPECT_EQ(content.records[1].CheckNumber, u"");
-    EXPECT_EQ(content.records[1].Status, 1);
+    EXPECT_EQ(content.records[0].Status, 2);
+    EXPECT_EQ(content.records[1].Status, 0) << "no status line is uncleared";
     EXPECT_EQ(content.records[2].Date, DateTime(2021, 3, 5));
     EXPECT_EQ(content.records[3].Date, DateTime(2021, 3, 5));
     EXPECT_TRUE(content.records[4].DateUnreadable);
@@ -159,9 +229,10 @@ TEST(QifReaderTest, CategoryListNamesPathsAndAddsNoRecord) {
 TEST(QifReaderTest, SectionsAndAccountsTagTheRecords) {
     const QifContent content = Read("T1\n^\n!Account\nNChecking\nTBank\n^\n!Type:Bank "
                                     "\nT2\n^\n!Type:Memorized\nT3\n^\n!Type:Oth A\nT4\n^");
-    ASSERT_EQ(content.records.size(), 2u);
+    ASSERT_EQ(content.records.size(), 3u);
     EXPECT_EQ(content.records[0].AccountType, u"");
     EXPECT_EQ(content.records[1].AccountType, u"Bank");
     EXPECT_EQ(content.records[1].StatementAccount, u"Checking");
-    EXPECT_EQ(content.LeftOutCount(), 1u);
+    EXPECT_EQ(content.records[2].AccountType, u"Oth A");
+    EXPECT_EQ(content.LeftOutCount(), 0u);
 }

@@ -2,6 +2,7 @@
 // transactions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -159,19 +160,39 @@ TEST_F(StatementExportTest, AmountsKeepTheirDecimalsAndQifMarksEveryStatus) {
         double amount;
         uint8_t status;
         const char16_t* amountLine;
-        const char16_t* statusLine;
+        const char16_t* statusLine; // null: no status line, which QIF reads as uncleared
     } cases[] = {
-        {-12.5, 0, u"T-12.50", u"CU"}, {1000, 1, u"T1000.00", u"C*"}, {0.125, 2, u"T0.125", u"CX"},
-        {-0.0, 1, u"T0.00", u"C*"},    {1e-9, 1, u"T0.00", u"C*"},
+        {-12.5, 0, u"T-12.50", nullptr},
+        {1000, 1, u"T1000.00", u"C*"},
+        {0.125, 2, u"T0.125", u"CX"},
+        {-0.0, 1, u"T0.00", u"C*"},
+        {1e-9, 1, u"T0.00", u"C*"},
+        {-1234567.891, 1, u"T-1234567.891", u"C*"},
+        // Beyond any buffer sized for everyday amounts: every digit is written.
+        {1e61, 1, u"T9999999999999999493871352970740188669636450110134100730839040.00", u"C*"},
+        {-1.5e300, 1, nullptr, u"C*"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
         ExportLine line;
         line.account = u"A";
         line.amount = c.amount;
         line.status = c.status;
         const std::u16string text = WriteStatement({line}, {});
-        EXPECT_NE(text.find(std::u16string(c.amountLine) + u"\r\n"), std::u16string::npos) << c.amount;
-        EXPECT_NE(text.find(std::u16string(u"\r\n") + c.statusLine + u"\r\n"), std::u16string::npos);
+        if (c.amountLine != nullptr) {
+            EXPECT_NE(text.find(std::u16string(c.amountLine) + u"\r\n"), std::u16string::npos);
+        }
+        if (c.statusLine != nullptr) {
+            EXPECT_NE(text.find(std::u16string(u"\r\n") + c.statusLine + u"\r\n"), std::u16string::npos);
+        } else {
+            EXPECT_EQ(text.find(u"\r\nC"), std::u16string::npos);
+        }
+        // Whatever its size, the amount reads back as written.
+        QifContent content;
+        ParseQifText(text, {}, content);
+        ASSERT_EQ(content.records.size(), 1u);
+        EXPECT_DOUBLE_EQ(content.records[0].Amount, std::fabs(c.amount) < 1e-8 ? 0.0 : c.amount);
+        EXPECT_EQ(content.records[0].Status, c.status);
     }
 }
 

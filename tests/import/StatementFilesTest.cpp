@@ -169,12 +169,12 @@ TEST(StatementFilesTest, QifFiguresOfTheKnownFiles) {
         double sum;
         DayCount earliest;
         DayCount latest;
-        std::size_t investmentRecords; // Invst and Oth A sections, not counted above
+        std::size_t investmentRecords; // Invst sections, not counted above
     };
     const Case cases[] = {
         {"gnucash/abc.qif", u"MM/dd/yy", 7, 0, 1711.00, Ymd(1997, 6, 17), Ymd(1997, 11, 12), 0},
         {"gnucash/canada.qif", u"MM/dd/yy", 5, 8, 1873.66, Ymd(2000, 6, 1), Ymd(2000, 8, 31), 1},
-        {"gnucash/divx.qif", u"MM/dd/yy", 3, 8, 1974.19, Ymd(1995, 6, 22), Ymd(2000, 3, 29), 4},
+        {"gnucash/divx.qif", u"MM/dd/yy", 4, 8, 2139.71, Ymd(1995, 6, 22), Ymd(2000, 3, 29), 3},
         {"gnucash/cbb-export.qif", u"MM/dd/yy", 9, 4, -507.59, Ymd(1997, 6, 23), Ymd(1997, 11, 24), 0},
         {"gnucash/date-formats/iso-multi-prices-day31.qif", u"MM/dd/yyyy", 4, 0, 100.00, Ymd(2022, 12, 31),
          Ymd(2023, 12, 11), 0},
@@ -193,9 +193,11 @@ TEST(StatementFilesTest, QifFiguresOfTheKnownFiles) {
         SCOPED_TRACE(c.file);
         QifContent content;
         ASSERT_EQ(ParseQifFile(kData / "qif" / c.file, Options(c.pattern), content), StatementResult::Ok);
-        ExpectFigures(Summarize(OfType(content.records, {u"Bank", u"Cash", u"CCard"})), c.transactions,
-                      c.splitLines, c.sum, c.earliest, c.latest);
-        EXPECT_EQ(content.records.size(), OfType(content.records, {u"Bank", u"Cash", u"CCard"}).size());
+        const std::initializer_list<std::u16string_view> bankTypes = {u"Bank", u"Cash", u"CCard", u"Oth A",
+                                                                       u"Oth L"};
+        ExpectFigures(Summarize(OfType(content.records, bankTypes)), c.transactions, c.splitLines, c.sum,
+                      c.earliest, c.latest);
+        EXPECT_EQ(content.records.size(), OfType(content.records, bankTypes).size());
         EXPECT_EQ(content.LeftOutCount(), c.investmentRecords);
     }
 }
