@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "IniDocument.h"
+#include "StatementExport.h"
 #include "StatementText.h"
 #include "StatementValues.h"
 #include "TextEncoding.h"
@@ -140,7 +141,8 @@ bool CsvRowToRecord(const CsvRow& row, const std::vector<int32_t>& roles, std::u
     };
     const std::size_t columns = std::min(row.size(), roles.size());
     for (std::size_t c = 0; c < columns; ++c) {
-        const std::u16string_view cell = TrimControls(row[c]);
+        // A cell the export guarded against spreadsheet formulas reads back as it was.
+        const std::u16string_view cell = WithoutFormulaGuard(TrimControls(row[c]));
         if (cell.empty()) continue;
         content = true;
         switch (roles[c]) {

@@ -1,6 +1,9 @@
 #include "StatementConversion.h"
 
 #include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace ExportUtils {
 
@@ -162,9 +165,12 @@ void BuildCsvCandidates(const ImportRecords& records, uint64_t defaultAccount, c
     }
 }
 
-std::optional<TImportCandidate> ConvertQifRecord(const ImportTransactionInfo& record, uint64_t chosenAccount,
-                                                 const TQifChoices& choices, const TAccountNames& accounts,
-                                                 const tavix::TTavixDB& db, TPendingPaths& paths) {
+namespace {
+
+// A QIF record booked to the chosen account, a transfer to `other` (0: not found).
+std::optional<TImportCandidate> ConvertQifRecordTo(const ImportTransactionInfo& record, uint64_t chosenAccount,
+                                                   uint64_t other, const TQifChoices& choices,
+                                                   const tavix::TTavixDB& db, TPendingPaths& paths) {
     const bool openingBalance = record.Name == kOpeningBalanceMarker;
     if (openingBalance && choices.skipOpeningBalance) return std::nullopt;
     TImportCandidate candidate = StartCandidate(record);
@@ -190,7 +196,6 @@ std::optional<TImportCandidate> ConvertQifRecord(const ImportTransactionInfo& re
         t.amountIn = amount;
     } else {
         t.category = paths.Resolve(tavix::kRootTransactions, record.Category);
-        const uint64_t other = accounts.Find(record.Account);
         // An account the data base does not hold has no currency to convert into.
         const double rate =
             other != 0 ? static_cast<double>(db.GetAccountsExRate(chosenAccount, other)) : 1.0;
@@ -207,6 +212,94 @@ std::optional<TImportCandidate> ConvertQifRecord(const ImportTransactionInfo& re
         }
     }
     return candidate;
+}
+
+} // namespace
+
+std::optional<TImportCandidate> ConvertQifRecord(const ImportTransactionInfo& record, uint64_t chosenAccount,
+                                                 const TQifChoices& choices, const TAccountNames& accounts,
+                                                 const tavix::TTavixDB& db, TPendingPaths& paths) {
+    return ConvertQifRecordTo(record, chosenAccount, accounts.Find(record.Account), choices, db, paths);
+}
+
+uint64_t TQifBooking::AccountOf(std::u16string_view block) const {
+    for (const auto& [name, account] : blocks)
+        if (name == block) return account;
+    return defaultAccount;
+}
+
+uint64_t TQifBooking::BlockAccount(std::u16string_view name) const {
+    if (name.empty()) return 0;
+    const std::u16string wanted = UpperCaseName(name);
+    for (const auto& [block, account] : blocks)
+        if (UpperCaseName(block) == wanted) return account;
+    return 0;
+}
+
+void BuildQifCandidates(const ImportRecords& records, const TQifBooking& booking, const TQifChoices& choices,
+                        const TAccountNames& accounts, const tavix::TTavixDB& db, TPendingPaths& paths,
+                        std::vector<TImportCandidate>& candidates) {
+    candidates.clear();
+    candidates.reserve(records.size());
+    std::set<uint64_t> fileAccounts;
+    for (const auto& [name, account] : booking.blocks)
+        fileAccounts.insert(account);
+    // Transfer sides waiting for the other side, by date, withdraw and target account.
+    struct Half {
+        std::size_t candidate;
+        uint64_t readIn; // the account whose block gave the amount
+    };
+    std::multimap<std::tuple<int32_t, uint64_t, uint64_t>, Half> waiting;
+
+    for (const ImportTransactionInfo& record : records) {
+        const uint64_t chosen = booking.AccountOf(record.StatementAccount);
+        uint64_t other = 0;
+        if (record.Kind == 2) {
+            other = booking.BlockAccount(record.Account);
+            if (other == 0) other = accounts.Find(record.Account);
+        }
+        std::optional<TImportCandidate> made = ConvertQifRecordTo(record, chosen, other, choices, db, paths);
+        if (!made) continue;
+        TImportCandidate& candidate = *made;
+        if (record.Kind == 2 && (other == 0 || other == chosen)) {
+            candidate.missingAccount = record.Account.empty() ? u"[]" : record.Account;
+            candidate.selected = false;
+            // Shown, and imported only if the user checks it, as money in or out of the account.
+            tavix::TTransaction& shown = candidate.transaction;
+            if (record.Amount >= 0) {
+                shown.sourceAccount = 0;
+                shown.amountOut = 0;
+            } else {
+                shown.targetAccount = 0;
+                shown.amountIn = 0;
+            }
+        }
+        const tavix::TTransaction& t = candidate.transaction;
+        if (record.Kind == 2 && candidate.missingAccount.empty() && fileAccounts.contains(other) &&
+            !candidate.amountUnreadable) {
+            const auto key = std::make_tuple(t.date.count, t.sourceAccount, t.targetAccount);
+            // Between accounts of one currency both sides name the same amount; across currencies
+            // each names its own, and the sides pair up in the order the file lists them.
+            const bool sameCurrency = db.GetAccountsExRate(t.sourceAccount, t.targetAccount) == 1;
+            bool paired = false;
+            for (auto [at, end] = waiting.equal_range(key); at != end; ++at) {
+                tavix::TTransaction& first = candidates[at->second.candidate].transaction;
+                if (at->second.readIn != other) continue;
+                if (sameCurrency && std::fabs(first.amountOut - t.amountOut) > 0.005) continue;
+                // Each side keeps the amount its own account's block gave.
+                if (chosen == t.sourceAccount)
+                    first.amountOut = t.amountOut;
+                else
+                    first.amountIn = t.amountIn;
+                waiting.erase(at);
+                paired = true;
+                break;
+            }
+            if (paired) continue;
+            waiting.emplace(key, Half{candidates.size(), chosen});
+        }
+        candidates.push_back(std::move(candidate));
+    }
 }
 
 TImportCandidate ConvertOfxRecord(const ImportTransactionInfo& record, uint64_t chosenAccount,

@@ -24,8 +24,11 @@ struct TImportCandidate {
     bool amountUnreadable = false;
     // The data base already holds a transaction like it.
     bool duplicate = false;
-    // Neither kind of guess is imported unless the user checks the row himself.
-    bool Guessed() const { return dateUnreadable || amountUnreadable; }
+    // A transfer whose other account, as the statement names it, is neither in the data base nor
+    // among the file's accounts (or is the account itself): no transfer can be made of it.
+    std::u16string missingAccount;
+    // No kind of guess is imported unless the user checks the row himself.
+    bool Guessed() const { return dateUnreadable || amountUnreadable || !missingAccount.empty(); }
 };
 
 // The accounts a statement's names are looked up in: the first whose name matches ignoring case
@@ -66,6 +69,26 @@ struct TQifChoices {
 std::optional<TImportCandidate> ConvertQifRecord(const ImportTransactionInfo& record, uint64_t chosenAccount,
                                                  const TQifChoices& choices, const TAccountNames& accounts,
                                                  const tavix::TTavixDB& db, TPendingPaths& paths);
+
+// Where the records of a QIF file go: each "!Account" block of the file (by the name it gives) to
+// the account chosen for it, the records before any block to the default account.
+struct TQifBooking {
+    uint64_t defaultAccount = 0;
+    std::vector<std::pair<std::u16string, uint64_t>> blocks;
+
+    uint64_t AccountOf(std::u16string_view block) const;
+    // The account chosen for the block of this name, ignoring case; 0 when the file has none.
+    uint64_t BlockAccount(std::u16string_view name) const;
+};
+
+// Every record of a QIF file booked to the account of its block. A transfer names its other
+// account by a block of the file first, then by the data base's accounts; when both sides of a
+// transfer are in the file, as a file of several accounts lists it in each, the two make one
+// candidate, each side's amount in its own account's currency. A transfer to an account found
+// nowhere is kept, marked and unchecked.
+void BuildQifCandidates(const ImportRecords& records, const TQifBooking& booking, const TQifChoices& choices,
+                        const TAccountNames& accounts, const tavix::TTavixDB& db, TPendingPaths& paths,
+                        std::vector<TImportCandidate>& candidates);
 
 // An OFX record booked to the chosen account, its amount unconverted; the bank's transaction id
 // and the check number go where the two choices say (the check number wins a shared field).

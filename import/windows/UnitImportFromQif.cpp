@@ -57,7 +57,7 @@ TFormImportFromQIF::TFormImportFromQIF(QWidget* owner) : QDialog(owner) {
     cancel_ = new QPushButton(this);
     cancel_->setObjectName(QStringLiteral("BtCancel"));
 
-    auto* form = new QFormLayout;
+    auto* form = form_ = new QFormLayout;
     form->addRow(ToQString(Translate(409, u"Account")), accountsBox_);
     form->addRow(ToQString(Translate(18026, u"Date format")), dateFormat_);
     form->addRow(QString(), dateExample_);
@@ -97,7 +97,6 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
     if (db_ == nullptr) return false;
     accounts_ = LoadAccounts(*db_);
     if (accounts_.empty()) return false;
-    FillAccounts(*accountsBox_, accounts_, accountId);
     FillEncodings(*encoding_);
     FillFieldChoices(*checkNumber_, *db_, false);
     FillFieldChoices(*payee_, *db_, true);
@@ -111,6 +110,35 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
     encoding_->setCurrentIndex(std::clamp(ReadSettingNumber(kSection, "Encoding", 0), 0, 4));
     CBDateFormatChange();
 
+    // One account choice per account block of the file, as a file of several accounts holds them;
+    // an account named like the block is chosen for it, else the preselected one.
+    ExportUtils::StatementOptions options;
+    options.encoding = encoding_->currentIndex();
+    options.today = tavix::ADate::Today().count;
+    ExportUtils::QifContent content;
+    content.onRecord = [this](ExportUtils::ImportTransactionInfo& record) {
+        if (std::find(blocks_.begin(), blocks_.end(), record.StatementAccount) == blocks_.end())
+            blocks_.push_back(record.StatementAccount);
+    };
+    (void)ExportUtils::ParseQifFile(QStringToPath(fileName_), options, content);
+    if (blocks_.empty()) blocks_.emplace_back();
+    const ExportUtils::TAccountNames names(accounts_);
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        QString label = ToQString(Translate(409, u"Account"));
+        if (!blocks_[i].empty()) label += QLatin1Char(' ') + ToQString(blocks_[i]);
+        QComboBox* box = accountsBox_;
+        if (i == 0) {
+            if (auto* shown = qobject_cast<QLabel*>(form_->labelForField(box))) shown->setText(label);
+        } else {
+            box = new QComboBox(this);
+            box->setObjectName(QStringLiteral("CBAccounts_%1").arg(i));
+            form_->insertRow(static_cast<int>(i), label, box);
+        }
+        const uint64_t named = names.Find(blocks_[i]);
+        FillAccounts(*box, accounts_, named != 0 ? named : accountId);
+        accountBoxes_.push_back(box);
+    }
+
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
     WriteSetting(kSection, "DateFormat", dateFormat_->currentText());
     WriteSettingNumber(kSection, "CheckNumType", checkNumber_->currentIndex());
@@ -123,7 +151,15 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
 }
 
 void TFormImportFromQIF::BtOKClick() {
-    const uint64_t account = ChosenAccount(*accountsBox_, accounts_);
+    ExportUtils::TQifBooking booking;
+    booking.defaultAccount = ChosenAccount(*accountBoxes_.front(), accounts_);
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        const uint64_t chosen = ChosenAccount(*accountBoxes_[i], accounts_);
+        if (blocks_[i].empty())
+            booking.defaultAccount = chosen;
+        else
+            booking.blocks.emplace_back(blocks_[i], chosen);
+    }
     ExportUtils::StatementOptions options;
     options.encoding = encoding_->currentIndex();
     options.decimal = FirstCharacter(*decimal_, u'.');
@@ -147,10 +183,7 @@ void TFormImportFromQIF::BtOKClick() {
     const ExportUtils::TAccountNames names(accounts_);
     ExportUtils::TPendingPaths paths(*db_);
     std::vector<ExportUtils::TImportCandidate> candidates;
-    candidates.reserve(content.records.size());
-    for (const ExportUtils::ImportTransactionInfo& record : content.records)
-        if (auto candidate = ExportUtils::ConvertQifRecord(record, account, choices, names, *db_, paths))
-            candidates.push_back(std::move(*candidate));
+    ExportUtils::BuildQifCandidates(content.records, booking, choices, names, *db_, paths, candidates);
 
     QString note;
     for (const ExportUtils::QifLeftOut& section : content.leftOut)

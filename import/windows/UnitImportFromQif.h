@@ -3,12 +3,14 @@
 // and, once confirmed, the checked transactions and split transactions as one undo step.
 #include <QDialog>
 
+#include <string>
 #include <vector>
 
 #include "Account.h"
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QPushButton;
 class TDataBase;
@@ -20,6 +22,12 @@ public:
     // False when no data base is open, it has no account, or the dialog was cancelled.
     bool Execute(const QString& fileName, uint64_t accountId);
 
+    // The "!Account" blocks of the file by the names it gives them (one empty name for a file
+    // without blocks, or for the records before the first), each with the box that chooses its
+    // account.
+    const std::vector<std::u16string>& Blocks() const { return blocks_; }
+    QComboBox* AccountBox(std::size_t block) const { return accountBoxes_.at(block); }
+
 private:
     void BtOKClick();
     void CBDateFormatChange();
@@ -27,6 +35,9 @@ private:
     TDataBase* db_ = nullptr;
     QString fileName_;
     std::vector<tavix::TAccount> accounts_;
+    std::vector<std::u16string> blocks_;
+    std::vector<QComboBox*> accountBoxes_;
+    QFormLayout* form_ = nullptr;
     QComboBox* accountsBox_ = nullptr;
     QComboBox* dateFormat_ = nullptr;
     QLabel* dateExample_ = nullptr;

@@ -31,6 +31,7 @@
 #include "StatementCommit.h"
 #include "UnitImportFromCsv.h"
 #include "UnitImportFromOfx.h"
+#include "UnitImportFromQif.h"
 #include "UnitImportPreview.h"
 
 namespace {
@@ -126,24 +127,50 @@ TEST_F(ImportGuiTest, QifImportIsOneUndoStepWithSplitsAndLeftOutInvestments) {
                      [&](QDialog& form) {
                          Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yy"));
                          EXPECT_FALSE(Child<QLabel>(form, "LbDateFormatExample")->text().isEmpty());
+                         // The file's two bank accounts each get a choice; neither is named like
+                         // an account of the data base.
+                         auto& dialog = static_cast<TFormImportFromQIF&>(form);
+                         ASSERT_EQ(dialog.Blocks(),
+                                   (std::vector<std::u16string>{u"canadian bank", u"Dave's Checking"}));
+                         QComboBox* bank = dialog.AccountBox(0);
+                         bank->setCurrentIndex(bank->findText(QStringLiteral("Savings")));
+                         QComboBox* dave = dialog.AccountBox(1);
+                         dave->setCurrentIndex(dave->findText(QStringLiteral("Checking")));
                          Screenshot(form, QStringLiteral("import_qif_dialog"));
                          Click(form, "BtOK");
                      })
         .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
-                         // canada.qif: two whole transactions and the eight lines of three split ones;
-                         // the opening balance is skipped and the investment
-                         // record is left out and said so.
+                         // canada.qif: two whole transactions (transfers between the two accounts,
+                         // of different amounts, so not one transfer seen from both sides) and the
+                         // eight lines of a split; the opening balances are skipped and the
+                         // investment record is left out and said so. The two split lines into
+                         // the investment account, which the data base does not hold, are marked
+                         // and unchecked.
                          EXPECT_TRUE(Summary(preview).contains(QStringLiteral("Transactions: 10")))
                              << Summary(preview).toStdString();
+                         int missing = 0;
+                         for (int row = 0; row < preview.Model()->rowCount(); ++row) {
+                             const QString mark = preview.Model()->Text(row, TPreviewModel::kMark);
+                             if (!mark.contains(QStringLiteral("No account named Dave's 401K"))) continue;
+                             ++missing;
+                             EXPECT_FALSE(preview.Model()->Rows()[static_cast<std::size_t>(row)].selected);
+                         }
+                         EXPECT_EQ(missing, 2);
                          const QString note = Child<QLabel>(preview, "LbNote")->text();
                          EXPECT_TRUE(note.contains(QStringLiteral("1 (Invst)"))) << note.toStdString();
                          Screenshot(preview, QStringLiteral("import_qif_preview"));
                      }))
-        .ExpectMessage(QStringLiteral("Transactions imported: 10"), MessageButton::Ok);
+        .ExpectMessage(QStringLiteral("Transactions imported: 8"), MessageButton::Ok);
     EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, DataFile("qif/gnucash/canada.qif")));
     responder.VerifyAllAnswered();
     EXPECT_EQ(db->UndoStepCount(), steps + 1);
-    EXPECT_EQ(Stored().size(), 10u);
+    const auto stored = Stored();
+    EXPECT_EQ(stored.size(), 8u);
+    std::size_t transfers = 0;
+    for (const auto& t : stored)
+        transfers += (t.sourceAccount == savings && t.targetAccount == checking) ||
+                     (t.sourceAccount == checking && t.targetAccount == savings);
+    EXPECT_EQ(transfers, 2u) << "each block's transfer names the other block's account";
     // One Undo takes the transactions, the splits and the categories back.
     db->Undo();
     EXPECT_TRUE(Stored().empty());
