@@ -1,5 +1,6 @@
 #include "StatementConversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -291,6 +292,13 @@ void BuildQifCandidates(const ImportRecords& records, const TQifBooking& booking
                     first.amountOut = t.amountOut;
                 else
                     first.amountIn = t.amountIn;
+                // A split part seen alone from the other account joins the split it is a part of.
+                if (t.splitId != 0 && (first.splitId == 0 || std::count_if(candidates.begin(), candidates.end(),
+                                                                           [&](const TImportCandidate& other) {
+                                                                               return other.transaction.splitId ==
+                                                                                      first.splitId;
+                                                                           }) == 1))
+                    first.splitId = t.splitId;
                 waiting.erase(at);
                 paired = true;
                 break;

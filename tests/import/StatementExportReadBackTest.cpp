@@ -1,0 +1,307 @@
+// An export of several accounts read back through the program's own import into a new data base,
+// and the CSV through the CSV reader and Python's csv module: under the C locale and once more
+// under a locale whose decimal mark is a comma.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include "CsvReader.h"
+#include "ImportFixture.h"
+#include "ImportTestSupport.h"
+#include "StatementCommit.h"
+#include "StatementConversion.h"
+#include "StatementExport.h"
+
+using namespace ExportUtils;
+using namespace importtest;
+
+namespace {
+
+// The process's locale for the test, as the program sets the user's at start.
+class ProcessLocale {
+public:
+    explicit ProcessLocale(const char* name) : before_(std::setlocale(LC_ALL, nullptr)) {
+        set_ = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ProcessLocale() { std::setlocale(LC_ALL, before_.c_str()); }
+    bool Set() const { return set_; }
+
+private:
+    std::string before_;
+    bool set_ = false;
+};
+
+// Texts a bank statement or a user may hold that a file format or a spreadsheet can trip over.
+const char16_t* const kHostileTexts[] = {
+    u"=1+2", u"@SUM(A1:A9)", u"+49 30 1234", u"-minus first", u"Say \"hi\", then go", u"semi;colon",
+    u"\u0141\u00F3d\u017A \u4E2D\u6587 \U0001F600", u"'quoted already", u"^caret", u"!Type:Bank",
+};
+
+uint64_t AddCurrencyTo(tavix::TTavixDB& to, const char16_t* name) {
+    auto currency = std::make_unique<tavix::TCurrency>();
+    currency->name = name;
+    currency->shown = 1;
+    return to.AddEntry(currency, tavix::NewEntryId());
+}
+
+// One stored transaction as the other data base must hold it: by names, not ids.
+using Seen = std::tuple<int32_t, std::u16string, std::u16string, double, double, std::u16string,
+                        std::u16string, std::u16string, int, std::u16string, bool>;
+
+class StatementExportReadBack : public ImportFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ImportFixture::SetUp();
+        locale_ = std::make_unique<ProcessLocale>(GetParam());
+        if (!locale_->Set())
+            GTEST_SKIP() << "the locale " << GetParam() << " cannot be set here (locale-gen " << GetParam() << ")";
+        d = AddAccount(u"D", eur);
+        salary = AddCategory(tavix::kRootIncome, u"Salary");
+        market = AddCategory(food, u"Market");
+    }
+    void TearDown() override {
+        locale_.reset();
+        ImportFixture::TearDown();
+    }
+
+    tavix::TTransaction Make(int day, uint64_t source, uint64_t target, double out, double in, uint64_t category,
+                             uint64_t payee, std::u16string description, uint8_t status) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{day};
+        t.sourceAccount = source;
+        t.targetAccount = target;
+        t.amountOut = out;
+        t.amountIn = in;
+        t.category = category;
+        t.payee = payee;
+        t.description = std::move(description);
+        t.status = status;
+        return t;
+    }
+    void Add(tavix::TTransaction t) { ASSERT_NE(db.AddTransaction(t), 0u); }
+
+    // Four accounts: expenses, an income, transfers in one currency and across two, a split with
+    // a transfer part, a check number, every status, a payee named like the opening-balance mark,
+    // and the hostile texts as descriptions.
+    void Fill() {
+        tavix::TTransaction apples = Make(20500, a, 0, 12.5, 0, food, shop, u"Apples", tavix::kTransactionCleared);
+        apples.customText2 = u"101";
+        Add(apples);
+        Add(Make(20501, 0, a, 0, 1000, salary, 0, u"March pay", tavix::kTransactionUncleared));
+        Add(Make(20502, a, b, 40, 40, 0, 0, u"To savings", tavix::kTransactionReconciled));
+        Add(Make(20503, a, c, 100, 110, 0, 0, u"Dollars", tavix::kTransactionCleared));
+        const uint64_t opening = AddCategory(tavix::kRootPayees, u"Opening Balance");
+        Add(Make(20504, d, 0, 5, 0, food, opening, u"Not the start", tavix::kTransactionCleared));
+        int day = 20505;
+        for (const char16_t* text : kHostileTexts)
+            Add(Make(day++, b, 0, 1.25, 0, market, 0, text, tavix::kTransactionUncleared));
+
+        tavix::TSplit split;
+        split.date = tavix::ADate{20520};
+        split.status = tavix::kTransactionCleared;
+        split.description = u"Weekly shop";
+        split.parts.push_back(Make(20520, b, 0, 30, 0, food, shop, u"Bread", 1));
+        split.parts.push_back(Make(20520, b, 0, 20, 0, market, shop, u"Fish", 1));
+        split.parts.push_back(Make(20520, b, a, 10, 10, 0, shop, u"Back to A", 1));
+        ASSERT_TRUE(db.AddSplit(split));
+    }
+
+    std::vector<tavix::TTransaction> Stored(tavix::TTavixDB& from) {
+        std::vector<tavix::TTransaction> all;
+        from.GetTransactions(all, false);
+        for (tavix::TTransaction& t : all)
+            t.GetStrings(from);
+        return all;
+    }
+
+    std::multiset<Seen> Seens(tavix::TTavixDB& from) {
+        std::multiset<Seen> seen;
+        const auto name = [&](uint64_t account) {
+            const tavix::TBaseEntry* entry = from.FindEntry(account, tavix::kTableGeneral);
+            return entry ? from.GetText(static_cast<const tavix::TAccount&>(*entry).nameTextId) : u"";
+        };
+        for (const tavix::TTransaction& t : Stored(from))
+            seen.emplace(t.date.count, name(t.sourceAccount), name(t.targetAccount), t.amountOut, t.amountIn,
+                         CategoryPath(from, t.category), CategoryPath(from, t.payee), t.description.Str(),
+                         t.status, t.customText2.Str(), t.splitId != 0);
+        return seen;
+    }
+
+    std::filesystem::path TempFile(const char* name) {
+        return std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + name);
+    }
+
+    std::unique_ptr<ProcessLocale> locale_;
+    uint64_t d = 0, salary = 0, market = 0;
+};
+
+TEST_P(StatementExportReadBack, QifOfFourAccountsComesBackWholeInANewDataBase) {
+    Fill();
+    const std::multiset<Seen> before = Seens(db);
+    const std::vector<ExportLine> lines = MakeExportLines(db, Stored(db), {});
+    const std::u16string text = WriteStatement(lines, {});
+    EXPECT_EQ(text.find(u"CU\r\n"), std::u16string::npos);
+
+    for (const int32_t encoding : {kEncodingUtf8, kEncodingUtf16Le, kEncodingUtf16Be}) {
+        SCOPED_TRACE(encoding);
+        std::string bytes;
+        ASSERT_TRUE(EncodeStatement(text, encoding, "windows-1252", bytes));
+        const auto path = TempFile("readback.qif");
+        std::ofstream(path, std::ios::binary) << bytes;
+        StatementOptions options;
+        options.today = Today();
+        QifContent content;
+        ASSERT_EQ(ParseQifFile(path, options, content), StatementResult::Ok);
+        std::filesystem::remove(path);
+
+        // A new data base with the four accounts under their names and nothing else.
+        tavix::TTavixDB back;
+        back.BeginUndoStep(tavix::kUndoAdd);
+        std::map<std::u16string, uint64_t> accounts;
+        const uint64_t euro = AddCurrencyTo(back, u"Euro"), dollar = AddCurrencyTo(back, u"US Dollar");
+        ASSERT_TRUE(back.SetExRate(euro, dollar, 1.1));
+        for (const auto& [name, currency] :
+             {std::pair{u"A", euro}, std::pair{u"B", euro}, std::pair{u"C", dollar}, std::pair{u"D", euro}}) {
+            auto account = std::make_unique<tavix::TAccount>();
+            account->name = name;
+            account->currencyId = currency;
+            accounts[name] = back.AddEntry(account, tavix::NewEntryId());
+        }
+        std::vector<tavix::TAccount> list;
+        back.GetAccounts(list, true);
+        TQifBooking booking;
+        for (const ImportTransactionInfo& record : content.records)
+            if (booking.BlockAccount(record.StatementAccount) == 0)
+                booking.blocks.emplace_back(record.StatementAccount, accounts.at(record.StatementAccount));
+        TQifChoices choices;
+        choices.checkNumber = kChoiceCustomText2;
+        choices.payee = kChoicePayee;
+        choices.skipOpeningBalance = true;
+        TPendingPaths paths(back);
+        std::vector<TImportCandidate> candidates;
+        BuildQifCandidates(content.records, booking, choices, TAccountNames(list), back, paths, candidates);
+        for (const TImportCandidate& candidate : candidates)
+            EXPECT_TRUE(candidate.selected) << S(candidate.transaction.description.Str());
+        (void)CommitCandidates(back, paths, candidates);
+
+        const std::multiset<Seen> after = Seens(back);
+        EXPECT_EQ(after.size(), before.size());
+        for (const Seen& seen : before)
+            EXPECT_EQ(after.count(seen), before.count(seen))
+                << S(std::get<7>(seen)) << " " << std::get<3>(seen) << " " << std::get<4>(seen);
+        // The split's parts stay one split.
+        std::set<uint64_t> splits;
+        for (const tavix::TTransaction& t : Stored(back))
+            if (t.splitId != 0) splits.insert(t.splitId);
+        EXPECT_EQ(splits.size(), 1u);
+    }
+}
+
+// A transfer names its other account; where the data base has no account of that name, the
+// import says so instead of booking an expense without a word.
+TEST_P(StatementExportReadBack, ATransferToAnAccountFoundNowhereIsMarked) {
+    QifContent content;
+    ParseQifText(u"!Account\r\nNA\r\nTBank\r\n^\r\n!Type:Bank\r\nD03/01/2026\r\nT-40.00\r\nL[Gone]\r\n^\r\n"
+                 u"D03/02/2026\r\nT-5.00\r\nL[B]\r\n^\r\nD03/03/2026\r\nT-6.00\r\nL[A]\r\n^\r\n",
+                 Options(u"MM/dd/yyyy"), content);
+    TQifBooking booking;
+    booking.blocks = {{u"A", a}};
+    TPendingPaths paths(db);
+    std::vector<TImportCandidate> candidates;
+    BuildQifCandidates(content.records, booking, {}, TAccountNames(Accounts()), db, paths, candidates);
+    ASSERT_EQ(candidates.size(), 3u);
+    EXPECT_EQ(candidates[0].missingAccount, u"Gone");
+    EXPECT_FALSE(candidates[0].selected);
+    EXPECT_EQ(candidates[0].transaction.sourceAccount, a);
+    EXPECT_EQ(candidates[0].transaction.targetAccount, 0u);
+    EXPECT_TRUE(candidates[1].missingAccount.empty()) << "B is an account of the data base";
+    EXPECT_EQ(candidates[1].transaction.targetAccount, b);
+    EXPECT_EQ(candidates[2].missingAccount, u"A") << "a transfer from the account to itself";
+    EXPECT_EQ(candidates[2].transaction.targetAccount, 0u);
+}
+
+TEST_P(StatementExportReadBack, CsvReadsBackThroughTheReaderAndPythonsStrictCsv) {
+    Fill();
+    const std::vector<ExportLine> lines = MakeExportLines(db, Stored(db), {});
+    ExportOptions options;
+    options.format = ExportFormat::Csv;
+    options.datePattern = u"dd.MM.yy";
+    options.formats.DecimalSeparator = u',';
+    options.separator = u';';
+    const std::u16string text = WriteStatement(lines, options);
+    for (const char16_t* hostile : {u"=1+2", u"@SUM(A1:A9)", u"+49 30 1234", u"-minus first"})
+        EXPECT_NE(text.find(u"\"'" + std::u16string(hostile) + u"\""), std::u16string::npos) << S(hostile);
+
+    // The program's own reader: every text as it was, every amount and date.
+    CsvRows rows;
+    uint32_t fieldCount = 0;
+    ASSERT_TRUE(CutCsvRows(text, u';', rows, fieldCount));
+    ASSERT_EQ(rows.size(), lines.size() + 1);
+    EXPECT_EQ(fieldCount, 12u);
+    const std::vector<int32_t> roles = {kRoleDate,  kRoleAccount, kRoleNone, kRoleDescription,
+                                        kRoleCategory, kRoleNone, kRoleFamilyMember, kRoleNone,
+                                        kRoleNone,  kRoleAmount,  kRoleNone, kRoleNotes};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(S(lines[i].description));
+        double running = 0;
+        ImportTransactionInfo record;
+        ASSERT_TRUE(CsvRowToRecord(rows[i + 1], roles, u"dd.MM.yyyy", u',', options.formats, Today(), running,
+                                   record));
+        EXPECT_EQ(record.Name, lines[i].description);
+        EXPECT_EQ(record.Account, lines[i].account);
+        EXPECT_EQ(record.Category, lines[i].category);
+        EXPECT_DOUBLE_EQ(record.Amount, lines[i].amount);
+        EXPECT_EQ(DayOfDateTime(record.Date), lines[i].date);
+        EXPECT_FALSE(record.AmountUnreadable);
+    }
+
+    // Python's csv module in strict mode: twelve cells a row, the amounts numbers.
+    if (std::system("python3 -c 'import csv' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3 here";
+    std::string bytes;
+    ASSERT_TRUE(EncodeStatement(text, kEncodingUtf8, "windows-1252", bytes));
+    const auto csvPath = TempFile("readback.csv");
+    std::ofstream(csvPath, std::ios::binary) << bytes;
+    const auto report = TempFile("readback.txt");
+    const std::string script =
+        "import csv,sys\n"
+        "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline=''),delimiter=';',strict=True))\n"
+        "bad=[r for r in rows if len(r)!=12]\n"
+        "total=sum(float(r[9].replace(',','.')) for r in rows[1:])\n"
+        "guarded=sum(1 for r in rows[1:] if r[3][:1]==\"'\")\n"
+        "print(len(rows),len(bad),round(total,6),guarded,rows[1][0])\n";
+    const auto scriptPath = TempFile("readback.py");
+    std::ofstream(scriptPath) << script;
+    const std::string command =
+        "python3 " + scriptPath.string() + " " + csvPath.string() + " > " + report.string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(report);
+    std::size_t count = 0, bad = 0, guarded = 0;
+    double total = 0;
+    std::string firstDate;
+    in >> count >> bad >> total >> guarded >> firstDate;
+    std::filesystem::remove(csvPath);
+    std::filesystem::remove(report);
+    std::filesystem::remove(scriptPath);
+    double expected = 0;
+    for (const ExportLine& line : lines)
+        expected += line.amount;
+    EXPECT_EQ(count, lines.size() + 1);
+    EXPECT_EQ(bad, 0u);
+    EXPECT_NEAR(total, expected, 1e-6);
+    EXPECT_EQ(guarded, 5u) << "=, @, + and - lead a description, and one had its own apostrophe";
+    EXPECT_EQ(firstDate, "16.02.2026") << "four-digit years whatever the pattern";
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, StatementExportReadBack, ::testing::Values("C", "de_DE.UTF-8"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "C" : "DecimalComma"); });
+
+} // namespace
