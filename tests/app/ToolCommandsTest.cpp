@@ -23,6 +23,10 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 namespace {
 
 using tavix::ADate;
@@ -85,6 +89,17 @@ protected:
         for (int i = 0; i < 6; ++i)
             QCoreApplication::processEvents();
         return main;
+    }
+
+    // Stores a changed copy of a transaction of the open data base.
+    void Change(std::uint64_t id, const std::function<void(tavix::TTransaction&)>& change) {
+        auto copy = std::make_unique<tavix::TTransaction>(
+            static_cast<const tavix::TTransaction&>(*Db().FindEntry(id, tavix::kTableTransactions)));
+        copy->GetStrings(Db());
+        copy->LoadTags(Db());
+        change(*copy);
+        Db().BeginUndoStep(tavix::kUndoAdd);
+        EXPECT_TRUE(Db().StoreEntry(copy));
     }
 
     std::uint8_t StatusOf(std::uint64_t id) {
@@ -327,6 +342,129 @@ TEST_F(ToolCommands, ExportWritesTheRegistersTransactionsThatTheQifReaderReadsBa
     for (const auto& [name, amount] : before)
         EXPECT_EQ(amounts[name], amount) << std::string(name.begin(), name.end());
     EXPECT_EQ(GetSettings()->ReadInteger("FormExport", "Encoding", 0), 1) << "the choice is kept";
+}
+
+// The file the Export command writes from the register, as CSV (format 1) or text (2), in the
+// encoding of the given index, with the messages it answers.
+std::string ExportedBytes(TFormMain& main, TTestResponder& dialogs, const std::filesystem::path& path,
+                          int format, int encoding, std::function<void()> expectBeforeSave = {}) {
+    const auto written = std::filesystem::path(path).concat(format == 1 ? ".csv" : ".txt");
+    std::filesystem::remove(written);
+    dialogs.ExpectModal(QStringLiteral("FormExport"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormExport&>(dialog);
+        form.CbFormat->setCurrentIndex(format);
+        form.CbEncoding->setCurrentIndex(encoding);
+        if (expectBeforeSave) {
+            expectBeforeSave();
+        } else {
+            dialogs.ExpectSaveFile(PathToQString(path))
+                .ExpectMessage(QStringLiteral("transactions written to"), MessageButton::Ok);
+        }
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+        if (form.isVisible()) form.reject();
+    });
+    main.Action("BtExport")->trigger();
+    dialogs.VerifyAllAnswered();
+    std::ifstream file(written, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A plain user's export holds what his register shows: the tag another user hides from him is
+// left out. The CSV separator follows the decimal mark, so that no amount falls into two cells.
+TEST_F(ToolCommands, CsvExportShowsOnlyWhatTheUserSeesAndSeparatesByTheDecimalMark) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture();
+    // Cy's tags on the groceries: one he shares, one he hides from the others.
+    Db().BeginUndoStep(tavix::kUndoAdd);
+    auto cy = std::make_unique<tavix::TUser>();
+    cy->name = u"Cy";
+    const std::uint64_t owner = Db().AddEntry(cy, tavix::NewEntryId());
+    std::vector<std::uint64_t> tags;
+    for (const char16_t* name : {u"Shared", u"Private"}) {
+        auto tag = std::make_unique<tavix::TCategory>();
+        tag->parentId = tavix::kRootTags;
+        tag->name = name;
+        tag->SetAccess(0, name == std::u16string(u"Private") ? 1 : 0, owner);
+        tags.push_back(Db().AddEntry(tag, tavix::NewEntryId()));
+    }
+    Change(ids[0], [&](tavix::TTransaction& t) { t.tags = tags; });
+    const struct {
+        const char* name;
+        char16_t decimal;
+        std::uint64_t user;
+        const char* header;
+        const char* groceries; // the cells from the tags to the amount
+        bool privateTag;
+    } cases[] = {
+        {"administrator, decimal point", u'.', 0, "Date,Account,", "\"Shared, Private\",-10.00,", true},
+        {"plain user, decimal point", u'.', 1, "Date,Account,", ",Shared,-10.00,", false},
+        {"plain user, decimal comma", u',', 1, "Date;Account;", ";Shared;-10,00;", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetSettings()->FormatSettings.DecimalSeparator = c.decimal;
+        GetSettings()->FormatSettings.ThousandSeparator = c.decimal == u',' ? u'.' : u',';
+        Db().SetCurrentUser(c.user == 0 ? 0 : bob);
+        const std::string bytes = ExportedBytes(main, dialogs, folder / "out", 1, 0);
+        EXPECT_NE(bytes.find(c.header), std::string::npos) << bytes;
+        EXPECT_NE(bytes.find(c.groceries), std::string::npos) << bytes;
+        EXPECT_EQ(bytes.find("Private") != std::string::npos, c.privateTag) << bytes;
+    }
+    Db().SetCurrentUser(0);
+}
+
+// Texts the system code page cannot hold are counted before anything is written, and UTF-8 is
+// offered instead; Cancel writes nothing.
+TEST_F(ToolCommands, ExportSaysWhatTheCodePageWouldChangeAndOffersUtf8) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture();
+    Change(ids[3], [](tavix::TTransaction& t) { t.description = u"Kiosk \u0141\u00F3d\u017A \u4E2D"; });
+    const auto path = PathToQString(folder / "out");
+    const struct {
+        const char* name;
+        MessageButton answer;
+        bool written;
+        std::string kiosk; // as the file holds it
+    } cases[] = {
+        {"UTF-8 instead", MessageButton::Yes, true, "Kiosk \xC5\x81\xC3\xB3" "d\xC5\xBA \xE4\xB8\xAD"},
+        {"the code page all the same", MessageButton::No, true, "Kiosk L\xF3" "dz ?"},
+        {"nothing written", MessageButton::Cancel, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = ExportedBytes(main, dialogs, folder / "out", 1, 3, [&] {
+            dialogs.ExpectMessage(QStringLiteral("1 texts hold characters that the code page windows-1252 "
+                                                 "cannot hold"),
+                                  c.answer);
+            if (c.written)
+                dialogs.ExpectSaveFile(path).ExpectMessage(QStringLiteral("transactions written to"),
+                                                           MessageButton::Ok);
+        });
+        EXPECT_EQ(!bytes.empty(), c.written);
+        if (c.written) {
+            EXPECT_NE(bytes.find(c.kiosk), std::string::npos) << bytes;
+        }
+        EXPECT_EQ(bytes.starts_with("\xEF\xBB\xBF"), c.answer == MessageButton::Yes);
+    }
+}
+
+// With nothing in the register there is nothing to export: OK stays off.
+TEST_F(ToolCommands, ExportIsOffForAnEmptyRegister) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture();
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty);
+        dialogs.ExpectModal(QStringLiteral("FormExport"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormExport&>(dialog);
+            EXPECT_EQ(form.BtOk->isEnabled(), !empty);
+            EXPECT_EQ(form.LbCount->text().endsWith(QStringLiteral(": 0")), empty);
+            QTest::mouseClick(form.BtCancel, Qt::LeftButton);
+        });
+        TFormExport form(&main);
+        const std::vector<std::uint64_t> ids = empty ? std::vector<std::uint64_t>{} : this->ids;
+        EXPECT_FALSE(form.Execute(Db(), ids, {}));
+        dialogs.VerifyAllAnswered();
+    }
 }
 
 TEST_F(ToolCommands, PrintPrintsTheActiveListAndIsOffWithoutOne) {
