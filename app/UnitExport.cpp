@@ -131,11 +131,12 @@ void TFormExport::BtOkClick() {
             MessageRequest question;
             question.parent = this;
             question.kind = MessageKind::Warning;
-            question.text = Tr(38190, u"%1 texts hold characters that the code page %2 cannot hold: they would "
-                                      u"be written changed, with \"?\" or a similar letter.\n\nWrite the file "
-                                      u"in UTF-8 instead?")
-                                .arg(changed)
-                                .arg(QString::fromStdString(settings->GetAnsiCodePage()));
+            question.text =
+                Tr(38190, u"%1 texts hold characters that the code page %2 cannot hold: they would "
+                          u"be written changed, with \"?\" or a similar letter.\n\nWrite the file "
+                          u"in UTF-8 instead?")
+                    .arg(changed)
+                    .arg(QString::fromStdString(settings->GetAnsiCodePage()));
             question.buttons = MessageButton::Yes | MessageButton::No | MessageButton::Cancel;
             question.defaultButton = MessageButton::Yes;
             const MessageButton answer = Dialogs().ShowMessage(question);

@@ -169,9 +169,10 @@ void BuildCsvCandidates(const ImportRecords& records, uint64_t defaultAccount, c
 namespace {
 
 // A QIF record booked to the chosen account, a transfer to `other` (0: not found).
-std::optional<TImportCandidate> ConvertQifRecordTo(const ImportTransactionInfo& record, uint64_t chosenAccount,
-                                                   uint64_t other, const TQifChoices& choices,
-                                                   const tavix::TTavixDB& db, TPendingPaths& paths) {
+std::optional<TImportCandidate> ConvertQifRecordTo(const ImportTransactionInfo& record,
+                                                   uint64_t chosenAccount, uint64_t other,
+                                                   const TQifChoices& choices, const tavix::TTavixDB& db,
+                                                   TPendingPaths& paths) {
     const bool openingBalance = record.Name == kOpeningBalanceMarker;
     if (openingBalance && choices.skipOpeningBalance) return std::nullopt;
     TImportCandidate candidate = StartCandidate(record);
@@ -293,11 +294,11 @@ void BuildQifCandidates(const ImportRecords& records, const TQifBooking& booking
                 else
                     first.amountIn = t.amountIn;
                 // A split part seen alone from the other account joins the split it is a part of.
-                if (t.splitId != 0 && (first.splitId == 0 || std::count_if(candidates.begin(), candidates.end(),
-                                                                           [&](const TImportCandidate& other) {
-                                                                               return other.transaction.splitId ==
-                                                                                      first.splitId;
-                                                                           }) == 1))
+                if (t.splitId != 0 &&
+                    (first.splitId == 0 ||
+                     std::count_if(candidates.begin(), candidates.end(), [&](const TImportCandidate& other) {
+                         return other.transaction.splitId == first.splitId;
+                     }) == 1))
                     first.splitId = t.splitId;
                 waiting.erase(at);
                 paired = true;

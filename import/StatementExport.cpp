@@ -2,8 +2,8 @@
 
 #include <iconv.h>
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <map>
 #include <unordered_map>
 
@@ -44,7 +44,8 @@ bool IsOpeningBalanceText(std::u16string_view text) {
     constexpr std::u16string_view kMarker = u"OPENING BALANCE";
     if (text.size() != kMarker.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i] >= u'a' && text[i] <= u'z' ? static_cast<char16_t>(text[i] - 0x20) : text[i];
+        const char16_t c =
+            text[i] >= u'a' && text[i] <= u'z' ? static_cast<char16_t>(text[i] - 0x20) : text[i];
         if (c != kMarker[i]) return false;
     }
     return true;
@@ -102,8 +103,8 @@ void WriteQif(const std::vector<ExportLine>& lines, std::u16string& out) {
         const ExportLine& line = lines[i];
         if (account == nullptr || *account != line.account) {
             account = &line.account;
-            out += u"!Account\r\nN" + OneLine(line.account) + u"\r\nT" + line.accountType + u"\r\n^\r\n!Type:" +
-                   line.accountType + u"\r\n";
+            out += u"!Account\r\nN" + OneLine(line.account) + u"\r\nT" + line.accountType +
+                   u"\r\n^\r\n!Type:" + line.accountType + u"\r\n";
         }
         std::size_t end = i + 1;
         if (line.split != 0)
@@ -116,7 +117,8 @@ void WriteQif(const std::vector<ExportLine>& lines, std::u16string& out) {
 
 // Spreadsheets run a cell that begins with one of these as a formula.
 bool StartsLikeFormula(std::u16string_view value) {
-    return !value.empty() && std::u16string_view(u"=+-@\t\r").find(value.front()) != std::u16string_view::npos;
+    return !value.empty() &&
+           std::u16string_view(u"=+-@\t\r").find(value.front()) != std::u16string_view::npos;
 }
 
 std::u16string FourDigitYears(std::u16string_view pattern) {
@@ -137,7 +139,8 @@ std::u16string FourDigitYears(std::u16string_view pattern) {
 
 std::u16string CsvField(std::u16string_view value, char16_t separator, bool text) {
     const bool guard = text && StartsLikeFormula(value);
-    if (!guard && value.find_first_of(std::u16string{separator, u'"', u'\r', u'\n'}) == std::u16string_view::npos)
+    if (!guard &&
+        value.find_first_of(std::u16string{separator, u'"', u'\r', u'\n'}) == std::u16string_view::npos)
         return std::u16string(value);
     std::u16string quoted = guard ? u"\"'" : u"\"";
     for (const char16_t c : value) {
@@ -227,8 +230,7 @@ public:
     bool Holds(std::u16string_view text) {
         for (std::size_t i = 0; i < text.size(); ++i) {
             // A surrogate pair is one character.
-            const std::size_t length =
-                text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() ? 2 : 1;
+            const std::size_t length = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() ? 2 : 1;
             if (!HoldsCharacter(text.substr(i, length))) return false;
             i += length - 1;
         }
@@ -247,7 +249,8 @@ private:
         char* outPointer = buffer;
         std::size_t outLeft = sizeof buffer;
         iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-        const bool holds = iconv(converter_, &inPointer, &inLeft, &outPointer, &outLeft) != static_cast<std::size_t>(-1);
+        const bool holds =
+            iconv(converter_, &inPointer, &inLeft, &outPointer, &outLeft) != static_cast<std::size_t>(-1);
         answers_.emplace(key, holds);
         return holds;
     }
@@ -292,8 +295,8 @@ std::size_t CountTextsTheCodePageChanges(const std::vector<ExportLine>& lines, c
         for (const std::u16string& caption : options.captions)
             look(caption);
     for (const ExportLine& line : lines) {
-        for (const std::u16string* text : {&line.account, &line.transferAccount, &line.description,
-                                           &line.category, &line.payee})
+        for (const std::u16string* text :
+             {&line.account, &line.transferAccount, &line.description, &line.category, &line.payee})
             look(*text);
         if (qif) {
             look(line.checkNumber);

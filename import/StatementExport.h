@@ -56,7 +56,8 @@ std::u16string CategoryPath(const tavix::TTavixDB& db, uint64_t categoryId);
 // as the register leaves them out.
 std::vector<ExportLine> MakeExportLines(const tavix::TTavixDB& db,
                                         const std::vector<tavix::TTransaction>& transactions,
-                                        const std::set<uint64_t>& accounts, const ExportSources& sources = {});
+                                        const std::set<uint64_t>& accounts,
+                                        const ExportSources& sources = {});
 
 enum class ExportFormat { Qif, Csv, Text };
 

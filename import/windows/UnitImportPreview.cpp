@@ -331,7 +331,8 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
         if (c.dateUnreadable) marks << ToQString(Translate(19048, u"Date not readable"));
         if (c.amountUnreadable) marks << ToQString(Translate(19049, u"Amount not readable"));
         if (!c.missingAccount.empty())
-            marks << ToQString(Translate(19070, u"No account named")) + QLatin1Char(' ') + ToQString(c.missingAccount);
+            marks << ToQString(Translate(19070, u"No account named")) + QLatin1Char(' ') +
+                         ToQString(c.missingAccount);
         if (t.splitId != 0)
             marks << ToQString(Translate(19050, u"Split")) + QStringLiteral(" #") +
                          QString::number(t.splitId);

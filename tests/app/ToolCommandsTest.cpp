@@ -426,8 +426,12 @@ TEST_F(ToolCommands, ExportSaysWhatTheCodePageWouldChangeAndOffersUtf8) {
         bool written;
         std::string kiosk; // as the file holds it
     } cases[] = {
-        {"UTF-8 instead", MessageButton::Yes, true, "Kiosk \xC5\x81\xC3\xB3" "d\xC5\xBA \xE4\xB8\xAD"},
-        {"the code page all the same", MessageButton::No, true, "Kiosk L\xF3" "dz ?"},
+        {"UTF-8 instead", MessageButton::Yes, true,
+         "Kiosk \xC5\x81\xC3\xB3"
+         "d\xC5\xBA \xE4\xB8\xAD"},
+        {"the code page all the same", MessageButton::No, true,
+         "Kiosk L\xF3"
+         "dz ?"},
         {"nothing written", MessageButton::Cancel, false, ""},
     };
     for (const auto& c : cases) {

@@ -64,14 +64,14 @@ TEST(QifReaderTest, FieldTable) {
         {"code alone changes nothing", "PShop\nP\nM\nT-1\n^", 1, 0, -1, "", "", "Shop", "", 0},
         {"lower-case code ignored", "d01/01/03\nt5\nT2\n^", 1, 1, 2, "", "", "", "", 0},
         {"a file cut short keeps its last record", "T1\nPShop", 1, 1, 1, "", "", "Shop", "", 0},
-        {"the last record before a later header is kept", "T-4\nCX\n!Type:Cat\nNFood", 1, 0, -4, "", "", "", "",
-         2},
+        {"the last record before a later header is kept", "T-4\nCX\n!Type:Cat\nNFood", 1, 0, -4, "", "", "",
+         "", 2},
         {"empty record is none", "^\n^^\nT3\n^^", 1, 1, 3, "", "", "", "", 0},
         {"blank-led header is ignored", "!Type: Bank\nT1\n^", 0, 0, 0, "", "", "", "", 0},
         {"lower-case header selects transactions", "!type:bank\nT1\n^", 1, 1, 1, "", "", "", "", 0},
         {"other assets are a bank section", "!Type:Oth A\nT250000\nC*\n^", 1, 1, 250000, "", "", "", "", 1},
-        {"other liabilities are a bank section", "!Type:Oth L\nT-900\nL[Checking]\n^", 1, 2, -900, "Checking", "",
-         "", "", 0},
+        {"other liabilities are a bank section", "!Type:Oth L\nT-900\nL[Checking]\n^", 1, 2, -900, "Checking",
+         "", "", "", 0},
         {"account list lines change nothing", "!Account\nNChecking\nTBank\nD1/1/03\n^\n!Type:Bank\nT7\n^", 1,
          1, 7, "", "", "", "", 0},
         {"investment records are no bank transactions", "!Type:Invst\nNBuy\nYACME\nQ10\nT-50\n^", 0, 0, 0, "",
@@ -188,7 +188,7 @@ TEST(QifReaderTest, SplitPartsThatMissTheTotalGetAPartForTheRest) {
         {"T-0.3\nSFood\n$-0.1\nSCar\n$-0.2\n^", {-0.1, -0.2}}, // no rest from rounding
         {"T5\nSFood\n$-4\n^", {-4, 9}},
         {"SFood\n$-4\nSCar\n$-3\n^", {-4, -3}}, // no total line: nothing to keep
-        {"TNaN\nSFood\n$-4\n^", {-4}},           // an unreadable total is no total
+        {"TNaN\nSFood\n$-4\n^", {-4}},          // an unreadable total is no total
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -42,8 +42,16 @@ private:
 
 // Texts a bank statement or a user may hold that a file format or a spreadsheet can trip over.
 const char16_t* const kHostileTexts[] = {
-    u"=1+2", u"@SUM(A1:A9)", u"+49 30 1234", u"-minus first", u"Say \"hi\", then go", u"semi;colon",
-    u"\u0141\u00F3d\u017A \u4E2D\u6587 \U0001F600", u"'quoted already", u"^caret", u"!Type:Bank",
+    u"=1+2",
+    u"@SUM(A1:A9)",
+    u"+49 30 1234",
+    u"-minus first",
+    u"Say \"hi\", then go",
+    u"semi;colon",
+    u"\u0141\u00F3d\u017A \u4E2D\u6587 \U0001F600",
+    u"'quoted already",
+    u"^caret",
+    u"!Type:Bank",
 };
 
 uint64_t AddCurrencyTo(tavix::TTavixDB& to, const char16_t* name) {
@@ -63,7 +71,8 @@ protected:
         ImportFixture::SetUp();
         locale_ = std::make_unique<ProcessLocale>(GetParam());
         if (!locale_->Set())
-            GTEST_SKIP() << "the locale " << GetParam() << " cannot be set here (locale-gen " << GetParam() << ")";
+            GTEST_SKIP() << "the locale " << GetParam() << " cannot be set here (locale-gen " << GetParam()
+                         << ")";
         d = AddAccount(u"D", eur);
         salary = AddCategory(tavix::kRootIncome, u"Salary");
         market = AddCategory(food, u"Market");
@@ -73,8 +82,8 @@ protected:
         ImportFixture::TearDown();
     }
 
-    tavix::TTransaction Make(int day, uint64_t source, uint64_t target, double out, double in, uint64_t category,
-                             uint64_t payee, std::u16string description, uint8_t status) {
+    tavix::TTransaction Make(int day, uint64_t source, uint64_t target, double out, double in,
+                             uint64_t category, uint64_t payee, std::u16string description, uint8_t status) {
         tavix::TTransaction t;
         t.date = tavix::ADate{day};
         t.sourceAccount = source;
@@ -93,7 +102,8 @@ protected:
     // a transfer part, a check number, every status, a payee named like the opening-balance mark,
     // and the hostile texts as descriptions.
     void Fill() {
-        tavix::TTransaction apples = Make(20500, a, 0, 12.5, 0, food, shop, u"Apples", tavix::kTransactionCleared);
+        tavix::TTransaction apples =
+            Make(20500, a, 0, 12.5, 0, food, shop, u"Apples", tavix::kTransactionCleared);
         apples.customText2 = u"101";
         Add(apples);
         Add(Make(20501, 0, a, 0, 1000, salary, 0, u"March pay", tavix::kTransactionUncleared));
@@ -247,9 +257,9 @@ TEST_P(StatementExportReadBack, CsvReadsBackThroughTheReaderAndPythonsStrictCsv)
     ASSERT_TRUE(CutCsvRows(text, u';', rows, fieldCount));
     ASSERT_EQ(rows.size(), lines.size() + 1);
     EXPECT_EQ(fieldCount, 12u);
-    const std::vector<int32_t> roles = {kRoleDate,  kRoleAccount, kRoleNone, kRoleDescription,
-                                        kRoleCategory, kRoleNone, kRoleFamilyMember, kRoleNone,
-                                        kRoleNone,  kRoleAmount,  kRoleNone, kRoleNotes};
+    const std::vector<int32_t> roles = {kRoleDate,     kRoleAccount, kRoleNone,         kRoleDescription,
+                                        kRoleCategory, kRoleNone,    kRoleFamilyMember, kRoleNone,
+                                        kRoleNone,     kRoleAmount,  kRoleNone,         kRoleNotes};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(S(lines[i].description));
         double running = 0;
@@ -302,6 +312,8 @@ TEST_P(StatementExportReadBack, CsvReadsBackThroughTheReaderAndPythonsStrictCsv)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, StatementExportReadBack, ::testing::Values("C", "de_DE.UTF-8"),
-                         [](const auto& info) { return std::string(info.index == 0 ? "C" : "DecimalComma"); });
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "C" : "DecimalComma");
+                         });
 
 } // namespace

@@ -194,7 +194,7 @@ TEST(StatementFilesTest, QifFiguresOfTheKnownFiles) {
         QifContent content;
         ASSERT_EQ(ParseQifFile(kData / "qif" / c.file, Options(c.pattern), content), StatementResult::Ok);
         const std::initializer_list<std::u16string_view> bankTypes = {u"Bank", u"Cash", u"CCard", u"Oth A",
-                                                                       u"Oth L"};
+                                                                      u"Oth L"};
         ExpectFigures(Summarize(OfType(content.records, bankTypes)), c.transactions, c.splitLines, c.sum,
                       c.earliest, c.latest);
         EXPECT_EQ(content.records.size(), OfType(content.records, bankTypes).size());
