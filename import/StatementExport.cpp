@@ -311,6 +311,16 @@ std::size_t CountTextsTheCodePageChanges(const std::vector<ExportLine>& lines, c
     return changed.size();
 }
 
+std::u16string QifAccountType(int32_t icon) {
+    // Picture numbers of the icon list, as data bases store them.
+    constexpr int32_t kCreditCard = 578;
+    constexpr int32_t kWallets[] = {606, 607, 608};
+    if (icon == kCreditCard) return u"CCard";
+    for (const int32_t wallet : kWallets)
+        if (icon == wallet) return u"Cash";
+    return u"Bank";
+}
+
 std::u16string CategoryPath(const tavix::TTavixDB& db, uint64_t categoryId) {
     std::u16string path;
     uint64_t id = categoryId;
@@ -366,6 +376,9 @@ std::vector<ExportLine> MakeExportLines(const tavix::TTavixDB& db,
             if (account == 0 || (!accounts.empty() && !accounts.contains(account))) return;
             ExportLine line = common;
             line.account = name(account);
+            if (const tavix::TBaseEntry* entry = db.FindEntry(account, tavix::kTableGeneral);
+                entry != nullptr && entry->header.typeCode == tavix::kTypeAccount)
+                line.accountType = QifAccountType(static_cast<const tavix::TAccount&>(*entry).icon);
             if (other != 0) line.transferAccount = name(other);
             line.amount = amount;
             auto& list = byAccount[account];

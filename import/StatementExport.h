@@ -46,6 +46,10 @@ struct ExportSources {
     int32_t checkNumberText = 2;
 };
 
+// The QIF section of an account. The data base keeps no kind of account; its picture tells a card
+// (the credit card) and cash (the wallets) from a bank account.
+std::u16string QifAccountType(int32_t icon);
+
 // The names from the top of its tree down to the entry, joined by ":"; empty for 0 or an id
 // that names no category.
 std::u16string CategoryPath(const tavix::TTavixDB& db, uint64_t categoryId);

@@ -73,7 +73,11 @@ protected:
         if (!locale_->Set())
             GTEST_SKIP() << "the locale " << GetParam() << " cannot be set here (locale-gen " << GetParam()
                          << ")";
-        d = AddAccount(u"D", eur);
+        auto wallet = std::make_unique<tavix::TAccount>();
+        wallet->name = u"D";
+        wallet->currencyId = eur;
+        wallet->icon = 607; // a wallet: cash
+        d = db.AddEntry(wallet, tavix::NewEntryId());
         salary = AddCategory(tavix::kRootIncome, u"Salary");
         market = AddCategory(food, u"Market");
     }
@@ -160,6 +164,9 @@ TEST_P(StatementExportReadBack, QifOfFourAccountsComesBackWholeInANewDataBase) {
     const std::vector<ExportLine> lines = MakeExportLines(db, Stored(db), {});
     const std::u16string text = WriteStatement(lines, {});
     EXPECT_EQ(text.find(u"CU\r\n"), std::u16string::npos);
+    EXPECT_NE(text.find(u"!Account\r\nND\r\nTCash\r\n^\r\n!Type:Cash\r\n"), std::u16string::npos)
+        << "each account under its own kind";
+    EXPECT_NE(text.find(u"!Account\r\nNA\r\nTBank\r\n^\r\n!Type:Bank\r\n"), std::u16string::npos);
 
     for (const int32_t encoding : {kEncodingUtf8, kEncodingUtf16Le, kEncodingUtf16Be}) {
         SCOPED_TRACE(encoding);

@@ -196,6 +196,28 @@ TEST_F(StatementExportTest, AmountsKeepTheirDecimalsAndQifMarksEveryStatus) {
     }
 }
 
+TEST_F(StatementExportTest, AccountsAreWrittenUnderTheKindTheirPictureShows) {
+    const struct {
+        int32_t icon;
+        const char16_t* type;
+    } cases[] = {{0, u"Bank"},   {578, u"CCard"}, {606, u"Cash"},
+                 {607, u"Cash"}, {608, u"Cash"},  {223, u"Bank"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.icon);
+        EXPECT_EQ(QifAccountType(c.icon), c.type);
+        ExportLine line;
+        line.account = u"A";
+        line.accountType = QifAccountType(c.icon);
+        const std::u16string text = WriteStatement({line}, {});
+        EXPECT_TRUE(text.starts_with(u"!Account\r\nNA\r\nT" + std::u16string(c.type) + u"\r\n^\r\n!Type:" +
+                                     c.type + u"\r\n"));
+        QifContent content;
+        ParseQifText(text, {}, content);
+        ASSERT_EQ(content.records.size(), 1u) << "every kind is read back";
+        EXPECT_EQ(content.records[0].AccountType, c.type);
+    }
+}
+
 TEST_F(StatementExportTest, EncodingsBeginWithTheirMarkAndTheCodePageReplacesWhatItLacks) {
     const std::u16string text = u"Café €\u4E16";
     const struct {
