@@ -296,8 +296,8 @@ void BuildQifCandidates(const ImportRecords& records, const TQifBooking& booking
                 // A split part seen alone from the other account joins the split it is a part of.
                 if (t.splitId != 0 &&
                     (first.splitId == 0 ||
-                     std::count_if(candidates.begin(), candidates.end(), [&](const TImportCandidate& other) {
-                         return other.transaction.splitId == first.splitId;
+                     std::count_if(candidates.begin(), candidates.end(), [&](const TImportCandidate& part) {
+                         return part.transaction.splitId == first.splitId;
                      }) == 1))
                     first.splitId = t.splitId;
                 waiting.erase(at);
