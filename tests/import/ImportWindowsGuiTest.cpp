@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -174,6 +175,47 @@ TEST_F(ImportGuiTest, QifImportIsOneUndoStepWithSplitsAndLeftOutInvestments) {
     // One Undo takes the transactions, the splits and the categories back.
     db->Undo();
     EXPECT_TRUE(Stored().empty());
+}
+
+// A file of two accounts, as another money manager writes it: each block goes to the account of
+// its name, the transfer listed in both comes in once, and one to an account nowhere is marked.
+TEST_F(ImportGuiTest, QifAccountBlocksGoToTheirAccountsAndATransferComesInOnce) {
+    const auto file = folder / "two.qif";
+    WriteBytes(file, "!Account\nNSavings\nTBank\n^\n!Type:Bank\nD03/01/2026\nT100.00\nC*\nL[Checking]\n^\n"
+                     "D03/02/2026\nT-7.00\nLFees\n^\n"
+                     "!Account\nNchecking\nTBank\n^\n!Type:Bank\nD03/01/2026\nT-100.00\nC*\nL[Savings]\n^\n"
+                     "D03/03/2026\nT-12.00\nL[Brokerage]\n^\nD03/04/2026\nT-3.00\nLFees\n^\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                     [&](QDialog& form) {
+                         auto& dialog = static_cast<TFormImportFromQIF&>(form);
+                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                         ASSERT_EQ(dialog.Blocks(), (std::vector<std::u16string>{u"Savings", u"checking"}));
+                         EXPECT_EQ(dialog.AccountBox(0)->currentText(), QStringLiteral("Savings"));
+                         EXPECT_EQ(dialog.AccountBox(1)->currentText(), QStringLiteral("Checking"));
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(
+            QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                const auto& rows = preview.Model()->Rows();
+                ASSERT_EQ(rows.size(), 4u) << "the transfer is one row";
+                EXPECT_EQ(rows[0].transaction.sourceAccount, checking);
+                EXPECT_EQ(rows[0].transaction.targetAccount, savings);
+                EXPECT_EQ(rows[2].missingAccount, u"Brokerage");
+                EXPECT_FALSE(rows[2].selected);
+                EXPECT_TRUE(
+                    preview.Model()->Text(2, TPreviewModel::kMark).contains(QStringLiteral("Brokerage")));
+            }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 3"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    std::map<uint64_t, double> balance;
+    for (const auto& t : Stored()) {
+        balance[t.sourceAccount] -= t.amountOut;
+        balance[t.targetAccount] += t.amountIn;
+    }
+    EXPECT_DOUBLE_EQ(balance[savings], 93);
+    EXPECT_DOUBLE_EQ(balance[checking], -103);
 }
 
 TEST_F(ImportGuiTest, OfxImportedTwiceUnchecksTheDuplicatesAndBooksEachStatementToItsAccount) {
