@@ -87,8 +87,34 @@ std::u16string PasswordHint(const TDataBase& db) {
     return db.GetCustomFieldName(4);
 }
 
-void LogIn(TDataBase& db, std::uint64_t userId) {
-    db.SetCurrentUser(userId);
+bool HasUserPassword(TDataBase& db, std::uint64_t userId) {
+    if (userId == 0) return HasPassword(db);
+    const tavix::TBaseEntry* entry = db.FindEntry(userId, tavix::kTableGeneral);
+    return entry != nullptr && entry->header.typeCode == tavix::kTypeUser &&
+           !db.GetText(static_cast<const tavix::TUser&>(*entry).passwordTextId).empty();
+}
+
+bool IsUserPassword(TDataBase& db, std::uint64_t userId, const std::u16string& typed) {
+    return db.CheckPassword(userId, typed);
+}
+
+std::vector<TLogInUser> LogInUsers(TDataBase& db) {
+    // Listed as the administrator: nobody is logged in yet, and every user is offered.
+    const std::uint64_t before = db.currentUser;
+    db.currentUser = 0;
+    std::vector<tavix::TUser> users;
+    db.GetUsers(users, false);
+    db.currentUser = before;
+    std::vector<TLogInUser> choices;
+    if (users.empty()) return choices;
+    choices.push_back({0, {}, PasswordHint(db)});
+    for (const tavix::TUser& user : users)
+        choices.push_back({user.header.id, user.name, user.passwordHint});
+    return choices;
+}
+
+bool LogIn(TDataBase& db, std::uint64_t userId) {
+    return db.SetCurrentUser(userId);
 }
 
 std::uint64_t CurrentUser(const TDataBase& db) {

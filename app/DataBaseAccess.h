@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "DataBaseResult.h"
 
@@ -50,7 +51,22 @@ bool IsPassword(TDataBase& db, const std::u16string& typed);
 std::u16string SyncPassword(const TDataBase& db);
 std::u16string PasswordHint(const TDataBase& db);
 
-void LogIn(TDataBase& db, std::uint64_t userId);
+// A user's own password: whether one is set (the administrator's for 0), whether a typed text is it.
+bool HasUserPassword(TDataBase& db, std::uint64_t userId);
+bool IsUserPassword(TDataBase& db, std::uint64_t userId, const std::u16string& typed);
+
+// Who may log in to the open data base, as the prompt at open offers them.
+struct TLogInUser {
+    std::uint64_t id = 0; // 0: the administrator
+    std::u16string name;  // empty for the administrator
+    std::u16string hint;  // the user's password hint
+};
+// The administrator first, then every user; empty when the data base has no users, which then
+// opens for the administrator alone.
+std::vector<TLogInUser> LogInUsers(TDataBase& db);
+
+// False for an unknown user: the data base must then be closed unused.
+[[nodiscard]] bool LogIn(TDataBase& db, std::uint64_t userId);
 std::uint64_t CurrentUser(const TDataBase& db);
 // The logged-in user's name; empty for the administrator.
 std::u16string CurrentUserName(TDataBase& db);

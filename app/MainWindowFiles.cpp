@@ -119,12 +119,27 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo) {
         RebuildReopenMenu();
         settings->SetLastOpened(PathFromText(StoredTextOfPath(path, GetDataFolder())));
         TFormPasswordCheck prompt(this);
-        const bool passed = prompt.CheckPassword(
-            HasPassword(*db_), [this](const std::u16string& typed) { return IsPassword(*db_, typed); },
-            ToQString(PasswordHint(*db_)));
-        if (passed)
-            LogIn(*db_, 0);
-        else
+        std::uint64_t user = 0;
+        bool passed = false;
+        // Where the data base has users, whoever opens it says who he is and gives his password.
+        if (const std::vector<TLogInUser> users = LogInUsers(*db_); !users.empty()) {
+            std::vector<TFormPasswordCheck::TUserChoice> choices;
+            for (const TLogInUser& choice : users)
+                choices.push_back(
+                    {choice.id, choice.id == 0 ? ToQString(messages_.administrator) : ToQString(choice.name),
+                     ToQString(choice.hint)});
+            passed = prompt.LogInUser(
+                choices,
+                [this](std::uint64_t id, const std::u16string& typed) {
+                    return IsUserPassword(*db_, id, typed);
+                },
+                user);
+        } else {
+            passed = prompt.CheckPassword(
+                HasPassword(*db_), [this](const std::u16string& typed) { return IsPassword(*db_, typed); },
+                ToQString(PasswordHint(*db_)));
+        }
+        if (!passed || !LogIn(*db_, user))
             (void)CloseFile(*db_, true); // nothing of it was changed yet, so nothing to save
     } else if (!path.empty()) {
         ShowErrorBox(this,

@@ -57,9 +57,20 @@ void TFormMain::BtSetPasswordClick() {
     TFormPasswordCheck prompt(this);
     QString password;
     if (user != 0) {
+        // As for the administrator: whoever finds the program open must not lock its user out.
+        if (HasUserPassword(*db_, user)) {
+            prompt.LbPassword->setText(Tr(38181, u"Current password"));
+            if (!prompt.CheckPassword(
+                    true,
+                    [this, user](const std::u16string& typed) { return IsUserPassword(*db_, user, typed); },
+                    QString()))
+                return;
+        }
         if (!prompt.NewPassword(password, nullptr)) return;
         if (SetUserPassword(*db_, user, ToU16(password)))
             ShowInformationBox(this, Tr(38180, u"Your password is set."));
+        else
+            ShowErrorBox(this, Tr(38183, u"The password could not be stored."));
         return;
     }
     if (!ChangeAdministratorPassword(this, *db_)) return;

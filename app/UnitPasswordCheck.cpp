@@ -4,6 +4,7 @@
 #include "FormFonts.h"
 #include "Translated.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,11 @@ TFormPasswordCheck::TFormPasswordCheck(QWidget* owner) : QDialog(owner) {
     ApplyDefaultFontName(*this);
     invalidPasswordText_ = Tr(1058, u"Invalid password!");
 
+    LbUser = new QLabel(Tr(38242, u"User"), this);
+    LbUser->setObjectName(QStringLiteral("LbUser"));
+    CbUser = new QComboBox(this);
+    CbUser->setObjectName(QStringLiteral("CbUser"));
+    LbUser->setBuddy(CbUser);
     LbPassword = new QLabel(Tr(15001, u"Password"), this);
     LbPassword->setObjectName(QStringLiteral("LbPassword"));
     EdPassword = new QLineEdit(this);
@@ -47,6 +53,8 @@ TFormPasswordCheck::TFormPasswordCheck(QWidget* owner) : QDialog(owner) {
     buttons->addButton(BtOk, QDialogButtonBox::AcceptRole);
     buttons->addButton(BtCancel, QDialogButtonBox::RejectRole);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LbUser);
+    layout->addWidget(CbUser);
     layout->addWidget(LbPassword);
     layout->addWidget(EdPassword);
     layout->addWidget(LbHint);
@@ -60,7 +68,13 @@ TFormPasswordCheck::TFormPasswordCheck(QWidget* owner) : QDialog(owner) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     ShowNewPasswordFields(false, false);
+    ShowUserChoice(false);
 
+    // The hint under the password is the chosen user's.
+    connect(CbUser, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (mode_ == Mode::LogIn && index >= 0 && static_cast<std::size_t>(index) < users_.size())
+            LbHint->setText(users_[static_cast<std::size_t>(index)].hint);
+    });
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -75,6 +89,33 @@ bool TFormPasswordCheck::CheckPassword(bool passwordSet, const PasswordMatcher& 
     matches_ = matches;
     EdPassword->clear();
     return Dialogs().ExecModal(*this) == QDialog::Accepted;
+}
+
+bool TFormPasswordCheck::LogInUser(const std::vector<TUserChoice>& users, const UserPasswordMatcher& matches,
+                                   std::uint64_t& userId) {
+    ApplyFormFontSize(*this);
+    mode_ = Mode::LogIn;
+    ShowNewPasswordFields(false, false);
+    users_ = users;
+    userMatches_ = matches;
+    matches_ = nullptr;
+    {
+        const QSignalBlocker filling(CbUser);
+        CbUser->clear();
+        for (const TUserChoice& user : users_)
+            CbUser->addItem(user.name);
+        CbUser->setCurrentIndex(0);
+    }
+    LbHint->setText(users_.empty() ? QString() : users_.front().hint);
+    ShowUserChoice(true);
+    EdPassword->clear();
+    const bool accepted = Dialogs().ExecModal(*this) == QDialog::Accepted;
+    ShowUserChoice(false);
+    userMatches_ = nullptr;
+    const int chosen = CbUser->currentIndex();
+    if (!accepted || chosen < 0 || static_cast<std::size_t>(chosen) >= users_.size()) return false;
+    userId = users_[static_cast<std::size_t>(chosen)].id;
+    return true;
 }
 
 bool TFormPasswordCheck::EnterPassword(QString& text) {
@@ -114,6 +155,11 @@ void TFormPasswordCheck::ShowNewPasswordFields(bool shown, bool withHint) {
     EdHint->setVisible(shown && withHint);
 }
 
+void TFormPasswordCheck::ShowUserChoice(bool shown) {
+    LbUser->setVisible(shown);
+    CbUser->setVisible(shown);
+}
+
 void TFormPasswordCheck::BtOkClick() {
     if (mode_ == Mode::New) {
         // A password typed wrong once could never be typed again: both fields must agree.
@@ -127,7 +173,13 @@ void TFormPasswordCheck::BtOkClick() {
         EdPassword->setFocus();
         return;
     }
-    if (mode_ == Mode::Enter || (matches_ && matches_(ToU16(EdPassword->text())))) {
+    const int chosen = CbUser->currentIndex();
+    const bool userMatches =
+        mode_ == Mode::LogIn && userMatches_ && chosen >= 0 &&
+        static_cast<std::size_t>(chosen) < users_.size() &&
+        userMatches_(users_[static_cast<std::size_t>(chosen)].id, ToU16(EdPassword->text()));
+    if (mode_ == Mode::Enter || userMatches ||
+        (mode_ == Mode::Check && matches_ && matches_(ToU16(EdPassword->text())))) {
         accept();
         return;
     }

@@ -79,16 +79,20 @@ int TFormReconcile::Execute(TDataBase& db, std::uint64_t accountId, std::int32_t
     ApplyFormFontSize(*this);
     db_ = &db;
     marked_ = -1;
-    const QSignalBlocker blockAccounts(CbAccount);
-    const QSignalBlocker blockDate(EdDate);
-    CbAccount->clear();
-    std::vector<tavix::TAccount> accounts;
-    db.GetAccounts(accounts, true);
-    for (const tavix::TAccount& account : accounts) {
-        CbAccount->addItem(ToQString(account.name), QVariant::fromValue<qulonglong>(account.header.id));
-        if (account.header.id == accountId) CbAccount->setCurrentIndex(CbAccount->count() - 1);
+    {
+        // Only while the choices are filled: afterwards each change must show its own figures.
+        const QSignalBlocker blockAccounts(CbAccount);
+        const QSignalBlocker blockDate(EdDate);
+        CbAccount->clear();
+        std::vector<tavix::TAccount> accounts;
+        db.GetAccounts(accounts, true);
+        for (const tavix::TAccount& account : accounts) {
+            if (!tavix::MayReconcileAccount(db, account.header.id)) continue;
+            CbAccount->addItem(ToQString(account.name), QVariant::fromValue<qulonglong>(account.header.id));
+            if (account.header.id == accountId) CbAccount->setCurrentIndex(CbAccount->count() - 1);
+        }
+        EdDate->setDate(DateOfDay(today));
     }
-    EdDate->setDate(DateOfDay(today));
     UpdateFigures();
     EdStatementBalance->setFocus();
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return -1;
@@ -137,14 +141,19 @@ void TFormReconcile::BtOkClick() {
         return;
     }
     const double difference = statement - tavix::ClearedBalance(*db_, account, day);
-    // Within half a cent the two agree: sums of many amounts carry rounding.
-    if (std::fabs(difference) >= 0.005 &&
+    if (!tavix::StatementAgrees(*db_, account, difference) &&
         !AskYesNo(this,
                   Tr(38138, u"The statement differs from the cleared balance by %1. Mark the cleared "
                             u"transactions reconciled anyway?")
                       .arg(ToQString(db_->FormatAccountAmount(difference, account, true))),
                   MessageButton::No))
         return;
-    marked_ = tavix::ReconcileAccount(*db_, account, day);
+    const tavix::TReconcileResult result = tavix::ReconcileAccount(*db_, account, day);
+    marked_ = result.marked;
+    if (result.leftAlone > 0)
+        ShowInformationBox(this, Tr(38241, u"%1 transactions were marked reconciled. %2 that you may not "
+                                           u"change were left as they were.")
+                                     .arg(result.marked)
+                                     .arg(result.leftAlone));
     accept();
 }

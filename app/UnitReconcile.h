@@ -22,7 +22,7 @@ class TFormReconcile final : public QDialog {
 public:
     explicit TFormReconcile(QWidget* owner);
 
-    // Starts on the account (the first one when it is none of the user's) and today. The number of
+    // Starts on the account (the first one when it is none the user may reconcile) and today. The number of
     // transactions marked, or -1 when the user cancelled.
     int Execute(TDataBase& db, std::uint64_t accountId, std::int32_t today);
 

@@ -18,6 +18,26 @@ namespace {
 
 constexpr int kIdRole = Qt::UserRole;
 
+// Says why the name was refused, or that storing failed when nothing refused it.
+void ShowNameRefused(QWidget* owner, TDataBase& db, std::uint64_t userId, const std::u16string& name) {
+    switch (CheckUserName(db, userId, name)) {
+    case UserNameRefusal::NotAdministrator:
+        ShowErrorBox(owner, Tr(38243, u"Only the administrator manages users."));
+        return;
+    case UserNameRefusal::Empty:
+        ShowWarningBox(owner, Tr(38244, u"A user needs a name."));
+        return;
+    case UserNameRefusal::Taken:
+        ShowWarningBox(
+            owner,
+            Tr(38245, u"Another user is already called \"%1\". Choose another name.").arg(ToQString(name)));
+        return;
+    case UserNameRefusal::None:
+        break;
+    }
+    ShowErrorBox(owner, Tr(38246, u"The user could not be stored."));
+}
+
 } // namespace
 
 bool ChangeAdministratorPassword(QWidget* owner, TDataBase& db) {
@@ -131,9 +151,13 @@ void TFormUsers::UpdateButtons() {
 void TFormUsers::BtAddClick() {
     TFormTextInput input(this);
     QString name;
-    if (!input.Execute(Tr(38122, u"New user's name"), name) || name.trimmed().isEmpty()) return;
-    const std::uint64_t id = AddUserAccount(*db_, ToU16(name.trimmed()));
-    if (id == 0) return;
+    if (!input.Execute(Tr(38122, u"New user's name"), name)) return;
+    const std::u16string wanted = ToU16(name.trimmed());
+    const std::uint64_t id = AddUserAccount(*db_, wanted);
+    if (id == 0) {
+        ShowNameRefused(this, *db_, 0, wanted);
+        return;
+    }
     changed_ = true;
     Reload(id);
 }
@@ -143,8 +167,12 @@ void TFormUsers::BtRenameClick() {
     if (!ChosenUser(id) || id == 0) return;
     TFormTextInput input(this);
     QString name = LvUsers->currentItem()->text();
-    if (!input.Execute(Tr(38123, u"User's name"), name) || name.trimmed().isEmpty()) return;
-    if (!RenameUserAccount(*db_, id, ToU16(name.trimmed()))) return;
+    if (!input.Execute(Tr(38123, u"User's name"), name)) return;
+    const std::u16string wanted = ToU16(name.trimmed());
+    if (!RenameUserAccount(*db_, id, wanted)) {
+        ShowNameRefused(this, *db_, id, wanted);
+        return;
+    }
     changed_ = true;
     Reload(id);
 }
@@ -159,7 +187,10 @@ void TFormUsers::BtPasswordClick() {
         return;
     }
     if (!prompt.NewPassword(password, nullptr)) return;
-    if (SetUserPassword(*db_, id, ToU16(password))) changed_ = true;
+    if (SetUserPassword(*db_, id, ToU16(password)))
+        changed_ = true;
+    else
+        ShowErrorBox(this, Tr(38183, u"The password could not be stored."));
 }
 
 void TFormUsers::BtDeleteClick() {

@@ -1,6 +1,7 @@
 #include "CategoryPaths.h"
 
 #include <memory>
+#include <utility>
 
 #include "EntryIds.h"
 
@@ -16,6 +17,40 @@ char16_t UpperCaseLetter(char16_t c) {
         return static_cast<char16_t>(c - 0x20);
     if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
     return c;
+}
+
+// A child of a parent found by name, and whether the user may file under it.
+struct TChildMatch {
+    uint64_t id = 0; // 0: no child has the name
+    bool hidden = false;
+    bool readOnly = false; // through the child or an ancestor
+    bool Closed() const { return hidden || readOnly; }
+};
+
+// The user's visible children first, in his order; then those hidden from him, so that a path
+// naming one of them is known as closed rather than taken for a missing level.
+TChildMatch FindChild(tavix::TTavixDB& db, uint64_t parent, const std::u16string& wanted,
+                      std::vector<tavix::TCategory>& children) {
+    TChildMatch match;
+    db.GetChildren(parent, children, true);
+    for (const tavix::TCategory& child : children)
+        if (UpperCaseName(child.name) == wanted) {
+            match.id = child.header.id;
+            match.readOnly = db.IsCategoryReadOnly(match.id);
+            return match;
+        }
+    if (db.currentUser == 0) return match;
+    // Listed as the administrator, without texts: the sort orders stay the user's.
+    const uint64_t user = std::exchange(db.currentUser, 0);
+    db.GetChildren(parent, children, false);
+    db.currentUser = user;
+    for (const tavix::TCategory& child : children)
+        if (db.IsCategoryHidden(child.header.id) && UpperCaseName(db.GetText(child.nameTextId)) == wanted) {
+            match.id = child.header.id;
+            match.hidden = true;
+            return match;
+        }
+    return match;
 }
 
 } // namespace
@@ -38,14 +73,10 @@ uint64_t FindOrCreateCategory(uint64_t parentId, std::u16string_view path, std::
         const std::u16string_view head = path.substr(0, cut);
         path = cut == std::u16string_view::npos ? std::u16string_view() : path.substr(cut + 1);
 
-        const std::u16string wanted = UpperCaseName(head);
-        db.GetChildren(parent, children, true);
-        uint64_t match = 0;
-        for (const tavix::TCategory& child : children)
-            if (UpperCaseName(child.name) == wanted) {
-                match = child.header.id;
-                break;
-            }
+        const TChildMatch child = FindChild(db, parent, UpperCaseName(head), children);
+        // A lookup passes read-only levels; creating files under none the user may not change.
+        if (child.hidden || (create && child.readOnly)) return create ? 0 : found;
+        uint64_t match = child.id;
         if (match == 0) {
             if (!create) return found;
             auto category = std::make_unique<tavix::TCategory>();
@@ -77,13 +108,12 @@ uint64_t TPendingPaths::Resolve(uint64_t kind, std::u16string_view path) {
         const std::size_t cut = rest.find(u':');
         const std::u16string wanted = UpperCaseName(rest.substr(0, cut));
         rest = cut == std::u16string_view::npos ? std::u16string_view() : rest.substr(cut + 1);
-        db_.GetChildren(parent, children, true);
-        uint64_t match = 0;
-        for (const tavix::TCategory& child : children)
-            if (UpperCaseName(child.name) == wanted) {
-                match = child.header.id;
-                break;
-            }
+        const TChildMatch child = FindChild(db_, parent, wanted, children);
+        if (child.Closed()) {
+            resolved_.emplace(std::move(key), kClosedPath);
+            return kClosedPath;
+        }
+        const uint64_t match = child.id;
         if (match == 0) {
             complete = false;
             break;
@@ -107,16 +137,20 @@ std::vector<std::pair<uint64_t, std::u16string>> TPendingPaths::PendingPaths() c
 
 void TPendingPaths::Commit() {
     for (Pending& pending : pending_)
-        if (pending.created == 0)
-            pending.created = FindOrCreateCategory(pending.kind, pending.path, u":", true, db_);
+        Create(pending);
+}
+
+void TPendingPaths::Create(Pending& pending) {
+    if (pending.created != 0) return;
+    // What was missing when the path was resolved may since lie below a closed level.
+    pending.created = FindOrCreateCategory(pending.kind, pending.path, u":", true, db_);
+    if (pending.created == 0) pending.created = kClosedPath;
 }
 
 void TPendingPaths::Commit(const std::set<uint64_t>& standIns) {
     for (const uint64_t id : standIns) {
         if (!IsStandIn(id) || id - kFirstStandIn >= pending_.size()) continue;
-        Pending& pending = pending_[id - kFirstStandIn];
-        if (pending.created == 0)
-            pending.created = FindOrCreateCategory(pending.kind, pending.path, u":", true, db_);
+        Create(pending_[id - kFirstStandIn]);
     }
 }
 
@@ -124,6 +158,14 @@ uint64_t TPendingPaths::RealId(uint64_t id) const {
     if (!IsStandIn(id)) return id;
     const uint64_t index = id - kFirstStandIn;
     return index < pending_.size() ? pending_[index].created : 0;
+}
+
+bool TPendingPaths::NamesClosedPath(const tavix::TTaggedEntry& entry) {
+    for (const uint64_t id : {entry.category, entry.familyMember, entry.payee, entry.project})
+        if (id == kClosedPath) return true;
+    for (const uint64_t tag : entry.tags)
+        if (tag == kClosedPath) return true;
+    return false;
 }
 
 void TPendingPaths::Apply(tavix::TTaggedEntry& entry) const {

@@ -1,6 +1,8 @@
 #include "StatementCommit.h"
 
 #include <map>
+#include <set>
+#include <vector>
 
 #include "UndoStepScope.h"
 
@@ -14,11 +16,32 @@ TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
     tavix::UndoStepScope step(db, tavix::TCoreDB::kUndoKindImport);
     for (const auto& [kind, path] : alwaysCreate)
         FindOrCreateCategory(kind, path, u":", true, db);
-    // Only the paths that a checked candidate names are created.
+    // What the user may not file is left out before anything is created for it, as the register
+    // would refuse it: a closed path, a closed account, or a reference read-only for him.
+    const auto refused = [&db](const tavix::TTransaction& t) {
+        return TPendingPaths::NamesClosedPath(t) || !db.MayEnterInAccounts(t) || db.IsEntryReadOnly(t) ||
+               db.IsEntryHidden(t);
+    };
+    std::vector<bool> filed(candidates.size(), false);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!candidates[i].selected) continue;
+        filed[i] = !refused(candidates[i].transaction);
+    }
+    // A split goes in whole or not at all: its parts share one total.
+    std::set<uint64_t> closedSplits;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (candidates[i].selected && !filed[i] && candidates[i].transaction.splitId != 0)
+            closedSplits.insert(candidates[i].transaction.splitId);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!candidates[i].selected) continue;
+        if (closedSplits.contains(candidates[i].transaction.splitId)) filed[i] = false;
+        if (!filed[i]) ++result.refused;
+    }
+    // Only the paths that a filed candidate names are created.
     std::set<uint64_t> used;
-    for (const TImportCandidate& candidate : candidates) {
-        if (!candidate.selected) continue;
-        const tavix::TTransaction& t = candidate.transaction;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!filed[i]) continue;
+        const tavix::TTransaction& t = candidates[i].transaction;
         for (const uint64_t id : {t.category, t.familyMember, t.payee, t.project})
             if (TPendingPaths::IsStandIn(id)) used.insert(id);
         for (const uint64_t tag : t.tags)
@@ -28,10 +51,15 @@ TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
 
     // Whole transactions first, then the split transactions in the order of their groups.
     std::map<uint64_t, std::vector<tavix::TTransaction>> splits;
-    for (TImportCandidate& candidate : candidates) {
-        if (!candidate.selected) continue;
-        tavix::TTransaction t = candidate.transaction;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!filed[i]) continue;
+        tavix::TTransaction t = candidates[i].transaction;
         paths.Apply(t);
+        // A path that turned out closed when it was to be created.
+        if (TPendingPaths::NamesClosedPath(t)) {
+            ++result.refused;
+            continue;
+        }
         if (t.splitId == 0) {
             if (db.AddTransaction(t) != 0) ++result.added;
         } else {

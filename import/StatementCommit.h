@@ -15,6 +15,9 @@ namespace ExportUtils {
 struct TCommitResult {
     std::size_t candidates = 0; // every candidate, checked or not
     std::size_t added = 0;      // transactions the data base took, each part of a split one
+    // Checked candidates not filed because the user may not file them: a path through a category
+    // hidden from him or read-only for him, or an account he may not enter into.
+    std::size_t refused = 0;
 };
 
 // The paths of `alwaysCreate` (a QIF file's category list) are created with the rest.

@@ -1,5 +1,7 @@
 #include "Reconciliation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -8,6 +10,9 @@
 namespace tavix {
 
 namespace {
+
+// Past the decimals an amount is shown with, a difference is rounding.
+constexpr int kMostReconciledDecimals = 5;
 
 std::vector<const TTransaction*> StoredTransactions(const TTavixDB& db) {
     std::vector<TBaseEntry*> entries;
@@ -23,9 +28,22 @@ bool Touches(const TTransaction& transaction, uint64_t accountId) {
     return transaction.sourceAccount == accountId || transaction.targetAccount == accountId;
 }
 
-bool ToReconcile(const TTransaction& transaction, uint64_t accountId, ADate upTo) {
+// What the user's register shows of the account: the store leaves out entries hidden by their own
+// flags, the references hide the rest. The other account of a transfer hides nothing while the
+// reconciled one is shown.
+bool Seen(const TTavixDB& db, const TTransaction& transaction) {
+    return !db.IsEntryHidden(transaction);
+}
+
+// What the register lets the user change: the entry, both its accounts and its references.
+bool Changeable(const TTavixDB& db, const TTransaction& transaction) {
+    return !db.IsReadOnlyForCurrentUser(transaction.header) && db.MayEnterInAccounts(transaction) &&
+           !db.IsEntryReadOnly(transaction);
+}
+
+bool ToReconcile(const TTavixDB& db, const TTransaction& transaction, uint64_t accountId, ADate upTo) {
     return Touches(transaction, accountId) && transaction.date <= upTo &&
-           transaction.status == kTransactionCleared;
+           transaction.status == kTransactionCleared && Seen(db, transaction);
 }
 
 template <typename T> bool StoreWithStatus(TTavixDB& db, const T& stored, uint8_t status) {
@@ -45,12 +63,19 @@ double AccountMovement(const TTransaction& transaction, uint64_t accountId) {
     return movement;
 }
 
+bool MayReconcileAccount(const TTavixDB& db, uint64_t accountId) {
+    const TBaseEntry* entry = db.FindEntry(accountId, kTableGeneral);
+    return entry != nullptr && entry->header.typeCode == kTypeAccount && !db.IsAccountHidden(accountId) &&
+           !db.IsAccountReadOnly(accountId);
+}
+
 double ClearedBalance(const TTavixDB& db, uint64_t accountId, ADate upTo) {
     const TBaseEntry* entry = db.FindEntry(accountId, kTableGeneral);
     if (entry == nullptr || entry->header.typeCode != kTypeAccount) return 0;
     double balance = static_cast<const TAccount&>(*entry).initialBalance;
     for (const TTransaction* transaction : StoredTransactions(db))
-        if (transaction->status != kTransactionUncleared && transaction->date <= upTo)
+        if (transaction->status != kTransactionUncleared && transaction->date <= upTo &&
+            Touches(*transaction, accountId) && Seen(db, *transaction))
             balance += AccountMovement(*transaction, accountId);
     return balance;
 }
@@ -58,17 +83,30 @@ double ClearedBalance(const TTavixDB& db, uint64_t accountId, ADate upTo) {
 int CountToReconcile(const TTavixDB& db, uint64_t accountId, ADate upTo) {
     int count = 0;
     for (const TTransaction* transaction : StoredTransactions(db))
-        if (ToReconcile(*transaction, accountId, upTo)) ++count;
+        if (ToReconcile(db, *transaction, accountId, upTo)) ++count;
     return count;
 }
 
-int ReconcileAccount(TTavixDB& db, uint64_t accountId, ADate upTo) {
+bool StatementAgrees(const TTavixDB& db, uint64_t accountId, double difference) {
+    int decimals = 2; // as an unknown currency is shown
+    if (const TBaseEntry* currency = db.FindEntry(db.GetAccountCurrency(accountId), kTableGeneral);
+        currency != nullptr && currency->header.typeCode == kTypeCurrency)
+        decimals = std::min<int>(static_cast<const TCurrency&>(*currency).decimals, kMostReconciledDecimals);
+    return std::fabs(difference) < 0.5 * std::pow(10.0, -decimals);
+}
+
+TReconcileResult ReconcileAccount(TTavixDB& db, uint64_t accountId, ADate upTo) {
+    TReconcileResult result;
+    if (!MayReconcileAccount(db, accountId)) return result;
     // Ids first: storing replaces the entries the list points to.
     std::vector<uint64_t> single;
     std::set<uint64_t> splits;
     for (const TTransaction* transaction : StoredTransactions(db)) {
-        if (!ToReconcile(*transaction, accountId, upTo)) continue;
-        if (transaction->splitId != 0)
+        if (!ToReconcile(db, *transaction, accountId, upTo)) continue;
+        if (!Changeable(db, *transaction) ||
+            (transaction->splitId != 0 && !db.MayChangeSplit(transaction->splitId)))
+            ++result.leftAlone;
+        else if (transaction->splitId != 0)
             splits.insert(transaction->splitId);
         else
             single.push_back(transaction->header.id);
@@ -79,7 +117,6 @@ int ReconcileAccount(TTavixDB& db, uint64_t accountId, ADate upTo) {
             if (splits.contains(transaction->splitId)) parts.push_back(transaction->header.id);
 
     UndoStepScope step(db, kUndoReconciliation);
-    int marked = 0;
     for (const uint64_t id : splits)
         if (const TBaseEntry* split = db.FindEntry(id, kTableGeneral);
             split != nullptr && split->header.typeCode == kTypeSplit)
@@ -89,10 +126,14 @@ int ReconcileAccount(TTavixDB& db, uint64_t accountId, ADate upTo) {
             const TBaseEntry* stored = db.FindEntry(id, kTableTransactions);
             if (stored == nullptr) continue;
             const auto& transaction = static_cast<const TTransaction&>(*stored);
-            const bool counted = ToReconcile(transaction, accountId, upTo);
-            if (StoreWithStatus(db, transaction, kTransactionReconciled) && counted) ++marked;
+            const bool counted = ToReconcile(db, transaction, accountId, upTo);
+            if (StoreWithStatus(db, transaction, kTransactionReconciled)) {
+                if (counted) ++result.marked;
+            } else if (counted) {
+                ++result.leftAlone;
+            }
         }
-    return marked;
+    return result;
 }
 
 } // namespace tavix

@@ -1,5 +1,6 @@
 #include "UserAccounts.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -47,10 +48,33 @@ template <typename Change> bool ChangeUser(TDataBase& db, uint64_t userId, bool 
     return db.StoreEntry(user);
 }
 
+char16_t FoldedLetter(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+}
+
+bool SameName(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+               return FoldedLetter(x) == FoldedLetter(y);
+           });
+}
+
 } // namespace
 
+UserNameRefusal CheckUserName(const TDataBase& db, uint64_t userId, const std::u16string& name) {
+    if (db.currentUser != 0) return UserNameRefusal::NotAdministrator;
+    if (name.empty()) return UserNameRefusal::Empty;
+    std::vector<tavix::TBaseEntry*> entries;
+    db.ListEntries(tavix::kTypeUser, tavix::kTableGeneral, entries);
+    for (const tavix::TBaseEntry* entry : entries) {
+        if (entry->header.id == userId) continue;
+        if (SameName(db.GetText(static_cast<const tavix::TUser&>(*entry).nameTextId), name))
+            return UserNameRefusal::Taken;
+    }
+    return UserNameRefusal::None;
+}
+
 uint64_t AddUserAccount(TDataBase& db, const std::u16string& name) {
-    if (db.currentUser != 0 || name.empty()) return 0;
+    if (CheckUserName(db, 0, name) != UserNameRefusal::None) return 0;
     auto user = std::make_unique<tavix::TUser>();
     user->name = name;
     user->defaultCurrencyId = db.dataBaseHeader.defaultCurrencyId;
@@ -59,7 +83,7 @@ uint64_t AddUserAccount(TDataBase& db, const std::u16string& name) {
 }
 
 bool RenameUserAccount(TDataBase& db, uint64_t userId, const std::u16string& name) {
-    if (name.empty()) return false;
+    if (CheckUserName(db, userId, name) != UserNameRefusal::None) return false;
     return ChangeUser(db, userId, false, [&](tavix::TUser& user) { user.name = name; });
 }
 

@@ -7,7 +7,17 @@
 
 #include "DataBase.h"
 
-// The new user's id, or 0 when refused (not the administrator, or an empty name).
+// Why a user may not be added under a name, or renamed to it.
+enum class UserNameRefusal : uint8_t {
+    None,             // the name may be given
+    NotAdministrator, // only the administrator manages users
+    Empty,
+    Taken, // another user has it, ignoring case: the log-in offers users by name
+};
+// For the user (0: a new one) and the name as it would be stored.
+[[nodiscard]] UserNameRefusal CheckUserName(const TDataBase& db, uint64_t userId, const std::u16string& name);
+
+// The new user's id, or 0 when refused (see CheckUserName) or the store refused.
 uint64_t AddUserAccount(TDataBase& db, const std::u16string& name);
 bool RenameUserAccount(TDataBase& db, uint64_t userId, const std::u16string& name);
 // Stored as a salted hash; an empty password removes the user's password. The administrator sets

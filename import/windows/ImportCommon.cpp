@@ -95,11 +95,17 @@ bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths&
     }
     const ExportUtils::TCommitResult result =
         ExportUtils::CommitCandidates(db, paths, candidates, alwaysCreate);
-    ShowInformationBox(owner, ToQString(Translate(19020, u"Import complete")) + QStringLiteral("\n\n") +
-                                  ToQString(Translate(19025, u"Transactions:")) + QLatin1Char(' ') +
-                                  QString::number(result.candidates) + QLatin1Char('\n') +
-                                  ToQString(Translate(19026, u"Transactions imported:")) + QLatin1Char(' ') +
-                                  QString::number(result.added));
+    QString report = ToQString(Translate(19020, u"Import complete")) + QStringLiteral("\n\n") +
+                     ToQString(Translate(19025, u"Transactions:")) + QLatin1Char(' ') +
+                     QString::number(result.candidates) + QLatin1Char('\n') +
+                     ToQString(Translate(19026, u"Transactions imported:")) + QLatin1Char(' ') +
+                     QString::number(result.added);
+    if (result.refused > 0)
+        report +=
+            QLatin1Char('\n') +
+            ToQString(Translate(19081, u"Not imported, as their category or account is closed to you:")) +
+            QLatin1Char(' ') + QString::number(result.refused);
+    ShowInformationBox(owner, report);
     return true;
 }
 

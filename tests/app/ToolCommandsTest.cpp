@@ -83,7 +83,17 @@ protected:
         return path;
     }
 
-    TFormMain& StartWithFixture() {
+    // Opened as the administrator: the data base has users, so the prompt asks who opens it.
+    static void AnswerLogInAsAdministrator(TTestResponder& dialogs) {
+        dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& form) {
+            auto& prompt = static_cast<TFormPasswordCheck&>(form);
+            EXPECT_EQ(prompt.CbUser->currentText(), QStringLiteral("Administrator"));
+            QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+        });
+    }
+
+    TFormMain& StartWithFixture(TTestResponder& dialogs) {
+        AnswerLogInAsAdministrator(dialogs);
         TFormMain& main = Start({PathToQString(MakeFixture())});
         // The register fills itself from posted messages, a few rounds deep.
         for (int i = 0; i < 6; ++i)
@@ -131,7 +141,7 @@ protected:
 
 TEST_F(ToolCommands, PasswordIsSetChangedOnlyWithTheOldOneAndRemoved) {
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = StartWithFixture();
+    TFormMain& main = StartWithFixture(dialogs);
 
     dialogs
         .ExpectModal(QStringLiteral("FormPasswordCheck"),
@@ -178,16 +188,17 @@ TEST_F(ToolCommands, PasswordIsSetChangedOnlyWithTheOldOneAndRemoved) {
     main.Action("BtSetPassword")->trigger();
     EXPECT_EQ(Db().GetPassword(), u"");
 
-    // The file opens again without a question.
+    // The file opens again without a password: only who opens it is asked.
     main.Action("BtSave")->trigger();
     const auto path = Db().FileName();
+    AnswerLogInAsAdministrator(dialogs);
     main.OpenDataBase(path, false);
     EXPECT_TRUE(Db().IsOpen());
 }
 
 TEST_F(ToolCommands, ExtraFieldsAreRenamedAndNeedANameEach) {
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = StartWithFixture();
+    TFormMain& main = StartWithFixture(dialogs);
     const std::u16string before = Db().GetCustomFieldName(0);
     dialogs.ExpectModal(QStringLiteral("FormExtraFields"), [&](QDialog& form) {
         auto& fields = static_cast<TFormExtraFields&>(form);
@@ -215,7 +226,7 @@ TEST_F(ToolCommands, ExtraFieldsAreRenamedAndNeedANameEach) {
 
 TEST_F(ToolCommands, UsersAreAddedRenamedGivenPasswordsAndRemovedKeepingTheirEntries) {
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = StartWithFixture();
+    TFormMain& main = StartWithFixture(dialogs);
     const auto answerText = [&](const QString& text) {
         dialogs.ExpectModal(QStringLiteral("FormTextInput"), [text](QDialog& form) {
             auto& input = static_cast<TFormTextInput&>(form);
@@ -277,7 +288,7 @@ TEST_F(ToolCommands, UsersAreAddedRenamedGivenPasswordsAndRemovedKeepingTheirEnt
 
 TEST_F(ToolCommands, ReconciliationMarksTheClearedEntriesAndIsUndoneInOneStep) {
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = StartWithFixture();
+    TFormMain& main = StartWithFixture(dialogs);
     const auto choose = [&](TFormReconcile& form, const QString& balance) {
         form.CbAccount->setCurrentIndex(form.CbAccount->findText(QStringLiteral("Checking")));
         form.EdDate->setDate(QDate(kTestYear, 3, 15));
@@ -316,7 +327,7 @@ TEST_F(ToolCommands, ReconciliationMarksTheClearedEntriesAndIsUndoneInOneStep) {
 
 TEST_F(ToolCommands, ExportWritesTheRegistersTransactionsThatTheQifReaderReadsBack) {
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = StartWithFixture();
+    TFormMain& main = StartWithFixture(dialogs);
     const QString file = PathToQString(folder / "out");
     dialogs.ExpectModal(QStringLiteral("FormExport"), [&](QDialog& dialog) {
         auto& form = static_cast<TFormExport&>(dialog);
@@ -473,7 +484,7 @@ TEST_F(ToolCommands, ExportIsOffForAnEmptyRegister) {
 
 TEST_F(ToolCommands, PrintPrintsTheActiveListAndIsOffWithoutOne) {
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = StartWithFixture();
+    TFormMain& main = StartWithFixture(dialogs);
     ASSERT_EQ(main.ActivePanel(), 1);
     EXPECT_TRUE(main.Action("BtPrint")->isEnabled());
     const QString pdf = PathToQString(folder / "list.pdf");
@@ -517,7 +528,7 @@ TEST_F(ToolCommands, PrintPrintsTheActiveListAndIsOffWithoutOne) {
 
 TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) {
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = StartWithFixture();
+    TFormMain& main = StartWithFixture(dialogs);
     const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
     const auto copy = folder / "Stick" / "Home.lgd";
     std::filesystem::create_directories(copy.parent_path());
@@ -567,6 +578,7 @@ TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) 
     ASSERT_EQ(other.Save(true), DataBaseResult::Done);
     ASSERT_EQ(other.Close(true), DataBaseResult::Done);
     window.reset();
+    AnswerLogInAsAdministrator(dialogs);
     Start({PathToQString(folder / "Home.lgd")});
     ASSERT_TRUE(Db().IsOpen());
     EXPECT_NE(Db().FindEntry(pondId, tavix::kTableGeneral), nullptr) << "opening synchronised";

@@ -54,10 +54,12 @@ TEST_F(CategoryPathsTest, CreatingAddsOnlyTheMissingLevels) {
     EXPECT_EQ(Name(a1), u"A");
     EXPECT_EQ(Name(b2), u"B");
 
-    // A visible namesake of the hidden category; an empty level is a name like any other.
+    // No visible twin of the category hidden from the user; an empty level is a name like any other.
     db.currentUser = AddUser(u"Importer");
-    const uint64_t visible = Find(u"Hidden", true);
-    EXPECT_NE(visible, hidden);
+    const std::size_t before = CategoryCount();
+    EXPECT_EQ(Find(u"Hidden", true), 0u);
+    EXPECT_EQ(Find(u"hidden:Below", true), 0u);
+    EXPECT_EQ(CategoryCount(), before);
     const uint64_t empty = Find(u"::x", true);
     EXPECT_EQ(Name(empty), u"x");
     EXPECT_EQ(Name(Category(empty)->parentId), u"");

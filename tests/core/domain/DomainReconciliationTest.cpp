@@ -1,5 +1,6 @@
 // Reconciling an account: the balance a statement should show, and marking what it shows.
 #include "DomainFixture.h"
+#include "PlainUserBase.h"
 #include "Reconciliation.h"
 
 namespace tavix::testing {
@@ -54,7 +55,7 @@ TEST_F(DomainReconciliationTest, ReconcilingMarksTheClearedEntriesUpToTheDayAsOn
     const int32_t undoBefore = db.GetUndoKind();
 
     EXPECT_EQ(CountToReconcile(db, cash, Day(0)), 3);
-    EXPECT_EQ(ReconcileAccount(db, cash, Day(0)), 3);
+    EXPECT_EQ(ReconcileAccount(db, cash, Day(0)).marked, 3);
     for (const uint64_t id : {early, transfer, withTexts})
         EXPECT_EQ(StatusOf(id), kTransactionReconciled) << id;
     EXPECT_EQ(StatusOf(uncleared), kTransactionUncleared);
@@ -66,7 +67,7 @@ TEST_F(DomainReconciliationTest, ReconcilingMarksTheClearedEntriesUpToTheDayAsOn
     EXPECT_EQ(kept.tags, std::vector<uint64_t>{work});
     EXPECT_EQ(db.GetUndoKind(), kUndoReconciliation);
     EXPECT_EQ(CountToReconcile(db, cash, Day(0)), 0);
-    EXPECT_EQ(ReconcileAccount(db, cash, Day(0)), 0) << "nothing left to mark";
+    EXPECT_EQ(ReconcileAccount(db, cash, Day(0)).marked, 0) << "nothing left to mark";
     EXPECT_EQ(db.GetUndoKind(), kUndoReconciliation) << "and no empty step for it";
 
     db.Undo();
@@ -85,7 +86,7 @@ TEST_F(DomainReconciliationTest, ASplitPartTakesItsWholeSplitAlong) {
     ASSERT_TRUE(db.AddSplit(split));
     db.DropUndoStep();
 
-    EXPECT_EQ(ReconcileAccount(db, cash, Day(0)), 1) << "one of the account's own";
+    EXPECT_EQ(ReconcileAccount(db, cash, Day(0)).marked, 1) << "one of the account's own";
     std::vector<TTransaction> all;
     db.GetTransactions(all, false);
     int parts = 0;
@@ -108,9 +109,99 @@ TEST_F(DomainReconciliationTest, EntriesTheUserMayNotChangeStay) {
     const uint64_t mine = Add(Expense(-1, cash, 6));
     db.DropUndoStep();
     LogIn(ann);
-    EXPECT_EQ(ReconcileAccount(db, cash, Day(0)), 1);
+    const TReconcileResult result = ReconcileAccount(db, cash, Day(0));
+    EXPECT_EQ(result.marked, 1);
+    EXPECT_EQ(result.leftAlone, 1);
     EXPECT_EQ(StatusOf(bobs), kTransactionCleared);
     EXPECT_EQ(StatusOf(mine), kTransactionReconciled);
+}
+
+TEST_F(DomainReconciliationTest, TheStatementDayIsTheLastDayMarked) {
+    struct Case {
+        const char* name;
+        int day; // from the statement's day
+        uint8_t status;
+    };
+    const Case cases[] = {
+        {"dated on the statement's day", 0, kTransactionReconciled},
+        {"dated the next day", 1, kTransactionCleared},
+    };
+    std::vector<uint64_t> ids;
+    for (const Case& c : cases)
+        ids.push_back(Add(Expense(-3 + c.day, cash, 10)));
+    db.DropUndoStep();
+    EXPECT_DOUBLE_EQ(ClearedBalance(db, cash, Day(-3)), 90);
+    EXPECT_EQ(CountToReconcile(db, cash, Day(-3)), 1);
+    EXPECT_EQ(ReconcileAccount(db, cash, Day(-3)).marked, 1);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(StatusOf(ids[i]), cases[i].status);
+    }
+}
+
+TEST_F(DomainReconciliationTest, TheStatementAgreesWithinHalfTheCurrencysLastDecimal) {
+    const auto accountIn = [&](uint8_t decimals) {
+        auto currency = std::make_unique<TCurrency>();
+        currency->decimals = decimals;
+        return AddAccount(u"Account", db.AddEntry(currency, NewEntryId()), 0);
+    };
+    const uint64_t cents = accountIn(2), whole = accountIn(0), mills = accountIn(3);
+    struct Case {
+        const char* name;
+        uint64_t account;
+        double difference;
+        bool agrees;
+    };
+    const Case cases[] = {
+        {"rounding of cents", cents, 0.0049, true},  {"one cent", cents, 0.01, false},
+        {"one cent short", cents, -0.01, false},     {"below a whole unit's half", whole, 0.4, true},
+        {"a whole unit", whole, 1, false},           {"one mill", mills, 0.001, false},
+        {"rounding of mills", mills, -0.0004, true}, {"no such account: as cents", 987654, 0.01, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StatementAgrees(db, c.account, c.difference), c.agrees);
+    }
+}
+
+// A plain user reconciles what his register shows: hidden entries count nowhere, read-only ones
+// count but stay cleared, and accounts closed to him are not his to reconcile.
+TEST_F(DomainReconciliationTest, APlainUserReconcilesWhatHeSeesAndMarksWhatHeMayChange) {
+    const TPlainUserBase base = AddPlainUserBase(db, eur, Day(-1));
+    db.DropUndoStep();
+    double adminBalance = base.openAmount + base.hisAmount;
+    double seenBalance = adminBalance;
+    int seenCount = 2;
+    int readOnlyCount = 0;
+    for (const TClosedCase& closed : base.closed) {
+        if (closed.account != base.openAccount) continue;
+        adminBalance += closed.amount;
+        if (closed.hidden) continue;
+        seenBalance += closed.amount;
+        ++seenCount;
+        ++readOnlyCount;
+    }
+    EXPECT_DOUBLE_EQ(ClearedBalance(db, base.openAccount, Day(0)), adminBalance);
+
+    ASSERT_TRUE(LogInPlainUser(db, base));
+    EXPECT_DOUBLE_EQ(ClearedBalance(db, base.openAccount, Day(0)), seenBalance);
+    EXPECT_EQ(CountToReconcile(db, base.openAccount, Day(0)), seenCount);
+    for (const uint64_t account :
+         {base.readOnlyAccount, base.hiddenAccount, base.inReadOnlyGroup, base.inHiddenGroup}) {
+        EXPECT_FALSE(MayReconcileAccount(db, account)) << account;
+        EXPECT_EQ(ReconcileAccount(db, account, Day(0)).marked, 0) << account;
+    }
+    EXPECT_TRUE(MayReconcileAccount(db, base.hisAccount));
+
+    const TReconcileResult result = ReconcileAccount(db, base.openAccount, Day(0));
+    EXPECT_EQ(result.marked, 2);
+    EXPECT_EQ(result.leftAlone, readOnlyCount);
+    for (const uint64_t id : base.ChangeableTransactions())
+        EXPECT_EQ(StatusOf(id), kTransactionReconciled);
+    for (const TClosedCase& closed : base.closed) {
+        SCOPED_TRACE(std::string(closed.name) + (closed.hidden ? ", hidden" : ", read-only"));
+        EXPECT_EQ(StatusOf(closed.transaction), kTransactionCleared);
+    }
 }
 
 } // namespace

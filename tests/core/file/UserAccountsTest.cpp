@@ -55,6 +55,32 @@ TEST_F(UserAccountsTest, AddRenameAndPasswordAreUndoableStepsOfTheAdministrator)
     EXPECT_FALSE(RemoveUserAccount(db, ann));
 }
 
+TEST_F(UserAccountsTest, ARefusedNameSaysWhy) {
+    const uint64_t ann = AddUserAccount(db, u"Ann");
+    ASSERT_NE(ann, 0u);
+    struct Case {
+        const char* name;
+        uint64_t user;
+        std::u16string wanted;
+        UserNameRefusal refusal;
+    };
+    const Case cases[] = {
+        {"a new name", 0, u"Bob", UserNameRefusal::None},
+        {"no name", 0, u"", UserNameRefusal::Empty},
+        {"another user's name in other letters", 0, u"aNN", UserNameRefusal::Taken},
+        {"a user's own name in other letters", ann, u"ANN", UserNameRefusal::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckUserName(db, c.user, c.wanted), c.refusal);
+    }
+    EXPECT_EQ(AddUserAccount(db, u"ann"), 0u) << "the log-in could not tell the two apart";
+    const uint64_t bob = AddUserAccount(db, u"Bob");
+    EXPECT_FALSE(RenameUserAccount(db, bob, u"Ann"));
+    db.currentUser = ann;
+    EXPECT_EQ(CheckUserName(db, 0, u"Carl"), UserNameRefusal::NotAdministrator);
+}
+
 TEST_F(UserAccountsTest, RemovedUsersEntriesGoToTheAdministratorAndTheFileStillOpensForOthers) {
     const uint64_t ann = AddUserAccount(db, u"Ann");
     const uint64_t bob = AddUserAccount(db, u"Bob");

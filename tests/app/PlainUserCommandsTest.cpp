@@ -1,0 +1,288 @@
+// The shell's commands run by a plain user of a shared data base, logged in through the prompt at
+// open: reconciliation, his password, the users' list, and the log-in itself.
+
+#include "AppTestSupport.h"
+
+#include "PlainUserBase.h"
+#include "UnitPasswordCheck.h"
+#include "UnitReconcile.h"
+#include "UnitTextInput.h"
+#include "UnitUsers.h"
+#include "UserAccounts.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+using tavix::ADate;
+using tavix::testing::TClosedCase;
+using tavix::testing::TPlainUserBase;
+
+class PlainUserCommands : public AppTest {
+protected:
+    // The shared data base, every transaction on 10 March; the administrator's password
+    // "admin's", Bob's "bob's" with a hint.
+    std::filesystem::path MakeSharedFile() {
+        const auto path = MakeDataBase(folder / "Shared.lgd", u"admin's");
+        TDataBase db;
+        EXPECT_EQ(db.Open(path), DataBaseResult::Done);
+        EXPECT_TRUE(db.SetCurrentUser(0));
+        base = tavix::testing::AddPlainUserBase(db, db.dataBaseHeader.defaultCurrencyId,
+                                                ADate::FromYmd(kTestYear, 2, 10)); // months count from 0
+        EXPECT_TRUE(SetUserPassword(db, base.plainUser, u"bob's"));
+        auto bob = std::make_unique<tavix::TUser>(
+            static_cast<const tavix::TUser&>(*db.FindEntry(base.plainUser, tavix::kTableGeneral)));
+        bob->GetStrings(db);
+        bob->passwordHint = u"the dog";
+        EXPECT_TRUE(db.StoreEntry(bob));
+        EXPECT_EQ(db.Save(true), DataBaseResult::Done);
+        EXPECT_EQ(db.Close(true), DataBaseResult::Done);
+        return path;
+    }
+
+    static void Shoot(QWidget& widget, const char* name) {
+        const QString folderName = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        ASSERT_TRUE(QDir().mkpath(folderName));
+        EXPECT_TRUE(widget.grab().toImage().save(folderName + QLatin1Char('/') + QLatin1String(name)));
+    }
+
+    // Answers the prompt at open: the user chosen by name and his password typed.
+    static void AnswerLogIn(TTestResponder& dialogs, const QString& user, const QString& password) {
+        dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [user, password](QDialog& form) {
+            auto& prompt = static_cast<TFormPasswordCheck&>(form);
+            prompt.CbUser->setCurrentIndex(prompt.CbUser->findText(user));
+            QTest::keyClicks(prompt.EdPassword, password);
+            QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+        });
+    }
+
+    TFormMain& StartAs(TTestResponder& dialogs, const QString& user, const QString& password) {
+        const auto path = MakeSharedFile();
+        AnswerLogIn(dialogs, user, password);
+        TFormMain& main = Start({PathToQString(path)});
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+        return main;
+    }
+
+    std::uint8_t StatusOf(std::uint64_t id) {
+        return static_cast<const tavix::TTransaction&>(*Db().FindEntry(id, tavix::kTableTransactions)).status;
+    }
+
+    TPlainUserBase base;
+};
+
+TEST_F(PlainUserCommands, ThePromptAtOpenLogsInTheChosenUserWithHisOwnPassword) {
+    TTestResponder dialogs(FailTheTest());
+    const auto path = MakeSharedFile();
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [&](QDialog& form) {
+        auto& prompt = static_cast<TFormPasswordCheck&>(form);
+        ASSERT_FALSE(prompt.CbUser->isHidden());
+        ASSERT_EQ(prompt.CbUser->count(), 2);
+        EXPECT_EQ(prompt.CbUser->itemText(0), QStringLiteral("Administrator"));
+        EXPECT_EQ(prompt.CbUser->itemText(1), QStringLiteral("Bob"));
+        prompt.CbUser->setCurrentIndex(1);
+        EXPECT_EQ(prompt.LbHint->text(), QStringLiteral("the dog")) << "the chosen user's hint";
+        // The administrator's password is not Bob's.
+        dialogs.ExpectMessage(QStringLiteral("Invalid password!"), MessageButton::Ok);
+        QTest::keyClicks(prompt.EdPassword, QStringLiteral("admin's"));
+        QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+        EXPECT_TRUE(prompt.isVisible());
+        QTest::keyClicks(prompt.EdPassword, QStringLiteral("bob's"));
+        Shoot(form, "log-in.png");
+        QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+    });
+    TFormMain& main = Start({PathToQString(path)});
+    ASSERT_TRUE(Db().IsOpen());
+    EXPECT_EQ(Db().currentUser, base.plainUser);
+    EXPECT_TRUE(Caption().contains(QStringLiteral("Bob")));
+    // The users' list is the administrator's alone.
+    EXPECT_FALSE(main.Action("BtUsers")->isEnabled());
+    EXPECT_FALSE(main.Action("BtMenuUsers")->isEnabled());
+    std::vector<tavix::TTransaction> seen;
+    Db().GetTransactions(seen, false);
+    for (const tavix::TTransaction& t : seen)
+        EXPECT_NE(t.header.id, base.closed[0].transaction) << "his own flag hides it from him";
+
+    // Opened again, the administrator logs in with his password; Cancel leaves the file closed.
+    AnswerLogIn(dialogs, QStringLiteral("Administrator"), QStringLiteral("admin's"));
+    main.OpenDataBase(path, false);
+    EXPECT_EQ(Db().currentUser, 0u);
+    EXPECT_TRUE(main.Action("BtMenuUsers")->isEnabled());
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& form) {
+        QTest::mouseClick(static_cast<TFormPasswordCheck&>(form).BtCancel, Qt::LeftButton);
+    });
+    main.OpenDataBase(path, false);
+    EXPECT_FALSE(Db().IsOpen());
+}
+
+TEST_F(PlainUserCommands, WithoutUsersThePromptAsksTheDataBasesPasswordAlone) {
+    TTestResponder dialogs(FailTheTest());
+    const auto path = MakeDataBase(folder / "Alone.lgd", u"secret");
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& form) {
+        auto& prompt = static_cast<TFormPasswordCheck&>(form);
+        EXPECT_TRUE(prompt.CbUser->isHidden());
+        EXPECT_TRUE(prompt.LbUser->isHidden());
+        QTest::keyClicks(prompt.EdPassword, QStringLiteral("secret"));
+        QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+    });
+    Start({PathToQString(path)});
+    ASSERT_TRUE(Db().IsOpen());
+    EXPECT_EQ(Db().currentUser, 0u);
+}
+
+// Bob reconciles the shared account: what is hidden from him counts nowhere, what is read-only for
+// him counts but stays cleared, and accounts closed to him are not offered.
+TEST_F(PlainUserCommands, ReconciliationCountsWhatHeSeesAndMarksWhatHeMayChange) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartAs(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
+    ASSERT_EQ(Db().currentUser, base.plainUser);
+    // A comma for decimals, as a German user types them.
+    Settings::TFormatSettings& formats = GetSettings()->FormatSettings;
+    formats.DecimalSeparator = u',';
+    formats.ThousandSeparator = u'.';
+
+    double seen = base.openAmount + base.hisAmount;
+    int count = 2, readOnly = 0;
+    for (const TClosedCase& closed : base.closed)
+        if (closed.account == base.openAccount && !closed.hidden) {
+            seen += closed.amount;
+            ++count;
+            ++readOnly;
+        }
+    const QString seenText = ToQString(Db().FormatAccountAmount(seen, base.openAccount, true));
+    const QString seenTyped = QString::number(static_cast<long long>(seen));
+    dialogs.ExpectModal(QStringLiteral("FormReconcile"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormReconcile&>(dialog);
+        QStringList offered;
+        for (int i = 0; i < form.CbAccount->count(); ++i)
+            offered << form.CbAccount->itemText(i);
+        EXPECT_TRUE(offered.contains(QStringLiteral("Shared")));
+        EXPECT_TRUE(offered.contains(QStringLiteral("Bob's own")));
+        for (const char* closed : {"Locked account", "Secret account", "In locked group", "In secret group"})
+            EXPECT_FALSE(offered.contains(QString::fromLatin1(closed))) << closed;
+
+        form.CbAccount->setCurrentIndex(form.CbAccount->findText(QStringLiteral("Shared")));
+        EXPECT_EQ(form.LbClearedBalance->text(), seenText);
+        EXPECT_TRUE(form.LbCount->text().endsWith(QStringLiteral(": %1").arg(count)));
+        // Each change of account or date shows its own figures at once.
+        form.CbAccount->setCurrentIndex(form.CbAccount->findText(QStringLiteral("Bob's own")));
+        EXPECT_NE(form.LbClearedBalance->text(), seenText);
+        EXPECT_TRUE(form.LbCount->text().endsWith(QStringLiteral(": 0")));
+        form.CbAccount->setCurrentIndex(form.CbAccount->findText(QStringLiteral("Shared")));
+        EXPECT_EQ(form.LbClearedBalance->text(), seenText);
+        form.EdDate->setDate(QDate(kTestYear, 3, 9));
+        EXPECT_TRUE(form.LbCount->text().endsWith(QStringLiteral(": 0"))) << "before the entries' day";
+        form.EdDate->setDate(QDate(kTestYear, 3, 10));
+        EXPECT_TRUE(form.LbCount->text().endsWith(QStringLiteral(": %1").arg(count))) << "on their day";
+
+        // One cent off is a difference worth asking about.
+        QTest::keyClicks(form.EdStatementBalance, seenTyped + QStringLiteral(",01"));
+        dialogs.ExpectMessage(QStringLiteral("differs from the cleared balance"), MessageButton::No);
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible());
+        form.EdStatementBalance->clear();
+        QTest::keyClicks(form.EdStatementBalance, seenTyped);
+        Shoot(dialog, "reconciliation-plain-user.png");
+        dialogs.ExpectMessage(QStringLiteral("%1 that you may not change were left").arg(readOnly),
+                              MessageButton::Ok);
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+    });
+    main.Action("BtMenuReconciliation")->trigger();
+
+    for (const std::uint64_t id : base.ChangeableTransactions())
+        EXPECT_EQ(StatusOf(id), tavix::kTransactionReconciled);
+    for (const TClosedCase& closed : base.closed) {
+        SCOPED_TRACE(std::string(closed.name) + (closed.hidden ? ", hidden" : ", read-only"));
+        EXPECT_EQ(StatusOf(closed.transaction), tavix::kTransactionCleared);
+    }
+}
+
+TEST_F(PlainUserCommands, HisPasswordIsChangedOnlyWithTheOldOne) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartAs(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
+    ASSERT_EQ(Db().currentUser, base.plainUser);
+    dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [&](QDialog& form) {
+        auto& prompt = static_cast<TFormPasswordCheck&>(form);
+        EXPECT_TRUE(prompt.EdRepeat->isHidden()) << "the old password comes first";
+        EXPECT_EQ(prompt.LbPassword->text(), QStringLiteral("Current password"));
+        dialogs.ExpectMessage(QStringLiteral("Invalid password!"), MessageButton::Ok);
+        QTest::keyClicks(prompt.EdPassword, QStringLiteral("taken over"));
+        QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+        QTest::mouseClick(prompt.BtCancel, Qt::LeftButton);
+    });
+    main.Action("BtSetPassword")->trigger();
+    EXPECT_TRUE(Db().CheckPassword(base.plainUser, u"bob's"));
+
+    dialogs
+        .ExpectModal(QStringLiteral("FormPasswordCheck"),
+                     [](QDialog& form) {
+                         auto& prompt = static_cast<TFormPasswordCheck&>(form);
+                         QTest::keyClicks(prompt.EdPassword, QStringLiteral("bob's"));
+                         QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+                     })
+        .ExpectModal(QStringLiteral("FormPasswordCheck"),
+                     [](QDialog& form) {
+                         auto& prompt = static_cast<TFormPasswordCheck&>(form);
+                         EXPECT_FALSE(prompt.EdRepeat->isHidden());
+                         QTest::keyClicks(prompt.EdPassword, QStringLiteral("new one"));
+                         QTest::keyClicks(prompt.EdRepeat, QStringLiteral("new one"));
+                         QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+                     })
+        .ExpectMessage(QStringLiteral("Your password is set."), MessageButton::Ok);
+    main.Action("BtSetPassword")->trigger();
+    EXPECT_TRUE(Db().CheckPassword(base.plainUser, u"new one"));
+}
+
+TEST_F(PlainUserCommands, RefusedNamesInTheUsersListSayWhy) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartAs(dialogs, QStringLiteral("Administrator"), QStringLiteral("admin's"));
+    ASSERT_EQ(Db().currentUser, 0u);
+    const auto answerText = [&](const QString& text) {
+        dialogs.ExpectModal(QStringLiteral("FormTextInput"), [text](QDialog& form) {
+            auto& input = static_cast<TFormTextInput&>(form);
+            input.EdText->selectAll();
+            QTest::keyClicks(input.EdText, text);
+            if (text.isEmpty()) input.EdText->clear();
+            QTest::mouseClick(input.BtOk, Qt::LeftButton);
+        });
+    };
+    struct Case {
+        const char* name;
+        const char* button; // BtAdd or BtRename (of Bob)
+        QString typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a new user with another's name", "BtAdd", QStringLiteral("BOB"),
+         QStringLiteral("already called \"BOB\"")},
+        {"a new user without a name", "BtAdd", QStringLiteral("  "), QStringLiteral("A user needs a name.")},
+        {"Bob renamed to nothing", "BtRename", QString(), QStringLiteral("A user needs a name.")},
+    };
+    dialogs.ExpectModal(QStringLiteral("FormUsers"), [&](QDialog& form) {
+        auto& users = static_cast<TFormUsers&>(form);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            users.SelectUser(base.plainUser);
+            answerText(c.typed);
+            dialogs.ExpectMessage(c.message, MessageButton::Ok);
+            QTest::mouseClick(form.findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
+            EXPECT_EQ(users.LvUsers->count(), 2);
+        }
+        QTest::mouseClick(users.BtClose, Qt::LeftButton);
+    });
+    main.Action("BtUsers")->trigger();
+    std::vector<tavix::TUser> users;
+    Db().GetUsers(users, false);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].name, u"Bob");
+}
+
+} // namespace

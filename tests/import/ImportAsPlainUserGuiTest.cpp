@@ -1,0 +1,85 @@
+// A plain user's QIF import through its dialogs: rows filed under categories closed to him are
+// left out and counted in the closing message, and nothing is created for them.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include "DataBase.h"
+#include "GuiTestSupport.h"
+#include "ImportWindows.h"
+#include "InfraTestSupport.h"
+#include "PlainUserBase.h"
+#include "Settingsstorage.h"
+
+namespace {
+
+class PlainUserImportGuiTest : public GuiTest {
+protected:
+    PlainUserImportGuiTest() {
+        tavix::SetFixedToday(tavix::ADate{Ymd(2026, 3, 15)});
+        CreateSettings(folder / "verodavo.ini", FixedLocale());
+        CreateDataBaseHolder();
+        db = GetDataBase();
+        EXPECT_EQ(db->New(folder / "shared.lgd"), DataBaseResult::Done);
+        EXPECT_EQ(db->Open(folder / "shared.lgd"), DataBaseResult::Done);
+        EXPECT_TRUE(db->SetCurrentUser(0));
+        base = tavix::testing::AddPlainUserBase(*db, db->defaultCurrency, tavix::ADate{Ymd(2026, 3, 1)});
+        EXPECT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    }
+    ~PlainUserImportGuiTest() override {
+        ReleaseDataBaseHolder();
+        FreeSettings();
+        tavix::ReleaseFixedToday();
+    }
+
+    // Every category, those hidden from the user included.
+    std::size_t CategoryCount() {
+        const uint64_t user = std::exchange(db->currentUser, 0);
+        std::vector<tavix::TBaseEntry*> entries;
+        db->ListEntries(tavix::kTypeCategory, tavix::kTableGeneral, entries);
+        db->currentUser = user;
+        return entries.size();
+    }
+
+    TemporaryFolder folder;
+    TDataBase* db = nullptr;
+    tavix::testing::TPlainUserBase base;
+};
+
+TEST_F(PlainUserImportGuiTest, RowsUnderClosedCategoriesAreReportedNotFiled) {
+    const auto file = folder / "shop.qif";
+    WriteBytes(file, "!Type:Bank\n"
+                     "D03/02/26\nT-1.00\nLFood:Fresh\n^\n"
+                     "D03/02/26\nT-2.00\nLLocked category:Fresh\n^\n"
+                     "D03/02/26\nT-4.00\nLSecret category\n^\n");
+    const std::size_t categoriesBefore = CategoryCount();
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                     [](QDialog& form) {
+                         auto* accounts = form.findChild<QComboBox*>(QStringLiteral("CBAccounts"));
+                         ASSERT_NE(accounts, nullptr);
+                         accounts->setCurrentIndex(accounts->findText(QStringLiteral("Shared")));
+                         form.findChild<QComboBox*>(QStringLiteral("CBDateFormat"))
+                             ->setCurrentText(QStringLiteral("MM/dd/yy"));
+                         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOK")),
+                                           Qt::LeftButton);
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"),
+                     [](QDialog& form) {
+                         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")),
+                                           Qt::LeftButton);
+                     })
+        .ExpectMessage(
+            QStringLiteral("Transactions imported: 1\nNot imported, as their category or account is "
+                           "closed to you: 2"),
+            MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+    EXPECT_EQ(CategoryCount(), categoriesBefore + 1) << "only Fresh below Food";
+}
+
+} // namespace
