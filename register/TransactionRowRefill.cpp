@@ -191,15 +191,9 @@ bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const tavix::TTransa
     for (const auto& [level, node] : above)
         SumTransactionGroup(tree, node, DisplayCurrencyId, db_);
     FillTotalRow(tree);
-    const bool datesAscending = DatesAscending;
-    const TVTCompare compare = [datesAscending, &tree](const TVTNode& left, const TVTNode& right,
-                                                       int column) {
-        return CompareRows(&left.Row, &right.Row, column, tree.SortAscending(), datesAscending);
-    };
     std::vector<TVTNode*> reordered;
     for (const auto& [level, node] : above)
-        if (tree.SortChildren(node, compare, tree.SortColumn(), tree.SortAscending()))
-            reordered.push_back(node);
+        if (SortChildren(tree, node)) reordered.push_back(node);
     if (HasSections()) FillDayBalances(tree);
     for (TVTNode* node : reordered)
         SetStripeFlags(tree, node, node == tree.Root() ? true : node->Row.Stripe);

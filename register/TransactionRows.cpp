@@ -1,10 +1,12 @@
 #include "TransactionRows.h"
 
+#include "RowSortKeys.h"
 #include "TransactionRowParts.h"
 
 #include <QLocale>
 
 #include <algorithm>
+#include <vector>
 
 using namespace VTUtils;
 using namespace transactionrows;
@@ -80,12 +82,23 @@ void TTransactionRows::FillDayBalances(TVTNodeTree& tree) {
 }
 
 void TTransactionRows::SortTree(TVTNodeTree& tree) const {
+    tree.SortEach([this, &tree](TVTNode* parent) { return SortChildren(tree, parent); });
+}
+
+bool TTransactionRows::SortChildren(TVTNodeTree& tree, TVTNode* parent) const {
+    if (parent->Children.size() < 2) return false;
+    // Each row's key is read once: the compares of a long list then neither reach into rows
+    // lying all over memory nor collate a text each time.
+    std::vector<TRowSortKey> keys;
+    MakeRowSortKeys(*parent, tree.SortColumn(), keys);
+    const bool ascending = tree.SortAscending();
     const bool datesAscending = DatesAscending;
-    tree.Sort(
-        [datesAscending, &tree](const TVTNode& left, const TVTNode& right, int column) {
-            return CompareRows(&left.Row, &right.Row, column, tree.SortAscending(), datesAscending);
+    return tree.SortChildrenByKeys(
+        parent, keys,
+        [ascending, datesAscending](const TRowSortKey& left, const TRowSortKey& right) {
+            return CompareRowSortKeys(left, right, ascending, datesAscending);
         },
-        tree.SortColumn(), tree.SortAscending());
+        ascending);
 }
 
 void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
