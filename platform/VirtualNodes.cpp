@@ -180,8 +180,12 @@ void TVTNodeTree::Forget(TVTNode* node) {
 }
 
 void TVTNodeTree::Renumber(TVTNode* parent, int from) {
-    for (std::size_t i = static_cast<std::size_t>(from); i < parent->Children.size(); ++i)
-        parent->Children[i]->Index = static_cast<int>(i);
+    auto& children = parent->Children;
+    for (std::size_t i = static_cast<std::size_t>(from); i < children.size(); ++i) {
+        // After a sort the children lie all over memory: each is asked for a few ahead.
+        if (i + kPrefetchAhead < children.size()) __builtin_prefetch(&children[i + kPrefetchAhead]->Index, 1);
+        children[i]->Index = static_cast<int>(i);
+    }
 }
 
 void TVTNodeTree::DeleteNode(TVTNode* node) {
@@ -358,8 +362,12 @@ void TVTNodeTree::SortEach(const std::function<bool(TVTNode* parent)>& sortChild
         TVTNode* parent = pending.back();
         pending.pop_back();
         sortChildren(parent);
-        for (const auto& child : parent->Children)
-            if (!child->Children.empty()) pending.push_back(child.get());
+        const auto& children = parent->Children;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (i + kPrefetchAhead < children.size())
+                __builtin_prefetch(&children[i + kPrefetchAhead]->Children);
+            if (!children[i]->Children.empty()) pending.push_back(children[i].get());
+        }
     }
     Changed();
 }

@@ -14,6 +14,8 @@ namespace VTUtils {
 
 namespace {
 
+constexpr std::size_t kPrefetchAhead = 8;
+
 bool TextCompared(const TRowSortKey& key) {
     return !key.Section && key.Cell != nullptr && key.CellKind != kCellNumber &&
            key.CellKind != kCellAmount && key.CellKind != kCellProgress;
@@ -64,8 +66,22 @@ void MakeRowSortKeys(const TVTNode& parent, int column, std::vector<TRowSortKey>
     keys.clear();
     keys.reserve(parent.Children.size());
     bool texts = false;
-    for (const auto& child : parent.Children) {
-        const VTRow& row = child->Row;
+    const auto& children = parent.Children;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        // The rows of a long list lie all over memory after the first sort: each is asked for well
+        // ahead, and its cell once the row itself has arrived.
+        if (i + 2 * kPrefetchAhead < children.size()) {
+            const VTRow& ahead = children[i + 2 * kPrefetchAhead]->Row;
+            __builtin_prefetch(&ahead.Key);
+            __builtin_prefetch(&ahead.Kind);
+            __builtin_prefetch(&ahead.Cells);
+        }
+        if (column >= 0 && i + kPrefetchAhead < children.size()) {
+            const VTRow& ahead = children[i + kPrefetchAhead]->Row;
+            if (static_cast<std::size_t>(column) < ahead.Cells.size())
+                __builtin_prefetch(&ahead.Cells[static_cast<std::size_t>(column)]);
+        }
+        const VTRow& row = children[i]->Row;
         TRowSortKey key;
         key.Key = row.Key;
         key.Index = static_cast<std::uint32_t>(keys.size());
