@@ -1,7 +1,7 @@
-// The Budget panel over a generated data base of 100,000 transactions with 100 monthly budgets,
-// every budget selected so that the history pane merges them all at a depth of 12: the whole
-// rebuild, the rebuild after one changed transaction, a period step that reuses the calculation,
-// and the forecast pane.
+// The Budget panel over generated data bases of 10,000, 100,000 and 1,000,000 transactions with
+// 100 monthly budgets, every budget selected so that the history pane merges them all at a depth
+// of 12: the whole rebuild, the rebuild after one changed transaction, a period step that reuses
+// the calculation, and the forecast pane.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -186,10 +186,19 @@ BENCHMARK(BM_CalculateBudgets)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK(BM_BudgetPageRefresh)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BudgetPageAfterOneChange)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BudgetPeriodStep)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BudgetForecastPane)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(10);
+// The page is made once per size: the benchmarks of one size run one after the other.
+#define BUDGET_PAGE_BENCH(size, iterations)                                                                  \
+    BENCHMARK(BM_BudgetPageRefresh)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);       \
+    BENCHMARK(BM_BudgetPageAfterOneChange)                                                                   \
+        ->Arg(size)                                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(iterations);                                                                            \
+    BENCHMARK(BM_BudgetPeriodStep)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);        \
+    BENCHMARK(BM_BudgetForecastPane)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations)
+
+BUDGET_PAGE_BENCH(10'000, 10);
+BUDGET_PAGE_BENCH(100'000, 10);
+BUDGET_PAGE_BENCH(1'000'000, 3);
 
 } // namespace
 

@@ -1,5 +1,5 @@
-// Reports over generated data bases of 100,000 and 1,000,000 transactions, over the last twenty
-// years: collecting and accumulating an expense summary by category and a monthly trend of
+// Reports over generated data bases of 10,000, 100,000 and 1,000,000 transactions, over the last
+// twenty years: collecting and accumulating an expense summary by category and a monthly trend of
 // expenses by category, the accumulation alone over an already collected list, filling the chart
 // model of each, and the Reports panel's whole rebuild with the chart drawn.
 #include <benchmark/benchmark.h>
@@ -164,6 +164,7 @@ void BM_PanelRebuildMonthlyTrend(benchmark::State& state) {
     BENCHMARK(BM_FillChartModel)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);          \
     BENCHMARK(BM_PanelRebuildMonthlyTrend)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations)
 
+REPORTS_BENCH(10'000, 30);
 REPORTS_BENCH(100'000, 10);
 REPORTS_BENCH(1'000'000, 3);
 

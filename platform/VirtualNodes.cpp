@@ -1,7 +1,10 @@
 #include "VirtualNodes.h"
 
+#include "MergeRuns.h"
+
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace {
 // Below this many children a scan is cheaper than keeping an index.
@@ -177,8 +180,12 @@ void TVTNodeTree::Forget(TVTNode* node) {
 }
 
 void TVTNodeTree::Renumber(TVTNode* parent, int from) {
-    for (std::size_t i = static_cast<std::size_t>(from); i < parent->Children.size(); ++i)
-        parent->Children[i]->Index = static_cast<int>(i);
+    auto& children = parent->Children;
+    for (std::size_t i = static_cast<std::size_t>(from); i < children.size(); ++i) {
+        // After a sort the children lie all over memory: each is asked for a few ahead.
+        if (i + kPrefetchAhead < children.size()) __builtin_prefetch(&children[i + kPrefetchAhead]->Index, 1);
+        children[i]->Index = static_cast<int>(i);
+    }
 }
 
 void TVTNodeTree::DeleteNode(TVTNode* node) {
@@ -315,67 +322,52 @@ void TVTNodeTree::FullCollapse(TVTNode* node) {
 }
 
 bool TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int column, bool ascending) {
+    std::optional<Bracket> bracket;
+    const bool sorted = vtsort::MergeRuns(
+        parent->Children,
+        [&](const std::unique_ptr<TVTNode>& left, const std::unique_ptr<TVTNode>& right) {
+            const int result = compare(*left, *right, column);
+            return ascending ? result <= 0 : result >= 0;
+        },
+        // The rows of a long list lie far apart: asking for the next ones early keeps the
+        // compares from waiting on memory.
+        [](const std::unique_ptr<TVTNode>& node) { Prefetch(*node); }, kPrefetchAhead,
+        [&] {
+            bracket.emplace(*this);
+            Changed();
+        });
+    if (sorted) Renumber(parent, 0);
+    return sorted;
+}
+
+void TVTNodeTree::Reorder(TVTNode* parent, const std::vector<std::uint32_t>& order) {
     auto& children = parent->Children;
-    const std::size_t count = children.size();
-    if (count < 2) return false;
-    const auto inOrder = [&](const TVTNode& left, const TVTNode& right) {
-        const int result = compare(left, right, column);
-        return ascending ? result <= 0 : result >= 0;
-    };
-    // A natural merge sort: the runs already in order are found first and then merged pairwise,
-    // the left run first. Rows rebuilt in place mostly keep their order, so a refresh costs one
-    // pass instead of n log n comparisons.
-    std::vector<std::size_t> runs{0};
-    for (std::size_t i = 1; i < count; ++i)
-        if (!inOrder(*children[i - 1], *children[i])) runs.push_back(i);
-    if (runs.size() == 1) return false;
     Bracket bracket(*this);
     Changed();
-    runs.push_back(count);
-    std::vector<std::unique_ptr<TVTNode>> buffer(count);
-    auto* from = &children;
-    auto* to = &buffer;
-    while (runs.size() > 2) {
-        std::vector<std::size_t> merged{0};
-        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
-            const std::size_t start = runs[r];
-            const std::size_t middle = runs[r + 1];
-            const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : middle;
-            std::size_t left = start;
-            std::size_t right = middle;
-            std::size_t out = start;
-            while (left < middle && right < end) {
-                // The rows of a long list lie far apart: asking for the next ones early keeps the
-                // compares from waiting on memory.
-                if (left + kPrefetchAhead < middle) Prefetch(*(*from)[left + kPrefetchAhead]);
-                if (right + kPrefetchAhead < end) Prefetch(*(*from)[right + kPrefetchAhead]);
-                const bool takeLeft = inOrder(*(*from)[left], *(*from)[right]);
-                (*to)[out++] = std::move((*from)[takeLeft ? left++ : right++]);
-            }
-            while (left < middle)
-                (*to)[out++] = std::move((*from)[left++]);
-            while (right < end)
-                (*to)[out++] = std::move((*from)[right++]);
-            merged.push_back(end);
-        }
-        if (merged.back() != count) merged.push_back(count);
-        runs.swap(merged);
-        std::swap(from, to);
-    }
-    if (from != &children) children.swap(buffer);
+    std::vector<std::unique_ptr<TVTNode>> reordered(children.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        reordered[i] = std::move(children[order[i]]);
+    children.swap(reordered);
     Renumber(parent, 0);
-    return true;
 }
 
 void TVTNodeTree::Sort(const TVTCompare& compare, int column, bool ascending) {
+    SortEach([&](TVTNode* parent) { return SortChildren(parent, compare, column, ascending); });
+}
+
+void TVTNodeTree::SortEach(const std::function<bool(TVTNode* parent)>& sortChildren) {
     Bracket bracket(*this);
     std::vector<TVTNode*> pending{&root_};
     while (!pending.empty()) {
         TVTNode* parent = pending.back();
         pending.pop_back();
-        SortChildren(parent, compare, column, ascending);
-        for (const auto& child : parent->Children)
-            if (!child->Children.empty()) pending.push_back(child.get());
+        sortChildren(parent);
+        const auto& children = parent->Children;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (i + kPrefetchAhead < children.size())
+                __builtin_prefetch(&children[i + kPrefetchAhead]->Children);
+            if (!children[i]->Children.empty()) pending.push_back(children[i].get());
+        }
     }
     Changed();
 }

@@ -6,6 +6,7 @@
 // refresh.
 
 #include "BlockPool.h"
+#include "MergeRuns.h"
 #include "VTRow.h"
 
 #include <cstdint>
@@ -131,6 +132,28 @@ public:
     void Sort(const TVTCompare& compare, int column, bool ascending);
     // True when the order of the children changed.
     bool SortChildren(TVTNode* parent, const TVTCompare& compare, int column, bool ascending);
+    // Sorts the children of every node as Sort does, each parent's through `sortChildren`.
+    void SortEach(const std::function<bool(TVTNode* parent)>& sortChildren);
+    // The sort of SortChildren over keys that a list computed once per child: `keys` holds one
+    // per child in the children's order, each naming its child's index in `Index`; compare(left,
+    // right) compares two keys as the list compares their rows. The keys end in the new order.
+    template <class Key, class KeyCompare>
+    bool SortChildrenByKeys(TVTNode* parent, std::vector<Key>& keys, KeyCompare&& compare, bool ascending) {
+        const bool sorted = vtsort::MergeRuns(
+            keys,
+            [&](const Key& left, const Key& right) {
+                const int result = compare(left, right);
+                return ascending ? result <= 0 : result >= 0;
+            },
+            // The keys lie side by side: nothing to ask for early.
+            [](const Key&) {}, 0, [] {});
+        if (!sorted) return false;
+        std::vector<std::uint32_t> order(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            order[i] = keys[i].Index;
+        Reorder(parent, order);
+        return true;
+    }
 
     // ---- Updates ----
     // Changes inside a bracket reach the view once, at its end; every structural change opens a
@@ -154,6 +177,8 @@ private:
     void ExpansionChanged();
     void Forget(TVTNode* node);
     void Renumber(TVTNode* parent, int from);
+    // Puts the children in this order of their present indices.
+    void Reorder(TVTNode* parent, const std::vector<std::uint32_t>& order);
     // Takes the node and its subtree out of the tree into the spare nodes.
     void Retire(std::unique_ptr<TVTNode> node);
     std::unique_ptr<TVTNode> MakeNode();

@@ -85,6 +85,8 @@ public:
 
     // The order of a header click or a rebuild: the tree's sort column and direction.
     void SortTree(TVTNodeTree& tree) const;
+    // The same for the children of one parent; true when their order changed.
+    bool SortChildren(TVTNodeTree& tree, TVTNode* parent) const;
     // True when top-level rows show expand buttons: no sections at all.
     bool ShowRootButtons() const;
     bool HasSections() const;

@@ -1,0 +1,64 @@
+#pragma once
+
+// What the files of the register's rows share: the pictures of the rows, the stored entries they
+// look up, and how far ahead the walks over a query's result ask for memory.
+
+#include "Account.h"
+#include "DataBase.h"
+#include "Settingsstorage.h"
+#include "Transaction.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace transactionrows {
+
+// Icons of the register's rows.
+enum RowIcon : std::int32_t {
+    kIconExpense = 0,
+    kIconIncome = 1,
+    kIconTransfer = 2,
+    kIconLoans = 3,
+    kIconDescription = 4,
+    kIconSplit = 5,
+    kIconIncomeExpense = 8,
+    kIconOccurrence = 16,
+    kIconDay = 17,
+    kIconAwaiting = 18,
+    kIconScheduled = 19,
+    kIconNoNextDate = 20,
+};
+
+inline const tavix::TAccount* StoredAccount(TDataBase& db, std::uint64_t id) {
+    const tavix::TBaseEntry* entry = id != 0 ? db.FindEntry(id, tavix::kTableGeneral) : nullptr;
+    return entry != nullptr && entry->header.typeCode == tavix::kTypeAccount
+               ? static_cast<const tavix::TAccount*>(entry)
+               : nullptr;
+}
+
+inline const tavix::TSplit* StoredSplit(TDataBase& db, std::uint64_t id) {
+    const tavix::TBaseEntry* entry = id != 0 ? db.FindEntry(id, tavix::kTableGeneral) : nullptr;
+    return entry != nullptr && entry->header.typeCode == tavix::kTypeSplit
+               ? static_cast<const tavix::TSplit*>(entry)
+               : nullptr;
+}
+
+inline std::u16string QuantityText(double value) {
+    return GetSettings()->FormatFloat(value, Settings::ffGeneral, 10, 10);
+}
+
+// The transactions of a query lie scattered over the data base, in the order they were stored, not
+// by date: asking for one a few rows ahead hides most of the wait for memory. Its header, fields
+// and references take the first cache lines.
+inline constexpr std::size_t kPrefetchAhead = 8;
+inline void PrefetchEntry(const tavix::TTransaction* entry) {
+    const char* bytes = reinterpret_cast<const char*>(entry);
+    for (std::size_t offset = 0; offset < sizeof(tavix::TTransaction) && offset < 320; offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
+// As the data base formats amounts: at most five decimals.
+inline constexpr int kMostDecimals = 5;
+
+} // namespace transactionrows
