@@ -384,7 +384,7 @@ std::string ExportedBytes(TFormMain& main, TTestResponder& dialogs, const std::f
 // left out. The CSV separator follows the decimal mark, so that no amount falls into two cells.
 TEST_F(ToolCommands, CsvExportShowsOnlyWhatTheUserSeesAndSeparatesByTheDecimalMark) {
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = StartWithFixture();
+    TFormMain& main = StartWithFixture(dialogs);
     // Cy's tags on the groceries: one he shares, one he hides from the others.
     Db().BeginUndoStep(tavix::kUndoAdd);
     auto cy = std::make_unique<tavix::TUser>();
@@ -428,7 +428,7 @@ TEST_F(ToolCommands, CsvExportShowsOnlyWhatTheUserSeesAndSeparatesByTheDecimalMa
 // offered instead; Cancel writes nothing.
 TEST_F(ToolCommands, ExportSaysWhatTheCodePageWouldChangeAndOffersUtf8) {
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = StartWithFixture();
+    TFormMain& main = StartWithFixture(dialogs);
     Change(ids[3], [](tavix::TTransaction& t) { t.description = u"Kiosk \u0141\u00F3d\u017A \u4E2D"; });
     const auto path = PathToQString(folder / "out");
     const struct {
@@ -466,7 +466,7 @@ TEST_F(ToolCommands, ExportSaysWhatTheCodePageWouldChangeAndOffersUtf8) {
 // With nothing in the register there is nothing to export: OK stays off.
 TEST_F(ToolCommands, ExportIsOffForAnEmptyRegister) {
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = StartWithFixture();
+    TFormMain& main = StartWithFixture(dialogs);
     for (const bool empty : {true, false}) {
         SCOPED_TRACE(empty);
         dialogs.ExpectModal(QStringLiteral("FormExport"), [&](QDialog& dialog) {
