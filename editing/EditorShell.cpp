@@ -88,6 +88,39 @@ QString TEditorPanelCaptions::Files(int count) const {
     return files + QStringLiteral(" (%1)").arg(count);
 }
 
+// Keeps the splitter's first side at a width until the splitter has the width its window was
+// asked to take: set at once, the sizes would be spread over the old width, and the window's
+// growth arriving afterwards would all go to the first side.
+class TEditorPanelColumn::TWidthHold final : public QObject {
+public:
+    explicit TWidthHold(QSplitter& splitter) : QObject(&splitter), splitter_(splitter) {
+        splitter.installEventFilter(this);
+    }
+
+    void Hold(int firstWidth, int splitterWidth) {
+        first_ = firstWidth;
+        expected_ = splitterWidth;
+        Apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &splitter_ && event->type() == QEvent::Resize && first_ >= 0) Apply();
+        return false;
+    }
+
+private:
+    void Apply() {
+        const int rest = splitter_.width() - first_ - splitter_.handleWidth();
+        if (rest > 0) splitter_.setSizes({first_, rest});
+        if (splitter_.width() == expected_) first_ = -1;
+    }
+
+    QSplitter& splitter_;
+    int first_ = -1;
+    int expected_ = 0;
+};
+
 TEditorPanelColumn::TEditorPanelColumn(const char* section, QSplitter& splitter,
                                        std::initializer_list<PanelMade> panels)
     : section_(section), splitter_(splitter) {
@@ -114,6 +147,7 @@ TEditorPanelColumn::TEditorPanelColumn(const char* section, QSplitter& splitter,
         groupLayout->addWidget(panel);
     }
     groupLayout->addStretch(1);
+    hold_ = new TWidthHold(splitter);
 }
 
 TCollapsiblePanel* TEditorPanelColumn::Panel(int tag) const {
@@ -128,7 +162,28 @@ void TEditorPanelColumn::OpenOnly(int tag) {
 }
 
 void TEditorPanelColumn::SetShown(bool shown) {
+    if (!shown && !area_->isHidden()) keptWidth_ = area_->width();
     area_->setVisible(shown);
+}
+
+void TEditorPanelColumn::SetShownResizing(QDialog& dialog, bool shown, const std::function<void()>& fit) {
+    const bool wasShown = !area_->isHidden();
+    const int fieldsWidth = splitter_.widget(0)->width();
+    const int before = dialog.width();
+    const int splitterBefore = splitter_.width();
+    SetShown(shown);
+    if (shown == wasShown || !dialog.isVisible() ||
+        (dialog.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0)
+        return;
+    if (fit) fit();
+    const int handle = splitter_.handleWidth();
+    const int columnWidth = std::max(keptWidth_, area_->minimumWidth());
+    const QSize available = AvailableClientSize(dialog);
+    const int room = available.isValid() ? available.width() : dialog.width();
+    const int wanted = shown ? before + columnWidth + handle : before - columnWidth - handle;
+    const int width = std::clamp(wanted, dialog.minimumWidth(), std::max(dialog.minimumWidth(), room));
+    dialog.resize(width, dialog.height());
+    if (shown) hold_->Hold(fieldsWidth, splitterBefore + width - before);
 }
 
 bool TEditorPanelColumn::ShownAtOpen(bool scheduled) const {
@@ -145,6 +200,7 @@ void TEditorPanelColumn::RestoreWindow(QDialog& dialog, QSize designed) const {
         },
         designed);
     const int width = settings->ReadInteger(section, "RightPanelWidth", 300);
+    keptWidth_ = width;
     splitter_.setSizes({std::max(0, dialog.width() - width - splitter_.handleWidth()), width});
 }
 
@@ -154,6 +210,6 @@ void TEditorPanelColumn::StoreWindow(const QDialog& dialog, bool shown) const {
     StoreWindowSettings(dialog, [settings, section](std::string_view key, int value) {
         settings->WriteInteger(section, key, value);
     });
-    settings->WriteInteger(section, "RightPanelWidth", area_->width());
+    settings->WriteInteger(section, "RightPanelWidth", area_->isHidden() ? keptWidth_ : area_->width());
     settings->WriteInteger(section, "RightPanelVisible", shown ? 1 : 0);
 }

@@ -127,6 +127,21 @@ TEST_F(RegisterFigures, ATransfersOtherSideShowsWholeOrNotAtAll) {
     }
 }
 
+// Left at its default width, the Amount column shows a transfer's figure and both its sides.
+TEST_F(RegisterFigures, TheDefaultAmountWidthShowsATransfersSides) {
+    const std::uint64_t transfer = Add(-1, cash, bank, 200, u"To the bank");
+    Show();
+    const TVTNode* node = Entry(transfer);
+    ASSERT_NE(node, nullptr);
+    const VTColumn* cell = node->Row.CellOf(kColAmount);
+    ASSERT_NE(cell, nullptr);
+    const QString sides = QString::fromStdU16String(cell->SubTexts.Upper());
+    ASSERT_TRUE(sides.contains(QStringLiteral(" / "))) << sides.toStdString();
+    const QStringList shown = Painted().Shown();
+    EXPECT_TRUE(shown.contains(sides)) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(kNoRoomMark));
+}
+
 TEST_F(RegisterFigures, TheNameColumnTakesTheFreeWidthAndKeepsItsOwn) {
     Add(-1, cash, 0, 10, u"Bread");
     Show();
