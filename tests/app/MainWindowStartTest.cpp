@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 
+#include "BuiltInCurrencies.h"
 #include "PanelHost.h"
 #include "UnitOpenDemoWizard.h"
 #include "Unitapplicationsettings.h"

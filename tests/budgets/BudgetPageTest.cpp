@@ -227,7 +227,7 @@ TEST_F(BudgetPage, PrintsTheRowsTheTreeShows) {
 // Expand all opens the focused row and the rows below it: with a budget row focused, no other
 // group opens. With none focused it opens every row.
 TEST_F(BudgetPage, ExpandAllOpensTheFocusedRowsBranchOnly) {
-    TVTNode* budget = BudgetRow(groceriesBudget);
+    TVTNode* budget = BudgetRow(fuelBudget); // the Food group beside it stays closed
     ASSERT_NE(budget, nullptr);
     std::vector<TVTNode*> path;
     for (TVTNode* up = budget->Parent; up != nullptr && up != Nodes().Root(); up = up->Parent)
