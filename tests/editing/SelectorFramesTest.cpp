@@ -231,11 +231,11 @@ TEST_F(FileFrame, TheTextRoundTripsAndMissingFilesAreMarked) {
     EXPECT_EQ(frame.GetPreferredHeight(), 71);
 }
 
-TEST(FileFrameLifetime, TheFileRowsDelegateGoesWithTheFrame) {
+TEST_F(FileFrame, TheFileRowsDelegateGoesWithItsFrame) {
     QPointer<QAbstractItemDelegate> delegate;
     {
-        TFrameFileSelector frame;
-        delegate = frame.FilesList()->itemDelegate();
+        TFrameFileSelector another;
+        delegate = another.FilesList()->itemDelegate();
         ASSERT_FALSE(delegate.isNull());
     }
     EXPECT_TRUE(delegate.isNull()) << "each editor opening would leave one delegate behind";
