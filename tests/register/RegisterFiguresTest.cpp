@@ -140,6 +140,8 @@ TEST_F(RegisterFigures, TheDefaultAmountWidthShowsATransfersSides) {
     const QStringList shown = Painted().Shown();
     EXPECT_TRUE(shown.contains(sides)) << shown.join(u'|').toStdString();
     EXPECT_FALSE(shown.contains(kNoRoomMark));
+    const int amount = SectionOf(kColAmount);
+    EXPECT_LE(Tree().header()->sectionSize(amount), 400) << "no wider than the figures need";
 }
 
 TEST_F(RegisterFigures, TheNameColumnTakesTheFreeWidthAndKeepsItsOwn) {
@@ -157,7 +159,8 @@ TEST_F(RegisterFigures, TheNameColumnTakesTheFreeWidthAndKeepsItsOwn) {
     int stored = 0;
     for (const TVTHeaderColumn& column : tree.Nodes().Columns())
         stored += column.Visible ? column.Width : 0;
-    for (const int width : {700, 1300, 900}) {
+    // Last a width that leaves the Name column room beyond its own.
+    for (const int width : {700, 900, 1300}) {
         SCOPED_TRACE(width);
         frame.resize(width, 400);
         QCoreApplication::processEvents();
