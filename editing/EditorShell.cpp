@@ -8,9 +8,11 @@
 #include "WindowGeometry.h"
 
 #include <QDialog>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -88,13 +90,21 @@ QString TEditorPanelCaptions::Files(int count) const {
     return files + QStringLiteral(" (%1)").arg(count);
 }
 
-// Keeps the splitter's first side at a width until the splitter has the width its window was
-// asked to take: set at once, the sizes would be spread over the old width, and the window's
-// growth arriving afterwards would all go to the first side.
+// Keeps the splitter's first side at a width while its window takes the width it was asked for:
+// set at once, the sizes would be spread over the old width, and the growth arriving afterwards
+// would all go to the first side. A window manager may answer with several sizes (one fitted to
+// the screen before it moves the window), so the hold lasts a moment beyond the width asked for,
+// and a drag of the handle ends it.
 class TEditorPanelColumn::TWidthHold final : public QObject {
 public:
     explicit TWidthHold(QSplitter& splitter) : QObject(&splitter), splitter_(splitter) {
         splitter.installEventFilter(this);
+        settled_.setSingleShot(true);
+        settled_.setInterval(700);
+        QObject::connect(&settled_, &QTimer::timeout, this, [this] {
+            if (splitter_.width() == expected_) first_ = -1;
+        });
+        QObject::connect(&splitter, &QSplitter::splitterMoved, this, [this] { first_ = -1; });
     }
 
     void Hold(int firstWidth, int splitterWidth) {
@@ -102,6 +112,8 @@ public:
         expected_ = splitterWidth;
         Apply();
     }
+
+    void Release() { first_ = -1; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -113,10 +125,11 @@ private:
     void Apply() {
         const int rest = splitter_.width() - first_ - splitter_.handleWidth();
         if (rest > 0) splitter_.setSizes({first_, rest});
-        if (splitter_.width() == expected_) first_ = -1;
+        if (splitter_.width() == expected_) settled_.start();
     }
 
     QSplitter& splitter_;
+    QTimer settled_;
     int first_ = -1;
     int expected_ = 0;
 };
@@ -171,7 +184,12 @@ void TEditorPanelColumn::SetShownResizing(QDialog& dialog, bool shown, const std
     const int fieldsWidth = splitter_.widget(0)->width();
     const int before = dialog.width();
     const int splitterBefore = splitter_.width();
+    hold_->Release();
     SetShown(shown);
+    // The window's layout keeps the splitter's minimum from before the column showed or hid
+    // until told, and the window's new minimum would then be that of the other state.
+    splitter_.updateGeometry();
+    if (QLayout* layout = dialog.layout()) layout->invalidate();
     if (shown == wasShown || !dialog.isVisible() ||
         (dialog.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0)
         return;

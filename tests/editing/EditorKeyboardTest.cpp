@@ -376,8 +376,13 @@ TEST_F(EditorKeyboardTest, HidingAndShowingThePanelGroupKeepsEveryWidth) {
         form.setMaximumWidth(form.width());
         advanced->trigger();
         QCoreApplication::processEvents();
-        // ...and gives the window the width asked for afterwards.
+        // ...and gives the window the width asked for afterwards, at first fitted to the screen
+        // as the window manager moves it.
         form.setMaximumWidth(QWIDGETSIZE_MAX);
+        form.resize(width, form.height());
+        QCoreApplication::processEvents();
+        form.resize(form.minimumWidth(), form.height());
+        QCoreApplication::processEvents();
         form.resize(width, form.height());
         QCoreApplication::processEvents();
         EXPECT_EQ(form.width(), width);
