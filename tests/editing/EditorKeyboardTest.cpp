@@ -366,6 +366,10 @@ TEST_F(EditorKeyboardTest, HidingAndShowingThePanelGroupKeepsEveryWidth) {
         QWidget* group = form.findChild<QWidget*>(QStringLiteral("AdvancedSettingsPanel"));
         ASSERT_NE(advanced, nullptr);
         ASSERT_NE(group, nullptr);
+        // A first round without a window manager's delay gives the widths to keep.
+        advanced->trigger();
+        advanced->trigger();
+        QCoreApplication::processEvents();
         const int width = form.width();
         const int basicWidth = basic.width();
         groupWidth = group->width();
