@@ -61,9 +61,9 @@ DataBaseResult CreateNewFile(TDataBase& db, const std::filesystem::path& path) {
     return db.New(path);
 }
 
-DataBaseResult CreateFileFromContent(TDataBase& db, const std::filesystem::path& path, bool keepCurrencies,
-                                     bool keepAccounts, bool keepCategories, bool keepUsers) {
-    return db.CreateDefaultContent(path, keepCurrencies, keepAccounts, keepCategories, keepUsers);
+DataBaseResult CreateFileFromContent(TDataBase& db, const std::filesystem::path& path,
+                                     const tavix::TKeptContent& kept) {
+    return db.CreateDefaultContent(path, kept);
 }
 
 TFileReport LastFileReport(const TDataBase& db) {

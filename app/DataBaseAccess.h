@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DataBaseResult.h"
+#include "KeptContent.h"
 
 class TDataBase;
 
@@ -37,8 +38,7 @@ std::filesystem::path FileNameOf(const TDataBase& db);
 [[nodiscard]] DataBaseResult CloseFile(TDataBase& db, bool noSave);
 [[nodiscard]] DataBaseResult CreateNewFile(TDataBase& db, const std::filesystem::path& path);
 [[nodiscard]] DataBaseResult CreateFileFromContent(TDataBase& db, const std::filesystem::path& path,
-                                                   bool keepCurrencies, bool keepAccounts,
-                                                   bool keepCategories, bool keepUsers);
+                                                   const tavix::TKeptContent& kept);
 
 // What the last open, save, copy or merge of the data base found beside its result: the system's
 // reason of a failure, the owner or group a save could not keep.

@@ -8,6 +8,7 @@
 #include "ImageList.h"
 #include "Logger.h"
 #include "MainCommands.h"
+#include "MenuMnemonics.h"
 #include "PanelHost.h"
 #include "ProgramWindows.h"
 #include "QtStrings.h"
@@ -374,6 +375,10 @@ void TFormMain::BuildMenus() {
     item(BtHelpMenu, "BtOpenUpdatesPage", 0, {}, [this] { BtOpenUpdatesPageClick(); });
     AddMenuSeparator(*BtHelpMenu);
     item(BtHelpMenu, "BtAbout", 0, {}, [this] { BtAboutClick(); });
+
+    // Last, so that the marks follow the captions the handlers above set as a menu opens.
+    for (QMenu* menu : {BtFile, BtReopenMenu, BtEdit, BtViewMode, BtDirectories, BtTools, BtHelpMenu})
+        MarkMnemonicsOnShow(*menu);
 }
 
 void TFormMain::BuildPanels() {

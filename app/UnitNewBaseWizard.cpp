@@ -107,10 +107,18 @@ bool TFormNewBaseWizard::Execute(QString& fileName) {
     }
     DataBaseResult created = DataBaseResult::Done;
     if (RBCopy->isChecked() && IsOpen(db)) {
-        created = CreateFileFromContent(db, path, CBCurrencies->isChecked(), CBAccounts->isChecked(),
-                                        CBCategories->isChecked(), CBUsers->isChecked());
+        tavix::TKeptContent kept;
+        kept.currencies = CBCurrencies->isChecked();
+        kept.accounts = CBAccounts->isChecked();
+        kept.categories = CBCategories->isChecked();
+        kept.users = CBUsers->isChecked();
+        created = CreateFileFromContent(db, path, kept);
     } else if (OpenFile(db, GetTemplateFileName()) == DataBaseResult::Done) {
-        created = CreateFileFromContent(db, path, true, true, true, true);
+        // Logging in loads the template's own defaults (its default currency above all); without
+        // it the new file would keep those of whatever was open before, or none at first start.
+        LogIn(db, 0);
+        created = CreateFileFromContent(
+            db, path, {.currencies = true, .accounts = true, .categories = true, .users = true});
     } else {
         // Without a usable template the new file gets the built-in content.
         created = CreateNewFile(db, path);

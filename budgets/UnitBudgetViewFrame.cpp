@@ -530,7 +530,9 @@ void TFrameBudgetView::BtDeleteClick() {
 }
 
 void TFrameBudgetView::BtExpandAllClick() {
-    ExpandAll(BudgetTree->Nodes());
+    // The focused row and the rows below it, a budget row too; every row with none focused.
+    TVTNodeTree& nodes = BudgetTree->Nodes();
+    nodes.FullExpand(nodes.Focused());
     BudgetTree->ApplyExpansion();
 }
 

@@ -8,6 +8,7 @@
 #include "DataBase.h"
 #include "DateField.h"
 #include "DialogService.h"
+#include "EditorShell.h"
 #include "EntryIds.h"
 #include "FrameAccessRestrictions.h"
 #include "ImageList.h"
@@ -69,6 +70,8 @@ TFormEditBudget::TFormEditBudget(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormEditBudget"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
+    // The user's font, as in the other editors: its name now, its size as the editor opens.
+    ApplyEditorFontFamily(*this);
     receiver_ = std::make_unique<TMessageReceiver>(
         [this](unsigned message, std::int64_t wParam, std::int64_t lParam) {
             return HandleMessage(message, wParam, lParam);
@@ -417,6 +420,7 @@ void TFormEditBudget::Localize() {
 }
 
 bool TFormEditBudget::Execute(std::uint64_t id) {
+    ApplyEditorFontSize(*this);
     Localize();
     budget_ = tavix::TBudget();
     const tavix::TBaseEntry* found = id != 0 ? db_->FindEntry(id, budget_.GetTable()) : nullptr;

@@ -6,6 +6,7 @@
 #include "EntryIds.h"
 #include "FrameAccessRestrictions.h"
 #include "ImageList.h"
+#include "MenuMnemonics.h"
 #include "QtStrings.h"
 #include "SymbolicIcons.h"
 #include "UndoStepScope.h"
@@ -69,6 +70,8 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
     EdName->setMaxLength(kTextLimit);
     TypeButton = EdName->addAction(TypeImage(tavix::kRootTransactions), QLineEdit::LeadingPosition);
     TypeButton->setObjectName(QStringLiteral("TypeButton"));
+    // The button inside the name field is no Tab stop: its menu opens by Alt+Down as well.
+    TypeButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
     LbComment = new QLabel(DirText(405, u"Notes"), this);
     EdComment = new QPlainTextEdit(this);
     EdComment->setObjectName(QStringLiteral("EdComment"));
@@ -173,6 +176,12 @@ void TFormEditType::SetType(std::uint64_t parent) {
 void TFormEditType::UpdateTypeButton() {
     TypeButton->setVisible(IsTransactionRoot(EditedCategory_.parentId));
     TypeButton->setIcon(TypeImage(EditedCategory_.parentId));
+    const std::uint64_t parent = EditedCategory_.parentId;
+    TypeButton->setText((parent == tavix::kRootIncome    ? BtIncome
+                         : parent == tavix::kRootExpense ? BtExpenses
+                                                         : BtAll)
+                            ->text());
+    ShowShortcutInHint(*TypeButton);
 }
 
 void TFormEditType::ShowIcon() {

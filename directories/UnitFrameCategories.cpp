@@ -293,6 +293,10 @@ TFrameCategories::TFrameCategories(QWidget* parent) : QWidget(parent) {
     BtCollapseAll = MakeAction(TypesMenu, "BtCollapseAll");
     BtMoveToRoot = MakeAction(TypesMenu, "BtMoveToRoot");
 
+    // Insert adds, as in the other lists; the menu item shows the key.
+    Add1->setShortcut(QKeySequence(Qt::Key_Insert));
+    Add1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(Add1);
     connect(BtAdd, &QPushButton::clicked, this, [this] { BtAddClick(); });
     connect(Add1, &QAction::triggered, this, [this] { BtAddClick(); });
     connect(BtAddSub, &QPushButton::clicked, this, [this] { BtAddSubClick(); });

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kSettingsSection = "CategoriesForm";
@@ -95,6 +97,10 @@ TFormTypes::~TFormTypes() {
 
 void TFormTypes::Execute(std::uint64_t kind) {
     ApplyFormFontSizeOf(*this);
+    // Every kind button shows at the user's font: none goes behind the bar's extension arrow.
+    const QMargins margins = layout()->contentsMargins();
+    setMinimumWidth(
+        std::max(minimumWidth(), ToolBar1->sizeHint().width() + margins.left() + margins.right()));
     FrameCategories1->Initialize(receiver_->Handle());
     FrameCategories1->CategoriesTree->header()->resizeSection(1, 420);
     RestoreDialogGeometry(*this, kSettingsSection, QSize(764, 426));

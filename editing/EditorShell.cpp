@@ -8,9 +8,11 @@
 #include "WindowGeometry.h"
 
 #include <QDialog>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -88,6 +90,50 @@ QString TEditorPanelCaptions::Files(int count) const {
     return files + QStringLiteral(" (%1)").arg(count);
 }
 
+// Keeps the splitter's first side at a width while its window takes the width it was asked for:
+// set at once, the sizes would be spread over the old width, and the growth arriving afterwards
+// would all go to the first side. A window manager may answer with several sizes (one fitted to
+// the screen before it moves the window), so the hold lasts a moment beyond the width asked for,
+// and a drag of the handle ends it.
+class TEditorPanelColumn::TWidthHold final : public QObject {
+public:
+    explicit TWidthHold(QSplitter& splitter) : QObject(&splitter), splitter_(splitter) {
+        splitter.installEventFilter(this);
+        settled_.setSingleShot(true);
+        settled_.setInterval(700);
+        QObject::connect(&settled_, &QTimer::timeout, this, [this] {
+            if (splitter_.width() == expected_) first_ = -1;
+        });
+        QObject::connect(&splitter, &QSplitter::splitterMoved, this, [this] { first_ = -1; });
+    }
+
+    void Hold(int firstWidth, int splitterWidth) {
+        first_ = firstWidth;
+        expected_ = splitterWidth;
+        Apply();
+    }
+
+    void Release() { first_ = -1; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &splitter_ && event->type() == QEvent::Resize && first_ >= 0) Apply();
+        return false;
+    }
+
+private:
+    void Apply() {
+        const int rest = splitter_.width() - first_ - splitter_.handleWidth();
+        if (rest > 0) splitter_.setSizes({first_, rest});
+        if (splitter_.width() == expected_) settled_.start();
+    }
+
+    QSplitter& splitter_;
+    QTimer settled_;
+    int first_ = -1;
+    int expected_ = 0;
+};
+
 TEditorPanelColumn::TEditorPanelColumn(const char* section, QSplitter& splitter,
                                        std::initializer_list<PanelMade> panels)
     : section_(section), splitter_(splitter) {
@@ -114,6 +160,7 @@ TEditorPanelColumn::TEditorPanelColumn(const char* section, QSplitter& splitter,
         groupLayout->addWidget(panel);
     }
     groupLayout->addStretch(1);
+    hold_ = new TWidthHold(splitter);
 }
 
 TCollapsiblePanel* TEditorPanelColumn::Panel(int tag) const {
@@ -128,7 +175,33 @@ void TEditorPanelColumn::OpenOnly(int tag) {
 }
 
 void TEditorPanelColumn::SetShown(bool shown) {
+    if (!shown && !area_->isHidden()) keptWidth_ = area_->width();
     area_->setVisible(shown);
+}
+
+void TEditorPanelColumn::SetShownResizing(QDialog& dialog, bool shown, const std::function<void()>& fit) {
+    const bool wasShown = !area_->isHidden();
+    const int fieldsWidth = splitter_.widget(0)->width();
+    const int before = dialog.width();
+    const int splitterBefore = splitter_.width();
+    hold_->Release();
+    SetShown(shown);
+    // The window's layout keeps the splitter's minimum from before the column showed or hid
+    // until told, and the window's new minimum would then be that of the other state.
+    splitter_.updateGeometry();
+    if (QLayout* layout = dialog.layout()) layout->invalidate();
+    if (shown == wasShown || !dialog.isVisible() ||
+        (dialog.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0)
+        return;
+    if (fit) fit();
+    const int handle = splitter_.handleWidth();
+    const int columnWidth = std::max(keptWidth_, area_->minimumWidth());
+    const QSize available = AvailableClientSize(dialog);
+    const int room = available.isValid() ? available.width() : dialog.width();
+    const int wanted = shown ? before + columnWidth + handle : before - columnWidth - handle;
+    const int width = std::clamp(wanted, dialog.minimumWidth(), std::max(dialog.minimumWidth(), room));
+    dialog.resize(width, dialog.height());
+    if (shown) hold_->Hold(fieldsWidth, splitterBefore + width - before);
 }
 
 bool TEditorPanelColumn::ShownAtOpen(bool scheduled) const {
@@ -145,6 +218,7 @@ void TEditorPanelColumn::RestoreWindow(QDialog& dialog, QSize designed) const {
         },
         designed);
     const int width = settings->ReadInteger(section, "RightPanelWidth", 300);
+    keptWidth_ = width;
     splitter_.setSizes({std::max(0, dialog.width() - width - splitter_.handleWidth()), width});
 }
 
@@ -154,6 +228,6 @@ void TEditorPanelColumn::StoreWindow(const QDialog& dialog, bool shown) const {
     StoreWindowSettings(dialog, [settings, section](std::string_view key, int value) {
         settings->WriteInteger(section, key, value);
     });
-    settings->WriteInteger(section, "RightPanelWidth", area_->width());
+    settings->WriteInteger(section, "RightPanelWidth", area_->isHidden() ? keptWidth_ : area_->width());
     settings->WriteInteger(section, "RightPanelVisible", shown ? 1 : 0);
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 
@@ -65,6 +66,11 @@ public:
     // Opens the panel of the tag and closes the others.
     void OpenOnly(int tag);
     void SetShown(bool shown);
+    // Shows or hides the column and widens or narrows the shown window by it, so the fields beside
+    // it keep their width and the column its own. `fit` runs in between, once the window's
+    // minimum may follow what shows. A window manager answers the resize later: the widths are
+    // set again as its answer comes.
+    void SetShownResizing(QDialog& dialog, bool shown, const std::function<void()>& fit = {});
 
     // Whether the column shows as the editor opens: always for a schedule, else as it was left.
     bool ShownAtOpen(bool scheduled) const;
@@ -73,10 +79,15 @@ public:
     void StoreWindow(const QDialog& dialog, bool shown) const;
 
 private:
+    class TWidthHold;
+
     const char* section_;
     QSplitter& splitter_;
     QScrollArea* area_ = nullptr;
     std::map<int, TCollapsiblePanel*> panels_;
+    TWidthHold* hold_ = nullptr; // a child of the splitter
+    // The column's width while it is hidden: what it had, or what the settings kept.
+    mutable int keptWidth_ = 0;
 };
 
 template <class Receiver, class Handler>

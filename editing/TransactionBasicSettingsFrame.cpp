@@ -254,7 +254,11 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     connect(searchTimer_, &QTimer::timeout, this, [this] {
         if (!edDescription_->text().isEmpty()) RequestSuggestions(edDescription_->text());
     });
-    connect(descriptionButton, &QAction::triggered, this, [this] { RequestSuggestions(QString()); });
+    // The list opens under the description only while it has the focus.
+    connect(descriptionButton, &QAction::triggered, this, [this] {
+        edDescription_->setFocus(Qt::OtherFocusReason);
+        RequestSuggestions(QString());
+    });
     edDescription_->installEventFilter(this);
     UpdateLayout();
 }
@@ -615,6 +619,14 @@ bool TTransactionBasicSettingsFrame::eventFilter(QObject* watched, QEvent* event
         RequestSuggestions(QString());
         return true;
     }
+    // Leaving the description drops the search under way: its answer would open the list over the
+    // next field and take the keys typed there. The list itself opening is no leaving.
+    if (watched == edDescription_ && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        searchTimer_->stop();
+        ++requestNumber_;
+        quickExpensesMenu_->close();
+    }
     // Entering a numeric field selects its text once the focus change is done.
     if (event->type() == QEvent::FocusIn) {
         if (auto* field = qobject_cast<QLineEdit*>(watched); field && field != edDescription_)
@@ -643,7 +655,8 @@ void TTransactionBasicSettingsFrame::RequestSuggestions(const QString& text) {
 
 void TTransactionBasicSettingsFrame::ShowSuggestions(int32_t requestNumber,
                                                      const std::vector<SuggestionItem>& results) {
-    if (!searched_ || requestNumber != requestNumber_) return;
+    // An answer that comes after the user moved on is dropped: keys go where they were typed.
+    if (!searched_ || requestNumber != requestNumber_ || !edDescription_->hasFocus()) return;
     suggestionIds_.clear();
     quickExpensesMenu_->clear();
     int position = 0;

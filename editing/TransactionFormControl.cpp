@@ -33,6 +33,9 @@ void TTransactionFormControl::LoadFromEntry() {
                                 working.header.owner);
     RefreshOk();
     frames_.basicFields->ReadTransaction(working);
+    // The currency panel names the account's currency from the start, also for an entry without
+    // an amount, whose field sends no change.
+    AmountChanged();
     layout_.ShowType(frames_.basicFields->Type());
     layout_.CategorySelector()->LoadFrom(working, working.tags);
     layout_.FavouriteCheck()->setChecked(working.favourite != 0);

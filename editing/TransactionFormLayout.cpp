@@ -3,6 +3,7 @@
 #include "CollapsiblePanel.h"
 #include "DataBase.h"
 #include "Localizationkit.h"
+#include "MenuMnemonics.h"
 #include "QtStrings.h"
 #include "RuntimeMenus.h"
 #include "SymbolicIcons.h"
@@ -76,9 +77,12 @@ void TTransactionFormLayout::Build(QMenu* loansMenu) {
     static const char* const typeNames[] = {"BtExpense", "BtIncome", "BtTransfer"};
     static const char* const typeIcons[] = {"go-up-symbolic", "go-down-symbolic",
                                             "media-playlist-repeat-symbolic"};
+    // Tool bar buttons are no Tab stops: the keyboard reaches them by their shortcuts.
+    static const QKeyCombination typeKeys[] = {Qt::ALT | Qt::Key_E, Qt::ALT | Qt::Key_I, Qt::ALT | Qt::Key_T};
     for (int type = 0; type < 3; ++type) {
         QAction* button = typeBar_->addAction(SymbolicIcon(QString::fromLatin1(typeIcons[type])), QString());
         button->setObjectName(QString::fromLatin1(typeNames[type]));
+        button->setShortcut(QKeySequence(typeKeys[type]));
         button->setCheckable(true);
         typeGroup->addAction(button);
         typeButtons_[static_cast<std::size_t>(type)] = button;
@@ -91,9 +95,11 @@ void TTransactionFormLayout::Build(QMenu* loansMenu) {
     btFillForm_ =
         typeBar_->addAction(SymbolicIcon(QStringLiteral("document-open-recent-symbolic")), QString());
     btFillForm_->setObjectName(QStringLiteral("BtFillForm"));
+    btFillForm_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_H));
     btExSettings_ = typeBar_->addAction(SymbolicIcon(QStringLiteral("view-dual-symbolic")), QString());
     btExSettings_->setObjectName(QStringLiteral("BtExSettings"));
     btExSettings_->setCheckable(true);
+    btExSettings_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
     layout->addWidget(typeBar_);
 
     splitter_ = NewEditorSplitter(&form_);
@@ -232,6 +238,8 @@ void TTransactionFormLayout::Translate(const TDataBase& db) {
     Panel(TagCategory)->SetCaption(Text(2069, u"Categorize"));
     btFillForm_->setText(Text(47, u"History"));
     btExSettings_->setText(Text(50, u"Advanced settings"));
+    for (QAction* button : {typeButtons_[0], typeButtons_[1], typeButtons_[2], btFillForm_, btExSettings_})
+        ShowShortcutInHint(*button);
 }
 
 void TTransactionFormLayout::FitToContent() {
@@ -265,23 +273,9 @@ void TTransactionFormLayout::ShowExtraSettings(bool shown) {
 void TTransactionFormLayout::ToggleAdvanced() {
     // The window widens by the panel group as it opens and gives that width back as it closes,
     // so the basic fields keep their room.
-    QScrollArea* area = column_->Area();
-    const int handle = splitter_->handleWidth();
-    const int panelWidth = advancedShown_ ? area->width() : std::max(area->width(), area->minimumWidth());
-    const int basicWidth = frames_.basicFields->Widget()->width();
-    const int before = form_.width();
-    ShowExtraSettings(!advancedShown_);
-    if (!form_.isVisible() || (form_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0)
-        return;
-    FitToContent();
-    // The group opens at least as wide as its fields need.
-    const int added = advancedShown_ ? std::max(panelWidth, area->minimumWidth()) : panelWidth;
-    const QSize available = AvailableClientSize(form_);
-    const int room = available.isValid() ? available.width() : form_.width();
-    const int wanted = advancedShown_ ? before + added + handle : before - added - handle;
-    form_.resize(std::clamp(wanted, form_.minimumWidth(), std::max(form_.minimumWidth(), room)),
-                 form_.height());
-    if (advancedShown_) splitter_->setSizes({basicWidth, std::max(0, form_.width() - basicWidth - handle)});
+    advancedShown_ = !advancedShown_;
+    column_->SetShownResizing(form_, advancedShown_, [this] { FitToContent(); });
+    btExSettings_->setChecked(advancedShown_);
 }
 
 void TTransactionFormLayout::OpenPanelsAtShow(bool scheduled) {

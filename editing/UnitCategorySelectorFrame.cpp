@@ -42,7 +42,8 @@ QToolButton* MakeButton(QWidget* parent, const char* name, QMenu* menu) {
     QToolButton* button = CreateSplitButton(parent, QString::fromLatin1(name), {}, menu);
     button->setMinimumHeight(30);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFocusPolicy(Qt::NoFocus);
+    // A Tab stop: Space runs the button's own command (the picker, or its menu).
+    button->setFocusPolicy(Qt::StrongFocus);
     button->setIconSize(QSize(24, 24));
     button->setContextMenuPolicy(Qt::CustomContextMenu);
     return button;

@@ -36,7 +36,9 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const char* icon) {
 // the missing-file text in red.
 class FileRowDelegate final : public QStyledItemDelegate {
 public:
-    explicit FileRowDelegate(const TFrameFileSelector& frame) : QStyledItemDelegate(nullptr), frame_(frame) {}
+    // The list owns its delegate: a view never deletes the delegate it was given.
+    FileRowDelegate(const TFrameFileSelector& frame, QObject* owner)
+        : QStyledItemDelegate(owner), frame_(frame) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, kRowHeight}; }
 
@@ -105,7 +107,7 @@ TFrameFileSelector::TFrameFileSelector(QWidget* parent) : QWidget(parent) {
     filesList_->setObjectName(QStringLiteral("FilesList"));
     filesList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     filesList_->setFrameShape(QFrame::NoFrame);
-    filesList_->setItemDelegate(new FileRowDelegate(*this));
+    filesList_->setItemDelegate(new FileRowDelegate(*this, filesList_));
     filesList_->setUniformItemSizes(true);
     filesList_->setBackgroundRole(QPalette::Button);
     layout->addWidget(filesList_, 1);

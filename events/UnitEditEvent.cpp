@@ -350,8 +350,13 @@ void TFormEditEvent::BtEventClick() {
 }
 
 void TFormEditEvent::BtExSettingsClick() {
+    // The window grows by the panel column as it opens, so the fields keep their room.
     rightPanelVisible_ = !rightPanelVisible_;
-    ApplyRightPanel();
+    column_->SetShownResizing(*this, rightPanelVisible_, [this] {
+        layout()->activate();
+        setMinimumSize(layout()->totalMinimumSize().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
+    });
+    BtExSettings->setChecked(rightPanelVisible_);
 }
 
 void TFormEditEvent::CategoriesPanelExpand(int tag) {

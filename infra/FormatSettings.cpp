@@ -134,7 +134,10 @@ TFormatSettings ReadLocaleFormatSettings() {
     const std::u16string radix = LocaleText(locale, RADIXCHAR);
     settings.DecimalSeparator = radix.empty() ? u'.' : radix.front();
     const std::u16string grouping = LocaleText(locale, THOUSEP);
-    settings.ThousandSeparator = grouping.empty() ? 0 : grouping.front();
+    // The C and POSIX locales group nothing, and "14016690.86" is hard to read: they get the
+    // separator that goes with their decimal mark.
+    settings.ThousandSeparator =
+        !grouping.empty() ? grouping.front() : (settings.DecimalSeparator == u',' ? u'.' : u',');
 
     const std::u16string pattern = DatePatternFromStrftime(LocaleText(locale, D_FMT));
     if (!pattern.empty()) settings.ShortDatePattern = pattern;

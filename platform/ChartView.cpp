@@ -44,6 +44,20 @@ bool IsArea(SeriesKind kind) {
            kind == SeriesKind::StackedPercentArea;
 }
 
+// Legend labels are drawn as rich text: a name such as "<none>" would read as a tag and vanish.
+QString LegendLabel(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+// A point's caption is its value alone, since the axis names the period; an empty point has none.
+void CaptionPointsByValue(QXYSeries& line, const TSeries& series) {
+    line.setPointLabelsFormat(QStringLiteral("@yPoint"));
+    for (std::size_t i = 0; i < series.points.size(); ++i)
+        if (series.points[i].value == 0)
+            line.setPointConfiguration(static_cast<int>(i), QXYSeries::PointConfiguration::LabelVisibility,
+                                       false);
+}
+
 // The lowest and highest value the pane's series reach, stacks summed as they are drawn.
 std::pair<double, double> ValueRange(const TPane& pane) {
     double low = std::numeric_limits<double>::max();
@@ -266,7 +280,7 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
         // The legend names the slices whatever their captions show.
         const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
         for (qsizetype i = 0; i < markers.size() && i < static_cast<qsizetype>(series.points.size()); ++i)
-            markers[i]->setLabel(series.points[static_cast<std::size_t>(i)].text);
+            markers[i]->setLabel(LegendLabel(series.points[static_cast<std::size_t>(i)].text));
     } else {
         auto* xAxis = new QValueAxis;
         xAxis->setLabelsVisible(false);
@@ -335,7 +349,7 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                     bars->setLabelsVisible(true);
                 bars->setLabelsFormat(QStringLiteral("@value"));
                 auto addSet = [&](const QString& label, std::uint32_t color, int pointIndex) {
-                    auto* set = new QBarSet(label);
+                    auto* set = new QBarSet(LegendLabel(label));
                     set->setColor(WithOpacity(color, series.opacity));
                     set->setBorderColor(WithOpacity(series.kind == SeriesKind::Bar ? color : series.lineColor,
                                                     series.lineOpacity));
@@ -373,7 +387,7 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                 continue;
             }
             auto* upper = new QLineSeries;
-            upper->setName(series.legendText);
+            upper->setName(LegendLabel(series.legendText));
             for (std::size_t i = 0; i < series.points.size(); ++i) {
                 double value = series.points[i].value;
                 if (series.kind == SeriesKind::StackedPercentArea)
@@ -393,7 +407,7 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                         stackBase[i] = upper->at(static_cast<qsizetype>(i)).y();
                 }
                 auto* area = new QAreaSeries(upper, lower);
-                area->setName(series.legendText);
+                area->setName(LegendLabel(series.legendText));
                 area->setColor(WithOpacity(series.color, series.opacity));
                 area->setBorderColor(WithOpacity(series.lineColor, series.lineOpacity));
                 QPen pen(WithOpacity(series.lineColor, series.lineOpacity));
@@ -401,6 +415,7 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                 area->setPen(pen);
                 area->setPointLabelsVisible(series.showValue);
                 area->setPointLabelsFont(font());
+                area->setPointLabelsFormat(QStringLiteral("@yPoint"));
                 connect(
                     area, &QAreaSeries::clicked, this, [this, paneIndex, seriesIndex](const QPointF& point) {
                         Q_EMIT PointClicked(paneIndex, seriesIndex, static_cast<int>(std::lround(point.x())));
@@ -418,6 +433,10 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                 upper->setPointLabelsVisible(series.showValue);
                 upper->setPointLabelsFont(font());
                 upper->setPointLabelsClipping(false);
+                CaptionPointsByValue(*upper, series);
+                // A line needs two points; a single one is drawn as a marker.
+                upper->setPointsVisible(series.points.size() == 1);
+                if (series.points.size() == 1) upper->setMarkerSize(std::max(8, 3 * series.lineWidth));
                 connect(
                     upper, &QLineSeries::clicked, this, [this, paneIndex, seriesIndex](const QPointF& point) {
                         Q_EMIT PointClicked(paneIndex, seriesIndex, static_cast<int>(std::lround(point.x())));

@@ -7,6 +7,8 @@
 #include "Transactionstreeutils.h"
 #include "VirtualTree.h"
 
+#include <QFontMetrics>
+
 using namespace VTUtils;
 
 TRegisterColumns::TRegisterColumns(TVirtualDrawTree& tree, const TTransactionRows& rows)
@@ -71,7 +73,8 @@ void TRegisterColumns::Load() {
     auto* settings = GetSettings();
     settings->LoadColumns(section, columns, count_);
     WidenDefaultWidths(columns, *settings, section, [this](std::uint32_t tag) {
-        return tree_.CaptionWidth(Caption(static_cast<int>(tag)));
+        const int caption = tree_.CaptionWidth(Caption(static_cast<int>(tag)));
+        return tag == kColAmount ? std::max(caption, TransferFigureWidth()) : caption;
     });
     const std::int32_t sortTag = settings->ReadInteger(section, "SortIndex", 0);
     for (Settings::TColumn& column : columns) {
@@ -84,6 +87,18 @@ void TRegisterColumns::Load() {
     SetupHeaderColumns(nodes, columns, sortTag);
     nodes.SetSortAscending(settings->ReadInteger(section, "SortOrder", 0) == 1);
     tree_.ApplyHeader();
+}
+
+int TRegisterColumns::TransferFigureWidth() const {
+    // A transfer between two listed accounts shows both its sides beside its figure; at a usual
+    // amount they fit the default width instead of showing the no-room mark.
+    if (db_ == nullptr) return 0;
+    const std::uint64_t currency = db_->defaultCurrency;
+    const QString side = ToQString(db_->FormatAmount(1000, currency, true));
+    const QString sides = QStringLiteral("-") + side + QStringLiteral(" / +") + side;
+    const QString figure = ToQString(db_->FormatAmount(-1000, currency, false));
+    return FigureCellWidth(tree_.font(), figure) + 8 + 1 +
+           QFontMetrics(tree_.font()).horizontalAdvance(sides);
 }
 
 bool TRegisterColumns::Customize(QWidget* owner, const Chooser& chooser) {

@@ -52,6 +52,9 @@ public:
     void Print(VTUtils::TPrintPage& page, int& y, int unit) const;
 
 private:
+    // The default width of the Amount column that shows a transfer's figure with both its sides.
+    int TransferFigureWidth() const;
+
     TVirtualDrawTree& tree_;
     const TTransactionRows& rows_;
     std::string section_ = "TransactionsView";

@@ -474,8 +474,9 @@ private:
         t.familyMember = member;
         t.project = project;
         if (tag != 0) t.AddTag(tag);
-        // The last fortnight is not yet matched with the bank statement.
-        t.status = t.date.count > ADate::Today().count - 14 ? kTransactionUncleared : kTransactionCleared;
+        // What has happened is cleared, as in a household that keeps its books: an uncleared entry
+        // is struck out and left out of every sum, so a demo full of them would show wrong totals.
+        t.status = t.date.count > ADate::Today().count ? kTransactionUncleared : kTransactionCleared;
         (void)db_.AddTransaction(t); // a fresh data base as its administrator: nothing is refused
     }
 

@@ -182,7 +182,7 @@ void TCoreDB::Clear() {
     dataBaseHeader = TDataBaseHeader();
 }
 
-void TCoreDB::ResetDatabase(bool keepCurrencies, bool keepAccounts, bool keepCategories, bool keepUsers) {
+void TCoreDB::ResetDatabase(const TKeptContent& keep) {
     dataBaseHeader.dataBaseId = NewEntryId();
     dataBaseHeader.stamp = 0;
     dataBaseHeader.reserved = 10000;
@@ -203,14 +203,14 @@ void TCoreDB::ResetDatabase(bool keepCurrencies, bool keepAccounts, bool keepCat
     auto kept = [&](int32_t typeCode) {
         switch (typeCode) {
         case kTypeCurrency:
-            return keepCurrencies;
+            return keep.currencies;
         case kTypeAccount:
         case kTypeAccGroup:
-            return keepAccounts;
+            return keep.accounts;
         case kTypeCategory:
-            return keepCategories;
+            return keep.categories;
         case kTypeUser:
-            return keepUsers;
+            return keep.users;
         default:
             return false;
         }
@@ -218,7 +218,7 @@ void TCoreDB::ResetDatabase(bool keepCurrencies, bool keepAccounts, bool keepCat
     std::vector<std::pair<uint8_t, uint64_t>> doomed;
     for (uint8_t table = 0; table < kTableCount; ++table) {
         tables_[table].ForEach([&](TBaseEntry& entry) {
-            if (!keepUsers) entry.SetAccess(0, 0, 0);
+            if (!keep.users) entry.SetAccess(0, 0, 0);
             if (!kept(entry.header.typeCode)) doomed.emplace_back(table, entry.header.id);
         });
     }

@@ -17,6 +17,7 @@
 #include "EntryIds.h"
 #include "EntryStore.h"
 #include "EntryTable.h"
+#include "KeptContent.h"
 #include "SortedVectorMap.h"
 #include "StoredText.h"
 
@@ -290,7 +291,7 @@ public:
 
     // ---- Clearing ----
     void Clear();
-    void ResetDatabase(bool keepCurrencies, bool keepAccounts, bool keepCategories, bool keepUsers);
+    void ResetDatabase(const TKeptContent& kept);
 
     size_t EntryCount(int table) const { return ValidTable(table) ? tables_[table].Size() : 0; }
     size_t TextCount() const { return texts_.Size(); }

@@ -52,8 +52,7 @@ public:
     // Resets the open data base to a new one that keeps the named groups, saves it plainly under
     // the file name and closes it.
     [[nodiscard]] DataBaseResult CreateDefaultContent(const std::filesystem::path& fileName,
-                                                      bool keepCurrencies, bool keepAccounts,
-                                                      bool keepCategories, bool keepUsers);
+                                                      const tavix::TKeptContent& kept);
 
     // ---- Users, log-in and password ----
     // Copies of the user entries the current user may see; no copy carries its password.

@@ -12,16 +12,16 @@ DataBaseResult TDataBase::New(const std::filesystem::path& fileName) {
     (void)Close(true); // without saving, closing cannot fail
     fileName_ = fileName;
     open_ = true;
-    return CreateDefaultContent(fileName, false, false, false, false);
+    return CreateDefaultContent(fileName, tavix::TKeptContent{});
 }
 
-DataBaseResult TDataBase::CreateDefaultContent(const std::filesystem::path& fileName, bool keepCurrencies,
-                                               bool keepAccounts, bool keepCategories, bool keepUsers) {
+DataBaseResult TDataBase::CreateDefaultContent(const std::filesystem::path& fileName,
+                                               const tavix::TKeptContent& kept) {
     if (!open_) return DataBaseResult::FileError;
     const tavix::ADate today = tavix::ADate::Today();
 
     // The transactions go, so each kept account starts at its balance of today.
-    if (keepAccounts) {
+    if (kept.accounts) {
         std::vector<tavix::TAccount> accounts;
         QueryAccounts(accounts, 0, true, today);
         for (const tavix::TAccount& queried : accounts) {
@@ -33,7 +33,7 @@ DataBaseResult TDataBase::CreateDefaultContent(const std::filesystem::path& file
             (void)StoreEntry(copy); // the new content is the open user's own
         }
     }
-    ResetDatabase(keepCurrencies, keepAccounts, keepCategories, keepUsers);
+    ResetDatabase(kept);
     ClearBalanceCache();
     dataBaseHeader.firstDayOfWeek = settings_.localeFirstDayOfWeek;
 
@@ -45,7 +45,7 @@ DataBaseResult TDataBase::CreateDefaultContent(const std::filesystem::path& file
 
     for (int slot = 0; slot < static_cast<int>(settings_.customFieldNames.size()); ++slot)
         SetCustomFieldName(slot, settings_.customFieldNames[slot]);
-    if (!keepCurrencies) {
+    if (!kept.currencies) {
         for (int row = 0; row < tavix::kBuiltInCurrencyCount; ++row) {
             auto currency =
                 tavix::MakeBuiltInCurrency(row, row < kShownBuiltInCurrencies, /*updateRate=*/true);
@@ -54,7 +54,7 @@ DataBaseResult TDataBase::CreateDefaultContent(const std::filesystem::path& file
         }
         defaultCurrency = tavix::kUsDollarId;
     }
-    if (!keepAccounts) {
+    if (!kept.accounts) {
         auto account = std::make_unique<tavix::TAccount>();
         account->name = u"Main";
         account->currencyId = tavix::kUsDollarId;

@@ -76,6 +76,23 @@ TEST_F(DemoDataBases, AccountsKeepTheirMoneyAndForeignCurrenciesHaveDatedRates) 
     }
 }
 
+// The generator writes the household's past up to the day it runs: all of it has happened, so
+// none may be uncleared (struck out and left out of every sum and budget).
+TEST_F(DemoDataBases, EveryEntryOfThePastIsCleared) {
+    for (const char* name : {"demo_english.lgd", "demo_russian.lgd"}) {
+        SCOPED_TRACE(name);
+        (void)db.Close(true); // nothing changed
+        OpenDemo(name);
+        std::vector<TTransaction> transactions;
+        db.GetTransactions(transactions, false);
+        ASSERT_GT(transactions.size(), 100u);
+        int uncleared = 0;
+        for (const TTransaction& t : transactions)
+            uncleared += t.status == kTransactionUncleared ? 1 : 0;
+        EXPECT_EQ(uncleared, 0);
+    }
+}
+
 TEST_F(DemoDataBases, RussianDemoPricesItsForeignCurrenciesInRoubles) {
     OpenDemo("demo_russian.lgd");
     EXPECT_EQ(db.defaultCurrency, kRub);

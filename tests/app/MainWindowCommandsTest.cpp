@@ -139,7 +139,9 @@ TEST_F(MainWindowCommands, UndoAndRedoCaptionsFollowTheStepKind) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithPanels();
     main.BtEdit->popup(QPoint(0, 0));
-    EXPECT_EQ(main.BtUndo->text(), QStringLiteral("Undo"));
+    // The open menu marks each item's Alt letter; iconText() gives the caption without the mark.
+    EXPECT_EQ(main.BtUndo->text(), QStringLiteral("&Undo"));
+    EXPECT_EQ(main.BtRedo->text(), QStringLiteral("&Redo"));
     EXPECT_FALSE(main.BtUndo->isEnabled());
     main.BtEdit->hide();
 
@@ -150,9 +152,9 @@ TEST_F(MainWindowCommands, UndoAndRedoCaptionsFollowTheStepKind) {
     ASSERT_TRUE(Db().DeleteEntry(tavix::kTableGeneral, accounts.front().header.id, true));
 
     main.BtEdit->popup(QPoint(0, 0));
-    EXPECT_EQ(main.BtUndo->text(), QStringLiteral("Undo delete"));
+    EXPECT_EQ(main.BtUndo->iconText(), QStringLiteral("Undo delete"));
     EXPECT_TRUE(main.BtUndo->isEnabled());
-    EXPECT_EQ(main.BtRedo->text(), QStringLiteral("Redo"));
+    EXPECT_EQ(main.BtRedo->iconText(), QStringLiteral("Redo"));
     EXPECT_FALSE(main.BtRedo->isEnabled());
     main.BtEdit->hide();
 
@@ -392,8 +394,8 @@ TEST_F(MainWindowCommands, StepCommandsNameTheStepOfTheSharedPeriod) {
         Db().periodStart = c.first;
         Db().periodEnd = c.last;
         Q_EMIT main.BtEdit->aboutToShow();
-        EXPECT_EQ(main.Action("BtPreviousInterval")->text(), QString::fromLatin1(c.previous));
-        EXPECT_EQ(main.Action("BtNextInterval")->text(), QString::fromLatin1(c.next));
+        EXPECT_EQ(main.Action("BtPreviousInterval")->iconText(), QString::fromLatin1(c.previous));
+        EXPECT_EQ(main.Action("BtNextInterval")->iconText(), QString::fromLatin1(c.next));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 
+#include "BuiltInCurrencies.h"
 #include "PanelHost.h"
 #include "UnitOpenDemoWizard.h"
 #include "Unitapplicationsettings.h"
@@ -120,6 +121,11 @@ TEST_F(MainWindowStart, StartUpChoiceCreatesANewDataBaseThroughTheWizard) {
     std::vector<tavix::TTransaction> transactions;
     Db().GetTransactions(transactions, false);
     EXPECT_TRUE(transactions.empty());
+    // The template's default currency, in the file and in the opened data base.
+    TDataBase stored;
+    ASSERT_EQ(stored.Open(created), DataBaseResult::Done);
+    EXPECT_EQ(stored.dataBaseHeader.defaultCurrencyId, tavix::kUsDollarId);
+    EXPECT_EQ(Db().defaultCurrency, tavix::kUsDollarId);
 }
 
 TEST_F(MainWindowStart, FirstLaunchShowsTheSettingsAndAsksNoUpdateQuestion) {

@@ -9,6 +9,7 @@
 #include "CollapsiblePanel.h"
 #include "DataBaseSettingsOfShell.h"
 #include "FrameAccessRestrictions.h"
+#include "Settingsstorage.h"
 #include "UnitEditBudget.h"
 
 #include <QAction>
@@ -60,6 +61,23 @@ protected:
         return newest;
     }
 };
+
+// The editor takes the user's font, its name and its size, as the other editors do.
+TEST_F(BudgetEditor, TheFormUsesTheUsersFont) {
+    const std::u16string keptName = GetDefaultFontName();
+    const int keptSize = GetSettings()->FontSize;
+    SetDefaultFontName(u"DejaVu Serif");
+    GetSettings()->FontSize = 8;
+    QFont shown;
+    Run(0, [&shown](TFormEditBudget& editor) {
+        shown = editor.font();
+        editor.reject();
+    });
+    SetDefaultFontName(keptName);
+    GetSettings()->FontSize = keptSize;
+    EXPECT_EQ(shown.family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(shown.pointSize(), 8);
+}
 
 TEST_F(BudgetEditor, ANewBudgetConfirmedAtOnceTakesTheDefaults) {
     db->DropUndoStep();

@@ -224,6 +224,34 @@ TEST_F(BudgetPage, PrintsTheRowsTheTreeShows) {
         << "a collapsed group prints without its rows";
 }
 
+// Expand all opens the focused row and the rows below it: with a budget row focused, no other
+// group opens. With none focused it opens every row.
+TEST_F(BudgetPage, ExpandAllOpensTheFocusedRowsBranchOnly) {
+    TVTNode* budget = BudgetRow(fuelBudget); // the Food group beside it stays closed
+    ASSERT_NE(budget, nullptr);
+    std::vector<TVTNode*> path;
+    for (TVTNode* up = budget->Parent; up != nullptr && up != Nodes().Root(); up = up->Parent)
+        path.push_back(up);
+    Nodes().FullCollapse(nullptr);
+    for (TVTNode* open : path)
+        Nodes().SetExpanded(open, true);
+    Select({budget});
+    int expandedBefore = 0;
+    const std::function<int(const TVTNode*)> countExpanded = [&](const TVTNode* node) {
+        int count = 0;
+        for (const auto& child : node->Children)
+            count += (child->Expanded ? 1 : 0) + countExpanded(child.get());
+        return count;
+    };
+    expandedBefore = countExpanded(Nodes().Root());
+    page.BtExpandAllClick();
+    EXPECT_EQ(countExpanded(Nodes().Root()), expandedBefore) << "a budget row has nothing below it";
+
+    Nodes().SetFocused(nullptr);
+    page.BtExpandAllClick();
+    EXPECT_GT(countExpanded(Nodes().Root()), expandedBefore);
+}
+
 TEST_F(BudgetPage, ColumnsSortingAndRowHeights) {
     // A further column shown in the chooser is filled on every row at once; rows keep their place.
     Select({BudgetRow(fuelBudget)});

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -373,6 +374,41 @@ TEST_F(IconPicker, ScreenshotOfTheObjectsGroup) {
 
 // ---- The dictionaries window ----
 
+// From the keyboard alone: Insert in the window adds an entry beside the focused one, and the new
+// entry's type, a button inside its name field, opens by the shortcut its hint names.
+TEST_F(CategoryWindows, InsertAddsAndTheTypeIsChosenByKeyboard) {
+    const std::uint64_t salary = Add(u"Salary", tavix::kRootIncome);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormTypes"), [&](QDialog& form) {
+        auto& types = static_cast<TFormTypes&>(form);
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ClickRow(*types.FrameCategories1, salary);
+        dialogs.ExpectModal(QStringLiteral("TFormEditType"), [](QDialog& dialog) {
+            auto& editor = static_cast<TFormEditType&>(dialog);
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            EXPECT_EQ(editor.TypeButton->toolTip(), QStringLiteral("Income (Alt+Down)"));
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(editor.TypeMenu->isVisible());
+            QTest::keyClick(editor.TypeMenu, Qt::Key_Up); // the last item
+            QTest::keyClick(editor.TypeMenu, Qt::Key_Return);
+            EXPECT_FALSE(editor.TypeMenu->isVisible());
+            EXPECT_EQ(editor.TypeButton->toolTip(), QStringLiteral("Expenses (Alt+Down)"));
+            QTest::keyClicks(editor.EdName, QStringLiteral("Gifts"));
+            QTest::mouseClick(editor.BtOk, Qt::LeftButton);
+        });
+        QTest::keyClick(form.windowHandle(), Qt::Key_Insert);
+        QTest::mouseClick(types.FrameCategories1->BtCancel, Qt::LeftButton);
+    });
+    TFormTypes form(nullptr);
+    form.Execute(tavix::kRootTransactions);
+    std::vector<tavix::TCategory> expenses;
+    db->GetChildren(tavix::kRootExpense, expenses, true);
+    ASSERT_EQ(expenses.size(), 1u);
+    EXPECT_EQ(expenses.front().name, u"Gifts");
+}
+
 TEST_F(CategoryWindows, DictionariesWindowSwitchesKindsWithExactlyOneButtonDown) {
     const std::uint64_t home = Add(u"Home", tavix::kRootExpense, u"Rent, power and repairs");
     Add(u"Garden", home, u"Plants and tools");
@@ -414,13 +450,15 @@ TEST_F(CategoryWindows, DictionariesWindowSwitchesKindsWithExactlyOneButtonDown)
         ClickRow(*form.FrameCategories1, home);
         QCoreApplication::processEvents();
         file = Screenshot(form, QStringLiteral("dictionaries"));
+        for (const QToolButton* button : form.KindButtons())
+            EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is cut off";
         EXPECT_FALSE(form.FrameCategories1->BtOK->isVisible());
         QTest::mouseClick(form.FrameCategories1->BtCancel, Qt::LeftButton);
     });
     TFormTypes form(nullptr);
     form.Execute(tavix::kRootPayees);
     EXPECT_FALSE(file.isEmpty());
-    EXPECT_EQ(GetSettings()->ReadInteger("CategoriesForm", "WindowWidth", 0), 764);
+    EXPECT_GE(GetSettings()->ReadInteger("CategoriesForm", "WindowWidth", 0), 764);
 }
 
 } // namespace

@@ -42,6 +42,14 @@ protected:
         field->selectAll();
         QTest::keyClicks(field, text);
     }
+    // The list opens only under a description that has the focus, in the active window.
+    static void ShowWithDescriptionFocused(TTransactionBasicSettingsFrame& frame) {
+        frame.show();
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        frame.Description()->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(frame.Description()->hasFocus());
+    }
     // Waits for the answer of the latest search, as the event loop delivers it.
     static bool WaitForMenu(TTransactionBasicSettingsFrame& frame) {
         for (int i = 0; i < 150; ++i) {
@@ -256,7 +264,7 @@ TEST_F(BasicFieldsFrameTest, ALetterTypedWhileTheMenuIsOpenGoesOnIntoTheDescript
     EXPECT_NE(db->AddTransaction(Expense(kEditorToday - 2, cash, 4, u"Mars bar")), 0u);
     auto frame = MakeFrame();
     frame->ReadTransaction(Expense(kEditorToday, cash, 0, u""));
-    frame->show();
+    ShowWithDescriptionFocused(*frame);
     SuggestionThreads::WaitUntilIdle();
     QTest::keyClicks(frame->Description(), QStringLiteral("mar"));
     ASSERT_TRUE(WaitForMenu(*frame));
@@ -290,7 +298,7 @@ TEST_F(BasicFieldsFrameTest, TypedDescriptionOffersPastTransactionsAndNames) {
     const std::uint64_t lunch = db->AddTransaction(Expense(kEditorToday - 3, cash, 12.5, u"Market lunch"));
     auto frame = MakeFrame();
     frame->ReadTransaction(Expense(kEditorToday, cash, 0, u""));
-    frame->show();
+    ShowWithDescriptionFocused(*frame);
     TakeMessages();
     QTest::keyClicks(frame->Description(), QStringLiteral("mar"));
     ASSERT_TRUE(WaitForMenu(*frame));
@@ -325,7 +333,7 @@ TEST_F(BasicFieldsFrameTest, LongResultsStopAfterTwentyOneLines) {
     }
     auto frame = MakeFrame();
     frame->ReadTransaction(Expense(kEditorToday, cash, 0, u""));
-    frame->show();
+    ShowWithDescriptionFocused(*frame);
     SuggestionThreads::WaitUntilIdle(); // a request made before the load has finished gets no answer
     QTest::keyRelease(frame->Description(), Qt::Key_Down); // the whole list
     ASSERT_TRUE(WaitForMenu(*frame));
@@ -357,7 +365,7 @@ TEST_F(BasicFieldsFrameTest, SuggestionLinesShowTheirIconsAndTheirTextsLiterally
 
     auto frame = MakeFrame();
     frame->ReadTransaction(Expense(kEditorToday, cash, 0, u""));
-    frame->show();
+    ShowWithDescriptionFocused(*frame);
     SuggestionThreads::WaitUntilIdle();
     TakeMessages();
     QTest::keyClicks(frame->Description(), QStringLiteral("salt"));

@@ -14,8 +14,10 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include "AmountEdit.h"
+#include "BuiltInCurrencies.h"
 #include "CollapsiblePanel.h"
 #include "EditorTestSupport.h"
 #include "SuggestionThreads.h"
@@ -161,9 +163,26 @@ TEST_F(EditorKeyboardTest, TabWalksEveryFieldInReadingOrderBothWays) {
           "BtCancel"}},
         {"with the panel group",
          true,
-         {"EdDate", "CBAccount", "EdAmount", "EdTax", "CBStatus", "EdComment", "CategoryPanelHeader",
-          "BtAddTag", "ExtraFieldsPanelHeader", "FilesPanelHeader", "SchedulePanelHeader",
-          "CurrencyPanelHeader", "LoanPanelHeader", "BtAccess", "BtOk", "BtCancel"}},
+         {"EdDate",
+          "CBAccount",
+          "EdAmount",
+          "EdTax",
+          "CBStatus",
+          "EdComment",
+          "CategoryPanelHeader",
+          "BtCategory",
+          "BtFamily",
+          "BtPayee",
+          "BtProject",
+          "BtAddTag",
+          "ExtraFieldsPanelHeader",
+          "FilesPanelHeader",
+          "SchedulePanelHeader",
+          "CurrencyPanelHeader",
+          "LoanPanelHeader",
+          "BtAccess",
+          "BtOk",
+          "BtCancel"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +194,43 @@ TEST_F(EditorKeyboardTest, TabWalksEveryFieldInReadingOrderBothWays) {
             EXPECT_EQ(TabWalk(form, basic, true), backwards);
         });
     }
+}
+
+// The tool bar's choices are no Tab stops: each has a shortcut, named in its hint.
+TEST_F(EditorKeyboardTest, TheToolBarsChoicesHaveShortcutsNamedInTheirHints) {
+    GetSettings()->WriteInteger("Transaction", "RightPanelVisible", 0);
+    const std::uint64_t id = RunNew([](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+        struct Case {
+            const char* button;
+            Qt::Key key;
+            const char* hint;
+        };
+        const Case cases[] = {
+            {"BtIncome", Qt::Key_I, "Income (Alt+I)"},
+            {"BtTransfer", Qt::Key_T, "Transfer (Alt+T)"},
+            {"BtExpense", Qt::Key_E, "Expense (Alt+E)"},
+            {"BtExSettings", Qt::Key_A, "Advanced settings (Alt+A)"},
+            {"BtFillForm", Qt::Key_H, "History (Alt+H)"},
+        };
+        basic.Description()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(basic.Description(), QStringLiteral("Gift"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.button);
+            QAction* action = form.findChild<QAction*>(QString::fromLatin1(c.button));
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(action->toolTip(), QString::fromLatin1(c.hint));
+        }
+        QTest::keyClick(form.windowHandle(), Qt::Key_I, Qt::AltModifier);
+        EXPECT_EQ(basic.Type(), 1);
+        QTest::keyClick(form.windowHandle(), Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(form.RightPanelVisible());
+        QTest::keyClick(form.windowHandle(), Qt::Key_A, Qt::AltModifier);
+        EXPECT_FALSE(form.RightPanelVisible());
+        EXPECT_TRUE(basic.Description()->hasFocus()) << "the typing goes on where it was";
+        QTest::keyClick(basic.Description(), Qt::Key_Return);
+    });
+    ASSERT_NE(id, 0u);
+    EXPECT_DOUBLE_EQ(StoredTransaction(id).amountIn, 12.5) << "stored as income";
 }
 
 TEST_F(EditorKeyboardTest, CtrlTabTypesATabInTheComment) {
@@ -227,6 +283,117 @@ TEST_F(EditorKeyboardTest, AnEntryWithoutAnAmountIsRefused) {
     TFormTransaction form;
     EXPECT_EQ(form.ExecuteNew(false, true, 0, 0, DateTimeOf(kEditorToday), cash), 0u);
     EXPECT_EQ(db->UndoStepCount(), stepsBefore);
+}
+
+// Typed at a typist's speed, each key lands in the field that had the focus when it was typed.
+// The description's search answers after the user has moved on: its list must not open over the
+// account list and pass the letters meant for it into the description.
+TEST_F(EditorKeyboardTest, FastTypingLandsInTheFieldItWasTypedIn) {
+    EXPECT_NE(db->AddTransaction(Expense(kEditorToday - 3, cash, 30, u"Fuel")), 0u);
+    const std::uint64_t checking = AddAccount(u"Checking");
+    GetSettings()->WriteInteger("Transaction", "RightPanelVisible", 0);
+    bool listOpened = false;
+    const std::uint64_t id = RunNew(
+        [&](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+            SuggestionThreads::WaitUntilIdle(); // the history is loaded: a search gets its answer
+            basic.Description()->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::processEvents();
+            QWindow* window = form.windowHandle();
+            // Through the window, as the keyboard sends them: an open list would get them first.
+            const auto type = [window](const char* keys) {
+                for (const char* key = keys; *key != 0; ++key) {
+                    QTest::keyClick(window, *key);
+                    QCoreApplication::processEvents();
+                }
+            };
+            const auto tab = [window] {
+                QTest::keyClick(window, Qt::Key_Tab);
+                QCoreApplication::processEvents();
+            };
+            type("Fuel");
+            tab();
+            tab();
+            // Long enough for the search the description started to answer.
+            for (int i = 0; i < 25; ++i) {
+                QTest::qWait(20);
+                SuggestionThreads::WaitUntilIdle();
+                QCoreApplication::processEvents();
+            }
+            listOpened = QApplication::activePopupWidget() != nullptr;
+            type("Ch");
+            tab();
+            type("9");
+            EXPECT_EQ(basic.Description()->text(), QStringLiteral("Fuel"));
+            EXPECT_EQ(basic.GetAccount(), checking);
+            QTest::keyClick(window, Qt::Key_Return);
+        },
+        0);
+    EXPECT_FALSE(listOpened) << "the suggestions opened over the account list";
+    ASSERT_NE(id, 0u);
+    const tavix::TTransaction stored = StoredTransaction(id);
+    EXPECT_EQ(stored.description, u"Fuel");
+    EXPECT_EQ(stored.sourceAccount, checking);
+    EXPECT_DOUBLE_EQ(stored.amountOut, 9);
+}
+
+// A new entry without an amount names its account's currency in the panel from the start.
+TEST_F(EditorKeyboardTest, TheCurrencyPanelNamesTheAccountsCurrencyOnANewEntry) {
+    auto account = std::make_unique<tavix::TAccount>();
+    account->name = u"Dollars";
+    account->currencyId = tavix::kUsDollarId;
+    const std::uint64_t dollars = db->AddEntry(account, tavix::NewEntryId());
+    GetSettings()->WriteInteger("Transaction", "RightPanelVisible", 1);
+    QString caption;
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"),
+                        Drive([&caption](TFormTransaction& form, TTransactionBasicSettingsFrame&) {
+                            caption = form.Panel(TFormTransaction::TagCurrency)->Caption();
+                        }));
+    TFormTransaction form;
+    EXPECT_EQ(form.ExecuteNew(false, true, 0, 0, DateTimeOf(kEditorToday), dollars), 0u);
+    EXPECT_EQ(caption, QStringLiteral("Transaction currency: United States Dollar"));
+}
+
+// A window manager answers a resize some time after the editor asked for it. Hiding and showing
+// the panel group then still gives the window and the group their widths back, and the group's
+// width is what is kept.
+TEST_F(EditorKeyboardTest, HidingAndShowingThePanelGroupKeepsEveryWidth) {
+    GetSettings()->WriteInteger("Transaction", "RightPanelVisible", 1);
+    GetSettings()->WriteInteger("Transaction", "RightPanelWidth", 377);
+    int groupWidth = 0;
+    RunNew([&groupWidth](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+        QAction* advanced = form.findChild<QAction*>(QStringLiteral("BtExSettings"));
+        QWidget* group = form.findChild<QWidget*>(QStringLiteral("AdvancedSettingsPanel"));
+        ASSERT_NE(advanced, nullptr);
+        ASSERT_NE(group, nullptr);
+        // A first round without a window manager's delay gives the widths to keep.
+        advanced->trigger();
+        advanced->trigger();
+        QCoreApplication::processEvents();
+        const int width = form.width();
+        const int basicWidth = basic.width();
+        groupWidth = group->width();
+        advanced->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(form.RightPanelVisible());
+        // The window manager has not answered when the group shows again...
+        form.setMaximumWidth(form.width());
+        advanced->trigger();
+        QCoreApplication::processEvents();
+        // ...and gives the window the width asked for afterwards, at first fitted to the screen
+        // as the window manager moves it.
+        form.setMaximumWidth(QWIDGETSIZE_MAX);
+        form.resize(width, form.height());
+        QCoreApplication::processEvents();
+        form.resize(form.minimumWidth(), form.height());
+        QCoreApplication::processEvents();
+        form.resize(width, form.height());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.width(), width);
+        EXPECT_EQ(group->width(), groupWidth);
+        EXPECT_EQ(basic.width(), basicWidth);
+    });
+    EXPECT_EQ(GetSettings()->ReadInteger("Transaction", "RightPanelWidth", 0), groupWidth);
 }
 
 // The stored size is the client size: it comes back as it went, so ten openings leave it alone,

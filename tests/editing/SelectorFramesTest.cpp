@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -228,6 +229,16 @@ TEST_F(FileFrame, TheTextRoundTripsAndMissingFilesAreMarked) {
     EXPECT_EQ(frame.GetFilesText(), QString());
     EXPECT_TRUE(frame.FilesList()->isHidden());
     EXPECT_EQ(frame.GetPreferredHeight(), 71);
+}
+
+TEST_F(FileFrame, TheFileRowsDelegateGoesWithItsFrame) {
+    QPointer<QAbstractItemDelegate> delegate;
+    {
+        TFrameFileSelector another;
+        delegate = another.FilesList()->itemDelegate();
+        ASSERT_FALSE(delegate.isNull());
+    }
+    EXPECT_TRUE(delegate.isNull()) << "each editor opening would leave one delegate behind";
 }
 
 TEST_F(FileFrame, AddingRefusesASemicolonAndDeletingRemovesTheSelectedRows) {

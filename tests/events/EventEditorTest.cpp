@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolBar>
@@ -439,6 +440,42 @@ TEST_F(EventEditor, OkFollowsTheChosenReferencesAndTheFormKeepsItsSettings) {
     EXPECT_EQ(GetSettings()->ReadInteger("EventForm", "RightPanelVisible", -1), rightPanel ? 1 : 0)
         << "written on Cancel too";
     db->currentUser = 0;
+}
+
+// Opening the panel column widens the window by it, so the fields keep their width and the
+// column its headers; closing it gives the width back.
+TEST_F(EventEditor, TheWindowGrowsForTheAdvancedSettings) {
+    GetSettings()->WriteInteger("EventForm", "RightPanelVisible", 0);
+    GetSettings()->WriteInteger("EventForm", "WindowWidth", 600);
+    GetSettings()->WriteInteger("EventForm", "WindowHeight", 340);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        TFormEditEvent& editor = Editor(form);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(editor.RightPanelVisible());
+        const int closedWidth = form.width();
+        const int fieldsWidth = editor.LeftPanel->width();
+        editor.BtExSettings->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(editor.RightPanelVisible());
+        const int room =
+            form.screen()->availableGeometry().width() - (form.frameGeometry().width() - form.width());
+        if (closedWidth + editor.AdvancedSettingsPanel->minimumWidth() < room) {
+            EXPECT_GT(form.width(), closedWidth);
+            EXPECT_GE(editor.LeftPanel->width(), fieldsWidth) << "the fields keep their width";
+        }
+        const QRect header(editor.FilesPanel->Header()->mapTo(&form, QPoint(0, 0)),
+                           editor.FilesPanel->Header()->size());
+        EXPECT_LE(header.right(), form.rect().right());
+        EXPECT_GE(editor.FilesPanel->Header()->width(),
+                  editor.FilesPanel->Header()->minimumSizeHint().width());
+        editor.BtExSettings->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.width(), closedWidth);
+        form.reject();
+    });
+    TFormEditEvent editor;
+    EXPECT_EQ(editor.ExecuteNew(false, Day(0)), 0u);
 }
 
 TEST_F(EventEditor, TheScheduledListAddsScheduledEventsEvenWithoutARule) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "AmountParsing.h"
+#include "FormatSettings.h"
 #include "NumberFormatting.h"
 #include "TextEncoding.h"
 
@@ -179,6 +182,24 @@ TEST(FormatNumberTest, ParseAmountReadsBackWhatFormatNumberWrote) {
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The C locale groups no digits; the program still shows its large figures grouped.
+TEST(LocaleFormatsTest, TheCLocaleGetsAThousandsSeparator) {
+    const char* kept = std::getenv("LC_ALL");
+    const std::string keptValue = kept != nullptr ? kept : "";
+    setenv("LC_ALL", "C", 1);
+    const Settings::TFormatSettings formats = Settings::ReadLocaleFormatSettings();
+    if (kept != nullptr)
+        setenv("LC_ALL", keptValue.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_EQ(formats.DecimalSeparator, u'.');
+    EXPECT_EQ(formats.ThousandSeparator, u',');
 }
 
 } // namespace

@@ -127,6 +127,23 @@ TEST_F(RegisterFigures, ATransfersOtherSideShowsWholeOrNotAtAll) {
     }
 }
 
+// Left at its default width, the Amount column shows a transfer's figure and both its sides.
+TEST_F(RegisterFigures, TheDefaultAmountWidthShowsATransfersSides) {
+    const std::uint64_t transfer = Add(-1, cash, bank, 200, u"To the bank");
+    Show();
+    const TVTNode* node = Entry(transfer);
+    ASSERT_NE(node, nullptr);
+    const VTColumn* cell = node->Row.CellOf(kColAmount);
+    ASSERT_NE(cell, nullptr);
+    const QString sides = QString::fromStdU16String(cell->SubTexts.Upper());
+    ASSERT_TRUE(sides.contains(QStringLiteral(" / "))) << sides.toStdString();
+    const QStringList shown = Painted().Shown();
+    EXPECT_TRUE(shown.contains(sides)) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(kNoRoomMark));
+    const int amount = SectionOf(kColAmount);
+    EXPECT_LE(Tree().header()->sectionSize(amount), 400) << "no wider than the figures need";
+}
+
 TEST_F(RegisterFigures, TheNameColumnTakesTheFreeWidthAndKeepsItsOwn) {
     Add(-1, cash, 0, 10, u"Bread");
     Show();
@@ -142,7 +159,8 @@ TEST_F(RegisterFigures, TheNameColumnTakesTheFreeWidthAndKeepsItsOwn) {
     int stored = 0;
     for (const TVTHeaderColumn& column : tree.Nodes().Columns())
         stored += column.Visible ? column.Width : 0;
-    for (const int width : {700, 1300, 900}) {
+    // Last a width that leaves the Name column room beyond its own.
+    for (const int width : {700, 900, 1300}) {
         SCOPED_TRACE(width);
         frame.resize(width, 400);
         QCoreApplication::processEvents();

@@ -81,20 +81,17 @@ TEST_F(EngineClearTest, ClearLeavesTheStoreAsNew) {
 TEST_F(EngineClearTest, ResetKeepsTheChosenKindsAndNothingToUndo) {
     struct Case {
         const char* name;
-        bool currencies, accounts, categories, users;
+        TKeptContent kept;
         std::set<int32_t> left;
     };
     const Case cases[] = {
-        {"nothing kept", false, false, false, false, {}},
-        {"currencies, but never exchange rates", true, false, false, false, {kTypeCurrency}},
-        {"accounts with their groups", false, true, false, false, {kTypeAccount, kTypeAccGroup}},
-        {"categories", false, false, true, false, {kTypeCategory}},
-        {"users keep everyone's access", false, false, false, true, {kTypeUser}},
+        {"nothing kept", {}, {}},
+        {"currencies, but never exchange rates", {.currencies = true}, {kTypeCurrency}},
+        {"accounts with their groups", {.accounts = true}, {kTypeAccount, kTypeAccGroup}},
+        {"categories", {.categories = true}, {kTypeCategory}},
+        {"users keep everyone's access", {.users = true}, {kTypeUser}},
         {"all four",
-         true,
-         true,
-         true,
-         true,
+         {.currencies = true, .accounts = true, .categories = true, .users = true},
          {kTypeCurrency, kTypeAccount, kTypeAccGroup, kTypeCategory, kTypeUser}},
     };
     for (const Case& c : cases) {
@@ -105,7 +102,7 @@ TEST_F(EngineClearTest, ResetKeepsTheChosenKindsAndNothingToUndo) {
         for (const auto& slot : db.textSlots)
             slotTexts.push_back(slot.textId);
 
-        db.ResetDatabase(c.currencies, c.accounts, c.categories, c.users);
+        db.ResetDatabase(c.kept);
 
         db.currentUser = 0;
         EXPECT_EQ(KindsLeft(), c.left) << "children and exchange rates always go";
@@ -122,9 +119,9 @@ TEST_F(EngineClearTest, ResetKeepsTheChosenKindsAndNothingToUndo) {
             std::vector<TBaseEntry*> list;
             db.ListEntries(type, kTableGeneral, list);
             const THeader& h = list.at(0)->header;
-            EXPECT_EQ(h.owner, c.users ? 7u : 0u);
-            EXPECT_EQ(h.hidden, c.users ? 1 : 0);
-            EXPECT_EQ(h.readOnly, c.users ? 1 : 0);
+            EXPECT_EQ(h.owner, c.kept.users ? 7u : 0u);
+            EXPECT_EQ(h.hidden, c.kept.users ? 1 : 0);
+            EXPECT_EQ(h.readOnly, c.kept.users ? 1 : 0);
         }
 
         const TDataBaseHeader& header = db.dataBaseHeader;

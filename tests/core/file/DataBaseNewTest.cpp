@@ -162,9 +162,7 @@ TEST_F(DataBaseNewTest, KeptAccountsStartAtTodaysBalanceAndFindBuiltInCurrencies
     const uint64_t food = db.AddEntry(category, NewEntryId());
 
     const fs::path copy = folder / "Copy.lgd";
-    ASSERT_EQ(db.CreateDefaultContent(copy, /*currencies=*/false, /*accounts=*/true, /*categories=*/false,
-                                      /*users=*/false),
-              DataBaseResult::Done);
+    ASSERT_EQ(db.CreateDefaultContent(copy, {.accounts = true}), DataBaseResult::Done);
     EXPECT_FALSE(db.IsOpen());
 
     TDataBase made;
@@ -203,7 +201,7 @@ TEST_F(DataBaseNewTest, KeptCategoriesLoseTheirTagLinksAndUnkeptUsersFreeEveryEn
     ASSERT_GT(db.EntryCount(kTableChildren), 0u);
 
     const fs::path copy = folder / "Copy.lgd";
-    ASSERT_EQ(db.CreateDefaultContent(copy, true, false, true, false), DataBaseResult::Done);
+    ASSERT_EQ(db.CreateDefaultContent(copy, {.currencies = true, .categories = true}), DataBaseResult::Done);
     TDataBase made;
     ASSERT_EQ(made.Open(copy), DataBaseResult::Done);
     for (uint64_t id : kept) {
@@ -220,7 +218,7 @@ TEST_F(DataBaseNewTest, KeptCategoriesLoseTheirTagLinksAndUnkeptUsersFreeEveryEn
 
 TEST_F(DataBaseNewTest, MakingContentNeedsAnOpenDataBase) {
     TDataBase db;
-    EXPECT_EQ(db.CreateDefaultContent(file, false, false, false, false), DataBaseResult::FileError);
+    EXPECT_EQ(db.CreateDefaultContent(file, {}), DataBaseResult::FileError);
     EXPECT_FALSE(fs::exists(file));
 }
 
