@@ -285,7 +285,9 @@ QVariant TPreviewModel::headerData(int section, Qt::Orientation orientation, int
     return section >= 0 && section < static_cast<int>(titles_.size()) ? titles_[section] : QVariant();
 }
 
-Qt::ItemFlags TPreviewModel::flags(const QModelIndex&) const {
+Qt::ItemFlags TPreviewModel::flags(const QModelIndex& index) const {
+    // The root of a table is no cell: it has no flags.
+    if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 

@@ -108,20 +108,12 @@ bool TFormImportPreview::MarkDuplicates(std::vector<TImportCandidate>& rows) {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
     progress.setValue(0);
-    std::vector<tavix::TTransaction> comparison;
-    ExportUtils::CollectComparisonList(*db_, db_->defaultCurrency, rows, comparison);
-    const ExportUtils::TDuplicateIndex index(comparison);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i % 256 == 0) {
-            progress.setValue(static_cast<int>(i));
-            if (progress.wasCanceled()) return false;
-        }
-        TImportCandidate& row = rows[i];
-        row.duplicate = index.IsDuplicate(row.transaction);
-        row.selected = !row.Guessed() && !row.duplicate;
-    }
+    const bool done = ExportUtils::MarkDuplicates(*db_, db_->defaultCurrency, rows, [&](std::size_t count) {
+        progress.setValue(static_cast<int>(count));
+        return !progress.wasCanceled();
+    });
     progress.setValue(static_cast<int>(rows.size()));
-    return true;
+    return done;
 }
 
 void TFormImportPreview::UpdateSummary() {
