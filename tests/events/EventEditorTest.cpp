@@ -443,7 +443,7 @@ TEST_F(EventEditor, OkFollowsTheChosenReferencesAndTheFormKeepsItsSettings) {
 
 TEST_F(EventEditor, TheScheduledListAddsScheduledEventsEvenWithoutARule) {
     frame.Detach();
-    frame.Initialize(owner.Handle(), "EventEditorScheduled", false, false, true);
+    frame.Initialize(owner.Handle(), "EventEditorScheduled", {.scheduledEvents = true});
     frame.Localize();
     frame.SetKindGrouping(true, false);
     frame.ShowScheduledEvents(false, false);
