@@ -480,7 +480,7 @@ TEST_F(EventEditor, TheWindowGrowsForTheAdvancedSettings) {
 
 TEST_F(EventEditor, TheScheduledListAddsScheduledEventsEvenWithoutARule) {
     frame.Detach();
-    frame.Initialize(owner.Handle(), "EventEditorScheduled", false, false, true);
+    frame.Initialize(owner.Handle(), "EventEditorScheduled", {.scheduledEvents = true});
     frame.Localize();
     frame.SetKindGrouping(true, false);
     frame.ShowScheduledEvents(false, false);

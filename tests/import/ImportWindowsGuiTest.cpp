@@ -28,6 +28,7 @@
 #include "GuiTestSupport.h"
 #include "ImportWindows.h"
 #include "InfraTestSupport.h"
+#include "ModelCheck.h"
 #include "Settingsstorage.h"
 #include "StatementCommit.h"
 #include "UnitImportFromCsv.h"
@@ -455,6 +456,43 @@ TEST_F(ImportGuiTest, PreviewMarksTogglesAndSelectAll) {
     EXPECT_EQ(result.candidates, 3u);
     EXPECT_EQ(result.added, 1u);
     EXPECT_EQ(db->UndoStepCount(), steps + 1);
+}
+
+TEST_F(ImportGuiTest, PreviewUnchecksOneLinePerStoredTransaction) {
+    // Three equal coffees against one stored coffee: the preview marks one line as the likely
+    // duplicate and leaves the other two checked, as the tested rule does. Qt's model checks run
+    // over the rows while the marks change.
+    const auto coffee = [&] {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{Ymd(2026, 3, 2)};
+        t.sourceAccount = checking;
+        t.amountOut = 3.2;
+        t.description = u"Coffee";
+        return t;
+    };
+    ASSERT_NE(db->AddTransaction(coffee()), 0u);
+    std::vector<ExportUtils::TImportCandidate> candidates(3);
+    for (auto& candidate : candidates)
+        candidate.transaction = coffee();
+    ExportUtils::TPendingPaths paths(*db);
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                              TModelCheck check(preview.Model());
+                              EXPECT_TRUE(Summary(preview).contains(QStringLiteral("checked: 2")));
+                              EXPECT_TRUE(Summary(preview).contains(QStringLiteral("likely duplicates: 1")));
+                              EXPECT_EQ(preview.Model()->Text(0, TPreviewModel::kMark),
+                                        QStringLiteral("Likely duplicate"));
+                              EXPECT_EQ(preview.Model()->Text(1, TPreviewModel::kMark), QString());
+                              Click(preview, "BtClearAll");
+                              Click(preview, "BtSelectAll");
+                              preview.Model()->Toggle(0);
+                              preview.Model()->SetRows(preview.Model()->Rows());
+                          }));
+    TFormImportPreview preview(nullptr);
+    ASSERT_TRUE(preview.Execute(candidates, true, paths));
+    EXPECT_FALSE(candidates[0].selected);
+    EXPECT_TRUE(candidates[1].selected);
+    EXPECT_TRUE(candidates[2].selected);
 }
 
 } // namespace
