@@ -152,6 +152,11 @@ void TFormImportFromQIF::BtOKClick() {
         if (auto candidate = ExportUtils::ConvertQifRecord(record, account, choices, names, *db_, paths))
             candidates.push_back(std::move(*candidate));
 
+    // A category list alone still brings its categories.
+    if (candidates.empty() && content.categoryPaths.empty()) {
+        ShowImportFailed(this, QifNothingToImport(content));
+        return;
+    }
     QString note;
     for (const ExportUtils::QifLeftOut& section : content.leftOut)
         note += (note.isEmpty() ? QString() : QStringLiteral("\n")) +
