@@ -1,6 +1,7 @@
 #include "ImportCommon.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QProgressDialog>
 
 #include <algorithm>
@@ -106,8 +107,10 @@ TFileProgress::~TFileProgress() {
 
 bool TFileProgress::Step(std::size_t done, std::size_t total) {
     const int value = total == 0 ? 0 : static_cast<int>(std::min<std::size_t>(done, total) * 1000 / total);
-    // A window-modal progress lets the events through here, Cancel among them.
+    // A window-modal progress lets the events through here, Cancel among them; before it shows,
+    // only the timers and the painting go on, no input reaches the window behind it.
     dialog_->setValue(std::min(value, 999));
+    if (!dialog_->isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return !dialog_->wasCanceled();
 }
 
