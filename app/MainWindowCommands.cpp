@@ -195,9 +195,10 @@ void TFormMain::BtImportClick() {
     // The file's content and extension choose the importer; the filter only where they tell nothing.
     switch (ImportChoiceForFile(ImportChoiceForFilter(chosen.filterIndex), QStringToPath(chosen.path))) {
     case ImportChoice::Binary:
-        ShowWarningBox(this, ToQString(messages_.importFailed) + QStringLiteral("\n\n") +
-                                 ToQString(Translate(19099, u"The file is neither a data base nor a statement "
-                                                            u"of a known kind: it holds binary data.")));
+        ShowWarningBox(this,
+                       ToQString(messages_.importFailed) + QStringLiteral("\n\n") +
+                           ToQString(Translate(19099, u"The file is neither a data base nor a statement "
+                                                      u"of a known kind: it holds binary data.")));
         break;
     case ImportChoice::DataBase: {
         const DataBaseResult result = MergeWithFile(QStringToPath(chosen.path), {}, true);

@@ -252,9 +252,9 @@ void BM_OfxReader(benchmark::State& state) {
 // file's size.
 void BM_CsvDialogPath(benchmark::State& state) {
     const std::string& bytes = Statement('c', static_cast<int>(state.range(0)));
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("verodavo_bench_" + std::to_string(::getpid()) + "_" +
-                                        std::to_string(state.range(0)) + ".csv");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("verodavo_bench_" + std::to_string(::getpid()) + "_" + std::to_string(state.range(0)) + ".csv");
     std::ofstream(path, std::ios::binary) << bytes;
     std::fprintf(stderr, "# %lld lines: %s\n", static_cast<long long>(state.range(0)), path.c_str());
     const std::vector<int32_t> roles{kRoleDate, kRoleDescription, kRoleAmount, kRoleCategory};

@@ -70,8 +70,8 @@ CutOutcome CutInto(TLineSource& lines, char16_t separator, CsvRows& rows, uint32
                 const char16_t c = line[i];
                 switch (state) {
                 case State::Start:
-                    if (c == u'"' &&
-                        std::find(ordinary.begin(), ordinary.end(), QuoteAt{lineStart, i}) == ordinary.end()) {
+                    if (c == u'"' && std::find(ordinary.begin(), ordinary.end(), QuoteAt{lineStart, i}) ==
+                                         ordinary.end()) {
                         rows.DropOpenField(); // blanks before the opening quote
                         state = State::Quoted;
                         opened = {lineStart, i};
@@ -143,13 +143,12 @@ bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<voi
                  uint32_t& fieldCount) {
     // One row is cut at a time and handed on; it keeps its memory from row to row.
     CsvRows row;
-    return CutInto(
-               lines, separator, row, fieldCount,
-               [&onRow](CsvRows& rows) {
-                   onRow(rows[0]);
-                   rows.clear();
-               },
-               {}) == CutOutcome::Done;
+    return CutInto(lines, separator, row, fieldCount,
+                   [&onRow](CsvRows& rows) {
+                       onRow(rows[0]);
+                       rows.clear();
+                   },
+                   {}) == CutOutcome::Done;
 }
 
 bool CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uint32_t& fieldCount) {
@@ -259,13 +258,15 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
 }
 
 bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
-                      std::u16string_view datePattern, char16_t decimal, const Settings::TFormatSettings& formats,
-                      DayCount today, const std::function<bool(const ImportTransactionInfo&)>& onRecord) {
+                      std::u16string_view datePattern, char16_t decimal,
+                      const Settings::TFormatSettings& formats, DayCount today,
+                      const std::function<bool(const ImportTransactionInfo&)>& onRecord) {
     if (roles.empty() || rows.empty()) return false;
     double runningDate = DateTimeOfDay(today);
     ImportTransactionInfo record;
     for (std::size_t number = std::max<std::size_t>(firstRow, 1); number <= rows.size(); ++number)
-        if (CsvRowToRecord(rows[number - 1], roles, datePattern, decimal, formats, today, runningDate, record) &&
+        if (CsvRowToRecord(rows[number - 1], roles, datePattern, decimal, formats, today, runningDate,
+                           record) &&
             !onRecord(record))
             return false;
     return true;
@@ -367,13 +368,15 @@ StatementResult SuggestCsvMarks(const std::filesystem::path& path, int32_t encod
                                 const std::string& ansiCodePage, TCsvMarks& marks) {
     marks = {};
     std::ifstream file(path, std::ios::binary);
-    if (!file) return std::filesystem::exists(path) ? StatementResult::Unreadable : StatementResult::FileNotFound;
+    if (!file)
+        return std::filesystem::exists(path) ? StatementResult::Unreadable : StatementResult::FileNotFound;
     std::string bytes(kSuggestionBytes, '\0');
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(file.gcount()));
     const bool whole = bytes.size() < kSuggestionBytes;
     TStatementLines lines;
-    if (const auto opened = lines.Open(std::move(bytes), encoding, ansiCodePage); opened != StatementResult::Ok)
+    if (const auto opened = lines.Open(std::move(bytes), encoding, ansiCodePage);
+        opened != StatementResult::Ok)
         return opened;
     std::u16string head;
     std::u16string last;

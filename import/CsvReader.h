@@ -23,7 +23,8 @@ namespace ExportUtils {
 class CsvRowView {
 public:
     CsvRowView() = default;
-    CsvRowView(std::u16string_view text, const uint32_t* ends, std::size_t count, uint32_t base, bool strayQuote)
+    CsvRowView(std::u16string_view text, const uint32_t* ends, std::size_t count, uint32_t base,
+               bool strayQuote)
         : text_(text), ends_(ends), count_(count), base_(base), strayQuote_(strayQuote) {}
 
     std::size_t size() const { return count_; }
@@ -153,7 +154,8 @@ public:
     bool empty() const { return starts_.empty(); }
     CsvRowView operator[](std::size_t index) const {
         const uint32_t first = starts_[index];
-        const uint32_t last = index + 1 < starts_.size() ? starts_[index + 1] : static_cast<uint32_t>(ends_.size());
+        const uint32_t last =
+            index + 1 < starts_.size() ? starts_[index + 1] : static_cast<uint32_t>(ends_.size());
         const uint32_t from = first == 0 ? 0 : ends_[first - 1];
         const uint32_t to = last == 0 ? 0 : ends_[last - 1];
         return {std::u16string_view(text_).substr(from, to - from), ends_.data() + first, last - first, from,
@@ -317,8 +319,9 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
 // ForEachCsvRecord hands each record on as it is read, so that no list of them need be kept; the
 // record is reused from row to row, and false from the handler stops (the result is then false).
 bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
-                      std::u16string_view datePattern, char16_t decimal, const Settings::TFormatSettings& formats,
-                      DayCount today, const std::function<bool(const ImportTransactionInfo&)>& onRecord);
+                      std::u16string_view datePattern, char16_t decimal,
+                      const Settings::TFormatSettings& formats, DayCount today,
+                      const std::function<bool(const ImportTransactionInfo&)>& onRecord);
 bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
                   std::u16string_view datePattern, char16_t decimal, ImportRecords& records,
                   const Settings::TFormatSettings& formats, DayCount today);

@@ -60,8 +60,9 @@ uint64_t TAccountNames::Find(std::u16string_view name) const {
     return 0;
 }
 
-void AddCsvCandidate(const ImportTransactionInfo& record, uint64_t& defaultAccount, const TAccountNames& accounts,
-                     const tavix::TTavixDB& db, TPendingPaths& paths, std::vector<TImportCandidate>& candidates) {
+void AddCsvCandidate(const ImportTransactionInfo& record, uint64_t& defaultAccount,
+                     const TAccountNames& accounts, const tavix::TTavixDB& db, TPendingPaths& paths,
+                     std::vector<TImportCandidate>& candidates) {
     TImportCandidate candidate = StartCandidate(record);
     double amount = record.Amount;
     bool hasAmount = record.HasAmount;

@@ -25,7 +25,8 @@ bool IsBinaryCharacter(char16_t c) {
 
 } // namespace
 
-StatementFileKind StatementFileKindOf(std::string_view head, std::string_view extension, StatementFileKind chosen) {
+StatementFileKind StatementFileKindOf(std::string_view head, std::string_view extension,
+                                      StatementFileKind chosen) {
     if (tavix::TCoreDB::HasFileSignature(head.data(), head.size())) return StatementFileKind::DataBase;
     if (extension == "lgd") return StatementFileKind::DataBase;
 
@@ -47,8 +48,8 @@ StatementFileKind StatementFileKindOf(std::string_view head, std::string_view ex
     for (const char16_t c : text)
         upper.push_back(Upper(c));
     std::string_view rest = upper;
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\r' ||
-                             rest.front() == '\n'))
+    while (!rest.empty() &&
+           (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\r' || rest.front() == '\n'))
         rest.remove_prefix(1);
     if (rest.starts_with("OFXHEADER") || upper.find("<OFX>") != std::string::npos ||
         upper.find("<?OFX") != std::string::npos)

@@ -24,7 +24,8 @@ inline constexpr std::size_t kFileKindHead = 4096;
 // UTF-16 text). Then by the extension, lower-case without its dot (lgd, qif, ofx or qfx, csv,
 // txt). A text file named for neither goes by the chosen kind, the text import standing for the
 // data-base filter.
-StatementFileKind StatementFileKindOf(std::string_view head, std::string_view extension, StatementFileKind chosen);
+StatementFileKind StatementFileKindOf(std::string_view head, std::string_view extension,
+                                      StatementFileKind chosen);
 
 // The same for a file on disk; a file that cannot be read goes by its extension and the choice,
 // and its importer then says why it cannot be read.

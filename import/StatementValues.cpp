@@ -38,9 +38,10 @@ bool IsAsciiLetter(char16_t c) {
 
 // Currency symbols and the written forms banks put beside an amount; three capital letters (an
 // ISO code) are taken as well.
-constexpr std::u16string_view kCurrencyWords[] = {u"US$", u"R$", u"C$", u"A$", u"kr.", u"kr", u"Kr",
-                                                  u"Kč", u"zł", u"Fr.", u"Ft", u"lei", u"Rs.", u"Rs"};
-constexpr std::u16string_view kCurrencySymbols = u"$€£¥₹₽₩₺₪₫¢₴₦฿₱₲₡₵₸₼₾";
+constexpr std::u16string_view kCurrencyWords[] = {u"US$", u"R$", u"C$",  u"A$", u"kr.", u"kr",  u"Kr",
+                                                  u"Kč",  u"zł", u"Fr.", u"Ft", u"lei", u"Rs.", u"Rs"};
+constexpr std::u16string_view kCurrencySymbols =
+    u"$€£¥₹₽₩₺₪₫¢₴₦฿₱₲₡₵₸₼₾";
 
 // The length of the currency token at the front (or the back) of the text, 0 when there is none.
 std::size_t CurrencyAtFront(std::u16string_view text) {

@@ -120,7 +120,8 @@ ExportUtils::StatementProgress TFileProgress::Callback() {
 
 QString QifNothingToImport(const ExportUtils::QifContent& content) {
     if (content.LeftOutCount() > 0) {
-        QString text = ToQString(Translate(19096, u"The file holds only records that are no bank transactions:"));
+        QString text =
+            ToQString(Translate(19096, u"The file holds only records that are no bank transactions:"));
         for (const ExportUtils::QifLeftOut& section : content.leftOut)
             text += QLatin1Char(' ') + QString::number(section.records) + QStringLiteral(" (") +
                     ToQString(section.section) + QLatin1Char(')');

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Account.h"
+#include "CategoryPaths.h"
 #include "CsvReader.h"
 #include "QifReader.h"
-#include "CategoryPaths.h"
 #include "StatementCommit.h"
 #include "StatementConversion.h"
 #include "StatementRecord.h"

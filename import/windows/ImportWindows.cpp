@@ -8,8 +8,8 @@
 
 StatementKind StatementKindOf(StatementKind chosen, const QString& file) {
     using ExportUtils::StatementFileKind;
-    constexpr StatementFileKind kinds[] = {StatementFileKind::Qif, StatementFileKind::Ofx, StatementFileKind::Csv,
-                                           StatementFileKind::Text};
+    constexpr StatementFileKind kinds[] = {StatementFileKind::Qif, StatementFileKind::Ofx,
+                                           StatementFileKind::Csv, StatementFileKind::Text};
     switch (ExportUtils::StatementFileKindOf(QStringToPath(file), kinds[static_cast<int>(chosen)])) {
     case StatementFileKind::Qif:
         return StatementKind::Qif;

@@ -292,15 +292,17 @@ void TFormImportFromCSV::CBProfileChange() {
 void TFormImportFromCSV::SuggestMarks() {
     suggest_ = false;
     ExportUtils::TCsvMarks marks;
-    if (ExportUtils::SuggestCsvMarks(QStringToPath(fileName_), encoding_->currentIndex(), "windows-1252", marks) !=
-        ExportUtils::StatementResult::Ok)
+    if (ExportUtils::SuggestCsvMarks(QStringToPath(fileName_), encoding_->currentIndex(), "windows-1252",
+                                     marks) != ExportUtils::StatementResult::Ok)
         return;
     QStringList changed;
     if (marks.separator != 0) {
-        const QString text = marks.separator == u'\t' ? QStringLiteral("TAB") : QString(QChar(marks.separator));
+        const QString text =
+            marks.separator == u'\t' ? QStringLiteral("TAB") : QString(QChar(marks.separator));
         if (text != delimiter_->currentText()) {
             delimiter_->setCurrentText(text);
-            changed << ToQString(Translate(18006, u"Delimiter")) + QStringLiteral(" \"") + text + QLatin1Char('"');
+            changed << ToQString(Translate(18006, u"Delimiter")) + QStringLiteral(" \"") + text +
+                           QLatin1Char('"');
         }
     }
     if (marks.decimal != 0) {
@@ -325,7 +327,8 @@ QString TFormImportFromCSV::StrayQuoteNote() const {
     if (stray.size() > 10) numbers << QStringLiteral("...");
     return ToQString(Translate(19083, u"A quote never closes in row")) + QLatin1Char(' ') +
            numbers.join(QStringLiteral(", ")) + QStringLiteral(": ") +
-           ToQString(Translate(19084, u"it is read as an ordinary character, and the lines after it as rows."));
+           ToQString(
+               Translate(19084, u"it is read as an ordinary character, and the lines after it as rows."));
 }
 
 void TFormImportFromCSV::BtSaveProfileClick() {
@@ -370,7 +373,8 @@ void TFormImportFromCSV::FillPreviewGrid() {
     if (readResult_ != ExportUtils::StatementResult::Ok)
         status << ReadFailure(readResult_);
     else if (rows_.empty())
-        status << ToQString(Translate(19086, u"The file holds no rows: it is empty or has blank lines only."));
+        status << ToQString(
+            Translate(19086, u"The file holds no rows: it is empty or has blank lines only."));
     if (!suggested_.isEmpty()) status << suggested_;
     if (const QString stray = StrayQuoteNote(); !stray.isEmpty()) status << stray;
     status_->setText(status.join(QLatin1Char('\n')));
@@ -417,9 +421,10 @@ void TFormImportFromCSV::BtOKClick() {
                                     .join(QStringLiteral(", ")) +
                                 QLatin1Char(')')
                           : ColumnTypeName(role));
-        ShowImportFailed(this, ToQString(Translate(19088, u"No column is set to:")) + QLatin1Char(' ') +
-                                   names.join(QStringLiteral("; ")) + QStringLiteral("\n") +
-                                   ToQString(Translate(19089, u"Click a column's caption to say what it holds.")));
+        ShowImportFailed(this,
+                         ToQString(Translate(19088, u"No column is set to:")) + QLatin1Char(' ') +
+                             names.join(QStringLiteral("; ")) + QStringLiteral("\n") +
+                             ToQString(Translate(19089, u"Click a column's caption to say what it holds.")));
         return;
     }
     uint64_t defaultAccount = ChosenAccount(*accountsBox_, accounts_);
@@ -443,7 +448,8 @@ void TFormImportFromCSV::BtOKClick() {
         if (!read) return; // stopped with Cancel: the dialog stays as it was
     }
     if (candidates.empty()) {
-        ShowImportFailed(this, ToQString(Translate(19091, u"No row from the first row on holds anything to import.")));
+        ShowImportFailed(
+            this, ToQString(Translate(19091, u"No row from the first row on holds anything to import.")));
         return;
     }
     if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), StrayQuoteNote())) accept();

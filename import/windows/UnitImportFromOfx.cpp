@@ -120,7 +120,8 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
         TFileProgress progress(this, ToQString(Translate(19085, u"Reading the file...")),
                                QStringLiteral("ReadProgress"));
         content.progress = progress.Callback();
-        (void)ExportUtils::ParseOfxFile(QStringToPath(fileName_), OptionsOf(encoding_->currentIndex()), content);
+        (void)ExportUtils::ParseOfxFile(QStringToPath(fileName_), OptionsOf(encoding_->currentIndex()),
+                                        content);
     }
     if (statements_.empty()) statements_.emplace_back();
     // The decimal mark decides how every amount reads; where the file's amounts read only one way,

@@ -441,7 +441,8 @@ TEST_F(MainWindowFiles, TheImportFollowsTheFileNotTheDialogsFilter) {
     EXPECT_EQ(ImportChoiceForFile(ImportChoice::DataBase, statement), ImportChoice::Csv);
     EXPECT_EQ(ImportChoiceForFile(ImportChoice::Text, other), ImportChoice::DataBase);
     // A data base under "All files": merged, never read as text.
-    dialogs.ExpectOpenFile(PathToQString(other), 6).ExpectMessage(QStringLiteral("Import complete"), MessageButton::Ok);
+    dialogs.ExpectOpenFile(PathToQString(other), 6)
+        .ExpectMessage(QStringLiteral("Import complete"), MessageButton::Ok);
     main.Action("BtImport")->trigger();
     // Binary bytes under the CSV filter: refused with the reason.
     dialogs.ExpectOpenFile(PathToQString(binary), 4)

@@ -263,7 +263,8 @@ TEST_F(CsvFileTest, ReadingReportsProgressAndStopsWhenToldAndMarksComeFromTheFil
         seen.push_back(done);
         return seen.size() < 2;
     };
-    EXPECT_EQ(ReadCsvFile(path, u';', kEncodingAuto, "windows-1252", rows, count, stop), StatementResult::Cancelled);
+    EXPECT_EQ(ReadCsvFile(path, u';', kEncodingAuto, "windows-1252", rows, count, stop),
+              StatementResult::Cancelled);
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(rows, (CsvRows{{u"kept"}})); // a stopped reading leaves the rows as they were
     EXPECT_EQ(count, 0u);
@@ -475,9 +476,7 @@ TEST(CsvRowsTest, AmountsThatDoNotReadCleanlyWithTheChosenMarkAreMarked) {
         std::vector<double> amounts;
     };
     const Case cases[] = {
-        {u'.',
-         {true, true, true, true, true, true, true, true, false},
-         {0, 0, 0, 0, 0, 0, 0, 0, -1.234}},
+        {u'.', {true, true, true, true, true, true, true, true, false}, {0, 0, 0, 0, 0, 0, 0, 0, -1.234}},
         {u',',
          {false, false, false, true, true, true, true, true, false},
          {1250, 3456.78, 4.35, 0, 0, 0, 0, 0, -1234}},
@@ -529,8 +528,8 @@ TEST(CsvMarksTest, SeparatorAndDecimalMarkAreSuggestedByTheFile) {
          "Datum;Text;Betrag\n01.02.2026;Miete;-1.250,00\n02.02.2026;Gehalt;3.456,78\n03.02.2026;Brot;-4,35\n",
          u';', u','},
         {"commas and decimal points, quoted groups",
-         "Date,Description,Amount\n2026-02-01,Rent,\"-1,250.00\"\n2026-02-02,\"Shop, Berlin\",-4.35\n",
-         u',', u'.'},
+         "Date,Description,Amount\n2026-02-01,Rent,\"-1,250.00\"\n2026-02-02,\"Shop, Berlin\",-4.35\n", u',',
+         u'.'},
         {"tabs", "a\tb\t1.50\nc\td\t2.25\n", u'\t', u'.'},
         {"one column, whole numbers", "12\n13\n", 0, 0},
         {"empty", "", 0, 0},

@@ -15,10 +15,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -372,24 +372,25 @@ TEST_F(ImportGuiTest, CsvWithDecimalCommasIsReadWithTheMarksTheFileSuggests) {
     };
     TTestResponder responder(FailTheTest());
     responder
-        .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                     [&](QDialog& form) {
-                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
-                         auto* grid = Child<QTableView>(form, "PreviewGrid");
-                         const TModelCheck check(grid->model());
-                         EXPECT_EQ(Child<QComboBox>(form, "CBDecimalSeparator")->currentText(), QStringLiteral(","));
-                         EXPECT_EQ(Child<QComboBox>(form, "CBDelimiter")->currentText(), QStringLiteral(";"));
-                         EXPECT_TRUE(Child<QLabel>(form, "LbStatus")->text().contains(QStringLiteral("Suggested")));
-                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
-                         Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
-                         roles(dialog);
-                         EXPECT_EQ(grid->model()->rowCount(), 3);
-                         // The user may still choose the point: then no amount reads, and none is checked.
-                         Child<QComboBox>(form, "CBDecimalSeparator")->setCurrentText(QStringLiteral("."));
-                         Click(form, "BtOK");
-                         Child<QComboBox>(form, "CBDecimalSeparator")->setCurrentText(QStringLiteral(","));
-                         Click(form, "BtOK");
-                     })
+        .ExpectModal(
+            QStringLiteral("FormImportFromCSV"),
+            [&](QDialog& form) {
+                auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                auto* grid = Child<QTableView>(form, "PreviewGrid");
+                const TModelCheck check(grid->model());
+                EXPECT_EQ(Child<QComboBox>(form, "CBDecimalSeparator")->currentText(), QStringLiteral(","));
+                EXPECT_EQ(Child<QComboBox>(form, "CBDelimiter")->currentText(), QStringLiteral(";"));
+                EXPECT_TRUE(Child<QLabel>(form, "LbStatus")->text().contains(QStringLiteral("Suggested")));
+                Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
+                roles(dialog);
+                EXPECT_EQ(grid->model()->rowCount(), 3);
+                // The user may still choose the point: then no amount reads, and none is checked.
+                Child<QComboBox>(form, "CBDecimalSeparator")->setCurrentText(QStringLiteral("."));
+                Click(form, "BtOK");
+                Child<QComboBox>(form, "CBDecimalSeparator")->setCurrentText(QStringLiteral(","));
+                Click(form, "BtOK");
+            })
         .ExpectModal(QStringLiteral("FormImportPreview"), Preview(
                                                               [](TFormImportPreview& preview) {
                                                                   const auto& rows = preview.Model()->Rows();
@@ -460,31 +461,35 @@ TEST_F(ImportGuiTest, AQuoteThatNeverClosesIsShownInTheGridAndThePreview) {
     WriteBytes(file, "01/02/2026;\"Shop;-1.00\n02/02/2026;Bakery;-2.00\n03/02/2026;Fuel;-3.00\n");
     TTestResponder responder(FailTheTest());
     responder
-        .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                     [&](QDialog& form) {
-                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
-                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd/MM/yyyy"));
-                         auto* grid = Child<QTableView>(form, "PreviewGrid");
-                         ASSERT_EQ(grid->model()->rowCount(), 3); // the quote swallowed nothing
-                         EXPECT_TRUE(grid->model()->data(grid->model()->index(0, 1), Qt::ToolTipRole)
-                                         .toString()
-                                         .contains(QStringLiteral("never closes")));
-                         EXPECT_FALSE(grid->model()->data(grid->model()->index(1, 1), Qt::ToolTipRole).isValid());
-                         EXPECT_TRUE(Child<QLabel>(form, "LbStatus")->text().contains(QStringLiteral("row 1")));
-                         ChooseRole(dialog, 0, ExportUtils::kRoleDate);
-                         ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
-                         ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
-                         Screenshot(form, QStringLiteral("import_csv_stray_quote"));
-                         Click(form, "BtOK");
-                         Click(form, "BtCancel");
-                     })
-        .ExpectModal(QStringLiteral("FormImportPreview"),
-                     Preview(
-                         [](TFormImportPreview& preview) {
-                             EXPECT_EQ(preview.Model()->Rows().size(), 3u);
-                             EXPECT_TRUE(Child<QLabel>(preview, "LbNote")->text().contains(QStringLiteral("never closes")));
-                         },
-                         false));
+        .ExpectModal(
+            QStringLiteral("FormImportFromCSV"),
+            [&](QDialog& form) {
+                auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd/MM/yyyy"));
+                auto* grid = Child<QTableView>(form, "PreviewGrid");
+                ASSERT_EQ(grid->model()->rowCount(), 3); // the quote swallowed nothing
+                EXPECT_TRUE(grid->model()
+                                ->data(grid->model()->index(0, 1), Qt::ToolTipRole)
+                                .toString()
+                                .contains(QStringLiteral("never closes")));
+                EXPECT_FALSE(grid->model()->data(grid->model()->index(1, 1), Qt::ToolTipRole).isValid());
+                EXPECT_TRUE(Child<QLabel>(form, "LbStatus")->text().contains(QStringLiteral("row 1")));
+                ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+                ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
+                ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                Screenshot(form, QStringLiteral("import_csv_stray_quote"));
+                Click(form, "BtOK");
+                Click(form, "BtCancel");
+            })
+        .ExpectModal(
+            QStringLiteral("FormImportPreview"),
+            Preview(
+                [](TFormImportPreview& preview) {
+                    EXPECT_EQ(preview.Model()->Rows().size(), 3u);
+                    EXPECT_TRUE(
+                        Child<QLabel>(preview, "LbNote")->text().contains(QStringLiteral("never closes")));
+                },
+                false));
     EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
     responder.VerifyAllAnswered();
 }
@@ -571,9 +576,13 @@ TEST_F(ImportGuiTest, FilesWithNothingToImportSayWhatTheyHoldAndLeaveNoUndoStep)
         const char* message;
     };
     const Case cases[] = {
-        {"an empty QIF", "empty.qif", "", StatementKind::Qif, "FormImportFromQIF", "The file holds no QIF transactions"},
-        {"a binary QIF", "binary.qif", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), StatementKind::Qif,
-         "FormImportFromQIF", "The file holds no QIF transactions"},
+        {"an empty QIF", "empty.qif", "", StatementKind::Qif, "FormImportFromQIF",
+         "The file holds no QIF transactions"},
+        {"a binary QIF", "binary.qif",
+         std::string("\x7F"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10),
+         StatementKind::Qif, "FormImportFromQIF", "The file holds no QIF transactions"},
         {"an investment-only OFX", "invest.ofx",
          "<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><INVTRANLIST><BUYSTOCK><INVBUY><TOTAL>-100"
          "</INVBUY></BUYSTOCK></INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>",
@@ -599,7 +608,8 @@ TEST_F(ImportGuiTest, FilesWithNothingToImportSayWhatTheyHoldAndLeaveNoUndoStep)
                              EXPECT_TRUE(form.isVisible());
                              Click(form, "BtCancel");
                          })
-            .ExpectMessage(QStringLiteral("Import failed\n\n") + QString::fromLatin1(c.message), MessageButton::Ok);
+            .ExpectMessage(QStringLiteral("Import failed\n\n") + QString::fromLatin1(c.message),
+                           MessageButton::Ok);
         EXPECT_FALSE(RunStatementImport(nullptr, c.kind, QString::fromStdString(file.string())));
         responder.VerifyAllAnswered();
     }

@@ -201,10 +201,18 @@ TEST(OfxReaderTest, TheChosenDecimalMarkDecidesAndErrorStatus) {
         std::optional<double> amount;
     };
     const Case amounts[] = {
-        {"-500,00", u',', -500},   {"-500,00", u'.', std::nullopt}, {"+7.25", u'.', 7.25},
-        {"+7.25", u',', std::nullopt}, {"-80", u'.', -80},          {"1,234.56", u'.', 1234.56},
-        {"1.234,56", u',', 1234.56},   {"1.234,56", u'.', std::nullopt}, {"-00000000001500.0000", u'.', -1500},
-        {"$120", u'.', 120},           {"", u'.', std::nullopt},         {"1e3", u'.', std::nullopt},
+        {"-500,00", u',', -500},
+        {"-500,00", u'.', std::nullopt},
+        {"+7.25", u'.', 7.25},
+        {"+7.25", u',', std::nullopt},
+        {"-80", u'.', -80},
+        {"1,234.56", u'.', 1234.56},
+        {"1.234,56", u',', 1234.56},
+        {"1.234,56", u'.', std::nullopt},
+        {"-00000000001500.0000", u'.', -1500},
+        {"$120", u'.', 120},
+        {"", u'.', std::nullopt},
+        {"1e3", u'.', std::nullopt},
     };
     for (const Case& c : amounts) {
         SCOPED_TRACE(c.text);
