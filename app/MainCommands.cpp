@@ -26,8 +26,9 @@ CommandEnabling CommandEnablingFor(bool dataBaseOpen, std::uint64_t currentUser)
 
 ImportChoice ImportChoiceForFile(ImportChoice byFilter, const std::filesystem::path& file) {
     using ExportUtils::StatementFileKind;
-    constexpr StatementFileKind kinds[] = {StatementFileKind::DataBase, StatementFileKind::Qif, StatementFileKind::Ofx,
-                                           StatementFileKind::Csv,      StatementFileKind::Text, StatementFileKind::Binary};
+    constexpr StatementFileKind kinds[] = {StatementFileKind::DataBase, StatementFileKind::Qif,
+                                           StatementFileKind::Ofx,      StatementFileKind::Csv,
+                                           StatementFileKind::Text,     StatementFileKind::Binary};
     constexpr ImportChoice choices[] = {ImportChoice::DataBase, ImportChoice::Qif,  ImportChoice::Ofx,
                                         ImportChoice::Csv,      ImportChoice::Text, ImportChoice::Binary};
     const StatementFileKind kind = ExportUtils::StatementFileKindOf(file, kinds[static_cast<int>(byFilter)]);
