@@ -1,0 +1,67 @@
+// The shared plain-user data base closes each case's transaction to Bob as the register does, and
+// leaves the rest open to him.
+#include "PlainUserBase.h"
+#include "DataBaseTestKit.h"
+
+#include <algorithm>
+
+namespace tavix::testing {
+namespace {
+
+class PlainUserBaseTest : public DataBaseTest {
+protected:
+    void SetUp() override {
+        DataBaseTest::SetUp();
+        OpenNew(db, file);
+        base = AddPlainUserBase(db, db.defaultCurrency, ADate::FromYmd(2024, 0, 5));
+    }
+
+    std::vector<uint64_t> Listed() {
+        TTransactionQuery query;
+        query.firstDay = ADate::FromYmd(2024, 0, 1);
+        query.lastDay = ADate::FromYmd(2024, 0, 31);
+        std::vector<TTransaction> rows;
+        db.QueryTransactions(rows, db.defaultCurrency, query);
+        std::vector<uint64_t> ids;
+        for (const TTransaction& row : rows)
+            ids.push_back(row.header.id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    // What the register refuses to change for the logged-in user.
+    bool Closed(uint64_t id) const {
+        const auto& stored = static_cast<const TTransaction&>(*db.FindEntry(id, kTableTransactions));
+        return db.IsReadOnlyForCurrentUser(stored.header) || !db.MayEnterInAccounts(stored) ||
+               db.IsEntryReadOnly(stored);
+    }
+
+    TDataBase db;
+    TPlainUserBase base;
+};
+
+TEST_F(PlainUserBaseTest, EachCaseIsClosedToThePlainUserAndOpenToTheAdministrator) {
+    ASSERT_EQ(base.closed.size(), 16u);
+    std::vector<uint64_t> all = base.ChangeableTransactions();
+    for (const TClosedCase& closed : base.closed)
+        all.push_back(closed.transaction);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(Listed(), all);
+
+    ASSERT_TRUE(LogInPlainUser(db, base));
+    EXPECT_EQ(db.currentUser, base.plainUser);
+    std::vector<uint64_t> seen = base.ChangeableTransactions();
+    for (const uint64_t id : base.ReadOnlyTransactions())
+        seen.push_back(id);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(Listed(), seen);
+    for (const TClosedCase& closed : base.closed) {
+        if (closed.hidden) continue; // left out of the list above
+        SCOPED_TRACE(closed.name);
+        EXPECT_TRUE(Closed(closed.transaction));
+    }
+    for (const uint64_t id : base.ChangeableTransactions())
+        EXPECT_FALSE(Closed(id));
+}
+
+} // namespace
+} // namespace tavix::testing
