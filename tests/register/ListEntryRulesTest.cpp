@@ -5,8 +5,12 @@
 
 #include "Budget.h"
 #include "Category.h"
+#include "Currency.h"
 #include "EntryIds.h"
+#include "Event.h"
 #include "Loan.h"
+#include "PlainUserBase.h"
+#include "Transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +255,105 @@ TEST_F(ListRulesData, DeleteLeavesWhatTheUserMayNotChange) {
     EXPECT_EQ(db.FindEntry(deletable, tavix::kTableGeneral), nullptr);
     for (std::uint64_t id : kept)
         EXPECT_NE(db.FindEntry(id, tavix::kTableGeneral), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace listrules;
+using namespace tavix::testing;
+using tavix::TLoan;
+
+// The shared plain-user data base: every entry closed to the user through its own flags or any
+// reference (and, for a transaction, its account or the account's group) is left by the one rule's
+// change and delete, for each kind of list entry; the entries open to him are changed.
+class ListRulesAsPlainUser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto currency = std::make_unique<tavix::TCurrency>();
+        currency->symbol = u"EUR";
+        const std::uint64_t eur = db.AddEntry(currency, tavix::NewEntryId());
+        base = AddPlainUserBase(db, eur, tavix::ADate::FromYmd(2024, 0, 5));
+    }
+
+    static bool ClosedByAccount(const TClosedCase& closed) {
+        return closed.barrier == TBarrier::Account || closed.barrier == TBarrier::AccountGroup;
+    }
+
+    // One entry of the kind per case (but those an account closes: these kinds have none), and one
+    // open entry.
+    template <class Entry>
+    std::pair<std::vector<TListTarget>, TListTarget> AddEntries(tavix::EntryTable table, std::int32_t type) {
+        std::vector<TListTarget> closed;
+        for (const TClosedCase& c : base.closed) {
+            if (ClosedByAccount(c)) continue;
+            auto entry = std::make_unique<Entry>();
+            c.CloseEntry(*entry);
+            closed.push_back({db.AddEntry(entry, tavix::NewEntryId()), table, type});
+        }
+        auto open = std::make_unique<Entry>();
+        open->payee = base.openPayee;
+        const TListTarget openTarget{db.AddEntry(open, tavix::NewEntryId()), table, type};
+        return {closed, openTarget};
+    }
+
+    template <class Entry, class Locked>
+    void CheckKind(const std::vector<TListTarget>& closed, const TListTarget& open, Locked&& locked) {
+        ASSERT_TRUE(LogInPlainUser(db, base));
+        std::vector<TListTarget> all = closed;
+        all.push_back(open);
+        const auto project = [&](const TListTarget& t) {
+            return dynamic_cast<const tavix::TTaggedEntry&>(*db.FindEntry(t.id, t.table)).project;
+        };
+        const std::uint64_t openBefore = project(open);
+        std::vector<std::uint64_t> before;
+        for (const TListTarget& t : closed)
+            before.push_back(project(t));
+        EXPECT_EQ(ChangeEntries<Entry>(
+                      db, all, locked,
+                      [&](Entry& e) { e.project = e.project == base.openProject ? 0 : base.openProject; },
+                      [&](const Entry& a, const Entry& b) { return SameCommonFields(db.currentUser, a, b); }),
+                  1);
+        EXPECT_NE(project(open), openBefore);
+        for (std::size_t i = 0; i < closed.size(); ++i)
+            EXPECT_EQ(project(closed[i]), before[i]) << "closed entry " << i;
+        EXPECT_EQ(DeleteEntries<Entry>(db, all, locked), 1);
+        EXPECT_EQ(db.FindEntry(open.id, open.table), nullptr);
+        for (const TListTarget& t : closed)
+            EXPECT_NE(db.FindEntry(t.id, t.table), nullptr);
+        db.currentUser = 0;
+    }
+
+    TDataBase db;
+    TPlainUserBase base;
+};
+
+TEST_F(ListRulesAsPlainUser, TransactionsOfTheRegister) {
+    std::vector<TListTarget> closed;
+    for (const TClosedCase& c : base.closed)
+        closed.push_back({c.transaction, tavix::kTableTransactions, tavix::kTypeTransaction});
+    CheckKind<tavix::TTransaction>(closed,
+                                   {base.openTransaction, tavix::kTableTransactions, tavix::kTypeTransaction},
+                                   [&](const tavix::TTransaction& t) { return !db.MayEnterInAccounts(t); });
+}
+
+TEST_F(ListRulesAsPlainUser, EventsBudgetsAndLoans) {
+    {
+        SCOPED_TRACE("events");
+        const auto [closed, open] = AddEntries<tavix::TEvent>(tavix::kTableEvents, tavix::kTypeEvent);
+        CheckKind<tavix::TEvent>(closed, open, kNoOwnLock);
+    }
+    {
+        SCOPED_TRACE("budgets");
+        const auto [closed, open] = AddEntries<tavix::TBudget>(tavix::kTableGeneral, tavix::kTypeBudget);
+        CheckKind<tavix::TBudget>(closed, open, kNoOwnLock);
+    }
+    {
+        SCOPED_TRACE("loans");
+        const auto [closed, open] = AddEntries<TLoan>(tavix::kTableGeneral, tavix::kTypeLoan);
+        CheckKind<TLoan>(closed, open, kNoOwnLock);
+    }
 }
 
 } // namespace
