@@ -9,6 +9,7 @@
 #include "EventRows.h"
 #include "EventsList.h"
 #include "ListButtons.h"
+#include "ListEntryRules.h"
 #include "Messages.h"
 #include "RegisterServices.h"
 #include "Settingsstorage.h"
@@ -115,11 +116,9 @@ private:
     void FillTree(const std::vector<tavix::TEvent>& events);
     void SelectPendingRow();
     static int MeasureItem(const TVTNode& node);
-    // The rights checks of delete, bulk actions and drops: the store would refuse the entry, or
-    // one of its references is a read-only category of another owner.
-    bool IsEventLocked(const tavix::TEvent& event) const;
-    // Stores the working copy unless the store would keep nothing of the change.
-    void StoreIfChanged(const tavix::TEvent& stored, const tavix::TEvent& working);
+    // The entries of the selected rows that delete, bulk actions and drops work on: an occurrence
+    // stands for its scheduled event, each schedule once.
+    std::vector<listrules::TListTarget> SelectedEvents();
     std::uint64_t RunEditor(const std::function<std::uint64_t(class TFormEditEvent&)>& run);
 
     std::unique_ptr<TMessageReceiver> receiver_;
