@@ -1,5 +1,7 @@
 #include "MainCommands.h"
 
+#include "StatementFileKind.h"
+
 const std::array<PanelInfo, 8>& Panels() {
     static const std::array<PanelInfo, 8> panels{{
         {0, "TodayViewFrame1", "BtToday", "BtTodayView", "TodayFrame"},
@@ -20,6 +22,17 @@ bool IsPanelNumber(int number) {
 
 CommandEnabling CommandEnablingFor(bool dataBaseOpen, std::uint64_t currentUser) {
     return {dataBaseOpen, dataBaseOpen && currentUser == 0};
+}
+
+ImportChoice ImportChoiceForFile(ImportChoice byFilter, const std::filesystem::path& file) {
+    using ExportUtils::StatementFileKind;
+    constexpr StatementFileKind kinds[] = {StatementFileKind::DataBase, StatementFileKind::Qif,
+                                           StatementFileKind::Ofx,      StatementFileKind::Csv,
+                                           StatementFileKind::Text,     StatementFileKind::Binary};
+    constexpr ImportChoice choices[] = {ImportChoice::DataBase, ImportChoice::Qif,  ImportChoice::Ofx,
+                                        ImportChoice::Csv,      ImportChoice::Text, ImportChoice::Binary};
+    const StatementFileKind kind = ExportUtils::StatementFileKindOf(file, kinds[static_cast<int>(byFilter)]);
+    return choices[static_cast<int>(kind)];
 }
 
 ImportChoice ImportChoiceForFilter(int position) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 struct PanelInfo {
@@ -27,8 +28,11 @@ struct CommandEnabling {
 CommandEnabling CommandEnablingFor(bool dataBaseOpen, std::uint64_t currentUser);
 
 // The positions of the import dialog's filters, counted from 1.
-enum class ImportChoice { DataBase, Qif, Ofx, Csv, Text };
+enum class ImportChoice { DataBase, Qif, Ofx, Csv, Text, Binary };
 ImportChoice ImportChoiceForFilter(int position);
+// The importer the file itself asks for (its first bytes, then its extension), the filter's choice
+// where it tells nothing; Binary for a file that is neither a data base nor text.
+ImportChoice ImportChoiceForFile(ImportChoice byFilter, const std::filesystem::path& file);
 
 // The category kinds of the Directories commands.
 enum : std::uint64_t {

@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "DataBaseAccess.h"
 #include "DialogService.h"
+#include "Localizationkit.h"
 #include "MainCommands.h"
 #include "PanelHost.h"
 #include "PeriodSteps.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr const char* kImportFilter =
     "Verodavo database (*.lgd)|*.lgd|Quicken Interchange Format (*.qif)|*.qif|Open Financial Exchange "
-    "(*.ofx)|*.ofx|CSV files (*.csv)|*.csv|Text files (*.txt)|*.txt|All files (*.*)|*.*";
+    "(*.ofx;*.qfx)|*.ofx;*.qfx|CSV files (*.csv)|*.csv|Text files (*.txt)|*.txt|All files (*.*)|*.*";
 
 } // namespace
 
@@ -191,7 +192,14 @@ void TFormMain::BtImportClick() {
     request.initialFolder = PathToQString(GetDataFolder());
     const FileDialogResult chosen = Dialogs().ShowFileDialog(request);
     if (!chosen.accepted || chosen.path.isEmpty()) return;
-    switch (ImportChoiceForFilter(chosen.filterIndex)) {
+    // The file's content and extension choose the importer; the filter only where they tell nothing.
+    switch (ImportChoiceForFile(ImportChoiceForFilter(chosen.filterIndex), QStringToPath(chosen.path))) {
+    case ImportChoice::Binary:
+        ShowWarningBox(this,
+                       ToQString(messages_.importFailed) + QStringLiteral("\n\n") +
+                           ToQString(Translate(19099, u"The file is neither a data base nor a statement "
+                                                      u"of a known kind: it holds binary data.")));
+        break;
     case ImportChoice::DataBase: {
         const DataBaseResult result = MergeWithFile(QStringToPath(chosen.path), {}, true);
         if (result != DataBaseResult::Done)

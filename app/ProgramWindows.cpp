@@ -119,9 +119,14 @@ TRegisterServices ProgramRegisterServices() {
         if (entry.split)
             return form.ExecuteNewSplit(entry.splitId, entry.date.ToDateTime(), entry.withdrawAccount);
         if (entry.copy)
-            return form.ExecuteCopy(entry.scheduled, u"", entry.sourceId, entry.date.ToDateTime(),
-                                    entry.withdrawAccount, entry.targetAccount, entry.category,
-                                    entry.familyMember, entry.payee, 0);
+            return form.ExecuteCopy({.scheduled = entry.scheduled,
+                                     .sourceId = entry.sourceId,
+                                     .date = entry.date.ToDateTime(),
+                                     .values = {.withdrawAccount = entry.withdrawAccount,
+                                                .targetAccount = entry.targetAccount,
+                                                .category = entry.category,
+                                                .familyMember = entry.familyMember,
+                                                .payee = entry.payee}});
         return form.ExecuteNew(entry.scheduled, entry.expense, 0, 0, entry.date.ToDateTime(),
                                entry.withdrawAccount);
     };

@@ -74,7 +74,7 @@ EventsList& List() {
             std::make_unique<TMessageReceiver>([](unsigned, std::int64_t, std::int64_t) { return 0; });
         made->frame = std::make_unique<TEventsFrame>();
         made->frame->resize(1000, 700);
-        made->frame->Initialize(made->owner->Handle(), "EventsBench", false, false, false);
+        made->frame->Initialize(made->owner->Handle(), "EventsBench", {});
         made->frame->Localize();
         made->frame->SetKindGrouping(false, true);
         made->frame->SetDayNodeOptions(true, false);

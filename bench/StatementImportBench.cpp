@@ -100,9 +100,34 @@ void BM_DuplicateDetection(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-// The preview of 10,000 lines as the dialogs prepare it: candidates, the query of the stored
-// transactions of the span, the duplicate marks, then the preview's rows and the pass that hides
-// the columns no line fills.
+// The duplicate marks as the preview makes them: one query of the stored transactions of the
+// statement's span, compared where the data base keeps them. Aim: under 100 ms for 10,000 lines
+// against 100,000 stored transactions.
+void BM_PreviewDuplicates(benchmark::State& state) {
+    TDataBase& db = Stored();
+    uint64_t account = 0;
+    const ImportRecords records = Statement(db, static_cast<std::size_t>(state.range(0)), account);
+    const TAccountNames names(Accounts(db));
+    TPendingPaths paths(db);
+    std::vector<TImportCandidate> prepared;
+    BuildCsvCandidates(records, account, names, db, paths, prepared);
+    std::size_t duplicates = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<TImportCandidate> candidates = prepared;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(MarkDuplicates(db, db.defaultCurrency, candidates));
+        state.PauseTiming();
+        duplicates = 0;
+        for (const TImportCandidate& c : candidates)
+            duplicates += c.duplicate;
+        state.ResumeTiming();
+    }
+    state.counters["duplicates"] = static_cast<double>(duplicates);
+}
+
+// The preview of 10,000 lines as the dialogs prepare it: candidates, the duplicate marks as
+// above, then the preview's rows and the pass that hides the columns no line fills.
 void BM_Preview(benchmark::State& state) {
     TDataBase& db = Stored();
     uint64_t account = 0;
@@ -112,9 +137,7 @@ void BM_Preview(benchmark::State& state) {
         TPendingPaths paths(db);
         std::vector<TImportCandidate> candidates;
         BuildCsvCandidates(records, account, names, db, paths, candidates);
-        std::vector<tavix::TTransaction> comparison;
-        CollectComparisonList(db, db.defaultCurrency, candidates, comparison);
-        MarkDuplicates(candidates, comparison);
+        benchmark::DoNotOptimize(MarkDuplicates(db, db.defaultCurrency, candidates));
         TPreviewModel model(db, paths, nullptr, nullptr);
         model.SetRows(std::move(candidates));
         int used = 0;
@@ -155,6 +178,7 @@ BENCHMARK(BM_DuplicateDetection)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_PreviewDuplicates)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

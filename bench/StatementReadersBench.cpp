@@ -1,19 +1,54 @@
-// The three statement readers over generated statements of 10,000 to 1,000,000 transactions, from
-// the file's bytes to the records: decoding, cutting and reading. The aim is 100,000 transactions
+// The path the CSV dialog takes, from the file on disk (BM_CsvDialogPath), and the three statement
+// readers over generated statements of 10,000 to 1,000,000 transactions, from the file's bytes to
+// the records: decoding, cutting and reading. The aim is 100,000 transactions
 // in well under a second in each format, time linear in the size (see the fitted complexity), and
 // memory for the records kept and one decoded line only.
+// The counting operator new below hands out malloc'd blocks that its operator delete frees; GCC
+// cannot see the pair once inlined into the library's containers.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <new>
 #include <string>
+#include <unistd.h>
 
 #include "CsvReader.h"
 #include "OfxReader.h"
 #include "QifReader.h"
 #include "StatementText.h"
+
+// Heap bytes in use and their peak, for the memory a reading holds beside the file's size.
+namespace heap {
+std::atomic<std::size_t> inUse{0};
+std::atomic<std::size_t> peak{0};
+} // namespace heap
+
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size + 16);
+    if (block == nullptr) throw std::bad_alloc();
+    *static_cast<std::size_t*>(block) = size;
+    const std::size_t now = heap::inUse += size;
+    for (std::size_t top = heap::peak; now > top && !heap::peak.compare_exchange_weak(top, now);) {
+    }
+    return static_cast<char*>(block) + 16;
+}
+void operator delete(void* block) noexcept {
+    if (block == nullptr) return;
+    void* start = static_cast<char*>(block) - 16;
+    heap::inUse -= *static_cast<std::size_t*>(start);
+    std::free(start);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
 
 namespace {
 
@@ -120,10 +155,10 @@ void BM_CsvReader(benchmark::State& state) {
         TStatementLines lines;
         lines.OpenView(bytes, kEncodingUtf8, "windows-1252");
         CsvRows rows;
-        rows.reserve(lines.CountAscii("\n") + 1);
+        rows.reserve(lines.CountAscii("\n") + 1, bytes.size());
         uint32_t fields = 0;
         CutCsvLines(
-            lines, u';', [&rows](CsvRow& row) { rows.push_back(row); }, fields);
+            lines, u';', [&rows](const CsvRowView& row) { rows.push_back(row); }, fields);
         ImportRecords records;
         ParseCsvRows(rows, roles, 2, u"dd/MM/yyyy", u'.', records, Settings::TFormatSettings{}, 20000);
         benchmark::DoNotOptimize(records.data());
@@ -209,6 +244,41 @@ void BM_OfxReader(benchmark::State& state) {
     });
 }
 
+// What the CSV dialog does, from the file on disk: ReadCsvFile fills the grid's rows when the
+// dialog opens, and OK turns the rows into records one at a time (ForEachCsvRecord), each handed
+// on to become a candidate. Compare with Python's csv module on the same file (the path is
+// printed once per size): python3 -c 'import csv,sys; rows=list(csv.reader(open(sys.argv[1],
+// newline=""), delimiter=";"))' FILE. peak_per_file is the most heap the reading held, over the
+// file's size.
+void BM_CsvDialogPath(benchmark::State& state) {
+    const std::string& bytes = Statement('c', static_cast<int>(state.range(0)));
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("verodavo_bench_" + std::to_string(::getpid()) + "_" + std::to_string(state.range(0)) + ".csv");
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::fprintf(stderr, "# %lld lines: %s\n", static_cast<long long>(state.range(0)), path.c_str());
+    const std::vector<int32_t> roles{kRoleDate, kRoleDescription, kRoleAmount, kRoleCategory};
+    std::size_t peak = 0;
+    const auto read = [&] {
+        const std::size_t before = heap::inUse;
+        heap::peak = before;
+        CsvRows rows;
+        uint32_t fields = 0;
+        ReadCsvFile(path, u';', kEncodingAuto, "windows-1252", rows, fields);
+        double sum = 0;
+        ForEachCsvRecord(rows, roles, 2, u"dd/MM/yyyy", u'.', Settings::TFormatSettings{}, 20000,
+                         [&sum](const ImportTransactionInfo& record) {
+                             sum += record.Amount;
+                             return true;
+                         });
+        benchmark::DoNotOptimize(sum);
+        peak = std::max(peak, heap::peak - before);
+    };
+    Timed(state, bytes.size(), read);
+    state.counters["peak_per_file"] = static_cast<double>(peak) / static_cast<double>(bytes.size());
+    std::filesystem::remove(path);
+}
+
 // An opening quote that never closes carries one field to the end of the file: still one pass.
 void BM_CsvUnclosedQuote(benchmark::State& state) {
     std::string bytes = "x;\"never closed\n" + Statement('c', static_cast<int>(state.range(0)));
@@ -218,13 +288,18 @@ void BM_CsvUnclosedQuote(benchmark::State& state) {
         CsvRows rows;
         uint32_t fields = 0;
         CutCsvRows(text, u';', rows, fields);
-        benchmark::DoNotOptimize(rows.data());
+        benchmark::DoNotOptimize(rows.size());
     }
     Finish(state, bytes.size());
 }
 
 } // namespace
 
+BENCHMARK(BM_CsvDialogPath)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(BM_CsvReader)
     ->RangeMultiplier(10)
     ->Range(10000, 1000000)

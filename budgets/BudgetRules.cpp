@@ -193,49 +193,14 @@ std::vector<int> ListedPeriodIndices(const std::vector<TBudget::TBudgetHistory>&
 // ---- Bulk actions ----
 
 void ApplyBudgetAction(TBudget& budget, int code, const BudgetActionValues& values, bool administrator) {
-    switch (code) {
-    case kActionCategory:
-        budget.category = values.category;
-        break;
-    case kActionFamilyMember:
-        budget.familyMember = values.familyMember;
-        break;
-    case kActionPayee:
-        budget.payee = values.payee;
-        break;
-    case kActionProject:
-        budget.project = values.project;
-        break;
-    case kActionTags:
-        if (values.tags.empty()) budget.tags.clear();
-        for (std::uint64_t tag : values.tags)
-            budget.AddTag(tag);
-        break;
-    case kActionRenameName:
-        budget.name = values.text;
-        break;
-    case kActionRenameComment:
-        budget.comment = values.text;
-        break;
-    case kActionReadOnly:
-        budget.SetAccess(values.readOnly ? 1 : 0, budget.header.hidden, budget.header.owner);
-        break;
-    case kActionHidden:
-        budget.SetAccess(budget.header.readOnly, values.hidden ? 1 : 0, budget.header.owner);
-        break;
-    case kActionOwner:
-        if (administrator) budget.SetAccess(budget.header.readOnly, budget.header.hidden, values.owner);
-        break;
-    default:
-        break;
-    }
+    if (listrules::ApplyCommonAction(code, values, budget, administrator)) return;
+    if (code == listrules::kActionRenameDescription) budget.name = values.text;
+    if (code == listrules::kActionRenameComment) budget.comment = values.text;
 }
 
-bool SameBudgetFields(const TBudget& a, const TBudget& b) {
-    return a.category == b.category && a.familyMember == b.familyMember && a.payee == b.payee &&
-           a.project == b.project && a.tags == b.tags && a.name == b.name && a.comment == b.comment &&
-           a.header.readOnly == b.header.readOnly && a.header.hidden == b.header.hidden &&
-           a.header.owner == b.header.owner;
+bool SameBudgetFields(std::uint64_t currentUser, const TBudget& before, const TBudget& after) {
+    return listrules::SameCommonFields(currentUser, before, after) && before.name == after.name &&
+           before.comment == after.comment;
 }
 
 // ---- The editor's amount ----

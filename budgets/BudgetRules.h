@@ -5,6 +5,7 @@
 // budgets that the chart draws, and the periods the drill-down menu offers.
 
 #include "Budget.h"
+#include "ListEntryRules.h"
 
 #include <array>
 #include <cstdint>
@@ -115,39 +116,18 @@ std::vector<int> ListedPeriodIndices(const std::vector<tavix::TBudget::TBudgetHi
 
 // ---- Bulk actions ----
 
-// The codes of the actions panel that change a budget.
-enum BudgetAction : int {
-    kActionCategory = 1,
-    kActionFamilyMember = 2,
-    kActionPayee = 3,
-    kActionTags = 4,
-    kActionRenameName = 7,
-    kActionRenameComment = 8,
-    kActionReadOnly = 11,
-    kActionHidden = 12,
-    kActionOwner = 13,
-    kActionProject = 14,
-};
+// The codes of the actions panel that change a budget: the lists' common ones and the renames.
+inline constexpr int kActionRenameName = listrules::kActionRenameDescription;
 
 // The values the actions panel offers.
-struct BudgetActionValues {
-    std::uint64_t category = 0;
-    std::uint64_t familyMember = 0;
-    std::uint64_t payee = 0;
-    std::uint64_t project = 0;
-    std::vector<std::uint64_t> tags; // empty: remove every tag
-    std::u16string text;
-    bool readOnly = false;
-    bool hidden = false;
-    std::uint64_t owner = 0;
-};
+using BudgetActionValues = listrules::TActionValues;
 
 // Applies one action to a budget; other codes change nothing. Only the administrator changes the
 // owner.
 void ApplyBudgetAction(tavix::TBudget& budget, int code, const BudgetActionValues& values,
                        bool administrator);
-// Whether an action left every field it can change as it was.
-bool SameBudgetFields(const tavix::TBudget& a, const tavix::TBudget& b);
+// Whether the store would keep nothing of an action's change for the user.
+bool SameBudgetFields(std::uint64_t currentUser, const tavix::TBudget& before, const tavix::TBudget& after);
 
 // ---- The editor's amount ----
 

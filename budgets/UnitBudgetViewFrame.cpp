@@ -516,16 +516,8 @@ void TFrameBudgetView::BtEditClick() {
 
 void TFrameBudgetView::BtDeleteClick() {
     if (!attached_ || BudgetTree->Nodes().SelectedCount() == 0) return;
-    std::vector<std::uint64_t> ids;
-    for (TVTNode* node : SelectedNodes())
-        if (node->Row.Kind == kRowEntry) ids.push_back(node->Row.Key);
-    {
-        tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
-        for (std::uint64_t id : ids) {
-            // A budget the engine refuses stays, and the refresh shows it again.
-            (void)db_->DeleteEntry(tavix::kTableGeneral, id, true);
-        }
-    }
+    // A budget the user may not change stays, and the refresh shows it again.
+    (void)listrules::DeleteEntries<tavix::TBudget>(*db_, SelectedBudgets(), listrules::kNoOwnLock);
     Refresh(false);
 }
 

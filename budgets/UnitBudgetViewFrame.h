@@ -10,6 +10,7 @@
 #include "BudgetRows.h"
 #include "BudgetRules.h"
 #include "ListButtons.h"
+#include "ListEntryRules.h"
 #include "PanelBase.h"
 #include "RegisterServices.h"
 #include "Settingsstorage.h"
@@ -142,6 +143,8 @@ private:
                                bool history);
     std::set<std::uint64_t> SelectedBudgetIds() const;
     std::vector<TVTNode*> SelectedNodes() const;
+    // The budgets of the selected rows, in the tree's order; group rows stand for none.
+    std::vector<listrules::TListTarget> SelectedBudgets() const;
     TVTNode* FocusedBudgetNode() const;
     budgets::BudgetRowOptions RowOptions() const;
     void KeepTreeRoom();

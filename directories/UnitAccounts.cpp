@@ -31,11 +31,6 @@ constexpr int kRowHeight = 44;
 constexpr int kButtonHeight = 26;
 constexpr int kMargin = 8;
 
-QColor Rgb(unsigned rgb) {
-    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                  static_cast<int>(rgb & 0xFF));
-}
-
 // Paints a whole row: the tree draws no selection or focus of its own.
 class AccountRowDelegate final : public QStyledItemDelegate {
 public:
@@ -65,14 +60,14 @@ public:
         QColor border;
         if (selected || !account) {
             QLinearGradient fill(0, top, 0, bottom);
-            fill.setColorAt(0, Rgb(selected ? 0x62A3E4 : 0xDCEBFC));
-            fill.setColorAt(1, Rgb(selected ? 0x5697D8 : 0xC1DBFC));
+            fill.setColorAt(0, QColor::fromRgb(selected ? 0x62A3E4 : 0xDCEBFC));
+            fill.setColorAt(1, QColor::fromRgb(selected ? 0x5697D8 : 0xC1DBFC));
             painter->fillRect(row, fill);
-            border = Rgb(selected ? 0x6090E5 : 0x7DA2CE);
+            border = QColor::fromRgb(selected ? 0x6090E5 : 0x7DA2CE);
         } else {
             // Striped by the row's place among all its siblings, groups included.
-            painter->fillRect(row, index.row() % 2 == 0 ? Qt::white : Rgb(0xF7F7F7));
-            border = Rgb(0xE0E0E0);
+            painter->fillRect(row, index.row() % 2 == 0 ? Qt::white : QColor::fromRgb(0xF7F7F7));
+            border = QColor::fromRgb(0xE0E0E0);
         }
         painter->setPen(border);
         painter->drawLine(left, bottom - 1, right, bottom - 1);
@@ -109,11 +104,11 @@ public:
         painter->drawText(textLeft, top + (height / 2 - textHeight) / 2 + 2 + metrics.ascent(),
                           metrics.elidedText(name, Qt::ElideRight, nameRoom));
         painter->setPen(selected                 ? QColor(Qt::white)
-                        : info->amount < -0.0005 ? Rgb(0x800000)
+                        : info->amount < -0.0005 ? QColor::fromRgb(0x800000)
                                                  : QColor(Qt::black));
         painter->drawText(right - amountWidth - 5, lowerLine + metrics.ascent(), amount);
         painter->setClipRect(QRect(left, top, std::max(0, right - (amountWidth + 8) - left), height));
-        painter->setPen(selected ? Qt::white : Rgb(0x444444));
+        painter->setPen(selected ? Qt::white : QColor::fromRgb(0x444444));
         painter->drawText(textLeft, lowerLine + metrics.ascent(),
                           metrics.elidedText(ToQString(info->comment), Qt::ElideRight,
                                              std::max(0, right - (amountWidth + 8) - textLeft)));

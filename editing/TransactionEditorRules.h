@@ -27,7 +27,7 @@ void PrepareCopy(tavix::TTransaction& entry);
 
 // The values a register row hands to a copy made without a stored source.
 struct CopyValues {
-    std::u16string description;
+    std::u16string description{};
     std::uint64_t withdrawAccount = 0;
     std::uint64_t targetAccount = 0;
     std::uint64_t category = 0;

@@ -127,17 +127,11 @@ std::uint64_t TFormTransaction::ExecuteEdit(bool scheduled, std::uint64_t id) {
     return 0;
 }
 
-std::uint64_t TFormTransaction::ExecuteCopy(bool scheduled, const std::u16string& description,
-                                            std::uint64_t entryId, tavix::TDateTime date,
-                                            std::uint64_t withdrawAccount, std::uint64_t targetAccount,
-                                            std::uint64_t category, std::uint64_t familyMember,
-                                            std::uint64_t payee, double amount) {
+std::uint64_t TFormTransaction::ExecuteCopy(const TTransactionCopy& copy) {
     scheduledMode_ = false;
     Initialize();
     if (!store_.AnyAccount()) return 0;
-    store_.OpenCopy(scheduled, entryId,
-                    {description, withdrawAccount, targetAccount, category, familyMember, payee, amount},
-                    date);
+    store_.OpenCopy(copy.scheduled, copy.sourceId, copy.values, copy.date);
     if (!Run()) return 0;
     return StoreNewEntry();
 }

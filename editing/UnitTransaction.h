@@ -28,6 +28,15 @@ class TCollapsiblePanel;
 class TFrameCategorySelector;
 class TFrameFileSelector;
 
+// What a copy starts from: the stored entry of `sourceId` (a schedule with `scheduled`), or with
+// source 0 the values a register row hands over; it is dated `date`.
+struct TTransactionCopy {
+    bool scheduled = false;
+    std::uint64_t sourceId = 0;
+    tavix::TDateTime date{};
+    TransactionEditor::CopyValues values{};
+};
+
 class TFormTransaction final : public QDialog {
     Q_OBJECT
 
@@ -44,10 +53,7 @@ public:
     std::uint64_t ExecuteNew(bool scheduled, bool withdrawSlot, double amount, std::uint64_t loanId,
                              tavix::TDateTime date, std::uint64_t accountId);
     std::uint64_t ExecuteEdit(bool scheduled, std::uint64_t id);
-    std::uint64_t ExecuteCopy(bool scheduled, const std::u16string& description, std::uint64_t entryId,
-                              tavix::TDateTime date, std::uint64_t withdrawAccount,
-                              std::uint64_t targetAccount, std::uint64_t category, std::uint64_t familyMember,
-                              std::uint64_t payee, double amount);
+    std::uint64_t ExecuteCopy(const TTransactionCopy& copy);
     // A new part of a split. With split id 0 the part starts a new split that takes its date,
     // status, texts and access; otherwise it joins that stored split, whose date, status and access
     // it takes. The result is the id of the new split or of the part added to a stored one.

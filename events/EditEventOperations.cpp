@@ -82,9 +82,9 @@ std::uint64_t TFormEditEvent::ExecuteEdit(bool scheduled, std::uint64_t id) {
     return id;
 }
 
-std::uint64_t TFormEditEvent::ExecuteCopy(bool scheduled, std::uint64_t id, tavix::ADate date,
-                                          std::uint64_t category, std::uint64_t familyMember,
-                                          std::uint64_t payee, std::uint64_t project) {
+std::uint64_t TFormEditEvent::ExecuteCopy(const TEventCopy& copy) {
+    const bool scheduled = copy.scheduled;
+    const std::uint64_t id = copy.sourceId;
     Localize();
     scheduledMode_ = false;
     if (id != 0) {
@@ -106,12 +106,12 @@ std::uint64_t TFormEditEvent::ExecuteCopy(bool scheduled, std::uint64_t id, tavi
         // The copy's texts become text records of its own.
         event_.titleTextId = event_.commentTextId = event_.attachedFilesTextId = 0;
     } else {
-        event_.category = category;
-        event_.familyMember = familyMember;
-        event_.payee = payee;
-        event_.project = project;
+        event_.category = copy.category;
+        event_.familyMember = copy.familyMember;
+        event_.payee = copy.payee;
+        event_.project = copy.project;
     }
-    event_.date = event_.secondDate = date;
+    event_.date = event_.secondDate = copy.date;
     event_.SetAccess(0, 0, db_->currentUser);
     // A copy is a new entry: without the source's id nothing can replace the source.
     event_.header.id = 0;

@@ -1,51 +1,24 @@
 #include "EventChanges.h"
 
-#include "UnitFrameActions.h"
-
 #include <algorithm>
 
 using namespace VTUtils;
 
-void ApplyEventAction(const TEventAction& action, tavix::TEvent& event, std::uint64_t currentUser) {
-    switch (action.code) {
-    case TFrameActions::kCategory:
-        event.category = action.id;
+void ApplyEventAction(int code, const listrules::TActionValues& values, tavix::TEvent& event,
+                      std::uint64_t currentUser) {
+    if (listrules::ApplyCommonAction(code, values, event, currentUser == 0)) return;
+    switch (code) {
+    case listrules::kActionRenameDescription:
+        event.title = values.text;
         break;
-    case TFrameActions::kFamilyMember:
-        event.familyMember = action.id;
+    case listrules::kActionRenameComment:
+        event.comment = values.text;
         break;
-    case TFrameActions::kPayee:
-        event.payee = action.id;
+    case listrules::kActionPriority:
+        event.priority = static_cast<std::uint8_t>(std::clamp(values.priority, 0, 4));
         break;
-    case TFrameActions::kProject:
-        event.project = action.id;
-        break;
-    case TFrameActions::kTags:
-        if (action.tagIds.empty()) event.tags.clear();
-        // A tag the event has already stays once.
-        for (std::uint64_t tag : action.tagIds)
-            event.AddTag(tag);
-        break;
-    case TFrameActions::kRenameDescription:
-        event.title = action.text;
-        break;
-    case TFrameActions::kRenameComment:
-        event.comment = action.text;
-        break;
-    case TFrameActions::kReadOnly:
-        event.SetAccess(action.flag ? 1 : 0, event.header.hidden, event.header.owner);
-        break;
-    case TFrameActions::kHidden:
-        event.SetAccess(event.header.readOnly, action.flag ? 1 : 0, event.header.owner);
-        break;
-    case TFrameActions::kOwner:
-        if (currentUser == 0) event.SetAccess(event.header.readOnly, event.header.hidden, action.id);
-        break;
-    case TFrameActions::kPriority:
-        event.priority = static_cast<std::uint8_t>(std::clamp(action.value, 0, 4));
-        break;
-    case TFrameActions::kEventStatus:
-        event.status = static_cast<std::uint8_t>(std::clamp(action.value, 0, 2));
+    case listrules::kActionEventStatus:
+        event.status = static_cast<std::uint8_t>(std::clamp(values.eventStatus, 0, 2));
         break;
     default:
         break;
@@ -88,22 +61,7 @@ void ApplyEventDrop(const TEventDrop& drop, tavix::TEvent& event, bool occurrenc
 }
 
 bool EventChanged(const tavix::TEvent& stored, const tavix::TEvent& working, std::uint64_t currentUser) {
-    tavix::THeader after = working.header;
-    // What the store keeps of a user's header change: only the administrator changes owners, and
-    // a user changes the flags of his own entries only.
-    if (currentUser != 0) {
-        after.owner = stored.header.owner;
-        if (stored.header.owner != currentUser) {
-            after.readOnly = stored.header.readOnly;
-            after.hidden = stored.header.hidden;
-        }
-    }
-    const bool sameAccess = after.owner == stored.header.owner && after.readOnly == stored.header.readOnly &&
-                            after.hidden == stored.header.hidden;
-    return !sameAccess || stored.category != working.category ||
-           stored.familyMember != working.familyMember || stored.payee != working.payee ||
-           stored.project != working.project || stored.tags != working.tags ||
-           stored.title != working.title || stored.comment != working.comment ||
-           stored.date.count != working.date.count || stored.priority != working.priority ||
-           stored.status != working.status;
+    return !listrules::SameCommonFields(currentUser, stored, working) || stored.title != working.title ||
+           stored.comment != working.comment || stored.date.count != working.date.count ||
+           stored.priority != working.priority || stored.status != working.status;
 }

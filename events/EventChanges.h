@@ -4,6 +4,7 @@
 // action writes, where a drop files the dragged events, whether a changed copy differs from the
 // stored entry in anything the store would keep, and which rows an Undo or Redo touched.
 
+#include "ListEntryRules.h"
 #include "RowSelection.h"
 #include "Transactionstreeutils.h"
 
@@ -18,19 +19,11 @@
 #include <string>
 #include <vector>
 
-// The value a bulk action writes, as read from the actions panel when its message arrives.
-struct TEventAction {
-    int code = 0;
-    std::uint64_t id = 0; // the reference or owner chosen
-    std::vector<std::uint64_t> tagIds{};
-    std::u16string text{};
-    bool flag = false; // read-only or hidden
-    int value = 0;     // priority 0..4 or status 0..2
-};
-
-// Changes the one attribute of the code on the working copy. Priority and status are written into
-// tasks and plain events alike; only the administrator changes owners.
-void ApplyEventAction(const TEventAction& action, tavix::TEvent& event, std::uint64_t currentUser);
+// Changes the one attribute of the code on the working copy: the lists' common codes, the renames
+// of title and comment, and priority and status, which are written into tasks and plain events
+// alike; only the administrator changes owners.
+void ApplyEventAction(int code, const listrules::TActionValues& values, tavix::TEvent& event,
+                      std::uint64_t currentUser);
 
 // What a drop on a row changes in each dragged event.
 struct TEventDrop {

@@ -2,7 +2,6 @@
 
 #include "DataBase.h"
 #include "Localizationkit.h"
-#include "OccurrenceEntries.h"
 #include "RowRefillCache.h"
 #include "Settingsstorage.h"
 #include "User.h"
@@ -18,6 +17,16 @@ TEventTexts::TEventTexts() {
     for (int month = 0; month < 12; ++month)
         months[static_cast<std::size_t>(month)] =
             QLocale().standaloneMonthName(month + 1, QLocale::LongFormat).toStdU16String();
+}
+
+std::uint64_t OccurrenceRowKey(std::uint64_t scheduleId, tavix::ADate day) {
+    // The whole schedule id and the day, mixed so that no two schedules share the keys of their
+    // days (a key made of the id modulo a day's seconds did, for ids equal modulo 86400).
+    std::uint64_t key = scheduleId ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(day.count)) *
+                                      0x9E3779B97F4A7C15ULL);
+    key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    key = (key ^ (key >> 27)) * 0x94D049BB133111EBULL;
+    return key ^ (key >> 31);
 }
 
 namespace {
@@ -36,8 +45,7 @@ void AddCellIcon(VTRow& row, int tag, const ImageList* images, std::uint32_t ind
 std::uint64_t TEventRows::RowKey(const tavix::TEvent& event) const {
     if (!event.occurrence) return event.header.id;
     if (ScheduledList) return event.scheduleId;
-    const std::uint64_t key = tavix::OccurrenceEntryId(event.date, event.scheduleId, 0);
-    return key != 0 ? key : event.header.id;
+    return OccurrenceRowKey(event.scheduleId, event.date);
 }
 
 const TCellText& TEventRows::DateText(tavix::ADate day) {
@@ -130,8 +138,15 @@ void TEventRows::AddEventNode(TVTNodeTree& tree, const tavix::TEvent& event) {
             parent = AddCategoryGroupNode(tree, parent, db_, references[i].second, CategoryIcons,
                                           kGroupCategory + static_cast<std::int32_t>(i));
 
-    VTRow& row = FindOrAddRow(tree, parent, RowKey(event), kRowEntry);
+    std::uint64_t key = RowKey(event);
+    // A row this fill gave another entry already is not taken over: a key both share, however
+    // unlikely, moves this one to the next free key, so that no entry loses its row.
+    for (TVTNode* taken = tree.FindChildByKey(parent, key); taken != nullptr && filledNodes_.contains(taken);
+         taken = tree.FindChildByKey(parent, key))
+        ++key;
+    VTRow& row = FindOrAddRow(tree, parent, key, kRowEntry);
     filledRows_.push_back(row.Node);
+    filledNodes_.insert(row.Node);
     FillEventRow(row, event);
 }
 
@@ -233,6 +248,7 @@ void TEventRows::FillTree(TVTNodeTree& tree, TDataBase& db, const std::vector<ta
     awaitingNode_ = nullptr;
     filledRows_.clear();
     filledRows_.reserve(events.size());
+    filledNodes_.clear();
     tree.BeginUpdate();
     ClearRowMarks(tree, tree.Root());
     AddRootGroupNodes(tree);

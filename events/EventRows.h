@@ -152,6 +152,8 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> references_; // id, ReferenceStamp
     // The rows of the current fill, by list index, while it records them.
     std::vector<TVTNode*> filledRows_;
+    // The same rows, for a look-up by row.
+    std::unordered_set<const TVTNode*> filledNodes_;
 
     // The day's row, filled once per fill: every entry of the day asks for it.
     TVTNode* DayNode(TVTNodeTree& tree, tavix::ADate day);
@@ -180,6 +182,10 @@ private:
     // holds shows; one seen before keeps what the user made of it.
     std::unordered_set<const TVTNode*> knownGroups_;
 };
+
+// The key of the row of a schedule's occurrence on a day, in the lists of a range of days: made of
+// the whole schedule id and the day, so that occurrences of two schedules never share a row.
+std::uint64_t OccurrenceRowKey(std::uint64_t scheduleId, tavix::ADate day);
 
 // The column layout and sort order kept under the section: the thirteen tags (Name, Date, Status,
 // Priority and Category shown by default) and "SortIndex" and "SortOrder" (1 ascending, else

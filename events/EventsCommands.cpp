@@ -8,28 +8,16 @@
 #include "DataBase.h"
 #include "DialogService.h"
 #include "EventChanges.h"
+#include "ListEntryRules.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "StoredEntryEditing.h"
-#include "UndoStepScope.h"
 #include "UnitEditEvent.h"
 #include "UnitFrameActions.h"
 
 #include <unordered_set>
 
 using namespace VTUtils;
-
-namespace {
-
-// A stored copy of the entry or its scheduled kind with its texts and tags, or null when the id
-// names no entry of that kind.
-std::unique_ptr<tavix::TEvent> WorkingCopy(TDataBase& db, std::uint64_t id, bool scheduled) {
-    return StoredEntryEditing::Clone<tavix::TEvent>(
-        db, id, scheduled ? tavix::kTableGeneral : tavix::kTableEvents,
-        scheduled ? tavix::kTypeScheduledEvent : tavix::kTypeEvent);
-}
-
-} // namespace
 
 void TEventsFrame::ExecuteCommand(int code) {
     (void)buttons_.Run(code);
@@ -63,19 +51,18 @@ void TEventsFrame::BtMenuCopyClick() {
     case kRowEntry: {
         const bool scheduled = row.OwnerFlag;
         const std::uint64_t id = scheduled ? row.OwnerId : row.Key;
-        RunEditor(
-            [=](TFormEditEvent& editor) { return editor.ExecuteCopy(scheduled, id, date, 0, 0, 0, 0); });
+        RunEditor([=](TFormEditEvent& editor) {
+            return editor.ExecuteCopy({.scheduled = scheduled, .sourceId = id, .date = date});
+        });
         break;
     }
     case kRowGroup: {
         // The new entry starts in the group it was asked for on.
-        std::uint64_t references[4] = {};
+        TEventCopy copy{.date = date};
+        std::uint64_t* references[4] = {&copy.category, &copy.familyMember, &copy.payee, &copy.project};
         const int index = row.GroupType - kGroupCategory;
-        if (index >= 0 && index < 4) references[index] = row.Key;
-        RunEditor([=](TFormEditEvent& editor) {
-            return editor.ExecuteCopy(false, 0, date, references[0], references[1], references[2],
-                                      references[3]);
-        });
+        if (index >= 0 && index < 4) *references[index] = row.Key;
+        RunEditor([copy](TFormEditEvent& editor) { return editor.ExecuteCopy(copy); });
         break;
     }
     case kRowSection:
@@ -96,31 +83,29 @@ void TEventsFrame::BtMenuEditClick() {
     RunEditor([=](TFormEditEvent& editor) { return editor.ExecuteEdit(scheduled, id); });
 }
 
-bool TEventsFrame::IsEventLocked(const tavix::TEvent& event) const {
-    return db_->IsHiddenForCurrentUser(event.header) || db_->IsReadOnlyForCurrentUser(event.header) ||
-           db_->IsEntryReadOnly(event);
+std::vector<listrules::TListTarget> TEventsFrame::SelectedEvents() {
+    std::vector<TVTNode*> selected;
+    CollectSelectedNodes(EventsTree->Nodes().Root(), selected);
+    std::vector<listrules::TListTarget> targets;
+    std::unordered_set<std::uint64_t> schedules;
+    for (const TVTNode* node : selected) {
+        const VTRow& row = node->Row;
+        if (row.Kind != kRowEntry) continue;
+        // An occurrence stands for its scheduled event, and the occurrences of one schedule for
+        // one entry.
+        if (row.OwnerFlag) {
+            if (schedules.insert(row.OwnerId).second)
+                targets.push_back({row.OwnerId, tavix::kTableGeneral, tavix::kTypeScheduledEvent});
+        } else {
+            targets.push_back({row.Key, tavix::kTableEvents, tavix::kTypeEvent});
+        }
+    }
+    return targets;
 }
 
 void TEventsFrame::BtMenuDeleteClick() {
-    TVTNodeTree& nodes = EventsTree->Nodes();
-    if (!initialized_ || db_ == nullptr || nodes.SelectedCount() == 0) return;
-    std::vector<TVTNode*> selected;
-    CollectSelectedNodes(nodes.Root(), selected);
-    {
-        tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
-        for (const TVTNode* node : selected) {
-            const VTRow& row = node->Row;
-            if (row.Kind != kRowEntry) continue;
-            // An occurrence deletes its whole scheduled event.
-            const bool scheduled = row.OwnerFlag;
-            const std::uint64_t id = scheduled ? row.OwnerId : row.Key;
-            // An entry already gone (a second occurrence of one schedule) has nothing to check.
-            const std::unique_ptr<tavix::TEvent> stored = WorkingCopy(*db_, id, scheduled);
-            if (!stored || IsEventLocked(*stored)) continue;
-            // The rights were checked above, so the store refuses nothing here.
-            (void)db_->DeleteEntry(scheduled ? tavix::kTableGeneral : tavix::kTableEvents, id, true);
-        }
-    }
+    if (!initialized_ || db_ == nullptr || EventsTree->Nodes().SelectedCount() == 0) return;
+    (void)listrules::DeleteEntries<tavix::TEvent>(*db_, SelectedEvents(), listrules::kNoOwnLock);
     PostRefresh();
 }
 
@@ -137,78 +122,18 @@ void TEventsFrame::BtApplyClick() {
     PostRefresh();
 }
 
-void TEventsFrame::StoreIfChanged(const tavix::TEvent& stored, const tavix::TEvent& working) {
-    if (!EventChanged(stored, working, db_->currentUser)) return;
-    std::unique_ptr<tavix::TBaseEntry> copy = working.Clone();
-    // Refused writes (an entry of another user) leave the entry as it was.
-    (void)db_->StoreEntry(copy);
-}
-
 // ---- Bulk actions ----
 
 void TEventsFrame::ApplyAction(int code) {
     if (initialized_ && db_ != nullptr) {
-        const TFrameActions& panel = *FrameActions1;
-        TEventAction action;
-        action.code = code;
-        switch (code) {
-        case TFrameActions::kCategory:
-            action.id = panel.ChosenCategoryId;
-            break;
-        case TFrameActions::kFamilyMember:
-            action.id = panel.ChosenFamilyMemberId;
-            break;
-        case TFrameActions::kPayee:
-            action.id = panel.ChosenPayeeId;
-            break;
-        case TFrameActions::kProject:
-            action.id = panel.ChosenProjectId;
-            break;
-        case TFrameActions::kOwner:
-            action.id = panel.ChosenOwnerId;
-            break;
-        case TFrameActions::kTags:
-            action.tagIds = panel.ChosenTagIds;
-            break;
-        case TFrameActions::kRenameDescription:
-        case TFrameActions::kRenameComment:
-            action.text = panel.ChosenText;
-            break;
-        case TFrameActions::kReadOnly:
-            action.flag = panel.ChosenReadOnly;
-            break;
-        case TFrameActions::kHidden:
-            action.flag = panel.ChosenHidden;
-            break;
-        case TFrameActions::kPriority:
-            action.value = panel.GetPriority();
-            break;
-        case TFrameActions::kEventStatus:
-            action.value = panel.EventStatus();
-            break;
-        default:
-            break;
-        }
-        std::vector<TVTNode*> selected;
-        CollectSelectedNodes(EventsTree->Nodes().Root(), selected);
-        tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
-        std::unordered_set<std::uint64_t> schedules;
-        for (const TVTNode* node : selected) {
-            const VTRow& row = node->Row;
-            if (row.Kind != kRowEntry) continue;
-            const bool scheduled = row.OwnerFlag;
-            const std::uint64_t id = scheduled ? row.OwnerId : row.Key;
-            // The occurrences of one scheduled event stand for one entry.
-            if (scheduled && !schedules.insert(id).second) continue;
-            const std::unique_ptr<tavix::TEvent> stored = WorkingCopy(*db_, id, scheduled);
-            if (!stored || IsEventLocked(*stored)) continue;
-            std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
-            auto& working = static_cast<tavix::TEvent&>(*copy);
-            ApplyEventAction(action, working, db_->currentUser);
-            // A new reference must not be a read-only category of another owner.
-            if (db_->IsEntryReadOnly(working)) continue;
-            StoreIfChanged(*stored, working);
-        }
+        const listrules::TActionValues values = FrameActions1->ChosenValues();
+        const std::uint64_t user = db_->currentUser;
+        (void)listrules::ChangeEntries<tavix::TEvent>(
+            *db_, SelectedEvents(), listrules::kNoOwnLock,
+            [&](tavix::TEvent& event) { ApplyEventAction(code, values, event, user); },
+            [user](const tavix::TEvent& stored, const tavix::TEvent& working) {
+                return !EventChanged(stored, working, user);
+            });
     }
     PostRefresh();
     EventsTree->setFocus();
@@ -225,25 +150,16 @@ void TEventsFrame::DropOnNode(TVTNode* target) {
     if (!initialized_ || db_ == nullptr) return;
     const TEventDrop drop = ResolveEventDrop(target, rows_.Grouping);
     if (!drop.valid) return;
-    {
-        tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
-        std::vector<TVTNode*> selected;
-        CollectSelectedNodes(nodes.Root(), selected);
-        for (const TVTNode* node : selected) {
-            const VTRow& row = node->Row;
-            if (row.Kind != kRowEntry) continue;
-            const bool scheduled = row.OwnerFlag;
-            const std::unique_ptr<tavix::TEvent> stored =
-                WorkingCopy(*db_, scheduled ? row.OwnerId : row.Key, scheduled);
-            // A schedule the user may not change keeps its occurrences where they are.
-            if (!stored || IsEventLocked(*stored)) continue;
-            std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
-            auto& working = static_cast<tavix::TEvent&>(*copy);
-            ApplyEventDrop(drop, working, scheduled);
-            if (db_->IsEntryReadOnly(working)) continue;
-            StoreIfChanged(*stored, working);
-        }
-    }
+    const std::uint64_t user = db_->currentUser;
+    // A schedule the user may not change keeps its occurrences where they are.
+    (void)listrules::ChangeEntries<tavix::TEvent>(
+        *db_, SelectedEvents(), listrules::kNoOwnLock,
+        [&drop](tavix::TEvent& event) {
+            ApplyEventDrop(drop, event, event.header.typeCode == tavix::kTypeScheduledEvent);
+        },
+        [user](const tavix::TEvent& stored, const tavix::TEvent& working) {
+            return !EventChanged(stored, working, user);
+        });
     nodes.SetExpanded(target, true);
     EventsTree->ApplyExpansion();
     PostRefresh();

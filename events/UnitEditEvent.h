@@ -32,6 +32,18 @@ class TFrameCategorySelector;
 class TFrameFileSelector;
 class TFrameSchedule;
 
+// What a copy starts from: the stored entry of `sourceId` (a scheduled event with `scheduled`), or
+// with source 0 the four references of the group it was asked for on; it is dated `date`.
+struct TEventCopy {
+    bool scheduled = false;
+    std::uint64_t sourceId = 0;
+    tavix::ADate date{};
+    std::uint64_t category = 0;
+    std::uint64_t familyMember = 0;
+    std::uint64_t payee = 0;
+    std::uint64_t project = 0;
+};
+
 class TFormEditEvent final : public QDialog {
     Q_OBJECT
 
@@ -47,8 +59,7 @@ public:
     std::uint64_t ExecuteEdit(bool scheduled, std::uint64_t id);
     // A new entry filled from the stored one of the id, or with id 0 from the four references; it
     // takes the date and belongs to the current user.
-    std::uint64_t ExecuteCopy(bool scheduled, std::uint64_t id, tavix::ADate date, std::uint64_t category,
-                              std::uint64_t familyMember, std::uint64_t payee, std::uint64_t project);
+    std::uint64_t ExecuteCopy(const TEventCopy& copy);
 
     void Localize();
     void LoadFromEvent();

@@ -138,11 +138,11 @@ std::int64_t TEventsFrame::HandleMessage(unsigned message, std::int64_t, std::in
     return 0;
 }
 
-void TEventsFrame::Initialize(const WindowHandle& owner, const std::string& section, bool embedded,
-                              bool showClose, bool scheduledList) {
+void TEventsFrame::Initialize(const WindowHandle& owner, const std::string& section, TEventsListShape shape) {
+    const bool embedded = shape.embedded;
     if (initialized_) return;
     InstallListBitmaps();
-    rows_.ScheduledList = scheduledList;
+    rows_.ScheduledList = shape.scheduledEvents;
     section_ = section;
     owner_ = owner;
     db_ = GetDataBase();
@@ -155,7 +155,7 @@ void TEventsFrame::Initialize(const WindowHandle& owner, const std::string& sect
                                          .eventStatus = true,
                                          .rename = true,
                                          .access = true});
-        BtClose->setVisible(showClose);
+        BtClose->setVisible(shape.showClose);
     }
     layoutLoaded_ = false;
     layoutDataBaseId_ = 0;
@@ -225,11 +225,11 @@ void TEventsFrame::SetDayNodeOptions(bool allDays, bool daysAscending) {
     rows_.Grouping.DaysAscending = daysAscending;
 }
 
-void TEventsFrame::SetGroupBy(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject) {
-    rows_.Grouping.ByCategory = byCategory;
-    rows_.Grouping.ByFamilyMember = byFamilyMember;
-    rows_.Grouping.ByPayee = byPayee;
-    rows_.Grouping.ByProject = byProject;
+void TEventsFrame::SetGroupBy(TGroupBy groupBy) {
+    rows_.Grouping.ByCategory = groupBy.byCategory;
+    rows_.Grouping.ByFamilyMember = groupBy.byFamilyMember;
+    rows_.Grouping.ByPayee = groupBy.byPayee;
+    rows_.Grouping.ByProject = groupBy.byProject;
 }
 
 void TEventsFrame::ShowEvents(bool statusFilterOn, int status, tavix::ADate firstDay, tavix::ADate lastDay) {
@@ -237,15 +237,17 @@ void TEventsFrame::ShowEvents(bool statusFilterOn, int status, tavix::ADate firs
     rows_.FirstDay = firstDay;
     rows_.LastDay = lastDay;
     if (rows_.LastDay < rows_.FirstDay) std::swap(rows_.FirstDay, rows_.LastDay);
-    Query(false, statusFilterOn, status, false, false);
+    Query({.statusFilterOn = statusFilterOn, .status = status});
 }
 
 void TEventsFrame::ShowScheduledEvents(bool stateFilterOn, bool active) {
     if (!initialized_ || db_ == nullptr) return;
-    Query(true, false, 0, stateFilterOn, active);
+    Query({.scheduled = true, .stateFilterOn = stateFilterOn, .active = active});
 }
 
-void TEventsFrame::Query(bool scheduled, bool statusFilterOn, int status, bool stateFilterOn, bool active) {
+void TEventsFrame::Query(TFillQuery fill) {
+    bool statusFilterOn = fill.statusFilterOn;
+    int status = fill.status;
     WaitCursor wait;
     FrameActions1->Refresh();
     FrameFilters1->Refresh();
@@ -280,11 +282,11 @@ void TEventsFrame::Query(bool scheduled, bool statusFilterOn, int status, bool s
         query.statusFilterOn = statusFilterOn;
         query.statusWanted = static_cast<std::uint8_t>(status);
     };
-    if (scheduled) {
+    if (fill.scheduled) {
         tavix::TScheduledEventQuery query;
         narrow(query);
-        query.activityFilterOn = stateFilterOn;
-        query.activeWanted = active;
+        query.activityFilterOn = fill.stateFilterOn;
+        query.activeWanted = fill.active;
         db_->QueryScheduledEvents(result, query);
     } else {
         tavix::TEventQuery query;

@@ -9,6 +9,7 @@
 #include "EventRows.h"
 #include "EventsList.h"
 #include "ListButtons.h"
+#include "ListEntryRules.h"
 #include "Messages.h"
 #include "RegisterServices.h"
 #include "Settingsstorage.h"
@@ -44,13 +45,12 @@ public:
     void SetServices(TRegisterServices services);
 
     // ---- What the hosts call ----
-    void Initialize(const WindowHandle& owner, const std::string& section, bool embedded, bool showClose,
-                    bool scheduledList) override;
+    void Initialize(const WindowHandle& owner, const std::string& section, TEventsListShape shape) override;
     void Localize() override;
     void Detach() override;
     void SetKindGrouping(bool byKind, bool byDay) override;
     void SetDayNodeOptions(bool allDays, bool daysAscending) override;
-    void SetGroupBy(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject) override;
+    void SetGroupBy(TGroupBy groupBy) override;
     void ShowEvents(bool statusFilterOn, int status, tavix::ADate firstDay, tavix::ADate lastDay) override;
     void ShowScheduledEvents(bool stateFilterOn, bool active) override;
     void ShowEventList(const std::vector<tavix::TEvent>& events) override;
@@ -103,15 +103,22 @@ public:
 private:
     TRegisterServices services_;
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
-    void Query(bool scheduled, bool statusFilterOn, int status, bool stateFilterOn, bool active);
+    // What a fill asks for: the events of the period or the schedules, narrowed by the host's status
+    // (0 failed, 1 in progress, 2 completed) or by whether a schedule is still active.
+    struct TFillQuery {
+        bool scheduled = false;
+        bool statusFilterOn = false;
+        int status = 0;
+        bool stateFilterOn = false;
+        bool active = false;
+    };
+    void Query(TFillQuery fill);
     void FillTree(const std::vector<tavix::TEvent>& events);
     void SelectPendingRow();
     static int MeasureItem(const TVTNode& node);
-    // The rights checks of delete, bulk actions and drops: the store would refuse the entry, or
-    // one of its references is a read-only category of another owner.
-    bool IsEventLocked(const tavix::TEvent& event) const;
-    // Stores the working copy unless the store would keep nothing of the change.
-    void StoreIfChanged(const tavix::TEvent& stored, const tavix::TEvent& working);
+    // The entries of the selected rows that delete, bulk actions and drops work on: an occurrence
+    // stands for its scheduled event, each schedule once.
+    std::vector<listrules::TListTarget> SelectedEvents();
     std::uint64_t RunEditor(const std::function<std::uint64_t(class TFormEditEvent&)>& run);
 
     std::unique_ptr<TMessageReceiver> receiver_;

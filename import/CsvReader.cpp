@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "IniDocument.h"
 #include "StatementExport.h"
@@ -26,19 +27,42 @@ std::u16string UnquoteCsvField(std::u16string_view field) {
     return text;
 }
 
-bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<void(CsvRow&)>& onRow,
-                 uint32_t& fieldCount) {
+namespace {
+
+// How many lines are cut between two reports of the progress.
+constexpr std::size_t kLinesPerReport = 16384;
+
+// A quote that opened a field which never closed: where its line starts and where it stands in it.
+struct QuoteAt {
+    std::size_t line = 0;
+    std::size_t index = 0;
+    bool operator==(const QuoteAt&) const = default;
+};
+
+// Cuts the lines into the rows' end. The row that holds a quote that never closes is cut again
+// from its first line with that quote as an ordinary character; every later line is read again
+// as it comes.
+enum class CutOutcome { Done, TooManyFields, Cancelled };
+
+CutOutcome CutInto(TLineSource& lines, char16_t separator, CsvRows& rows, uint32_t& fieldCount,
+                   const std::function<void(CsvRows&)>& onRow, const StatementProgress& progress) {
     fieldCount = 0;
     enum class State { Start, Plain, Quoted, AfterQuote };
-    // One row is cut at a time and handed on; it keeps its memory from row to row.
-    CsvRow row;
-    for (std::u16string_view line; lines.Next(line);) {
+    std::vector<QuoteAt> ordinary; // quotes of the current row that are read as characters
+    std::size_t counted = 0;
+    for (std::u16string_view line;;) {
+        const std::size_t rowStart = lines.Position();
+        if (!lines.Next(line)) break;
+        if (progress && ++counted % kLinesPerReport == 0 && !progress(lines.Position(), lines.Extent()))
+            return CutOutcome::Cancelled;
         if (line.empty()) continue;
-        row.clear();
+        std::size_t lineStart = rowStart;
+        rows.BeginRow();
         State state = State::Start;
+        QuoteAt opened;
         const auto endField = [&] {
-            if (row.size() >= kMaxCsvFields) return false;
-            row.EndField();
+            if (rows.LastRowFields() >= kMaxCsvFields) return false;
+            rows.EndField();
             state = State::Start;
             return true;
         };
@@ -47,34 +71,36 @@ bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<voi
                 const char16_t c = line[i];
                 switch (state) {
                 case State::Start:
-                    if (c == u'"') {
-                        row.DropOpenField(); // blanks before the opening quote
+                    if (c == u'"' && std::find(ordinary.begin(), ordinary.end(), QuoteAt{lineStart, i}) ==
+                                         ordinary.end()) {
+                        rows.DropOpenField(); // blanks before the opening quote
                         state = State::Quoted;
+                        opened = {lineStart, i};
                     } else if (c == separator) {
-                        if (!endField()) return false;
+                        if (!endField()) return CutOutcome::TooManyFields;
                     } else {
-                        row.Append(c);
+                        rows.Append(c);
                         if (c != u' ') state = State::Plain;
                     }
                     break;
                 case State::Plain:
                 case State::AfterQuote:
                     if (c == separator) {
-                        if (!endField()) return false;
+                        if (!endField()) return CutOutcome::TooManyFields;
                     } else {
                         // The run up to the next separator at once: long fields cost a copy.
                         const std::size_t stop = std::min(line.find(separator, i), line.size());
-                        row.Append(line.substr(i, stop - i));
+                        rows.Append(line.substr(i, stop - i));
                         i = stop - 1;
                     }
                     break;
                 case State::Quoted:
                     if (c != u'"') {
                         const std::size_t stop = std::min(line.find(u'"', i), line.size());
-                        row.Append(line.substr(i, stop - i));
+                        rows.Append(line.substr(i, stop - i));
                         i = stop - 1;
                     } else if (i + 1 < line.size() && line[i + 1] == u'"') {
-                        row.Append(u'"');
+                        rows.Append(u'"');
                         ++i;
                     } else {
                         state = State::AfterQuote;
@@ -82,62 +108,93 @@ bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<voi
                     break;
                 }
             }
-            if (state == State::Quoted && lines.Next(line)) {
-                row.Append(u"\r\n");
+            if (state == State::Quoted) {
+                lineStart = lines.Position();
+                if (lines.Next(line)) {
+                    rows.Append(u"\r\n");
+                    continue;
+                }
+                // The end of the text inside quotes: that quote opened no field. The row is cut
+                // again from its first line, and the lines after it follow as rows of their own.
+                rows.DropLastRow();
+                ordinary.push_back(opened);
+                lines.Rewind(rowStart);
+                if (!lines.Next(line)) return CutOutcome::Done; // cannot happen: the row was there
+                lineStart = rowStart;
+                rows.BeginRow();
+                state = State::Start;
                 continue;
             }
-            if (!endField()) return false;
+            if (!endField()) return CutOutcome::TooManyFields;
             break;
         }
-        fieldCount = std::max(fieldCount, static_cast<uint32_t>(row.size()));
-        onRow(row);
+        if (!ordinary.empty()) {
+            rows.MarkStrayQuote();
+            ordinary.clear();
+        }
+        fieldCount = std::max(fieldCount, static_cast<uint32_t>(rows.LastRowFields()));
+        if (onRow) onRow(rows);
     }
-    return true;
+    return CutOutcome::Done;
+}
+
+} // namespace
+
+bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<void(const CsvRowView&)>& onRow,
+                 uint32_t& fieldCount) {
+    // One row is cut at a time and handed on; it keeps its memory from row to row.
+    CsvRows row;
+    return CutInto(lines, separator, row, fieldCount,
+                   [&onRow](CsvRows& rows) {
+                       onRow(rows[0]);
+                       rows.clear();
+                   },
+                   {}) == CutOutcome::Done;
 }
 
 bool CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uint32_t& fieldCount) {
     rows.clear();
     TLineCursor cursor(text);
-    return CutCsvLines(
-        cursor, separator, [&rows](CsvRow& row) { rows.push_back(row); }, fieldCount);
+    return CutInto(cursor, separator, rows, fieldCount, {}, {}) == CutOutcome::Done;
 }
 
 StatementResult ReadCsvFile(const std::filesystem::path& path, char16_t separator, int32_t encoding,
-                            const std::string& ansiCodePage, CsvRows& rows, uint32_t& fieldCount) {
+                            const std::string& ansiCodePage, CsvRows& rows, uint32_t& fieldCount,
+                            const StatementProgress& progress) {
     fieldCount = 0;
     TStatementLines lines;
     if (const auto opened = OpenStatementLines(path, encoding, ansiCodePage, lines);
         opened != StatementResult::Ok)
         return opened;
     CsvRows read;
-    if (!CutCsvLines(
-            lines, separator, [&read](CsvRow& row) { read.push_back(row); }, fieldCount)) {
-        fieldCount = 0;
+    // A line's text in UTF-16 is never longer than its bytes (half of them in UTF-16), so the text
+    // of all fields fits the room taken here and never moves while it grows.
+    const bool utf16 = lines.Encoding() == kEncodingUtf16Le || lines.Encoding() == kEncodingUtf16Be;
+    read.reserve(0, utf16 ? lines.Size() / 2 : lines.Size());
+    uint32_t fields = 0;
+    switch (CutInto(lines, separator, read, fields, {}, progress)) {
+    case CutOutcome::TooManyFields:
         return StatementResult::TooManyFields;
+    case CutOutcome::Cancelled:
+        return StatementResult::Cancelled;
+    case CutOutcome::Done:
+        break;
     }
     rows = std::move(read);
+    fieldCount = fields;
     return StatementResult::Ok;
 }
 
-namespace {
-
-bool HasDigit(std::u16string_view text) {
-    for (const char16_t c : text)
-        if (c >= u'0' && c <= u'9') return true;
-    return false;
-}
-
-} // namespace
-
-bool CsvRowToRecord(const CsvRow& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
+bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
                     char16_t decimal, const Settings::TFormatSettings& formats, DayCount today,
                     double& runningDate, ImportTransactionInfo& record) {
     record = ImportTransactionInfo();
     record.Date = runningDate;
     bool content = false;
     const auto number = [&](std::u16string_view cell) {
-        if (!HasDigit(cell)) record.AmountUnreadable = true;
-        return ParseStatementAmount(cell, decimal);
+        const std::optional<double> value = ReadStatementAmount(cell, decimal);
+        if (!value) record.AmountUnreadable = true;
+        return value.value_or(0);
     };
     const std::size_t columns = std::min(row.size(), roles.size());
     for (std::size_t c = 0; c < columns; ++c) {
@@ -202,19 +259,138 @@ bool CsvRowToRecord(const CsvRow& row, const std::vector<int32_t>& roles, std::u
     return content;
 }
 
+bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
+                      std::u16string_view datePattern, char16_t decimal,
+                      const Settings::TFormatSettings& formats, DayCount today,
+                      const std::function<bool(const ImportTransactionInfo&)>& onRecord) {
+    if (roles.empty() || rows.empty()) return false;
+    double runningDate = DateTimeOfDay(today);
+    ImportTransactionInfo record;
+    for (std::size_t number = std::max<std::size_t>(firstRow, 1); number <= rows.size(); ++number)
+        if (CsvRowToRecord(rows[number - 1], roles, datePattern, decimal, formats, today, runningDate,
+                           record) &&
+            !onRecord(record))
+            return false;
+    return true;
+}
+
 bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
                   std::u16string_view datePattern, char16_t decimal, ImportRecords& records,
                   const Settings::TFormatSettings& formats, DayCount today) {
     if (roles.empty() || rows.empty()) return false;
     records.clear();
     records.reserve(rows.size() - std::min<std::size_t>(rows.size(), firstRow > 0 ? firstRow - 1 : 0));
-    double runningDate = DateTimeOfDay(today);
-    // Each record is read in its place in the list, not built beside it and moved there.
-    for (std::size_t number = std::max<std::size_t>(firstRow, 1); number <= rows.size(); ++number)
-        if (!CsvRowToRecord(rows[number - 1], roles, datePattern, decimal, formats, today, runningDate,
-                            records.emplace_back()))
-            records.pop_back();
-    return true;
+    return ForEachCsvRecord(rows, roles, firstRow, datePattern, decimal, formats, today,
+                            [&records](const ImportTransactionInfo& record) {
+                                records.push_back(record);
+                                return true;
+                            });
+}
+
+std::vector<int32_t> MissingCsvRoles(const std::vector<int32_t>& roles) {
+    const auto has = [&roles](std::initializer_list<int32_t> wanted) {
+        return std::any_of(roles.begin(), roles.end(), [&wanted](int32_t role) {
+            return std::find(wanted.begin(), wanted.end(), role) != wanted.end();
+        });
+    };
+    std::vector<int32_t> missing;
+    if (!has({kRoleDate})) missing.push_back(kRoleDate);
+    if (!has({kRoleAmount, kRoleDebit, kRoleCredit, kRolePrice})) missing.push_back(kRoleAmount);
+    return missing;
+}
+
+namespace {
+
+// The number of fields a line cuts into at the separator, quotes minded.
+std::size_t FieldsOf(std::u16string_view line, char16_t separator) {
+    std::size_t fields = 1;
+    bool quoted = false;
+    for (const char16_t c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == separator && !quoted)
+            ++fields;
+    }
+    return fields;
+}
+
+// How far into a file its separator and decimal mark are looked for.
+constexpr std::size_t kSuggestionBytes = 64 * 1024;
+constexpr std::size_t kSuggestionLines = 200;
+
+} // namespace
+
+TCsvMarks SuggestCsvMarks(std::u16string_view head) {
+    TCsvMarks marks;
+    std::vector<std::u16string_view> lines;
+    TLineCursor cursor(head);
+    for (std::u16string_view line; lines.size() < kSuggestionLines && cursor.Next(line);)
+        if (!TrimControls(line).empty()) lines.push_back(line);
+    if (lines.empty()) return marks;
+    // The separator whose commonest field count (above one) the most lines share; more fields
+    // decide between two that are alike.
+    std::size_t bestLines = 0, bestFields = 0;
+    for (const char16_t separator : {u'\t', u';', u',', u'|'}) {
+        std::vector<std::size_t> counts;
+        counts.reserve(lines.size());
+        for (const std::u16string_view line : lines)
+            counts.push_back(FieldsOf(line, separator));
+        std::sort(counts.begin(), counts.end());
+        std::size_t modeFields = 0, modeLines = 0;
+        for (std::size_t i = 0; i < counts.size();) {
+            std::size_t j = i;
+            while (j < counts.size() && counts[j] == counts[i])
+                ++j;
+            if (j - i >= modeLines) {
+                modeLines = j - i;
+                modeFields = counts[i];
+            }
+            i = j;
+        }
+        if (modeFields < 2) continue;
+        if (modeLines > bestLines || (modeLines == bestLines && modeFields > bestFields)) {
+            bestLines = modeLines;
+            bestFields = modeFields;
+            marks.separator = separator;
+        }
+    }
+    CsvRows rows;
+    uint32_t fields = 0;
+    (void)CutCsvRows(head.substr(0, lines.back().data() + lines.back().size() - head.data()),
+                     marks.separator ? marks.separator : u';', rows, fields);
+    std::vector<std::u16string_view> cells;
+    for (const CsvRowView row : rows)
+        for (const std::u16string_view cell : row)
+            cells.push_back(TrimControls(cell));
+    marks.decimal = SuggestDecimalMark(cells);
+    return marks;
+}
+
+StatementResult SuggestCsvMarks(const std::filesystem::path& path, int32_t encoding,
+                                const std::string& ansiCodePage, TCsvMarks& marks) {
+    marks = {};
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::filesystem::exists(path) ? StatementResult::Unreadable : StatementResult::FileNotFound;
+    std::string bytes(kSuggestionBytes, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    const bool whole = bytes.size() < kSuggestionBytes;
+    TStatementLines lines;
+    if (const auto opened = lines.Open(std::move(bytes), encoding, ansiCodePage);
+        opened != StatementResult::Ok)
+        return opened;
+    std::u16string head;
+    std::u16string last;
+    for (std::u16string_view line; lines.Next(line);) {
+        head += last;
+        last.assign(line);
+        last += u'\n';
+    }
+    // The last line of a cut head may be cut in the middle.
+    if (whole) head += last;
+    marks = SuggestCsvMarks(head);
+    return StatementResult::Ok;
 }
 
 std::string CsvProfileSection(std::u16string_view name) {

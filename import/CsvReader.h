@@ -1,6 +1,7 @@
 #pragma once
 // Bank statements as CSV or text: lines of fields cut at one separator, with double quotes around
 // fields that hold the separator or line breaks; then rows to records by a role per column.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,37 +19,22 @@ class IniDocument;
 
 namespace ExportUtils {
 
-// One row's fields, kept as one text with the end of each field: a statement of a million rows
-// then takes two blocks of memory a row instead of one for every field.
-class CsvRow {
+// One row's fields seen in place: the text of the fields one after the other and the end of each.
+class CsvRowView {
 public:
-    CsvRow() = default;
-    CsvRow(std::initializer_list<std::u16string_view> fields) {
-        for (const std::u16string_view field : fields)
-            push_back(field);
-    }
+    CsvRowView() = default;
+    CsvRowView(std::u16string_view text, const uint32_t* ends, std::size_t count, uint32_t base,
+               bool strayQuote)
+        : text_(text), ends_(ends), count_(count), base_(base), strayQuote_(strayQuote) {}
 
-    std::size_t size() const { return ends_.size(); }
-    bool empty() const { return ends_.empty(); }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
     std::u16string_view operator[](std::size_t index) const {
-        const std::size_t start = index == 0 ? 0 : ends_[index - 1];
-        return std::u16string_view(text_).substr(start, ends_[index] - start);
+        const std::size_t start = (index == 0 ? base_ : ends_[index - 1]) - base_;
+        return text_.substr(start, ends_[index] - base_ - start);
     }
-    void push_back(std::u16string_view field) {
-        text_ += field;
-        EndField();
-    }
-    void clear() {
-        text_.clear();
-        ends_.clear();
-    }
-    friend bool operator==(const CsvRow& left, const CsvRow& right) = default;
-
-    // The field being cut: its text grows at the end until EndField closes it.
-    void Append(std::u16string_view part) { text_ += part; }
-    void Append(char16_t c) { text_.push_back(c); }
-    void DropOpenField() { text_.resize(ends_.empty() ? 0 : ends_.back()); }
-    void EndField() { ends_.push_back(static_cast<uint32_t>(text_.size())); }
+    // The row holds a quote that never closed: it was read as an ordinary character.
+    bool StrayQuote() const { return strayQuote_; }
 
     class const_iterator {
     public:
@@ -58,7 +44,7 @@ public:
         using pointer = void;
         using reference = std::u16string_view;
         const_iterator() = default;
-        const_iterator(const CsvRow* row, std::size_t index) : row_(row), index_(index) {}
+        const_iterator(const CsvRowView* row, std::size_t index) : row_(row), index_(index) {}
         std::u16string_view operator*() const { return (*row_)[index_]; }
         const_iterator& operator++() {
             ++index_;
@@ -72,17 +58,188 @@ public:
         bool operator==(const const_iterator& other) const { return index_ == other.index_; }
 
     private:
-        const CsvRow* row_ = nullptr;
+        const CsvRowView* row_ = nullptr;
         std::size_t index_ = 0;
     };
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 
+    friend bool operator==(const CsvRowView& left, const CsvRowView& right) {
+        if (left.size() != right.size() || left.strayQuote_ != right.strayQuote_) return false;
+        for (std::size_t i = 0; i < left.size(); ++i)
+            if (left[i] != right[i]) return false;
+        return true;
+    }
+
 private:
+    std::u16string_view text_;
+    const uint32_t* ends_ = nullptr;
+    std::size_t count_ = 0;
+    uint32_t base_ = 0; // where the row's text starts in the ends' count
+    bool strayQuote_ = false;
+};
+
+// One row that owns its fields, kept as one text with the end of each field.
+class CsvRow {
+public:
+    CsvRow() = default;
+    CsvRow(std::initializer_list<std::u16string_view> fields) {
+        for (const std::u16string_view field : fields)
+            push_back(field);
+    }
+    CsvRow(const CsvRowView& view) : strayQuote_(view.StrayQuote()) { // NOLINT: a copy of the row seen
+        for (const std::u16string_view field : view)
+            push_back(field);
+    }
+    operator CsvRowView() const { return {text_, ends_.data(), ends_.size(), 0, strayQuote_}; }
+
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::u16string_view operator[](std::size_t index) const { return CsvRowView(*this)[index]; }
+    void push_back(std::u16string_view field) {
+        text_ += field;
+        ends_.push_back(static_cast<uint32_t>(text_.size()));
+    }
+    bool StrayQuote() const { return strayQuote_; }
+    void SetStrayQuote(bool stray) { strayQuote_ = stray; }
+    friend bool operator==(const CsvRow& left, const CsvRow& right) = default;
+
+    auto begin() const { return iterator(this, 0); }
+    auto end() const { return iterator(this, size()); }
+
+private:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::u16string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::u16string_view;
+        iterator() = default;
+        iterator(const CsvRow* row, std::size_t index) : row_(row), index_(index) {}
+        std::u16string_view operator*() const { return (*row_)[index_]; }
+        iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++index_;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return index_ == other.index_; }
+
+    private:
+        const CsvRow* row_ = nullptr;
+        std::size_t index_ = 0;
+    };
+
     std::u16string text_;
     std::vector<uint32_t> ends_;
+    bool strayQuote_ = false;
 };
-using CsvRows = std::vector<CsvRow>;
+
+// The rows of a statement in three blocks of memory whatever their number: the text of every
+// field one after the other, the end of each field, and the first field of each row. A million
+// rows then cost their text and four bytes a field, not two blocks of their own a row.
+class CsvRows {
+public:
+    CsvRows() = default;
+    CsvRows(std::initializer_list<CsvRow> rows) {
+        for (const CsvRow& row : rows)
+            push_back(row);
+    }
+
+    std::size_t size() const { return starts_.size(); }
+    bool empty() const { return starts_.empty(); }
+    CsvRowView operator[](std::size_t index) const {
+        const uint32_t first = starts_[index];
+        const uint32_t last =
+            index + 1 < starts_.size() ? starts_[index + 1] : static_cast<uint32_t>(ends_.size());
+        const uint32_t from = first == 0 ? 0 : ends_[first - 1];
+        const uint32_t to = last == 0 ? 0 : ends_[last - 1];
+        return {std::u16string_view(text_).substr(from, to - from), ends_.data() + first, last - first, from,
+                std::binary_search(stray_.begin(), stray_.end(), static_cast<uint32_t>(index))};
+    }
+    void push_back(const CsvRowView& row) {
+        BeginRow();
+        for (const std::u16string_view field : row) {
+            Append(field);
+            EndField();
+        }
+        if (row.StrayQuote()) MarkStrayQuote();
+    }
+    void clear() {
+        text_.clear();
+        ends_.clear();
+        starts_.clear();
+        stray_.clear();
+    }
+    void reserve(std::size_t rows, std::size_t characters) {
+        starts_.reserve(rows);
+        text_.reserve(characters);
+    }
+    // The rows that hold a quote that never closed, by index.
+    const std::vector<uint32_t>& StrayQuoteRows() const { return stray_; }
+    std::size_t TextSize() const { return text_.size(); }
+
+    // Building the last row: fields grow at the end of the text until EndField closes them.
+    void BeginRow() { starts_.push_back(static_cast<uint32_t>(ends_.size())); }
+    void Append(std::u16string_view part) { text_ += part; }
+    void Append(char16_t c) { text_.push_back(c); }
+    void EndField() { ends_.push_back(static_cast<uint32_t>(text_.size())); }
+    // Drops the field being cut (its text after the last closed field).
+    void DropOpenField() { text_.resize(ends_.empty() ? 0 : ends_.back()); }
+    std::size_t LastRowFields() const { return starts_.empty() ? 0 : ends_.size() - starts_.back(); }
+    // Takes the last row away again, with its text.
+    void DropLastRow() {
+        if (starts_.empty()) return;
+        ends_.resize(starts_.back());
+        starts_.pop_back();
+        if (!stray_.empty() && stray_.back() == starts_.size()) stray_.pop_back();
+        DropOpenField();
+    }
+    void MarkStrayQuote() { stray_.push_back(static_cast<uint32_t>(starts_.size() - 1)); }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = CsvRowView;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = CsvRowView;
+        const_iterator() = default;
+        const_iterator(const CsvRows* rows, std::size_t index) : rows_(rows), index_(index) {}
+        CsvRowView operator*() const { return (*rows_)[index_]; }
+        const_iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++index_;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return index_ == other.index_; }
+
+    private:
+        const CsvRows* rows_ = nullptr;
+        std::size_t index_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    friend bool operator==(const CsvRows& left, const CsvRows& right) {
+        return left.text_ == right.text_ && left.ends_ == right.ends_ && left.starts_ == right.starts_ &&
+               left.stray_ == right.stray_;
+    }
+
+private:
+    std::u16string text_;
+    std::vector<uint32_t> ends_;   // end of each field in the text
+    std::vector<uint32_t> starts_; // first field of each row
+    std::vector<uint32_t> stray_;  // rows with a quote that never closed, ascending
+};
 
 // What a column holds; the numbers are stored in the import profiles and must keep their values.
 enum CsvRole : int32_t {
@@ -110,25 +267,48 @@ std::u16string UnquoteCsvField(std::u16string_view field);
 // file, and is refused before its fields take the machine's memory.
 inline constexpr std::size_t kMaxCsvFields = 4096;
 
+// Told how far reading has come (a position and the whole, in the same unit); false stops the
+// reading, which then gives Cancelled.
+using StatementProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
 // Cuts lines into rows in one pass, quoting as RFC 4180 has it: a field that starts with a double
 // quote (blanks before it aside) runs to the closing quote, holds separators and line breaks
 // (joined by CR LF), and gives one quote for each doubled one; text after the closing quote
 // belongs to the field; a quote inside an unquoted field is an ordinary character. An empty line
-// gives no row; an unclosed quote runs to the end of the text. The field count is the length of
-// the longest row. False, when a line has more than kMaxCsvFields fields, after the rows before it.
-bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<void(CsvRow&)>& onRow,
+// gives no row. A quote still open at the end of the text was never a field's quote: the row
+// where it opened is cut again with it as an ordinary character and marked (StrayQuote), and the
+// lines after it are rows of their own. The field count is the length of the longest row. False,
+// when a line has more than kMaxCsvFields fields, after the rows before it.
+bool CutCsvLines(TLineSource& lines, char16_t separator, const std::function<void(const CsvRowView&)>& onRow,
                  uint32_t& fieldCount);
 bool CutCsvRows(std::u16string_view text, char16_t separator, CsvRows& rows, uint32_t& fieldCount);
 
 // Reads and cuts the file. On a failure the rows are left as they were and the count is 0;
-// TooManyFields for a line of more than kMaxCsvFields fields.
+// TooManyFields for a line of more than kMaxCsvFields fields; Cancelled when the progress said stop.
 StatementResult ReadCsvFile(const std::filesystem::path& path, char16_t separator, int32_t encoding,
-                            const std::string& ansiCodePage, CsvRows& rows, uint32_t& fieldCount);
+                            const std::string& ansiCodePage, CsvRows& rows, uint32_t& fieldCount,
+                            const StatementProgress& progress = {});
+
+// The separator and decimal mark the file's first lines suggest; 0 where they tell nothing. The
+// separator is the one of TAB, ";", "," and "|" that cuts the lines into the same number of
+// fields, more than one, most often; the decimal mark the one that reads more cells as amounts.
+struct TCsvMarks {
+    char16_t separator = 0;
+    char16_t decimal = 0;
+};
+TCsvMarks SuggestCsvMarks(std::u16string_view head);
+StatementResult SuggestCsvMarks(const std::filesystem::path& path, int32_t encoding,
+                                const std::string& ansiCodePage, TCsvMarks& marks);
+
+// What the column roles lack for rows to become transactions, empty when nothing is missing: a
+// row needs a date (kRoleDate) and an amount (kRoleAmount, which a debit, credit or price column
+// stands for as well).
+std::vector<int32_t> MissingCsvRoles(const std::vector<int32_t>& roles);
 
 // One row to a record by the column roles; false when every cell of a role is blank. The running
 // date is the date of the nearest dated row above; a date cell that does not read marks the
-// record's date unreadable, and a number cell without a digit its amount.
-bool CsvRowToRecord(const CsvRow& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
+// record's date unreadable, and a number cell that is no plain amount (ReadStatementAmount) its amount.
+bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
                     char16_t decimal, const Settings::TFormatSettings& formats, DayCount today,
                     double& runningDate, ImportTransactionInfo& record);
 
@@ -136,6 +316,12 @@ bool CsvRowToRecord(const CsvRow& row, const std::vector<int32_t>& roles, std::u
 // False, the records untouched, without roles or rows. A row whose cells are all blank gives no
 // record. A row without a date cell takes the date of the nearest dated row above it, today before
 // the first; a date cell that does not read marks the record's date unreadable.
+// ForEachCsvRecord hands each record on as it is read, so that no list of them need be kept; the
+// record is reused from row to row, and false from the handler stops (the result is then false).
+bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
+                      std::u16string_view datePattern, char16_t decimal,
+                      const Settings::TFormatSettings& formats, DayCount today,
+                      const std::function<bool(const ImportTransactionInfo&)>& onRecord);
 bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
                   std::u16string_view datePattern, char16_t decimal, ImportRecords& records,
                   const Settings::TFormatSettings& formats, DayCount today);

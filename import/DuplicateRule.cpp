@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <string_view>
 #include <tuple>
 
 namespace ExportUtils {
@@ -17,59 +19,69 @@ bool SameAmount(double a, double b) {
 bool SameReference(uint64_t candidate, uint64_t stored) {
     return candidate == 0 || candidate == stored;
 }
-bool SameText(const std::u16string& candidate, const std::u16string& stored) {
-    return candidate.empty() || candidate == stored;
-}
 
-} // namespace
-
-bool MatchesStored(const tavix::TTransaction& c, const tavix::TTransaction& e) {
+// Day, accounts, amounts and references: everything but the texts.
+bool MatchesFigures(const tavix::TTransaction& c, const tavix::TTransaction& e) {
     if (c.date != e.date || c.sourceAccount != e.sourceAccount || c.targetAccount != e.targetAccount)
         return false;
     if (c.sourceAccount != 0 && !SameAmount(c.amountOut, e.amountOut)) return false;
     if (c.targetAccount != 0 && !SameAmount(c.amountIn, e.amountIn)) return false;
-    if (!SameReference(c.category, e.category) || !SameReference(c.familyMember, e.familyMember) ||
-        !SameReference(c.payee, e.payee) || !SameReference(c.project, e.project))
-        return false;
-    return SameText(c.description, e.description) && SameText(c.comment, e.comment) &&
-           SameText(c.customText1, e.customText1) && SameText(c.customText2, e.customText2);
+    return SameReference(c.category, e.category) && SameReference(c.familyMember, e.familyMember) &&
+           SameReference(c.payee, e.payee) && SameReference(c.project, e.project);
 }
 
-bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::TTransaction>& comparison) {
-    for (const tavix::TTransaction& stored : comparison)
-        if (MatchesStored(candidate, stored)) return true;
-    return false;
+// The four compared texts of a stored row, read from the row or, for a row kept in the data
+// base, from its text table without a copy.
+template <typename TextOf> bool MatchesTexts(const tavix::TTransaction& c, TextOf&& stored) {
+    const auto same = [&](const std::u16string& candidate, int slot) {
+        return candidate.empty() || candidate == stored(slot);
+    };
+    return same(c.description, 0) && same(c.comment, 1) && same(c.customText1, 2) && same(c.customText2, 3);
 }
 
-namespace {
-
-auto KeyOf(const tavix::TTransaction& t) {
-    return std::make_tuple(t.date.count, t.sourceAccount, t.targetAccount);
+std::u16string_view HeldText(const tavix::TTransaction& e, int slot) {
+    switch (slot) {
+    case 0:
+        return e.description;
+    case 1:
+        return e.comment;
+    case 2:
+        return e.customText1;
+    default:
+        return e.customText2;
+    }
 }
 
-} // namespace
-
-TDuplicateIndex::TDuplicateIndex(const std::vector<tavix::TTransaction>& comparison) {
-    stored_.reserve(comparison.size());
-    for (const tavix::TTransaction& t : comparison)
-        stored_.push_back(&t);
-    std::stable_sort(
-        stored_.begin(), stored_.end(),
-        [](const tavix::TTransaction* a, const tavix::TTransaction* b) { return KeyOf(*a) < KeyOf(*b); });
+std::u16string_view TextInStore(const tavix::TTavixDB& db, uint64_t id) {
+    const auto* record = db.FindText(id);
+    return record != nullptr ? record->text.View() : std::u16string_view();
 }
 
-bool TDuplicateIndex::IsDuplicate(const tavix::TTransaction& candidate) const {
-    const auto key = KeyOf(candidate);
-    auto at = std::lower_bound(stored_.begin(), stored_.end(), key,
-                               [](const tavix::TTransaction* t, const auto& k) { return KeyOf(*t) < k; });
-    for (; at != stored_.end() && KeyOf(**at) == key; ++at)
-        if (MatchesStored(candidate, **at)) return true;
-    return false;
+std::u16string_view StoredText(const tavix::TTavixDB& db, const tavix::TTransaction& e, int slot) {
+    switch (slot) {
+    case 0:
+        return TextInStore(db, e.descriptionId);
+    case 1:
+        return TextInStore(db, e.commentId);
+    case 2:
+        return TextInStore(db, e.customText1Id);
+    default:
+        return TextInStore(db, e.customText2Id);
+    }
 }
 
-void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
-                           const std::vector<TImportCandidate>& candidates,
-                           std::vector<tavix::TTransaction>& comparison) {
+std::tuple<int32_t, uint64_t, uint64_t> KeyOf(const tavix::TTransaction& t) {
+    return {t.date.count, t.sourceAccount, t.targetAccount};
+}
+
+// How much of the match a candidate decides: references and texts it names.
+int NamedFields(const tavix::TTransaction& t) {
+    return (t.category != 0) + (t.familyMember != 0) + (t.payee != 0) + (t.project != 0) +
+           !t.description.empty() + !t.comment.empty() + !t.customText1.empty() + !t.customText2.empty();
+}
+
+// Every account's transactions of the candidates' date span (today when there are none).
+tavix::TTransactionQuery SpanQuery(const std::vector<TImportCandidate>& candidates) {
     tavix::TTransactionQuery query;
     query.firstDay = query.lastDay = tavix::ADate::Today();
     if (!candidates.empty()) {
@@ -80,16 +92,115 @@ void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
         query.firstDay = first->transaction.date;
         query.lastDay = last->transaction.date;
     }
+    return query;
+}
+
+} // namespace
+
+bool MatchesStored(const tavix::TTransaction& c, const tavix::TTransaction& e) {
+    return MatchesFigures(c, e) && MatchesTexts(c, [&](int slot) { return HeldText(e, slot); });
+}
+
+bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::TTransaction>& comparison) {
+    for (const tavix::TTransaction& stored : comparison)
+        if (MatchesStored(candidate, stored)) return true;
+    return false;
+}
+
+TDuplicateIndex::TDuplicateIndex(const std::vector<tavix::TTransaction>& comparison) {
+    stored_.reserve(comparison.size());
+    for (const tavix::TTransaction& t : comparison)
+        stored_.push_back({KeyOf(t), &t, true, false});
+    Sort();
+}
+
+TDuplicateIndex::TDuplicateIndex(tavix::TTransactionRefs rows, const tavix::TTavixDB& db)
+    : rows_(std::move(rows)), db_(&db) {
+    stored_.reserve(rows_.rows.size());
+    for (const tavix::TTransactionRef& ref : rows_.rows)
+        // An occurrence of a schedule is made up by the query and holds its own texts.
+        stored_.push_back(
+            {KeyOf(*ref.entry), ref.entry, rows_.textsLoaded || ref.entry->isOccurrence != 0, false});
+    Sort();
+}
+
+void TDuplicateIndex::Sort() {
+    std::stable_sort(stored_.begin(), stored_.end(),
+                     [](const Stored& a, const Stored& b) { return a.key < b.key; });
+}
+
+bool TDuplicateIndex::Matches(const tavix::TTransaction& candidate, const Stored& stored) const {
+    const tavix::TTransaction& e = *stored.row;
+    if (!MatchesFigures(candidate, e)) return false;
+    if (stored.textsHeld || db_ == nullptr)
+        return MatchesTexts(candidate, [&](int slot) { return HeldText(e, slot); });
+    return MatchesTexts(candidate, [&](int slot) { return StoredText(*db_, e, slot); });
+}
+
+std::vector<TDuplicateIndex::Stored>::const_iterator
+TDuplicateIndex::FirstOfKey(const tavix::TTransaction& candidate) const {
+    return std::lower_bound(stored_.begin(), stored_.end(), KeyOf(candidate),
+                            [](const Stored& s, const auto& key) { return s.key < key; });
+}
+
+bool TDuplicateIndex::IsDuplicate(const tavix::TTransaction& candidate) const {
+    const auto key = KeyOf(candidate);
+    for (auto at = FirstOfKey(candidate); at != stored_.end() && at->key == key; ++at)
+        if (Matches(candidate, *at)) return true;
+    return false;
+}
+
+bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate) {
+    const auto key = KeyOf(candidate);
+    for (auto at = stored_.begin() + (FirstOfKey(candidate) - stored_.cbegin());
+         at != stored_.end() && at->key == key; ++at)
+        if (!at->claimed && Matches(candidate, *at)) {
+            at->claimed = true;
+            return true;
+        }
+    return false;
+}
+
+void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
+                           const std::vector<TImportCandidate>& candidates,
+                           std::vector<tavix::TTransaction>& comparison) {
+    const tavix::TTransactionQuery query = SpanQuery(candidates);
     db.QueryTransactions(comparison, displayCurrency, query);
+}
+
+bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& index,
+                    const DuplicateProgress& progress) {
+    // The order in which the lines take their stored transactions: a line that would match only
+    // a fuller stored transaction must not find it taken by a line that leaves fields open.
+    std::vector<std::size_t> order(candidates.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<int> named(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        named[i] = candidates[i].Guessed() ? -1 : NamedFields(candidates[i].transaction);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return named[a] > named[b]; });
+    for (std::size_t done = 0; done < order.size(); ++done) {
+        if (progress && done % 256 == 0 && !progress(done)) return false;
+        TImportCandidate& candidate = candidates[order[done]];
+        candidate.duplicate = index.Claim(candidate.transaction);
+        candidate.selected = !candidate.Guessed() && !candidate.duplicate;
+    }
+    return !progress || progress(candidates.size());
 }
 
 void MarkDuplicates(std::vector<TImportCandidate>& candidates,
                     const std::vector<tavix::TTransaction>& comparison) {
-    const TDuplicateIndex index(comparison);
-    for (TImportCandidate& candidate : candidates) {
-        candidate.duplicate = index.IsDuplicate(candidate.transaction);
-        candidate.selected = !candidate.Guessed() && !candidate.duplicate;
-    }
+    TDuplicateIndex index(comparison);
+    (void)MarkDuplicates(candidates, index);
+}
+
+bool MarkDuplicates(tavix::TTavixDB& db, uint64_t displayCurrency, std::vector<TImportCandidate>& candidates,
+                    const DuplicateProgress& progress) {
+    const tavix::TTransactionQuery query = SpanQuery(candidates);
+    tavix::TTransactionRefs rows;
+    db.QueryTransactionRefs(rows, displayCurrency, query);
+    TDuplicateIndex index(std::move(rows), db);
+    return MarkDuplicates(candidates, index, progress);
 }
 
 } // namespace ExportUtils

@@ -1,6 +1,9 @@
 #pragma once
 // Whether the data base already holds a candidate of a statement import: the same day, accounts
 // and amounts, and every reference and text the candidate carries.
+#include <cstddef>
+#include <functional>
+#include <tuple>
 #include <vector>
 
 #include "StatementConversion.h"
@@ -18,16 +21,39 @@ bool MatchesStored(const tavix::TTransaction& candidate, const tavix::TTransacti
 // True when any transaction of the comparison list matches.
 bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::TTransaction>& comparison);
 
-// The comparison list ordered by day and accounts, so that each candidate is compared only with
-// the stored transactions of its day and accounts: a statement of n lines against m stored
-// transactions costs (n + m) log m, not n times m.
+// The stored transactions of a span ordered by day and accounts, so that each candidate is
+// compared only with the stored transactions of its day and accounts: a statement of n lines
+// against m stored transactions costs (n + m) log m, not n times m.
 class TDuplicateIndex {
 public:
+    // Over copies that hold their texts (borrowed).
     explicit TDuplicateIndex(const std::vector<tavix::TTransaction>& comparison);
+    // Over the rows of a query where the data base keeps them: a stored row's texts are read in
+    // place, and only for a candidate of its day and accounts. Valid while the data base is
+    // unchanged; the rows are taken over.
+    TDuplicateIndex(tavix::TTransactionRefs rows, const tavix::TTavixDB& db);
+
+    // Whether any stored transaction matches, whether or not a candidate already stands for it.
     bool IsDuplicate(const tavix::TTransaction& candidate) const;
+    // Takes the first stored transaction that matches and that no candidate has taken yet: a
+    // stored transaction stands for one statement line only. False when none is left.
+    bool Claim(const tavix::TTransaction& candidate);
 
 private:
-    std::vector<const tavix::TTransaction*> stored_; // borrowed from the comparison list
+    struct Stored {
+        // The row's day and accounts kept beside it, so that sorting and searching read no row.
+        std::tuple<int32_t, uint64_t, uint64_t> key;
+        const tavix::TTransaction* row;
+        bool textsHeld; // the row holds its texts; otherwise the data base has them
+        bool claimed;
+    };
+    bool Matches(const tavix::TTransaction& candidate, const Stored& stored) const;
+    std::vector<Stored>::const_iterator FirstOfKey(const tavix::TTransaction& candidate) const;
+    void Sort();
+
+    tavix::TTransactionRefs rows_; // empty for the copies' constructor
+    const tavix::TTavixDB* db_ = nullptr;
+    std::vector<Stored> stored_;
 };
 
 // The stored transactions of the candidates' date span (today when there are none), fetched with
@@ -36,10 +62,23 @@ void CollectComparisonList(tavix::TTavixDB& db, uint64_t displayCurrency,
                            const std::vector<TImportCandidate>& candidates,
                            std::vector<tavix::TTransaction>& comparison);
 
+// Called every few hundred candidates with how many are done; false gives the marking up.
+using DuplicateProgress = std::function<bool(std::size_t done)>;
+
 // Checks the candidates the data base does not hold yet and unchecks the others; a candidate
-// whose date or amount could not be read stays unchecked either way. A candidate that names a path still to
-// be created cannot match, as nothing stored refers to it.
+// whose date or amount could not be read stays unchecked either way. A candidate that names a
+// path still to be created cannot match, as nothing stored refers to it. Each stored transaction
+// stands for one candidate only, so three equal lines against one stored line leave two checked.
+// The readable lines take their stored transactions first, and of those the lines that name
+// more (references and texts) before the lines that leave fields open, which would match
+// either; then row order decides. False when progress gave up (the marks are then incomplete).
+bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& index,
+                    const DuplicateProgress& progress = {});
 void MarkDuplicates(std::vector<TImportCandidate>& candidates,
                     const std::vector<tavix::TTransaction>& comparison);
+// The preview's marking: one query of the candidates' span as above, compared where the data
+// base keeps its rows.
+bool MarkDuplicates(tavix::TTavixDB& db, uint64_t displayCurrency, std::vector<TImportCandidate>& candidates,
+                    const DuplicateProgress& progress = {});
 
 } // namespace ExportUtils

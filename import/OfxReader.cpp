@@ -106,7 +106,12 @@ private:
     void Tag(std::u16string_view tag, std::u16string& value) {
         if (tag == u"OFX") {
             content_.isOfx = true;
+        } else if (tag == u"INVSTMTRS") {
+            ++content_.investmentStatements;
+        } else if (tag == u"ACCTINFORS") {
+            content_.accountList = true;
         } else if (tag == u"STMTRS" || tag == u"CCSTMTRS") {
+            ++content_.bankStatements;
             statement_ = tag == u"STMTRS" ? Statement::Bank : Statement::Card;
             // Each statement names its own account and brings its own list.
             account_.clear();
@@ -177,9 +182,14 @@ private:
                 record_.DateUnreadable = true;
             }
         } else if (tag == u"TRNAMT") {
-            record_.Amount = ParseOfxAmount(value);
+            const std::optional<double> amount = ParseOfxAmount(value, DecimalOrPoint(options_.decimal));
+            record_.Amount = amount.value_or(0);
             record_.Kind = record_.Amount >= 0 ? 1 : 0;
-            record_.AmountUnreadable = !HasDigit(value);
+            record_.AmountUnreadable = !amount;
+            const bool byPoint = ReadStatementAmount(value, u'.').has_value();
+            const bool byComma = ReadStatementAmount(value, u',').has_value();
+            content_.pointAmounts += byPoint && !byComma;
+            content_.commaAmounts += byComma && !byPoint;
         } else if (tag == u"NAME") {
             record_.Name = value;
         } else if (tag == u"MEMO") {
@@ -189,12 +199,6 @@ private:
         } else if (tag == u"CHECKNUM") {
             record_.CheckNumber = value;
         }
-    }
-
-    static bool HasDigit(std::u16string_view text) {
-        for (const char16_t c : text)
-            if (c >= u'0' && c <= u'9') return true;
-        return false;
     }
 
     enum class Statement { None, Bank, Card };
@@ -221,9 +225,8 @@ private:
 
 } // namespace
 
-double ParseOfxAmount(std::u16string_view text) {
-    const std::size_t mark = text.find_last_of(u".,");
-    return ParseStatementAmount(text, mark == std::u16string_view::npos ? u'.' : text[mark]);
+std::optional<double> ParseOfxAmount(std::u16string_view text, char16_t decimal) {
+    return ReadStatementAmount(text, decimal);
 }
 
 void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxContent& content) {
@@ -234,9 +237,21 @@ void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxConte
     content.statusMessage.clear();
     content.isOfx = false;
     content.recordCount = 0;
+    content.investmentStatements = 0;
+    content.bankStatements = 0;
+    content.accountList = false;
+    content.pointAmounts = 0;
+    content.commaAmounts = 0;
+    content.cancelled = false;
     OfxScanner scanner(options, content);
-    for (std::u16string_view line; lines.Next(line);)
+    std::size_t count = 0;
+    for (std::u16string_view line; lines.Next(line);) {
+        if (content.progress && ++count % 16384 == 0 && !content.progress(lines.Position(), lines.Extent())) {
+            content.cancelled = true;
+            return;
+        }
         scanner.Line(line);
+    }
 }
 
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content) {
@@ -265,6 +280,7 @@ StatementResult ParseOfxFile(const std::filesystem::path& path, const StatementO
         content.records.reserve(RecordsToReserve(lines.CountAscii("</STMTTRN>"), lines.Size()));
     }
     ParseOfxLines(lines, options, content);
+    if (content.cancelled) return StatementResult::Cancelled;
     if (!content.isOfx) return StatementResult::NotStatement;
     if (content.errorStatus && content.recordCount == 0) return StatementResult::ErrorResponse;
     return StatementResult::Ok;

@@ -3,6 +3,7 @@
 // XML form alike: a scanner of tags and the values that follow them, not a full parser.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,20 @@ struct OfxContent {
     bool isOfx = false;
     // Transactions delivered, kept in the list or handed on.
     std::size_t recordCount = 0;
+    // What else the file holds, to say why it brings no transaction: investment statements (whose
+    // transactions are left out) and lists of accounts.
+    std::size_t investmentStatements = 0;
+    std::size_t bankStatements = 0; // bank and card statements, with or without transactions
+    bool accountList = false;
+    // Amounts that read only with the decimal point, and only with the decimal comma: what the file
+    // suggests for the decimal mark.
+    std::size_t pointAmounts = 0;
+    std::size_t commaAmounts = 0;
     // When set, each record is handed here as it is read instead of being kept in the list.
     std::function<void(ImportTransactionInfo&)> onRecord;
+    // When set, told how far the file is read; false stops it (ParseOfxFile gives Cancelled).
+    std::function<bool(std::size_t done, std::size_t total)> progress;
+    bool cancelled = false;
 };
 
 // Tags are recognised in upper case only. Transactions are read from the first transaction list
@@ -30,13 +43,14 @@ struct OfxContent {
 // its statement's own account (BANKACCTFROM or CCACCTFROM; the account a transfer goes to names
 // no statement); those of investment statements are left out. A value runs from its tag to the
 // next tag or the end of its line, trimmed, with the five standard character entities decoded and
-// CDATA taken as it stands. An amount's decimal mark is its last point or comma, as OFX allows
-// both; the chosen decimal character decides nothing there.
+// CDATA taken as it stands. An amount is read with the chosen decimal character (ReadStatementAmount):
+// OFX allows the point and the comma, and an amount that does not read with the chosen one is
+// marked unreadable, never guessed.
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content);
 void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxContent& content);
 
-// An OFX amount: digits, a sign, and the last "." or "," as the decimal mark.
-double ParseOfxAmount(std::u16string_view text);
+// An OFX amount with the chosen decimal mark; nullopt when it does not read with it.
+std::optional<double> ParseOfxAmount(std::u16string_view text, char16_t decimal);
 
 // FileNotFound, Unreadable, TooLarge or BadEncoding as the file gives; NotStatement for a file
 // without an OFX element; ErrorResponse for a reply whose status is an error and that holds no

@@ -19,13 +19,12 @@ std::u16string UpperAscii(std::u16string_view text) {
     return upper;
 }
 
-// An amount and whether it is one: a value without a digit ("NaN", "inf", "abc") is no amount,
-// and the 0 it reads as is not imported without the user's word.
+// An amount and whether it is one: a value that is not a plain amount ("NaN", "inf", "1-2") is
+// marked, and the 0 it reads as is not imported without the user's word.
 double ReadAmount(std::u16string_view value, char16_t decimal, bool& unreadable) {
-    unreadable = true;
-    for (const char16_t c : value)
-        if (c >= u'0' && c <= u'9') unreadable = false;
-    return ParseStatementAmount(value, decimal);
+    const std::optional<double> amount = ReadStatementAmount(value, decimal);
+    unreadable = !amount;
+    return amount.value_or(0);
 }
 
 // The part of a bracketed transfer account between its first and its last character.

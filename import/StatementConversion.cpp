@@ -64,106 +64,114 @@ uint64_t TAccountNames::Find(std::u16string_view name) const {
     return 0;
 }
 
+void AddCsvCandidate(const ImportTransactionInfo& record, uint64_t& defaultAccount,
+                     const TAccountNames& accounts, const tavix::TTavixDB& db, TPendingPaths& paths,
+                     std::vector<TImportCandidate>& candidates) {
+    TImportCandidate candidate = StartCandidate(record);
+    double amount = record.Amount;
+    bool hasAmount = record.HasAmount;
+    bool hasDebit = record.HasDebit;
+    tavix::TTransaction& t = candidate.transaction;
+    t.category = paths.Resolve(tavix::kRootTransactions, record.Category);
+    t.familyMember = paths.Resolve(tavix::kRootFamilyMembers, record.FamilyMember);
+    t.payee = paths.Resolve(tavix::kRootPayees, record.Payee);
+    t.project = paths.Resolve(tavix::kRootProjects, record.Project);
+    for (const std::u16string& tag : record.Tags)
+        if (const uint64_t id = paths.Resolve(tavix::kRootTags, tag)) t.tags.push_back(id);
+
+    if (!hasAmount && !hasDebit && !record.HasCredit) {
+        amount = record.Price * record.Quantity;
+        hasAmount = true;
+    }
+    // A debit column holds money out however the bank signs it; an empty-valued debit beside
+    // a credit is the unused column of a credit line, not an expense of nothing.
+    if (hasDebit && record.HasCredit && record.Debit == 0 && record.Credit != 0) hasDebit = false;
+    const double debit = std::fabs(record.Debit);
+
+    uint64_t withdraw = accounts.Find(record.WithdrawAccount);
+    uint64_t target = accounts.Find(record.TargetAccount);
+    if (withdraw == 0 && target == 0) {
+        if (const auto colon = record.Account.find(u':'); colon != std::u16string::npos) {
+            withdraw = accounts.Find(std::u16string_view(record.Account).substr(0, colon));
+            target = accounts.Find(std::u16string_view(record.Account).substr(colon + 1));
+            if (withdraw != 0 && target == 0)
+                target = defaultAccount;
+            else if (withdraw == 0 && target != 0)
+                withdraw = defaultAccount;
+        }
+    }
+
+    if (withdraw != 0 && target == 0) {
+        t.sourceAccount = withdraw;
+        t.amountOut = hasAmount ? amount : debit;
+    } else if (withdraw == 0 && target != 0) {
+        t.targetAccount = target;
+        t.amountIn = hasAmount ? amount : record.Credit;
+    } else if (withdraw == 0 && target == 0) {
+        if (const uint64_t named = accounts.Find(record.Account)) defaultAccount = named;
+        if (hasAmount) {
+            if (amount < 0) {
+                t.sourceAccount = defaultAccount;
+                t.amountOut = std::fabs(amount);
+            } else {
+                t.targetAccount = defaultAccount;
+                t.amountIn = std::fabs(amount);
+            }
+        } else if (hasDebit) {
+            t.sourceAccount = defaultAccount;
+            t.amountOut = debit;
+        } else if (record.HasCredit) {
+            t.targetAccount = defaultAccount;
+            t.amountIn = record.Credit;
+        }
+    } else {
+        t.sourceAccount = withdraw;
+        t.targetAccount = target;
+        if (hasDebit && record.HasCredit) {
+            t.amountOut = debit;
+            t.amountIn = std::fabs(record.Credit);
+        } else {
+            if (!hasAmount) {
+                if (hasDebit)
+                    amount = -debit;
+                else if (record.HasCredit)
+                    amount = std::fabs(record.Credit);
+            }
+            const double size = std::fabs(amount);
+            if (amount < 0) {
+                t.amountOut = size;
+                t.amountIn = static_cast<double>(size * db.GetAccountsExRate(withdraw, target));
+            } else {
+                t.amountIn = size;
+                t.amountOut = static_cast<double>(size * db.GetAccountsExRate(target, withdraw));
+            }
+        }
+    }
+    if (t.sourceAccount != 0 && t.sourceAccount == t.targetAccount) t.amountIn = t.amountOut;
+
+    if ((t.sourceAccount != 0) != (t.targetAccount != 0)) {
+        if (record.HasQuantity) {
+            t.quantity = std::fabs(record.Quantity);
+            if (record.Quantity < 0) {
+                if (t.sourceAccount != 0)
+                    t.amountOut = -std::fabs(t.amountOut);
+                else
+                    t.amountIn = -std::fabs(t.amountIn);
+            }
+        } else {
+            t.quantity = record.Price > 0 ? std::fabs(amount) / record.Price : 1.0;
+        }
+    }
+    candidates.push_back(std::move(candidate));
+}
+
 void BuildCsvCandidates(const ImportRecords& records, uint64_t defaultAccount, const TAccountNames& accounts,
                         const tavix::TTavixDB& db, TPendingPaths& paths,
                         std::vector<TImportCandidate>& candidates) {
     candidates.clear();
     candidates.reserve(records.size());
-    for (ImportTransactionInfo r : records) {
-        TImportCandidate candidate = StartCandidate(r);
-        tavix::TTransaction& t = candidate.transaction;
-        t.category = paths.Resolve(tavix::kRootTransactions, r.Category);
-        t.familyMember = paths.Resolve(tavix::kRootFamilyMembers, r.FamilyMember);
-        t.payee = paths.Resolve(tavix::kRootPayees, r.Payee);
-        t.project = paths.Resolve(tavix::kRootProjects, r.Project);
-        for (const std::u16string& tag : r.Tags)
-            if (const uint64_t id = paths.Resolve(tavix::kRootTags, tag)) t.tags.push_back(id);
-
-        if (!r.HasAmount && !r.HasDebit && !r.HasCredit) {
-            r.Amount = r.Price * r.Quantity;
-            r.HasAmount = true;
-        }
-        // A debit column holds money out however the bank signs it; an empty-valued debit beside
-        // a credit is the unused column of a credit line, not an expense of nothing.
-        if (r.HasDebit && r.HasCredit && r.Debit == 0 && r.Credit != 0) r.HasDebit = false;
-        const double debit = std::fabs(r.Debit);
-
-        uint64_t withdraw = accounts.Find(r.WithdrawAccount);
-        uint64_t target = accounts.Find(r.TargetAccount);
-        if (withdraw == 0 && target == 0) {
-            if (const auto colon = r.Account.find(u':'); colon != std::u16string::npos) {
-                withdraw = accounts.Find(std::u16string_view(r.Account).substr(0, colon));
-                target = accounts.Find(std::u16string_view(r.Account).substr(colon + 1));
-                if (withdraw != 0 && target == 0)
-                    target = defaultAccount;
-                else if (withdraw == 0 && target != 0)
-                    withdraw = defaultAccount;
-            }
-        }
-
-        if (withdraw != 0 && target == 0) {
-            t.sourceAccount = withdraw;
-            t.amountOut = r.HasAmount ? r.Amount : debit;
-        } else if (withdraw == 0 && target != 0) {
-            t.targetAccount = target;
-            t.amountIn = r.HasAmount ? r.Amount : r.Credit;
-        } else if (withdraw == 0 && target == 0) {
-            if (const uint64_t named = accounts.Find(r.Account)) defaultAccount = named;
-            if (r.HasAmount) {
-                if (r.Amount < 0) {
-                    t.sourceAccount = defaultAccount;
-                    t.amountOut = std::fabs(r.Amount);
-                } else {
-                    t.targetAccount = defaultAccount;
-                    t.amountIn = std::fabs(r.Amount);
-                }
-            } else if (r.HasDebit) {
-                t.sourceAccount = defaultAccount;
-                t.amountOut = debit;
-            } else if (r.HasCredit) {
-                t.targetAccount = defaultAccount;
-                t.amountIn = r.Credit;
-            }
-        } else {
-            t.sourceAccount = withdraw;
-            t.targetAccount = target;
-            if (r.HasDebit && r.HasCredit) {
-                t.amountOut = debit;
-                t.amountIn = std::fabs(r.Credit);
-            } else {
-                if (!r.HasAmount) {
-                    if (r.HasDebit)
-                        r.Amount = -debit;
-                    else if (r.HasCredit)
-                        r.Amount = std::fabs(r.Credit);
-                }
-                const double amount = std::fabs(r.Amount);
-                if (r.Amount < 0) {
-                    t.amountOut = amount;
-                    t.amountIn = static_cast<double>(amount * db.GetAccountsExRate(withdraw, target));
-                } else {
-                    t.amountIn = amount;
-                    t.amountOut = static_cast<double>(amount * db.GetAccountsExRate(target, withdraw));
-                }
-            }
-        }
-        if (t.sourceAccount != 0 && t.sourceAccount == t.targetAccount) t.amountIn = t.amountOut;
-
-        if ((t.sourceAccount != 0) != (t.targetAccount != 0)) {
-            if (r.HasQuantity) {
-                t.quantity = std::fabs(r.Quantity);
-                if (r.Quantity < 0) {
-                    if (t.sourceAccount != 0)
-                        t.amountOut = -std::fabs(t.amountOut);
-                    else
-                        t.amountIn = -std::fabs(t.amountIn);
-                }
-            } else {
-                t.quantity = r.Price > 0 ? std::fabs(r.Amount) / r.Price : 1.0;
-            }
-        }
-        candidates.push_back(std::move(candidate));
-    }
+    for (const ImportTransactionInfo& record : records)
+        AddCsvCandidate(record, defaultAccount, accounts, db, paths, candidates);
 }
 
 namespace {

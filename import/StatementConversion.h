@@ -44,6 +44,11 @@ private:
 
 // CSV and text rows: the default account takes what names no account, and an account cell that
 // names one becomes the default for that row and the rows after it.
+// AddCsvCandidate appends the candidate of one record, so that rows can become candidates one at a
+// time without a list of records; the default account is the one the rows after it start with.
+void AddCsvCandidate(const ImportTransactionInfo& record, uint64_t& defaultAccount,
+                     const TAccountNames& accounts, const tavix::TTavixDB& db, TPendingPaths& paths,
+                     std::vector<TImportCandidate>& candidates);
 void BuildCsvCandidates(const ImportRecords& records, uint64_t defaultAccount, const TAccountNames& accounts,
                         const tavix::TTavixDB& db, TPendingPaths& paths,
                         std::vector<TImportCandidate>& candidates);

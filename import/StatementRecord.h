@@ -73,6 +73,7 @@ enum class StatementResult : uint8_t {
     ErrorResponse, // an OFX reply whose status is an error: nothing to import
     NotStatement,  // the file holds no statement of the format at all
     TooManyFields, // a CSV line cut into more fields than any statement has
+    Cancelled,     // the user stopped the reading
 };
 
 struct StatementOptions {

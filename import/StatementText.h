@@ -38,6 +38,10 @@ public:
     virtual ~TLineSource() = default;
     // The view stays valid until the next call.
     virtual bool Next(std::u16string_view& line) = 0;
+    // Where the next line starts, to come back to it with Rewind; and the whole, in the same unit.
+    virtual std::size_t Position() const = 0;
+    virtual void Rewind(std::size_t position) = 0;
+    virtual std::size_t Extent() const = 0;
 };
 
 // The lines of a decoded text, so that a large statement needs no list of its lines.
@@ -45,6 +49,9 @@ class TLineCursor final : public TLineSource {
 public:
     explicit TLineCursor(std::u16string_view text) : text_(text) {}
     bool Next(std::u16string_view& line) override;
+    std::size_t Position() const override { return at_; }
+    void Rewind(std::size_t position) override { at_ = position; }
+    std::size_t Extent() const override { return text_.size(); }
     bool AtEnd() const { return at_ >= text_.size(); }
 
 private:
@@ -62,6 +69,14 @@ public:
     // Reads bytes that the caller keeps alive while the lines are read.
     StatementResult OpenView(std::string_view bytes, int32_t encoding, const std::string& ansiCodePage);
     bool Next(std::u16string_view& line) override;
+    std::size_t Position() const override { return wholeLines_ ? wholeLines_->Position() : at_; }
+    void Rewind(std::size_t position) override {
+        if (wholeLines_)
+            wholeLines_->Rewind(position);
+        else
+            at_ = position;
+    }
+    std::size_t Extent() const override { return Size(); }
     int32_t Encoding() const { return encoding_; }
     // How often the text holds an ASCII needle, for the room a reader reserves; 0 when the encoding
     // is not one byte a character for ASCII.

@@ -1,7 +1,9 @@
 #include "StatementValues.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "AmountParsing.h"
 #include "DatePatterns.h"
@@ -16,32 +18,162 @@ bool IsDigit(char16_t c) {
 
 } // namespace
 
-double ParseStatementAmount(std::u16string_view text, char16_t decimal) {
-    std::u16string number;
-    bool negative = false;
-    bool openBracket = false;
-    bool closeBracket = false;
-    bool seenDigit = false;
-    char16_t lastVisible = 0;
-    for (char16_t c : text) {
-        if (IsDigit(c)) {
-            number.push_back(c);
-            seenDigit = true;
-        } else if (c == decimal) {
-            number.push_back(u'.');
-        } else if (!seenDigit && c == u'-') {
-            negative = true;
-        } else if (!seenDigit && c == u'(') {
-            openBracket = true;
-        } else if (seenDigit && c == u')') {
-            closeBracket = true;
-        }
-        if (c > u' ') lastVisible = c;
+namespace {
+
+bool IsBlank(char16_t c) {
+    return c <= u' ' || c == u'\u00A0' || c == u'\u2009' || c == u'\u202F';
+}
+
+std::u16string_view TrimBlanks(std::u16string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool IsAsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Currency symbols and the written forms banks put beside an amount; three capital letters (an
+// ISO code) are taken as well.
+constexpr std::u16string_view kCurrencyWords[] = {u"US$", u"R$", u"C$",  u"A$", u"kr.", u"kr",  u"Kr",
+                                                  u"Kč",  u"zł", u"Fr.", u"Ft", u"lei", u"Rs.", u"Rs"};
+constexpr std::u16string_view kCurrencySymbols =
+    u"$€£¥₹₽₩₺₪₫¢₴₦฿₱₲₡₵₸₼₾";
+
+// The length of the currency token at the front (or the back) of the text, 0 when there is none.
+std::size_t CurrencyAtFront(std::u16string_view text) {
+    for (const std::u16string_view word : kCurrencyWords)
+        if (text.starts_with(word) && (text.size() == word.size() || !IsAsciiLetter(text[word.size()])))
+            return word.size();
+    if (text.size() >= 3 && text[0] >= u'A' && text[0] <= u'Z' && text[1] >= u'A' && text[1] <= u'Z' &&
+        text[2] >= u'A' && text[2] <= u'Z' && (text.size() == 3 || !IsAsciiLetter(text[3])))
+        return 3;
+    if (!text.empty() && kCurrencySymbols.find(text.front()) != std::u16string_view::npos) return 1;
+    return 0;
+}
+
+std::size_t CurrencyAtBack(std::u16string_view text) {
+    for (const std::u16string_view word : kCurrencyWords)
+        if (text.ends_with(word) &&
+            (text.size() == word.size() || !IsAsciiLetter(text[text.size() - word.size() - 1])))
+            return word.size();
+    const std::size_t n = text.size();
+    if (n >= 3 && text[n - 1] >= u'A' && text[n - 1] <= u'Z' && text[n - 2] >= u'A' && text[n - 2] <= u'Z' &&
+        text[n - 3] >= u'A' && text[n - 3] <= u'Z' && (n == 3 || !IsAsciiLetter(text[n - 4])))
+        return 3;
+    if (!text.empty() && kCurrencySymbols.find(text.back()) != std::u16string_view::npos) return 1;
+    return 0;
+}
+
+bool IsMinus(char16_t c) {
+    return c == u'-' || c == u'\u2212';
+}
+
+bool IsGroupingMark(char16_t c, char16_t decimal) {
+    if (c == decimal) return false;
+    return c == u'.' || c == u',' || c == u'\'' || c == u'\u2019' || IsBlank(c);
+}
+
+// Groups after the first are of three digits, or, in the lakh form (1,23,45,678), of two with a
+// last group of three.
+bool GroupsAreWellFormed(const std::vector<std::size_t>& groups) {
+    if (groups.size() < 2) return true;
+    if (groups.front() == 0 || groups.back() != 3) return false;
+    bool threes = groups.front() <= 3;
+    bool lakhs = groups.front() <= 2;
+    for (std::size_t i = 1; i + 1 < groups.size(); ++i) {
+        threes = threes && groups[i] == 3;
+        lakhs = lakhs && groups[i] == 2;
     }
-    if (!seenDigit) return 0;
-    if (lastVisible == u'-' || (openBracket && closeBracket)) negative = true;
-    const double value = ReadPlainNumber(number).value_or(0);
+    return threes || lakhs;
+}
+
+} // namespace
+
+std::optional<double> ReadStatementAmount(std::u16string_view text, char16_t decimal) {
+    text = TrimBlanks(text);
+    // Sign, brackets and currency around the digits, from both ends; each may come once.
+    bool leadingSign = false, trailingMinus = false, openBracket = false, closeBracket = false;
+    bool negative = false, currency = false;
+    for (bool changed = true; changed && !text.empty();) {
+        changed = false;
+        if (const std::size_t length = CurrencyAtFront(text); length > 0 && !currency) {
+            currency = changed = true;
+            text = TrimBlanks(text.substr(length));
+        } else if ((IsMinus(text.front()) || text.front() == u'+') && !leadingSign && !openBracket) {
+            leadingSign = changed = true;
+            negative = IsMinus(text.front());
+            text = TrimBlanks(text.substr(1));
+        } else if (text.front() == u'(' && !openBracket && !leadingSign) {
+            openBracket = changed = true;
+            text = TrimBlanks(text.substr(1));
+        }
+        if (text.empty()) break;
+        if (const std::size_t length = CurrencyAtBack(text); length > 0 && !currency) {
+            currency = changed = true;
+            text = TrimBlanks(text.substr(0, text.size() - length));
+        } else if (IsMinus(text.back()) && !trailingMinus && !closeBracket) {
+            trailingMinus = changed = true;
+            text = TrimBlanks(text.substr(0, text.size() - 1));
+        } else if (text.back() == u')' && !closeBracket && !trailingMinus) {
+            closeBracket = changed = true;
+            text = TrimBlanks(text.substr(0, text.size() - 1));
+        }
+    }
+    if (openBracket != closeBracket) return std::nullopt;
+    if (static_cast<int>(leadingSign) + static_cast<int>(trailingMinus) + static_cast<int>(openBracket) > 1)
+        return std::nullopt;
+    if (trailingMinus || openBracket) negative = true;
+
+    // What is left: digits in groups, at most one decimal mark, digits after it.
+    std::string number;
+    number.reserve(text.size() + 1);
+    std::vector<std::size_t> groups{0};
+    char16_t grouping = 0;
+    bool inFraction = false;
+    bool digits = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (IsDigit(c)) {
+            number.push_back(static_cast<char>(c));
+            digits = true;
+            if (!inFraction) ++groups.back();
+        } else if (c == decimal && !inFraction) {
+            inFraction = true;
+            number.push_back('.');
+        } else if (!inFraction && IsGroupingMark(c, decimal) && (grouping == 0 || grouping == c) &&
+                   groups.back() > 0 && i + 1 < text.size() && IsDigit(text[i + 1])) {
+            grouping = c;
+            groups.push_back(0);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits || !GroupsAreWellFormed(groups)) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+        return std::nullopt;
     return negative ? -value : value;
+}
+
+double ParseStatementAmount(std::u16string_view text, char16_t decimal) {
+    return ReadStatementAmount(text, decimal).value_or(0);
+}
+
+char16_t SuggestDecimalMark(const std::vector<std::u16string_view>& cells) {
+    std::size_t point = 0, comma = 0;
+    for (const std::u16string_view cell : cells) {
+        const bool byPoint = ReadStatementAmount(cell, u'.').has_value();
+        const bool byComma = ReadStatementAmount(cell, u',').has_value();
+        if (byPoint && !byComma) ++point;
+        if (byComma && !byPoint) ++comma;
+    }
+    if (point == comma) return 0;
+    return point > comma ? u'.' : u',';
 }
 
 namespace {

@@ -2,17 +2,28 @@
 // Amounts and dates as bank statements write them.
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "CivilDate.h"
 #include "FormatSettings.h"
 
 namespace ExportUtils {
 
-// Digits and the decimal character make the number; every other character (grouping, currency
-// signs, blanks) is dropped. A minus before the first digit, a minus at the end ("12.50-") and
-// brackets around the number ("(12.00)") all make it negative: banks use all three for money
-// out. Text without a digit gives 0.
+// An amount as a statement writes it: digits with the decimal character, grouped in threes (or
+// in the Indian lakh form) by the other of "." and ",", a blank or an apostrophe; a sign before
+// it, a minus after it ("12.50-") or brackets around it ("(12.00)") for money out; a currency
+// symbol or code before or after it. Nullopt for any other text: an exponent, a sign inside the
+// digits, a second decimal mark, groups of the wrong size, letters, a value beyond a double. Read
+// without the user's locale.
+std::optional<double> ReadStatementAmount(std::u16string_view text, char16_t decimal);
+
+// The same, with 0 for text that is no amount; the caller that must tell a real 0 from an
+// unreadable cell asks ReadStatementAmount.
 double ParseStatementAmount(std::u16string_view text, char16_t decimal);
+
+// The decimal mark ("." or ",") that reads more of the cells as amounts than the other; 0 when
+// neither does (no cell reads only one way).
+char16_t SuggestDecimalMark(const std::vector<std::u16string_view>& cells);
 
 // A date in the pattern's order, with what statement files add to it: a year written year-first
 // with four digits ("2024-01-25") is read so whatever the pattern, and a year after an apostrophe

@@ -64,8 +64,19 @@ void FillOpeningTransaction(const tavix::TLoan& loan, tavix::TTransaction& trans
 }
 
 bool MayChangeLoan(const TDataBase& db, const tavix::TLoan& loan) {
-    return !db.IsReadOnlyForCurrentUser(loan.header) && !db.IsHiddenForCurrentUser(loan.header) &&
-           !db.IsEntryReadOnly(loan);
+    return listrules::MayChangeEntry(db, loan);
+}
+
+void ApplyLoanAction(int code, const listrules::TActionValues& values, tavix::TLoan& loan,
+                     bool administrator) {
+    if (listrules::ApplyCommonAction(code, values, loan, administrator)) return;
+    if (code == listrules::kActionRenameDescription) loan.name = values.text;
+    if (code == listrules::kActionRenameComment) loan.comment = values.text;
+}
+
+bool SameLoanFields(std::uint64_t currentUser, const tavix::TLoan& before, const tavix::TLoan& after) {
+    return listrules::SameCommonFields(currentUser, before, after) && before.name == after.name &&
+           before.comment == after.comment;
 }
 
 SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& description,

@@ -3,6 +3,7 @@
 // money out of its account (lent) or puts it in (borrowed). Everything one save writes is one undo
 // step, so that one Undo takes the loan and its opening transaction back together.
 
+#include "ListEntryRules.h"
 #include "Loan.h"
 #include "Transaction.h"
 
@@ -16,9 +17,16 @@ namespace loansaving {
 // Sets the opening transaction's money fields, date, references and loan link from the loan.
 void FillOpeningTransaction(const tavix::TLoan& loan, tavix::TTransaction& transaction);
 
-// Whether the current user may change the loan: neither its own read-only flag (another owner's)
-// nor one of its references stands in the way.
+// Whether the current user may change the loan: the lists' one rights check (its own flags and
+// its references).
 bool MayChangeLoan(const TDataBase& db, const tavix::TLoan& loan);
+
+// A bulk action of the actions panel on a loan: the lists' common codes, and the renames of its
+// name and comment; any other code changes nothing.
+void ApplyLoanAction(int code, const listrules::TActionValues& values, tavix::TLoan& loan,
+                     bool administrator);
+// Whether the store would keep nothing of a bulk action's change.
+bool SameLoanFields(std::uint64_t currentUser, const tavix::TLoan& before, const tavix::TLoan& after);
 
 enum class SaveResult : std::uint8_t { Stored, Refused };
 

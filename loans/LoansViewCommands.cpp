@@ -3,6 +3,7 @@
 #include "UnitLoansViewFrame.h"
 
 #include "DataBase.h"
+#include "ListEntryRules.h"
 #include "ListTreeHooks.h"
 #include "LoanFigures.h"
 #include "LoanMath.h"
@@ -67,18 +68,20 @@ void TFrameLoansView::BtEditClick() {
 
 void TFrameLoansView::BtDeleteClick() {
     if (!attached_ || LoansTree->Nodes().SelectedCount() == 0) return;
+    // Opened at the first loan deleted: a selection without loans leaves the history alone. A loan
+    // the user may not change stays; its transactions stay too, each keeping the loan's id.
+    (void)listrules::DeleteEntries<tavix::TLoan>(*db_, SelectedLoans(), listrules::kNoOwnLock);
+    Refresh();
+}
+
+std::vector<listrules::TListTarget> TFrameLoansView::SelectedLoans() const {
     std::vector<TVTNode*> selected;
     CollectSelectedNodes(LoansTree->Nodes().Root(), selected);
-    {
-        // Opened at the first loan deleted: a selection without loans leaves the history alone.
-        tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
-        for (const TVTNode* node : selected)
-            if (node->Row.Kind == kRowEntry)
-                // A loan the user may not delete stays and shows again. Its transactions stay too,
-                // each keeping the loan's id.
-                (void)db_->DeleteEntry(tavix::kTableGeneral, node->Row.Key, true);
-    }
-    Refresh();
+    std::vector<listrules::TListTarget> targets;
+    for (const TVTNode* node : selected)
+        if (node->Row.Kind == kRowEntry)
+            targets.push_back({node->Row.Key, tavix::kTableGeneral, tavix::kTypeLoan});
+    return targets;
 }
 
 void TFrameLoansView::BtAddRepaymentClick() {
@@ -123,56 +126,14 @@ void TFrameLoansView::ShowLoanTransactions() {
 
 void TFrameLoansView::ApplyAction(int code) {
     if (!attached_) return;
-    std::vector<TVTNode*> selected;
-    CollectSelectedNodes(LoansTree->Nodes().Root(), selected);
-    {
-        tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
-        const TFrameActions& panel = *FrameActions1;
-        for (const TVTNode* node : selected) {
-            tavix::TLoan loan;
-            if (node->Row.Kind != kRowEntry || !FindLoan(node->Row.Key, loan)) continue;
-            // The loan's own read-only flag as well as its references keep it as it is.
-            if (!loansaving::MayChangeLoan(*db_, loan)) continue;
-            switch (code) {
-            case TFrameActions::kCategory:
-                loan.category = panel.ChosenCategoryId;
-                break;
-            case TFrameActions::kFamilyMember:
-                loan.familyMember = panel.ChosenFamilyMemberId;
-                break;
-            case TFrameActions::kPayee:
-                loan.payee = panel.ChosenPayeeId;
-                break;
-            case TFrameActions::kTags:
-                loan.tags = panel.ChosenTagIds;
-                break;
-            case TFrameActions::kRenameDescription:
-                loan.name = panel.ChosenText;
-                break;
-            case TFrameActions::kRenameComment:
-                loan.comment = panel.ChosenText;
-                break;
-            case TFrameActions::kReadOnly:
-                loan.SetAccess(panel.ChosenReadOnly ? 1 : 0, loan.header.hidden, loan.header.owner);
-                break;
-            case TFrameActions::kHidden:
-                loan.SetAccess(loan.header.readOnly, panel.ChosenHidden ? 1 : 0, loan.header.owner);
-                break;
-            case TFrameActions::kOwner:
-                if (db_->currentUser == 0)
-                    loan.SetAccess(loan.header.readOnly, loan.header.hidden, panel.ChosenOwnerId);
-                break;
-            case TFrameActions::kProject:
-                loan.project = panel.ChosenProjectId;
-                break;
-            default:
-                break;
-            }
-            if (db_->IsEntryReadOnly(loan)) continue;
-            auto copy = std::make_unique<tavix::TLoan>(loan);
-            (void)db_->StoreEntry(copy);
-        }
-    }
+    const listrules::TActionValues values = FrameActions1->ChosenValues();
+    const std::uint64_t user = db_->currentUser;
+    (void)listrules::ChangeEntries<tavix::TLoan>(
+        *db_, SelectedLoans(), listrules::kNoOwnLock,
+        [&](tavix::TLoan& loan) { loansaving::ApplyLoanAction(code, values, loan, user == 0); },
+        [user](const tavix::TLoan& before, const tavix::TLoan& after) {
+            return loansaving::SameLoanFields(user, before, after);
+        });
     Refresh();
     LoansTree->setFocus();
 }

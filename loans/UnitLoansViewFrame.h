@@ -6,6 +6,7 @@
 // at every rebuild; the rows are built by TLoanRows.
 
 #include "ListButtons.h"
+#include "ListEntryRules.h"
 #include "LoanRows.h"
 #include "PanelBase.h"
 #include "RegisterServices.h"
@@ -108,6 +109,8 @@ private:
     // The loan row the commands act on: exactly one row selected and the focused row a loan's.
     const TVTNode* SingleLoanRow() const;
     bool FindLoan(std::uint64_t id, tavix::TLoan& out) const;
+    // The loans of the selected rows, in the tree's order; group and section rows stand for none.
+    std::vector<listrules::TListTarget> SelectedLoans() const;
     // The lower register keeps at most the page's height less 300.
     bool TopSplitterCanResize(int& lowerHeight) const;
 

@@ -84,3 +84,14 @@ void DrawListItem(QPainter& canvas, int index, const QRect& rect, const ListItem
                     metrics.elidedText(account.name, Qt::ElideRight, nameRoom));
     canvas.restore();
 }
+
+void FillGradient(QPainter& canvas, const QRect& rect, const QColor& from, const QColor& to) {
+    const int height = rect.height();
+    for (int y = 0; y < height; ++y) {
+        const double t = height > 1 ? static_cast<double>(y) / (height - 1) : 0.0;
+        const auto mix = [t](int a, int b) { return static_cast<int>(a + (b - a) * t + 0.5); };
+        canvas.setPen(
+            QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue())));
+        canvas.drawLine(rect.left(), rect.top() + y, rect.right(), rect.top() + y);
+    }
+}

@@ -39,5 +39,9 @@ inline constexpr unsigned OddStripeRgb = 0xF7F7F7;
 inline constexpr unsigned SilverRgb = 0xC0C0C0;
 inline constexpr unsigned GrayRgb = 0x808080;
 
+// A rectangle shaded from `from` at its top to `to` at its bottom: one line per pixel row, each
+// channel interpolated linearly, so that every desktop draws the same shades.
+void FillGradient(QPainter& canvas, const QRect& rect, const QColor& from, const QColor& to);
+
 void DrawListItem(QPainter& canvas, int index, const QRect& rect, const ListItemState& state,
                   const AccountListItem& account, const ImageList* images, bool showBalance);

@@ -48,20 +48,6 @@ bool PostWindowMessage(const WindowHandle& target, unsigned message, std::int64_
         Qt::QueuedConnection);
 }
 
-std::int64_t SendWindowMessage(const WindowHandle& target, unsigned message, std::int64_t wParam,
-                               std::int64_t lParam) {
-    if (target.isNull() || QCoreApplication::instance() == nullptr) return 0;
-    if (OnUserInterfaceThread()) return DeliverNow(target, message, wParam, lParam);
-    // Blocks this worker until the user-interface thread has handled the message; if the
-    // application goes away first, the call is released with no result.
-    std::int64_t result = 0;
-    const bool delivered = QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [target, message, wParam, lParam] { return DeliverNow(target, message, wParam, lParam); },
-        Qt::BlockingQueuedConnection, &result);
-    return delivered ? result : 0;
-}
-
 bool DispatchMessageEvent(QEvent* event, IMessageTarget& target) {
     if (event == nullptr || event->type() != MessageEvent::EventType()) return false;
     auto* message = static_cast<MessageEvent*>(event);

@@ -1,8 +1,7 @@
 #pragma once
 
-// Window messages between frames and forms: numbered WM_USER + n, posted (queued) or sent
-// (synchronous) to a handle. A handle is a guarded pointer, so a message to a window that has
-// gone away is dropped instead of reaching freed memory.
+// Window messages between frames and forms: numbered WM_USER + n, posted (queued) to a handle. A handle is a
+// guarded pointer, so a message to a window that has gone away is dropped instead of reaching freed memory.
 
 #include <QEvent>
 #include <QObject>
@@ -18,7 +17,8 @@ inline constexpr unsigned WM_USER = 0x0400;
 
 // The system-wide table of those numbers. A number means different things to different receivers;
 // the pair of sender and receiver fixes the meaning, so each name says what the number carries
-// most often. Unless noted, wParam and lParam are 0. WM_USER + 8, + 9, + 14, + 17 and + 18 are free.
+// most often. Unless noted, wParam and lParam are 0. WM_USER + 8, + 9, + 14, + 17, + 18, + 21 and + 22 are
+// free.
 namespace FrameMessage {
 // The Today panel to its tool bar: toggle the quick-filter state (lParam the Filters button's Tag);
 // to the quick-filter bar: toggle dimension lParam; to the account tree: the selection changed;
@@ -52,10 +52,6 @@ inline constexpr unsigned SelectAll = WM_USER + 16;
 // The quick-expense menu: an expense or a reference entry was chosen.
 inline constexpr unsigned QuickExpenseChosen = WM_USER + 19;
 inline constexpr unsigned QuickReferenceChosen = WM_USER + 20;
-// The description auto-complete's threads: history loaded (posted), results ready (sent, lParam
-// the request number).
-inline constexpr unsigned HistoryLoaded = WM_USER + 21;
-inline constexpr unsigned SearchResults = WM_USER + 22;
 // The reports page opens the Transactions window with the report's transactions.
 inline constexpr unsigned ReportTransactions = WM_USER + 23;
 
@@ -116,12 +112,6 @@ private:
 // Safe to call from any thread.
 bool PostWindowMessage(const WindowHandle& target, unsigned message, std::int64_t wParam = 0,
                        std::int64_t lParam = 0);
-
-// Delivers the message at once and returns the receiver's result (0 for a null or dead handle or a
-// receiver that does not handle messages). From a worker thread it waits until the user-interface
-// thread has handled it. Receivers live on the user-interface thread.
-std::int64_t SendWindowMessage(const WindowHandle& target, unsigned message, std::int64_t wParam = 0,
-                               std::int64_t lParam = 0);
 
 // For a QObject or widget that overrides event() itself: hands a message event to the target and
 // returns true, or returns false for any other event.

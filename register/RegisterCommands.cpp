@@ -2,6 +2,7 @@
 
 #include "DataBase.h"
 #include "DialogService.h"
+#include "ListEntryRules.h"
 #include "Localizationkit.h"
 #include "ScheduledTransaction.h"
 #include "Settingsstorage.h"
@@ -26,76 +27,55 @@ std::unique_ptr<tavix::TTransaction> WorkingCopy(TDataBase& db, std::uint64_t id
         scheduled ? tavix::kTypeScheduledTransaction : tavix::kTypeTransaction);
 }
 
-// What the store keeps of a user's header change: only the administrator changes owners, and a
-// user changes the flags of his own entries only.
-tavix::THeader HeaderAsStored(const TDataBase& db, const tavix::THeader& before, tavix::THeader after) {
-    if (db.currentUser != 0) {
-        after.owner = before.owner;
-        if (before.owner != db.currentUser) {
-            after.readOnly = before.readOnly;
-            after.hidden = before.hidden;
-        }
-    }
-    return after;
-}
-
-// The store takes a changed copy of the entry, or deletes it, for this user.
-bool Writable(const TDataBase& db, const tavix::TBaseEntry& entry) {
-    return !db.IsHiddenForCurrentUser(entry.header) && !db.IsReadOnlyForCurrentUser(entry.header);
+// The fields a command of the register may change, with the access as the store keeps it.
+bool SameChangeableFields(const TDataBase& db, const tavix::TTransaction& before,
+                          const tavix::TTransaction& after) {
+    return listrules::SameCommonFields(db.currentUser, before, after) && before.status == after.status &&
+           before.favourite == after.favourite && before.description == after.description &&
+           before.comment == after.comment && before.customText1 == after.customText1 &&
+           before.customText2 == after.customText2 && before.date.count == after.date.count;
 }
 
 bool SameHeaderAccess(const tavix::THeader& a, const tavix::THeader& b) {
     return a.owner == b.owner && a.readOnly == b.readOnly && a.hidden == b.hidden;
 }
 
-// The fields a command of the register may change.
-bool SameChangeableFields(const TDataBase& db, const tavix::TTransaction& before,
-                          const tavix::TTransaction& after) {
-    return before.category == after.category && before.familyMember == after.familyMember &&
-           before.payee == after.payee && before.project == after.project && before.tags == after.tags &&
-           before.status == after.status && before.favourite == after.favourite &&
-           before.description == after.description && before.comment == after.comment &&
-           before.customText1 == after.customText1 && before.customText2 == after.customText2 &&
-           before.date.count == after.date.count &&
-           SameHeaderAccess(before.header, HeaderAsStored(db, before.header, after.header));
-}
-
 // The actions that a split passes on to every part: its status and its access.
 bool ChangesWholeSplit(int code) {
-    return code == TFrameActions::kTransactionStatus || code == TFrameActions::kReadOnly ||
-           code == TFrameActions::kHidden || code == TFrameActions::kOwner;
+    return code == listrules::kActionTransactionStatus || code == listrules::kActionReadOnly ||
+           code == listrules::kActionHidden || code == listrules::kActionOwner;
 }
 
 // The actions a split and a transaction both take, on the fields they share; the others do nothing.
 template <class Entry>
-void ApplySharedAction(int code, const TFrameActions& panel, const TDataBase& db, Entry& entry) {
+void ApplySharedAction(int code, const listrules::TActionValues& values, bool administrator, Entry& entry) {
     switch (code) {
-    case TFrameActions::kFavourite:
-        entry.favourite = panel.FavouriteChecked() ? 1 : 0;
+    case listrules::kActionFavourite:
+        entry.favourite = values.favourite ? 1 : 0;
         break;
-    case TFrameActions::kTransactionStatus:
-        entry.status = static_cast<std::uint8_t>(panel.TransactionStatus());
+    case listrules::kActionTransactionStatus:
+        entry.status = static_cast<std::uint8_t>(values.transactionStatus);
         break;
-    case TFrameActions::kRenameDescription:
-        entry.description = panel.ChosenText;
+    case listrules::kActionRenameDescription:
+        entry.description = values.text;
         break;
-    case TFrameActions::kRenameComment:
-        entry.comment = panel.ChosenText;
+    case listrules::kActionRenameComment:
+        entry.comment = values.text;
         break;
-    case TFrameActions::kRenameCustom1:
-        entry.customText1 = panel.ChosenText;
+    case listrules::kActionRenameCustom1:
+        entry.customText1 = values.text;
         break;
-    case TFrameActions::kRenameCustom2:
-        entry.customText2 = panel.ChosenText;
+    case listrules::kActionRenameCustom2:
+        entry.customText2 = values.text;
         break;
-    case TFrameActions::kReadOnly:
-        entry.header.readOnly = panel.ChosenReadOnly ? 1 : 0;
+    case listrules::kActionReadOnly:
+        entry.header.readOnly = values.readOnly ? 1 : 0;
         break;
-    case TFrameActions::kHidden:
-        entry.header.hidden = panel.ChosenHidden ? 1 : 0;
+    case listrules::kActionHidden:
+        entry.header.hidden = values.hidden ? 1 : 0;
         break;
-    case TFrameActions::kOwner:
-        if (db.currentUser == 0) entry.header.owner = panel.ChosenOwnerId;
+    case listrules::kActionOwner:
+        if (administrator) entry.header.owner = values.owner;
         break;
     default:
         break;
@@ -244,82 +224,49 @@ void TRegisterCommands::Apply() {
 
 bool TRegisterCommands::IsEntryLocked(const tavix::TTransaction& entry) const {
     return db_->IsAccountReadOnly(entry.sourceAccount) || db_->IsAccountReadOnly(entry.targetAccount) ||
-           db_->IsAccountHidden(entry.sourceAccount) || db_->IsAccountHidden(entry.targetAccount) ||
-           db_->IsEntryReadOnly(entry);
+           db_->IsAccountHidden(entry.sourceAccount) || db_->IsAccountHidden(entry.targetAccount);
 }
 
-std::unique_ptr<tavix::TTransaction> TRegisterCommands::ChangeableCopy(const VTRow& row) const {
-    if (db_ == nullptr || row.Kind != kRowEntry) return nullptr;
-    const bool scheduled = row.OwnerFlag;
-    std::unique_ptr<tavix::TTransaction> stored =
-        WorkingCopy(*db_, scheduled ? row.OwnerId : row.Key, scheduled);
-    if (!stored || IsEntryLocked(*stored) || !Writable(*db_, *stored)) return nullptr;
-    return stored;
-}
-
-bool TRegisterCommands::StoreChecked(const tavix::TTransaction& stored, tavix::TTransaction& working) {
-    // A new reference must not be a read-only category of another owner.
-    if (db_->IsEntryReadOnly(working)) return false;
-    return StoreIfChanged(stored, working);
-}
-
-void TRegisterCommands::Delete() {
-    TVTNodeTree& nodes = tree_.Nodes();
-    if (db_ == nullptr || nodes.SelectedCount() == 0) return;
+std::vector<listrules::TListTarget> TRegisterCommands::SelectedEntries() const {
     std::vector<TVTNode*> selected;
-    CollectSelectedNodes(nodes.Root(), selected);
-    tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
+    CollectSelectedNodes(tree_.Nodes().Root(), selected);
+    std::vector<listrules::TListTarget> targets;
+    std::unordered_set<std::uint64_t> schedules;
     for (const TVTNode* node : selected) {
         const VTRow& row = node->Row;
         if (row.Kind != kRowEntry) continue;
-        const bool scheduled = row.OwnerFlag;
-        const std::uint64_t id = scheduled ? row.OwnerId : row.Key;
-        // An entry already gone (a second occurrence of one schedule) has nothing to check.
-        if (const std::unique_ptr<tavix::TTransaction> entry = WorkingCopy(*db_, id, scheduled))
-            if (IsEntryLocked(*entry) || !Writable(*db_, *entry)) continue;
-        // The rights were checked above, so the store refuses nothing here.
-        (void)db_->DeleteEntry(scheduled ? tavix::kTableGeneral : tavix::kTableTransactions, id, true);
+        // The occurrences of one schedule stand for one entry.
+        if (row.OwnerFlag) {
+            if (schedules.insert(row.OwnerId).second)
+                targets.push_back({row.OwnerId, tavix::kTableGeneral, tavix::kTypeScheduledTransaction});
+        } else {
+            targets.push_back({row.Key, tavix::kTableTransactions, tavix::kTypeTransaction});
+        }
     }
+    return targets;
+}
+
+int TRegisterCommands::ChangeSelected(const std::vector<listrules::TListTarget>& targets,
+                                      const std::function<void(tavix::TTransaction&)>& change) {
+    TDataBase& db = *db_;
+    return listrules::ChangeEntries<tavix::TTransaction>(
+        db, targets, [this](const tavix::TTransaction& entry) { return IsEntryLocked(entry); }, change,
+        [&db](const tavix::TTransaction& before, const tavix::TTransaction& after) {
+            return SameChangeableFields(db, before, after);
+        });
+}
+
+void TRegisterCommands::Delete() {
+    if (db_ == nullptr || tree_.Nodes().SelectedCount() == 0) return;
+    (void)listrules::DeleteEntries<tavix::TTransaction>(
+        *db_, SelectedEntries(), [this](const tavix::TTransaction& entry) { return IsEntryLocked(entry); });
     changed_();
 }
 
 // ---- Bulk actions ----
 
-void TRegisterCommands::ApplyActionToTransaction(int code, const TFrameActions& panel,
-                                                 tavix::TTransaction& entry) const {
-    switch (code) {
-    case TFrameActions::kCategory:
-        entry.category = panel.ChosenCategoryId;
-        break;
-    case TFrameActions::kFamilyMember:
-        entry.familyMember = panel.ChosenFamilyMemberId;
-        break;
-    case TFrameActions::kPayee:
-        entry.payee = panel.ChosenPayeeId;
-        break;
-    case TFrameActions::kProject:
-        entry.project = panel.ChosenProjectId;
-        break;
-    case TFrameActions::kTags:
-        // An empty choice removes every tag; otherwise only tags the entry lacks are added.
-        if (panel.ChosenTagIds.empty()) entry.tags.clear();
-        for (std::uint64_t tag : panel.ChosenTagIds)
-            entry.AddTag(tag);
-        break;
-    default:
-        ApplySharedAction(code, panel, *db_, entry);
-        break;
-    }
-}
-
-bool TRegisterCommands::StoreIfChanged(const tavix::TTransaction& stored, tavix::TTransaction& working) {
-    // Storing an unchanged entry would give it a new stamp, and a merge would then prefer it.
-    if (SameChangeableFields(*db_, stored, working)) return false;
-    std::unique_ptr<tavix::TBaseEntry> copy = working.Clone();
-    return db_->StoreEntry(copy);
-}
-
-void TRegisterCommands::ApplyActionToSplit(int code, const TFrameActions& panel, std::uint64_t splitId) {
+void TRegisterCommands::ApplyActionToSplit(int code, const listrules::TActionValues& values,
+                                           std::uint64_t splitId) {
     // A change of the whole split needs every part: a split with one part the user may not change
     // is left alone.
     if (!db_->MayChangeSplit(splitId)) return;
@@ -328,8 +275,8 @@ void TRegisterCommands::ApplyActionToSplit(int code, const TFrameActions& panel,
     tavix::TSplit before = static_cast<const tavix::TSplit&>(*stored);
     before.GetStrings(*db_);
     tavix::TSplit split = before;
-    ApplySharedAction(code, panel, *db_, split);
-    split.header = HeaderAsStored(*db_, before.header, split.header);
+    ApplySharedAction(code, values, db_->currentUser == 0, split);
+    split.header = listrules::HeaderAsStored(db_->currentUser, before.header, split.header);
     const bool changed = split.favourite != before.favourite || split.status != before.status ||
                          split.description != before.description || split.comment != before.comment ||
                          split.customText1 != before.customText1 || split.customText2 != before.customText2 ||
@@ -351,44 +298,43 @@ void TRegisterCommands::ApplyActionToSplit(int code, const TFrameActions& panel,
     for (std::uint64_t id : partIds) {
         const std::unique_ptr<tavix::TTransaction> part = WorkingCopy(*db_, id, false);
         if (!part) continue;
-        tavix::TTransaction working = *part;
+        std::unique_ptr<tavix::TBaseEntry> copy = part->Clone();
+        auto& working = static_cast<tavix::TTransaction&>(*copy);
         working.status = split.status;
         working.SetAccess(split.header.readOnly, split.header.hidden, split.header.owner);
-        StoreIfChanged(*part, working);
+        if (!SameChangeableFields(*db_, *part, working)) (void)db_->StoreEntry(copy);
     }
 }
 
 void TRegisterCommands::ApplyBatchAction(int code, const TFrameActions& choices) {
     if (db_ != nullptr) {
+        const listrules::TActionValues values = choices.ChosenValues();
+        const bool administrator = db_->currentUser == 0;
+        // The splits and the single entries of one action are one undo step.
+        tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
         std::vector<TVTNode*> selected;
         CollectSelectedNodes(tree_.Nodes().Root(), selected);
-        tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
-        std::unordered_set<std::uint64_t> schedules;
         std::unordered_set<std::uint64_t> splits;
-        const bool wholeSplit = ChangesWholeSplit(code);
-        for (const TVTNode* node : selected) {
-            const VTRow& row = node->Row;
-            if (row.Kind != kRowEntry && row.Kind != kRowSplit) continue;
-            if (row.Kind == kRowSplit) {
-                if (splits.insert(row.Key).second) ApplyActionToSplit(code, choices, row.Key);
-                continue;
+        for (const TVTNode* node : selected)
+            if (node->Row.Kind == kRowSplit && splits.insert(node->Row.Key).second)
+                ApplyActionToSplit(code, values, node->Row.Key);
+        // A part of a split takes a change of the whole split with its split.
+        std::vector<listrules::TListTarget> entries;
+        for (const listrules::TListTarget& target : SelectedEntries()) {
+            if (ChangesWholeSplit(code) && target.typeCode == tavix::kTypeTransaction) {
+                const std::unique_ptr<tavix::TTransaction> stored = WorkingCopy(*db_, target.id, false);
+                if (stored && stored->splitId != 0) {
+                    if (splits.insert(stored->splitId).second)
+                        ApplyActionToSplit(code, values, stored->splitId);
+                    continue;
+                }
             }
-            const bool scheduled = row.OwnerFlag;
-            const std::uint64_t id = scheduled ? row.OwnerId : row.Key;
-            // The occurrences of one schedule stand for one entry.
-            if (scheduled && !schedules.insert(id).second) continue;
-            const std::unique_ptr<tavix::TTransaction> stored = WorkingCopy(*db_, id, scheduled);
-            if (!stored) continue;
-            if (!scheduled && stored->splitId != 0 && wholeSplit) {
-                if (splits.insert(stored->splitId).second) ApplyActionToSplit(code, choices, stored->splitId);
-                continue;
-            }
-            if (IsEntryLocked(*stored) || !Writable(*db_, *stored)) continue;
-            std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
-            auto& working = static_cast<tavix::TTransaction&>(*copy);
-            ApplyActionToTransaction(code, choices, working);
-            StoreChecked(*stored, working);
+            entries.push_back(target);
         }
+        (void)ChangeSelected(entries, [&](tavix::TTransaction& entry) {
+            if (!listrules::ApplyCommonAction(code, values, entry, administrator))
+                ApplySharedAction(code, values, administrator, entry);
+        });
     }
     changed_();
     tree_.setFocus();

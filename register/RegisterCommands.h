@@ -5,11 +5,13 @@
 // stored entries the user may change, each as one undo step. They never touch the rows: `changed`
 // tells the frame, which has the owner fill the register again.
 
+#include "ListEntryRules.h"
 #include "RegisterServices.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 class TDataBase;
@@ -48,23 +50,24 @@ public:
     // One of the actions panel's codes, with the choice the panel holds, over the selected rows.
     void ApplyBatchAction(int code, const TFrameActions& choices);
 
-    // The stored entry of an entry row when the user may change it (its accounts are neither
-    // read-only nor hidden for him, nor the entry itself); null otherwise.
-    std::unique_ptr<tavix::TTransaction> ChangeableCopy(const VTUtils::VTRow& row) const;
-    // Stores the changed working copy of `stored`, unless it now refers to a read-only category of
-    // another owner or would come out of the store as it went in.
-    bool StoreChecked(const tavix::TTransaction& stored, tavix::TTransaction& working);
+    // The stored entries of the selected rows: an occurrence stands for its schedule, each
+    // schedule once; split rows stand for none.
+    std::vector<listrules::TListTarget> SelectedEntries() const;
+    // The lists' one rule over the targets, with the register's own lock (an account read-only or
+    // hidden for the user): `change` is written into each entry the user may change, and what
+    // changed is stored in one undo step. Returns the number stored.
+    int ChangeSelected(const std::vector<listrules::TListTarget>& targets,
+                       const std::function<void(tavix::TTransaction&)>& change);
 
 private:
     tavix::ADate NewEntryDate() const;
     // The stored split of the single selected split row or split part; 0 for any other selection.
     std::uint64_t SelectedSplitId() const;
     bool IsUnder(const TVTNode* node, const TVTNode* section) const;
+    // What the register adds to the lists' rights check: one of the entry's accounts is read-only
+    // or hidden for the user.
     bool IsEntryLocked(const tavix::TTransaction& entry) const;
-    void ApplyActionToTransaction(int code, const TFrameActions& choices, tavix::TTransaction& entry) const;
-    void ApplyActionToSplit(int code, const TFrameActions& choices, std::uint64_t splitId);
-    // Stores the working copy unless it would come out of the store as it went in.
-    bool StoreIfChanged(const tavix::TTransaction& stored, tavix::TTransaction& working);
+    void ApplyActionToSplit(int code, const listrules::TActionValues& values, std::uint64_t splitId);
     void RunEditor(const TRegisterNewEntry& entry);
 
     QWidget& owner_;

@@ -4,7 +4,6 @@
 #include "ListButtons.h"
 #include "RegisterCommands.h"
 #include "TransactionRows.h"
-#include "UndoStepScope.h"
 #include "VirtualTree.h"
 
 using namespace VTUtils;
@@ -63,20 +62,13 @@ void TRegisterDragDrop::Drop(TVTNode* target) {
     const bool dateTarget =
         rows_.Content.DateRows && into.Kind == kRowSection && into.GroupType == kGroupDate && into.Order > 0;
 
-    tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
-    std::vector<TVTNode*> selected;
-    CollectSelectedNodes(nodes.Root(), selected);
-    for (const TVTNode* node : selected) {
-        const VTRow& row = node->Row;
-        const std::unique_ptr<tavix::TTransaction> stored = commands_.ChangeableCopy(row);
-        if (!stored) continue;
-        std::unique_ptr<tavix::TBaseEntry> copy = stored->Clone();
-        auto& working = static_cast<tavix::TTransaction&>(*copy);
+    (void)commands_.ChangeSelected(commands_.SelectedEntries(), [&](tavix::TTransaction& working) {
         for (int index = 0; index < 4; ++index)
             if (grouped[index]) Reference(working, index) = references[index];
-        if (!row.OwnerFlag && dateTarget) working.date = tavix::ADate{into.Order};
-        commands_.StoreChecked(*stored, working);
-    }
+        // A schedule keeps its date: its occurrences stand for it.
+        if (dateTarget && working.header.typeCode == tavix::kTypeTransaction)
+            working.date = tavix::ADate{into.Order};
+    });
     nodes.SetExpanded(target, true);
     tree_.ApplyExpansion();
     changed_();

@@ -6,6 +6,7 @@
 #include "QtStrings.h"
 #include "Transactionstreeutils.h"
 
+#include "Clock.h"
 #include "ImageList.h"
 #include "ListItemDrawing.h"
 #include "Settingsstorage.h"
@@ -578,11 +579,10 @@ void PrintPageFooter(TPrintPage& page, int margin) {
     const QString left = QStringLiteral("Verodavo ") + QString::fromStdU16String(GetVersionText(false)) +
                          QStringLiteral(" (https://www.verodavo.example/)");
     const QString centre = QStringLiteral("- ") + QString::number(page.PageNumber()) + QStringLiteral(" -");
-    const QDateTime now = QDateTime::currentDateTime();
-    auto* settings = GetSettings();
-    QString right = QString::fromStdU16String(
-        settings->DateToText(static_cast<DayCount>(QDate(1970, 1, 1).daysTo(now.date()))));
-    if (now.time() != QTime(0, 0)) right += u' ' + QLocale().toString(now.time(), QLocale::LongFormat);
+    const ClockReading now = Now();
+    QString right = QString::fromStdU16String(GetSettings()->DateToText(now.day));
+    if (now.secondsOfDay != 0)
+        right += u' ' + QLocale().toString(QTime(0, 0).addSecs(now.secondsOfDay), QLocale::LongFormat);
     const int top = page.Height() - margin;
     const QRect everywhere(-100000, -100000, 200000, 200000);
     TextAt(canvas, everywhere, margin, top, left);

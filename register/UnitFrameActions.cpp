@@ -216,6 +216,24 @@ int TFrameActions::EventStatus() const {
     const int tag = CheckedTag(*EventStatusMenu);
     return tag == 0 ? 0 : tag == 1 ? 1 : 2;
 }
+listrules::TActionValues TFrameActions::ChosenValues() const {
+    listrules::TActionValues values;
+    values.category = ChosenCategoryId;
+    values.familyMember = ChosenFamilyMemberId;
+    values.payee = ChosenPayeeId;
+    values.project = ChosenProjectId;
+    values.tags = ChosenTagIds;
+    values.text = ChosenText;
+    values.readOnly = ChosenReadOnly;
+    values.hidden = ChosenHidden;
+    values.owner = ChosenOwnerId;
+    values.favourite = FavouriteChecked();
+    values.transactionStatus = TransactionStatus();
+    values.priority = GetPriority();
+    values.eventStatus = EventStatus();
+    return values;
+}
+
 int TFrameActions::GetPriority() const {
     const int tag = CheckedTag(*PriorityMenu);
     return tag >= 1 && tag <= 4 ? tag : 0;

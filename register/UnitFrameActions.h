@@ -4,6 +4,7 @@
 // panel tells its owner which one by posting the Action message with the action code. The owner reads
 // the chosen value back from the panel; the panel itself never touches an entry.
 
+#include "ListEntryRules.h"
 #include "Messages.h"
 #include "RegisterServices.h"
 
@@ -25,23 +26,24 @@ class TFrameActions final : public QWidget {
     Q_OBJECT
 
 public:
+    // The codes the lists' one rule reads.
     enum ActionCode : int {
-        kCategory = 1,
-        kFamilyMember = 2,
-        kPayee = 3,
-        kTags = 4,
-        kFavourite = 5,
-        kTransactionStatus = 6,
-        kRenameDescription = 7,
-        kRenameComment = 8,
-        kRenameCustom1 = 9,
-        kRenameCustom2 = 10,
-        kReadOnly = 11,
-        kHidden = 12,
-        kOwner = 13,
-        kProject = 14,
-        kPriority = 15,
-        kEventStatus = 16,
+        kCategory = listrules::kActionCategory,
+        kFamilyMember = listrules::kActionFamilyMember,
+        kPayee = listrules::kActionPayee,
+        kTags = listrules::kActionTags,
+        kFavourite = listrules::kActionFavourite,
+        kTransactionStatus = listrules::kActionTransactionStatus,
+        kRenameDescription = listrules::kActionRenameDescription,
+        kRenameComment = listrules::kActionRenameComment,
+        kRenameCustom1 = listrules::kActionRenameCustom1,
+        kRenameCustom2 = listrules::kActionRenameCustom2,
+        kReadOnly = listrules::kActionReadOnly,
+        kHidden = listrules::kActionHidden,
+        kOwner = listrules::kActionOwner,
+        kProject = listrules::kActionProject,
+        kPriority = listrules::kActionPriority,
+        kEventStatus = listrules::kActionEventStatus,
     };
     static constexpr unsigned kActionMessage = FrameMessage::Action;
 
@@ -85,6 +87,8 @@ public:
     bool FavouriteChecked() const;
     int TransactionStatus() const;
     int EventStatus() const;
+    // Every chosen value at once, as the lists' one rule reads it.
+    listrules::TActionValues ChosenValues() const;
 
     // Buttons and menus, by their names.
     QToolButton* BtShow;

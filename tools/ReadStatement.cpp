@@ -235,6 +235,8 @@ const char* ResultText(StatementResult result) {
         return "the file holds no statement";
     case StatementResult::TooManyFields:
         return "a line has more fields than any statement; is the separator right?";
+    case StatementResult::Cancelled:
+        return "the reading was stopped";
     }
     return "unknown result";
 }
@@ -295,7 +297,7 @@ int main(int argc, char** argv) {
         std::string out;
         const bool cut = CutCsvLines(
             lines, separator,
-            [&](CsvRow& row) {
+            [&](const CsvRowView& row) {
                 out = std::to_string(++rowNumber);
                 for (const std::u16string_view field : row)
                     out += "\t" + Text(field);
@@ -312,7 +314,7 @@ int main(int argc, char** argv) {
     ImportTransactionInfo record;
     const bool cut = CutCsvLines(
         lines, separator,
-        [&](CsvRow& row) {
+        [&](const CsvRowView& row) {
             if (++rowNumber < firstRow) return;
             if (CsvRowToRecord(row, roles, options.datePattern, options.decimal, options.formats,
                                options.today, runningDate, record))

@@ -6,6 +6,7 @@
 
 #include "ADate.h"
 #include "Event.h"
+#include "GroupBy.h"
 #include "Messages.h"
 
 #include <string>
@@ -15,19 +16,27 @@ namespace VTUtils {
 class TPrintPage;
 }
 
+// How a host shows its events list: embedded without its buttons panel, with a Close button, and
+// whether it lists the schedules instead of the events of a period.
+struct TEventsListShape {
+    bool embedded = false;
+    bool showClose = false;
+    bool scheduledEvents = false;
+};
+
 class IEventsList {
 public:
     virtual ~IEventsList() = default;
     // Once, with the host's handle: the list tells the host of its changes with the Rebuild message. Its
     // quick-filter bar uses the section followed by "_Filters".
-    virtual void Initialize(const WindowHandle& owner, const std::string& section, bool embedded,
-                            bool showClose, bool scheduledEvents) = 0;
+    virtual void Initialize(const WindowHandle& owner, const std::string& section,
+                            TEventsListShape shape) = 0;
     virtual void Localize() = 0;
     virtual void Detach() = 0;
     virtual void SetKindGrouping(bool kindGroups, bool dayRows) = 0;
     // Whether every day of the range gets a row, and whether days run from the earliest.
     virtual void SetDayNodeOptions(bool /*allDays*/, bool /*daysAscending*/) {}
-    virtual void SetGroupBy(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject) = 0;
+    virtual void SetGroupBy(TGroupBy groupBy) = 0;
     // status: 0 failed, 1 in progress, 2 completed.
     virtual void ShowEvents(bool statusFilterOn, int status, tavix::ADate firstDay, tavix::ADate lastDay) = 0;
     virtual void ShowScheduledEvents(bool statusFilterOn, bool active) = 0;

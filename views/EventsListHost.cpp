@@ -5,6 +5,7 @@
 #include "UnitEventsFilters.h"
 
 #include <QFrame>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,8 +40,7 @@ QFrame* NewEventsListHost(QWidget* parent) {
 
 void ShowChosenEvents(IEventsList& list, const TEventsFilterFrame& bar) {
     list.SetKindGrouping(bar.BtEventsTasks->isChecked(), false);
-    list.SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(), bar.BtPayee->isChecked(),
-                    bar.BtProjects->isChecked());
+    list.SetGroupBy(bar.CheckedGroupBy());
     list.ShowEvents(bar.StatusFilterActive(), bar.GetStatusFilter(), bar.DateFrame1->FirstDay(),
                     bar.DateFrame1->LastDay());
 }
@@ -56,7 +56,8 @@ void HandleEventsListMessage(IEventsList* list, const WindowHandle& host, unsign
         break;
     case FrameMessage::QuickFilterShown:
         if (list != nullptr) list->ShowFilterPanel(lParam == 1);
-        PostWindowMessage(host, FrameMessage::Rebuild, 0, 0);
+        // Rebuilt once the bar has its place, and not after the host has gone.
+        if (QObject* context = host.data()) QTimer::singleShot(0, context, reload);
         break;
     case FrameMessage::ButtonsPanelShown:
         if (list != nullptr) list->ShowButtonsPanel(lParam == 1);

@@ -27,6 +27,6 @@ void ShowChosenEvents(IEventsList& list, const TEventsFilterFrame& bar);
 
 // The host's messages about its list: the columns, the quick-filter bar and the buttons panel
 // go to the list while there is one; Rebuild calls `reload`, as does a shown or hidden
-// quick-filter bar, through a Rebuild posted to `host`.
+// quick-filter bar, once the event loop comes back and only while `host` lives.
 void HandleEventsListMessage(IEventsList* list, const WindowHandle& host, unsigned message,
                              std::int64_t lParam, const std::function<void()>& reload);

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QTimer>
 
 TFrameFilters* AddRegisterFilterBar(TTransactionsFrame& frame) {
     auto* bar = new TFrameFilters(&frame.FilterPanelPlace());
@@ -59,7 +60,8 @@ void HandleRegisterMessage(TTransactionsFrame& frame, TFrameTransactionsFilters&
         break;
     case FrameMessage::QuickFilterShown:
         ShowRegisterFilterPanel(frame, lParam == 1);
-        PostWindowMessage(host, FrameMessage::Rebuild, 0, 0);
+        // Rebuilt once the bar has its place, and not after the host has gone.
+        if (QObject* context = host.data()) QTimer::singleShot(0, context, reload);
         break;
     case FrameMessage::ButtonsPanelShown:
         frame.ShowButtonsPanel(lParam == 1);

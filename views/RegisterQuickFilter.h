@@ -24,7 +24,7 @@ void ShowRegisterFilterPanel(TTransactionsFrame& frame, bool shown);
 
 // The register's messages to a host under the Transactions tool bar: the columns, the selection
 // total, the quick-filter bar and the buttons panel; Rebuild calls `reload`, as does a shown or
-// hidden quick-filter bar, through a Rebuild posted to `host`.
+// hidden quick-filter bar, once the event loop comes back and only while `host` lives.
 void HandleRegisterMessage(TTransactionsFrame& frame, TFrameTransactionsFilters& bar,
                            const WindowHandle& host, unsigned message, std::int64_t lParam,
                            const std::function<void()>& reload);

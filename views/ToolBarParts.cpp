@@ -68,6 +68,13 @@ void TViewGroupControls::BuildMenus(QWidget& owner) {
     BtProjects = groups.projects;
 }
 
+TGroupBy TViewGroupControls::CheckedGroupBy() const {
+    return {.byCategory = BtCategories->isChecked(),
+            .byFamilyMember = BtFamily->isChecked(),
+            .byPayee = BtPayee->isChecked(),
+            .byProject = BtProjects->isChecked()};
+}
+
 void TViewGroupControls::BuildViewToolBar(QWidget& owner) {
     const TViewButtons buttons = NewViewToolBar(owner, *ViewMenu, *GroupMenu);
     ViewToolBar = buttons.toolBar;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "GroupBy.h"
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -55,6 +57,8 @@ struct TViewGroupControls {
     void BuildMenus(QWidget& owner);
     // The tool bar and its two buttons opening the menus.
     void BuildViewToolBar(QWidget& owner);
+    // The references the Group by menu has checked.
+    TGroupBy CheckedGroupBy() const;
 
     QToolBar* ViewToolBar = nullptr;
     QToolButton* BtView = nullptr;

@@ -23,29 +23,10 @@ constexpr int kRowHeight = 44;
 constexpr int kIndentation = 12;
 constexpr int kHintPadding = 6;
 
-QColor Rgb(unsigned rgb) {
-    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                  static_cast<int>(rgb & 0xFF));
-}
-
-// One line per pixel row, each channel interpolated linearly from top to bottom.
-void FillGradient(QPainter& painter, const QRect& rect, unsigned top, unsigned bottom) {
-    const QColor from = Rgb(top);
-    const QColor to = Rgb(bottom);
-    const int height = rect.height();
-    for (int y = 0; y < height; ++y) {
-        const double t = height > 1 ? static_cast<double>(y) / (height - 1) : 0.0;
-        const auto mix = [t](int a, int b) { return static_cast<int>(a + (b - a) * t + 0.5); };
-        painter.setPen(
-            QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue())));
-        painter.drawLine(rect.left(), rect.top() + y, rect.right(), rect.top() + y);
-    }
-}
-
 QColor BalanceColour(double balance, bool selected) {
     if (selected) return Qt::white;
     // Rounding noise just below zero reads as zero.
-    return balance < -0.0005 ? Rgb(0x800000) : Rgb(0x003300);
+    return balance < -0.0005 ? QColor::fromRgb(0x800000) : QColor::fromRgb(0x003300);
 }
 
 // The baseline that centres one line of text on a horizontal line at y.
@@ -94,8 +75,8 @@ TAccountsFrame::TAccountsFrame(QWidget* parent) : QWidget(parent) {
     // gradient, whether the style fills it with the highlight or leaves it to the tree.
     QLinearGradient selection(0, 0, 0, 1);
     selection.setCoordinateMode(QGradient::ObjectMode);
-    selection.setColorAt(0, Rgb(0x62A3E4));
-    selection.setColorAt(1, Rgb(0x5697D8));
+    selection.setColorAt(0, QColor::fromRgb(0x62A3E4));
+    selection.setColorAt(1, QColor::fromRgb(0x5697D8));
     palette.setBrush(QPalette::Highlight, QBrush(selection));
     tree.setPalette(palette);
     tree.OnDrawIndent = [](QPainter& painter, const QRect& rect, const TVTNode&, bool selected) {
@@ -540,17 +521,17 @@ void TAccountsFrame::DrawNode(QPainter& painter, const TVTNode& node, const QRec
         FillGradient(painter, row, 0xDCEBFC, 0xC1DBFC);
         border = 0x7DA2CE;
     } else {
-        painter.fillRect(row, node.Index % 2 == 0 ? Rgb(0xFFFFFF) : Rgb(0xF7F7F7));
+        painter.fillRect(row, node.Index % 2 == 0 ? QColor::fromRgb(0xFFFFFF) : QColor::fromRgb(0xF7F7F7));
         border = 0xE0E0E0;
     }
-    painter.setPen(Rgb(border));
+    painter.setPen(QColor::fromRgb(border));
     painter.drawLine(left, bottom - 1, right - 1, bottom - 1);
     painter.drawLine(left, top, left, bottom - 1);
     painter.drawLine(right - 1, top, right - 1, bottom - 1);
     if (data->kind == kOverallRow) painter.drawLine(left, top, right - 1, top);
 
     const QColor textColour = selected ? QColor(Qt::white) : QColor(Qt::black);
-    const QColor commentColour = selected ? QColor(Qt::white) : Rgb(0x444444);
+    const QColor commentColour = selected ? QColor(Qt::white) : QColor::fromRgb(0x444444);
     const QFontMetrics metrics(font);
     const int iconWidth = icons_ != nullptr ? icons_->Width() : 32;
     const int textLeft = data->kind == kOverallRow ? left + 6 : left + iconWidth + 12;

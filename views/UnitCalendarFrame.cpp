@@ -2,6 +2,7 @@
 
 #include "CalendarGrid.h"
 #include "DataBase.h"
+#include "ListItemDrawing.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
@@ -11,6 +12,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,27 +39,10 @@ enum Mark : int {
     kMarkTaskCompleted = 10,
 };
 
-// Colours given as 0x00RRGGBB.
-QColor Rgb(unsigned rgb) {
-    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                  static_cast<int>(rgb & 0xFF));
-}
-
-const QColor kGray = Rgb(0x808080);
-const QColor kMaroon = Rgb(0x800000);
-const QColor kWeekend = Rgb(0xF9D4D4);
-const QColor kStripLine = Rgb(0xD8D8D8);
-
-void FillGradient(QPainter& painter, const QRect& rect, const QColor& from, const QColor& to) {
-    const int height = rect.height();
-    for (int y = 0; y < height; ++y) {
-        const double t = height > 1 ? static_cast<double>(y) / (height - 1) : 0.0;
-        const auto mix = [t](int a, int b) { return static_cast<int>(a + (b - a) * t + 0.5); };
-        painter.setPen(
-            QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue())));
-        painter.drawLine(rect.left(), rect.top() + y, rect.right(), rect.top() + y);
-    }
-}
+const QColor kGray = QColor::fromRgb(0x808080);
+const QColor kMaroon = QColor::fromRgb(0x800000);
+const QColor kWeekend = QColor::fromRgb(0xF9D4D4);
+const QColor kStripLine = QColor::fromRgb(0xD8D8D8);
 
 QPixmap DrawMark(int mark) {
     QPixmap picture(kIconSize, kIconSize);
@@ -66,7 +51,7 @@ QPixmap DrawMark(int mark) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(2.5, 2.5, 11, 11);
     const auto pen = [&](unsigned rgb, double width = 2) {
-        painter.setPen(QPen(Rgb(rgb), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(QColor::fromRgb(rgb), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
     };
     switch (mark) {
@@ -88,13 +73,13 @@ QPixmap DrawMark(int mark) {
         break;
     case kMarkMore:
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Rgb(0x606060));
+        painter.setBrush(QColor::fromRgb(0x606060));
         for (double x : {3.5, 8.0, 12.5})
             painter.drawEllipse(QPointF(x, 11), 1.5, 1.5);
         break;
     case kMarkMovement:
-        painter.setPen(QPen(Rgb(0x8A6D10), 1));
-        painter.setBrush(Rgb(0xE8C040));
+        painter.setPen(QPen(QColor::fromRgb(0x8A6D10), 1));
+        painter.setBrush(QColor::fromRgb(0xE8C040));
         painter.drawEllipse(box);
         break;
     case kMarkTasks:
@@ -104,8 +89,8 @@ QPixmap DrawMark(int mark) {
         painter.drawLine(QPointF(7.5, 10.5), QPointF(11.5, 5));
         break;
     case kMarkEvent:
-        painter.setPen(QPen(Rgb(0x6A3D9A), 1));
-        painter.setBrush(Rgb(0xB890E0));
+        painter.setPen(QPen(QColor::fromRgb(0x6A3D9A), 1));
+        painter.setBrush(QColor::fromRgb(0xB890E0));
         painter.drawEllipse(QRectF(4, 4, 8, 8));
         break;
     case kMarkTaskFailed:
@@ -206,14 +191,13 @@ void TCalendarFrame::SetGrouping(calendar::TGrouping grouping) {
     grouping_ = grouping;
 }
 
-calendar::TGrouping TCalendarFrame::GroupingOf(bool byCategory, bool byFamilyMember, bool byPayee,
-                                               bool byProject) {
+calendar::TGrouping TCalendarFrame::GroupingOf(TGroupBy groupBy) {
     using calendar::TGrouping;
-    return byCategory       ? TGrouping::Category
-           : byFamilyMember ? TGrouping::FamilyMember
-           : byPayee        ? TGrouping::Payee
-           : byProject      ? TGrouping::Project
-                            : TGrouping::None;
+    return groupBy.byCategory       ? TGrouping::Category
+           : groupBy.byFamilyMember ? TGrouping::FamilyMember
+           : groupBy.byPayee        ? TGrouping::Payee
+           : groupBy.byProject      ? TGrouping::Project
+                                    : TGrouping::None;
 }
 
 void TCalendarFrame::SetFilterBar(TCalendarFilterBar bar) {
@@ -342,7 +326,7 @@ void TCalendarFrame::OpenSelectedDay() {
     if (!showTransactions_ && FilterPanel->isVisible() && eventListOpener_) {
         const std::vector<tavix::TEvent> events = cells_[index].events;
         eventListOpener_(this, events);
-        PostWindowMessage(Handle(), FrameMessage::Rebuild);
+        QTimer::singleShot(0, this, [this] { NotifyOwner(); });
         return;
     }
     if (!dayOpener_) return;
@@ -358,7 +342,7 @@ void TCalendarFrame::DrawHeader(QPainter& painter, int column, const QRect& rect
     const int top = rect.top();
     const int right = rect.left() + rect.width();
     const int bottom = rect.top() + rect.height();
-    FillGradient(painter, rect, Rgb(0xFFFFFF), Rgb(0xF0F0F0));
+    FillGradient(painter, rect, QColor::fromRgb(0xFFFFFF), QColor::fromRgb(0xF0F0F0));
     painter.setPen(kGray);
     painter.drawLine(left, top, right - 1, top);
     painter.drawLine(left, top, left, bottom - 1);
@@ -451,7 +435,7 @@ void TCalendarFrame::DrawCell(QPainter& painter, int column, int row, const QRec
     if (cashFlow_ && cell.moved) {
         const QRect strip(left, limit - kStripHeight, rect.width(), kStripHeight);
         const QString flow = ToQString(cell.flowText);
-        painter.setPen(cell.flow < 0.0 ? kMaroon : Rgb(0x004400));
+        painter.setPen(cell.flow < 0.0 ? kMaroon : QColor::fromRgb(0x004400));
         painter.drawText(right - 4 - metrics.horizontalAdvance(flow), textIn(strip), flow);
         limit = strip.top();
     }
@@ -481,16 +465,16 @@ void TCalendarFrame::DrawCell(QPainter& painter, int column, int row, const QRec
             const calendar::TCategoryEntry& entry = cell.groupLines[static_cast<std::size_t>(i)];
             const QRect line = lineRect(top + kFirstLineTop + i * kGroupLineHeight, kGroupLineHeight);
             if (i % 2 == 0)
-                FillGradient(painter, line, Rgb(0xEBF4FE), Rgb(0xCFE4FE));
+                FillGradient(painter, line, QColor::fromRgb(0xEBF4FE), QColor::fromRgb(0xCFE4FE));
             else
-                FillGradient(painter, line, Rgb(0xDCEBFC), Rgb(0xC1DBFC));
-            painter.setPen(Rgb(0x7DA2CE));
+                FillGradient(painter, line, QColor::fromRgb(0xDCEBFC), QColor::fromRgb(0xC1DBFC));
+            painter.setPen(QColor::fromRgb(0x7DA2CE));
             painter.drawLine(line.left(), line.top() - 1, line.right(), line.top() - 1);
             painter.drawLine(line.left(), line.bottom(), line.right(), line.bottom());
             QString amount;
             if (!eventsMode) {
                 amount = ToQString(db_ != nullptr ? db_->FormatAmount(entry.amount, currency_, false) : u"");
-                painter.setPen(entry.amount < -0.0001 ? kMaroon : Rgb(0x003300));
+                painter.setPen(entry.amount < -0.0001 ? kMaroon : QColor::fromRgb(0x003300));
             } else {
                 amount = QString::number(entry.count);
                 painter.setPen(Qt::black);
@@ -519,8 +503,8 @@ void TCalendarFrame::DrawCell(QPainter& painter, int column, int row, const QRec
     const calendar::TFittingLines fit = calendar::FitLines(limit - top, kLineHeight, count);
     for (int i = 0; i < fit.shown; ++i) {
         const QRect line = lineRect(top + kFirstLineTop + i * kLineHeight, kLineHeight);
-        painter.fillRect(line, i % 2 == 0 ? Rgb(0xFFFFFF) : Rgb(0xF0F0F0));
-        painter.setPen(Rgb(0xE0E0E0));
+        painter.fillRect(line, i % 2 == 0 ? QColor::fromRgb(0xFFFFFF) : QColor::fromRgb(0xF0F0F0));
+        painter.setPen(QColor::fromRgb(0xE0E0E0));
         painter.drawLine(line.left(), line.bottom(), line.right(), line.bottom());
         QFont lineFont = font;
         if (!eventsMode) {
@@ -533,7 +517,7 @@ void TCalendarFrame::DrawCell(QPainter& painter, int column, int row, const QRec
             const QString amount =
                 ToQString(db_ != nullptr ? db_->FormatAmount(row.netAmount, currency_, false) : u"");
             const int amountWidth = lineMetrics.horizontalAdvance(amount);
-            painter.setPen(dimmed ? kGray : row.netAmount < -0.0001 ? kMaroon : Rgb(0x003300));
+            painter.setPen(dimmed ? kGray : row.netAmount < -0.0001 ? kMaroon : QColor::fromRgb(0x003300));
             painter.drawText(line.right() + 1 - 4 - amountWidth, textIn(line), amount);
             painter.save();
             painter.setClipRect(QRect(line.left() + 20, line.top(),

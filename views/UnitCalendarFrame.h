@@ -7,6 +7,7 @@
 // click on a day opens the list window of that day.
 
 #include "CalendarCells.h"
+#include "GroupBy.h"
 #include "ImageList.h"
 #include "Messages.h"
 #include "ViewQueries.h"
@@ -77,7 +78,7 @@ public:
     void SetViewOptions(const TViewOptions& options);
     void SetGrouping(calendar::TGrouping grouping);
     // The one grouping of a tool bar's exclusive Group menu; none checked is no grouping.
-    static calendar::TGrouping GroupingOf(bool byCategory, bool byFamilyMember, bool byPayee, bool byProject);
+    static calendar::TGrouping GroupingOf(TGroupBy groupBy);
     void Fill(const std::set<std::uint64_t>& accounts, bool transactionStatusOn, tavix::ADate firstDay,
               tavix::ADate lastDay, std::uint64_t currency, std::uint8_t transactionStatus,
               bool eventStatusOn, std::uint8_t eventStatus);

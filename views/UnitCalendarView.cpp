@@ -161,9 +161,7 @@ void TCalendarViewFrame::Reload() {
                                     .runningBalance = bar.BtBalance->isChecked(),
                                     .cashFlow = bar.BtCashFlow->isChecked(),
                                     .minimumCellHeight = bar.GetCellHeight()});
-    CalendarFrame1->SetGrouping(
-        TCalendarFrame::GroupingOf(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                                   bar.BtPayee->isChecked(), bar.BtProjects->isChecked()));
+    CalendarFrame1->SetGrouping(TCalendarFrame::GroupingOf(bar.CheckedGroupBy()));
     const tavix::ADate firstDay = bar.DateFrame1->FirstDay();
     const tavix::ADate lastDay = bar.DateFrame1->LastDay();
     CalendarFrame1->Fill(accounts, bar.StatusFilterActive(), firstDay, lastDay, currency,

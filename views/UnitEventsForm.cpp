@@ -92,7 +92,7 @@ void TFormEvents::RestoreWindow() {
 
 int TFormEvents::ShowPeriod(tavix::ADate firstDay, tavix::ADate lastDay) {
     RestoreWindow();
-    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, false, true, false);
+    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, {.showClose = true});
     EventsFilterFrame1->Attach(Handle(), section_ + "_Settings");
     EventsFilterFrame1->Localize();
     if (eventsList_ != nullptr) eventsList_->Localize();
@@ -105,7 +105,7 @@ int TFormEvents::ShowEventList(std::vector<tavix::TEvent> events) {
     RestoreWindow();
     handedList_ = true;
     events_ = std::move(events);
-    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, false, true, false);
+    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, {.showClose = true});
     // The period and filters of the tool bar mean nothing for a list handed in.
     EventsFilterFrame1->hide();
     // Without the tool bar the list keeps the margin it had below it.
@@ -153,7 +153,7 @@ void TFormEvents::Reload() {
     if (handedList_) {
         ReadHandedEventsAgain(events_);
         eventsList_->SetKindGrouping(false, false);
-        eventsList_->SetGroupBy(false, false, false, false);
+        eventsList_->SetGroupBy({});
         eventsList_->SetDayNodeOptions(false, false);
         eventsList_->ShowEventList(events_);
         return;

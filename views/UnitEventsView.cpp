@@ -37,12 +37,12 @@ void TEventsViewFrame::SetEventsList(IEventsList* list) {
     if (eventsList_ != nullptr && attached_) eventsList_->Detach();
     eventsList_ = list;
     EventsFilterFrame1->EnableListCommands(eventsList_ != nullptr);
-    if (eventsList_ != nullptr && attached_) eventsList_->Initialize(Handle(), section_, false, false, false);
+    if (eventsList_ != nullptr && attached_) eventsList_->Initialize(Handle(), section_, {});
 }
 
 void TEventsViewFrame::AttachChildren() {
     EventsFilterFrame1->Attach(Handle(), section_);
-    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, false, false, false);
+    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), section_, {});
 }
 
 void TEventsViewFrame::DetachChildren() {

@@ -51,14 +51,14 @@ void TSchedulerViewFrame::SetEventsList(IEventsList* list) {
     if (eventsList_ != nullptr && attached_) eventsList_->Detach();
     eventsList_ = list;
     if (eventsList_ != nullptr && attached_)
-        eventsList_->Initialize(Handle(), EventsSection(), false, false, true);
+        eventsList_->Initialize(Handle(), EventsSection(), {.scheduledEvents = true});
 }
 
 void TSchedulerViewFrame::AttachChildren() {
     SchedulerFiltersFrame1->Attach(Handle(), section_);
     TransactionsFrame1->Attach(Handle(), section_, {.scheduled = true});
     AttachRegisterFilterBar(*FrameFilters1, *TransactionsFrame1, section_);
-    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), EventsSection(), false, false, true);
+    if (eventsList_ != nullptr) eventsList_->Initialize(Handle(), EventsSection(), {.scheduledEvents = true});
 }
 
 void TSchedulerViewFrame::DetachChildren() {
@@ -149,8 +149,7 @@ void TSchedulerViewFrame::Reload() {
     EventsFrame1->show();
     if (eventsList_ == nullptr) return;
     eventsList_->SetKindGrouping(true, false);
-    eventsList_->SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                            bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
+    eventsList_->SetGroupBy(bar.CheckedGroupBy());
     eventsList_->ShowScheduledEvents(bar.StatusFilterActive(), bar.ActiveWanted());
 }
 

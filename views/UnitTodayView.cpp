@@ -191,7 +191,7 @@ void TTodayViewFrame::SetEventsList(IEventsList* list) {
 
 void TTodayViewFrame::AttachEventsList() {
     // Its own section: the register beside it keeps other columns under the panel's.
-    eventsList_->Initialize(Handle(), "TodayEvents", false, false, false);
+    eventsList_->Initialize(Handle(), "TodayEvents", {});
     eventsList_->ShowButtonsPanel(TodayFiltersFrame1->BtActions->isChecked());
 }
 
@@ -318,8 +318,7 @@ void TTodayViewFrame::Reload() {
         if (eventsList_ == nullptr) return;
         eventsList_->SetKindGrouping(false, true);
         eventsList_->SetDayNodeOptions(bar.BtAllDays->isChecked(), bar.BtAscending->isChecked());
-        eventsList_->SetGroupBy(bar.BtCategories->isChecked(), bar.BtFamily->isChecked(),
-                                bar.BtPayee->isChecked(), bar.BtProjects->isChecked());
+        eventsList_->SetGroupBy(bar.CheckedGroupBy());
         eventsList_->ShowEvents(bar.StatusFilterActive(), bar.GetStatusFilter(), firstDay, lastDay);
     }
 }

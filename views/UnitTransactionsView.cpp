@@ -111,11 +111,13 @@ void TTransactionsViewFrame::ExecuteCommand(int code) {
 std::int64_t TTransactionsViewFrame::HandleMessage(unsigned message, std::int64_t, std::int64_t lParam) {
     if (message == FrameMessage::SidePanel) {
         ArrangeSidePanel();
-    } else if (message == FrameMessage::Rebuild && answeredByActivation_) {
-        // A second rebuild of the same register would only double the activation's time.
     } else {
+        // A second rebuild of the same register would only double the activation's time.
+        const auto reload = [this] {
+            if (!answeredByActivation_) Reload();
+        };
         HandleRegisterMessage(*TransactionsFrame1, *FrameTransactionsFilters1, Handle(), message, lParam,
-                              [this] { Reload(); });
+                              reload);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The exchange-rate cache, conversion between currencies, and the one place where rates are written.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "TavixDB.h"
 
@@ -31,6 +32,20 @@ long double TTavixDB::GetExRate(uint64_t from, uint64_t to) const {
     const long double latest = it->second.back().rate;
     if (!swapped) return latest;
     return latest > 0 ? 1.0L / latest : 1.0L;
+}
+
+long double TTavixDB::GetExRateOn(uint64_t from, uint64_t to, ADate day) const {
+    if (from == to) return 1.0L;
+    TExRateHeader key;
+    const bool swapped = OrderIdPair(key, from, to);
+    auto it = exRateCache_.find(key);
+    if (it == exRateCache_.end() || it->second.empty()) return 1.0L;
+    const TExRateHistory& history = it->second;
+    auto after = std::upper_bound(history.begin(), history.end(), day,
+                                  [](ADate d, const TExRateValue& value) { return d < value.date; });
+    const long double rate = after == history.begin() ? history.front().rate : std::prev(after)->rate;
+    if (!swapped) return rate;
+    return rate > 0 ? 1.0L / rate : 1.0L;
 }
 
 long double TTavixDB::GetAccountsExRate(uint64_t account1, uint64_t account2) const {

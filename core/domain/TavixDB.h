@@ -180,6 +180,9 @@ public:
     void RebuildExRateCache();
     // Units of `to` per unit of `from` at the pair's latest rate; 1.0 without a usable rate.
     long double GetExRate(uint64_t from, uint64_t to) const;
+    // The rate of the pair on a day: the latest one dated that day or before, or the pair's first
+    // for a day before any rate; 1 without a rate.
+    long double GetExRateOn(uint64_t from, uint64_t to, ADate day) const;
     long double GetAccountsExRate(uint64_t account1, uint64_t account2) const;
     // Keeps one entry per pair, dated today; false for equal currencies or a rate that is not a
     // positive finite number, and when the pair's entry may not be changed by the user.

@@ -282,6 +282,9 @@ public:
     // Checks signature and version, reads the header record into `header` and moves to the body;
     // one of the kPrefix codes. `version` receives the file's version in every case.
     uint8_t ReadFileHeader(IInputStream& in, TDataBaseHeader& header, uint32_t& version);
+    // Whether a file's first bytes carry the data-base signature, whatever its version: what tells
+    // a data base from a statement or any other file.
+    static bool HasFileSignature(const void* start, size_t size);
     // Entries by table and id, then texts, then deletion markers; false when a write came up short.
     bool WriteRecords(IOutputStream& out) const;
     // Load mode fills the store; merge mode applies the records by change stamp and records every

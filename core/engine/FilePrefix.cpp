@@ -45,6 +45,11 @@ bool TCoreDB::WriteFileHeader(IOutputStream& out) const {
     return out.Seek(kBodyOffset) && ok;
 }
 
+bool TCoreDB::HasFileSignature(const void* start, size_t size) {
+    return size >= 8 + sizeof kSignature &&
+           std::memcmp(static_cast<const uint8_t*>(start) + 8, kSignature, sizeof kSignature) == 0;
+}
+
 uint8_t TCoreDB::ReadFileHeader(IInputStream& in, TDataBaseHeader& header, uint32_t& version) {
     in.Seek(0);
     uint8_t start[18] = {}; // a file too short leaves zeros, which fail the signature test

@@ -12,10 +12,10 @@ constexpr double kRemainderTolerance = 0.00001;
 
 } // namespace
 
-double AmountInLoanCurrency(const TTransaction& transaction, uint64_t loanCurrency) {
+double AmountInLoanCurrency(const TTransaction& transaction, uint64_t loanCurrency, double accountRate) {
     if (transaction.secondCurrency != 0 && transaction.secondCurrency == loanCurrency)
         return transaction.secondAmount;
-    return transaction.sourceAccount != 0 ? transaction.amountOut : transaction.amountIn;
+    return (transaction.sourceAccount != 0 ? transaction.amountOut : transaction.amountIn) * accountRate;
 }
 
 double SettledRemainder(bool borrowed, double remainder) {
@@ -27,7 +27,8 @@ bool PassesLoanState(bool completedWanted, double remainder) {
     return (remainder == 0) == completedWanted;
 }
 
-void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transactions, ADate today) {
+void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transactions, ADate today,
+                const TLoanRateOf& rateOf) {
     const bool borrowed = loan.borrowed != 0;
     const bool fixed = loan.fixed != 0;
     const double sign = borrowed ? -1.0 : 1.0;
@@ -43,7 +44,10 @@ void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transaction
         if (transaction->loanId != loan.header.id || transaction->IsTransfer()) continue;
         if (transaction->isOccurrence && transaction->date > loan.repaymentDate) continue;
 
-        const double amount = AmountInLoanCurrency(*transaction, loan.currencyId);
+        const bool inLoanCurrency =
+            transaction->secondCurrency != 0 && transaction->secondCurrency == loan.currencyId;
+        const double rate = rateOf && !inLoanCurrency ? rateOf(*transaction) : 1.0;
+        const double amount = AmountInLoanCurrency(*transaction, loan.currencyId, rate);
         if (transaction->status != kTransactionUncleared || transaction->date > today) {
             const bool past = transaction->date <= today;
             // A lent loan is repaid into an account and a borrowed one out of one; the other
@@ -112,7 +116,15 @@ bool TTavixDB::CalculateLoans(TLoanQuery query) {
     kept = 0;
     for (TLoan& loan : loans) {
         auto it = byLoan.find(loan.header.id);
-        FigureLoan(loan, it == byLoan.end() ? none : it->second, today);
+        // A repayment through an account of another currency counts at the rate of its day.
+        const TLoanRateOf rateOf = [this, &loan](const TTransaction& transaction) {
+            const uint64_t account =
+                transaction.sourceAccount != 0 ? transaction.sourceAccount : transaction.targetAccount;
+            const uint64_t currency = GetAccountCurrency(account);
+            if (currency == 0 || loan.currencyId == 0) return 1.0;
+            return static_cast<double>(GetExRateOn(currency, loan.currencyId, transaction.date));
+        };
+        FigureLoan(loan, it == byLoan.end() ? none : it->second, today, rateOf);
         if (query.statusFilterOn && loan.header.id != query.loanId &&
             !PassesLoanState(query.completedWanted, loan.remainder))
             continue;

@@ -3,6 +3,7 @@
 // out from the transactions that carry the loan's id. Lent loans give positive figures, borrowed
 // ones negative figures.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ADate.h"
@@ -33,8 +34,12 @@ using TLoanQuery = TTavixDB::TLoanQuery;
 enum LoanValueSlot : int { kLoanProgressAfter = 0, kLoanRemainderAfter = 1 };
 
 // The transaction's amount in the loan's currency: its second amount when that is kept in the
-// loan's currency, else the amount of the side that has an account.
-double AmountInLoanCurrency(const TTransaction& transaction, uint64_t loanCurrency);
+// loan's currency, else the amount of the side that has an account times `accountRate`, the rate
+// from that account's currency to the loan's on the transaction's date.
+double AmountInLoanCurrency(const TTransaction& transaction, uint64_t loanCurrency, double accountRate = 1.0);
+
+// The rate from the currency of the transaction's account side to the loan's, on its date.
+using TLoanRateOf = std::function<double(const TTransaction& transaction)>;
 
 // A remainder within a hundred-thousandth of 0, or an overpayment, reads 0.
 double SettledRemainder(bool borrowed, double remainder);
@@ -47,6 +52,8 @@ bool PassesLoanState(bool completedWanted, double remainder);
 // every one of the loan's transactions that is not a transfer is listed, except previews of
 // scheduled ones dated after the repayment date. Each listed copy carries its signed amount as its
 // net amount, and the loan's progress and remainder after it, counting the planned future ones.
-void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transactions, ADate today);
+// Amounts in another currency than the loan's are converted by `rateOf` (none: taken as they are).
+void FigureLoan(TLoan& loan, const std::vector<const TTransaction*>& transactions, ADate today,
+                const TLoanRateOf& rateOf = {});
 
 } // namespace tavix

@@ -1,6 +1,10 @@
 #include "ImportCommon.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QProgressDialog>
+
+#include <algorithm>
 
 #include "DataBase.h"
 #include "DialogService.h"
@@ -81,8 +85,57 @@ QString ReadFailure(ExportUtils::StatementResult result) {
     case StatementResult::TooManyFields:
         return ToQString(
             Translate(19042, u"A line has more fields than any statement. Is the delimiter right?"));
+    case StatementResult::Cancelled:
+        return ToQString(Translate(19043, u"The reading was stopped."));
     }
     return {};
+}
+
+TFileProgress::TFileProgress(QWidget* owner, const QString& text, const QString& name)
+    : dialog_(new QProgressDialog(text, ToQString(Translate(2, u"Cancel")), 0, 1000, owner)) {
+    dialog_->setObjectName(name);
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setMinimumDuration(500);
+    dialog_->setValue(0);
+}
+
+TFileProgress::~TFileProgress() {
+    delete dialog_;
+}
+
+bool TFileProgress::Step(std::size_t done, std::size_t total) {
+    const int value = total == 0 ? 0 : static_cast<int>(std::min<std::size_t>(done, total) * 1000 / total);
+    // A window-modal progress lets the events through here, Cancel among them; before it shows,
+    // only the timers and the painting go on, no input reaches the window behind it.
+    dialog_->setValue(std::min(value, 999));
+    if (!dialog_->isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return !dialog_->wasCanceled();
+}
+
+ExportUtils::StatementProgress TFileProgress::Callback() {
+    return [this](std::size_t done, std::size_t total) { return Step(done, total); };
+}
+
+QString QifNothingToImport(const ExportUtils::QifContent& content) {
+    if (content.LeftOutCount() > 0) {
+        QString text =
+            ToQString(Translate(19096, u"The file holds only records that are no bank transactions:"));
+        for (const ExportUtils::QifLeftOut& section : content.leftOut)
+            text += QLatin1Char(' ') + QString::number(section.records) + QStringLiteral(" (") +
+                    ToQString(section.section) + QLatin1Char(')');
+        return text;
+    }
+    if (!content.records.empty())
+        return ToQString(Translate(19097, u"The file holds only an opening balance, which is skipped."));
+    return ToQString(Translate(19098, u"The file holds no QIF transactions: it is empty or no QIF file."));
+}
+
+void ShowImportFailed(QWidget* owner, const QString& reason) {
+    QString text = ToQString(Translate(19021, u"Import failed"));
+    if (!reason.isEmpty()) text += QStringLiteral("\n\n") + reason;
+    ShowErrorBox(owner, text);
 }
 
 bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths& paths,

@@ -10,11 +10,14 @@
 
 #include "Account.h"
 #include "CategoryPaths.h"
+#include "CsvReader.h"
+#include "QifReader.h"
 #include "StatementCommit.h"
 #include "StatementConversion.h"
 #include "StatementRecord.h"
 
 class QComboBox;
+class QProgressDialog;
 class QWidget;
 class TDataBase;
 
@@ -35,6 +38,29 @@ char16_t FirstCharacter(const QComboBox& box, char16_t fallback);
 
 // Why a statement could not be read, in the user's words.
 QString ReadFailure(ExportUtils::StatementResult result);
+
+// A progress window with Cancel over a step that reads a whole file; it shows itself when the step
+// lasts beyond a moment. Callback() hands the readers a progress that says stop once Cancel was
+// pressed.
+class TFileProgress {
+public:
+    TFileProgress(QWidget* owner, const QString& text, const QString& name);
+    ~TFileProgress();
+    TFileProgress(const TFileProgress&) = delete;
+    TFileProgress& operator=(const TFileProgress&) = delete;
+    ExportUtils::StatementProgress Callback();
+    // Reports done of total; false once the user pressed Cancel.
+    bool Step(std::size_t done, std::size_t total);
+
+private:
+    QProgressDialog* dialog_ = nullptr;
+};
+
+// Why a QIF file that reads brings no transaction to the preview, by what it holds.
+QString QifNothingToImport(const ExportUtils::QifContent& content);
+
+// "Import failed", a blank line and why, in an error box.
+void ShowImportFailed(QWidget* owner, const QString& reason);
 
 // Shows the preview; when the user confirms it, adds the checked candidates and the paths they
 // name in one undo step and reports the counts. False when the preview was cancelled.

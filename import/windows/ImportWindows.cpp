@@ -1,21 +1,34 @@
 #include "ImportWindows.h"
 
-#include <QFileInfo>
-
+#include "QtStrings.h"
+#include "StatementFileKind.h"
 #include "UnitImportFromCsv.h"
 #include "UnitImportFromOfx.h"
 #include "UnitImportFromQif.h"
 
 StatementKind StatementKindOf(StatementKind chosen, const QString& file) {
-    const QString suffix = QFileInfo(file).suffix().toLower();
-    if (suffix == QStringLiteral("qif")) return StatementKind::Qif;
-    if (suffix == QStringLiteral("ofx") || suffix == QStringLiteral("qfx")) return StatementKind::Ofx;
-    if (suffix == QStringLiteral("csv")) return StatementKind::Csv;
+    using ExportUtils::StatementFileKind;
+    constexpr StatementFileKind kinds[] = {StatementFileKind::Qif, StatementFileKind::Ofx,
+                                           StatementFileKind::Csv, StatementFileKind::Text};
+    switch (ExportUtils::StatementFileKindOf(QStringToPath(file), kinds[static_cast<int>(chosen)])) {
+    case StatementFileKind::Qif:
+        return StatementKind::Qif;
+    case StatementFileKind::Ofx:
+        return StatementKind::Ofx;
+    case StatementFileKind::Csv:
+        return StatementKind::Csv;
+    case StatementFileKind::Text:
+        return StatementKind::Text;
+    case StatementFileKind::DataBase:
+    case StatementFileKind::Binary:
+        break; // the main window has sent these elsewhere; read as the user chose
+    }
     return chosen;
 }
 
 bool RunStatementImport(QWidget* owner, StatementKind kind, const QString& file) {
-    switch (StatementKindOf(kind, file)) {
+    const StatementKind chosen = StatementKindOf(kind, file);
+    switch (chosen) {
     case StatementKind::Qif: {
         TFormImportFromQIF dialog(owner);
         return dialog.Execute(file, 0);
@@ -27,7 +40,7 @@ bool RunStatementImport(QWidget* owner, StatementKind kind, const QString& file)
     case StatementKind::Csv:
     case StatementKind::Text: {
         TFormImportFromCSV dialog(owner);
-        return dialog.Execute(file, StatementKindOf(kind, file) == StatementKind::Text ? 1 : 0, 0) == 1;
+        return dialog.Execute(file, chosen == StatementKind::Text ? 1 : 0, 0) == 1;
     }
     }
     return false;

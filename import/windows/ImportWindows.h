@@ -7,9 +7,10 @@ class QWidget;
 
 enum class StatementKind { Qif, Ofx, Csv, Text };
 
-// The importer a file is read with: its extension when it names one of the formats (.qif; .ofx or
-// .qfx; .csv), else the filter the user chose, so a file picked under "All files" or a wrong filter
-// still opens the dialog of its own kind.
+// The importer a file is read with: what its first bytes hold (an OFX or QIF header), else its
+// extension when it names one of the formats (.qif; .ofx or .qfx; .csv; .txt), else the filter the
+// user chose, so a file picked under "All files" or a wrong filter still opens the dialog of its
+// own kind.
 StatementKind StatementKindOf(StatementKind chosen, const QString& file);
 
 // True when an import was confirmed and carried out.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QCursor>
 #include <QGridLayout>
@@ -95,8 +96,16 @@ int TCsvGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TCsvGridModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    const ExportUtils::CsvRow& row = (*rows_)[first_ + static_cast<std::size_t>(index.row())];
+    if (!index.isValid() || rows_ == nullptr) return {};
+    const ExportUtils::CsvRowView row = (*rows_)[first_ + static_cast<std::size_t>(index.row())];
+    if (row.StrayQuote()) {
+        // The row holds a quote that never closed: it was read as an ordinary character.
+        if (role == Qt::BackgroundRole) return QColor(255, 228, 196);
+        if (role == Qt::ToolTipRole)
+            return ToQString(Translate(19081, u"A quote in this row never closes; it is read as an ordinary "
+                                              u"character."));
+    }
+    if (role != Qt::DisplayRole) return {};
     const auto column = static_cast<std::size_t>(index.column());
     return column < row.size() ? ToQString(row[column]) : QString();
 }
@@ -243,6 +252,7 @@ int TFormImportFromCSV::Execute(const QString& fileName, int mode, uint64_t acco
     if (accounts_.empty()) return 0;
     FillAccounts(*accountsBox_, accounts_, accountId);
     ready_ = true;
+    suggest_ = true;
     profile_->setCurrentText(kDefaultProfile);
     CBProfileChange();
 
@@ -274,8 +284,51 @@ void TFormImportFromCSV::CBProfileChange() {
     decimal_->setCurrentText(ReadSetting(section, "DecimalSeparator", QStringLiteral(".")));
     firstRow_->setValue(std::clamp(ReadSettingNumber(section, "FirstRow", 1), 1, 10000));
     encoding_->setCurrentIndex(std::clamp(ReadSettingNumber(section, "Encoding", 0), 0, 4));
+    if (suggest_) SuggestMarks();
     ready_ = wasReady;
     FillPreviewGrid();
+}
+
+void TFormImportFromCSV::SuggestMarks() {
+    suggest_ = false;
+    ExportUtils::TCsvMarks marks;
+    if (ExportUtils::SuggestCsvMarks(QStringToPath(fileName_), encoding_->currentIndex(), "windows-1252",
+                                     marks) != ExportUtils::StatementResult::Ok)
+        return;
+    QStringList changed;
+    if (marks.separator != 0) {
+        const QString text =
+            marks.separator == u'\t' ? QStringLiteral("TAB") : QString(QChar(marks.separator));
+        if (text != delimiter_->currentText()) {
+            delimiter_->setCurrentText(text);
+            changed << ToQString(Translate(18006, u"Delimiter")) + QStringLiteral(" \"") + text +
+                           QLatin1Char('"');
+        }
+    }
+    if (marks.decimal != 0) {
+        const QString text(QChar(marks.decimal));
+        if (text != decimal_->currentText()) {
+            decimal_->setCurrentText(text);
+            changed << ToQString(Translate(18030, u"Decimal separator")) + QStringLiteral(" \"") + text +
+                           QLatin1Char('"');
+        }
+    }
+    if (!changed.isEmpty())
+        suggested_ = ToQString(Translate(19082, u"Suggested by the file:")) + QLatin1Char(' ') +
+                     changed.join(QStringLiteral(", "));
+}
+
+QString TFormImportFromCSV::StrayQuoteNote() const {
+    const std::vector<uint32_t>& stray = rows_.StrayQuoteRows();
+    if (stray.empty()) return {};
+    QStringList numbers;
+    for (std::size_t i = 0; i < stray.size() && i < 10; ++i)
+        numbers << QString::number(stray[i] + 1);
+    if (stray.size() > 10) numbers << QStringLiteral("...");
+    return ToQString(Translate(19083, u"A quote never closes in row")) + QLatin1Char(' ') +
+           numbers.join(QStringLiteral(", ")) + QStringLiteral(": ") +
+           ToQString(
+               Translate(19084, u"it is read as an ordinary character, and the lines after it as rows."));
 }
 
 void TFormImportFromCSV::BtSaveProfileClick() {
@@ -310,10 +363,22 @@ void TFormImportFromCSV::FillPreviewGrid() {
                                : text.isEmpty()              ? u';'
                                                              : static_cast<char16_t>(text.at(0).unicode());
     uint32_t fields = 0;
-    const ExportUtils::StatementResult read = ExportUtils::ReadCsvFile(
-        QStringToPath(fileName_), separator, encoding_->currentIndex(), "windows-1252", rows_, fields);
-    status_->setText(ReadFailure(read));
-    if (read != ExportUtils::StatementResult::Ok || rows_.empty() || fields == 0) return;
+    {
+        TFileProgress progress(this, ToQString(Translate(19085, u"Reading the file...")),
+                               QStringLiteral("ReadProgress"));
+        readResult_ = ExportUtils::ReadCsvFile(QStringToPath(fileName_), separator, encoding_->currentIndex(),
+                                               "windows-1252", rows_, fields, progress.Callback());
+    }
+    QStringList status;
+    if (readResult_ != ExportUtils::StatementResult::Ok)
+        status << ReadFailure(readResult_);
+    else if (rows_.empty())
+        status << ToQString(
+            Translate(19086, u"The file holds no rows: it is empty or has blank lines only."));
+    if (!suggested_.isEmpty()) status << suggested_;
+    if (const QString stray = StrayQuoteNote(); !stray.isEmpty()) status << stray;
+    status_->setText(status.join(QLatin1Char('\n')));
+    if (readResult_ != ExportUtils::StatementResult::Ok || rows_.empty() || fields == 0) return;
     if (roles_.size() < fields) roles_.resize(fields, ExportUtils::kRoleNone);
     for (std::size_t i = 0; i < roles_.size(); ++i)
         if (roles_[i] == ExportUtils::kRoleNone)
@@ -337,17 +402,55 @@ void TFormImportFromCSV::PreviewGridCaptionClick(int column) {
 }
 
 void TFormImportFromCSV::BtOKClick() {
-    const uint64_t defaultAccount = ChosenAccount(*accountsBox_, accounts_);
-    ExportUtils::ImportRecords records;
-    if (!ExportUtils::ParseCsvRows(rows_, roles_, static_cast<uint32_t>(firstRow_->value()),
-                                   ToU16(dateFormat_->currentText()), FirstCharacter(*decimal_, u'.'),
-                                   records, GetSettings()->FormatSettings, tavix::ADate::Today().count)) {
-        ShowErrorBox(this, ToQString(Translate(19021, u"Import failed")));
+    if (rows_.empty()) {
+        ShowImportFailed(this, readResult_ != ExportUtils::StatementResult::Ok
+                                   ? ReadFailure(readResult_)
+                                   : ToQString(Translate(19086, u"The file holds no rows: it is empty or has "
+                                                                u"blank lines only.")));
         return;
     }
+    if (const std::vector<int32_t> missing = ExportUtils::MissingCsvRoles(roles_); !missing.empty()) {
+        QStringList names;
+        for (const int32_t role : missing)
+            names << (role == ExportUtils::kRoleAmount
+                          ? ColumnTypeName(ExportUtils::kRoleAmount) + QStringLiteral(" (") +
+                                ToQString(Translate(19087, u"or")) + QLatin1Char(' ') +
+                                QStringList{ColumnTypeName(ExportUtils::kRoleDebit),
+                                            ColumnTypeName(ExportUtils::kRoleCredit),
+                                            ColumnTypeName(ExportUtils::kRolePrice)}
+                                    .join(QStringLiteral(", ")) +
+                                QLatin1Char(')')
+                          : ColumnTypeName(role));
+        ShowImportFailed(this,
+                         ToQString(Translate(19088, u"No column is set to:")) + QLatin1Char(' ') +
+                             names.join(QStringLiteral("; ")) + QStringLiteral("\n") +
+                             ToQString(Translate(19089, u"Click a column's caption to say what it holds.")));
+        return;
+    }
+    uint64_t defaultAccount = ChosenAccount(*accountsBox_, accounts_);
     const ExportUtils::TAccountNames names(accounts_);
     ExportUtils::TPendingPaths paths(*db_);
     std::vector<ExportUtils::TImportCandidate> candidates;
-    ExportUtils::BuildCsvCandidates(records, defaultAccount, names, *db_, paths, candidates);
-    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), QString())) accept();
+    const auto firstRow = static_cast<uint32_t>(firstRow_->value());
+    candidates.reserve(rows_.size() - std::min<std::size_t>(rows_.size(), firstRow - 1));
+    {
+        // Rows become candidates one at a time: no list of records is kept beside them.
+        TFileProgress progress(this, ToQString(Translate(19090, u"Reading the rows...")),
+                               QStringLiteral("RowsProgress"));
+        std::size_t done = 0;
+        const bool read = ExportUtils::ForEachCsvRecord(
+            rows_, roles_, firstRow, ToU16(dateFormat_->currentText()), FirstCharacter(*decimal_, u'.'),
+            GetSettings()->FormatSettings, tavix::ADate::Today().count,
+            [&](const ExportUtils::ImportTransactionInfo& record) {
+                ExportUtils::AddCsvCandidate(record, defaultAccount, names, *db_, paths, candidates);
+                return ++done % 16384 != 0 || progress.Step(done, rows_.size());
+            });
+        if (!read) return; // stopped with Cancel: the dialog stays as it was
+    }
+    if (candidates.empty()) {
+        ShowImportFailed(
+            this, ToQString(Translate(19091, u"No row from the first row on holds anything to import.")));
+        return;
+    }
+    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), StrayQuoteNote())) accept();
 }

@@ -59,6 +59,8 @@ protected:
 
 private:
     void FillPreviewGrid();
+    void SuggestMarks();
+    QString StrayQuoteNote() const;
     void UpdateColumnCaptions();
     void CBProfileChange();
     void BtSaveProfileClick();
@@ -67,6 +69,9 @@ private:
 
     TDataBase* db_ = nullptr;
     bool ready_ = false;
+    bool suggest_ = false; // the file's own marks are suggested once, when the dialog opens
+    QString suggested_;    // what was suggested, for the status line
+    ExportUtils::StatementResult readResult_ = ExportUtils::StatementResult::Ok;
     QString fileName_;
     std::vector<tavix::TAccount> accounts_;
     std::set<QString> profileNames_;

@@ -35,6 +35,18 @@ ExportUtils::StatementOptions OptionsOf(int encoding) {
     return options;
 }
 
+// Why a file that reads brings no transaction, by what it holds.
+QString OfxNothingToImport(const ExportUtils::OfxContent& content) {
+    if (content.investmentStatements > 0 && content.bankStatements == 0)
+        return ToQString(Translate(19092, u"The file holds an investment statement: its buys, sells and "
+                                          u"holdings are no bank transactions and are not imported."));
+    if (content.accountList && content.bankStatements == 0)
+        return ToQString(Translate(19093, u"The file holds a list of accounts and no transactions."));
+    if (content.bankStatements > 0)
+        return ToQString(Translate(19094, u"The statement holds no transactions."));
+    return ToQString(Translate(19095, u"The file holds no bank or credit-card statement."));
+}
+
 } // namespace
 
 TFormImportFromOFX::TFormImportFromOFX(QWidget* owner) : QDialog(owner) {
@@ -104,8 +116,19 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
         if (std::find(statements_.begin(), statements_.end(), statement) == statements_.end())
             statements_.push_back(statement);
     };
-    (void)ExportUtils::ParseOfxFile(QStringToPath(fileName_), OptionsOf(encoding_->currentIndex()), content);
+    {
+        TFileProgress progress(this, ToQString(Translate(19085, u"Reading the file...")),
+                               QStringLiteral("ReadProgress"));
+        content.progress = progress.Callback();
+        (void)ExportUtils::ParseOfxFile(QStringToPath(fileName_), OptionsOf(encoding_->currentIndex()),
+                                        content);
+    }
     if (statements_.empty()) statements_.emplace_back();
+    // The decimal mark decides how every amount reads; where the file's amounts read only one way,
+    // that way is offered, and the user may still change it.
+    if (content.pointAmounts != content.commaAmounts)
+        decimal_->setCurrentText(content.pointAmounts > content.commaAmounts ? QStringLiteral(".")
+                                                                             : QStringLiteral(","));
     const ExportUtils::TAccountNames names(accounts_);
     for (std::size_t i = 0; i < statements_.size(); ++i) {
         auto* box = new QComboBox(this);
@@ -133,8 +156,14 @@ void TFormImportFromOFX::BtOKClick() {
     ExportUtils::StatementOptions options = OptionsOf(encoding_->currentIndex());
     options.decimal = FirstCharacter(*decimal_, u'.');
     ExportUtils::OfxContent content;
-    const ExportUtils::StatementResult read =
-        ExportUtils::ParseOfxFile(QStringToPath(fileName_), options, content);
+    ExportUtils::StatementResult read;
+    {
+        TFileProgress progress(this, ToQString(Translate(19085, u"Reading the file...")),
+                               QStringLiteral("ReadProgress"));
+        content.progress = progress.Callback();
+        read = ExportUtils::ParseOfxFile(QStringToPath(fileName_), options, content);
+    }
+    if (read == ExportUtils::StatementResult::Cancelled) return;
     if (read != ExportUtils::StatementResult::Ok) {
         QString reason = ReadFailure(read);
         if (content.errorStatus)
@@ -151,6 +180,10 @@ void TFormImportFromOFX::BtOKClick() {
         const uint64_t account = ChosenAccount(*accountBoxes_.at(box), accounts_);
         candidates.push_back(ExportUtils::ConvertOfxRecord(record, account, transactionId_->currentIndex(),
                                                            checkNumber_->currentIndex(), paths));
+    }
+    if (candidates.empty()) {
+        ShowImportFailed(this, OfxNothingToImport(content));
+        return;
     }
     if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), QString())) accept();
 }

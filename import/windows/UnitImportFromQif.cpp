@@ -185,6 +185,11 @@ void TFormImportFromQIF::BtOKClick() {
     std::vector<ExportUtils::TImportCandidate> candidates;
     ExportUtils::BuildQifCandidates(content.records, booking, choices, names, *db_, paths, candidates);
 
+    // A category list alone still brings its categories.
+    if (candidates.empty() && content.categoryPaths.empty()) {
+        ShowImportFailed(this, QifNothingToImport(content));
+        return;
+    }
     QString note;
     for (const ExportUtils::QifLeftOut& section : content.leftOut)
         note += (note.isEmpty() ? QString() : QStringLiteral("\n")) +

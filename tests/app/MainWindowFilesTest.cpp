@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 
+#include "MainCommands.h"
 #include "PanelHost.h"
 #include "RuntimeMenus.h"
 #include "UnitPasswordCheck.h"
@@ -412,6 +413,42 @@ TEST_F(MainWindowFiles, ImportingALockedFileAsksForItsPasswordAndCancelFails) {
                      })
         .ExpectMessage(QStringLiteral("Import complete"), MessageButton::Ok);
     main.Action("BtImport")->trigger();
+}
+
+TEST_F(MainWindowFiles, TheImportFollowsTheFileNotTheDialogsFilter) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    const auto other = MakeDataBase(folder / "Other.lgd");
+    const auto statement = folder / "bank.csv";
+    WriteBytes(statement, "01/02/2026;Shop;-1.00\n");
+    const auto binary = folder / "photo.csv";
+    WriteBytes(binary, std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    {
+        TDataBase db;
+        ASSERT_EQ(db.Open(path), DataBaseResult::Done);
+        db.SetCurrentUser(0);
+        auto account = std::make_unique<tavix::TAccount>();
+        account->name = u"Checking";
+        account->currencyId = db.dataBaseHeader.defaultCurrencyId;
+        ASSERT_NE(db.AddEntry(account, tavix::NewEntryId()), 0u);
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    }
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    // A CSV file under the data-base filter goes to the statement import (no window of it here),
+    // not to the merge and its "no valid data base".
+    dialogs.ExpectOpenFile(PathToQString(statement), 1);
+    main.Action("BtImport")->trigger();
+    EXPECT_EQ(ImportChoiceForFile(ImportChoice::DataBase, statement), ImportChoice::Csv);
+    EXPECT_EQ(ImportChoiceForFile(ImportChoice::Text, other), ImportChoice::DataBase);
+    // A data base under "All files": merged, never read as text.
+    dialogs.ExpectOpenFile(PathToQString(other), 6)
+        .ExpectMessage(QStringLiteral("Import complete"), MessageButton::Ok);
+    main.Action("BtImport")->trigger();
+    // Binary bytes under the CSV filter: refused with the reason.
+    dialogs.ExpectOpenFile(PathToQString(binary), 4)
+        .ExpectMessage(QStringLiteral("it holds binary data"), MessageButton::Ok);
+    main.Action("BtImport")->trigger();
+    dialogs.VerifyAllAnswered();
 }
 
 TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {

@@ -620,8 +620,28 @@ TEST_F(BudgetPage, BulkActionsSkipRowsThatAreNoBudgetAndReadOnlyReferences) {
     // A payee read-only for this user: no budget takes it.
     Select({BudgetRow(fuelBudget)});
     page.FrameActions1->ChosenPayeeId = annsShop;
-    page.ApplyAction(budgets::kActionPayee);
+    page.ApplyAction(listrules::kActionPayee);
     EXPECT_EQ(Loaded(fuelBudget).payee, 0u);
+    db->currentUser = 0;
+}
+
+// Delete keeps to the lists' one rights check: a budget read-only for the user through its
+// category stays, as the events list keeps such an event.
+TEST_F(BudgetPage, DeleteLeavesABudgetReadOnlyThroughItsCategory) {
+    auto annsCategory = std::make_unique<TCategory>();
+    annsCategory->parentId = kRootExpense;
+    annsCategory->name = u"Ann's";
+    annsCategory->SetAccess(1, 0, 7001);
+    const std::uint64_t locked = db->AddEntry(annsCategory, NewEntryId());
+    const std::uint64_t annsBudget = AddBudget(u"Ann's", 40, locked);
+    db->currentUser = 7002;
+    page.Refresh(false);
+    ASSERT_NE(BudgetRow(annsBudget), nullptr) << "read-only, not hidden: it shows";
+    Select({BudgetRow(annsBudget), BudgetRow(fuelBudget)});
+    page.BtDeleteClick();
+    EXPECT_NE(db->FindEntry(annsBudget, kTableGeneral), nullptr);
+    EXPECT_EQ(db->FindEntry(fuelBudget, kTableGeneral), nullptr);
+    EXPECT_NE(BudgetRow(annsBudget), nullptr);
     db->currentUser = 0;
 }
 

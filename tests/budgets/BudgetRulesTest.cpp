@@ -12,6 +12,7 @@
 namespace {
 
 using namespace budgets;
+using namespace listrules;
 using tavix::ADate;
 using tavix::TBudget;
 using tavix::TBudgetFilter;
@@ -363,8 +364,8 @@ TEST(BudgetActions, EachCodeChangesItsFieldOnly) {
         ApplyBudgetAction(budget, c.code, values, c.administrator);
         TBudget expected = before;
         c.expected(expected);
-        EXPECT_TRUE(SameBudgetFields(budget, expected));
-        EXPECT_EQ(SameBudgetFields(budget, before), SameBudgetFields(expected, before));
+        EXPECT_TRUE(SameBudgetFields(0, budget, expected));
+        EXPECT_EQ(SameBudgetFields(0, budget, before), SameBudgetFields(0, expected, before));
     }
     TBudget cleared = before;
     ApplyBudgetAction(cleared, kActionTags, BudgetActionValues{}, false);

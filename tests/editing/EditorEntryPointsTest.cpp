@@ -121,7 +121,8 @@ TEST_F(EditorEntryPoints, CancelOrNoAccountStoresNothing) {
     TFormTransaction newForm;
     EXPECT_EQ(newForm.ExecuteNew(false, true, -1, 0, DateTimeOf(kEditorToday), 0), 0u);
     TFormTransaction copyForm;
-    EXPECT_EQ(copyForm.ExecuteCopy(false, u"", 0, DateTimeOf(kEditorToday), 0, 0, 0, 0, 0, 0), 0u);
+    EXPECT_EQ(copyForm.ExecuteCopy({.scheduled = false, .sourceId = 0, .date = DateTimeOf(kEditorToday)}),
+              0u);
     EXPECT_EQ(db->UndoStepCount(), steps);
 }
 
@@ -257,7 +258,7 @@ TEST_F(EditorEntryPoints, ACopyIsANewClearedEntryOfTheCurrentUserOnTheGivenDay) 
                         }));
     TFormTransaction form;
     const std::uint64_t id =
-        form.ExecuteCopy(false, u"", sourceId, DateTimeOf(kEditorToday), 0, 0, 0, 0, 0, 0);
+        form.ExecuteCopy({.scheduled = false, .sourceId = sourceId, .date = DateTimeOf(kEditorToday)});
     ASSERT_NE(id, 0u);
     ASSERT_NE(id, sourceId);
     const tavix::TTransaction copy = StoredTransaction(id);
@@ -293,8 +294,8 @@ TEST_F(EditorEntryPoints, CopiesOfAScheduleAndOfRowValues) {
                             EXPECT_TRUE(form.TypeButton(0)->isChecked());
                         }));
     TFormTransaction fromSchedule;
-    const std::uint64_t plain =
-        fromSchedule.ExecuteCopy(true, u"", scheduleId, DateTimeOf(kEditorToday), 0, 0, 0, 0, 0, 0);
+    const std::uint64_t plain = fromSchedule.ExecuteCopy(
+        {.scheduled = true, .sourceId = scheduleId, .date = DateTimeOf(kEditorToday)});
     const tavix::TTransaction copied = StoredTransaction(plain);
     EXPECT_EQ(copied.header.typeCode, tavix::kTypeTransaction);
     EXPECT_EQ(copied.description, u"Pay");
@@ -302,8 +303,10 @@ TEST_F(EditorEntryPoints, CopiesOfAScheduleAndOfRowValues) {
 
     GetSettings()->LastTransactionStatus = 0;
     TFormTransaction fromRow;
-    const std::uint64_t prefilled =
-        fromRow.ExecuteCopy(false, u"", 0, DateTimeOf(kEditorToday - 1), cash, 0, food, me, shop, -7);
+    const std::uint64_t prefilled = fromRow.ExecuteCopy(
+        {.date = DateTimeOf(kEditorToday - 1),
+         .values = {
+             .withdrawAccount = cash, .category = food, .familyMember = me, .payee = shop, .amount = -7}});
     const tavix::TTransaction row = StoredTransaction(prefilled);
     EXPECT_EQ(row.sourceAccount, cash);
     EXPECT_EQ(row.targetAccount, 0u);

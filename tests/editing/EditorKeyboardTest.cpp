@@ -143,7 +143,8 @@ TEST_F(EditorKeyboardTest, EnterStoresACopyFromItsAmount) {
                             QTest::keyClick(basic.AmountField(), Qt::Key_Return);
                         }));
     TFormTransaction form;
-    const std::uint64_t id = form.ExecuteCopy(false, u"", source, DateTimeOf(kEditorToday), 0, 0, 0, 0, 0, 0);
+    const std::uint64_t id =
+        form.ExecuteCopy({.scheduled = false, .sourceId = source, .date = DateTimeOf(kEditorToday)});
     ASSERT_NE(id, 0u);
     EXPECT_NE(id, source);
     EXPECT_EQ(StoredTransaction(id).description, u"Weekend trip");

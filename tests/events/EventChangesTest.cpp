@@ -31,63 +31,78 @@ TEvent Sample() {
 TEST(EventActions, EachCodeChangesItsOneField) {
     const struct {
         const char* name;
-        TEventAction action;
+        int code;
+        listrules::TActionValues values;
         std::function<bool(const TEvent&)> check;
     } cases[] = {
         {"category",
-         {.code = TFrameActions::kCategory, .id = 31},
+         TFrameActions::kCategory,
+         {.category = 31},
          [](const TEvent& e) { return e.category == 31; }},
         {"family member",
-         {.code = TFrameActions::kFamilyMember, .id = 32},
+         TFrameActions::kFamilyMember,
+         {.familyMember = 32},
          [](const TEvent& e) { return e.familyMember == 32; }},
-        {"payee", {.code = TFrameActions::kPayee, .id = 33}, [](const TEvent& e) { return e.payee == 33; }},
+        {"payee", TFrameActions::kPayee, {.payee = 33}, [](const TEvent& e) { return e.payee == 33; }},
         {"project",
-         {.code = TFrameActions::kProject, .id = 34},
+         TFrameActions::kProject,
+         {.project = 34},
          [](const TEvent& e) { return e.project == 34; }},
         {"no category",
-         {.code = TFrameActions::kCategory, .id = 0},
+         TFrameActions::kCategory,
+         {.category = 0},
          [](const TEvent& e) { return e.category == 0; }},
         {"tags appended once",
-         {.code = TFrameActions::kTags, .tagIds = {22, 23}},
+         TFrameActions::kTags,
+         {.tags = {22, 23}},
          [](const TEvent& e) {
              return e.tags == std::vector<std::uint64_t>{21, 22, 23};
          }},
         {"no tags empties the list",
-         {.code = TFrameActions::kTags},
+         TFrameActions::kTags,
+         {},
          [](const TEvent& e) { return e.tags.empty(); }},
         {"title",
-         {.code = TFrameActions::kRenameDescription, .text = u"Doctor"},
+         TFrameActions::kRenameDescription,
+         {.text = u"Doctor"},
          [](const TEvent& e) { return e.title == u"Doctor"; }},
         {"empty title",
-         {.code = TFrameActions::kRenameDescription},
+         TFrameActions::kRenameDescription,
+         {},
          [](const TEvent& e) { return e.title.empty(); }},
         {"comment",
-         {.code = TFrameActions::kRenameComment, .text = u"x"},
+         TFrameActions::kRenameComment,
+         {.text = u"x"},
          [](const TEvent& e) { return e.comment == u"x"; }},
         {"read only keeps the rest",
-         {.code = TFrameActions::kReadOnly, .flag = true},
+         TFrameActions::kReadOnly,
+         {.readOnly = true},
          [](const TEvent& e) {
              return e.header.readOnly == 1 && e.header.hidden == 0 && e.header.owner == 7;
          }},
         {"hidden keeps the rest",
-         {.code = TFrameActions::kHidden, .flag = true},
+         TFrameActions::kHidden,
+         {.hidden = true},
          [](const TEvent& e) {
              return e.header.hidden == 1 && e.header.readOnly == 0 && e.header.owner == 7;
          }},
         {"owner by the administrator",
-         {.code = TFrameActions::kOwner, .id = 9},
+         TFrameActions::kOwner,
+         {.owner = 9},
          [](const TEvent& e) { return e.header.owner == 9; }},
         {"priority",
-         {.code = TFrameActions::kPriority, .value = 4},
+         TFrameActions::kPriority,
+         {.priority = 4},
          [](const TEvent& e) { return e.priority == 4; }},
         {"status",
-         {.code = TFrameActions::kEventStatus, .value = kTaskCompleted},
+         TFrameActions::kEventStatus,
+         {.eventStatus = kTaskCompleted},
          [](const TEvent& e) { return e.status == kTaskCompleted; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TEvent event = Sample();
-        ApplyEventAction(c.action, event, 0);
+        ApplyEventAction(c.code, c.values, event, 0);
         EXPECT_TRUE(c.check(event));
         EXPECT_TRUE(EventChanged(Sample(), event, 0));
     }
@@ -96,18 +111,20 @@ TEST(EventActions, EachCodeChangesItsOneField) {
                                      TFrameActions::kRenameCustom1, TFrameActions::kRenameCustom2, 17}) {
         SCOPED_TRACE(code);
         TEvent event = Sample();
-        ApplyEventAction({.code = code, .id = 5, .text = u"x", .flag = true, .value = 1}, event, 0);
+        const listrules::TActionValues values{
+            .category = 5, .text = u"x", .readOnly = true, .favourite = true, .transactionStatus = 1};
+        ApplyEventAction(code, values, event, 0);
         EXPECT_FALSE(EventChanged(Sample(), event, 0));
     }
 }
 
 TEST(EventActions, OnlyTheAdministratorChangesOwnersAndUsersTheFlagsOfTheirOwn) {
     TEvent event = Sample();
-    ApplyEventAction({.code = TFrameActions::kOwner, .id = 9}, event, 7);
+    ApplyEventAction(TFrameActions::kOwner, {.owner = 9}, event, 7);
     EXPECT_EQ(event.header.owner, 7u);
     // The store keeps another user's flags: such a change is not worth a write.
     TEvent others = Sample();
-    ApplyEventAction({.code = TFrameActions::kReadOnly, .flag = true}, others, 8);
+    ApplyEventAction(TFrameActions::kReadOnly, {.readOnly = true}, others, 8);
     EXPECT_FALSE(EventChanged(Sample(), others, 8));
     EXPECT_TRUE(EventChanged(Sample(), others, 7));
     EXPECT_TRUE(EventChanged(Sample(), others, 0));

@@ -339,7 +339,7 @@ TEST_F(EventEditor, AnEntryThatVanishedIsReportedAndNotOpened) {
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectMessage(QStringLiteral("no longer exists"), MessageButton::Ok);
     TFormEditEvent editor;
-    EXPECT_EQ(editor.ExecuteCopy(false, party, Day(0), 0, 0, 0, 0), 0u);
+    EXPECT_EQ(editor.ExecuteCopy({.sourceId = party, .date = Day(0)}), 0u);
 }
 
 TEST_F(EventEditor, AnotherUsersReadOnlyEventOpensLockedAndACopyIsTheUsersOwn) {
@@ -367,7 +367,7 @@ TEST_F(EventEditor, AnotherUsersReadOnlyEventOpensLockedAndACopyIsTheUsersOwn) {
         Accept(form);
     });
     TFormEditEvent editor;
-    const std::uint64_t copy = editor.ExecuteCopy(false, party, Day(2), 0, 0, 0, 0);
+    const std::uint64_t copy = editor.ExecuteCopy({.sourceId = party, .date = Day(2)});
     ASSERT_NE(copy, 0u);
     EXPECT_EQ(Stored(copy).header.owner, kAnn);
     EXPECT_EQ(Stored(copy).header.readOnly, 0);
@@ -480,7 +480,7 @@ TEST_F(EventEditor, TheWindowGrowsForTheAdvancedSettings) {
 
 TEST_F(EventEditor, TheScheduledListAddsScheduledEventsEvenWithoutARule) {
     frame.Detach();
-    frame.Initialize(owner.Handle(), "EventEditorScheduled", false, false, true);
+    frame.Initialize(owner.Handle(), "EventEditorScheduled", {.scheduledEvents = true});
     frame.Localize();
     frame.SetKindGrouping(true, false);
     frame.ShowScheduledEvents(false, false);

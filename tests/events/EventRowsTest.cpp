@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -384,6 +385,48 @@ TEST_F(EventRows, AFillKeepsTheRowsItFindsAgain) {
     occurrence.header.id = 2;
     Fill({occurrence});
     EXPECT_EQ(Find(u"Weekly"), first);
+}
+
+// Occurrences are keyed by schedule and day: two schedules whose ids are equal modulo a day's
+// seconds each keep a row on every day, and so does an entry whose id happens to be an
+// occurrence's key.
+TEST_F(EventRows, EveryOccurrenceHasARowOfItsOwn) {
+    const auto occurrence = [&](const char16_t* title, std::uint64_t schedule, int day) {
+        TEvent event = Make(title, day, false);
+        event.occurrence = 1;
+        event.scheduleId = schedule;
+        event.header.id = 0;
+        return event;
+    };
+    TEvent stored = Make(u"Stored", 1, false);
+    stored.header.id = OccurrenceRowKey(4242, Day(1));
+    const std::vector<TEvent> events = {occurrence(u"A", 4242, 0), occurrence(u"B", 4242 + 86400, 0),
+                                        occurrence(u"A", 4242, 1), occurrence(u"B", 4242 + 86400, 1), stored};
+    for (const bool byDay : {false, true}) {
+        SCOPED_TRACE(byDay ? "by day" : "ungrouped");
+        rows.Grouping = {.ByDay = byDay};
+        rows.LastDay = Day(1);
+        for (int fill = 0; fill < 2; ++fill) {
+            Fill(events);
+            std::vector<std::pair<std::uint64_t, std::int32_t>> shown; // schedule, day
+            std::function<void(const TVTNode*)> walk = [&](const TVTNode* node) {
+                for (const auto& child : node->Children) {
+                    if (child->Row.Kind == kRowEntry)
+                        shown.emplace_back(child->Row.OwnerId, child->Row.Order);
+                    walk(child.get());
+                }
+            };
+            walk(tree.Root());
+            std::sort(shown.begin(), shown.end());
+            const std::vector<std::pair<std::uint64_t, std::int32_t>> expected = {
+                {0, Day(1).count},
+                {4242, Day(0).count},
+                {4242, Day(1).count},
+                {4242 + 86400, Day(0).count},
+                {4242 + 86400, Day(1).count}};
+            EXPECT_EQ(shown, expected);
+        }
+    }
 }
 
 // Every row with every cell, in the order shown.

@@ -27,7 +27,7 @@ protected:
               return std::int64_t{0};
           }) {
         frame.resize(900, 500);
-        frame.Initialize(owner.Handle(), "EventsFrameTest", false, false, false);
+        frame.Initialize(owner.Handle(), "EventsFrameTest", {});
         frame.Localize();
         frame.show();
     }
@@ -37,7 +37,7 @@ protected:
     void Show(bool byKind, bool byDay, bool byCategory = false) {
         frame.SetKindGrouping(byKind, byDay);
         frame.SetDayNodeOptions(false, false);
-        frame.SetGroupBy(byCategory, false, false, false);
+        frame.SetGroupBy({.byCategory = byCategory});
         frame.ShowEvents(false, 0, Day(-7), Day(7));
         QCoreApplication::processEvents();
         posted.clear();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -56,9 +57,16 @@ TEST(CsvCutTest, QuotesSeparatorsAndLineBreaks) {
          u',',
          {{"1", "first\r\nsecond", "3"}, {"4", "5", "6"}}},
         {"quoted field across a blank line", "\"a\n\nb\",c", u',', {{"a\r\n\r\nb", "c"}}},
-        {"unclosed quote on the last line", "x,\"open end", u',', {{"x", "open end"}}},
-        {"unclosed quote runs to the end of the file", "x,\"open\ny\nz", u',', {{"x", "open\r\ny\r\nz"}}},
-        {"a lone quote at the line end opens a field over the break", "x,\"\ny", u',', {{"x", "\r\ny"}}},
+        {"a quote never closed on the last line is a character", "x,\"open end", u',', {{"x", "\"open end"}}},
+        {"a quote never closed leaves the lines after it rows of their own",
+         "x,\"open\ny\nz",
+         u',',
+         {{"x", "\"open"}, {"y"}, {"z"}}},
+        {"a lone quote at the line end opens a field over the break", "x,\"\ny\"", u',', {{"x", "\r\ny"}}},
+        {"a field closed over lines before an unclosed quote stays one field",
+         "\"a\nb\",1\nc,\"d\ne,f",
+         u',',
+         {{"a\r\nb", "1"}, {"c", "\"d"}, {"e", "f"}}},
         {"a quote inside an unquoted field is kept", "12\";x", u';', {{"12\"", "x"}}},
         {"blank lines give no rows", "\n\na\r\n\r\nb\r\r", u',', {{"a"}, {"b"}}},
         {"tab separator", "a\tb c\t", u'\t', {{"a", "b c", ""}}},
@@ -68,6 +76,33 @@ TEST(CsvCutTest, QuotesSeparatorsAndLineBreaks) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Cut(c.text, c.separator), c.rows);
     }
+}
+
+TEST(CsvCutTest, AQuoteThatNeverClosesMarksItsRowAndSwallowsNothing) {
+    // Once a stray quote on the first line took the whole file into one field.
+    std::string text = "Date;Description;Amount\n01/02/2026;\"Shop;1.00\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "02/02/2026;Line " + std::to_string(i) + ";2.00\n";
+    CsvRows rows;
+    uint32_t count = 0;
+    ASSERT_TRUE(CutCsvRows(U(text), u';', rows, count));
+    ASSERT_EQ(rows.size(), 1002u);
+    EXPECT_EQ(rows.StrayQuoteRows(), (std::vector<uint32_t>{1}));
+    EXPECT_TRUE(rows[1].StrayQuote());
+    EXPECT_FALSE(rows[2].StrayQuote());
+    EXPECT_EQ(S(rows[1][1]), "\"Shop");
+    EXPECT_EQ(S(rows[1001][1]), "Line 999");
+    EXPECT_EQ(count, 3u);
+
+    // Row by row, as the command-line reader cuts: the same rows, the same mark.
+    const std::u16string wide = U(text);
+    TLineCursor cursor(wide);
+    std::vector<bool> marks;
+    ASSERT_TRUE(CutCsvLines(
+        cursor, u';', [&marks](const CsvRowView& row) { marks.push_back(row.StrayQuote()); }, count));
+    ASSERT_EQ(marks.size(), 1002u);
+    EXPECT_TRUE(marks[1]);
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), true), 1);
 }
 
 TEST(CsvCutTest, FieldCountIsTheLongestRow) {
@@ -213,6 +248,39 @@ TEST_F(CsvFileTest, OpenedLinesOutliveTheFileAndFoldersAreRefused) {
     TStatementLines folder;
     EXPECT_EQ(OpenStatementLines(folder_, kEncodingAuto, "windows-1252", folder),
               StatementResult::Unreadable);
+}
+
+TEST_F(CsvFileTest, ReadingReportsProgressAndStopsWhenToldAndMarksComeFromTheFile) {
+    std::string text = "Datum;Text;Betrag\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "01.02.2026;Zeile " + std::to_string(i) + ";-1.250,00\n";
+    const auto path = Write("long.csv", text);
+    CsvRows rows{{u"kept"}};
+    uint32_t count = 0;
+    std::vector<std::size_t> seen;
+    const auto stop = [&seen](std::size_t done, std::size_t total) {
+        EXPECT_LE(done, total);
+        seen.push_back(done);
+        return seen.size() < 2;
+    };
+    EXPECT_EQ(ReadCsvFile(path, u';', kEncodingAuto, "windows-1252", rows, count, stop),
+              StatementResult::Cancelled);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(rows, (CsvRows{{u"kept"}})); // a stopped reading leaves the rows as they were
+    EXPECT_EQ(count, 0u);
+    std::size_t reports = 0;
+    EXPECT_EQ(ReadCsvFile(path, u';', kEncodingAuto, "windows-1252", rows, count,
+                          [&reports](std::size_t, std::size_t) { return ++reports > 0; }),
+              StatementResult::Ok);
+    EXPECT_GE(reports, 2u);
+    EXPECT_EQ(rows.size(), 40001u);
+
+    TCsvMarks marks;
+    ASSERT_EQ(SuggestCsvMarks(path, kEncodingAuto, "windows-1252", marks), StatementResult::Ok);
+    EXPECT_EQ(marks.separator, u';');
+    EXPECT_EQ(marks.decimal, u',');
+    EXPECT_EQ(SuggestCsvMarks(folder_ / "none.csv", kEncodingAuto, "windows-1252", marks),
+              StatementResult::FileNotFound);
 }
 
 TEST_F(CsvFileTest, ALineOfTooManyFieldsIsRefused) {
@@ -396,6 +464,81 @@ TEST(CsvRowsTest, NumberCellsWithoutADigitMarkTheRecord) {
         EXPECT_TRUE(Parse(rows, {role, kRoleNotes})[1].AmountUnreadable);
         EXPECT_FALSE(Parse(rows, {role, kRoleNotes})[2].AmountUnreadable); // a real 0.00
         EXPECT_FALSE(records[3].AmountUnreadable);
+    }
+}
+
+TEST(CsvRowsTest, AmountsThatDoNotReadCleanlyWithTheChosenMarkAreMarked) {
+    const CsvRows rows{{u"1.250,00"}, {u"3.456,78"}, {u"4,35"}, {u"1.234.56"}, {u"12abc34"},
+                       {u"1e308"},    {u"1-2"},      {u"0x10"}, {u"-1.234"}};
+    struct Case {
+        char16_t decimal;
+        std::vector<bool> unreadable;
+        std::vector<double> amounts;
+    };
+    const Case cases[] = {
+        {u'.', {true, true, true, true, true, true, true, true, false}, {0, 0, 0, 0, 0, 0, 0, 0, -1.234}},
+        {u',',
+         {false, false, false, true, true, true, true, true, false},
+         {1250, 3456.78, 4.35, 0, 0, 0, 0, 0, -1234}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.decimal));
+        const ImportRecords records = Parse(rows, {kRoleAmount}, 1, c.decimal);
+        ASSERT_EQ(records.size(), rows.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(records[i].AmountUnreadable, c.unreadable[i]);
+            EXPECT_DOUBLE_EQ(records[i].Amount, c.amounts[i]);
+        }
+    }
+}
+
+TEST(CsvRowsTest, RowsNeedADateAndAnAmountColumn) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> roles;
+        std::vector<int32_t> missing;
+    };
+    const Case cases[] = {
+        {"every column none", {kRoleNone, kRoleNone}, {kRoleDate, kRoleAmount}},
+        {"no roles at all", {}, {kRoleDate, kRoleAmount}},
+        {"a description only", {kRoleDescription, kRoleNone}, {kRoleDate, kRoleAmount}},
+        {"no date", {kRoleAmount, kRoleDescription}, {kRoleDate}},
+        {"no amount", {kRoleDate, kRoleQuantity}, {kRoleAmount}},
+        {"date and amount", {kRoleDate, kRoleAmount}, {}},
+        {"date and debit", {kRoleDebit, kRoleDate}, {}},
+        {"date and credit", {kRoleDate, kRoleCredit}, {}},
+        {"date and price", {kRoleDate, kRolePrice}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MissingCsvRoles(c.roles), c.missing);
+    }
+}
+
+TEST(CsvMarksTest, SeparatorAndDecimalMarkAreSuggestedByTheFile) {
+    struct Case {
+        const char* name;
+        const char* text;
+        char16_t separator;
+        char16_t decimal;
+    };
+    const Case cases[] = {
+        {"semicolons and decimal commas",
+         "Datum;Text;Betrag\n01.02.2026;Miete;-1.250,00\n02.02.2026;Gehalt;3.456,78\n03.02.2026;Brot;-4,35\n",
+         u';', u','},
+        {"commas and decimal points, quoted groups",
+         "Date,Description,Amount\n2026-02-01,Rent,\"-1,250.00\"\n2026-02-02,\"Shop, Berlin\",-4.35\n", u',',
+         u'.'},
+        {"tabs", "a\tb\t1.50\nc\td\t2.25\n", u'\t', u'.'},
+        {"one column, whole numbers", "12\n13\n", 0, 0},
+        {"empty", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TCsvMarks marks = SuggestCsvMarks(U(c.text));
+        EXPECT_EQ(marks.separator, c.separator);
+        EXPECT_EQ(marks.decimal, c.decimal);
     }
 }
 

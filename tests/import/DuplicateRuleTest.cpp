@@ -179,3 +179,105 @@ TEST(DuplicateIndexTest, FindsWhatTheWalkOfTheListFinds) {
     }
     EXPECT_GT(found, 10u); // the table holds matches as well as misses
 }
+
+// A stored transaction stands for one statement line only: equal lines beyond the stored ones are
+// new transactions and stay checked. Lines that name more take their stored transaction before
+// lines that leave fields open; an unreadable line takes one only after every readable line.
+TEST(DuplicateRuleTest, EachStoredTransactionStandsForOneLine) {
+    const auto line = [](const char16_t* description, bool unreadable = false) {
+        TImportCandidate c;
+        c.transaction = Stored();
+        c.transaction.description = description;
+        c.amountUnreadable = unreadable;
+        return c;
+    };
+    const auto stored = [](const char16_t* description) {
+        tavix::TTransaction t = Stored();
+        t.description = description;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::vector<tavix::TTransaction> stored;
+        std::vector<TImportCandidate> lines;
+        std::vector<bool> duplicate; // per line, in row order
+    };
+    const Case cases[] = {
+        {"three coffees against one",
+         {stored(u"Coffee")},
+         {line(u"Coffee"), line(u"Coffee"), line(u"Coffee")},
+         {true, false, false}},
+        {"three coffees against two",
+         {stored(u"Coffee"), stored(u"Coffee")},
+         {line(u"Coffee"), line(u"Coffee"), line(u"Coffee")},
+         {true, true, false}},
+        {"as many lines as stored",
+         {stored(u"Coffee"), stored(u"Coffee")},
+         {line(u"Coffee"), line(u"Coffee")},
+         {true, true}},
+        {"an open description leaves the named one its match",
+         {stored(u"Coffee"), stored(u"Tea")},
+         {line(u""), line(u"Coffee")},
+         {true, true}},
+        {"an open description against one stored",
+         {stored(u"Coffee")},
+         {line(u""), line(u"Coffee")},
+         {false, true}},
+        {"an unreadable line comes last",
+         {stored(u"Coffee")},
+         {line(u"Coffee", true), line(u"Coffee")},
+         {false, true}},
+        {"another text takes nothing", {stored(u"Coffee")}, {line(u"Tea"), line(u"Coffee")}, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TImportCandidate> lines = c.lines;
+        MarkDuplicates(lines, c.stored);
+        ASSERT_EQ(lines.size(), c.duplicate.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lines[i].duplicate, c.duplicate[i]);
+            EXPECT_EQ(lines[i].selected, !c.duplicate[i] && !lines[i].Guessed());
+        }
+    }
+}
+
+// The preview's marking reads the stored rows where the data base keeps them, texts included, and
+// gives the same marks as the comparison list of copies; a stored transaction stands for one line.
+TEST_F(DuplicateCheckTest, RowsReadInPlaceMarkAsTheCopiesDo) {
+    const auto transaction = [&](int day, double amount, const char16_t* description, const char16_t* note) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{20500 + day};
+        t.sourceAccount = a;
+        t.amountOut = amount;
+        t.description = description;
+        t.comment = note;
+        return t;
+    };
+    ASSERT_NE(db.AddTransaction(transaction(1, 20, u"Coffee", u"")), 0u);
+    ASSERT_NE(db.AddTransaction(transaction(1, 20, u"Coffee", u"milk")), 0u);
+    ASSERT_NE(db.AddTransaction(transaction(2, 5, u"Bread", u"")), 0u);
+
+    std::vector<TImportCandidate> lines(6);
+    lines[0].transaction = transaction(1, 20, u"Coffee", u"milk");
+    lines[1].transaction = transaction(1, 20, u"Coffee", u"");
+    lines[2].transaction = transaction(1, 20, u"Coffee", u""); // a third coffee: new
+    lines[3].transaction = transaction(2, 5, u"Bread", u"");
+    lines[4].transaction = transaction(2, 5, u"Bread", u"x"); // a note the stored one lacks
+    lines[5].transaction = transaction(2, 5, u"bread", u"");  // case counts
+    std::vector<TImportCandidate> copies = lines;
+
+    ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+    std::vector<tavix::TTransaction> comparison;
+    CollectComparisonList(db, eur, copies, comparison);
+    MarkDuplicates(copies, comparison);
+    const bool expected[] = {true, true, false, true, false, false};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].duplicate, expected[i]);
+        EXPECT_EQ(copies[i].duplicate, expected[i]);
+        EXPECT_EQ(lines[i].selected, !expected[i]);
+    }
+    // Progress that gives up stops the marking.
+    EXPECT_FALSE(MarkDuplicates(db, eur, lines, [](std::size_t) { return false; }));
+}

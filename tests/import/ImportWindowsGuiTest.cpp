@@ -12,11 +12,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -28,6 +30,7 @@
 #include "GuiTestSupport.h"
 #include "ImportWindows.h"
 #include "InfraTestSupport.h"
+#include "ModelCheck.h"
 #include "Settingsstorage.h"
 #include "StatementCommit.h"
 #include "UnitImportFromCsv.h"
@@ -60,6 +63,37 @@ void Screenshot(QWidget& widget, const QString& name) {
     const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     ASSERT_TRUE(widget.grab().toImage().save(file));
 }
+
+// Chooses a column's role as the user does: a click on its caption, then the role in the menu.
+void ChooseRole(TFormImportFromCSV& dialog, int column, int role) {
+    auto* grid = Child<QTableView>(dialog, "PreviewGrid");
+    grid->horizontalHeader()->sectionClicked(column);
+    for (QAction* action : dialog.TypeMenu()->actions())
+        if (action->data().toInt() == role) action->trigger();
+    dialog.TypeMenu()->hide();
+}
+
+// Presses Cancel in the named progress window of the form as soon as it is there: the reading
+// lets events through while it runs.
+class TCancelWhenShown {
+public:
+    TCancelWhenShown(QWidget& form, const char* name) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &form, name] {
+            if (auto* progress = form.findChild<QProgressDialog*>(QString::fromLatin1(name))) {
+                progress->cancel();
+                ++cancelled_;
+                timer_.stop();
+            }
+        });
+        timer_.start();
+    }
+    int Cancelled() const { return cancelled_; }
+
+private:
+    QTimer timer_;
+    int cancelled_ = 0;
+};
 
 class ImportGuiTest : public GuiTest {
 protected:
@@ -395,6 +429,262 @@ TEST_F(ImportGuiTest, AnotherUserImportsIntoHisAccountsAndOwnsWhatIsCreated) {
     EXPECT_EQ(food->parentId, static_cast<uint64_t>(tavix::kRootExpense));
 }
 
+TEST_F(ImportGuiTest, CsvWithDecimalCommasIsReadWithTheMarksTheFileSuggests) {
+    // A semicolon file of decimal commas once imported 1.25, 3.46 and 435.00, checked, without a word.
+    const auto file = folder / "giro.csv";
+    WriteBytes(file, "Datum;Text;Betrag\n01.02.2026;Miete;-1.250,00\n02.02.2026;Gehalt;3.456,78\n"
+                     "03.02.2026;Brot;-4,35\n");
+    const auto roles = [](TFormImportFromCSV& dialog) {
+        ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+        ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
+        ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+    };
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(
+            QStringLiteral("FormImportFromCSV"),
+            [&](QDialog& form) {
+                auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                auto* grid = Child<QTableView>(form, "PreviewGrid");
+                const TModelCheck check(grid->model());
+                EXPECT_EQ(Child<QComboBox>(form, "CBDecimalSeparator")->currentText(), QStringLiteral(","));
+                EXPECT_EQ(Child<QComboBox>(form, "CBDelimiter")->currentText(), QStringLiteral(";"));
+                EXPECT_TRUE(Child<QLabel>(form, "LbStatus")->text().contains(QStringLiteral("Suggested")));
+                Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
+                roles(dialog);
+                EXPECT_EQ(grid->model()->rowCount(), 3);
+                // The user may still choose the point: then no amount reads, and none is checked.
+                Child<QComboBox>(form, "CBDecimalSeparator")->setCurrentText(QStringLiteral("."));
+                Click(form, "BtOK");
+                Child<QComboBox>(form, "CBDecimalSeparator")->setCurrentText(QStringLiteral(","));
+                Click(form, "BtOK");
+            })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview(
+                                                              [](TFormImportPreview& preview) {
+                                                                  const auto& rows = preview.Model()->Rows();
+                                                                  ASSERT_EQ(rows.size(), 3u);
+                                                                  for (const auto& row : rows) {
+                                                                      EXPECT_TRUE(row.amountUnreadable);
+                                                                      EXPECT_FALSE(row.selected);
+                                                                  }
+                                                              },
+                                                              false))
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         const auto& rows = preview.Model()->Rows();
+                         ASSERT_EQ(rows.size(), 3u);
+                         EXPECT_DOUBLE_EQ(rows[0].transaction.amountOut, 1250);
+                         EXPECT_DOUBLE_EQ(rows[1].transaction.amountIn, 3456.78);
+                         EXPECT_DOUBLE_EQ(rows[2].transaction.amountOut, 4.35);
+                         for (const auto& row : rows)
+                             EXPECT_TRUE(row.selected && !row.amountUnreadable);
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 3"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}
+
+TEST_F(ImportGuiTest, CsvThatCannotBeImportedSaysWhyAndLeavesNoUndoStep) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool setRoles;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"every column none", "01/02/2026;Shop;-1.00\n", false,
+         "Import failed\n\nNo column is set to: Date; Amount (or Debit, Credit, Price)"},
+        {"an empty file", "", false, "Import failed\n\nThe file holds no rows"},
+        {"blank lines only", "\n\r\n\n", false, "Import failed\n\nThe file holds no rows"},
+        {"a first row beyond the rows", "01/02/2026;Shop;-1.00\n", true, "No row from the first row on"},
+    };
+    const std::size_t steps = db->UndoStepCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / "bad.csv";
+        WriteBytes(file, c.bytes);
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                         [&](QDialog& form) {
+                             auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                             if (c.setRoles) {
+                                 ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+                                 ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                                 Child<QSpinBox>(form, "EdSkipRows")->setValue(5);
+                             }
+                             Click(form, "BtOK");
+                             EXPECT_TRUE(form.isVisible());
+                             Click(form, "BtCancel");
+                         })
+            .ExpectMessage(QString::fromLatin1(c.message), MessageButton::Ok);
+        EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+        responder.VerifyAllAnswered();
+    }
+    EXPECT_EQ(db->UndoStepCount(), steps);
+    EXPECT_TRUE(Stored().empty());
+}
+
+TEST_F(ImportGuiTest, AQuoteThatNeverClosesIsShownInTheGridAndThePreview) {
+    const auto file = folder / "quote.csv";
+    WriteBytes(file, "01/02/2026;\"Shop;-1.00\n02/02/2026;Bakery;-2.00\n03/02/2026;Fuel;-3.00\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(
+            QStringLiteral("FormImportFromCSV"),
+            [&](QDialog& form) {
+                auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd/MM/yyyy"));
+                auto* grid = Child<QTableView>(form, "PreviewGrid");
+                ASSERT_EQ(grid->model()->rowCount(), 3); // the quote swallowed nothing
+                EXPECT_TRUE(grid->model()
+                                ->data(grid->model()->index(0, 1), Qt::ToolTipRole)
+                                .toString()
+                                .contains(QStringLiteral("never closes")));
+                EXPECT_FALSE(grid->model()->data(grid->model()->index(1, 1), Qt::ToolTipRole).isValid());
+                EXPECT_TRUE(Child<QLabel>(form, "LbStatus")->text().contains(QStringLiteral("row 1")));
+                ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+                ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
+                ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                Screenshot(form, QStringLiteral("import_csv_stray_quote"));
+                Click(form, "BtOK");
+                Click(form, "BtCancel");
+            })
+        .ExpectModal(
+            QStringLiteral("FormImportPreview"),
+            Preview(
+                [](TFormImportPreview& preview) {
+                    EXPECT_EQ(preview.Model()->Rows().size(), 3u);
+                    EXPECT_TRUE(
+                        Child<QLabel>(preview, "LbNote")->text().contains(QStringLiteral("never closes")));
+                },
+                false));
+    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}
+
+TEST_F(ImportGuiTest, CancelStopsReadingTheFileAndReadingTheRows) {
+    const auto file = folder / "long.csv";
+    std::string text;
+    for (int i = 0; i < 60000; ++i)
+        text += "01/02/2026;Line " + std::to_string(i) + ";-1.00\n";
+    WriteBytes(file, text);
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormImportFromCSV"), [&](QDialog& form) {
+        auto& dialog = static_cast<TFormImportFromCSV&>(form);
+        auto* grid = Child<QTableView>(form, "PreviewGrid");
+        ASSERT_EQ(grid->model()->rowCount(), 60000);
+        {
+            // A new delimiter reads the file again; Cancel stops it and leaves the grid empty.
+            const TCancelWhenShown cancel(form, "ReadProgress");
+            Child<QComboBox>(form, "CBDelimiter")->setCurrentText(QStringLiteral(","));
+            EXPECT_EQ(cancel.Cancelled(), 1);
+        }
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        EXPECT_TRUE(Child<QLabel>(form, "LbStatus")->text().contains(QStringLiteral("stopped")));
+        Child<QComboBox>(form, "CBDelimiter")->setCurrentText(QStringLiteral(";"));
+        ASSERT_EQ(grid->model()->rowCount(), 60000);
+        ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+        ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+        {
+            // OK reads every row; Cancel stops it before any preview, and the dialog stays.
+            const TCancelWhenShown cancel(form, "RowsProgress");
+            Click(form, "BtOK");
+            EXPECT_EQ(cancel.Cancelled(), 1);
+        }
+        EXPECT_TRUE(form.isVisible());
+        Click(form, "BtCancel");
+    });
+    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+    EXPECT_TRUE(Stored().empty());
+}
+
+TEST_F(ImportGuiTest, OfxDecimalOptionDecidesHowAmountsRead) {
+    const auto file = folder / "comma.ofx";
+    WriteBytes(file, "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
+                     "<BANKTRANLIST><STMTTRN><DTPOSTED>20260201<TRNAMT>-7,25<FITID>a</STMTTRN>"
+                     "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromOFX"),
+                     [&](QDialog& form) {
+                         auto* decimal = Child<QComboBox>(form, "CBDecimalSeparator");
+                         EXPECT_EQ(decimal->currentText(), QStringLiteral(",")); // as the file's amounts read
+                         decimal->setCurrentText(QStringLiteral("."));
+                         Click(form, "BtOK");
+                         decimal->setCurrentText(QStringLiteral(","));
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview(
+                                                              [](TFormImportPreview& preview) {
+                                                                  const auto& rows = preview.Model()->Rows();
+                                                                  ASSERT_EQ(rows.size(), 1u);
+                                                                  EXPECT_TRUE(rows[0].amountUnreadable);
+                                                                  EXPECT_FALSE(rows[0].selected);
+                                                              },
+                                                              false))
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         const auto& rows = preview.Model()->Rows();
+                         ASSERT_EQ(rows.size(), 1u);
+                         EXPECT_DOUBLE_EQ(rows[0].transaction.amountOut, 7.25);
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+    EXPECT_EQ(GetSettings()->ReadString("OFXImport", "DecimalSeparator", u""), u",");
+}
+
+TEST_F(ImportGuiTest, FilesWithNothingToImportSayWhatTheyHoldAndLeaveNoUndoStep) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        StatementKind kind;
+        const char* form;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an empty QIF", "empty.qif", "", StatementKind::Qif, "FormImportFromQIF",
+         "The file holds no QIF transactions"},
+        {"a binary QIF", "binary.qif",
+         std::string("\x7F"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10),
+         StatementKind::Qif, "FormImportFromQIF", "The file holds no QIF transactions"},
+        {"an investment-only OFX", "invest.ofx",
+         "<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><INVTRANLIST><BUYSTOCK><INVBUY><TOTAL>-100"
+         "</INVBUY></BUYSTOCK></INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>",
+         StatementKind::Ofx, "FormImportFromOFX", "The file holds an investment statement"},
+        {"an account-list OFX", "accounts.ofx",
+         "<OFX><SIGNUPMSGSRSV1><ACCTINFOTRNRS><ACCTINFORS><ACCTINFO><DESC>Checking</ACCTINFO></ACCTINFORS>"
+         "</ACCTINFOTRNRS></SIGNUPMSGSRSV1></OFX>",
+         StatementKind::Ofx, "FormImportFromOFX", "The file holds a list of accounts"},
+        {"an OFX statement without transactions", "none.ofx",
+         "<OFX><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST></BANKTRANLIST></STMTRS></OFX>",
+         StatementKind::Ofx, "FormImportFromOFX", "The statement holds no transactions"},
+    };
+    const std::size_t steps = db->UndoStepCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / c.file;
+        WriteBytes(file, c.bytes);
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QString::fromLatin1(c.form),
+                         [&](QDialog& form) {
+                             Click(form, "BtOK");
+                             EXPECT_TRUE(form.isVisible());
+                             Click(form, "BtCancel");
+                         })
+            .ExpectMessage(QStringLiteral("Import failed\n\n") + QString::fromLatin1(c.message),
+                           MessageButton::Ok);
+        EXPECT_FALSE(RunStatementImport(nullptr, c.kind, QString::fromStdString(file.string())));
+        responder.VerifyAllAnswered();
+    }
+    EXPECT_EQ(db->UndoStepCount(), steps);
+}
+
 TEST(StatementKindTest, TheFilesExtensionChoosesTheImporter) {
     struct Case {
         StatementKind chosen;
@@ -455,6 +745,43 @@ TEST_F(ImportGuiTest, PreviewMarksTogglesAndSelectAll) {
     EXPECT_EQ(result.candidates, 3u);
     EXPECT_EQ(result.added, 1u);
     EXPECT_EQ(db->UndoStepCount(), steps + 1);
+}
+
+TEST_F(ImportGuiTest, PreviewUnchecksOneLinePerStoredTransaction) {
+    // Three equal coffees against one stored coffee: the preview marks one line as the likely
+    // duplicate and leaves the other two checked, as the tested rule does. Qt's model checks run
+    // over the rows while the marks change.
+    const auto coffee = [&] {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{Ymd(2026, 3, 2)};
+        t.sourceAccount = checking;
+        t.amountOut = 3.2;
+        t.description = u"Coffee";
+        return t;
+    };
+    ASSERT_NE(db->AddTransaction(coffee()), 0u);
+    std::vector<ExportUtils::TImportCandidate> candidates(3);
+    for (auto& candidate : candidates)
+        candidate.transaction = coffee();
+    ExportUtils::TPendingPaths paths(*db);
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                              TModelCheck check(preview.Model());
+                              EXPECT_TRUE(Summary(preview).contains(QStringLiteral("checked: 2")));
+                              EXPECT_TRUE(Summary(preview).contains(QStringLiteral("likely duplicates: 1")));
+                              EXPECT_EQ(preview.Model()->Text(0, TPreviewModel::kMark),
+                                        QStringLiteral("Likely duplicate"));
+                              EXPECT_EQ(preview.Model()->Text(1, TPreviewModel::kMark), QString());
+                              Click(preview, "BtClearAll");
+                              Click(preview, "BtSelectAll");
+                              preview.Model()->Toggle(0);
+                              preview.Model()->SetRows(preview.Model()->Rows());
+                          }));
+    TFormImportPreview preview(nullptr);
+    ASSERT_TRUE(preview.Execute(candidates, true, paths));
+    EXPECT_FALSE(candidates[0].selected);
+    EXPECT_TRUE(candidates[1].selected);
+    EXPECT_TRUE(candidates[2].selected);
 }
 
 } // namespace

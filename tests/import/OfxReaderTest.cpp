@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ImportTestSupport.h"
 #include "OfxReader.h"
 
@@ -181,22 +183,40 @@ TEST(OfxReaderTest, CommentsAndCdataAcrossLines) {
     EXPECT_EQ(S(content.records[0].Comment), "m");
 }
 
-TEST(OfxReaderTest, DecimalCommaOrPointAndErrorStatus) {
-    // OFX allows either mark; a decimal comma read with the point once made every amount a hundred
-    // times too large.
+TEST(OfxReaderTest, TheChosenDecimalMarkDecidesAndErrorStatus) {
+    // OFX allows either mark, so the user's choice reads the amounts; an amount that does not read
+    // with it is marked, never guessed (a comma read as grouping made amounts a hundred times too large).
     const std::string list =
-        "<OFX><STMTRS><BANKTRANLIST><STMTTRN><TRNAMT>-7,25</STMTTRN></BANKTRANLIST></STMTRS>";
-    for (const char16_t decimal : {u',', u'.'})
-        EXPECT_DOUBLE_EQ(Read(list + "</OFX>", decimal).records.at(0).Amount, -7.25);
-    const std::pair<const char*, double> amounts[] = {
-        {"-500,00", -500},     {"+7.25", 7.25},
-        {"-80", -80},          {"1,234.56", 1234.56},
-        {"1.234,56", 1234.56}, {"-00000000001500.0000", -1500},
-        {"$120", 120},         {"", 0},
+        "<OFX><STMTRS><BANKTRANLIST><STMTTRN><TRNAMT>-7,25</STMTTRN></BANKTRANLIST></STMTRS></OFX>";
+    const OfxContent comma = Read(list, u',');
+    EXPECT_DOUBLE_EQ(comma.records.at(0).Amount, -7.25);
+    EXPECT_FALSE(comma.records.at(0).AmountUnreadable);
+    const OfxContent point = Read(list, u'.');
+    EXPECT_TRUE(point.records.at(0).AmountUnreadable);
+    EXPECT_EQ(point.commaAmounts, 1u); // what the file suggests to the dialog
+    EXPECT_EQ(point.pointAmounts, 0u);
+    struct Case {
+        const char* text;
+        char16_t decimal;
+        std::optional<double> amount;
     };
-    for (const auto& [text, amount] : amounts) {
-        SCOPED_TRACE(text);
-        EXPECT_DOUBLE_EQ(ParseOfxAmount(U(text)), amount);
+    const Case amounts[] = {
+        {"-500,00", u',', -500},
+        {"-500,00", u'.', std::nullopt},
+        {"+7.25", u'.', 7.25},
+        {"+7.25", u',', std::nullopt},
+        {"-80", u'.', -80},
+        {"1,234.56", u'.', 1234.56},
+        {"1.234,56", u',', 1234.56},
+        {"1.234,56", u'.', std::nullopt},
+        {"-00000000001500.0000", u'.', -1500},
+        {"$120", u'.', 120},
+        {"", u'.', std::nullopt},
+        {"1e3", u'.', std::nullopt},
+    };
+    for (const Case& c : amounts) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseOfxAmount(U(c.text), c.decimal), c.amount);
     }
     EXPECT_TRUE(
         Read("<OFX><STMTRS><BANKTRANLIST><STMTTRN><TRNAMT>n/a</STMTTRN>").records.at(0).AmountUnreadable);

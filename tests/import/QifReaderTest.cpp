@@ -94,7 +94,9 @@ TEST(QifReaderTest, FieldTable) {
 }
 
 TEST(QifReaderTest, DecimalCommaAndLeftOutSections) {
-    EXPECT_DOUBLE_EQ(Read("T1,234.56\n^", u"MM/dd/yy", u',').records.at(0).Amount, 1.23456);
+    // A point after the decimal comma is no amount: it no longer reads as 1.23456.
+    EXPECT_DOUBLE_EQ(Read("T1.234,56\n^", u"MM/dd/yy", u',').records.at(0).Amount, 1234.56);
+    EXPECT_DOUBLE_EQ(Read("T1,234.56\n^", u"MM/dd/yy", u',').records.at(0).Amount, 0);
     // Buys and sells are counted per section, never read as bank transactions; a record open when
     // the section changes still closes in its own section.
     const QifContent content = Read("!Type:Invst\nNBuy\nT1\n^\n^\nNSell\n^\n!Type:Bank\nT5\n^\n"

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "ImportTestSupport.h"
 #include "StatementValues.h"
 
 using namespace ExportUtils;
 using namespace importtest;
 
-TEST(StatementAmountTest, ReadsTheFormsBanksWrite) {
+TEST(StatementAmountTest, ReadsThePlainAmountsBanksWriteAndNothingElse) {
+    const std::string huge(400, '9');
     struct Case {
         const char* text;
         char16_t decimal;
-        double value;
+        std::optional<double> value; // nullopt: no plain amount with this decimal mark
     };
     const Case cases[] = {
         {"1,234.56", u'.', 1234.56},
@@ -19,20 +24,62 @@ TEST(StatementAmountTest, ReadsTheFormsBanksWrite) {
         {"12.50-", u'.', -12.5},
         {"(12.00)", u'.', -12},
         {"$ (1,000.25)", u'.', -1000.25},
+        {"-$12", u'.', -12},
+        {"12,50 €", u',', 12.5},
+        {"EUR 7,25", u',', 7.25},
+        {"1'234.50", u'.', 1234.5},
+        {"12 345,67", u',', 12345.67},
+        {"1,23,456.78", u'.', 123456.78}, // lakh grouping
         {"+00000000000115.8331", u'.', 115.8331},
         {"-00000000001500.0000", u'.', -1500},
-        {"EUR 7,25", u',', 7.25},
-        {"7,25", u'.', 725},
-        {"", u'.', 0},
-        {"n/a", u'.', 0},
-        {"-", u'.', 0},
-        {"1-2", u'.', 12},
-        {"(12", u'.', 12},
         {"$120", u'.', 120},
+        {".5", u'.', 0.5},
+        {"0.00", u'.', 0},
+        // A decimal comma read with the point: once 1.25, 3.46 and 435.00 without a word.
+        {"1.250,00", u'.', std::nullopt},
+        {"3.456,78", u'.', std::nullopt},
+        {"4,35", u'.', std::nullopt},
+        {"7,25", u'.', std::nullopt},
+        {"1.234.56", u'.', std::nullopt},
+        {"1.234.56", u',', std::nullopt},
+        {"12abc34", u'.', std::nullopt},
+        // Once read as their digits only: 1308, -1309, 12, 10.
+        {"1e308", u'.', std::nullopt},
+        {"-1e309", u'.', std::nullopt},
+        {"1-2", u'.', std::nullopt},
+        {"0x10", u'.', std::nullopt},
+        {"NaN", u'.', std::nullopt},
+        {"inf", u'.', std::nullopt},
+        {"--12", u'.', std::nullopt},
+        {"-(12)", u'.', std::nullopt},
+        {"(12", u'.', std::nullopt},
+        {"1,,234", u'.', std::nullopt},
+        {huge.c_str(), u'.', std::nullopt}, // beyond a double
+        {"", u'.', std::nullopt},
+        {"n/a", u'.', std::nullopt},
+        {"-", u'.', std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_DOUBLE_EQ(ParseStatementAmount(U(c.text), c.decimal), c.value);
+        SCOPED_TRACE(std::string(c.text) + " with " + static_cast<char>(c.decimal));
+        EXPECT_EQ(ReadStatementAmount(U(c.text), c.decimal), c.value);
+        EXPECT_DOUBLE_EQ(ParseStatementAmount(U(c.text), c.decimal), c.value.value_or(0));
+    }
+}
+
+TEST(StatementAmountTest, TheDecimalMarkIsSuggestedByTheCellsThatReadOnlyOneWay) {
+    struct Case {
+        const char* name;
+        std::vector<std::u16string_view> cells;
+        char16_t decimal;
+    };
+    const Case cases[] = {
+        {"decimal commas", {u"01.02.2024", u"Rent", u"-1.250,00", u"3.456,78", u"4,35", u"1.234"}, u','},
+        {"decimal points", {u"2024-02-01", u"-1,250.00", u"12.50", u"1,234"}, u'.'},
+        {"nothing tells", {u"Date", u"12", u"1.234", u"text"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SuggestDecimalMark(c.cells), c.decimal);
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "Clock.h"
 #include "DatePatterns.h"
 #include "InfraTestSupport.h"
 #include "TextEncoding.h"
@@ -117,6 +120,19 @@ TEST_F(SettingsTest, DateFunctionsUseTheStoreAndTheClock) {
     EXPECT_EQ(ParseDateWithPattern(u"not a date", u"dd.MM.yyyy"), std::nullopt);
     const std::array<std::u16string, 12> months{};
     EXPECT_EQ(FormatDateRange(Ymd(2024, 1, 2), Ymd(2024, 1, 9), months), u"02.01.2024 - 09.01.2024");
+}
+
+// A fixed day reads as its midnight, so a printed page's date and time come from the fixed clock;
+// the system clock gives the day Today() gives.
+TEST_F(SettingsTest, NowReadsTheSameClockAsToday) {
+    const ClockReading fixed = Now();
+    EXPECT_EQ(fixed.day, today);
+    EXPECT_EQ(fixed.secondsOfDay, 0);
+    SetTodayFunction({});
+    const ClockReading system = Now();
+    EXPECT_GE(system.secondsOfDay, 0);
+    EXPECT_LT(system.secondsOfDay, 86400);
+    EXPECT_LE(std::abs(system.day - Today()), 1); // midnight may pass between the two
 }
 
 TEST(VersionTest, ShortAndFullVersionTexts) {

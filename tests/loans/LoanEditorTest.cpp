@@ -221,11 +221,13 @@ TEST_F(LoanEditorTest, WhatTheUserMayNotChangeOpensWithOkDisabled) {
         tavix::TLoan references;
         references.category = locked;
         form.FrameCategorySelector1->LoadFrom(references, {});
-        SendWindowMessage(form.Handle(), FrameMessage::Relayout);
+        PostWindowMessage(form.Handle(), FrameMessage::Relayout);
+        QCoreApplication::processEvents();
         EXPECT_FALSE(form.FrameAccessRestrictions1->OkButton()->isEnabled());
         references.category = family;
         form.FrameCategorySelector1->LoadFrom(references, {});
-        SendWindowMessage(form.Handle(), FrameMessage::Relayout);
+        PostWindowMessage(form.Handle(), FrameMessage::Relayout);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(form.FrameAccessRestrictions1->OkButton()->isEnabled());
         EXPECT_EQ(form.WorkingLoan().category, family);
     });

@@ -47,6 +47,9 @@ TEST(LoanMathTest, ProgressAndRepaymentOffer) {
     EXPECT_DOUBLE_EQ(loanmath::Progress(-300, -1200), 0.25);
     EXPECT_DOUBLE_EQ(loanmath::Progress(300, 1200), 0.25);
     EXPECT_DOUBLE_EQ(loanmath::Progress(300, 0), 0);
+    // Overpaid: the remainder is negative (lent) or positive (borrowed), the progress beyond 1.
+    EXPECT_DOUBLE_EQ(loanmath::Progress(1200, 1000), 1.2);
+    EXPECT_DOUBLE_EQ(loanmath::Progress(-1200, -1000), 1.2);
     EXPECT_DOUBLE_EQ(loanmath::FiniteOr(std::numeric_limits<double>::quiet_NaN(), 7), 7);
     EXPECT_DOUBLE_EQ(loanmath::FiniteOr(-std::numeric_limits<double>::infinity(), 7), 7);
 
@@ -142,6 +145,58 @@ TEST_F(LoanRemainderTest, RemainderOfLentAndBorrowedLoans) {
                              c.remainderAfter[i]);
         ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, id, true));
     }
+}
+
+// A repayment through an account of another currency than the loan's counts in the loan's
+// currency (euros are worth 2 at home).
+TEST_F(LoanRemainderTest, RepaymentsInAnotherCurrencyAreConverted) {
+    struct Case {
+        const char* name;
+        LoanFields loan;
+        bool fromEuros;
+        double repaid;
+        double paid, remainder;
+    };
+    const Case cases[] = {
+        {"a euro loan without account, repaid at home", {.toPay = 100, .currency = euro}, false, 200, 100, 0},
+        {"a euro loan, part repaid at home", {.toPay = 100, .currency = euro}, false, 50, 25, 75},
+        {"a home loan, repaid in euros", {.toPay = 150}, true, 50, 100, 50},
+        {"a euro loan, repaid in euros", {.toPay = 100, .currency = euro}, true, 40, 40, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t id = AddLoan(c.loan);
+        ASSERT_NE(AddRepayment(id, false, c.repaid, kLoansToday - 1, c.fromEuros ? euros : cash), 0u);
+        tavix::TLoan figured;
+        for (tavix::TLoan& loan : Figures())
+            if (loan.header.id == id) figured = loan;
+        ASSERT_EQ(figured.header.id, id);
+        EXPECT_DOUBLE_EQ(figured.paidAmount, c.paid);
+        EXPECT_DOUBLE_EQ(figured.remainder, c.remainder);
+        EXPECT_DOUBLE_EQ(loanmath::Progress(figured.paidAmount, figured.repaymentAmount),
+                         c.paid / c.loan.toPay);
+        ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, id, true));
+    }
+}
+
+TEST_F(LoanRemainderTest, EachRepaymentCountsAtTheRateOfItsDay) {
+    // Euros were worth 3 until today's rate of 2.
+    auto older = std::make_unique<tavix::TExRate>();
+    older->firstCurrencyId = euro;
+    older->secondCurrencyId = home;
+    older->rate = 3.0;
+    older->date = tavix::ADate{kLoansToday - 20};
+    ASSERT_NE(db->AddEntry(older, tavix::NewEntryId()), 0u);
+    db->RebuildExRateCache();
+    const std::uint64_t id = AddLoan({.toPay = 1000});
+    ASSERT_NE(AddRepayment(id, false, 100, kLoansToday - 10, euros), 0u);
+    ASSERT_NE(AddRepayment(id, false, 100, kLoansToday, euros), 0u);
+    const std::vector<tavix::TLoan> loans = Figures();
+    ASSERT_EQ(loans.size(), 1u);
+    EXPECT_DOUBLE_EQ(loans[0].paidAmount, 500);
+    EXPECT_DOUBLE_EQ(loans[0].remainder, 500);
+    ASSERT_EQ(loans[0].transactions.size(), 2u);
+    EXPECT_DOUBLE_EQ(loans[0].transactions[0].loanValues[tavix::kLoanRemainderAfter], 700);
 }
 
 TEST_F(LoanRemainderTest, LoansHiddenFromTheUserAreNotFigured) {

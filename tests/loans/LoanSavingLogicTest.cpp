@@ -173,9 +173,11 @@ TEST_F(LoanSavingTest, StoresTheUserMayNotMakeAreRefused) {
         const char* name;
         std::uint64_t id;
         std::uint64_t category;
+        bool clearFlags = false;
     };
     const Case cases[] = {
         {"the loan's own read-only flag", readOnlyLoan, 0},
+        {"the stored read-only flag, cleared by the edit", readOnlyLoan, 0, true},
         {"a read-only reference of the stored loan", referring, 0},
         {"a read-only reference of the changed loan", own, lockedCategory},
         {"a new loan with a read-only reference", 0, lockedCategory},
@@ -186,6 +188,7 @@ TEST_F(LoanSavingTest, StoresTheUserMayNotMakeAreRefused) {
         loan.GetStrings(*db);
         loan.amount = 1;
         if (c.category != 0) loan.category = c.category;
+        if (c.clearFlags) loan.SetAccess(0, 0, loan.header.owner);
         EXPECT_EQ(Save(loan), loansaving::SaveResult::Refused);
         if (c.id != 0) {
             EXPECT_DOUBLE_EQ(StoredLoan(c.id)->amount, 1000);

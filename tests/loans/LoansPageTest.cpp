@@ -402,11 +402,12 @@ TEST_F(LoansPageTest, ARepaymentOffersTheRemainderAndLowersIt) {
          700,
          true,
          300},
+        // 50 at home are 25 euros: 175 euros remain, offered as 350 at home.
         {"lent in euros, repaid into a home account",
          {.name = u"Euro", .toPay = 200, .account = cash, .currency = euro},
          50,
          false,
-         300},
+         350},
     };
     Show();
     for (const Case& c : cases) {
@@ -537,6 +538,76 @@ TEST_F(LoansPageTest, BulkActionsRespectEachLoansRights) {
     tavix::TLoan untagged = *StoredLoan(mine);
     untagged.GetStrings(*db);
     EXPECT_TRUE(untagged.tags.empty());
+}
+
+// The Tags action adds the chosen tags, as in the other lists, and an action that changes
+// nothing stores nothing: a new stamp would win a later merge for nothing.
+TEST_F(LoansPageTest, BulkActionsAddTagsAndStoreOnlyWhatChanged) {
+    const std::uint64_t tagged = AddLoan({.name = u"Tagged"});
+    const std::uint64_t plain = AddLoan({.name = u"Plain", .category = family});
+    {
+        tavix::TLoan loan = *StoredLoan(tagged);
+        loan.GetStrings(*db);
+        loan.tags = {holiday};
+        auto copy = std::make_unique<tavix::TLoan>(loan);
+        ASSERT_TRUE(db->StoreEntry(copy));
+    }
+    Show();
+    const auto tags = [&](std::uint64_t id) {
+        tavix::TLoan copy = *StoredLoan(id);
+        copy.GetStrings(*db);
+        return copy.tags;
+    };
+    Select({Find(tagged, kRowEntry), Find(plain, kRowEntry)});
+    page.FrameActions1->ChosenTagIds = {work, holiday};
+    page.ApplyAction(TFrameActions::kTags);
+    EXPECT_EQ(tags(tagged), (std::vector<std::uint64_t>{holiday, work}));
+    EXPECT_EQ(tags(plain), (std::vector<std::uint64_t>{work, holiday}));
+
+    // Both loans are already in that category: neither is written, and no undo step is opened.
+    const auto plainStamp = StoredLoan(plain)->header.stamp;
+    {
+        tavix::TLoan loan = *StoredLoan(tagged);
+        loan.GetStrings(*db);
+        loan.category = family;
+        auto copy = std::make_unique<tavix::TLoan>(loan);
+        ASSERT_TRUE(db->StoreEntry(copy));
+    }
+    const auto taggedStampNow = StoredLoan(tagged)->header.stamp;
+    page.Refresh();
+    Select({Find(tagged, kRowEntry), Find(plain, kRowEntry)});
+    const std::size_t stepsNow = db->UndoStepCount();
+    page.FrameActions1->ChosenCategoryId = family;
+    page.ApplyAction(TFrameActions::kCategory);
+    EXPECT_EQ(StoredLoan(tagged)->header.stamp, taggedStampNow);
+    EXPECT_EQ(StoredLoan(plain)->header.stamp, plainStamp);
+    EXPECT_EQ(db->UndoStepCount(), stepsNow);
+}
+
+// As a plain user: the Owner action is the administrator's, and nothing is written for it; Delete
+// leaves a loan read-only for him through its category, as the events list does.
+TEST_F(LoansPageTest, APlainUsersOwnerActionAndDeleteKeepToHisRights) {
+    const std::uint64_t locked = AddCategory(tavix::kRootLoans, u"Locked", 0, 1);
+    const std::uint64_t mine = AddLoan({.name = u"Mine", .owner = bob});
+    const std::uint64_t throughCategory = AddLoan({.name = u"Referring", .category = locked});
+    const std::uint64_t free = AddLoan({.name = u"Free"});
+    ASSERT_TRUE(db->SetCurrentUser(bob));
+    Show();
+    const auto mineStamp = StoredLoan(mine)->header.stamp;
+    const std::size_t steps = db->UndoStepCount();
+    Select({Find(mine, kRowEntry), Find(free, kRowEntry)});
+    page.FrameActions1->ChosenOwnerId = 0;
+    page.ApplyAction(TFrameActions::kOwner);
+    EXPECT_EQ(StoredLoan(mine)->header.owner, bob);
+    EXPECT_EQ(StoredLoan(mine)->header.stamp, mineStamp);
+    EXPECT_EQ(db->UndoStepCount(), steps);
+
+    ASSERT_NE(Find(throughCategory, kRowEntry), nullptr) << "read-only, not hidden: it shows";
+    Select({Find(throughCategory, kRowEntry), Find(free, kRowEntry)});
+    page.BtDeleteClick();
+    EXPECT_NE(StoredLoan(throughCategory), nullptr);
+    EXPECT_NE(Find(throughCategory, kRowEntry), nullptr);
+    EXPECT_EQ(StoredLoan(free), nullptr);
 }
 
 TEST_F(LoansPageTest, ARowWhoseLoanIsGoneEmptiesTheRepayments) {

@@ -64,77 +64,46 @@ TEST_F(MessagesTest, PostedMessagesArriveLaterInOrderWithFullParameters) {
     EXPECT_EQ(received, expected);
 }
 
-TEST_F(MessagesTest, SendIsHandledAtOnceAheadOfPostedMessages) {
-    const WindowHandle handle = receiver->Handle();
-    PostWindowMessage(handle, WM_USER + 10);
-
-    EXPECT_EQ(SendWindowMessage(handle, WM_USER + 22, 7, 9), 1046 * 1000 + 7);
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0], (Received{1046, 7, 9}));
-
-    QCoreApplication::processEvents();
-    ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[1].message, 1034u);
-}
-
 TEST_F(MessagesTest, NullOrDeadHandleDropsTheMessage) {
     EXPECT_FALSE(PostWindowMessage(WindowHandle(), WM_USER + 1));
-    EXPECT_EQ(SendWindowMessage(WindowHandle(), WM_USER + 1), 0);
 
     const WindowHandle handle = receiver->Handle();
     // Queued while alive, then the receiver goes: the message must go with it.
     EXPECT_TRUE(PostWindowMessage(handle, WM_USER + 1));
     receiver.reset();
     EXPECT_FALSE(PostWindowMessage(handle, WM_USER + 2));
-    EXPECT_EQ(SendWindowMessage(handle, WM_USER + 3), 0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(received.empty());
 }
 
 TEST_F(MessagesTest, DetachedReceiverSwallowsMessagesWithoutCallingItsHandler) {
     receiver->Detach();
-    EXPECT_EQ(SendWindowMessage(receiver->Handle(), WM_USER + 5, 1, 1), 0);
+    EXPECT_TRUE(PostWindowMessage(receiver->Handle(), WM_USER + 5, 1, 1));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(received.empty());
 }
 
 TEST_F(MessagesTest, ObjectThatHandlesNoMessagesAnswersZero) {
     QObject plain;
-    EXPECT_EQ(SendWindowMessage(WindowHandle(&plain), WM_USER + 4, 1, 2), 0);
     EXPECT_TRUE(PostWindowMessage(WindowHandle(&plain), WM_USER + 4));
     QCoreApplication::processEvents();
 }
 
-TEST_F(MessagesTest, WidgetOverridingEventReceivesPostedAndSentMessages) {
+TEST_F(MessagesTest, WidgetOverridingEventReceivesPostedMessages) {
     FrameWithMessages frame;
-    EXPECT_EQ(SendWindowMessage(WindowHandle(&frame), WM_USER + 11, 3, 10), 7);
-    EXPECT_EQ(frame.last, (Received{1035, 3, 10}));
-
     PostWindowMessage(WindowHandle(&frame), WM_USER + 5, 1, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(frame.last, (Received{1029, 1, 0}));
 }
 
-TEST_F(MessagesTest, SendFromWorkerThreadWaitsUntilTheInterfaceThreadHandledIt) {
+TEST_F(MessagesTest, PostFromWorkerThreadIsHandledOnTheInterfaceThread) {
     const WindowHandle handle = receiver->Handle();
-    std::atomic<bool> done{false};
-    std::int64_t workerResult = 0;
-    std::size_t handledBeforeReturn = 0;
-
-    std::thread worker([&] {
-        workerResult = SendWindowMessage(handle, WM_USER + 22, 42, 0);
-        // Read without a lock on purpose: the send must have finished the handler already.
-        handledBeforeReturn = received.size();
-        PostWindowMessage(handle, WM_USER + 21, 1, 0);
-        done = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
+    std::thread worker([&] { EXPECT_TRUE(PostWindowMessage(handle, WM_USER + 21, 1, 0)); });
     worker.join();
-    QCoreApplication::processEvents();
-
-    EXPECT_EQ(workerResult, 1046 * 1000 + 42);
-    EXPECT_EQ(handledBeforeReturn, 1u);
+    EXPECT_TRUE(received.empty()) << "a posted message must wait for the event loop";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 5000));
     EXPECT_EQ(handledOnThread, QCoreApplication::instance()->thread());
-    const std::vector<Received> expected{{1046, 42, 0}, {1045, 1, 0}};
+    const std::vector<Received> expected{{1045, 1, 0}};
     EXPECT_EQ(received, expected);
 }
 
@@ -150,11 +119,6 @@ TEST_F(MessagesTest, WorkerMessagesToAWindowThatCloses) {
     receiver.reset(); // the window closes before the queued message comes up
     QCoreApplication::processEvents();
     EXPECT_TRUE(received.empty());
-
-    std::int64_t late = -1;
-    std::thread sender([&] { late = SendWindowMessage(handle, WM_USER + 22, 1, 1); });
-    sender.join();
-    EXPECT_EQ(late, 0);
 }
 
 } // namespace

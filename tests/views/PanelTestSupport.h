@@ -58,11 +58,11 @@ inline bool SaveScreenshot(QWidget& widget, const char* name) {
 // Records every call of its host; the last call of each kind is kept.
 class RecordingEventsList final : public IEventsList {
 public:
-    void Initialize(const WindowHandle& host, const std::string& listSection, bool, bool,
-                    bool scheduled) override {
+    void Initialize(const WindowHandle& host, const std::string& listSection,
+                    TEventsListShape shape) override {
         owner = host;
         section = listSection;
-        scheduledEvents = scheduled;
+        scheduledEvents = shape.scheduledEvents;
     }
     void Localize() override {}
     void Detach() override { owner.clear(); }
@@ -70,8 +70,8 @@ public:
         kindGroups = groups;
         days = dayRows;
     }
-    void SetGroupBy(bool category, bool family, bool payee, bool project) override {
-        groupBy = {category, family, payee, project};
+    void SetGroupBy(TGroupBy chosen) override {
+        groupBy = {chosen.byCategory, chosen.byFamilyMember, chosen.byPayee, chosen.byProject};
     }
     void ShowEvents(bool statusOn, int wanted, tavix::ADate first, tavix::ADate last) override {
         ++fills;
