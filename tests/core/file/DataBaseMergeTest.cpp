@@ -85,11 +85,21 @@ TEST_F(DataBaseMergeTest, SynchronisingLeavesBothCopiesAlike) {
     EXPECT_EQ(db.FindEntry(remote, kTableTransactions), nullptr);
 }
 
-TEST_F(DataBaseMergeTest, HeaderGroupStampTieKeepsThisCopysGroup) {
-    db.dataBaseHeader.firstDayOfWeek = 0;
-    ChangeCopy([&](TDataBase& other) { other.dataBaseHeader.firstDayOfWeek = 2; }); // changed without a stamp
-    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
-    EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 0);
+// Under one header stamp both copies keep the greater group, whichever merges which.
+TEST_F(DataBaseMergeTest, HeaderGroupStampTieKeepsTheGreaterGroupInBothCopies) {
+    for (const auto& [ours, theirs] : {std::pair<uint8_t, uint8_t>{0, 2}, {2, 0}}) {
+        SCOPED_TRACE(static_cast<int>(ours));
+        db.dataBaseHeader.firstDayOfWeek = ours;
+        ChangeCopy([&](TDataBase& other) {
+            other.dataBaseHeader.stamp = db.dataBaseHeader.stamp;
+            other.dataBaseHeader.firstDayOfWeek = theirs; // changed without a stamp
+        });
+        ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
+        EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 2);
+        TDataBase other;
+        ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
+        EXPECT_EQ(other.dataBaseHeader.firstDayOfWeek, 2);
+    }
 }
 
 TEST_F(DataBaseMergeTest, ImportTakesEntriesOfAnotherDataBaseButNeitherItsHeaderNorItsDeletions) {
