@@ -77,7 +77,8 @@ bool IsConflictCopyName(std::string_view name, std::string_view candidate) {
     const std::string_view middle =
         candidate.substr(stem.size(), candidate.size() - stem.size() - extension.size());
     constexpr std::string_view kSyncthing = ".sync-conflict-";
-    if (middle.substr(0, kSyncthing.size()) == kSyncthing) return SyncthingTail(middle.substr(kSyncthing.size()));
+    if (middle.substr(0, kSyncthing.size()) == kSyncthing)
+        return SyncthingTail(middle.substr(kSyncthing.size()));
     if (middle.size() > 3 && middle.substr(0, 2) == " (" && middle.back() == ')')
         return ConflictedCopyTail(middle.substr(2, middle.size() - 3));
     return false;
@@ -90,7 +91,8 @@ std::vector<std::filesystem::path> FindConflictCopies(const std::filesystem::pat
     struct stat own {};
     const bool ownKnown = ::stat(file.c_str(), &own) == 0;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string candidate = it->path().filename().string();
         if (!IsConflictCopyName(name, candidate)) continue;
         const std::filesystem::path path = folder / candidate;
@@ -113,7 +115,8 @@ int MoveIntoFolder(const std::filesystem::path& copy, const std::filesystem::pat
     const std::string extension = copy.extension().string();
     for (int number = 1; number < 1000; ++number) {
         const std::filesystem::path target =
-            folder / (number == 1 ? copy.filename().string() : stem + " (" + std::to_string(number) + ")" + extension);
+            folder /
+            (number == 1 ? copy.filename().string() : stem + " (" + std::to_string(number) + ")" + extension);
         // A second name first: it fails when the target exists, so nothing there is replaced.
         if (::link(copy.c_str(), target.c_str()) == 0) {
             if (::unlink(copy.c_str()) != 0) {

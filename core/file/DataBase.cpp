@@ -1,6 +1,6 @@
 // The data-base object's life and the holder that owns the one instance of the process.
-#include <algorithm>
 #include "DataBase.h"
+#include <algorithm>
 
 namespace {
 

@@ -175,7 +175,8 @@ private:
     };
     bool WriteDataBaseFile(const tavix::TSaveLock& lock, const std::filesystem::path& fileName,
                            const std::optional<tavix::TFileRights>& like = std::nullopt,
-                           const std::optional<TExpectedFile>& expected = std::nullopt, bool* raced = nullptr);
+                           const std::optional<TExpectedFile>& expected = std::nullopt,
+                           bool* raced = nullptr);
     // The result of a lock that is not held, its reason noted.
     DataBaseResult LockFailure(const tavix::TSaveLock& lock);
 

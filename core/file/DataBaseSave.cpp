@@ -18,7 +18,9 @@ namespace {
 // The file prefix as it would be written, gaps zero.
 class TPrefixOutput final : public tavix::IOutputStream {
 public:
-    explicit TPrefixOutput(std::array<uint8_t, TDataBase::kPrefixBytes>& bytes) : bytes_(bytes) { bytes_.fill(0); }
+    explicit TPrefixOutput(std::array<uint8_t, TDataBase::kPrefixBytes>& bytes) : bytes_(bytes) {
+        bytes_.fill(0);
+    }
     int32_t Write(const void* buffer, int32_t count) override {
         if (count <= 0 || position_ < 0) return 0;
         const int64_t room = static_cast<int64_t>(bytes_.size()) - position_;
@@ -41,7 +43,9 @@ private:
 // Whether what is written to it is, byte for byte, the rest of another stream.
 class TSameBytesOutput final : public tavix::IOutputStream {
 public:
-    explicit TSameBytesOutput(tavix::TByteStream& expected) : expected_(expected) { expected_.SetPosition(0); }
+    explicit TSameBytesOutput(tavix::TByteStream& expected) : expected_(expected) {
+        expected_.SetPosition(0);
+    }
     int32_t Write(const void* buffer, int32_t count) override {
         if (count <= 0) return 0;
         if (same_) {
@@ -121,7 +125,9 @@ void TDataBase::TakeHeaderGroups(const TOtherFile& other) {
         ours.firstDayOfWeek = theirs.firstDayOfWeek;
         ours.defaultCurrencyId = theirs.defaultCurrencyId;
     }
-    const auto password = [](const tavix::TDataBaseHeader& h) { return std::tuple(h.passwordLength, h.password); };
+    const auto password = [](const tavix::TDataBaseHeader& h) {
+        return std::tuple(h.passwordLength, h.password);
+    };
     if (theirs.passwordStamp > ours.passwordStamp ||
         (theirs.passwordStamp == ours.passwordStamp && password(ours) < password(theirs))) {
         ours.passwordStamp = theirs.passwordStamp;
@@ -228,7 +234,8 @@ std::array<uint8_t, TDataBase::kPrefixBytes> TDataBase::PrefixBytes() const {
     return bytes;
 }
 
-void TDataBase::NoteDisk(const tavix::TFileIdentity& identity, const std::array<uint8_t, kPrefixBytes>& prefix) {
+void TDataBase::NoteDisk(const tavix::TFileIdentity& identity,
+                         const std::array<uint8_t, kPrefixBytes>& prefix) {
     disk_ = identity;
     diskKnown_ = true;
     contentKnown_ = true;
@@ -293,7 +300,7 @@ DataBaseResult TDataBase::MergeDiskAndWrite(const tavix::TSaveLock& lock, bool& 
     expected.exists = disk.identityKnown;
     expected.identity = disk.identity;
     return WriteDataBaseFile(lock, fileName_, std::nullopt, expected, &raced) ? DataBaseResult::Done
-                                                                               : DataBaseResult::FileError;
+                                                                              : DataBaseResult::FileError;
 }
 
 DataBaseResult TDataBase::SaveOnce(const tavix::TSaveLock& lock, bool plain, bool& raced) {
@@ -307,7 +314,7 @@ DataBaseResult TDataBase::SaveOnce(const tavix::TSaveLock& lock, bool plain, boo
         TExpectedFile expected;
         expected.exists = tavix::ReadFileIdentity(fileName_, expected.identity);
         return WriteDataBaseFile(lock, fileName_, std::nullopt, expected, &raced) ? DataBaseResult::Done
-                                                                                   : DataBaseResult::FileError;
+                                                                                  : DataBaseResult::FileError;
     }
     return MergeDiskAndWrite(lock, raced);
 }

@@ -1,6 +1,6 @@
 // The entry store: ids, stamps, adding, storing, deleting and children under the user's rights.
-#include <limits>
 #include <chrono>
+#include <limits>
 #include <set>
 #include <thread>
 
