@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,8 +68,9 @@ int Work(const char* mine, const char* other, const std::string& name) {
             transaction.sourceAccount = db.defaultAccount;
             transaction.amountOut = round % 100 + 1;
             transaction.description = Wide(mark);
-            if (db.AddTransaction(transaction) == 0) return 1;
-            pending.push_back("added " + mark);
+            const uint64_t id = db.AddTransaction(transaction);
+            if (id == 0) return 1;
+            pending.push_back("added " + std::to_string(id) + " " + mark);
         } else {
             const auto& [description, id] = own[random() % own.size()];
             if (roll < 8) {
@@ -79,10 +79,10 @@ int Work(const char* mine, const char* other, const std::string& name) {
                 edited->GetStrings(db);
                 edited->description = Wide(mark);
                 if (!db.StoreEntry(edited)) return 1;
-                pending.push_back("edited " + description + " " + mark);
+                pending.push_back("edited " + std::to_string(id) + " " + mark);
             } else {
                 if (!db.DeleteEntry(tavix::kTableTransactions, id, true)) return 1;
-                pending.push_back("deleted " + description);
+                pending.push_back("deleted " + std::to_string(id) + " -");
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % 200));
@@ -126,34 +126,32 @@ int Verify(const char* a, const char* b, const std::vector<const char*>& logs, s
         std::fprintf(stderr, "the two copies differ\n");
         ++faults;
     }
-    std::set<std::string> alive, gone;
+    // Each program changes only its own transactions, so the last change of an id in its log is
+    // what the copies must hold, even where a program worked on a copy that had not yet seen an
+    // earlier change of it.
+    std::map<uint64_t, std::string> last; // "-" deleted
     for (const char* log : logs) {
         std::ifstream in(log);
-        std::string word, mark, next;
-        while (in >> word >> mark) {
+        std::string word, mark;
+        uint64_t id = 0;
+        while (in >> word >> id >> mark) {
             ++changes;
-            if (word == "added") {
-                alive.insert(mark);
-            } else if (word == "edited" && in >> next) {
-                alive.erase(mark);
-                gone.insert(mark);
-                alive.insert(next);
-            } else if (word == "deleted") {
-                alive.erase(mark);
-                gone.insert(mark);
-            }
+            last[id] = word == "deleted" ? "-" : mark;
         }
     }
-    for (const std::string& mark : alive)
-        if (!inFirst.count(mark)) {
-            std::fprintf(stderr, "lost: %s\n", mark.c_str());
+    std::map<uint64_t, std::string> byId;
+    for (const auto& [description, id] : inFirst)
+        byId[id] = description;
+    for (const auto& [id, mark] : last) {
+        const auto found = byId.find(id);
+        if (mark == "-" && found != byId.end()) {
+            std::fprintf(stderr, "back again: %llu\n", static_cast<unsigned long long>(id));
+            ++faults;
+        } else if (mark != "-" && (found == byId.end() || found->second != mark)) {
+            std::fprintf(stderr, "lost: %llu %s\n", static_cast<unsigned long long>(id), mark.c_str());
             ++faults;
         }
-    for (const std::string& mark : gone)
-        if (inFirst.count(mark)) {
-            std::fprintf(stderr, "back again: %s\n", mark.c_str());
-            ++faults;
-        }
+    }
     std::printf("transactions: %zu, changes logged: %zu, faults: %d\n", inFirst.size(), changes, faults);
     return faults == 0 ? 0 : 1;
 }
