@@ -170,3 +170,28 @@ void RedoStep(TDataBase& db) {
     db.Redo();
     db.RebuildExRateCache();
 }
+
+std::uint32_t UndoStepNumber(const TDataBase& db) {
+    return db.CurrentUndoStep();
+}
+
+TMergeCounts MergedSince(const TDataBase& db, std::uint32_t stepBefore) {
+    TMergeCounts counts;
+    if (db.CurrentUndoStep() == stepBefore) return counts; // nothing came: no step was opened
+    const auto* step = db.FindUndoStep(db.CurrentUndoStep());
+    if (step == nullptr || step->Kind != tavix::kUndoImport) return counts;
+    counts.added = step->AddedEntries.size();
+    counts.changed = step->SavedEntries.size();
+    return counts;
+}
+
+TConflictNames TakeConflictNames(TDataBase& db) {
+    const TDataBase::TConflictNews news = db.TakeConflictNews();
+    const auto names = [](const std::vector<std::filesystem::path>& paths) {
+        std::vector<std::u16string> out;
+        for (const std::filesystem::path& path : paths)
+            out.push_back(path.filename().u16string());
+        return out;
+    };
+    return {names(news.merged), names(news.moved), names(news.refused)};
+}

@@ -3,6 +3,7 @@
 // The calls the windows of the shell make on the one data base, in one place: names of the file
 // layer, results as its named codes, texts as UTF-16.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -78,6 +79,20 @@ void ChangeFirstDayOfWeek(TDataBase& db, int day);
 // The period the panels show, as day counts since 1970-01-01.
 void SetShownPeriod(TDataBase& db, std::int32_t first, std::int32_t last);
 std::pair<std::int32_t, std::int32_t> ShownPeriod(const TDataBase& db);
+
+// The number of the current undo step, and what a merge that began at that number took in: the
+// entries it added, and those it changed or deleted.
+std::uint32_t UndoStepNumber(const TDataBase& db);
+struct TMergeCounts {
+    std::size_t added = 0;
+    std::size_t changed = 0;
+};
+TMergeCounts MergedSince(const TDataBase& db, std::uint32_t stepBefore);
+// The names of the conflict copies merged, moved to the backups and refused since the last call.
+struct TConflictNames {
+    std::vector<std::u16string> merged, moved, refused;
+};
+TConflictNames TakeConflictNames(TDataBase& db);
 
 std::int32_t UndoKind(TDataBase& db);
 std::int32_t RedoKind(TDataBase& db);

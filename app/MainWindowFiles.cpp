@@ -21,22 +21,19 @@
 #include "UnitDownloadRates.h"
 #include "UnitNewBaseWizard.h"
 #include "UnitPasswordCheck.h"
+#include "UnitSynchronization.h"
 #include "Utils.h"
 #include "WaitCursor.h"
 #include "WindowGeometry.h"
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
 
 constexpr const char* kDataBaseFilter = "Verodavo database (*.lgd)|*.lgd";
-constexpr const char* kSynchronization = "Synchronization";
-
-std::string IdText(std::uint64_t id) {
-    return std::to_string(id);
-}
 
 } // namespace
 
@@ -152,6 +149,7 @@ void TFormMain::OpenDataBase(const std::filesystem::path& path, bool demo) {
         SetShownPeriod(*db_, month.first, month.last);
     }
     ApplyOpenState();
+    if (IsOpen(*db_)) ShowStatus({});
     SyncAutomatically();
 }
 
@@ -215,6 +213,7 @@ void TFormMain::BtSaveClick() {
         code = SaveFile(*db_, true);
     }
     ShowSaveOutcome(code, FileNameOf(*db_));
+    ShowStatus({});
     RefreshActivePanel();
 }
 
@@ -226,6 +225,7 @@ void TFormMain::AutoSaveTimerTimer() {
         CaptionActivity activity(*this, messages_.autosaving);
         code = SaveFile(*db_, true);
     }
+    ShowStatus({});
     if (code != DataBaseResult::Done || !OwnershipText(messages_, LastFileReport(*db_), u"").empty()) {
         // One report at a time: the next try waits until this one is read.
         AutoSaveTimer->stop();
@@ -294,31 +294,41 @@ DataBaseResult TFormMain::MergeWithFile(const std::filesystem::path& file, const
 }
 
 bool TFormMain::SyncSetUp() const {
-    return IsOpen(*db_) &&
-           GetSettings()->ReadInteger(kSynchronization, IdText(DataBaseId(*db_)) + "_enabled", 0) == 1;
+    return IsOpen(*db_) && ReadSyncSetUp(DataBaseId(*db_)).enabled;
 }
 
 void TFormMain::BtSyncNowClick() {
     if (!IsOpen(*db_)) return;
-    auto* settings = GetSettings();
-    const std::string id = IdText(DataBaseId(*db_));
+    const TSyncSetUp setUp = ReadSyncSetUp(DataBaseId(*db_));
     // Without a set-up synchronisation this runs the automatic synchronisation command, which
     // asks for the other copy first.
-    if (settings->ReadInteger(kSynchronization, id + "_enabled", 0) != 1) {
+    if (!setUp.enabled) {
         BtAutoSyncClick();
         return;
     }
     DataBaseResult result = DataBaseResult::Done;
+    const std::uint32_t stepBefore = UndoStepNumber(*db_);
     {
         CaptionActivity activity(*this, messages_.synchronizing);
-        result = MergeWithFile(PathFromText(settings->ReadString(kSynchronization, id, u"")),
-                               SyncPassword(*db_), false);
+        result = MergeWithFile(setUp.otherCopy, SyncPassword(*db_), false);
     }
     if (result != DataBaseResult::Done)
         ShowWarningBox(
             this, ToQString(messages_.synchronizationFailed) + QStringLiteral("\n\n") +
                       ToQString(WithReason(ResultMessage(messages_, result), LastFileReport(*db_).error)));
+    else if (!setUp.otherCopy.empty()) {
+        const TMergeCounts merged = MergedSince(*db_, stepBefore);
+        ShowStatus(SyncOutcomeText(messages_, TextFromPath(setUp.otherCopy), merged.added, merged.changed));
+    }
     RefreshActivePanel();
+}
+
+void TFormMain::ShowStatus(std::u16string text) {
+    const TConflictNames conflicts = TakeConflictNames(*db_);
+    const std::u16string news =
+        ConflictCopiesText(messages_, conflicts.merged, conflicts.moved, conflicts.refused);
+    if (!news.empty()) text += (text.empty() ? u"" : u" ") + news;
+    if (!text.empty()) statusBar()->showMessage(ToQString(text));
 }
 
 bool TFormMain::FormCloseQuery() {

@@ -20,6 +20,10 @@ MainMessageTable LoadMainMessageTable() {
     m.autosaving = Translate(44, u"Autosaving...");
     m.saving = Translate(54, u"Saving...");
     m.synchronizing = Translate(55, u"Synchronization...");
+    m.synchronizedWith = Translate(38187, u"Synchronized with %1: %2 entries added, %3 changed or deleted.");
+    m.conflictCopiesMerged = Translate(38188, u"Merged the conflict copies of the sync service: %1.");
+    m.conflictCopiesMoved = Translate(38189, u"Moved to the backup folder: %1.");
+    m.conflictCopiesRefused = Translate(38190, u"Not merged (another password, or damaged): %1.");
     m.administrator = Translate(26, u"Administrator");
     m.invalidPassword = Translate(1058, u"Invalid password!");
     m.versionMismatch = Translate(1107, u"Version mismatch. Update data base file first.");
@@ -138,4 +142,49 @@ std::u16string OpenCaption(std::u16string_view title, std::u16string_view versio
 
 std::u16string DecoratedCaption(std::u16string_view caption, std::u16string_view activity) {
     return std::u16string(caption) + u" - " + std::u16string(activity);
+}
+
+namespace {
+
+// The text with "%1", "%2", ... replaced, each once.
+std::u16string Filled(std::u16string text, const std::vector<std::u16string>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::u16string mark = u"%" + std::u16string(1, static_cast<char16_t>(u'1' + i));
+        const std::size_t at = text.find(mark);
+        if (at != std::u16string::npos) text.replace(at, mark.size(), values[i]);
+    }
+    return text;
+}
+
+std::u16string Number(std::size_t value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string Joined(const std::vector<std::u16string>& names) {
+    std::u16string joined;
+    for (const std::u16string& name : names)
+        joined += (joined.empty() ? u"" : u", ") + name;
+    return joined;
+}
+
+} // namespace
+
+std::u16string SyncOutcomeText(const MainMessageTable& messages, std::u16string_view otherCopy,
+                               std::size_t added, std::size_t changed) {
+    return Filled(messages.synchronizedWith, {std::u16string(otherCopy), Number(added), Number(changed)});
+}
+
+std::u16string ConflictCopiesText(const MainMessageTable& messages, const std::vector<std::u16string>& merged,
+                                  const std::vector<std::u16string>& moved,
+                                  const std::vector<std::u16string>& refused) {
+    std::u16string text;
+    const auto add = [&text](const std::u16string& pattern, const std::vector<std::u16string>& names) {
+        if (names.empty()) return;
+        text += (text.empty() ? u"" : u" ") + Filled(pattern, {Joined(names)});
+    };
+    add(messages.conflictCopiesMerged, merged);
+    add(messages.conflictCopiesMoved, moved);
+    add(messages.conflictCopiesRefused, refused);
+    return text;
 }

@@ -2,9 +2,11 @@
 
 // The texts the main window shows for its results and captions, chosen without any widget.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DataBaseResult.h"
 
@@ -40,6 +42,10 @@ struct MainMessageTable {
     std::u16string kindDelete;
     std::u16string kindImport;
     std::u16string kindReconciliation;
+    std::u16string synchronizedWith;
+    std::u16string conflictCopiesMerged;
+    std::u16string conflictCopiesMoved;
+    std::u16string conflictCopiesRefused;
 };
 
 // Each entry through the language table, the English text as fallback.
@@ -59,6 +65,14 @@ std::u16string FailureText(const MainMessageTable& messages, DataBaseResult code
 // when it kept its owner and its group.
 std::u16string OwnershipText(const MainMessageTable& messages, const TFileReport& report,
                              std::u16string_view path);
+
+// What Sync now took in from the other copy: the entries it added, and those it changed or deleted.
+std::u16string SyncOutcomeText(const MainMessageTable& messages, std::u16string_view otherCopy,
+                               std::size_t added, std::size_t changed);
+// What became of the conflict copies of a sync service, by their names; empty when nothing did.
+std::u16string ConflictCopiesText(const MainMessageTable& messages, const std::vector<std::u16string>& merged,
+                                  const std::vector<std::u16string>& moved,
+                                  const std::vector<std::u16string>& refused);
 
 // The name of an undo step's kind; empty for an unknown kind.
 std::u16string UndoKindName(const MainMessageTable& messages, std::int32_t kind);

@@ -127,6 +127,8 @@ private:
     // The failure of a save, or what a save that succeeded could not keep of the file.
     void ShowSaveOutcome(DataBaseResult code, const std::filesystem::path& path);
     bool AskCloseAnyway(DataBaseResult code);
+    // Shows the text in the status bar, with what became of conflict copies of a sync service.
+    void ShowStatus(std::u16string text);
 
     QStringList arguments_;
     bool started_ = false;

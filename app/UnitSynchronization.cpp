@@ -30,7 +30,8 @@ std::string Key(std::uint64_t dataBaseId, const char* suffix) {
 TSyncSetUp ReadSyncSetUp(std::uint64_t dataBaseId) {
     auto* settings = GetSettings();
     TSyncSetUp setUp;
-    if (settings->ReadInteger(kSection, Key(dataBaseId, "_enabled"), 0) == 1)
+    setUp.enabled = settings->ReadInteger(kSection, Key(dataBaseId, "_enabled"), 0) == 1;
+    if (setUp.enabled)
         setUp.otherCopy = PathFromText(settings->ReadString(kSection, Key(dataBaseId, ""), u""));
     setUp.automatic =
         !setUp.otherCopy.empty() && settings->ReadInteger(kSection, Key(dataBaseId, "_auto"), 0) == 1;

@@ -15,6 +15,7 @@ class QPushButton;
 
 // The synchronisation of one data base as the settings keep it.
 struct TSyncSetUp {
+    bool enabled = false;
     std::filesystem::path otherCopy; // empty: none set up
     bool automatic = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Basicutils.h"
 #include "Localizationkit.h"
 #include "NumberFormatting.h"
 #include "Settingsstorage.h"
@@ -23,5 +24,6 @@ TDataBaseSettings DataBaseSettingsOfShell() {
     result.firstDayOfWeek = static_cast<std::uint8_t>(std::clamp(settings->GetFirstDayOfWeek(), 0, 6));
     result.localeFirstDayOfWeek = static_cast<std::uint8_t>(settings->LocaleFormats().FirstDayOfWeek);
     result.legacyCodePage = settings->GetAnsiCodePage();
+    result.conflictCopiesFolder = GetBackupFolder();
     return result;
 }

@@ -45,6 +45,9 @@ std::uint64_t TTransactionRows::ReferenceStamp(std::uint64_t id) {
 
 std::uint64_t TTransactionRows::ContextStamp(const TVTNodeTree& tree) const {
     TRowStamp stamp(reinterpret_cast<std::uintptr_t>(db_));
+    // A merge changes texts without the stamps of their entries, and may change an entry whose
+    // stamp stays: rows known unchanged by their entries' stamps are filled again after one.
+    stamp.AddWord(db_->MergeCount());
     stamp.AddWord(CheckBoxes ? 1 : 0);
     stamp.AddWord(ScheduledMode ? 1 : 0);
     for (const bool flag :

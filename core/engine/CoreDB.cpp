@@ -2,6 +2,8 @@
 // entries, deletion markers, and bringing the store back to a known state.
 #include "CoreDB.h"
 
+#include <algorithm>
+
 namespace tavix {
 
 TCoreDB::~TCoreDB() {
@@ -25,13 +27,13 @@ bool TCoreDB::ListEntries(int32_t typeCode, int table, std::vector<TBaseEntry*>&
     return true;
 }
 
-uint64_t TCoreDB::InsertNewEntry(std::unique_ptr<TBaseEntry>& entry, uint64_t id) {
+uint64_t TCoreDB::InsertNewEntry(std::unique_ptr<TBaseEntry>& entry, uint64_t id, uint64_t stamp) {
     std::unique_ptr<TBaseEntry> owned = std::move(entry);
     const uint8_t table = owned->GetTable();
     // An id already in use is refused: the entry stored under it must stay.
     if (id == 0 || !ValidTable(table) || tables_[table].Contains(id)) return 0;
     owned->header.id = id;
-    owned->header.stamp = id;
+    owned->header.stamp = stamp;
     owned->PutStrings(*this);
     owned->ClearStrings();
     if (!tables_[table].Insert(owned)) return 0;
@@ -43,7 +45,11 @@ uint64_t TCoreDB::AddEntry(std::unique_ptr<TBaseEntry>& entry, uint64_t id) {
     if (!entry) return 0;
     // Nobody but the administrator may hand an entry to someone else.
     if (currentUser != 0) entry->header.owner = currentUser;
-    return InsertNewEntry(entry, id);
+    // The id, but never a time to come: ids run ahead of the clock after many adds, and an entry
+    // stamped ahead of it would give every later edit, on any copy, the same "old stamp + 1", so
+    // that the later of two edits could not win. Fixed ids (the built-in currencies) lie far
+    // below the clock and keep their id as stamp, the same in every copy.
+    return InsertNewEntry(entry, id, std::min(id, NewStamp()));
 }
 
 uint64_t TCoreDB::AddEntryAsCopyOf(std::unique_ptr<TBaseEntry>& entry, uint64_t id, uint64_t originalId,
@@ -55,7 +61,9 @@ uint64_t TCoreDB::AddEntryAsCopyOf(std::unique_ptr<TBaseEntry>& entry, uint64_t 
         return 0;
     }
     entry->SetAccess(original->header.readOnly, original->header.hidden, original->header.owner);
-    return InsertNewEntry(entry, id);
+    // An occurrence entered on two copies gets the same id and the same stamp on both, below any
+    // edit's, so an edit of it on either copy wins.
+    return InsertNewEntry(entry, id, id);
 }
 
 bool TCoreDB::StoreEntry(std::unique_ptr<TBaseEntry>& entry) {
@@ -183,6 +191,7 @@ void TCoreDB::Clear() {
 }
 
 void TCoreDB::ResetDatabase(const TKeptContent& keep) {
+    ++changeCount_;
     dataBaseHeader.dataBaseId = NewEntryId();
     dataBaseHeader.stamp = 0;
     dataBaseHeader.reserved = 10000;

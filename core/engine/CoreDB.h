@@ -136,7 +136,8 @@ public:
     // Appends the entries of that type code in ascending id, leaving out those hidden for the user.
     bool ListEntries(int32_t typeCode, int table, std::vector<TBaseEntry*>& out) const;
 
-    // Takes the entry, stores it under `id` (stamp = id) and returns the id; 0 when refused (no
+    // Takes the entry, stores it under `id` (stamp = the id, or the clock's stamp when the id is
+    // ahead of the clock) and returns the id; 0 when refused (no
     // entry, id 0, or the id already taken in its table). The caller's pointer is null afterwards.
     // A user other than the administrator becomes the owner of what he adds.
     [[nodiscard]] uint64_t AddEntry(std::unique_ptr<TBaseEntry>& entry, uint64_t id);
@@ -272,6 +273,15 @@ public:
     // its inverse are forgotten, and no rights apply. For a merge that stopped halfway.
     void TakeBackRecording();
 
+    // How many changes the store took since it was made, recorded or not: a save that finds it
+    // where it was when the file was read or written has nothing new to write.
+    uint64_t ChangeCount() const { return changeCount_; }
+    // How many merges, and takings back of merges or imports, changed the store. A merge changes
+    // texts without moving the stamps of the entries that show them, and an entry whose stamp
+    // stays when two copies tie: a list that keeps rows known unchanged by their entries' stamps
+    // fills them again after one.
+    uint64_t MergeCount() const { return mergeCount_; }
+
     // ---- Deletion markers ----
     const THeader* FindDeletionMarker(uint64_t id) const { return markers_.Find(id); }
     size_t DeletionMarkerCount() const { return markers_.Size(); }
@@ -311,7 +321,7 @@ private:
     struct TRefusedReverts;
     static bool ValidTable(int table) { return table >= 0 && table < kTableCount; }
 
-    uint64_t InsertNewEntry(std::unique_ptr<TBaseEntry>& entry, uint64_t id);
+    uint64_t InsertNewEntry(std::unique_ptr<TBaseEntry>& entry, uint64_t id, uint64_t stamp);
 
     // Recording into the current step (opening a guard's step first), or into the changes taken
     // in; nothing while changes are unrecorded.
@@ -364,6 +374,8 @@ private:
     std::vector<std::pair<uint8_t, uint64_t>> lastReverted_;
     uint64_t revertCount_ = 0;
     int unrecordedDepth_ = 0;
+    uint64_t changeCount_ = 0;
+    uint64_t mergeCount_ = 0;
     // The changes taken in while a TakenInChanges lives.
     std::unique_ptr<TUndoHistoryItem> takenIn_;
     // The outermost undo-step guard alive: its step opens at the first recorded change.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <limits>
 #include <random>
 
@@ -10,18 +9,19 @@ namespace tavix {
 
 namespace {
 
-const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
-
 class SystemClock final : public IEngineClock {
 public:
-    int64_t SecondsSince1970() override { return static_cast<int64_t>(std::time(nullptr)); }
-    uint64_t MillisecondsSinceStart() override {
-        const auto elapsed = std::chrono::steady_clock::now() - g_programStart;
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    int64_t MillisecondsSince1970() override {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     }
     // Seeded from the system's random source: two programs started in the same second must not
-    // draw the same digits, or they make the same ids.
+    // draw the same numbers.
     uint32_t NextRandom() override { return static_cast<uint32_t>(Engine()()) & 0x7FFF; }
+    uint64_t IdRunPart() override {
+        static const uint64_t part = SystemSeed() % kIdRunSpan;
+        return part;
+    }
 
     static std::mt19937_64& Engine() {
         thread_local std::mt19937_64 engine(SystemSeed());
@@ -54,11 +54,10 @@ IEngineClock& Clock() {
     return g_clock ? *g_clock : SystemEngineClock();
 }
 
-// Seconds * 10000 + (ms mod 1000) * 10; a clock before 1970 counts as 1970.
+// Seconds * 10000 + milliseconds * 10; a clock before 1970 counts as 1970.
 uint64_t TimeInStampUnits() {
-    IEngineClock& clock = Clock();
-    const int64_t seconds = std::max<int64_t>(clock.SecondsSince1970(), 0);
-    return static_cast<uint64_t>(seconds) * 10000 + (clock.MillisecondsSinceStart() % 1000) * 10;
+    const int64_t milliseconds = std::max<int64_t>(Clock().MillisecondsSince1970(), 0);
+    return static_cast<uint64_t>(milliseconds) * 10;
 }
 
 } // namespace
@@ -75,17 +74,15 @@ IEngineClock* SetEngineClock(IEngineClock* clock) {
 }
 
 uint64_t NewEntryId() {
-    const uint64_t candidate = TimeInStampUnits() + Clock().NextRandom() % 10;
-    if (candidate > g_lastId) {
-        g_lastId = candidate;
-        return g_lastId;
-    }
     constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
-    const uint64_t step = 3000 + Clock().NextRandom() % 7000;
+    const uint64_t part = Clock().IdRunPart() % kIdRunSpan;
     // No greater id is left (a file held one near the top): counting on would wrap to small, used
     // ids, and refusing would leave the user unable to add anything.
-    if (kMax - g_lastId <= step) return RandomId();
-    g_lastId += step;
+    if (g_lastId >= kMax - 2 * kIdRunSpan) return RandomId();
+    // Above the clock and above every id so far, on the run's own remainder: another copy of the
+    // data base counting on from the same largest id lands on other numbers.
+    const uint64_t floor = std::max(TimeInStampUnits(), g_lastId + 1);
+    g_lastId = floor + (part + kIdRunSpan - floor % kIdRunSpan) % kIdRunSpan;
     return g_lastId;
 }
 

@@ -1,5 +1,6 @@
 // The fixed 1024-byte prefix of a data-base file: body offset, format version, signature, the
 // header record and the header text slots.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -69,6 +70,8 @@ uint8_t TCoreDB::ReadFileHeader(IInputStream& in, TDataBaseHeader& header, uint3
         return kPrefixNotDataBase;
     header.AssignBytes(record.data());
     dataBaseHeader.reservedFlags.fill(0);
+    // 0 Monday .. 6 Sunday; a damaged byte would send every week's arithmetic past the last day.
+    header.firstDayOfWeek = std::min<uint8_t>(header.firstDayOfWeek, 6);
     in.Seek(bodyOffset);
     return version == static_cast<uint32_t>(kFormatVersion) ? kPrefixCurrent : kPrefixUpgrade;
 }

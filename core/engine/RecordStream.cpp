@@ -35,6 +35,37 @@ bool ReadFully(IInputStream& in, void* buffer, uint64_t count) {
     return true;
 }
 
+// Collects what an entry writes of itself, to compare two versions of it.
+class TBytesOutput final : public IOutputStream {
+public:
+    int32_t Write(const void* buffer, int32_t count) override {
+        if (count <= 0) return 0;
+        const auto* bytes = static_cast<const uint8_t*>(buffer);
+        bytes_.insert(bytes_.end(), bytes, bytes + count);
+        return count;
+    }
+    int64_t GetPosition() override { return static_cast<int64_t>(bytes_.size()); }
+    bool Seek(int64_t position) override { return position == GetPosition(); }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+std::vector<uint8_t> RecordBytes(const TBaseEntry& entry) {
+    TBytesOutput out;
+    entry.WriteHeader(out);
+    entry.WriteBody(out);
+    return out.Bytes();
+}
+
+// Two versions of one record under one stamp: every copy keeps the same one, the greater by its
+// bytes, so that copies merged with each other both ways end equal. Each side keeping its own
+// would leave them different for good.
+bool TheirsWinTie(const TBaseEntry& ours, const TBaseEntry& theirs) {
+    return RecordBytes(ours) < RecordBytes(theirs);
+}
+
 // Whether the stream has a byte just before `end`; the position is left anywhere.
 bool StreamReaches(IInputStream& in, int64_t end) {
     uint8_t last;
@@ -173,6 +204,7 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, const TReadOptions& 
         textArena_.TakeHugePages();
     }
     uint64_t ignored = 0;
+    const uint64_t changesBefore = changeCount_;
     for (;;) {
         const int64_t recordStart = in.GetPosition();
         THeader header;
@@ -214,8 +246,9 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, const TReadOptions& 
             table.FinishLoading();
         texts_.Order();
         markers_.Order();
-    } else if (!context.textsUnderMarkers.empty()) {
-        KeepReferencedTexts(context);
+    } else {
+        if (!context.textsUnderMarkers.empty()) KeepReferencedTexts(context);
+        if (changeCount_ != changesBefore) ++mergeCount_;
     }
     return result;
 }
@@ -225,21 +258,36 @@ void TCoreDB::ReadMarkerRecord(const THeader& header, TReadContext& context) {
         markers_.Append(header.id, THeader(header)); // of two markers of one id the first stays
         return;
     }
-    if (!InsertMarker(header)) return;
-    // A deletion removes only what is older than itself.
-    if (header.layoutVersion == kTypeText) {
-        const TTextRecord* text = FindText(header.id);
-        if (text && text->stamp < header.stamp) {
-            context.NoteTextUnderMarker(header.id, *text);
-            RecordSavedString(header.id, *text);
+    // A deletion removes only what is older than itself; a record as new as the deletion stays,
+    // and so does nothing of the deletion, so that both copies end with the record.
+    const bool text = header.layoutVersion == kTypeText;
+    const int table = text ? -1 : TableOfKind(header.layoutVersion, context);
+    if (!text && !ValidTable(table)) {
+        InsertMarker(header);
+        return;
+    }
+    if (text) {
+        if (const TTextRecord* local = FindText(header.id); local && local->stamp >= header.stamp) return;
+    } else if (const TBaseEntry* local = tables_[table].Find(header.id);
+               local && local->header.stamp >= header.stamp) {
+        return;
+    }
+    // Of two deletions the later one stays in both copies.
+    if (const THeader* marker = markers_.Find(header.id)) {
+        if (marker->stamp >= header.stamp) return;
+        AssignMarker(header);
+    } else {
+        InsertMarker(header);
+    }
+    if (text) {
+        if (const TTextRecord* local = FindText(header.id)) {
+            context.NoteTextUnderMarker(header.id, *local);
+            RecordSavedString(header.id, *local);
             texts_.Erase(header.id);
         }
         return;
     }
-    const int table = TableOfKind(header.layoutVersion, context);
-    if (!ValidTable(table)) return;
-    const TBaseEntry* entry = tables_[table].Find(header.id);
-    if (entry && entry->header.stamp < header.stamp) RecordSavedEntry(tables_[table].Take(header.id));
+    if (tables_[table].Find(header.id)) RecordSavedEntry(tables_[table].Take(header.id));
 }
 
 bool TCoreDB::ReadTextRecord(IInputStream& in, const THeader& header, TReadContext& context) {
@@ -316,7 +364,9 @@ void TCoreDB::MergeText(const THeader& header, std::u16string&& text, TReadConte
         RecordAddedString(id);
         return;
     }
-    if (local->stamp >= header.stamp) return; // equal stamps keep ours
+    if (local->stamp > header.stamp) return;
+    // Equal stamps: both copies keep the greater text.
+    if (local->stamp == header.stamp && !(local->text.View() < std::u16string_view(text))) return;
     RecordSavedString(id, *local);
     local->stamp = header.stamp;
     local->text = text;
@@ -359,7 +409,8 @@ void TCoreDB::MergeEntry(std::unique_ptr<TBaseEntry> entry) {
         RecordAddedEntry(table, id);
         return;
     }
-    if (local->header.stamp >= entry->header.stamp) return; // equal stamps keep ours
+    if (local->header.stamp > entry->header.stamp) return;
+    if (local->header.stamp == entry->header.stamp && !TheirsWinTie(*local, *entry)) return;
     RecordSavedEntry(tables_[table].Replace(std::move(entry)));
 }
 

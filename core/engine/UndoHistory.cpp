@@ -63,6 +63,8 @@ struct TCoreDB::TRefusedReverts {
 };
 
 TCoreDB::TUndoHistoryItem* TCoreDB::RecordingStep() {
+    // Every change of the store passes here just before or after it is made.
+    ++changeCount_;
     if (unrecordedDepth_ > 0) return nullptr;
     if (takenIn_) return takenIn_.get();
     if (activeScope_ && !reverting_) activeScope_->touch();
@@ -237,6 +239,7 @@ void TCoreDB::PutBackMarker(const TUndoHistoryItem::TUndoMarker& saved) {
 
 void TCoreDB::Revert(TUndoHistoryItem& records, int32_t kind, bool withRights) {
     const bool import = kind == kUndoKindImport;
+    if (import) ++mergeCount_;
     const TRefusedReverts refused = withRights ? RefusedReverts(records) : TRefusedReverts{};
     const bool wasReverting = std::exchange(reverting_, true);
     const bool wereMarkersOff = std::exchange(markersOff_, import);

@@ -515,7 +515,8 @@ private:
 
 } // namespace
 
-bool TDataBase::ReadCompressedBody(tavix::InputStream& in, TBodyMode mode) {
+bool TDataBase::ReadCompressedBody(tavix::InputStream& in, TBodyMode mode,
+                                   std::unique_ptr<tavix::TByteStream>* keep) {
     const int64_t compressed = std::max<int64_t>(in.GetSize() - in.GetPosition(), 0);
     const uint64_t limit = tavix::InflateLimitFor(static_cast<uint64_t>(compressed));
     if (mode == TBodyMode::Load) {
@@ -535,10 +536,12 @@ bool TDataBase::ReadCompressedBody(tavix::InputStream& in, TBodyMode mode) {
         return true;
     }
     // A merge is checked whole before it changes anything, so its body is held.
-    tavix::TInflatedBody body;
+    auto body = std::make_unique<tavix::TInflatedBody>();
     TIgnoredRecordScan scan(*this);
     const auto inflated =
-        tavix::InflateBody(in, body, limit, [&scan](tavix::TInflatedBody& sofar) { return scan(sofar); });
+        tavix::InflateBody(in, *body, limit, [&scan](tavix::TInflatedBody& sofar) { return scan(sofar); });
     if (inflated != tavix::TInflateResult::Done) return false;
-    return TakeRecords(body, mode);
+    if (!TakeRecords(*body, mode)) return false;
+    if (keep != nullptr) *keep = std::move(body);
+    return true;
 }

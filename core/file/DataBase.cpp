@@ -1,5 +1,6 @@
 // The data-base object's life and the holder that owns the one instance of the process.
 #include "DataBase.h"
+#include <algorithm>
 
 namespace {
 
@@ -18,7 +19,7 @@ TDataBase::~TDataBase() {
 }
 
 void TDataBase::SetFirstDayOfWeek(uint8_t day) {
-    dataBaseHeader.firstDayOfWeek = day;
+    dataBaseHeader.firstDayOfWeek = std::min<uint8_t>(day, 6);
     dataBaseHeader.stamp = tavix::NextStampAfter(dataBaseHeader.stamp);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataBaseResult.h"
@@ -25,6 +26,7 @@ public:
     static constexpr uint32_t kFirstCompressedVersion = 430;
     static constexpr uint32_t kFirstStampedSlotsVersion = 440;
     static constexpr uint32_t kFirstVersionWithAllCurrencies = 420;
+    static constexpr size_t kPrefixBytes = 1024;
 
     TDataBase();
     ~TDataBase() override;
@@ -95,10 +97,26 @@ public:
     // Inflates the body from the position to the end and takes its records in. False when the
     // body is damaged or would inflate beyond its bound: a merge then takes in nothing (what it
     // began is undone); a load leaves the store for the caller to empty.
-    bool ReadCompressedBody(tavix::InputStream& in, TBodyMode mode);
+    bool ReadCompressedBody(tavix::InputStream& in, TBodyMode mode,
+                            std::unique_ptr<tavix::TByteStream>* keep = nullptr);
 
     // What the last open, save, copy or merge found beside its result.
     const TFileReport& LastFileReport() const { return report_; }
+
+    // ---- Conflict copies of sync services ----
+    // Merges, as another writer's work, every conflict copy of the data base (same data-base id)
+    // that a sync service left beside the file: opening, saving and merging a second copy do so
+    // by themselves. Each is moved into the settings' folder once the file it went into is saved.
+    void MergeConflictCopies(const std::filesystem::path& file);
+    // What happened to conflict copies since the last call: the names merged, and of those the
+    // ones moved away; the copies that could not be merged (another password, damaged) by name.
+    struct TConflictNews {
+        std::vector<std::filesystem::path> merged;
+        std::vector<std::filesystem::path> moved;
+        std::vector<std::filesystem::path> refused;
+        bool Empty() const { return merged.empty() && moved.empty() && refused.empty(); }
+    };
+    TConflictNews TakeConflictNews() { return std::exchange(conflictNews_, {}); }
 
     bool IsOpen() const { return open_; }
     const std::filesystem::path& FileName() const { return fileName_; }
@@ -117,7 +135,9 @@ private:
     void BuildAdministrator();
 
     // The body in any version: plain below 430, compressed from it. Done or NotDataBase.
-    DataBaseResult ReadBody(tavix::InputStream& in, uint32_t version, TBodyMode mode);
+    // A merge hands its record stream to `keep` when given, for comparing.
+    DataBaseResult ReadBody(tavix::InputStream& in, uint32_t version, TBodyMode mode,
+                            std::unique_ptr<tavix::TByteStream>* keep = nullptr);
     bool TakeRecords(tavix::TByteStream& body, TBodyMode mode);
     void RevertMerge();
     bool ReadTextSlots(tavix::InputStream& in, uint32_t version, TTextSlots& slots);
@@ -125,16 +145,37 @@ private:
     DataBaseResult OpenOtherFile(const std::filesystem::path& fileName, TOtherFile& other);
     // Whether another writer replaced or rewrote the file since this object last read or wrote it.
     bool ChangedOnDisk() const;
-    DataBaseResult MergeDiskAndWrite(const tavix::TSaveLock& lock);
+    // The file is there and is the one this object last read or wrote.
+    bool DiskAsLastSeen() const;
+    // Nothing changed since the file was last read or written: no change of the store, and the
+    // prefix that would be written is the one on disk.
+    bool UnchangedSinceDisk();
+    std::array<uint8_t, kPrefixBytes> PrefixBytes() const;
+    // Notes the file as this object's content now stands in it.
+    void NoteDisk(const tavix::TFileIdentity& identity, const std::array<uint8_t, kPrefixBytes>& prefix);
+    // One try of a save: merging what is on disk first where it changed. Raced when the file was
+    // replaced between its reading and the rename of the new one.
+    DataBaseResult SaveOnce(const tavix::TSaveLock& lock, bool plain, bool& raced);
+    DataBaseResult MergeDiskAndWrite(const tavix::TSaveLock& lock, bool& raced);
+    // Moves the merged conflict copies of a file that was just written.
+    void MoveMergedConflictCopies(const std::filesystem::path& written);
     void TakeHeaderGroups(const TOtherFile& other);
     void StoreActiveDefaults();
     // Hashes passwords still kept in clear text and zeroes the unused password units.
     void PrepareForWriting();
     bool WriteFileTo(tavix::IOutputStream& out) const;
     // Writes the file through a temporary one: replacing it with its own rights, or, with `like`,
-    // as a copy of the file of those rights.
+    // as a copy of the file of those rights. With `expected`, the file must still be that one
+    // (or, with none there, still be absent) just before the new one is renamed over it; raced
+    // and nothing written when it is not.
+    struct TExpectedFile {
+        bool exists = false;
+        tavix::TFileIdentity identity;
+    };
     bool WriteDataBaseFile(const tavix::TSaveLock& lock, const std::filesystem::path& fileName,
-                           const std::optional<tavix::TFileRights>& like = std::nullopt);
+                           const std::optional<tavix::TFileRights>& like = std::nullopt,
+                           const std::optional<TExpectedFile>& expected = std::nullopt,
+                           bool* raced = nullptr);
     // The result of a lock that is not held, its reason noted.
     DataBaseResult LockFailure(const tavix::TSaveLock& lock);
 
@@ -147,6 +188,13 @@ private:
     bool diskKnown_ = false;
     // The largest id of the body taken in last; new ids stay above it once the file is accepted.
     uint64_t largestIdRead_ = 0;
+    // The store's change count and the prefix when the content last matched the file on disk.
+    bool contentKnown_ = false;
+    uint64_t changesAtDisk_ = 0;
+    std::array<uint8_t, kPrefixBytes> prefixAtDisk_{};
+    // Conflict copies merged, each with the data-base file whose save moves it away.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pendingConflicts_;
+    TConflictNews conflictNews_;
     tavix::TUser administrator_;
 };
 

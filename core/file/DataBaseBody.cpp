@@ -78,13 +78,16 @@ bool ReadRest(tavix::InputStream& in, std::vector<uint8_t>& out) {
 
 } // namespace
 
-DataBaseResult TDataBase::ReadBody(tavix::InputStream& in, uint32_t version, TBodyMode mode) {
+DataBaseResult TDataBase::ReadBody(tavix::InputStream& in, uint32_t version, TBodyMode mode,
+                                   std::unique_ptr<tavix::TByteStream>* keep) {
     if (version >= kFirstCompressedVersion)
-        return ReadCompressedBody(in, mode) ? DataBaseResult::Done : DataBaseResult::NotDataBase;
+        return ReadCompressedBody(in, mode, keep) ? DataBaseResult::Done : DataBaseResult::NotDataBase;
     std::vector<uint8_t> bytes;
     if (!ReadRest(in, bytes)) return DataBaseResult::NotDataBase;
-    tavix::TMemoryStream body(std::move(bytes));
-    return TakeRecords(body, mode) ? DataBaseResult::Done : DataBaseResult::NotDataBase;
+    auto body = std::make_unique<tavix::TMemoryStream>(std::move(bytes));
+    if (!TakeRecords(*body, mode)) return DataBaseResult::NotDataBase;
+    if (keep != nullptr) *keep = std::move(body);
+    return DataBaseResult::Done;
 }
 
 bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {

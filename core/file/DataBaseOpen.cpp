@@ -52,6 +52,11 @@ DataBaseResult TDataBase::Open(const std::filesystem::path& fileName) {
     // new file over the path meanwhile, and a later plain save must see that work as not yet
     // merged.
     diskKnown_ = tavix::ReadFileIdentity(*in, disk_);
+    // What the file holds, for a save to tell whether anything changed since.
+    contentKnown_ = diskKnown_ && in->Seek(0) &&
+                    in->Read(prefixAtDisk_.data(), static_cast<int32_t>(prefixAtDisk_.size())) ==
+                        static_cast<int32_t>(prefixAtDisk_.size());
+    changesAtDisk_ = ChangeCount();
     in.reset();
     fileName_ = fileName;
     open_ = true;
@@ -64,6 +69,8 @@ DataBaseResult TDataBase::Open(const std::filesystem::path& fileName) {
     DropUndoStep();
 
     ClearBalanceCache();
+    // What a sync service kept of another computer's save beside the file.
+    MergeConflictCopies(fileName_);
     RebuildExRateCache();
     RefreshSchedules();
     BuildAdministrator();

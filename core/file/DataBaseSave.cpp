@@ -4,12 +4,71 @@
 #include <cerrno>
 #include <optional>
 
+#include <cstring>
+#include <tuple>
+
+#include "ConflictCopies.h"
 #include "DataBase.h"
 #include "FileReplace.h"
 #include "Passwords.h"
 #include "UndoStepScope.h"
 
 namespace {
+
+// The file prefix as it would be written, gaps zero.
+class TPrefixOutput final : public tavix::IOutputStream {
+public:
+    explicit TPrefixOutput(std::array<uint8_t, TDataBase::kPrefixBytes>& bytes) : bytes_(bytes) {
+        bytes_.fill(0);
+    }
+    int32_t Write(const void* buffer, int32_t count) override {
+        if (count <= 0 || position_ < 0) return 0;
+        const int64_t room = static_cast<int64_t>(bytes_.size()) - position_;
+        const int32_t taken = static_cast<int32_t>(std::min<int64_t>(count, std::max<int64_t>(room, 0)));
+        std::memcpy(bytes_.data() + position_, buffer, static_cast<size_t>(taken));
+        position_ += count;
+        return count;
+    }
+    int64_t GetPosition() override { return position_; }
+    bool Seek(int64_t position) override {
+        position_ = position;
+        return position >= 0;
+    }
+
+private:
+    std::array<uint8_t, TDataBase::kPrefixBytes>& bytes_;
+    int64_t position_ = 0;
+};
+
+// Whether what is written to it is, byte for byte, the rest of another stream.
+class TSameBytesOutput final : public tavix::IOutputStream {
+public:
+    explicit TSameBytesOutput(tavix::TByteStream& expected) : expected_(expected) {
+        expected_.SetPosition(0);
+    }
+    int32_t Write(const void* buffer, int32_t count) override {
+        if (count <= 0) return 0;
+        if (same_) {
+            buffer_.resize(static_cast<size_t>(count));
+            same_ = expected_.Read(buffer_.data(), count) == count &&
+                    std::memcmp(buffer_.data(), buffer, static_cast<size_t>(count)) == 0;
+        }
+        written_ += count;
+        return count;
+    }
+    int64_t GetPosition() override { return written_; }
+    bool Seek(int64_t position) override { return position == written_; }
+    bool Same() const { return same_ && written_ == expected_.Size(); }
+
+private:
+    tavix::TByteStream& expected_;
+    std::vector<uint8_t> buffer_;
+    int64_t written_ = 0;
+    bool same_ = true;
+};
+
+// How many times a save merges a file that was replaced under it before it gives up.
+constexpr int kSaveRounds = 4;
 
 std::u16string PasswordOf(const tavix::TDataBaseHeader& header) {
     const size_t length = std::min<size_t>(header.passwordLength, tavix::TDataBaseHeader::kPasswordUnits);
@@ -26,6 +85,10 @@ struct TDataBase::TOtherFile {
     uint32_t version = 0;
     bool hasSlots = false;
     TTextSlots slots{};
+    // The file read, whatever its path names by now.
+    bool identityKnown = false;
+    tavix::TFileIdentity identity;
+    std::array<uint8_t, kPrefixBytes> prefix{};
 };
 
 DataBaseResult TDataBase::OpenOtherFile(const std::filesystem::path& fileName, TOtherFile& other) {
@@ -36,6 +99,8 @@ DataBaseResult TDataBase::OpenOtherFile(const std::filesystem::path& fileName, T
         report_.error = errno;
         return DataBaseResult::FileError;
     }
+    other.identityKnown = tavix::ReadFileIdentity(other.in, other.identity);
+    if (other.in.Seek(0)) (void)other.in.Read(other.prefix.data(), static_cast<int32_t>(other.prefix.size()));
     const uint8_t code = ReadFileHeader(other.in, other.header, other.version);
     if (code != kPrefixCurrent && code != kPrefixUpgrade) return static_cast<DataBaseResult>(code);
     if (other.version >= kFirstStampedSlotsVersion) {
@@ -49,19 +114,33 @@ DataBaseResult TDataBase::OpenOtherFile(const std::filesystem::path& fileName, T
 
 void TDataBase::TakeHeaderGroups(const TOtherFile& other) {
     const tavix::TDataBaseHeader& theirs = other.header;
-    if (theirs.stamp > dataBaseHeader.stamp) {
-        dataBaseHeader.stamp = theirs.stamp;
-        dataBaseHeader.firstDayOfWeek = theirs.firstDayOfWeek;
-        dataBaseHeader.defaultCurrencyId = theirs.defaultCurrencyId;
+    tavix::TDataBaseHeader& ours = dataBaseHeader;
+    // Of two groups under one stamp both copies keep the greater, so that copies merged both ways
+    // end equal.
+    const auto group = [](const tavix::TDataBaseHeader& h) {
+        return std::tuple(h.firstDayOfWeek, h.defaultCurrencyId);
+    };
+    if (theirs.stamp > ours.stamp || (theirs.stamp == ours.stamp && group(ours) < group(theirs))) {
+        ours.stamp = theirs.stamp;
+        ours.firstDayOfWeek = theirs.firstDayOfWeek;
+        ours.defaultCurrencyId = theirs.defaultCurrencyId;
     }
-    if (theirs.passwordStamp > dataBaseHeader.passwordStamp) {
-        dataBaseHeader.passwordStamp = theirs.passwordStamp;
-        dataBaseHeader.passwordLength = theirs.passwordLength;
-        dataBaseHeader.password = theirs.password;
+    const auto password = [](const tavix::TDataBaseHeader& h) {
+        return std::tuple(h.passwordLength, h.password);
+    };
+    if (theirs.passwordStamp > ours.passwordStamp ||
+        (theirs.passwordStamp == ours.passwordStamp && password(ours) < password(theirs))) {
+        ours.passwordStamp = theirs.passwordStamp;
+        ours.passwordLength = theirs.passwordLength;
+        ours.password = theirs.password;
     }
     if (other.hasSlots) {
-        for (int i = 0; i < kTextSlotCount; ++i)
-            if (other.slots[i].stamp > textSlots[i].stamp) textSlots[i] = other.slots[i];
+        for (int i = 0; i < kTextSlotCount; ++i) {
+            const TTextSlot& slot = other.slots[i];
+            if (slot.stamp > textSlots[i].stamp ||
+                (slot.stamp == textSlots[i].stamp && textSlots[i].textId < slot.textId))
+                textSlots[i] = slot;
+        }
     }
     administrator_.password = GetPassword();
     administrator_.passwordHint = GetCustomFieldName(4);
@@ -122,21 +201,52 @@ bool TDataBase::WriteFileTo(tavix::IOutputStream& out) const {
 }
 
 bool TDataBase::WriteDataBaseFile(const tavix::TSaveLock& lock, const std::filesystem::path& fileName,
-                                  const std::optional<tavix::TFileRights>& like) {
+                                  const std::optional<tavix::TFileRights>& like,
+                                  const std::optional<TExpectedFile>& expected, bool* raced) {
     PrepareForWriting();
     tavix::TReplaceOptions options;
     options.rights = like;
     options.copy = like.has_value();
+    if (expected) {
+        // A sync service may deliver another computer's file at any moment, the save's lock
+        // notwithstanding: it is looked at once more just before the rename.
+        options.beforeRename = [&fileName, &expected] {
+            tavix::TFileIdentity now;
+            const bool exists = tavix::ReadFileIdentity(fileName, now);
+            return exists == expected->exists && (!exists || now == expected->identity);
+        };
+    }
     const tavix::TReplaceResult written = tavix::ReplaceFileAtomically(
         lock, fileName, [this](tavix::IOutputStream& out) { return WriteFileTo(out); }, options);
+    if (raced != nullptr) *raced = written.raced;
     report_.error = written.error;
     report_.ownerChanged = written.ownerChanged;
     report_.groupChanged = written.groupChanged;
-    if (written && fileName == fileName_) {
-        disk_ = written.written;
-        diskKnown_ = true;
-    }
+    if (written && fileName == fileName_) NoteDisk(written.written, PrefixBytes());
+    if (written) MoveMergedConflictCopies(fileName);
     return written.done;
+}
+
+std::array<uint8_t, TDataBase::kPrefixBytes> TDataBase::PrefixBytes() const {
+    std::array<uint8_t, kPrefixBytes> bytes;
+    TPrefixOutput out(bytes);
+    (void)WriteFileHeader(out);
+    return bytes;
+}
+
+void TDataBase::NoteDisk(const tavix::TFileIdentity& identity,
+                         const std::array<uint8_t, kPrefixBytes>& prefix) {
+    disk_ = identity;
+    diskKnown_ = true;
+    contentKnown_ = true;
+    changesAtDisk_ = ChangeCount();
+    prefixAtDisk_ = prefix;
+}
+
+bool TDataBase::UnchangedSinceDisk() {
+    if (!contentKnown_ || !DiskAsLastSeen()) return false;
+    PrepareForWriting(); // what a write would change first
+    return ChangeCount() == changesAtDisk_ && PrefixBytes() == prefixAtDisk_;
 }
 
 DataBaseResult TDataBase::LockFailure(const tavix::TSaveLock& lock) {
@@ -153,23 +263,60 @@ bool TDataBase::ChangedOnDisk() const {
     return !(now == disk_);
 }
 
-DataBaseResult TDataBase::MergeDiskAndWrite(const tavix::TSaveLock& lock) {
+bool TDataBase::DiskAsLastSeen() const {
+    tavix::TFileIdentity now;
+    return diskKnown_ && tavix::ReadFileIdentity(fileName_, now) && now == disk_;
+}
+
+DataBaseResult TDataBase::MergeDiskAndWrite(const tavix::TSaveLock& lock, bool& raced) {
     TOtherFile disk;
     const DataBaseResult code = OpenOtherFile(fileName_, disk);
     if (code != DataBaseResult::Done) return code;
     if (disk.header.dataBaseId != dataBaseHeader.dataBaseId) return DataBaseResult::OtherDataBase;
+    std::unique_ptr<tavix::TByteStream> theirBody;
     {
         // Another writer's work is not the user's to undo: Undo goes on with his own last edit,
         // and his older steps cannot reach over what this brings in.
         TakenInChanges theirs(*this);
         // The body first: a damaged file gives nothing, not even its header groups.
-        if (ReadBody(disk.in, disk.version, TBodyMode::Merge) != DataBaseResult::Done)
+        if (ReadBody(disk.in, disk.version, TBodyMode::Merge, &theirBody) != DataBaseResult::Done)
             return DataBaseResult::NotDataBase;
     }
     TakeHeaderGroups(disk);
     RebuildExRateCache();
     RefreshSchedules();
-    return WriteDataBaseFile(lock, fileName_) ? DataBaseResult::Done : DataBaseResult::FileError;
+    // The file may hold just what this data base holds now, another copy's save of the same work:
+    // writing it again would only hand the sync service a new file to pass around.
+    PrepareForWriting();
+    if (disk.identityKnown && theirBody && PrefixBytes() == disk.prefix) {
+        TSameBytesOutput same(*theirBody);
+        if (WriteRecords(same) && same.Same()) {
+            NoteDisk(disk.identity, disk.prefix);
+            MoveMergedConflictCopies(fileName_);
+            return DataBaseResult::Done;
+        }
+    }
+    TExpectedFile expected;
+    expected.exists = disk.identityKnown;
+    expected.identity = disk.identity;
+    return WriteDataBaseFile(lock, fileName_, std::nullopt, expected, &raced) ? DataBaseResult::Done
+                                                                              : DataBaseResult::FileError;
+}
+
+DataBaseResult TDataBase::SaveOnce(const tavix::TSaveLock& lock, bool plain, bool& raced) {
+    raced = false;
+    // A plain save would overwrite what another program or a synchronisation saved meanwhile; a
+    // merging one of a file as it was last seen would merge what this data base already holds.
+    if ((plain && !ChangedOnDisk()) || DiskAsLastSeen()) {
+        // Rewriting the same content would hand a sync service a new file that can beat real work
+        // saved on another computer meanwhile.
+        if (UnchangedSinceDisk()) return DataBaseResult::Done;
+        TExpectedFile expected;
+        expected.exists = tavix::ReadFileIdentity(fileName_, expected.identity);
+        return WriteDataBaseFile(lock, fileName_, std::nullopt, expected, &raced) ? DataBaseResult::Done
+                                                                                  : DataBaseResult::FileError;
+    }
+    return MergeDiskAndWrite(lock, raced);
 }
 
 DataBaseResult TDataBase::Save(bool plain) {
@@ -181,10 +328,16 @@ DataBaseResult TDataBase::Save(bool plain) {
     // Held from the check of the file to its replacement: no other saver writes in between.
     const tavix::TSaveLock lock(fileName_);
     if (!lock.Held()) return LockFailure(lock);
-    // A plain save would overwrite what another program or a synchronisation saved meanwhile.
-    if (plain && !ChangedOnDisk())
-        return WriteDataBaseFile(lock, fileName_) ? DataBaseResult::Done : DataBaseResult::FileError;
-    return MergeDiskAndWrite(lock);
+    MergeConflictCopies(fileName_);
+    for (int round = 0; round < kSaveRounds; ++round) {
+        bool raced = false;
+        const DataBaseResult result = SaveOnce(lock, plain, raced);
+        if (!raced) return result;
+        // Replaced just before the rename: what came is merged too, and the save tried again.
+        plain = false;
+    }
+    report_.error = EBUSY;
+    return DataBaseResult::Locked;
 }
 
 DataBaseResult TDataBase::SaveToStream(const std::filesystem::path& fileName) {
@@ -226,11 +379,62 @@ DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, cons
     const TBodyMode mode = importOnly ? TBodyMode::MergeWithoutDeletions : TBodyMode::Merge;
     if (ReadBody(other.in, other.version, mode) != DataBaseResult::Done) return DataBaseResult::NotDataBase;
     if (!importOnly) TakeHeaderGroups(other);
+    if (!importOnly) {
+        // The other copy may lie in a folder that a sync service keeps as well.
+        MergeConflictCopies(otherFile);
+        MergeConflictCopies(fileName_);
+    }
     RebuildExRateCache();
     // What the merged schedules enter belongs to the merge's step, and goes with its undo.
     RefreshSchedules();
     if (importOnly) return DataBaseResult::Done;
     return WriteDataBaseFile(*lock, otherFile) ? DataBaseResult::Done : DataBaseResult::FileError;
+}
+
+void TDataBase::MergeConflictCopies(const std::filesystem::path& file) {
+    if (!open_ || file.empty()) return;
+    for (const std::filesystem::path& copy : tavix::FindConflictCopies(file)) {
+        const bool known = std::any_of(pendingConflicts_.begin(), pendingConflicts_.end(),
+                                       [&](const auto& pending) { return pending.first == copy; });
+        TOtherFile other;
+        if (OpenOtherFile(copy, other) != DataBaseResult::Done) {
+            if (!known) conflictNews_.refused.push_back(copy);
+            continue;
+        }
+        // Another data base's file under a similar name is none of this one's business.
+        if (other.header.dataBaseId != dataBaseHeader.dataBaseId) continue;
+        const std::u16string otherPassword = PasswordOf(other.header);
+        if (!otherPassword.empty() && !tavix::PasswordOpens(otherPassword, GetPassword())) {
+            if (!known) conflictNews_.refused.push_back(copy);
+            continue;
+        }
+        {
+            TakenInChanges theirs(*this);
+            if (ReadBody(other.in, other.version, TBodyMode::Merge) != DataBaseResult::Done) {
+                if (!known) conflictNews_.refused.push_back(copy);
+                continue;
+            }
+        }
+        TakeHeaderGroups(other);
+        if (known) continue;
+        pendingConflicts_.emplace_back(copy, file);
+        conflictNews_.merged.push_back(copy);
+    }
+}
+
+void TDataBase::MoveMergedConflictCopies(const std::filesystem::path& written) {
+    for (auto pending = pendingConflicts_.begin(); pending != pendingConflicts_.end();) {
+        if (pending->second != written) {
+            ++pending;
+            continue;
+        }
+        std::filesystem::path movedTo;
+        // Without a folder to keep them in, they stay: merging one again changes nothing.
+        if (!settings_.conflictCopiesFolder.empty() &&
+            tavix::MoveIntoFolder(pending->first, settings_.conflictCopiesFolder, movedTo) == 0)
+            conflictNews_.moved.push_back(pending->first);
+        pending = pendingConflicts_.erase(pending);
+    }
 }
 
 DataBaseResult TDataBase::Close(bool noSave) {
@@ -242,5 +446,7 @@ DataBaseResult TDataBase::Close(bool noSave) {
     open_ = false;
     fileName_.clear();
     diskKnown_ = false;
+    contentKnown_ = false;
+    pendingConflicts_.clear();
     return result;
 }

@@ -4,6 +4,7 @@
 // own. The defaults are those of a fresh installation in English.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -19,4 +20,7 @@ struct TDataBaseSettings {
     // The custom-field names of a new data base, in the user's language.
     std::array<std::u16string, 3> customFieldNames{u"Custom field #1", u"Custom field #2",
                                                    u"Custom field #3"};
+    // Where the conflict copies that sync services leave beside a data-base file go once they are
+    // merged and the merged file is saved (the backup folder); empty: they stay where they are.
+    std::filesystem::path conflictCopiesFolder;
 };

@@ -303,6 +303,11 @@ TReplaceResult ReplaceFileAtomically(const TSaveLock& lock, const std::filesyste
     // neither renamed nor removed.
     const bool stillOurs = NamesFile(temporary, made);
     if (error == 0 && written && !stillOurs) error = EEXIST;
+    if (error == 0 && written && options.beforeRename && !options.beforeRename()) {
+        ::unlink(temporary.c_str());
+        result.raced = true;
+        return result;
+    }
     if (error == 0 && written) error = MoveIntoPlace(temporary, target, options.keepExisting);
     if (error != 0 || !written) {
         if (stillOurs && NamesFile(temporary, made)) ::unlink(temporary.c_str());

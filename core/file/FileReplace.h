@@ -75,6 +75,9 @@ struct TReplaceOptions {
     // planted in a shared folder never points it at another file.
     bool throughLink = true;
     uint32_t createMode = 0644;
+    // Asked once the new file is written and synced, just before it is renamed over the target:
+    // false leaves the target as it is and removes the new file (the result then says raced).
+    std::function<bool()> beforeRename;
 };
 
 // What a replacement did.
@@ -87,6 +90,8 @@ struct TReplaceResult {
     // the saver's own now. Set only when the file was replaced.
     bool ownerChanged = false;
     bool groupChanged = false;
+    // Not done because beforeRename said no.
+    bool raced = false;
     // The new file, once it is in place.
     TFileIdentity written;
     explicit operator bool() const { return done; }

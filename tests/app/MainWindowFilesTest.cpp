@@ -8,7 +8,9 @@
 #include "RuntimeMenus.h"
 #include "UnitPasswordCheck.h"
 #include "UnitSynchronization.h"
+
 #include "Utils.h"
+#include <QStatusBar>
 
 #include <QAction>
 #include <QLabel>
@@ -476,6 +478,9 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
     const std::uint64_t added = AddCategory(u"Garden");
     main.Action("BtSyncNow")->trigger();
     EXPECT_TRUE(FileHasCategory(copy, added));
+    // It says what it took in when it ends.
+    EXPECT_TRUE(main.statusBar()->currentMessage().startsWith(QStringLiteral("Synchronized with ")))
+        << main.statusBar()->currentMessage().toStdString();
 }
 
 } // namespace

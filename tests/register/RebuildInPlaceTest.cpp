@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -383,11 +384,34 @@ TEST_F(RebuildInPlace, StoredChangesGiveTheRowsOfAFreshRebuildFromCopies) {
         change(*entry);
         ASSERT_TRUE(db->StoreEntry(entry));
     };
+    // Another copy's newer description, merged as Sync now does: the text record changes, the
+    // entry and its stamp stay.
+    const auto mergeDescription = [this, stored](const char16_t* description, const std::u16string& text) {
+        std::unique_ptr<TTransaction> entry = stored(description);
+        ASSERT_NE(entry, nullptr);
+        THeader header;
+        header.id = entry->descriptionId;
+        header.stamp = db->FindText(header.id)->stamp + 1000;
+        header.typeCode = kTypeText;
+        header.layoutVersion = static_cast<int32_t>(text.size());
+        header.bodySize = header.layoutVersion * 2;
+        std::vector<uint8_t> bytes(sizeof header + text.size() * 2);
+        std::memcpy(bytes.data(), &header, sizeof header);
+        std::memcpy(bytes.data() + sizeof header, text.data(), text.size() * 2);
+        TMemoryStream body(std::move(bytes));
+        InputStream in;
+        in.Attach(body);
+        db->BeginUndoStep(kUndoImport);
+        ASSERT_TRUE(db->ReadRecords(in, false));
+        ASSERT_EQ(db->FindEntry(entry->header.id, kTableTransactions)->header.stamp, entry->header.stamp);
+    };
     const struct {
         const char* name;
         std::function<void()> change;
     } cases[] = {
         {"nothing changes", [] {}},
+        {"a merge brings another copy's description", [&] { mergeDescription(u"Books", u"Novels"); }},
+        {"taking the merge back brings the description back", [&] { db->Undo(); }},
         {"a description and a comment change",
          [&] {
              edit(u"Savings", [](TTransaction& entry) {

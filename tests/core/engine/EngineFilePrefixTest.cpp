@@ -128,7 +128,8 @@ TEST_F(EngineFilePrefixTest, VersionAndSignatureCodes) {
         le::Put<uint32_t>(bytes.data() + 4, c.version);
         std::memcpy(bytes.data() + 8, c.signature, 9);
         bytes[17] = 0xEE; // byte 17 is read and ignored
-        const TDataBaseHeader written = db.dataBaseHeader;
+        TDataBaseHeader written = db.dataBaseHeader;
+        written.firstDayOfWeek = 6; // the filled byte lies beyond Sunday
         TDataBaseHeader other;
         const TDataBaseHeader untouched = other;
         const Read r = ReadPrefix(bytes, other);
@@ -143,7 +144,8 @@ TEST_F(EngineFilePrefixTest, VersionAndSignatureCodes) {
 TEST_F(EngineFilePrefixTest, ReadingClearsBytes21To23OfTheStoresOwnRecordOnly) {
     FillHeader();
     const std::vector<uint8_t> bytes = WrittenPrefix();
-    const TDataBaseHeader written = db.dataBaseHeader;
+    TDataBaseHeader written = db.dataBaseHeader;
+    written.firstDayOfWeek = 6; // the filled byte lies beyond Sunday
 
     TDataBaseHeader separate;
     EXPECT_EQ(ReadPrefix(bytes, separate).code, TCoreDB::kPrefixCurrent);
@@ -155,6 +157,20 @@ TEST_F(EngineFilePrefixTest, ReadingClearsBytes21To23OfTheStoresOwnRecordOnly) {
     TDataBaseHeader expected = written;
     expected.reservedFlags.fill(0);
     EXPECT_EQ(db.dataBaseHeader, expected);
+}
+
+// A damaged first day of the week would send the week arithmetic of the reports past Sunday.
+TEST_F(EngineFilePrefixTest, TheFirstDayOfTheWeekIsReadWithinMondayToSunday) {
+    const std::pair<uint8_t, uint8_t> cases[] = {{0, 0}, {3, 3}, {6, 6}, {7, 6}, {200, 6}, {255, 6}};
+    for (const auto& [stored, read] : cases) {
+        SCOPED_TRACE(static_cast<int>(stored));
+        FillHeader();
+        std::vector<uint8_t> bytes = WrittenPrefix();
+        bytes[32 + 20] = stored;
+        TDataBaseHeader header;
+        ASSERT_EQ(ReadPrefix(bytes, header).code, TCoreDB::kPrefixCurrent);
+        EXPECT_EQ(header.firstDayOfWeek, read);
+    }
 }
 
 TEST_F(EngineFilePrefixTest, TheBodyOffsetIsHonoured) {

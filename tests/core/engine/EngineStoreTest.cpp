@@ -1,6 +1,8 @@
 // The entry store: ids, stamps, adding, storing, deleting and children under the user's rights.
+#include <chrono>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include "EngineTestKit.h"
 
@@ -11,38 +13,52 @@ constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
 
 class EngineIdsTest : public ClockedTest {};
 
-TEST_F(EngineIdsTest, NewEntryIdFollowsClockAndLastId) {
+TEST_F(EngineIdsTest, NewEntryIdFollowsClockAndLastIdOnTheRunsPart) {
     struct Case {
         const char* name;
         uint64_t lastBefore;
         int64_t seconds;
-        uint64_t milliseconds;
-        std::deque<uint32_t> randoms;
-        uint64_t expected;
+        int64_t milliseconds;
+        uint64_t runPart;
+        uint64_t floor; // the id is the first at or above it that leaves the run's part
     };
     const uint64_t base = 1'700'000'000ull * 10000;
     const Case cases[] = {
-        {"time, milliseconds and a random digit", 0, 1'700'000'000, 123, {7}, base + 1230 + 7},
-        {"milliseconds count modulo 1000", 0, 1'700'000'000, 12'345, {19}, base + 3450 + 9},
-        {"same millisecond, larger digit", base + 3, 1'700'000'000, 0, {5}, base + 5},
-        {"same millisecond, smaller digit: 3000 + s mod 7000 above",
-         base + 3,
-         1'700'000'000,
-         0,
-         {2, 12'345},
-         base + 3 + 3000 + 5345},
-        {"equal candidate counts as not above", base + 4, 1'700'000'000, 0, {4, 0}, base + 4 + 3000},
-        {"clock gone back", base + 50'000, 1'699'999'000, 0, {9, 6999}, base + 50'000 + 9999},
-        {"clock before 1970 counts as 1970", 0, -86'400, 0, {3}, 3},
+        {"the clock with its milliseconds", 0, 1'700'000'000, 123, 77, base + 1230},
+        {"the clock, part 0", 0, 1'700'000'000, 999, 0, base + 9990},
+        {"the largest part", 0, 1'700'000'000, 0, kIdRunSpan - 1, base},
+        {"ids ahead of the clock count on", base + 50'000'000, 1'700'000'000, 0, 5, base + 50'000'001},
+        {"clock gone back", base + 50'000, 1'699'999'000, 0, 9, base + 50'001},
+        {"clock before 1970 counts as 1970", 0, -86'400, 0, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetLastEntryId(c.lastBefore);
         clock.seconds = c.seconds;
         clock.milliseconds = c.milliseconds;
-        clock.randoms = c.randoms;
-        EXPECT_EQ(NewEntryId(), c.expected);
-        EXPECT_EQ(LastEntryId(), c.expected);
+        clock.runPart = c.runPart;
+        const uint64_t id = NewEntryId();
+        EXPECT_GE(id, c.floor);
+        EXPECT_LT(id, c.floor + kIdRunSpan);
+        EXPECT_EQ(id % kIdRunSpan, c.runPart);
+        EXPECT_EQ(LastEntryId(), id);
+    }
+}
+
+// Two programs on two copies of one file both count on from the file's largest id, which a bulk
+// add put ahead of the clock; with their own parts they never make the same id.
+TEST_F(EngineIdsTest, TwoRunsCountingOnFromOneFileNeverMeet) {
+    const uint64_t fileLargest = clock.Stamp() + 100'000'000'000ull;
+    std::set<uint64_t> made;
+    for (const uint64_t part : {uint64_t{11}, uint64_t{12}}) {
+        SCOPED_TRACE(part);
+        clock.runPart = part;
+        SetLastEntryId(fileLargest);
+        for (int i = 0; i < 10'000; ++i) {
+            const uint64_t id = NewEntryId();
+            EXPECT_GT(id, fileLargest);
+            ASSERT_TRUE(made.insert(id).second) << "id " << i << " met one of the other run's";
+        }
     }
 }
 
@@ -67,7 +83,7 @@ TEST_F(EngineIdsTest, WithoutRoomAboveIdsAreDrawnAtRandom) {
 TEST_F(EngineIdsTest, IdsStrictlyIncreaseWithinARunEvenWithAFrozenClock) {
     uint64_t previous = 0;
     for (uint32_t i = 0; i < 5000; ++i) {
-        clock.randoms = {i * 7919 % 32768, i * 104729 % 32768};
+        clock.runPart = i % 3 == 0 ? 0 : kIdRunSpan - 1; // a part that moves must not send ids back
         const uint64_t id = NewEntryId();
         ASSERT_GT(id, previous) << "call " << i;
         previous = id;
@@ -85,6 +101,24 @@ TEST_F(EngineIdsTest, StampsHaveNoRandomDigitAndNoMemory) {
     EXPECT_EQ(NextStampAfter(kMax), kMax);
 }
 
+// Of two edits on two computers the later must win: the milliseconds of a stamp are the wall
+// clock's, not a count since the program started.
+TEST_F(EngineIdsTest, TheSystemClocksStampsAreTheWallClocksTime) {
+    SetEngineClock(nullptr);
+    for (int i = 0; i < 5; ++i) {
+        const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        const uint64_t stamp = NewStamp();
+        const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+        EXPECT_GE(stamp, static_cast<uint64_t>(before) * 10);
+        EXPECT_LE(stamp, static_cast<uint64_t>(after) * 10 + 9);
+        std::this_thread::sleep_for(std::chrono::milliseconds(37));
+    }
+}
+
 class EngineStoreTest : public ClockedTest {
 protected:
     TestDB db;
@@ -95,7 +129,7 @@ TEST_F(EngineStoreTest, AddEntryStampsTheIdAndMovesTextsIntoTheTable) {
     auto note = std::make_unique<TNote>();
     note->text = u"rent";
     note->value = 42;
-    const uint64_t id = NewEntryId() + 100;
+    const uint64_t id = clock.Stamp() - 100;
     std::unique_ptr<TBaseEntry> entry = std::move(note);
     EXPECT_EQ(db.AddEntry(entry, id), id);
     EXPECT_EQ(entry, nullptr);
@@ -113,6 +147,20 @@ TEST_F(EngineStoreTest, AddEntryStampsTheIdAndMovesTextsIntoTheTable) {
     EXPECT_EQ(step->AddedStrings, std::vector<uint64_t>{stored->textId});
     ASSERT_EQ(step->AddedEntries.size(), 1u);
     EXPECT_EQ(step->AddedEntries[0], std::make_pair(uint8_t{kTableGeneral}, id));
+}
+
+// Ids run ahead of the clock after many adds; a stamp that did too would leave a later edit on
+// another copy no way to win over an earlier one (both would be "old stamp + 1").
+TEST_F(EngineStoreTest, AnEntryAddedUnderAnIdAheadOfTheClockIsStampedByTheClock) {
+    const std::pair<uint64_t, uint64_t> cases[] = {
+        {clock.Stamp() - 5, clock.Stamp() - 5}, {clock.Stamp() + 10'000'000, clock.Stamp()}, {102, 102}};
+    for (const auto& [id, stamp] : cases) {
+        SCOPED_TRACE(id);
+        std::unique_ptr<TBaseEntry> note = std::make_unique<TNote>();
+        const uint64_t added = db.AddEntry(note, id);
+        ASSERT_EQ(added, id);
+        EXPECT_EQ(db.Note(id)->header.stamp, stamp);
+    }
 }
 
 TEST_F(EngineStoreTest, AddEntryRefusalsKeepTheStoreAsItWas) {

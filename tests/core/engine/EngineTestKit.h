@@ -19,20 +19,21 @@ namespace tavix::testing {
 // Time stands still unless a test moves it; random numbers come from a queue, then 0.
 class FixedClock : public IEngineClock {
 public:
-    int64_t SecondsSince1970() override { return seconds; }
-    uint64_t MillisecondsSinceStart() override { return milliseconds; }
+    int64_t MillisecondsSince1970() override { return seconds * 1000 + milliseconds; }
     uint32_t NextRandom() override {
         if (randoms.empty()) return 0;
         const uint32_t r = randoms.front();
         randoms.pop_front();
         return r;
     }
+    uint64_t IdRunPart() override { return runPart; }
     // The stamp this clock gives now.
-    uint64_t Stamp() const { return static_cast<uint64_t>(seconds) * 10000 + (milliseconds % 1000) * 10; }
+    uint64_t Stamp() const { return static_cast<uint64_t>(seconds * 1000 + milliseconds) * 10; }
 
     int64_t seconds = 1'700'000'000;
-    uint64_t milliseconds = 0;
+    int64_t milliseconds = 0; // within the second
     std::deque<uint32_t> randoms;
+    uint64_t runPart = 0;
 };
 
 // Installs a FixedClock and a known last id for one test, and puts both back after it.

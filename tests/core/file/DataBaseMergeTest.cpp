@@ -1,6 +1,8 @@
 // Merging a second copy: synchronising two copies of one data base, importing a file of another
 // data base, the other file's password, and copies that are damaged or cannot be written back.
+#include <algorithm>
 #include <limits>
+#include <tuple>
 
 #include "DataBaseTestKit.h"
 #include "Passwords.h"
@@ -85,11 +87,81 @@ TEST_F(DataBaseMergeTest, SynchronisingLeavesBothCopiesAlike) {
     EXPECT_EQ(db.FindEntry(remote, kTableTransactions), nullptr);
 }
 
-TEST_F(DataBaseMergeTest, HeaderGroupStampTieKeepsThisCopysGroup) {
-    db.dataBaseHeader.firstDayOfWeek = 0;
-    ChangeCopy([&](TDataBase& other) { other.dataBaseHeader.firstDayOfWeek = 2; }); // changed without a stamp
-    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
-    EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 0);
+// Under one header stamp both copies keep the greater group, whichever merges which.
+TEST_F(DataBaseMergeTest, HeaderGroupStampTieKeepsTheGreaterGroupInBothCopies) {
+    for (const auto& [ours, theirs] : {std::pair<uint8_t, uint8_t>{0, 2}, {2, 0}}) {
+        SCOPED_TRACE(static_cast<int>(ours));
+        db.dataBaseHeader.firstDayOfWeek = ours;
+        ChangeCopy([&](TDataBase& other) {
+            other.dataBaseHeader.stamp = db.dataBaseHeader.stamp;
+            other.dataBaseHeader.firstDayOfWeek = theirs; // changed without a stamp
+        });
+        ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
+        EXPECT_EQ(db.dataBaseHeader.firstDayOfWeek, 2);
+        TDataBase other;
+        ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
+        EXPECT_EQ(other.dataBaseHeader.firstDayOfWeek, 2);
+    }
+}
+
+// What one program does to the transaction, after a bulk add left its stamp ahead of the clock:
+// both programs then stamp their change "old stamp + 1", the same.
+enum class TAction { Edit, Delete, EditText };
+
+// The transactions of a data base as the user sees them, in id order.
+std::vector<std::tuple<uint64_t, double, std::u16string>> Transactions(TDataBase& db) {
+    std::vector<TTransaction> all;
+    db.GetTransactions(all, true);
+    std::vector<std::tuple<uint64_t, double, std::u16string>> seen;
+    for (const TTransaction& t : all)
+        seen.emplace_back(t.header.id, t.amountOut, t.description);
+    std::sort(seen.begin(), seen.end());
+    return seen;
+}
+
+TEST_F(DataBaseMergeTest, TwoCopiesMergedBothWaysHoldTheSameEntries) {
+    // The stored stamp runs ahead of the clock, as after a bulk add.
+    db.FindEntry(local, kTableTransactions)->header.stamp = clock.Stamp() + 500'000'000;
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    const Bytes base = ReadFileBytes(file);
+    const auto act = [&](TDataBase& program, TAction action, const std::u16string& side) {
+        if (action == TAction::Delete) {
+            ASSERT_TRUE(program.DeleteEntry(kTableTransactions, local, true));
+            return;
+        }
+        auto edited = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*program.FindEntry(local, kTableTransactions)));
+        edited->GetStrings(program);
+        if (action == TAction::Edit) edited->amountOut = side == u"A" ? 10 : 20;
+        if (action == TAction::EditText) edited->description = u"Changed on " + side;
+        ASSERT_TRUE(program.StoreEntry(edited));
+    };
+    const TAction actions[] = {TAction::Edit, TAction::Delete, TAction::EditText};
+    for (const TAction a : actions) {
+        for (const TAction b : actions) {
+            SCOPED_TRACE(static_cast<int>(a) * 10 + static_cast<int>(b));
+            const fs::path fileA = folder / "A.lgd";
+            const fs::path fileB = folder / "B.lgd";
+            WriteFileBytes(fileA, base);
+            WriteFileBytes(fileB, base);
+            TDataBase programA, programB;
+            ASSERT_EQ(programA.Open(fileA), DataBaseResult::Done);
+            ASSERT_EQ(programB.Open(fileB), DataBaseResult::Done);
+            ASSERT_TRUE(programA.SetCurrentUser(0) && programB.SetCurrentUser(0));
+            act(programA, a, u"A");
+            act(programB, b, u"B");
+            ASSERT_EQ(programA.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(programB.Save(true), DataBaseResult::Done);
+            // Each program's Sync now with a copy of the other's file.
+            const fs::path seenByA = folder / "SeenByA.lgd";
+            const fs::path seenByB = folder / "SeenByB.lgd";
+            fs::copy_file(fileB, seenByA, fs::copy_options::overwrite_existing);
+            fs::copy_file(fileA, seenByB, fs::copy_options::overwrite_existing);
+            ASSERT_EQ(programA.MergeFile(seenByA, u"", false), DataBaseResult::Done);
+            ASSERT_EQ(programB.MergeFile(seenByB, u"", false), DataBaseResult::Done);
+            EXPECT_EQ(Transactions(programA), Transactions(programB));
+        }
+    }
 }
 
 TEST_F(DataBaseMergeTest, ImportTakesEntriesOfAnotherDataBaseButNeitherItsHeaderNorItsDeletions) {

@@ -152,6 +152,7 @@ TEST_F(DataBaseSaveTest, AFailedSaveCarriesTheSystemsReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        AddExpense(db, u"Something to save", 1); // an unchanged data base writes nothing
         EXPECT_EQ(c.save(), DataBaseResult::FileError);
         SetFileFaultHook({});
         EXPECT_EQ(db.LastFileReport().error, c.error) << std::strerror(db.LastFileReport().error);
@@ -303,19 +304,37 @@ TEST_F(DataBaseSaveTest, AMergingSaveIsNoUndoStepOfTheUsers) {
     EXPECT_EQ(reopened.FindEntry(own, kTableTransactions), nullptr);
 }
 
-TEST_F(DataBaseSaveTest, MergingSaveWithNothingNewStillWrites) {
+// A file written again with the same content is a new file to a sync service, which can let it
+// beat real work saved on another computer meanwhile: what did not change is not written.
+TEST_F(DataBaseSaveTest, SavesOfAnUnchangedDataBaseWriteNothing) {
     ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     const Bytes bytes = ReadFileBytes(file);
-    const size_t entries = TotalEntries(db);
     int replacements = 0;
     SetFileFaultHook([&](TFileStep step) {
-        replacements += step == TFileStep::Rename;
+        replacements += step == TFileStep::CreateTemporary;
         return false;
     });
-    ASSERT_EQ(db.Save(false), DataBaseResult::Done);
-    EXPECT_EQ(replacements, 1);
-    EXPECT_EQ(TotalEntries(db), entries);
-    EXPECT_EQ(ReadFileBytes(file), bytes);
+    struct Case {
+        const char* name;
+        std::function<DataBaseResult()> save;
+    };
+    const Case cases[] = {
+        {"plain save", [&] { return db.Save(true); }},
+        {"merging save", [&] { return db.Save(false); }},
+        {"close", [&] { return db.Close(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.save(), DataBaseResult::Done);
+        EXPECT_EQ(replacements, 0);
+        EXPECT_EQ(ReadFileBytes(file), bytes);
+    }
+    ASSERT_EQ(db.Open(file), DataBaseResult::Done);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done) << "nor what was just read";
+    EXPECT_EQ(replacements, 0);
+    AddExpense(db, u"A change", 2);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    EXPECT_EQ(replacements, 1) << "a change is written";
 }
 
 TEST_F(DataBaseSaveTest, SaveToStreamWritesACopyAndKeepsTheFileName) {

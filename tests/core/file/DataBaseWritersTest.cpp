@@ -121,6 +121,7 @@ TEST_F(DataBaseWritersTest, TwoProcessesSavingOneFileLoseNothing) {
         if (child == 0) {
             // Each program has a clock of its own, far from the other's, so their ids never meet.
             clock.seconds += (writer + 1) * 100'000'000;
+            clock.runPart = static_cast<uint64_t>(writer) + 1; // two programs, two parts
             SetLastEntryId(0);
             std::mt19937 pauses(static_cast<unsigned>(writer * 7919 + ::getpid()));
             TDataBase mine;

@@ -303,14 +303,13 @@ TEST_F(ScheduleEnteringTest, ChangedOccurrencesAreNotEnteredAgainWhenTheStartIsS
 // Two schedules whose clock-made ids agree modulo a day would enter their payments of one day
 // under one id; the second one added gets another id, so both payments are entered.
 TEST_F(ScheduleEnteringTest, SchedulesAddedOneAfterTheOtherNeverShareOccurrenceIds) {
-    // Time moves only when the test says so; the random digit is always 0.
+    // Time moves only when the test says so; the run's part of every id is 0.
     class TestClock final : public IEngineClock {
     public:
-        int64_t SecondsSince1970() override { return seconds; }
-        uint64_t MillisecondsSinceStart() override { return 0; }
+        int64_t MillisecondsSince1970() override { return milliseconds; }
         uint32_t NextRandom() override { return 0; }
-        uint64_t Stamp() const { return static_cast<uint64_t>(seconds) * 10000; }
-        int64_t seconds = 1'700'000'000;
+        uint64_t IdRunPart() override { return 0; }
+        int64_t milliseconds = 1'700'000'000'000;
     } clock;
     IEngineClock* previous = SetEngineClock(&clock);
     const uint64_t lastId = LastEntryId();
@@ -320,14 +319,18 @@ TEST_F(ScheduleEnteringTest, SchedulesAddedOneAfterTheOtherNeverShareOccurrenceI
     schedule.recurrence = Monthly(5, Ymd(2024, 3, 1));
     schedule.description = u"Rent";
     const uint64_t first = db.AddScheduledTransaction(schedule);
-    // 216 seconds are 2,160,000 id units: a whole number of days.
-    clock.seconds += 216;
-    ASSERT_EQ(clock.Stamp() % 86400, first % 86400) << "the clock alone would give the same residue";
+    // 86,400 times the span of the run's part, in id units: the next id the clock alone would
+    // give has the first one's residue modulo a day.
+    const int64_t aDayOfRunSpans = static_cast<int64_t>(8640 * kIdRunSpan);
+    clock.milliseconds += aDayOfRunSpans;
+    const auto stamp = static_cast<uint64_t>(clock.milliseconds) * 10;
+    const uint64_t clockAlone = (stamp + kIdRunSpan - 1) / kIdRunSpan * kIdRunSpan;
+    ASSERT_EQ(clockAlone % 86400, first % 86400) << "the clock alone would give the same residue";
     schedule.description = u"Garage";
     const uint64_t second = db.AddScheduledTransaction(schedule);
     TScheduledEvent reminder;
     reminder.recurrence = Monthly(5, Ymd(2024, 3, 1));
-    clock.seconds += 216;
+    clock.milliseconds += aDayOfRunSpans;
     const uint64_t event = db.AddScheduledEvent(reminder);
     SetEngineClock(previous);
     SetLastEntryId(std::max(lastId, LastEntryId()));

@@ -1,0 +1,143 @@
+// A data-base file kept in step by a file-sync service: a file delivered just before a save's
+// rename, and the conflict copies the service leaves beside the file.
+#include <unistd.h>
+
+#include "ConflictCopies.h"
+#include "DataBaseTestKit.h"
+
+namespace tavix::testing {
+namespace {
+
+class DataBaseSyncServiceTest : public DataBaseTest {
+protected:
+    void SetUp() override {
+        DataBaseTest::SetUp();
+        OpenNew(db, file);
+        TDataBaseSettings settings = TestSettings();
+        settings.conflictCopiesFolder = folder / "Backup";
+        db.SetSettings(settings);
+        Later();
+    }
+
+    // Another computer's save of the same data base, with one transaction of its own, at `path`.
+    uint64_t OtherComputersSave(const fs::path& path, const std::u16string& description) {
+        TDataBase other;
+        EXPECT_EQ(other.Open(file), DataBaseResult::Done);
+        EXPECT_TRUE(other.SetCurrentUser(0));
+        clock.runPart = 777; // another program
+        const uint64_t id = AddExpense(other, description, 5);
+        clock.runPart = 0;
+        EXPECT_EQ(other.SaveToStream(path), DataBaseResult::Done);
+        return id;
+    }
+
+    static std::u16string DescriptionIn(const fs::path& path, uint64_t id) {
+        TDataBase reopened;
+        EXPECT_EQ(reopened.Open(path), DataBaseResult::Done);
+        return Description(reopened, id);
+    }
+
+    TDataBase db;
+};
+
+// Between the save's check of the file and its rename a sync service may deliver the other
+// computer's file; it is looked at again just before the rename, merged, and the save done again.
+TEST_F(DataBaseSyncServiceTest, AFileDeliveredJustBeforeTheRenameIsMergedNotOverwritten) {
+    const fs::path delivered = folder / "Delivered.lgd";
+    const uint64_t theirs = OtherComputersSave(delivered, u"Saved on the other computer");
+    const uint64_t mine = AddExpense(db, u"Saved here", 1);
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain);
+        const fs::path download = folder / "Download.lgd";
+        fs::copy_file(delivered, download, fs::copy_options::overwrite_existing);
+        int flushes = 0;
+        SetFileFaultHook([&](TFileStep step) {
+            // The service renames its finished download over the file, once.
+            if (step == TFileStep::Flush && flushes++ == 0) fs::rename(download, file);
+            return false;
+        });
+        ASSERT_EQ(db.Save(plain), DataBaseResult::Done);
+        SetFileFaultHook({});
+        EXPECT_EQ(flushes, 2) << "written once more after the merge";
+        EXPECT_EQ(DescriptionIn(file, theirs), u"Saved on the other computer");
+        EXPECT_EQ(DescriptionIn(file, mine), u"Saved here");
+        AddExpense(db, u"Another change", 1);
+    }
+}
+
+TEST_F(DataBaseSyncServiceTest, ConflictCopyNamesAreMatchedStrictly) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Home.sync-conflict-20240110-101500-ABCDEF1.lgd", true},
+        {"Home (conflicted copy 2024-01-10 101500).lgd", true},
+        {"Home (Ann's conflicted copy 2024-01-10).lgd", true},
+        {"Home (Ann's Laptop's conflicted copy 2024-01-10).lgd", true},
+        {"Home.lgd", false},
+        {"Home.lgd.tmp", false},
+        {"Home.sync-conflict-20240110-101500-ABCDEF1.lgd.tmp", false},
+        {"Home.sync-conflict-2024011-101500-ABCDEF1.lgd", false},
+        {"Home.sync-conflict-20240110-101500-abcdef1.lgd", false},
+        {"Home.sync-conflict-20240110-101500-.lgd", false},
+        {"Home.sync-conflict-20240110-101500-ABC/DEF.lgd", false},
+        {"Homely.sync-conflict-20240110-101500-ABCDEF1.lgd", false},
+        {"Other.sync-conflict-20240110-101500-ABCDEF1.lgd", false},
+        {"Home (conflicted copy).lgd", false},
+        {"Home (conflicted copy 2024-01-10 101500).lgd.part", false},
+        {"Home (copy 2024-01-10).lgd", false},
+        {"Home (../x's conflicted copy 2024-01-10).lgd", false},
+        {"Home (Ann's conflicted copy 2024-01-10)) (x).lgd", false},
+        {"Home (conflicted copy 2024-01-10\n).lgd", false},
+    };
+    for (const auto& [candidate, matches] : cases) {
+        SCOPED_TRACE(candidate);
+        EXPECT_EQ(IsConflictCopyName("Home.lgd", candidate), matches);
+    }
+}
+
+// The service keeps one computer's save under the name and the other's as a conflict copy: the
+// copy is merged before the save and moved to the backups once the merged file is written.
+TEST_F(DataBaseSyncServiceTest, ConflictCopiesAreMergedAndMovedToTheBackups) {
+    const fs::path syncthing = folder / "Home.sync-conflict-20240110-101500-ABCDEF1.lgd";
+    const fs::path dropbox = folder / "Home (Ann's conflicted copy 2024-01-10).lgd";
+    const uint64_t first = OtherComputersSave(syncthing, u"Only in the first conflict copy");
+    const uint64_t second = OtherComputersSave(dropbox, u"Only in the second conflict copy");
+    // Not copies of this data base: another one's file, and a link that leads out of the folder.
+    TDataBase foreign;
+    OpenNew(foreign, folder / "Foreign.lgd");
+    const fs::path foreignCopy = folder / "Home (conflicted copy 2024-01-10 101500).lgd";
+    fs::rename(folder / "Foreign.lgd", foreignCopy);
+    const fs::path outside = folder / "Outside";
+    fs::create_directory(outside);
+    const uint64_t linked = OtherComputersSave(outside / "Elsewhere.lgd", u"Behind a link");
+    fs::create_symlink(outside / "Elsewhere.lgd", folder / "Home.sync-conflict-20240110-101501-ABCDEF2.lgd");
+
+    AddExpense(db, u"Saved here", 1);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    EXPECT_EQ(DescriptionIn(file, first), u"Only in the first conflict copy");
+    EXPECT_EQ(DescriptionIn(file, second), u"Only in the second conflict copy");
+    EXPECT_EQ(DescriptionIn(file, linked), u"<missing>");
+    EXPECT_FALSE(fs::exists(syncthing));
+    EXPECT_FALSE(fs::exists(dropbox));
+    EXPECT_TRUE(fs::exists(folder / "Backup" / syncthing.filename()));
+    EXPECT_TRUE(fs::exists(folder / "Backup" / dropbox.filename()));
+    EXPECT_TRUE(fs::exists(foreignCopy)) << "another data base's file stays";
+    EXPECT_TRUE(fs::is_symlink(folder / "Home.sync-conflict-20240110-101501-ABCDEF2.lgd"));
+    const TDataBase::TConflictNews news = db.TakeConflictNews();
+    EXPECT_EQ(news.merged, (std::vector<fs::path>{dropbox, syncthing}));
+    EXPECT_EQ(news.moved, news.merged);
+    EXPECT_TRUE(db.TakeConflictNews().Empty());
+
+    // A copy that comes while the data base is closed is merged when it is opened, and moved at
+    // the next save; one moved again finds its name taken and keeps both.
+    ASSERT_EQ(db.Close(false), DataBaseResult::Done);
+    OtherComputersSave(syncthing, u"Only in the third conflict copy");
+    ASSERT_EQ(db.Open(file), DataBaseResult::Done);
+    ASSERT_TRUE(db.SetCurrentUser(0));
+    EXPECT_EQ(db.TakeConflictNews().merged, std::vector<fs::path>{syncthing});
+    EXPECT_TRUE(fs::exists(syncthing)) << "kept until the merged file is saved";
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    EXPECT_FALSE(fs::exists(syncthing));
+    EXPECT_TRUE(fs::exists(folder / "Backup" / "Home.sync-conflict-20240110-101500-ABCDEF1 (2).lgd"));
+}
+
+} // namespace
+} // namespace tavix::testing
