@@ -132,7 +132,7 @@ void TFormExport::BtOkClick() {
             question.parent = this;
             question.kind = MessageKind::Warning;
             question.text =
-                Tr(38190, u"%1 texts hold characters that the code page %2 cannot hold: they would "
+                Tr(38247, u"%1 texts hold characters that the code page %2 cannot hold: they would "
                           u"be written changed, with \"?\" or a similar letter.\n\nWrite the file "
                           u"in UTF-8 instead?")
                     .arg(changed)

@@ -86,7 +86,7 @@ QString ReadFailure(ExportUtils::StatementResult result) {
         return ToQString(
             Translate(19042, u"A line has more fields than any statement. Is the delimiter right?"));
     case StatementResult::Cancelled:
-        return ToQString(Translate(19043, u"The reading was stopped."));
+        return ToQString(Translate(19101, u"The reading was stopped."));
     }
     return {};
 }

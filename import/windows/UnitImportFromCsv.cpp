@@ -102,7 +102,7 @@ QVariant TCsvGridModel::data(const QModelIndex& index, int role) const {
         // The row holds a quote that never closed: it was read as an ordinary character.
         if (role == Qt::BackgroundRole) return QColor(255, 228, 196);
         if (role == Qt::ToolTipRole)
-            return ToQString(Translate(19081, u"A quote in this row never closes; it is read as an ordinary "
+            return ToQString(Translate(19100, u"A quote in this row never closes; it is read as an ordinary "
                                               u"character."));
     }
     if (role != Qt::DisplayRole) return {};
