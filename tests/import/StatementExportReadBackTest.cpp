@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -301,6 +302,7 @@ TEST_P(StatementExportReadBack, CsvReadsBackThroughTheReaderAndPythonsStrictCsv)
         "python3 " + scriptPath.string() + " " + csvPath.string() + " > " + report.string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(report);
+    in.imbue(std::locale::classic()); // Python prints its figures without the locale
     std::size_t count = 0, bad = 0, guarded = 0;
     double total = 0;
     std::string firstDate;
