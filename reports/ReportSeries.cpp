@@ -2,24 +2,26 @@
 
 #include "DataBase.h"
 #include "QtStrings.h"
+#include "ReportCollect.h"
 #include "Utils.h"
 
 #include <QString>
 
 #include <unordered_map>
+#include <utility>
 
 using tavix::ADate;
 using tavix::TTransaction;
 
 namespace {
 
-std::uint64_t KeyOfTransaction(TDataBase& db, const TTransaction& t, const tavix::TIdSet& accounts,
-                               int grouping, std::uint64_t drillLevel) {
+std::uint64_t KeyOfTransaction(TDataBase& db, const TTransaction& t, double netAmount,
+                               const tavix::TIdSet& accounts, int grouping, std::uint64_t drillLevel) {
     const bool sourceIn = accounts.count(t.sourceAccount) != 0;
     const bool targetIn = accounts.count(t.targetAccount) != 0;
     switch (grouping) {
     case kByIncomeExpense: {
-        if (t.IsTransfer()) return t.netAmount < 0 ? kSeriesExpenses : kSeriesIncome;
+        if (t.IsTransfer()) return netAmount < 0 ? kSeriesExpenses : kSeriesIncome;
         std::uint64_t key = kSeriesNone;
         if (!targetIn) key = kSeriesExpenses;
         if (!sourceIn) key = kSeriesIncome;
@@ -83,15 +85,19 @@ std::u16string GetPeriodLabel(ADate day, int periodGrouping, int firstDayOfWeek,
     }
 }
 
-void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transactions,
-                       const tavix::TIdSet& accounts, const TSeriesRequest& request, TReportData& report,
-                       std::vector<TFigureOfTransaction>* figures) {
+namespace {
+
+// The build over `count` rows; `rowAt(index)` gives a row's transaction and its net amount.
+template <typename RowAt>
+void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::TIdSet& accounts,
+                 const TSeriesRequest& request, TReportData& report,
+                 std::vector<TFigureOfTransaction>* figures) {
     const int grouping = request.grouping;
     const int type = request.reportType;
     report.Reset();
     report.grouping = request.periodGrouping;
     report.currentDay = request.firstDay;
-    if (figures != nullptr) figures->assign(transactions.size(), {});
+    if (figures != nullptr) figures->assign(count, {});
 
     std::unordered_map<std::u16string, std::uint64_t> descriptionNumbers;
     std::vector<std::u16string> descriptions{request.labels.none};
@@ -105,8 +111,9 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
         return it->second;
     };
 
-    for (std::size_t index = 0; index < transactions.size(); ++index) {
-        const TTransaction& t = transactions[index];
+    for (std::size_t index = 0; index < count; ++index) {
+        const auto [entry, net] = rowAt(index);
+        const TTransaction& t = *entry;
         std::uint64_t key = 0;
         if (grouping == kByDescription) {
             const std::u16string normalized = NormalizeDescription(t.description.Str());
@@ -116,7 +123,7 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
                 key = it->second;
             }
         } else {
-            key = KeyOfTransaction(db, t, accounts, grouping, request.drillLevel);
+            key = KeyOfTransaction(db, t, net, accounts, grouping, request.drillLevel);
         }
         // Uncleared entries up to today wait for approval and count only under a status filter.
         if (!request.statusFilterOn && t.status == tavix::kTransactionUncleared && t.date <= request.today)
@@ -124,7 +131,6 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
 
         const bool sourceIn = accounts.count(t.sourceAccount) != 0;
         const bool targetIn = accounts.count(t.targetAccount) != 0;
-        const double net = t.netAmount;
         const double quantity = t.quantity;
         auto add = [&](std::uint64_t seriesKey, double amount, bool cumulative) {
             report.AddAmounts(seriesKey, t.date, amount, quantity, cumulative);
@@ -211,4 +217,30 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
             if (auto it = request.legendState->find(series.key); it != request.legendState->end())
                 series.shown = it->second;
     }
+}
+
+} // namespace
+
+void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transactions,
+                       const tavix::TIdSet& accounts, const TSeriesRequest& request, TReportData& report,
+                       std::vector<TFigureOfTransaction>* figures) {
+    BuildSeries(
+        db, transactions.size(),
+        [&](std::size_t index) {
+            const TTransaction& t = transactions[index];
+            return std::pair{&t, t.netAmount};
+        },
+        accounts, request, report, figures);
+}
+
+void BuildReportSeries(TDataBase& db, const std::vector<TReportRow>& rows, const tavix::TIdSet& accounts,
+                       const TSeriesRequest& request, TReportData& report,
+                       std::vector<TFigureOfTransaction>* figures) {
+    BuildSeries(
+        db, rows.size(),
+        [&](std::size_t index) {
+            const TReportRow& row = rows[index];
+            return std::pair{row.entry, row.netAmount};
+        },
+        accounts, request, report, figures);
 }
