@@ -120,8 +120,45 @@ std::vector<TTransaction> OpeningEntries(const std::vector<tavix::TAccount>& vis
     return openings;
 }
 
-TReportRow RowOf(const TTransaction& entry, double net, double balance, bool owned) {
-    return {&entry, net, balance, entry.header.id, entry.date, owned};
+std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
+    switch (grouping) {
+    case kByCategory:
+        return t.category;
+    case kByFamilyMember:
+        return t.familyMember;
+    case kByPayee:
+        return t.payee;
+    case kByProject:
+        return t.project;
+    default:
+        return 0;
+    }
+}
+
+TReportRow RowOf(const TTransaction& entry, double net, double balance, bool owned, int grouping) {
+    TReportRow row;
+    row.entry = &entry;
+    row.netAmount = net;
+    row.runningBalance = balance;
+    row.id = entry.header.id;
+    row.sourceAccount = entry.sourceAccount;
+    row.targetAccount = entry.targetAccount;
+    row.reference = ReferenceOf(entry, grouping);
+    row.amountOut = entry.amountOut;
+    row.amountIn = entry.amountIn;
+    row.quantity = entry.quantity;
+    row.date = entry.date;
+    row.status = entry.status;
+    row.owned = owned;
+    return row;
+}
+
+// Asks for the cache lines of a transaction read a few rows later, so that the reads of scattered
+// entries overlap instead of waiting one after the other.
+void PrefetchEntry(const TTransaction* entry) {
+    const char* bytes = reinterpret_cast<const char*>(entry);
+    for (std::size_t offset = 0; offset < sizeof(TTransaction); offset += 64)
+        __builtin_prefetch(bytes + offset);
 }
 
 } // namespace
@@ -160,20 +197,25 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
         db.QueryTransactions(result.copies, result.viewCurrency, query);
         result.rows.reserve(result.openings.size() + result.copies.size());
         for (const TTransaction& opening : result.openings)
-            result.rows.push_back(RowOf(opening, opening.netAmount, opening.runningBalance, true));
+            result.rows.push_back(
+                RowOf(opening, opening.netAmount, opening.runningBalance, true, request.grouping));
         for (const TTransaction& copy : result.copies)
-            result.rows.push_back(RowOf(copy, copy.netAmount, copy.runningBalance, true));
+            result.rows.push_back(RowOf(copy, copy.netAmount, copy.runningBalance, true, request.grouping));
         return;
     }
     db.QueryTransactionRefs(result.stored, result.viewCurrency, query);
     result.rows.reserve(result.openings.size() + result.stored.rows.size());
     for (const TTransaction& opening : result.openings)
-        result.rows.push_back(RowOf(opening, opening.netAmount, opening.runningBalance, true));
-    for (const tavix::TTransactionRef& ref : result.stored.rows)
         result.rows.push_back(
-            RowOf(*ref.entry, ref.netAmount, ref.runningBalance, ref.entry->isOccurrence != 0));
-    // The refs' own list is not read again.
-    result.stored.rows = {};
+            RowOf(opening, opening.netAmount, opening.runningBalance, true, request.grouping));
+    constexpr std::size_t kAhead = 8;
+    const std::vector<tavix::TTransactionRef>& refs = result.stored.rows;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        if (i + kAhead < refs.size()) PrefetchEntry(refs[i + kAhead].entry);
+        const tavix::TTransactionRef& ref = refs[i];
+        result.rows.push_back(RowOf(*ref.entry, ref.netAmount, ref.runningBalance,
+                                    ref.entry->isOccurrence != 0, request.grouping));
+    }
 }
 
 void CopyReportRows(TDataBase& db, const TCollectedRows& collected, const std::vector<std::size_t>& indices,

@@ -49,18 +49,31 @@ struct TCollectedReport {
     std::size_t openingEntries = 0;
 };
 
-// One collected row: the transaction where it is kept, with the query's figures in the report's
-// currency. `entry` is read only while the report is built, for a stored transaction may move with
-// the next change of the data base; afterwards the row names it by `id` (see CopyReportRows).
+// One collected row: what the series read of a transaction, with the query's figures in the
+// report's currency, and where the transaction is kept. The fields are taken once, in the order
+// of the rows: stored transactions lie scattered over memory, and reading each one again for every
+// field cost more than copying it. `entry` is read only while the report is built, for a stored
+// transaction may move with the next change of the data base; afterwards the row names it by `id`
+// (see CopyReportRows).
 struct TReportRow {
     const tavix::TTransaction* entry = nullptr;
     double netAmount = 0;
     double runningBalance = 0;
     std::uint64_t id = 0;
+    std::uint64_t sourceAccount = 0;
+    std::uint64_t targetAccount = 0;
+    // The grouping's category, family member, payee or project.
+    std::uint64_t reference = 0;
+    double amountOut = 0;
+    double amountIn = 0;
+    double quantity = 0;
     tavix::ADate date{};
+    std::uint8_t status = 0;
     // The entry is kept by the collection itself: an occurrence of a schedule, an opening entry,
     // or a copy that holds its texts.
     bool owned = false;
+
+    bool IsTransfer() const { return sourceAccount != 0 && targetAccount != 0; }
 };
 
 // The same collection as TCollectedReport without a copy of each transaction: a large data base

@@ -15,8 +15,28 @@ using tavix::TTransaction;
 
 namespace {
 
-std::uint64_t KeyOfTransaction(TDataBase& db, const TTransaction& t, double netAmount,
-                               const tavix::TIdSet& accounts, int grouping, std::uint64_t drillLevel) {
+// The series of each reference below the drill level, looked up once per build: the category
+// tree does not change while a report is built.
+using TAncestorCache = std::unordered_map<std::uint64_t, std::uint64_t>;
+
+std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
+    const std::uint64_t references[] = {t.category, t.familyMember, t.payee, t.project};
+    return references[grouping - kByCategory];
+}
+std::uint64_t ReferenceOf(const TReportRow& row, int) {
+    return row.reference;
+}
+const std::u16string& DescriptionOf(const TTransaction& t) {
+    return t.description.Str();
+}
+// Rows of the description grouping hold copies with their texts.
+const std::u16string& DescriptionOf(const TReportRow& row) {
+    return row.entry->description.Str();
+}
+
+template <typename Row>
+std::uint64_t KeyOfTransaction(TDataBase& db, const Row& t, double netAmount, const tavix::TIdSet& accounts,
+                               int grouping, std::uint64_t drillLevel, TAncestorCache& ancestors) {
     const bool sourceIn = accounts.count(t.sourceAccount) != 0;
     const bool targetIn = accounts.count(t.targetAccount) != 0;
     switch (grouping) {
@@ -31,10 +51,11 @@ std::uint64_t KeyOfTransaction(TDataBase& db, const TTransaction& t, double netA
     case kByFamilyMember:
     case kByPayee:
     case kByProject: {
-        const std::uint64_t references[] = {t.category, t.familyMember, t.payee, t.project};
-        const std::uint64_t reference = references[grouping - kByCategory];
+        const std::uint64_t reference = ReferenceOf(t, grouping);
         if (reference == 0 || reference == drillLevel) return kSeriesNone;
-        return db.GetAncestorBelow(reference, drillLevel);
+        auto [it, added] = ancestors.try_emplace(reference, 0);
+        if (added) it->second = db.GetAncestorBelow(reference, drillLevel);
+        return it->second;
     }
     case kByAccount: {
         std::uint64_t key = 0;
@@ -87,7 +108,8 @@ std::u16string GetPeriodLabel(ADate day, int periodGrouping, int firstDayOfWeek,
 
 namespace {
 
-// The build over `count` rows; `rowAt(index)` gives a row's transaction and its net amount.
+// The build over `count` rows; `rowAt(index)` gives a row (a transaction or a collected row) and its
+// net amount.
 template <typename RowAt>
 void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::TIdSet& accounts,
                  const TSeriesRequest& request, TReportData& report,
@@ -103,6 +125,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
     std::vector<std::u16string> descriptions{request.labels.none};
     // Rates by account: the account's currency never changes during one build.
     std::unordered_map<std::uint64_t, double> rates;
+    TAncestorCache ancestors;
     auto rateOf = [&](std::uint64_t account) {
         auto [it, added] = rates.try_emplace(account, 1.0);
         if (added)
@@ -113,17 +136,17 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
 
     for (std::size_t index = 0; index < count; ++index) {
         const auto [entry, net] = rowAt(index);
-        const TTransaction& t = *entry;
+        const auto& t = *entry;
         std::uint64_t key = 0;
         if (grouping == kByDescription) {
-            const std::u16string normalized = NormalizeDescription(t.description.Str());
+            const std::u16string normalized = NormalizeDescription(DescriptionOf(t));
             if (!normalized.empty()) {
                 auto [it, added] = descriptionNumbers.try_emplace(normalized, descriptions.size());
-                if (added) descriptions.push_back(t.description.Str());
+                if (added) descriptions.push_back(DescriptionOf(t));
                 key = it->second;
             }
         } else {
-            key = KeyOfTransaction(db, t, net, accounts, grouping, request.drillLevel);
+            key = KeyOfTransaction(db, t, net, accounts, grouping, request.drillLevel, ancestors);
         }
         // Uncleared entries up to today wait for approval and count only under a status filter.
         if (!request.statusFilterOn && t.status == tavix::kTransactionUncleared && t.date <= request.today)
@@ -233,14 +256,14 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
         accounts, request, report, figures);
 }
 
-void BuildReportSeries(TDataBase& db, const std::vector<TReportRow>& rows, const tavix::TIdSet& accounts,
-                       const TSeriesRequest& request, TReportData& report,
-                       std::vector<TFigureOfTransaction>* figures) {
+void BuildReportSeriesOfRows(TDataBase& db, const std::vector<TReportRow>& rows,
+                             const tavix::TIdSet& accounts, const TSeriesRequest& request,
+                             TReportData& report, std::vector<TFigureOfTransaction>* figures) {
     BuildSeries(
         db, rows.size(),
         [&](std::size_t index) {
             const TReportRow& row = rows[index];
-            return std::pair{row.entry, row.netAmount};
+            return std::pair{&row, row.netAmount};
         },
         accounts, request, report, figures);
 }

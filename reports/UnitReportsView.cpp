@@ -261,7 +261,7 @@ void TFrameReportsView::CollectTransactions(std::int64_t lParam) {
     series.monthNames = monthNames_;
     series.labels = labels_;
     series.legendState = &legendState_;
-    BuildReportSeries(*db_, collected_.rows, collected_.accounts, series, report_, &figures_);
+    BuildReportSeriesOfRows(*db_, collected_.rows, collected_.accounts, series, report_, &figures_);
     FillLegend();
     UpdateChart();
     KeepPeriodOnly(collected_, request.periodFirst, &figures_);
@@ -397,19 +397,18 @@ void TFrameReportsView::ShowFigureTransactions(std::size_t seriesIndex, int peri
     // that touches the account.
     const bool everyCounted =
         grouping == kByIncomeExpense && (key == kSeriesBalance || key == kSeriesCashFlow);
-    // The rows' entries may have moved since the build: the accounts are read from the copies.
-    std::vector<std::size_t> counted;
+    std::vector<std::size_t> matching;
     for (std::size_t i = 0; i < collected_.rows.size() && i < figures_.size(); ++i) {
         const TFigureOfTransaction& of = figures_[i];
+        const TReportRow& row = collected_.rows[i];
         if (!of.counted || (period >= 0 && of.period != period)) continue;
-        if (everyCounted || grouping == kByAccount || of.key == key) counted.push_back(i);
+        const bool matches =
+            everyCounted ||
+            (grouping == kByAccount ? row.sourceAccount == key || row.targetAccount == key : of.key == key);
+        if (matches) matching.push_back(i);
     }
     std::vector<tavix::TTransaction> figure;
-    CopyReportRows(*db_, collected_, counted, figure);
-    if (grouping == kByAccount && !everyCounted)
-        std::erase_if(figure, [key](const tavix::TTransaction& t) {
-            return t.sourceAccount != key && t.targetAccount != key;
-        });
+    CopyReportRows(*db_, collected_, matching, figure);
     db_->FetchTransactionStrings(figure);
     TFormTransactions form(this, registerServices_);
     form.ShowReportData(figure, grouping, viewCurrency_);

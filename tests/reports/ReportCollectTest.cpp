@@ -264,7 +264,7 @@ TEST_F(ReportCollect, RowsGiveWhatCopiesGive) {
         TReportData fromCopies, fromRows;
         std::vector<TFigureOfTransaction> copyFigures, rowFigures;
         BuildReportSeries(*db, copies.transactions, copies.accounts, series, fromCopies, &copyFigures);
-        BuildReportSeries(*db, rows.rows, rows.accounts, series, fromRows, &rowFigures);
+        BuildReportSeriesOfRows(*db, rows.rows, rows.accounts, series, fromRows, &rowFigures);
         ASSERT_EQ(fromRows.Series().size(), fromCopies.Series().size());
         EXPECT_FALSE(fromRows.Series().empty());
         for (std::size_t i = 0; i < fromRows.Series().size(); ++i) {
