@@ -1,7 +1,8 @@
 // Reports over generated data bases of 10,000, 100,000 and 1,000,000 transactions, over the last
 // twenty years: collecting and accumulating an expense summary by category and a monthly trend of
-// expenses by category, the accumulation alone over an already collected list, filling the chart
-// model of each, and the Reports panel's whole rebuild with the chart drawn.
+// expenses by category (as rows, and as whole copies for comparison), the accumulation alone over an already
+// collected list, filling the chart model of each, and the Reports panel's whole rebuild with the chart
+// drawn.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -49,7 +50,7 @@ TCollectRequest Choices(int reportType) {
     return request;
 }
 
-TSeriesRequest SeriesOf(const TCollectRequest& choices, const TCollectedReport& collected) {
+TSeriesRequest SeriesOf(const TCollectRequest& choices, const TCollectedRows& collected) {
     TSeriesRequest request;
     request.reportType = choices.reportType;
     request.grouping = choices.grouping;
@@ -66,19 +67,37 @@ TSeriesRequest SeriesOf(const TCollectRequest& choices, const TCollectedReport& 
 void CollectAndAccumulate(benchmark::State& state, int reportType) {
     TDataBase& db = DataBase(state.range(0));
     const TCollectRequest choices = Choices(reportType);
+    TCollectedRows collected;
+    TReportData report;
+    std::vector<TFigureOfTransaction> figures;
+    for (auto _ : state) {
+        CollectReportRows(db, choices, collected);
+        BuildReportSeriesOfRows(db, collected.rows, collected.accounts, SeriesOf(choices, collected), report,
+                                &figures);
+        KeepPeriodOnly(collected, choices.periodFirst, &figures);
+        benchmark::DoNotOptimize(report.Series().data());
+    }
+    state.counters["transactions"] = static_cast<double>(collected.rows.size());
+    state.counters["series"] = static_cast<double>(report.Series().size());
+    state.counters["periods"] = static_cast<double>(report.PeriodCount());
+}
+
+// The same over whole copies of the transactions, as the description grouping still collects.
+void CollectCopiesAndAccumulate(benchmark::State& state, int reportType) {
+    TDataBase& db = DataBase(state.range(0));
+    const TCollectRequest choices = Choices(reportType);
     TCollectedReport collected;
     TReportData report;
     std::vector<TFigureOfTransaction> figures;
     for (auto _ : state) {
         CollectReportTransactions(db, choices, collected);
-        BuildReportSeries(db, collected.transactions, collected.accounts, SeriesOf(choices, collected),
-                          report, &figures);
+        TSeriesRequest series = SeriesOf(choices, TCollectedRows{});
+        series.viewCurrency = collected.viewCurrency;
+        BuildReportSeries(db, collected.transactions, collected.accounts, series, report, &figures);
         KeepPeriodOnly(collected, choices.periodFirst, &figures);
         benchmark::DoNotOptimize(report.Series().data());
     }
     state.counters["transactions"] = static_cast<double>(collected.transactions.size());
-    state.counters["series"] = static_cast<double>(report.Series().size());
-    state.counters["periods"] = static_cast<double>(report.PeriodCount());
 }
 
 void BM_SummaryCollectAndAccumulate(benchmark::State& state) {
@@ -89,19 +108,27 @@ void BM_MonthlyTrendCollectAndAccumulate(benchmark::State& state) {
     CollectAndAccumulate(state, kTrendExpense);
 }
 
+void BM_SummaryCollectCopiesAndAccumulate(benchmark::State& state) {
+    CollectCopiesAndAccumulate(state, kSummaryExpense);
+}
+
+void BM_MonthlyTrendCollectCopiesAndAccumulate(benchmark::State& state) {
+    CollectCopiesAndAccumulate(state, kTrendExpense);
+}
+
 // The accumulation alone, over a list collected once.
 void BM_MonthlyTrendAccumulateOnly(benchmark::State& state) {
     TDataBase& db = DataBase(state.range(0));
     const TCollectRequest choices = Choices(kTrendExpense);
-    TCollectedReport collected;
-    CollectReportTransactions(db, choices, collected);
+    TCollectedRows collected;
+    CollectReportRows(db, choices, collected);
     const TSeriesRequest series = SeriesOf(choices, collected);
     TReportData report;
     for (auto _ : state) {
-        BuildReportSeries(db, collected.transactions, collected.accounts, series, report);
+        BuildReportSeriesOfRows(db, collected.rows, collected.accounts, series, report);
         benchmark::DoNotOptimize(report.Series().data());
     }
-    state.counters["transactions"] = static_cast<double>(collected.transactions.size());
+    state.counters["transactions"] = static_cast<double>(collected.rows.size());
 }
 
 // Filling the chart model of the monthly trend (three panes) and of the summary; the frame is not
@@ -114,10 +141,10 @@ void BM_FillChartModel(benchmark::State& state) {
     options.quantityPane = options.pricePane = true;
     frame.SetOptions(options);
     const TCollectRequest choices = Choices(kTrendExpense);
-    TCollectedReport collected;
-    CollectReportTransactions(db, choices, collected);
+    TCollectedRows collected;
+    CollectReportRows(db, choices, collected);
     TReportData report;
-    BuildReportSeries(db, collected.transactions, collected.accounts, SeriesOf(choices, collected), report);
+    BuildReportSeriesOfRows(db, collected.rows, collected.accounts, SeriesOf(choices, collected), report);
     for (auto _ : state) {
         frame.DrawTrend(report, collected.viewCurrency);
         frame.DrawSummary(report, collected.viewCurrency);
@@ -154,6 +181,14 @@ void BM_PanelRebuildMonthlyTrend(benchmark::State& state) {
         ->Unit(benchmark::kMillisecond)                                                                      \
         ->Iterations(iterations);                                                                            \
     BENCHMARK(BM_MonthlyTrendCollectAndAccumulate)                                                           \
+        ->Arg(size)                                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(iterations);                                                                            \
+    BENCHMARK(BM_SummaryCollectCopiesAndAccumulate)                                                          \
+        ->Arg(size)                                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(iterations);                                                                            \
+    BENCHMARK(BM_MonthlyTrendCollectCopiesAndAccumulate)                                                     \
         ->Arg(size)                                                                                          \
         ->Unit(benchmark::kMillisecond)                                                                      \
         ->Iterations(iterations);                                                                            \

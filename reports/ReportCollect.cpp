@@ -48,19 +48,23 @@ bool IsLeftOutOfReport(TDataBase& db, const TTransaction& t, double netAmount, c
     return false;
 }
 
-void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TCollectedReport& result) {
+namespace {
+
+// The choices of a collection turned into the data-base query: the accounts, the view currency and
+// the first day go to `result`; false when no account is left.
+template <typename Collected>
+bool PrepareQuery(TDataBase& db, const TCollectRequest& request, Collected& result,
+                  std::vector<tavix::TAccount>& visible, tavix::TTransactionQuery& query) {
     result.viewCurrency = db.defaultCurrency;
     result.accounts.clear();
     result.openingEntries = 0;
 
     // Only accounts the user may see; accounts hidden in their own settings only when asked for.
-    std::vector<tavix::TAccount> visible;
     db.QueryAccounts(visible, 0, false, ADate::Today());
     tavix::TIdSet visibleIds;
     for (const tavix::TAccount& account : visible)
         visibleIds.insert(account.header.id);
 
-    tavix::TTransactionQuery query;
     if (request.filterBarShown) {
         for (std::uint64_t id : request.accounts)
             if (visibleIds.count(id) != 0) result.accounts.insert(id);
@@ -81,9 +85,8 @@ void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TC
             if (request.hiddenAccounts || account.shown != 0) result.accounts.insert(account.header.id);
     // An empty set would ask the query for every account.
     if (result.accounts.empty()) {
-        result.transactions.clear();
         result.firstDay = request.periodFirst;
-        return;
+        return false;
     }
 
     result.firstDay = StartsFromFirstTransaction(request.reportType, request.grouping)
@@ -96,25 +99,149 @@ void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TC
     // the few entries it shows.
     query.skipTexts = request.grouping != kByDescription;
     // What the report leaves out is never copied.
-    query.alsoKeeps = [&](const TTransaction& t, double net) {
-        return !IsLeftOutOfReport(db, t, net, request, result.accounts);
+    query.alsoKeeps = [&db, &request, &accounts = result.accounts](const TTransaction& t, double net) {
+        return !IsLeftOutOfReport(db, t, net, request, accounts);
     };
+    return true;
+}
+
+// The opening entry of each report account, carrying its starting value into balance figures.
+std::vector<TTransaction> OpeningEntries(const std::vector<tavix::TAccount>& visible,
+                                         const tavix::TIdSet& accounts, ADate firstDay) {
+    std::vector<TTransaction> openings;
+    for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
+        if (accounts.count(it->header.id) == 0) continue;
+        TTransaction opening;
+        opening.targetAccount = it->header.id;
+        opening.amountIn = it->initialBalance;
+        opening.date = ADate{firstDay.count - 1};
+        openings.push_back(std::move(opening));
+    }
+    return openings;
+}
+
+std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
+    switch (grouping) {
+    case kByCategory:
+        return t.category;
+    case kByFamilyMember:
+        return t.familyMember;
+    case kByPayee:
+        return t.payee;
+    case kByProject:
+        return t.project;
+    default:
+        return 0;
+    }
+}
+
+TReportRow RowOf(const TTransaction& entry, double net, double balance, bool owned, int grouping) {
+    TReportRow row;
+    row.entry = &entry;
+    row.netAmount = net;
+    row.runningBalance = balance;
+    row.id = entry.header.id;
+    row.sourceAccount = entry.sourceAccount;
+    row.targetAccount = entry.targetAccount;
+    row.reference = ReferenceOf(entry, grouping);
+    row.amountOut = entry.amountOut;
+    row.amountIn = entry.amountIn;
+    row.quantity = entry.quantity;
+    row.date = entry.date;
+    row.status = entry.status;
+    row.owned = owned;
+    return row;
+}
+
+// Asks for the cache lines of a transaction read a few rows later, so that the reads of scattered
+// entries overlap instead of waiting one after the other.
+void PrefetchEntry(const TTransaction* entry) {
+    const char* bytes = reinterpret_cast<const char*>(entry);
+    for (std::size_t offset = 0; offset < sizeof(TTransaction); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
+} // namespace
+
+void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TCollectedReport& result) {
+    std::vector<tavix::TAccount> visible;
+    tavix::TTransactionQuery query;
+    if (!PrepareQuery(db, request, result, visible, query)) {
+        result.transactions.clear();
+        return;
+    }
     db.QueryTransactions(result.transactions, result.viewCurrency, query);
 
     if (StartsFromFirstTransaction(request.reportType, request.grouping)) {
-        std::vector<TTransaction> openings;
-        for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
-            if (result.accounts.count(it->header.id) == 0) continue;
-            TTransaction opening;
-            opening.targetAccount = it->header.id;
-            opening.amountIn = it->initialBalance;
-            opening.date = ADate{result.firstDay.count - 1};
-            openings.push_back(std::move(opening));
-        }
+        std::vector<TTransaction> openings = OpeningEntries(visible, result.accounts, result.firstDay);
         result.openingEntries = openings.size();
         result.transactions.insert(result.transactions.begin(), std::make_move_iterator(openings.begin()),
                                    std::make_move_iterator(openings.end()));
     }
+}
+
+void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollectedRows& result) {
+    result.rows.clear();
+    result.openings.clear();
+    result.copies.clear();
+    result.stored.rows.clear();
+    result.stored.occurrences.clear();
+    std::vector<tavix::TAccount> visible;
+    tavix::TTransactionQuery query;
+    if (!PrepareQuery(db, request, result, visible, query)) return;
+
+    if (StartsFromFirstTransaction(request.reportType, request.grouping))
+        result.openings = OpeningEntries(visible, result.accounts, result.firstDay);
+    result.openingEntries = result.openings.size();
+    if (request.grouping == kByDescription) {
+        db.QueryTransactions(result.copies, result.viewCurrency, query);
+        result.rows.reserve(result.openings.size() + result.copies.size());
+        for (const TTransaction& opening : result.openings)
+            result.rows.push_back(
+                RowOf(opening, opening.netAmount, opening.runningBalance, true, request.grouping));
+        for (const TTransaction& copy : result.copies)
+            result.rows.push_back(RowOf(copy, copy.netAmount, copy.runningBalance, true, request.grouping));
+        return;
+    }
+    db.QueryTransactionRefs(result.stored, result.viewCurrency, query);
+    result.rows.reserve(result.openings.size() + result.stored.rows.size());
+    for (const TTransaction& opening : result.openings)
+        result.rows.push_back(
+            RowOf(opening, opening.netAmount, opening.runningBalance, true, request.grouping));
+    constexpr std::size_t kAhead = 8;
+    const std::vector<tavix::TTransactionRef>& refs = result.stored.rows;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        if (i + kAhead < refs.size()) PrefetchEntry(refs[i + kAhead].entry);
+        const tavix::TTransactionRef& ref = refs[i];
+        result.rows.push_back(RowOf(*ref.entry, ref.netAmount, ref.runningBalance,
+                                    ref.entry->isOccurrence != 0, request.grouping));
+    }
+}
+
+void CopyReportRows(TDataBase& db, const TCollectedRows& collected, const std::vector<std::size_t>& indices,
+                    std::vector<TTransaction>& out) {
+    out.clear();
+    out.reserve(indices.size());
+    for (const std::size_t index : indices) {
+        if (index >= collected.rows.size()) continue;
+        const TReportRow& row = collected.rows[index];
+        const TTransaction* entry = row.entry;
+        if (!row.owned) {
+            const tavix::TBaseEntry* found = db.FindEntry(row.id, tavix::kTableTransactions);
+            if (found == nullptr || found->header.typeCode != tavix::kTypeTransaction) continue;
+            entry = static_cast<const TTransaction*>(found);
+        }
+        out.push_back(*entry);
+        out.back().netAmount = row.netAmount;
+        out.back().runningBalance = row.runningBalance;
+    }
+}
+
+void CopyReportRows(TDataBase& db, const TCollectedRows& collected, std::vector<TTransaction>& out) {
+    std::vector<std::size_t> all(collected.rows.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    CopyReportRows(db, collected, all, out);
 }
 
 void KeepPeriodOnly(TCollectedReport& collected, ADate periodFirst,
@@ -134,4 +261,23 @@ void KeepPeriodOnly(TCollectedReport& collected, ADate periodFirst,
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
     if (cutFigures) figures->resize(kept);
     collected.openingEntries = 0;
+}
+
+void KeepPeriodOnly(TCollectedRows& collected, ADate periodFirst,
+                    std::vector<TFigureOfTransaction>* figures) {
+    std::vector<TReportRow>& list = collected.rows;
+    const bool cutFigures = figures != nullptr && figures->size() == list.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i < collected.openingEntries || list[i].date < periodFirst) continue;
+        if (kept != i) {
+            list[kept] = list[i];
+            if (cutFigures) (*figures)[kept] = (*figures)[i];
+        }
+        ++kept;
+    }
+    list.resize(kept);
+    if (cutFigures) figures->resize(kept);
+    collected.openingEntries = 0;
+    collected.openings.clear();
 }

@@ -49,6 +49,57 @@ struct TCollectedReport {
     std::size_t openingEntries = 0;
 };
 
+// One collected row: what the series read of a transaction, with the query's figures in the
+// report's currency, and where the transaction is kept. The fields are taken once, in the order
+// of the rows: stored transactions lie scattered over memory, and reading each one again for every
+// field cost more than copying it. `entry` is read only while the report is built, for a stored
+// transaction may move with the next change of the data base; afterwards the row names it by `id`
+// (see CopyReportRows).
+struct TReportRow {
+    const tavix::TTransaction* entry = nullptr;
+    double netAmount = 0;
+    double runningBalance = 0;
+    std::uint64_t id = 0;
+    std::uint64_t sourceAccount = 0;
+    std::uint64_t targetAccount = 0;
+    // The grouping's category, family member, payee or project.
+    std::uint64_t reference = 0;
+    double amountOut = 0;
+    double amountIn = 0;
+    double quantity = 0;
+    tavix::ADate date{};
+    std::uint8_t status = 0;
+    // The entry is kept by the collection itself: an occurrence of a schedule, an opening entry,
+    // or a copy that holds its texts.
+    bool owned = false;
+
+    bool IsTransfer() const { return sourceAccount != 0 && targetAccount != 0; }
+};
+
+// The same collection as TCollectedReport without a copy of each transaction: a large data base
+// gives a report hundreds of thousands of rows, and copying whole transactions cost most of its
+// build.
+struct TCollectedRows {
+    TCollectedRows() = default;
+    // The rows point into the members below: a copy would point into the original.
+    TCollectedRows(const TCollectedRows&) = delete;
+    TCollectedRows& operator=(const TCollectedRows&) = delete;
+    TCollectedRows(TCollectedRows&&) = default;
+    TCollectedRows& operator=(TCollectedRows&&) = default;
+
+    std::uint64_t viewCurrency = 0;
+    tavix::TIdSet accounts;
+    tavix::ADate firstDay{};
+    // Date order; the opening entries, when any, come first.
+    std::vector<TReportRow> rows;
+    std::size_t openingEntries = 0;
+
+    // What owned rows point at.
+    tavix::TTransactionRefs stored;
+    std::vector<tavix::TTransaction> openings;
+    std::vector<tavix::TTransaction> copies;
+};
+
 // Balance figures start from the beginning of the records.
 inline bool StartsFromFirstTransaction(int reportType, int grouping) {
     return reportType == kTrendBalance || (reportType == kTrendCashFlow && grouping == kByIncomeExpense);
@@ -62,8 +113,18 @@ bool IsLeftOutOfReport(TDataBase& db, const tavix::TTransaction& transaction, do
                        const TCollectRequest& request, const tavix::TIdSet& accounts);
 
 void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TCollectedReport& result);
+// The same transactions as rows. Only the description grouping, which reads a text of each row,
+// still copies them.
+void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollectedRows& result);
+// Copies of the rows' transactions with their query figures, for a list that shows them; a stored
+// transaction deleted since the collection is left out. Texts and tags are not loaded.
+void CopyReportRows(TDataBase& db, const TCollectedRows& collected, const std::vector<std::size_t>& indices,
+                    std::vector<tavix::TTransaction>& out);
+void CopyReportRows(TDataBase& db, const TCollectedRows& collected, std::vector<tavix::TTransaction>& out);
 
 // After the series are built: the opening entries and everything dated before the period go, so
 // the list holds the period's transactions only. `figures`, when it matches the list, is cut alike.
 void KeepPeriodOnly(TCollectedReport& collected, tavix::ADate periodFirst,
+                    std::vector<TFigureOfTransaction>* figures = nullptr);
+void KeepPeriodOnly(TCollectedRows& collected, tavix::ADate periodFirst,
                     std::vector<TFigureOfTransaction>* figures = nullptr);

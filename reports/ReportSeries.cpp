@@ -2,24 +2,46 @@
 
 #include "DataBase.h"
 #include "QtStrings.h"
+#include "ReportCollect.h"
 #include "Utils.h"
 
 #include <QString>
 
 #include <unordered_map>
+#include <utility>
 
 using tavix::ADate;
 using tavix::TTransaction;
 
 namespace {
 
-std::uint64_t KeyOfTransaction(TDataBase& db, const TTransaction& t, const tavix::TIdSet& accounts,
-                               int grouping, std::uint64_t drillLevel) {
+// The series of each reference below the drill level, looked up once per build: the category
+// tree does not change while a report is built.
+using TAncestorCache = std::unordered_map<std::uint64_t, std::uint64_t>;
+
+std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
+    const std::uint64_t references[] = {t.category, t.familyMember, t.payee, t.project};
+    return references[grouping - kByCategory];
+}
+std::uint64_t ReferenceOf(const TReportRow& row, int) {
+    return row.reference;
+}
+const std::u16string& DescriptionOf(const TTransaction& t) {
+    return t.description.Str();
+}
+// Rows of the description grouping hold copies with their texts.
+const std::u16string& DescriptionOf(const TReportRow& row) {
+    return row.entry->description.Str();
+}
+
+template <typename Row>
+std::uint64_t KeyOfTransaction(TDataBase& db, const Row& t, double netAmount, const tavix::TIdSet& accounts,
+                               int grouping, std::uint64_t drillLevel, TAncestorCache& ancestors) {
     const bool sourceIn = accounts.count(t.sourceAccount) != 0;
     const bool targetIn = accounts.count(t.targetAccount) != 0;
     switch (grouping) {
     case kByIncomeExpense: {
-        if (t.IsTransfer()) return t.netAmount < 0 ? kSeriesExpenses : kSeriesIncome;
+        if (t.IsTransfer()) return netAmount < 0 ? kSeriesExpenses : kSeriesIncome;
         std::uint64_t key = kSeriesNone;
         if (!targetIn) key = kSeriesExpenses;
         if (!sourceIn) key = kSeriesIncome;
@@ -29,10 +51,11 @@ std::uint64_t KeyOfTransaction(TDataBase& db, const TTransaction& t, const tavix
     case kByFamilyMember:
     case kByPayee:
     case kByProject: {
-        const std::uint64_t references[] = {t.category, t.familyMember, t.payee, t.project};
-        const std::uint64_t reference = references[grouping - kByCategory];
+        const std::uint64_t reference = ReferenceOf(t, grouping);
         if (reference == 0 || reference == drillLevel) return kSeriesNone;
-        return db.GetAncestorBelow(reference, drillLevel);
+        auto [it, added] = ancestors.try_emplace(reference, 0);
+        if (added) it->second = db.GetAncestorBelow(reference, drillLevel);
+        return it->second;
     }
     case kByAccount: {
         std::uint64_t key = 0;
@@ -83,20 +106,26 @@ std::u16string GetPeriodLabel(ADate day, int periodGrouping, int firstDayOfWeek,
     }
 }
 
-void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transactions,
-                       const tavix::TIdSet& accounts, const TSeriesRequest& request, TReportData& report,
-                       std::vector<TFigureOfTransaction>* figures) {
+namespace {
+
+// The build over `count` rows; `rowAt(index)` gives a row (a transaction or a collected row) and its
+// net amount.
+template <typename RowAt>
+void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::TIdSet& accounts,
+                 const TSeriesRequest& request, TReportData& report,
+                 std::vector<TFigureOfTransaction>* figures) {
     const int grouping = request.grouping;
     const int type = request.reportType;
     report.Reset();
     report.grouping = request.periodGrouping;
     report.currentDay = request.firstDay;
-    if (figures != nullptr) figures->assign(transactions.size(), {});
+    if (figures != nullptr) figures->assign(count, {});
 
     std::unordered_map<std::u16string, std::uint64_t> descriptionNumbers;
     std::vector<std::u16string> descriptions{request.labels.none};
     // Rates by account: the account's currency never changes during one build.
     std::unordered_map<std::uint64_t, double> rates;
+    TAncestorCache ancestors;
     auto rateOf = [&](std::uint64_t account) {
         auto [it, added] = rates.try_emplace(account, 1.0);
         if (added)
@@ -105,18 +134,19 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
         return it->second;
     };
 
-    for (std::size_t index = 0; index < transactions.size(); ++index) {
-        const TTransaction& t = transactions[index];
+    for (std::size_t index = 0; index < count; ++index) {
+        const auto [entry, net] = rowAt(index);
+        const auto& t = *entry;
         std::uint64_t key = 0;
         if (grouping == kByDescription) {
-            const std::u16string normalized = NormalizeDescription(t.description.Str());
+            const std::u16string normalized = NormalizeDescription(DescriptionOf(t));
             if (!normalized.empty()) {
                 auto [it, added] = descriptionNumbers.try_emplace(normalized, descriptions.size());
-                if (added) descriptions.push_back(t.description.Str());
+                if (added) descriptions.push_back(DescriptionOf(t));
                 key = it->second;
             }
         } else {
-            key = KeyOfTransaction(db, t, accounts, grouping, request.drillLevel);
+            key = KeyOfTransaction(db, t, net, accounts, grouping, request.drillLevel, ancestors);
         }
         // Uncleared entries up to today wait for approval and count only under a status filter.
         if (!request.statusFilterOn && t.status == tavix::kTransactionUncleared && t.date <= request.today)
@@ -124,7 +154,6 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
 
         const bool sourceIn = accounts.count(t.sourceAccount) != 0;
         const bool targetIn = accounts.count(t.targetAccount) != 0;
-        const double net = t.netAmount;
         const double quantity = t.quantity;
         auto add = [&](std::uint64_t seriesKey, double amount, bool cumulative) {
             report.AddAmounts(seriesKey, t.date, amount, quantity, cumulative);
@@ -211,4 +240,30 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
             if (auto it = request.legendState->find(series.key); it != request.legendState->end())
                 series.shown = it->second;
     }
+}
+
+} // namespace
+
+void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transactions,
+                       const tavix::TIdSet& accounts, const TSeriesRequest& request, TReportData& report,
+                       std::vector<TFigureOfTransaction>* figures) {
+    BuildSeries(
+        db, transactions.size(),
+        [&](std::size_t index) {
+            const TTransaction& t = transactions[index];
+            return std::pair{&t, t.netAmount};
+        },
+        accounts, request, report, figures);
+}
+
+void BuildReportSeriesOfRows(TDataBase& db, const std::vector<TReportRow>& rows,
+                             const tavix::TIdSet& accounts, const TSeriesRequest& request,
+                             TReportData& report, std::vector<TFigureOfTransaction>* figures) {
+    BuildSeries(
+        db, rows.size(),
+        [&](std::size_t index) {
+            const TReportRow& row = rows[index];
+            return std::pair{&row, row.netAmount};
+        },
+        accounts, request, report, figures);
 }

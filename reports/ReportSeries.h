@@ -96,6 +96,12 @@ struct TFigureOfTransaction {
 void BuildReportSeries(TDataBase& db, const std::vector<tavix::TTransaction>& transactions,
                        const tavix::TIdSet& accounts, const TSeriesRequest& request, TReportData& report,
                        std::vector<TFigureOfTransaction>* figures = nullptr);
+// The same over collected rows: only their own fields are read, and the texts of the copies that
+// the description grouping collects.
+struct TReportRow;
+void BuildReportSeriesOfRows(TDataBase& db, const std::vector<TReportRow>& rows,
+                             const tavix::TIdSet& accounts, const TSeriesRequest& request,
+                             TReportData& report, std::vector<TFigureOfTransaction>* figures = nullptr);
 
 // The caption of the period holding the day: the day of the month, the week around it from the
 // first day of the week ("8.01 - 14.01"), "January 2024", "Q2 2024" or the year.

@@ -244,7 +244,7 @@ void TFrameReportsView::CollectTransactions(std::int64_t lParam) {
     const WaitCursor wait;
     collectedOnce_ = true;
     const TCollectRequest request = ReadChoices();
-    CollectReportTransactions(*db_, request, collected_);
+    CollectReportRows(*db_, request, collected_);
     viewCurrency_ = collected_.viewCurrency;
 
     TSeriesRequest series;
@@ -261,7 +261,7 @@ void TFrameReportsView::CollectTransactions(std::int64_t lParam) {
     series.monthNames = monthNames_;
     series.labels = labels_;
     series.legendState = &legendState_;
-    BuildReportSeries(*db_, collected_.transactions, collected_.accounts, series, report_, &figures_);
+    BuildReportSeriesOfRows(*db_, collected_.rows, collected_.accounts, series, report_, &figures_);
     FillLegend();
     UpdateChart();
     KeepPeriodOnly(collected_, request.periodFirst, &figures_);
@@ -397,28 +397,38 @@ void TFrameReportsView::ShowFigureTransactions(std::size_t seriesIndex, int peri
     // that touches the account.
     const bool everyCounted =
         grouping == kByIncomeExpense && (key == kSeriesBalance || key == kSeriesCashFlow);
-    std::vector<tavix::TTransaction> figure;
-    for (std::size_t i = 0; i < collected_.transactions.size() && i < figures_.size(); ++i) {
+    std::vector<std::size_t> matching;
+    for (std::size_t i = 0; i < collected_.rows.size() && i < figures_.size(); ++i) {
         const TFigureOfTransaction& of = figures_[i];
-        const tavix::TTransaction& t = collected_.transactions[i];
+        const TReportRow& row = collected_.rows[i];
         if (!of.counted || (period >= 0 && of.period != period)) continue;
         const bool matches =
             everyCounted ||
-            (grouping == kByAccount ? t.sourceAccount == key || t.targetAccount == key : of.key == key);
-        if (matches) figure.push_back(t);
+            (grouping == kByAccount ? row.sourceAccount == key || row.targetAccount == key : of.key == key);
+        if (matches) matching.push_back(i);
     }
+    std::vector<tavix::TTransaction> figure;
+    CopyReportRows(*db_, collected_, matching, figure);
     db_->FetchTransactionStrings(figure);
     TFormTransactions form(this, registerServices_);
     form.ShowReportData(figure, grouping, viewCurrency_);
     CollectSoon();
 }
 
+std::vector<tavix::TTransaction> TFrameReportsView::Transactions() const {
+    std::vector<tavix::TTransaction> all;
+    if (db_ != nullptr) CopyReportRows(*db_, collected_, all);
+    return all;
+}
+
 void TFrameReportsView::ShowReportTransactions() {
     if (!attached_) return;
     {
-        db_->FetchTransactionStrings(collected_.transactions);
+        std::vector<tavix::TTransaction> all;
+        CopyReportRows(*db_, collected_, all);
+        db_->FetchTransactionStrings(all);
         TFormTransactions form(this, registerServices_);
-        form.ShowReportData(collected_.transactions, ReportFiltersFrame1->GetGroupBy(), viewCurrency_);
+        form.ShowReportData(all, ReportFiltersFrame1->GetGroupBy(), viewCurrency_);
     }
     CollectSoon();
 }

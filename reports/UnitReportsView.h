@@ -70,7 +70,8 @@ public:
     std::uint64_t DrillLevel() const { return drillLevel_; }
     std::uint64_t ViewCurrency() const { return viewCurrency_; }
     const TReportData& Report() const { return report_; }
-    const std::vector<tavix::TTransaction>& Transactions() const { return collected_.transactions; }
+    // Copies of the report's transactions, as the Transactions window gets them.
+    std::vector<tavix::TTransaction> Transactions() const;
     const std::map<std::uint64_t, bool>& LegendState() const { return legendState_; }
 
     // Controls, by their names.
@@ -109,7 +110,7 @@ private:
     std::uint64_t viewCurrency_ = 0;
     int firstDayOfWeek_ = 0;
     TReportData report_;
-    TCollectedReport collected_;
+    TCollectedRows collected_;
     std::vector<TFigureOfTransaction> figures_;
     std::array<std::u16string, 12> monthNames_{};
     TSeriesLabels labels_;

@@ -197,4 +197,127 @@ TEST_F(ReportCollect, BalancesStartAtTheFirstRecordAndOpeningEntriesNeverRemain)
     }
 }
 
+// The page collects rows that point at the stored transactions instead of copies of them: every
+// kind, grouping and choice must give the same series, figures and listed transactions as copies.
+TEST_F(ReportCollect, RowsGiveWhatCopiesGive) {
+    // A payee and a project on the groceries, a loss on the exchange between Cash and Card, and an
+    // uncleared entry that counts only under a status filter.
+    TTransaction shopping = Stored(Ymd(2024, 5, 20), card, 40, 0, 0, groceries, u" groceries ");
+    shopping.payee = shop;
+    shopping.project = food;
+    Store(shopping);
+    TTransaction waiting = Stored(Ymd(2024, 5, 21), cash, 7, 0, 0, fruit, u"Groceries");
+    waiting.status = kTransactionUncleared;
+    Store(waiting);
+    Store(Stored(Ymd(2024, 4, 30), bank, 5, 0, 0, fruit, u"Before the period"));
+    const struct {
+        const char* name;
+        int type;
+        int grouping;
+        std::uint64_t drillLevel;
+        bool filterBar;
+        TIdSet accounts;
+        bool statusFilterOn;
+    } cases[] = {
+        {"expense summary by category", kSummaryExpense, kByCategory, 0, false, {}, false},
+        {"income summary by account", kSummaryIncome, kByAccount, 0, false, {}, false},
+        {"expense trend drilled into Food", kTrendExpense, kByCategory, food, false, {}, false},
+        {"expense trend by payee", kTrendExpense, kByPayee, 0, false, {}, false},
+        {"expense trend by project", kTrendExpense, kByProject, 0, false, {}, false},
+        {"income trend by description", kTrendIncome, kByDescription, 0, false, {}, false},
+        {"expense summary by description", kSummaryExpense, kByDescription, 0, false, {}, false},
+        {"cash flow, income and expenses", kTrendCashFlow, kByIncomeExpense, 0, false, {}, false},
+        {"cash flow by category", kTrendCashFlow, kByCategory, 0, false, {}, false},
+        {"balance, income and expenses", kTrendBalance, kByIncomeExpense, 0, false, {}, false},
+        {"balance by account", kTrendBalance, kByAccount, 0, false, {}, false},
+        {"one dollar account on the bar", kSummaryExpense, kByIncomeExpense, 0, true, {card}, false},
+        {"two accounts, status filter", kTrendExpense, kByCategory, 0, true, {cash, card}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCollectRequest request = Request(c.type, c.grouping);
+        request.drillLevel = c.drillLevel;
+        request.filterBarShown = c.filterBar;
+        request.accounts = c.accounts;
+        request.statusFilterOn = c.statusFilterOn;
+        TSeriesRequest series;
+        series.reportType = c.type;
+        series.grouping = c.grouping;
+        series.periodGrouping = kGroupWeek;
+        series.firstDay = request.periodFirst;
+        series.lastDay = request.periodLast;
+        series.statusFilterOn = c.statusFilterOn;
+        series.today = kToday;
+        series.drillLevel = c.drillLevel;
+
+        TCollectedReport copies;
+        CollectReportTransactions(*db, request, copies);
+        TCollectedRows rows;
+        CollectReportRows(*db, request, rows);
+        ASSERT_EQ(rows.rows.size(), copies.transactions.size());
+        EXPECT_EQ(rows.openingEntries, copies.openingEntries);
+        EXPECT_EQ(rows.accounts, copies.accounts);
+        EXPECT_EQ(rows.viewCurrency, copies.viewCurrency);
+        EXPECT_EQ(rows.firstDay, copies.firstDay);
+
+        series.viewCurrency = copies.viewCurrency;
+        TReportData fromCopies, fromRows;
+        std::vector<TFigureOfTransaction> copyFigures, rowFigures;
+        BuildReportSeries(*db, copies.transactions, copies.accounts, series, fromCopies, &copyFigures);
+        BuildReportSeriesOfRows(*db, rows.rows, rows.accounts, series, fromRows, &rowFigures);
+        ASSERT_EQ(fromRows.Series().size(), fromCopies.Series().size());
+        EXPECT_FALSE(fromRows.Series().empty());
+        for (std::size_t i = 0; i < fromRows.Series().size(); ++i) {
+            const TTrendData& a = fromRows.Series()[i];
+            const TTrendData& b = fromCopies.Series()[i];
+            EXPECT_EQ(a.key, b.key);
+            EXPECT_EQ(a.name, b.name);
+            EXPECT_EQ(a.amountTotal, b.amountTotal);
+            EXPECT_EQ(a.quantityTotal, b.quantityTotal);
+            EXPECT_EQ(a.periods, b.periods);
+        }
+        EXPECT_EQ(fromRows.periodLabels, fromCopies.periodLabels);
+
+        KeepPeriodOnly(copies, request.periodFirst, &copyFigures);
+        KeepPeriodOnly(rows, request.periodFirst, &rowFigures);
+        ASSERT_EQ(rowFigures.size(), copyFigures.size());
+        for (std::size_t i = 0; i < rowFigures.size(); ++i) {
+            EXPECT_EQ(rowFigures[i].key, copyFigures[i].key);
+            EXPECT_EQ(rowFigures[i].period, copyFigures[i].period);
+            EXPECT_EQ(rowFigures[i].counted, copyFigures[i].counted);
+        }
+        std::vector<TTransaction> listed;
+        CopyReportRows(*db, rows, listed);
+        ASSERT_EQ(listed.size(), copies.transactions.size());
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            EXPECT_EQ(listed[i].header.id, copies.transactions[i].header.id);
+            EXPECT_EQ(listed[i].date, copies.transactions[i].date);
+            EXPECT_EQ(listed[i].netAmount, copies.transactions[i].netAmount);
+            EXPECT_EQ(listed[i].runningBalance, copies.transactions[i].runningBalance);
+            EXPECT_EQ(listed[i].amountOut, copies.transactions[i].amountOut);
+        }
+    }
+}
+
+// A list asked for after the data base changed reads the stored transactions as they are now and
+// leaves out those deleted since, instead of reading where they were.
+TEST_F(ReportCollect, RowsListWhatIsStoredWhenAsked) {
+    TCollectedRows rows;
+    CollectReportRows(*db, Request(kSummaryExpense, kByIncomeExpense), rows);
+    ASSERT_FALSE(rows.rows.empty());
+    const std::uint64_t gone = rows.rows.front().id;
+    db->BeginUndoStep(kUndoDelete);
+    ASSERT_TRUE(db->DeleteEntry(kTableTransactions, gone, false));
+    // Enough new entries that the store's own lists grow and move.
+    for (int i = 0; i < 200; ++i)
+        Store(Stored(Ymd(2024, 7, 1), cash, 1, 0, 0, 0, u"Later"));
+    std::vector<TTransaction> listed;
+    CopyReportRows(*db, rows, listed);
+    EXPECT_EQ(listed.size(), rows.rows.size() - 1);
+    for (const TTransaction& t : listed) {
+        EXPECT_NE(t.header.id, gone);
+        EXPECT_LE(t.date, Ymd(2024, 5, 31));
+    }
+}
+
 } // namespace
