@@ -113,10 +113,9 @@ bool TFormNewBaseWizard::Execute(QString& fileName) {
         kept.categories = CBCategories->isChecked();
         kept.users = CBUsers->isChecked();
         created = CreateFileFromContent(db, path, kept);
-    } else if (OpenFile(db, GetTemplateFileName()) == DataBaseResult::Done) {
+    } else if (OpenFile(db, GetTemplateFileName()) == DataBaseResult::Done && LogIn(db, 0)) {
         // Logging in loads the template's own defaults (its default currency above all); without
         // it the new file would keep those of whatever was open before, or none at first start.
-        LogIn(db, 0);
         created = CreateFileFromContent(
             db, path, {.currencies = true, .accounts = true, .categories = true, .users = true});
     } else {
