@@ -53,9 +53,9 @@ void TProgramWindows::DownloadRates(QWidget* owner, bool startAtOnce) {
     dialog.Execute(startAtOnce);
 }
 
-void InstallViewDialogs() {
+EventsListMaker ProgramEventsListMaker() {
     // The hosts' empty list places take the events list, which lives above the views.
-    SetEventsListMaker([](QWidget* host) -> IEventsList* {
+    return [](QWidget* host) -> IEventsList* {
         auto* list = new TEventsFrame(host);
         list->SetServices(ProgramRegisterServices());
         if (auto* frame = qobject_cast<QFrame*>(host)) {
@@ -68,7 +68,7 @@ void InstallViewDialogs() {
         }
         host->layout()->addWidget(list);
         return list;
-    });
+    };
 }
 
 void HandDayWindows(TCalendarFrame& grid) {
@@ -79,12 +79,12 @@ void HandDayWindows(TCalendarFrame& grid) {
             TFormTransactions window(owner, ProgramRegisterServices());
             window.ShowAccounts(day, day, accounts, currency);
         } else {
-            TFormEvents window(owner);
+            TFormEvents window(owner, ProgramEventsListMaker());
             window.ShowPeriod(day, day);
         }
     });
     grid.SetEventListOpener([](QWidget* owner, const std::vector<tavix::TEvent>& events) {
-        TFormEvents window(owner);
+        TFormEvents window(owner, ProgramEventsListMaker());
         window.ShowEventList(events);
     });
 }

@@ -4,6 +4,7 @@
 // window install their own recorder instead.
 
 #include "BudgetHistoryChart.h"
+#include "EventsListHost.h"
 #include "RegisterServices.h"
 #include "ShellWindows.h"
 #include "UnitAccountsFrame.h"
@@ -20,8 +21,8 @@ public:
     void DownloadRates(QWidget* owner, bool startAtOnce) override;
 };
 
-// Installs the events list of the panels' hosts.
-void InstallViewDialogs();
+// The events list that the panels and windows hosting one put into their list place.
+EventsListMaker ProgramEventsListMaker();
 
 // Hands a calendar grid the Transactions and Events windows a day opens.
 void HandDayWindows(TCalendarFrame& grid);

@@ -392,8 +392,9 @@ void TFormMain::BuildPanels() {
         layout->addWidget(host);
         panels_[static_cast<std::size_t>(info.number)] = host;
     }
-    InstallViewDialogs();
-    auto* today = new TTodayViewFrame;
+    // The panels that host an events list make it with the program's maker.
+    const EventsListMaker eventsList = ProgramEventsListMaker();
+    auto* today = new TTodayViewFrame(nullptr, eventsList);
     HandDayWindows(*today->CalendarFrame1);
     panels_[0]->SetView(today, today);
     auto* transactions = new TTransactionsViewFrame;
@@ -408,9 +409,9 @@ void TFormMain::BuildPanels() {
     panels_[3]->SetView(budget, budget);
     auto* reports = new TFrameReportsView;
     panels_[5]->SetView(reports, reports);
-    auto* scheduler = new TSchedulerViewFrame;
+    auto* scheduler = new TSchedulerViewFrame(nullptr, eventsList);
     panels_[6]->SetView(scheduler, scheduler);
-    auto* events = new TEventsViewFrame;
+    auto* events = new TEventsViewFrame(nullptr, eventsList);
     panels_[7]->SetView(events, events);
     auto* loans = new TFrameLoansView;
     panels_[4]->SetView(loans, loans);

@@ -8,21 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-EventsListMaker& CurrentMaker() {
-    static EventsListMaker maker;
-    return maker;
-}
-
-} // namespace
-
-void SetEventsListMaker(EventsListMaker maker) {
-    CurrentMaker() = std::move(maker);
-}
-
-IEventsList* MakeEventsList(QWidget* host) {
-    return CurrentMaker() ? CurrentMaker()(host) : nullptr;
+IEventsList* MakeEventsList(const EventsListMaker& maker, QWidget* host) {
+    return maker ? maker(host) : nullptr;
 }
 
 QFrame* NewEventsListHost(QWidget* parent) {

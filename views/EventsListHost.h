@@ -16,11 +16,11 @@ class TEventsFilterFrame;
 
 QFrame* NewEventsListHost(QWidget* parent);
 
-// The events list put into a host's place: made by the maker the program installs, since the list
-// lives in a library above this one; null while none is installed.
+// Puts an events list into a host's place and returns it. The list lives in a library above this
+// one, so whoever creates a host hands it the maker; a host given none keeps its place empty.
 using EventsListMaker = std::function<IEventsList*(QWidget* host)>;
-void SetEventsListMaker(EventsListMaker maker);
-IEventsList* MakeEventsList(QWidget* host);
+// The list `maker` puts into `host`; null when there is no maker.
+IEventsList* MakeEventsList(const EventsListMaker& maker, QWidget* host);
 
 // Shows in `list` the events the tool bar chooses: kinds, grouping, status and period.
 void ShowChosenEvents(IEventsList& list, const TEventsFilterFrame& bar);

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TFormEvents::TFormEvents(QWidget* owner) : QDialog(owner) {
+TFormEvents::TFormEvents(QWidget* owner, const EventsListMaker& makeList) : QDialog(owner) {
     setObjectName(QStringLiteral("FormEvents"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     ApplyFormFontName(*this);
@@ -31,7 +31,7 @@ TFormEvents::TFormEvents(QWidget* owner) : QDialog(owner) {
     listRow->setContentsMargins(8, 0, 8, 0);
     listRow->addWidget(EventsFrame1);
     layout->addLayout(listRow, 1);
-    eventsList_ = MakeEventsList(EventsFrame1);
+    eventsList_ = MakeEventsList(makeList, EventsFrame1);
 
     const auto newAction = [this](const char* name, const QKeySequence& keys, auto handler) {
         auto* action = new QAction(this);

@@ -6,6 +6,7 @@
 
 #include "ADate.h"
 #include "Event.h"
+#include "EventsListHost.h"
 #include "Messages.h"
 
 #include <QDialog>
@@ -22,7 +23,8 @@ class TFormEvents final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TFormEvents(QWidget* owner = nullptr);
+    // `makeList` puts the events list into EventsFrame1; without it the place stays empty.
+    explicit TFormEvents(QWidget* owner = nullptr, const EventsListMaker& makeList = {});
     ~TFormEvents() override;
 
     // The events list, once it exists; it goes into EventsFrame1. Until then the list commands are

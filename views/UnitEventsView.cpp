@@ -11,7 +11,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-TEventsViewFrame::TEventsViewFrame(QWidget* parent) : TPanelBase(parent, "EventsViewFrame1", "EventsView") {
+TEventsViewFrame::TEventsViewFrame(QWidget* parent, const EventsListMaker& makeList)
+    : TPanelBase(parent, "EventsViewFrame1", "EventsView") {
     TakeHostSection();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
@@ -24,7 +25,7 @@ TEventsViewFrame::TEventsViewFrame(QWidget* parent) : TPanelBase(parent, "Events
     listRow->addWidget(EventsFrame1);
     layout->addLayout(listRow, 1);
     EventsFilterFrame1->EnableListCommands(false);
-    SetEventsList(MakeEventsList(EventsFrame1));
+    SetEventsList(MakeEventsList(makeList, EventsFrame1));
 }
 
 TEventsViewFrame::~TEventsViewFrame() {

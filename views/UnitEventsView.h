@@ -3,6 +3,7 @@
 // The Events panel of the main window: the Events tool bar with its period on top and the events
 // list of that period below. On the Rebuild message it reads its tool bar and has the list rebuilt.
 
+#include "EventsListHost.h"
 #include "PanelBase.h"
 
 #include <QWidget>
@@ -14,7 +15,8 @@ class TEventsViewFrame final : public TPanelBase {
     Q_OBJECT
 
 public:
-    explicit TEventsViewFrame(QWidget* parent = nullptr);
+    // `makeList` puts the events list into EventsFrame1; without it the place stays empty.
+    explicit TEventsViewFrame(QWidget* parent = nullptr, const EventsListMaker& makeList = {});
     ~TEventsViewFrame() override;
 
     void Activate() override;

@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent)
+TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent, const EventsListMaker& makeList)
     : TPanelBase(parent, "SchedulerViewFrame1", "SchedulerView") {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -33,7 +33,7 @@ TSchedulerViewFrame::TSchedulerViewFrame(QWidget* parent)
     EventsFrame1->hide();
     layout->addWidget(EventsFrame1, 1);
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
-    SetEventsList(MakeEventsList(EventsFrame1));
+    SetEventsList(MakeEventsList(makeList, EventsFrame1));
 }
 
 TSchedulerViewFrame::~TSchedulerViewFrame() {

@@ -4,6 +4,7 @@
 // register of scheduled transactions or the list of scheduled events. It owns no data: on
 // the Rebuild message it reads its tool bar and has the list now shown rebuilt.
 
+#include "EventsListHost.h"
 #include "MainPanel.h"
 #include "Messages.h"
 #include "PanelBase.h"
@@ -22,7 +23,8 @@ class TSchedulerViewFrame final : public TPanelBase {
     Q_OBJECT
 
 public:
-    explicit TSchedulerViewFrame(QWidget* parent = nullptr);
+    // `makeList` puts the events list into EventsFrame1; without it the place stays empty.
+    explicit TSchedulerViewFrame(QWidget* parent = nullptr, const EventsListMaker& makeList = {});
     ~TSchedulerViewFrame() override;
 
     void Activate() override;

@@ -73,7 +73,7 @@ private:
 
 } // namespace
 
-TTodayViewFrame::TTodayViewFrame(QWidget* parent)
+TTodayViewFrame::TTodayViewFrame(QWidget* parent, const EventsListMaker& makeList)
     : TPanelBase(parent, "TodayViewFrame1", "TodayView"), SummaryImages(QSize(24, 24)) {
     SummaryImages.AddThemeIcon(QStringLiteral("user-home-symbolic"));
     SummaryImages.AddThemeIcon(QStringLiteral("emblem-documents-symbolic"));
@@ -160,7 +160,7 @@ TTodayViewFrame::TTodayViewFrame(QWidget* parent)
     EventsFrame1->hide();
     listLayout->addWidget(EventsFrame1);
     panellayout::FinishSideSplit(split, ListPanel, *layout);
-    eventsList_ = MakeEventsList(EventsFrame1);
+    eventsList_ = MakeEventsList(makeList, EventsFrame1);
 
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
 

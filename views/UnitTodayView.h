@@ -6,6 +6,7 @@
 // default currency, and the shown currencies with the value of one unit of each.
 
 #include "Currency.h"
+#include "EventsListHost.h"
 #include "ImageList.h"
 #include "MainPanel.h"
 #include "Messages.h"
@@ -39,7 +40,8 @@ class TTodayViewFrame final : public TPanelBase {
 public:
     static constexpr int kMaxLeftPanelWidth = 400;
 
-    explicit TTodayViewFrame(QWidget* parent = nullptr);
+    // `makeList` puts the events list into EventsFrame1; without it the place stays empty.
+    explicit TTodayViewFrame(QWidget* parent = nullptr, const EventsListMaker& makeList = {});
     ~TTodayViewFrame() override;
 
     void Activate() override;

@@ -36,7 +36,6 @@ using namespace VTUtils;
 class EventsHosts : public GuiTest {
 protected:
     EventsHosts() {
-        InstallViewDialogs();
         db = CreateDataBaseHolder();
         EXPECT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
                   DataBaseResult::Done);
@@ -88,7 +87,7 @@ protected:
 };
 
 TEST_F(EventsHosts, TheTodayPanelShowsTheEventsByDayAndPassesOnItsCommands) {
-    TTodayViewFrame panel;
+    TTodayViewFrame panel(nullptr, ProgramEventsListMaker());
     panel.resize(1200, 700);
     panel.Attach({}, db, "TodayView");
     panel.show();
@@ -114,7 +113,7 @@ TEST_F(EventsHosts, TheTodayPanelShowsTheEventsByDayAndPassesOnItsCommands) {
 }
 
 TEST_F(EventsHosts, TheSchedulerPanelListsTheScheduledEvents) {
-    TSchedulerViewFrame panel;
+    TSchedulerViewFrame panel(nullptr, ProgramEventsListMaker());
     panel.resize(1100, 600);
     panel.Attach({}, db, "SchedulerView");
     panel.show();
@@ -141,6 +140,54 @@ TEST_F(EventsHosts, TheSchedulerPanelListsTheScheduledEvents) {
     panel.SaveState();
 }
 
+TEST_F(EventsHosts, AHostGivenNoMakerKeepsItsListPlaceEmpty) {
+    // The program's maker is at hand in this process; a host not handed it still shows no list.
+    const auto showEvents = [this](auto& panel) {
+        panel.resize(1000, 600);
+        panel.Attach({}, db, "NoListHost");
+        panel.show();
+        panel.Activate();
+    };
+    {
+        TTodayViewFrame panel;
+        showEvents(panel);
+        panel.TodayFiltersFrame1->BtEvents->trigger();
+        panel.Reload();
+        Settle();
+        EXPECT_EQ(panel.EventsFrame1->findChild<TEventsFrame*>(), nullptr);
+        EXPECT_FALSE(panel.HasPrintableList());
+    }
+    {
+        TSchedulerViewFrame panel;
+        showEvents(panel);
+        panel.SchedulerFiltersFrame1->BtEvents->trigger();
+        panel.Reload();
+        Settle();
+        EXPECT_EQ(panel.EventsFrame1->findChild<TEventsFrame*>(), nullptr);
+        EXPECT_FALSE(panel.HasPrintableList());
+    }
+    {
+        TEventsViewFrame panel;
+        showEvents(panel);
+        panel.Reload();
+        Settle();
+        EXPECT_EQ(panel.EventsFrame1->findChild<TEventsFrame*>(), nullptr);
+        EXPECT_FALSE(panel.HasPrintableList());
+        EXPECT_FALSE(panel.CommandAvailable(static_cast<int>(PanelCommand::Add)));
+    }
+    TFormEvents window;
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEvents"), [](QDialog& dialog) {
+        auto& form = static_cast<TFormEvents&>(dialog);
+        Settle();
+        EXPECT_EQ(form.EventsFrame1->findChild<TEventsFrame*>(), nullptr);
+        EXPECT_FALSE(form.ActionAdd->isEnabled());
+        form.reject();
+    });
+    window.ShowPeriod(today, today);
+    dialogs.VerifyAllAnswered();
+}
+
 // Counts the Rebuild messages that reach an object.
 class MessageCounter final : public QObject {
 public:
@@ -154,7 +201,7 @@ public:
 };
 
 TEST_F(EventsHosts, TheEventsWindowShowsItsPeriodAndClosesByItsButton) {
-    TFormEvents window;
+    TFormEvents window(nullptr, ProgramEventsListMaker());
     // The window fills its list once it runs, without a message to itself.
     MessageCounter toItself;
     window.Handle()->installEventFilter(&toItself);
@@ -178,7 +225,7 @@ TEST_F(EventsHosts, TheEventsWindowShowsTheListHandedToItAndDropsWhatIsDeleted) 
     ASSERT_GE(stored.size(), 2u);
     // The window shows the events handed to it alone, in no group.
     const std::vector<TEvent> handed{stored[0], stored[1]};
-    TFormEvents window;
+    TFormEvents window(nullptr, ProgramEventsListMaker());
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal(QStringLiteral("FormEvents"), [&](QDialog& dialog) {
         auto& form = static_cast<TFormEvents&>(dialog);

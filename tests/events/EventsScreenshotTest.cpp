@@ -26,7 +26,6 @@ protected:
         for (const char* name : {"folder-symbolic", "user-home-symbolic", "emoji-food-symbolic"})
             icons.Add(SymbolicIcon(QString::fromLatin1(name)));
         GetSettings()->CategoriesIcons24 = &icons;
-        InstallViewDialogs();
     }
     ~EventsScreenshot() override {
         GetSettings()->CategoriesIcons24 = nullptr;
@@ -49,9 +48,9 @@ TEST_F(EventsScreenshot, EventsPanelByKindAndByDayAndTheEditor) {
     const tavix::ADate today = tavix::ADate::Today();
     db->periodStart = today;
     db->periodEnd = tavix::ADate{today.count + 100};
-    TEventsViewFrame view;
+    TEventsViewFrame view(nullptr, ProgramEventsListMaker());
     auto* list = view.EventsFrame1->findChild<TEventsFrame*>();
-    ASSERT_NE(list, nullptr) << "the installed maker put the list into the panel";
+    ASSERT_NE(list, nullptr) << "the maker handed in put the list into the panel";
     view.resize(1100, 600);
     view.Attach({}, db, "EventsScreenshot");
     view.Activate();

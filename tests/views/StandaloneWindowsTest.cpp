@@ -348,7 +348,6 @@ TEST_F(StandaloneWindows, EventsWindowDrivesItsList) {
 }
 
 TEST_F(StandaloneWindows, CalendarDayOpensTheWindowOfItsList) {
-    InstallViewDialogs();
     TCalendarFrame grid;
     HandDayWindows(grid);
     grid.resize(7 * 130, 22 + 6 * 90);
@@ -384,7 +383,13 @@ TEST_F(StandaloneWindows, CalendarDayOpensTheWindowOfItsList) {
 
     grid.SetViewOptions({.showEvents = true, .minimumCellHeight = 80});
     grid.Fill({}, false, first, last, db->defaultCurrency, 0, false, 0);
-    responder.ExpectModal(QStringLiteral("FormEvents"), [&](QDialog& form) { form.reject(); });
+    responder.ExpectModal(QStringLiteral("FormEvents"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormEvents&>(dialog);
+        // The grid's opener hands the window the program's events list: its commands are on.
+        EXPECT_TRUE(form.ActionAdd->isEnabled());
+        EXPECT_TRUE(form.EventsFilterFrame1->BtCustomizeColumns->isEnabled());
+        form.reject();
+    });
     doubleClickBusyDay();
     grid.Detach();
 }
