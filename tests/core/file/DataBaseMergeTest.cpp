@@ -89,7 +89,8 @@ TEST_F(DataBaseMergeTest, SynchronisingLeavesBothCopiesAlike) {
 
 // Under one header stamp both copies keep the greater group, whichever merges which.
 TEST_F(DataBaseMergeTest, HeaderGroupStampTieKeepsTheGreaterGroupInBothCopies) {
-    for (const auto& [ours, theirs] : {std::pair<uint8_t, uint8_t>{0, 2}, {2, 0}}) {
+    for (const auto& groups : {std::pair<uint8_t, uint8_t>{0, 2}, {2, 0}}) {
+        const uint8_t ours = groups.first, theirs = groups.second; // a lambda cannot take a binding here
         SCOPED_TRACE(static_cast<int>(ours));
         db.dataBaseHeader.firstDayOfWeek = ours;
         ChangeCopy([&](TDataBase& other) {
