@@ -63,8 +63,12 @@ void FillOpeningTransaction(const tavix::TLoan& loan, tavix::TTransaction& trans
     transaction.loanId = loan.header.id;
 }
 
+bool IsLoanAccountClosed(const TDataBase& db, const tavix::TLoan& loan) {
+    return db.IsAccountReadOnly(loan.accountId) || db.IsAccountHidden(loan.accountId);
+}
+
 bool MayChangeLoan(const TDataBase& db, const tavix::TLoan& loan) {
-    return listrules::MayChangeEntry(db, loan);
+    return listrules::MayChangeEntry(db, loan) && !IsLoanAccountClosed(db, loan);
 }
 
 void ApplyLoanAction(int code, const listrules::TActionValues& values, tavix::TLoan& loan,

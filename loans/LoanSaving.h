@@ -17,8 +17,11 @@ namespace loansaving {
 // Sets the opening transaction's money fields, date, references and loan link from the loan.
 void FillOpeningTransaction(const tavix::TLoan& loan, tavix::TTransaction& transaction);
 
+// Whether the loan's account is read-only or hidden for the user: the loan is closed with it.
+bool IsLoanAccountClosed(const TDataBase& db, const tavix::TLoan& loan);
+
 // Whether the current user may change the loan: the lists' one rights check (its own flags and
-// its references).
+// its references) and its account.
 bool MayChangeLoan(const TDataBase& db, const tavix::TLoan& loan);
 
 // A bulk action of the actions panel on a loan: the lists' common codes, and the renames of its

@@ -70,7 +70,9 @@ void TFrameLoansView::BtDeleteClick() {
     if (!attached_ || LoansTree->Nodes().SelectedCount() == 0) return;
     // Opened at the first loan deleted: a selection without loans leaves the history alone. A loan
     // the user may not change stays; its transactions stay too, each keeping the loan's id.
-    (void)listrules::DeleteEntries<tavix::TLoan>(*db_, SelectedLoans(), listrules::kNoOwnLock);
+    (void)listrules::DeleteEntries<tavix::TLoan>(*db_, SelectedLoans(), [this](const tavix::TLoan& loan) {
+        return loansaving::IsLoanAccountClosed(*db_, loan);
+    });
     Refresh();
 }
 
@@ -129,7 +131,8 @@ void TFrameLoansView::ApplyAction(int code) {
     const listrules::TActionValues values = FrameActions1->ChosenValues();
     const std::uint64_t user = db_->currentUser;
     (void)listrules::ChangeEntries<tavix::TLoan>(
-        *db_, SelectedLoans(), listrules::kNoOwnLock,
+        *db_, SelectedLoans(),
+        [this](const tavix::TLoan& loan) { return loansaving::IsLoanAccountClosed(*db_, loan); },
         [&](tavix::TLoan& loan) { loansaving::ApplyLoanAction(code, values, loan, user == 0); },
         [user](const tavix::TLoan& before, const tavix::TLoan& after) {
             return loansaving::SameLoanFields(user, before, after);

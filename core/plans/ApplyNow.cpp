@@ -53,6 +53,8 @@ uint64_t TTavixDB::ApplyScheduledTransaction(uint64_t id) {
     if (!MayWrite(*stored)) return 0;
 
     TScheduledTransaction schedule = static_cast<const TScheduledTransaction&>(*stored);
+    // A schedule read-only or hidden through its references is closed to him as its own flags are.
+    if (IsEntryReadOnly(schedule) || IsEntryHidden(schedule)) return 0;
     schedule.GetStrings(*this);
     auto entry = std::make_unique<TTransaction>();
     TTransaction::CopyDataTo(schedule, *entry, false);
@@ -72,6 +74,7 @@ uint64_t TTavixDB::ApplyScheduledEvent(uint64_t id) {
     if (!MayWrite(*stored)) return 0;
 
     TScheduledEvent schedule = static_cast<const TScheduledEvent&>(*stored);
+    if (IsEntryReadOnly(schedule) || IsEntryHidden(schedule)) return 0;
     schedule.GetStrings(*this);
     auto entry = std::make_unique<TEvent>();
     TEvent::CopyDataTo(schedule, *entry);

@@ -91,7 +91,8 @@ bool TTavixDB::CalculateLoans(TLoanQuery query) {
     size_t kept = 0;
     for (TLoan& loan : loans) {
         if (query.loanId != 0 && loan.header.id != query.loanId) continue;
-        if (!references.Passes(loan) || IsEntryHidden(loan)) continue;
+        // A loan through an account hidden from the user is hidden with it, as its transactions are.
+        if (!references.Passes(loan) || IsEntryHidden(loan) || IsAccountHidden(loan.accountId)) continue;
         loan.GetStrings(*this);
         if (!tagTest.PassesAny(loan.tags)) continue;
         lastDay = std::max(lastDay, loan.repaymentDate);

@@ -387,6 +387,32 @@ TEST_F(EventRows, AFillKeepsTheRowsItFindsAgain) {
     EXPECT_EQ(Find(u"Weekly"), first);
 }
 
+// A merge rewrites texts without the stamps of the entries that show them: the rows hold what
+// they show, so a refill after one shows the new title, category and tag names.
+TEST_F(EventRows, TextsRewrittenWithoutAStampShowAfterARefill) {
+    rows.Grouping = {};
+    TEvent event = Make(u"Old title", 0, false, kTaskInProgress, meetings);
+    event.tags = {urgent};
+    const std::uint64_t id = Add(event);
+    Fill({Stored(id)});
+    ASSERT_NE(Find(u"Old title"), nullptr);
+    const std::uint64_t stamp = db->FindEntry(id, kTableEvents)->header.stamp;
+    const auto nameText = [&](std::uint64_t category) {
+        return static_cast<const TCategory*>(db->FindEntry(category, kTableGeneral))->nameTextId;
+    };
+    (void)db->PutString(static_cast<const TEvent*>(db->FindEntry(id, kTableEvents))->titleTextId,
+                        u"New title");
+    (void)db->PutString(nameText(meetings), u"Talks");
+    (void)db->PutString(nameText(urgent), u"Soon");
+    ASSERT_EQ(db->FindEntry(id, kTableEvents)->header.stamp, stamp);
+    Fill({Stored(id)});
+    TVTNode* row = Find(u"New title");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Find(u"Old title"), nullptr);
+    EXPECT_EQ(Utf8(row->Row.CellOf(kEvCategory)->Text), "Talks");
+    EXPECT_EQ(Utf8(row->Row.CellOf(kEvTags)->Text), "Soon");
+}
+
 // Occurrences are keyed by schedule and day: two schedules whose ids are equal modulo a day's
 // seconds each keep a row on every day, and so does an entry whose id happens to be an
 // occurrence's key.

@@ -1,0 +1,144 @@
+// The Budget panel as a plain user of a shared data base: for every way a budget can be closed to
+// him (its own flags or any of its references, hidden or read-only), Delete and a bulk action
+// from the actions panel leave it as it was and still change the budget he may change.
+
+#include "BudgetFixture.h"
+#include "BudgetGuiSupport.h"
+#include "BudgetRules.h"
+#include "FrameAccessRestrictions.h"
+#include "PlainUserBase.h"
+#include "UnitBudgetViewFrame.h"
+#include "UnitEditBudget.h"
+#include "UnitFrameActions.h"
+#include "VirtualTree.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace budgettest;
+using tavix::testing::TBarrier;
+using tavix::testing::TClosedCase;
+
+class BudgetPagePlainUser : public GuiTest, public BudgetData {
+protected:
+    BudgetPagePlainUser() {
+        base = tavix::testing::AddPlainUserBase(*db, eur, Day(0));
+        openBudget = AddBudget(u"Open", 10);
+        for (const TClosedCase& closed : base.closed) {
+            // A budget has no account of its own.
+            if (closed.barrier == TBarrier::Account || closed.barrier == TBarrier::AccountGroup) continue;
+            TBudget budget = Loaded(AddBudget(u"Closed", 20));
+            closed.CloseEntry(budget);
+            auto copy = std::make_unique<TBudget>(budget);
+            EXPECT_TRUE(db->StoreEntry(copy)) << closed.name;
+            closedBudgets.push_back({closed.name, closed.hidden, budget.header.id});
+        }
+        EXPECT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+        page.resize(1100, 700);
+        page.Attach({}, db, "BudgetFrame");
+        page.Localize();
+        page.show();
+        page.Activate();
+        Settle();
+    }
+
+    TVTNodeTree& Nodes() { return page.BudgetTree->Nodes(); }
+    // Selects every budget row the panel shows.
+    int SelectAllBudgets() {
+        Nodes().ClearSelection();
+        int count = 0;
+        const std::function<void(TVTNode*)> walk = [&](TVTNode* node) {
+            for (const auto& child : node->Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry) {
+                    Nodes().SetSelected(child.get(), true);
+                    ++count;
+                }
+                walk(child.get());
+            }
+        };
+        walk(Nodes().Root());
+        page.UpdateButtons();
+        return count;
+    }
+
+    tavix::testing::TPlainUserBase base;
+    TFrameBudgetView page;
+    std::uint64_t openBudget = 0;
+    struct TClosedBudget {
+        const char* name;
+        bool hidden;
+        std::uint64_t id;
+    };
+    std::vector<TClosedBudget> closedBudgets;
+};
+
+TEST_F(BudgetPagePlainUser, DeleteTakesOnlyTheBudgetHeMayChange) {
+    // The read-only ones show and can be selected; the hidden ones do not show.
+    const auto shown = std::count_if(closedBudgets.begin(), closedBudgets.end(),
+                                     [](const TClosedBudget& closed) { return !closed.hidden; });
+    EXPECT_EQ(SelectAllBudgets(), 1 + shown);
+    page.BtDeleteClick();
+    Settle();
+    EXPECT_EQ(db->FindEntry(openBudget, kTableGeneral), nullptr);
+    for (const TClosedBudget& closed : closedBudgets)
+        EXPECT_NE(db->FindEntry(closed.id, kTableGeneral), nullptr) << closed.name;
+}
+
+TEST_F(BudgetPagePlainUser, BulkActionsLeaveTheClosedBudgetsAsTheyWere) {
+    struct Case {
+        const char* name;
+        int action;
+        std::function<void(TFrameActions&)> choose;
+        std::function<bool(const TBudget&)> changed;
+    };
+    const Case cases[] = {
+        {"name", budgets::kActionRenameName, [](TFrameActions& panel) { panel.ChosenText = u"Renamed"; },
+         [](const TBudget& b) { return b.name == u"Renamed"; }},
+        {"payee", listrules::kActionPayee, [&](TFrameActions& panel) { panel.ChosenPayeeId = shop; },
+         [&](const TBudget& b) { return b.payee == shop; }},
+        {"tags", listrules::kActionTags, [&](TFrameActions& panel) { panel.ChosenTagIds = {weekly}; },
+         [&](const TBudget& b) { return !b.tags.empty() && b.tags.back() == weekly; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectAllBudgets();
+        c.choose(*page.FrameActions1);
+        page.ApplyAction(c.action);
+        Settle();
+        EXPECT_TRUE(c.changed(Loaded(openBudget)));
+        for (const TClosedBudget& closed : closedBudgets)
+            EXPECT_FALSE(c.changed(Loaded(closed.id))) << closed.name;
+    }
+}
+
+// The editor opens each read-only budget locked; OK, clicked all the same, stores nothing.
+TEST_F(BudgetPagePlainUser, TheEditorsOkLeavesAClosedBudgetAsItWas) {
+    for (const TClosedBudget& closed : closedBudgets) {
+        if (closed.hidden) continue;
+        SCOPED_TRACE(closed.name);
+        const std::uint64_t stamp = db->FindEntry(closed.id, kTableGeneral)->header.stamp;
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QStringLiteral("FormEditBudget"), [&](QDialog& dialog) {
+            Settle();
+            auto& editor = static_cast<TFormEditBudget&>(dialog);
+            EXPECT_FALSE(editor.FrameAccessRestrictions1->OkButton()->isEnabled());
+            QTest::mouseClick(editor.FrameAccessRestrictions1->OkButton(), Qt::LeftButton);
+            if (dialog.isVisible()) dialog.reject();
+        });
+        TFormEditBudget editor(nullptr);
+        EXPECT_FALSE(editor.Execute(closed.id));
+        EXPECT_EQ(responder.Unanswered(), 0u);
+        EXPECT_EQ(db->FindEntry(closed.id, kTableGeneral)->header.stamp, stamp);
+    }
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// The Loans panel as a plain user of a shared data base: for every way a loan can be closed to
+// him (its own flags or any of its references, hidden or read-only), Delete and the bulk actions
+// leave it as it was and still change the loan he may change.
+#include "LoansTestSupport.h"
+
+#include "FrameAccessRestrictions.h"
+#include "PlainUserBase.h"
+#include "UnitEditLoan.h"
+#include "UnitFrameActions.h"
+#include "UnitLoansViewFrame.h"
+#include "VirtualTree.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using tavix::testing::TClosedCase;
+
+class LoansPagePlainUser : public LoansTest {
+protected:
+    LoansPagePlainUser() {
+        base = tavix::testing::AddPlainUserBase(*db, home, tavix::ADate{kLoansToday});
+        openLoan = AddLoan({.name = u"Open"});
+        for (const TClosedCase& closed : base.closed) {
+            tavix::TLoan loan = Loaded(AddLoan({.name = u"Closed"}));
+            closed.CloseEntry(loan);
+            loan.accountId = closed.account;
+            auto copy = std::make_unique<tavix::TLoan>(loan);
+            EXPECT_TRUE(db->StoreEntry(copy)) << closed.name;
+            closedLoans.push_back(loan.header.id);
+        }
+        EXPECT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+        page.resize(1100, 700);
+        page.Initialize();
+        page.show();
+        Settle();
+    }
+
+    static void Settle() {
+        for (int i = 0; i < 8; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Selects every loan row the panel shows.
+    int SelectAllLoans() {
+        TVTNodeTree& nodes = page.LoansTree->Nodes();
+        nodes.ClearSelection();
+        int count = 0;
+        const std::function<void(TVTNode*)> walk = [&](TVTNode* node) {
+            for (const auto& child : node->Children) {
+                if (child->Row.Kind == VTUtils::kRowEntry) {
+                    nodes.SetSelected(child.get(), true);
+                    if (count++ == 0) nodes.SetFocused(child.get());
+                }
+                walk(child.get());
+            }
+        };
+        walk(nodes.Root());
+        page.UpdateButtons();
+        return count;
+    }
+
+    // A copy of the stored loan with its texts and tags.
+    tavix::TLoan Loaded(std::uint64_t id) {
+        tavix::TLoan copy = *StoredLoan(id);
+        copy.GetStrings(*db);
+        return copy;
+    }
+
+    tavix::testing::TPlainUserBase base;
+    TFrameLoansView page;
+    std::uint64_t openLoan = 0;
+    std::vector<std::uint64_t> closedLoans;
+};
+
+TEST_F(LoansPagePlainUser, DeleteTakesOnlyTheLoanHeMayChange) {
+    // The read-only ones show and can be selected; the hidden ones do not show.
+    EXPECT_EQ(SelectAllLoans(), 1 + static_cast<int>(base.closed.size() / 2));
+    QTest::mouseClick(page.BtDelete, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(StoredLoan(openLoan), nullptr);
+    for (std::size_t i = 0; i < base.closed.size(); ++i)
+        EXPECT_NE(StoredLoan(closedLoans[i]), nullptr) << base.closed[i].name;
+}
+
+TEST_F(LoansPagePlainUser, BulkActionsLeaveTheClosedLoansAsTheyWere) {
+    struct Case {
+        const char* name;
+        int action;
+        std::function<void(TFrameActions&)> choose;
+        std::function<bool(const tavix::TLoan&)> changed;
+    };
+    const Case cases[] = {
+        {"name", TFrameActions::kRenameDescription,
+         [](TFrameActions& panel) { panel.ChosenText = u"Renamed"; },
+         [](const tavix::TLoan& l) { return l.name == u"Renamed"; }},
+        {"payee", TFrameActions::kPayee, [&](TFrameActions& panel) { panel.ChosenPayeeId = shop; },
+         [&](const tavix::TLoan& l) { return l.payee == shop; }},
+        {"tags", TFrameActions::kTags, [&](TFrameActions& panel) { panel.ChosenTagIds = {work}; },
+         [&](const tavix::TLoan& l) { return !l.tags.empty() && l.tags.back() == work; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectAllLoans();
+        c.choose(*page.FrameActions1);
+        page.ApplyAction(c.action);
+        Settle();
+        EXPECT_TRUE(c.changed(Loaded(openLoan)));
+        for (std::size_t i = 0; i < base.closed.size(); ++i)
+            EXPECT_FALSE(c.changed(Loaded(closedLoans[i]))) << base.closed[i].name;
+    }
+}
+
+// The editor opens each read-only loan locked; OK, clicked all the same, stores nothing.
+TEST_F(LoansPagePlainUser, TheEditorsOkLeavesAClosedLoanAsItWas) {
+    for (std::size_t i = 0; i < base.closed.size(); ++i) {
+        if (base.closed[i].hidden) continue;
+        SCOPED_TRACE(base.closed[i].name);
+        const std::uint64_t stamp = StoredLoan(closedLoans[i])->header.stamp;
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [&](QDialog& dialog) {
+            QCoreApplication::processEvents();
+            auto& form = static_cast<TFormEditLoan&>(dialog);
+            EXPECT_FALSE(form.FrameAccessRestrictions1->OkButton()->isEnabled());
+            QTest::mouseClick(form.FrameAccessRestrictions1->OkButton(), Qt::LeftButton);
+            if (dialog.isVisible()) dialog.reject();
+        });
+        TFormEditLoan form;
+        EXPECT_FALSE(form.Execute(closedLoans[i]));
+        dialogs.VerifyAllAnswered();
+        EXPECT_EQ(StoredLoan(closedLoans[i])->header.stamp, stamp);
+    }
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+// The Transactions panel as a plain user of a shared data base: for every way a transaction can be
+// closed to him (its own flags, its account or the account's group, any of its references, hidden
+// or read-only), Delete, a bulk action and a drop leave it as it was, and still change the
+// transactions he may change.
+
+#include "GuiTestSupport.h"
+#include "NamedChild.h"
+#include "PlainUserBase.h"
+#include "ProgramWindows.h"
+#include "RegisterFixture.h"
+#include "ScheduledTransaction.h"
+#include "UnitFrameActions.h"
+#include "UnitTransactionsFrame.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace tavix;
+using VTUtils::kRowEntry;
+using VTUtils::kRowGroup;
+
+class RegisterPlainUser : public GuiTest, protected registertest::RegisterData {
+protected:
+    RegisterPlainUser() : owner([](unsigned, std::int64_t, std::int64_t) { return std::int64_t{0}; }) {
+        base = tavix::testing::AddPlainUserBase(*db, eur, Day(0));
+        // So that the register shows a Food group row to drop on.
+        inFood = Add(-1, cash, 0, 3, u"In the group", food);
+        EXPECT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+        frame.SetServices(ProgramRegisterServices());
+        frame.resize(900, 500);
+        frame.Attach(owner.Handle(), "RegisterPlainUserTest");
+        frame.Localize();
+        frame.show();
+    }
+    ~RegisterPlainUser() override {
+        frame.Detach();
+        db->currentUser = 0;
+    }
+
+    void Show() {
+        frame.SetContentFlags({.FutureEntries = true});
+        frame.SetGrouping({.ByCategory = true});
+        frame.ShowAccounts({}, false, Day(-30), Day(30), eur, 0);
+        QCoreApplication::processEvents();
+    }
+    TVTNode* Find(int kind, std::uint64_t key, TVTNode* from = nullptr) {
+        TVTNode* start = from != nullptr ? from : frame.Tree().Nodes().Root();
+        for (const auto& child : start->Children) {
+            if (child->Row.Kind == kind && child->Row.Key == key) return child.get();
+            if (TVTNode* found = Find(kind, key, child.get())) return found;
+        }
+        return nullptr;
+    }
+    // Selects every transaction row the panel shows, through the tree's selection.
+    void SelectAllEntries() {
+        TVirtualDrawTree& tree = frame.Tree();
+        tree.selectionModel()->clearSelection();
+        std::vector<TVTNode*> rows;
+        const std::function<void(TVTNode*)> walk = [&](TVTNode* node) {
+            for (const auto& child : node->Children) {
+                if (child->Row.Kind == kRowEntry) rows.push_back(child.get());
+                walk(child.get());
+            }
+        };
+        walk(tree.Nodes().Root());
+        for (TVTNode* node : rows)
+            tree.selectionModel()->select(tree.IndexOf(node, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!rows.empty())
+            tree.selectionModel()->setCurrentIndex(tree.IndexOf(rows.front(), 0),
+                                                   QItemSelectionModel::NoUpdate);
+        QCoreApplication::processEvents();
+    }
+    const TTransaction* Transaction(std::uint64_t id) const {
+        return static_cast<const TTransaction*>(db->FindEntry(id, kTableTransactions));
+    }
+    // Every closed case's transaction as it was made: still stored, with its category.
+    void ExpectClosedAsTheyWere(const std::vector<std::uint64_t>& categories) {
+        for (std::size_t i = 0; i < base.closed.size(); ++i) {
+            SCOPED_TRACE(base.closed[i].name);
+            const TTransaction* entry = Transaction(base.closed[i].transaction);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->category, categories[i]);
+        }
+    }
+    std::vector<std::uint64_t> ClosedCategories() const {
+        std::vector<std::uint64_t> categories;
+        for (const auto& closed : base.closed)
+            categories.push_back(Transaction(closed.transaction)->category);
+        return categories;
+    }
+
+    TMessageReceiver owner;
+    TTransactionsFrame frame;
+    tavix::testing::TPlainUserBase base;
+    std::uint64_t inFood = 0;
+};
+
+TEST_F(RegisterPlainUser, OnlyTheHiddenCasesStayOutOfTheList) {
+    Show();
+    for (const auto& closed : base.closed) {
+        SCOPED_TRACE(closed.name);
+        EXPECT_EQ(Find(kRowEntry, closed.transaction) == nullptr, closed.hidden);
+    }
+    for (const std::uint64_t id : base.ChangeableTransactions())
+        EXPECT_NE(Find(kRowEntry, id), nullptr);
+}
+
+TEST_F(RegisterPlainUser, EachCommandChangesOnlyWhatHeMayChange) {
+    const std::vector<std::uint64_t> categories = ClosedCategories();
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        std::function<bool(std::uint64_t)> changed;
+    } cases[] = {
+        {"Delete", [&] { QTest::mouseClick(Named<QPushButton>(frame, "BtDelete"), Qt::LeftButton); },
+         [&](std::uint64_t id) { return Transaction(id) == nullptr; }},
+        {"bulk category",
+         [&] {
+             Named<TFrameActions>(frame, "FrameActions1")->ChosenCategoryId = fruit;
+             PostWindowMessage(frame.Handle(), TFrameActions::kActionMessage, TFrameActions::kCategory,
+                               TFrameActions::kCategory);
+             QCoreApplication::processEvents();
+         },
+         [&](std::uint64_t id) { return Transaction(id)->category == fruit; }},
+        {"drop on a category row", [&] { frame.DropOnNode(Find(kRowGroup, food)); },
+         [&](std::uint64_t id) { return Transaction(id)->category == food; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show();
+        SelectAllEntries();
+        c.command();
+        for (const std::uint64_t id : base.ChangeableTransactions())
+            EXPECT_TRUE(c.changed(id)) << "entry " << id;
+        ExpectClosedAsTheyWere(categories);
+        db->Undo();
+    }
+}
+
+// "Apply now" enters the next occurrence of a schedule he may change, and tells him that one
+// closed to him in any way was not applied.
+TEST_F(RegisterPlainUser, ApplyNowEntersOnlyTheSchedulesHeMayChange) {
+    db->currentUser = 0;
+    const auto addSchedule = [&](std::uint64_t account) {
+        TScheduledTransaction schedule;
+        schedule.targetAccount = account;
+        schedule.amountIn = 20;
+        schedule.description = u"Rent";
+        schedule.recurrence.kind = TRecurrence::kEveryNDays;
+        schedule.recurrence.number = 7;
+        schedule.recurrence.startDate = Day(3);
+        return db->AddScheduledTransaction(schedule);
+    };
+    const std::uint64_t open = addSchedule(base.openAccount);
+    std::vector<std::uint64_t> closedSchedules;
+    for (const auto& closed : base.closed) {
+        auto schedule = std::make_unique<TScheduledTransaction>(*static_cast<const TScheduledTransaction*>(
+            db->FindEntry(addSchedule(closed.account), kTableGeneral)));
+        schedule->GetStrings(*db);
+        closed.CloseEntry(*schedule);
+        closedSchedules.push_back(schedule->header.id);
+        EXPECT_TRUE(db->StoreEntry(schedule)) << closed.name;
+    }
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    const auto occurrence = [&](std::uint64_t scheduleId) {
+        TTransaction row =
+            *static_cast<const TScheduledTransaction*>(db->FindEntry(scheduleId, kTableGeneral));
+        row.header.id = 9001;
+        row.date = Day(3);
+        row.isOccurrence = 1;
+        row.scheduleId = scheduleId;
+        return std::vector<TTransaction>{row};
+    };
+    const auto apply = [&](std::uint64_t scheduleId) {
+        frame.SetContentFlags({.FutureEntries = true});
+        frame.SetGrouping({});
+        frame.ShowList(occurrence(scheduleId), eur);
+        TVTNode* row = Find(kRowEntry, 9001);
+        ASSERT_NE(row, nullptr);
+        frame.Tree().selectionModel()->select(
+            frame.Tree().IndexOf(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        frame.Tree().selectionModel()->setCurrentIndex(frame.Tree().IndexOf(row, 0),
+                                                       QItemSelectionModel::NoUpdate);
+        QCoreApplication::processEvents();
+        Named<QAction>(frame, "BtApply")->trigger();
+    };
+    const std::size_t before = db->EntryCount(kTableTransactions);
+    apply(open);
+    EXPECT_EQ(db->EntryCount(kTableTransactions), before + 1);
+    for (std::size_t i = 0; i < base.closed.size(); ++i) {
+        SCOPED_TRACE(base.closed[i].name);
+        const ADate start =
+            static_cast<const TScheduledTransaction*>(db->FindEntry(closedSchedules[i], kTableGeneral))
+                ->recurrence.startDate;
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectMessage(QStringLiteral("not applied"), MessageButton::Ok);
+        apply(closedSchedules[i]);
+        dialogs.VerifyAllAnswered();
+        EXPECT_EQ(db->EntryCount(kTableTransactions), before + 1);
+        EXPECT_EQ(static_cast<const TScheduledTransaction*>(db->FindEntry(closedSchedules[i], kTableGeneral))
+                      ->recurrence.startDate,
+                  start);
+    }
+}
+
+} // namespace
