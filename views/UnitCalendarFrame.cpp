@@ -409,12 +409,18 @@ void TCalendarFrame::DrawCell(QPainter& painter, int column, int row, const QRec
         painter.setFont(large);
         QFontMetrics metrics(large);
         const int offset = (kStripHeight - metrics.height()) / 2;
-        painter.drawText(right - 6 - metrics.horizontalAdvance(dayText), top + offset + metrics.ascent(),
-                         dayText);
+        const int dayLeft = right - 6 - metrics.horizontalAdvance(dayText);
+        painter.drawText(dayLeft, top + offset + metrics.ascent(), dayText);
         large.setBold(false);
         painter.setFont(large);
         metrics = QFontMetrics(large);
-        const QString caption = isToday ? todayCaption_ : ToQString(cell.monthCaption);
+        // The caption gives way to the day's number rather than running into it: a month's short
+        // name first, an ellipsis only where even that is too wide.
+        const int captionRoom = std::max(0, dayLeft - 4 - (left + 6));
+        QString caption = isToday ? todayCaption_ : ToQString(cell.monthCaption);
+        if (!isToday && metrics.horizontalAdvance(caption) > captionRoom)
+            caption = QLocale::system().standaloneMonthName(cell.date.Month() % 12 + 1, QLocale::ShortFormat);
+        caption = metrics.elidedText(caption, Qt::ElideRight, captionRoom);
         painter.drawText(left + 6, top + (kStripHeight - metrics.height()) / 2 + metrics.ascent(), caption);
         painter.setFont(font);
     }
