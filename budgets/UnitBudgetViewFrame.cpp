@@ -46,6 +46,8 @@ namespace {
 constexpr int kDepths[] = {1, 3, 5, 7, 12, 30};
 // The tree keeps this much of the page's height whatever the lower pane is given.
 constexpr int kTreeRoom = 300;
+// The margins a cell's text keeps on either side of it.
+constexpr int kIntervalCellPadding = 16;
 
 QString Text(std::uint32_t id, std::u16string_view fallback) {
     return ToQString(Translate(id, fallback));
@@ -431,6 +433,10 @@ void TFrameBudgetView::LoadColumns() {
     for (Settings::TColumn& column : columns)
         column.RightAligned =
             column.Tag == kColTarget || column.Tag == kColActual || column.Tag == kColRemainder;
+    // A width the user set is kept; the default one takes a whole period's range.
+    if (settings->ReadInteger(section, "ColumnWidth_" + std::to_string(kColInterval), -1) == -1)
+        for (Settings::TColumn& column : columns)
+            if (column.Tag == kColInterval) column.Width = std::max(column.Width, IntervalFitWidth());
     TVTNodeTree& nodes = BudgetTree->Nodes();
     SetupHeaderColumns(nodes, columns, settings->ReadInteger(section, "SortIndex", 0));
     nodes.SetSortAscending(settings->ReadInteger(section, "SortOrder", 0) == 1);
@@ -456,6 +462,27 @@ void TFrameBudgetView::LoadColumns() {
         defaultBottomPending_ = true;
         ShareOutDefaultHeight();
     }
+}
+
+int TFrameBudgetView::IntervalFitWidth() const {
+    const std::int16_t year = tavix::ADate::Today().Year();
+    // Months count from 0.
+    const auto day = [](int y, int month, int dayOfMonth) {
+        return tavix::ADate::FromYmd(static_cast<std::int16_t>(y), static_cast<std::int16_t>(month),
+                                     static_cast<std::int16_t>(dayOfMonth));
+    };
+    // A week across the new year, the month with the longest name, a whole year.
+    const std::pair<tavix::ADate, tavix::ADate> samples[] = {
+        {day(year, 11, 28), day(year + 1, 0, 3)},
+        {day(year, 8, 1), day(year, 8, 30)},
+        {day(year, 0, 1), day(year, 11, 31)},
+    };
+    const QFontMetrics metrics(BudgetTree->font());
+    int widest = 0;
+    for (const auto& [from, to] : samples)
+        widest = std::max(
+            widest, metrics.horizontalAdvance(ToQString(FormatDateRange(from.count, to.count, monthNames_))));
+    return widest + kIntervalCellPadding;
 }
 
 QString TFrameBudgetView::GetColumnCaption(int tag) {

@@ -69,6 +69,8 @@ public:
     // budgets are computed again.
     void Refresh(bool keep);
     void LoadColumns();
+    // The interval column's default width: the widest range of a week, a month or a year.
+    int IntervalFitWidth() const;
     void CustomizeColumns();
     void UpdateButtons();
     static QString GetColumnCaption(int tag);

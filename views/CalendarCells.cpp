@@ -97,12 +97,16 @@ std::vector<TCalendarCell> BuildCells(TDataBase& db, const TCellRequest& request
         if (request.grouping == TGrouping::None) return 0;
         return db.GetAncestorBelow(GroupReference(entry, request.grouping), 0);
     };
+    // Above every entry id, so the transfers' line comes last among lines of equal amount.
+    constexpr std::uint64_t kTransferGroup = ~std::uint64_t{0};
     for (const tavix::TTransaction& row : transactions) {
         if (!Matches(request.search, row.description)) continue;
         const std::ptrdiff_t index = cellIndex(row.date);
         if (index < 0) continue;
         cells[static_cast<std::size_t>(index)].transactions.push_back(row);
-        groups[static_cast<std::size_t>(index)][groupOf(row)].amount += row.netAmount;
+        std::uint64_t group = groupOf(row);
+        if (group == 0 && request.grouping != TGrouping::None && row.IsTransfer()) group = kTransferGroup;
+        groups[static_cast<std::size_t>(index)][group].amount += row.netAmount;
     }
     for (const tavix::TEvent& row : events) {
         if (!Matches(request.search, row.title)) continue;
@@ -127,8 +131,11 @@ std::vector<TCalendarCell> BuildCells(TDataBase& db, const TCellRequest& request
         cell.dayText = QString::number(cell.date.Day()).toStdU16String();
         // The map gives ascending group ids; the stable sort keeps them among equal amounts.
         for (auto& [id, entry] : groups[i]) {
-            const tavix::TBaseEntry* stored = db.FindEntry(id, tavix::kTableGeneral);
-            if (stored != nullptr && stored->header.typeCode == tavix::kTypeCategory) {
+            const tavix::TBaseEntry* stored =
+                id != kTransferGroup ? db.FindEntry(id, tavix::kTableGeneral) : nullptr;
+            if (id == kTransferGroup) {
+                entry.name = request.transferName;
+            } else if (stored != nullptr && stored->header.typeCode == tavix::kTypeCategory) {
                 entry.image = db.GetCategoryIcon(id);
                 entry.name = db.GetCategoryName(id);
             } else {
@@ -183,6 +190,23 @@ TFittingLines FitLines(int limit, int lineHeight, int count) {
         ++fit.shown;
     }
     return fit;
+}
+
+TGroupLineLayout LayoutGroupLine(int lineWidth, int nameWidth, int amountWidth) {
+    constexpr int kGap = 8;
+    constexpr int kRightMargin = 4;
+    constexpr int kStackedNameLeft = 4;
+    TGroupLineLayout layout;
+    const int sideBySide = lineWidth - kGroupNameLeft - kGap - amountWidth - kRightMargin;
+    if (nameWidth <= sideBySide) {
+        layout.nameLeft = kGroupNameLeft;
+        layout.nameRoom = std::max(0, sideBySide);
+        return layout;
+    }
+    layout.stacked = true;
+    layout.nameLeft = kStackedNameLeft;
+    layout.nameRoom = std::max(0, lineWidth - kStackedNameLeft - kRightMargin);
+    return layout;
 }
 
 } // namespace calendar

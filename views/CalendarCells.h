@@ -55,6 +55,8 @@ struct TCellRequest {
     std::u16string search; // already upper-cased; empty: no search
     std::array<std::u16string, 12> monthNames;
     std::u16string noGroupName = u"<none>";
+    // A transfer with nothing to group it by gets a line of its own: "<none>" would hide what it is.
+    std::u16string transferName = u"Transfer";
 };
 
 // The first and last day of the whole weeks that hold the period (days in either order). A first
@@ -86,5 +88,17 @@ struct TFittingLines {
     bool more = false;
 };
 TFittingLines FitLines(int limit, int lineHeight, int count);
+
+// Where a group line's name and figure go in a line of a width: side by side after the icon where
+// both fit, else the name over the whole upper half and the figure below it without the icon, so
+// that a narrow cell cuts neither; the room left for the name, which is elided only where even the
+// whole line is too narrow for it.
+struct TGroupLineLayout {
+    bool stacked = false;
+    int nameLeft = 0;
+    int nameRoom = 0;
+};
+inline constexpr int kGroupNameLeft = 32;
+[[nodiscard]] TGroupLineLayout LayoutGroupLine(int lineWidth, int nameWidth, int amountWidth);
 
 } // namespace calendar

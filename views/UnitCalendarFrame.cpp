@@ -177,6 +177,7 @@ void TCalendarFrame::Localize() {
             static_cast<std::uint32_t>(100 + month), locale.standaloneMonthName(month + 1).toStdU16String());
     todayCaption_ = ToQString(Translate(24000, u"Today"));
     noGroupName_ = Translate(24001, u"<none>");
+    transferName_ = Translate(15, u"Transfer");
 }
 
 void TCalendarFrame::SetViewOptions(const TViewOptions& options) {
@@ -303,6 +304,7 @@ void TCalendarFrame::BuildCells(const std::vector<tavix::TTransaction>& transact
     request.search = search_;
     request.monthNames = monthNames_;
     request.noGroupName = noGroupName_;
+    request.transferName = transferName_;
     today_ = tavix::ADate::Today();
     cells_ = calendar::BuildCells(*db_, request, transactions, events);
     LayoutGrid();
@@ -407,12 +409,18 @@ void TCalendarFrame::DrawCell(QPainter& painter, int column, int row, const QRec
         painter.setFont(large);
         QFontMetrics metrics(large);
         const int offset = (kStripHeight - metrics.height()) / 2;
-        painter.drawText(right - 6 - metrics.horizontalAdvance(dayText), top + offset + metrics.ascent(),
-                         dayText);
+        const int dayLeft = right - 6 - metrics.horizontalAdvance(dayText);
+        painter.drawText(dayLeft, top + offset + metrics.ascent(), dayText);
         large.setBold(false);
         painter.setFont(large);
         metrics = QFontMetrics(large);
-        const QString caption = isToday ? todayCaption_ : ToQString(cell.monthCaption);
+        // The caption gives way to the day's number rather than running into it: a month's short
+        // name first, an ellipsis only where even that is too wide.
+        const int captionRoom = std::max(0, dayLeft - 4 - (left + 6));
+        QString caption = isToday ? todayCaption_ : ToQString(cell.monthCaption);
+        if (!isToday && metrics.horizontalAdvance(caption) > captionRoom)
+            caption = QLocale::system().standaloneMonthName(cell.date.Month() % 12 + 1, QLocale::ShortFormat);
+        caption = metrics.elidedText(caption, Qt::ElideRight, captionRoom);
         painter.drawText(left + 6, top + (kStripHeight - metrics.height()) / 2 + metrics.ascent(), caption);
         painter.setFont(font);
     }
@@ -480,16 +488,24 @@ void TCalendarFrame::DrawCell(QPainter& painter, int column, int row, const QRec
                 painter.setPen(Qt::black);
             }
             const int amountWidth = metrics.horizontalAdvance(amount);
-            painter.drawText(line.right() + 1 - 4 - amountWidth, textIn(line), amount);
-            painter.save();
-            painter.setClipRect(QRect(line.left() + 32, line.top(),
-                                      std::max(0, right - amountWidth - 12 - line.left() - 32),
-                                      line.height()),
-                                Qt::IntersectClip);
-            painter.setPen(Qt::black);
-            painter.drawText(line.left() + 32, textIn(line), ToQString(entry.name));
-            painter.restore();
-            if (groupIcons_ != nullptr)
+            const QString name = ToQString(entry.name);
+            const calendar::TGroupLineLayout layout =
+                calendar::LayoutGroupLine(line.width(), metrics.horizontalAdvance(name), amountWidth);
+            const int nameLeft = line.left() + layout.nameLeft;
+            const QString shownName = metrics.elidedText(name, Qt::ElideRight, layout.nameRoom);
+            if (layout.stacked) {
+                const QRect upper(line.left(), line.top(), line.width(), line.height() / 2);
+                const QRect lower(line.left(), line.top() + line.height() / 2, line.width(),
+                                  line.height() - line.height() / 2);
+                painter.drawText(line.right() + 1 - 4 - amountWidth, textIn(lower), amount);
+                painter.setPen(Qt::black);
+                painter.drawText(nameLeft, textIn(upper), shownName);
+            } else {
+                painter.drawText(line.right() + 1 - 4 - amountWidth, textIn(line), amount);
+                painter.setPen(Qt::black);
+                painter.drawText(nameLeft, textIn(line), shownName);
+            }
+            if (groupIcons_ != nullptr && !layout.stacked)
                 groupIcons_->Draw(painter, line.left() + 3,
                                   line.top() + (line.height() - groupIcons_->Height()) / 2, entry.image);
         }

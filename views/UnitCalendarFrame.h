@@ -138,6 +138,7 @@ private:
     std::array<std::u16string, 12> monthNames_;
     QString todayCaption_ = QStringLiteral("Today");
     std::u16string noGroupName_ = u"<none>";
+    std::u16string transferName_ = u"Transfer";
     TCalendarFilterBar filterBar_;
     DayOpener dayOpener_;
     EventListOpener eventListOpener_;

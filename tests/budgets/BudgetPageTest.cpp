@@ -8,6 +8,7 @@
 #include "BudgetRules.h"
 #include "FrameAccessRestrictions.h"
 #include "NamedChild.h"
+#include "PaintedTexts.h"
 #include "ProgramWindows.h"
 #include "Transactionstreeutils.h"
 #include "UnitBudgetFiltersFrame.h"
@@ -294,6 +295,39 @@ TEST_F(BudgetPage, ColumnsSortingAndRowHeights) {
     EXPECT_EQ(height(month), 30);
     EXPECT_EQ(height(Row({kBudgetIntervalMonth, food})), 29);
     EXPECT_EQ(height(BudgetRow(fuelBudget)), 27);
+}
+
+TEST_F(BudgetPage, TheIntervalColumnShowsWholeRangesUnlessTheUserSetItsWidth) {
+    auto weekly = std::make_unique<TBudget>();
+    weekly->name = u"Coffee";
+    weekly->amount = 20;
+    weekly->interval = kBudgetIntervalWeek;
+    weekly->countsExpenses = 1;
+    weekly->currencyId = eur;
+    const std::uint64_t coffee = db->AddEntry(weekly, NewEntryId());
+    page.Activate();
+    Settle();
+    ASSERT_NE(BudgetRow(coffee), nullptr);
+    const PaintedTextList texts = PaintedTexts::Of(*page.BudgetTree->viewport());
+    const QStringList shown = texts.Shown();
+    const std::u16string range = Cell(BudgetRow(coffee), budgets::kColInterval);
+    ASSERT_NE(range.find(u" - "), std::u16string::npos);
+    EXPECT_TRUE(shown.contains(QString::fromStdU16String(range)))
+        << shown.join(QStringLiteral(" | ")).toStdString();
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.endsWith(QChar(0x2026))) << text.toStdString();
+
+    const auto intervalWidth = [&] {
+        for (const TVTHeaderColumn& column : Nodes().Columns())
+            if (column.Tag == budgets::kColInterval) return column.Width;
+        return -1;
+    };
+    const int fitted = intervalWidth();
+    GetSettings()->WriteColumnWidth(page.LayoutSection(), budgets::kColInterval, 90);
+    page.LoadColumns();
+    EXPECT_EQ(intervalWidth(), 90) << "the user's width is kept";
+    GetSettings()->WriteColumnWidth(page.LayoutSection(), budgets::kColInterval, fitted);
+    page.LoadColumns();
 }
 
 TEST_F(BudgetPage, TheLowerPaneStartsTallEnoughForItsChart) {

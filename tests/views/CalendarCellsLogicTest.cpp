@@ -202,6 +202,45 @@ TEST_F(CalendarData, GroupLinesByAbsoluteAmountThenId) {
     }
 }
 
+TEST_F(CalendarData, TransfersWithoutAGroupGetALineOfTheirOwn) {
+    const ADate day = Ymd(2024, 6, 11);
+    Add(day, cash, bank, 40);       // between two shown accounts: nets to nothing
+    Add(day, cash, 0, 6, food);     // an expense
+    Add(day, cash, 0, 2);           // an expense without a category
+    Add(day, bank, cash, 10, food); // a transfer with a category stays under it
+
+    struct Case {
+        const char* name;
+        TGrouping grouping;
+        std::set<std::uint64_t> accounts;
+        std::vector<std::u16string> names;
+        std::vector<double> amounts;
+    };
+    const Case cases[] = {
+        {"every account", TGrouping::Category, {}, {u"Food", u"<none>", u"Transfer"}, {-6, -2, 0}},
+        {"the cash account only: the transfer's side",
+         TGrouping::Category,
+         {cash},
+         {u"Transfer", u"Food", u"<none>"},
+         {-40, 4, -2}},
+        {"by payee: every transfer has no payee", TGrouping::Payee, {}, {u"<none>", u"Transfer"}, {-8, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        request.grouping = c.grouping;
+        request.accounts = c.accounts;
+        const std::vector<TCalendarCell> cells = Build();
+        std::vector<std::u16string> names;
+        std::vector<double> amounts;
+        for (const TCategoryEntry& line : CellOf(cells, day).groupLines) {
+            names.push_back(line.name);
+            amounts.push_back(line.amount);
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(amounts, c.amounts);
+    }
+}
+
 TEST_F(CalendarData, EventGroupLinesKeepAscendingIds) {
     const ADate day = Ymd(2024, 6, 12);
     AddEvent(day, salary, u"Pay day");
@@ -351,6 +390,31 @@ TEST(CalendarLayout, LinesThatFitAndTheMoreMark) {
         const TFittingLines fit = FitLines(c.limit, c.lineHeight, c.count);
         EXPECT_EQ(fit.shown, c.shown);
         EXPECT_EQ(fit.more, c.more);
+    }
+}
+
+TEST(CalendarLayout, GroupLineNamesAreNotCutByTheirFigure) {
+    struct Case {
+        const char* name;
+        int lineWidth, nameWidth, amountWidth;
+        bool stacked;
+        int nameLeft, nameRoom;
+    };
+    // Side by side the name starts after the icon, 32 pixels in, 8 pixels before the figure, which
+    // ends 4 pixels before the edge; stacked it starts 4 pixels in, without the icon.
+    const Case cases[] = {
+        {"both fit side by side", 200, 60, 50, false, 32, 106},
+        {"just fits", 104, 10, 50, false, 32, 10},
+        {"one pixel short: stacked", 104, 11, 50, true, 4, 96},
+        {"stacked, the name wider than the line: elided", 60, 80, 40, true, 4, 52},
+        {"no room at all", 6, 10, 10, true, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TGroupLineLayout layout = LayoutGroupLine(c.lineWidth, c.nameWidth, c.amountWidth);
+        EXPECT_EQ(layout.stacked, c.stacked);
+        EXPECT_EQ(layout.nameLeft, c.nameLeft);
+        EXPECT_EQ(layout.nameRoom, c.nameRoom);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "CalendarGrid.h"
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "PaintedTexts.h"
 #include "Settingsstorage.h"
 #include "UnitAccountsFrame.h"
 #include "UnitCalendarFilters.h"
@@ -243,6 +244,41 @@ TEST_F(CalendarPanel, SidePanelWidthIsSharedWithTheTransactionsPanel) {
     Settle();
     EXPECT_TRUE(panel.LeftPanel->isVisible());
     GetSettings()->AccountsPanelWidth = 250;
+}
+
+// At the main window's default size the group lines show their names and figures whole, and a
+// transfer without a category is named as one rather than "<none>".
+TEST_F(CalendarPanel, GroupLinesFitAtTheDefaultSize) {
+    panel.resize(1000, 700);
+    Settle();
+    QWidget& grid = *panel.CalendarFrame1->CalendarGrid->viewport();
+    const PaintedTextList texts = PaintedTexts::Of(grid);
+    EXPECT_TRUE(texts.CutTexts().isEmpty()) << texts.CutTexts().join(QStringLiteral(" | ")).toStdString();
+    const QStringList shown = texts.Shown();
+    std::size_t names = 0;
+    for (const QString& text : shown)
+        if (text.endsWith(QChar(0x2026))) ADD_FAILURE() << "elided: " << text.toStdString();
+    for (const calendar::TCalendarCell& cell : Cells()) {
+        if (!cell.inPeriod) continue;
+        bool ungroupedTransfer = false;
+        for (const tavix::TTransaction& row : cell.transactions)
+            ungroupedTransfer |= row.IsTransfer() && row.category == 0;
+        bool transferLine = false;
+        for (const calendar::TCategoryEntry& line : cell.groupLines) {
+            transferLine |= line.name == u"Transfer";
+            if (shown.contains(QString::fromStdU16String(line.name))) ++names;
+        }
+        EXPECT_EQ(transferLine, ungroupedTransfer) << cell.date.Day();
+    }
+    EXPECT_GT(names, 0u);
+    // The account tree beside it shows the demo's names whole as well.
+    const PaintedTextList tree = PaintedTexts::Of(*panel.AccountsFrame1->AccountsTree->viewport());
+    EXPECT_TRUE(tree.CutTexts().isEmpty()) << tree.CutTexts().join(QStringLiteral(" | ")).toStdString();
+    for (const QString& text : tree.Shown())
+        if (text.endsWith(QChar(0x2026))) ADD_FAILURE() << "elided: " << text.toStdString();
+    const QString folder = QDir(QStringLiteral(VERODAVO_SCREENSHOT_FOLDER)).absolutePath();
+    QDir().mkpath(folder);
+    ASSERT_TRUE(panel.grab().toImage().save(folder + QStringLiteral("/calendar_panel_default_size.png")));
 }
 
 TEST_F(CalendarPanel, ScreenshotOverTheDemo) {
