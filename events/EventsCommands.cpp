@@ -15,8 +15,6 @@
 #include "UnitEditEvent.h"
 #include "UnitFrameActions.h"
 
-#include <unordered_set>
-
 using namespace VTUtils;
 
 void TEventsFrame::ExecuteCommand(int code) {
@@ -84,23 +82,9 @@ void TEventsFrame::BtMenuEditClick() {
 }
 
 std::vector<listrules::TListTarget> TEventsFrame::SelectedEvents() {
-    std::vector<TVTNode*> selected;
-    CollectSelectedNodes(EventsTree->Nodes().Root(), selected);
-    std::vector<listrules::TListTarget> targets;
-    std::unordered_set<std::uint64_t> schedules;
-    for (const TVTNode* node : selected) {
-        const VTRow& row = node->Row;
-        if (row.Kind != kRowEntry) continue;
-        // An occurrence stands for its scheduled event, and the occurrences of one schedule for
-        // one entry.
-        if (row.OwnerFlag) {
-            if (schedules.insert(row.OwnerId).second)
-                targets.push_back({row.OwnerId, tavix::kTableGeneral, tavix::kTypeScheduledEvent});
-        } else {
-            targets.push_back({row.Key, tavix::kTableEvents, tavix::kTypeEvent});
-        }
-    }
-    return targets;
+    // An occurrence stands for its scheduled event.
+    return SelectedListTargets(EventsTree->Nodes().Root(), {0, tavix::kTableEvents, tavix::kTypeEvent},
+                               {0, tavix::kTableGeneral, tavix::kTypeScheduledEvent});
 }
 
 void TEventsFrame::BtMenuDeleteClick() {

@@ -19,6 +19,33 @@ class IniDocument;
 
 namespace ExportUtils {
 
+// Walks the fields of a row by index: the one iterator of the two row kinds below.
+template <typename Row> class CsvFieldIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::u16string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::u16string_view;
+    CsvFieldIterator() = default;
+    CsvFieldIterator(const Row* row, std::size_t index) : row_(row), index_(index) {}
+    std::u16string_view operator*() const { return (*row_)[index_]; }
+    CsvFieldIterator& operator++() {
+        ++index_;
+        return *this;
+    }
+    CsvFieldIterator operator++(int) {
+        CsvFieldIterator before = *this;
+        ++index_;
+        return before;
+    }
+    bool operator==(const CsvFieldIterator& other) const { return index_ == other.index_; }
+
+private:
+    const Row* row_ = nullptr;
+    std::size_t index_ = 0;
+};
+
 // One row's fields seen in place: the text of the fields one after the other and the end of each.
 class CsvRowView {
 public:
@@ -36,31 +63,7 @@ public:
     // The row holds a quote that never closed: it was read as an ordinary character.
     bool StrayQuote() const { return strayQuote_; }
 
-    class const_iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = std::u16string_view;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = std::u16string_view;
-        const_iterator() = default;
-        const_iterator(const CsvRowView* row, std::size_t index) : row_(row), index_(index) {}
-        std::u16string_view operator*() const { return (*row_)[index_]; }
-        const_iterator& operator++() {
-            ++index_;
-            return *this;
-        }
-        const_iterator operator++(int) {
-            const_iterator before = *this;
-            ++index_;
-            return before;
-        }
-        bool operator==(const const_iterator& other) const { return index_ == other.index_; }
-
-    private:
-        const CsvRowView* row_ = nullptr;
-        std::size_t index_ = 0;
-    };
+    using const_iterator = CsvFieldIterator<CsvRowView>;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 
@@ -108,31 +111,7 @@ public:
     auto end() const { return iterator(this, size()); }
 
 private:
-    class iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = std::u16string_view;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = std::u16string_view;
-        iterator() = default;
-        iterator(const CsvRow* row, std::size_t index) : row_(row), index_(index) {}
-        std::u16string_view operator*() const { return (*row_)[index_]; }
-        iterator& operator++() {
-            ++index_;
-            return *this;
-        }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++index_;
-            return before;
-        }
-        bool operator==(const iterator& other) const { return index_ == other.index_; }
-
-    private:
-        const CsvRow* row_ = nullptr;
-        std::size_t index_ = 0;
-    };
+    using iterator = CsvFieldIterator<CsvRow>;
 
     std::u16string text_;
     std::vector<uint32_t> ends_;

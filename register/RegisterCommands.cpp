@@ -228,22 +228,8 @@ bool TRegisterCommands::IsEntryLocked(const tavix::TTransaction& entry) const {
 }
 
 std::vector<listrules::TListTarget> TRegisterCommands::SelectedEntries() const {
-    std::vector<TVTNode*> selected;
-    CollectSelectedNodes(tree_.Nodes().Root(), selected);
-    std::vector<listrules::TListTarget> targets;
-    std::unordered_set<std::uint64_t> schedules;
-    for (const TVTNode* node : selected) {
-        const VTRow& row = node->Row;
-        if (row.Kind != kRowEntry) continue;
-        // The occurrences of one schedule stand for one entry.
-        if (row.OwnerFlag) {
-            if (schedules.insert(row.OwnerId).second)
-                targets.push_back({row.OwnerId, tavix::kTableGeneral, tavix::kTypeScheduledTransaction});
-        } else {
-            targets.push_back({row.Key, tavix::kTableTransactions, tavix::kTypeTransaction});
-        }
-    }
-    return targets;
+    return SelectedListTargets(tree_.Nodes().Root(), {0, tavix::kTableTransactions, tavix::kTypeTransaction},
+                               {0, tavix::kTableGeneral, tavix::kTypeScheduledTransaction});
 }
 
 int TRegisterCommands::ChangeSelected(const std::vector<listrules::TListTarget>& targets,

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 namespace VTUtils {
 
@@ -173,6 +174,23 @@ void CollectSelectedNodes(TVTNode* node, std::vector<TVTNode*>& out) {
     if (node->Selected) out.push_back(node);
     for (const auto& child : node->Children)
         CollectSelectedNodes(child.get(), out);
+}
+
+std::vector<listrules::TListTarget> SelectedListTargets(TVTNode* root, const listrules::TListTarget& entry,
+                                                        const listrules::TListTarget& schedule) {
+    std::vector<TVTNode*> selected;
+    CollectSelectedNodes(root, selected);
+    std::vector<listrules::TListTarget> targets;
+    std::unordered_set<std::uint64_t> schedules;
+    for (const TVTNode* node : selected) {
+        const VTRow& row = node->Row;
+        if (row.Kind != kRowEntry) continue;
+        if (!row.OwnerFlag)
+            targets.push_back({row.Key, entry.table, entry.typeCode});
+        else if (schedules.insert(row.OwnerId).second)
+            targets.push_back({row.OwnerId, schedule.table, schedule.typeCode});
+    }
+    return targets;
 }
 
 bool IsValueRow(const VTRow& row) {

@@ -4,6 +4,7 @@
 // place, group rows of categories with their sums, header columns from a stored layout, the row
 // order of a header click, expansion commands, and the painting and printing of rows.
 
+#include "ListEntryRules.h"
 #include "Settingsstorage.h"
 #include "VTRow.h"
 #include "VirtualNodes.h"
@@ -69,6 +70,10 @@ void DeleteUnmarkedRows(TVTNodeTree& tree, TVTNode* node);
 void SetStripeFlags(TVTNodeTree& tree, TVTNode* node, bool start);
 VTRow* FindChildByText(TVTNodeTree& tree, TVTNode* parent, std::u16string_view text);
 void CollectSelectedNodes(TVTNode* node, std::vector<TVTNode*>& out);
+// The stored entries of the selected entry rows, as `entry` and `schedule` name them: the
+// occurrences of one schedule stand for the schedule, once.
+std::vector<listrules::TListTarget> SelectedListTargets(TVTNode* root, const listrules::TListTarget& entry,
+                                                        const listrules::TListTarget& schedule);
 bool IsValueRow(const VTRow& row);
 bool RowMatchesText(const VTRow& row, const std::u16string& upperText);
 void SetRowIcon(VTRow& row, const ImageList* images, std::int32_t index, std::u16string_view text);
