@@ -24,6 +24,7 @@
 #include "BlockPool.h"
 #include "CellText.h"
 #include "EntryPool.h"
+#include "MergeRuns.h"
 #include "StoredText.h"
 #include "Transaction.h"
 #include "VirtualNodes.h"
@@ -184,53 +185,16 @@ BENCHMARK_CAPTURE(BM_CellTexts_u16string, warm, false)->Unit(benchmark::kMillise
 // The natural merge of TVTNodeTree::SortChildren, with or without asking for the rows ahead.
 template <bool kPrefetch>
 void MergeSort(std::vector<std::unique_ptr<TVTNode>>& children, const TVTCompare& compare, int column) {
-    const size_t count = children.size();
-    const auto inOrder = [&](const TVTNode& left, const TVTNode& right) {
-        return compare(left, right, column) <= 0;
+    const auto inOrder = [&](const std::unique_ptr<TVTNode>& left, const std::unique_ptr<TVTNode>& right) {
+        return compare(*left, *right, column) <= 0;
     };
-    std::vector<size_t> runs{0};
-    for (size_t i = 1; i < count; ++i)
-        if (!inOrder(*children[i - 1], *children[i])) runs.push_back(i);
-    if (runs.size() == 1) return;
-    runs.push_back(count);
-    std::vector<std::unique_ptr<TVTNode>> buffer(count);
-    auto* from = &children;
-    auto* to = &buffer;
-    while (runs.size() > 2) {
-        std::vector<size_t> merged{0};
-        for (size_t r = 0; r + 1 < runs.size(); r += 2) {
-            const size_t start = runs[r];
-            const size_t middle = runs[r + 1];
-            const size_t end = r + 2 < runs.size() ? runs[r + 2] : middle;
-            size_t left = start;
-            size_t right = middle;
-            size_t out = start;
-            while (left < middle && right < end) {
-                if constexpr (kPrefetch) {
-                    constexpr size_t ahead = 6;
-                    if (left + ahead < middle) {
-                        __builtin_prefetch(&(*from)[left + ahead]->Row.Kind);
-                        __builtin_prefetch((*from)[left + ahead]->Row.Cells.data());
-                    }
-                    if (right + ahead < end) {
-                        __builtin_prefetch(&(*from)[right + ahead]->Row.Kind);
-                        __builtin_prefetch((*from)[right + ahead]->Row.Cells.data());
-                    }
-                }
-                const bool takeLeft = inOrder(*(*from)[left], *(*from)[right]);
-                (*to)[out++] = std::move((*from)[takeLeft ? left++ : right++]);
-            }
-            while (left < middle)
-                (*to)[out++] = std::move((*from)[left++]);
-            while (right < end)
-                (*to)[out++] = std::move((*from)[right++]);
-            merged.push_back(end);
+    const auto prefetch = [](const std::unique_ptr<TVTNode>& node) {
+        if constexpr (kPrefetch) {
+            __builtin_prefetch(&node->Row.Kind);
+            __builtin_prefetch(node->Row.Cells.data());
         }
-        if (merged.back() != count) merged.push_back(count);
-        runs.swap(merged);
-        std::swap(from, to);
-    }
-    if (from != &children) children.swap(buffer);
+    };
+    vtsort::MergeRuns(children, inOrder, prefetch, 6, [] {});
 }
 
 template <bool kPrefetch> void BM_SortRows(benchmark::State& state) {
