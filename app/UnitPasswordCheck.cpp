@@ -63,7 +63,9 @@ TFormPasswordCheck::TFormPasswordCheck(QWidget* owner) : QDialog(owner) {
     layout->addWidget(LbHintText);
     layout->addWidget(EdHint);
     layout->addWidget(buttons);
-    setMinimumWidth(320);
+    // The fields carry the width: a fixed-size layout takes the size of its contents, and a window
+    // manager cuts the title of a narrower prompt.
+    EdPassword->setMinimumWidth(300);
     // Fixed border: the prompt keeps the size its contents give it.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 

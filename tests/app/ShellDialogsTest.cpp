@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -53,6 +54,8 @@ TEST_F(ShellDialogs, PasswordPromptRefusesADifferentCaseAndEnterModeTakesAnyText
     const auto matches = [](const std::u16string& typed) { return typed == u"Secret"; };
     dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [&](QDialog&) {
         EXPECT_EQ(prompt.LbHint->text(), QStringLiteral("our cat"));
+        prompt.layout()->activate();
+        EXPECT_GE(prompt.width(), 320) << "a window manager cuts the title of a narrower prompt";
         EXPECT_TRUE(prompt.EdPassword->hasFocus() || !prompt.isActiveWindow());
         dialogs.ExpectMessage(QStringLiteral("Invalid password!"), MessageButton::Ok);
         QTest::keyClicks(prompt.EdPassword, QStringLiteral("SECRET"));
