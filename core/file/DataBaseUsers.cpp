@@ -30,20 +30,24 @@ void TDataBase::GetUsers(std::vector<tavix::TUser>& users, bool withAdministrato
 }
 
 bool TDataBase::SetCurrentUser(uint64_t userId) {
+    // Looked up before anything changes: a refused log-in leaves the user before it, with his
+    // rights and defaults, in force.
+    uint64_t currency = dataBaseHeader.defaultCurrencyId;
+    if (userId != 0) {
+        const tavix::TBaseEntry* entry = FindEntry(userId, tavix::kTableGeneral);
+        // Listed as the user himself would list it: a user entry that another owner hid from him
+        // is no log-in.
+        if (entry == nullptr || entry->header.typeCode != tavix::kTypeUser ||
+            (entry->header.owner != userId && entry->header.hidden != 0))
+            return false;
+        currency = static_cast<const tavix::TUser&>(*entry).defaultCurrencyId;
+    }
     ClearSortOrderCache(); // sort orders are kept per user
     currentUser = userId;
-    defaultCurrency = dataBaseHeader.defaultCurrencyId;
+    defaultCurrency = currency;
     defaultAccount = dataBaseHeader.defaultAccountId;
     periodStart = dataBaseHeader.periodStart;
     periodEnd = dataBaseHeader.periodEnd;
-    if (userId == 0) return true;
-    std::vector<tavix::TUser> users;
-    GetUserList(users, false);
-    const auto user = std::find_if(users.begin(), users.end(), [&](const tavix::TUser& candidate) {
-        return candidate.header.id == userId;
-    });
-    if (user == users.end()) return false;
-    defaultCurrency = user->defaultCurrencyId;
     return true;
 }
 

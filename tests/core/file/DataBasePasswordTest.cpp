@@ -220,12 +220,22 @@ TEST_F(DataBasePasswordTest, LogInTakesTheDefaultsFromTheHeaderAndTheUsersCurren
     const Case cases[] = {
         {"administrator", 0, true, kUsDollarId},
         {"a user with a currency", ann, true, BuiltInCurrencyId(1)},
-        {"nobody", 31337, false, kUsDollarId},
+        {"nobody", 31337, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const uint64_t before = db.currentUser;
         db.defaultCurrency = db.defaultAccount = 0;
+        db.periodStart = db.periodEnd = ADate{0};
         EXPECT_EQ(db.SetCurrentUser(c.user), c.known);
+        if (!c.known) {
+            // A refused log-in changes nothing: the user before it stays, with what was in force.
+            EXPECT_EQ(db.currentUser, before);
+            EXPECT_EQ(db.defaultCurrency, 0u);
+            EXPECT_EQ(db.defaultAccount, 0u);
+            EXPECT_EQ(db.periodStart, ADate{0});
+            continue;
+        }
         EXPECT_EQ(db.currentUser, c.user);
         EXPECT_EQ(db.defaultCurrency, c.currency);
         EXPECT_EQ(db.defaultAccount, 99u);

@@ -63,5 +63,54 @@ TEST_F(PlainUserBaseTest, EachCaseIsClosedToThePlainUserAndOpenToTheAdministrato
         EXPECT_FALSE(Closed(id));
 }
 
+TEST_F(PlainUserBaseTest, ARefusedLogInKeepsTheUserBeforeItWithHisRightsAndDefaults) {
+    // Bob works in a currency of his own, so that a reset to the header's defaults shows.
+    auto dollar = std::make_unique<TCurrency>();
+    dollar->name = u"Dollar";
+    const uint64_t bobsCurrency = db.AddEntry(dollar, NewEntryId());
+    auto bob =
+        std::make_unique<TUser>(static_cast<const TUser&>(*db.FindEntry(base.plainUser, kTableGeneral)));
+    bob->GetStrings(db);
+    bob->defaultCurrencyId = bobsCurrency;
+    ASSERT_TRUE(db.StoreEntry(bob));
+    // Another user's entry hidden from everyone but its owner, the administrator.
+    auto hiddenUser = std::make_unique<TUser>();
+    hiddenUser->name = u"Cy";
+    hiddenUser->SetAccess(0, 1, 0);
+    const uint64_t cy = db.AddEntry(hiddenUser, NewEntryId());
+
+    struct Case {
+        const char* name;
+        uint64_t id;
+    };
+    const Case refused[] = {
+        {"an id that names nothing", 0x7fff'0000'0000'0001ULL},
+        {"an account, no user", base.openAccount},
+        {"a user hidden from himself by another owner", cy},
+    };
+    const std::vector<uint64_t> everything = Listed();
+    for (const uint64_t before : {uint64_t{0}, base.plainUser}) {
+        ASSERT_TRUE(db.SetCurrentUser(before));
+        const std::vector<uint64_t> seen = Listed();
+        if (before != 0) {
+            ASSERT_NE(seen, everything) << "Bob sees less than the administrator";
+        }
+        const uint64_t currency = db.defaultCurrency;
+        EXPECT_EQ(currency, before == 0 ? db.dataBaseHeader.defaultCurrencyId : bobsCurrency);
+        for (const Case& c : refused) {
+            SCOPED_TRACE(std::string(c.name) + (before == 0 ? ", from the administrator" : ", from Bob"));
+            EXPECT_FALSE(db.SetCurrentUser(c.id));
+            EXPECT_EQ(db.currentUser, before);
+            EXPECT_EQ(db.defaultCurrency, currency);
+            EXPECT_EQ(Listed(), seen);
+            for (const TClosedCase& closed : base.closed) {
+                if (!closed.hidden) {
+                    EXPECT_EQ(Closed(closed.transaction), before != 0) << closed.name;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tavix::testing
