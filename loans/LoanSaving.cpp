@@ -27,7 +27,7 @@ void KeepFiniteFigures(tavix::TLoan& loan) {
 std::uint64_t AddOpeningTransaction(TDataBase& db, const tavix::TLoan& loan,
                                     const std::u16string& description) {
     tavix::TTransaction opening;
-    FillOpeningTransaction(loan, opening);
+    FillOpeningTransaction(db, loan, opening);
     opening.description = description;
     opening.SetAccess(0, 0, db.currentUser);
     if (!db.MayEnterInAccounts(opening)) return 0;
@@ -41,19 +41,26 @@ bool UpdateOpeningTransaction(TDataBase& db, const tavix::TLoan& loan) {
     if (found == nullptr || found->header.typeCode != tavix::kTypeTransaction) return false;
     auto copy = std::make_unique<tavix::TTransaction>(static_cast<const tavix::TTransaction&>(*found));
     copy->GetStrings(db);
-    FillOpeningTransaction(loan, *copy);
+    FillOpeningTransaction(db, loan, *copy);
     if (!db.MayEnterInAccounts(*copy)) return false;
     return db.StoreEntry(copy);
 }
 
 } // namespace
 
-void FillOpeningTransaction(const tavix::TLoan& loan, tavix::TTransaction& transaction) {
+void FillOpeningTransaction(const TDataBase& db, const tavix::TLoan& loan, tavix::TTransaction& transaction) {
     const bool borrowed = loan.borrowed != 0;
+    // As a transfer between two currencies keeps each side in its account's currency; the loan
+    // figures read the second amount, so they stay in the loan's currency whatever the rate.
+    const std::uint64_t accountCurrency = db.GetAccountCurrency(loan.accountId);
+    const double accountAmount =
+        accountCurrency != 0 && loan.currencyId != 0
+            ? loan.amount * static_cast<double>(db.GetExRateOn(loan.currencyId, accountCurrency, loan.date))
+            : loan.amount;
     transaction.sourceAccount = borrowed ? 0 : loan.accountId;
-    transaction.amountOut = borrowed ? 0.0 : loan.amount;
+    transaction.amountOut = borrowed ? 0.0 : accountAmount;
     transaction.targetAccount = borrowed ? loan.accountId : 0;
-    transaction.amountIn = borrowed ? loan.amount : 0.0;
+    transaction.amountIn = borrowed ? accountAmount : 0.0;
     transaction.secondCurrency = loan.currencyId;
     transaction.secondAmount = loan.amount;
     transaction.date = loan.date;

@@ -14,8 +14,10 @@ class TDataBase;
 
 namespace loansaving {
 
-// Sets the opening transaction's money fields, date, references and loan link from the loan.
-void FillOpeningTransaction(const tavix::TLoan& loan, tavix::TTransaction& transaction);
+// Sets the opening transaction's money fields, date, references and loan link from the loan. The
+// account's side is in the account's currency, converted at the rate of the loan's date when the
+// loan is in another; the second amount keeps the loan's own figure in the loan's currency.
+void FillOpeningTransaction(const TDataBase& db, const tavix::TLoan& loan, tavix::TTransaction& transaction);
 
 // Whether the loan's account is read-only or hidden for the user: the loan is closed with it.
 bool IsLoanAccountClosed(const TDataBase& db, const tavix::TLoan& loan);

@@ -75,6 +75,71 @@ TEST_F(LoanSavingTest, NewLoanAndItsOpeningTransactionAreOneUndoStep) {
     }
 }
 
+TEST_F(LoanSavingTest, TheOpeningTransactionMovesTheAccountsOwnMoneyAtTheRateOfItsDay) {
+    // A euro was worth 1.5 home units until the week before today and 2 since.
+    auto older = std::make_unique<tavix::TExRate>();
+    older->firstCurrencyId = euro;
+    older->secondCurrencyId = home;
+    older->rate = 1.5;
+    older->date = tavix::ADate{kLoansToday - 20};
+    auto newer = std::make_unique<tavix::TExRate>(*older);
+    newer->rate = 2.0;
+    newer->date = tavix::ADate{kLoansToday - 7};
+    ASSERT_NE(db->AddEntry(older, tavix::NewEntryId()), 0u);
+    ASSERT_NE(db->AddEntry(newer, tavix::NewEntryId()), 0u);
+    db->RebuildExRateCache();
+    auto balance = [this](std::uint64_t account) {
+        std::vector<tavix::TAccount> accounts;
+        db->QueryAccounts(accounts, 0, true, tavix::ADate{kLoansToday + 1000});
+        for (const tavix::TAccount& listed : accounts)
+            if (listed.header.id == account) return listed.balance;
+        ADD_FAILURE() << "account not listed";
+        return 0.0;
+    };
+
+    struct Case {
+        const char* name;
+        bool borrowed;
+        std::uint64_t account, loanCurrency;
+        double movedThen, movedLater; // the account's balance change, dated before and after the new rate
+    };
+    const Case cases[] = {
+        {"lent from the euro account in home money", false, euros, home, -400, -300},
+        {"borrowed into the euro account in home money", true, euros, home, 400, 300},
+        {"lent from the home account in euros", false, cash, euro, -900, -1200},
+        {"borrowed into the home account in euros", true, cash, euro, 900, 1200},
+        {"one currency", false, cash, home, -600, -600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = balance(c.account);
+        tavix::TLoan loan = NewLoan(c.borrowed, c.account, 600);
+        loan.currencyId = c.loanCurrency;
+        loan.date = tavix::ADate{kLoansToday - 10};
+        std::uint64_t loanId = 0;
+        ASSERT_EQ(loansaving::SaveLoan(*db, loan, u"Loan: Ann", &loanId), loansaving::SaveResult::Stored);
+        EXPECT_NEAR(balance(c.account) - before, c.movedThen, 1e-9);
+        const tavix::TTransaction* opening = StoredTransaction(StoredLoan(loanId)->payoutTransactionId);
+        ASSERT_NE(opening, nullptr);
+        EXPECT_EQ(opening->secondCurrency, c.loanCurrency);
+        EXPECT_DOUBLE_EQ(opening->secondAmount, 600);
+        // The loan's own figures stay in its currency.
+        for (const tavix::TLoan& figured : Figures())
+            if (figured.header.id == loanId) {
+                ASSERT_EQ(figured.transactions.size(), 1u);
+                EXPECT_DOUBLE_EQ(figured.transactions.front().netAmount, c.borrowed ? 600 : -600);
+            }
+
+        // Moved to a day after the new rate, the same transaction moves the amount at that rate.
+        loan = *StoredLoan(loanId);
+        loan.GetStrings(*db);
+        loan.date = tavix::ADate{kLoansToday - 2};
+        ASSERT_EQ(Save(loan), loansaving::SaveResult::Stored);
+        EXPECT_NEAR(balance(c.account) - before, c.movedLater, 1e-9);
+        EXPECT_DOUBLE_EQ(StoredTransaction(loan.payoutTransactionId)->secondAmount, 600);
+    }
+}
+
 TEST_F(LoanSavingTest, NewLoanWithoutAccountHasNoOpeningTransaction) {
     const std::size_t transactions = db->EntryCount(tavix::kTableTransactions);
     ASSERT_EQ(Save(NewLoan(false, 0)), loansaving::SaveResult::Stored);
@@ -143,7 +208,7 @@ TEST_F(LoanSavingTest, ARefusedDeleteOfTheOpeningTransactionKeepsTheLink) {
     // The administrator's read-only transaction opens a loan of Bob's.
     const std::uint64_t loanId = AddLoan({.account = cash, .owner = bob});
     tavix::TTransaction opening;
-    loansaving::FillOpeningTransaction(*StoredLoan(loanId), opening);
+    loansaving::FillOpeningTransaction(*db, *StoredLoan(loanId), opening);
     opening.SetAccess(1, 0, 0);
     auto copy = std::make_unique<tavix::TTransaction>(opening);
     const std::uint64_t openingId = db->AddEntry(copy, tavix::NewEntryId());
