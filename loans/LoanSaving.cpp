@@ -70,8 +70,12 @@ void FillOpeningTransaction(const TDataBase& db, const tavix::TLoan& loan, tavix
     transaction.loanId = loan.header.id;
 }
 
+bool MayUseAccount(const TDataBase& db, std::uint64_t accountId) {
+    return !db.IsAccountReadOnly(accountId) && !db.IsAccountHidden(accountId);
+}
+
 bool IsLoanAccountClosed(const TDataBase& db, const tavix::TLoan& loan) {
-    return db.IsAccountReadOnly(loan.accountId) || db.IsAccountHidden(loan.accountId);
+    return !MayUseAccount(db, loan.accountId);
 }
 
 bool MayChangeLoan(const TDataBase& db, const tavix::TLoan& loan) {
@@ -96,7 +100,8 @@ SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& desc
     const tavix::TLoan* stored = StoredLoan(db, loan.header.id);
     if (stored == nullptr) {
         loan.header.id = 0;
-        if (db.IsEntryReadOnly(loan)) return SaveResult::Refused;
+        // An account closed to the user would keep the loan without the money it moved.
+        if (db.IsEntryReadOnly(loan) || IsLoanAccountClosed(db, loan)) return SaveResult::Refused;
         tavix::UndoStepScope step(db, tavix::kUndoAdd);
         // The loan's id is taken first, so that its opening transaction is added already linked.
         loan.header.id = tavix::NewEntryId();

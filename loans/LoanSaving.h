@@ -19,6 +19,10 @@ namespace loansaving {
 // loan is in another; the second amount keeps the loan's own figure in the loan's currency.
 void FillOpeningTransaction(const TDataBase& db, const tavix::TLoan& loan, tavix::TTransaction& transaction);
 
+// Whether the user may enter money into or out of the account: it is neither read-only nor hidden
+// for him, by its own flags or its group's.
+bool MayUseAccount(const TDataBase& db, std::uint64_t accountId);
+
 // Whether the loan's account is read-only or hidden for the user: the loan is closed with it.
 bool IsLoanAccountClosed(const TDataBase& db, const tavix::TLoan& loan);
 
@@ -39,7 +43,7 @@ enum class SaveResult : std::uint8_t { Stored, Refused };
 // to match its account; a stored loan gets a new one only when it is given an account. A new opening
 // transaction is described `description`. Amounts that are no finite numbers are stored as 0 (the amount to
 // pay as the amount). Refused, with nothing written, when the user may not change the stored loan or the
-// changed one. A stored loan's id goes to `storedId` when one is given.
+// changed one, or may not use a new loan's account. A stored loan's id goes to `storedId` when one is given.
 [[nodiscard]] SaveResult SaveLoan(TDataBase& db, tavix::TLoan loan, const std::u16string& description,
                                   std::uint64_t* storedId = nullptr);
 

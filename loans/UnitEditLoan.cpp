@@ -450,6 +450,12 @@ void TFormEditLoan::FillAccounts() {
     CBAccount->addItem(noneText_);
     accounts_.clear();
     db_->QueryAccounts(accounts_, 0, false, tavix::ADate::Today());
+    // Only accounts the user may enter into are offered. A stored loan keeps its own account in
+    // the list: when that account is closed to him the window is locked, and it shows the truth.
+    std::erase_if(accounts_, [this](const tavix::TAccount& account) {
+        const bool own = existing_ && account.header.id == working_.accountId;
+        return !own && !loansaving::MayUseAccount(*db_, account.header.id);
+    });
     int chosen = 0;
     for (std::size_t i = 0; i < accounts_.size(); ++i) {
         const tavix::TAccount& account = accounts_[i];

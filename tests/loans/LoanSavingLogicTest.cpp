@@ -231,6 +231,11 @@ TEST_F(LoanSavingTest, StoresTheUserMayNotMakeAreRefused) {
     const std::uint64_t readOnlyLoan = AddLoan({.name = u"Read-only", .readOnly = 1});
     const std::uint64_t referring = AddLoan({.name = u"Referring", .category = lockedCategory, .owner = bob});
     const std::uint64_t own = AddLoan({.name = u"Own", .owner = bob});
+    auto locked = std::make_unique<tavix::TAccount>();
+    locked->name = u"Locked";
+    locked->currencyId = home;
+    locked->SetAccess(1, 0, 0);
+    const std::uint64_t lockedAccount = db->AddEntry(locked, tavix::NewEntryId());
     ASSERT_TRUE(db->SetCurrentUser(bob));
     const std::size_t steps = db->UndoStepCount();
 
@@ -239,6 +244,7 @@ TEST_F(LoanSavingTest, StoresTheUserMayNotMakeAreRefused) {
         std::uint64_t id;
         std::uint64_t category;
         bool clearFlags = false;
+        std::uint64_t account = 0;
     };
     const Case cases[] = {
         {"the loan's own read-only flag", readOnlyLoan, 0},
@@ -246,6 +252,8 @@ TEST_F(LoanSavingTest, StoresTheUserMayNotMakeAreRefused) {
         {"a read-only reference of the stored loan", referring, 0},
         {"a read-only reference of the changed loan", own, lockedCategory},
         {"a new loan with a read-only reference", 0, lockedCategory},
+        // Else the loan would be stored with the account and without the money it moved.
+        {"a new loan into a read-only account", 0, 0, false, lockedAccount},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,6 +262,7 @@ TEST_F(LoanSavingTest, StoresTheUserMayNotMakeAreRefused) {
         loan.amount = 1;
         if (c.category != 0) loan.category = c.category;
         if (c.clearFlags) loan.SetAccess(0, 0, loan.header.owner);
+        if (c.account != 0) loan.accountId = c.account;
         EXPECT_EQ(Save(loan), loansaving::SaveResult::Refused);
         if (c.id != 0) {
             EXPECT_DOUBLE_EQ(StoredLoan(c.id)->amount, 1000);

@@ -5,11 +5,13 @@
 
 #include "FrameAccessRestrictions.h"
 #include "PlainUserBase.h"
+#include "QtStrings.h"
 #include "UnitEditLoan.h"
 #include "UnitFrameActions.h"
 #include "UnitLoansViewFrame.h"
 #include "VirtualTree.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -135,6 +137,58 @@ TEST_F(LoansPagePlainUser, TheEditorsOkLeavesAClosedLoanAsItWas) {
         EXPECT_FALSE(form.Execute(closedLoans[i]));
         dialogs.VerifyAllAnswered();
         EXPECT_EQ(StoredLoan(closedLoans[i])->header.stamp, stamp);
+    }
+}
+
+// The editor offers only the accounts he may enter into; a stored loan locked by its account still
+// shows that account.
+TEST_F(LoansPagePlainUser, TheEditorOffersTheAccountsHeMayUse) {
+    const auto offered = [&](std::uint64_t loanId) {
+        QStringList names;
+        QString chosen;
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [&](QDialog& dialog) {
+            QCoreApplication::processEvents();
+            auto& form = static_cast<TFormEditLoan&>(dialog);
+            for (int i = 1; i < form.CBAccount->count(); ++i)
+                names.push_back(form.CBAccount->itemText(i));
+            chosen = form.CBAccount->currentText();
+            dialog.reject();
+        });
+        TFormEditLoan form;
+        EXPECT_FALSE(form.Execute(loanId));
+        dialogs.VerifyAllAnswered();
+        names.sort();
+        return std::make_pair(names.join(QStringLiteral(", ")).toStdString(), chosen);
+    };
+    // The new data base's own account, the fixture's two and the plain-user base's two open ones.
+    const QStringList open{QStringLiteral("Bob's own"), QStringLiteral("Cash"), QStringLiteral("Euros"),
+                           QStringLiteral("Main"), QStringLiteral("Shared")};
+    EXPECT_EQ(offered(0).first, open.join(QStringLiteral(", ")).toStdString());
+
+    // A loan he may change, moved to an account he may use, is stored with it.
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [&](QDialog& dialog) {
+        QCoreApplication::processEvents();
+        auto& form = static_cast<TFormEditLoan&>(dialog);
+        form.CBAccount->setCurrentIndex(form.CBAccount->findText(QStringLiteral("Shared")));
+        QTest::mouseClick(form.FrameAccessRestrictions1->OkButton(), Qt::LeftButton);
+    });
+    TFormEditLoan form;
+    EXPECT_TRUE(form.Execute(openLoan));
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(StoredLoan(openLoan)->accountId, base.openAccount);
+
+    for (std::size_t i = 0; i < base.closed.size(); ++i) {
+        const TClosedCase& closed = base.closed[i];
+        if (closed.hidden || closed.account == base.openAccount) continue;
+        SCOPED_TRACE(closed.name);
+        const auto [names, chosen] = offered(closedLoans[i]);
+        QStringList withOwn = open;
+        withOwn.push_back(chosen);
+        withOwn.sort();
+        EXPECT_EQ(names, withOwn.join(QStringLiteral(", ")).toStdString());
+        EXPECT_EQ(ToU16(chosen), db->GetAccountName(closed.account));
     }
 }
 
