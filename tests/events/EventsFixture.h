@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace eventstest {
@@ -22,6 +23,9 @@ public:
 
     EventsData() {
         SetFixedToday(ADate{kToday});
+        // A store of the test's own: the list keeps its layout and sort per data base, and every
+        // test's data base has the same id.
+        CreateSettings(std::filesystem::path());
         GetSettings()->SetNumberFormats(u"yyyy-MM-dd", u'.', u' ');
         db = CreateDataBaseHolder();
         db->BeginUndoStep(kUndoAdd);

@@ -1,9 +1,10 @@
 #pragma once
 
 // A panel tool bar shown over the demo data base with January 2024 as the period, its host's
-// receiver recording every message the bar posts, and a settings section of its own per test.
+// receiver recording every message the bar posts, and a settings store and section of its own per test.
 
 #include "DataBase.h"
+#include "FreshSettings.h"
 #include "GuiTestSupport.h"
 #include "Messages.h"
 #include "Settingsstorage.h"
@@ -23,7 +24,7 @@ struct Posted {
     friend bool operator==(const Posted&, const Posted&) = default;
 };
 
-template <class Bar> class ShownToolBarTest : public GuiTest {
+template <class Bar> class ShownToolBarTest : public GuiTest, protected FreshSettings {
 protected:
     explicit ShownToolBarTest(const char* sectionPrefix)
         : owner([this](unsigned message, std::int64_t, std::int64_t lParam) {

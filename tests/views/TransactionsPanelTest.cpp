@@ -4,6 +4,7 @@
 
 #include "AccountsSidePanel.h"
 #include "DataBase.h"
+#include "FreshSettings.h"
 #include "GuiTestSupport.h"
 #include "NamedChild.h"
 #include "RuntimeMenus.h"
@@ -66,7 +67,8 @@ int CountRows(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
     return count;
 }
 
-class TransactionsPanel : public GuiTest {
+// The panel stores its grouping and layout when it closes: each test starts from a store of its own.
+class TransactionsPanel : public GuiTest, protected FreshSettings {
 protected:
     TransactionsPanel() {
         db = CreateDataBaseHolder();
