@@ -6,6 +6,7 @@
 #include "EventsFixture.h"
 #include "User.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,16 @@ using namespace VTUtils;
 
 std::string Utf8(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+}
+
+// A day row's caption: the month as the system's language names it, and the day.
+std::u16string JuneDay(int day) {
+    return (QLocale().standaloneMonthName(6, QLocale::LongFormat) + QStringLiteral(", ") +
+            QString::number(day))
+        .toStdU16String();
+}
+std::string June(int day) {
+    return Utf8(JuneDay(day));
 }
 
 // The tree as "caption{children}" joined by " | ", in the order shown.
@@ -96,25 +107,25 @@ TEST_F(EventRows, EachGroupingFilesTheEntriesUnderItsRows) {
          0,
          1,
          mixed,
-         "Awaiting approval{Open | Overdue} | June, 16{Later} | June, 15{Done | Party}"},
+         "Awaiting approval{Open | Overdue} | " + June(16) + "{Later} | " + June(15) + "{Done | Party}"},
         {"by day and by kind: the days win",
          {.ByKind = true, .ByDay = true},
          0,
          1,
          mixed,
-         "Awaiting approval{Open | Overdue} | June, 16{Later} | June, 15{Done | Party}"},
+         "Awaiting approval{Open | Overdue} | " + June(16) + "{Later} | " + June(15) + "{Done | Party}"},
         {"every day of the range, earliest first",
          {.ByDay = true, .AllDays = true, .DaysAscending = true},
          -1,
          1,
          {Make(u"Party", 0, false)},
-         "June, 14 | June, 15{Party} | June, 16"},
+         June(14) + " | " + June(15) + "{Party} | " + June(16)},
         {"by day without every day: only days with entries",
          {.ByDay = true},
          -1,
          1,
          {Make(u"Party", 0, false)},
-         "June, 15{Party}"},
+         June(15) + "{Party}"},
         {"by category, parents above their children, groups before entries",
          {.ByCategory = true},
          0,
@@ -185,7 +196,7 @@ TEST_F(EventRows, SearchKeepsMatchingEntriesAndTheRowsThatMustStay) {
          u"XYZ",
          "Tasks | Events"},
         // A day whose entries are all filtered out keeps its row.
-        {"by day", {.ByDay = true}, u"LUNCH", "June, 16{Team lunch} | June, 15"},
+        {"by day", {.ByDay = true}, u"LUNCH", June(16) + "{Team lunch} | " + June(15)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +208,7 @@ TEST_F(EventRows, SearchKeepsMatchingEntriesAndTheRowsThatMustStay) {
         EXPECT_EQ(Describe(tree.Root()), c.shown);
     }
     // The day left without entries is dimmed.
-    TVTNode* emptyDay = Find(u"June, 15");
+    TVTNode* emptyDay = Find(JuneDay(15));
     ASSERT_NE(emptyDay, nullptr);
     EXPECT_TRUE(emptyDay->Row.Dimmed);
 }
@@ -258,7 +269,7 @@ TEST_F(EventRows, GroupRowsShowTheShareOfCompletedTasksBelowThem) {
         {"the Events row holds events only", {.ByKind = true}, u"Events", -1},
         {"a category with tasks", {.ByCategory = true}, u"Work", 0.5},
         {"a category with events only", {.ByCategory = true}, u"Home", -1},
-        {"a day row", {.ByDay = true}, u"June, 15", -1},
+        {"a day row", {.ByDay = true}, JuneDay(15), -1},
         {"the awaiting row", {.ByDay = true}, u"Awaiting approval", -1},
     };
     for (const auto& c : cases) {

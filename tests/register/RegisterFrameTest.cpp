@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -57,6 +58,11 @@ protected:
     }
     QAbstractItemModel& Model() { return *frame.Tree().model(); }
     QString TopCaption(int row) { return Model().index(row, 0).data().toString(); }
+    // A date row's caption: the month as the system's language names it, and the day.
+    static QString June(int day) {
+        return QLocale().standaloneMonthName(6, QLocale::LongFormat) + QStringLiteral(", ") +
+               QString::number(day);
+    }
     std::vector<QString> TopCaptions() {
         std::vector<QString> captions;
         for (int row = 0; row < Model().rowCount(); ++row)
@@ -80,7 +86,7 @@ TEST_F(RegisterFrame, ShowsTheRowsOfEachContentChoice) {
         std::vector<QString> top;
     } cases[] = {
         {"sections and total", false, true, true, true, false, {"Income", "Expenses", "Transfers", "Total"}},
-        {"days", true, false, false, false, false, {"June, 14", "June, 13"}},
+        {"days", true, false, false, false, false, {June(14), June(13)}},
         {"groups only", false, false, false, false, true, {"Salary", "Food", "To the bank"}},
     };
     for (const auto& c : cases) {

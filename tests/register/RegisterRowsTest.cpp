@@ -4,6 +4,8 @@
 #include "RegisterFixture.h"
 #include "TransactionRows.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +39,12 @@ protected:
     }
     void Rebuild(bool pendingEarlier = false) {
         rows.RebuildTree(tree, *db, Query(rows.DateFrom, rows.DateTo, pendingEarlier));
+    }
+    // A date row's caption: the month as the system's language names it, and the day.
+    static std::u16string June(int day) {
+        return (QLocale().standaloneMonthName(6, QLocale::LongFormat) + QStringLiteral(", ") +
+                QString::number(day))
+            .toStdU16String();
     }
     static std::u16string Caption(const TVTNode& node) {
         for (const VTColumn& cell : node.Row.Cells)
@@ -80,10 +88,8 @@ TEST_F(RegisterRows, ContentFlagsChooseTheTopRows) {
         {"loans and transfers",
          {false, true, true, true, false, false},
          {u"Income", u"Expenses", u"Transfers", u"Loans"}},
-        {"dates, latest first", {true, false, false, false, false, false}, {u"June, 14", u"June, 13"}},
-        {"dates with the future",
-         {true, false, false, false, false, true},
-         {u"June, 16", u"June, 14", u"June, 13"}},
+        {"dates, latest first", {true, false, false, false, false, false}, {June(14), June(13)}},
+        {"dates with the future", {true, false, false, false, false, true}, {June(16), June(14), June(13)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,19 +134,19 @@ TEST_F(RegisterRows, DaysWithoutEntriesShowTheDayBalanceDimmed) {
     rows.DateTo = Day(-1);
     Rebuild();
     ASSERT_EQ(tree.Root()->ChildCount(), 3);
-    TVTNode* empty = Top(u"June, 12");
+    TVTNode* empty = Top(June(12));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->ChildCount(), 0);
     EXPECT_TRUE(empty->Row.Dimmed);
     EXPECT_EQ(empty->Row.CellOf(13)->Text, db->FormatAmount(0, eur, true));
-    TVTNode* busy = Top(u"June, 14");
+    TVTNode* busy = Top(June(14));
     EXPECT_FALSE(busy->Row.Dimmed);
     EXPECT_EQ(busy->Row.CellOf(13)->Text, db->FormatAmount(70, eur, true))
         << "the balance after the day's last entry";
 
     Add(-3, 0, cash, 7, u"Found");
     Rebuild();
-    EXPECT_EQ(empty, Top(u"June, 12")) << "the day row keeps its node";
+    EXPECT_EQ(empty, Top(June(12))) << "the day row keeps its node";
     EXPECT_FALSE(empty->Row.Dimmed);
     EXPECT_EQ(empty->Row.CellOf(13)->Text, db->FormatAmount(7, eur, true));
 }
@@ -158,7 +164,7 @@ TEST_F(RegisterRows, UnclearedEntriesWaitForApproval) {
 
     TVTNode* future = Find(futureId);
     ASSERT_NE(future, nullptr);
-    EXPECT_EQ(Caption(*future->Parent), u"June, 16");
+    EXPECT_EQ(Caption(*future->Parent), June(16));
     EXPECT_FALSE(future->Row.Excluded);
     EXPECT_TRUE(future->Row.Dimmed);
     EXPECT_FALSE(future->Row.CellOf(13)->Text.empty());

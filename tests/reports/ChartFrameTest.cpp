@@ -7,6 +7,7 @@
 #include "UnitChartFrame.h"
 
 #include <QChartView>
+#include <QLocale>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -39,6 +40,11 @@ protected:
         for (TTrendData& series : report.Series())
             series.name = u"S" + std::u16string(1, static_cast<char16_t>(u'a' + (series.key - 10) % 26));
         return report;
+    }
+
+    // A month's axis caption: its name as the system's language gives it, and the year.
+    static QString Month2024(int month) {
+        return QLocale::system().standaloneMonthName(month, QLocale::LongFormat) + QStringLiteral(" 2024");
     }
 
     TChartFrame frame;
@@ -242,7 +248,7 @@ TEST_F(ChartFrame, BudgetHistorySplitsEachPeriodAtItsTarget) {
          true,
          5,
          Periods({{-100, -130, true}, {-100, -70, true}}),
-         {QStringLiteral("January 2024"), QStringLiteral("February 2024")},
+         {Month2024(1), Month2024(2)},
          {100, 70},
          {30, 0},
          {0, 30},
@@ -254,7 +260,7 @@ TEST_F(ChartFrame, BudgetHistorySplitsEachPeriodAtItsTarget) {
          true,
          5,
          Periods({{100, 60, true}}),
-         {QStringLiteral("January 2024")},
+         {Month2024(1)},
          {60},
          {0},
          {40},
@@ -266,7 +272,7 @@ TEST_F(ChartFrame, BudgetHistorySplitsEachPeriodAtItsTarget) {
          false,
          5,
          Periods({{50, 50, true}, {50, 80, true}}),
-         {QStringLiteral("January 2024"), QStringLiteral("February 2024")},
+         {Month2024(1), Month2024(2)},
          {50, 50},
          {0, 30},
          {0, 0},
@@ -278,7 +284,7 @@ TEST_F(ChartFrame, BudgetHistorySplitsEachPeriodAtItsTarget) {
          true,
          2,
          Periods({{1, 1, true}, {2, 2, true}, {3, 3, false}, {4, 4, true}, {5, 5, true}}),
-         {QStringLiteral("April 2024"), QStringLiteral("May 2024")},
+         {Month2024(4), Month2024(5)},
          {4, 5},
          {0, 0},
          {0, 0},
@@ -290,7 +296,7 @@ TEST_F(ChartFrame, BudgetHistorySplitsEachPeriodAtItsTarget) {
          false,
          1,
          Periods({{1, 1, true}, {2, 2, true}, {3, 3, true}}),
-         {QStringLiteral("January 2024"), QStringLiteral("February 2024")},
+         {Month2024(1), Month2024(2)},
          {1, 2},
          {0, 0},
          {0, 0},

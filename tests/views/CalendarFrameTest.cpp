@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTest>
 
@@ -143,8 +144,10 @@ TEST_F(CalendarFrameTest, ShowsAFixtureMonth) {
     FillJune();
     // June 2024 in weeks from Monday: 27 May to 30 June, five rows under the header.
     ASSERT_EQ(frame.Cells().size(), 35u);
-    EXPECT_EQ(frame.WeekdayCaptions()[0], QStringLiteral("Monday"));
-    EXPECT_EQ(frame.WeekdayCaptions()[6], QStringLiteral("Sunday"));
+    // Days and months are named as the system's language names them.
+    const QLocale system = QLocale::system();
+    EXPECT_EQ(frame.WeekdayCaptions()[0], system.dayName(1, QLocale::LongFormat)); // Monday
+    EXPECT_EQ(frame.WeekdayCaptions()[6], system.dayName(7, QLocale::LongFormat));
     EXPECT_EQ(frame.CalendarGrid->RowCount(), 6);
     EXPECT_EQ(frame.CalendarGrid->RowHeights(), (std::vector<int>{22, 120, 120, 120, 120, 120}));
     EXPECT_FALSE(frame.CalendarGrid->verticalScrollBar()->isVisible());
@@ -156,8 +159,8 @@ TEST_F(CalendarFrameTest, ShowsAFixtureMonth) {
     EXPECT_EQ(CellOf(Ymd(2024, 6, 5)).balanceText, u"EUR1439.50");
     // A transfer between two chosen accounts moves nothing in total.
     EXPECT_EQ(CellOf(Ymd(2024, 6, 10)).flowText, u"0.00");
-    EXPECT_EQ(CellOf(Ymd(2024, 6, 1)).monthCaption, u"June");
-    EXPECT_EQ(frame.Cells().front().monthCaption, u"May");
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 1)).monthCaption, system.standaloneMonthName(6).toStdU16String());
+    EXPECT_EQ(frame.Cells().front().monthCaption, system.standaloneMonthName(5).toStdU16String());
 
     // Grouped by category: one line per top-level category, the largest total first.
     frame.SetGrouping(calendar::TGrouping::Category);
@@ -171,7 +174,7 @@ TEST_F(CalendarFrameTest, ShowsAFixtureMonth) {
 TEST_F(CalendarFrameTest, FirstDayOfWeekSundayAndAYearOfWeeks) {
     db->SetFirstDayOfWeek(6);
     FillJune();
-    EXPECT_EQ(frame.WeekdayCaptions()[0], QStringLiteral("Sunday"));
+    EXPECT_EQ(frame.WeekdayCaptions()[0], QLocale::system().dayName(7, QLocale::LongFormat)); // Sunday
     EXPECT_EQ(frame.Cells().front().date, Ymd(2024, 5, 26));
     EXPECT_EQ(frame.Cells().size(), 42u);
 
@@ -187,7 +190,7 @@ TEST_F(CalendarFrameTest, FirstDayOfWeekSundayAndAYearOfWeeks) {
     compact.Attach(WindowHandle(), true, "TodayView");
     compact.SetViewOptions({.showTransactions = true, .showEvents = true, .minimumCellHeight = 40});
     compact.Fill({}, false, Ymd(2024, 6, 1), Ymd(2024, 6, 30), eur, 0, false, 0);
-    EXPECT_EQ(compact.WeekdayCaptions()[0], QStringLiteral("Sun"));
+    EXPECT_EQ(compact.WeekdayCaptions()[0], QLocale::system().dayName(7, QLocale::ShortFormat));
     // Both queries run in the compact presentation.
     const auto& cells = compact.Cells();
     const auto day =

@@ -9,6 +9,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QImage>
+#include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -19,6 +20,11 @@ namespace {
 tavix::ADate Ymd(int year, int month, int day) {
     return tavix::ADate::FromYmd(static_cast<std::int16_t>(year), static_cast<std::int16_t>(month - 1),
                                  static_cast<std::int16_t>(day));
+}
+
+// Captions name the month as the system's language does.
+QString Month(int month) {
+    return QLocale::system().standaloneMonthName(month, QLocale::LongFormat);
 }
 
 class DateFrame : public GuiTest {
@@ -47,7 +53,7 @@ protected:
 };
 
 TEST_F(DateFrame, SettingThePeriodTellsNobody) {
-    EXPECT_EQ(Caption(), QStringLiteral("June 2024"));
+    EXPECT_EQ(Caption(), Month(6) + QStringLiteral(" 2024"));
     EXPECT_TRUE(Told().empty());
     frame.ChangePeriod(true, Ymd(2024, 6, 1).ToDateTime(), Ymd(2024, 6, 30).ToDateTime());
     EXPECT_TRUE(Told().empty()) << "the same range again changes nothing";
@@ -58,30 +64,31 @@ TEST_F(DateFrame, StepsAndIntervalsTellTheOwner) {
         const char* name;
         std::function<void(TDateFrame&)> act;
         tavix::ADate first, last;
-        const char* caption;
+        QString caption; // null: not looked at
     } cases[] = {
         {"next button", [](TDateFrame& f) { f.BtNext->click(); }, Ymd(2024, 7, 1), Ymd(2024, 7, 31),
-         "July 2024"},
+         Month(7) + QStringLiteral(" 2024")},
         {"command 5", [](TDateFrame& f) { f.ExecuteCommand(5); }, Ymd(2024, 6, 1), Ymd(2024, 6, 30),
-         "June 2024"},
-        {"week", [](TDateFrame& f) { f.BtWeek->trigger(); }, Ymd(2024, 6, 10), Ymd(2024, 6, 16), nullptr},
+         Month(6) + QStringLiteral(" 2024")},
+        {"week", [](TDateFrame& f) { f.BtWeek->trigger(); }, Ymd(2024, 6, 10), Ymd(2024, 6, 16), QString()},
         {"command 6 on a week", [](TDateFrame& f) { f.ExecuteCommand(6); }, Ymd(2024, 6, 17),
-         Ymd(2024, 6, 23), nullptr},
+         Ymd(2024, 6, 23), QString()},
         {"quarter", [](TDateFrame& f) { f.BtQuarter->trigger(); }, Ymd(2024, 4, 1), Ymd(2024, 6, 30),
-         "Q2 2024"},
-        {"year", [](TDateFrame& f) { f.BtYear->trigger(); }, Ymd(2024, 1, 1), Ymd(2024, 12, 31), "2024"},
+         QStringLiteral("Q2 2024")},
+        {"year", [](TDateFrame& f) { f.BtYear->trigger(); }, Ymd(2024, 1, 1), Ymd(2024, 12, 31),
+         QStringLiteral("2024")},
         {"previous year", [](TDateFrame& f) { f.BtPrev->click(); }, Ymd(2023, 1, 1), Ymd(2023, 12, 31),
-         "2023"},
+         QStringLiteral("2023")},
         {"day", [](TDateFrame& f) { f.BtDay->trigger(); }, Ymd(2024, 6, 12), Ymd(2024, 6, 12),
-         "June 12, 2024"},
+         Month(6) + QStringLiteral(" 12, 2024")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.act(frame);
         EXPECT_EQ(frame.FirstDay(), c.first);
         EXPECT_EQ(frame.LastDay(), c.last);
-        if (c.caption != nullptr) {
-            EXPECT_EQ(Caption(), QString::fromLatin1(c.caption));
+        if (!c.caption.isNull()) {
+            EXPECT_EQ(Caption(), c.caption);
         }
         EXPECT_EQ(Told(), std::vector<unsigned>{FrameMessage::Rebuild});
     }
@@ -145,7 +152,7 @@ TEST_F(DateFrame, CustomDialog) {
         EXPECT_EQ(frame.LastDay(), c.last);
         EXPECT_EQ(Told().size(), c.told ? 1u : 0u);
     }
-    EXPECT_EQ(Caption(), QStringLiteral("June 12, 2024"));
+    EXPECT_EQ(Caption(), Month(6) + QStringLiteral(" 12, 2024"));
 }
 
 TEST_F(DateFrame, CustomDialogScreenshot) {
