@@ -10,6 +10,8 @@
 #include "NamedChild.h"
 #include "PaintedTexts.h"
 #include "ProgramWindows.h"
+#include "QtStrings.h"
+#include "Settingsstorage.h"
 #include "Transactionstreeutils.h"
 #include "UnitBudgetFiltersFrame.h"
 #include "UnitBudgetViewFrame.h"
@@ -455,7 +457,9 @@ TEST_F(BudgetPage, TheHistoryPaneFollowsTheSelection) {
     const std::vector<int> listed =
         budgets::ListedPeriodIndices(page.CalculatedBudgets().front().history, 7, true);
     EXPECT_EQ(page.TransactionsMenu->actions().size(), static_cast<qsizetype>(listed.size()));
-    EXPECT_EQ(page.TransactionsMenu->actions().last()->text(), QStringLiteral("June 2024"));
+    // The month as the locale in force names it.
+    EXPECT_EQ(page.TransactionsMenu->actions().last()->text(),
+              ToQString(GetSettings()->FormatSettings.LongMonthNames[5] + u" 2024"));
 
     // A group row takes the budgets listed under it; two budgets have no Transactions menu.
     Select({Row({kBudgetIntervalMonth, food})});
