@@ -44,7 +44,7 @@ TFormExchangeRate::TFormExchangeRate(QWidget* owner) : QDialog(owner) {
     LbCode = new QLabel(this);
     LbCode->setObjectName(QStringLiteral("LbCode"));
     LbCode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    EdRateValue = new QLineEdit(QStringLiteral("0.00"), this);
+    EdRateValue = new QLineEdit(ToQString(GetSettings()->FormatNumber(0, 2)), this);
     EdRateValue->setObjectName(QStringLiteral("EdRateValue"));
     EdRateValue->setAlignment(Qt::AlignRight);
     BtCalc = EdRateValue->addAction(SymbolicIcon(QStringLiteral("accessories-calculator-symbolic")),

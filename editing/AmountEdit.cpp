@@ -31,7 +31,8 @@ QIcon CalculatorIcon() {
 
 TAmountEdit::TAmountEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setText(QStringLiteral("0.00"));
+    // In the user's decimal mark: "0.00" would be refused under a decimal comma.
+    setText(ToQString(GetSettings()->FormatNumber(0, 2)));
     calculator_ = addAction(CalculatorIcon(), QLineEdit::TrailingPosition);
     calculator_->setObjectName(QStringLiteral("CalculatorButton"));
     calculator_->setToolTip(FrameText(23, u"Calculator"));

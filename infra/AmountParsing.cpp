@@ -14,6 +14,17 @@ bool IsDecimalMark(char16_t c, char16_t decimal, char16_t grouping) {
     return c == decimal || (c == u',' && grouping != u',') || (c == u'.' && grouping != u'.');
 }
 
+// A grouping mark only separates thousands: one to three digits before the first, exactly three
+// after each, none after the decimal mark. Anything else is a slip (often the keypad's point under
+// a decimal comma), and dropping the mark would read "4.5" as 45.
+bool IsWellPlacedGroupMark(std::u16string_view text, std::size_t at, std::size_t run, bool grouped, bool fraction) {
+    if (fraction || run == 0 || run > 3 || (grouped && run != 3)) return false;
+    std::size_t digits = 0;
+    for (std::size_t i = at + 1; i < text.size() && IsDigit(text[i]); ++i)
+        ++digits;
+    return digits == 3;
+}
+
 } // namespace
 
 std::optional<double> ReadPlainNumber(std::u16string_view text) {
@@ -60,15 +71,25 @@ std::optional<double> ReadPlainNumber(std::u16string_view text) {
 double ParseAmountWith(std::u16string_view text, double fallback, char16_t decimal, char16_t grouping) {
     if (text.empty()) return 0;
     std::u16string clean;
-    for (char16_t c : text) {
-        if (IsDigit(c))
+    std::size_t run = 0; // digits since the start or the last grouping mark
+    bool grouped = false, fraction = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (IsDigit(c)) {
             clean.push_back(c);
-        else if (IsDecimalMark(c, decimal, grouping))
+            ++run;
+        } else if (IsDecimalMark(c, decimal, grouping)) {
             clean.push_back(u'.');
-        else if (c == u' ' || (grouping != 0 && c == grouping))
+            fraction = true;
+        } else if (c == u' ') {
             continue;
-        else
+        } else if (grouping != 0 && c == grouping) {
+            if (!IsWellPlacedGroupMark(text, i, run, grouped, fraction)) return fallback;
+            grouped = true;
+            run = 0;
+        } else {
             clean.push_back(c);
+        }
     }
     return ReadPlainNumber(clean).value_or(fallback);
 }

@@ -201,7 +201,6 @@ void TFormEditLoan::BuildForm() {
 
     EdAmount = new TAmountEdit(LeftPanel);
     EdAmount->setObjectName(QStringLiteral("EdAmount"));
-    EdAmount->setText(QStringLiteral("0.00"));
     LbAmount = AddRow(*grid, LeftPanel, "LbAmount", EdAmount);
     CBCurrency = new QComboBox(LeftPanel);
     CBCurrency->setObjectName(QStringLiteral("CBCurrency"));
@@ -289,7 +288,6 @@ QWidget* TFormEditLoan::BuildTermsPanel() {
     column->addWidget(CBFixed);
     EdTotalAmount = new TAmountEdit(terms);
     EdTotalAmount->setObjectName(QStringLiteral("EdTotalAmount"));
-    EdTotalAmount->setText(QStringLiteral("0.00"));
     column->addWidget(EdTotalAmount);
     LbInterestRate = new QLabel(terms);
     LbInterestRate->setObjectName(QStringLiteral("LbInterestRate"));

@@ -13,6 +13,7 @@
 #include "TransactionFormSlots.h"
 #include "TransactionFrames.h"
 #include "Transactionstreeutils.h"
+#include "TypedNumbers.h"
 #include "UnitAccounts.h"
 #include "UnitAccountsFrame.h"
 #include "UnitEditAccount.h"
@@ -152,7 +153,7 @@ TEST_F(FirstUseEndToEnd, AccountAndTransactionSurviveASaveAndANewStart) {
         accounts->setCurrentIndex(row);
         basic.Description()->setText(QString::fromStdU16String(kDescription));
         basic.AmountField()->selectAll();
-        QTest::keyClicks(basic.AmountField(), QStringLiteral("42.50"));
+        QTest::keyClicks(basic.AmountField(), TypedNumber(QStringLiteral("42.50")));
         QCoreApplication::processEvents();
         SuggestionThreads::WaitUntilIdle();
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);

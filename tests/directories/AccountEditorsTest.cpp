@@ -8,6 +8,7 @@
 #include "LayoutChecks.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
+#include "TypedNumbers.h"
 #include "UnitEditAccGroup.h"
 #include "UnitEditAccount.h"
 #include "UnitImagePicker.h"
@@ -149,13 +150,13 @@ TEST_F(AccountEditors, NewAccountDefaultsAndRoundTrip) {
         EXPECT_EQ(form.CBGroup->currentText(), QStringLiteral("<none>"));
         EXPECT_EQ(form.CBCurrency->currentText(), QStringLiteral("Euro"));
         EXPECT_FALSE(form.CBHideAccount->isChecked());
-        EXPECT_EQ(form.EdInitialBalance->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(form.EdInitialBalance->text(), TypedNumber(QStringLiteral("0.00")));
         EXPECT_TRUE(form.FrameAccessRestrictions1->OkButton()->isEnabled());
         QTest::keyClicks(form.EdName, QStringLiteral("Checking"));
         form.CBGroup->setCurrentIndex(form.CBGroup->findText(QStringLiteral("Bank")));
         form.CBGroupChange();
         form.CBCurrency->setCurrentIndex(form.CBCurrency->findText(QStringLiteral("Dollar")));
-        form.EdInitialBalance->setText(QStringLiteral("1234.5"));
+        form.EdInitialBalance->setText(TypedNumber(QStringLiteral("1234.5")));
         form.CBHideAccount->click();
         QTest::keyClicks(form.MComment, QStringLiteral("salary"));
         form.FrameAccessRestrictions1->OkButton()->click();

@@ -5,6 +5,7 @@
 #include "DataBaseAccess.h"
 #include "DirectoriesTestSupport.h"
 #include "LayoutChecks.h"
+#include "TypedNumbers.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
 #include "UnitEditCurrency.h"
@@ -295,18 +296,18 @@ TEST_F(CurrencyWindows, RateEditorStoresEveryChangeOfTheField) {
         form.CurrenciesList1Click();
         ASSERT_TRUE(form.EdRateValue->isEnabled());
         form.EdRateValue->selectAll();
-        QTest::keyClicks(form.EdRateValue, QStringLiteral("1.2"));
+        QTest::keyClicks(form.EdRateValue, TypedNumber(QStringLiteral("1.2")));
         EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.2);
         QTest::keyClicks(form.EdRateValue, QStringLiteral("5"));
         EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.25);
         // Operators never reach the field, a leading minus does (and is no rate: red, 1 stored).
         QTest::keyClicks(form.EdRateValue, QStringLiteral("*"));
-        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("1.25"));
+        EXPECT_EQ(form.EdRateValue->text(), TypedNumber(QStringLiteral("1.25")));
 
         form.CurrenciesList1->setCurrentIndex(1);
         form.CurrenciesList2->setCurrentIndex(0);
         form.CurrenciesList1Click();
-        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("0.8"));
+        EXPECT_EQ(form.EdRateValue->text(), TypedNumber(QStringLiteral("0.8")));
         EXPECT_EQ(form.LbCode->text(), QStringLiteral("1 USD ="));
 
         form.EdRateValue->clear();
@@ -316,7 +317,7 @@ TEST_F(CurrencyWindows, RateEditorStoresEveryChangeOfTheField) {
         QTest::keyClicks(form.EdRateValue, QStringLiteral("-2"));
         EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("-2"));
         EXPECT_DOUBLE_EQ(Rate(dollar, euro), 1.0);
-        form.EdRateValue->setText(QStringLiteral("0.9"));
+        form.EdRateValue->setText(TypedNumber(QStringLiteral("0.9")));
         EXPECT_NE(form.EdRateValue->palette().color(QPalette::Text), QColor(Qt::red));
         form.BtExit->click();
     });

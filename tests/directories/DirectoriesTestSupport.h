@@ -4,6 +4,7 @@
 // settings kept in memory, and the quote services served on 127.0.0.1.
 
 #include "DataBase.h"
+#include "DataBaseSettingsOfShell.h"
 #include "EntryIds.h"
 #include "GuiTestSupport.h"
 #include "LocalHttpServer.h"
@@ -24,6 +25,8 @@ protected:
         FreeSettings();
         CreateSettings({});
         db_ = CreateDataBaseHolder();
+        // As the program does: amounts are shown in the marks the fields read back.
+        db_->SetSettings(DataBaseSettingsOfShell());
     }
     ~DirectoriesTest() override {
         ReleaseDataBaseHolder();

@@ -23,8 +23,7 @@ namespace {
 class BasicFieldsFrameTest : public EditorTest {
 protected:
     BasicFieldsFrameTest() {
-        GetSettings()->FormatSettings.DecimalSeparator = u'.';
-        GetSettings()->FormatSettings.ThousandSeparator = u',';
+        UseNumberMarks(u'.', u',');
     }
     ~BasicFieldsFrameTest() override { SuggestionThreads::WaitUntilIdle(); }
 

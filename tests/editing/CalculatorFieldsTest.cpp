@@ -82,6 +82,32 @@ TEST_F(CalculatorFieldsTest, TheButtonOpensOnTheValueAndTheButtonsOfTheDialogWor
     TCalculatorEngine::SetMemory(0);
 }
 
+// Under a decimal comma a new field shows zero as the user writes it, and a point that cannot
+// separate thousands marks the field instead of giving a figure ten or a hundred times too large.
+TEST_F(CalculatorFieldsTest, UnderADecimalCommaAMisplacedPointMarksTheField) {
+    GetSettings()->FormatSettings.DecimalSeparator = u',';
+    GetSettings()->FormatSettings.ThousandSeparator = u'.';
+    TAmountEdit field;
+    EXPECT_EQ(field.text(), QStringLiteral("0,00"));
+    EXPECT_TRUE(field.IsReadable());
+    struct Case {
+        const char* typed;
+        bool readable;
+        double value;
+    };
+    const Case cases[] = {
+        {"4,5", true, 4.5}, {"1.234,56", true, 1234.56}, {"4.5", false, 0}, {"42.50", false, 0}, {"0.00", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        field.selectAll();
+        QTest::keyClicks(&field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field.IsReadable(), c.readable);
+        EXPECT_EQ(field.property("unreadable").toBool(), !c.readable);
+        EXPECT_EQ(field.Value(), c.value);
+    }
+}
+
 TEST_F(CalculatorFieldsTest, Screenshot) {
     TFormCalculator form(nullptr);
     TTestResponder dialogs(FailTheTest());

@@ -32,8 +32,7 @@ using Script = std::function<void(TFormTransaction&, TTransactionBasicSettingsFr
 class EditorKeyboardTest : public EditorTest {
 protected:
     EditorKeyboardTest() {
-        GetSettings()->FormatSettings.DecimalSeparator = u'.';
-        GetSettings()->FormatSettings.ThousandSeparator = u',';
+        UseNumberMarks(u'.', u',');
         InstallTransactionFrames();
     }
     ~EditorKeyboardTest() override {

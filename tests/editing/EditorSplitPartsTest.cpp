@@ -6,6 +6,7 @@
 #include "CollapsiblePanel.h"
 #include "SuggestionThreads.h"
 #include "TransactionFrames.h"
+#include "TypedNumbers.h"
 #include "UnitTransaction.h"
 
 #include <QLineEdit>
@@ -91,7 +92,7 @@ TEST_F(EditorSplitParts, TheFirstPartMakesANewSplitAndLaterPartsTakeItsDateAndSt
     // editor would otherwise propose.
     GetSettings()->LastTransactionStatus = tavix::kTransactionUncleared;
     dialogs.ExpectModal(QStringLiteral("FormTransaction"),
-                        Enter("Bread", "4.5", [](TFormTransaction& form) { EXPECT_FALSE(DateShown(form)); }));
+                        Enter("Bread", TypedNumber(QStringLiteral("4.5")), [](TFormTransaction& form) { EXPECT_FALSE(DateShown(form)); }));
     TFormTransaction second;
     const std::uint64_t partId = second.ExecuteNewSplit(splitId, DateTimeOf(kEditorToday), bank);
     ASSERT_NE(partId, 0u);

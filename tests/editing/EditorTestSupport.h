@@ -7,6 +7,7 @@
 #include "InfraTestSupport.h"
 
 #include "DataBase.h"
+#include "DataBaseSettingsOfShell.h"
 #include "ImageList.h"
 #include "Loan.h"
 #include "Settingsstorage.h"
@@ -28,6 +29,8 @@ protected:
         GetSettings()->CategoriesIcons24 = &icons;
         CreateDataBaseHolder();
         db = GetDataBase();
+        // As the program does: amounts are shown in the marks the fields read back.
+        db->SetSettings(DataBaseSettingsOfShell());
         EXPECT_EQ(db->New(folder / "home.lgd"), DataBaseResult::Done);
         EXPECT_EQ(db->Open(folder / "home.lgd"), DataBaseResult::Done);
         db->SetCurrentUser(0);
@@ -59,6 +62,13 @@ protected:
         db->SetCustomFieldName(2, u"Custom field #3");
         db->BeginUndoStep(2);
         stepsBefore = db->UndoStepCount();
+    }
+
+    // Number marks of the test's own, handed to the data base as the program hands the user's.
+    void UseNumberMarks(char16_t decimal, char16_t grouping) {
+        GetSettings()->FormatSettings.DecimalSeparator = decimal;
+        GetSettings()->FormatSettings.ThousandSeparator = grouping;
+        db->SetSettings(DataBaseSettingsOfShell());
     }
 
     ~EditorTest() override {

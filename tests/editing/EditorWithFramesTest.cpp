@@ -23,8 +23,7 @@ namespace {
 class EditorWithFramesTest : public EditorTest {
 protected:
     EditorWithFramesTest() {
-        GetSettings()->FormatSettings.DecimalSeparator = u'.';
-        GetSettings()->FormatSettings.ThousandSeparator = u',';
+        UseNumberMarks(u'.', u',');
         InstallTransactionFrames();
     }
     ~EditorWithFramesTest() override {

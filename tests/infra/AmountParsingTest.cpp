@@ -38,6 +38,46 @@ TEST(ParseAmountTest, ReadsTypedAmounts) {
     }
 }
 
+// The same typed texts under the C locale's marks and under German ones (decimal comma, "." for
+// thousands). A grouping mark stands only between thousands; anywhere else the text is refused, so
+// that "4.5" under a decimal comma never becomes 45.
+TEST(ParseAmountTest, AGroupingMarkStandsOnlyBetweenThousands) {
+    constexpr double refused = -1;
+    struct Case {
+        const char16_t* text;
+        double underC, underGerman;
+    };
+    const Case cases[] = {
+        {u"1,234.56", 1234.56, refused},
+        {u"1.234,56", refused, 1234.56},
+        {u"1234,56", refused, 1234.56},
+        {u"1234.56", 1234.56, refused},
+        {u"4.5", 4.5, refused},
+        {u"4,5", refused, 4.5},
+        {u"0.00", 0, refused},
+        {u"0,00", refused, 0},
+        {u"12.34", 12.34, refused},
+        {u"1.2345", 1.2345, refused},
+        {u"1234.567", 1234.567, refused}, // four digits before the first group
+        {u"1.234", 1.234, 1234},          // both readings are sound: the marks in force decide
+        {u"1,234", 1234, 1.234},
+        {u"1.234.567,8", refused, 1234567.8},
+        {u"1,234,567.8", 1234567.8, refused},
+        {u"-1.234,5", refused, -1234.5},
+        {u"12.345.6,7", refused, refused}, // a short last group
+        {u"1,234.5678", 1234.5678, refused},
+        {u"1,2345.6", refused, refused},
+        {u".234", 0.234, refused}, // a grouping mark needs digits before it
+        {u"4.", 4, refused},
+        {u"1 234,5", refused, 1234.5}, // blanks are dropped, as before
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.text));
+        EXPECT_EQ(ParseAmountWith(c.text, refused, u'.', u','), c.underC);
+        EXPECT_EQ(ParseAmountWith(c.text, refused, u',', u'.'), c.underGerman);
+    }
+}
+
 TEST(ParseAmountTest, ReadsTheFirstNumberOfAText) {
     struct Case {
         const char16_t* text;
@@ -80,6 +120,8 @@ TEST_F(SettingsTest, ParseAmountUsesTheUsersSeparators) {
     EXPECT_EQ(ParseAmount(u"1.234,5", 0), 1234.5);
     EXPECT_EQ(ParseAmountOrZero(u"x 2,5 y"), 2.5);
     EXPECT_EQ(ParseAmount(Store().FormatNumber(-98765.43, 2), 0), -98765.43);
+    EXPECT_EQ(ParseAmount(u"4.5", -1), -1);
+    EXPECT_EQ(ParseAmount(Store().FormatNumber(4.5, 2), -1), 4.5);
 }
 
 TEST(ClampTest, BoundsInEitherOrder) {
