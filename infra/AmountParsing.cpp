@@ -17,7 +17,8 @@ bool IsDecimalMark(char16_t c, char16_t decimal, char16_t grouping) {
 // A grouping mark only separates thousands: one to three digits before the first, exactly three
 // after each, none after the decimal mark. Anything else is a slip (often the keypad's point under
 // a decimal comma), and dropping the mark would read "4.5" as 45.
-bool IsWellPlacedGroupMark(std::u16string_view text, std::size_t at, std::size_t run, bool grouped, bool fraction) {
+bool IsWellPlacedGroupMark(std::u16string_view text, std::size_t at, std::size_t run, bool grouped,
+                           bool fraction) {
     if (fraction || run == 0 || run > 3 || (grouped && run != 3)) return false;
     std::size_t digits = 0;
     for (std::size_t i = at + 1; i < text.size() && IsDigit(text[i]); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 // Tolerant readers of amounts typed by the user or found in imported files, under given
-// decimal and grouping characters (0: no grouping).
+// decimal and grouping characters (0: no grouping). A grouping mark counts only between
+// thousands; anywhere else it makes the text unreadable rather than a different number.
 #include <optional>
 #include <string_view>
 

@@ -22,9 +22,7 @@ namespace {
 
 class BasicFieldsFrameTest : public EditorTest {
 protected:
-    BasicFieldsFrameTest() {
-        UseNumberMarks(u'.', u',');
-    }
+    BasicFieldsFrameTest() { UseNumberMarks(u'.', u','); }
     ~BasicFieldsFrameTest() override { SuggestionThreads::WaitUntilIdle(); }
 
     // A frame set up as the editor sets it up, its messages recorded.

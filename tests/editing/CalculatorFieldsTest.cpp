@@ -96,7 +96,8 @@ TEST_F(CalculatorFieldsTest, UnderADecimalCommaAMisplacedPointMarksTheField) {
         double value;
     };
     const Case cases[] = {
-        {"4,5", true, 4.5}, {"1.234,56", true, 1234.56}, {"4.5", false, 0}, {"42.50", false, 0}, {"0.00", false, 0},
+        {"4,5", true, 4.5},  {"1.234,56", true, 1234.56}, {"4.5", false, 0},
+        {"42.50", false, 0}, {"0.00", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -92,7 +92,8 @@ TEST_F(EditorSplitParts, TheFirstPartMakesANewSplitAndLaterPartsTakeItsDateAndSt
     // editor would otherwise propose.
     GetSettings()->LastTransactionStatus = tavix::kTransactionUncleared;
     dialogs.ExpectModal(QStringLiteral("FormTransaction"),
-                        Enter("Bread", TypedNumber(QStringLiteral("4.5")), [](TFormTransaction& form) { EXPECT_FALSE(DateShown(form)); }));
+                        Enter("Bread", TypedNumber(QStringLiteral("4.5")),
+                              [](TFormTransaction& form) { EXPECT_FALSE(DateShown(form)); }));
     TFormTransaction second;
     const std::uint64_t partId = second.ExecuteNewSplit(splitId, DateTimeOf(kEditorToday), bank);
     ASSERT_NE(partId, 0u);
