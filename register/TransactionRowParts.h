@@ -5,6 +5,7 @@
 
 #include "Account.h"
 #include "DataBase.h"
+#include "FormatSettings.h"
 #include "Settingsstorage.h"
 #include "Transaction.h"
 
@@ -60,5 +61,15 @@ inline void PrefetchEntry(const tavix::TTransaction* entry) {
 
 // As the data base formats amounts: at most five decimals.
 inline constexpr int kMostDecimals = 5;
+
+// An amount as the settings' number format writes it (grouped, rounded half away from zero at the
+// decimals as its shortest text reads), from integer digits: a register formats two or three
+// amounts per row. False, with the text untouched, for the few values whose rounding that cannot
+// settle (a value too large, or that lies within a hair of a half): the settings' formatter writes
+// those.
+[[nodiscard]] bool QuickAmountInto(std::u16string& out, double value, int decimals,
+                                   const Settings::TFormatSettings& format);
+// The same, and the settings' formatter where the quick way declines.
+void AmountInto(std::u16string& out, double value, int decimals, const Settings::TFormatSettings& format);
 
 } // namespace transactionrows

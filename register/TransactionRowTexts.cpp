@@ -4,15 +4,68 @@
 #include "TransactionRows.h"
 
 #include "Currency.h"
+#include "NumberFormatting.h"
 #include "TransactionRowParts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 using namespace VTUtils;
 using namespace transactionrows;
+
+bool transactionrows::QuickAmountInto(std::u16string& out, double value, int decimals,
+                                      const Settings::TFormatSettings& format) {
+    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static constexpr std::uint64_t kUnits[] = {1,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
+    if (!std::isfinite(value)) return false;
+    decimals = std::max(decimals, 0);
+    if (decimals >= static_cast<int>(std::size(kScale))) return false;
+    const double scaled = std::fabs(value) * kScale[decimals];
+    if (!(scaled < 0x1p51)) return false;
+    // The value's shortest text, scaled, lies within scaled * 2^-52 of the product (half a unit in
+    // the last place of each): away from a half by more than that, both round to the same integer.
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole; // exact below 2^52
+    if (std::fabs(fraction - 0.5) <= scaled * 0x1p-50) return false;
+    const std::uint64_t units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+
+    // Written from the last digit backwards: at most 16 digits, 5 separators, a point and a sign.
+    char16_t text[40];
+    std::size_t at = std::size(text);
+    const auto unit = static_cast<std::size_t>(decimals);
+    std::uint64_t integer = units / kUnits[unit];
+    std::uint64_t decimalPart = units % kUnits[unit];
+    if (decimals > 0) {
+        for (int i = 0; i < decimals; ++i) {
+            text[--at] = static_cast<char16_t>(u'0' + decimalPart % 10);
+            decimalPart /= 10;
+        }
+        text[--at] = format.DecimalSeparator;
+    }
+    int inGroup = 0;
+    do {
+        if (inGroup == 3 && format.ThousandSeparator != 0) {
+            text[--at] = format.ThousandSeparator;
+            inGroup = 0;
+        }
+        text[--at] = static_cast<char16_t>(u'0' + integer % 10);
+        integer /= 10;
+        ++inGroup;
+    } while (integer != 0);
+    // Negative zero and amounts that round to zero show no sign, as the settings write them.
+    if (std::signbit(value) && units != 0) text[--at] = u'-';
+    out.assign(text + at, std::size(text) - at);
+    return true;
+}
+
+void transactionrows::AmountInto(std::u16string& out, double value, int decimals,
+                                 const Settings::TFormatSettings& format) {
+    if (!QuickAmountInto(out, value, decimals, format)) Settings::FormatNumberInto(out, value, decimals, format);
+}
 
 const TTransactionRows::TCurrencyLook& TTransactionRows::CurrencyLook(std::uint64_t currencyId) {
     auto found = currencies_.find(currencyId);
@@ -32,7 +85,7 @@ const TTransactionRows::TCurrencyLook& TTransactionRows::CurrencyLook(std::uint6
 const std::u16string& TTransactionRows::AmountText(double amount, std::uint64_t currencyId, bool withSymbol) {
     const TCurrencyLook& look = CurrencyLook(currencyId);
     std::u16string& text = amountText_;
-    GetSettings()->FormatNumberInto(text, amount, std::min(look.decimals, kMostDecimals));
+    AmountInto(text, amount, std::min(look.decimals, kMostDecimals), GetSettings()->FormatSettings);
     if (withSymbol) {
         if (look.symbolAfter)
             text += look.symbol;
