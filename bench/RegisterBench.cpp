@@ -1,5 +1,5 @@
 // The register over generated data bases of 10,000, 100,000 and 1,000,000 transactions: a full
-// rebuild into an empty tree, alone and with the query in front, a rebuild after one change into
+// rebuild into an empty tree, alone and with the query in front (with the memory its rows hold), a rebuild after one change into
 // the tree of the previous one, the same with the query in front and the query alone, rebuilds
 // that drop and bring back half of the rows, a sort by another column, and a rebuild shown by the
 // real tree view, with the number of rows the view measured. The register frame reads the query's
@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include <malloc.h>
 
 #include <filesystem>
 #include <map>
@@ -67,6 +69,27 @@ void Configure(TTransactionRows& rows, TVTNodeTree& tree, Register& data) {
     data.db->GetAccountIds(rows.AccountIds);
 }
 
+// The memory a rebuild leaves held by its rows: the tree's arena chunks (nodes and cells) and what
+// the heap grew by (the rows' record for the next rebuild, texts too long to lie in a cell).
+struct TRowMemory {
+    std::size_t heapBefore = 0;
+    double arenaBytes = 0;
+    double heapBytes = 0;
+    double rows = 0;
+
+    void Before() { heapBefore = mallinfo2().uordblks; }
+    void After(TVTNodeTree& tree) {
+        arenaBytes += static_cast<double>(tree.Arena().ChunkBytes());
+        heapBytes += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
+        rows += static_cast<double>(tree.NodeCount());
+    }
+    void Report(benchmark::State& state) const {
+        if (rows == 0) return;
+        state.counters["arena_bytes_per_row"] = arenaBytes / rows;
+        state.counters["bytes_per_row"] = (arenaBytes + heapBytes) / rows;
+    }
+};
+
 void Sizes(benchmark::internal::Benchmark* bench) {
     bench->Arg(10'000)
         ->Arg(100'000)
@@ -77,18 +100,22 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 
 void BM_RegisterFullRebuild(benchmark::State& state) {
     Register& data = Generated(state.range(0));
+    TRowMemory memory;
     for (auto _ : state) {
         state.PauseTiming();
         auto tree = std::make_unique<TVTNodeTree>();
         TTransactionRows rows;
         Configure(rows, *tree, data);
+        memory.Before();
         state.ResumeTiming();
         rows.RebuildTree(*tree, *data.db, data.entries);
         benchmark::DoNotOptimize(tree->NodeCount());
         state.PauseTiming();
+        memory.After(*tree);
         tree.reset();
         state.ResumeTiming();
     }
+    memory.Report(state);
     state.SetComplexityN(state.range(0));
 }
 // From copies that hold their texts, the rows' own cost: rows read by reference take their
@@ -100,6 +127,7 @@ BENCHMARK(BM_RegisterFullRebuild)->Apply(Sizes);
 void BM_RegisterQueryAndFullRebuild(benchmark::State& state) {
     Register& data = Generated(state.range(0));
     TTransactionRefs result;
+    TRowMemory memory;
     for (auto _ : state) {
         state.PauseTiming();
         auto tree = std::make_unique<TVTNodeTree>();
@@ -107,12 +135,17 @@ void BM_RegisterQueryAndFullRebuild(benchmark::State& state) {
         Configure(rows, *tree, data);
         state.ResumeTiming();
         data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
+        state.PauseTiming();
+        memory.Before();
+        state.ResumeTiming();
         rows.RebuildTree(*tree, *data.db, result);
         benchmark::DoNotOptimize(tree->NodeCount());
         state.PauseTiming();
+        memory.After(*tree);
         tree.reset();
         state.ResumeTiming();
     }
+    memory.Report(state);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_RegisterQueryAndFullRebuild)->Apply(Sizes);

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -13,12 +14,16 @@ namespace {
 // One huge page: the kernel can back a whole chunk with one fault. Chunks are aligned to their
 // size, so the header at a chunk's start is found from any block in it.
 constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
-// Chunks kept for the next arena beyond this are given back.
+// Chunks kept for the next arena: as many as the largest arena that went away held, so that a
+// list built again from scratch (a register reopened) finds all of its memory in place instead of
+// fresh pages the kernel must clear, but at least this many and never more than the most.
 constexpr std::size_t kKeptChunks = 128;
+constexpr std::size_t kMostKeptChunks = 512;
 
 struct TChunkCache {
     std::mutex lock;
     std::vector<void*> chunks;
+    std::size_t keep = kKeptChunks;
 };
 
 TChunkCache& Cache() {
@@ -42,11 +47,18 @@ void* TakeChunk() {
     return chunk;
 }
 
+// An arena of this many chunks goes away: the cache keeps room for as many.
+void NoteArenaChunks(std::size_t count) noexcept {
+    TChunkCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.lock);
+    cache.keep = std::max(cache.keep, std::min(count, kMostKeptChunks));
+}
+
 void GiveChunk(void* chunk) noexcept {
     TChunkCache& cache = Cache();
     {
         const std::lock_guard<std::mutex> guard(cache.lock);
-        if (cache.chunks.size() < kKeptChunks) {
+        if (cache.chunks.size() < cache.keep) {
             try {
                 cache.chunks.push_back(chunk);
                 return;
@@ -65,6 +77,7 @@ struct TArena::TChunk {
 };
 
 TArena::~TArena() {
+    if (chunkCount_ != 0) NoteArenaChunks(chunkCount_);
     while (chunks_ != nullptr) {
         TChunk* chunk = chunks_;
         chunks_ = chunk->next;
@@ -78,6 +91,7 @@ void* TArena::Carve(std::size_t bytes) {
         chunk->owner = this;
         chunk->next = chunks_;
         chunks_ = chunk;
+        ++chunkCount_;
         // The rest of the old chunk stays unused: it is smaller than the largest block.
         next_ = reinterpret_cast<char*>(chunk) + kGranule * ((sizeof(TChunk) + kGranule - 1) / kGranule);
         end_ = reinterpret_cast<char*>(chunk) + kChunkBytes;
@@ -107,6 +121,16 @@ void TArena::Free(void* block, std::size_t bytes) noexcept {
     auto* freed = static_cast<TFreeBlock*>(block);
     freed->next = free_[sizeClass];
     free_[sizeClass] = freed;
+}
+
+std::size_t TArena::ChunkBytes() const noexcept {
+    return chunkCount_ * kChunkBytes;
+}
+
+std::size_t TArena::KeptChunkBytes() noexcept {
+    TChunkCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.lock);
+    return cache.chunks.size() * kChunkBytes;
 }
 
 TArena& TArena::OwnerOf(void* block) noexcept {

@@ -16,6 +16,35 @@
 using namespace VTUtils;
 using namespace transactionrows;
 
+namespace {
+
+using TWantedText = std::pair<std::uint64_t, std::size_t>;
+
+// Orders by text id, equal ids in the order given: a radix sort over the bits the ids use, eleven
+// a pass, costs a few passes where a comparison sort of a million texts costs twenty.
+void SortByTextId(std::vector<TWantedText>& items) {
+    std::uint64_t largest = 0;
+    for (const TWantedText& item : items)
+        largest = std::max(largest, item.first);
+    constexpr int kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    std::vector<TWantedText> spare(items.size());
+    std::vector<std::size_t> starts(kBuckets);
+    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += kBits) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const TWantedText& item : items)
+            ++starts[(item.first >> shift) & (kBuckets - 1)];
+        std::size_t at = 0;
+        for (std::size_t& start : starts)
+            at += std::exchange(start, at);
+        for (const TWantedText& item : items)
+            spare[starts[(item.first >> shift) & (kBuckets - 1)]++] = item;
+        items.swap(spare);
+    }
+}
+
+} // namespace
+
 bool transactionrows::QuickAmountInto(std::u16string& out, double value, int decimals,
                                       const Settings::TFormatSettings& format) {
     static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
@@ -122,7 +151,7 @@ void TTransactionRows::ReadStoredTexts(const tavix::TTransactionRefs& entries) {
     storedDescriptions_.clear();
     if (entries.textsLoaded) return;
     const std::vector<tavix::TTransactionRef>& list = entries.rows;
-    std::vector<std::pair<std::uint64_t, std::size_t>> wanted;
+    std::vector<TWantedText> wanted;
     wanted.reserve(list.size() * 2);
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
@@ -131,7 +160,7 @@ void TTransactionRows::ReadStoredTexts(const tavix::TTransactionRefs& entries) {
         if (entry.descriptionId != 0) wanted.emplace_back(entry.descriptionId, 2 * i);
         if (entry.commentId != 0) wanted.emplace_back(entry.commentId, 2 * i + 1);
     }
-    std::sort(wanted.begin(), wanted.end());
+    SortByTextId(wanted);
     storedTexts_.resize(list.size() * 2);
     storedDescriptions_.assign(list.size(), nullptr);
     for (const auto& [textId, slot] : wanted) {
