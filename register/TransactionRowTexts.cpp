@@ -48,8 +48,6 @@ void SortByTextId(std::vector<TWantedText>& items) {
 bool transactionrows::QuickAmountInto(std::u16string& out, double value, int decimals,
                                       const Settings::TFormatSettings& format) {
     static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    static constexpr std::uint64_t kUnits[] = {1,      10,      100,      1000,      10000,
-                                               100000, 1000000, 10000000, 100000000, 1000000000};
     if (!std::isfinite(value)) return false;
     decimals = std::max(decimals, 0);
     if (decimals >= static_cast<int>(std::size(kScale))) return false;
@@ -57,37 +55,52 @@ bool transactionrows::QuickAmountInto(std::u16string& out, double value, int dec
     if (!(scaled < 0x1p51)) return false;
     // The value's shortest text, scaled, lies within scaled * 2^-52 of the product (half a unit in
     // the last place of each): away from a half by more than that, both round to the same integer.
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole; // exact below 2^52
+    const auto whole = static_cast<std::uint64_t>(scaled); // the floor, as the value is not negative
+    const double fraction = scaled - static_cast<double>(whole); // exact below 2^52
     if (std::fabs(fraction - 0.5) <= scaled * 0x1p-50) return false;
-    const std::uint64_t units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    const std::uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
 
-    // Written from the last digit backwards: at most 16 digits, 5 separators, a point and a sign.
-    char16_t text[40];
-    std::size_t at = std::size(text);
-    const auto unit = static_cast<std::size_t>(decimals);
-    std::uint64_t integer = units / kUnits[unit];
-    std::uint64_t decimalPart = units % kUnits[unit];
-    if (decimals > 0) {
-        for (int i = 0; i < decimals; ++i) {
-            text[--at] = static_cast<char16_t>(u'0' + decimalPart % 10);
-            decimalPart /= 10;
-        }
-        text[--at] = format.DecimalSeparator;
+    // The digits, two at a time from the last one backwards.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char digits[24];
+    std::size_t first = sizeof digits;
+    std::uint64_t rest = units;
+    while (rest >= 100) {
+        const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
+        rest /= 100;
+        digits[--first] = kPairs[pair + 1];
+        digits[--first] = kPairs[pair];
     }
-    int inGroup = 0;
-    do {
-        if (inGroup == 3 && format.ThousandSeparator != 0) {
-            text[--at] = format.ThousandSeparator;
-            inGroup = 0;
-        }
-        text[--at] = static_cast<char16_t>(u'0' + integer % 10);
-        integer /= 10;
-        ++inGroup;
-    } while (integer != 0);
+    if (rest >= 10) {
+        digits[--first] = kPairs[2 * rest + 1];
+        digits[--first] = kPairs[2 * rest];
+    } else {
+        digits[--first] = static_cast<char>('0' + rest);
+    }
+    // Zeros up to the first integer digit: 0.05 has three digits.
+    const auto wanted = static_cast<std::size_t>(decimals) + 1;
+    while (sizeof digits - first < wanted)
+        digits[--first] = '0';
+    const std::size_t integerDigits = sizeof digits - first - static_cast<std::size_t>(decimals);
+
+    // At most 16 digits, 5 separators, a point and a sign.
+    char16_t text[32];
+    std::size_t length = 0;
     // Negative zero and amounts that round to zero show no sign, as the settings write them.
-    if (std::signbit(value) && units != 0) text[--at] = u'-';
-    out.assign(text + at, std::size(text) - at);
+    if (std::signbit(value) && units != 0) text[length++] = u'-';
+    const char16_t grouping = format.ThousandSeparator;
+    for (std::size_t i = 0; i < integerDigits; ++i) {
+        if (grouping != 0 && i > 0 && (integerDigits - i) % 3 == 0) text[length++] = grouping;
+        text[length++] = static_cast<char16_t>(digits[first + i]);
+    }
+    if (decimals > 0) {
+        text[length++] = format.DecimalSeparator;
+        for (std::size_t i = first + integerDigits; i < sizeof digits; ++i)
+            text[length++] = static_cast<char16_t>(digits[i]);
+    }
+    out.assign(text, length);
     return true;
 }
 
