@@ -106,6 +106,9 @@ void* TArena::Allocate(std::size_t bytes) {
     const std::size_t sizeClass = bytes == 0 ? 1 : (bytes + kGranule - 1) / kGranule;
     if (TFreeBlock* block = free_[sizeClass]) {
         free_[sizeClass] = block->next;
+        // Blocks come back in the order a list dropped them, all over the chunks: the next one is
+        // asked for now, so that taking it finds its link in the cache.
+        __builtin_prefetch(block->next);
         return block;
     }
     return Carve(sizeClass * kGranule);
