@@ -69,18 +69,29 @@ void Configure(TTransactionRows& rows, TVTNodeTree& tree, Register& data) {
     data.db->GetAccountIds(rows.AccountIds);
 }
 
-// The memory a rebuild leaves held by its rows: the tree's arena chunks (nodes and cells) and what
-// the heap grew by (the rows' record for the next rebuild, texts too long to lie in a cell).
+// The memory a rebuild leaves held by its rows: the tree's arena chunks (nodes and cells), the
+// shared blocks of texts too long to lie in a cell, and what the heap grew by besides the chunks
+// (the rows' record for the next rebuild, shared texts such as descriptions).
 struct TRowMemory {
-    std::size_t heapBefore = 0;
+    double heapBefore = 0;
+    double sharedBefore = 0;
     double arenaBytes = 0;
     double heapBytes = 0;
     double rows = 0;
 
-    void Before() { heapBefore = mallinfo2().uordblks; }
+    static double HeapBytes() {
+        const struct mallinfo2 info = mallinfo2();
+        return static_cast<double>(info.uordblks + info.hblkhd) -
+               static_cast<double>(blockpool::TArena::HeapChunkBytes());
+    }
+    static double SharedBytes() { return static_cast<double>(blockpool::TArena::SharedBytesInUse()); }
+    void Before() {
+        heapBefore = HeapBytes();
+        sharedBefore = SharedBytes();
+    }
     void After(TVTNodeTree& tree) {
         arenaBytes += static_cast<double>(tree.Arena().ChunkBytes());
-        heapBytes += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
+        heapBytes += HeapBytes() - heapBefore + SharedBytes() - sharedBefore;
         rows += static_cast<double>(tree.NodeCount());
     }
     void Report(benchmark::State& state) const {

@@ -24,6 +24,8 @@ struct TChunkCache {
     std::mutex lock;
     std::vector<void*> chunks;
     std::size_t keep = kKeptChunks;
+    // Every chunk taken from the heap and not given back, kept or in an arena.
+    std::size_t fromHeap = 0;
 };
 
 TChunkCache& Cache() {
@@ -43,6 +45,11 @@ void* TakeChunk() {
     }
     void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
     if (chunk == nullptr) throw std::bad_alloc();
+    {
+        TChunkCache& cache = Cache();
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        ++cache.fromHeap;
+    }
     (void)madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
     return chunk;
 }
@@ -65,6 +72,7 @@ void GiveChunk(void* chunk) noexcept {
             } catch (...) {
             }
         }
+        --cache.fromHeap;
     }
     std::free(chunk);
 }
@@ -130,6 +138,12 @@ std::size_t TArena::ChunkBytes() const noexcept {
     return chunkCount_ * kChunkBytes;
 }
 
+std::size_t TArena::HeapChunkBytes() noexcept {
+    TChunkCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.lock);
+    return cache.fromHeap * kChunkBytes;
+}
+
 std::size_t TArena::KeptChunkBytes() noexcept {
     TChunkCache& cache = Cache();
     const std::lock_guard<std::mutex> guard(cache.lock);
@@ -145,7 +159,9 @@ namespace {
 struct TSharedArena {
     std::mutex lock;
     TArena arena;
+    std::size_t bytesInUse = 0;
 };
+
 TSharedArena& Shared() {
     static auto* shared = new TSharedArena; // never destroyed, like the blocks it hands out
     return *shared;
@@ -156,7 +172,15 @@ void* TArena::AllocateShared(std::size_t bytes) {
     if (!VERODAVO_ROW_ARENA || bytes > kLargestPooled) return ::operator new(bytes);
     TSharedArena& shared = Shared();
     const std::lock_guard<std::mutex> guard(shared.lock);
-    return shared.arena.Allocate(bytes);
+    void* block = shared.arena.Allocate(bytes);
+    shared.bytesInUse += bytes;
+    return block;
+}
+
+std::size_t TArena::SharedBytesInUse() noexcept {
+    TSharedArena& shared = Shared();
+    const std::lock_guard<std::mutex> guard(shared.lock);
+    return shared.bytesInUse;
 }
 
 void TArena::FreeOwned(void* block, std::size_t bytes) noexcept {
@@ -173,6 +197,7 @@ void TArena::FreeOwned(void* block, std::size_t bytes) noexcept {
     }
     const std::lock_guard<std::mutex> guard(shared.lock);
     shared.arena.Free(block, bytes);
+    shared.bytesInUse -= bytes;
 }
 
 } // namespace blockpool

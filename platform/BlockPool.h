@@ -43,8 +43,12 @@ public:
     void Free(void* block, std::size_t bytes) noexcept;
     // The memory the arena took in chunks, in use or not.
     [[nodiscard]] std::size_t ChunkBytes() const noexcept;
+    // The memory of every chunk taken from the heap, in an arena or kept.
+    [[nodiscard]] static std::size_t HeapChunkBytes() noexcept;
     // The memory of chunks kept for the next arena.
     [[nodiscard]] static std::size_t KeptChunkBytes() noexcept;
+    // The bytes asked for by the shared arena's pooled blocks in use.
+    [[nodiscard]] static std::size_t SharedBytesInUse() noexcept;
     // The arena a pooled block came from.
     static TArena& OwnerOf(void* block) noexcept;
     // For blocks of no list in particular; lives as long as the process, and guards itself with
