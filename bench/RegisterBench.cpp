@@ -1,7 +1,7 @@
 // The register over generated data bases of 10,000, 100,000 and 1,000,000 transactions: a full
-// rebuild into an empty tree, alone and with the query in front (with the memory its rows hold), a rebuild after one change into
-// the tree of the previous one, the same with the query in front and the query alone, rebuilds
-// that drop and bring back half of the rows, a sort by another column, and a rebuild shown by the
+// rebuild into an empty tree, alone and with the query in front (with the memory its rows hold), a rebuild
+// after one change into the tree of the previous one, the same with the query in front and the query alone,
+// rebuilds that drop and bring back half of the rows, a sort by another column, and a rebuild shown by the
 // real tree view, with the number of rows the view measured. The register frame reads the query's
 // rows where the data base keeps them; the benchmarks that change an entry as an edit would change
 // copies instead.

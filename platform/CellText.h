@@ -92,7 +92,9 @@ private:
     void SetMeta(std::size_t inlineSize, bool shared) noexcept {
         chars_[kInline] = static_cast<char16_t>(inlineSize | (shared ? kSharedBit : 0));
     }
-    static std::size_t BlockBytes(std::size_t size) noexcept { return sizeof(TBlock) + size * sizeof(char16_t); }
+    static std::size_t BlockBytes(std::size_t size) noexcept {
+        return sizeof(TBlock) + size * sizeof(char16_t);
+    }
     TBlock* Block() const noexcept {
         TBlock* block;
         std::memcpy(&block, chars_, sizeof(block));

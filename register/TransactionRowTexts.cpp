@@ -55,15 +55,16 @@ bool transactionrows::QuickAmountInto(std::u16string& out, double value, int dec
     if (!(scaled < 0x1p51)) return false;
     // The value's shortest text, scaled, lies within scaled * 2^-52 of the product (half a unit in
     // the last place of each): away from a half by more than that, both round to the same integer.
-    const auto whole = static_cast<std::uint64_t>(scaled); // the floor, as the value is not negative
+    const auto whole = static_cast<std::uint64_t>(scaled);       // the floor, as the value is not negative
     const double fraction = scaled - static_cast<double>(whole); // exact below 2^52
     if (std::fabs(fraction - 0.5) <= scaled * 0x1p-50) return false;
     const std::uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
 
     // The digits, two at a time from the last one backwards.
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char digits[24];
     std::size_t first = sizeof digits;
     std::uint64_t rest = units;
@@ -106,7 +107,8 @@ bool transactionrows::QuickAmountInto(std::u16string& out, double value, int dec
 
 void transactionrows::AmountInto(std::u16string& out, double value, int decimals,
                                  const Settings::TFormatSettings& format) {
-    if (!QuickAmountInto(out, value, decimals, format)) Settings::FormatNumberInto(out, value, decimals, format);
+    if (!QuickAmountInto(out, value, decimals, format))
+        Settings::FormatNumberInto(out, value, decimals, format);
 }
 
 const TTransactionRows::TCurrencyLook& TTransactionRows::CurrencyLook(std::uint64_t currencyId) {

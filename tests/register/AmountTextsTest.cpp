@@ -41,8 +41,8 @@ Settings::TFormatSettings Separators(char16_t decimal, char16_t grouping) {
 }
 
 std::vector<Settings::TFormatSettings> AllFormats() {
-    return {LocaleFormats("C"),       LocaleFormats("de_DE.UTF-8"), Separators(u'.', 0),
-            Separators(u',', u'.'),   Separators(u'.', u','),       Separators(u',', u'\u00A0'),
+    return {LocaleFormats("C"),      LocaleFormats("de_DE.UTF-8"), Separators(u'.', 0),
+            Separators(u',', u'.'),  Separators(u'.', u','),       Separators(u',', u'\u00A0'),
             Separators(u'.', u'\''), Separators(u',', u' ')};
 }
 
@@ -121,8 +121,9 @@ TEST(RegisterAmountTexts, ReadAsTheSettingsFormatterWritesThem) {
                 text = u"stale";
                 transactionrows::AmountInto(text, value, decimals, formats);
                 ASSERT_EQ(text, Settings::FormatNumberWith(value, decimals, formats))
-                    << "value " << value << " (" << std::hexfloat << value << std::defaultfloat << "), decimals "
-                    << decimals << ", separators " << static_cast<int>(formats.DecimalSeparator) << " and "
+                    << "value " << value << " (" << std::hexfloat << value << std::defaultfloat
+                    << "), decimals " << decimals << ", separators "
+                    << static_cast<int>(formats.DecimalSeparator) << " and "
                     << static_cast<int>(formats.ThousandSeparator);
             }
         }
@@ -164,7 +165,8 @@ protected:
         rows.DateFrom = Day(-40);
         rows.DateTo = Day(5);
         db->GetAccountIds(rows.AccountIds);
-        const double amounts[] = {0.01, 0.005, 1.005, 2.5, 999.995, 1234567.89, 0.1, 0.2, 12.345, 100000, 7.77};
+        const double amounts[] = {0.01, 0.005, 1.005,  2.5,    999.995, 1234567.89,
+                                  0.1,  0.2,   12.345, 100000, 7.77};
         int day = -40;
         for (double amount : amounts) {
             Add(day++, cash, 0, amount, u"Out", groceries);
@@ -203,7 +205,8 @@ TEST_F(RegisterAmountCells, ShowTheSettingsTextOfEveryFigure) {
             for (const tavix::TTransaction& candidate : entries)
                 if (candidate.header.id == node->Row.Key) entry = &candidate;
             ASSERT_NE(entry, nullptr);
-            EXPECT_EQ(node->Row.CellOf(kColAmount)->Text, Settings::FormatNumberWith(entry->netAmount, 2, formats));
+            EXPECT_EQ(node->Row.CellOf(kColAmount)->Text,
+                      Settings::FormatNumberWith(entry->netAmount, 2, formats));
             EXPECT_EQ(node->Row.CellOf(kColBalance)->Text,
                       Settings::FormatNumberWith(entry->runningBalance, 2, formats));
             ++checked;
@@ -212,7 +215,8 @@ TEST_F(RegisterAmountCells, ShowTheSettingsTextOfEveryFigure) {
         ASSERT_NE(rows.TotalNode, nullptr);
         // The euro's symbol goes before the figure.
         EXPECT_EQ(rows.TotalNode->Row.CellOf(kColAmount)->Text,
-                  u"\u20AC" + Settings::FormatNumberWith(rows.TotalNode->Row.CellOf(kColAmount)->Value, 2, formats));
+                  u"\u20AC" +
+                      Settings::FormatNumberWith(rows.TotalNode->Row.CellOf(kColAmount)->Value, 2, formats));
     }
 }
 
