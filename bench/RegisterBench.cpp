@@ -1,13 +1,15 @@
 // The register over generated data bases of 10,000, 100,000 and 1,000,000 transactions: a full
-// rebuild into an empty tree, alone and with the query in front, a rebuild after one change into
-// the tree of the previous one, the same with the query in front and the query alone, rebuilds
-// that drop and bring back half of the rows, a sort by another column, and a rebuild shown by the
+// rebuild into an empty tree, alone and with the query in front (with the memory its rows hold), a rebuild
+// after one change into the tree of the previous one, the same with the query in front and the query alone,
+// rebuilds that drop and bring back half of the rows, a sort by another column, and a rebuild shown by the
 // real tree view, with the number of rows the view measured. The register frame reads the query's
 // rows where the data base keeps them; the benchmarks that change an entry as an edit would change
 // copies instead.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include <malloc.h>
 
 #include <filesystem>
 #include <map>
@@ -67,6 +69,38 @@ void Configure(TTransactionRows& rows, TVTNodeTree& tree, Register& data) {
     data.db->GetAccountIds(rows.AccountIds);
 }
 
+// The memory a rebuild leaves held by its rows: the tree's arena chunks (nodes and cells), the
+// shared blocks of texts too long to lie in a cell, and what the heap grew by besides the chunks
+// (the rows' record for the next rebuild, shared texts such as descriptions).
+struct TRowMemory {
+    double heapBefore = 0;
+    double sharedBefore = 0;
+    double arenaBytes = 0;
+    double heapBytes = 0;
+    double rows = 0;
+
+    static double HeapBytes() {
+        const struct mallinfo2 info = mallinfo2();
+        return static_cast<double>(info.uordblks + info.hblkhd) -
+               static_cast<double>(blockpool::TArena::HeapChunkBytes());
+    }
+    static double SharedBytes() { return static_cast<double>(blockpool::TArena::SharedBytesInUse()); }
+    void Before() {
+        heapBefore = HeapBytes();
+        sharedBefore = SharedBytes();
+    }
+    void After(TVTNodeTree& tree) {
+        arenaBytes += static_cast<double>(tree.Arena().ChunkBytes());
+        heapBytes += HeapBytes() - heapBefore + SharedBytes() - sharedBefore;
+        rows += static_cast<double>(tree.NodeCount());
+    }
+    void Report(benchmark::State& state) const {
+        if (rows == 0) return;
+        state.counters["arena_bytes_per_row"] = arenaBytes / rows;
+        state.counters["bytes_per_row"] = (arenaBytes + heapBytes) / rows;
+    }
+};
+
 void Sizes(benchmark::internal::Benchmark* bench) {
     bench->Arg(10'000)
         ->Arg(100'000)
@@ -77,18 +111,22 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 
 void BM_RegisterFullRebuild(benchmark::State& state) {
     Register& data = Generated(state.range(0));
+    TRowMemory memory;
     for (auto _ : state) {
         state.PauseTiming();
         auto tree = std::make_unique<TVTNodeTree>();
         TTransactionRows rows;
         Configure(rows, *tree, data);
+        memory.Before();
         state.ResumeTiming();
         rows.RebuildTree(*tree, *data.db, data.entries);
         benchmark::DoNotOptimize(tree->NodeCount());
         state.PauseTiming();
+        memory.After(*tree);
         tree.reset();
         state.ResumeTiming();
     }
+    memory.Report(state);
     state.SetComplexityN(state.range(0));
 }
 // From copies that hold their texts, the rows' own cost: rows read by reference take their
@@ -100,6 +138,7 @@ BENCHMARK(BM_RegisterFullRebuild)->Apply(Sizes);
 void BM_RegisterQueryAndFullRebuild(benchmark::State& state) {
     Register& data = Generated(state.range(0));
     TTransactionRefs result;
+    TRowMemory memory;
     for (auto _ : state) {
         state.PauseTiming();
         auto tree = std::make_unique<TVTNodeTree>();
@@ -107,12 +146,17 @@ void BM_RegisterQueryAndFullRebuild(benchmark::State& state) {
         Configure(rows, *tree, data);
         state.ResumeTiming();
         data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
+        state.PauseTiming();
+        memory.Before();
+        state.ResumeTiming();
         rows.RebuildTree(*tree, *data.db, result);
         benchmark::DoNotOptimize(tree->NodeCount());
         state.PauseTiming();
+        memory.After(*tree);
         tree.reset();
         state.ResumeTiming();
     }
+    memory.Report(state);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_RegisterQueryAndFullRebuild)->Apply(Sizes);

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -13,12 +14,18 @@ namespace {
 // One huge page: the kernel can back a whole chunk with one fault. Chunks are aligned to their
 // size, so the header at a chunk's start is found from any block in it.
 constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
-// Chunks kept for the next arena beyond this are given back.
+// Chunks kept for the next arena: as many as the largest arena that went away held, so that a
+// list built again from scratch (a register reopened) finds all of its memory in place instead of
+// fresh pages the kernel must clear, but at least this many and never more than the most.
 constexpr std::size_t kKeptChunks = 128;
+constexpr std::size_t kMostKeptChunks = 512;
 
 struct TChunkCache {
     std::mutex lock;
     std::vector<void*> chunks;
+    std::size_t keep = kKeptChunks;
+    // Every chunk taken from the heap and not given back, kept or in an arena.
+    std::size_t fromHeap = 0;
 };
 
 TChunkCache& Cache() {
@@ -38,21 +45,34 @@ void* TakeChunk() {
     }
     void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
     if (chunk == nullptr) throw std::bad_alloc();
+    {
+        TChunkCache& cache = Cache();
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        ++cache.fromHeap;
+    }
     (void)madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
     return chunk;
+}
+
+// An arena of this many chunks goes away: the cache keeps room for as many.
+void NoteArenaChunks(std::size_t count) noexcept {
+    TChunkCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.lock);
+    cache.keep = std::max(cache.keep, std::min(count, kMostKeptChunks));
 }
 
 void GiveChunk(void* chunk) noexcept {
     TChunkCache& cache = Cache();
     {
         const std::lock_guard<std::mutex> guard(cache.lock);
-        if (cache.chunks.size() < kKeptChunks) {
+        if (cache.chunks.size() < cache.keep) {
             try {
                 cache.chunks.push_back(chunk);
                 return;
             } catch (...) {
             }
         }
+        --cache.fromHeap;
     }
     std::free(chunk);
 }
@@ -65,6 +85,7 @@ struct TArena::TChunk {
 };
 
 TArena::~TArena() {
+    if (chunkCount_ != 0) NoteArenaChunks(chunkCount_);
     while (chunks_ != nullptr) {
         TChunk* chunk = chunks_;
         chunks_ = chunk->next;
@@ -78,6 +99,7 @@ void* TArena::Carve(std::size_t bytes) {
         chunk->owner = this;
         chunk->next = chunks_;
         chunks_ = chunk;
+        ++chunkCount_;
         // The rest of the old chunk stays unused: it is smaller than the largest block.
         next_ = reinterpret_cast<char*>(chunk) + kGranule * ((sizeof(TChunk) + kGranule - 1) / kGranule);
         end_ = reinterpret_cast<char*>(chunk) + kChunkBytes;
@@ -92,6 +114,9 @@ void* TArena::Allocate(std::size_t bytes) {
     const std::size_t sizeClass = bytes == 0 ? 1 : (bytes + kGranule - 1) / kGranule;
     if (TFreeBlock* block = free_[sizeClass]) {
         free_[sizeClass] = block->next;
+        // Blocks come back in the order a list dropped them, all over the chunks: the next one is
+        // asked for now, so that taking it finds its link in the cache.
+        __builtin_prefetch(block->next);
         return block;
     }
     return Carve(sizeClass * kGranule);
@@ -109,6 +134,22 @@ void TArena::Free(void* block, std::size_t bytes) noexcept {
     free_[sizeClass] = freed;
 }
 
+std::size_t TArena::ChunkBytes() const noexcept {
+    return chunkCount_ * kChunkBytes;
+}
+
+std::size_t TArena::HeapChunkBytes() noexcept {
+    TChunkCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.lock);
+    return cache.fromHeap * kChunkBytes;
+}
+
+std::size_t TArena::KeptChunkBytes() noexcept {
+    TChunkCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.lock);
+    return cache.chunks.size() * kChunkBytes;
+}
+
 TArena& TArena::OwnerOf(void* block) noexcept {
     const auto address = reinterpret_cast<std::uintptr_t>(block) & ~(std::uintptr_t{kChunkBytes} - 1);
     return *reinterpret_cast<TChunk*>(address)->owner;
@@ -118,7 +159,9 @@ namespace {
 struct TSharedArena {
     std::mutex lock;
     TArena arena;
+    std::size_t bytesInUse = 0;
 };
+
 TSharedArena& Shared() {
     static auto* shared = new TSharedArena; // never destroyed, like the blocks it hands out
     return *shared;
@@ -129,7 +172,15 @@ void* TArena::AllocateShared(std::size_t bytes) {
     if (!VERODAVO_ROW_ARENA || bytes > kLargestPooled) return ::operator new(bytes);
     TSharedArena& shared = Shared();
     const std::lock_guard<std::mutex> guard(shared.lock);
-    return shared.arena.Allocate(bytes);
+    void* block = shared.arena.Allocate(bytes);
+    shared.bytesInUse += bytes;
+    return block;
+}
+
+std::size_t TArena::SharedBytesInUse() noexcept {
+    TSharedArena& shared = Shared();
+    const std::lock_guard<std::mutex> guard(shared.lock);
+    return shared.bytesInUse;
 }
 
 void TArena::FreeOwned(void* block, std::size_t bytes) noexcept {
@@ -146,6 +197,7 @@ void TArena::FreeOwned(void* block, std::size_t bytes) noexcept {
     }
     const std::lock_guard<std::mutex> guard(shared.lock);
     shared.arena.Free(block, bytes);
+    shared.bytesInUse -= bytes;
 }
 
 } // namespace blockpool

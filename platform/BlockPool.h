@@ -4,7 +4,8 @@
 // array per row on every rebuild; from the heap each is a call and, in a fresh list, fresh pages.
 // An arena hands out blocks from large chunks, one after the other, and takes dropped blocks back
 // into free lists per size; the chunks of an arena that goes away are kept for the next one, so a
-// list rebuilt from scratch finds its memory already in place.
+// list rebuilt from scratch finds its memory already in place, up to the size of the largest list
+// that went away.
 
 #include <cstddef>
 #include <mutex>
@@ -40,6 +41,14 @@ public:
     void* Allocate(std::size_t bytes);
     // The size must be the one the block was taken with.
     void Free(void* block, std::size_t bytes) noexcept;
+    // The memory the arena took in chunks, in use or not.
+    [[nodiscard]] std::size_t ChunkBytes() const noexcept;
+    // The memory of every chunk taken from the heap, in an arena or kept.
+    [[nodiscard]] static std::size_t HeapChunkBytes() noexcept;
+    // The memory of chunks kept for the next arena.
+    [[nodiscard]] static std::size_t KeptChunkBytes() noexcept;
+    // The bytes asked for by the shared arena's pooled blocks in use.
+    [[nodiscard]] static std::size_t SharedBytesInUse() noexcept;
     // The arena a pooled block came from.
     static TArena& OwnerOf(void* block) noexcept;
     // For blocks of no list in particular; lives as long as the process, and guards itself with
@@ -62,6 +71,7 @@ private:
     char* next_ = nullptr;
     char* end_ = nullptr;
     TChunk* chunks_ = nullptr;
+    std::size_t chunkCount_ = 0;
 };
 
 // A container allocator over an arena; without one it takes the heap, so copies made outside a

@@ -10,7 +10,9 @@ void TCellText::Set(std::u16string_view text) {
         SetMeta(text.size(), false);
         return;
     }
-    void* memory = ::operator new(sizeof(TBlock) + text.size() * sizeof(char16_t));
+    // From the shared block pool: a list of a million rows makes as many long texts (large amounts,
+    // descriptions) and drops them all at once, which the heap answers slowly.
+    void* memory = blockpool::TArena::AllocateShared(BlockBytes(text.size()));
     auto* block = static_cast<TBlock*>(memory);
     new (&block->refs) std::atomic<std::uint32_t>(1);
     block->size = static_cast<std::uint32_t>(text.size());

@@ -5,6 +5,8 @@
 // lie in the cell itself, and a longer text lies in one block that every copy shares, so a
 // category name or a description shown in many rows is held once.
 
+#include "BlockPool.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -90,6 +92,9 @@ private:
     void SetMeta(std::size_t inlineSize, bool shared) noexcept {
         chars_[kInline] = static_cast<char16_t>(inlineSize | (shared ? kSharedBit : 0));
     }
+    static std::size_t BlockBytes(std::size_t size) noexcept {
+        return sizeof(TBlock) + size * sizeof(char16_t);
+    }
     TBlock* Block() const noexcept {
         TBlock* block;
         std::memcpy(&block, chars_, sizeof(block));
@@ -107,7 +112,8 @@ private:
     void Release() noexcept {
         if (!Shared()) return;
         TBlock* block = Block();
-        if (block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) ::operator delete(block);
+        if (block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            blockpool::TArena::FreeOwned(block, BlockBytes(block->size));
     }
 
     alignas(8) char16_t chars_[kInline + 1];

@@ -84,6 +84,11 @@ TVTNode* TRowRefillCache::NodeOf(const TVTNode* parent, std::uint64_t id) {
     return nullptr;
 }
 
+bool TRowRefillCache::MayFit(const TVTNodeTree& tree, std::uint64_t context) const {
+    return valid_ && tree_ == &tree && shapeVersion_ == tree.ShapeVersion() && context_ == context &&
+           sortColumn_ == tree.SortColumn() && sortAscending_ == tree.SortAscending();
+}
+
 bool TRowRefillCache::FindChanges(const TVTNodeTree& tree, std::uint64_t context, std::size_t count,
                                   const std::function<std::uint64_t(std::size_t)>& idAt,
                                   const std::function<std::uint64_t(std::size_t)>& fillAt,
@@ -91,9 +96,7 @@ bool TRowRefillCache::FindChanges(const TVTNodeTree& tree, std::uint64_t context
                                   const std::function<std::uint64_t(const TVTNode& group)>& groupStamp,
                                   std::vector<TChange>& changes) const {
     changes.clear();
-    if (!valid_ || tree_ != &tree || shapeVersion_ != tree.ShapeVersion() || context_ != context ||
-        sortColumn_ != tree.SortColumn() || sortAscending_ != tree.SortAscending() || count != ids_.size())
-        return false;
+    if (!MayFit(tree, context) || count != ids_.size()) return false;
     for (std::size_t index = 0; index < count; ++index) {
         if (ids_[index] != idAt(index)) return false;
         // The fill stamp holds every field of the placement: only a changed row can have moved.

@@ -64,6 +64,9 @@ public:
                      const std::function<std::uint64_t(std::size_t)>& placementAt,
                      const std::function<std::uint64_t(const TVTNode& group)>& groupStamp,
                      std::vector<TChange>& changes) const;
+    // False when the record cannot serve the tree whatever its items: another tree, a tree whose
+    // shape changed since, another context or sort. A list asks before it stamps its items.
+    [[nodiscard]] bool MayFit(const TVTNodeTree& tree, std::uint64_t context) const;
     // The recorded row of the item at the index.
     TVTNode* Node(std::size_t index) const { return nodes_[index]; }
     // After the caller refilled the changed rows: their new stamps and the tree as it is now.

@@ -5,6 +5,7 @@
 
 #include "Account.h"
 #include "DataBase.h"
+#include "FormatSettings.h"
 #include "Settingsstorage.h"
 #include "Transaction.h"
 
@@ -49,16 +50,31 @@ inline std::u16string QuantityText(double value) {
 }
 
 // The transactions of a query lie scattered over the data base, in the order they were stored, not
-// by date: asking for one a few rows ahead hides most of the wait for memory. Its header, fields
-// and references take the first cache lines.
+// by date: asking for one a few rows ahead hides most of the wait for memory. The rows read its
+// header, fields and references, and the working flags at its end (whether it is an occurrence).
 inline constexpr std::size_t kPrefetchAhead = 8;
 inline void PrefetchEntry(const tavix::TTransaction* entry) {
     const char* bytes = reinterpret_cast<const char*>(entry);
-    for (std::size_t offset = 0; offset < sizeof(tavix::TTransaction) && offset < 320; offset += 64)
+    for (std::size_t offset = 0; offset < sizeof(tavix::TTransaction); offset += 64)
         __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + sizeof(tavix::TTransaction) - 1);
+}
+// The first cache line: the header with the id.
+inline void PrefetchEntryHeader(const tavix::TTransaction* entry) {
+    __builtin_prefetch(entry);
 }
 
 // As the data base formats amounts: at most five decimals.
 inline constexpr int kMostDecimals = 5;
+
+// An amount as the settings' number format writes it (grouped, rounded half away from zero at the
+// decimals as its shortest text reads), from integer digits: a register formats two or three
+// amounts per row. False, with the text untouched, for the few values whose rounding that cannot
+// settle (a value too large, or that lies within a hair of a half): the settings' formatter writes
+// those.
+[[nodiscard]] bool QuickAmountInto(std::u16string& out, double value, int decimals,
+                                   const Settings::TFormatSettings& format);
+// The same, and the settings' formatter where the quick way declines.
+void AmountInto(std::u16string& out, double value, int decimals, const Settings::TFormatSettings& format);
 
 } // namespace transactionrows

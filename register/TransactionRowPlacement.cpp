@@ -201,7 +201,12 @@ bool TTransactionRows::DistinctIds(const tavix::TTransactionRefs& entries) const
     const std::size_t mask = size - 1;
     std::vector<std::uint64_t> slots(size, 0);
     bool zeroSeen = false;
-    for (const tavix::TTransactionRef& ref : list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kPrefetchAhead < list.size()) {
+            PrefetchEntryHeader(list[i + kPrefetchAhead].entry);
+            __builtin_prefetch(&list[i + kPrefetchAhead].entry->date);
+        }
+        const tavix::TTransactionRef& ref = list[i];
         if (!Included(*ref.entry)) continue;
         const std::uint64_t id = ref.entry->header.id;
         if (id == 0) {

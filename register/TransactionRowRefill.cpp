@@ -155,7 +155,8 @@ void TTransactionRows::RememberRebuild(TVTNodeTree& tree) {
 }
 
 bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const tavix::TTransactionRefs& entries) {
-    if (!Refillable()) return false;
+    // A rebuild into another or a reshaped tree (the register opened) stamps no entry.
+    if (!Refillable() || !refill_.MayFit(tree, contextStamp_)) return false;
     std::vector<const tavix::TTransactionRef*> shown;
     shown.reserve(entries.rows.size());
     const std::vector<tavix::TTransactionRef>& list = entries.rows;

@@ -4,15 +4,112 @@
 #include "TransactionRows.h"
 
 #include "Currency.h"
+#include "NumberFormatting.h"
 #include "TransactionRowParts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 using namespace VTUtils;
 using namespace transactionrows;
+
+namespace {
+
+using TWantedText = std::pair<std::uint64_t, std::size_t>;
+
+// Orders by text id, equal ids in the order given: a radix sort over the bits the ids use, eleven
+// a pass, costs a few passes where a comparison sort of a million texts costs twenty.
+void SortByTextId(std::vector<TWantedText>& items) {
+    std::uint64_t largest = 0;
+    for (const TWantedText& item : items)
+        largest = std::max(largest, item.first);
+    constexpr int kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    std::vector<TWantedText> spare(items.size());
+    std::vector<std::size_t> starts(kBuckets);
+    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += kBits) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const TWantedText& item : items)
+            ++starts[(item.first >> shift) & (kBuckets - 1)];
+        std::size_t at = 0;
+        for (std::size_t& start : starts)
+            at += std::exchange(start, at);
+        for (const TWantedText& item : items)
+            spare[starts[(item.first >> shift) & (kBuckets - 1)]++] = item;
+        items.swap(spare);
+    }
+}
+
+} // namespace
+
+bool transactionrows::QuickAmountInto(std::u16string& out, double value, int decimals,
+                                      const Settings::TFormatSettings& format) {
+    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (!std::isfinite(value)) return false;
+    decimals = std::max(decimals, 0);
+    if (decimals >= static_cast<int>(std::size(kScale))) return false;
+    const double scaled = std::fabs(value) * kScale[decimals];
+    if (!(scaled < 0x1p51)) return false;
+    // The value's shortest text, scaled, lies within scaled * 2^-52 of the product (half a unit in
+    // the last place of each): away from a half by more than that, both round to the same integer.
+    const auto whole = static_cast<std::uint64_t>(scaled);       // the floor, as the value is not negative
+    const double fraction = scaled - static_cast<double>(whole); // exact below 2^52
+    if (std::fabs(fraction - 0.5) <= scaled * 0x1p-50) return false;
+    const std::uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
+
+    // The digits, two at a time from the last one backwards.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[24];
+    std::size_t first = sizeof digits;
+    std::uint64_t rest = units;
+    while (rest >= 100) {
+        const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
+        rest /= 100;
+        digits[--first] = kPairs[pair + 1];
+        digits[--first] = kPairs[pair];
+    }
+    if (rest >= 10) {
+        digits[--first] = kPairs[2 * rest + 1];
+        digits[--first] = kPairs[2 * rest];
+    } else {
+        digits[--first] = static_cast<char>('0' + rest);
+    }
+    // Zeros up to the first integer digit: 0.05 has three digits.
+    const auto wanted = static_cast<std::size_t>(decimals) + 1;
+    while (sizeof digits - first < wanted)
+        digits[--first] = '0';
+    const std::size_t integerDigits = sizeof digits - first - static_cast<std::size_t>(decimals);
+
+    // At most 16 digits, 5 separators, a point and a sign.
+    char16_t text[32];
+    std::size_t length = 0;
+    // Negative zero and amounts that round to zero show no sign, as the settings write them.
+    if (std::signbit(value) && units != 0) text[length++] = u'-';
+    const char16_t grouping = format.ThousandSeparator;
+    for (std::size_t i = 0; i < integerDigits; ++i) {
+        if (grouping != 0 && i > 0 && (integerDigits - i) % 3 == 0) text[length++] = grouping;
+        text[length++] = static_cast<char16_t>(digits[first + i]);
+    }
+    if (decimals > 0) {
+        text[length++] = format.DecimalSeparator;
+        for (std::size_t i = first + integerDigits; i < sizeof digits; ++i)
+            text[length++] = static_cast<char16_t>(digits[i]);
+    }
+    out.assign(text, length);
+    return true;
+}
+
+void transactionrows::AmountInto(std::u16string& out, double value, int decimals,
+                                 const Settings::TFormatSettings& format) {
+    if (!QuickAmountInto(out, value, decimals, format))
+        Settings::FormatNumberInto(out, value, decimals, format);
+}
 
 const TTransactionRows::TCurrencyLook& TTransactionRows::CurrencyLook(std::uint64_t currencyId) {
     auto found = currencies_.find(currencyId);
@@ -32,7 +129,7 @@ const TTransactionRows::TCurrencyLook& TTransactionRows::CurrencyLook(std::uint6
 const std::u16string& TTransactionRows::AmountText(double amount, std::uint64_t currencyId, bool withSymbol) {
     const TCurrencyLook& look = CurrencyLook(currencyId);
     std::u16string& text = amountText_;
-    GetSettings()->FormatNumberInto(text, amount, std::min(look.decimals, kMostDecimals));
+    AmountInto(text, amount, std::min(look.decimals, kMostDecimals), GetSettings()->FormatSettings);
     if (withSymbol) {
         if (look.symbolAfter)
             text += look.symbol;
@@ -69,7 +166,7 @@ void TTransactionRows::ReadStoredTexts(const tavix::TTransactionRefs& entries) {
     storedDescriptions_.clear();
     if (entries.textsLoaded) return;
     const std::vector<tavix::TTransactionRef>& list = entries.rows;
-    std::vector<std::pair<std::uint64_t, std::size_t>> wanted;
+    std::vector<TWantedText> wanted;
     wanted.reserve(list.size() * 2);
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
@@ -78,7 +175,7 @@ void TTransactionRows::ReadStoredTexts(const tavix::TTransactionRefs& entries) {
         if (entry.descriptionId != 0) wanted.emplace_back(entry.descriptionId, 2 * i);
         if (entry.commentId != 0) wanted.emplace_back(entry.commentId, 2 * i + 1);
     }
-    std::sort(wanted.begin(), wanted.end());
+    SortByTextId(wanted);
     storedTexts_.resize(list.size() * 2);
     storedDescriptions_.assign(list.size(), nullptr);
     for (const auto& [textId, slot] : wanted) {

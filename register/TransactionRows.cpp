@@ -155,8 +155,9 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
         if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
         if (Included(*list[i].entry)) AddEntryRow(tree, list[i], i);
     }
-    storedTexts_.clear();
-    storedDescriptions_.clear();
+    // Needed only while the rows are made: 24 bytes a row that the register would otherwise hold.
+    std::vector<std::u16string_view>().swap(storedTexts_);
+    std::vector<const TDescriptionLook*>().swap(storedDescriptions_);
     freshTree_ = freshDistinct_ = false;
     freshGroups_.clear();
     // Sections and days that lost every entry count nothing: the Total must not add stale sums.

@@ -48,6 +48,29 @@ TEST(BlockPool, ChunksOfAnArenaThatWentAwayServeTheNextOne) {
     EXPECT_EQ(&TArena::OwnerOf(reused), &next);
 }
 
+// A list larger than the cache's first allowance is built again from scratch: all of its chunks
+// wait for it, not fresh memory the kernel must clear.
+TEST(BlockPool, EveryChunkOfTheLargestArenaIsKeptForTheNext) {
+    if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
+    std::size_t chunkBytes = 0;
+    std::size_t arenaBytes = 0;
+    {
+        TArena arena;
+        (void)arena.Allocate(TArena::kLargestPooled);
+        chunkBytes = arena.ChunkBytes();
+        // More chunks than the 128 a cache kept at first.
+        while (arena.ChunkBytes() < 140 * chunkBytes)
+            (void)arena.Allocate(TArena::kLargestPooled);
+        arenaBytes = arena.ChunkBytes();
+    }
+    const std::size_t kept = TArena::KeptChunkBytes();
+    EXPECT_GE(kept, arenaBytes);
+    TArena next;
+    while (next.ChunkBytes() < arenaBytes)
+        (void)next.Allocate(TArena::kLargestPooled);
+    EXPECT_EQ(TArena::KeptChunkBytes(), kept - arenaBytes) << "the next arena takes kept chunks only";
+}
+
 TEST(BlockPool, NodesLiveInTheirTreeAndOutsideOfIt) {
     if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
     TVTNodeTree tree;
