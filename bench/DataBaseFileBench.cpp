@@ -11,8 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,7 +77,9 @@ Resident ResidentMemory() {
     Resident resident;
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        double* field = line.starts_with("VmRSS:") ? &resident.now : line.starts_with("VmHWM:") ? &resident.peak : nullptr;
+        double* field = line.starts_with("VmRSS:")   ? &resident.now
+                        : line.starts_with("VmHWM:") ? &resident.peak
+                                                     : nullptr;
         if (field != nullptr) *field = std::strtod(line.c_str() + 6, nullptr) * 1024;
     }
     return resident;

@@ -35,7 +35,8 @@ FileContent ReadFileBounded(const std::filesystem::path& path, std::size_t maxBy
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return ReadFailure(fd, ReadOutcome::Failed);
-    if (static_cast<unsigned long long>(info.st_size) > maxBytes) return ReadFailure(fd, ReadOutcome::TooLarge);
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+        return ReadFailure(fd, ReadOutcome::TooLarge);
     const auto size = static_cast<std::size_t>(info.st_size);
     // Read in pieces and appended to room reserved for the whole: a string sized first would be
     // written over with zeros before the file's bytes are, a second pass over a large file.

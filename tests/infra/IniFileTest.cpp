@@ -145,11 +145,11 @@ TEST(IniFileTest, AnUnchangedValueLeavesTheFileAsItIs) {
     const std::string written = "; by hand\r\n[Main]\r\nFontSize = 11\r\nName=\"x\"\r\n";
     WriteBytes(folder / "s.ini", written);
     IniFile file(folder / "s.ini");
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat((folder / "s.ini").c_str(), &before), 0);
     EXPECT_TRUE(file.WriteInteger("main", "fontsize", 11));
     EXPECT_TRUE(file.WriteString("Main", "Name", "x"));
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(::stat((folder / "s.ini").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino); // not replaced by a new file
     EXPECT_EQ(ReadBytes(folder / "s.ini"), written);

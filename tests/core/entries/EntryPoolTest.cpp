@@ -129,10 +129,12 @@ TEST(EntryPool, ChunksMadeAheadAreHandedOutOnce) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             for (size_t round = 0; round < kRounds; ++round) {
                 for (size_t i = 0; i < TBlockPool::kChunkBytes / 336 / 2; ++i) {
-                    blocks.push_back(Block{pool.Allocate(336), 336, static_cast<uint8_t>(blocks.size() % 251)});
+                    blocks.push_back(
+                        Block{pool.Allocate(336), 336, static_cast<uint8_t>(blocks.size() % 251)});
                     std::memset(blocks.back().at, blocks.back().mark, 336);
                 }
-                taken.push_back(Block{pool.TakeChunk(), TBlockPool::kChunkBytes, static_cast<uint8_t>(round + 1)});
+                taken.push_back(
+                    Block{pool.TakeChunk(), TBlockPool::kChunkBytes, static_cast<uint8_t>(round + 1)});
                 ASSERT_NE(taken.back().at, nullptr);
                 std::memset(taken.back().at, taken.back().mark, TBlockPool::kChunkBytes);
             }
