@@ -1,5 +1,5 @@
-// The main window as the user drives it, over generated data-base files of a few and of 100,000
-// transactions: switching to each panel, a month and a year step of the Transactions panel's
+// The main window as the user drives it, over generated data-base files of a few, of 100,000 and
+// of 1,000,000 transactions: switching to each panel, a month and a year step of the Transactions panel's
 // period, a click on a column header of the register, five wheel notches over the register and
 // opening the transaction editor. Each action is timed from the command until the widgets it
 // changes have painted (the time is taken by hand, so the waiting between actions is left out).
@@ -369,19 +369,19 @@ void BM_OpenTransactionEditor(benchmark::State& state) {
 }
 
 void PanelArguments(benchmark::internal::Benchmark* bench) {
-    for (const std::int64_t size : {5, 100'000})
+    for (const std::int64_t size : {5, 100'000, 1'000'000})
         for (const std::int64_t panel : {0, 1, 2, 6, 7})
             bench->Args({size, panel});
 }
 
 void FirstPanelArguments(benchmark::internal::Benchmark* bench) {
-    for (const std::int64_t size : {5, 100'000})
+    for (const std::int64_t size : {5, 100'000, 1'000'000})
         for (const std::int64_t panel : {0, 2, 6, 7})
             bench->Args({size, panel});
 }
 
 void IntervalArguments(benchmark::internal::Benchmark* bench) {
-    for (const std::int64_t size : {5, 100'000})
+    for (const std::int64_t size : {5, 100'000, 1'000'000})
         for (const std::int64_t interval : {0, 1})
             bench->Args({size, interval});
 }
@@ -407,13 +407,20 @@ BENCHMARK(BM_PeriodStep)
 BENCHMARK(BM_SortColumn)
     ->Arg(5)
     ->Arg(100'000)
+    ->Arg(1'000'000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK(BM_WheelScroll)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WheelScroll)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_OpenTransactionEditor)
     ->Arg(5)
     ->Arg(100'000)
+    ->Arg(1'000'000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
