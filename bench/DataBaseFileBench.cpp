@@ -1,10 +1,18 @@
 // Opening and saving generated data-base files of 10,000, 100,000 and 1,000,000 transactions, each
 // beside what zlib alone takes to inflate (open) or deflate (save) the same body: the counter
-// ratio_to_zlib says how far the file layer is from that floor.
+// ratio_to_zlib says how far the file layer is from that floor. An open also says what memory it
+// took per transaction: at its peak and what the open data base keeps (the process's resident
+// memory, so a separate run per size gives the cleanest figure).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +22,7 @@
 #include "ByteStreams.h"
 #include "CompressedBody.h"
 #include "DataBaseGenerator.h"
+#include "FileAccess.h"
 
 namespace {
 
@@ -56,6 +65,29 @@ std::vector<uint8_t> ReadAll(const fs::path& path) {
         done += static_cast<size_t>(chunk);
     }
     return bytes;
+}
+
+// Resident memory of this process, now and at its peak since the peak was last reset, in bytes.
+struct Resident {
+    double now = 0;
+    double peak = 0;
+};
+
+Resident ResidentMemory() {
+    Resident resident;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        double* field = line.starts_with("VmRSS:")   ? &resident.now
+                        : line.starts_with("VmHWM:") ? &resident.peak
+                                                     : nullptr;
+        if (field != nullptr) *field = std::strtod(line.c_str() + 6, nullptr) * 1024;
+    }
+    return resident;
+}
+
+// Starts a new peak from the memory resident now (Linux 4.0 on; elsewhere the peak stays).
+void ResetResidentPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 double Seconds(Clock::duration duration) {
@@ -116,15 +148,29 @@ void Report(benchmark::State& state, double spent, double floor) {
     state.counters["ratio_to_zlib"] = floor > 0 ? perIteration / floor : 0;
 }
 
+// The second argument 1: a file of that size was opened and closed before, as when the user opens
+// another file or the same one again; 0: the first open of the process (run it alone for that).
 void BM_OpenDataBase(benchmark::State& state) {
     const fs::path& path = FileWith(state.range(0));
     if (path.empty()) {
         state.SkipWithError("cannot generate the data base");
         return;
     }
+    if (state.range(1) != 0) {
+        TDataBase before;
+        if (before.Open(path) != DataBaseResult::Done) {
+            state.SkipWithError("cannot open the data base");
+            return;
+        }
+        (void)before.Close(true);
+    }
     double spent = 0;
+    double peak = 0;
+    double kept = 0;
     for (auto _ : state) {
         TDataBase db;
+        ResetResidentPeak();
+        const Resident before = ResidentMemory();
         const auto start = Clock::now();
         const DataBaseResult result = db.Open(path);
         spent += Seconds(Clock::now() - start);
@@ -133,9 +179,15 @@ void BM_OpenDataBase(benchmark::State& state) {
             return;
         }
         state.PauseTiming();
+        const Resident after = ResidentMemory();
+        peak = std::max(peak, after.peak - before.now);
+        kept = std::max(kept, after.now - before.now);
         (void)db.Close(true); // nothing to save
         state.ResumeTiming();
     }
+    const auto transactions = static_cast<double>(state.range(0));
+    state.counters["peak_B_per_transaction"] = peak / transactions;
+    state.counters["kept_B_per_transaction"] = kept / transactions;
     const std::vector<uint8_t> file = ReadAll(path);
     const std::vector<uint8_t> body(file.begin() + 1024, file.end());
     Report(state, spent, InflateFloor(body));
@@ -170,12 +222,54 @@ void BM_SaveDataBase(benchmark::State& state) {
     Report(state, spent, DeflateFloor(RecordsOf(db)));
 }
 
+// A whole file read as the shell reads statements, language and INI files (here the generated
+// data-base file, which only its size makes a fit), beside one plain read of it into memory
+// that is neither zeroed nor faulted in before: ratio_to_read says how far it is from that floor.
+void BM_ReadFileBounded(benchmark::State& state) {
+    const fs::path& path = FileWith(state.range(0));
+    const auto size = static_cast<size_t>(fs::file_size(path));
+    double spent = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const FileContent content = ReadFileBounded(path, size);
+        spent += Seconds(Clock::now() - start);
+        if (content.outcome != ReadOutcome::Read || content.bytes.size() != size) {
+            state.SkipWithError("cannot read the file");
+            return;
+        }
+    }
+    double floor = 1e30;
+    for (int run = 0; run < kFloorRuns; ++run) {
+        const auto start = Clock::now();
+        const auto bytes = std::make_unique_for_overwrite<char[]>(size);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        size_t done = 0;
+        if (fd >= 0) {
+            while (done < size) {
+                const ssize_t got = ::read(fd, bytes.get() + done, size - done);
+                if (got <= 0) break;
+                done += static_cast<size_t>(got);
+            }
+            ::close(fd);
+        }
+        if (done != size) {
+            state.SkipWithError("cannot read the file");
+            return;
+        }
+        benchmark::DoNotOptimize(bytes.get());
+        floor = std::min(floor, Seconds(Clock::now() - start));
+    }
+    state.counters["read_ms"] = floor * 1e3;
+    state.counters["ratio_to_read"] = spent / static_cast<double>(state.iterations()) / floor;
+    state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadFileBounded)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenDataBase)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->ArgNames({"transactions", "opened_before"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_SaveDataBase)

@@ -1,5 +1,5 @@
-// The main window as the user drives it, over generated data-base files of a few and of 100,000
-// transactions: switching to each panel, a month and a year step of the Transactions panel's
+// The main window as the user drives it, over generated data-base files of a few, of 100,000 and
+// of 1,000,000 transactions: switching to each panel, a month and a year step of the Transactions panel's
 // period, a click on a column header of the register, five wheel notches over the register and
 // opening the transaction editor. Each action is timed from the command until the widgets it
 // changes have painted (the time is taken by hand, so the waiting between actions is left out).
@@ -10,9 +10,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -36,6 +38,7 @@
 #include "TestResponder.h"
 #include "UnitDateFrame.h"
 #include "UnitMain.h"
+#include "UnitPasswordCheck.h"
 #include "UnitTransactionsFilters.h"
 #include "UnitTransactionsFrame.h"
 #include "UnitTransactionsView.h"
@@ -131,6 +134,7 @@ struct ProgramFolder {
 
 struct Program {
     std::int64_t transactions = -1; // of the running window
+    bool openFailed = false;        // a dialog on opening was not the expected log-in prompt
     std::int64_t folderTransactions = -1;
     std::unique_ptr<ProgramFolder> folder;
     std::unique_ptr<TFormMain> window;
@@ -156,9 +160,22 @@ TFormMain& Started(std::int64_t transactions) {
             program.folderTransactions = transactions;
         }
         program.transactions = transactions;
+        program.openFailed = false;
+        // The generated data base has a second user, so whoever opens it is asked who he is: the
+        // administrator, who has no password, logs in as a user would.
+        TTestResponder dialogs([](const QString& failure) {
+            std::fprintf(stderr, "on opening: %s\n", qPrintable(failure));
+            Current().openFailed = true;
+        });
+        dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& form) {
+            auto& prompt = static_cast<TFormPasswordCheck&>(form);
+            prompt.CbUser->setCurrentIndex(0);
+            QTest::mouseClick(prompt.BtOk, Qt::LeftButton);
+        });
         program.window = std::make_unique<TFormMain>(QStringList{PathToQString(program.folder->dataBase)});
         program.window->show();
         program.window->FormActivate();
+        dialogs.VerifyAllAnswered();
         Settle();
     }
     return *program.window;
@@ -193,7 +210,10 @@ void Report(benchmark::State& state, const Start& start, bool painted) {
     const auto took = std::chrono::steady_clock::now() - start.wall;
     state.SetIterationTime(std::chrono::duration<double>(took).count());
     state.counters["thread_ms"] += (ThreadSeconds() - start.cpu) * 1000;
-    if (!painted) state.SkipWithError("the widget did not paint");
+    if (Current().openFailed)
+        state.SkipWithError("the data base did not open as a user opens it");
+    else if (!painted)
+        state.SkipWithError("the widget did not paint");
 }
 
 // The counter of each run as an average over its iterations.
@@ -349,19 +369,19 @@ void BM_OpenTransactionEditor(benchmark::State& state) {
 }
 
 void PanelArguments(benchmark::internal::Benchmark* bench) {
-    for (const std::int64_t size : {5, 100'000})
+    for (const std::int64_t size : {5, 100'000, 1'000'000})
         for (const std::int64_t panel : {0, 1, 2, 6, 7})
             bench->Args({size, panel});
 }
 
 void FirstPanelArguments(benchmark::internal::Benchmark* bench) {
-    for (const std::int64_t size : {5, 100'000})
+    for (const std::int64_t size : {5, 100'000, 1'000'000})
         for (const std::int64_t panel : {0, 2, 6, 7})
             bench->Args({size, panel});
 }
 
 void IntervalArguments(benchmark::internal::Benchmark* bench) {
-    for (const std::int64_t size : {5, 100'000})
+    for (const std::int64_t size : {5, 100'000, 1'000'000})
         for (const std::int64_t interval : {0, 1})
             bench->Args({size, interval});
 }
@@ -387,13 +407,20 @@ BENCHMARK(BM_PeriodStep)
 BENCHMARK(BM_SortColumn)
     ->Arg(5)
     ->Arg(100'000)
+    ->Arg(1'000'000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK(BM_WheelScroll)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WheelScroll)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_OpenTransactionEditor)
     ->Arg(5)
     ->Arg(100'000)
+    ->Arg(1'000'000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

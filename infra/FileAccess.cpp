@@ -7,53 +7,57 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 
 #include "FileReplace.h"
 
-FileContent ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes) {
+namespace {
+
+// The pieces a file is read in: small enough to stay in the cache between the read and the copy
+// into the string, large enough that the calls cost nothing beside the copying.
+constexpr std::size_t kReadPiece = std::size_t{256} << 10;
+
+FileContent ReadFailure(int fd, ReadOutcome outcome) {
+    ::close(fd);
     FileContent content;
+    content.outcome = outcome;
+    return content;
+}
+
+} // namespace
+
+FileContent ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        FileContent content;
         content.outcome = errno == ENOENT || errno == ENOTDIR ? ReadOutcome::Missing : ReadOutcome::Failed;
         return content;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        content.outcome = ReadOutcome::Failed;
-        return content;
-    }
-    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
-        ::close(fd);
-        content.outcome = ReadOutcome::TooLarge;
-        return content;
-    }
-    content.bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t total = 0;
-    // The file may grow while we read; one byte past the limit tells us it did.
-    char probe = 0;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return ReadFailure(fd, ReadOutcome::Failed);
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+        return ReadFailure(fd, ReadOutcome::TooLarge);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    // Read in pieces and appended to room reserved for the whole: a string sized first would be
+    // written over with zeros before the file's bytes are, a second pass over a large file.
+    FileContent content;
+    content.bytes.reserve(size);
+    const auto piece = std::make_unique_for_overwrite<char[]>(std::min(size, kReadPiece) + 1);
+    // The file may grow while we read; one byte past its size tells us it did.
+    bool probing = size == 0;
     while (true) {
-        char* target = total < content.bytes.size() ? content.bytes.data() + total : &probe;
-        const std::size_t room = total < content.bytes.size() ? content.bytes.size() - total : 1;
-        const ssize_t got = ::read(fd, target, room);
+        const std::size_t room = probing ? 1 : std::min(size - content.bytes.size(), kReadPiece);
+        const ssize_t got = ::read(fd, piece.get(), room);
         if (got < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            content.bytes.clear();
-            content.outcome = ReadOutcome::Failed;
-            return content;
+            return ReadFailure(fd, ReadOutcome::Failed);
         }
         if (got == 0) break;
-        if (target == &probe) {
-            ::close(fd);
-            content.bytes.clear();
-            content.outcome = ReadOutcome::TooLarge;
-            return content;
-        }
-        total += static_cast<std::size_t>(got);
+        if (probing) return ReadFailure(fd, ReadOutcome::TooLarge);
+        content.bytes.append(piece.get(), static_cast<std::size_t>(got));
+        probing = content.bytes.size() == size;
     }
     ::close(fd);
-    content.bytes.resize(total);
     content.outcome = ReadOutcome::Read;
     return content;
 }

@@ -44,7 +44,11 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
     // Read first: the file may have changed since our last write, and a file that cannot be read
     // must not be overwritten with only this one key.
     auto document = Load();
-    if (!document || !document->Set(section, key, value)) return false;
+    if (!document) return false;
+    // Windows store what they just read back when they attach; rewriting an unchanged file would
+    // cost a flush to disk each time.
+    if (document->Find(section, key) == value) return true;
+    if (!document->Set(section, key, value)) return false;
     if (path_.empty()) {
         memory_ = std::move(*document);
         return true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -199,8 +200,9 @@ TCoreDB::TReadResult TCoreDB::ReadRecords(IInputStream& in, const TReadOptions& 
             tables_[table].Reserve(tables_[table].Size() + options.expectedRecords);
         texts_.Reserve(texts_.Size() + options.expectedRecords);
     }
+    std::optional<TLargeLoad> largeLoad;
     if (load && options.large) {
-        EntryPool().BeginLargeLoad();
+        largeLoad.emplace(EntryPool());
         textArena_.TakeHugePages();
     }
     uint64_t ignored = 0;

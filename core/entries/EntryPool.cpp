@@ -1,8 +1,10 @@
 #include "EntryPool.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -37,7 +39,73 @@ void UnmapLargeChunk(void* chunk, size_t) {
 }
 #endif
 
+// Maps chunks in huge pages and faults them in on a thread of its own, a few ahead of the reading
+// that takes them. A reading faster than the kernel's clearing maps its own chunks meanwhile, so
+// that both share the work and neither waits for the other.
+class TBlockPool::TAhead {
+public:
+    static constexpr size_t kChunks = 4;
+
+    TAhead() : thread_([this] { Run(); }) {}
+    ~TAhead() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        for (void* chunk : ready_)
+            UnmapLargeChunk(chunk, kChunkBytes);
+    }
+    TAhead(const TAhead&) = delete;
+    TAhead& operator=(const TAhead&) = delete;
+
+    void* Take() {
+        void* chunk = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (ready_.empty()) return nullptr;
+            chunk = ready_.back();
+            ready_.pop_back();
+        }
+        wake_.notify_one();
+        return chunk;
+    }
+    size_t Ready() const {
+        std::lock_guard lock(mutex_);
+        return ready_.size();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return stop_ || ready_.size() < kChunks; });
+            if (stop_) return;
+            lock.unlock();
+            void* chunk = MapLargeChunk(kChunkBytes);
+            // Small pages where the kernel gives no huge one: each is faulted in by its own touch.
+            constexpr size_t kSmallPage = 4096;
+            if (chunk)
+                for (size_t at = 0; at < kChunkBytes; at += kSmallPage)
+                    static_cast<volatile char*>(chunk)[at] = 0;
+            lock.lock();
+            if (!chunk) return; // no memory: the reading maps its own and finds out there
+            ready_.push_back(chunk);
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<void*> ready_;
+    bool stop_ = false;
+    std::thread thread_; // last: it starts once the rest is set up
+};
+
+TBlockPool::TBlockPool() = default;
+
 TBlockPool::~TBlockPool() {
+    EndLargeLoad();
     for (void* chunk : chunks_)
         UnmapLargeChunk(chunk, kChunkBytes);
 }
@@ -83,9 +151,37 @@ size_t TBlockPool::ChunkCount() const {
 void TBlockPool::BeginLargeLoad() {
     std::lock_guard lock(mutex_);
     hugePages_ = true;
+    if (ahead_) return;
+    try {
+        ahead_ = std::make_unique<TAhead>();
+    } catch (...) {
+        // Without a thread the reading faults its chunks in itself, as it always could.
+    }
+}
+
+void TBlockPool::EndLargeLoad() {
+    std::unique_ptr<TAhead> ended;
+    {
+        std::lock_guard lock(mutex_);
+        ended = std::move(ahead_);
+    }
+    // Stopped outside the lock: the thread may be inside the kernel for a chunk meanwhile.
+}
+
+size_t TBlockPool::ChunksAhead() const {
+    std::lock_guard lock(mutex_);
+    return ahead_ ? ahead_->Ready() : 0;
+}
+
+void* TBlockPool::ChunkMadeAhead() {
+    return ahead_ ? ahead_->Take() : nullptr;
 }
 
 void* TBlockPool::TakeChunk() {
+    {
+        std::lock_guard lock(mutex_);
+        if (void* chunk = ChunkMadeAhead()) return chunk;
+    }
     return MapLargeChunk(kChunkBytes);
 }
 
@@ -93,7 +189,8 @@ bool TBlockPool::AddChunk() {
     // The first chunks in small pages: a small data base would otherwise hold a huge page it
     // barely uses, and a large one hardly notices.
     constexpr size_t kSmallPageChunks = 2;
-    void* chunk = MapLargeChunk(kChunkBytes, hugePages_ || chunks_.size() >= kSmallPageChunks);
+    void* chunk = ChunkMadeAhead();
+    if (!chunk) chunk = MapLargeChunk(kChunkBytes, hugePages_ || chunks_.size() >= kSmallPageChunks);
     if (!chunk) return false;
     try {
         chunks_.push_back(chunk);

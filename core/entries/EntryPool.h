@@ -34,7 +34,7 @@ public:
     // One huge page of the system: a chunk of that size and alignment is faulted in at once.
     static constexpr size_t kChunkBytes = size_t{2} << 20;
 
-    TBlockPool() = default;
+    TBlockPool();
     ~TBlockPool();
     TBlockPool(const TBlockPool&) = delete;
     TBlockPool& operator=(const TBlockPool&) = delete;
@@ -48,11 +48,17 @@ public:
     size_t ChunkCount() const;
 
     // Once a large data base is read every chunk is taken in huge pages, the first as well: the
-    // pool will hold many, and one in small pages would be faulted in page by page.
+    // pool will hold many, and one in small pages would be faulted in page by page. Until
+    // EndLargeLoad a thread of the pool's own maps and faults in the next few chunks ahead, so that
+    // the kernel clears their pages beside the reading instead of inside it.
     void BeginLargeLoad();
+    // Stops faulting in ahead; what was made ahead and not taken goes back to the system.
+    void EndLargeLoad();
     // A chunk in huge pages for another owner of a large load (the text arena). It goes back with
     // UnmapLargeChunk; null when none is had.
     void* TakeChunk();
+    // Chunks made ahead and not yet taken.
+    size_t ChunksAhead() const;
 
 private:
     static constexpr size_t kClassCount = kLargestBlock / kGrain;
@@ -62,6 +68,8 @@ private:
     };
 
     static size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
+    // A chunk faulted in ahead, or null; with mutex_ held.
+    void* ChunkMadeAhead();
     bool AddChunk();
     void ReleaseChunks() noexcept;
 
@@ -72,6 +80,20 @@ private:
     size_t left_ = 0;
     size_t live_ = 0; // blocks handed out and not yet given back
     bool hugePages_ = false;
+    class TAhead;
+    std::unique_ptr<TAhead> ahead_; // while a large load runs
+};
+
+// A large load of the pool, from BeginLargeLoad to EndLargeLoad, however the reading ends.
+class TLargeLoad {
+public:
+    explicit TLargeLoad(TBlockPool& pool) : pool_(pool) { pool_.BeginLargeLoad(); }
+    ~TLargeLoad() { pool_.EndLargeLoad(); }
+    TLargeLoad(const TLargeLoad&) = delete;
+    TLargeLoad& operator=(const TLargeLoad&) = delete;
+
+private:
+    TBlockPool& pool_;
 };
 
 // Memory of `bytes` bytes, a multiple of TBlockPool::kChunkBytes, aligned to it and offered to the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "InfraTestSupport.h"
 #include "IniFile.h"
 
@@ -136,6 +138,28 @@ TEST(IniFileTest, EveryWriteReachesTheFileAtOnce) {
     ASSERT_TRUE(writer.WriteString("Main", "FontSize", "12"));
     EXPECT_EQ(ReadBytes(folder / "s.ini"), "[Main]\nFontSize=12\nOther=x\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "s.ini.tmp"));
+}
+
+TEST(IniFileTest, AnUnchangedValueLeavesTheFileAsItIs) {
+    TemporaryFolder folder;
+    const std::string written = "; by hand\r\n[Main]\r\nFontSize = 11\r\nName=\"x\"\r\n";
+    WriteBytes(folder / "s.ini", written);
+    IniFile file(folder / "s.ini");
+    struct stat before {};
+    ASSERT_EQ(::stat((folder / "s.ini").c_str(), &before), 0);
+    EXPECT_TRUE(file.WriteInteger("main", "fontsize", 11));
+    EXPECT_TRUE(file.WriteString("Main", "Name", "x"));
+    struct stat after {};
+    ASSERT_EQ(::stat((folder / "s.ini").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // not replaced by a new file
+    EXPECT_EQ(ReadBytes(folder / "s.ini"), written);
+
+    // A new value, an empty one where there was none, and an empty one where there was one are
+    // all changes.
+    ASSERT_TRUE(file.WriteInteger("Main", "FontSize", 12));
+    ASSERT_TRUE(file.WriteString("Main", "Empty", ""));
+    ASSERT_TRUE(file.WriteString("Main", "Name", ""));
+    EXPECT_EQ(ReadBytes(folder / "s.ini"), "; by hand\n[Main]\nFontSize=12\nName=\nEmpty=\n");
 }
 
 TEST(IniFileTest, AFileThatCannotBeReadIsNeverOverwritten) {

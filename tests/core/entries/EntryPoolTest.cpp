@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,9 @@ struct Block {
 bool Aligned(const void* at) {
     return reinterpret_cast<uintptr_t>(at) % TBlockPool::kGrain == 0;
 }
+
+// More than the pool makes ahead at a time.
+constexpr size_t kRounds = 16;
 
 bool HoldsMark(const Block& block) {
     const auto* bytes = static_cast<const uint8_t*>(block.at);
@@ -107,6 +111,45 @@ TEST(EntryPool, ALargeLoadKeepsBlocksApartAndGivesChunksBack) {
     EXPECT_EQ(pool.ChunkCount(), 1u);
     void* again = pool.Allocate(336);
     pool.Free(again, 336);
+}
+
+// While a large load runs, chunks faulted in ahead go to blocks and to other owners alike, each to
+// one only; once the load ends, those not taken go back, and a later load makes new ones.
+TEST(EntryPool, ChunksMadeAheadAreHandedOutOnce) {
+    TBlockPool pool;
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        std::vector<Block> blocks;
+        std::vector<Block> taken;
+        {
+            TLargeLoad large(pool);
+            // Until the thread has made some, so that the blocks come from them (not a measure of
+            // speed: the test is as sound without).
+            for (int wait = 0; wait < 5000 && pool.ChunksAhead() < 2; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (size_t round = 0; round < kRounds; ++round) {
+                for (size_t i = 0; i < TBlockPool::kChunkBytes / 336 / 2; ++i) {
+                    blocks.push_back(
+                        Block{pool.Allocate(336), 336, static_cast<uint8_t>(blocks.size() % 251)});
+                    std::memset(blocks.back().at, blocks.back().mark, 336);
+                }
+                taken.push_back(
+                    Block{pool.TakeChunk(), TBlockPool::kChunkBytes, static_cast<uint8_t>(round + 1)});
+                ASSERT_NE(taken.back().at, nullptr);
+                std::memset(taken.back().at, taken.back().mark, TBlockPool::kChunkBytes);
+            }
+            for (const Block& block : blocks)
+                EXPECT_TRUE(HoldsMark(block));
+            for (const Block& chunk : taken)
+                EXPECT_TRUE(HoldsMark(chunk));
+        }
+        EXPECT_EQ(pool.ChunksAhead(), 0u);
+        for (const Block& chunk : taken)
+            UnmapLargeChunk(chunk.at, chunk.size);
+        for (const Block& block : blocks)
+            pool.Free(block.at, block.size);
+        EXPECT_EQ(pool.ChunkCount(), 1u);
+    }
 }
 
 // Several threads make and drop blocks at once (the editor's suggestions copy entries on a thread of
