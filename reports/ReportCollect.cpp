@@ -12,15 +12,18 @@ bool IsLeftOutOfReport(TDataBase& db, const TTransaction& t, const TCollectReque
     return IsLeftOutOfReport(db, t, t.netAmount, request, accounts);
 }
 
-bool IsLeftOutOfReport(TDataBase& db, const TTransaction& t, double netAmount, const TCollectRequest& request,
-                       const tavix::TIdSet& accounts) {
+namespace {
+
+template <typename Accounts>
+bool LeftOut(TDataBase& db, const TTransaction& t, double netAmount, const TCollectRequest& request,
+             const Accounts& accounts) {
     const int grouping = request.grouping;
     const int type = request.reportType;
     if (!request.loans && t.loanId != 0) return true;
     if (!request.transfers && t.IsTransfer()) return true;
     if (grouping == kByIncomeExpense) return false;
-    const bool sourceIn = accounts.count(t.sourceAccount) != 0;
-    const bool targetIn = accounts.count(t.targetAccount) != 0;
+    const bool sourceIn = accounts.Contains(t.sourceAccount);
+    const bool targetIn = accounts.Contains(t.targetAccount);
     if (IsExpenseKind(type) && !sourceIn) return true;
     if (IsIncomeKind(type) && !targetIn) return true;
     if (t.IsTransfer()) {
@@ -46,6 +49,17 @@ bool IsLeftOutOfReport(TDataBase& db, const TTransaction& t, double netAmount, c
         }
     }
     return false;
+}
+
+} // namespace
+
+bool IsLeftOutOfReport(TDataBase& db, const TTransaction& t, double netAmount, const TCollectRequest& request,
+                       const tavix::TIdSet& accounts) {
+    struct {
+        const tavix::TIdSet& ids;
+        bool Contains(std::uint64_t id) const { return ids.count(id) != 0; }
+    } const set{accounts};
+    return LeftOut(db, t, netAmount, request, set);
 }
 
 namespace {
@@ -99,8 +113,9 @@ bool PrepareQuery(TDataBase& db, const TCollectRequest& request, Collected& resu
     // the few entries it shows.
     query.skipTexts = request.grouping != kByDescription;
     // What the report leaves out is never copied.
-    query.alsoKeeps = [&db, &request, &accounts = result.accounts](const TTransaction& t, double net) {
-        return !IsLeftOutOfReport(db, t, net, request, accounts);
+    query.alsoKeeps = [&db, &request, accounts = TReportAccounts(result.accounts)](const TTransaction& t,
+                                                                                   double net) {
+        return !LeftOut(db, t, net, request, accounts);
     };
     return true;
 }
