@@ -3,6 +3,7 @@
 #include "DataBase.h"
 
 #include <algorithm>
+#include <functional>
 
 using tavix::ADate;
 using tavix::TTransaction;
@@ -169,11 +170,14 @@ TReportRow RowOf(const TTransaction& entry, double net, double balance, bool own
 }
 
 // Asks for the cache lines of a transaction read a few rows later, so that the reads of scattered
-// entries overlap instead of waiting one after the other.
+// entries overlap instead of waiting one after the other. Only the lines of the fields RowOf reads:
+// the texts and working values after them would only take memory bandwidth.
 void PrefetchEntry(const TTransaction* entry) {
     const char* bytes = reinterpret_cast<const char*>(entry);
-    for (std::size_t offset = 0; offset < sizeof(TTransaction); offset += 64)
-        __builtin_prefetch(bytes + offset);
+    const char* last = reinterpret_cast<const char*>(&entry->status);
+    for (const char* line = bytes; line < last; line += 64)
+        __builtin_prefetch(line);
+    __builtin_prefetch(last);
 }
 
 } // namespace
@@ -225,11 +229,19 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
             RowOf(opening, opening.netAmount, opening.runningBalance, true, request.grouping));
     constexpr std::size_t kAhead = 8;
     const std::vector<tavix::TTransactionRef>& refs = result.stored.rows;
+    // A row is an occurrence when it points into the query's own list of them; this spares reading
+    // the flag at the far end of every transaction.
+    const std::vector<TTransaction>& occurrences = result.stored.occurrences;
+    const std::less<const TTransaction*> before;
+    const auto isOccurrence = [&](const TTransaction* entry) {
+        return !occurrences.empty() && !before(entry, occurrences.data()) &&
+               before(entry, occurrences.data() + occurrences.size());
+    };
     for (std::size_t i = 0; i < refs.size(); ++i) {
         if (i + kAhead < refs.size()) PrefetchEntry(refs[i + kAhead].entry);
         const tavix::TTransactionRef& ref = refs[i];
-        result.rows.push_back(RowOf(*ref.entry, ref.netAmount, ref.runningBalance,
-                                    ref.entry->isOccurrence != 0, request.grouping));
+        result.rows.push_back(
+            RowOf(*ref.entry, ref.netAmount, ref.runningBalance, isOccurrence(ref.entry), request.grouping));
     }
 }
 
