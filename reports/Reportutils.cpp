@@ -51,17 +51,20 @@ void TReportData::WalkTo(tavix::ADate day) {
 
 TTrendData* TReportData::FindSeries(std::uint64_t key) {
     if (lastFound_ < series_.size() && series_[lastFound_].key == key) return &series_[lastFound_];
-    // The series may have been changed through Series(): a place is used only where it still holds
-    // the key, and a key found elsewhere is placed anew.
-    if (auto it = places_.find(key);
-        it != places_.end() && it->second < series_.size() && series_[it->second].key == key) {
-        lastFound_ = it->second;
-        return &series_[lastFound_];
-    }
+    // A handful of series are walked sooner than a key is hashed. Otherwise: the series may have
+    // been changed through Series(), so a place is used only where it still holds the key, and a
+    // key found elsewhere is placed anew.
+    constexpr std::size_t kFewSeries = 16;
+    if (series_.size() > kFewSeries)
+        if (auto it = places_.find(key);
+            it != places_.end() && it->second < series_.size() && series_[it->second].key == key) {
+            lastFound_ = it->second;
+            return &series_[lastFound_];
+        }
     for (std::size_t i = 0; i < series_.size(); ++i)
         if (series_[i].key == key) {
             lastFound_ = i;
-            places_[key] = i;
+            if (series_.size() > kFewSeries) places_[key] = i;
             return &series_[i];
         }
     return nullptr;
