@@ -95,42 +95,35 @@ struct ReferenceFilter {
     }
 };
 
-// The chosen accounts with each one's rate into the display currency, for net amounts. A sorted
-// list: a query asks it up to four times for every row, and a few accounts are found sooner by a
-// binary search over one block than through the buckets of a hash table.
+// The chosen accounts with each one's rate into the display currency, for net amounts.
 class ChosenAccounts {
 public:
     ChosenAccounts(const TTavixDB& db, const TIdSet& accounts, uint64_t displayCurrency) {
         rates_.reserve(accounts.size());
-        for (uint64_t id : accounts) // the set gives them in order
-            rates_.emplace_back(id, db.GetExRate(db.GetAccountCurrency(id), displayCurrency));
+        for (uint64_t id : accounts)
+            rates_.emplace(id, db.GetExRate(db.GetAccountCurrency(id), displayCurrency));
     }
 
-    bool Contains(uint64_t id) const { return id != 0 && Find(id) != nullptr; }
+    bool Contains(uint64_t id) const { return id != 0 && rates_.count(id) != 0; }
     bool Touches(const TTransaction& transaction) const {
         return Contains(transaction.sourceAccount) || Contains(transaction.targetAccount);
     }
     // What the transaction adds to the chosen accounts' total, in the display currency.
     double NetAmount(const TTransaction& transaction) const {
         long double net = 0;
-        if (const long double* rate =
-                transaction.sourceAccount == 0 ? nullptr : Find(transaction.sourceAccount))
-            net -= transaction.amountOut * *rate;
-        if (const long double* rate =
-                transaction.targetAccount == 0 ? nullptr : Find(transaction.targetAccount))
-            net += transaction.amountIn * *rate;
+        if (auto it = Find(transaction.sourceAccount); it != rates_.end())
+            net -= transaction.amountOut * it->second;
+        if (auto it = Find(transaction.targetAccount); it != rates_.end())
+            net += transaction.amountIn * it->second;
         return static_cast<double>(net);
     }
 
 private:
-    const long double* Find(uint64_t id) const {
-        const auto it = std::lower_bound(
-            rates_.begin(), rates_.end(), id,
-            [](const std::pair<uint64_t, long double>& entry, uint64_t key) { return entry.first < key; });
-        return it != rates_.end() && it->first == id ? &it->second : nullptr;
+    std::unordered_map<uint64_t, long double>::const_iterator Find(uint64_t id) const {
+        return id == 0 ? rates_.end() : rates_.find(id);
     }
 
-    std::vector<std::pair<uint64_t, long double>> rates_;
+    std::unordered_map<uint64_t, long double> rates_;
 };
 
 // The initial balances of the chosen accounts in the display currency; ids that name no account
