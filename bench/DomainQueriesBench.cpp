@@ -1,4 +1,4 @@
-// The view queries over generated data bases of 100,000 and 1,000,000 transactions.
+// The view queries over generated data bases of 10,000, 100,000 and 1,000,000 transactions.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -124,6 +124,19 @@ void BM_QueryTransactionsAllWithoutTexts(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(result.size());
 }
 
+// Every transaction of five years as references, as the reports and the register read them: the
+// query's own work without copies.
+void BM_QueryTransactionRefsAll(benchmark::State& state) {
+    GeneratedDataBase& data = DataBaseOf(state.range(0));
+    TTransactionRefs result;
+    for (auto _ : state) {
+        data.db->QueryTransactionRefs(
+            result, data.currency, {.firstDay = ADate{kToday - kYears * 366}, .lastDay = ADate{kToday + 30}});
+        benchmark::DoNotOptimize(result.rows.data());
+    }
+    state.counters["rows"] = static_cast<double>(result.rows.size());
+}
+
 // A user other than the administrator, one account and a category subtree over a year: the access
 // and tree tests run for every row.
 void BM_QueryTransactionsFilteredAsUser(benchmark::State& state) {
@@ -151,11 +164,12 @@ void BM_QueryAccounts(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    benchmark->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_QueryTransactionsMonth)->Apply(Sizes);
 BENCHMARK(BM_QueryTransactionsAllWithoutTexts)->Apply(Sizes);
+BENCHMARK(BM_QueryTransactionRefsAll)->Apply(Sizes);
 BENCHMARK(BM_QueryTransactionsFilteredAsUser)->Apply(Sizes);
 BENCHMARK(BM_QueryAccounts)->Apply(Sizes);
 

@@ -3,6 +3,7 @@
 #include "DataBase.h"
 
 #include <algorithm>
+#include <functional>
 
 using tavix::ADate;
 using tavix::TTransaction;
@@ -12,15 +13,18 @@ bool IsLeftOutOfReport(TDataBase& db, const TTransaction& t, const TCollectReque
     return IsLeftOutOfReport(db, t, t.netAmount, request, accounts);
 }
 
-bool IsLeftOutOfReport(TDataBase& db, const TTransaction& t, double netAmount, const TCollectRequest& request,
-                       const tavix::TIdSet& accounts) {
+namespace {
+
+template <typename Accounts>
+bool LeftOut(TDataBase& db, const TTransaction& t, double netAmount, const TCollectRequest& request,
+             const Accounts& accounts) {
     const int grouping = request.grouping;
     const int type = request.reportType;
     if (!request.loans && t.loanId != 0) return true;
     if (!request.transfers && t.IsTransfer()) return true;
     if (grouping == kByIncomeExpense) return false;
-    const bool sourceIn = accounts.count(t.sourceAccount) != 0;
-    const bool targetIn = accounts.count(t.targetAccount) != 0;
+    const bool sourceIn = accounts.Contains(t.sourceAccount);
+    const bool targetIn = accounts.Contains(t.targetAccount);
     if (IsExpenseKind(type) && !sourceIn) return true;
     if (IsIncomeKind(type) && !targetIn) return true;
     if (t.IsTransfer()) {
@@ -46,6 +50,17 @@ bool IsLeftOutOfReport(TDataBase& db, const TTransaction& t, double netAmount, c
         }
     }
     return false;
+}
+
+} // namespace
+
+bool IsLeftOutOfReport(TDataBase& db, const TTransaction& t, double netAmount, const TCollectRequest& request,
+                       const tavix::TIdSet& accounts) {
+    struct {
+        const tavix::TIdSet& ids;
+        bool Contains(std::uint64_t id) const { return ids.count(id) != 0; }
+    } const set{accounts};
+    return LeftOut(db, t, netAmount, request, set);
 }
 
 namespace {
@@ -99,8 +114,9 @@ bool PrepareQuery(TDataBase& db, const TCollectRequest& request, Collected& resu
     // the few entries it shows.
     query.skipTexts = request.grouping != kByDescription;
     // What the report leaves out is never copied.
-    query.alsoKeeps = [&db, &request, &accounts = result.accounts](const TTransaction& t, double net) {
-        return !IsLeftOutOfReport(db, t, net, request, accounts);
+    query.alsoKeeps = [&db, &request, accounts = TReportAccounts(result.accounts)](const TTransaction& t,
+                                                                                   double net) {
+        return !LeftOut(db, t, net, request, accounts);
     };
     return true;
 }
@@ -154,11 +170,14 @@ TReportRow RowOf(const TTransaction& entry, double net, double balance, bool own
 }
 
 // Asks for the cache lines of a transaction read a few rows later, so that the reads of scattered
-// entries overlap instead of waiting one after the other.
+// entries overlap instead of waiting one after the other. Only the lines of the fields RowOf reads:
+// the texts and working values after them would only take memory bandwidth.
 void PrefetchEntry(const TTransaction* entry) {
     const char* bytes = reinterpret_cast<const char*>(entry);
-    for (std::size_t offset = 0; offset < sizeof(TTransaction); offset += 64)
-        __builtin_prefetch(bytes + offset);
+    const char* last = reinterpret_cast<const char*>(&entry->status);
+    for (const char* line = bytes; line < last; line += 64)
+        __builtin_prefetch(line);
+    __builtin_prefetch(last);
 }
 
 } // namespace
@@ -210,11 +229,19 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
             RowOf(opening, opening.netAmount, opening.runningBalance, true, request.grouping));
     constexpr std::size_t kAhead = 8;
     const std::vector<tavix::TTransactionRef>& refs = result.stored.rows;
+    // A row is an occurrence when it points into the query's own list of them; this spares reading
+    // the flag at the far end of every transaction.
+    const std::vector<TTransaction>& occurrences = result.stored.occurrences;
+    const std::less<const TTransaction*> before;
+    const auto isOccurrence = [&](const TTransaction* entry) {
+        return !occurrences.empty() && !before(entry, occurrences.data()) &&
+               before(entry, occurrences.data() + occurrences.size());
+    };
     for (std::size_t i = 0; i < refs.size(); ++i) {
         if (i + kAhead < refs.size()) PrefetchEntry(refs[i + kAhead].entry);
         const tavix::TTransactionRef& ref = refs[i];
-        result.rows.push_back(RowOf(*ref.entry, ref.netAmount, ref.runningBalance,
-                                    ref.entry->isOccurrence != 0, request.grouping));
+        result.rows.push_back(
+            RowOf(*ref.entry, ref.netAmount, ref.runningBalance, isOccurrence(ref.entry), request.grouping));
     }
 }
 

@@ -16,8 +16,13 @@ using tavix::TTransaction;
 namespace {
 
 // The series of each reference below the drill level, looked up once per build: the category
-// tree does not change while a report is built.
-using TAncestorCache = std::unordered_map<std::uint64_t, std::uint64_t>;
+// tree does not change while a report is built. The last answer is kept apart, for rows of one
+// reference often come together.
+struct TAncestorCache {
+    std::unordered_map<std::uint64_t, std::uint64_t> known;
+    std::uint64_t lastReference = 0;
+    std::uint64_t lastAncestor = 0;
+};
 
 std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
     const std::uint64_t references[] = {t.category, t.familyMember, t.payee, t.project};
@@ -35,16 +40,14 @@ const std::u16string& DescriptionOf(const TReportRow& row) {
 }
 
 template <typename Row>
-std::uint64_t KeyOfTransaction(TDataBase& db, const Row& t, double netAmount, const tavix::TIdSet& accounts,
+std::uint64_t KeyOfTransaction(TDataBase& db, const Row& t, double netAmount, const TReportAccounts& accounts,
                                int grouping, std::uint64_t drillLevel, TAncestorCache& ancestors) {
-    const bool sourceIn = accounts.count(t.sourceAccount) != 0;
-    const bool targetIn = accounts.count(t.targetAccount) != 0;
     switch (grouping) {
     case kByIncomeExpense: {
         if (t.IsTransfer()) return netAmount < 0 ? kSeriesExpenses : kSeriesIncome;
         std::uint64_t key = kSeriesNone;
-        if (!targetIn) key = kSeriesExpenses;
-        if (!sourceIn) key = kSeriesIncome;
+        if (!accounts.Contains(t.targetAccount)) key = kSeriesExpenses;
+        if (!accounts.Contains(t.sourceAccount)) key = kSeriesIncome;
         return key;
     }
     case kByCategory:
@@ -53,14 +56,17 @@ std::uint64_t KeyOfTransaction(TDataBase& db, const Row& t, double netAmount, co
     case kByProject: {
         const std::uint64_t reference = ReferenceOf(t, grouping);
         if (reference == 0 || reference == drillLevel) return kSeriesNone;
-        auto [it, added] = ancestors.try_emplace(reference, 0);
+        if (reference == ancestors.lastReference) return ancestors.lastAncestor;
+        auto [it, added] = ancestors.known.try_emplace(reference, 0);
         if (added) it->second = db.GetAncestorBelow(reference, drillLevel);
+        ancestors.lastReference = reference;
+        ancestors.lastAncestor = it->second;
         return it->second;
     }
     case kByAccount: {
         std::uint64_t key = 0;
-        if (!targetIn) key = t.sourceAccount;
-        if (!sourceIn) key = t.targetAccount;
+        if (!accounts.Contains(t.targetAccount)) key = t.sourceAccount;
+        if (!accounts.Contains(t.sourceAccount)) key = t.targetAccount;
         return key;
     }
     default:
@@ -111,9 +117,10 @@ namespace {
 // The build over `count` rows; `rowAt(index)` gives a row (a transaction or a collected row) and its
 // net amount.
 template <typename RowAt>
-void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::TIdSet& accounts,
+void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::TIdSet& accountIds,
                  const TSeriesRequest& request, TReportData& report,
                  std::vector<TFigureOfTransaction>* figures) {
+    const TReportAccounts accounts(accountIds);
     const int grouping = request.grouping;
     const int type = request.reportType;
     report.Reset();
@@ -152,8 +159,8 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
         if (!request.statusFilterOn && t.status == tavix::kTransactionUncleared && t.date <= request.today)
             continue;
 
-        const bool sourceIn = accounts.count(t.sourceAccount) != 0;
-        const bool targetIn = accounts.count(t.targetAccount) != 0;
+        const bool sourceIn = accounts.Contains(t.sourceAccount);
+        const bool targetIn = accounts.Contains(t.targetAccount);
         const double quantity = t.quantity;
         auto add = [&](std::uint64_t seriesKey, double amount, bool cumulative) {
             report.AddAmounts(seriesKey, t.date, amount, quantity, cumulative);

@@ -10,6 +10,7 @@
 #include "Transaction.h"
 #include "ViewQueries.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -81,6 +82,17 @@ struct TSeriesRequest {
     TSeriesLabels labels{};
     // The shown flag of every series whose check box the user set, by key.
     const std::map<std::uint64_t, bool>* legendState = nullptr;
+};
+
+// The report's accounts in a sorted list: a build asks for two or more of them per row, and a
+// list of a few ids answers sooner than the nodes of a tree.
+class TReportAccounts {
+public:
+    explicit TReportAccounts(const tavix::TIdSet& ids) : ids_(ids.begin(), ids.end()) {}
+    bool Contains(std::uint64_t id) const { return std::binary_search(ids_.begin(), ids_.end(), id); }
+
+private:
+    std::vector<std::uint64_t> ids_;
 };
 
 // Which series and period a counted transaction went into; period -1 for values dated before

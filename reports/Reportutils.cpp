@@ -13,6 +13,8 @@ void TReportData::Reset() {
     currentDay = tavix::ADate{};
     periodCount_ = 0;
     lastFound_ = 0;
+    places_.clear();
+    walkedDay_ = std::numeric_limits<std::int32_t>::min();
 }
 
 std::int32_t TReportData::GetPeriodKey(tavix::ADate day) const {
@@ -44,13 +46,25 @@ void TReportData::WalkTo(tavix::ADate day) {
                                             : std::pair{0.0, 0.0});
     }
     currentDay = day;
+    walkedDay_ = day.count;
 }
 
 TTrendData* TReportData::FindSeries(std::uint64_t key) {
     if (lastFound_ < series_.size() && series_[lastFound_].key == key) return &series_[lastFound_];
+    // A handful of series are walked sooner than a key is hashed. Otherwise: the series may have
+    // been changed through Series(), so a place is used only where it still holds the key, and a
+    // key found elsewhere is placed anew.
+    constexpr std::size_t kFewSeries = 16;
+    if (series_.size() > kFewSeries)
+        if (auto it = places_.find(key);
+            it != places_.end() && it->second < series_.size() && series_[it->second].key == key) {
+            lastFound_ = it->second;
+            return &series_[lastFound_];
+        }
     for (std::size_t i = 0; i < series_.size(); ++i)
         if (series_[i].key == key) {
             lastFound_ = i;
+            if (series_.size() > kFewSeries) places_[key] = i;
             return &series_[i];
         }
     return nullptr;
@@ -58,15 +72,19 @@ TTrendData* TReportData::FindSeries(std::uint64_t key) {
 
 void TReportData::AddAmounts(std::uint64_t key, tavix::ADate day, double amount, double quantity,
                              bool cumulative) {
-    if (day >= currentDay)
+    if (day.count == walkedDay_ && day == currentDay) {
+        // The day's period is open already.
+    } else if (day >= currentDay) {
         WalkTo(day);
-    else if (!cumulative)
+    } else if (!cumulative) {
         return;
+    }
     TTrendData* series = FindSeries(key);
     if (series == nullptr) {
         series_.emplace_back(key, periodCount_);
         series_.back().cumulative = cumulative;
         lastFound_ = series_.size() - 1;
+        places_[key] = lastFound_;
         series = &series_.back();
     }
     series->amountTotal += amount;
@@ -92,4 +110,7 @@ void TReportData::SortSeries() {
     std::stable_sort(series_.begin(), series_.end(),
                      [](const TTrendData& a, const TTrendData& b) { return a.amountTotal > b.amountTotal; });
     lastFound_ = 0;
+    places_.clear();
+    for (std::size_t i = 0; i < series_.size(); ++i)
+        places_[series_[i].key] = i;
 }

@@ -8,7 +8,9 @@
 #include "ADate.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,4 +70,9 @@ private:
     std::vector<TTrendData> series_;
     // The series found last: values of one series usually come in runs.
     std::size_t lastFound_ = 0;
+    // Where each key's series was put, checked before use: a report by payee may have thousands of
+    // series, and a walk through them for every value made its build grow with their number.
+    std::unordered_map<std::uint64_t, std::size_t> places_;
+    // The day the period walk last reached: the many values of one day need no walk.
+    std::int32_t walkedDay_ = std::numeric_limits<std::int32_t>::min();
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -167,20 +168,96 @@ void SortByDateThenId(std::vector<T>& items, DateOf date, IdOf id) {
     items = std::move(sorted);
 }
 
+// The order of a stable sort of items by date, then id, for items whose ids rise strictly up to
+// firstLate, as the store lists its rows by id before the occurrences come: those keep their order
+// when dealt into one bucket per day, and only the days that hold one of the later items are sorted
+// by id. A million rows cost two passes over compact items and no comparison of them. Dates spread
+// far wider than the items fall back to a stable sort of the whole. The result lies in `items` or
+// in `dealt`; `dealt` and `dayStarts` are room the caller keeps, and only grow.
+template <typename T, typename DateOf, typename IdOf>
+std::span<const T> OrderByDateThenId(std::vector<T>& items, std::vector<T>& dealt,
+                                     std::vector<size_t>& dayStarts, size_t firstLate, DateOf date, IdOf id) {
+    const size_t count = items.size();
+    if (count < 2) return items;
+    const auto idBefore = [&](const T& a, const T& b) { return id(a) < id(b); };
+    int32_t earliest = date(items[0]);
+    int32_t latest = earliest;
+    bool ordered = true;
+    for (size_t i = 1; i < count; ++i) {
+        const int32_t day = date(items[i]);
+        ordered = ordered && day >= latest;
+        earliest = std::min(earliest, day);
+        latest = std::max(latest, day);
+    }
+    if (ordered) {
+        // Each day is a run already; only a run that reaches the later items may be out of order.
+        for (size_t from = 0; from < count;) {
+            size_t to = from + 1;
+            while (to < count && date(items[to]) == date(items[from]))
+                ++to;
+            if (to > firstLate && to - from > 1)
+                std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(from),
+                                 items.begin() + static_cast<std::ptrdiff_t>(to), idBefore);
+            from = to;
+        }
+        return items;
+    }
+    const auto span = static_cast<size_t>(static_cast<int64_t>(latest) - earliest) + 1;
+    if (span > 4 * count + 4096) {
+        std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+            const int32_t left = date(a);
+            const int32_t right = date(b);
+            return left != right ? left < right : id(a) < id(b);
+        });
+        return items;
+    }
+    const auto dayOf = [&](const T& item) { return static_cast<size_t>(date(item) - earliest); };
+    dayStarts.assign(span, 0);
+    for (const T& item : items)
+        ++dayStarts[dayOf(item)];
+    size_t start = 0;
+    for (size_t& day : dayStarts)
+        start += std::exchange(day, start);
+    if (dealt.size() < count) dealt.resize(count);
+    for (const T& item : items)
+        dealt[dayStarts[dayOf(item)]++] = item;
+    // Each day's start has moved on to the next day's.
+    std::vector<size_t> lateDays;
+    for (size_t i = firstLate; i < count; ++i)
+        lateDays.push_back(dayOf(items[i]));
+    std::sort(lateDays.begin(), lateDays.end());
+    lateDays.erase(std::unique(lateDays.begin(), lateDays.end()), lateDays.end());
+    for (const size_t day : lateDays) {
+        const size_t from = day == 0 ? 0 : dayStarts[day - 1];
+        const size_t to = dayStarts[day];
+        if (to - from > 1)
+            std::stable_sort(dealt.begin() + static_cast<std::ptrdiff_t>(from),
+                             dealt.begin() + static_cast<std::ptrdiff_t>(to), idBefore);
+    }
+    return {dealt.data(), count};
+}
+
 // Orders rows by date, then id. Sorting compact keys rather than the rows themselves keeps a
 // million-row sort in the cache.
 void SortByDateThenId(std::vector<const TTransaction*>& rows);
 
 // Calls f(row) for every stored transaction the store shows the user, in id order, then for every
 // occurrence.
+// `stored` is room for the list of stored rows.
 template <typename F>
-void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences, F&& f) {
-    std::vector<TBaseEntry*> stored;
+void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences,
+                        std::vector<TBaseEntry*>& stored, F&& f) {
+    stored.clear();
     db.ListEntries(kTypeTransaction, kTableTransactions, stored);
     for (const TBaseEntry* entry : stored)
         f(static_cast<const TTransaction&>(*entry));
     for (const TTransaction& occurrence : occurrences)
         f(occurrence);
+}
+template <typename F>
+void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences, F&& f) {
+    std::vector<TBaseEntry*> stored;
+    ForEachTransaction(db, occurrences, stored, f);
 }
 
 // Uncleared transactions dated today or earlier count in no balance.

@@ -1,5 +1,7 @@
 // The transactions query behind the registers, the calendar, the reports, the import preview and
 // the budget and loan figures.
+#include <cstdint>
+#include <span>
 #include <utility>
 
 #include "QuerySupport.h"
@@ -26,15 +28,8 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     // the opening balance, in whatever order; each row that stays leaves a compact key with its
     // net amount and whether the filter keeps it, for the filter does not depend on the order.
     // Only the keys are sorted, so rows scattered over a large store are not read again in date
-    // order until the kept ones are copied.
-    struct Key {
-        int32_t date;
-        bool counted;
-        bool kept;
-        uint64_t id;
-        const TTransaction* row;
-        double net;
-    };
+    // order until the kept ones are handed out.
+    enum : uint8_t { kCounted = 1, kKept = 2 };
     HiddenRowTest hidden(*this);
     ReferenceFilter references{{*this, query.categories},
                                {*this, query.familyMembers},
@@ -53,11 +48,22 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
         storedTags.LoadTags(row.header.id, *this);
         return tagTest.PassesAny(storedTags.tags);
     };
-    std::vector<Key> keys;
-    // Untouched room costs no memory: sized for every row, a month's query fills only a few pages.
-    keys.reserve(EntryCount(kTableTransactions) + occurrences.size());
+    // The working lists of the last query: a large store's query spent a fifth of its time on the
+    // kernel clearing fresh pages for them. Taken for the length of this query, so that a query
+    // asked from inside a caller's test works in lists of its own. They grow to the largest query,
+    // 56 bytes a row, and are given back when the store holds far fewer rows than they have room for.
+    QueryRoom room = std::move(queryRoom_);
+    queryRoom_ = {};
+    const size_t most = EntryCount(kTableTransactions) + occurrences.size();
+    if (room.keys.capacity() > 2 * most + 4096) room = {};
+    std::vector<QueryKey>& keys = room.keys;
+    keys.clear();
+    keys.reserve(most);
     size_t keptCount = 0;
-    ForEachTransaction(*this, occurrences, [&](const TTransaction& row) {
+    // Up to firstLate the keys' ids rise, as the store lists its rows; the occurrences come after.
+    size_t firstLate = SIZE_MAX;
+    uint64_t lastId = 0;
+    ForEachTransaction(*this, occurrences, room.stored, [&](const TTransaction& row) {
         // The loan figures want a loan's own rows of all time: sorting every other row of the data
         // base for them made the Overview slow on a large file.
         if (query.loansOnly && row.loanId == 0) return;
@@ -72,19 +78,26 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
         }
         const double net = chosen.NetAmount(row);
         const bool kept = passes(row) && (!query.alsoKeeps || query.alsoKeeps(row, net));
+        // A row that neither counts nor shows changes nothing for the rows around it.
+        if (!counted && !kept) return;
         keptCount += kept ? 1 : 0;
-        keys.push_back({row.date.count, counted, kept, row.header.id, &row, net});
+        if (firstLate == SIZE_MAX && !keys.empty() && row.header.id <= lastId) firstLate = keys.size();
+        lastId = row.header.id;
+        keys.push_back(
+            {&row, net, row.date.count, static_cast<uint8_t>((counted ? kCounted : 0) | (kept ? kKept : 0))});
     });
-    SortByDateThenId(
-        keys, [](const Key& key) { return key.date; }, [](const Key& key) { return key.id; });
+    const std::span<const QueryKey> ordered = OrderByDateThenId(
+        keys, room.dealt, room.dayStarts, firstLate, [](const QueryKey& key) { return key.date; },
+        [](const QueryKey& key) { return key.row->header.id; });
 
     // In date order: running balances, then the kept rows. A row the filter drops still moves the
     // balance of the rows after it.
     reserve(keptCount);
-    for (const Key& key : keys) {
-        if (key.counted) balance += key.net;
-        if (key.kept) keep(*key.row, key.net, balance);
+    for (const QueryKey& key : ordered) {
+        if ((key.flags & kCounted) != 0) balance += key.net;
+        if ((key.flags & kKept) != 0) keep(*key.row, key.net, balance);
     }
+    queryRoom_ = std::move(room);
 }
 
 int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>& result, uint64_t displayCurrency,

@@ -289,6 +289,20 @@ private:
     template <typename Reserve, typename Keep>
     void QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery& query,
                                std::vector<TTransaction>& occurrences, Reserve&& reserve, Keep&& keep);
+    // A row of that query on its way into date order.
+    struct QueryKey {
+        const TTransaction* row = nullptr;
+        double net = 0;
+        int32_t date = 0;
+        uint8_t flags = 0;
+    };
+    // Its working lists, kept from one query to the next (see QueryTransactions.cpp).
+    struct QueryRoom {
+        std::vector<TBaseEntry*> stored;
+        std::vector<QueryKey> keys;
+        std::vector<QueryKey> dealt;
+        std::vector<size_t> dayStarts;
+    };
     template <typename T> bool ListCopies(int32_t typeCode, int table, std::vector<T>& out, bool loadTexts);
     bool IsCategoryChainRestricted(const TCategory* category, bool hidden) const;
     bool IsAccountRestricted(const TAccount& account, bool hidden) const;
@@ -303,6 +317,7 @@ private:
     std::vector<TScheduledEvent> eventSchedules_;
     std::vector<ADate> dueDays_;
     std::vector<ADate> futureDays_;
+    QueryRoom queryRoom_;
 };
 
 // A copy of every category the user may see, in id order; with texts when asked.

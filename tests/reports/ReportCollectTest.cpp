@@ -299,6 +299,37 @@ TEST_F(ReportCollect, RowsGiveWhatCopiesGive) {
     }
 }
 
+// Occurrences of a schedule ahead of today are the collection's own; the stored rows are the data
+// base's and are looked up again when listed.
+TEST_F(ReportCollect, FutureOccurrencesAreTheCollectionsOwnRows) {
+    TScheduledTransaction gym;
+    gym.sourceAccount = cash;
+    gym.amountOut = 20;
+    gym.category = fruit;
+    gym.recurrence.kind = TRecurrence::kEveryNDays;
+    gym.recurrence.number = 7;
+    gym.recurrence.startDate = Ymd(2024, 6, 20);
+    ASSERT_NE(db->AddScheduledTransaction(gym), 0u);
+    Store(Stored(Ymd(2024, 6, 21), cash, 3, 0, 0, fruit, u"Stored"));
+    TCollectRequest request = Request(kTrendExpense, kByCategory);
+    request.periodLast = Ymd(2024, 7, 10);
+    TCollectedRows rows;
+    CollectReportRows(*db, request, rows);
+    std::size_t occurrences = 0;
+    for (const TReportRow& row : rows.rows) {
+        SCOPED_TRACE(row.date.count);
+        const bool ahead = row.date >= Ymd(2024, 6, 20) && row.amountOut == 20;
+        EXPECT_EQ(row.owned, ahead);
+        occurrences += ahead ? 1 : 0;
+    }
+    EXPECT_EQ(occurrences, 3u); // 20 and 27 June, 4 July
+    std::vector<TTransaction> listed;
+    CopyReportRows(*db, rows, listed);
+    ASSERT_EQ(listed.size(), rows.rows.size());
+    EXPECT_EQ(listed.back().date, Ymd(2024, 7, 4));
+    EXPECT_NE(listed.back().isOccurrence, 0);
+}
+
 // A list asked for after the data base changed reads the stored transactions as they are now and
 // leaves out those deleted since, instead of reading where they were.
 TEST_F(ReportCollect, RowsListWhatIsStoredWhenAsked) {

@@ -1,0 +1,365 @@
+// The order of the transactions query against a plain stable sort: the dealing by day with its
+// fix-ups for occurrences, and the whole query over random stores compared with the query done the
+// plain way, row by row and bit by bit.
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <random>
+#include <span>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "DomainFixture.h"
+#include "QuerySupport.h"
+
+namespace tavix::testing {
+namespace {
+
+struct Item {
+    int32_t date = 0;
+    uint64_t id = 0;
+    size_t place = 0; // where it was given: ties must keep this order
+    bool operator==(const Item&) const = default;
+};
+
+std::vector<Item> StableSorted(std::vector<Item> items) {
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.date != b.date ? a.date < b.date : a.id < b.id;
+    });
+    return items;
+}
+
+std::vector<Item> Ordered(std::vector<Item> items, size_t firstLate, std::vector<Item>& dealt,
+                          std::vector<size_t>& dayStarts) {
+    const std::span<const Item> order = OrderByDateThenId(
+        items, dealt, dayStarts, firstLate, [](const Item& item) { return item.date; },
+        [](const Item& item) { return item.id; });
+    return {order.begin(), order.end()};
+}
+
+// Items whose ids rise up to firstLate, then later ones with any id, the ones before included.
+std::vector<Item> RandomItems(std::mt19937& random, size_t count, size_t firstLate, int32_t firstDay,
+                              int32_t days, bool datesInOrder) {
+    std::uniform_int_distribution<int32_t> day(firstDay, firstDay + days - 1);
+    std::vector<int32_t> dates(count);
+    for (int32_t& date : dates)
+        date = day(random);
+    if (datesInOrder) std::sort(dates.begin(), dates.end());
+    std::vector<Item> items;
+    uint64_t id = 100;
+    for (size_t i = 0; i < count; ++i) {
+        id += 1 + random() % 3;
+        items.push_back({dates[i], id, i});
+    }
+    for (size_t i = firstLate; i < count; ++i)
+        items[i].id = random() % 2 == 0 ? items[random() % count].id : 1 + random() % (id + 10);
+    return items;
+}
+
+TEST(OrderByDateThenIdTest, GivesTheOrderOfAStableSortByDateThenId) {
+    const struct {
+        const char* name;
+        size_t count;
+        size_t lateCount; // how many items at the end may break the rise of the ids
+        int32_t days;
+        bool datesInOrder;
+    } cases[] = {
+        {"no item", 0, 0, 1, false},
+        {"one item", 1, 0, 1, false},
+        {"one late item alone", 1, 1, 1, false},
+        {"all on one day", 200, 0, 1, false},
+        {"all on one day with late ones", 200, 20, 1, false},
+        {"a few days, many items each", 500, 0, 4, false},
+        {"a few days with late ones", 500, 60, 4, false},
+        {"a year, ids rising", 2000, 0, 365, false},
+        {"a year with late ones", 2000, 150, 365, false},
+        {"dates in order", 800, 0, 50, true},
+        {"dates in order with late ones", 800, 80, 50, true},
+        {"every item late", 300, 300, 30, false},
+        {"spread far wider than the items", 100, 10, 1'000'000, false},
+        {"spread far wider, dates in order", 100, 10, 1'000'000, true},
+    };
+    std::vector<Item> dealt;
+    std::vector<size_t> dayStarts;
+    for (const auto& c : cases) {
+        for (uint32_t seed = 1; seed <= 8; ++seed) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", seed " << seed);
+            std::mt19937 random(seed);
+            const size_t firstLate = c.count - c.lateCount;
+            const std::vector<Item> items =
+                RandomItems(random, c.count, firstLate, -5000, c.days, c.datesInOrder);
+            // The room comes from the case before: what it holds must not matter.
+            EXPECT_EQ(Ordered(items, firstLate, dealt, dayStarts), StableSorted(items));
+            // Telling every item late is always allowed.
+            EXPECT_EQ(Ordered(items, 0, dealt, dayStarts), StableSorted(items));
+        }
+    }
+}
+
+TEST(OrderByDateThenIdTest, DatesAtTheEndsOfTheirRangeDoNotOverflow) {
+    const std::vector<Item> items = {{INT32_MAX, 5, 0}, {INT32_MIN, 6, 1}, {INT32_MAX, 1, 2}, {0, 2, 3}};
+    std::vector<Item> dealt;
+    std::vector<size_t> dayStarts;
+    EXPECT_EQ(Ordered(items, 2, dealt, dayStarts), StableSorted(items));
+}
+
+// The query done the plain way, as it was first written: each row's key gathered in the store's
+// order, std::stable_sort by date and id, then the balances in that order.
+struct PlainRow {
+    const TTransaction* entry = nullptr;
+    double net = 0;
+    double balance = 0;
+};
+
+std::vector<PlainRow> PlainQuery(TTavixDB& db, uint64_t currency, TTransactionQuery query,
+                                 const std::vector<TTransaction>& occurrences) {
+    if (query.lastDay < query.firstDay) std::swap(query.firstDay, query.lastDay);
+    if (query.accounts.empty()) db.GetAccountIds(query.accounts);
+    const ADate today = ADate::Today();
+    const ChosenAccounts chosen(db, query.accounts, currency);
+    double balance = OpeningBalance(db, query.accounts, currency);
+    HiddenRowTest hidden(db);
+    ReferenceFilter references{
+        {db, query.categories}, {db, query.familyMembers}, {db, query.payees}, {db, query.projects}};
+    CategoryListTest tagTest(db, query.tags);
+    TTaggedEntry storedTags;
+    const auto passes = [&](const TTransaction& row) {
+        if (query.favouritesFilterOn && (row.favourite != 0) != query.favouritesWanted) return false;
+        if (query.statusFilterOn && row.status != query.statusWanted) return false;
+        if (!chosen.Touches(row)) return false;
+        if (!references.Passes(row)) return false;
+        if (tagTest.Empty()) return true;
+        if (row.isOccurrence) return tagTest.PassesAny(row.tags);
+        storedTags.LoadTags(row.header.id, db);
+        return tagTest.PassesAny(storedTags.tags);
+    };
+    struct Key {
+        int32_t date;
+        bool counted;
+        bool kept;
+        uint64_t id;
+        const TTransaction* row;
+        double net;
+    };
+    std::vector<Key> keys;
+    ForEachTransaction(db, occurrences, [&](const TTransaction& row) {
+        if (query.loansOnly && row.loanId == 0) return;
+        if (row.date > query.lastDay || hidden.Rejects(row)) return;
+        const bool counted = IsCounted(row, today);
+        if (row.date < query.firstDay) {
+            if (counted) {
+                balance += chosen.NetAmount(row);
+                return;
+            }
+            if (!query.keepEarlyUncleared) return;
+        }
+        const double net = chosen.NetAmount(row);
+        const bool kept = passes(row) && (!query.alsoKeeps || query.alsoKeeps(row, net));
+        keys.push_back({row.date.count, counted, kept, row.header.id, &row, net});
+    });
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.date != b.date ? a.date < b.date : a.id < b.id;
+    });
+    std::vector<PlainRow> rows;
+    for (const Key& key : keys) {
+        if (key.counted) balance += key.net;
+        if (key.kept) rows.push_back({key.row, key.net, balance});
+    }
+    return rows;
+}
+
+// How the days of the rows follow the order they are entered in, which is the order of their ids.
+enum class Entered { ByDate, AgainstDate, Shuffled };
+
+struct Store {
+    int days = 1;
+    int rows = 0;
+    Entered entered = Entered::Shuffled;
+    int splits = 0;
+    int occurrences = 0;
+};
+
+class DomainQueryOrderTest : public DomainFixture {
+protected:
+    void Fill(std::mt19937& random, const Store& store) {
+        // Bob's own hidden transactions and those filed under his hidden category stay closed to Ann.
+        const uint64_t accounts[] = {cash, bank, card, 0};
+        const uint64_t categories[] = {0, food, groceries, fruit, salary, gifts, secretChild};
+        const uint8_t statuses[] = {kTransactionCleared, kTransactionUncleared, kTransactionReconciled};
+        const auto pick = [&](auto& from) { return from[random() % std::size(from)]; };
+        std::vector<int> days(static_cast<size_t>(store.rows));
+        for (int& day : days)
+            day = -static_cast<int>(random() % static_cast<uint32_t>(store.days)) + store.days / 3;
+        if (store.entered == Entered::ByDate) std::sort(days.begin(), days.end());
+        if (store.entered == Entered::AgainstDate) std::sort(days.rbegin(), days.rend());
+        std::uniform_real_distribution<double> amount(0.01, 900);
+        for (int day : days) {
+            uint64_t source = pick(accounts);
+            uint64_t target = pick(accounts);
+            if (source == 0 && target == 0) source = cash;
+            if (source == target) target = 0;
+            TTransaction transaction = Movement(day, source, target, amount(random), pick(statuses));
+            transaction.amountIn = target != 0 ? amount(random) : 0; // transfers across currencies
+            transaction.category = pick(categories);
+            transaction.payee = random() % 3 == 0 ? shop : market;
+            if (random() % 11 == 0) transaction.SetAccess(0, 1, bob);
+            stored.push_back(Add(transaction));
+        }
+        for (int i = 0; i < store.splits; ++i) {
+            TSplit split;
+            split.date = Day(-static_cast<int>(random() % static_cast<uint32_t>(store.days)));
+            split.status = pick(statuses);
+            for (int part = 0; part < 3; ++part) {
+                TTransaction piece = Expense(0, pick(accounts), amount(random));
+                if (piece.sourceAccount == 0) piece = Income(0, bank, amount(random));
+                piece.category = pick(categories);
+                split.parts.push_back(piece);
+            }
+            ASSERT_TRUE(db.AddSplit(split));
+        }
+        // Occurrences come after the stored rows whatever their ids: new ones, ids of stored rows,
+        // small ones, and the same id twice.
+        for (int i = 0; i < store.occurrences; ++i) {
+            TTransaction occurrence =
+                Movement(static_cast<int>(random() % static_cast<uint32_t>(store.days)) - store.days / 2,
+                         pick(accounts), 0, amount(random), pick(statuses));
+            if (occurrence.sourceAccount == 0) occurrence = Income(occurrence.date.count - kToday, bank, 4);
+            occurrence.isOccurrence = 1;
+            occurrence.category = pick(categories);
+            switch (random() % 4) {
+            case 0:
+                occurrence.header.id = NewEntryId();
+                break;
+            case 1:
+                occurrence.header.id = stored.empty() ? 1 : stored[random() % stored.size()];
+                break;
+            case 2:
+                occurrence.header.id = 1 + random() % 1000;
+                break;
+            default:
+                occurrence.header.id =
+                    db.futureTransactions.empty() ? 7 : db.futureTransactions.back().header.id;
+                break;
+            }
+            db.futureTransactions.push_back(occurrence);
+        }
+    }
+
+    void ExpectAsThePlainWay(const TTransactionQuery& query, uint64_t currency) {
+        TTransactionRefs refs;
+        ASSERT_GE(db.QueryTransactionRefs(refs, currency, query), 0);
+        const std::vector<PlainRow> expected = PlainQuery(db, currency, query, refs.occurrences);
+        ASSERT_EQ(refs.rows.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "row " << i);
+            ASSERT_EQ(refs.rows[i].entry, expected[i].entry);
+            // Bit for bit: the balances add the same numbers in the same order.
+            EXPECT_EQ(refs.rows[i].netAmount, expected[i].net);
+            EXPECT_EQ(refs.rows[i].runningBalance, expected[i].balance);
+        }
+        // The copies come in the same order, with the same figures.
+        std::vector<TTransaction> copies;
+        ASSERT_EQ(db.QueryTransactions(copies, currency, query), static_cast<int32_t>(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(copies[i].header.id, expected[i].entry->header.id) << i;
+            EXPECT_EQ(copies[i].runningBalance, expected[i].balance) << i;
+        }
+    }
+
+    std::vector<uint64_t> stored;
+};
+
+struct StoreCase {
+    const char* name;
+    Store store;
+};
+
+void PrintTo(const StoreCase& store, std::ostream* out) {
+    *out << store.name;
+}
+
+const StoreCase kStores[] = {
+    {"many rows on one day", {.days = 1, .rows = 300, .splits = 3, .occurrences = 20}},
+    {"a few days", {.days = 4, .rows = 400, .splits = 5, .occurrences = 30}},
+    {"entered by date", {.days = 60, .rows = 400, .entered = Entered::ByDate, .occurrences = 25}},
+    {"entered against the date",
+     {.days = 60, .rows = 400, .entered = Entered::AgainstDate, .occurrences = 25}},
+    {"two years", {.days = 730, .rows = 500, .splits = 10, .occurrences = 40}},
+    {"occurrences only", {.days = 30, .rows = 0, .occurrences = 60}},
+    {"nothing at all", {.days = 30}},
+};
+
+class RandomStoreTest : public DomainQueryOrderTest,
+                        public ::testing::WithParamInterface<std::tuple<StoreCase, uint32_t>> {};
+
+TEST_P(RandomStoreTest, ComesOutAsFromAPlainStableSort) {
+    const auto& [storeCase, seed] = GetParam();
+    const Store& store = storeCase.store;
+    std::mt19937 random(seed);
+    Fill(random, store);
+    for (const uint64_t user : {uint64_t{0}, ann}) {
+        SCOPED_TRACE(user == 0 ? "administrator" : "plain user");
+        LogIn(user);
+        // Each query once for the whole stretch and once for a part of it, so that rows before the
+        // period only add to the opening balance.
+        for (const int from : {-store.days, -store.days / 4}) {
+            SCOPED_TRACE(::testing::Message() << "from day " << from);
+            TTransactionQuery all{.firstDay = Day(from), .lastDay = Day(store.days)};
+            ExpectAsThePlainWay(all, eur);
+            TTransactionQuery some = all;
+            some.accounts = {bank, card};
+            some.keepEarlyUncleared = true;
+            ExpectAsThePlainWay(some, usd);
+            TTransactionQuery filtered = all;
+            filtered.categories = {food};
+            filtered.statusFilterOn = true;
+            filtered.statusWanted = kTransactionCleared;
+            ExpectAsThePlainWay(filtered, eur);
+            // The caller's own test: what it refuses still moves the balance.
+            TTransactionQuery tested = all;
+            tested.keepEarlyUncleared = true;
+            tested.alsoKeeps = [](const TTransaction& row, double net) {
+                return net < 0 || row.header.id % 3 == 0;
+            };
+            ExpectAsThePlainWay(tested, eur);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RandomStoreTest,
+                         ::testing::Combine(::testing::ValuesIn(kStores), ::testing::Values(1u, 2u, 3u)),
+                         [](const ::testing::TestParamInfo<std::tuple<StoreCase, uint32_t>>& info) {
+                             std::string name = std::get<0>(info.param).name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name + "_seed" + std::to_string(std::get<1>(info.param));
+                         });
+
+// A query asked from inside a caller's test works in room of its own and leaves the outer one's
+// rows intact.
+TEST_F(DomainQueryOrderTest, AQueryInsideTheCallersTestKeepsTheOuterRows) {
+    std::mt19937 random(5);
+    Fill(random, {.days = 40, .rows = 300, .occurrences = 10});
+    const TTransactionQuery plain{.firstDay = Day(-40), .lastDay = Day(40)};
+    TTransactionQuery nested = plain;
+    size_t innerRows = 0;
+    nested.alsoKeeps = [&](const TTransaction&, double) {
+        TTransactionRefs inner;
+        innerRows = static_cast<size_t>(
+            db.QueryTransactionRefs(inner, eur, {.firstDay = Day(-2), .lastDay = Day(2)}));
+        return true;
+    };
+    TTransactionRefs outer;
+    TTransactionRefs expected;
+    ASSERT_GT(db.QueryTransactionRefs(outer, eur, nested), 0);
+    ASSERT_EQ(db.QueryTransactionRefs(expected, eur, plain), static_cast<int32_t>(outer.rows.size()));
+    EXPECT_GT(innerRows, 0u);
+    for (size_t i = 0; i < outer.rows.size(); ++i) {
+        EXPECT_EQ(outer.rows[i].entry->header.id, expected.rows[i].entry->header.id) << i;
+        EXPECT_EQ(outer.rows[i].runningBalance, expected.rows[i].runningBalance) << i;
+    }
+}
+
+} // namespace
+} // namespace tavix::testing
