@@ -108,7 +108,7 @@ TEST(RowSortKeys, CompareAsTheRowsDoPairByPair) {
     TVTNodeTree tree;
     Fill(tree, 99);
     for (int column = -1; column <= kColumns; ++column) {
-        std::vector<TRowSortKey> keys;
+        TRowSortKeys keys;
         MakeRowSortKeys(*tree.Root(), column, keys);
         const auto& children = tree.Root()->Children;
         ASSERT_EQ(keys.size(), children.size());
