@@ -2,7 +2,7 @@
 
 // A stable least-significant-digit radix sort of row indices by keys of one or more 64-bit words:
 // linear in the rows, so that a list of a million rows sorts in ten times the time of one of a
-// hundred thousand, where a comparison sort needs more. Byte digits on which every key agrees
+// hundred thousand, where a comparison sort needs more. Digits on which every key agrees
 // cost one look at their count and no pass.
 
 #include <array>
@@ -13,6 +13,13 @@
 #include "SortBuffers.h"
 
 namespace vtsort {
+
+// Digits of 11 bits: six passes for a word whose every bit varies, and counts that stay in the
+// first-level cache.
+inline constexpr std::size_t kRadixBits = 11;
+inline constexpr std::size_t kRadixDigits = (64 + kRadixBits - 1) / kRadixBits;
+inline constexpr std::size_t kRadixBuckets = std::size_t{1} << kRadixBits;
+inline constexpr std::uint64_t kRadixMask = kRadixBuckets - 1;
 
 // One key word beside the index of its row. Left uninitialised: a sort writes every item.
 struct TRadixItem {
@@ -31,7 +38,7 @@ inline TSortBuffer<TRadixItem> RadixSortIndices(std::size_t count, std::span<con
         return items;
     }
     TSortBuffer<TRadixItem> buffer(count);
-    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    std::array<std::array<std::uint32_t, kRadixBuckets>, kRadixDigits> counts;
     // The last word first: each stable pass keeps the order of the less significant ones.
     for (std::size_t w = words.size(); w-- > 0;) {
         const std::uint64_t* word = words[w];
@@ -42,14 +49,14 @@ inline TSortBuffer<TRadixItem> RadixSortIndices(std::size_t count, std::span<con
             const std::uint32_t index = first ? static_cast<std::uint32_t>(i) : items[i].Index;
             const std::uint64_t key = word[index];
             items[i] = {key, index};
-            for (std::size_t d = 0; d < 8; ++d)
-                ++counts[d][(key >> (8 * d)) & 0xFF];
+            for (std::size_t d = 0; d < kRadixDigits; ++d)
+                ++counts[d][(key >> (kRadixBits * d)) & kRadixMask];
         }
         if (count == 0) continue;
-        for (std::size_t d = 0; d < 8; ++d) {
+        for (std::size_t d = 0; d < kRadixDigits; ++d) {
             auto& digit = counts[d];
-            const auto shift = static_cast<unsigned>(8 * d);
-            if (digit[(items[0].Key >> shift) & 0xFF] == count) continue;
+            const auto shift = static_cast<unsigned>(kRadixBits * d);
+            if (digit[(items[0].Key >> shift) & kRadixMask] == count) continue;
             std::uint32_t start = 0;
             for (std::uint32_t& slot : digit) {
                 const std::uint32_t size = slot;
@@ -58,7 +65,7 @@ inline TSortBuffer<TRadixItem> RadixSortIndices(std::size_t count, std::span<con
             }
             for (std::size_t i = 0; i < count; ++i) {
                 const TRadixItem item = items[i];
-                buffer[digit[(item.Key >> shift) & 0xFF]++] = item;
+                buffer[digit[(item.Key >> shift) & kRadixMask]++] = item;
             }
             items.swap(buffer);
         }

@@ -185,6 +185,8 @@ namespace {
 // A list in order but for this many runs merges them in a pass or three, fewer than the radix
 // sort's passes over every row.
 constexpr std::size_t kMergeRunsAtMost = 8;
+// Shorter lists merge in fewer steps than the radix sort takes to set up its counts.
+constexpr std::size_t kRadixFrom = 256;
 
 // What orders two rows of one kind (value rows, or the other rows outside sections) by the sort
 // column.
@@ -446,6 +448,7 @@ bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesA
     if (parent.Children.size() < 2) return false;
     TRowSortKeys keys;
     MakeRowSortKeys(parent, column, keys);
+    if (keys.size() < kRadixFrom) return MergeOrder(keys, ascending, datesAscending, order);
     const std::optional<TPackedKeys> packed = PackKeys(keys, ascending, datesAscending);
     if (!packed) return MergeOrder(keys, ascending, datesAscending, order);
     const std::vector<const std::uint64_t*>& words = packed->Columns;
