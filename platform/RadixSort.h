@@ -30,7 +30,8 @@ struct TRadixItem {
 // The indices 0..count-1 ordered by their keys, ties in index order, each with the first word of
 // its key: the key of index i is words[0][i], words[1][i], ... compared as unsigned numbers, the
 // first word first.
-inline TSortBuffer<TRadixItem> RadixSortIndices(std::size_t count, std::span<const std::uint64_t* const> words) {
+inline TSortBuffer<TRadixItem> RadixSortIndices(std::size_t count,
+                                                std::span<const std::uint64_t* const> words) {
     TSortBuffer<TRadixItem> items(count);
     if (words.empty()) {
         for (std::size_t i = 0; i < count; ++i)

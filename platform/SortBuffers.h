@@ -24,7 +24,9 @@ template <class T> struct TSortBufferAllocator {
     template <class U> TSortBufferAllocator(const TSortBufferAllocator<U>&) noexcept {}
     T* allocate(std::size_t count) { return static_cast<T*>(AllocateSortBuffer(count * sizeof(T))); }
     void deallocate(T* block, std::size_t count) noexcept { FreeSortBuffer(block, count * sizeof(T)); }
-    template <class U> void construct(U* place) noexcept(noexcept(U())) { ::new (static_cast<void*>(place)) U; }
+    template <class U> void construct(U* place) noexcept(noexcept(U())) {
+        ::new (static_cast<void*>(place)) U;
+    }
     template <class U, class... Args> void construct(U* place, Args&&... args) {
         ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
     }

@@ -13,8 +13,8 @@
 #include <map>
 #include <numeric>
 #include <optional>
-#include <tuple>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 namespace VTUtils {
@@ -143,7 +143,8 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
     if (!texts) return;
     if (unnumbered)
         for (TRowSortKey& key : keys)
-            if (key.Cell != nullptr && !TextKind(key.CellKind)) key.TextRank = ranks.Number(key.Cell->Text.view());
+            if (key.Cell != nullptr && !TextKind(key.CellKind))
+                key.TextRank = ranks.Number(key.Cell->Text.view());
     ranks.Rank(keys);
 }
 
@@ -178,7 +179,6 @@ int CompareRowSortKeys(const TRowSortKey& l, const TRowSortKey& r, bool ascendin
     }
     return CompareIcons(*l.Cell, *r.Cell);
 }
-
 
 namespace {
 
@@ -424,8 +424,7 @@ std::optional<TPackedKeys> PackKeys(const TRowSortKeys& keys, bool ascending, bo
 }
 
 // The merge sort itself, for what the packed keys cannot stand in for.
-bool MergeOrder(TRowSortKeys& keys, bool ascending, bool datesAscending,
-                std::vector<std::uint32_t>& order) {
+bool MergeOrder(TRowSortKeys& keys, bool ascending, bool datesAscending, std::vector<std::uint32_t>& order) {
     const bool sorted = vtsort::MergeRuns(
         keys,
         [ascending, datesAscending](const TRowSortKey& left, const TRowSortKey& right) {
@@ -454,8 +453,8 @@ bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesA
     const std::vector<const std::uint64_t*>& words = packed->Columns;
     const std::size_t rows = packed->RowCount(keys.size());
     // Equal dates of equal keys come out against their order under the merge sort ascending.
-    const bool tiesAgainst = ascending && (packed->Orders[0] == TCellOrder::Number ||
-                                           packed->Orders[1] == TCellOrder::Number);
+    const bool tiesAgainst =
+        ascending && (packed->Orders[0] == TCellOrder::Number || packed->Orders[1] == TCellOrder::Number);
     const auto tieAgainst = [&](std::size_t row) {
         return packed->Orders[KindOf(keys[packed->IndexOf(row)])] == TCellOrder::Number;
     };

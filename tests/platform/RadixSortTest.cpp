@@ -27,16 +27,21 @@ const TCase kCases[] = {
     {"no words", 5, 0, [](std::mt19937_64& random, std::size_t, std::size_t) { return random(); }},
     {"all equal", 1000, 1, [](std::mt19937_64&, std::size_t, std::size_t) { return std::uint64_t{42}; }},
     {"few distinct", 5000, 1, [](std::mt19937_64& random, std::size_t, std::size_t) { return random() % 7; }},
-    {"descending", 3000, 1, [](std::mt19937_64&, std::size_t row, std::size_t) { return std::uint64_t{1} << 40 >> (row % 41); }},
+    {"descending", 3000, 1,
+     [](std::mt19937_64&, std::size_t row, std::size_t) { return std::uint64_t{1} << 40 >> (row % 41); }},
     {"only the top byte varies", 4000, 1,
      [](std::mt19937_64& random, std::size_t, std::size_t) { return (random() % 5) << 56; }},
-    {"every byte varies", 70000, 1, [](std::mt19937_64& random, std::size_t, std::size_t) { return random(); }},
+    {"every byte varies", 70000, 1,
+     [](std::mt19937_64& random, std::size_t, std::size_t) { return random(); }},
     {"two words with ties in the first", 70000, 2,
-     [](std::mt19937_64& random, std::size_t, std::size_t word) { return word == 0 ? random() % 3 : random() % 1000; }},
+     [](std::mt19937_64& random, std::size_t, std::size_t word) {
+         return word == 0 ? random() % 3 : random() % 1000;
+     }},
     {"three words, ties in all", 20000, 3,
      [](std::mt19937_64& random, std::size_t, std::size_t word) { return (random() % 4) << (20 * word); }},
     // 16 bytes an item: past two megabytes the buffers come from huge pages.
-    {"long list", 140000, 1, [](std::mt19937_64& random, std::size_t, std::size_t) { return random() >> 20; }},
+    {"long list", 140000, 1,
+     [](std::mt19937_64& random, std::size_t, std::size_t) { return random() >> 20; }},
 };
 
 TEST(RadixSortIndices, OrdersAsAStableSortOfTheSameKeys) {

@@ -164,10 +164,20 @@ constexpr int kRatio = 3;
 void AddListRows(TVTNodeTree& tree, const TListShape& shape, std::size_t count, std::mt19937& random,
                  std::uint64_t& key) {
     const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-    const std::u16string texts[] = {u"",      u"apple", u"Apple",       u"\u00e4pfel", u"Zebra", u"zebra",
-                                    u"a b",   u"ab",    u"\u00c9clair", u"eclair",     u"10",    u"9"};
-    const double amounts[] = {0.0, -0.0, -12.5, 12.5, -1e9, 1e9, 0.01, -0.01, 1e-300, -1e-300,
-                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    const std::u16string texts[] = {u"",    u"apple", u"Apple",       u"\u00e4pfel", u"Zebra", u"zebra",
+                                    u"a b", u"ab",    u"\u00c9clair", u"eclair",     u"10",    u"9"};
+    const double amounts[] = {0.0,
+                              -0.0,
+                              -12.5,
+                              12.5,
+                              -1e9,
+                              1e9,
+                              0.01,
+                              -0.01,
+                              1e-300,
+                              -1e-300,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
     for (std::size_t i = 0; i < count; ++i) {
         const bool group = shape.groupRows && pick(5) == 0;
         const std::uint64_t rowKey = shape.sharedKeys && pick(4) == 0 ? 1000 + pick(3) : key++;
@@ -187,11 +197,13 @@ void AddListRows(TVTNodeTree& tree, const TListShape& shape, std::size_t count, 
         VTColumn& date = row.Cells[kDate];
         date.Kind = kCellNumber;
         // Days of two years around the epoch: ties and dates below zero.
-        date.Number = shape.sharedKeys ? static_cast<std::int32_t>(pick(3)) : static_cast<std::int32_t>(pick(730)) - 365;
+        date.Number = shape.sharedKeys ? static_cast<std::int32_t>(pick(3))
+                                       : static_cast<std::int32_t>(pick(730)) - 365;
         VTColumn& amount = row.Cells[kAmount];
         amount.Kind = kCellAmount;
-        amount.Value = pick(2) == 0 ? amounts[pick(std::size(amounts))]
-                                    : static_cast<double>(static_cast<std::int64_t>(pick(2000001)) - 1000000) / 100;
+        amount.Value = pick(2) == 0
+                           ? amounts[pick(std::size(amounts))]
+                           : static_cast<double>(static_cast<std::int64_t>(pick(2000001)) - 1000000) / 100;
         VTColumn& ratio = row.Cells[kRatio];
         ratio.Kind = kCellProgress;
         ratio.Value = static_cast<double>(pick(5)) / 4;
@@ -252,7 +264,8 @@ TEST(RowSortKeys, SortTheRegistersListsAsTheMergeSortOverTheRowCompare) {
                     ASSERT_EQ(Shown(byRows), Shown(byKeys));
                     const bool moved = byRows.SortChildren(byRows.Root(), compare, column, ascending);
                     std::vector<std::uint32_t> order;
-                    const bool sorted = SortRowOrder(*byKeys.Root(), column, ascending, datesAscending, order);
+                    const bool sorted =
+                        SortRowOrder(*byKeys.Root(), column, ascending, datesAscending, order);
                     EXPECT_EQ(sorted, moved);
                     if (sorted) byKeys.ReorderChildren(byKeys.Root(), order);
                     EXPECT_EQ(Shown(byRows), Shown(byKeys));
