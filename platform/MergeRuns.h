@@ -15,9 +15,9 @@ namespace vtsort {
 // handed the item `ahead` places further on each side of a merge, so that items lying far apart
 // in memory are asked for early; `moving` is called once the items are found out of order, before
 // the first one moves. False, with the items untouched, when they are in order already.
-template <class T, class InOrder, class Prefetch, class Moving>
-bool MergeRuns(std::vector<T>& items, InOrder&& inOrder, Prefetch&& prefetch, std::size_t ahead,
-               Moving&& moving) {
+// `items` is a std::vector of any allocator; the buffer takes the same.
+template <class Items, class InOrder, class Prefetch, class Moving>
+bool MergeRuns(Items& items, InOrder&& inOrder, Prefetch&& prefetch, std::size_t ahead, Moving&& moving) {
     const std::size_t count = items.size();
     if (count < 2) return false;
     std::vector<std::size_t> runs{0};
@@ -26,7 +26,7 @@ bool MergeRuns(std::vector<T>& items, InOrder&& inOrder, Prefetch&& prefetch, st
     if (runs.size() == 1) return false;
     moving();
     runs.push_back(count);
-    std::vector<T> buffer(count);
+    Items buffer(count);
     auto* from = &items;
     auto* to = &buffer;
     while (runs.size() > 2) {

@@ -1,6 +1,7 @@
 #include "VirtualNodes.h"
 
 #include "MergeRuns.h"
+#include "SortBuffers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -344,10 +345,13 @@ void TVTNodeTree::Reorder(TVTNode* parent, const std::vector<std::uint32_t>& ord
     auto& children = parent->Children;
     Bracket bracket(*this);
     Changed();
-    std::vector<std::unique_ptr<TVTNode>> reordered(children.size());
+    // Through a buffer of huge pages: fresh small pages for a million children cost more than
+    // the moves.
+    vtsort::TSortBuffer<TVTNode*> reordered(children.size());
     for (std::size_t i = 0; i < order.size(); ++i)
-        reordered[i] = std::move(children[order[i]]);
-    children.swap(reordered);
+        reordered[i] = children[order[i]].release();
+    for (std::size_t i = 0; i < order.size(); ++i)
+        children[i].reset(reordered[i]);
     Renumber(parent, 0);
 }
 

@@ -155,6 +155,10 @@ public:
         return true;
     }
 
+    // Puts the children in this order of their present indices, as a sort that found them out
+    // of order does: `order` holds each index once.
+    void ReorderChildren(TVTNode* parent, const std::vector<std::uint32_t>& order) { Reorder(parent, order); }
+
     // ---- Updates ----
     // Changes inside a bracket reach the view once, at its end; every structural change opens a
     // bracket of its own when none is open.

@@ -5,6 +5,7 @@
 // collation. A long list then sorts without reaching into its rows or collating a text per
 // comparison.
 
+#include "SortBuffers.h"
 #include "VirtualNodes.h"
 
 #include <cstdint>
@@ -25,15 +26,27 @@ struct TRowSortKey {
     std::int32_t Order = 0;
     std::int32_t GroupType = 0;
     std::int8_t CellKind = 0;
-    bool Section = false;
-    bool ValueRow = false;
-    bool TextEmpty = true;
+    bool Section : 1 = false;
+    bool ValueRow : 1 = false;
+    bool TextEmpty : 1 = true;
+    bool IconsEmpty : 1 = true;
 };
 
+// One per row: a long list's keys take huge pages.
+using TRowSortKeys = vtsort::TSortBuffer<TRowSortKey>;
+
 // The keys of the parent's children for the column, in the children's order.
-void MakeRowSortKeys(const TVTNode& parent, int column, std::vector<TRowSortKey>& keys);
+void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys);
 // Compares two keys made together exactly as CompareRows compares their rows.
 int CompareRowSortKeys(const TRowSortKey& left, const TRowSortKey& right, bool ascending,
                        bool datesAscending);
+
+// The order of the parent's children by the column that a stable merge sort over
+// CompareRowSortKeys gives, as the children's present indices in their new order. A list whose
+// rows the compare ranks consistently (the register's rows) sorts by a radix sort over keys packed
+// from its keys; any other list, and one found in order but for a few runs, by the merge sort
+// itself. False, with `order` unspecified, when the children are in order already.
+[[nodiscard]] bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesAscending,
+                                std::vector<std::uint32_t>& order);
 
 } // namespace VTUtils

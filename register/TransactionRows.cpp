@@ -86,19 +86,12 @@ void TTransactionRows::SortTree(TVTNodeTree& tree) const {
 }
 
 bool TTransactionRows::SortChildren(TVTNodeTree& tree, TVTNode* parent) const {
-    if (parent->Children.size() < 2) return false;
-    // Each row's key is read once: the compares of a long list then neither reach into rows
-    // lying all over memory nor collate a text each time.
-    std::vector<TRowSortKey> keys;
-    MakeRowSortKeys(*parent, tree.SortColumn(), keys);
-    const bool ascending = tree.SortAscending();
-    const bool datesAscending = DatesAscending;
-    return tree.SortChildrenByKeys(
-        parent, keys,
-        [ascending, datesAscending](const TRowSortKey& left, const TRowSortKey& right) {
-            return CompareRowSortKeys(left, right, ascending, datesAscending);
-        },
-        ascending);
+    // Each row's key is read once and the keys sorted in linear time: a long list then neither
+    // reaches into rows lying all over memory per compare nor collates a text each time.
+    std::vector<std::uint32_t> order;
+    if (!SortRowOrder(*parent, tree.SortColumn(), tree.SortAscending(), DatesAscending, order)) return false;
+    tree.ReorderChildren(parent, order);
+    return true;
 }
 
 void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,

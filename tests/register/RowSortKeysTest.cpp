@@ -1,6 +1,7 @@
 // The register's sort over keys read once per row gives exactly the order of the row compare it
 // stands in for: every column, both directions, both orders of days, ties, missing cells, cells of
-// mixed kinds, texts that collate alike and cells told apart by their icons only.
+// mixed kinds, texts that collate alike and cells told apart by their icons only; and so does its
+// radix sort over the register's own lists, long ones read in memory order among them.
 
 #include "RowSortKeys.h"
 #include "TransactionRows.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 
 using namespace VTUtils;
 
@@ -108,7 +110,7 @@ TEST(RowSortKeys, CompareAsTheRowsDoPairByPair) {
     TVTNodeTree tree;
     Fill(tree, 99);
     for (int column = -1; column <= kColumns; ++column) {
-        std::vector<TRowSortKey> keys;
+        TRowSortKeys keys;
         MakeRowSortKeys(*tree.Root(), column, keys);
         const auto& children = tree.Root()->Children;
         ASSERT_EQ(keys.size(), children.size());
@@ -121,6 +123,158 @@ TEST(RowSortKeys, CompareAsTheRowsDoPairByPair) {
                     ASSERT_EQ(got < 0, expected < 0) << column << ' ' << i << ' ' << j;
                     ASSERT_EQ(got > 0, expected > 0) << column << ' ' << i << ' ' << j;
                 }
+    }
+}
+
+// ---- Lists as the register builds them: rows of one group type, sections apart ----
+
+enum class TStart { Shuffled, Sorted, Appended };
+
+struct TListShape {
+    const char* name;
+    std::size_t rows;
+    // Group rows among the entry rows, with cells of the same kinds.
+    bool groupRows;
+    // Sections before the rows (income, expenses), after them (Total, days, keyed groups).
+    bool sections;
+    // Rows of one date that share a key: ties the compare breaks against their order.
+    bool sharedKeys;
+    TStart start;
+};
+
+const TListShape kShapes[] = {
+    {"empty", 0, false, false, false, TStart::Shuffled},
+    {"one row", 1, false, false, false, TStart::Shuffled},
+    {"two rows", 2, false, false, false, TStart::Shuffled},
+    {"one section", 1, false, true, false, TStart::Shuffled},
+    {"entries", 400, false, false, false, TStart::Shuffled},
+    {"entries, groups and sections", 400, true, true, false, TStart::Shuffled},
+    {"shared keys", 400, false, true, true, TStart::Shuffled},
+    {"in order", 400, true, true, false, TStart::Sorted},
+    {"rows added at the end", 400, true, true, false, TStart::Appended},
+    // Past 2^16 rows every byte of the keys varies; past 2^14 the rows are read in memory order.
+    {"long list", 70000, true, true, false, TStart::Shuffled},
+};
+
+constexpr int kText = 0;
+constexpr int kDate = 1;
+constexpr int kAmount = 2;
+constexpr int kRatio = 3;
+
+void AddListRows(TVTNodeTree& tree, const TListShape& shape, std::size_t count, std::mt19937& random,
+                 std::uint64_t& key) {
+    const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const std::u16string texts[] = {u"",    u"apple", u"Apple",       u"\u00e4pfel", u"Zebra", u"zebra",
+                                    u"a b", u"ab",    u"\u00c9clair", u"eclair",     u"10",    u"9"};
+    const double amounts[] = {0.0,
+                              -0.0,
+                              -12.5,
+                              12.5,
+                              -1e9,
+                              1e9,
+                              0.01,
+                              -0.01,
+                              1e-300,
+                              -1e-300,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool group = shape.groupRows && pick(5) == 0;
+        const std::uint64_t rowKey = shape.sharedKeys && pick(4) == 0 ? 1000 + pick(3) : key++;
+        VTRow& row = RefillOrAddRow(tree, tree.Root(), nullptr, rowKey, group ? kRowGroup : kRowEntry);
+        row.GroupType = kGroupCategory;
+        row.Cells.resize(4);
+        VTColumn& text = row.Cells[kText];
+        text.Kind = kCellText;
+        // Few distinct texts in a long list, as descriptions repeat.
+        if (pick(3) == 0)
+            text.Text = u"Payee " + std::u16string(1, static_cast<char16_t>(u'A' + pick(26))) +
+                        std::u16string(1, static_cast<char16_t>(u'a' + pick(8)));
+        else
+            text.Text = texts[pick(std::size(texts))];
+        if (text.Text.empty() && pick(2) == 0) text.Icons = {static_cast<std::uint32_t>(pick(3))};
+        if (text.Text.empty() && pick(4) == 0) text.Icons = {1, static_cast<std::uint32_t>(pick(2))};
+        VTColumn& date = row.Cells[kDate];
+        date.Kind = kCellNumber;
+        // Days of two years around the epoch: ties and dates below zero.
+        date.Number = shape.sharedKeys ? static_cast<std::int32_t>(pick(3))
+                                       : static_cast<std::int32_t>(pick(730)) - 365;
+        VTColumn& amount = row.Cells[kAmount];
+        amount.Kind = kCellAmount;
+        amount.Value = pick(2) == 0
+                           ? amounts[pick(std::size(amounts))]
+                           : static_cast<double>(static_cast<std::int64_t>(pick(2000001)) - 1000000) / 100;
+        VTColumn& ratio = row.Cells[kRatio];
+        ratio.Kind = kCellProgress;
+        ratio.Value = static_cast<double>(pick(5)) / 4;
+    }
+}
+
+// The rows, then (when asked) sections before and after them, all in one shuffled list.
+void FillList(TVTNodeTree& tree, const TListShape& shape, unsigned seed) {
+    tree.Columns().clear();
+    for (int tag = 0; tag < 4; ++tag)
+        tree.Columns().push_back({tag, 110, 24, true, false, true, tag});
+    std::mt19937 random(seed);
+    std::uint64_t key = 1;
+    AddListRows(tree, shape, shape.rows, random, key);
+    if (shape.sections) {
+        const auto section = [&](std::int32_t groupType, std::int32_t order, std::uint64_t sectionKey) {
+            VTRow& row = RefillOrAddRow(tree, tree.Root(), nullptr, sectionKey, kRowSection);
+            row.GroupType = groupType;
+            row.Order = order;
+            row.Cells.resize(4);
+        };
+        section(kGroupIncome, 0, 1u << 30);
+        section(kGroupExpenses, 0, (1u << 30) + 1);
+        section(kGroupTotal, 0, (1u << 30) + 2);
+        for (std::int32_t day = 0; day < 5; ++day)
+            section(kGroupDate, (day * 7) % 5 - 2, (1u << 30) + 10 + static_cast<unsigned>(day));
+        section(kGroupByKey, 0, (1u << 30) + 30);
+        section(kGroupByKey, 0, (1u << 30) + 20);
+        auto& children = tree.Root()->Children;
+        std::shuffle(children.begin(), children.end(), random);
+        for (std::size_t i = 0; i < children.size(); ++i)
+            children[i]->Index = static_cast<int>(i);
+    }
+}
+
+TEST(RowSortKeys, SortTheRegistersListsAsTheMergeSortOverTheRowCompare) {
+    for (const TListShape& shape : kShapes) {
+        const bool longList = shape.rows > 10000;
+        for (int column = -1; column < 4; ++column) {
+            for (const bool ascending : {true, false}) {
+                for (const bool datesAscending : {true, false}) {
+                    if (longList && !datesAscending) continue;
+                    SCOPED_TRACE(testing::Message() << shape.name << " column " << column << " ascending "
+                                                    << ascending << " dates ascending " << datesAscending);
+                    const TVTCompare compare = [&](const TVTNode& l, const TVTNode& r, int c) {
+                        return CompareRows(&l.Row, &r.Row, c, ascending, datesAscending);
+                    };
+                    TVTNodeTree byRows, byKeys;
+                    for (TVTNodeTree* tree : {&byRows, &byKeys}) {
+                        FillList(*tree, shape, 5);
+                        if (shape.start != TStart::Shuffled) tree->Sort(compare, column, ascending);
+                        if (shape.start == TStart::Appended) {
+                            std::mt19937 random(9);
+                            std::uint64_t key = 500000;
+                            AddListRows(*tree, shape, 3, random, key);
+                        }
+                    }
+                    ASSERT_EQ(Shown(byRows), Shown(byKeys));
+                    const bool moved = byRows.SortChildren(byRows.Root(), compare, column, ascending);
+                    std::vector<std::uint32_t> order;
+                    const bool sorted =
+                        SortRowOrder(*byKeys.Root(), column, ascending, datesAscending, order);
+                    EXPECT_EQ(sorted, moved);
+                    if (sorted) byKeys.ReorderChildren(byKeys.Root(), order);
+                    EXPECT_EQ(Shown(byRows), Shown(byKeys));
+                    if (shape.start == TStart::Sorted) {
+                        EXPECT_FALSE(sorted);
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -1,0 +1,132 @@
+// A header click on the register over generated data bases of 10,000, 100,000 and 1,000,000
+// transactions: every transaction in one list under a Total row, sorted by its date, its amount
+// or its description (ascending and descending), each from the order of another column, and the
+// Transactions panel's layout (sections, rows by category) sorted by date.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+#include "GeneratedDataBase.h"
+#include "Settingsstorage.h"
+#include "TransactionRows.h"
+#include "ViewQueries.h"
+
+namespace {
+
+using namespace tavix;
+
+struct Register {
+    std::unique_ptr<TDataBase> db = std::make_unique<TDataBase>();
+    std::vector<TTransaction> entries;
+    TTransactionQuery query;
+};
+
+// One generated data base per size, made on first use and kept for every benchmark.
+Register& Generated(int64_t transactions) {
+    static std::map<int64_t, std::unique_ptr<Register>> made;
+    auto& slot = made[transactions];
+    if (!slot) {
+        slot = std::make_unique<Register>();
+        TDataBase& db = *slot->db;
+        if (!benchfixture::FillGenerated(db, "register_sort_bench", transactions)) return *slot;
+        slot->query.firstDay = db.GetFirstTransactionDate();
+        slot->query.lastDay = ADate::Today();
+        db.QueryTransactions(slot->entries, db.defaultCurrency, slot->query);
+    }
+    return *slot;
+}
+
+// The visible columns, in this order: description, date, amount, category, account, balance.
+constexpr int kByDescription = 0;
+constexpr int kByDate = 1;
+constexpr int kByAmount = 2;
+
+void Configure(TTransactionRows& rows, TVTNodeTree& tree, Register& data, bool panelLayout) {
+    std::vector<Settings::TColumn> columns;
+    for (std::uint32_t tag = 0; tag < 15; ++tag) {
+        Settings::TColumn column;
+        column.Tag = tag;
+        column.Visible = tag == 0 || (tag >= 2 && tag <= 4) || tag == 8 || tag == 13;
+        column.Width = 110;
+        column.RightAligned = tag == 3 || tag == 6 || tag == 7 || (tag >= 11 && tag <= 14);
+        columns.push_back(column);
+    }
+    VTUtils::SetupHeaderColumns(tree, columns, 2);
+    if (panelLayout) {
+        rows.Content = {false, true, true, false, true, false};
+        rows.Grouping.ByCategory = true;
+    } else {
+        rows.Content = {false, false, false, false, true, false};
+    }
+    rows.DisplayCurrencyId = data.db->defaultCurrency;
+    rows.DateFrom = data.query.firstDay;
+    rows.DateTo = data.query.lastDay;
+    data.db->GetAccountIds(rows.AccountIds);
+}
+
+// Sorts by `column` in the direction, each time from the order of `from` (untimed).
+void SortFrom(benchmark::State& state, bool panelLayout, int from, int column, bool ascending) {
+    Register& data = Generated(state.range(0));
+    TVTNodeTree tree;
+    TTransactionRows rows;
+    Configure(rows, tree, data, panelLayout);
+    rows.RebuildTree(tree, *data.db, data.entries);
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree.SetSortColumn(from);
+        tree.SetSortAscending(true);
+        rows.SortTree(tree);
+        tree.SetSortColumn(column);
+        tree.SetSortAscending(ascending);
+        state.ResumeTiming();
+        rows.SortTree(tree);
+        benchmark::DoNotOptimize(tree.Root()->FirstChild());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_SortByDate(benchmark::State& state) {
+    SortFrom(state, false, kByAmount, kByDate, true);
+}
+void BM_SortByDateDescending(benchmark::State& state) {
+    SortFrom(state, false, kByAmount, kByDate, false);
+}
+void BM_SortByAmount(benchmark::State& state) {
+    SortFrom(state, false, kByDate, kByAmount, true);
+}
+void BM_SortByAmountDescending(benchmark::State& state) {
+    SortFrom(state, false, kByDate, kByAmount, false);
+}
+void BM_SortByDescription(benchmark::State& state) {
+    SortFrom(state, false, kByDate, kByDescription, true);
+}
+void BM_SortByDescriptionDescending(benchmark::State& state) {
+    SortFrom(state, false, kByDate, kByDescription, false);
+}
+// Many lists of a few thousand rows each instead of one long one.
+void BM_SortPanelByDate(benchmark::State& state) {
+    SortFrom(state, true, kByAmount, kByDate, true);
+}
+
+void Sizes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(10'000)
+        ->Arg(100'000)
+        ->Arg(1'000'000)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity(benchmark::oN);
+}
+
+BENCHMARK(BM_SortByDate)->Apply(Sizes);
+BENCHMARK(BM_SortByDateDescending)->Apply(Sizes);
+BENCHMARK(BM_SortByAmount)->Apply(Sizes);
+BENCHMARK(BM_SortByAmountDescending)->Apply(Sizes);
+BENCHMARK(BM_SortByDescription)->Apply(Sizes);
+BENCHMARK(BM_SortByDescriptionDescending)->Apply(Sizes);
+BENCHMARK(BM_SortPanelByDate)->Apply(Sizes);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return benchfixture::RunInApplication(argc, argv, {});
+}
