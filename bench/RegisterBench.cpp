@@ -15,7 +15,7 @@
 #include <map>
 #include <memory>
 
-#include "GeneratedDataBase.h"
+#include "GeneratedRegister.h"
 #include "Settingsstorage.h"
 #include "TransactionRows.h"
 #include "ViewQueries.h"
@@ -25,26 +25,10 @@ namespace {
 
 using namespace tavix;
 
-struct Register {
-    std::unique_ptr<TDataBase> db = std::make_unique<TDataBase>();
-    // Copies that hold their texts, for the benchmarks that change them as an edit would.
-    std::vector<TTransaction> entries;
-    TTransactionQuery query;
-};
+using Register = benchfixture::TGeneratedRegister;
 
-// One generated data base per size, made on first use and kept for every benchmark.
 Register& Generated(int64_t transactions) {
-    static std::map<int64_t, std::unique_ptr<Register>> made;
-    auto& slot = made[transactions];
-    if (!slot) {
-        slot = std::make_unique<Register>();
-        TDataBase& db = *slot->db;
-        if (!benchfixture::FillGenerated(db, "register_bench", transactions)) return *slot;
-        slot->query.firstDay = db.GetFirstTransactionDate();
-        slot->query.lastDay = ADate::Today();
-        db.QueryTransactions(slot->entries, db.defaultCurrency, slot->query);
-    }
-    return *slot;
+    return benchfixture::GeneratedRegister("register_bench", transactions);
 }
 
 // The Transactions panel's choice: income, expenses and transfers in sections, a Total row, by
