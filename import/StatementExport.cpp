@@ -1,6 +1,7 @@
 #include "StatementExport.h"
 
 #include <iconv.h>
+#include <locale.h>
 
 #include <cerrno>
 #include <charconv>
@@ -190,7 +191,29 @@ void WriteTable(const std::vector<ExportLine>& lines, const ExportOptions& optio
     }
 }
 
+// The near forms iconv writes for characters a code page lacks come from the thread's character
+// locale: under plain C "\u0141" becomes "?", under any UTF-8 locale "L". The export must not
+// depend on how the program was started, so it converts under C.UTF-8 where the system has it.
+class UniformTransliteration {
+public:
+    UniformTransliteration() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (locale_ != static_cast<locale_t>(nullptr)) previous_ = uselocale(locale_);
+    }
+    ~UniformTransliteration() {
+        if (locale_ == static_cast<locale_t>(nullptr)) return;
+        uselocale(previous_);
+        freelocale(locale_);
+    }
+    UniformTransliteration(const UniformTransliteration&) = delete;
+    UniformTransliteration& operator=(const UniformTransliteration&) = delete;
+
+private:
+    locale_t locale_;
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
 bool EncodeCodePage(std::u16string_view text, const std::string& codePage, std::string& bytes) {
+    const UniformTransliteration uniform;
     iconv_t converter = iconv_open((codePage + "//TRANSLIT").c_str(), "UTF-16LE");
     if (converter == reinterpret_cast<iconv_t>(-1)) return false;
     std::string in = TextToUtf16LeBytes(text);

@@ -2,6 +2,8 @@
 // transactions.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -251,6 +253,25 @@ TEST_F(StatementExportTest, EncodingsBeginWithTheirMarkAndTheCodePageReplacesWha
     }
     std::string bytes;
     EXPECT_FALSE(EncodeStatement(text, kEncodingAnsi, "no-such-code-page", bytes));
+}
+
+// The near forms written for letters the code page lacks do not depend on the locale the program
+// was started under: plain C once wrote "?" where every UTF-8 locale writes "L".
+TEST_F(StatementExportTest, TheCodePagesNearFormsAreTheSameUnderEveryLocale) {
+    const std::u16string text = u"Kiosk \u0141\u00F3d\u017A \u4E2D";
+    for (const char* name : {"C", "C.UTF-8", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(name);
+        const locale_t started = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+        if (started == static_cast<locale_t>(nullptr)) continue; // not generated on this system
+        const locale_t previous = uselocale(started);
+        std::string bytes;
+        const bool encoded = EncodeStatement(text, kEncodingAnsi, "windows-1252", bytes);
+        uselocale(previous);
+        freelocale(started);
+        ASSERT_TRUE(encoded);
+        EXPECT_EQ(bytes, "Kiosk L\xF3"
+                         "dz ?");
+    }
 }
 
 } // namespace
