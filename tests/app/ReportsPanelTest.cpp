@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 
 #include "ChartModel.h"
+#include "ScreenshotFolder.h"
 #include "UnitChartFrame.h"
 #include "UnitReportFilters.h"
 #include "UnitReportsView.h"
@@ -85,7 +86,7 @@ TEST_F(ReportsPanel, SwitchingToItDrawsTheReportAndLeavesOnlyThePeriodAndFilterC
         EXPECT_LE(t.date, Db().periodEnd);
     }
 
-    const QString shots = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString shots = ScreenshotFolder();
     ASSERT_TRUE(QDir().mkpath(shots));
     EXPECT_TRUE(window->grab().toImage().save(shots + QStringLiteral("/main_reports.png")));
 

@@ -2,6 +2,7 @@
 // at; the test checks only that the picture was written and shows the window.
 
 #include "AppTestSupport.h"
+#include "ScreenshotFolder.h"
 
 #include <QDir>
 #include <QImage>
@@ -20,7 +21,7 @@ TEST_F(Screenshot, MainWindowWithTheDemoDataBase) {
     main.show();
     QCoreApplication::processEvents();
 
-    const QString folderName = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folderName = ScreenshotFolder();
     ASSERT_TRUE(QDir().mkpath(folderName));
     const QString file = folderName + QStringLiteral("/main.png");
     const QImage picture = main.grab().toImage();

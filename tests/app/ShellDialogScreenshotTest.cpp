@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 
 #include "DataBaseAccess.h"
+#include "ScreenshotFolder.h"
 #include "UnitAbout.h"
 #include "UnitColumns.h"
 #include "UnitNewBaseWizard.h"
@@ -28,7 +29,7 @@ protected:
     static void Shoot(QDialog& dialog, const QString& name) {
         dialog.show();
         QCoreApplication::processEvents();
-        const QString folderName = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folderName = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folderName));
         const QString file = folderName + QLatin1Char('/') + name + QStringLiteral(".png");
         ASSERT_TRUE(dialog.grab().toImage().save(file));

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "QifReader.h"
+#include "ScreenshotFolder.h"
 #include "UnitExport.h"
 #include "UnitExtraFields.h"
 #include "UnitPasswordCheck.h"
@@ -117,7 +118,7 @@ protected:
     }
 
     static void Shoot(QWidget& widget, const char* name) {
-        const QString folderName = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folderName = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folderName));
         EXPECT_TRUE(widget.grab().toImage().save(folderName + QLatin1Char('/') + QLatin1String(name)));
     }

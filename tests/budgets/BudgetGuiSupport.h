@@ -4,6 +4,7 @@
 // screenshot folder.
 
 #include "GuiTestSupport.h"
+#include "ScreenshotFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,7 @@ inline void Settle() {
 }
 
 inline bool SaveScreenshot(QWidget& widget, const char* name) {
-    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folder = ScreenshotFolder();
     if (!QDir().mkpath(folder)) return false;
     return widget.grab().toImage().save(folder + QLatin1Char('/') + QString::fromLatin1(name) +
                                         QStringLiteral(".png"));

@@ -7,6 +7,7 @@
 #include "DirectoriesTestSupport.h"
 #include "FrameAccessRestrictions.h"
 #include "ProgramWindows.h"
+#include "ScreenshotFolder.h"
 #include "UnitAccounts.h"
 #include "UnitEditAccGroup.h"
 #include "UnitEditAccount.h"
@@ -32,7 +33,7 @@ protected:
 
     static void SavePicture(QWidget& window, const char* name) {
         QCoreApplication::processEvents();
-        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folder = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
         ASSERT_TRUE(window.grab().toImage().save(file));

@@ -9,6 +9,7 @@
 #include "DirectoryForms.h"
 #include "EntryIds.h"
 #include "ImageList.h"
+#include "ScreenshotFolder.h"
 #include "UnitFrameCategories.h"
 
 #include <QDir>
@@ -92,7 +93,7 @@ protected:
     }
 
     static QString Screenshot(QWidget& widget, const QString& name) {
-        const QString folderName = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folderName = ScreenshotFolder();
         QDir().mkpath(folderName);
         const QString file = folderName + QLatin1Char('/') + name + QStringLiteral(".png");
         return widget.grab().toImage().save(file) ? file : QString();

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "DirectoriesTestSupport.h"
 #include "ProgramWindows.h"
+#include "ScreenshotFolder.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
 #include "UnitEditCurrency.h"
@@ -25,7 +26,7 @@ protected:
     ~CurrencyProgram() override { InstallShellWindows(previous_); }
 
     static void SavePicture(QWidget& window, const char* name) {
-        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folder = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
         ASSERT_TRUE(window.grab().toImage().save(file));

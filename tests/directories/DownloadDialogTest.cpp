@@ -4,6 +4,7 @@
 #include "CivilDate.h"
 #include "Clock.h"
 #include "DirectoriesTestSupport.h"
+#include "ScreenshotFolder.h"
 #include "UnitDownloadRates.h"
 
 #include <QCheckBox>
@@ -18,7 +19,7 @@ namespace {
 class DownloadDialog : public DirectoriesTest {
 protected:
     static void SavePicture(QWidget& window, const char* name) {
-        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folder = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(window.grab().toImage().save(folder + QLatin1Char('/') + QString::fromLatin1(name) +
                                                  QStringLiteral(".png")));

@@ -11,6 +11,7 @@
 #include "DataBase.h"
 #include "EntryIds.h"
 #include "GuiTestSupport.h"
+#include "ScreenshotFolder.h"
 #include "Settingsstorage.h"
 
 // Given the height, the frame shows every control it shows whole: inside the frame and at least
@@ -44,7 +45,7 @@ protected:
 
     // Renders the widget to <screenshots>/<name>.png and checks the file holds it.
     static void SaveScreenshot(QWidget& widget, const QString& name) {
-        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folder = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
         ASSERT_TRUE(widget.grab().toImage().save(file));

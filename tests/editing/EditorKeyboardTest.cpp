@@ -20,6 +20,7 @@
 #include "BuiltInCurrencies.h"
 #include "CollapsiblePanel.h"
 #include "EditorTestSupport.h"
+#include "ScreenshotFolder.h"
 #include "SuggestionThreads.h"
 #include "TransactionBasicSettingsFrame.h"
 #include "TransactionFrames.h"
@@ -83,7 +84,7 @@ protected:
     }
 
     static void SaveShot(QWidget& window, const QString& name) {
-        const QString folderName = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folderName = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folderName));
         ASSERT_TRUE(
             window.grab().toImage().save(folderName + QLatin1Char('/') + name + QStringLiteral(".png")));

@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "CollapsiblePanel.h"
+#include "ScreenshotFolder.h"
 #include "UnitFileSelectorFrame.h"
 #include "UnitTransaction.h"
 
@@ -19,7 +20,7 @@ namespace {
 class EditorScreenshot : public EditorTest {};
 
 void Save(QWidget& window, const QString& name) {
-    const QString folderName = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folderName = ScreenshotFolder();
     ASSERT_TRUE(QDir().mkpath(folderName));
     const QString file = folderName + QStringLiteral("/") + name;
     ASSERT_TRUE(window.grab().toImage().save(file));

@@ -13,6 +13,7 @@
 #include "CollapsiblePanel.h"
 #include "EditorTestSupport.h"
 #include "FrameSchedule.h"
+#include "ScreenshotFolder.h"
 #include "SuggestionThreads.h"
 #include "TransactionBasicSettingsFrame.h"
 #include "TransactionFrames.h"
@@ -60,7 +61,7 @@ TEST_F(EditorWithFramesTest, DescriptionSuggestionFillsTheEditorAndTheEntryIsSto
         }
         ASSERT_TRUE(offered);
         // The open menu is a window of its own: past descriptions and names with their icons.
-        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folder = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(basic.SuggestionMenu()->isVisible());
         ASSERT_TRUE(basic.SuggestionMenu()->grab().toImage().save(

@@ -5,6 +5,7 @@
 #include "DataBase.h"
 #include "GuiTestSupport.h"
 #include "ProgramWindows.h"
+#include "ScreenshotFolder.h"
 #include "UnitEventsFilters.h"
 #include "UnitEventsForm.h"
 #include "UnitEventsFrame.h"
@@ -238,7 +239,7 @@ TEST_F(EventsHosts, TheEventsWindowShowsTheListHandedToItAndDropsWhatIsDeleted) 
         ASSERT_EQ(root->Children.size(), 2u);
         for (const auto& child : root->Children)
             EXPECT_EQ(child->Row.Kind, kRowEntry);
-        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folder = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         EXPECT_TRUE(form.grab().toImage().save(folder + QStringLiteral("/events_window_list.png")));
         TVTNode* first = Row(*list, handed[0].title);

@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 #include "ImageList.h"
 #include "ProgramWindows.h"
+#include "ScreenshotFolder.h"
 #include "SymbolicIcons.h"
 #include "UnitEditEvent.h"
 #include "UnitEventsFrame.h"
@@ -32,7 +33,7 @@ protected:
         ReleaseDataBaseHolder();
     }
     static void Save(QWidget& widget, const char* name) {
-        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folder = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + '/' + QString::fromLatin1(name);
         ASSERT_TRUE(widget.grab().toImage().save(file));

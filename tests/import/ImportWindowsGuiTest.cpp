@@ -31,6 +31,7 @@
 #include "ImportWindows.h"
 #include "InfraTestSupport.h"
 #include "ModelCheck.h"
+#include "ScreenshotFolder.h"
 #include "Settingsstorage.h"
 #include "StatementCommit.h"
 #include "UnitImportFromCsv.h"
@@ -58,7 +59,7 @@ void Click(QWidget& form, const char* button) {
 
 void Screenshot(QWidget& widget, const QString& name) {
     QApplication::processEvents(); // as the user sees it: with the layout's pending work done
-    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folder = ScreenshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     ASSERT_TRUE(widget.grab().toImage().save(file));

@@ -6,6 +6,7 @@
 #include "CollapsiblePanel.h"
 #include "FrameAccessRestrictions.h"
 #include "QtStrings.h"
+#include "ScreenshotFolder.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitEditLoan.h"
 
@@ -374,7 +375,7 @@ TEST_F(LoanEditorTest, ScreenshotWithTheTerms) {
         QTest::mouseClick(form.PercentPanel->Header(), Qt::LeftButton);
         QCoreApplication::processEvents();
         EXPECT_TRUE(form.SettingsPanel->isVisible());
-        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folder = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         EXPECT_TRUE(form.grab().toImage().save(folder + QStringLiteral("/LoanEditor.png")));
     });

@@ -7,6 +7,7 @@
 #include "FrameAccessRestrictions.h"
 #include "LoanRows.h"
 #include "QtStrings.h"
+#include "ScreenshotFolder.h"
 #include "TodaySummary.h"
 #include "UnitEditLoan.h"
 #include "UnitFrameActions.h"
@@ -283,7 +284,7 @@ TEST_F(LoansPageTest, CellsOfALoan) {
     Choose(page.FrameLoansFilters1->BtLoansCredits);
     page.resize(1800, 400);
     Settle();
-    const QString shots = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString shots = ScreenshotFolder();
     ASSERT_TRUE(QDir().mkpath(shots));
     EXPECT_TRUE(page.grab().toImage().save(shots + QStringLiteral("/LoansPanelAllColumns.png")));
 }

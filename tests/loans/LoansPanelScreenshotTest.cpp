@@ -7,6 +7,7 @@
 #include "DataBase.h"
 #include "ImageList.h"
 #include "LoanRows.h"
+#include "ScreenshotFolder.h"
 #include "Settingsstorage.h"
 #include "UnitLoansViewFrame.h"
 #include "UnitTransactionsFrame.h"
@@ -67,7 +68,7 @@ TEST_F(LoansPanelScreenshotTest, TheDemoLoanWithItsRepayments) {
     // The repayments' list lines up with the loans above it.
     const auto right = [&](const QWidget* list) { return list->mapTo(&page, QPoint(list->width(), 0)).x(); };
     EXPECT_EQ(right(&page.TransactionsFrame1->Tree()), right(page.LoansTree));
-    const QString shots = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString shots = ScreenshotFolder();
     ASSERT_TRUE(QDir().mkpath(shots));
     EXPECT_TRUE(page.grab().toImage().save(shots + QStringLiteral("/LoansPanel.png")));
 }

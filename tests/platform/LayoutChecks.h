@@ -17,6 +17,8 @@
 
 #include <vector>
 
+#include "ScreenshotFolder.h"
+
 namespace layoutchecks {
 
 inline bool IsControl(const QWidget& widget) {
@@ -73,7 +75,7 @@ inline QStringList Faults(QWidget& window) {
 
 // Saves the window's picture as <name>.png in the tests' screenshot folder.
 inline bool SaveShot(QWidget& window, const char* name) {
-    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folder = ScreenshotFolder();
     return QDir().mkpath(folder) &&
            window.grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }

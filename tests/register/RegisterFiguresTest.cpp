@@ -8,6 +8,7 @@
 #include "PaintedTexts.h"
 #include "QtStrings.h"
 #include "RegisterFixture.h"
+#include "ScreenshotFolder.h"
 #include "TransactionRows.h"
 #include "UnitFrameActions.h"
 #include "UnitTransactionsFrame.h"
@@ -231,7 +232,7 @@ TEST_F(RegisterFigures, TheHeaderArrowPointsUpWhenTheRowsAscend) {
         const QImage image = header.grab().toImage();
         const QRect section(header.sectionViewportPosition(date), 0, header.sectionSize(date),
                             header.height());
-        image.save(QStringLiteral(VERODAVO_SCREENSHOT_FOLDER "/register_header_") +
+        image.save(ScreenshotFolder() + QStringLiteral("/register_header_") +
                    (ascending ? QStringLiteral("ascending.png") : QStringLiteral("descending.png")));
         EXPECT_EQ(ArrowPointsUp(image, section), ascending);
     }

@@ -7,6 +7,7 @@
 #include "ProgramWindows.h"
 #include "RegisterFixture.h"
 #include "ScheduledTransaction.h"
+#include "ScreenshotFolder.h"
 #include "SymbolicIcons.h"
 #include "UnitFrameActions.h"
 #include "UnitTransactionsFrame.h"
@@ -268,7 +269,7 @@ TEST_F(RegisterHints, PictureOfTheRegisterWithItsActionsAndACard) {
             if (card.pixelColor(x, y).lightness() < 200) inkRightOfLabels = true;
     EXPECT_FALSE(inkRightOfLabels) << "the gap between label and value stays clear";
 
-    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folder = ScreenshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(card.save(folder + "/register_hint_card.png"));
     // The register with the actions panel open beside it and the card over the selected row.

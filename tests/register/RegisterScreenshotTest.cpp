@@ -5,6 +5,7 @@
 #include "ImageList.h"
 #include "NamedChild.h"
 #include "ProgramWindows.h"
+#include "ScreenshotFolder.h"
 #include "SymbolicIcons.h"
 #include "UnitFrameActions.h"
 #include "UnitTransactionsFilters.h"
@@ -38,7 +39,7 @@ protected:
         ReleaseDataBaseHolder();
     }
     void Save(QWidget& widget, const char* name) {
-        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folder = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + '/' + QString::fromLatin1(name);
         ASSERT_TRUE(widget.grab().toImage().save(file));

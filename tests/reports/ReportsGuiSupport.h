@@ -5,6 +5,7 @@
 
 #include "GuiTestSupport.h"
 #include "ReportFixture.h"
+#include "ScreenshotFolder.h"
 #include "Settingsstorage.h"
 #include "UnitReportFilters.h"
 #include "UnitReportsView.h"
@@ -24,7 +25,7 @@ inline void SettleEvents() {
 }
 
 inline bool SaveScreenshotOf(QWidget& widget, const char* name) {
-    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folder = ScreenshotFolder();
     if (!QDir().mkpath(folder)) return false;
     return widget.grab().toImage().save(folder + QLatin1Char('/') + QString::fromLatin1(name) +
                                         QStringLiteral(".png"));

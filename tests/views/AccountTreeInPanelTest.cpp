@@ -6,6 +6,7 @@
 #include "DataBase.h"
 #include "GuiTestSupport.h"
 #include "NamedChild.h"
+#include "ScreenshotFolder.h"
 #include "Settingsstorage.h"
 #include "UnitAccountsFrame.h"
 #include "UnitTransactionsFrame.h"
@@ -136,7 +137,7 @@ TEST_F(AccountTreeInPanel, ClosingThePanelDetachesTheTree) {
 
 TEST_F(AccountTreeInPanel, ScreenshotOverTheDemo) {
     Click(0);
-    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folder = ScreenshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/transactions_panel_tree.png");
     ASSERT_TRUE(panel.grab().toImage().save(file));

@@ -3,6 +3,7 @@
 
 #include "AccountTreeFixture.h"
 #include "ImageList.h"
+#include "ScreenshotFolder.h"
 #include "SymbolicIcons.h"
 #include "UnitAccountsFrame.h"
 
@@ -25,7 +26,7 @@ protected:
     }
     ~AccountTreeScreenshot() override { GetSettings()->CategoriesIcons32 = nullptr; }
     void Save(QWidget& widget, const char* name) {
-        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folder = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + '/' + QString::fromLatin1(name);
         ASSERT_TRUE(widget.grab().toImage().save(file));

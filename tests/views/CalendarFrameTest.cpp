@@ -5,6 +5,7 @@
 #include "AccountTreeFixture.h"
 #include "CalendarGrid.h"
 #include "ImageList.h"
+#include "ScreenshotFolder.h"
 #include "SymbolicIcons.h"
 #include "UnitCalendarFrame.h"
 
@@ -27,7 +28,7 @@ ADate Ymd(int year, int month, int day) {
 }
 
 void SaveShot(QWidget& widget, const char* name) {
-    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folder = ScreenshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + '/' + QString::fromLatin1(name);
     ASSERT_TRUE(widget.grab().toImage().save(file));

@@ -9,6 +9,7 @@
 #include "DataBase.h"
 #include "GuiTestSupport.h"
 #include "PaintedTexts.h"
+#include "ScreenshotFolder.h"
 #include "Settingsstorage.h"
 #include "UnitAccountsFrame.h"
 #include "UnitCalendarFilters.h"
@@ -276,13 +277,13 @@ TEST_F(CalendarPanel, GroupLinesFitAtTheDefaultSize) {
     EXPECT_TRUE(tree.CutTexts().isEmpty()) << tree.CutTexts().join(QStringLiteral(" | ")).toStdString();
     for (const QString& text : tree.Shown())
         if (text.endsWith(QChar(0x2026))) ADD_FAILURE() << "elided: " << text.toStdString();
-    const QString folder = QDir(QStringLiteral(VERODAVO_SCREENSHOT_FOLDER)).absolutePath();
+    const QString folder = QDir(ScreenshotFolder()).absolutePath();
     QDir().mkpath(folder);
     ASSERT_TRUE(panel.grab().toImage().save(folder + QStringLiteral("/calendar_panel_default_size.png")));
 }
 
 TEST_F(CalendarPanel, ScreenshotOverTheDemo) {
-    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folder = ScreenshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/calendar_panel.png");
     ASSERT_TRUE(panel.grab().toImage().save(file));

@@ -3,6 +3,7 @@
 
 #include "ADate.h"
 #include "GuiTestSupport.h"
+#include "ScreenshotFolder.h"
 #include "UnitDateFrame.h"
 #include "UnitDateRange.h"
 
@@ -159,7 +160,7 @@ TEST_F(DateFrame, CustomDialogScreenshot) {
     TTestResponder responder(FailTheTest());
     responder.ExpectModal(QStringLiteral("FormCalendar"), [](QDialog& form) {
         QCoreApplication::processEvents();
-        const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+        const QString folder = ScreenshotFolder();
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + QStringLiteral("/custom_interval.png");
         EXPECT_TRUE(form.grab().toImage().save(file));

@@ -8,6 +8,7 @@
 #include "EventsList.h"
 #include "GuiTestSupport.h"
 #include "NamedChild.h"
+#include "ScreenshotFolder.h"
 #include "Transactionstreeutils.h"
 #include "UnitTransactionsFrame.h"
 
@@ -49,7 +50,7 @@ inline int EntryCount(TTransactionsFrame& list) {
 }
 
 inline bool SaveScreenshot(QWidget& widget, const char* name) {
-    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folder = ScreenshotFolder();
     if (!QDir().mkpath(folder)) return false;
     return widget.grab().toImage().save(folder + QLatin1Char('/') + QString::fromLatin1(name) +
                                         QStringLiteral(".png"));

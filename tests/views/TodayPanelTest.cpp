@@ -21,6 +21,7 @@
 
 #include "ListItemDrawing.h"
 #include "PaintedTexts.h"
+#include "ScreenshotFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,7 @@ TEST_F(TodayPanel, SidePanelAndSplitter) {
 }
 
 TEST_F(TodayPanel, ScreenshotOverTheDemo) {
-    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folder = ScreenshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/today_panel.png");
     ASSERT_TRUE(panel.grab().toImage().save(file));

@@ -8,6 +8,7 @@
 #include "GuiTestSupport.h"
 #include "NamedChild.h"
 #include "RuntimeMenus.h"
+#include "ScreenshotFolder.h"
 #include "Settingsstorage.h"
 #include "Transactionstreeutils.h"
 #include "UnitDateFrame.h"
@@ -303,7 +304,7 @@ TEST_F(TransactionsPanel, ScreenshotOverTheDemo) {
     Settle();
     panel.FrameTransactionsFilters1->DateFrame1->BtYear->trigger();
     Settle();
-    const QString folder = QStringLiteral(VERODAVO_SCREENSHOT_FOLDER);
+    const QString folder = ScreenshotFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/transactions_panel.png");
     ASSERT_TRUE(panel.grab().toImage().save(file));
