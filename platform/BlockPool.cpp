@@ -43,14 +43,12 @@ void* TakeChunk() {
             return chunk;
         }
     }
-    void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
-    if (chunk == nullptr) throw std::bad_alloc();
+    void* chunk = AllocateHugePageBlock(kChunkBytes);
     {
         TChunkCache& cache = Cache();
         const std::lock_guard<std::mutex> guard(cache.lock);
         ++cache.fromHeap;
     }
-    (void)madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
     return chunk;
 }
 
@@ -78,6 +76,15 @@ void GiveChunk(void* chunk) noexcept {
 }
 
 } // namespace
+
+void* AllocateHugePageBlock(std::size_t bytes) {
+    const std::size_t rounded = (bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
+    void* block = std::aligned_alloc(kChunkBytes, rounded);
+    if (block == nullptr) throw std::bad_alloc();
+    // A hint: without huge pages the block still works.
+    (void)madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
+}
 
 struct TArena::TChunk {
     TArena* owner;

@@ -74,6 +74,10 @@ private:
     std::size_t chunkCount_ = 0;
 };
 
+// A block of whole 2 MB pages (the size rounded up), aligned to them and offered to the kernel for
+// huge pages; never null (throws std::bad_alloc). Freed with std::free.
+void* AllocateHugePageBlock(std::size_t bytes);
+
 // A container allocator over an arena; without one it takes the heap, so copies made outside a
 // list need no arena.
 template <class T> struct TAllocator {

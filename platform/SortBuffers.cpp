@@ -1,6 +1,6 @@
 #include "SortBuffers.h"
 
-#include <sys/mman.h>
+#include "BlockPool.h"
 
 #include <cstdlib>
 
@@ -15,19 +15,11 @@ bool InHugePages(std::size_t bytes) {
     return bytes >= kHugePage;
 }
 
-std::size_t Rounded(std::size_t bytes) {
-    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
-}
-
 } // namespace
 
 void* AllocateSortBuffer(std::size_t bytes) {
     if (!InHugePages(bytes)) return ::operator new(bytes);
-    void* block = std::aligned_alloc(kHugePage, Rounded(bytes));
-    if (block == nullptr) throw std::bad_alloc();
-    // A hint: without huge pages the block still works.
-    (void)madvise(block, Rounded(bytes), MADV_HUGEPAGE);
-    return block;
+    return blockpool::AllocateHugePageBlock(bytes);
 }
 
 void FreeSortBuffer(void* block, std::size_t bytes) noexcept {
