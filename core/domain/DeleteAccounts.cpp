@@ -14,7 +14,9 @@ bool TTavixDB::DeleteAccount(uint64_t accountId) {
     for (const TBaseEntry* entry : ListAllEntries(kTypeTransaction, kTableTransactions)) {
         const auto& transaction = static_cast<const TTransaction&>(*entry);
         if (transaction.sourceAccount != accountId && transaction.targetAccount != accountId) continue;
-        if (!MayWrite(*entry) || IsEntryReadOnly(transaction)) return false;
+        if (!MayWrite(*entry) || IsEntryReadOnly(transaction) || IsEntryHidden(transaction) ||
+            !MayEnterInAccounts(transaction))
+            return false;
         referring.push_back(entry->header.id);
     }
 

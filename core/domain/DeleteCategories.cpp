@@ -92,7 +92,14 @@ bool TTavixDB::DeleteCategoryTree(const TCategory& category, bool deleteChildren
         for (const TBaseEntry* entry : ListAllEntries(typeCode, table)) {
             const auto* tagged = dynamic_cast<const TTaggedEntry*>(entry);
             if (!tagged || !RefersToAny(*tagged, deleted)) continue;
-            if (!MayWrite(*entry) || IsEntryReadOnly(*tagged)) return false;
+            if (!MayWrite(*entry) || IsEntryReadOnly(*tagged) || IsEntryHidden(*tagged)) return false;
+            // Closed through its account as much as through its own flags.
+            if (const auto* transaction = dynamic_cast<const TTransaction*>(entry);
+                transaction && !MayEnterInAccounts(*transaction))
+                return false;
+            if (const auto* loan = dynamic_cast<const TLoan*>(entry);
+                loan && (IsAccountReadOnly(loan->accountId) || IsAccountHidden(loan->accountId)))
+                return false;
             referring.emplace_back(table, entry->header.id);
         }
     }

@@ -141,4 +141,22 @@ TEST_F(BudgetPagePlainUser, TheEditorsOkLeavesAClosedBudgetAsItWas) {
     }
 }
 
+// A saving target without filters counts in its actual figure, this month and in the forecast's
+// first period, every income he may see and none he may not.
+TEST_F(BudgetPagePlainUser, ActualFiguresCountOnlyTheIncomesHeMaySee) {
+    double visible = base.openAmount + base.hisAmount;
+    for (const TClosedCase& closed : base.closed)
+        if (!closed.hidden) visible += closed.amount;
+    const std::uint64_t target = AddBudget(u"Everything", 1000, 0, true);
+    for (const TBudget& budget : Calculated(false)) {
+        if (budget.header.id != target) continue;
+        ASSERT_FALSE(budget.history.empty());
+        EXPECT_DOUBLE_EQ(budget.history.back().actual, visible);
+        ASSERT_FALSE(budget.forecast.empty());
+        EXPECT_DOUBLE_EQ(budget.forecast.front().actual, visible);
+        return;
+    }
+    ADD_FAILURE() << "the saving target was not calculated";
+}
+
 } // namespace

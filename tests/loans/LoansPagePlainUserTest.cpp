@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -190,6 +191,34 @@ TEST_F(LoansPagePlainUser, TheEditorOffersTheAccountsHeMayUse) {
         EXPECT_EQ(names, withOwn.join(QStringLiteral(", ")).toStdString());
         EXPECT_EQ(ToU16(chosen), db->GetAccountName(closed.account));
     }
+}
+
+// With every income of the shared base a repayment of the open loan, the loan's paid amount and
+// remainder count the repayments he may see and none he may not.
+TEST_F(LoansPagePlainUser, FiguresCountOnlyTheRepaymentsHeMaySee) {
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    std::vector<std::uint64_t> repayments = base.ChangeableTransactions();
+    for (const TClosedCase& closed : base.closed)
+        repayments.push_back(closed.transaction);
+    for (const std::uint64_t id : repayments) {
+        auto copy = std::make_unique<tavix::TTransaction>(*StoredTransaction(id));
+        copy->GetStrings(*db);
+        copy->loanId = openLoan;
+        ASSERT_TRUE(db->StoreEntry(copy));
+    }
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+
+    double visible = base.openAmount + base.hisAmount;
+    for (const TClosedCase& closed : base.closed)
+        if (!closed.hidden) visible += closed.amount;
+    bool found = false;
+    for (const tavix::TLoan& loan : Figures()) {
+        if (loan.header.id != openLoan) continue;
+        found = true;
+        EXPECT_DOUBLE_EQ(loan.paidAmount, visible);
+        EXPECT_DOUBLE_EQ(loan.remainder, std::max(0.0, 1000 - visible)); // overpaid: nothing left
+    }
+    EXPECT_TRUE(found);
 }
 
 } // namespace

@@ -1,0 +1,185 @@
+// The dictionaries and the accounts manager as a plain user of a shared data base: deleting an
+// entry of any of the four kinds, or an account, that an entry closed to him names (by its own
+// flags, its account, its group or a reference, hidden or read-only) changes nothing, while one
+// only entries he may change name goes.
+
+#include "CategoryTestSupport.h"
+
+#include "AccountTreeRules.h"
+#include "PlainUserBase.h"
+#include "Transaction.h"
+
+#include <QPushButton>
+
+#include <map>
+
+namespace {
+
+using tavix::testing::TClosedCase;
+
+class DirectoriesPlainUser : public CategoryTest {
+protected:
+    DirectoriesPlainUser() {
+        db->BeginUndoStep(tavix::kUndoAdd);
+        auto currency = std::make_unique<tavix::TCurrency>();
+        currency->name = u"Euro";
+        const std::uint64_t eur = db->AddEntry(currency, tavix::NewEntryId());
+        base = tavix::testing::AddPlainUserBase(*db, eur, tavix::ADate::Today());
+        db->DropUndoStep();
+        for (const TClosedCase& closed : base.closed)
+            before[closed.transaction] = Transaction(closed.transaction);
+        EXPECT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+        frame.Initialize(receiver.Handle());
+        frame.resize(640, 480);
+        frame.show();
+    }
+    ~DirectoriesPlainUser() override { frame.Finalize(); }
+
+    tavix::TTransaction Transaction(std::uint64_t id) const {
+        const auto* stored =
+            static_cast<const tavix::TTransaction*>(db->FindEntry(id, tavix::kTableTransactions));
+        return stored != nullptr ? *stored : tavix::TTransaction{};
+    }
+    // Deletes the entry of the kind through the window, answering its question with Yes.
+    void Delete(std::uint64_t kind, std::uint64_t id, const QString& name) {
+        frame.Setup(false, 0, kind);
+        frame.BtExpandAllClick();
+        ClickRow(frame, id);
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectMessage(QStringLiteral("Delete \"%1\"?").arg(name), MessageButton::Yes);
+        QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
+    }
+
+    tavix::testing::TPlainUserBase base;
+    std::map<std::uint64_t, tavix::TTransaction> before;
+    TMessageReceiver receiver{[](unsigned, std::int64_t, std::int64_t) { return std::int64_t{0}; }};
+    TFrameCategories frame;
+};
+
+TEST_F(DirectoriesPlainUser, DeletingAnEntryThatClosedEntriesNameChangesNothing) {
+    const struct {
+        const char* name;
+        std::uint64_t kind;
+        std::uint64_t id;
+        QString caption;
+    } cases[] = {
+        {"category", tavix::kRootTransactions, base.openCategory, QStringLiteral("Food")},
+        {"family member", tavix::kRootFamilyMembers, base.openFamilyMember, QStringLiteral("Me")},
+        {"payee", tavix::kRootPayees, base.openPayee, QStringLiteral("Shop")},
+        {"project", tavix::kRootProjects, base.openProject, QStringLiteral("House")},
+    };
+    const std::size_t steps = db->UndoStepCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Delete(c.kind, c.id, c.caption);
+        EXPECT_NE(Stored(c.id), nullptr);
+        for (const TClosedCase& closed : base.closed) {
+            SCOPED_TRACE(closed.name);
+            const tavix::TTransaction now = Transaction(closed.transaction);
+            const tavix::TTransaction& was = before[closed.transaction];
+            EXPECT_EQ(now.category, was.category);
+            EXPECT_EQ(now.familyMember, was.familyMember);
+            EXPECT_EQ(now.payee, was.payee);
+            EXPECT_EQ(now.project, was.project);
+            EXPECT_EQ(now.header.stamp, was.header.stamp);
+        }
+    }
+    EXPECT_EQ(db->UndoStepCount(), steps);
+}
+
+// A project that only one closed entry names, beside one open entry: deleting it would change
+// that entry, hidden or read-only as it is, so the project stays and the entry keeps it.
+TEST_F(DirectoriesPlainUser, AnEntryThatOnlyOneClosedEntryNamesStays) {
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    db->BeginUndoStep(tavix::kUndoAdd);
+    struct Named {
+        const TClosedCase* closed;
+        std::uint64_t project;
+        std::uint64_t transaction;
+    };
+    std::vector<Named> named;
+    for (const TClosedCase& closed : base.closed) {
+        // The project slot names the new entry; a case closed by its project uses the payee slot.
+        const bool byProject = closed.barrier == tavix::testing::TBarrier::Project;
+        const std::uint64_t project =
+            Add(u"Named once", byProject ? tavix::kRootPayees : tavix::kRootProjects);
+        tavix::TTransaction closedOne;
+        closedOne.date = tavix::ADate::Today();
+        closedOne.targetAccount = closed.account;
+        closedOne.amountIn = 1;
+        closed.CloseEntry(closedOne);
+        (byProject ? closedOne.payee : closedOne.project) = project;
+        tavix::TTransaction openOne;
+        openOne.date = tavix::ADate::Today();
+        openOne.targetAccount = base.openAccount;
+        openOne.amountIn = 1;
+        (byProject ? openOne.payee : openOne.project) = project;
+        (void)db->AddTransaction(openOne);
+        const std::uint64_t id = db->AddTransaction(closedOne);
+        named.push_back({&closed, project, id});
+        before[id] = Transaction(id);
+    }
+    db->DropUndoStep();
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    for (const Named& n : named) {
+        SCOPED_TRACE(std::string(n.closed->name) + (n.closed->hidden ? ", hidden" : ", read-only"));
+        const bool byProject = n.closed->barrier == tavix::testing::TBarrier::Project;
+        Delete(byProject ? tavix::kRootPayees : tavix::kRootProjects, n.project,
+               QStringLiteral("Named once"));
+        EXPECT_NE(Stored(n.project), nullptr);
+        const tavix::TTransaction now = Transaction(n.transaction);
+        EXPECT_EQ(byProject ? now.payee : now.project, n.project);
+        EXPECT_EQ(now.header.stamp, before[n.transaction].header.stamp);
+    }
+}
+
+TEST_F(DirectoriesPlainUser, DeletingAnEntryOnlyHisOwnEntriesNameWorks) {
+    Delete(tavix::kRootTransactions, base.hisCategory, QStringLiteral("Bob's hobby"));
+    EXPECT_EQ(Stored(base.hisCategory), nullptr);
+    EXPECT_EQ(Transaction(base.hisTransaction).category, 0u);
+}
+
+// An account that holds one closed entry beside one open one: deleting it would delete or change
+// that entry, so the account stays with both.
+TEST_F(DirectoriesPlainUser, AnAccountThatHoldsAClosedEntryStays) {
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    db->BeginUndoStep(tavix::kUndoAdd);
+    struct Held {
+        const TClosedCase* closed;
+        std::uint64_t account;
+        std::uint64_t transaction;
+    };
+    std::vector<Held> held;
+    for (const TClosedCase& closed : base.closed) {
+        auto account = std::make_unique<tavix::TAccount>();
+        account->name = u"Holds one";
+        const std::uint64_t accountId = db->AddEntry(account, tavix::NewEntryId());
+        tavix::TTransaction openOne;
+        openOne.date = tavix::ADate::Today();
+        openOne.targetAccount = accountId;
+        openOne.amountIn = 1;
+        (void)db->AddTransaction(openOne);
+        // A case closed by its account is a transfer from that account into this one.
+        tavix::TTransaction closedOne = openOne;
+        closed.CloseEntry(closedOne);
+        if (closed.account != base.openAccount) {
+            closedOne.sourceAccount = closed.account;
+            closedOne.amountOut = 1;
+        }
+        const std::uint64_t id = db->AddTransaction(closedOne);
+        held.push_back({&closed, accountId, id});
+        before[id] = Transaction(id);
+    }
+    db->DropUndoStep();
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    for (const Held& h : held) {
+        SCOPED_TRACE(std::string(h.closed->name) + (h.closed->hidden ? ", hidden" : ", read-only"));
+        EXPECT_FALSE(accounts::DeleteAccountRow(*db, accounts::kAccountRow, h.account));
+        EXPECT_NE(db->FindEntry(h.account, tavix::kTableGeneral), nullptr);
+        const tavix::TTransaction now = Transaction(h.transaction);
+        EXPECT_EQ(now.targetAccount, h.account);
+        EXPECT_EQ(now.header.stamp, before[h.transaction].header.stamp);
+    }
+}
+
+} // namespace
