@@ -527,6 +527,12 @@ bool TFormEditBudget::Store(bool edit) {
 }
 
 void TFormEditBudget::done(int result) {
+    if (result == QDialog::Accepted) {
+        if (TAmountEdit* field = FirstUnreadableAmount({EdValue})) {
+            RefuseUnreadableAmount(*this, *field);
+            return;
+        }
+    }
     Settings::CSettingsStorage* store = GetSettings();
     const bool maximized = isMaximized();
     if (!maximized) {

@@ -117,6 +117,16 @@ std::uint64_t TFormEditAccount::Execute(std::uint64_t id) {
     return Store(id);
 }
 
+void TFormEditAccount::done(int result) {
+    if (result == QDialog::Accepted) {
+        if (TAmountEdit* field = FirstUnreadableAmount({EdInitialBalance})) {
+            RefuseUnreadableAmount(*this, *field);
+            return;
+        }
+    }
+    QDialog::done(result);
+}
+
 std::uint64_t TFormEditAccount::Store(std::uint64_t id) {
     TDataBase& db = *GetDataBase();
     account_.SetAccess(FrameAccessRestrictions1->ReadOnly() ? 1 : 0,

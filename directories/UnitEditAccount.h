@@ -51,6 +51,9 @@ public:
     QPlainTextEdit* MComment = nullptr;
     TFrameAccessRestrictions* FrameAccessRestrictions1 = nullptr;
 
+    // OK keeps the window open while the initial balance is no number.
+    void done(int result) override;
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "DialogService.h"
 #include "FormCalculator.h"
 #include "FrameTexts.h"
 
@@ -84,4 +85,15 @@ void TAmountEdit::keyPressEvent(QKeyEvent* event) {
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+TAmountEdit* FirstUnreadableAmount(std::initializer_list<TAmountEdit*> fields) {
+    for (TAmountEdit* field : fields)
+        if (field != nullptr && field->isEnabled() && !field->IsReadable()) return field;
+    return nullptr;
+}
+
+void RefuseUnreadableAmount(QWidget& form, TAmountEdit& field) {
+    field.setFocus();
+    ShowWarningBox(&form, QStringLiteral("The marked amount is not a number. Correct it or clear it."));
 }

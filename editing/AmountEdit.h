@@ -4,6 +4,8 @@
 // field's value; the operator never reaches the field, and on OK the field shows the result.
 #include <QLineEdit>
 
+#include <initializer_list>
+
 class QAction;
 
 class TAmountEdit : public QLineEdit {
@@ -32,3 +34,10 @@ private:
     QAction* calculator_ = nullptr;
     bool marked_ = false;
 };
+
+// The first enabled field of the list whose text is no number, or null. A form checks its fields
+// before it takes them: read as 0, a rate typed with the wrong decimal mark would be stored as
+// none at all.
+TAmountEdit* FirstUnreadableAmount(std::initializer_list<TAmountEdit*> fields);
+// Tells the user that the field's text is no number and puts the caret there.
+void RefuseUnreadableAmount(QWidget& form, TAmountEdit& field);

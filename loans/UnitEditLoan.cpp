@@ -598,6 +598,17 @@ void TFormEditLoan::FormShow() {
 }
 
 void TFormEditLoan::done(int result) {
+    if (result == QDialog::Accepted) {
+        if (TAmountEdit* field = FirstUnreadableAmount({EdAmount, EdTotalAmount, EdPercent})) {
+            // The terms' fields lie in the right panel: shown, so that the caret is seen.
+            if (field != EdAmount) {
+                if (!rightPanelShown_) BtExSettingsClick();
+                PercentPanel->SetCollapsed(false);
+            }
+            RefuseUnreadableAmount(*this, *field);
+            return;
+        }
+    }
     FormClose();
     QDialog::done(result);
 }

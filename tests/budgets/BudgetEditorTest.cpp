@@ -239,6 +239,51 @@ TEST_F(BudgetEditor, ATypedAmountSurvivesAnUnchangedSaveWithGroupSeparators) {
     }
 }
 
+// Under a decimal comma with points between thousands the amount reads as typed; a point typed as
+// the decimal mark is no number there, and OK says so instead of storing a budget of nothing.
+TEST_F(BudgetEditor, UnderADecimalCommaTheAmountReadsAsTyped) {
+    GetSettings()->SetNumberFormats(u"dd.MM.yyyy", u',', u'.');
+    db->SetSettings(DataBaseSettingsOfShell());
+    const std::uint64_t id = AddBudget(u"Comma", 10);
+    const struct {
+        const char* name;
+        QString typed;
+        double stored;
+        QString shown;
+    } cases[] = {
+        {"grouped with a decimal comma", QStringLiteral("1.234,56"), 1234.56, QStringLiteral("1.234,56")},
+        {"a decimal comma", QStringLiteral("4,5"), 4.5, QStringLiteral("4,50")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Run(id, [&](TFormEditBudget& editor) {
+            editor.EdValue->selectAll();
+            QTest::keyClicks(editor.EdValue, c.typed);
+            Ok(editor);
+        }));
+        EXPECT_DOUBLE_EQ(Stored(id)->amount, c.stored);
+        (void)Run(id, [&](TFormEditBudget& editor) {
+            EXPECT_EQ(editor.EdValue->text(), c.shown);
+            editor.reject();
+        });
+    }
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormEditBudget"), [&](QDialog& dialog) {
+        auto& editor = static_cast<TFormEditBudget&>(dialog);
+        editor.EdValue->selectAll();
+        QTest::keyClicks(editor.EdValue, QStringLiteral("4.5"));
+        responder.ExpectMessage(QStringLiteral("is not a number"), MessageButton::Ok);
+        Ok(editor);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.focusWidget(), editor.EdValue);
+        dialog.reject();
+    });
+    TFormEditBudget editor(nullptr);
+    EXPECT_FALSE(editor.Execute(id));
+    EXPECT_EQ(responder.Unanswered(), 0u);
+    EXPECT_DOUBLE_EQ(Stored(id)->amount, 4.5);
+}
+
 TEST_F(BudgetEditor, ARefusedStoreIsToldAndNotReportedAsStored) {
     const std::uint64_t id = AddBudget(u"Gone", 50);
     TTestResponder responder(FailTheTest());

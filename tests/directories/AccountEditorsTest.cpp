@@ -4,6 +4,7 @@
 #include "AccountTestSupport.h"
 #include "AmountEdit.h"
 #include "DataBaseAccess.h"
+#include "DataBaseSettingsOfShell.h"
 #include "FrameAccessRestrictions.h"
 #include "LayoutChecks.h"
 #include "Localizationkit.h"
@@ -190,18 +191,69 @@ TEST_F(AccountEditors, NewAccountDefaultsAndRoundTrip) {
     EXPECT_EQ(StoredEntry<tavix::TAccount>(added).name, u"Checking");
     EXPECT_EQ(StoredEntry<tavix::TAccount>(added).groupId, group);
 
-    // Unreadable text is stored as 0; "<none>" takes the account out of its group.
-    EXPECT_EQ(RunAccountEditor(added, dialogs,
-                               [](TFormEditAccount& form) {
-                                   form.EdInitialBalance->setText(QStringLiteral("abc"));
-                                   form.CBGroup->setCurrentIndex(0);
-                                   form.CBGroupChange();
-                                   form.FrameAccessRestrictions1->OkButton()->click();
-                               }),
-              added);
+    // Unreadable text is refused at OK, which keeps the window open on the field; cleared, it
+    // is 0. "<none>" takes the account out of its group.
+    EXPECT_EQ(
+        RunAccountEditor(added, dialogs,
+                         [&](TFormEditAccount& form) {
+                             form.EdInitialBalance->setText(QStringLiteral("abc"));
+                             form.CBGroup->setCurrentIndex(0);
+                             form.CBGroupChange();
+                             dialogs.ExpectMessage(QStringLiteral("is not a number"), MessageButton::Ok);
+                             form.FrameAccessRestrictions1->OkButton()->click();
+                             EXPECT_TRUE(form.isVisible());
+                             EXPECT_EQ(form.focusWidget(), form.EdInitialBalance);
+                             EXPECT_DOUBLE_EQ(StoredEntry<tavix::TAccount>(added).initialBalance, 1234.5);
+                             form.EdInitialBalance->clear();
+                             form.FrameAccessRestrictions1->OkButton()->click();
+                         }),
+        added);
     EXPECT_DOUBLE_EQ(StoredEntry<tavix::TAccount>(added).initialBalance, 0);
     EXPECT_EQ(StoredEntry<tavix::TAccount>(added).groupId, 0u);
     EXPECT_EQ(Db().GetUndoKind(), 3);
+}
+
+TEST_F(AccountEditors, UnderADecimalCommaTheInitialBalanceReadsAsTyped) {
+    GetSettings()->FormatSettings.DecimalSeparator = u',';
+    GetSettings()->FormatSettings.ThousandSeparator = u'.';
+    Db().SetSettings(DataBaseSettingsOfShell());
+    TTestResponder dialogs(FailTheTest());
+    const struct {
+        const char* name;
+        QString typed;
+        double stored;
+        QString shown;
+    } cases[] = {
+        {"grouped with a decimal comma", QStringLiteral("1.234,56"), 1234.56, QStringLiteral("1.234,56")},
+        {"a decimal comma", QStringLiteral("4,5"), 4.5, QStringLiteral("4,50")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t added = RunAccountEditor(0, dialogs, [&](TFormEditAccount& form) {
+            QTest::keyClicks(form.EdName, QStringLiteral("Konto"));
+            form.EdInitialBalance->selectAll();
+            QTest::keyClicks(form.EdInitialBalance, c.typed);
+            form.FrameAccessRestrictions1->OkButton()->click();
+        });
+        ASSERT_NE(added, 0u);
+        EXPECT_DOUBLE_EQ(StoredEntry<tavix::TAccount>(added).initialBalance, c.stored);
+        (void)RunAccountEditor(added, dialogs, [&](TFormEditAccount& form) {
+            EXPECT_EQ(form.EdInitialBalance->text(), c.shown);
+            form.FrameAccessRestrictions1->CancelButton()->click();
+        });
+    }
+    // A point between 4 and 5 is no grouping mark: refused, not read as 45 or 0.
+    EXPECT_EQ(RunAccountEditor(0, dialogs,
+                               [&](TFormEditAccount& form) {
+                                   form.EdInitialBalance->selectAll();
+                                   QTest::keyClicks(form.EdInitialBalance, QStringLiteral("4.5"));
+                                   dialogs.ExpectMessage(QStringLiteral("is not a number"),
+                                                         MessageButton::Ok);
+                                   form.FrameAccessRestrictions1->OkButton()->click();
+                                   EXPECT_TRUE(form.isVisible());
+                                   form.FrameAccessRestrictions1->CancelButton()->click();
+                               }),
+              0u);
 }
 
 TEST_F(AccountEditors, CommentIsCutAtItsLimit) {

@@ -4,6 +4,7 @@
 
 #include "AmountEdit.h"
 #include "CollapsiblePanel.h"
+#include "DataBaseSettingsOfShell.h"
 #include "FrameAccessRestrictions.h"
 #include "QtStrings.h"
 #include "ScreenshotFolder.h"
@@ -379,6 +380,66 @@ TEST_F(LoanEditorTest, ScreenshotWithTheTerms) {
         ASSERT_TRUE(QDir().mkpath(folder));
         EXPECT_TRUE(form.grab().toImage().save(folder + QStringLiteral("/LoanEditor.png")));
     });
+}
+
+// Under a decimal comma with points between thousands, what is typed is what is stored and shown
+// again; a point typed as the decimal mark is no number there, and OK says so instead of storing
+// the loan with nothing in its place.
+TEST_F(LoanEditorTest, UnderADecimalCommaTheFieldsReadAsTyped) {
+    GetSettings()->FormatSettings.DecimalSeparator = u',';
+    GetSettings()->FormatSettings.ThousandSeparator = u'.';
+    db->SetSettings(DataBaseSettingsOfShell());
+    ASSERT_TRUE(Run(0, [&](TFormEditLoan& form) {
+        form.EdName->setText(QStringLiteral("Comma"));
+        Type(form.EdAmount, QStringLiteral("1.234,56"));
+        form.CBFixed->setChecked(true);
+        // The rate works out the amount to pay; typed after it, the amount to pay stands.
+        Type(form.EdPercent, QStringLiteral("4,5"));
+        EXPECT_EQ(form.EdTotalAmount->text(), QStringLiteral("1.290,12"));
+        Type(form.EdTotalAmount, QStringLiteral("2.000,5"));
+        Ok(form);
+    }));
+    std::vector<tavix::TLoan> loans = Figures();
+    ASSERT_EQ(loans.size(), 1u);
+    const std::uint64_t id = loans[0].header.id;
+    EXPECT_DOUBLE_EQ(StoredLoan(id)->amount, 1234.56);
+    EXPECT_DOUBLE_EQ(StoredLoan(id)->totalToPay, 2000.5);
+    EXPECT_DOUBLE_EQ(StoredLoan(id)->interestRate, 4.5);
+    (void)Run(id, [&](TFormEditLoan& form) {
+        EXPECT_EQ(form.EdAmount->text(), QStringLiteral("1.234,56"));
+        EXPECT_EQ(form.EdTotalAmount->text(), QStringLiteral("2.000,50"));
+        EXPECT_EQ(form.EdPercent->text(), QStringLiteral("4,5"));
+    });
+
+    const struct {
+        const char* name;
+        std::function<TAmountEdit*(TFormEditLoan&)> field;
+    } fields[] = {
+        {"amount", [](TFormEditLoan& form) { return form.EdAmount; }},
+        {"amount to pay", [](TFormEditLoan& form) { return form.EdTotalAmount; }},
+        {"rate", [](TFormEditLoan& form) { return form.EdPercent; }},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        const std::uint64_t stamp = StoredLoan(id)->header.stamp;
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [&](QDialog& dialog) {
+            QCoreApplication::processEvents();
+            auto& form = static_cast<TFormEditLoan&>(dialog);
+            Type(f.field(form), QStringLiteral("4.5"));
+            dialogs.ExpectMessage(QStringLiteral("is not a number"), MessageButton::Ok);
+            Ok(form);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(form.focusWidget(), f.field(form));
+            EXPECT_TRUE(f.field(form)->isVisible());
+            dialog.reject();
+        });
+        TFormEditLoan form;
+        EXPECT_FALSE(form.Execute(id));
+        dialogs.VerifyAllAnswered();
+        EXPECT_EQ(StoredLoan(id)->header.stamp, stamp);
+        EXPECT_DOUBLE_EQ(StoredLoan(id)->interestRate, 4.5);
+    }
 }
 
 } // namespace
