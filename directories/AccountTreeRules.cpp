@@ -125,9 +125,11 @@ bool DeleteAccountRow(TDataBase& db, std::int8_t kind, std::uint64_t id) {
 std::size_t CountAccountTransactions(TDataBase& db, std::uint64_t accountId) {
     std::vector<tavix::TTransaction> transactions;
     db.GetTransactions(transactions, false);
-    return static_cast<std::size_t>(
-        std::count_if(transactions.begin(), transactions.end(), [accountId](const tavix::TTransaction& t) {
-            return t.sourceAccount == accountId || t.targetAccount == accountId;
+    // The listing leaves out only what is hidden by its own flags; one hidden by a reference is no
+    // more the user's to count.
+    return static_cast<std::size_t>(std::count_if(
+        transactions.begin(), transactions.end(), [&db, accountId](const tavix::TTransaction& t) {
+            return (t.sourceAccount == accountId || t.targetAccount == accountId) && !db.IsEntryHidden(t);
         }));
 }
 

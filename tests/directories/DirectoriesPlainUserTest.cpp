@@ -182,4 +182,12 @@ TEST_F(DirectoriesPlainUser, AnAccountThatHoldsAClosedEntryStays) {
     }
 }
 
+// The accounts manager's question before a delete counts the account's transactions he may see.
+TEST_F(DirectoriesPlainUser, TheDeleteQuestionCountsOnlyTheTransactionsHeMaySee) {
+    std::size_t visible = base.ChangeableTransactions().size();
+    for (const TClosedCase& closed : base.closed)
+        if (!closed.hidden && closed.account == base.openAccount) ++visible;
+    EXPECT_EQ(accounts::CountAccountTransactions(*db, base.openAccount), visible);
+}
+
 } // namespace
