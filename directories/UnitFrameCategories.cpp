@@ -187,12 +187,17 @@ void TCategoriesTree::keyboardSearch(const QString& search) {
     lastKeyTime_ = now;
     typed_ += search;
     const std::u16string typed = ToU16(typed_);
-    for (QTreeWidgetItemIterator it(this); *it != nullptr; ++it) {
-        auto* item = static_cast<TCategoryItem*>(*it);
-        if (item->info.IsEntry && IncrementalSearchMatches(item->info.name, typed)) {
-            setCurrentItem(item);
-            scrollToItem(item);
-            return;
+    // A name that begins with the whole typed text first: typing "Cards" must not stop at "Car",
+    // which the looser rule (a name that begins the typed text) also takes.
+    for (const bool whole : {true, false}) {
+        for (QTreeWidgetItemIterator it(this); *it != nullptr; ++it) {
+            auto* item = static_cast<TCategoryItem*>(*it);
+            if (!item->info.IsEntry || (whole && item->info.name.size() < typed.size())) continue;
+            if (IncrementalSearchMatches(item->info.name, typed)) {
+                setCurrentItem(item);
+                scrollToItem(item);
+                return;
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "PaintedTexts.h"
 #include "UnitEditType.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -485,6 +486,33 @@ TEST_F(CategoryTree, TypingFindsTheFirstRowWhoseNameBeginsWithIt) {
     frame.CategoriesTree->setFocus();
     QTest::keyClicks(frame.CategoriesTree, QStringLiteral("ca"));
     EXPECT_EQ(frame.GetSelectedId(), car);
+}
+
+// Typed quickly into the tree, a name is found whole: "Cards" lands on Cards though Car comes
+// first, and only a text no name begins with falls back to a name that begins that text.
+TEST_F(CategoryTree, TypingANameFindsItBeforeAShorterOneThatBeginsIt) {
+    const std::uint64_t car = Add(u"Car", tavix::kRootExpense);
+    const std::uint64_t cards = Add(u"Cards", tavix::kRootExpense);
+    frame.Setup(false, 0, tavix::kRootTransactions);
+    const struct {
+        const char* name;
+        QString typed;
+        std::uint64_t found;
+    } cases[] = {
+        {"the whole longer name", QStringLiteral("Cards"), cards},
+        {"a beginning of both", QStringLiteral("ca"), car},
+        {"a text no name begins with", QStringLiteral("Carx"), car},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.CategoriesTree->setCurrentItem(nullptr);
+        frame.CategoriesTree->setFocus();
+        // A pause longer than the typing interval starts a new search.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(frame.CategoriesTree, c.typed);
+        ASSERT_NE(frame.CategoriesTree->currentItem(), nullptr);
+        EXPECT_EQ(frame.CategoriesTree->currentItem(), frame.ItemOf(c.found));
+    }
 }
 
 } // namespace
