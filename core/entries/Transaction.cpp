@@ -1,6 +1,7 @@
 #include "Transaction.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "ScheduledTransaction.h"
 
@@ -48,6 +49,16 @@ template <typename Split, typename Field> void SplitFields(Split& split, Field f
     field(64, split.status);
 }
 
+// A transaction and a split keep the same five texts, in this order.
+template <typename Kind> auto FiveTexts(Kind& kind) {
+    using Slot = TextSlotOf<std::remove_reference_t<decltype(kind.description)>>;
+    return std::array<Slot, 5>{{{&kind.descriptionId, &kind.description},
+                                {&kind.commentId, &kind.comment},
+                                {&kind.customText1Id, &kind.customText1},
+                                {&kind.customText2Id, &kind.customText2},
+                                {&kind.attachedFilesId, &kind.attachedFiles}}};
+}
+
 } // namespace
 
 void TransactionFields::PutFields(TBlock& block, size_t offset) const {
@@ -66,11 +77,7 @@ TTransaction::TTransaction(int32_t typeCode, int32_t layoutVersion, int32_t body
 }
 
 std::array<EntryTextSlot, 5> TTransaction::Texts() {
-    return {{{&descriptionId, &description},
-             {&commentId, &comment},
-             {&customText1Id, &customText1},
-             {&customText2Id, &customText2},
-             {&attachedFilesId, &attachedFiles}}};
+    return FiveTexts(*this);
 }
 
 void TTransaction::PutStrings(IEntryStore& store) {
@@ -185,11 +192,7 @@ void TTransaction::CopyDataFrom(const TTransaction& source) {
 TSplit::TSplit() : TEntryClone(kTypeSplit, kLayoutVersion, kBodySize), date(ADate::Today()) {}
 
 std::array<TextSlot, 5> TSplit::Texts() {
-    return {{{&descriptionId, &description},
-             {&commentId, &comment},
-             {&customText1Id, &customText1},
-             {&customText2Id, &customText2},
-             {&attachedFilesId, &attachedFiles}}};
+    return FiveTexts(*this);
 }
 
 void TSplit::PutStrings(IEntryStore& store) {
