@@ -69,7 +69,9 @@ TBar MakeWithButtons(std::function<void(Bar&, const WindowHandle&)> attach,
 
 TBar Transactions() {
     return MakeWithButtons<TFrameTransactionsFilters>(
-        [](TFrameTransactionsFilters& b, const WindowHandle& owner) { b.Attach(owner, "BaseTest_Transactions", true); });
+        [](TFrameTransactionsFilters& b, const WindowHandle& owner) {
+            b.Attach(owner, "BaseTest_Transactions", true);
+        });
 }
 
 TBar Scheduler() {
