@@ -118,16 +118,22 @@ void BM_EventsListAfterOneChange(benchmark::State& state) {
 }
 BENCHMARK(BM_EventsListAfterOneChange)->Unit(benchmark::kMillisecond);
 
+// The events of the shown year with the overdue tasks, as the list asks for them.
+std::vector<TEvent> QueryYear(const EventsList& list) {
+    std::vector<TEvent> result;
+    TEventQuery query;
+    query.firstDay = list.first;
+    query.lastDay = list.last;
+    query.keepOverdueTasks = true;
+    list.db->QueryEvents(result, query);
+    return result;
+}
+
 // The query alone, and the rows alone from its result, to tell the two costs apart.
 void BM_EventsQuery(benchmark::State& state) {
     EventsList& list = List();
     for (auto _ : state) {
-        std::vector<TEvent> result;
-        TEventQuery query;
-        query.firstDay = list.first;
-        query.lastDay = list.last;
-        query.keepOverdueTasks = true;
-        list.db->QueryEvents(result, query);
+        const std::vector<TEvent> result = QueryYear(list);
         benchmark::DoNotOptimize(result.data());
         state.counters["events"] = static_cast<double>(result.size());
     }
@@ -136,12 +142,7 @@ BENCHMARK(BM_EventsQuery)->Unit(benchmark::kMillisecond);
 
 void BM_EventRowsRefill(benchmark::State& state) {
     EventsList& list = List();
-    std::vector<TEvent> result;
-    TEventQuery query;
-    query.firstDay = list.first;
-    query.lastDay = list.last;
-    query.keepOverdueTasks = true;
-    list.db->QueryEvents(result, query);
+    const std::vector<TEvent> result = QueryYear(list);
     TVTNodeTree tree;
     LoadEventColumns("EventsBenchRows_1", tree);
     TEventRows rows;

@@ -8,6 +8,8 @@
 // QT_QPA_PLATFORM=xcb and DISPLAY set the same actions are timed through an X server.
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -368,62 +370,46 @@ void BM_OpenTransactionEditor(benchmark::State& state) {
     AverageThreadTime(state);
 }
 
+constexpr std::int64_t kSizes[] = {5, 100'000, 1'000'000};
+
+// Every size of data base with each of the second values.
+void EverySizeWith(benchmark::internal::Benchmark* bench, std::initializer_list<std::int64_t> seconds) {
+    for (const std::int64_t size : kSizes)
+        for (const std::int64_t second : seconds)
+            bench->Args({size, second});
+}
+
 void PanelArguments(benchmark::internal::Benchmark* bench) {
-    for (const std::int64_t size : {5, 100'000, 1'000'000})
-        for (const std::int64_t panel : {0, 1, 2, 6, 7})
-            bench->Args({size, panel});
+    EverySizeWith(bench, {0, 1, 2, 6, 7});
+    bench->ArgNames({"transactions", "panel"});
 }
 
 void FirstPanelArguments(benchmark::internal::Benchmark* bench) {
-    for (const std::int64_t size : {5, 100'000, 1'000'000})
-        for (const std::int64_t panel : {0, 2, 6, 7})
-            bench->Args({size, panel});
+    EverySizeWith(bench, {0, 2, 6, 7});
+    bench->ArgNames({"transactions", "panel"});
 }
 
 void IntervalArguments(benchmark::internal::Benchmark* bench) {
-    for (const std::int64_t size : {5, 100'000, 1'000'000})
-        for (const std::int64_t interval : {0, 1})
-            bench->Args({size, interval});
+    EverySizeWith(bench, {0, 1});
+    bench->ArgNames({"transactions", "year"});
 }
 
-BENCHMARK(BM_SwitchPanel)
-    ->Apply(PanelArguments)
-    ->ArgNames({"transactions", "panel"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-BENCHMARK(BM_FirstSwitchPanel)
-    ->Apply(FirstPanelArguments)
-    ->ArgNames({"transactions", "panel"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_PeriodStep)
-    ->Apply(IntervalArguments)
-    ->ArgNames({"transactions", "year"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-BENCHMARK(BM_SortColumn)
-    ->Arg(5)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-BENCHMARK(BM_WheelScroll)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-BENCHMARK(BM_OpenTransactionEditor)
-    ->Arg(5)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+void EverySize(benchmark::internal::Benchmark* bench) {
+    for (const std::int64_t size : kSizes)
+        bench->Arg(size);
+}
+
+// Each case is timed by the benchmark itself, until the window has painted it.
+void UntilPainted(benchmark::internal::Benchmark* bench) {
+    bench->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_SwitchPanel)->Apply(PanelArguments)->Apply(UntilPainted)->Iterations(10);
+BENCHMARK(BM_FirstSwitchPanel)->Apply(FirstPanelArguments)->Apply(UntilPainted)->Iterations(3);
+BENCHMARK(BM_PeriodStep)->Apply(IntervalArguments)->Apply(UntilPainted)->Iterations(10);
+BENCHMARK(BM_SortColumn)->Apply(EverySize)->Apply(UntilPainted)->Iterations(10);
+BENCHMARK(BM_WheelScroll)->Arg(100'000)->Arg(1'000'000)->Apply(UntilPainted)->Iterations(10);
+BENCHMARK(BM_OpenTransactionEditor)->Apply(EverySize)->Apply(UntilPainted)->Iterations(10);
 
 } // namespace
 

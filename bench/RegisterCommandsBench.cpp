@@ -51,44 +51,38 @@ struct Shown {
     int64_t selected = 0;
 };
 
-void BM_BulkRenameEverySelectedEntry(benchmark::State& state) {
+// Times one command over the whole selection; its undo step is taken back outside the timing.
+template <typename Command> void TimeCommandOverSelection(benchmark::State& state, Command command) {
     TDataBase& db = Generated(state.range(0));
     Shown shown(db);
-    bool flip = false;
     for (auto _ : state) {
+        command(shown);
+        state.PauseTiming();
+        db.Undo();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(shown.selected);
+    state.SetComplexityN(state.range(0));
+}
+
+void CommandSizes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+void BM_BulkRenameEverySelectedEntry(benchmark::State& state) {
+    bool flip = false;
+    TimeCommandOverSelection(state, [&flip](Shown& shown) {
         flip = !flip;
         shown.actions.ChosenText = flip ? u"bulk comment" : u"another comment";
         shown.frame.ApplyBatchAction(TFrameActions::kRenameComment);
-        state.PauseTiming();
-        db.Undo();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = static_cast<double>(shown.selected);
-    state.SetComplexityN(state.range(0));
+    });
 }
-BENCHMARK(BM_BulkRenameEverySelectedEntry)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_BulkRenameEverySelectedEntry)->Apply(CommandSizes);
 
 void BM_DeleteEverySelectedEntry(benchmark::State& state) {
-    TDataBase& db = Generated(state.range(0));
-    Shown shown(db);
-    for (auto _ : state) {
-        shown.frame.BtDeleteClick();
-        state.PauseTiming();
-        db.Undo();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = static_cast<double>(shown.selected);
-    state.SetComplexityN(state.range(0));
+    TimeCommandOverSelection(state, [](Shown& shown) { shown.frame.BtDeleteClick(); });
 }
-BENCHMARK(BM_DeleteEverySelectedEntry)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_DeleteEverySelectedEntry)->Apply(CommandSizes);
 
 } // namespace
 

@@ -75,24 +75,43 @@ std::vector<tavix::TAccount> Accounts(TDataBase& db) {
     return accounts;
 }
 
+// A statement of as many lines as the benchmark's argument, read against the stored data base.
+struct StatementRun {
+    explicit StatementRun(const benchmark::State& state)
+        : records(Statement(db, static_cast<std::size_t>(state.range(0)), account)) {}
+    // The candidates as the dialogs build them, before any duplicate mark.
+    std::vector<TImportCandidate> Candidates(TPendingPaths& paths) const {
+        std::vector<TImportCandidate> candidates;
+        BuildCsvCandidates(records, account, names, db, paths, candidates);
+        return candidates;
+    }
+
+    TDataBase& db = Stored();
+    uint64_t account = 0;
+    const ImportRecords records;
+    const TAccountNames names{Accounts(db)};
+};
+
+std::size_t CountDuplicates(const std::vector<TImportCandidate>& candidates) {
+    std::size_t duplicates = 0;
+    for (const TImportCandidate& c : candidates)
+        duplicates += c.duplicate;
+    return duplicates;
+}
+
 // The duplicate look-up alone: the candidates against the stored transactions of their span,
 // fetched once beforehand (the fetch is the data base's query, measured with the preview below).
 void BM_DuplicateDetection(benchmark::State& state) {
-    TDataBase& db = Stored();
-    uint64_t account = 0;
-    const ImportRecords records = Statement(db, static_cast<std::size_t>(state.range(0)), account);
-    const TAccountNames names(Accounts(db));
+    const StatementRun run(state);
+    TDataBase& db = run.db;
     TPendingPaths paths(db);
-    std::vector<TImportCandidate> candidates;
-    BuildCsvCandidates(records, account, names, db, paths, candidates);
+    std::vector<TImportCandidate> candidates = run.Candidates(paths);
     std::vector<tavix::TTransaction> comparison;
     CollectComparisonList(db, db.defaultCurrency, candidates, comparison);
     std::size_t duplicates = 0;
     for (auto _ : state) {
         MarkDuplicates(candidates, comparison);
-        duplicates = 0;
-        for (const TImportCandidate& c : candidates)
-            duplicates += c.duplicate;
+        duplicates = CountDuplicates(candidates);
         benchmark::DoNotOptimize(candidates.data());
     }
     state.counters["duplicates"] = static_cast<double>(duplicates);
@@ -104,13 +123,10 @@ void BM_DuplicateDetection(benchmark::State& state) {
 // statement's span, compared where the data base keeps them. Aim: under 100 ms for 10,000 lines
 // against 100,000 stored transactions.
 void BM_PreviewDuplicates(benchmark::State& state) {
-    TDataBase& db = Stored();
-    uint64_t account = 0;
-    const ImportRecords records = Statement(db, static_cast<std::size_t>(state.range(0)), account);
-    const TAccountNames names(Accounts(db));
+    const StatementRun run(state);
+    TDataBase& db = run.db;
     TPendingPaths paths(db);
-    std::vector<TImportCandidate> prepared;
-    BuildCsvCandidates(records, account, names, db, paths, prepared);
+    const std::vector<TImportCandidate> prepared = run.Candidates(paths);
     std::size_t duplicates = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -118,9 +134,7 @@ void BM_PreviewDuplicates(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(MarkDuplicates(db, db.defaultCurrency, candidates));
         state.PauseTiming();
-        duplicates = 0;
-        for (const TImportCandidate& c : candidates)
-            duplicates += c.duplicate;
+        duplicates = CountDuplicates(candidates);
         state.ResumeTiming();
     }
     state.counters["duplicates"] = static_cast<double>(duplicates);
@@ -129,14 +143,11 @@ void BM_PreviewDuplicates(benchmark::State& state) {
 // The preview of 10,000 lines as the dialogs prepare it: candidates, the duplicate marks as
 // above, then the preview's rows and the pass that hides the columns no line fills.
 void BM_Preview(benchmark::State& state) {
-    TDataBase& db = Stored();
-    uint64_t account = 0;
-    const ImportRecords records = Statement(db, static_cast<std::size_t>(state.range(0)), account);
-    const TAccountNames names(Accounts(db));
+    const StatementRun run(state);
+    TDataBase& db = run.db;
     for (auto _ : state) {
         TPendingPaths paths(db);
-        std::vector<TImportCandidate> candidates;
-        BuildCsvCandidates(records, account, names, db, paths, candidates);
+        std::vector<TImportCandidate> candidates = run.Candidates(paths);
         benchmark::DoNotOptimize(MarkDuplicates(db, db.defaultCurrency, candidates));
         TPreviewModel model(db, paths, nullptr, nullptr);
         model.SetRows(std::move(candidates));
@@ -149,16 +160,13 @@ void BM_Preview(benchmark::State& state) {
 
 // The confirmed import of the checked lines in one undo step; the step is undone between runs.
 void BM_Import(benchmark::State& state) {
-    TDataBase& db = Stored();
-    uint64_t account = 0;
-    const ImportRecords records = Statement(db, static_cast<std::size_t>(state.range(0)), account);
-    const TAccountNames names(Accounts(db));
+    const StatementRun run(state);
+    TDataBase& db = run.db;
     std::size_t added = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TPendingPaths paths(db);
-        std::vector<TImportCandidate> candidates;
-        BuildCsvCandidates(records, account, names, db, paths, candidates);
+        std::vector<TImportCandidate> candidates = run.Candidates(paths);
         std::vector<tavix::TTransaction> comparison;
         CollectComparisonList(db, db.defaultCurrency, candidates, comparison);
         MarkDuplicates(candidates, comparison);

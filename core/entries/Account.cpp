@@ -21,57 +21,52 @@ bool ReadAccountLikeBody(IInputStream& in, int32_t layoutVersion, TBlock& body) 
     return true;
 }
 
+template <typename Account, typename Field> void AccountFields(Account& account, Field field) {
+    field(0, account.nameTextId);
+    field(8, account.commentTextId);
+    field(16, account.currencyId);
+    field(24, account.groupId);
+    field(32, account.icon);
+    field(36, account.reservedAt36);
+    field(40, account.initialBalance);
+    field(48, account.carriedDate.count);
+    field(52, account.shown);
+}
+
+template <typename Group, typename Field> void GroupFields(Group& group, Field field) {
+    field(0, group.reservedAt0);
+    field(8, group.nameTextId);
+    field(16, group.commentTextId);
+    field(24, group.currencyId);
+    field(32, group.icon);
+    field(36, group.reservedAt36);
+}
+
 } // namespace
 
 void TAccount::WriteBody(IOutputStream& out) const {
     TBlock body(kBodySize);
-    body.Put<uint64_t>(0, nameTextId);
-    body.Put<uint64_t>(8, commentTextId);
-    body.Put<uint64_t>(16, currencyId);
-    body.Put<uint64_t>(24, groupId);
-    body.Put<int32_t>(32, icon);
-    body.Put<int32_t>(36, reservedAt36);
-    body.Put<double>(40, initialBalance);
-    body.Put<int32_t>(48, carriedDate.count);
-    body.Put<uint8_t>(52, shown);
+    AccountFields(*this, TFieldWriter(body));
     out.Write(body.data(), kBodySize);
 }
 
 bool TAccount::ReadBody(IInputStream& in, int32_t layoutVersion) {
     TBlock body(kBodySize);
     if (!ReadAccountLikeBody(in, layoutVersion, body)) return false;
-    nameTextId = body.Get<uint64_t>(0);
-    commentTextId = body.Get<uint64_t>(8);
-    currencyId = body.Get<uint64_t>(16);
-    groupId = body.Get<uint64_t>(24);
-    icon = body.Get<int32_t>(32);
-    reservedAt36 = body.Get<int32_t>(36);
-    initialBalance = body.Get<double>(40);
-    carriedDate.count = body.Get<int32_t>(48);
-    shown = body.Get<uint8_t>(52);
+    AccountFields(*this, TFieldReader(body));
     return true;
 }
 
 void TAccGroup::WriteBody(IOutputStream& out) const {
     TBlock body(kBodySize);
-    body.Put<uint64_t>(0, reservedAt0);
-    body.Put<uint64_t>(8, nameTextId);
-    body.Put<uint64_t>(16, commentTextId);
-    body.Put<uint64_t>(24, currencyId);
-    body.Put<int32_t>(32, icon);
-    body.Put<int32_t>(36, reservedAt36);
+    GroupFields(*this, TFieldWriter(body));
     out.Write(body.data(), kBodySize);
 }
 
 bool TAccGroup::ReadBody(IInputStream& in, int32_t layoutVersion) {
     TBlock body(kBodySize);
     if (!ReadAccountLikeBody(in, layoutVersion, body)) return false;
-    reservedAt0 = body.Get<uint64_t>(0);
-    nameTextId = body.Get<uint64_t>(8);
-    commentTextId = body.Get<uint64_t>(16);
-    currencyId = body.Get<uint64_t>(24);
-    icon = body.Get<int32_t>(32);
-    reservedAt36 = body.Get<int32_t>(36);
+    GroupFields(*this, TFieldReader(body));
     return true;
 }
 

@@ -4,12 +4,46 @@
 
 namespace tavix {
 
+namespace {
+
+template <typename Filter, typename Field> void FilterFields(Filter& filter, Field field) {
+    field(0, filter.budgetId);
+    field(8, filter.refId);
+    field(16, filter.exclude);
+    field(17, filter.kind);
+}
+
+// The fields after the references in the current layout. Offsets below are those of the body;
+// the block starts after the references.
+template <typename Budget, typename Field> void BudgetFields(Budget& budget, Field field) {
+    constexpr size_t base = TBudget::kReferenceBlockSize;
+    field(32 - base, budget.nameId);
+    field(40 - base, budget.commentId);
+    field(48 - base, budget.currencyId);
+    field(56 - base, budget.amount);
+    field(64 - base, budget.interval);
+    field(68 - base, budget.hasStartDate);
+    field(69 - base, budget.datesNormalised);
+    field(72 - base, budget.startDate.count);
+    field(76 - base, budget.hasEndDate);
+    field(80 - base, budget.endDate.count);
+    field(84 - base, budget.accumulate);
+    field(88 - base, budget.historyDepth);
+    field(92 - base, budget.countsIncome);
+    field(93 - base, budget.countsExpenses);
+    field(94 - base, budget.includeTransfers);
+    field(95 - base, budget.includeLoans);
+    field(96 - base, budget.includeUncleared);
+    field(97 - base, budget.excludeUncleared);
+    field(98 - base, budget.includeCustom);
+    field(99 - base, budget.excludeCustom);
+}
+
+} // namespace
+
 void TBudgetFilter::WriteBody(IOutputStream& out) const {
     TBlock body(kBodySize);
-    body.Put<uint64_t>(0, budgetId);
-    body.Put<uint64_t>(8, refId);
-    body.Put<uint8_t>(16, exclude);
-    body.Put<uint8_t>(17, kind);
+    FilterFields(*this, TFieldWriter(body));
     out.Write(body.data(), kBodySize);
 }
 
@@ -17,10 +51,7 @@ bool TBudgetFilter::ReadBody(IInputStream& in, int32_t layoutVersion) {
     if (layoutVersion != kLayoutVersion) return false;
     TBlock body(kBodySize);
     if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    budgetId = body.Get<uint64_t>(0);
-    refId = body.Get<uint64_t>(8);
-    exclude = body.Get<uint8_t>(16);
-    kind = body.Get<uint8_t>(17);
+    FilterFields(*this, TFieldReader(body));
     return true;
 }
 
@@ -125,29 +156,8 @@ void TBudget::WriteBody(IOutputStream& out) const {
     PutReferences(references, 0);
     out.Write(references.data(), static_cast<int32_t>(references.size()));
 
-    // Offsets below are those of the body; the block starts after the references.
-    constexpr size_t base = kReferenceBlockSize;
     TBlock fields(kFieldBlockSize);
-    fields.Put<uint64_t>(32 - base, nameId);
-    fields.Put<uint64_t>(40 - base, commentId);
-    fields.Put<uint64_t>(48 - base, currencyId);
-    fields.Put<double>(56 - base, amount);
-    fields.Put<int32_t>(64 - base, interval);
-    fields.Put<uint8_t>(68 - base, hasStartDate);
-    fields.Put<uint8_t>(69 - base, datesNormalised);
-    fields.Put<int32_t>(72 - base, startDate.count);
-    fields.Put<uint8_t>(76 - base, hasEndDate);
-    fields.Put<int32_t>(80 - base, endDate.count);
-    fields.Put<uint8_t>(84 - base, accumulate);
-    fields.Put<int32_t>(88 - base, historyDepth);
-    fields.Put<uint8_t>(92 - base, countsIncome);
-    fields.Put<uint8_t>(93 - base, countsExpenses);
-    fields.Put<uint8_t>(94 - base, includeTransfers);
-    fields.Put<uint8_t>(95 - base, includeLoans);
-    fields.Put<uint8_t>(96 - base, includeUncleared);
-    fields.Put<uint8_t>(97 - base, excludeUncleared);
-    fields.Put<uint8_t>(98 - base, includeCustom);
-    fields.Put<uint8_t>(99 - base, excludeCustom);
+    BudgetFields(*this, TFieldWriter(fields));
     out.Write(fields.data(), static_cast<int32_t>(fields.size()));
 }
 
@@ -158,27 +168,7 @@ bool TBudget::ReadBody(IInputStream& in, int32_t layoutVersion) {
         GetReferences(references, 0);
         TBlock fields(kFieldBlockSize);
         if (!ReadExactly(in, fields.data(), static_cast<int32_t>(fields.size()))) return false;
-        constexpr size_t base = kReferenceBlockSize;
-        nameId = fields.Get<uint64_t>(32 - base);
-        commentId = fields.Get<uint64_t>(40 - base);
-        currencyId = fields.Get<uint64_t>(48 - base);
-        amount = fields.Get<double>(56 - base);
-        interval = fields.Get<int32_t>(64 - base);
-        hasStartDate = fields.Get<uint8_t>(68 - base);
-        datesNormalised = fields.Get<uint8_t>(69 - base);
-        startDate.count = fields.Get<int32_t>(72 - base);
-        hasEndDate = fields.Get<uint8_t>(76 - base);
-        endDate.count = fields.Get<int32_t>(80 - base);
-        accumulate = fields.Get<uint8_t>(84 - base);
-        historyDepth = fields.Get<int32_t>(88 - base);
-        countsIncome = fields.Get<uint8_t>(92 - base);
-        countsExpenses = fields.Get<uint8_t>(93 - base);
-        includeTransfers = fields.Get<uint8_t>(94 - base);
-        includeLoans = fields.Get<uint8_t>(95 - base);
-        includeUncleared = fields.Get<uint8_t>(96 - base);
-        excludeUncleared = fields.Get<uint8_t>(97 - base);
-        includeCustom = fields.Get<uint8_t>(98 - base);
-        excludeCustom = fields.Get<uint8_t>(99 - base);
+        BudgetFields(*this, TFieldReader(fields));
         if (!datesNormalised) NormaliseDates();
         return true;
     }

@@ -52,4 +52,33 @@ private:
     std::vector<uint8_t> heap_;
 };
 
+// A layout is listed once, as a function calling `field(offset, member)` for each stored field, and
+// serves both directions through these two: what is written and what is read cannot drift apart.
+// A field is as wide as its member; `at` is where the listed offsets start in the block.
+class TFieldWriter {
+public:
+    explicit TFieldWriter(TBlock& block, size_t at = 0) : block_(block), at_(at) {}
+    template <typename T> void operator()(size_t offset, const T& field) const {
+        static_assert(!std::is_same_v<T, bool>, "a stored flag is a byte");
+        block_.Put<T>(at_ + offset, field);
+    }
+
+private:
+    TBlock& block_;
+    size_t at_;
+};
+
+class TFieldReader {
+public:
+    explicit TFieldReader(const TBlock& block, size_t at = 0) : block_(block), at_(at) {}
+    template <typename T> void operator()(size_t offset, T& field) const {
+        static_assert(!std::is_same_v<T, bool>, "a stored flag is a byte");
+        field = block_.Get<T>(at_ + offset);
+    }
+
+private:
+    const TBlock& block_;
+    size_t at_;
+};
+
 } // namespace tavix

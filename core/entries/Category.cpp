@@ -7,6 +7,18 @@
 
 namespace tavix {
 
+namespace {
+
+template <typename Category, typename Field> void CategoryFields(Category& category, Field field) {
+    field(0, category.nameTextId);
+    field(8, category.commentTextId);
+    field(16, category.parentId);
+    field(24, category.icon);
+    field(28, category.reservedAt28);
+}
+
+} // namespace
+
 void TTreeItem::PutTexts(IEntryStore& store) {
     nameTextId = store.PutString(nameTextId, name);
     commentTextId = store.PutString(commentTextId, comment);
@@ -33,11 +45,7 @@ void TTreeItem::ReleaseTexts(IEntryStore& store, uint64_t itemId) {
 
 void TCategory::WriteBody(IOutputStream& out) const {
     TBlock body(kBodySize);
-    body.Put<uint64_t>(0, nameTextId);
-    body.Put<uint64_t>(8, commentTextId);
-    body.Put<uint64_t>(16, parentId);
-    body.Put<int32_t>(24, icon);
-    body.Put<int32_t>(28, reservedAt28);
+    CategoryFields(*this, TFieldWriter(body));
     out.Write(body.data(), kBodySize);
 }
 
@@ -45,11 +53,7 @@ bool TCategory::ReadBody(IInputStream& in, int32_t layoutVersion) {
     if (layoutVersion != kLayoutVersion) return false;
     TBlock body(kBodySize);
     if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    nameTextId = body.Get<uint64_t>(0);
-    commentTextId = body.Get<uint64_t>(8);
-    parentId = body.Get<uint64_t>(16);
-    icon = body.Get<int32_t>(24);
-    reservedAt28 = body.Get<int32_t>(28);
+    CategoryFields(*this, TFieldReader(body));
     return true;
 }
 

@@ -4,6 +4,32 @@
 
 namespace tavix {
 
+namespace {
+
+// The code is three bytes, zero-padded.
+template <typename Currency, typename Field> void CurrencyFields(Currency& currency, Field field) {
+    field(0, currency.symbolTextId);
+    field(8, currency.nameTextId);
+    field(16, currency.reservedAt16);
+    field(20, currency.symbolAfter);
+    field(21, currency.decimals);
+    field(22, currency.shown);
+    field(23, currency.builtIn);
+    field(24, currency.updateRate);
+    field(25, currency.code);
+    field(28, currency.reservedAt28);
+}
+
+template <typename Rate, typename Field> void ExRateFields(Rate& rate, Field field) {
+    field(0, rate.firstCurrencyId);
+    field(8, rate.secondCurrencyId);
+    field(16, rate.rate);
+    field(24, rate.date.count);
+    field(28, rate.reservedAt28);
+}
+
+} // namespace
+
 void TCurrency::PutStrings(IEntryStore& store) {
     nameTextId = store.PutString(nameTextId, name);
     symbolTextId = store.PutString(symbolTextId, symbol);
@@ -27,16 +53,7 @@ void TCurrency::GetStrings(IEntryStore& store) {
 
 void TCurrency::WriteBody(IOutputStream& out) const {
     TBlock body(kBodySize);
-    body.Put<uint64_t>(0, symbolTextId);
-    body.Put<uint64_t>(8, nameTextId);
-    body.Put<uint32_t>(16, reservedAt16);
-    body.Put<uint8_t>(20, symbolAfter);
-    body.Put<uint8_t>(21, decimals);
-    body.Put<uint8_t>(22, shown);
-    body.Put<uint8_t>(23, builtIn);
-    body.Put<uint8_t>(24, updateRate);
-    body.PutBytes(25, code.data(), code.size());
-    body.Put<uint32_t>(28, reservedAt28);
+    CurrencyFields(*this, TFieldWriter(body));
     out.Write(body.data(), kBodySize);
 }
 
@@ -44,16 +61,7 @@ bool TCurrency::ReadBody(IInputStream& in, int32_t layoutVersion) {
     if (layoutVersion != kLayoutVersion) return false;
     TBlock body(kBodySize);
     if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    symbolTextId = body.Get<uint64_t>(0);
-    nameTextId = body.Get<uint64_t>(8);
-    reservedAt16 = body.Get<uint32_t>(16);
-    symbolAfter = body.Get<uint8_t>(20);
-    decimals = body.Get<uint8_t>(21);
-    shown = body.Get<uint8_t>(22);
-    builtIn = body.Get<uint8_t>(23);
-    updateRate = body.Get<uint8_t>(24);
-    body.GetBytes(25, code.data(), code.size());
-    reservedAt28 = body.Get<uint32_t>(28);
+    CurrencyFields(*this, TFieldReader(body));
     return true;
 }
 
@@ -73,11 +81,7 @@ void TCurrency::SetCode(const std::u16string& text) {
 
 void TExRate::WriteBody(IOutputStream& out) const {
     TBlock body(kBodySize);
-    body.Put<uint64_t>(0, firstCurrencyId);
-    body.Put<uint64_t>(8, secondCurrencyId);
-    body.Put<double>(16, rate);
-    body.Put<int32_t>(24, date.count);
-    body.Put<int32_t>(28, reservedAt28);
+    ExRateFields(*this, TFieldWriter(body));
     out.Write(body.data(), kBodySize);
 }
 
@@ -85,11 +89,7 @@ bool TExRate::ReadBody(IInputStream& in, int32_t layoutVersion) {
     if (layoutVersion != kLayoutVersion) return false;
     TBlock body(kBodySize);
     if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    firstCurrencyId = body.Get<uint64_t>(0);
-    secondCurrencyId = body.Get<uint64_t>(8);
-    rate = body.Get<double>(16);
-    date.count = body.Get<int32_t>(24);
-    reservedAt28 = body.Get<int32_t>(28);
+    ExRateFields(*this, TFieldReader(body));
     return true;
 }
 

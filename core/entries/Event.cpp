@@ -5,6 +5,19 @@ namespace {
 
 constexpr int32_t kLayout0Size = 56;
 
+// The event's own block, after the references; a scheduled event has the same one.
+template <typename Event, typename Field> void EventBlockFields(Event& event, Field field) {
+    field(0, event.titleTextId);
+    field(8, event.commentTextId);
+    field(16, event.attachedFilesTextId);
+    field(24, event.date.count);
+    field(28, event.flag);
+    field(32, event.secondDate.count);
+    field(36, event.task);
+    field(37, event.status);
+    field(38, event.priority);
+}
+
 } // namespace
 
 TEvent::TEvent(int32_t typeCode, int32_t layoutVersion, int32_t bodySize)
@@ -40,27 +53,11 @@ void TEvent::GetStrings(IEntryStore& store) {
 }
 
 void TEvent::PutEventBlock(TBlock& block, size_t offset) const {
-    block.Put<uint64_t>(offset + 0, titleTextId);
-    block.Put<uint64_t>(offset + 8, commentTextId);
-    block.Put<uint64_t>(offset + 16, attachedFilesTextId);
-    block.Put<int32_t>(offset + 24, date.count);
-    block.Put<uint8_t>(offset + 28, flag);
-    block.Put<int32_t>(offset + 32, secondDate.count);
-    block.Put<uint8_t>(offset + 36, task);
-    block.Put<uint8_t>(offset + 37, status);
-    block.Put<uint8_t>(offset + 38, priority);
+    EventBlockFields(*this, TFieldWriter(block, offset));
 }
 
 void TEvent::GetEventBlock(const TBlock& block, size_t offset) {
-    titleTextId = block.Get<uint64_t>(offset + 0);
-    commentTextId = block.Get<uint64_t>(offset + 8);
-    attachedFilesTextId = block.Get<uint64_t>(offset + 16);
-    date.count = block.Get<int32_t>(offset + 24);
-    flag = block.Get<uint8_t>(offset + 28);
-    secondDate.count = block.Get<int32_t>(offset + 32);
-    task = block.Get<uint8_t>(offset + 36);
-    status = block.Get<uint8_t>(offset + 37);
-    priority = block.Get<uint8_t>(offset + 38);
+    EventBlockFields(*this, TFieldReader(block, offset));
 }
 
 void TEvent::WriteBody(IOutputStream& out) const {

@@ -6,6 +6,26 @@ namespace {
 constexpr int32_t kLayout1FieldsSize = 88; // layout 1 lacked the 8 bytes of the fixed flag
 constexpr int32_t kLayout0Size = 112;      // layout 0 had no reference block of its own
 
+// Offsets below are within the 96-byte block, which follows the references at body offset 32.
+// The reserved bytes between the fields are always written as 0.
+template <typename Loan, typename Field> void LoanBlockFields(Loan& loan, Field field) {
+    field(0, loan.nameTextId);
+    field(8, loan.commentTextId);
+    field(16, loan.accountId);
+    field(24, loan.currencyId);
+    field(32, loan.payoutTransactionId);
+    field(40, loan.borrowed);
+    field(48, loan.amount);
+    field(56, loan.totalToPay);
+    field(64, loan.fixed);
+    field(72, loan.interestRate);
+    field(80, loan.period);
+    field(84, loan.interestOnce);
+    field(85, loan.fixedPayments);
+    field(88, loan.date.count);
+    field(92, loan.repaymentDate.count);
+}
+
 } // namespace
 
 TLoan::TLoan()
@@ -37,42 +57,12 @@ void TLoan::GetStrings(IEntryStore& store) {
     LoadTags(header.id, store);
 }
 
-// Offsets below are within the 96-byte block, which follows the references at body offset 32.
-// The reserved bytes between the fields are always written as 0.
 void TLoan::PutLoanBlock(TBlock& block) const {
-    block.Put<uint64_t>(0, nameTextId);
-    block.Put<uint64_t>(8, commentTextId);
-    block.Put<uint64_t>(16, accountId);
-    block.Put<uint64_t>(24, currencyId);
-    block.Put<uint64_t>(32, payoutTransactionId);
-    block.Put<uint8_t>(40, borrowed);
-    block.Put<double>(48, amount);
-    block.Put<double>(56, totalToPay);
-    block.Put<uint8_t>(64, fixed);
-    block.Put<double>(72, interestRate);
-    block.Put<int32_t>(80, period);
-    block.Put<uint8_t>(84, interestOnce);
-    block.Put<uint8_t>(85, fixedPayments);
-    block.Put<int32_t>(88, date.count);
-    block.Put<int32_t>(92, repaymentDate.count);
+    LoanBlockFields(*this, TFieldWriter(block));
 }
 
 void TLoan::GetLoanBlock(const TBlock& block) {
-    nameTextId = block.Get<uint64_t>(0);
-    commentTextId = block.Get<uint64_t>(8);
-    accountId = block.Get<uint64_t>(16);
-    currencyId = block.Get<uint64_t>(24);
-    payoutTransactionId = block.Get<uint64_t>(32);
-    borrowed = block.Get<uint8_t>(40);
-    amount = block.Get<double>(48);
-    totalToPay = block.Get<double>(56);
-    fixed = block.Get<uint8_t>(64);
-    interestRate = block.Get<double>(72);
-    period = block.Get<int32_t>(80);
-    interestOnce = block.Get<uint8_t>(84);
-    fixedPayments = block.Get<uint8_t>(85);
-    date.count = block.Get<int32_t>(88);
-    repaymentDate.count = block.Get<int32_t>(92);
+    LoanBlockFields(*this, TFieldReader(block));
 }
 
 // The 88 bytes of layout 1 that follow its references.

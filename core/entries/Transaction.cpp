@@ -1,59 +1,72 @@
 #include "Transaction.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "ScheduledTransaction.h"
 
 namespace tavix {
 
+namespace {
+
+// The reserved fields are always written; a reader may leave them alone.
+template <typename Fields, typename Field>
+void FieldsOfTransaction(Fields& fields, Field field, bool withReserved) {
+    field(0, fields.sourceAccount);
+    field(8, fields.targetAccount);
+    field(16, fields.splitId);
+    field(24, fields.loanId);
+    field(32, fields.descriptionId);
+    field(40, fields.commentId);
+    field(48, fields.customText1Id);
+    field(56, fields.customText2Id);
+    field(64, fields.secondCurrency);
+    field(72, fields.attachedFilesId);
+    field(80, fields.date.count);
+    field(88, fields.amountOut);
+    field(96, fields.amountIn);
+    field(104, fields.quantity);
+    field(112, fields.status);
+    field(113, fields.favourite);
+    field(120, fields.secondAmount);
+    field(128, fields.tax);
+    if (withReserved) {
+        field(84, fields.reserved1);
+        field(114, fields.reserved2);
+        field(116, fields.reserved3);
+    }
+}
+
+template <typename Split, typename Field> void SplitFields(Split& split, Field field) {
+    field(0, split.date.count);
+    field(8, split.account);
+    field(16, split.descriptionId);
+    field(24, split.commentId);
+    field(32, split.customText1Id);
+    field(40, split.customText2Id);
+    field(48, split.favourite);
+    field(56, split.attachedFilesId);
+    field(64, split.status);
+}
+
+// A transaction and a split keep the same five texts, in this order.
+template <typename Kind> auto FiveTexts(Kind& kind) {
+    using Slot = TextSlotOf<std::remove_reference_t<decltype(kind.description)>>;
+    return std::array<Slot, 5>{{{&kind.descriptionId, &kind.description},
+                                {&kind.commentId, &kind.comment},
+                                {&kind.customText1Id, &kind.customText1},
+                                {&kind.customText2Id, &kind.customText2},
+                                {&kind.attachedFilesId, &kind.attachedFiles}}};
+}
+
+} // namespace
+
 void TransactionFields::PutFields(TBlock& block, size_t offset) const {
-    block.Put<uint64_t>(offset + 0, sourceAccount);
-    block.Put<uint64_t>(offset + 8, targetAccount);
-    block.Put<uint64_t>(offset + 16, splitId);
-    block.Put<uint64_t>(offset + 24, loanId);
-    block.Put<uint64_t>(offset + 32, descriptionId);
-    block.Put<uint64_t>(offset + 40, commentId);
-    block.Put<uint64_t>(offset + 48, customText1Id);
-    block.Put<uint64_t>(offset + 56, customText2Id);
-    block.Put<uint64_t>(offset + 64, secondCurrency);
-    block.Put<uint64_t>(offset + 72, attachedFilesId);
-    block.Put<int32_t>(offset + 80, date.count);
-    block.Put<int32_t>(offset + 84, reserved1);
-    block.Put<double>(offset + 88, amountOut);
-    block.Put<double>(offset + 96, amountIn);
-    block.Put<double>(offset + 104, quantity);
-    block.Put<uint8_t>(offset + 112, status);
-    block.Put<uint8_t>(offset + 113, favourite);
-    block.Put<uint16_t>(offset + 114, reserved2);
-    block.Put<int32_t>(offset + 116, reserved3);
-    block.Put<double>(offset + 120, secondAmount);
-    block.Put<double>(offset + 128, tax);
+    FieldsOfTransaction(*this, TFieldWriter(block, offset), true);
 }
 
 void TransactionFields::GetFields(const TBlock& block, size_t offset, bool withReserved) {
-    sourceAccount = block.Get<uint64_t>(offset + 0);
-    targetAccount = block.Get<uint64_t>(offset + 8);
-    splitId = block.Get<uint64_t>(offset + 16);
-    loanId = block.Get<uint64_t>(offset + 24);
-    descriptionId = block.Get<uint64_t>(offset + 32);
-    commentId = block.Get<uint64_t>(offset + 40);
-    customText1Id = block.Get<uint64_t>(offset + 48);
-    customText2Id = block.Get<uint64_t>(offset + 56);
-    secondCurrency = block.Get<uint64_t>(offset + 64);
-    attachedFilesId = block.Get<uint64_t>(offset + 72);
-    date.count = block.Get<int32_t>(offset + 80);
-    amountOut = block.Get<double>(offset + 88);
-    amountIn = block.Get<double>(offset + 96);
-    quantity = block.Get<double>(offset + 104);
-    status = block.Get<uint8_t>(offset + 112);
-    favourite = block.Get<uint8_t>(offset + 113);
-    secondAmount = block.Get<double>(offset + 120);
-    tax = block.Get<double>(offset + 128);
-    if (withReserved) {
-        reserved1 = block.Get<int32_t>(offset + 84);
-        reserved2 = block.Get<uint16_t>(offset + 114);
-        reserved3 = block.Get<int32_t>(offset + 116);
-    }
+    FieldsOfTransaction(*this, TFieldReader(block, offset), withReserved);
 }
 
 TTransaction::TTransaction() : TTransaction(kTypeTransaction, kLayoutVersion, kBodySize) {}
@@ -64,11 +77,7 @@ TTransaction::TTransaction(int32_t typeCode, int32_t layoutVersion, int32_t body
 }
 
 std::array<EntryTextSlot, 5> TTransaction::Texts() {
-    return {{{&descriptionId, &description},
-             {&commentId, &comment},
-             {&customText1Id, &customText1},
-             {&customText2Id, &customText2},
-             {&attachedFilesId, &attachedFiles}}};
+    return FiveTexts(*this);
 }
 
 void TTransaction::PutStrings(IEntryStore& store) {
@@ -183,11 +192,7 @@ void TTransaction::CopyDataFrom(const TTransaction& source) {
 TSplit::TSplit() : TEntryClone(kTypeSplit, kLayoutVersion, kBodySize), date(ADate::Today()) {}
 
 std::array<TextSlot, 5> TSplit::Texts() {
-    return {{{&descriptionId, &description},
-             {&commentId, &comment},
-             {&customText1Id, &customText1},
-             {&customText2Id, &customText2},
-             {&attachedFilesId, &attachedFiles}}};
+    return FiveTexts(*this);
 }
 
 void TSplit::PutStrings(IEntryStore& store) {
@@ -209,15 +214,7 @@ void TSplit::GetStrings(IEntryStore& store) {
 
 void TSplit::WriteBody(IOutputStream& out) const {
     TBlock body(kBodySize);
-    body.Put<int32_t>(0, date.count);
-    body.Put<uint64_t>(8, account);
-    body.Put<uint64_t>(16, descriptionId);
-    body.Put<uint64_t>(24, commentId);
-    body.Put<uint64_t>(32, customText1Id);
-    body.Put<uint64_t>(40, customText2Id);
-    body.Put<uint8_t>(48, favourite);
-    body.Put<uint64_t>(56, attachedFilesId);
-    body.Put<uint8_t>(64, status);
+    SplitFields(*this, TFieldWriter(body));
     out.Write(body.data(), kBodySize);
 }
 
@@ -225,15 +222,7 @@ bool TSplit::ReadBody(IInputStream& in, int32_t layoutVersion) {
     if (layoutVersion != kLayoutVersion) return false;
     TBlock body(kBodySize);
     if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    date.count = body.Get<int32_t>(0);
-    account = body.Get<uint64_t>(8);
-    descriptionId = body.Get<uint64_t>(16);
-    commentId = body.Get<uint64_t>(24);
-    customText1Id = body.Get<uint64_t>(32);
-    customText2Id = body.Get<uint64_t>(40);
-    favourite = body.Get<uint8_t>(48);
-    attachedFilesId = body.Get<uint64_t>(56);
-    status = body.Get<uint8_t>(64);
+    SplitFields(*this, TFieldReader(body));
     return true;
 }
 

@@ -4,6 +4,30 @@
 
 namespace tavix {
 
+namespace {
+
+template <typename User, typename Field> void UserFields(User& user, Field field) {
+    field(0, user.nameTextId);
+    field(8, user.commentTextId);
+    field(16, user.passwordTextId);
+    field(24, user.passwordHintTextId);
+    field(32, user.flag);
+    field(36, user.icon);
+    field(40, user.defaultCurrencyId);
+    field(48, user.lastAccountId);
+    field(56, user.periodStart.count);
+    field(60, user.periodEnd.count);
+}
+
+template <typename Order, typename Field> void SortOrderFields(Order& order, Field field) {
+    field(0, order.userId);
+    field(8, order.itemId);
+    field(16, order.position);
+    field(20, order.expanded);
+}
+
+} // namespace
+
 TUser::TUser()
     : TEntryClone(kTypeUser, kLayoutVersion, kBodySize), periodStart(ADate::Today()),
       periodEnd(ADate::Today()) {}
@@ -39,16 +63,7 @@ void TUser::GetStrings(IEntryStore& store) {
 
 void TUser::WriteBody(IOutputStream& out) const {
     TBlock body(kBodySize);
-    body.Put<uint64_t>(0, nameTextId);
-    body.Put<uint64_t>(8, commentTextId);
-    body.Put<uint64_t>(16, passwordTextId);
-    body.Put<uint64_t>(24, passwordHintTextId);
-    body.Put<uint8_t>(32, flag);
-    body.Put<int32_t>(36, icon);
-    body.Put<uint64_t>(40, defaultCurrencyId);
-    body.Put<uint64_t>(48, lastAccountId);
-    body.Put<int32_t>(56, periodStart.count);
-    body.Put<int32_t>(60, periodEnd.count);
+    UserFields(*this, TFieldWriter(body));
     out.Write(body.data(), kBodySize);
 }
 
@@ -56,25 +71,13 @@ bool TUser::ReadBody(IInputStream& in, int32_t layoutVersion) {
     if (layoutVersion != kLayoutVersion) return false;
     TBlock body(kBodySize);
     if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    nameTextId = body.Get<uint64_t>(0);
-    commentTextId = body.Get<uint64_t>(8);
-    passwordTextId = body.Get<uint64_t>(16);
-    passwordHintTextId = body.Get<uint64_t>(24);
-    flag = body.Get<uint8_t>(32);
-    icon = body.Get<int32_t>(36);
-    defaultCurrencyId = body.Get<uint64_t>(40);
-    lastAccountId = body.Get<uint64_t>(48);
-    periodStart.count = body.Get<int32_t>(56);
-    periodEnd.count = body.Get<int32_t>(60);
+    UserFields(*this, TFieldReader(body));
     return true;
 }
 
 void TSortOrder::WriteBody(IOutputStream& out) const {
     TBlock body(kBodySize);
-    body.Put<uint64_t>(0, userId);
-    body.Put<uint64_t>(8, itemId);
-    body.Put<uint32_t>(16, position);
-    body.Put<uint8_t>(20, expanded);
+    SortOrderFields(*this, TFieldWriter(body));
     out.Write(body.data(), kBodySize);
 }
 
@@ -82,10 +85,7 @@ bool TSortOrder::ReadBody(IInputStream& in, int32_t layoutVersion) {
     if (layoutVersion != kLayoutVersion) return false;
     TBlock body(kBodySize);
     if (!ReadExactly(in, body.data(), kBodySize)) return false;
-    userId = body.Get<uint64_t>(0);
-    itemId = body.Get<uint64_t>(8);
-    position = body.Get<uint32_t>(16);
-    expanded = body.Get<uint8_t>(20);
+    SortOrderFields(*this, TFieldReader(body));
     return true;
 }
 

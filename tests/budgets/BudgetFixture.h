@@ -7,6 +7,7 @@
 #include "BudgetFigures.h"
 #include "DataBase.h"
 #include "EntryIds.h"
+#include "NewEntries.h"
 #include "Settingsstorage.h"
 
 #include <gtest/gtest.h>
@@ -65,16 +66,10 @@ public:
         return db->AddEntry(currency, NewEntryId());
     }
     std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency) {
-        auto account = std::make_unique<TAccount>();
-        account->name = name;
-        account->currencyId = currency;
-        return db->AddEntry(account, NewEntryId());
+        return AddAccountIn(*db, name, currency);
     }
     std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name) {
-        auto category = std::make_unique<TCategory>();
-        category->parentId = parent;
-        category->name = name;
-        return db->AddEntry(category, NewEntryId());
+        return AddCategoryBelow(*db, parent, name);
     }
     // A monthly spending budget (or saving target) without dates.
     std::uint64_t AddBudget(const char16_t* name, double amount, std::uint64_t category = 0,

@@ -4,6 +4,7 @@
 
 #include "BudgetRows.h"
 #include "BudgetFixture.h"
+#include "ShownColumns.h"
 #include "Transactionstreeutils.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,7 @@ using namespace budgets;
 class BudgetRows : public ::testing::Test, public BudgetData {
 protected:
     BudgetRows() {
-        std::vector<Settings::TColumn> columns;
-        for (int tag = 0; tag < kBudgetColumnCount; ++tag) {
-            Settings::TColumn column;
-            column.Tag = static_cast<std::uint32_t>(tag);
-            column.Position = tag;
-            column.Visible = true;
-            column.Width = 100;
-            columns.push_back(column);
-        }
-        VTUtils::SetupHeaderColumns(tree, columns, 0);
+        VTUtils::SetupHeaderColumns(tree, EveryColumnInTagOrder(kBudgetColumnCount), 0);
         options.db = db;
         options.viewCurrency = eur;
         options.monthNames = {u"January", u"February", u"March",     u"April",   u"May",      u"June",

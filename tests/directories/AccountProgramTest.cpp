@@ -3,11 +3,9 @@
 // windows are rendered over the demo data base for people to look at.
 
 #include "AmountEdit.h"
-#include "AppTestSupport.h"
 #include "DirectoriesTestSupport.h"
 #include "FrameAccessRestrictions.h"
-#include "ProgramWindows.h"
-#include "ScreenshotFolder.h"
+#include "ProgramTestSupport.h"
 #include "UnitAccounts.h"
 #include "UnitEditAccGroup.h"
 #include "UnitEditAccount.h"
@@ -26,24 +24,7 @@
 
 namespace {
 
-class AccountProgram : public AppTest {
-protected:
-    AccountProgram() : previous_(InstallShellWindows(&windows_)) {}
-    ~AccountProgram() override { InstallShellWindows(previous_); }
-
-    static void SavePicture(QWidget& window, const char* name) {
-        QCoreApplication::processEvents();
-        const QString folder = ScreenshotFolder();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString file = folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
-        ASSERT_TRUE(window.grab().toImage().save(file));
-        EXPECT_EQ(QImage(file).size(), window.size());
-    }
-
-private:
-    TProgramWindows windows_;
-    IShellWindows* previous_ = nullptr;
-};
+using AccountProgram = ProgramWindowsTest;
 
 TEST_F(AccountProgram, UserMakesAGroupAndAnAccountAndMovesItBetweenGroups) {
     TFormMain& main = Start({PathToQString(MakeDataBase(folder / "Home.lgd"))});

@@ -1,10 +1,8 @@
 // The currency windows inside the running program: opened from the main window's command over a
 // real data-base file, and rendered over the demo data base for people to look at.
 
-#include "AppTestSupport.h"
 #include "DirectoriesTestSupport.h"
-#include "ProgramWindows.h"
-#include "ScreenshotFolder.h"
+#include "ProgramTestSupport.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
 #include "UnitEditCurrency.h"
@@ -20,23 +18,7 @@
 
 namespace {
 
-class CurrencyProgram : public AppTest {
-protected:
-    CurrencyProgram() : previous_(InstallShellWindows(&windows_)) {}
-    ~CurrencyProgram() override { InstallShellWindows(previous_); }
-
-    static void SavePicture(QWidget& window, const char* name) {
-        const QString folder = ScreenshotFolder();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString file = folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
-        ASSERT_TRUE(window.grab().toImage().save(file));
-        EXPECT_EQ(QImage(file).size(), window.size());
-    }
-
-private:
-    TProgramWindows windows_;
-    IShellWindows* previous_ = nullptr;
-};
+using CurrencyProgram = ProgramWindowsTest;
 
 TEST_F(CurrencyProgram, UserAddsACurrencyTypesARateAndDownloads) {
     // The quote list answers every pair that starts with the new currency with 3.

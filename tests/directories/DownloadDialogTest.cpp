@@ -33,6 +33,19 @@ protected:
 
     std::int32_t Setting(const char* key) const { return GetSettings()->ReadInteger("Main", key, -1); }
 
+    // The user opens the dialog and presses Download at once; `running` follows the shown dialog.
+    // The dialog asks without a pause between requests.
+    static void RunPressingDownload(TTestResponder& dialogs, TFormDownloadRates& dialog,
+                                    QPointer<TFormDownloadRates>& running) {
+        dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [&running](QDialog& shown) {
+            running = static_cast<TFormDownloadRates*>(&shown);
+            running->BtDownload->click();
+            EXPECT_FALSE(running->isVisible());
+        });
+        dialog.Source().SetPause(std::chrono::milliseconds(0));
+        dialog.Execute(false);
+    }
+
     std::uint64_t euro = 0;
     std::uint64_t dollar = 0;
     std::uint64_t yen = 0;
@@ -176,14 +189,8 @@ TEST_F(DownloadDialog, CancelEndsAHangingRequestAtOnce) {
         PointServicesAt(server);
 
         TTestResponder dialogs(FailTheTest());
-        dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [&running](QDialog& dialog) {
-            running = static_cast<TFormDownloadRates*>(&dialog);
-            running->BtDownload->click();
-            EXPECT_FALSE(running->isVisible());
-        });
         TFormDownloadRates dialog(nullptr);
-        dialog.Source().SetPause(std::chrono::milliseconds(0));
-        dialog.Execute(false);
+        RunPressingDownload(dialogs, dialog, running);
         EXPECT_TRUE(busy);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(server.Requests().size(), 1u);
@@ -236,14 +243,8 @@ TEST_F(DownloadDialog, CancelButtonStopsTheConverterAndCloseEndsTheRunningReques
     PointServicesAt(server);
 
     TTestResponder dialogs(FailTheTest());
-    dialogs.ExpectModal(QStringLiteral("FormDownloadRates"), [&running](QDialog& dialog) {
-        running = static_cast<TFormDownloadRates*>(&dialog);
-        running->BtDownload->click();
-        EXPECT_FALSE(running->isVisible());
-    });
     TFormDownloadRates dialog(nullptr);
-    dialog.Source().SetPause(std::chrono::milliseconds(0));
-    dialog.Execute(false);
+    RunPressingDownload(dialogs, dialog, running);
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.0);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

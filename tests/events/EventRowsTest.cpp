@@ -4,6 +4,7 @@
 #include "EventRows.h"
 #include "Category.h"
 #include "EventsFixture.h"
+#include "ShownColumns.h"
 #include "User.h"
 
 #include <QLocale>
@@ -52,16 +53,7 @@ class EventRows : public ::testing::Test, protected eventstest::EventsData {
 protected:
     EventRows() {
         // Every column shown, in tag order, sorted by name from A.
-        std::vector<Settings::TColumn> columns;
-        for (int tag = 0; tag < kEventColumnCount; ++tag) {
-            Settings::TColumn column;
-            column.Tag = static_cast<std::uint32_t>(tag);
-            column.Position = tag;
-            column.Visible = true;
-            column.Width = 100;
-            columns.push_back(column);
-        }
-        SetupHeaderColumns(tree, columns, kEvName);
+        SetupHeaderColumns(tree, EveryColumnInTagOrder(kEventColumnCount), kEvName);
         tree.SetSortAscending(true);
         rows.Today = Day(0);
         rows.FirstDay = Day(0);

@@ -6,6 +6,7 @@
 
 #include "DataBase.h"
 #include "Event.h"
+#include "NewEntries.h"
 #include "Settingsstorage.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,7 @@ public:
     static ADate Day(int offset) { return ADate{kToday + offset}; }
 
     std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name) {
-        auto category = std::make_unique<TCategory>();
-        category->parentId = parent;
-        category->name = name;
-        return db->AddEntry(category, NewEntryId());
+        return AddCategoryBelow(*db, parent, name);
     }
     static TEvent Make(const char16_t* title, int offset, bool task, std::uint8_t status = kTaskInProgress,
                        std::uint64_t category = 0) {

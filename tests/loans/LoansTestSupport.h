@@ -11,6 +11,7 @@
 #include "ImageList.h"
 #include "Loan.h"
 #include "LoanFigures.h"
+#include "NewEntries.h"
 #include "Settingsstorage.h"
 #include "UndoStepScope.h"
 
@@ -70,10 +71,7 @@ protected:
     }
 
     std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency) {
-        auto account = std::make_unique<tavix::TAccount>();
-        account->name = name;
-        account->currencyId = currency;
-        return db->AddEntry(account, tavix::NewEntryId());
+        return AddAccountIn(*db, name, currency);
     }
 
     std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name, std::uint64_t owner = 0,

@@ -5,6 +5,7 @@
 #include "CalendarCells.h"
 #include "DataBase.h"
 #include "EntryIds.h"
+#include "NewEntries.h"
 #include "ViewQueries.h"
 
 #include <gtest/gtest.h>
@@ -46,17 +47,9 @@ protected:
     }
     ~CalendarData() override { ReleaseFixedToday(); }
 
-    std::uint64_t AddAccount(const char16_t* name) {
-        auto account = std::make_unique<TAccount>();
-        account->name = name;
-        account->currencyId = eur;
-        return db.AddEntry(account, NewEntryId());
-    }
+    std::uint64_t AddAccount(const char16_t* name) { return AddAccountIn(db, name, eur); }
     std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name) {
-        auto category = std::make_unique<TCategory>();
-        category->parentId = parent;
-        category->name = name;
-        return db.AddEntry(category, NewEntryId());
+        return AddCategoryBelow(db, parent, name);
     }
     void Add(ADate date, std::uint64_t from, std::uint64_t to, double amount, std::uint64_t category = 0,
              const char16_t* description = u"", std::uint8_t status = kTransactionCleared) {

@@ -55,55 +55,44 @@ template <class Bar> TBar Make(std::function<void(Bar&, const WindowHandle&)> at
     return made;
 }
 
-TBar Transactions() {
-    TBar bar = Make<TFrameTransactionsFilters>([](TFrameTransactionsFilters& b, const WindowHandle& owner) {
-        b.Attach(owner, "BaseTest_Transactions", true);
-    });
-    auto& b = static_cast<TFrameTransactionsFilters&>(*bar.widget);
-    bar.filters = b.BtFilters;
+// A bar with the usual Filters, Actions and Customize columns members.
+template <class Bar>
+TBar MakeWithButtons(std::function<void(Bar&, const WindowHandle&)> attach,
+                     QToolButton* Bar::*filters = &Bar::BtFilters) {
+    TBar bar = Make<Bar>(std::move(attach));
+    auto& b = static_cast<Bar&>(*bar.widget);
+    bar.filters = b.*filters;
     bar.actions = b.BtActions;
     bar.customizeColumns = b.BtCustomizeColumns;
     return bar;
+}
+
+TBar Transactions() {
+    return MakeWithButtons<TFrameTransactionsFilters>(
+        [](TFrameTransactionsFilters& b, const WindowHandle& owner) {
+            b.Attach(owner, "BaseTest_Transactions", true);
+        });
 }
 
 TBar Scheduler() {
-    TBar bar = Make<TSchedulerFiltersFrame>(
+    return MakeWithButtons<TSchedulerFiltersFrame>(
         [](TSchedulerFiltersFrame& b, const WindowHandle& owner) { b.Attach(owner, "BaseTest_Scheduler"); });
-    auto& b = static_cast<TSchedulerFiltersFrame&>(*bar.widget);
-    bar.filters = b.BtFilters;
-    bar.actions = b.BtActions;
-    bar.customizeColumns = b.BtCustomizeColumns;
-    return bar;
 }
 
 TBar Events() {
-    TBar bar = Make<TEventsFilterFrame>(
-        [](TEventsFilterFrame& b, const WindowHandle& owner) { b.Attach(owner, "BaseTest_Events"); });
-    auto& b = static_cast<TEventsFilterFrame&>(*bar.widget);
-    bar.filters = b.BtEventFilters;
-    bar.actions = b.BtActions;
-    bar.customizeColumns = b.BtCustomizeColumns;
-    return bar;
+    return MakeWithButtons<TEventsFilterFrame>(
+        [](TEventsFilterFrame& b, const WindowHandle& owner) { b.Attach(owner, "BaseTest_Events"); },
+        &TEventsFilterFrame::BtEventFilters);
 }
 
 TBar Budget() {
-    TBar bar = Make<TFrameBudgetFilters>(
+    return MakeWithButtons<TFrameBudgetFilters>(
         [](TFrameBudgetFilters& b, const WindowHandle& owner) { b.Attach(owner, "BaseTest_Budget"); });
-    auto& b = static_cast<TFrameBudgetFilters&>(*bar.widget);
-    bar.filters = b.BtFilters;
-    bar.actions = b.BtActions;
-    bar.customizeColumns = b.BtCustomizeColumns;
-    return bar;
 }
 
 TBar Loans() {
-    TBar bar =
-        Make<TFrameLoansFilters>([](TFrameLoansFilters& b, const WindowHandle& owner) { b.Attach(owner); });
-    auto& b = static_cast<TFrameLoansFilters&>(*bar.widget);
-    bar.filters = b.BtFilters;
-    bar.actions = b.BtActions;
-    bar.customizeColumns = b.BtCustomizeColumns;
-    return bar;
+    return MakeWithButtons<TFrameLoansFilters>(
+        [](TFrameLoansFilters& b, const WindowHandle& owner) { b.Attach(owner); });
 }
 
 TBar Reports() {

@@ -1,5 +1,6 @@
 #pragma once
-// Byte builders, a recording output and a memory input for the tests of the entry kinds.
+// Byte builders and a memory input for the tests of the entry kinds, beside the recording output
+// of RecordBytes.h.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,10 +10,13 @@
 #include "ADate.h"
 #include "ByteStreams.h"
 #include "Entry.h"
+#include "RecordBytes.h"
 
 namespace tavix::testing::kinds {
 
 using Bytes = std::vector<uint8_t>;
+using tavix::testing::BodyOf;
+using tavix::testing::RecordingOutput;
 
 template <typename T> Bytes LE(T value) {
     Bytes out(sizeof value);
@@ -58,22 +62,6 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-// Keeps every byte written and the size of each write.
-class RecordingOutput : public IOutputStream {
-public:
-    int32_t Write(const void* buffer, int32_t count) override {
-        const auto* p = static_cast<const uint8_t*>(buffer);
-        bytes.insert(bytes.end(), p, p + count);
-        writes.push_back(count);
-        return count;
-    }
-    int64_t GetPosition() override { return static_cast<int64_t>(bytes.size()); }
-    bool Seek(int64_t) override { return false; }
-
-    Bytes bytes;
-    std::vector<int32_t> writes;
-};
-
 // An input stream over a copy of some bytes.
 class MemoryInput {
 public:
@@ -87,12 +75,6 @@ private:
     TMemoryStream memory_;
     InputStream in_;
 };
-
-inline Bytes BodyOf(const TBaseEntry& entry) {
-    RecordingOutput out;
-    entry.WriteBody(out);
-    return out.bytes;
-}
 
 // Entries take today's date as a default: every test of the kinds runs on one fixed day.
 class KindsTest : public ::testing::Test {

@@ -1,0 +1,27 @@
+#pragma once
+
+// Entries the test fixtures add to their data bases, each made new under a new id.
+
+#include "Account.h"
+#include "Category.h"
+#include "EntryIds.h"
+
+#include <cstdint>
+#include <memory>
+
+// A category, event kind, family member, payee, project or tag below `parent`.
+template <typename DataBase>
+std::uint64_t AddCategoryBelow(DataBase& db, std::uint64_t parent, const char16_t* name) {
+    auto category = std::make_unique<tavix::TCategory>();
+    category->parentId = parent;
+    category->name = name;
+    return db.AddEntry(category, tavix::NewEntryId());
+}
+
+template <typename DataBase>
+std::uint64_t AddAccountIn(DataBase& db, const char16_t* name, std::uint64_t currency) {
+    auto account = std::make_unique<tavix::TAccount>();
+    account->name = name;
+    account->currencyId = currency;
+    return db.AddEntry(account, tavix::NewEntryId());
+}
