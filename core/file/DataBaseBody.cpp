@@ -8,6 +8,7 @@
 #include "CompressedBody.h"
 #include "DataBase.h"
 #include "MergedSplits.h"
+#include "MergedTagLinks.h"
 
 namespace {
 
@@ -105,11 +106,13 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     tavix::TByteStream* records = &body;
     tavix::TInflatedBody withoutDeletions;
     tavix::TSplitPartsOfMerge splits;
+    tavix::TTagLinksOfMerge tagLinks;
     if (mode != TBodyMode::Load) {
         splits.NoteLocal(ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions));
         TRanges kept;
         const auto note = [&](const tavix::THeader& header, const tavix::TBaseEntry* entry) {
             splits.NoteIncoming(header, entry, *this);
+            tagLinks.NoteIncoming(header, entry, *this);
         };
         if (!CheckRecords(*this, body, kept, note)) return false;
         if (mode == TBodyMode::MergeWithoutDeletions) {
@@ -128,6 +131,8 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             tavix::RaiseLastEntryId(read.largestId);
             for (const auto& drop : splits.PartsToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableTransactions, drop.id, drop.mark);
+            for (const auto& drop : tagLinks.LinksToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
+                (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
         }
         return true;
     }

@@ -411,6 +411,76 @@ TEST_F(DataBaseMergeTest, TextsOfAnEntryThatStaysDeletedGo) {
     EXPECT_EQ(db.FindText(descriptionId), nullptr);
 }
 
+// Tag links are made anew whenever an entry's tags are stored: two copies that gave one
+// transaction the same tag must not show it twice once merged, either way round.
+TEST_F(DataBaseMergeTest, ATagGivenOnBothCopiesIsLinkedOnce) {
+    const auto addTag = [&](TDataBase& writer, const std::u16string& name) {
+        auto tag = std::make_unique<TCategory>();
+        tag->parentId = kRootTags;
+        tag->name = name;
+        writer.BeginUndoStep(kUndoAdd);
+        return writer.AddEntry(tag, NewEntryId());
+    };
+    const uint64_t holiday = addTag(db, u"Holiday");
+    const uint64_t car = addTag(db, u"Car");
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    const Bytes base = ReadFileBytes(file);
+    const auto tagLocal = [&](TDataBase& writer, std::vector<uint64_t> tags) {
+        auto tagged = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*writer.FindEntry(local, kTableTransactions)));
+        tagged->GetStrings(writer);
+        tagged->tags = std::move(tags);
+        writer.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(writer.StoreEntry(tagged));
+    };
+    const auto tagsOfLocal = [&](TDataBase& reader) {
+        TTransaction read = static_cast<const TTransaction&>(*reader.FindEntry(local, kTableTransactions));
+        read.GetStrings(reader);
+        std::sort(read.tags.begin(), read.tags.end());
+        return read.tags;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint64_t> here, there;
+        bool importOnly;
+        std::vector<uint64_t> merged;
+    };
+    std::vector<uint64_t> both = {holiday, car};
+    std::sort(both.begin(), both.end());
+    const Case cases[] = {
+        {"the same tag", {holiday}, {holiday}, false, {holiday}},
+        {"the same two tags", {holiday, car}, {car, holiday}, false, both},
+        {"one tag each", {holiday}, {car}, false, both},
+        {"the same tag imported", {holiday}, {holiday}, true, {holiday}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(reversed ? "merged the other way" : "merged this way");
+            WriteFileBytes(file, base);
+            WriteFileBytes(copy, base);
+            TDataBase here, there;
+            ASSERT_EQ(here.Open(file), DataBaseResult::Done);
+            ASSERT_EQ(there.Open(copy), DataBaseResult::Done);
+            ASSERT_TRUE(here.SetCurrentUser(0) && there.SetCurrentUser(0));
+            Later();
+            tagLocal(here, c.here);
+            Later();
+            tagLocal(there, c.there);
+            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+            TDataBase& merging = reversed ? there : here;
+            ASSERT_EQ(merging.MergeFile(reversed ? file : copy, u"", c.importOnly), DataBaseResult::Done);
+            EXPECT_EQ(tagsOfLocal(merging), c.merged);
+            if (c.importOnly) continue;
+            TDataBase written;
+            ASSERT_EQ(written.Open(reversed ? file : copy), DataBaseResult::Done);
+            ASSERT_TRUE(written.SetCurrentUser(0));
+            EXPECT_EQ(tagsOfLocal(written), c.merged);
+        }
+    }
+}
+
 // A file holding the largest possible id: only data that was taken in raises the id counter, and a
 // counter at the top still gives ids, so adding goes on after an import.
 TEST_F(DataBaseMergeTest, AnIdAtTheTopOfTheRangeNeverStopsAdding) {
