@@ -6,6 +6,7 @@
 
 #include "DataBaseTestKit.h"
 #include "Passwords.h"
+#include "PlainUserBase.h"
 
 namespace tavix::testing {
 namespace {
@@ -478,6 +479,61 @@ TEST_F(DataBaseMergeTest, ATagGivenOnBothCopiesIsLinkedOnce) {
             ASSERT_TRUE(written.SetCurrentUser(0));
             EXPECT_EQ(tagsOfLocal(written), c.merged);
         }
+    }
+}
+
+// A plain user merges everything, whatever he may see: what the administrator changed on the
+// other copy in entries closed to him is neither lost nor overwritten, not even when he undoes the
+// merge and synchronises again.
+TEST_F(DataBaseMergeTest, APlainUsersMergeKeepsTheAdministratorsWorkHeMayNotChange) {
+    db.BeginUndoStep(kUndoAdd);
+    const TPlainUserBase base = AddPlainUserBase(db, db.defaultCurrency, ADate::FromYmd(2024, 0, 5));
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    const std::vector<uint64_t> hidden = base.HiddenTransactions();
+    const uint64_t deleted = base.ReadOnlyTransactions().front();
+    const auto raise = [](TDataBase& writer, uint64_t id, double by) {
+        auto changed = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*writer.FindEntry(id, kTableTransactions)));
+        changed->GetStrings(writer);
+        changed->amountIn += by;
+        writer.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(writer.StoreEntry(changed));
+    };
+    ChangeCopy([&](TDataBase& administrator) {
+        for (uint64_t id : hidden)
+            raise(administrator, id, 1000);
+        ASSERT_TRUE(administrator.DeleteEntry(kTableTransactions, deleted, true));
+    });
+    ASSERT_TRUE(LogInPlainUser(db, base));
+    Later();
+    raise(db, base.hisTransaction, 500);
+
+    const auto expectAdministratorsWork = [&](TDataBase& in) {
+        for (uint64_t id : hidden) {
+            const auto* stored = dynamic_cast<const TTransaction*>(in.FindEntry(id, kTableTransactions));
+            ASSERT_NE(stored, nullptr);
+            EXPECT_GE(stored->amountIn, 1000);
+        }
+        EXPECT_EQ(in.FindEntry(deleted, kTableTransactions), nullptr);
+    };
+    ASSERT_EQ(db.MergeFile(copy, db.GetPassword(), false), DataBaseResult::Done);
+    expectAdministratorsWork(db);
+    Later();
+    db.Undo();
+    Later();
+    ASSERT_EQ(db.MergeFile(copy, db.GetPassword(), false), DataBaseResult::Done);
+    expectAdministratorsWork(db);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    for (const fs::path& path : {file, copy}) {
+        SCOPED_TRACE(path.filename().string());
+        TDataBase reopened;
+        ASSERT_EQ(reopened.Open(path), DataBaseResult::Done);
+        expectAdministratorsWork(reopened);
+        const auto* his =
+            dynamic_cast<const TTransaction*>(reopened.FindEntry(base.hisTransaction, kTableTransactions));
+        ASSERT_NE(his, nullptr);
+        EXPECT_EQ(his->amountIn, base.hisAmount + 500) << "his own change stays too";
     }
 }
 
