@@ -7,6 +7,7 @@
 #include "ByteOrder.h"
 #include "CompressedBody.h"
 #include "DataBase.h"
+#include "MergedAccounts.h"
 #include "MergedSplits.h"
 #include "MergedTagLinks.h"
 
@@ -107,14 +108,20 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     tavix::TInflatedBody withoutDeletions;
     tavix::TSplitPartsOfMerge splits;
     tavix::TTagLinksOfMerge tagLinks;
+    tavix::TAccountsOfMerge accounts;
     if (mode != TBodyMode::Load) {
-        splits.NoteLocal(ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions));
+        const std::vector<tavix::TBaseEntry*> transactions =
+            ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
+        splits.NoteLocal(transactions);
         TRanges kept;
         const auto note = [&](const tavix::THeader& header, const tavix::TBaseEntry* entry) {
             splits.NoteIncoming(header, entry, *this);
             tagLinks.NoteIncoming(header, entry, *this);
+            accounts.NoteIncoming(header, entry, *this);
         };
         if (!CheckRecords(*this, body, kept, note)) return false;
+        // An import applies no deletions of the other copy's, and keeps this copy's.
+        if (mode == TBodyMode::Merge) accounts.KeepUsedAccounts(*this, transactions);
         if (mode == TBodyMode::MergeWithoutDeletions) {
             if (!CopyRanges(body, kept, withoutDeletions)) return false;
             records = &withoutDeletions;

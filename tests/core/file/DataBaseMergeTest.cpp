@@ -2,6 +2,7 @@
 // data base, the other file's password, and copies that are damaged or cannot be written back.
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <tuple>
 
 #include "DataBaseTestKit.h"
@@ -534,6 +535,108 @@ TEST_F(DataBaseMergeTest, APlainUsersMergeKeepsTheAdministratorsWorkHeMayNotChan
             dynamic_cast<const TTransaction*>(reopened.FindEntry(base.hisTransaction, kTableTransactions));
         ASSERT_NE(his, nullptr);
         EXPECT_EQ(his->amountIn, base.hisAmount + 500) << "his own change stays too";
+    }
+}
+
+// Every transaction lies in accounts the data base holds, and each account's balance is its
+// initial balance and the transactions in it.
+void ExpectBalancesAddUp(TDataBase& db) {
+    std::vector<TAccount> accounts;
+    ASSERT_TRUE(db.QueryAccounts(accounts, 0, true, ADate::Today()));
+    std::map<uint64_t, double> moved;
+    for (const TAccount& account : accounts)
+        moved[account.header.id] = 0;
+    std::vector<TTransaction> transactions;
+    db.GetTransactions(transactions, false);
+    for (const TTransaction& t : transactions) {
+        for (const uint64_t account : {t.sourceAccount, t.targetAccount})
+            if (account != 0) {
+                EXPECT_TRUE(moved.count(account)) << "transaction " << t.header.id;
+            }
+        if (t.sourceAccount != 0) moved[t.sourceAccount] -= t.amountOut;
+        if (t.targetAccount != 0) moved[t.targetAccount] += t.amountIn;
+    }
+    for (const TAccount& account : accounts)
+        EXPECT_DOUBLE_EQ(account.balance, account.initialBalance + moved[account.header.id])
+            << account.header.id;
+}
+
+// One copy deletes an account with its transactions, the other one meanwhile uses it: the
+// account stays as long as a transaction in it does, whichever copy merges which.
+TEST_F(DataBaseMergeTest, AnAccountDeletedOnOneCopyStaysWhileTheOtherOneUsesIt) {
+    auto card = std::make_unique<TAccount>();
+    card->name = u"Card";
+    card->currencyId = db.defaultCurrency;
+    db.BeginUndoStep(kUndoAdd);
+    const uint64_t cardId = db.AddEntry(card, NewEntryId());
+    TTransaction old;
+    old.sourceAccount = cardId;
+    old.amountOut = 3;
+    const uint64_t oldId = db.AddTransaction(old);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    const Bytes base = ReadFileBytes(file);
+
+    enum class TUse { None, Enter, ChangeOld };
+    struct Case {
+        const char* name;
+        TUse use;
+        bool kept;
+        double paid; // out of the card after the merge
+    };
+    const Case cases[] = {
+        {"a transaction entered in it", TUse::Enter, true, 7},
+        {"an older transaction changed after the deletion", TUse::ChangeOld, true, 4},
+        {"nothing done with it", TUse::None, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool deletingMerges : {false, true}) {
+            SCOPED_TRACE(deletingMerges ? "the deleting copy merges" : "the using copy merges");
+            WriteFileBytes(file, base);
+            WriteFileBytes(copy, base);
+            TDataBase deleting, using_;
+            ASSERT_EQ(deleting.Open(copy), DataBaseResult::Done);
+            ASSERT_EQ(using_.Open(file), DataBaseResult::Done);
+            ASSERT_TRUE(deleting.SetCurrentUser(0) && using_.SetCurrentUser(0));
+            Later();
+            deleting.BeginUndoStep(kUndoDelete);
+            ASSERT_TRUE(deleting.DeleteAccount(cardId));
+            Later();
+            using_.BeginUndoStep(kUndoEdit);
+            if (c.use == TUse::Enter) {
+                TTransaction fuel;
+                fuel.sourceAccount = cardId;
+                fuel.amountOut = 7;
+                ASSERT_NE(using_.AddTransaction(fuel), 0u);
+                ASSERT_TRUE(using_.DeleteEntry(kTableTransactions, oldId, true));
+            } else if (c.use == TUse::ChangeOld) {
+                auto changed = std::make_unique<TTransaction>(
+                    static_cast<const TTransaction&>(*using_.FindEntry(oldId, kTableTransactions)));
+                changed->GetStrings(using_);
+                changed->amountOut = 4;
+                ASSERT_TRUE(using_.StoreEntry(changed));
+            }
+            ASSERT_EQ(deleting.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(using_.Save(true), DataBaseResult::Done);
+            TDataBase& merging = deletingMerges ? deleting : using_;
+            ASSERT_EQ(merging.MergeFile(deletingMerges ? file : copy, u"", false), DataBaseResult::Done);
+            TDataBase written;
+            ASSERT_EQ(written.Open(deletingMerges ? file : copy), DataBaseResult::Done);
+            ASSERT_TRUE(written.SetCurrentUser(0));
+            for (TDataBase* result : {&merging, &written}) {
+                ExpectBalancesAddUp(*result);
+                EXPECT_EQ(result->FindEntry(cardId, kTableGeneral) != nullptr, c.kept);
+                if (c.kept) {
+                    EXPECT_EQ(result->GetAccountName(cardId), u"Card");
+                }
+                double paid = 0;
+                std::vector<TTransaction> transactions;
+                result->GetTransactions(transactions, false);
+                for (const TTransaction& t : transactions)
+                    if (t.sourceAccount == cardId) paid += t.amountOut;
+                EXPECT_EQ(paid, c.paid);
+            }
+        }
     }
 }
 
