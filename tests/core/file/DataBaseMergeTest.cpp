@@ -561,6 +561,28 @@ void ExpectBalancesAddUp(TDataBase& db) {
             << account.header.id;
 }
 
+// The same copy merged again brings nothing: no change, no undo step, the same file; and the
+// merged data base saved and opened again holds the same records, with balances that add up.
+TEST_F(DataBaseMergeTest, MergingTheSameCopyAgainChangesNothing) {
+    ChangeCopy([&](TDataBase& other) { AddExpense(other, u"Remote", 2); });
+    Later();
+    AddExpense(db, u"Mine", 3);
+    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
+    const Bytes merged = WrittenRecords(db);
+    const Bytes written = ReadFileBytes(copy);
+    const uint32_t step = db.CurrentUndoStep();
+    Later();
+    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
+    EXPECT_EQ(WrittenRecords(db), merged);
+    EXPECT_EQ(db.CurrentUndoStep(), step);
+    EXPECT_EQ(ReadFileBytes(copy), written);
+    ExpectBalancesAddUp(db);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    TDataBase reopened;
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
+    EXPECT_EQ(WrittenRecords(reopened), merged);
+}
+
 // One copy deletes an account with its transactions, the other one meanwhile uses it: the
 // account stays as long as a transaction in it does, whichever copy merges which.
 TEST_F(DataBaseMergeTest, AnAccountDeletedOnOneCopyStaysWhileTheOtherOneUsesIt) {
