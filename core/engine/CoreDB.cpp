@@ -116,7 +116,11 @@ bool TCoreDB::DeleteEntry(int table, uint64_t id, bool mark) {
     const TBaseEntry* stored = FindEntry(id, table);
     if (!stored || IsHiddenForCurrentUser(stored->header) || IsReadOnlyForCurrentUser(stored->header))
         return false;
+    return DeleteEntryOfMerge(table, id, mark);
+}
 
+bool TCoreDB::DeleteEntryOfMerge(int table, uint64_t id, bool mark) {
+    if (!FindEntry(id, table)) return false;
     std::unique_ptr<TBaseEntry> removed = tables_[table].Take(id);
     removed->ClearStrings();
     const THeader header = removed->header;

@@ -159,6 +159,11 @@ public:
     // Removes the entry into the undo history and releases its texts and children; with `mark`
     // leaves a deletion marker. False for id 0, an absent entry, or one hidden or read-only for the user.
     [[nodiscard]] bool DeleteEntry(int table, uint64_t id, bool mark);
+    // The same without the rights of the user logged in: for a merge, which takes in and gives
+    // up entries whoever is logged in. Recorded like any change; false when there is no such entry.
+    [[nodiscard]] bool DeleteEntryOfMerge(int table, uint64_t id, bool mark);
+    // Lets a merge take in again an entry deleted here: the deletion marker goes, recorded.
+    void EraseDeletionMarkerOfMerge(uint64_t id) { EraseMarker(id); }
 
     // The same for owners of a derived kind; the caller's pointer is null afterwards as well.
     template <typename T>

@@ -1,11 +1,15 @@
 // Taking the body of a data-base file into the store, in any version and whole or not at all: a
 // load that fails is emptied by its caller, a merge is checked before it changes anything.
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "ByteOrder.h"
 #include "CompressedBody.h"
 #include "DataBase.h"
+#include "MergedAccounts.h"
+#include "MergedSplits.h"
+#include "MergedTagLinks.h"
 
 namespace {
 
@@ -18,7 +22,9 @@ using TRanges = std::vector<std::pair<int64_t, int64_t>>;
 // Reads every record the way the store's reader does, without taking anything in: entry bodies
 // through the kinds' own readers. Collects the ranges of the records that are no deletion
 // markers. A marker has no body, whatever its size field says.
-bool CheckRecords(tavix::TCoreDB& factory, tavix::TByteStream& body, TRanges& kept) {
+// Each record goes to `note` as well, with its entry when it is one.
+bool CheckRecords(tavix::TCoreDB& factory, tavix::TByteStream& body, TRanges& kept,
+                  const std::function<void(const tavix::THeader&, const tavix::TBaseEntry*)>& note) {
     tavix::InputStream in;
     in.Attach(body);
     const int64_t size = body.Size();
@@ -29,6 +35,7 @@ bool CheckRecords(tavix::TCoreDB& factory, tavix::TByteStream& body, TRanges& ke
         if (!tavix::ReadExactly(in, &header, kRecordHeaderSize)) return false;
         int64_t end = start + kRecordHeaderSize;
         if (header.typeCode == tavix::kTypeDeletionMarker) {
+            note(header, nullptr);
             start = end;
             continue;
         }
@@ -37,8 +44,14 @@ bool CheckRecords(tavix::TCoreDB& factory, tavix::TByteStream& body, TRanges& ke
         if (header.typeCode == tavix::kTypeText) {
             if (header.layoutVersion < 0 || 2 * static_cast<int64_t>(header.layoutVersion) > header.bodySize)
                 return false;
+            note(header, nullptr);
         } else if (auto entry = factory.CreateEntry(header.typeCode)) {
             if (!entry->ReadBody(in, header.layoutVersion) || in.GetPosition() > end) return false;
+            entry->header.id = header.id;
+            entry->header.stamp = header.stamp;
+            note(header, entry.get());
+        } else {
+            note(header, nullptr);
         }
         if (!kept.empty() && kept.back().second == start)
             kept.back().second = end;
@@ -93,9 +106,22 @@ DataBaseResult TDataBase::ReadBody(tavix::InputStream& in, uint32_t version, TBo
 bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     tavix::TByteStream* records = &body;
     tavix::TInflatedBody withoutDeletions;
+    tavix::TSplitPartsOfMerge splits;
+    tavix::TTagLinksOfMerge tagLinks;
+    tavix::TAccountsOfMerge accounts;
     if (mode != TBodyMode::Load) {
+        const std::vector<tavix::TBaseEntry*> transactions =
+            ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
+        splits.NoteLocal(transactions);
         TRanges kept;
-        if (!CheckRecords(*this, body, kept)) return false;
+        const auto note = [&](const tavix::THeader& header, const tavix::TBaseEntry* entry) {
+            splits.NoteIncoming(header, entry, *this);
+            tagLinks.NoteIncoming(header, entry, *this);
+            accounts.NoteIncoming(header, entry, *this);
+        };
+        if (!CheckRecords(*this, body, kept, note)) return false;
+        // An import applies no deletions of the other copy's, and keeps this copy's.
+        if (mode == TBodyMode::Merge) accounts.KeepUsedAccounts(*this, transactions);
         if (mode == TBodyMode::MergeWithoutDeletions) {
             if (!CopyRanges(body, kept, withoutDeletions)) return false;
             records = &withoutDeletions;
@@ -108,7 +134,13 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     if (read.complete) {
         largestIdRead_ = read.largestId;
         // A merge is taken in whole at this point; a load only once the opening accepts the file.
-        if (mode != TBodyMode::Load) tavix::RaiseLastEntryId(read.largestId);
+        if (mode != TBodyMode::Load) {
+            tavix::RaiseLastEntryId(read.largestId);
+            for (const auto& drop : splits.PartsToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
+                (void)DeleteEntryOfMerge(tavix::kTableTransactions, drop.id, drop.mark);
+            for (const auto& drop : tagLinks.LinksToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
+                (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
+        }
         return true;
     }
     // Not expected after the check; should the reader still stop, the merge is taken back.

@@ -2,10 +2,12 @@
 // data base, the other file's password, and copies that are damaged or cannot be written back.
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <tuple>
 
 #include "DataBaseTestKit.h"
 #include "Passwords.h"
+#include "PlainUserBase.h"
 
 namespace tavix::testing {
 namespace {
@@ -409,6 +411,255 @@ TEST_F(DataBaseMergeTest, TextsOfAnEntryThatStaysDeletedGo) {
     ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
     EXPECT_EQ(db.FindEntry(local, kTableTransactions), nullptr);
     EXPECT_EQ(db.FindText(descriptionId), nullptr);
+}
+
+// Tag links are made anew whenever an entry's tags are stored: two copies that gave one
+// transaction the same tag must not show it twice once merged, either way round.
+TEST_F(DataBaseMergeTest, ATagGivenOnBothCopiesIsLinkedOnce) {
+    const auto addTag = [&](TDataBase& writer, const std::u16string& name) {
+        auto tag = std::make_unique<TCategory>();
+        tag->parentId = kRootTags;
+        tag->name = name;
+        writer.BeginUndoStep(kUndoAdd);
+        return writer.AddEntry(tag, NewEntryId());
+    };
+    const uint64_t holiday = addTag(db, u"Holiday");
+    const uint64_t car = addTag(db, u"Car");
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    const Bytes base = ReadFileBytes(file);
+    const auto tagLocal = [&](TDataBase& writer, std::vector<uint64_t> tags) {
+        auto tagged = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*writer.FindEntry(local, kTableTransactions)));
+        tagged->GetStrings(writer);
+        tagged->tags = std::move(tags);
+        writer.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(writer.StoreEntry(tagged));
+    };
+    const auto tagsOfLocal = [&](TDataBase& reader) {
+        TTransaction read = static_cast<const TTransaction&>(*reader.FindEntry(local, kTableTransactions));
+        read.GetStrings(reader);
+        std::sort(read.tags.begin(), read.tags.end());
+        return read.tags;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint64_t> here, there;
+        bool importOnly;
+        std::vector<uint64_t> merged;
+    };
+    std::vector<uint64_t> both = {holiday, car};
+    std::sort(both.begin(), both.end());
+    const Case cases[] = {
+        {"the same tag", {holiday}, {holiday}, false, {holiday}},
+        {"the same two tags", {holiday, car}, {car, holiday}, false, both},
+        {"one tag each", {holiday}, {car}, false, both},
+        {"the same tag imported", {holiday}, {holiday}, true, {holiday}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(reversed ? "merged the other way" : "merged this way");
+            WriteFileBytes(file, base);
+            WriteFileBytes(copy, base);
+            TDataBase here, there;
+            ASSERT_EQ(here.Open(file), DataBaseResult::Done);
+            ASSERT_EQ(there.Open(copy), DataBaseResult::Done);
+            ASSERT_TRUE(here.SetCurrentUser(0) && there.SetCurrentUser(0));
+            Later();
+            tagLocal(here, c.here);
+            Later();
+            tagLocal(there, c.there);
+            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+            TDataBase& merging = reversed ? there : here;
+            ASSERT_EQ(merging.MergeFile(reversed ? file : copy, u"", c.importOnly), DataBaseResult::Done);
+            EXPECT_EQ(tagsOfLocal(merging), c.merged);
+            if (c.importOnly) continue;
+            TDataBase written;
+            ASSERT_EQ(written.Open(reversed ? file : copy), DataBaseResult::Done);
+            ASSERT_TRUE(written.SetCurrentUser(0));
+            EXPECT_EQ(tagsOfLocal(written), c.merged);
+        }
+    }
+}
+
+// A plain user merges everything, whatever he may see: what the administrator changed on the
+// other copy in entries closed to him is neither lost nor overwritten, not even when he undoes the
+// merge and synchronises again.
+TEST_F(DataBaseMergeTest, APlainUsersMergeKeepsTheAdministratorsWorkHeMayNotChange) {
+    db.BeginUndoStep(kUndoAdd);
+    const TPlainUserBase base = AddPlainUserBase(db, db.defaultCurrency, ADate::FromYmd(2024, 0, 5));
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    const std::vector<uint64_t> hidden = base.HiddenTransactions();
+    const uint64_t deleted = base.ReadOnlyTransactions().front();
+    const auto raise = [](TDataBase& writer, uint64_t id, double by) {
+        auto changed = std::make_unique<TTransaction>(
+            static_cast<const TTransaction&>(*writer.FindEntry(id, kTableTransactions)));
+        changed->GetStrings(writer);
+        changed->amountIn += by;
+        writer.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(writer.StoreEntry(changed));
+    };
+    ChangeCopy([&](TDataBase& administrator) {
+        for (uint64_t id : hidden)
+            raise(administrator, id, 1000);
+        ASSERT_TRUE(administrator.DeleteEntry(kTableTransactions, deleted, true));
+    });
+    ASSERT_TRUE(LogInPlainUser(db, base));
+    Later();
+    raise(db, base.hisTransaction, 500);
+
+    const auto expectAdministratorsWork = [&](TDataBase& in) {
+        for (uint64_t id : hidden) {
+            const auto* stored = dynamic_cast<const TTransaction*>(in.FindEntry(id, kTableTransactions));
+            ASSERT_NE(stored, nullptr);
+            EXPECT_GE(stored->amountIn, 1000);
+        }
+        EXPECT_EQ(in.FindEntry(deleted, kTableTransactions), nullptr);
+    };
+    ASSERT_EQ(db.MergeFile(copy, db.GetPassword(), false), DataBaseResult::Done);
+    expectAdministratorsWork(db);
+    Later();
+    db.Undo();
+    Later();
+    ASSERT_EQ(db.MergeFile(copy, db.GetPassword(), false), DataBaseResult::Done);
+    expectAdministratorsWork(db);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    for (const fs::path& path : {file, copy}) {
+        SCOPED_TRACE(path.filename().string());
+        TDataBase reopened;
+        ASSERT_EQ(reopened.Open(path), DataBaseResult::Done);
+        expectAdministratorsWork(reopened);
+        const auto* his =
+            dynamic_cast<const TTransaction*>(reopened.FindEntry(base.hisTransaction, kTableTransactions));
+        ASSERT_NE(his, nullptr);
+        EXPECT_EQ(his->amountIn, base.hisAmount + 500) << "his own change stays too";
+    }
+}
+
+// Every transaction lies in accounts the data base holds, and each account's balance is its
+// initial balance and the transactions in it.
+void ExpectBalancesAddUp(TDataBase& db) {
+    std::vector<TAccount> accounts;
+    ASSERT_TRUE(db.QueryAccounts(accounts, 0, true, ADate::Today()));
+    std::map<uint64_t, double> moved;
+    for (const TAccount& account : accounts)
+        moved[account.header.id] = 0;
+    std::vector<TTransaction> transactions;
+    db.GetTransactions(transactions, false);
+    for (const TTransaction& t : transactions) {
+        for (const uint64_t account : {t.sourceAccount, t.targetAccount})
+            if (account != 0) {
+                EXPECT_TRUE(moved.count(account)) << "transaction " << t.header.id;
+            }
+        if (t.sourceAccount != 0) moved[t.sourceAccount] -= t.amountOut;
+        if (t.targetAccount != 0) moved[t.targetAccount] += t.amountIn;
+    }
+    for (const TAccount& account : accounts)
+        EXPECT_DOUBLE_EQ(account.balance, account.initialBalance + moved[account.header.id])
+            << account.header.id;
+}
+
+// The same copy merged again brings nothing: no change, no undo step, the same file; and the
+// merged data base saved and opened again holds the same records, with balances that add up.
+TEST_F(DataBaseMergeTest, MergingTheSameCopyAgainChangesNothing) {
+    ChangeCopy([&](TDataBase& other) { AddExpense(other, u"Remote", 2); });
+    Later();
+    AddExpense(db, u"Mine", 3);
+    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
+    const Bytes merged = WrittenRecords(db);
+    const Bytes written = ReadFileBytes(copy);
+    const uint32_t step = db.CurrentUndoStep();
+    Later();
+    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
+    EXPECT_EQ(WrittenRecords(db), merged);
+    EXPECT_EQ(db.CurrentUndoStep(), step);
+    EXPECT_EQ(ReadFileBytes(copy), written);
+    ExpectBalancesAddUp(db);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    TDataBase reopened;
+    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
+    EXPECT_EQ(WrittenRecords(reopened), merged);
+}
+
+// One copy deletes an account with its transactions, the other one meanwhile uses it: the
+// account stays as long as a transaction in it does, whichever copy merges which.
+TEST_F(DataBaseMergeTest, AnAccountDeletedOnOneCopyStaysWhileTheOtherOneUsesIt) {
+    auto card = std::make_unique<TAccount>();
+    card->name = u"Card";
+    card->currencyId = db.defaultCurrency;
+    db.BeginUndoStep(kUndoAdd);
+    const uint64_t cardId = db.AddEntry(card, NewEntryId());
+    TTransaction old;
+    old.sourceAccount = cardId;
+    old.amountOut = 3;
+    const uint64_t oldId = db.AddTransaction(old);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    const Bytes base = ReadFileBytes(file);
+
+    enum class TUse { None, Enter, ChangeOld };
+    struct Case {
+        const char* name;
+        TUse use;
+        bool kept;
+        double paid; // out of the card after the merge
+    };
+    const Case cases[] = {
+        {"a transaction entered in it", TUse::Enter, true, 7},
+        {"an older transaction changed after the deletion", TUse::ChangeOld, true, 4},
+        {"nothing done with it", TUse::None, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool deletingMerges : {false, true}) {
+            SCOPED_TRACE(deletingMerges ? "the deleting copy merges" : "the using copy merges");
+            WriteFileBytes(file, base);
+            WriteFileBytes(copy, base);
+            TDataBase deleting, using_;
+            ASSERT_EQ(deleting.Open(copy), DataBaseResult::Done);
+            ASSERT_EQ(using_.Open(file), DataBaseResult::Done);
+            ASSERT_TRUE(deleting.SetCurrentUser(0) && using_.SetCurrentUser(0));
+            Later();
+            deleting.BeginUndoStep(kUndoDelete);
+            ASSERT_TRUE(deleting.DeleteAccount(cardId));
+            Later();
+            using_.BeginUndoStep(kUndoEdit);
+            if (c.use == TUse::Enter) {
+                TTransaction fuel;
+                fuel.sourceAccount = cardId;
+                fuel.amountOut = 7;
+                ASSERT_NE(using_.AddTransaction(fuel), 0u);
+                ASSERT_TRUE(using_.DeleteEntry(kTableTransactions, oldId, true));
+            } else if (c.use == TUse::ChangeOld) {
+                auto changed = std::make_unique<TTransaction>(
+                    static_cast<const TTransaction&>(*using_.FindEntry(oldId, kTableTransactions)));
+                changed->GetStrings(using_);
+                changed->amountOut = 4;
+                ASSERT_TRUE(using_.StoreEntry(changed));
+            }
+            ASSERT_EQ(deleting.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(using_.Save(true), DataBaseResult::Done);
+            TDataBase& merging = deletingMerges ? deleting : using_;
+            ASSERT_EQ(merging.MergeFile(deletingMerges ? file : copy, u"", false), DataBaseResult::Done);
+            TDataBase written;
+            ASSERT_EQ(written.Open(deletingMerges ? file : copy), DataBaseResult::Done);
+            ASSERT_TRUE(written.SetCurrentUser(0));
+            for (TDataBase* result : {&merging, &written}) {
+                ExpectBalancesAddUp(*result);
+                EXPECT_EQ(result->FindEntry(cardId, kTableGeneral) != nullptr, c.kept);
+                if (c.kept) {
+                    EXPECT_EQ(result->GetAccountName(cardId), u"Card");
+                }
+                double paid = 0;
+                std::vector<TTransaction> transactions;
+                result->GetTransactions(transactions, false);
+                for (const TTransaction& t : transactions)
+                    if (t.sourceAccount == cardId) paid += t.amountOut;
+                EXPECT_EQ(paid, c.paid);
+            }
+        }
+    }
 }
 
 // A file holding the largest possible id: only data that was taken in raises the id counter, and a

@@ -1,0 +1,33 @@
+#pragma once
+// Keeps an account through a merge while a transaction in it stays. One copy deletes an account
+// with its transactions; the other one meanwhile enters a transaction in it. Merged record by
+// record, the deletion would win over the account, whose last change is older, while the new
+// transaction, which the deleting copy never saw, stays: money moved in an account that no list
+// shows, and the balances no longer add up to the transactions.
+#include <cstdint>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "CoreDB.h"
+
+namespace tavix {
+
+class TAccountsOfMerge {
+public:
+    // While the other copy's records are checked, before any is taken in: each record, with its
+    // entry when it is one.
+    void NoteIncoming(const THeader& header, const TBaseEntry* entry, const TCoreDB& store);
+    // Before the records are taken in: an account of this copy that the other one deleted is
+    // stamped above that deletion, and the deletion here of an account that the other copy
+    // uses is let go, wherever a transaction in the account stays after the merge.
+    void KeepUsedAccounts(TCoreDB& store, const std::vector<TBaseEntry*>& transactions) const;
+
+private:
+    std::unordered_map<uint64_t, uint64_t> deletedAccounts_;     // the other copy's, id to stamp
+    std::unordered_map<uint64_t, uint64_t> deletedTransactions_; // the other copy's, id to stamp
+    std::unordered_map<uint64_t, uint64_t> accounts_;            // the other copy's, id to stamp
+    std::set<uint64_t> usedThere_; // accounts deleted here in which a transaction of the other copy stays
+};
+
+} // namespace tavix

@@ -1,0 +1,43 @@
+#pragma once
+// Keeps each split whole through a merge. A split's parts are transactions of their own, and every
+// edit of a split replaces all of its parts by new ones under new ids. Two copies that both edited
+// one split, merged record by record, would hold the parts of both edits and count the split twice;
+// a part changed on one copy after the other deleted its split would stay behind without it.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "CoreDB.h"
+
+namespace tavix {
+
+class TSplitPartsOfMerge {
+public:
+    // Before the merge: the transactions of this store, every part of a split among them.
+    void NoteLocal(const std::vector<TBaseEntry*>& transactions);
+    // While the other copy's records are checked, before any is taken in: each record, with its
+    // entry when it is one.
+    void NoteIncoming(const THeader& header, const TBaseEntry* entry, const TCoreDB& store);
+
+    struct TDrop {
+        uint64_t id = 0;
+        bool mark = false; // with a deletion marker, so that the other copy lets it go as well
+    };
+    // After the merge: the parts that go, so that each split keeps the parts of one copy. The copy
+    // whose newest part of its own is the newer keeps its parts; an imported file never replaces
+    // the parts of a split here, its own parts of one are only not taken in. The parts of a split
+    // that a deletion removed go with it.
+    std::vector<TDrop> PartsToDrop(const TCoreDB& store, bool import) const;
+
+private:
+    struct TSide {
+        std::map<uint64_t, uint64_t> parts; // id to stamp
+        std::set<uint64_t> own;             // the parts the other copy knows nothing of
+    };
+    std::unordered_map<uint64_t, TSide> local_, incoming_;
+    std::unordered_map<uint64_t, uint64_t> splitOfLocalPart_;
+};
+
+} // namespace tavix

@@ -1,0 +1,160 @@
+// Merging copies that both changed one split: every edit of a split replaces its parts under new
+// ids, so the parts of two edits must not add up, whichever copy merges which.
+#include <algorithm>
+#include <map>
+
+#include "DataBaseTestKit.h"
+
+namespace tavix::testing {
+namespace {
+
+// What one copy does to the split, whose parts pay 10 and 5.
+enum class TSplitEdit { Refill, Recheck, Delete };
+
+struct TSplitCase {
+    const char* name;
+    TSplitEdit first; // this copy, or the other one where `otherFirst`
+    double firstAmount;
+    TSplitEdit second; // the other side, later
+    double secondAmount;
+    bool otherFirst;
+    bool importOnly;
+    // What the split pays after the merge, or -1 when it is gone with every part.
+    double paid;
+};
+
+class DataBaseMergeSplitsTest : public DataBaseTest {
+protected:
+    void SetUp() override {
+        DataBaseTest::SetUp();
+        OpenNew(db, file);
+        TSplit split;
+        split.parts = {Part(db, 10), Part(db, 5)};
+        db.BeginUndoStep(kUndoAdd);
+        ASSERT_TRUE(db.AddSplit(split));
+        splitId = split.parts[0].splitId;
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+        base = ReadFileBytes(file);
+    }
+
+    static TTransaction Part(TDataBase& writer, double amount) {
+        TTransaction part;
+        part.sourceAccount = writer.defaultAccount;
+        part.amountOut = amount;
+        return part;
+    }
+
+    void Edit(TDataBase& writer, TSplitEdit edit, double amount) {
+        writer.BeginUndoStep(kUndoEdit);
+        std::vector<uint64_t> parts;
+        for (const TTransaction& part : Parts(writer))
+            parts.push_back(part.header.id);
+        switch (edit) {
+        case TSplitEdit::Refill: {
+            TSplit split;
+            split.header.id = splitId;
+            split.parts = {Part(writer, amount)};
+            ASSERT_TRUE(writer.AddSplit(split));
+            break;
+        }
+        case TSplitEdit::Recheck: // each part on its own, under its own id
+            for (uint64_t id : parts) {
+                auto part = std::make_unique<TTransaction>(
+                    static_cast<const TTransaction&>(*writer.FindEntry(id, kTableTransactions)));
+                part->GetStrings(writer);
+                part->status = kTransactionReconciled;
+                ASSERT_TRUE(writer.StoreEntry(part));
+            }
+            break;
+        case TSplitEdit::Delete:
+            for (uint64_t id : parts)
+                ASSERT_TRUE(writer.DeleteEntry(kTableTransactions, id, true));
+            ASSERT_TRUE(writer.DeleteEntry(kTableGeneral, splitId, true));
+            break;
+        }
+    }
+
+    std::vector<TTransaction> Parts(TDataBase& from) const {
+        std::vector<TTransaction> all, parts;
+        from.GetTransactions(all, false);
+        for (const TTransaction& transaction : all)
+            if (transaction.splitId == splitId) parts.push_back(transaction);
+        return parts;
+    }
+
+    double Paid(TDataBase& from) const {
+        const std::vector<TTransaction> parts = Parts(from);
+        if (parts.empty() && from.FindEntry(splitId, kTableGeneral) == nullptr) return -1;
+        double paid = 0;
+        for (const TTransaction& part : parts)
+            paid += part.amountOut;
+        return paid;
+    }
+
+    TDataBase db;
+    uint64_t splitId = 0;
+    Bytes base;
+};
+
+TEST_F(DataBaseMergeSplitsTest, ASplitKeepsThePartsOfOneCopy) {
+    const TSplitCase cases[] = {
+        {"both refill, the other copy later", TSplitEdit::Refill, 30, TSplitEdit::Refill, 20, false, false,
+         20},
+        {"both refill, this copy later", TSplitEdit::Refill, 20, TSplitEdit::Refill, 30, true, false, 30},
+        {"refilled here, parts rechecked there", TSplitEdit::Refill, 30, TSplitEdit::Recheck, 0, false, false,
+         30},
+        {"parts rechecked here, refilled there", TSplitEdit::Recheck, 0, TSplitEdit::Refill, 20, false, false,
+         20},
+        {"deleted here, refilled there later", TSplitEdit::Delete, 0, TSplitEdit::Refill, 20, false, false,
+         20},
+        {"refilled there, deleted here later", TSplitEdit::Refill, 20, TSplitEdit::Delete, 0, true, false,
+         -1},
+        {"parts rechecked there, deleted here later", TSplitEdit::Recheck, 0, TSplitEdit::Delete, 0, true,
+         false, -1},
+        {"imported refill, refilled here", TSplitEdit::Refill, 30, TSplitEdit::Refill, 20, false, true, 30},
+        {"imported refill, parts rechecked here", TSplitEdit::Recheck, 0, TSplitEdit::Refill, 20, false, true,
+         15},
+    };
+    for (const TSplitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Both directions: this copy merging the other one, and the other one merging this.
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(reversed ? "merged the other way" : "merged this way");
+            if (reversed && c.importOnly) continue;
+            const fs::path here = folder / "Here.lgd";
+            const fs::path there = folder / "There.lgd";
+            WriteFileBytes(here, base);
+            WriteFileBytes(there, base);
+            TDataBase a, b;
+            ASSERT_EQ(a.Open(here), DataBaseResult::Done);
+            ASSERT_EQ(b.Open(there), DataBaseResult::Done);
+            ASSERT_TRUE(a.SetCurrentUser(0) && b.SetCurrentUser(0));
+            Later();
+            Edit(c.otherFirst ? b : a, c.first, c.firstAmount);
+            Later();
+            Edit(c.otherFirst ? a : b, c.second, c.secondAmount);
+            ASSERT_EQ(a.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(b.Save(true), DataBaseResult::Done);
+            TDataBase& merging = reversed ? b : a;
+            const double before = Paid(merging);
+            ASSERT_EQ(merging.MergeFile(reversed ? here : there, u"", c.importOnly), DataBaseResult::Done);
+            EXPECT_EQ(Paid(merging), c.paid);
+            if (!c.importOnly) {
+                // The other copy, written back, holds the same.
+                TDataBase written;
+                ASSERT_EQ(written.Open(reversed ? here : there), DataBaseResult::Done);
+                ASSERT_TRUE(written.SetCurrentUser(0));
+                EXPECT_EQ(Paid(written), c.paid);
+            }
+            // Undone, a merge that changed anything gives back the parts the merging copy had.
+            if (merging.GetUndoKind() == kUndoImport) {
+                Later();
+                merging.Undo();
+                EXPECT_EQ(Paid(merging), before);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tavix::testing
