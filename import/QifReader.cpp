@@ -27,10 +27,20 @@ double ReadAmount(std::u16string_view value, char16_t decimal, bool& unreadable)
     return amount.value_or(0);
 }
 
-// The part of a bracketed transfer account between its first and its last character.
-std::u16string InsideBrackets(std::u16string_view value) {
-    if (value.size() < 2) return {};
-    return std::u16string(value.substr(1, value.size() - 2));
+// An L or S value: a category ("Food:Fresh") or a transfer account in brackets ("[Savings]"),
+// either followed by a class after "/" ("Food/Private", "[Savings]/Private"), which names neither.
+struct QifTarget {
+    bool transfer = false;
+    std::u16string_view name;
+};
+
+QifTarget ReadQifTarget(std::u16string_view value) {
+    if (value.starts_with(u'[')) {
+        // The account runs to its closing bracket, so a slash inside its name stays.
+        const std::size_t close = value.find(u']');
+        return {true, value.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1)};
+    }
+    return {false, value.substr(0, value.find(u'/'))};
 }
 
 class QifParser {
@@ -167,18 +177,18 @@ private:
         }
         case u'L':
             fields_ = true;
-            if (value.front() == u'[') {
-                if (memo_ != kOpeningBalanceMarker) transfer_ = InsideBrackets(value);
+            if (const QifTarget target = ReadQifTarget(value); target.transfer) {
+                if (memo_ != kOpeningBalanceMarker) transfer_ = target.name;
             } else {
-                category_ = value;
+                category_ = target.name;
             }
             break;
         case u'S':
             SplitCode(0);
-            if (value.front() == u'[')
-                splitTransfer_ = InsideBrackets(value);
+            if (const QifTarget target = ReadQifTarget(value); target.transfer)
+                splitTransfer_ = target.name;
             else
-                splitCategory_ = value;
+                splitCategory_ = target.name;
             break;
         case u'E':
             SplitCode(1);
