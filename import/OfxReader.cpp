@@ -115,6 +115,7 @@ private:
             statement_ = tag == u"STMTRS" ? Statement::Bank : Statement::Card;
             // Each statement names its own account and brings its own list.
             account_.clear();
+            currency_.clear();
             bankListRead_ = false;
             inList_ = false;
         } else if (tag == u"/STMTRS" || tag == u"/CCSTMTRS") {
@@ -127,6 +128,9 @@ private:
         } else if (tag == u"ACCTID") {
             // Only the statement's own account: a transfer's BANKACCTTO or CCACCTTO names the other.
             if (inAccountFrom_) account_ = value;
+        } else if (tag == u"CURDEF") {
+            // Only the statement's: a transaction's CURRENCY or ORIGCURRENCY is read as nothing.
+            if (statement_ != Statement::None) currency_ = UpperAscii(value);
         } else if (tag == u"BANKTRANLIST") {
             // Of a bank statement only its first list counts; a card statement's lists all do.
             inList_ = statement_ == Statement::Card || (statement_ == Statement::Bank && !bankListRead_);
@@ -168,6 +172,7 @@ private:
             if (!dated_) record.DateUnreadable = true;
             record.StatementAccount = account_;
             record.AccountType = statement_ == Statement::Card ? u"CCard" : u"Bank";
+            record.StatementCurrency = currency_;
             if (content_.onRecord)
                 content_.onRecord(record);
             else
@@ -216,6 +221,7 @@ private:
     std::u16string cdata_;
     std::u16string value_;
     std::u16string account_;
+    std::u16string currency_;
     ImportTransactionInfo record_;
     bool dated_ = false;
     int64_t code_ = 0;

@@ -12,13 +12,6 @@ namespace {
 
 enum class Section { Transactions, AccountList, Categories, LeftOut, Ignored };
 
-std::u16string UpperAscii(std::u16string_view text) {
-    std::u16string upper(text);
-    for (char16_t& c : upper)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
-    return upper;
-}
-
 // An amount and whether it is one: a value that is not a plain amount ("NaN", "inf", "1-2") is
 // marked, and the 0 it reads as is not imported without the user's word.
 double ReadAmount(std::u16string_view value, char16_t decimal, bool& unreadable) {

@@ -95,6 +95,14 @@ void BuildQifCandidates(const ImportRecords& records, const TQifBooking& booking
                         const TAccountNames& accounts, const tavix::TTavixDB& db, TPendingPaths& paths,
                         std::vector<TImportCandidate>& candidates);
 
+// The code of the account's currency ("EUR"), upper-cased; empty when it has none.
+std::u16string AccountCurrencyCode(const tavix::TTavixDB& db, uint64_t account);
+
+// Whether a statement's amounts are in the account's currency: true when the two codes are the
+// same (ignoring case) or either is unknown. Amounts are booked unconverted, so a statement in
+// another currency is no statement of that account.
+bool StatementFitsAccount(std::u16string_view statementCurrency, const tavix::TTavixDB& db, uint64_t account);
+
 // An OFX record booked to the chosen account, its amount unconverted; the bank's transaction id
 // and the check number go where the two choices say (the check number wins a shared field).
 TImportCandidate ConvertOfxRecord(const ImportTransactionInfo& record, uint64_t chosenAccount,

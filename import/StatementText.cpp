@@ -160,6 +160,13 @@ std::vector<std::u16string_view> SplitStatementLines(std::u16string_view text) {
     return lines;
 }
 
+std::u16string UpperAscii(std::u16string_view text) {
+    std::u16string upper(text);
+    for (char16_t& c : upper)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
+    return upper;
+}
+
 std::u16string_view TrimControls(std::u16string_view text) {
     while (!text.empty() && text.front() <= u' ')
         text.remove_prefix(1);

@@ -99,6 +99,9 @@ private:
 StatementResult OpenStatementLines(const std::filesystem::path& path, int32_t encoding,
                                    const std::string& ansiCodePage, TStatementLines& lines);
 
+// The text with its ASCII letters upper-cased: codes, tags and headers of statement files.
+std::u16string UpperAscii(std::u16string_view text);
+
 // Blanks and control characters (code 32 or below) removed at both ends.
 std::u16string_view TrimControls(std::u16string_view text);
 

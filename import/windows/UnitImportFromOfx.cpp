@@ -47,6 +47,13 @@ QString OfxNothingToImport(const ExportUtils::OfxContent& content) {
     return ToQString(Translate(19095, u"The file holds no bank or credit-card statement."));
 }
 
+QString CurrencyMismatch(const std::u16string& statement, TDataBase& db, uint64_t account) {
+    return ToQString(Translate(19121, u"The statement is in %1, the account %2 in %3. Its amounts would be "
+                                      u"booked unconverted: choose an account in %1."))
+        .arg(ToQString(statement), ToQString(db.GetAccountName(account)),
+             ToQString(ExportUtils::AccountCurrencyCode(db, account)));
+}
+
 } // namespace
 
 TFormImportFromOFX::TFormImportFromOFX(QWidget* owner) : QDialog(owner) {
@@ -178,6 +185,11 @@ void TFormImportFromOFX::BtOKClick() {
         const auto statement = std::find(statements_.begin(), statements_.end(), StatementOf(record));
         const std::size_t box = statement == statements_.end() ? 0 : statement - statements_.begin();
         const uint64_t account = ChosenAccount(*accountBoxes_.at(box), accounts_);
+        // Amounts are booked unconverted: dollars into a euro account would be wrong figures.
+        if (!ExportUtils::StatementFitsAccount(record.StatementCurrency, *db_, account)) {
+            ShowImportFailed(this, CurrencyMismatch(record.StatementCurrency, *db_, account));
+            return;
+        }
         candidates.push_back(ExportUtils::ConvertOfxRecord(record, account, transactionId_->currentIndex(),
                                                            checkNumber_->currentIndex(), paths));
     }

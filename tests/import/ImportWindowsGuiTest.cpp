@@ -636,6 +636,47 @@ TEST_F(ImportGuiTest, OfxDecimalOptionDecidesHowAmountsRead) {
     EXPECT_EQ(GetSettings()->ReadString("OFXImport", "DecimalSeparator", u""), u",");
 }
 
+TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountOfItsCurrencyIsChosen) {
+    const auto currency = [&](const char16_t* code) {
+        auto entry = std::make_unique<tavix::TCurrency>();
+        entry->name = code;
+        entry->SetCode(code);
+        return db->AddEntry(entry, tavix::NewEntryId());
+    };
+    const uint64_t euro = currency(u"EUR"), dollar = currency(u"USD");
+    for (const auto& [id, money] : {std::pair{checking, euro}, std::pair{savings, dollar}}) {
+        auto* account = dynamic_cast<tavix::TAccount*>(db->FindEntry(id, tavix::kTableGeneral));
+        ASSERT_NE(account, nullptr);
+        account->currencyId = money;
+    }
+    const auto file = folder / "dollars.ofx";
+    WriteBytes(file, "OFXHEADER:100\r\nDATA:OFXSGML\r\nCHARSET:1252\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                     "<CURDEF>USD\r\n<BANKACCTFROM><ACCTID>77</BANKACCTFROM><BANKTRANLIST>\r\n<STMTTRN>\r\n"
+                     "<DTPOSTED>20261231120000.000[-5:EST]\r\n<TRNAMT>-12.50\r\n<FITID>F1\r\n<NAME>Diner\r\n"
+                     "</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromOFX"),
+                     [&](QDialog& form) {
+                         auto* account = Child<QComboBox>(form, "CBAccounts");
+                         account->setCurrentIndex(account->findText(QStringLiteral("Checking")));
+                         Click(form, "BtOK");
+                         EXPECT_TRUE(Stored().empty()) << "nothing is filed from a refused statement";
+                         account->setCurrentIndex(account->findText(QStringLiteral("Savings")));
+                         Click(form, "BtOK");
+                     })
+        .ExpectMessage(QStringLiteral("The statement is in USD, the account Checking in EUR"), MessageButton::Ok)
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
+        .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].sourceAccount, savings);
+    EXPECT_DOUBLE_EQ(stored[0].amountOut, 12.5);
+    EXPECT_EQ(stored[0].date.count, Ymd(2026, 12, 31));
+}
+
 TEST_F(ImportGuiTest, FilesWithNothingToImportSayWhatTheyHoldAndLeaveNoUndoStep) {
     struct Case {
         const char* name;

@@ -173,6 +173,25 @@ TEST(OfxReaderTest, EveryStatementUnderItsOwnAccountNoInvestmentTransactions) {
     }
 }
 
+TEST(OfxReaderTest, EveryRecordCarriesTheCurrencyOfItsStatement) {
+    // SGML and XML forms; the second statement names no currency, and a transaction's own
+    // CURRENCY aggregate does not change its statement's.
+    const OfxContent content =
+        Read("<OFX>\n<STMTRS><CURDEF>USD\n<BANKACCTFROM><ACCTID>A</BANKACCTFROM><BANKTRANLIST>\n"
+             "<STMTTRN><TRNAMT>1<CURRENCY><CURRATE>1.1<CURSYM>EUR</CURRENCY></STMTTRN>\n"
+             "<STMTTRN><TRNAMT>2</STMTTRN></BANKTRANLIST></STMTRS>\n"
+             "<STMTRS><BANKACCTFROM><ACCTID>B</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNAMT>3</STMTTRN>"
+             "</BANKTRANLIST></STMTRS>\n"
+             "<CCSTMTRS><CURDEF> eur </CURDEF><CCACCTFROM><ACCTID>C</ACCTID></CCACCTFROM><BANKTRANLIST>"
+             "<STMTTRN><TRNAMT>4</TRNAMT></STMTTRN></BANKTRANLIST></CCSTMTRS></OFX>");
+    const char16_t* expected[] = {u"USD", u"USD", u"", u"EUR"};
+    ASSERT_EQ(content.records.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(content.records[i].StatementCurrency, expected[i]);
+    }
+}
+
 TEST(OfxReaderTest, CommentsAndCdataAcrossLines) {
     const OfxContent content = Read("<OFX><STMTRS><BANKTRANLIST><!-- a comment\n<STMTTRN><TRNAMT>9 -->\n"
                                     "<STMTTRN><TRNAMT>1<NAME><![CDATA[first\nsecond]]><MEMO>m\n"
