@@ -16,9 +16,14 @@
 
 namespace importwindows {
 
-std::vector<tavix::TAccount> LoadAccounts(TDataBase& db) {
+std::vector<tavix::TAccount> SeenAccounts(TDataBase& db) {
     std::vector<tavix::TAccount> accounts;
     db.QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    return accounts;
+}
+
+std::vector<tavix::TAccount> LoadAccounts(const std::vector<tavix::TAccount>& seen, TDataBase& db) {
+    std::vector<tavix::TAccount> accounts = seen;
     // An account the user may only read takes no imported transactions.
     std::erase_if(accounts, [&db](const tavix::TAccount& account) {
         return db.IsReadOnlyForCurrentUser(account.header);
@@ -138,6 +143,30 @@ void ShowImportFailed(QWidget* owner, const QString& reason) {
     ShowErrorBox(owner, text);
 }
 
+namespace {
+
+// The rows left out, one a line as the preview showed them: date, description and amount; a long
+// list ends with how many more there are.
+QString RefusedRows(TDataBase& db, const std::vector<ExportUtils::TImportCandidate>& candidates,
+                    const std::vector<std::size_t>& rows) {
+    constexpr std::size_t kShown = 10;
+    QString text;
+    for (std::size_t i = 0; i < rows.size() && i < kShown; ++i) {
+        const tavix::TTransaction& t = candidates.at(rows[i]).transaction;
+        const bool out = t.sourceAccount != 0;
+        text += QStringLiteral("\n") + ToQString(GetSettings()->DateToText(t.date.count)) +
+                QStringLiteral("  ") + ToQString(t.description) + QStringLiteral("  ") +
+                ToQString(db.FormatAccountAmount(out ? -t.amountOut : t.amountIn,
+                                                 out ? t.sourceAccount : t.targetAccount, true));
+    }
+    if (rows.size() > kShown)
+        text += QLatin1Char('\n') +
+                ToQString(Translate(19122, u"... and %1 more")).arg(static_cast<qulonglong>(rows.size() - kShown));
+    return text;
+}
+
+} // namespace
+
 bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths& paths,
                       std::vector<ExportUtils::TImportCandidate>& candidates, bool detectDuplicates,
                       const QString& note,
@@ -153,11 +182,13 @@ bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths&
                      QString::number(result.candidates) + QLatin1Char('\n') +
                      ToQString(Translate(19026, u"Transactions imported:")) + QLatin1Char(' ') +
                      QString::number(result.added);
-    if (result.refused > 0)
+    if (result.refused > 0) {
         report +=
             QLatin1Char('\n') +
             ToQString(Translate(19081, u"Not imported, as their category or account is closed to you:")) +
             QLatin1Char(' ') + QString::number(result.refused);
+        report += RefusedRows(db, candidates, result.refusedRows);
+    }
     ShowInformationBox(owner, report);
     return true;
 }

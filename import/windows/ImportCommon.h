@@ -23,8 +23,12 @@ class TDataBase;
 
 namespace importwindows {
 
-// The accounts the user may see and change, in the order of the account list.
-std::vector<tavix::TAccount> LoadAccounts(TDataBase& db);
+// The accounts the user may see, in the order of the account list: a statement's names are
+// looked up among these, so that a line naming an account he may only read is left out, not
+// booked to another.
+std::vector<tavix::TAccount> SeenAccounts(TDataBase& db);
+// Of those, the ones he may change: the accounts an import may book to.
+std::vector<tavix::TAccount> LoadAccounts(const std::vector<tavix::TAccount>& seen, TDataBase& db);
 // One item per account; the preselected id, else the first.
 void FillAccounts(QComboBox& box, const std::vector<tavix::TAccount>& accounts, uint64_t preselect);
 uint64_t ChosenAccount(const QComboBox& box, const std::vector<tavix::TAccount>& accounts);

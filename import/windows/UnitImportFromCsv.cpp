@@ -248,7 +248,8 @@ int TFormImportFromCSV::Execute(const QString& fileName, int mode, uint64_t acco
     profile_->blockSignals(false);
     FillEncodings(*encoding_);
 
-    accounts_ = LoadAccounts(*db_);
+    seen_ = SeenAccounts(*db_);
+    accounts_ = LoadAccounts(seen_, *db_);
     if (accounts_.empty()) return 0;
     FillAccounts(*accountsBox_, accounts_, accountId);
     ready_ = true;
@@ -428,7 +429,7 @@ void TFormImportFromCSV::BtOKClick() {
         return;
     }
     uint64_t defaultAccount = ChosenAccount(*accountsBox_, accounts_);
-    const ExportUtils::TAccountNames names(accounts_);
+    const ExportUtils::TAccountNames names(seen_);
     ExportUtils::TPendingPaths paths(*db_);
     std::vector<ExportUtils::TImportCandidate> candidates;
     const auto firstRow = static_cast<uint32_t>(firstRow_->value());

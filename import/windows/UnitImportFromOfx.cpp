@@ -104,7 +104,7 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
     fileName_ = fileName;
     db_ = GetDataBase();
     if (db_ == nullptr) return false;
-    accounts_ = LoadAccounts(*db_);
+    accounts_ = LoadAccounts(SeenAccounts(*db_), *db_);
     if (accounts_.empty()) return false;
     FillEncodings(*encoding_);
     FillFieldChoices(*transactionId_, *db_, false);

@@ -95,7 +95,8 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
     fileName_ = fileName;
     db_ = GetDataBase();
     if (db_ == nullptr) return false;
-    accounts_ = LoadAccounts(*db_);
+    seen_ = SeenAccounts(*db_);
+    accounts_ = LoadAccounts(seen_, *db_);
     if (accounts_.empty()) return false;
     FillEncodings(*encoding_);
     FillFieldChoices(*checkNumber_, *db_, false);
@@ -180,7 +181,7 @@ void TFormImportFromQIF::BtOKClick() {
     choices.payee = payee_->currentIndex();
     choices.skipOpeningBalance = skipOpening_->isChecked();
     choices.openingBalanceText = Translate(19031, u"Opening balance");
-    const ExportUtils::TAccountNames names(accounts_);
+    const ExportUtils::TAccountNames names(seen_);
     ExportUtils::TPendingPaths paths(*db_);
     std::vector<ExportUtils::TImportCandidate> candidates;
     ExportUtils::BuildQifCandidates(content.records, booking, choices, names, *db_, paths, candidates);

@@ -34,6 +34,7 @@ private:
 
     TDataBase* db_ = nullptr;
     QString fileName_;
+    std::vector<tavix::TAccount> seen_; // every account the user sees, for the names of the file
     std::vector<tavix::TAccount> accounts_;
     std::vector<std::u16string> blocks_;
     std::vector<QComboBox*> accountBoxes_;

@@ -28,6 +28,7 @@
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "ImportGuiSupport.h"
 #include "ImportWindows.h"
 #include "InfraTestSupport.h"
 #include "ModelCheck.h"
@@ -40,6 +41,8 @@
 #include "UnitImportPreview.h"
 
 namespace {
+
+using importtest::ChooseRole;
 
 const std::filesystem::path kData = VERODAVO_STATEMENT_DATA;
 
@@ -63,15 +66,6 @@ void Screenshot(QWidget& widget, const QString& name) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     ASSERT_TRUE(widget.grab().toImage().save(file));
-}
-
-// Chooses a column's role as the user does: a click on its caption, then the role in the menu.
-void ChooseRole(TFormImportFromCSV& dialog, int column, int role) {
-    auto* grid = Child<QTableView>(dialog, "PreviewGrid");
-    grid->horizontalHeader()->sectionClicked(column);
-    for (QAction* action : dialog.TypeMenu()->actions())
-        if (action->data().toInt() == role) action->trigger();
-    dialog.TypeMenu()->hide();
 }
 
 // Presses Cancel in the named progress window of the form as soon as it is there: the reading
