@@ -50,6 +50,21 @@ void PutChoice(tavix::TTransaction& transaction, int32_t choice, const std::u16s
     }
 }
 
+TCompared ComparedText(int32_t choice) {
+    switch (choice) {
+    case kChoiceCustomText1:
+        return TCompared::CustomText1;
+    case kChoiceCustomText2:
+        return TCompared::CustomText2;
+    case kChoiceDescription:
+        return TCompared::Description;
+    case kChoiceNotes:
+        return TCompared::Notes;
+    default:
+        return TCompared::None;
+    }
+}
+
 } // namespace
 
 TAccountNames::TAccountNames(const std::vector<tavix::TAccount>& accounts) {
@@ -343,6 +358,8 @@ TImportCandidate ConvertOfxRecord(const ImportTransactionInfo& record, uint64_t 
     t.quantity = 1.0;
     PutChoice(t, transactionIdChoice, record.TransactionId);
     PutChoice(t, checkNumberChoice, record.CheckNumber);
+    if (!record.TransactionId.empty() && checkNumberChoice != transactionIdChoice)
+        candidate.bankId = ComparedText(transactionIdChoice);
     const double amount = std::fabs(record.Amount);
     if (record.Kind == 0) {
         t.category = paths.Resolve(tavix::kRootExpense, record.Category);

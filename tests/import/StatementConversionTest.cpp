@@ -259,6 +259,8 @@ TEST_F(OfxCandidatesTest, DirectionAndChosenFields) {
     const TImportCandidate income = ConvertOfxRecord(r, b, kChoiceNotes, kChoiceNotes, paths);
     EXPECT_EQ(income.transaction.targetAccount, b);
     EXPECT_EQ(income.transaction.comment, u"1001"); // the check number wins a shared field
+    EXPECT_EQ(expense.bankId, TCompared::CustomText1);
+    EXPECT_EQ(income.bankId, TCompared::None) << "the field holds the check number, not the id";
     EXPECT_TRUE(income.selected);
     EXPECT_EQ(paths.PendingCount(), 0u);
 }
