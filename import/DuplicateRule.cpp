@@ -147,8 +147,10 @@ bool TDuplicateIndex::Matches(const tavix::TTransaction& candidate, const Stored
     const tavix::TTransaction& e = *stored.row;
     if (!MatchesFigures(candidate, e)) return false;
     if (stored.textsHeld || db_ == nullptr)
-        return MatchesTexts(candidate, [&](int slot) { return HeldText(e, slot); }, bankId);
-    return MatchesTexts(candidate, [&](int slot) { return StoredText(*db_, e, slot); }, bankId);
+        return MatchesTexts(
+            candidate, [&](int slot) { return HeldText(e, slot); }, bankId);
+    return MatchesTexts(
+        candidate, [&](int slot) { return StoredText(*db_, e, slot); }, bankId);
 }
 
 std::vector<TDuplicateIndex::Stored>::const_iterator

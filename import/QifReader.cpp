@@ -31,7 +31,8 @@ QifTarget ReadQifTarget(std::u16string_view value) {
     if (value.starts_with(u'[')) {
         // The account runs to its closing bracket, so a slash inside its name stays.
         const std::size_t close = value.find(u']');
-        return {true, value.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1)};
+        return {true,
+                value.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1)};
     }
     return {false, value.substr(0, value.find(u'/'))};
 }

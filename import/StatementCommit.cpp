@@ -58,7 +58,8 @@ TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
         paths.Apply(t);
         // A path that turned out closed when it was to be created.
         if (TPendingPaths::NamesClosedPath(t)) {
-            result.refusedRows.insert(std::upper_bound(result.refusedRows.begin(), result.refusedRows.end(), i), i);
+            result.refusedRows.insert(
+                std::upper_bound(result.refusedRows.begin(), result.refusedRows.end(), i), i);
             continue;
         }
         if (t.splitId == 0) {

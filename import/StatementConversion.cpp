@@ -337,13 +337,14 @@ void BuildQifCandidates(const ImportRecords& records, const TQifBooking& booking
 }
 
 std::u16string AccountCurrencyCode(const tavix::TTavixDB& db, uint64_t account) {
-    const auto* currency =
-        dynamic_cast<const tavix::TCurrency*>(db.FindEntry(db.GetAccountCurrency(account), tavix::kTableGeneral));
+    const auto* currency = dynamic_cast<const tavix::TCurrency*>(
+        db.FindEntry(db.GetAccountCurrency(account), tavix::kTableGeneral));
     if (currency == nullptr) return {};
     return UpperAscii(currency->GetCode());
 }
 
-bool StatementFitsAccount(std::u16string_view statementCurrency, const tavix::TTavixDB& db, uint64_t account) {
+bool StatementFitsAccount(std::u16string_view statementCurrency, const tavix::TTavixDB& db,
+                          uint64_t account) {
     if (statementCurrency.empty()) return true;
     const std::u16string code = AccountCurrencyCode(db, account);
     if (code.empty()) return true;

@@ -1,8 +1,14 @@
 #include "ImportCommon.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -68,6 +74,51 @@ void FillFieldChoices(QComboBox& box, TDataBase& db, bool withPayee) {
 char16_t FirstCharacter(const QComboBox& box, char16_t fallback) {
     const QString text = box.currentText();
     return text.isEmpty() ? fallback : static_cast<char16_t>(text.at(0).unicode());
+}
+
+TStatementControls MakeStatementControls(QDialog& dialog) {
+    const auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    TStatementControls controls;
+    controls.decimal = named(new QComboBox(&dialog), "CBDecimalSeparator");
+    controls.decimal->setEditable(true);
+    controls.decimal->addItems({QStringLiteral("."), QStringLiteral(",")});
+    controls.checkNumber = named(new QComboBox(&dialog), "CBCheckNum");
+    controls.encoding = named(new QComboBox(&dialog), "CBEncoding");
+    controls.duplicates = named(new QCheckBox(&dialog), "CBDuplicates");
+    controls.ok = named(new QPushButton(&dialog), "BtOK");
+    controls.ok->setDefault(true);
+    controls.cancel = named(new QPushButton(&dialog), "BtCancel");
+    return controls;
+}
+
+void LayOutStatementDialog(QDialog& dialog, QFormLayout* form, const TStatementControls& controls) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(controls.ok);
+    buttons->addWidget(controls.cancel);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(form);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    controls.duplicates->setText(ToQString(Translate(19024, u"Detect duplicates")));
+    controls.ok->setText(ToQString(Translate(1, u"OK")));
+    controls.cancel->setText(ToQString(Translate(2, u"Cancel")));
+    QObject::connect(controls.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    TabThroughForm(form, controls);
+}
+
+void TabThroughForm(QFormLayout* form, const TStatementControls& controls) {
+    std::vector<QWidget*> chain;
+    for (int row = 0; row < form->rowCount(); ++row)
+        if (QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole); field && field->widget())
+            chain.push_back(field->widget());
+    chain.push_back(controls.ok);
+    chain.push_back(controls.cancel);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 QString ReadFailure(ExportUtils::StatementResult result) {
@@ -160,8 +211,8 @@ QString RefusedRows(TDataBase& db, const std::vector<ExportUtils::TImportCandida
                                                  out ? t.sourceAccount : t.targetAccount, true));
     }
     if (rows.size() > kShown)
-        text += QLatin1Char('\n') +
-                ToQString(Translate(19122, u"... and %1 more")).arg(static_cast<qulonglong>(rows.size() - kShown));
+        text += QLatin1Char('\n') + ToQString(Translate(19122, u"... and %1 more"))
+                                        .arg(static_cast<qulonglong>(rows.size() - kShown));
     return text;
 }
 

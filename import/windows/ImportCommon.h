@@ -16,8 +16,12 @@
 #include "StatementConversion.h"
 #include "StatementRecord.h"
 
+class QCheckBox;
 class QComboBox;
+class QDialog;
+class QFormLayout;
 class QProgressDialog;
+class QPushButton;
 class QWidget;
 class TDataBase;
 
@@ -39,6 +43,25 @@ void FillEncodings(QComboBox& box);
 void FillFieldChoices(QComboBox& box, TDataBase& db, bool withPayee);
 // The first character of an editable one-character box, else the fallback.
 char16_t FirstCharacter(const QComboBox& box, char16_t fallback);
+
+// The controls the QIF and the OFX dialog share, named as their forms name them: the decimal
+// separator (".", ","), where the check number goes, the encoding, "Detect duplicates", OK and
+// Cancel.
+struct TStatementControls {
+    QComboBox* decimal = nullptr;
+    QComboBox* checkNumber = nullptr;
+    QComboBox* encoding = nullptr;
+    QCheckBox* duplicates = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+TStatementControls MakeStatementControls(QDialog& dialog);
+// The dialog's form above its OK and Cancel buttons, with the shared controls' captions; Cancel
+// rejects the dialog.
+void LayOutStatementDialog(QDialog& dialog, QFormLayout* form, const TStatementControls& controls);
+// Tab goes down the form's fields, then to OK and Cancel, whatever order they were made in; again
+// after rows were added.
+void TabThroughForm(QFormLayout* form, const TStatementControls& controls);
 
 // Why a statement could not be read, in the user's words.
 QString ReadFailure(ExportUtils::StatementResult result);

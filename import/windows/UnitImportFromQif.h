@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Account.h"
+#include "ImportCommon.h"
 
 class QCheckBox;
 class QComboBox;
@@ -39,15 +40,10 @@ private:
     std::vector<std::u16string> blocks_;
     std::vector<QComboBox*> accountBoxes_;
     QFormLayout* form_ = nullptr;
+    importwindows::TStatementControls controls_;
     QComboBox* accountsBox_ = nullptr;
     QComboBox* dateFormat_ = nullptr;
     QLabel* dateExample_ = nullptr;
-    QComboBox* decimal_ = nullptr;
-    QComboBox* checkNumber_ = nullptr;
     QComboBox* payee_ = nullptr;
-    QComboBox* encoding_ = nullptr;
-    QCheckBox* duplicates_ = nullptr;
     QCheckBox* skipOpening_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
 };

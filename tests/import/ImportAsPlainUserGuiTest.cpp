@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QSpinBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "DataBase.h"
@@ -90,7 +90,8 @@ TEST_F(PlainUserImportGuiTest, ABankCsvNamesTheRowsItLeavesOutAndFilesTheRestWhe
     const auto file = folder / "umsaetze.csv";
     WriteBytes(file, "\"Konto\";\"Shared\"\r\n\"Zeitraum\";\"01.03.2026 - 02.03.2026\"\r\n\r\n"
                      "Buchungstag;Empf\xe4nger;Kategorie;Konto;Soll;Haben\r\n"
-                     "02.03.2026;B\xe4" "ckerei;Food:Fresh;;-1,00;\r\n"
+                     "02.03.2026;B\xe4"
+                     "ckerei;Food:Fresh;;-1,00;\r\n"
                      "02.03.2026;\"Schl\xfcssel; T\xfcr\";Locked category:Fresh;;-2,00;\r\n"
                      "02.03.2026;Geheim GmbH;Secret category;;-4,00;\r\n"
                      "02.03.2026;Gutschrift;Food;Locked account;;1.008,00\r\n");
@@ -105,9 +106,9 @@ TEST_F(PlainUserImportGuiTest, ABankCsvNamesTheRowsItLeavesOutAndFilesTheRestWhe
                          form.findChild<QComboBox*>(QStringLiteral("CBDateFormat"))
                              ->setCurrentText(QStringLiteral("dd.MM.yyyy"));
                          form.findChild<QSpinBox*>(QStringLiteral("EdSkipRows"))->setValue(4);
-                         const int roles[] = {ExportUtils::kRoleDate,    ExportUtils::kRoleDescription,
+                         const int roles[] = {ExportUtils::kRoleDate,     ExportUtils::kRoleDescription,
                                               ExportUtils::kRoleCategory, ExportUtils::kRoleAccount,
-                                              ExportUtils::kRoleDebit,   ExportUtils::kRoleCredit};
+                                              ExportUtils::kRoleDebit,    ExportUtils::kRoleCredit};
                          for (int column = 0; column < 6; ++column)
                              importtest::ChooseRole(dialog, column, roles[column]);
                          QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOK")),

@@ -644,10 +644,11 @@ TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountO
         account->currencyId = money;
     }
     const auto file = folder / "dollars.ofx";
-    WriteBytes(file, "OFXHEADER:100\r\nDATA:OFXSGML\r\nCHARSET:1252\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
-                     "<CURDEF>USD\r\n<BANKACCTFROM><ACCTID>77</BANKACCTFROM><BANKTRANLIST>\r\n<STMTTRN>\r\n"
-                     "<DTPOSTED>20261231120000.000[-5:EST]\r\n<TRNAMT>-12.50\r\n<FITID>F1\r\n<NAME>Diner\r\n"
-                     "</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
+    WriteBytes(file,
+               "OFXHEADER:100\r\nDATA:OFXSGML\r\nCHARSET:1252\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+               "<CURDEF>USD\r\n<BANKACCTFROM><ACCTID>77</BANKACCTFROM><BANKTRANLIST>\r\n<STMTTRN>\r\n"
+               "<DTPOSTED>20261231120000.000[-5:EST]\r\n<TRNAMT>-12.50\r\n<FITID>F1\r\n<NAME>Diner\r\n"
+               "</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
     TTestResponder responder(FailTheTest());
     responder
         .ExpectModal(QStringLiteral("FormImportFromOFX"),
@@ -659,7 +660,8 @@ TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountO
                          account->setCurrentIndex(account->findText(QStringLiteral("Savings")));
                          Click(form, "BtOK");
                      })
-        .ExpectMessage(QStringLiteral("The statement is in USD, the account Checking in EUR"), MessageButton::Ok)
+        .ExpectMessage(QStringLiteral("The statement is in USD, the account Checking in EUR"),
+                       MessageButton::Ok)
         .ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
         .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
     EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
@@ -669,6 +671,53 @@ TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountO
     EXPECT_EQ(stored[0].sourceAccount, savings);
     EXPECT_DOUBLE_EQ(stored[0].amountOut, 12.5);
     EXPECT_EQ(stored[0].date.count, Ymd(2026, 12, 31));
+}
+
+TEST_F(ImportGuiTest, TabGoesDownTheFormThenToOkAndCancel) {
+    WriteBytes(folder / "tab.qif", "!Type:Bank\nD01/02/26\nT-1\n^\n");
+    WriteBytes(folder / "tab.ofx",
+               "<OFX><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN>"
+               "<TRNAMT>-1</STMTTRN></BANKTRANLIST></STMTRS></OFX>\n");
+    const struct {
+        const char* name;
+        StatementKind kind;
+        const char* form;
+        std::vector<std::string> chain;
+    } cases[] = {
+        {"tab.qif",
+         StatementKind::Qif,
+         "FormImportFromQIF",
+         {"CBAccounts", "CBDateFormat", "CBDecimalSeparator", "CBCheckNum", "CBPayee", "CBEncoding",
+          "CBDuplicates", "CBSkipOpeningBalance", "BtOK", "BtCancel"}},
+        {"tab.ofx",
+         StatementKind::Ofx,
+         "FormImportFromOFX",
+         {"CBAccounts", "CBDecimalSeparator", "CBTransactionID", "CBCheckNum", "CBEncoding", "CBDuplicates",
+          "BtOK", "BtCancel"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QString::fromLatin1(c.form), [&](QDialog& form) {
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            Child<QComboBox>(form, "CBAccounts")->setFocus();
+            std::vector<std::string> chain;
+            for (std::size_t i = 0; i < c.chain.size(); ++i) {
+                QWidget* focused = QApplication::focusWidget();
+                // An editable box takes the focus in its line edit.
+                while (focused != nullptr && focused->objectName().isEmpty())
+                    focused = focused->parentWidget();
+                chain.push_back(focused != nullptr ? focused->objectName().toStdString() : std::string());
+                if (QApplication::focusWidget() == nullptr) break;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            EXPECT_EQ(chain, c.chain);
+            Click(form, "BtCancel");
+        });
+        EXPECT_FALSE(RunStatementImport(nullptr, c.kind, QString::fromStdString((folder / c.name).string())));
+        responder.VerifyAllAnswered();
+    }
 }
 
 TEST_F(ImportGuiTest, FilesWithNothingToImportSayWhatTheyHoldAndLeaveNoUndoStep) {
