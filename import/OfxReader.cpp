@@ -262,14 +262,7 @@ void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxConte
 
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content) {
     // Every record is delivered at a closing tag, so their count bounds the records.
-    if (!content.onRecord) {
-        std::size_t closings = 0;
-        for (std::size_t at = text.find(u"</STMTTRN>"); at != std::u16string_view::npos;
-             at = text.find(u"</STMTTRN>", at + 1))
-            ++closings;
-        content.records.clear();
-        content.records.reserve(RecordsToReserve(closings, text.size()));
-    }
+    if (!content.onRecord) ReserveRecords(content.records, CountMarks(text, u"</STMTTRN>"), text.size());
     TLineCursor cursor(text);
     ParseOfxLines(cursor, options, content);
 }
@@ -280,11 +273,7 @@ StatementResult ParseOfxFile(const std::filesystem::path& path, const StatementO
     if (const auto opened = OpenStatementLines(path, options.encoding, options.ansiCodePage, lines);
         opened != StatementResult::Ok)
         return opened;
-    if (!content.onRecord) {
-        // Every record is delivered at a closing tag, so their count bounds the records.
-        content.records.clear();
-        content.records.reserve(RecordsToReserve(lines.CountAscii("</STMTTRN>"), lines.Size()));
-    }
+    if (!content.onRecord) ReserveRecords(content.records, lines.CountAscii("</STMTTRN>"), lines.Size());
     ParseOfxLines(lines, options, content);
     if (content.cancelled) return StatementResult::Cancelled;
     if (!content.isOfx) return StatementResult::NotStatement;

@@ -363,16 +363,10 @@ void ParseQifLines(TLineSource& lines, const StatementOptions& options, QifConte
 }
 
 void ParseQifText(std::u16string_view text, const StatementOptions& options, QifContent& content) {
-    // Room for the records at once: growing a list of large records copies it and takes half as
-    // much memory again. A record per "^" line, counted by a quick look at the text.
-    if (!content.onRecord) {
-        std::size_t carets = text.starts_with(u'^') ? 1 : 0;
-        for (std::size_t at = text.find(u"\n^"); at != std::u16string_view::npos;
-             at = text.find(u"\n^", at + 2))
-            ++carets;
-        content.records.clear();
-        content.records.reserve(RecordsToReserve(carets, text.size()));
-    }
+    // A record per "^" line.
+    if (!content.onRecord)
+        ReserveRecords(content.records, CountMarks(text, u"\n^") + (text.starts_with(u'^') ? 1 : 0),
+                       text.size());
     TLineCursor cursor(text);
     ParseQifLines(cursor, options, content);
 }
@@ -383,12 +377,8 @@ StatementResult ParseQifFile(const std::filesystem::path& path, const StatementO
     if (const auto opened = OpenStatementLines(path, options.encoding, options.ansiCodePage, lines);
         opened != StatementResult::Ok)
         return opened;
-    if (!content.onRecord) {
-        // Room for the records at once, a record per "^" line: growing a list of large records
-        // moves it and takes half as much memory again.
-        content.records.clear();
-        content.records.reserve(RecordsToReserve(lines.CountAscii("\n^") + 1, lines.Size()));
-    }
+    // A record per "^" line; the first line may be one.
+    if (!content.onRecord) ReserveRecords(content.records, lines.CountAscii("\n^") + 1, lines.Size());
     ParseQifLines(lines, options, content);
     return StatementResult::Ok;
 }

@@ -160,6 +160,14 @@ std::vector<std::u16string_view> SplitStatementLines(std::u16string_view text) {
     return lines;
 }
 
+std::size_t CountMarks(std::u16string_view text, std::u16string_view mark) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(mark); at != std::u16string_view::npos;
+         at = text.find(mark, at + mark.size()))
+        ++count;
+    return count;
+}
+
 std::u16string UpperAscii(std::u16string_view text) {
     std::u16string upper(text);
     for (char16_t& c : upper)

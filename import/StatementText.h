@@ -112,6 +112,16 @@ inline std::size_t RecordsToReserve(std::size_t counted, std::size_t textSize) {
     return counted < textSize / 32 ? counted : textSize / 32;
 }
 
+// How often a mark (a record's closing tag or line) stands in a text.
+std::size_t CountMarks(std::u16string_view text, std::u16string_view mark);
+
+// Empties the records and takes room for the count a quick look at the text gave, at once: growing
+// a list of large records moves it and takes half as much memory again.
+inline void ReserveRecords(ImportRecords& records, std::size_t counted, std::size_t textSize) {
+    records.clear();
+    records.reserve(RecordsToReserve(counted, textSize));
+}
+
 // Decimal field of the options when the user gives none.
 inline char16_t DecimalOrPoint(char16_t decimal) {
     return decimal ? decimal : u'.';

@@ -46,6 +46,18 @@ protected:
         return entries.size();
     }
 
+    // The shared account and the file's date pattern, as Bob sets them in an import dialog.
+    static void ChooseSharedAccountAndDates(QDialog& form, const char* pattern) {
+        auto* accounts = form.findChild<QComboBox*>(QStringLiteral("CBAccounts"));
+        ASSERT_NE(accounts, nullptr);
+        accounts->setCurrentIndex(accounts->findText(QStringLiteral("Shared")));
+        form.findChild<QComboBox*>(QStringLiteral("CBDateFormat"))
+            ->setCurrentText(QString::fromLatin1(pattern));
+    }
+    static void Click(QDialog& form, const char* button) {
+        QTest::mouseClick(form.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    }
+
     TemporaryFolder folder;
     TDataBase* db = nullptr;
     tavix::testing::TPlainUserBase base;
@@ -62,19 +74,10 @@ TEST_F(PlainUserImportGuiTest, RowsUnderClosedCategoriesAreReportedNotFiled) {
     responder
         .ExpectModal(QStringLiteral("FormImportFromQIF"),
                      [](QDialog& form) {
-                         auto* accounts = form.findChild<QComboBox*>(QStringLiteral("CBAccounts"));
-                         ASSERT_NE(accounts, nullptr);
-                         accounts->setCurrentIndex(accounts->findText(QStringLiteral("Shared")));
-                         form.findChild<QComboBox*>(QStringLiteral("CBDateFormat"))
-                             ->setCurrentText(QStringLiteral("MM/dd/yy"));
-                         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOK")),
-                                           Qt::LeftButton);
+                         ChooseSharedAccountAndDates(form, "MM/dd/yy");
+                         Click(form, "BtOK");
                      })
-        .ExpectModal(QStringLiteral("FormImportPreview"),
-                     [](QDialog& form) {
-                         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")),
-                                           Qt::LeftButton);
-                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) { Click(form, "BtOk"); })
         .ExpectMessage(
             QStringLiteral("Transactions imported: 1\nNot imported, as their category or account is "
                            "closed to you: 2"),
@@ -101,24 +104,16 @@ TEST_F(PlainUserImportGuiTest, ABankCsvNamesTheRowsItLeavesOutAndFilesTheRestWhe
         .ExpectModal(QStringLiteral("FormImportFromCSV"),
                      [](QDialog& form) {
                          auto& dialog = static_cast<TFormImportFromCSV&>(form);
-                         auto* accounts = form.findChild<QComboBox*>(QStringLiteral("CBAccounts"));
-                         accounts->setCurrentIndex(accounts->findText(QStringLiteral("Shared")));
-                         form.findChild<QComboBox*>(QStringLiteral("CBDateFormat"))
-                             ->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                         ChooseSharedAccountAndDates(form, "dd.MM.yyyy");
                          form.findChild<QSpinBox*>(QStringLiteral("EdSkipRows"))->setValue(4);
                          const int roles[] = {ExportUtils::kRoleDate,     ExportUtils::kRoleDescription,
                                               ExportUtils::kRoleCategory, ExportUtils::kRoleAccount,
                                               ExportUtils::kRoleDebit,    ExportUtils::kRoleCredit};
                          for (int column = 0; column < 6; ++column)
                              importtest::ChooseRole(dialog, column, roles[column]);
-                         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOK")),
-                                           Qt::LeftButton);
+                         Click(form, "BtOK");
                      })
-        .ExpectModal(QStringLiteral("FormImportPreview"),
-                     [](QDialog& form) {
-                         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")),
-                                           Qt::LeftButton);
-                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) { Click(form, "BtOk"); })
         .ExpectMessage(QStringLiteral("Transactions: 4\nTransactions imported: 1\nNot imported, as their "
                                       "category or account is closed to you: 3\n03/02/2026  Schl\u00fcssel; "
                                       "T\u00fcr  USD-2.00\n03/02/2026  Geheim GmbH  USD-4.00\n"
