@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CodePages.h"
 #include "StatementText.h"
 #include "StatementValues.h"
 
@@ -269,8 +270,14 @@ void ParseOfxText(std::u16string_view text, const StatementOptions& options, Ofx
 
 StatementResult ParseOfxFile(const std::filesystem::path& path, const StatementOptions& options,
                              OfxContent& content) {
+    std::string bytes;
+    if (const auto loaded = LoadStatementBytes(path, bytes); loaded != StatementResult::Ok) return loaded;
+    // A file that names its code page is read in it, whatever the user's code page is; one the
+    // system does not know leaves the user's.
+    std::string codePage = DeclaredCodePage(bytes);
+    if (codePage.empty() || !DecodeCodePage("A", codePage)) codePage = options.ansiCodePage;
     TStatementLines lines;
-    if (const auto opened = OpenStatementLines(path, options.encoding, options.ansiCodePage, lines);
+    if (const auto opened = lines.Open(std::move(bytes), options.encoding, codePage);
         opened != StatementResult::Ok)
         return opened;
     if (!content.onRecord) ReserveRecords(content.records, lines.CountAscii("</STMTTRN>"), lines.Size());

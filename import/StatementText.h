@@ -28,6 +28,11 @@ StatementResult LoadStatementText(const std::filesystem::path& path, int32_t enc
 // CHARSET line); bytes that are valid UTF-8 and hold non-ASCII letters; else the code page.
 int32_t DetectStatementEncoding(std::string_view bytes, int32_t encoding);
 
+// The single-byte code page a statement's header declares for itself: OFX 1's "CHARSET:1252"
+// ("CP1252"), "CHARSET:ISO-8859-1", or an XML declaration's encoding other than UTF-8 and UTF-16.
+// Empty when the header declares none (or "NONE").
+std::string DeclaredCodePage(std::string_view bytes);
+
 // Cuts at CR LF, LF or CR; a final line ending gives no empty line after it.
 std::vector<std::u16string_view> SplitStatementLines(std::u16string_view text);
 

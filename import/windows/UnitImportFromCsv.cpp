@@ -293,7 +293,8 @@ void TFormImportFromCSV::CBProfileChange() {
 void TFormImportFromCSV::SuggestMarks() {
     suggest_ = false;
     ExportUtils::TCsvMarks marks;
-    if (ExportUtils::SuggestCsvMarks(QStringToPath(fileName_), encoding_->currentIndex(), "windows-1252",
+    if (ExportUtils::SuggestCsvMarks(QStringToPath(fileName_), encoding_->currentIndex(),
+                                     GetSettings()->GetAnsiCodePage(),
                                      marks) != ExportUtils::StatementResult::Ok)
         return;
     QStringList changed;
@@ -367,8 +368,9 @@ void TFormImportFromCSV::FillPreviewGrid() {
     {
         TFileProgress progress(this, ToQString(Translate(19085, u"Reading the file...")),
                                QStringLiteral("ReadProgress"));
-        readResult_ = ExportUtils::ReadCsvFile(QStringToPath(fileName_), separator, encoding_->currentIndex(),
-                                               "windows-1252", rows_, fields, progress.Callback());
+        readResult_ =
+            ExportUtils::ReadCsvFile(QStringToPath(fileName_), separator, encoding_->currentIndex(),
+                                     GetSettings()->GetAnsiCodePage(), rows_, fields, progress.Callback());
     }
     QStringList status;
     if (readResult_ != ExportUtils::StatementResult::Ok)

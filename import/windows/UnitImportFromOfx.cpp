@@ -31,6 +31,7 @@ std::u16string StatementOf(const ExportUtils::ImportTransactionInfo& record) {
 ExportUtils::StatementOptions OptionsOf(int encoding) {
     ExportUtils::StatementOptions options;
     options.encoding = encoding;
+    options.ansiCodePage = GetSettings()->GetAnsiCodePage();
     options.today = tavix::ADate::Today().count;
     return options;
 }

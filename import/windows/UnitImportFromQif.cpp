@@ -90,6 +90,7 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
     // an account named like the block is chosen for it, else the preselected one.
     ExportUtils::StatementOptions options;
     options.encoding = controls_.encoding->currentIndex();
+    options.ansiCodePage = GetSettings()->GetAnsiCodePage();
     options.today = tavix::ADate::Today().count;
     ExportUtils::QifContent content;
     content.onRecord = [this](ExportUtils::ImportTransactionInfo& record) {
@@ -139,6 +140,7 @@ void TFormImportFromQIF::BtOKClick() {
     }
     ExportUtils::StatementOptions options;
     options.encoding = controls_.encoding->currentIndex();
+    options.ansiCodePage = GetSettings()->GetAnsiCodePage();
     options.decimal = FirstCharacter(*controls_.decimal, u'.');
     options.datePattern = ToU16(dateFormat_->currentText());
     options.formats = GetSettings()->FormatSettings;

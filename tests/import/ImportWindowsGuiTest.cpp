@@ -673,6 +673,72 @@ TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountO
     EXPECT_EQ(stored[0].date.count, Ymd(2026, 12, 31));
 }
 
+TEST_F(ImportGuiTest, FilesWithoutByteOrderMarkAreReadInTheCodePageOfTheSettings) {
+    // A Russian household's code page; "\xcc\xee\xeb\xee\xea\xee" is "Молоко" in it. An OFX file that
+    // declares its own code page is read in that one.
+    ASSERT_TRUE(GetSettings()->WriteString("Settings", "AnsiCodePage", u"windows-1251"));
+    const struct {
+        const char* name;
+        StatementKind kind;
+        const char* form;
+        const char* bytes;
+        const char* description; // UTF-8
+    } cases[] = {
+        {"milk.csv", StatementKind::Csv, "FormImportFromCSV", "01/02/26;\xcc\xee\xeb\xee\xea\xee;-1.50\r\n",
+         "Молоко"},
+        {"milk.qif", StatementKind::Qif, "FormImportFromQIF",
+         "!Type:Bank\r\nD01/02/26\r\nT-1.50\r\nM\xcc\xee\xeb\xee\xea\xee\r\n^\r\n", "Молоко"},
+        {"milk.ofx", StatementKind::Ofx, "FormImportFromOFX",
+         "OFXHEADER:100\r\nDATA:OFXSGML\r\nCHARSET:1251\r\n\r\n<OFX><STMTRS><BANKACCTFROM><ACCTID>1</"
+         "BANKACCTFROM>"
+         "<BANKTRANLIST><STMTTRN><DTPOSTED>20260102<TRNAMT>-1.50<NAME>\xcc\xee\xeb\xee\xea\xee</STMTTRN>"
+         "</BANKTRANLIST></STMTRS></OFX>\r\n",
+         "Молоко"},
+        {"cafe.ofx", StatementKind::Ofx, "FormImportFromOFX",
+         "OFXHEADER:100\r\nDATA:OFXSGML\r\nENCODING:USASCII\r\nCHARSET:1252\r\n\r\n<OFX><STMTRS><"
+         "BANKACCTFROM>"
+         "<ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN><DTPOSTED>20260102<TRNAMT>-1.50<NAME>Caf\xe9 "
+         "M\xfcller"
+         "</STMTTRN></BANKTRANLIST></STMTRS></OFX>\r\n",
+         "Café Müller"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder / c.name, c.bytes);
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(
+                QString::fromLatin1(c.form),
+                [&](QDialog& form) {
+                    if (c.kind == StatementKind::Csv) {
+                        auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                        Child<QComboBox>(form, "CBDelimiter")->setCurrentText(QStringLiteral(";"));
+                        Child<QComboBox>(form, "CBDecimalSeparator")->setCurrentText(QStringLiteral("."));
+                        ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+                        ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
+                        ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                    }
+                    if (c.kind == StatementKind::Qif)
+                        Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yy"));
+                    Click(form, "BtOK");
+                    Click(form, "BtCancel");
+                })
+            .ExpectModal(QStringLiteral("FormImportPreview"),
+                         Preview(
+                             [&](TFormImportPreview& preview) {
+                                 const auto& rows = preview.Model()->Rows();
+                                 ASSERT_EQ(rows.size(), 1u);
+                                 EXPECT_EQ(
+                                     QString::fromStdU16String(rows[0].transaction.description).toStdString(),
+                                     c.description);
+                                 EXPECT_DOUBLE_EQ(rows[0].transaction.amountOut, 1.5);
+                             },
+                             false));
+        EXPECT_FALSE(RunStatementImport(nullptr, c.kind, QString::fromStdString((folder / c.name).string())));
+        responder.VerifyAllAnswered();
+    }
+}
+
 TEST_F(ImportGuiTest, TabGoesDownTheFormThenToOkAndCancel) {
     WriteBytes(folder / "tab.qif", "!Type:Bank\nD01/02/26\nT-1\n^\n");
     WriteBytes(folder / "tab.ofx",

@@ -248,3 +248,24 @@ TEST(OfxReaderTest, TheChosenDecimalMarkDecidesAndErrorStatus) {
     EXPECT_FALSE(Read("<OFX><STATUS><CODE>0<SEVERITY>INFO</STATUS></OFX>").errorStatus);
     EXPECT_FALSE(Read("plain text, no statement").isOfx);
 }
+
+TEST(OfxReaderTest, TheHeaderNamesTheCodePageOfTheFile) {
+    const struct {
+        const char* header;
+        const char* codePage;
+    } cases[] = {
+        {"OFXHEADER:100\r\nENCODING:USASCII\r\nCHARSET:1252\r\n\r\n<OFX>", "CP1252"},
+        {"OFXHEADER:100\nCHARSET: 1251\n<OFX>", "CP1251"},
+        {"OFXHEADER:100\nCHARSET:ISO-8859-1\n<OFX>", "ISO-8859-1"},
+        {"OFXHEADER:100\nCHARSET:8859-15\n<OFX>", "ISO-8859-15"},
+        {"OFXHEADER:100\nENCODING:UTF-8\nCHARSET:NONE\n<OFX>", ""},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<OFX>", "WINDOWS-1252"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OFX>", ""},
+        {"<OFX>no header", ""},
+        {"Date;Text;encoding=latin1\n", ""}, // only an XML declaration names it so
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        EXPECT_EQ(DeclaredCodePage(c.header), c.codePage);
+    }
+}
