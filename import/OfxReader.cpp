@@ -192,10 +192,7 @@ private:
             record_.Amount = amount.value_or(0);
             record_.Kind = record_.Amount >= 0 ? 1 : 0;
             record_.AmountUnreadable = !amount;
-            const bool byPoint = ReadStatementAmount(value, u'.').has_value();
-            const bool byComma = ReadStatementAmount(value, u',').has_value();
-            content_.pointAmounts += byPoint && !byComma;
-            content_.commaAmounts += byComma && !byPoint;
+            CountDecimalMark(value, content_.pointAmounts, content_.commaAmounts);
         } else if (tag == u"NAME") {
             record_.Name = value;
         } else if (tag == u"MEMO") {

@@ -14,7 +14,8 @@ enum class Section { Transactions, AccountList, Categories, LeftOut, Ignored };
 
 // An amount and whether it is one: a value that is not a plain amount ("NaN", "inf", "1-2") is
 // marked, and the 0 it reads as is not imported without the user's word.
-double ReadAmount(std::u16string_view value, char16_t decimal, bool& unreadable) {
+double ReadAmount(std::u16string_view value, char16_t decimal, bool& unreadable, QifContent& content) {
+    CountDecimalMark(value, content.pointAmounts, content.commaAmounts);
     const std::optional<double> amount = ReadStatementAmount(value, decimal);
     unreadable = !amount;
     return amount.value_or(0);
@@ -145,7 +146,7 @@ private:
             break;
         case u'T':
             fields_ = true;
-            total_ = ReadAmount(value, options_.decimal, totalUnreadable_);
+            total_ = ReadAmount(value, options_.decimal, totalUnreadable_, content_);
             hasTotal_ = true;
             break;
         case u'P':
@@ -190,11 +191,11 @@ private:
             break;
         case u'$':
             SplitCode(2);
-            splitAmount_ = ReadAmount(value, options_.decimal, splitUnreadable_);
+            splitAmount_ = ReadAmount(value, options_.decimal, splitUnreadable_, content_);
             break;
         case u'%':
             SplitCode(3);
-            splitAmount_ = ReadAmount(value, options_.decimal, splitUnreadable_) * total_ * 0.01;
+            splitAmount_ = ReadAmount(value, options_.decimal, splitUnreadable_, content_) * total_ * 0.01;
             splitUnreadable_ = splitUnreadable_ || totalUnreadable_;
             break;
         default:
@@ -356,6 +357,7 @@ void ParseQifLines(TLineSource& lines, const StatementOptions& options, QifConte
     content.records.clear();
     content.categoryPaths.clear();
     content.leftOut.clear();
+    content.pointAmounts = content.commaAmounts = 0;
     QifParser parser(options, content);
     for (std::u16string_view line; lines.Next(line);)
         parser.Line(line);

@@ -98,6 +98,10 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
             blocks_.push_back(record.StatementAccount);
     };
     (void)ExportUtils::ParseQifFile(QStringToPath(fileName_), options, content);
+    // As in an OFX file: where the amounts read only one way, that way is offered.
+    if (content.pointAmounts != content.commaAmounts)
+        controls_.decimal->setCurrentText(content.pointAmounts > content.commaAmounts ? QStringLiteral(".")
+                                                                                      : QStringLiteral(","));
     if (blocks_.empty()) blocks_.emplace_back();
     const ExportUtils::TAccountNames names(accounts_);
     for (std::size_t i = 0; i < blocks_.size(); ++i) {

@@ -739,6 +739,36 @@ TEST_F(ImportGuiTest, FilesWithoutByteOrderMarkAreReadInTheCodePageOfTheSettings
     }
 }
 
+TEST_F(ImportGuiTest, QifOffersTheDecimalMarkItsAmountsReadWith) {
+    // A German bank's QIF: decimal commas and points between the thousands, a card section.
+    const auto file = folder / "karte.qif";
+    WriteBytes(file, "!Type:CCard\r\nD31.12.2026\r\nT-1.234,56\r\nU-1.234,56\r\nPM\xf6"
+                     "belhaus\r\n^\r\n"
+                     "D15.12.2026\r\nT-12,50\r\nPB\xe4"
+                     "cker\r\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                     [&](QDialog& form) {
+                         EXPECT_EQ(Child<QComboBox>(form, "CBDecimalSeparator")->currentText(),
+                                   QStringLiteral(","));
+                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         const auto& rows = preview.Model()->Rows();
+                         ASSERT_EQ(rows.size(), 2u);
+                         EXPECT_DOUBLE_EQ(rows[0].transaction.amountOut, 1234.56);
+                         EXPECT_DOUBLE_EQ(rows[1].transaction.amountOut, 12.5);
+                         EXPECT_EQ(rows[1].transaction.date.count, Ymd(2026, 12, 15));
+                         for (const auto& row : rows)
+                             EXPECT_TRUE(row.selected);
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}
+
 TEST_F(ImportGuiTest, TabGoesDownTheFormThenToOkAndCancel) {
     WriteBytes(folder / "tab.qif", "!Type:Bank\nD01/02/26\nT-1\n^\n");
     WriteBytes(folder / "tab.ofx",
