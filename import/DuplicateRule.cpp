@@ -32,10 +32,23 @@ bool MatchesFigures(const tavix::TTransaction& c, const tavix::TTransaction& e) 
 
 // The four compared texts of a stored row, read from the row or, for a row kept in the data
 // base, from its text table without a copy.
-template <typename TextOf> bool MatchesTexts(const tavix::TTransaction& c, TextOf&& stored) {
+template <typename TextOf>
+bool MatchesTexts(const tavix::TTransaction& c, TextOf&& stored, TCompared bankId = TCompared::None) {
     const auto same = [&](const std::u16string& candidate, int slot) {
         return candidate.empty() || candidate == stored(slot);
     };
+    switch (bankId) {
+    case TCompared::Description:
+        return same(c.description, 0);
+    case TCompared::Notes:
+        return same(c.comment, 1);
+    case TCompared::CustomText1:
+        return same(c.customText1, 2);
+    case TCompared::CustomText2:
+        return same(c.customText2, 3);
+    case TCompared::None:
+        break;
+    }
     return same(c.description, 0) && same(c.comment, 1) && same(c.customText1, 2) && same(c.customText2, 3);
 }
 
@@ -129,12 +142,15 @@ void TDuplicateIndex::Sort() {
                      [](const Stored& a, const Stored& b) { return a.key < b.key; });
 }
 
-bool TDuplicateIndex::Matches(const tavix::TTransaction& candidate, const Stored& stored) const {
+bool TDuplicateIndex::Matches(const tavix::TTransaction& candidate, const Stored& stored,
+                              TCompared bankId) const {
     const tavix::TTransaction& e = *stored.row;
     if (!MatchesFigures(candidate, e)) return false;
     if (stored.textsHeld || db_ == nullptr)
-        return MatchesTexts(candidate, [&](int slot) { return HeldText(e, slot); });
-    return MatchesTexts(candidate, [&](int slot) { return StoredText(*db_, e, slot); });
+        return MatchesTexts(
+            candidate, [&](int slot) { return HeldText(e, slot); }, bankId);
+    return MatchesTexts(
+        candidate, [&](int slot) { return StoredText(*db_, e, slot); }, bankId);
 }
 
 std::vector<TDuplicateIndex::Stored>::const_iterator
@@ -146,15 +162,19 @@ TDuplicateIndex::FirstOfKey(const tavix::TTransaction& candidate) const {
 bool TDuplicateIndex::IsDuplicate(const tavix::TTransaction& candidate) const {
     const auto key = KeyOf(candidate);
     for (auto at = FirstOfKey(candidate); at != stored_.end() && at->key == key; ++at)
-        if (Matches(candidate, *at)) return true;
+        if (Matches(candidate, *at, TCompared::None)) return true;
     return false;
 }
 
 bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate) {
+    return Claim(candidate, TCompared::None);
+}
+
+bool TDuplicateIndex::Claim(const tavix::TTransaction& candidate, TCompared bankId) {
     const auto key = KeyOf(candidate);
     for (auto at = stored_.begin() + (FirstOfKey(candidate) - stored_.cbegin());
          at != stored_.end() && at->key == key; ++at)
-        if (!at->claimed && Matches(candidate, *at)) {
+        if (!at->claimed && Matches(candidate, *at, bankId)) {
             at->claimed = true;
             return true;
         }
@@ -182,7 +202,7 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
     for (std::size_t done = 0; done < order.size(); ++done) {
         if (progress && done % 256 == 0 && !progress(done)) return false;
         TImportCandidate& candidate = candidates[order[done]];
-        candidate.duplicate = index.Claim(candidate.transaction);
+        candidate.duplicate = index.Claim(candidate.transaction, candidate.bankId);
         candidate.selected = !candidate.Guessed() && !candidate.duplicate;
     }
     return !progress || progress(candidates.size());

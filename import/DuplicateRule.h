@@ -38,6 +38,9 @@ public:
     // Takes the first stored transaction that matches and that no candidate has taken yet: a
     // stored transaction stands for one statement line only. False when none is left.
     bool Claim(const tavix::TTransaction& candidate);
+    // The same for a line that carries the bank's id in that text: of the texts only the id is
+    // compared.
+    bool Claim(const tavix::TTransaction& candidate, TCompared bankId);
 
 private:
     struct Stored {
@@ -47,7 +50,7 @@ private:
         bool textsHeld; // the row holds its texts; otherwise the data base has them
         bool claimed;
     };
-    bool Matches(const tavix::TTransaction& candidate, const Stored& stored) const;
+    bool Matches(const tavix::TTransaction& candidate, const Stored& stored, TCompared bankId) const;
     std::vector<Stored>::const_iterator FirstOfKey(const tavix::TTransaction& candidate) const;
     void Sort();
 
@@ -71,7 +74,9 @@ using DuplicateProgress = std::function<bool(std::size_t done)>;
 // stands for one candidate only, so three equal lines against one stored line leave two checked.
 // The readable lines take their stored transactions first, and of those the lines that name
 // more (references and texts) before the lines that leave fields open, which would match
-// either; then row order decides. False when progress gave up (the marks are then incomplete).
+// either; then row order decides. A line that carries the bank's id (bankId) is matched by the id
+// and its figures, whatever its other texts. False when progress gave up (the marks are then
+// incomplete).
 bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& index,
                     const DuplicateProgress& progress = {});
 void MarkDuplicates(std::vector<TImportCandidate>& candidates,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CodePages.h"
 #include "StatementText.h"
 #include "StatementValues.h"
 
@@ -115,6 +116,7 @@ private:
             statement_ = tag == u"STMTRS" ? Statement::Bank : Statement::Card;
             // Each statement names its own account and brings its own list.
             account_.clear();
+            currency_.clear();
             bankListRead_ = false;
             inList_ = false;
         } else if (tag == u"/STMTRS" || tag == u"/CCSTMTRS") {
@@ -127,6 +129,9 @@ private:
         } else if (tag == u"ACCTID") {
             // Only the statement's own account: a transfer's BANKACCTTO or CCACCTTO names the other.
             if (inAccountFrom_) account_ = value;
+        } else if (tag == u"CURDEF") {
+            // Only the statement's: a transaction's CURRENCY or ORIGCURRENCY is read as nothing.
+            if (statement_ != Statement::None) currency_ = UpperAscii(value);
         } else if (tag == u"BANKTRANLIST") {
             // Of a bank statement only its first list counts; a card statement's lists all do.
             inList_ = statement_ == Statement::Card || (statement_ == Statement::Bank && !bankListRead_);
@@ -168,6 +173,7 @@ private:
             if (!dated_) record.DateUnreadable = true;
             record.StatementAccount = account_;
             record.AccountType = statement_ == Statement::Card ? u"CCard" : u"Bank";
+            record.StatementCurrency = currency_;
             if (content_.onRecord)
                 content_.onRecord(record);
             else
@@ -186,10 +192,7 @@ private:
             record_.Amount = amount.value_or(0);
             record_.Kind = record_.Amount >= 0 ? 1 : 0;
             record_.AmountUnreadable = !amount;
-            const bool byPoint = ReadStatementAmount(value, u'.').has_value();
-            const bool byComma = ReadStatementAmount(value, u',').has_value();
-            content_.pointAmounts += byPoint && !byComma;
-            content_.commaAmounts += byComma && !byPoint;
+            CountDecimalMark(value, content_.pointAmounts, content_.commaAmounts);
         } else if (tag == u"NAME") {
             record_.Name = value;
         } else if (tag == u"MEMO") {
@@ -216,6 +219,7 @@ private:
     std::u16string cdata_;
     std::u16string value_;
     std::u16string account_;
+    std::u16string currency_;
     ImportTransactionInfo record_;
     bool dated_ = false;
     int64_t code_ = 0;
@@ -256,29 +260,24 @@ void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxConte
 
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content) {
     // Every record is delivered at a closing tag, so their count bounds the records.
-    if (!content.onRecord) {
-        std::size_t closings = 0;
-        for (std::size_t at = text.find(u"</STMTTRN>"); at != std::u16string_view::npos;
-             at = text.find(u"</STMTTRN>", at + 1))
-            ++closings;
-        content.records.clear();
-        content.records.reserve(RecordsToReserve(closings, text.size()));
-    }
+    if (!content.onRecord) ReserveRecords(content.records, CountMarks(text, u"</STMTTRN>"), text.size());
     TLineCursor cursor(text);
     ParseOfxLines(cursor, options, content);
 }
 
 StatementResult ParseOfxFile(const std::filesystem::path& path, const StatementOptions& options,
                              OfxContent& content) {
+    std::string bytes;
+    if (const auto loaded = LoadStatementBytes(path, bytes); loaded != StatementResult::Ok) return loaded;
+    // A file that names its code page is read in it, whatever the user's code page is; one the
+    // system does not know leaves the user's.
+    std::string codePage = DeclaredCodePage(bytes);
+    if (codePage.empty() || !DecodeCodePage("A", codePage)) codePage = options.ansiCodePage;
     TStatementLines lines;
-    if (const auto opened = OpenStatementLines(path, options.encoding, options.ansiCodePage, lines);
+    if (const auto opened = lines.Open(std::move(bytes), options.encoding, codePage);
         opened != StatementResult::Ok)
         return opened;
-    if (!content.onRecord) {
-        // Every record is delivered at a closing tag, so their count bounds the records.
-        content.records.clear();
-        content.records.reserve(RecordsToReserve(lines.CountAscii("</STMTTRN>"), lines.Size()));
-    }
+    if (!content.onRecord) ReserveRecords(content.records, lines.CountAscii("</STMTTRN>"), lines.Size());
     ParseOfxLines(lines, options, content);
     if (content.cancelled) return StatementResult::Cancelled;
     if (!content.isOfx) return StatementResult::NotStatement;

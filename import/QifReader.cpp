@@ -12,25 +12,30 @@ namespace {
 
 enum class Section { Transactions, AccountList, Categories, LeftOut, Ignored };
 
-std::u16string UpperAscii(std::u16string_view text) {
-    std::u16string upper(text);
-    for (char16_t& c : upper)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
-    return upper;
-}
-
 // An amount and whether it is one: a value that is not a plain amount ("NaN", "inf", "1-2") is
 // marked, and the 0 it reads as is not imported without the user's word.
-double ReadAmount(std::u16string_view value, char16_t decimal, bool& unreadable) {
+double ReadAmount(std::u16string_view value, char16_t decimal, bool& unreadable, QifContent& content) {
+    CountDecimalMark(value, content.pointAmounts, content.commaAmounts);
     const std::optional<double> amount = ReadStatementAmount(value, decimal);
     unreadable = !amount;
     return amount.value_or(0);
 }
 
-// The part of a bracketed transfer account between its first and its last character.
-std::u16string InsideBrackets(std::u16string_view value) {
-    if (value.size() < 2) return {};
-    return std::u16string(value.substr(1, value.size() - 2));
+// An L or S value: a category ("Food:Fresh") or a transfer account in brackets ("[Savings]"),
+// either followed by a class after "/" ("Food/Private", "[Savings]/Private"), which names neither.
+struct QifTarget {
+    bool transfer = false;
+    std::u16string_view name;
+};
+
+QifTarget ReadQifTarget(std::u16string_view value) {
+    if (value.starts_with(u'[')) {
+        // The account runs to its closing bracket, so a slash inside its name stays.
+        const std::size_t close = value.find(u']');
+        return {true,
+                value.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1)};
+    }
+    return {false, value.substr(0, value.find(u'/'))};
 }
 
 class QifParser {
@@ -141,7 +146,7 @@ private:
             break;
         case u'T':
             fields_ = true;
-            total_ = ReadAmount(value, options_.decimal, totalUnreadable_);
+            total_ = ReadAmount(value, options_.decimal, totalUnreadable_, content_);
             hasTotal_ = true;
             break;
         case u'P':
@@ -167,18 +172,18 @@ private:
         }
         case u'L':
             fields_ = true;
-            if (value.front() == u'[') {
-                if (memo_ != kOpeningBalanceMarker) transfer_ = InsideBrackets(value);
+            if (const QifTarget target = ReadQifTarget(value); target.transfer) {
+                if (memo_ != kOpeningBalanceMarker) transfer_ = target.name;
             } else {
-                category_ = value;
+                category_ = target.name;
             }
             break;
         case u'S':
             SplitCode(0);
-            if (value.front() == u'[')
-                splitTransfer_ = InsideBrackets(value);
+            if (const QifTarget target = ReadQifTarget(value); target.transfer)
+                splitTransfer_ = target.name;
             else
-                splitCategory_ = value;
+                splitCategory_ = target.name;
             break;
         case u'E':
             SplitCode(1);
@@ -186,11 +191,11 @@ private:
             break;
         case u'$':
             SplitCode(2);
-            splitAmount_ = ReadAmount(value, options_.decimal, splitUnreadable_);
+            splitAmount_ = ReadAmount(value, options_.decimal, splitUnreadable_, content_);
             break;
         case u'%':
             SplitCode(3);
-            splitAmount_ = ReadAmount(value, options_.decimal, splitUnreadable_) * total_ * 0.01;
+            splitAmount_ = ReadAmount(value, options_.decimal, splitUnreadable_, content_) * total_ * 0.01;
             splitUnreadable_ = splitUnreadable_ || totalUnreadable_;
             break;
         default:
@@ -352,6 +357,7 @@ void ParseQifLines(TLineSource& lines, const StatementOptions& options, QifConte
     content.records.clear();
     content.categoryPaths.clear();
     content.leftOut.clear();
+    content.pointAmounts = content.commaAmounts = 0;
     QifParser parser(options, content);
     for (std::u16string_view line; lines.Next(line);)
         parser.Line(line);
@@ -359,16 +365,10 @@ void ParseQifLines(TLineSource& lines, const StatementOptions& options, QifConte
 }
 
 void ParseQifText(std::u16string_view text, const StatementOptions& options, QifContent& content) {
-    // Room for the records at once: growing a list of large records copies it and takes half as
-    // much memory again. A record per "^" line, counted by a quick look at the text.
-    if (!content.onRecord) {
-        std::size_t carets = text.starts_with(u'^') ? 1 : 0;
-        for (std::size_t at = text.find(u"\n^"); at != std::u16string_view::npos;
-             at = text.find(u"\n^", at + 2))
-            ++carets;
-        content.records.clear();
-        content.records.reserve(RecordsToReserve(carets, text.size()));
-    }
+    // A record per "^" line.
+    if (!content.onRecord)
+        ReserveRecords(content.records, CountMarks(text, u"\n^") + (text.starts_with(u'^') ? 1 : 0),
+                       text.size());
     TLineCursor cursor(text);
     ParseQifLines(cursor, options, content);
 }
@@ -379,12 +379,8 @@ StatementResult ParseQifFile(const std::filesystem::path& path, const StatementO
     if (const auto opened = OpenStatementLines(path, options.encoding, options.ansiCodePage, lines);
         opened != StatementResult::Ok)
         return opened;
-    if (!content.onRecord) {
-        // Room for the records at once, a record per "^" line: growing a list of large records
-        // moves it and takes half as much memory again.
-        content.records.clear();
-        content.records.reserve(RecordsToReserve(lines.CountAscii("\n^") + 1, lines.Size()));
-    }
+    // A record per "^" line; the first line may be one.
+    if (!content.onRecord) ReserveRecords(content.records, lines.CountAscii("\n^") + 1, lines.Size());
     ParseQifLines(lines, options, content);
     return StatementResult::Ok;
 }

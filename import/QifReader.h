@@ -31,6 +31,10 @@ struct QifContent {
     std::vector<QifLeftOut> leftOut;
     // When set, each record is handed here as it is read instead of being kept in the list.
     std::function<void(ImportTransactionInfo&)> onRecord;
+    // Amounts (T, $) that read only with the decimal point, and only with the decimal comma: what
+    // the file suggests for the decimal mark.
+    std::size_t pointAmounts = 0;
+    std::size_t commaAmounts = 0;
 
     std::size_t LeftOutCount() const {
         std::size_t count = 0;

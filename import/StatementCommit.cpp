@@ -1,5 +1,6 @@
 #include "StatementCommit.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -35,7 +36,7 @@ TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         if (!candidates[i].selected) continue;
         if (closedSplits.contains(candidates[i].transaction.splitId)) filed[i] = false;
-        if (!filed[i]) ++result.refused;
+        if (!filed[i]) result.refusedRows.push_back(i);
     }
     // Only the paths that a filed candidate names are created.
     std::set<uint64_t> used;
@@ -57,7 +58,8 @@ TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
         paths.Apply(t);
         // A path that turned out closed when it was to be created.
         if (TPendingPaths::NamesClosedPath(t)) {
-            ++result.refused;
+            result.refusedRows.insert(
+                std::upper_bound(result.refusedRows.begin(), result.refusedRows.end(), i), i);
             continue;
         }
         if (t.splitId == 0) {
@@ -66,6 +68,7 @@ TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
             splits[t.splitId].push_back(std::move(t));
         }
     }
+    result.refused = result.refusedRows.size();
     for (auto& [group, parts] : splits) {
         tavix::TSplit split;
         split.date = parts.back().date;

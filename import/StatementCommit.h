@@ -18,6 +18,8 @@ struct TCommitResult {
     // Checked candidates not filed because the user may not file them: a path through a category
     // hidden from him or read-only for him, or an account he may not enter into.
     std::size_t refused = 0;
+    // Those candidates by their index in the list, in list order, so that the user learns which.
+    std::vector<std::size_t> refusedRows;
 };
 
 // The paths of `alwaysCreate` (a QIF file's category list) are created with the rest.

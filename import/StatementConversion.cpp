@@ -6,6 +6,8 @@
 #include <set>
 #include <tuple>
 
+#include "StatementText.h"
+
 namespace ExportUtils {
 
 namespace {
@@ -45,6 +47,21 @@ void PutChoice(tavix::TTransaction& transaction, int32_t choice, const std::u16s
         break;
     default:
         break;
+    }
+}
+
+TCompared ComparedText(int32_t choice) {
+    switch (choice) {
+    case kChoiceCustomText1:
+        return TCompared::CustomText1;
+    case kChoiceCustomText2:
+        return TCompared::CustomText2;
+    case kChoiceDescription:
+        return TCompared::Description;
+    case kChoiceNotes:
+        return TCompared::Notes;
+    default:
+        return TCompared::None;
     }
 }
 
@@ -319,6 +336,21 @@ void BuildQifCandidates(const ImportRecords& records, const TQifBooking& booking
     }
 }
 
+std::u16string AccountCurrencyCode(const tavix::TTavixDB& db, uint64_t account) {
+    const auto* currency = dynamic_cast<const tavix::TCurrency*>(
+        db.FindEntry(db.GetAccountCurrency(account), tavix::kTableGeneral));
+    if (currency == nullptr) return {};
+    return UpperAscii(currency->GetCode());
+}
+
+bool StatementFitsAccount(std::u16string_view statementCurrency, const tavix::TTavixDB& db,
+                          uint64_t account) {
+    if (statementCurrency.empty()) return true;
+    const std::u16string code = AccountCurrencyCode(db, account);
+    if (code.empty()) return true;
+    return UpperAscii(statementCurrency) == code;
+}
+
 TImportCandidate ConvertOfxRecord(const ImportTransactionInfo& record, uint64_t chosenAccount,
                                   int32_t transactionIdChoice, int32_t checkNumberChoice,
                                   TPendingPaths& paths) {
@@ -327,6 +359,8 @@ TImportCandidate ConvertOfxRecord(const ImportTransactionInfo& record, uint64_t 
     t.quantity = 1.0;
     PutChoice(t, transactionIdChoice, record.TransactionId);
     PutChoice(t, checkNumberChoice, record.CheckNumber);
+    if (!record.TransactionId.empty() && checkNumberChoice != transactionIdChoice)
+        candidate.bankId = ComparedText(transactionIdChoice);
     const double amount = std::fabs(record.Amount);
     if (record.Kind == 0) {
         t.category = paths.Resolve(tavix::kRootExpense, record.Category);

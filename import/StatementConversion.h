@@ -14,6 +14,9 @@
 
 namespace ExportUtils {
 
+// The four texts of a transaction that duplicate detection compares, by their place.
+enum class TCompared : int8_t { None = -1, Description = 0, Notes = 1, CustomText1 = 2, CustomText2 = 3 };
+
 // A transaction the import would add, and whether it is checked in the preview. Its references
 // may be stand-ins of the import's pending paths until the import is confirmed.
 struct TImportCandidate {
@@ -27,6 +30,10 @@ struct TImportCandidate {
     // A transfer whose other account, as the statement names it, is neither in the data base nor
     // among the file's accounts (or is the account itself): no transfer can be made of it.
     std::u16string missingAccount;
+    // The text that holds the bank's own id of the line (OFX FITID), if any: a stored transaction
+    // of the same day, accounts and amounts with the same id is this line, however its other texts
+    // were reworded by the bank or edited by the user since.
+    TCompared bankId = TCompared::None;
     // No kind of guess is imported unless the user checks the row himself.
     bool Guessed() const { return dateUnreadable || amountUnreadable || !missingAccount.empty(); }
 };
@@ -94,6 +101,14 @@ struct TQifBooking {
 void BuildQifCandidates(const ImportRecords& records, const TQifBooking& booking, const TQifChoices& choices,
                         const TAccountNames& accounts, const tavix::TTavixDB& db, TPendingPaths& paths,
                         std::vector<TImportCandidate>& candidates);
+
+// The code of the account's currency ("EUR"), upper-cased; empty when it has none.
+std::u16string AccountCurrencyCode(const tavix::TTavixDB& db, uint64_t account);
+
+// Whether a statement's amounts are in the account's currency: true when the two codes are the
+// same (ignoring case) or either is unknown. Amounts are booked unconverted, so a statement in
+// another currency is no statement of that account.
+bool StatementFitsAccount(std::u16string_view statementCurrency, const tavix::TTavixDB& db, uint64_t account);
 
 // An OFX record booked to the chosen account, its amount unconverted; the bank's transaction id
 // and the check number go where the two choices say (the check number wins a shared field).

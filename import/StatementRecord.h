@@ -47,6 +47,9 @@ struct ImportTransactionInfo {
     // (OFX ACCTID, the QIF account list's last name) and its kind ("Bank", "CCard", "Invst", ...).
     std::u16string StatementAccount;
     std::u16string AccountType;
+    // The currency the statement's amounts are in (OFX CURDEF, upper-cased); empty where the file
+    // does not say.
+    std::u16string StatementCurrency;
 };
 
 using ImportRecords = std::vector<ImportTransactionInfo>;

@@ -1,6 +1,7 @@
 #include "StatementText.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "FileAccess.h"
 #include "TextEncoding.h"
@@ -114,6 +115,31 @@ int32_t DetectStatementEncoding(std::string_view bytes, int32_t encoding) {
     return kEncodingAnsi;
 }
 
+std::string DeclaredCodePage(std::string_view bytes) {
+    const std::string head = AsciiUpper(bytes.substr(0, kEncodingLook));
+    const auto valueAfter = [&head](std::string_view key) -> std::string {
+        const std::size_t at = head.find(key);
+        if (at == std::string::npos) return {};
+        std::size_t from = at + key.size();
+        while (from < head.size() && (head[from] == ' ' || head[from] == '"' || head[from] == '\''))
+            ++from;
+        std::size_t to = from;
+        while (to < head.size() &&
+               (std::isalnum(static_cast<unsigned char>(head[to])) || head[to] == '-' || head[to] == '_'))
+            ++to;
+        return head.substr(from, to - from);
+    };
+    // OFX 1 names a Windows code page by its number.
+    std::string value = valueAfter("CHARSET:");
+    if (!value.empty() &&
+        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "CP" + value;
+    if (value.starts_with("8859-")) return "ISO-" + value;
+    if (value.empty() && head.starts_with("<?XML")) value = valueAfter("ENCODING=");
+    if (value.empty() || value == "NONE" || value.starts_with("UTF")) return {};
+    return value;
+}
+
 StatementResult DecodeStatement(std::string_view bytes, int32_t encoding, const std::string& ansiCodePage,
                                 std::u16string& text) {
     text.clear();
@@ -158,6 +184,21 @@ std::vector<std::u16string_view> SplitStatementLines(std::u16string_view text) {
     for (std::u16string_view line; cursor.Next(line);)
         lines.push_back(line);
     return lines;
+}
+
+std::size_t CountMarks(std::u16string_view text, std::u16string_view mark) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(mark); at != std::u16string_view::npos;
+         at = text.find(mark, at + mark.size()))
+        ++count;
+    return count;
+}
+
+std::u16string UpperAscii(std::u16string_view text) {
+    std::u16string upper(text);
+    for (char16_t& c : upper)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
+    return upper;
 }
 
 std::u16string_view TrimControls(std::u16string_view text) {

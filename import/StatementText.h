@@ -28,6 +28,11 @@ StatementResult LoadStatementText(const std::filesystem::path& path, int32_t enc
 // CHARSET line); bytes that are valid UTF-8 and hold non-ASCII letters; else the code page.
 int32_t DetectStatementEncoding(std::string_view bytes, int32_t encoding);
 
+// The single-byte code page a statement's header declares for itself: OFX 1's "CHARSET:1252"
+// ("CP1252"), "CHARSET:ISO-8859-1", or an XML declaration's encoding other than UTF-8 and UTF-16.
+// Empty when the header declares none (or "NONE").
+std::string DeclaredCodePage(std::string_view bytes);
+
 // Cuts at CR LF, LF or CR; a final line ending gives no empty line after it.
 std::vector<std::u16string_view> SplitStatementLines(std::u16string_view text);
 
@@ -99,6 +104,9 @@ private:
 StatementResult OpenStatementLines(const std::filesystem::path& path, int32_t encoding,
                                    const std::string& ansiCodePage, TStatementLines& lines);
 
+// The text with its ASCII letters upper-cased: codes, tags and headers of statement files.
+std::u16string UpperAscii(std::u16string_view text);
+
 // Blanks and control characters (code 32 or below) removed at both ends.
 std::u16string_view TrimControls(std::u16string_view text);
 
@@ -107,6 +115,16 @@ std::u16string_view TrimControls(std::u16string_view text);
 // much memory; a statement of unusually short records grows the list as it goes.
 inline std::size_t RecordsToReserve(std::size_t counted, std::size_t textSize) {
     return counted < textSize / 32 ? counted : textSize / 32;
+}
+
+// How often a mark (a record's closing tag or line) stands in a text.
+std::size_t CountMarks(std::u16string_view text, std::u16string_view mark);
+
+// Empties the records and takes room for the count a quick look at the text gave, at once: growing
+// a list of large records moves it and takes half as much memory again.
+inline void ReserveRecords(ImportRecords& records, std::size_t counted, std::size_t textSize) {
+    records.clear();
+    records.reserve(RecordsToReserve(counted, textSize));
 }
 
 // Decimal field of the options when the user gives none.

@@ -164,14 +164,17 @@ double ParseStatementAmount(std::u16string_view text, char16_t decimal) {
     return ReadStatementAmount(text, decimal).value_or(0);
 }
 
+void CountDecimalMark(std::u16string_view amount, std::size_t& pointOnly, std::size_t& commaOnly) {
+    const bool byPoint = ReadStatementAmount(amount, u'.').has_value();
+    const bool byComma = ReadStatementAmount(amount, u',').has_value();
+    pointOnly += byPoint && !byComma;
+    commaOnly += byComma && !byPoint;
+}
+
 char16_t SuggestDecimalMark(const std::vector<std::u16string_view>& cells) {
     std::size_t point = 0, comma = 0;
-    for (const std::u16string_view cell : cells) {
-        const bool byPoint = ReadStatementAmount(cell, u'.').has_value();
-        const bool byComma = ReadStatementAmount(cell, u',').has_value();
-        if (byPoint && !byComma) ++point;
-        if (byComma && !byPoint) ++comma;
-    }
+    for (const std::u16string_view cell : cells)
+        CountDecimalMark(cell, point, comma);
     if (point == comma) return 0;
     return point > comma ? u'.' : u',';
 }

@@ -25,6 +25,10 @@ double ParseStatementAmount(std::u16string_view text, char16_t decimal);
 // neither does (no cell reads only one way).
 char16_t SuggestDecimalMark(const std::vector<std::u16string_view>& cells);
 
+// Counts an amount that reads only with the decimal point, or only with the decimal comma: what a
+// file's amounts say of its decimal mark.
+void CountDecimalMark(std::u16string_view amount, std::size_t& pointOnly, std::size_t& commaOnly);
+
 // A date in the pattern's order, with what statement files add to it: a year written year-first
 // with four digits ("2024-01-25") is read so whatever the pattern, and a year after an apostrophe
 // ("8/31' 0", "1/ 1'00", "2/10'2020") with fewer than three digits means 2000 and after.

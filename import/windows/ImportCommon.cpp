@@ -1,8 +1,14 @@
 #include "ImportCommon.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -16,9 +22,14 @@
 
 namespace importwindows {
 
-std::vector<tavix::TAccount> LoadAccounts(TDataBase& db) {
+std::vector<tavix::TAccount> SeenAccounts(TDataBase& db) {
     std::vector<tavix::TAccount> accounts;
     db.QueryAccounts(accounts, 0, false, tavix::ADate::Today());
+    return accounts;
+}
+
+std::vector<tavix::TAccount> LoadAccounts(const std::vector<tavix::TAccount>& seen, TDataBase& db) {
+    std::vector<tavix::TAccount> accounts = seen;
     // An account the user may only read takes no imported transactions.
     std::erase_if(accounts, [&db](const tavix::TAccount& account) {
         return db.IsReadOnlyForCurrentUser(account.header);
@@ -63,6 +74,51 @@ void FillFieldChoices(QComboBox& box, TDataBase& db, bool withPayee) {
 char16_t FirstCharacter(const QComboBox& box, char16_t fallback) {
     const QString text = box.currentText();
     return text.isEmpty() ? fallback : static_cast<char16_t>(text.at(0).unicode());
+}
+
+TStatementControls MakeStatementControls(QDialog& dialog) {
+    const auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    TStatementControls controls;
+    controls.decimal = named(new QComboBox(&dialog), "CBDecimalSeparator");
+    controls.decimal->setEditable(true);
+    controls.decimal->addItems({QStringLiteral("."), QStringLiteral(",")});
+    controls.checkNumber = named(new QComboBox(&dialog), "CBCheckNum");
+    controls.encoding = named(new QComboBox(&dialog), "CBEncoding");
+    controls.duplicates = named(new QCheckBox(&dialog), "CBDuplicates");
+    controls.ok = named(new QPushButton(&dialog), "BtOK");
+    controls.ok->setDefault(true);
+    controls.cancel = named(new QPushButton(&dialog), "BtCancel");
+    return controls;
+}
+
+void LayOutStatementDialog(QDialog& dialog, QFormLayout* form, const TStatementControls& controls) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(controls.ok);
+    buttons->addWidget(controls.cancel);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(form);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    controls.duplicates->setText(ToQString(Translate(19024, u"Detect duplicates")));
+    controls.ok->setText(ToQString(Translate(1, u"OK")));
+    controls.cancel->setText(ToQString(Translate(2, u"Cancel")));
+    QObject::connect(controls.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    TabThroughForm(form, controls);
+}
+
+void TabThroughForm(QFormLayout* form, const TStatementControls& controls) {
+    std::vector<QWidget*> chain;
+    for (int row = 0; row < form->rowCount(); ++row)
+        if (QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole); field && field->widget())
+            chain.push_back(field->widget());
+    chain.push_back(controls.ok);
+    chain.push_back(controls.cancel);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 QString ReadFailure(ExportUtils::StatementResult result) {
@@ -138,6 +194,30 @@ void ShowImportFailed(QWidget* owner, const QString& reason) {
     ShowErrorBox(owner, text);
 }
 
+namespace {
+
+// The rows left out, one a line as the preview showed them: date, description and amount; a long
+// list ends with how many more there are.
+QString RefusedRows(TDataBase& db, const std::vector<ExportUtils::TImportCandidate>& candidates,
+                    const std::vector<std::size_t>& rows) {
+    constexpr std::size_t kShown = 10;
+    QString text;
+    for (std::size_t i = 0; i < rows.size() && i < kShown; ++i) {
+        const tavix::TTransaction& t = candidates.at(rows[i]).transaction;
+        const bool out = t.sourceAccount != 0;
+        text += QStringLiteral("\n") + ToQString(GetSettings()->DateToText(t.date.count)) +
+                QStringLiteral("  ") + ToQString(t.description) + QStringLiteral("  ") +
+                ToQString(db.FormatAccountAmount(out ? -t.amountOut : t.amountIn,
+                                                 out ? t.sourceAccount : t.targetAccount, true));
+    }
+    if (rows.size() > kShown)
+        text += QLatin1Char('\n') + ToQString(Translate(19122, u"... and %1 more"))
+                                        .arg(static_cast<qulonglong>(rows.size() - kShown));
+    return text;
+}
+
+} // namespace
+
 bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths& paths,
                       std::vector<ExportUtils::TImportCandidate>& candidates, bool detectDuplicates,
                       const QString& note,
@@ -153,11 +233,13 @@ bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths&
                      QString::number(result.candidates) + QLatin1Char('\n') +
                      ToQString(Translate(19026, u"Transactions imported:")) + QLatin1Char(' ') +
                      QString::number(result.added);
-    if (result.refused > 0)
+    if (result.refused > 0) {
         report +=
             QLatin1Char('\n') +
             ToQString(Translate(19081, u"Not imported, as their category or account is closed to you:")) +
             QLatin1Char(' ') + QString::number(result.refused);
+        report += RefusedRows(db, candidates, result.refusedRows);
+    }
     ShowInformationBox(owner, report);
     return true;
 }

@@ -16,15 +16,23 @@
 #include "StatementConversion.h"
 #include "StatementRecord.h"
 
+class QCheckBox;
 class QComboBox;
+class QDialog;
+class QFormLayout;
 class QProgressDialog;
+class QPushButton;
 class QWidget;
 class TDataBase;
 
 namespace importwindows {
 
-// The accounts the user may see and change, in the order of the account list.
-std::vector<tavix::TAccount> LoadAccounts(TDataBase& db);
+// The accounts the user may see, in the order of the account list: a statement's names are
+// looked up among these, so that a line naming an account he may only read is left out, not
+// booked to another.
+std::vector<tavix::TAccount> SeenAccounts(TDataBase& db);
+// Of those, the ones he may change: the accounts an import may book to.
+std::vector<tavix::TAccount> LoadAccounts(const std::vector<tavix::TAccount>& seen, TDataBase& db);
 // One item per account; the preselected id, else the first.
 void FillAccounts(QComboBox& box, const std::vector<tavix::TAccount>& accounts, uint64_t preselect);
 uint64_t ChosenAccount(const QComboBox& box, const std::vector<tavix::TAccount>& accounts);
@@ -35,6 +43,25 @@ void FillEncodings(QComboBox& box);
 void FillFieldChoices(QComboBox& box, TDataBase& db, bool withPayee);
 // The first character of an editable one-character box, else the fallback.
 char16_t FirstCharacter(const QComboBox& box, char16_t fallback);
+
+// The controls the QIF and the OFX dialog share, named as their forms name them: the decimal
+// separator (".", ","), where the check number goes, the encoding, "Detect duplicates", OK and
+// Cancel.
+struct TStatementControls {
+    QComboBox* decimal = nullptr;
+    QComboBox* checkNumber = nullptr;
+    QComboBox* encoding = nullptr;
+    QCheckBox* duplicates = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+TStatementControls MakeStatementControls(QDialog& dialog);
+// The dialog's form above its OK and Cancel buttons, with the shared controls' captions; Cancel
+// rejects the dialog.
+void LayOutStatementDialog(QDialog& dialog, QFormLayout* form, const TStatementControls& controls);
+// Tab goes down the form's fields, then to OK and Cancel, whatever order they were made in; again
+// after rows were added.
+void TabThroughForm(QFormLayout* form, const TStatementControls& controls);
 
 // Why a statement could not be read, in the user's words.
 QString ReadFailure(ExportUtils::StatementResult result);

@@ -248,7 +248,8 @@ int TFormImportFromCSV::Execute(const QString& fileName, int mode, uint64_t acco
     profile_->blockSignals(false);
     FillEncodings(*encoding_);
 
-    accounts_ = LoadAccounts(*db_);
+    seen_ = SeenAccounts(*db_);
+    accounts_ = LoadAccounts(seen_, *db_);
     if (accounts_.empty()) return 0;
     FillAccounts(*accountsBox_, accounts_, accountId);
     ready_ = true;
@@ -292,7 +293,8 @@ void TFormImportFromCSV::CBProfileChange() {
 void TFormImportFromCSV::SuggestMarks() {
     suggest_ = false;
     ExportUtils::TCsvMarks marks;
-    if (ExportUtils::SuggestCsvMarks(QStringToPath(fileName_), encoding_->currentIndex(), "windows-1252",
+    if (ExportUtils::SuggestCsvMarks(QStringToPath(fileName_), encoding_->currentIndex(),
+                                     GetSettings()->GetAnsiCodePage(),
                                      marks) != ExportUtils::StatementResult::Ok)
         return;
     QStringList changed;
@@ -366,8 +368,9 @@ void TFormImportFromCSV::FillPreviewGrid() {
     {
         TFileProgress progress(this, ToQString(Translate(19085, u"Reading the file...")),
                                QStringLiteral("ReadProgress"));
-        readResult_ = ExportUtils::ReadCsvFile(QStringToPath(fileName_), separator, encoding_->currentIndex(),
-                                               "windows-1252", rows_, fields, progress.Callback());
+        readResult_ =
+            ExportUtils::ReadCsvFile(QStringToPath(fileName_), separator, encoding_->currentIndex(),
+                                     GetSettings()->GetAnsiCodePage(), rows_, fields, progress.Callback());
     }
     QStringList status;
     if (readResult_ != ExportUtils::StatementResult::Ok)
@@ -428,7 +431,7 @@ void TFormImportFromCSV::BtOKClick() {
         return;
     }
     uint64_t defaultAccount = ChosenAccount(*accountsBox_, accounts_);
-    const ExportUtils::TAccountNames names(accounts_);
+    const ExportUtils::TAccountNames names(seen_);
     ExportUtils::TPendingPaths paths(*db_);
     std::vector<ExportUtils::TImportCandidate> candidates;
     const auto firstRow = static_cast<uint32_t>(firstRow_->value());

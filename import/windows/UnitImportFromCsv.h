@@ -73,6 +73,7 @@ private:
     QString suggested_;    // what was suggested, for the status line
     ExportUtils::StatementResult readResult_ = ExportUtils::StatementResult::Ok;
     QString fileName_;
+    std::vector<tavix::TAccount> seen_; // every account the user sees, for the names of the file
     std::vector<tavix::TAccount> accounts_;
     std::set<QString> profileNames_;
     std::string profileSection_;

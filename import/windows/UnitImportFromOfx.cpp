@@ -31,6 +31,7 @@ std::u16string StatementOf(const ExportUtils::ImportTransactionInfo& record) {
 ExportUtils::StatementOptions OptionsOf(int encoding) {
     ExportUtils::StatementOptions options;
     options.encoding = encoding;
+    options.ansiCodePage = GetSettings()->GetAnsiCodePage();
     options.today = tavix::ADate::Today().count;
     return options;
 }
@@ -47,66 +48,48 @@ QString OfxNothingToImport(const ExportUtils::OfxContent& content) {
     return ToQString(Translate(19095, u"The file holds no bank or credit-card statement."));
 }
 
+QString CurrencyMismatch(const std::u16string& statement, TDataBase& db, uint64_t account) {
+    return ToQString(Translate(19121, u"The statement is in %1, the account %2 in %3. Its amounts would be "
+                                      u"booked unconverted: choose an account in %1."))
+        .arg(ToQString(statement), ToQString(db.GetAccountName(account)),
+             ToQString(ExportUtils::AccountCurrencyCode(db, account)));
+}
+
 } // namespace
 
 TFormImportFromOFX::TFormImportFromOFX(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormImportFromOFX"));
     setMinimumWidth(440);
-    decimal_ = new QComboBox(this);
-    decimal_->setObjectName(QStringLiteral("CBDecimalSeparator"));
-    decimal_->setEditable(true);
-    decimal_->addItems({QStringLiteral("."), QStringLiteral(",")});
+    controls_ = MakeStatementControls(*this);
     transactionId_ = new QComboBox(this);
     transactionId_->setObjectName(QStringLiteral("CBTransactionID"));
-    checkNumber_ = new QComboBox(this);
-    checkNumber_->setObjectName(QStringLiteral("CBCheckNum"));
-    encoding_ = new QComboBox(this);
-    encoding_->setObjectName(QStringLiteral("CBEncoding"));
-    duplicates_ = new QCheckBox(this);
-    duplicates_->setObjectName(QStringLiteral("CBDuplicates"));
-    ok_ = new QPushButton(this);
-    ok_->setObjectName(QStringLiteral("BtOK"));
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(this);
-    cancel_->setObjectName(QStringLiteral("BtCancel"));
 
     form_ = new QFormLayout;
-    form_->addRow(ToQString(Translate(18030, u"Decimal separator")), decimal_);
+    form_->addRow(ToQString(Translate(18030, u"Decimal separator")), controls_.decimal);
     form_->addRow(ToQString(Translate(19033, u"Transaction ID")), transactionId_);
-    form_->addRow(ToQString(Translate(18028, u"Check number")), checkNumber_);
-    form_->addRow(ToQString(Translate(18029, u"Encoding")), encoding_);
-    form_->addRow(QString(), duplicates_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form_);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    form_->addRow(ToQString(Translate(18028, u"Check number")), controls_.checkNumber);
+    form_->addRow(ToQString(Translate(18029, u"Encoding")), controls_.encoding);
+    form_->addRow(QString(), controls_.duplicates);
+    LayOutStatementDialog(*this, form_, controls_);
 
     setWindowTitle(ToQString(Translate(19032, u"Import from OFX")));
-    duplicates_->setText(ToQString(Translate(19024, u"Detect duplicates")));
-    ok_->setText(ToQString(Translate(1, u"OK")));
-    cancel_->setText(ToQString(Translate(2, u"Cancel")));
-    connect(ok_, &QPushButton::clicked, this, &TFormImportFromOFX::BtOKClick);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(controls_.ok, &QPushButton::clicked, this, &TFormImportFromOFX::BtOKClick);
 }
 
 bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
     fileName_ = fileName;
     db_ = GetDataBase();
     if (db_ == nullptr) return false;
-    accounts_ = LoadAccounts(*db_);
+    accounts_ = LoadAccounts(SeenAccounts(*db_), *db_);
     if (accounts_.empty()) return false;
-    FillEncodings(*encoding_);
+    FillEncodings(*controls_.encoding);
     FillFieldChoices(*transactionId_, *db_, false);
-    FillFieldChoices(*checkNumber_, *db_, false);
-    decimal_->setCurrentText(ReadSetting(kSection, "DecimalSeparator", QStringLiteral(".")));
-    duplicates_->setChecked(ReadSettingNumber(kSection, "DetectDuplicates", 1) == 1);
-    encoding_->setCurrentIndex(std::clamp(ReadSettingNumber(kSection, "Encoding", 0), 0, 4));
+    FillFieldChoices(*controls_.checkNumber, *db_, false);
+    controls_.decimal->setCurrentText(ReadSetting(kSection, "DecimalSeparator", QStringLiteral(".")));
+    controls_.duplicates->setChecked(ReadSettingNumber(kSection, "DetectDuplicates", 1) == 1);
+    controls_.encoding->setCurrentIndex(std::clamp(ReadSettingNumber(kSection, "Encoding", 0), 0, 4));
     transactionId_->setCurrentIndex(std::clamp(ReadSettingNumber(kSection, "TransactionID", 1), 0, 4));
-    checkNumber_->setCurrentIndex(std::clamp(ReadSettingNumber(kSection, "CheckNumType", 2), 0, 4));
+    controls_.checkNumber->setCurrentIndex(std::clamp(ReadSettingNumber(kSection, "CheckNumType", 2), 0, 4));
 
     // One account choice per statement of the file; an account named like the statement's own is
     // chosen for it, else the preselected one.
@@ -120,15 +103,15 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
         TFileProgress progress(this, ToQString(Translate(19085, u"Reading the file...")),
                                QStringLiteral("ReadProgress"));
         content.progress = progress.Callback();
-        (void)ExportUtils::ParseOfxFile(QStringToPath(fileName_), OptionsOf(encoding_->currentIndex()),
-                                        content);
+        (void)ExportUtils::ParseOfxFile(QStringToPath(fileName_),
+                                        OptionsOf(controls_.encoding->currentIndex()), content);
     }
     if (statements_.empty()) statements_.emplace_back();
     // The decimal mark decides how every amount reads; where the file's amounts read only one way,
     // that way is offered, and the user may still change it.
     if (content.pointAmounts != content.commaAmounts)
-        decimal_->setCurrentText(content.pointAmounts > content.commaAmounts ? QStringLiteral(".")
-                                                                             : QStringLiteral(","));
+        controls_.decimal->setCurrentText(content.pointAmounts > content.commaAmounts ? QStringLiteral(".")
+                                                                                      : QStringLiteral(","));
     const ExportUtils::TAccountNames names(accounts_);
     for (std::size_t i = 0; i < statements_.size(); ++i) {
         auto* box = new QComboBox(this);
@@ -142,19 +125,20 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
         form_->insertRow(static_cast<int>(i), label, box);
         accountBoxes_.push_back(box);
     }
+    TabThroughForm(form_, controls_);
 
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
-    WriteSetting(kSection, "DecimalSeparator", decimal_->currentText());
-    WriteSettingNumber(kSection, "DetectDuplicates", duplicates_->isChecked() ? 1 : 0);
-    WriteSettingNumber(kSection, "Encoding", encoding_->currentIndex());
+    WriteSetting(kSection, "DecimalSeparator", controls_.decimal->currentText());
+    WriteSettingNumber(kSection, "DetectDuplicates", controls_.duplicates->isChecked() ? 1 : 0);
+    WriteSettingNumber(kSection, "Encoding", controls_.encoding->currentIndex());
     WriteSettingNumber(kSection, "TransactionID", transactionId_->currentIndex());
-    WriteSettingNumber(kSection, "CheckNumType", checkNumber_->currentIndex());
+    WriteSettingNumber(kSection, "CheckNumType", controls_.checkNumber->currentIndex());
     return true;
 }
 
 void TFormImportFromOFX::BtOKClick() {
-    ExportUtils::StatementOptions options = OptionsOf(encoding_->currentIndex());
-    options.decimal = FirstCharacter(*decimal_, u'.');
+    ExportUtils::StatementOptions options = OptionsOf(controls_.encoding->currentIndex());
+    options.decimal = FirstCharacter(*controls_.decimal, u'.');
     ExportUtils::OfxContent content;
     ExportUtils::StatementResult read;
     {
@@ -168,7 +152,7 @@ void TFormImportFromOFX::BtOKClick() {
         QString reason = ReadFailure(read);
         if (content.errorStatus)
             reason += QStringLiteral("\n%1 %2").arg(content.statusCode).arg(ToQString(content.statusMessage));
-        ShowErrorBox(this, ToQString(Translate(19021, u"Import failed")) + QStringLiteral("\n\n") + reason);
+        ShowImportFailed(this, reason);
         return;
     }
     ExportUtils::TPendingPaths paths(*db_);
@@ -178,12 +162,18 @@ void TFormImportFromOFX::BtOKClick() {
         const auto statement = std::find(statements_.begin(), statements_.end(), StatementOf(record));
         const std::size_t box = statement == statements_.end() ? 0 : statement - statements_.begin();
         const uint64_t account = ChosenAccount(*accountBoxes_.at(box), accounts_);
+        // Amounts are booked unconverted: dollars into a euro account would be wrong figures.
+        if (!ExportUtils::StatementFitsAccount(record.StatementCurrency, *db_, account)) {
+            ShowImportFailed(this, CurrencyMismatch(record.StatementCurrency, *db_, account));
+            return;
+        }
         candidates.push_back(ExportUtils::ConvertOfxRecord(record, account, transactionId_->currentIndex(),
-                                                           checkNumber_->currentIndex(), paths));
+                                                           controls_.checkNumber->currentIndex(), paths));
     }
     if (candidates.empty()) {
         ShowImportFailed(this, OfxNothingToImport(content));
         return;
     }
-    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), QString())) accept();
+    if (PreviewAndCommit(this, *db_, paths, candidates, controls_.duplicates->isChecked(), QString()))
+        accept();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Account.h"
+#include "ImportCommon.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,11 +36,6 @@ private:
     std::vector<std::u16string> statements_; // account id and kind as the file names them
     std::vector<QComboBox*> accountBoxes_;
     QFormLayout* form_ = nullptr;
-    QComboBox* decimal_ = nullptr;
+    importwindows::TStatementControls controls_;
     QComboBox* transactionId_ = nullptr;
-    QComboBox* checkNumber_ = nullptr;
-    QComboBox* encoding_ = nullptr;
-    QCheckBox* duplicates_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
 };

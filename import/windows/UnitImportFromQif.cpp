@@ -28,6 +28,7 @@ constexpr const char* kSection = "QIFImport";
 TFormImportFromQIF::TFormImportFromQIF(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("FormImportFromQIF"));
     setMinimumWidth(440);
+    controls_ = MakeStatementControls(*this);
     accountsBox_ = new QComboBox(this);
     accountsBox_->setObjectName(QStringLiteral("CBAccounts"));
     dateFormat_ = new QComboBox(this);
@@ -37,52 +38,26 @@ TFormImportFromQIF::TFormImportFromQIF(QWidget* owner) : QDialog(owner) {
         {QStringLiteral("dd/MM/yy"), QStringLiteral("MM/dd/yy"), QStringLiteral("dd.MM.yy")});
     dateExample_ = new QLabel(this);
     dateExample_->setObjectName(QStringLiteral("LbDateFormatExample"));
-    decimal_ = new QComboBox(this);
-    decimal_->setObjectName(QStringLiteral("CBDecimalSeparator"));
-    decimal_->setEditable(true);
-    decimal_->addItems({QStringLiteral("."), QStringLiteral(",")});
-    checkNumber_ = new QComboBox(this);
-    checkNumber_->setObjectName(QStringLiteral("CBCheckNum"));
     payee_ = new QComboBox(this);
     payee_->setObjectName(QStringLiteral("CBPayee"));
-    encoding_ = new QComboBox(this);
-    encoding_->setObjectName(QStringLiteral("CBEncoding"));
-    duplicates_ = new QCheckBox(this);
-    duplicates_->setObjectName(QStringLiteral("CBDuplicates"));
     skipOpening_ = new QCheckBox(this);
     skipOpening_->setObjectName(QStringLiteral("CBSkipOpeningBalance"));
-    ok_ = new QPushButton(this);
-    ok_->setObjectName(QStringLiteral("BtOK"));
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(this);
-    cancel_->setObjectName(QStringLiteral("BtCancel"));
 
-    auto* form = form_ = new QFormLayout;
-    form->addRow(ToQString(Translate(409, u"Account")), accountsBox_);
-    form->addRow(ToQString(Translate(18026, u"Date format")), dateFormat_);
-    form->addRow(QString(), dateExample_);
-    form->addRow(ToQString(Translate(18030, u"Decimal separator")), decimal_);
-    form->addRow(ToQString(Translate(18028, u"Check number")), checkNumber_);
-    form->addRow(ToQString(Translate(419, u"Payee")), payee_);
-    form->addRow(ToQString(Translate(18029, u"Encoding")), encoding_);
-    form->addRow(QString(), duplicates_);
-    form->addRow(QString(), skipOpening_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    form_ = new QFormLayout;
+    form_->addRow(ToQString(Translate(409, u"Account")), accountsBox_);
+    form_->addRow(ToQString(Translate(18026, u"Date format")), dateFormat_);
+    form_->addRow(QString(), dateExample_);
+    form_->addRow(ToQString(Translate(18030, u"Decimal separator")), controls_.decimal);
+    form_->addRow(ToQString(Translate(18028, u"Check number")), controls_.checkNumber);
+    form_->addRow(ToQString(Translate(419, u"Payee")), payee_);
+    form_->addRow(ToQString(Translate(18029, u"Encoding")), controls_.encoding);
+    form_->addRow(QString(), controls_.duplicates);
+    form_->addRow(QString(), skipOpening_);
+    LayOutStatementDialog(*this, form_, controls_);
 
     setWindowTitle(ToQString(Translate(19023, u"Import from QIF")));
-    duplicates_->setText(ToQString(Translate(19024, u"Detect duplicates")));
     skipOpening_->setText(ToQString(Translate(19030, u"Skip opening balance")));
-    ok_->setText(ToQString(Translate(1, u"OK")));
-    cancel_->setText(ToQString(Translate(2, u"Cancel")));
-    connect(ok_, &QPushButton::clicked, this, &TFormImportFromQIF::BtOKClick);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(controls_.ok, &QPushButton::clicked, this, &TFormImportFromQIF::BtOKClick);
     connect(dateFormat_, &QComboBox::currentTextChanged, this, &TFormImportFromQIF::CBDateFormatChange);
 }
 
@@ -95,25 +70,27 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
     fileName_ = fileName;
     db_ = GetDataBase();
     if (db_ == nullptr) return false;
-    accounts_ = LoadAccounts(*db_);
+    seen_ = SeenAccounts(*db_);
+    accounts_ = LoadAccounts(seen_, *db_);
     if (accounts_.empty()) return false;
-    FillEncodings(*encoding_);
-    FillFieldChoices(*checkNumber_, *db_, false);
+    FillEncodings(*controls_.encoding);
+    FillFieldChoices(*controls_.checkNumber, *db_, false);
     FillFieldChoices(*payee_, *db_, true);
 
     dateFormat_->setCurrentText(ReadSetting(kSection, "DateFormat", QStringLiteral("dd/MM/yy")));
-    checkNumber_->setCurrentIndex(std::clamp(ReadSettingNumber(kSection, "CheckNumType", 2), 0, 4));
+    controls_.checkNumber->setCurrentIndex(std::clamp(ReadSettingNumber(kSection, "CheckNumType", 2), 0, 4));
     payee_->setCurrentIndex(std::clamp(ReadSettingNumber(kSection, "PayeeType", 4), 0, 5));
-    duplicates_->setChecked(ReadSettingNumber(kSection, "DetectDuplicates", 1) == 1);
+    controls_.duplicates->setChecked(ReadSettingNumber(kSection, "DetectDuplicates", 1) == 1);
     skipOpening_->setChecked(ReadSettingNumber(kSection, "SkipOpeningBalance", 1) == 1);
-    decimal_->setCurrentText(ReadSetting(kSection, "DecimalSeparator", QStringLiteral(".")));
-    encoding_->setCurrentIndex(std::clamp(ReadSettingNumber(kSection, "Encoding", 0), 0, 4));
+    controls_.decimal->setCurrentText(ReadSetting(kSection, "DecimalSeparator", QStringLiteral(".")));
+    controls_.encoding->setCurrentIndex(std::clamp(ReadSettingNumber(kSection, "Encoding", 0), 0, 4));
     CBDateFormatChange();
 
     // One account choice per account block of the file, as a file of several accounts holds them;
     // an account named like the block is chosen for it, else the preselected one.
     ExportUtils::StatementOptions options;
-    options.encoding = encoding_->currentIndex();
+    options.encoding = controls_.encoding->currentIndex();
+    options.ansiCodePage = GetSettings()->GetAnsiCodePage();
     options.today = tavix::ADate::Today().count;
     ExportUtils::QifContent content;
     content.onRecord = [this](ExportUtils::ImportTransactionInfo& record) {
@@ -121,6 +98,10 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
             blocks_.push_back(record.StatementAccount);
     };
     (void)ExportUtils::ParseQifFile(QStringToPath(fileName_), options, content);
+    // As in an OFX file: where the amounts read only one way, that way is offered.
+    if (content.pointAmounts != content.commaAmounts)
+        controls_.decimal->setCurrentText(content.pointAmounts > content.commaAmounts ? QStringLiteral(".")
+                                                                                      : QStringLiteral(","));
     if (blocks_.empty()) blocks_.emplace_back();
     const ExportUtils::TAccountNames names(accounts_);
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
@@ -138,15 +119,16 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
         FillAccounts(*box, accounts_, named != 0 ? named : accountId);
         accountBoxes_.push_back(box);
     }
+    TabThroughForm(form_, controls_);
 
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
     WriteSetting(kSection, "DateFormat", dateFormat_->currentText());
-    WriteSettingNumber(kSection, "CheckNumType", checkNumber_->currentIndex());
+    WriteSettingNumber(kSection, "CheckNumType", controls_.checkNumber->currentIndex());
     WriteSettingNumber(kSection, "PayeeType", payee_->currentIndex());
-    WriteSettingNumber(kSection, "DetectDuplicates", duplicates_->isChecked() ? 1 : 0);
+    WriteSettingNumber(kSection, "DetectDuplicates", controls_.duplicates->isChecked() ? 1 : 0);
     WriteSettingNumber(kSection, "SkipOpeningBalance", skipOpening_->isChecked() ? 1 : 0);
-    WriteSetting(kSection, "DecimalSeparator", decimal_->currentText());
-    WriteSettingNumber(kSection, "Encoding", encoding_->currentIndex());
+    WriteSetting(kSection, "DecimalSeparator", controls_.decimal->currentText());
+    WriteSettingNumber(kSection, "Encoding", controls_.encoding->currentIndex());
     return true;
 }
 
@@ -161,8 +143,9 @@ void TFormImportFromQIF::BtOKClick() {
             booking.blocks.emplace_back(blocks_[i], chosen);
     }
     ExportUtils::StatementOptions options;
-    options.encoding = encoding_->currentIndex();
-    options.decimal = FirstCharacter(*decimal_, u'.');
+    options.encoding = controls_.encoding->currentIndex();
+    options.ansiCodePage = GetSettings()->GetAnsiCodePage();
+    options.decimal = FirstCharacter(*controls_.decimal, u'.');
     options.datePattern = ToU16(dateFormat_->currentText());
     options.formats = GetSettings()->FormatSettings;
     options.today = tavix::ADate::Today().count;
@@ -170,17 +153,16 @@ void TFormImportFromQIF::BtOKClick() {
     const ExportUtils::StatementResult read =
         ExportUtils::ParseQifFile(QStringToPath(fileName_), options, content);
     if (read != ExportUtils::StatementResult::Ok) {
-        ShowErrorBox(this, ToQString(Translate(19021, u"Import failed")) + QStringLiteral("\n\n") +
-                               ReadFailure(read));
+        ShowImportFailed(this, ReadFailure(read));
         return;
     }
 
     ExportUtils::TQifChoices choices;
-    choices.checkNumber = checkNumber_->currentIndex();
+    choices.checkNumber = controls_.checkNumber->currentIndex();
     choices.payee = payee_->currentIndex();
     choices.skipOpeningBalance = skipOpening_->isChecked();
     choices.openingBalanceText = Translate(19031, u"Opening balance");
-    const ExportUtils::TAccountNames names(accounts_);
+    const ExportUtils::TAccountNames names(seen_);
     ExportUtils::TPendingPaths paths(*db_);
     std::vector<ExportUtils::TImportCandidate> candidates;
     ExportUtils::BuildQifCandidates(content.records, booking, choices, names, *db_, paths, candidates);
@@ -199,6 +181,7 @@ void TFormImportFromQIF::BtOKClick() {
     std::vector<std::pair<uint64_t, std::u16string>> categoryList;
     for (const std::u16string& path : content.categoryPaths)
         categoryList.emplace_back(tavix::kRootTransactions, path);
-    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), note, categoryList))
+    if (PreviewAndCommit(this, *db_, paths, candidates, controls_.duplicates->isChecked(), note,
+                         categoryList))
         accept();
 }

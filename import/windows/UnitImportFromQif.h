@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Account.h"
+#include "ImportCommon.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,19 +35,15 @@ private:
 
     TDataBase* db_ = nullptr;
     QString fileName_;
+    std::vector<tavix::TAccount> seen_; // every account the user sees, for the names of the file
     std::vector<tavix::TAccount> accounts_;
     std::vector<std::u16string> blocks_;
     std::vector<QComboBox*> accountBoxes_;
     QFormLayout* form_ = nullptr;
+    importwindows::TStatementControls controls_;
     QComboBox* accountsBox_ = nullptr;
     QComboBox* dateFormat_ = nullptr;
     QLabel* dateExample_ = nullptr;
-    QComboBox* decimal_ = nullptr;
-    QComboBox* checkNumber_ = nullptr;
     QComboBox* payee_ = nullptr;
-    QComboBox* encoding_ = nullptr;
-    QCheckBox* duplicates_ = nullptr;
     QCheckBox* skipOpening_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
 };

@@ -242,6 +242,39 @@ TEST(DuplicateRuleTest, EachStoredTransactionStandsForOneLine) {
     }
 }
 
+TEST(DuplicateRuleTest, TheBanksIdOfALineDecidesAmongItsTexts) {
+    // Imported before with FITID "FIT1" in the first custom text; the user has since renamed it.
+    tavix::TTransaction stored = Stored();
+    stored.description = u"Coffee with Anna";
+    stored.comment = u"";
+    const struct {
+        const char* name;
+        TCompared bankId;
+        const char16_t* fitId;
+        double amount;
+        bool duplicate;
+    } cases[] = {
+        {"the same id, other texts", TCompared::CustomText1, u"FIT1", 25.5, true},
+        {"another id", TCompared::CustomText1, u"FIT2", 25.5, false},
+        {"the same id, another amount", TCompared::CustomText1, u"FIT1", 26.5, false},
+        {"no id: every text counts", TCompared::None, u"FIT1", 25.5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TImportCandidate line;
+        line.transaction = Stored();
+        line.transaction.description = u"CAFE MUELLER 0815";
+        line.transaction.comment = u"Card payment";
+        line.transaction.customText1 = c.fitId;
+        line.transaction.amountOut = c.amount;
+        line.bankId = c.bankId;
+        std::vector<TImportCandidate> lines{line};
+        MarkDuplicates(lines, std::vector<tavix::TTransaction>{stored});
+        EXPECT_EQ(lines[0].duplicate, c.duplicate);
+        EXPECT_EQ(lines[0].selected, !c.duplicate);
+    }
+}
+
 // The preview's marking reads the stored rows where the data base keeps them, texts included, and
 // gives the same marks as the comparison list of copies; a stored transaction stands for one line.
 TEST_F(DuplicateCheckTest, RowsReadInPlaceMarkAsTheCopiesDo) {

@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "ImportGuiSupport.h"
 #include "ImportWindows.h"
 #include "InfraTestSupport.h"
 #include "PlainUserBase.h"
@@ -44,6 +46,18 @@ protected:
         return entries.size();
     }
 
+    // The shared account and the file's date pattern, as Bob sets them in an import dialog.
+    static void ChooseSharedAccountAndDates(QDialog& form, const char* pattern) {
+        auto* accounts = form.findChild<QComboBox*>(QStringLiteral("CBAccounts"));
+        ASSERT_NE(accounts, nullptr);
+        accounts->setCurrentIndex(accounts->findText(QStringLiteral("Shared")));
+        form.findChild<QComboBox*>(QStringLiteral("CBDateFormat"))
+            ->setCurrentText(QString::fromLatin1(pattern));
+    }
+    static void Click(QDialog& form, const char* button) {
+        QTest::mouseClick(form.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    }
+
     TemporaryFolder folder;
     TDataBase* db = nullptr;
     tavix::testing::TPlainUserBase base;
@@ -60,19 +74,10 @@ TEST_F(PlainUserImportGuiTest, RowsUnderClosedCategoriesAreReportedNotFiled) {
     responder
         .ExpectModal(QStringLiteral("FormImportFromQIF"),
                      [](QDialog& form) {
-                         auto* accounts = form.findChild<QComboBox*>(QStringLiteral("CBAccounts"));
-                         ASSERT_NE(accounts, nullptr);
-                         accounts->setCurrentIndex(accounts->findText(QStringLiteral("Shared")));
-                         form.findChild<QComboBox*>(QStringLiteral("CBDateFormat"))
-                             ->setCurrentText(QStringLiteral("MM/dd/yy"));
-                         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOK")),
-                                           Qt::LeftButton);
+                         ChooseSharedAccountAndDates(form, "MM/dd/yy");
+                         Click(form, "BtOK");
                      })
-        .ExpectModal(QStringLiteral("FormImportPreview"),
-                     [](QDialog& form) {
-                         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")),
-                                           Qt::LeftButton);
-                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) { Click(form, "BtOk"); })
         .ExpectMessage(
             QStringLiteral("Transactions imported: 1\nNot imported, as their category or account is "
                            "closed to you: 2"),
@@ -80,6 +85,53 @@ TEST_F(PlainUserImportGuiTest, RowsUnderClosedCategoriesAreReportedNotFiled) {
     EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
     responder.VerifyAllAnswered();
     EXPECT_EQ(CategoryCount(), categoriesBefore + 1) << "only Fresh below Food";
+}
+
+TEST_F(PlainUserImportGuiTest, ABankCsvNamesTheRowsItLeavesOutAndFilesTheRestWhereItSays) {
+    // As a German bank writes it: a header block, Windows-1252 umlauts, CRLF, debit and credit
+    // columns with decimal commas, a quoted field holding the separator.
+    const auto file = folder / "umsaetze.csv";
+    WriteBytes(file, "\"Konto\";\"Shared\"\r\n\"Zeitraum\";\"01.03.2026 - 02.03.2026\"\r\n\r\n"
+                     "Buchungstag;Empf\xe4nger;Kategorie;Konto;Soll;Haben\r\n"
+                     "02.03.2026;B\xe4"
+                     "ckerei;Food:Fresh;;-1,00;\r\n"
+                     "02.03.2026;\"Schl\xfcssel; T\xfcr\";Locked category:Fresh;;-2,00;\r\n"
+                     "02.03.2026;Geheim GmbH;Secret category;;-4,00;\r\n"
+                     "02.03.2026;Gutschrift;Food;Locked account;;1.008,00\r\n");
+    const std::size_t categoriesBefore = CategoryCount();
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     [](QDialog& form) {
+                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                         ChooseSharedAccountAndDates(form, "dd.MM.yyyy");
+                         form.findChild<QSpinBox*>(QStringLiteral("EdSkipRows"))->setValue(4);
+                         const int roles[] = {ExportUtils::kRoleDate,     ExportUtils::kRoleDescription,
+                                              ExportUtils::kRoleCategory, ExportUtils::kRoleAccount,
+                                              ExportUtils::kRoleDebit,    ExportUtils::kRoleCredit};
+                         for (int column = 0; column < 6; ++column)
+                             importtest::ChooseRole(dialog, column, roles[column]);
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) { Click(form, "BtOk"); })
+        .ExpectMessage(QStringLiteral("Transactions: 4\nTransactions imported: 1\nNot imported, as their "
+                                      "category or account is closed to you: 3\n03/02/2026  Schl\u00fcssel; "
+                                      "T\u00fcr  USD-2.00\n03/02/2026  Geheim GmbH  USD-4.00\n"
+                                      "03/02/2026  Gutschrift  USD1008.00"),
+                       MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+    EXPECT_EQ(CategoryCount(), categoriesBefore + 1) << "only Fresh below Food";
+    std::vector<tavix::TTransaction> stored;
+    db->GetTransactions(stored, false);
+    std::size_t imported = 0;
+    for (const tavix::TTransaction& t : stored)
+        if (t.date.count == Ymd(2026, 3, 2)) {
+            ++imported;
+            EXPECT_EQ(t.sourceAccount, base.openAccount);
+            EXPECT_DOUBLE_EQ(t.amountOut, 1);
+        }
+    EXPECT_EQ(imported, 1u) << "nothing lands in the default account for a row that names another";
 }
 
 } // namespace

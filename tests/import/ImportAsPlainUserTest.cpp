@@ -92,6 +92,7 @@ TEST_F(ImportAsPlainUserTest, RowsThatCannotBeFiledAreCountedAndNotFiled) {
     const ExportUtils::TCommitResult result = ExportUtils::CommitCandidates(db, paths, candidates);
     EXPECT_EQ(result.added, 2u);
     EXPECT_EQ(result.refused, 4u);
+    EXPECT_EQ(result.refusedRows, (std::vector<std::size_t>{1, 2, 3, 4}));
     EXPECT_EQ(CategoryCount(), before + 1) << "only Food:Fresh";
     db.GetTransactions(stored, false);
     EXPECT_EQ(stored.size(), transactionsBefore + 2);

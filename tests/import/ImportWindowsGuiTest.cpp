@@ -28,6 +28,7 @@
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "ImportGuiSupport.h"
 #include "ImportWindows.h"
 #include "InfraTestSupport.h"
 #include "ModelCheck.h"
@@ -40,6 +41,8 @@
 #include "UnitImportPreview.h"
 
 namespace {
+
+using importtest::ChooseRole;
 
 const std::filesystem::path kData = VERODAVO_STATEMENT_DATA;
 
@@ -63,15 +66,6 @@ void Screenshot(QWidget& widget, const QString& name) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     ASSERT_TRUE(widget.grab().toImage().save(file));
-}
-
-// Chooses a column's role as the user does: a click on its caption, then the role in the menu.
-void ChooseRole(TFormImportFromCSV& dialog, int column, int role) {
-    auto* grid = Child<QTableView>(dialog, "PreviewGrid");
-    grid->horizontalHeader()->sectionClicked(column);
-    for (QAction* action : dialog.TypeMenu()->actions())
-        if (action->data().toInt() == role) action->trigger();
-    dialog.TypeMenu()->hide();
 }
 
 // Presses Cancel in the named progress window of the form as soon as it is there: the reading
@@ -634,6 +628,192 @@ TEST_F(ImportGuiTest, OfxDecimalOptionDecidesHowAmountsRead) {
     EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
     responder.VerifyAllAnswered();
     EXPECT_EQ(GetSettings()->ReadString("OFXImport", "DecimalSeparator", u""), u",");
+}
+
+TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountOfItsCurrencyIsChosen) {
+    const auto currency = [&](const char16_t* code) {
+        auto entry = std::make_unique<tavix::TCurrency>();
+        entry->name = code;
+        entry->SetCode(code);
+        return db->AddEntry(entry, tavix::NewEntryId());
+    };
+    const uint64_t euro = currency(u"EUR"), dollar = currency(u"USD");
+    for (const auto& [id, money] : {std::pair{checking, euro}, std::pair{savings, dollar}}) {
+        auto* account = dynamic_cast<tavix::TAccount*>(db->FindEntry(id, tavix::kTableGeneral));
+        ASSERT_NE(account, nullptr);
+        account->currencyId = money;
+    }
+    const auto file = folder / "dollars.ofx";
+    WriteBytes(file,
+               "OFXHEADER:100\r\nDATA:OFXSGML\r\nCHARSET:1252\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+               "<CURDEF>USD\r\n<BANKACCTFROM><ACCTID>77</BANKACCTFROM><BANKTRANLIST>\r\n<STMTTRN>\r\n"
+               "<DTPOSTED>20261231120000.000[-5:EST]\r\n<TRNAMT>-12.50\r\n<FITID>F1\r\n<NAME>Diner\r\n"
+               "</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromOFX"),
+                     [&](QDialog& form) {
+                         auto* account = Child<QComboBox>(form, "CBAccounts");
+                         account->setCurrentIndex(account->findText(QStringLiteral("Checking")));
+                         Click(form, "BtOK");
+                         EXPECT_TRUE(Stored().empty()) << "nothing is filed from a refused statement";
+                         account->setCurrentIndex(account->findText(QStringLiteral("Savings")));
+                         Click(form, "BtOK");
+                     })
+        .ExpectMessage(QStringLiteral("The statement is in USD, the account Checking in EUR"),
+                       MessageButton::Ok)
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
+        .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].sourceAccount, savings);
+    EXPECT_DOUBLE_EQ(stored[0].amountOut, 12.5);
+    EXPECT_EQ(stored[0].date.count, Ymd(2026, 12, 31));
+}
+
+TEST_F(ImportGuiTest, FilesWithoutByteOrderMarkAreReadInTheCodePageOfTheSettings) {
+    // A Russian household's code page; "\xcc\xee\xeb\xee\xea\xee" is "Молоко" in it. An OFX file that
+    // declares its own code page is read in that one.
+    ASSERT_TRUE(GetSettings()->WriteString("Settings", "AnsiCodePage", u"windows-1251"));
+    const struct {
+        const char* name;
+        StatementKind kind;
+        const char* form;
+        const char* bytes;
+        const char* description; // UTF-8
+    } cases[] = {
+        {"milk.csv", StatementKind::Csv, "FormImportFromCSV", "01/02/26;\xcc\xee\xeb\xee\xea\xee;-1.50\r\n",
+         "Молоко"},
+        {"milk.qif", StatementKind::Qif, "FormImportFromQIF",
+         "!Type:Bank\r\nD01/02/26\r\nT-1.50\r\nM\xcc\xee\xeb\xee\xea\xee\r\n^\r\n", "Молоко"},
+        {"milk.ofx", StatementKind::Ofx, "FormImportFromOFX",
+         "OFXHEADER:100\r\nDATA:OFXSGML\r\nCHARSET:1251\r\n\r\n<OFX><STMTRS><BANKACCTFROM><ACCTID>1</"
+         "BANKACCTFROM>"
+         "<BANKTRANLIST><STMTTRN><DTPOSTED>20260102<TRNAMT>-1.50<NAME>\xcc\xee\xeb\xee\xea\xee</STMTTRN>"
+         "</BANKTRANLIST></STMTRS></OFX>\r\n",
+         "Молоко"},
+        {"cafe.ofx", StatementKind::Ofx, "FormImportFromOFX",
+         "OFXHEADER:100\r\nDATA:OFXSGML\r\nENCODING:USASCII\r\nCHARSET:1252\r\n\r\n<OFX><STMTRS><"
+         "BANKACCTFROM>"
+         "<ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN><DTPOSTED>20260102<TRNAMT>-1.50<NAME>Caf\xe9 "
+         "M\xfcller"
+         "</STMTTRN></BANKTRANLIST></STMTRS></OFX>\r\n",
+         "Café Müller"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder / c.name, c.bytes);
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(
+                QString::fromLatin1(c.form),
+                [&](QDialog& form) {
+                    if (c.kind == StatementKind::Csv) {
+                        auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                        Child<QComboBox>(form, "CBDelimiter")->setCurrentText(QStringLiteral(";"));
+                        Child<QComboBox>(form, "CBDecimalSeparator")->setCurrentText(QStringLiteral("."));
+                        ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+                        ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
+                        ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                    }
+                    if (c.kind == StatementKind::Qif)
+                        Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yy"));
+                    Click(form, "BtOK");
+                    Click(form, "BtCancel");
+                })
+            .ExpectModal(QStringLiteral("FormImportPreview"),
+                         Preview(
+                             [&](TFormImportPreview& preview) {
+                                 const auto& rows = preview.Model()->Rows();
+                                 ASSERT_EQ(rows.size(), 1u);
+                                 EXPECT_EQ(
+                                     QString::fromStdU16String(rows[0].transaction.description).toStdString(),
+                                     c.description);
+                                 EXPECT_DOUBLE_EQ(rows[0].transaction.amountOut, 1.5);
+                             },
+                             false));
+        EXPECT_FALSE(RunStatementImport(nullptr, c.kind, QString::fromStdString((folder / c.name).string())));
+        responder.VerifyAllAnswered();
+    }
+}
+
+TEST_F(ImportGuiTest, QifOffersTheDecimalMarkItsAmountsReadWith) {
+    // A German bank's QIF: decimal commas and points between the thousands, a card section.
+    const auto file = folder / "karte.qif";
+    WriteBytes(file, "!Type:CCard\r\nD31.12.2026\r\nT-1.234,56\r\nU-1.234,56\r\nPM\xf6"
+                     "belhaus\r\n^\r\n"
+                     "D15.12.2026\r\nT-12,50\r\nPB\xe4"
+                     "cker\r\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                     [&](QDialog& form) {
+                         EXPECT_EQ(Child<QComboBox>(form, "CBDecimalSeparator")->currentText(),
+                                   QStringLiteral(","));
+                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         const auto& rows = preview.Model()->Rows();
+                         ASSERT_EQ(rows.size(), 2u);
+                         EXPECT_DOUBLE_EQ(rows[0].transaction.amountOut, 1234.56);
+                         EXPECT_DOUBLE_EQ(rows[1].transaction.amountOut, 12.5);
+                         EXPECT_EQ(rows[1].transaction.date.count, Ymd(2026, 12, 15));
+                         for (const auto& row : rows)
+                             EXPECT_TRUE(row.selected);
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}
+
+TEST_F(ImportGuiTest, TabGoesDownTheFormThenToOkAndCancel) {
+    WriteBytes(folder / "tab.qif", "!Type:Bank\nD01/02/26\nT-1\n^\n");
+    WriteBytes(folder / "tab.ofx",
+               "<OFX><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN>"
+               "<TRNAMT>-1</STMTTRN></BANKTRANLIST></STMTRS></OFX>\n");
+    const struct {
+        const char* name;
+        StatementKind kind;
+        const char* form;
+        std::vector<std::string> chain;
+    } cases[] = {
+        {"tab.qif",
+         StatementKind::Qif,
+         "FormImportFromQIF",
+         {"CBAccounts", "CBDateFormat", "CBDecimalSeparator", "CBCheckNum", "CBPayee", "CBEncoding",
+          "CBDuplicates", "CBSkipOpeningBalance", "BtOK", "BtCancel"}},
+        {"tab.ofx",
+         StatementKind::Ofx,
+         "FormImportFromOFX",
+         {"CBAccounts", "CBDecimalSeparator", "CBTransactionID", "CBCheckNum", "CBEncoding", "CBDuplicates",
+          "BtOK", "BtCancel"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QString::fromLatin1(c.form), [&](QDialog& form) {
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            Child<QComboBox>(form, "CBAccounts")->setFocus();
+            std::vector<std::string> chain;
+            for (std::size_t i = 0; i < c.chain.size(); ++i) {
+                QWidget* focused = QApplication::focusWidget();
+                // An editable box takes the focus in its line edit.
+                while (focused != nullptr && focused->objectName().isEmpty())
+                    focused = focused->parentWidget();
+                chain.push_back(focused != nullptr ? focused->objectName().toStdString() : std::string());
+                if (QApplication::focusWidget() == nullptr) break;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            EXPECT_EQ(chain, c.chain);
+            Click(form, "BtCancel");
+        });
+        EXPECT_FALSE(RunStatementImport(nullptr, c.kind, QString::fromStdString((folder / c.name).string())));
+        responder.VerifyAllAnswered();
+    }
 }
 
 TEST_F(ImportGuiTest, FilesWithNothingToImportSayWhatTheyHoldAndLeaveNoUndoStep) {

@@ -173,6 +173,25 @@ TEST(OfxReaderTest, EveryStatementUnderItsOwnAccountNoInvestmentTransactions) {
     }
 }
 
+TEST(OfxReaderTest, EveryRecordCarriesTheCurrencyOfItsStatement) {
+    // SGML and XML forms; the second statement names no currency, and a transaction's own
+    // CURRENCY aggregate does not change its statement's.
+    const OfxContent content =
+        Read("<OFX>\n<STMTRS><CURDEF>USD\n<BANKACCTFROM><ACCTID>A</BANKACCTFROM><BANKTRANLIST>\n"
+             "<STMTTRN><TRNAMT>1<CURRENCY><CURRATE>1.1<CURSYM>EUR</CURRENCY></STMTTRN>\n"
+             "<STMTTRN><TRNAMT>2</STMTTRN></BANKTRANLIST></STMTRS>\n"
+             "<STMTRS><BANKACCTFROM><ACCTID>B</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNAMT>3</STMTTRN>"
+             "</BANKTRANLIST></STMTRS>\n"
+             "<CCSTMTRS><CURDEF> eur </CURDEF><CCACCTFROM><ACCTID>C</ACCTID></CCACCTFROM><BANKTRANLIST>"
+             "<STMTTRN><TRNAMT>4</TRNAMT></STMTTRN></BANKTRANLIST></CCSTMTRS></OFX>");
+    const char16_t* expected[] = {u"USD", u"USD", u"", u"EUR"};
+    ASSERT_EQ(content.records.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(content.records[i].StatementCurrency, expected[i]);
+    }
+}
+
 TEST(OfxReaderTest, CommentsAndCdataAcrossLines) {
     const OfxContent content = Read("<OFX><STMTRS><BANKTRANLIST><!-- a comment\n<STMTTRN><TRNAMT>9 -->\n"
                                     "<STMTTRN><TRNAMT>1<NAME><![CDATA[first\nsecond]]><MEMO>m\n"
@@ -228,4 +247,25 @@ TEST(OfxReaderTest, TheChosenDecimalMarkDecidesAndErrorStatus) {
     EXPECT_EQ(error.statusMessage, u"Wrong password");
     EXPECT_FALSE(Read("<OFX><STATUS><CODE>0<SEVERITY>INFO</STATUS></OFX>").errorStatus);
     EXPECT_FALSE(Read("plain text, no statement").isOfx);
+}
+
+TEST(OfxReaderTest, TheHeaderNamesTheCodePageOfTheFile) {
+    const struct {
+        const char* header;
+        const char* codePage;
+    } cases[] = {
+        {"OFXHEADER:100\r\nENCODING:USASCII\r\nCHARSET:1252\r\n\r\n<OFX>", "CP1252"},
+        {"OFXHEADER:100\nCHARSET: 1251\n<OFX>", "CP1251"},
+        {"OFXHEADER:100\nCHARSET:ISO-8859-1\n<OFX>", "ISO-8859-1"},
+        {"OFXHEADER:100\nCHARSET:8859-15\n<OFX>", "ISO-8859-15"},
+        {"OFXHEADER:100\nENCODING:UTF-8\nCHARSET:NONE\n<OFX>", ""},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<OFX>", "WINDOWS-1252"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OFX>", ""},
+        {"<OFX>no header", ""},
+        {"Date;Text;encoding=latin1\n", ""}, // only an XML declaration names it so
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        EXPECT_EQ(DeclaredCodePage(c.header), c.codePage);
+    }
 }

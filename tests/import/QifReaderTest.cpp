@@ -74,6 +74,13 @@ TEST(QifReaderTest, FieldTable) {
          "", "", "", 0},
         {"account list lines change nothing", "!Account\nNChecking\nTBank\nD1/1/03\n^\n!Type:Bank\nT7\n^", 1,
          1, 7, "", "", "", "", 0},
+        // A class follows the category or transfer account after "/": it names neither.
+        {"category with a class", "T-9\nLHome:Power/Private\n^", 1, 0, -9, "", "Home:Power", "", "", 0},
+        {"category with a class path", "T-9\nLHome/Private:Flat\n^", 1, 0, -9, "", "Home", "", "", 0},
+        {"class alone", "T-9\nL/Private\n^", 1, 0, -9, "", "", "", "", 0},
+        {"transfer with a class", "T-5\nL[Savings]/Private\n^", 1, 2, -5, "Savings", "", "", "", 0},
+        {"transfer account holding a slash", "T-5\nL[Savings 1/2]\n^", 1, 2, -5, "Savings 1/2", "", "", "",
+         0},
         {"investment records are no bank transactions", "!Type:Invst\nNBuy\nYACME\nQ10\nT-50\n^", 0, 0, 0, "",
          "", "", "", 0},
     };
@@ -180,6 +187,15 @@ TEST(QifReaderTest, SplitTransactionsGiveOneRecordPerSplitLine) {
 }
 
 // Whatever the parts say, the transaction's total is what the account gained or lost.
+TEST(QifReaderTest, SplitLinesDropTheClassOfTheirCategoryOrAccount) {
+    const QifContent content = Read("T-30\nSFood:Fresh/Private\n$-20\nS[Savings]/Private\n$-10\n^\n");
+    ASSERT_EQ(content.records.size(), 2u);
+    EXPECT_EQ(content.records[0].Category, u"Food:Fresh");
+    EXPECT_EQ(content.records[0].Kind, 0);
+    EXPECT_EQ(content.records[1].Account, u"Savings");
+    EXPECT_EQ(content.records[1].Kind, 2);
+}
+
 TEST(QifReaderTest, SplitPartsThatMissTheTotalGetAPartForTheRest) {
     const struct {
         const char* text;

@@ -259,6 +259,31 @@ TEST_F(OfxCandidatesTest, DirectionAndChosenFields) {
     const TImportCandidate income = ConvertOfxRecord(r, b, kChoiceNotes, kChoiceNotes, paths);
     EXPECT_EQ(income.transaction.targetAccount, b);
     EXPECT_EQ(income.transaction.comment, u"1001"); // the check number wins a shared field
+    EXPECT_EQ(expense.bankId, TCompared::CustomText1);
+    EXPECT_EQ(income.bankId, TCompared::None) << "the field holds the check number, not the id";
     EXPECT_TRUE(income.selected);
     EXPECT_EQ(paths.PendingCount(), 0u);
+}
+
+TEST_F(OfxCandidatesTest, AStatementFitsOnlyAnAccountOfItsCurrency) {
+    // Euro gets its code; the dollar of account C keeps none.
+    auto* euro = dynamic_cast<tavix::TCurrency*>(db.FindEntry(eur, tavix::kTableGeneral));
+    ASSERT_NE(euro, nullptr);
+    euro->SetCode(u"EUR");
+    const struct {
+        const char* name;
+        const char16_t* statement;
+        uint64_t account;
+        bool fits;
+    } cases[] = {
+        {"same code", u"EUR", a, true},
+        {"same code in other case", u"eur", b, true},
+        {"another currency", u"USD", a, false},
+        {"the statement names none", u"", a, true},
+        {"the account's currency has no code", u"USD", c, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StatementFitsAccount(c.statement, db, c.account), c.fits);
+    }
 }
