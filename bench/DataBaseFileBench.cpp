@@ -222,6 +222,28 @@ void BM_SaveDataBase(benchmark::State& state) {
     Report(state, spent, DeflateFloor(RecordsOf(db)));
 }
 
+// A second copy merged that brings nothing new: what a merge costs for checking every record of
+// the copy and keeping splits, tag links and used accounts whole.
+void BM_MergeSameCopy(benchmark::State& state) {
+    const fs::path& source = FileWith(state.range(0));
+    if (source.empty()) {
+        state.SkipWithError("cannot generate the data base");
+        return;
+    }
+    TDataBase db;
+    if (db.Open(source) != DataBaseResult::Done) {
+        state.SkipWithError("cannot open the data base");
+        return;
+    }
+    db.SetCurrentUser(0);
+    for (auto _ : state) {
+        if (db.MergeFile(source, u"", true) != DataBaseResult::Done) {
+            state.SkipWithError("cannot merge the copy");
+            return;
+        }
+    }
+}
+
 // A whole file read as the shell reads statements, language and INI files (here the generated
 // data-base file, which only its size makes a fit), beside one plain read of it into memory
 // that is neither zeroed nor faulted in before: ratio_to_read says how far it is from that floor.
@@ -272,6 +294,7 @@ BENCHMARK(BM_OpenDataBase)
     ->ArgNames({"transactions", "opened_before"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_MergeSameCopy)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveDataBase)
     ->Arg(10000)
     ->Arg(100000)
