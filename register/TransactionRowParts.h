@@ -59,9 +59,17 @@ inline void PrefetchEntry(const tavix::TTransaction* entry) {
         __builtin_prefetch(bytes + offset);
     __builtin_prefetch(bytes + sizeof(tavix::TTransaction) - 1);
 }
-// The first cache line: the header with the id.
-inline void PrefetchEntryHeader(const tavix::TTransaction* entry) {
-    __builtin_prefetch(entry);
+// What a walk over ids, dates and text ids reads: the header, the date and the occurrence flag, and
+// the text ids where the texts are stored. Asking for the lines between too only adds to the
+// traffic that such a short walk over a million rows waits on.
+inline void PrefetchEntryIds(const tavix::TTransaction* entry, bool textIds) {
+    // Addresses only: nothing is read here.
+    __builtin_prefetch(&entry->header);
+    __builtin_prefetch(&entry->date);
+    if (!textIds) return;
+    __builtin_prefetch(&entry->descriptionId);
+    __builtin_prefetch(&entry->commentId);
+    __builtin_prefetch(&entry->isOccurrence);
 }
 
 // As the data base formats amounts: at most five decimals.

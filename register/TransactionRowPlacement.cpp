@@ -191,37 +191,3 @@ TVTNode* TTransactionRows::GroupNode(TVTNodeTree& tree, TVTNode* parent, std::ui
         node->Row.GroupType = groupType;
     return slot->second;
 }
-
-bool TTransactionRows::DistinctIds(const tavix::TTransactionRefs& entries) const {
-    // One pass into an open-addressing set at most half full: cheaper than sorting the ids.
-    const std::vector<tavix::TTransactionRef>& list = entries.rows;
-    std::size_t size = 64;
-    while (size < list.size() * 2)
-        size *= 2;
-    const std::size_t mask = size - 1;
-    std::vector<std::uint64_t> slots(size, 0);
-    bool zeroSeen = false;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i + kPrefetchAhead < list.size()) {
-            PrefetchEntryHeader(list[i + kPrefetchAhead].entry);
-            __builtin_prefetch(&list[i + kPrefetchAhead].entry->date);
-        }
-        const tavix::TTransactionRef& ref = list[i];
-        if (!Included(*ref.entry)) continue;
-        const std::uint64_t id = ref.entry->header.id;
-        if (id == 0) {
-            if (zeroSeen) return false;
-            zeroSeen = true;
-            continue;
-        }
-        for (std::size_t slot = static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 32) & mask;;
-             slot = (slot + 1) & mask) {
-            if (slots[slot] == id) return false;
-            if (slots[slot] == 0) {
-                slots[slot] = id;
-                break;
-            }
-        }
-    }
-    return true;
-}

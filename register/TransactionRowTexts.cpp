@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,29 +19,39 @@ using namespace transactionrows;
 
 namespace {
 
-using TWantedText = std::pair<std::uint64_t, std::size_t>;
-
-// Orders by text id, equal ids in the order given: a radix sort over the bits the ids use, eleven
-// a pass, costs a few passes where a comparison sort of a million texts costs twenty.
-void SortByTextId(std::vector<TWantedText>& items) {
-    std::uint64_t largest = 0;
-    for (const TWantedText& item : items)
-        largest = std::max(largest, item.first);
+// Orders by key, equal keys in the order given: a radix sort, eleven bits a pass over the bits in
+// which the keys differ from the smallest, costs a few passes where a comparison sort of a million
+// items costs twenty. `spare` is working room for as many items; what it holds does not matter, as
+// each pass writes every item before the next reads it.
+template <class TKeyed> void SortByKey(std::vector<TKeyed>& items, TKeyed* spare) {
+    if (items.size() < 2) return;
+    std::uint64_t smallest = items.front().key;
+    std::uint64_t largest = smallest;
+    for (const TKeyed& item : items) {
+        smallest = std::min(smallest, item.key);
+        largest = std::max(largest, item.key);
+    }
+    const std::uint64_t span = largest - smallest;
     constexpr int kBits = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-    std::vector<TWantedText> spare(items.size());
     std::vector<std::size_t> starts(kBuckets);
-    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += kBits) {
+    TKeyed* from = items.data();
+    TKeyed* to = spare;
+    for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += kBits) {
+        const auto bucket = [smallest, shift](const TKeyed& item) {
+            return static_cast<std::size_t>(((item.key - smallest) >> shift) & (kBuckets - 1));
+        };
         std::fill(starts.begin(), starts.end(), 0);
-        for (const TWantedText& item : items)
-            ++starts[(item.first >> shift) & (kBuckets - 1)];
+        for (std::size_t i = 0; i < items.size(); ++i)
+            ++starts[bucket(from[i])];
         std::size_t at = 0;
         for (std::size_t& start : starts)
             at += std::exchange(start, at);
-        for (const TWantedText& item : items)
-            spare[starts[(item.first >> shift) & (kBuckets - 1)]++] = item;
-        items.swap(spare);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            to[starts[bucket(from[i])]++] = from[i];
+        std::swap(from, to);
     }
+    if (from != items.data()) std::copy(from, from + items.size(), items.data());
 }
 
 } // namespace
@@ -161,28 +172,73 @@ const TTransactionRows::TDescriptionLook& TTransactionRows::DescriptionLook(std:
     return found->second;
 }
 
-void TTransactionRows::ReadStoredTexts(const tavix::TTransactionRefs& entries) {
-    storedTexts_.clear();
-    storedDescriptions_.clear();
-    if (entries.textsLoaded) return;
+bool TTransactionRows::ScanEntries(const tavix::TTransactionRefs& entries, bool checkIds) {
+    foundTexts_.clear();
+    foundCursor_ = 0;
+    textsFound_ = false;
     const std::vector<tavix::TTransactionRef>& list = entries.rows;
-    std::vector<TWantedText> wanted;
-    wanted.reserve(list.size() * 2);
+    const bool withTexts = !entries.textsLoaded;
+    if (!checkIds && !withTexts) return false;
+
+    // The ids go into an open-addressing set at most half full: cheaper than sorting them.
+    std::size_t size = 64;
+    while (checkIds && size < list.size() * 2)
+        size *= 2;
+    const std::size_t mask = size - 1;
+    std::vector<std::uint64_t> slots(checkIds ? size : 0, 0);
+    bool distinct = checkIds;
+    bool zeroSeen = false;
+    const auto noteId = [&](std::uint64_t id) {
+        if (id == 0) {
+            distinct = !zeroSeen;
+            zeroSeen = true;
+            return;
+        }
+        for (std::size_t slot = static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> 32) & mask;;
+             slot = (slot + 1) & mask) {
+            if (slots[slot] == id) {
+                distinct = false;
+                return;
+            }
+            if (slots[slot] == 0) {
+                slots[slot] = id;
+                return;
+            }
+        }
+    };
+
+    std::vector<TFoundText>& wanted = foundTexts_;
+    if (withTexts) wanted.reserve(list.size() + list.size() / 4);
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
+        if (i + kPrefetchAhead < list.size()) PrefetchEntryIds(list[i + kPrefetchAhead].entry, withTexts);
         const tavix::TTransaction& entry = *list[i].entry;
-        if (!TextsStored(entry) || !Included(entry)) continue;
-        if (entry.descriptionId != 0) wanted.emplace_back(entry.descriptionId, 2 * i);
-        if (entry.commentId != 0) wanted.emplace_back(entry.commentId, 2 * i + 1);
+        if (!Included(entry)) continue;
+        if (distinct) noteId(entry.header.id);
+        if (!withTexts || !TextsStored(entry)) continue;
+        if (entry.descriptionId != 0) wanted.push_back({entry.descriptionId, 2 * i});
+        if (entry.commentId != 0) wanted.push_back({entry.commentId, 2 * i + 1});
     }
-    SortByTextId(wanted);
-    storedTexts_.resize(list.size() * 2);
-    storedDescriptions_.assign(list.size(), nullptr);
-    for (const auto& [textId, slot] : wanted) {
-        storedTexts_[slot] = StoredText(textId);
-        if (slot % 2 == 0 && !storedTexts_[slot].empty())
-            storedDescriptions_[slot / 2] = &DescriptionLook(storedTexts_[slot]);
+    if (!withTexts) return distinct;
+    std::vector<std::uint64_t>().swap(slots);
+
+    // Not value-initialised: zeroing a few tens of megabytes that the sort overwrites costs more
+    // than the sort's pass.
+    const std::unique_ptr<TFoundText[]> spare(new TFoundText[wanted.size()]);
+    SortByKey(wanted, spare.get());
+    // Each text found turns its item round: the slot becomes the key, what was found the value.
+    for (TFoundText& item : wanted) {
+        const std::uint64_t slot = item.value;
+        const auto* record = db_->FindText(item.key);
+        std::uintptr_t found = 0;
+        if (record != nullptr && !record->text.View().empty())
+            found = slot % 2 == 0 ? reinterpret_cast<std::uintptr_t>(&DescriptionLook(record->text.View()))
+                                  : reinterpret_cast<std::uintptr_t>(record);
+        item = {slot, found};
     }
+    // Back in the order of the rows, for the walk that makes them.
+    SortByKey(wanted, spare.get());
+    textsFound_ = true;
+    return distinct;
 }
 
 std::u16string_view TTransactionRows::StoredText(std::uint64_t textId) const {
@@ -195,10 +251,25 @@ TTransactionRows::TEntryLook TTransactionRows::Look(const tavix::TTransactionRef
     const tavix::TTransaction& entry = *ref.entry;
     TEntryLook look{entry, ref.netAmount, ref.runningBalance, {}, {}};
     if (!withTexts) return look;
-    if (TextsStored(entry) && index < storedTexts_.size() / 2) {
-        look.description = storedTexts_[2 * index];
-        look.comment = storedTexts_[2 * index + 1];
-        look.described = storedDescriptions_[index];
+    if (TextsStored(entry) && textsFound_ && index != SIZE_MAX) {
+        // The rows ask in the order of their indices, as the scan put the texts.
+        const std::uint64_t description = 2 * static_cast<std::uint64_t>(index);
+        while (foundCursor_ < foundTexts_.size() && foundTexts_[foundCursor_].key < description)
+            ++foundCursor_;
+        if (foundCursor_ < foundTexts_.size() && foundTexts_[foundCursor_].key == description) {
+            if (const auto* described =
+                    reinterpret_cast<const TDescriptionLook*>(foundTexts_[foundCursor_].value)) {
+                look.described = described;
+                look.description = described->text.view();
+            }
+            ++foundCursor_;
+        }
+        if (foundCursor_ < foundTexts_.size() && foundTexts_[foundCursor_].key == description + 1) {
+            using TTextRecord = tavix::TCoreDB::TTextRecord;
+            if (const auto* record = reinterpret_cast<const TTextRecord*>(foundTexts_[foundCursor_].value))
+                look.comment = record->text.View();
+            ++foundCursor_;
+        }
     } else if (TextsStored(entry)) {
         look.description = StoredText(entry.descriptionId);
         look.comment = StoredText(entry.commentId);

@@ -140,17 +140,16 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
     AddSectionRows(tree);
     // Into an empty tree every row is new: entries of distinct ids need no look-up of their key.
     freshTree_ = startedEmpty;
-    freshDistinct_ = startedEmpty && DistinctIds(entries);
+    freshDistinct_ = ScanEntries(entries, startedEmpty);
     freshGroups_.clear();
-    ReadStoredTexts(entries);
     const std::vector<tavix::TTransactionRef>& list = entries.rows;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
         if (Included(*list[i].entry)) AddEntryRow(tree, list[i], i);
     }
-    // Needed only while the rows are made: 24 bytes a row that the register would otherwise hold.
-    std::vector<std::u16string_view>().swap(storedTexts_);
-    std::vector<const TDescriptionLook*>().swap(storedDescriptions_);
+    // Needed only while the rows are made: memory that the register would otherwise hold.
+    std::vector<TFoundText>().swap(foundTexts_);
+    textsFound_ = false;
     freshTree_ = freshDistinct_ = false;
     freshGroups_.clear();
     // Sections and days that lost every entry count nothing: the Total must not add stale sums.
@@ -163,7 +162,10 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
     }
     SumTransactionGroupTotals(tree, tree.Root(), DisplayCurrencyId, &db);
     FillTotalRow(tree);
-    DeleteUnmarkedRows(tree, tree.Root());
+    // Into an empty tree without a search every row is marked, and the walk over a million rows to
+    // find none unmarked is not free. A search unmarks the rows that do not match it, and the
+    // group rows left without rows.
+    if (!startedEmpty || !SearchText.empty()) DeleteUnmarkedRows(tree, tree.Root());
     SortTree(tree);
     if (HasSections()) FillDayBalances(tree);
     SetStripeFlags(tree, tree.Root(), true);

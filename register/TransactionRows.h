@@ -142,13 +142,24 @@ private:
     // Texts are read only when asked for: a row that is not filled again needs none.
     TEntryLook Look(const tavix::TTransactionRef& ref, bool withTexts, std::size_t index = SIZE_MAX) const;
     std::u16string_view StoredText(std::uint64_t textId) const;
-    // The texts of the stored entries a full rebuild shows, two per row of the list (description
-    // and comment), read in the order of their ids: the data base keeps its texts in one sorted
-    // vector, and lookups in that order share its cache lines where lookups in date order do not.
-    // The descriptions' looks are made there too, as they read every character.
-    void ReadStoredTexts(const tavix::TTransactionRefs& entries);
-    std::vector<std::u16string_view> storedTexts_;
-    std::vector<const TDescriptionLook*> storedDescriptions_;
+    // One pass over the entries a full rebuild shows, for what it needs of them all before the
+    // rows are made: whether their ids are distinct (when `checkIds`) and the stored texts, two per
+    // row (description and comment). The texts are read in the order of their ids, as the data
+    // base keeps them in one sorted vector and lookups in that order share its cache lines, and
+    // then put back in the order of the rows, which read them one after the other. The
+    // descriptions' looks are made there too, as they read every character. Returns whether the
+    // ids are distinct (false when not checked).
+    bool ScanEntries(const tavix::TTransactionRefs& entries, bool checkIds);
+    // While the scan runs, a wanted text's id and its row's slot (twice the row's index, plus one
+    // for the comment); after it, in the order of the slots, a slot and what was found there: a
+    // description's look or a comment's stored record. The cursor walks it along with the rows.
+    struct TFoundText {
+        std::uint64_t key;
+        std::uint64_t value;
+    };
+    std::vector<TFoundText> foundTexts_;
+    mutable std::size_t foundCursor_ = 0;
+    bool textsFound_ = false;
     // Whether the transaction's texts are in the data base rather than in the transaction.
     bool TextsStored(const tavix::TTransaction& entry) const {
         return !textsLoaded_ && entry.isOccurrence == 0;
@@ -158,8 +169,6 @@ private:
     void AddEntryRow(TVTNodeTree& tree, const tavix::TTransactionRef& ref, std::size_t index);
     // The group row of a reference below the parent, added when missing.
     TVTNode* GroupNode(TVTNodeTree& tree, TVTNode* parent, std::uint64_t id, std::int32_t groupType);
-    // True when no two entries the rebuild shows share an id.
-    bool DistinctIds(const tavix::TTransactionRefs& entries) const;
     // A rebuild into an empty tree, and whether its entries' ids are distinct as well.
     bool freshTree_ = false;
     bool freshDistinct_ = false;

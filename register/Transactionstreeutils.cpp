@@ -288,6 +288,13 @@ void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currenc
             if (row.Credit != 0) row.SetCellText(kColCredit, db->FormatAmount(row.Credit, currencyId, true));
         }
     }
+    // The shares need a pass over the children again: only when a column shows them. Every row
+    // of the tree has the cells of the tree's visible columns.
+    const auto& columns = tree.Columns();
+    const bool showsShare = std::any_of(columns.begin(), columns.end(), [](const TVTHeaderColumn& column) {
+        return column.Visible && column.Tag == kColShare;
+    });
+    if (!showsShare) return;
     for (const auto& childNode : node->Children) {
         VTRow& child = childNode->Row;
         int share = 0;

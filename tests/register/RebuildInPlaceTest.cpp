@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -462,6 +463,110 @@ TEST_F(RebuildInPlace, StoredChangesGiveTheRowsOfAFreshRebuildFromCopies) {
         freshRows.RebuildTree(fresh, *db, List());
         EXPECT_EQ(Dump(kept), Dump(fresh));
     }
+}
+
+// A rebuild from the data base's own rows reads their texts in one pass ordered by text id and
+// hands them back in the order of the rows. Over many rows whose texts are shared, unique, long,
+// empty or missing, with occurrences that hold their own texts among them and rows listed twice,
+// the rows it makes must be those a rebuild makes from copies that hold their texts.
+TEST_F(RebuildInPlace, RowsFromStoredEntriesAreTheRowsFromCopies) {
+    std::mt19937 random(48);
+    const auto pick = [&random](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+    const std::u16string shared[] = {u"", u"Fruit stand", u"A description longer than a cell holds", u"Pay",
+                                     u"x"};
+    const std::uint64_t accounts[] = {cash, bank, card, 0};
+    const std::uint64_t categories[] = {0, fruit, groceries, food, salary};
+    for (int i = 0; i < 2500; ++i) {
+        TTransaction entry;
+        entry.date = Day(-5 + static_cast<int>(pick(11)));
+        entry.sourceAccount = accounts[pick(4)];
+        entry.targetAccount = entry.sourceAccount == 0 ? accounts[pick(3)] : accounts[pick(4)];
+        if (entry.targetAccount == entry.sourceAccount) entry.targetAccount = 0;
+        entry.amountOut = entry.sourceAccount != 0 ? 1 + static_cast<double>(pick(100000)) / 100 : 0;
+        entry.amountIn = entry.targetAccount != 0 ? 1 + static_cast<double>(pick(100000)) / 100 : 0;
+        entry.status = pick(6) == 0 ? kTransactionUncleared : kTransactionCleared;
+        entry.category = categories[pick(5)];
+        entry.description = pick(3) == 0
+                                ? u"Item " + std::u16string(1, static_cast<char16_t>(u'a' + pick(26))) +
+                                      std::u16string(pick(20), u'z')
+                                : shared[pick(5)];
+        if (pick(4) == 0) entry.comment = pick(2) == 0 ? std::u16string(u"note") : std::u16string(30, u'c');
+        ASSERT_NE(db->AddTransaction(entry), 0u);
+    }
+    TTransactionQuery query;
+    query.firstDay = Day(-5);
+    query.lastDay = Day(5);
+
+    struct Shape {
+        const char* name;
+        bool occurrences;
+        bool twice;
+    };
+    const Shape shapes[] = {{"the query's rows", false, false},
+                            {"occurrences among them", true, false},
+                            {"rows listed twice", false, true},
+                            {"both", true, true}};
+    struct Layout {
+        const char* name;
+        TRegisterContent content;
+        TRegisterGrouping grouping;
+        std::u16string search;
+    };
+    const Layout layouts[] = {
+        {"sections by category", {false, true, true, false, true, true}, {.ByCategory = true}, u""},
+        {"days", {true, false, false, false, true, true}, {}, u""},
+        {"one list by description", {false, false, false, false, true, true}, {.ByDescription = true}, u""},
+        {"a search", {false, true, true, false, true, true}, {.ByCategory = true}, u"ITEM"},
+    };
+    for (const Shape& shape : shapes)
+        for (const Layout& layout : layouts) {
+            SCOPED_TRACE(shape.name);
+            SCOPED_TRACE(layout.name);
+            content = layout.content;
+            grouping = layout.grouping;
+            searchText = layout.search;
+            TTransactionRefs refs;
+            db->QueryTransactionRefs(refs, eur, query);
+            std::vector<TTransaction> copies = List();
+            ASSERT_EQ(refs.rows.size(), copies.size());
+            ASSERT_GT(copies.size(), 2000u);
+            if (shape.occurrences) {
+                // Occurrences hold their own texts; one takes the id of a stored entry.
+                refs.occurrences.reserve(40);
+                for (std::size_t i = 0; i < 40; ++i) {
+                    TTransaction occurrence = copies[pick(copies.size())];
+                    occurrence.isOccurrence = 1;
+                    occurrence.scheduleId = 77;
+                    occurrence.header.id = i == 0 ? copies.front().header.id : 900000 + i;
+                    occurrence.description = i % 2 == 0 ? u"Rent" : u"";
+                    occurrence.comment = i % 3 == 0 ? u"monthly" : u"";
+                    refs.occurrences.push_back(occurrence);
+                    const std::size_t at = pick(copies.size());
+                    copies.insert(copies.begin() + static_cast<std::ptrdiff_t>(at), occurrence);
+                    refs.rows.insert(
+                        refs.rows.begin() + static_cast<std::ptrdiff_t>(at),
+                        {&refs.occurrences.back(), occurrence.netAmount, occurrence.runningBalance});
+                }
+            }
+            if (shape.twice)
+                for (std::size_t i = 0; i < 3; ++i) {
+                    const std::size_t from = pick(copies.size());
+                    copies.push_back(copies[from]);
+                    refs.rows.push_back(refs.rows[from]);
+                }
+
+            TVTNodeTree stored;
+            TTransactionRows storedRows;
+            Configure(storedRows, stored);
+            storedRows.RebuildTree(stored, *db, refs);
+
+            TVTNodeTree copied;
+            TTransactionRows copiedRows;
+            Configure(copiedRows, copied);
+            copiedRows.RebuildTree(copied, *db, copies);
+            ASSERT_GT(copied.NodeCount(), 100u);
+            EXPECT_EQ(Dump(stored), Dump(copied));
+        }
 }
 
 } // namespace
