@@ -1,6 +1,7 @@
 #include "ReportCollect.h"
 
 #include "DataBase.h"
+#include "QuerySupport.h"
 
 #include <algorithm>
 #include <functional>
@@ -151,33 +152,41 @@ std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
     }
 }
 
-TReportRow RowOf(const TTransaction& entry, double net, double balance, bool owned, int grouping) {
+TReportFields FieldsOf(const TTransaction& entry, int grouping) {
+    TReportFields fields;
+    fields.id = entry.header.id;
+    fields.sourceAccount = entry.sourceAccount;
+    fields.targetAccount = entry.targetAccount;
+    fields.reference = ReferenceOf(entry, grouping);
+    fields.amountOut = entry.amountOut;
+    fields.amountIn = entry.amountIn;
+    fields.quantity = entry.quantity;
+    fields.date = entry.date;
+    fields.status = entry.status;
+    return fields;
+}
+
+TReportRow RowOf(const TTransaction* entry, double net, double balance, bool owned,
+                 const TReportFields& fields) {
     TReportRow row;
-    row.entry = &entry;
+    row.entry = entry;
     row.netAmount = net;
     row.runningBalance = balance;
-    row.id = entry.header.id;
-    row.sourceAccount = entry.sourceAccount;
-    row.targetAccount = entry.targetAccount;
-    row.reference = ReferenceOf(entry, grouping);
-    row.amountOut = entry.amountOut;
-    row.amountIn = entry.amountIn;
-    row.quantity = entry.quantity;
-    row.date = entry.date;
-    row.status = entry.status;
+    row.id = fields.id;
+    row.sourceAccount = fields.sourceAccount;
+    row.targetAccount = fields.targetAccount;
+    row.reference = fields.reference;
+    row.amountOut = fields.amountOut;
+    row.amountIn = fields.amountIn;
+    row.quantity = fields.quantity;
+    row.date = fields.date;
+    row.status = fields.status;
     row.owned = owned;
     return row;
 }
 
-// Asks for the cache lines of a transaction read a few rows later, so that the reads of scattered
-// entries overlap instead of waiting one after the other. Only the lines of the fields RowOf reads:
-// the texts and working values after them would only take memory bandwidth.
-void PrefetchEntry(const TTransaction* entry) {
-    const char* bytes = reinterpret_cast<const char*>(entry);
-    const char* last = reinterpret_cast<const char*>(&entry->status);
-    for (const char* line = bytes; line < last; line += 64)
-        __builtin_prefetch(line);
-    __builtin_prefetch(last);
+TReportRow RowOf(const TTransaction& entry, double net, double balance, bool owned, int grouping) {
+    return RowOf(&entry, net, balance, owned, FieldsOf(entry, grouping));
 }
 
 } // namespace
@@ -222,13 +231,23 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
             result.rows.push_back(RowOf(copy, copy.netAmount, copy.runningBalance, true, request.grouping));
         return;
     }
+    std::vector<TReportFields>& fields = result.fields;
+    fields.clear();
+    // Room for every stored row; room for a far larger data base than this one goes back.
+    const std::size_t most = db.EntryCount(tavix::kTableTransactions);
+    if (fields.capacity() > 2 * most + 4096) std::vector<TReportFields>().swap(fields);
+    tavix::ReserveLarge(fields, most);
+    const int grouping = request.grouping;
+    query.onListed = [&fields, grouping](const TTransaction& row) {
+        fields.push_back(FieldsOf(row, grouping));
+    };
     db.QueryTransactionRefs(result.stored, result.viewCurrency, query);
-    result.rows.reserve(result.openings.size() + result.stored.rows.size());
+    const std::vector<tavix::TTransactionRef>& refs = result.stored.rows;
+    const std::vector<std::uint32_t>& listedAt = result.stored.listedAt;
+    tavix::ReserveLarge(result.rows, result.openings.size() + refs.size());
     for (const TTransaction& opening : result.openings)
         result.rows.push_back(
             RowOf(opening, opening.netAmount, opening.runningBalance, true, request.grouping));
-    constexpr std::size_t kAhead = 8;
-    const std::vector<tavix::TTransactionRef>& refs = result.stored.rows;
     // A row is an occurrence when it points into the query's own list of them; this spares reading
     // the flag at the far end of every transaction.
     const std::vector<TTransaction>& occurrences = result.stored.occurrences;
@@ -237,11 +256,14 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
         return !occurrences.empty() && !before(entry, occurrences.data()) &&
                before(entry, occurrences.data() + occurrences.size());
     };
+    // The fields are read in date order, scattered over their list: a row a few places ahead is
+    // asked for meanwhile.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < refs.size(); ++i) {
-        if (i + kAhead < refs.size()) PrefetchEntry(refs[i + kAhead].entry);
+        if (i + kAhead < refs.size()) __builtin_prefetch(&fields[listedAt[i + kAhead]]);
         const tavix::TTransactionRef& ref = refs[i];
-        result.rows.push_back(
-            RowOf(*ref.entry, ref.netAmount, ref.runningBalance, isOccurrence(ref.entry), request.grouping));
+        result.rows.push_back(RowOf(ref.entry, ref.netAmount, ref.runningBalance, isOccurrence(ref.entry),
+                                    fields[listedAt[i]]));
     }
 }
 

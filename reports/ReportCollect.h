@@ -76,6 +76,21 @@ struct TReportRow {
     bool IsTransfer() const { return sourceAccount != 0 && targetAccount != 0; }
 };
 
+// What a row takes from its transaction, gathered while the query reads the store in storage
+// order: the rows come in date order from all over memory, and one line of these per row is
+// read sooner than the four or five lines of each transaction.
+struct alignas(64) TReportFields {
+    std::uint64_t id = 0;
+    std::uint64_t sourceAccount = 0;
+    std::uint64_t targetAccount = 0;
+    std::uint64_t reference = 0;
+    double amountOut = 0;
+    double amountIn = 0;
+    double quantity = 0;
+    tavix::ADate date{};
+    std::uint8_t status = 0;
+};
+
 // The same collection as TCollectedReport without a copy of each transaction: a large data base
 // gives a report hundreds of thousands of rows, and copying whole transactions cost most of its
 // build.
@@ -98,6 +113,9 @@ struct TCollectedRows {
     tavix::TTransactionRefs stored;
     std::vector<tavix::TTransaction> openings;
     std::vector<tavix::TTransaction> copies;
+    // Working room of the collection, kept for the next report: 64 bytes a stored transaction,
+    // given back when the data base holds less than half as many.
+    std::vector<TReportFields> fields;
 };
 
 // Balance figures start from the beginning of the records.

@@ -2,6 +2,7 @@
 
 #include "DataBase.h"
 #include "QtStrings.h"
+#include "QuerySupport.h"
 #include "ReportCollect.h"
 #include "Utils.h"
 
@@ -126,7 +127,10 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
     report.Reset();
     report.grouping = request.periodGrouping;
     report.currentDay = request.firstDay;
-    if (figures != nullptr) figures->assign(count, {});
+    if (figures != nullptr) {
+        tavix::ReserveLarge(*figures, count);
+        figures->assign(count, {});
+    }
 
     std::unordered_map<std::u16string, std::uint64_t> descriptionNumbers;
     std::vector<std::u16string> descriptions{request.labels.none};

@@ -1,6 +1,11 @@
 #include "QuerySupport.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tavix {
 
@@ -14,6 +19,20 @@ double OpeningBalance(const TTavixDB& db, const TIdSet& accounts, uint64_t displ
             static_cast<double>(account.initialBalance * db.GetExRate(account.currencyId, displayCurrency));
     }
     return balance;
+}
+
+void AdviseHugePages(const void* data, size_t bytes) {
+#if defined(__linux__)
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t last = (start + bytes) & ~(kHugePage - 1);
+    // A hint only: where it is refused, the room works in small pages.
+    if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 void SortByDateThenId(std::vector<const TTransaction*>& rows) {

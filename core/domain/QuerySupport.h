@@ -14,6 +14,18 @@
 
 namespace tavix {
 
+// Asks the system to back [data, data + bytes) with huge pages where whole ones fit: a hint for
+// fresh room of many megabytes, which is otherwise faulted in and cleared 4 KiB at a time.
+void AdviseHugePages(const void* data, size_t bytes);
+
+// Room for `count` items; room newly taken for a large list is advised into huge pages before it
+// is written.
+template <typename T> void ReserveLarge(std::vector<T>& items, size_t count) {
+    if (count <= items.capacity()) return;
+    items.reserve(count);
+    AdviseHugePages(items.data(), items.capacity() * sizeof(T));
+}
+
 // The hidden test of the queries: a row is passed over when all its accounts are hidden, or one
 // of its references is.
 class HiddenRowTest {
@@ -218,7 +230,10 @@ std::span<const T> OrderByDateThenId(std::vector<T>& items, std::vector<T>& deal
     size_t start = 0;
     for (size_t& day : dayStarts)
         start += std::exchange(day, start);
-    if (dealt.size() < count) dealt.resize(count);
+    if (dealt.size() < count) {
+        ReserveLarge(dealt, count);
+        dealt.resize(count);
+    }
     for (const T& item : items)
         dealt[dayStarts[dayOf(item)]++] = item;
     // Each day's start has moved on to the next day's.
@@ -248,6 +263,7 @@ template <typename F>
 void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences,
                         std::vector<TBaseEntry*>& stored, F&& f) {
     stored.clear();
+    ReserveLarge(stored, db.EntryCount(kTableTransactions));
     db.ListEntries(kTypeTransaction, kTableTransactions, stored);
     for (const TBaseEntry* entry : stored)
         f(static_cast<const TTransaction&>(*entry));
@@ -258,6 +274,14 @@ template <typename F>
 void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences, F&& f) {
     std::vector<TBaseEntry*> stored;
     ForEachTransaction(db, occurrences, stored, f);
+}
+
+// Asks for every cache line of a transaction that will be read shortly.
+inline void PrefetchTransaction(const TTransaction* row) {
+    const char* bytes = reinterpret_cast<const char*>(row);
+    for (size_t offset = 0; offset < sizeof(TTransaction); offset += 64)
+        __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + sizeof(TTransaction) - 1);
 }
 
 // Uncleared transactions dated today or earlier count in no balance.

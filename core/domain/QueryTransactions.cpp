@@ -10,7 +10,8 @@ namespace tavix {
 
 template <typename Reserve, typename Keep>
 void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery& query,
-                                     std::vector<TTransaction>& occurrences, Reserve&& reserve, Keep&& keep) {
+                                     std::vector<TTransaction>& occurrences, bool readsRows,
+                                     Reserve&& reserve, Keep&& keep) {
     if (query.lastDay < query.firstDay) std::swap(query.firstDay, query.lastDay);
     const ADate start = query.firstDay;
     const ADate end = query.lastDay;
@@ -29,7 +30,9 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     // net amount and whether the filter keeps it, for the filter does not depend on the order.
     // Only the keys are sorted, so rows scattered over a large store are not read again in date
     // order until the kept ones are handed out.
-    enum : uint8_t { kCounted = 1, kKept = 2 };
+    constexpr uint32_t kCounted = 1;
+    constexpr uint32_t kKept = 2;
+    constexpr uint32_t kFlagBits = 2;
     HiddenRowTest hidden(*this);
     ReferenceFilter references{{*this, query.categories},
                                {*this, query.familyMembers},
@@ -58,7 +61,7 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     if (room.keys.capacity() > 2 * most + 4096) room = {};
     std::vector<QueryKey>& keys = room.keys;
     keys.clear();
-    keys.reserve(most);
+    ReserveLarge(keys, most);
     size_t keptCount = 0;
     // Up to firstLate the keys' ids rise, as the store lists its rows; the occurrences come after.
     size_t firstLate = SIZE_MAX;
@@ -80,11 +83,15 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
         const bool kept = passes(row) && (!query.alsoKeeps || query.alsoKeeps(row, net));
         // A row that neither counts nor shows changes nothing for the rows around it.
         if (!counted && !kept) return;
-        keptCount += kept ? 1 : 0;
+        const auto listed = static_cast<uint32_t>(keptCount);
+        if (kept) {
+            ++keptCount;
+            if (query.onListed) query.onListed(row);
+        }
         if (firstLate == SIZE_MAX && !keys.empty() && row.header.id <= lastId) firstLate = keys.size();
         lastId = row.header.id;
-        keys.push_back(
-            {&row, net, row.date.count, static_cast<uint8_t>((counted ? kCounted : 0) | (kept ? kKept : 0))});
+        keys.push_back({&row, net, row.date.count,
+                        (listed << kFlagBits) | (counted ? kCounted : 0) | (kept ? kKept : 0)});
     });
     const std::span<const QueryKey> ordered = OrderByDateThenId(
         keys, room.dealt, room.dayStarts, firstLate, [](const QueryKey& key) { return key.date; },
@@ -93,9 +100,15 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     // In date order: running balances, then the kept rows. A row the filter drops still moves the
     // balance of the rows after it.
     reserve(keptCount);
-    for (const QueryKey& key : ordered) {
-        if ((key.flags & kCounted) != 0) balance += key.net;
-        if ((key.flags & kKept) != 0) keep(*key.row, key.net, balance);
+    // Rows come in date order from all over the store: a row read by keep is asked for a few keys
+    // ahead, so that the waits for memory overlap instead of following one another.
+    constexpr size_t kAhead = 6;
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        if (readsRows && i + kAhead < ordered.size()) PrefetchTransaction(ordered[i + kAhead].row);
+        const QueryKey& key = ordered[i];
+        if ((key.listedAndFlags & kCounted) != 0) balance += key.net;
+        if ((key.listedAndFlags & kKept) != 0)
+            keep(*key.row, key.net, balance, key.listedAndFlags >> kFlagBits);
     }
     queryRoom_ = std::move(room);
 }
@@ -107,8 +120,8 @@ int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>& result, uint64_t 
     const bool loadTags = !query.tags.empty();
     const bool skipTexts = query.skipTexts;
     QueryKeptTransactions(
-        displayCurrency, query, occurrences, [&](size_t count) { result.reserve(count); },
-        [&](const TTransaction& row, double net, double balance) {
+        displayCurrency, query, occurrences, true, [&](size_t count) { ReserveLarge(result, count); },
+        [&](const TTransaction& row, double net, double balance, uint32_t) {
             result.push_back(row);
             TTransaction& copy = result.back();
             copy.netAmount = net;
@@ -125,11 +138,18 @@ int32_t TTavixDB::QueryTransactions(std::vector<TTransaction>& result, uint64_t 
 int32_t TTavixDB::QueryTransactionRefs(TTransactionRefs& result, uint64_t displayCurrency,
                                        TTransactionQuery query) {
     result.rows.clear();
+    result.listedAt.clear();
     result.textsLoaded = false;
+    const bool numbered = static_cast<bool>(query.onListed);
     QueryKeptTransactions(
-        displayCurrency, query, result.occurrences, [&](size_t count) { result.rows.reserve(count); },
-        [&](const TTransaction& row, double net, double balance) {
+        displayCurrency, query, result.occurrences, false,
+        [&](size_t count) {
+            result.rows.reserve(count);
+            if (numbered) result.listedAt.reserve(count);
+        },
+        [&](const TTransaction& row, double net, double balance, uint32_t listed) {
             result.rows.push_back({&row, net, balance});
+            if (numbered) result.listedAt.push_back(listed);
         });
     return static_cast<int32_t>(result.rows.size());
 }

@@ -283,18 +283,21 @@ protected:
     const TAccount* FindAccount(uint64_t id) const;
 
 private:
-    // The rows of QueryTransactions in date order, each handed to keep(row, net, balance) after
-    // reserve(count); the occurrences made for the period go to `occurrences`, which must outlive
-    // the rows handed out.
+    // The rows of QueryTransactions in date order, each handed to keep(row, net, balance, listed)
+    // after reserve(count), `listed` being the row's place in the query's onListed sequence; the
+    // occurrences made for the period go to `occurrences`, which must outlive the rows handed out.
+    // With readsRows keep reads each row, and rows a few places ahead are fetched meanwhile.
     template <typename Reserve, typename Keep>
     void QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery& query,
-                               std::vector<TTransaction>& occurrences, Reserve&& reserve, Keep&& keep);
-    // A row of that query on its way into date order.
+                               std::vector<TTransaction>& occurrences, bool readsRows, Reserve&& reserve,
+                               Keep&& keep);
+    // A row of that query on its way into date order. The flags share a word with the row's place
+    // among the kept rows, so that the key stays 24 bytes.
     struct QueryKey {
         const TTransaction* row = nullptr;
         double net = 0;
         int32_t date = 0;
-        uint8_t flags = 0;
+        uint32_t listedAndFlags = 0;
     };
     // Its working lists, kept from one query to the next (see QueryTransactions.cpp).
     struct QueryRoom {

@@ -42,6 +42,12 @@ struct TTransactionQuery {
     // is copied, so what the caller would drop costs no copy; a row it refuses still moves the
     // running balance of the rows after it.
     std::function<bool(const TTransaction& row, double net)> alsoKeeps{};
+    // Called for every row the query hands out, once, in the order the store lists them (stored
+    // rows by id, then the occurrences), while the row is being read anyway; empty: none. A caller
+    // that wants a few fields of each row takes them here from memory read in order, instead of
+    // from rows scattered over memory once they come in date order. QueryTransactionRefs then tells
+    // each row's place in that sequence (TTransactionRefs::listedAt).
+    std::function<void(const TTransaction& row)> onListed{};
 };
 
 // One row of QueryTransactionRefs: the transaction where the data base keeps it, with the query's
@@ -61,6 +67,9 @@ struct TTransactionRefs {
     std::vector<TTransaction> occurrences;
     // Whether every row's transaction holds its texts, as copies made by a query do.
     bool textsLoaded = false;
+    // With the query's onListed: rows[i] was the listedAt[i]-th row handed to it, from 0; empty
+    // otherwise.
+    std::vector<uint32_t> listedAt;
 
     // Rows for copies that hold their texts and figures, valid while the copies live.
     static TTransactionRefs Of(const std::vector<TTransaction>& transactions);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 
@@ -297,6 +299,137 @@ TEST_F(ReportCollect, RowsGiveWhatCopiesGive) {
             EXPECT_EQ(listed[i].amountOut, copies.transactions[i].amountOut);
         }
     }
+}
+
+// The rows take their fields as the query lists the store and find them again in date order; the
+// copies are read in date order from the copies themselves. Over random stores both must agree
+// field for field and bit for bit, for every kind of report, as the administrator and as a user
+// from whom some entries are hidden.
+TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
+    enum class Entered { Shuffled, ByDate, AgainstDate };
+    auto user = std::make_unique<TUser>();
+    user->name = u"Ann";
+    const std::uint64_t ann = db->AddEntry(user, NewEntryId());
+    user = std::make_unique<TUser>();
+    user->name = u"Bob";
+    const std::uint64_t bob = db->AddEntry(user, NewEntryId());
+    const std::uint64_t member = AddCategory(u"Me", kRootFamilyMembers);
+    const std::uint64_t house = AddCategory(u"House", kRootProjects);
+    const std::uint64_t accounts[] = {cash, bank, card, secret, 0};
+    const std::uint64_t references[] = {0, food, groceries, fruit, salary};
+    const std::uint8_t statuses[] = {kTransactionCleared, kTransactionUncleared, kTransactionReconciled};
+
+    const struct {
+        int type;
+        int grouping;
+        bool filterBar;
+    } requests[] = {
+        {kSummaryExpense, kByCategory, false},     {kSummaryIncome, kByPayee, false},
+        {kTrendExpense, kByFamilyMember, false},   {kTrendIncome, kByProject, false},
+        {kTrendCashFlow, kByIncomeExpense, false}, {kTrendBalance, kByAccount, false},
+        {kTrendBalance, kByIncomeExpense, false},  {kSummaryExpense, kByIncomeExpense, true},
+        {kTrendExpense, kByCategory, true},
+    };
+    const Entered orders[] = {Entered::Shuffled, Entered::ByDate, Entered::AgainstDate};
+    for (const Entered entered : orders)
+        for (const std::uint32_t seed : {1u, 2u}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "entered " << static_cast<int>(entered) << ", seed " << seed);
+            std::mt19937 random(seed);
+            const auto pick = [&](const auto& from) { return from[random() % std::size(from)]; };
+            std::uniform_real_distribution<double> amount(0.01, 900);
+            std::vector<int> days(300);
+            for (int& day : days)
+                day = static_cast<int>(random() % 200);
+            if (entered == Entered::ByDate) std::sort(days.begin(), days.end());
+            if (entered == Entered::AgainstDate) std::sort(days.rbegin(), days.rend());
+            db->currentUser = 0;
+            for (const int day : days) {
+                TTransaction t;
+                t.date = ADate{Ymd(2024, 1, 1).count + day};
+                t.sourceAccount = pick(accounts);
+                t.targetAccount = pick(accounts);
+                if (t.sourceAccount == t.targetAccount) t.targetAccount = 0;
+                if (t.sourceAccount == 0 && t.targetAccount == 0) t.sourceAccount = cash;
+                // Transfers across currencies move different amounts on their two sides.
+                t.amountOut = t.sourceAccount != 0 ? amount(random) : 0;
+                t.amountIn = t.targetAccount != 0 ? amount(random) : 0;
+                t.quantity = static_cast<double>(random() % 4);
+                t.status = pick(statuses);
+                t.category = pick(references);
+                t.payee = random() % 3 == 0 ? shop : employer;
+                t.familyMember = random() % 2 == 0 ? member : 0;
+                t.project = random() % 2 == 0 ? house : 0;
+                if (random() % 13 == 0) t.loanId = 777;
+                if (random() % 9 == 0) t.SetAccess(0, 1, bob);
+                Store(t);
+            }
+            for (int i = 0; i < 4; ++i) {
+                TSplit split;
+                split.date = ADate{Ymd(2024, 1, 1).count + static_cast<int>(random() % 200)};
+                split.status = pick(statuses);
+                for (int part = 0; part < 3; ++part) {
+                    TTransaction piece;
+                    piece.sourceAccount = random() % 2 == 0 ? cash : card;
+                    piece.amountOut = amount(random);
+                    piece.category = pick(references);
+                    split.parts.push_back(piece);
+                }
+                ASSERT_TRUE(db->AddSplit(split));
+            }
+            TScheduledTransaction rent;
+            rent.sourceAccount = bank;
+            rent.amountOut = amount(random);
+            rent.category = groceries;
+            rent.recurrence.kind = TRecurrence::kEveryNDays;
+            rent.recurrence.number = 3 + static_cast<int>(random() % 5);
+            rent.recurrence.startDate = ADate{kToday.count + static_cast<int>(random() % 10)};
+            ASSERT_NE(db->AddScheduledTransaction(rent), 0u);
+
+            for (const std::uint64_t who : {std::uint64_t{0}, ann}) {
+                SCOPED_TRACE(who == 0 ? "administrator" : "plain user");
+                db->currentUser = who;
+                for (const auto& r : requests) {
+                    SCOPED_TRACE(::testing::Message() << "type " << r.type << ", grouping " << r.grouping);
+                    TCollectRequest request = Request(r.type, r.grouping);
+                    request.periodFirst = Ymd(2024, 2, 1);
+                    request.periodLast = Ymd(2024, 8, 31);
+                    request.hiddenAccounts = true;
+                    request.filterBarShown = r.filterBar;
+                    request.accounts = {bank, card};
+                    if (r.filterBar) request.categories = {food};
+                    TCollectedReport copies;
+                    CollectReportTransactions(*db, request, copies);
+                    TCollectedRows rows;
+                    CollectReportRows(*db, request, rows);
+                    ASSERT_EQ(rows.rows.size(), copies.transactions.size());
+                    EXPECT_EQ(rows.openingEntries, copies.openingEntries);
+                    for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+                        SCOPED_TRACE(::testing::Message() << "row " << i);
+                        const TReportRow& row = rows.rows[i];
+                        const TTransaction& copy = copies.transactions[i];
+                        const std::uint64_t reference[] = {
+                            0, copy.category, copy.familyMember, copy.payee, copy.project, 0, 0};
+                        // Each query numbers the occurrences it makes anew.
+                        if (copy.isOccurrence == 0) {
+                            EXPECT_EQ(row.id, copy.header.id);
+                        }
+                        EXPECT_EQ(row.id, row.entry->header.id);
+                        EXPECT_EQ(row.sourceAccount, copy.sourceAccount);
+                        EXPECT_EQ(row.targetAccount, copy.targetAccount);
+                        EXPECT_EQ(row.reference, reference[r.grouping]);
+                        EXPECT_EQ(row.amountOut, copy.amountOut);
+                        EXPECT_EQ(row.amountIn, copy.amountIn);
+                        EXPECT_EQ(row.quantity, copy.quantity);
+                        EXPECT_EQ(row.date, copy.date);
+                        EXPECT_EQ(row.status, copy.status);
+                        EXPECT_EQ(row.netAmount, copy.netAmount);
+                        EXPECT_EQ(row.runningBalance, copy.runningBalance);
+                        EXPECT_EQ(row.owned, i < copies.openingEntries || copy.isOccurrence != 0);
+                    }
+                }
+            }
+        }
 }
 
 // Occurrences of a schedule ahead of today are the collection's own; the stored rows are the data

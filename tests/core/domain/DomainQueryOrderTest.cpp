@@ -258,6 +258,37 @@ protected:
             EXPECT_EQ(refs.rows[i].netAmount, expected[i].net);
             EXPECT_EQ(refs.rows[i].runningBalance, expected[i].balance);
         }
+        // A caller that takes its fields as the store lists the rows finds each row by the number
+        // the query gives it, and gets the same rows.
+        TTransactionQuery listing = query;
+        std::vector<const TTransaction*> listed;
+        listing.onListed = [&](const TTransaction& row) { listed.push_back(&row); };
+        TTransactionRefs numbered;
+        ASSERT_EQ(db.QueryTransactionRefs(numbered, currency, listing),
+                  static_cast<int32_t>(expected.size()));
+        EXPECT_TRUE(refs.listedAt.empty());
+        ASSERT_EQ(listed.size(), expected.size());
+        ASSERT_EQ(numbered.listedAt.size(), expected.size());
+        std::vector<bool> seen(listed.size(), false);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "numbered row " << i);
+            const uint32_t at = numbered.listedAt[i];
+            ASSERT_LT(at, listed.size());
+            EXPECT_FALSE(seen[at]);
+            seen[at] = true;
+            // Occurrences live in each query's own list: the same one by place.
+            const TTransaction* entry = numbered.rows[i].entry;
+            EXPECT_EQ(listed[at], entry);
+            EXPECT_EQ(entry->header.id, expected[i].entry->header.id);
+            EXPECT_EQ(entry->isOccurrence, expected[i].entry->isOccurrence);
+            EXPECT_EQ(numbered.rows[i].runningBalance, expected[i].balance);
+        }
+        // Stored rows are listed by rising id, the occurrences after them.
+        for (size_t at = 1; at < listed.size(); ++at)
+            if (listed[at]->isOccurrence == 0) {
+                EXPECT_EQ(listed[at - 1]->isOccurrence, 0) << at;
+                EXPECT_LT(listed[at - 1]->header.id, listed[at]->header.id) << at;
+            }
         // The copies come in the same order, with the same figures.
         std::vector<TTransaction> copies;
         ASSERT_EQ(db.QueryTransactions(copies, currency, query), static_cast<int32_t>(expected.size()));
