@@ -61,10 +61,12 @@ void TFormEditBudget::FillFilterList(bool exclude) {
         if (kind == tavix::kBudgetFilterAccount) {
             if (entry->header.typeCode != tavix::kTypeAccount) return std::nullopt;
             const auto& account = static_cast<const tavix::TAccount&>(*entry);
+            if (db->IsAccountGroupHidden(account)) return FilterEntryLook{0, {}, true};
             return FilterEntryLook{account.icon, db->GetString(account.nameTextId)};
         }
         if (entry->header.typeCode != tavix::kTypeCategory) return std::nullopt;
         const auto& category = static_cast<const tavix::TCategory&>(*entry);
+        if (db->IsCategoryEntryHidden(category)) return FilterEntryLook{0, {}, true};
         return FilterEntryLook{category.icon, db->GetString(category.nameTextId)};
     };
     std::vector<FilterRow>& rows = exclude ? excludeRows_ : includeRows_;

@@ -51,6 +51,7 @@ std::vector<FilterRow> BuildFilterRows(const std::vector<TBudgetFilter>& filters
         row.groupOrder = FilterGroupOrder(filter.kind);
         if (lookup) {
             if (const std::optional<FilterEntryLook> look = lookup(filter.kind, filter.refId)) {
+                if (look->hidden) continue;
                 row.imageIndex = look->icon;
                 row.text = look->name;
             }

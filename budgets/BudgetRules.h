@@ -47,6 +47,9 @@ struct FilterRow {
 struct FilterEntryLook {
     std::int32_t icon = 0;
     std::u16string name;
+    // Hidden from the user: the filter stays in the budget and still counts for its group, but
+    // shows no row, so that he can neither read its name nor remove it.
+    bool hidden = false;
 };
 // The stored entry a filter names, or nothing when it is gone.
 using FilterLookup = std::function<std::optional<FilterEntryLook>(std::uint8_t kind, std::uint64_t id)>;

@@ -11,9 +11,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
+#include "AmountParsing.h"
 #include "DateField.h"
 #include "FrameTexts.h"
+#include "QtStrings.h"
+#include "Settingsstorage.h"
 
 namespace {
 
@@ -33,11 +38,11 @@ tavix::ADate FromQDate(const QDate& date) {
 
 } // namespace
 
-uint16_t ReadDayCount(const QString& text) {
-    bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok);
-    if (!ok) return 1;
-    return static_cast<uint16_t>(std::clamp<qlonglong>(value, 1, 10000));
+uint16_t ReadDayCount(const QString& text, char16_t decimal, char16_t grouping) {
+    const double value =
+        ParseAmountWith(ToU16(text.trimmed()), std::numeric_limits<double>::quiet_NaN(), decimal, grouping);
+    if (!std::isfinite(value) || value != std::floor(value)) return 1;
+    return static_cast<uint16_t>(std::clamp(value, 1.0, 10000.0));
 }
 
 TFrameSchedule::TFrameSchedule(QWidget* parent) : QWidget(parent) {
@@ -255,7 +260,10 @@ void TFrameSchedule::StoreTo(tavix::TRecurrence& recurrence) {
     rule_.endDate = FromQDate(edEndDate_->date());
     rule_.hasEnd = cbHasEnd_->isChecked() ? 1 : 0;
     rule_.isVirtual = cbGhost_->isChecked() ? 1 : 0;
-    if (rule_.kind == tavix::TRecurrence::kEveryNDays) rule_.number = ReadDayCount(edEveryDay_->text());
+    if (rule_.kind == tavix::TRecurrence::kEveryNDays) {
+        const auto& formats = GetSettings()->FormatSettings;
+        rule_.number = ReadDayCount(edEveryDay_->text(), formats.DecimalSeparator, formats.ThousandSeparator);
+    }
     if (rule_.kind == tavix::TRecurrence::kWeekly) {
         rule_.weekParity = static_cast<uint8_t>(std::max(cbEveryWeek_->currentIndex(), 0));
         for (int i = 0; i < 7 && i < checkBoxList_->count(); ++i)

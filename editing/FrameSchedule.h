@@ -68,6 +68,7 @@ private:
     bool loading_ = false;
 };
 
-// The number of days between occurrences as typed: 1 for what is not a whole number, and kept
-// within 1 to 10000, since the occurrence walk steps by it.
-uint16_t ReadDayCount(const QString& text);
+// The number of days between occurrences as typed, under the user's number marks: a grouping mark
+// counts between thousands ("1.000" is a thousand where the point groups them); 1 for what is not
+// a whole number, and kept within 1 to 10000, since the occurrence walk steps by it.
+uint16_t ReadDayCount(const QString& text, char16_t decimal, char16_t grouping);

@@ -1,5 +1,6 @@
 #include "ListTreeHooks.h"
 
+#include "CategoryRows.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
 #include "Transactionstreeutils.h"
@@ -19,6 +20,39 @@ int CompareFirstCell(const VTRow& row, const QString& text) {
     const QString cell = ToQString(row.Cells.front().Text);
     const qsizetype length = std::min(cell.size(), text.size());
     return QString::compare(cell.left(length), text.left(length), Qt::CaseInsensitive);
+}
+
+namespace {
+
+bool BeginsWithWholeText(std::u16string_view cell, std::u16string_view typed) {
+    return cell.size() >= typed.size() && IncrementalSearchMatches(cell, typed);
+}
+
+bool AnyRowBeginsWith(const TVTNode& parent, std::u16string_view typed) {
+    for (const auto& child : parent.Children) {
+        const auto& cells = child->Row.Cells;
+        if (!cells.empty() && BeginsWithWholeText(cells.front().Text.view(), typed)) return true;
+        if (AnyRowBeginsWith(*child, typed)) return true;
+    }
+    return false;
+}
+
+// The tree asks row by row; whether some row begins with the whole typed text is found once per
+// typed text and forgotten when the event loop turns, since the rows may change before the next key.
+struct TWholeTextSearch {
+    QString text;
+    bool known = false;
+    bool found = false;
+};
+
+} // namespace
+
+int SearchFirstCell(const VTRow& row, const QString& text, bool wholeText) {
+    if (row.Cells.empty()) return 1;
+    const std::u16string_view cell = row.Cells.front().Text.view();
+    const std::u16string typed = ToU16(text);
+    const bool matches = wholeText ? BeginsWithWholeText(cell, typed) : IncrementalSearchMatches(cell, typed);
+    return matches ? 0 : 1;
 }
 
 void CollapseAroundFocus(TVirtualDrawTree& tree) {
@@ -44,8 +78,15 @@ void InstallListTreeHooks(TVirtualDrawTree& tree, TListTreeHooks hooks) {
         paint.Selected = selected;
         DrawRowCell(node.Row, paint);
     };
-    tree.OnIncrementalSearch = [](const TVTNode& node, const QString& text) {
-        return CompareFirstCell(node.Row, text);
+    const auto whole = std::make_shared<TWholeTextSearch>();
+    tree.OnIncrementalSearch = [view, whole](const TVTNode& node, const QString& text) {
+        if (!whole->known || whole->text != text) {
+            whole->text = text;
+            whole->known = true;
+            whole->found = AnyRowBeginsWith(*view->Nodes().Root(), ToU16(text));
+            QTimer::singleShot(0, view, [whole] { whole->known = false; });
+        }
+        return SearchFirstCell(node.Row, text, whole->found);
     };
     tree.OnContextMenu = [shared](TVTNode* node, const QPoint& globalPos) {
         if (node != nullptr && shared->rowMenu != nullptr) shared->rowMenu->popup(globalPos);

@@ -40,3 +40,9 @@ void CollapseAroundFocus(TVirtualDrawTree& tree);
 // 0 when the row's first cell starts like the typed text, whatever the case; a row without cells
 // matches nothing.
 int CompareFirstCell(const VTUtils::VTRow& row, const QString& text);
+
+// The lists' type-ahead, by the category tree's rule: 0 when the row's first cell and the typed
+// text agree over the shorter of the two, whatever the case; with `wholeText` only a first cell that
+// begins with the whole typed text matches, which the list asks for while some row does, so that
+// typing "Cards" does not stop at "Car". A row without cells matches nothing.
+int SearchFirstCell(const VTUtils::VTRow& row, const QString& text, bool wholeText);

@@ -13,6 +13,7 @@
 #include "VirtualTree.h"
 
 #include <QDialog>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -139,6 +140,75 @@ TEST_F(BudgetPagePlainUser, TheEditorsOkLeavesAClosedBudgetAsItWas) {
         EXPECT_EQ(responder.Unanswered(), 0u);
         EXPECT_EQ(db->FindEntry(closed.id, kTableGeneral)->header.stamp, stamp);
     }
+}
+
+// The editor's filter lists name only what he may see; OK keeps the filters on entries hidden
+// from him, which he can neither read nor remove.
+TEST_F(BudgetPagePlainUser, TheEditorsFilterListsLeaveOutHiddenNamesAndOkKeepsThem) {
+    // The administrator sets the filters.
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    struct Filter {
+        std::uint64_t id;
+        std::uint8_t kind;
+        bool exclude;
+    };
+    const Filter filters[] = {{base.openAccount, kBudgetFilterAccount, false},
+                              {base.hisAccount, kBudgetFilterAccount, false},
+                              {base.hiddenAccount, kBudgetFilterAccount, false},
+                              {base.inHiddenGroup, kBudgetFilterAccount, false},
+                              {base.openCategory, kBudgetFilterCategory, false},
+                              {base.hiddenCategory, kBudgetFilterCategory, false},
+                              {base.belowHidden, kBudgetFilterCategory, false},
+                              {base.openPayee, kBudgetFilterPayee, true},
+                              {base.hiddenPayee, kBudgetFilterPayee, true},
+                              {base.hiddenFamilyMember, kBudgetFilterFamilyMember, true},
+                              {base.readOnlyProject, kBudgetFilterProject, true},
+                              {base.hiddenProject, kBudgetFilterProject, true}};
+    TBudget budget = Loaded(openBudget);
+    for (const Filter& filter : filters)
+        budgets::AddBudgetFilter(budget.filters, filter.kind, filter.id, filter.exclude);
+    auto copy = std::make_unique<TBudget>(budget);
+    ASSERT_TRUE(db->StoreEntry(copy));
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+
+    const auto shown = [](const QListWidget& list) {
+        std::vector<std::string> names;
+        for (int i = 0; i < list.count(); ++i)
+            names.push_back(list.item(i)->text().trimmed().toStdString());
+        return names;
+    };
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormEditBudget"), [&](QDialog& dialog) {
+        Settle();
+        auto& editor = static_cast<TFormEditBudget&>(dialog);
+        EXPECT_EQ(
+            shown(*editor.IncludeFiltersList),
+            (std::vector<std::string>{"Accounts:", "Shared", "Bob's own", "Categories:", "Food",
+                                      "Family members: all", "Payee: all", "Projects: all", "Tags: all"}));
+        EXPECT_EQ(shown(*editor.ExcludeFiltersList),
+                  (std::vector<std::string>{"Accounts: none", "Categories: none", "Family members:", "Payee:",
+                                            "Shop", "Projects:", "Locked project", "Tags: none"}));
+        // Deleting every row he sees takes his filters and leaves the hidden ones.
+        for (QListWidget* list : {editor.IncludeFiltersList, editor.ExcludeFiltersList})
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setSelected(true);
+        QTest::mouseClick(editor.BtDelIncludeFilter, Qt::LeftButton);
+        QTest::mouseClick(editor.BtDelExcludeFilter, Qt::LeftButton);
+        QTest::mouseClick(editor.FrameAccessRestrictions1->OkButton(), Qt::LeftButton);
+    });
+    TFormEditBudget editor(nullptr);
+    EXPECT_TRUE(editor.Execute(openBudget));
+    EXPECT_EQ(responder.Unanswered(), 0u);
+
+    std::vector<std::uint64_t> kept;
+    for (const TBudgetFilter& filter : Loaded(openBudget).filters)
+        kept.push_back(filter.refId);
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::uint64_t> hidden = {base.hiddenAccount, base.inHiddenGroup, base.hiddenCategory,
+                                         base.belowHidden,   base.hiddenPayee,   base.hiddenFamilyMember,
+                                         base.hiddenProject};
+    std::sort(hidden.begin(), hidden.end());
+    EXPECT_EQ(kept, hidden);
 }
 
 // A saving target without filters counts in its actual figure, this month and in the forecast's

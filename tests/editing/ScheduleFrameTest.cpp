@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 
 #include <cstring>
 
@@ -130,6 +131,30 @@ TEST_F(ScheduleFrameTest, DayCountIsAWholeNumberWithinRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         frame.EveryDayField()->setText(QString::fromLatin1(c.typed));
+        tavix::TRecurrence stored;
+        frame.StoreTo(stored);
+        EXPECT_EQ(stored.number, c.stored);
+    }
+}
+
+TEST_F(ScheduleFrameTest, DayCountReadsTheUsersGroupingMarks) {
+    struct Case {
+        char16_t decimal;
+        char16_t grouping;
+        const char* typed;
+        uint16_t stored;
+    };
+    const Case cases[] = {{u',', u'.', "1.000", 1000}, {u',', u'.', "1000", 1000},  {u',', u'.', "2,5", 1},
+                          {u',', u'.', "10.00", 1},    {u'.', u',', "1,000", 1000}, {u'.', u',', "1.000", 1},
+                          {u',', 0, "1.000", 1}};
+    frame.LoadFrom(Rule(tavix::TRecurrence::kEveryNDays, 7));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        GetSettings()->FormatSettings.DecimalSeparator = c.decimal;
+        GetSettings()->FormatSettings.ThousandSeparator = c.grouping;
+        frame.EveryDayField()->clear();
+        QTest::keyClicks(frame.EveryDayField(), QString::fromLatin1(c.typed));
+        ASSERT_EQ(frame.EveryDayField()->text(), QString::fromLatin1(c.typed));
         tavix::TRecurrence stored;
         frame.StoreTo(stored);
         EXPECT_EQ(stored.number, c.stored);

@@ -447,6 +447,35 @@ TEST_F(EventsCommands, TypingInTheTreeJumpsToTheRowThatStartsSo) {
     EXPECT_NE(TEventsFrame::CompareSearchText(VTUtils::VTRow(), QStringLiteral("b")), 0);
 }
 
+TEST_F(EventsCommands, TypingQuicklyFindsTheWholeTypedNameBeforeAShorterOne) {
+    const std::uint64_t car = AddEvent(u"Car", 0);
+    const std::uint64_t cards = AddEvent(u"Cards", 0);
+    AddEvent(u"Bus", 0);
+    Show(false, false);
+    struct Case {
+        const char* typed;
+        std::uint64_t found;
+    };
+    TVTNode* carRow = nullptr;
+    for (const auto& node : frame.EventsTree->Nodes().Root()->Children)
+        if (node->Row.Key == car) carRow = node.get();
+    ASSERT_NE(carRow, nullptr);
+    // The search runs on from the focused row, so it starts on "Car", which agrees with every
+    // beginning of "Cards" over its own length; "cars": no row begins so, and "Car" still agrees.
+    for (const Case& c :
+         {Case{"cards", cards}, Case{"CARDS", cards}, Case{"card", cards}, Case{"cars", car}}) {
+        SCOPED_TRACE(c.typed);
+        frame.EventsTree->FocusNode(carRow);
+        frame.EventsTree->setFocus();
+        // A pause longer than the typing interval starts a new search.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(frame.EventsTree, QString::fromLatin1(c.typed));
+        QCoreApplication::processEvents();
+        ASSERT_NE(frame.EventsTree->Nodes().Focused(), nullptr);
+        EXPECT_EQ(frame.EventsTree->Nodes().Focused()->Row.Key, c.found);
+    }
+}
+
 TEST_F(EventsCommands, TheQuickFilterBarReplacesTheHostsFilters) {
     AddTask(u"Open", 0);
     AddTask(u"Done", 0, kTaskCompleted);
