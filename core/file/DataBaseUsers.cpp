@@ -43,6 +43,7 @@ bool TDataBase::SetCurrentUser(uint64_t userId) {
         currency = static_cast<const tavix::TUser&>(*entry).defaultCurrencyId;
     }
     ClearSortOrderCache(); // sort orders are kept per user
+    ClearBalanceCache();   // the sums counted what the user before may see
     currentUser = userId;
     defaultCurrency = currency;
     defaultAccount = dataBaseHeader.defaultAccountId;

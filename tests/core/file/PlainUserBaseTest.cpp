@@ -112,5 +112,31 @@ TEST_F(PlainUserBaseTest, ARefusedLogInKeepsTheUserBeforeItWithHisRightsAndDefau
     }
 }
 
+TEST_F(PlainUserBaseTest, BalancesAfterALogInCountOnlyWhatTheNewUserMaySee) {
+    // The administrator's figures are cached first, as the accounts panel does at open.
+    std::vector<TAccount> accounts;
+    ASSERT_TRUE(db.QueryAccounts(accounts, 0, true, ADate::FromYmd(2024, 11, 31)));
+    ASSERT_TRUE(LogInPlainUser(db, base));
+    std::vector<TAccount> cached;
+    ASSERT_TRUE(db.QueryAccounts(cached, 0, false, ADate::FromYmd(2024, 11, 31)));
+    std::vector<TAccount> recomputed;
+    ASSERT_TRUE(db.QueryAccounts(recomputed, 0, true, ADate::FromYmd(2024, 11, 31)));
+    ASSERT_EQ(cached.size(), recomputed.size());
+    ASSERT_FALSE(cached.empty());
+    for (size_t i = 0; i < cached.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cached[i].header.id, recomputed[i].header.id);
+        EXPECT_EQ(cached[i].balance, recomputed[i].balance);
+        EXPECT_EQ(cached[i].clearedBalance, recomputed[i].clearedBalance);
+    }
+    const auto open = std::find_if(accounts.begin(), accounts.end(),
+                                   [&](const TAccount& a) { return a.header.id == base.openAccount; });
+    const auto seen = std::find_if(recomputed.begin(), recomputed.end(),
+                                   [&](const TAccount& a) { return a.header.id == base.openAccount; });
+    ASSERT_NE(open, accounts.end());
+    ASSERT_NE(seen, recomputed.end());
+    EXPECT_NE(open->balance, seen->balance) << "entries hidden from Bob lie in the account he sees";
+}
+
 } // namespace
 } // namespace tavix::testing
