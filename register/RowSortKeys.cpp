@@ -424,7 +424,7 @@ std::optional<TPackedKeys> PackKeys(const TRowSortKeys& keys, bool ascending, bo
 }
 
 // The merge sort itself, for what the packed keys cannot stand in for.
-bool MergeOrder(TRowSortKeys& keys, bool ascending, bool datesAscending, std::vector<std::uint32_t>& order) {
+bool MergeOrder(TRowSortKeys& keys, bool ascending, bool datesAscending, TRowOrder& order) {
     const bool sorted = vtsort::MergeRuns(
         keys,
         [ascending, datesAscending](const TRowSortKey& left, const TRowSortKey& right) {
@@ -442,8 +442,7 @@ bool MergeOrder(TRowSortKeys& keys, bool ascending, bool datesAscending, std::ve
 
 } // namespace
 
-bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesAscending,
-                  std::vector<std::uint32_t>& order) {
+bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesAscending, TRowOrder& order) {
     if (parent.Children.size() < 2) return false;
     TRowSortKeys keys;
     MakeRowSortKeys(parent, column, keys);

@@ -263,7 +263,7 @@ TEST(RowSortKeys, SortTheRegistersListsAsTheMergeSortOverTheRowCompare) {
                     }
                     ASSERT_EQ(Shown(byRows), Shown(byKeys));
                     const bool moved = byRows.SortChildren(byRows.Root(), compare, column, ascending);
-                    std::vector<std::uint32_t> order;
+                    TRowOrder order;
                     const bool sorted =
                         SortRowOrder(*byKeys.Root(), column, ascending, datesAscending, order);
                     EXPECT_EQ(sorted, moved);
