@@ -199,7 +199,8 @@ void ReserveMore(std::vector<TVTNode*>& items, std::size_t more) {
     if (needed > items.capacity()) items.reserve(std::max(needed, items.capacity() + items.capacity() / 2));
 }
 
-// After a sort the children lie all over memory: each is asked for this many places ahead.
+// After a sort the children lie all over memory: each is asked for this many places ahead, and
+// where it lies twice as far ahead.
 constexpr std::size_t kRelinkAhead = 16;
 
 } // namespace
