@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <optional>
 
 namespace {
@@ -43,6 +44,14 @@ int TVTNode::Level() const {
     for (const TVTNode* node = Parent; node != nullptr; node = node->Parent)
         ++level;
     return level;
+}
+
+bool ChildrenMostlyInMemoryOrder(const TVTNode& parent) {
+    const auto& children = parent.Children;
+    std::size_t backwards = 0;
+    for (std::size_t i = 1; i < children.size(); ++i)
+        backwards += children[i].get() < children[i - 1].get() ? 1 : 0;
+    return backwards <= children.size() / 8;
 }
 
 TVTNodeTree::TVTNodeTree() = default;
@@ -198,6 +207,9 @@ void ReserveMore(std::vector<TVTNode*>& items, std::size_t more) {
     const std::size_t needed = items.size() + more;
     if (needed > items.capacity()) items.reserve(std::max(needed, items.capacity() + items.capacity() / 2));
 }
+
+// Below this many children every list is read in its own order.
+constexpr std::size_t kLongList = std::size_t{1} << 14;
 
 // After a sort the children lie all over memory: each is asked for this many places ahead, and
 // where it lies twice as far ahead.
@@ -392,17 +404,40 @@ void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order)
         ReserveMore(*pending, count);
         visit_.listed = true;
     }
+    if (count < kLongList || !ChildrenMostlyInMemoryOrder(*parent)) {
+        for (std::size_t i = 0; i < count; ++i)
+            before[i] = children[i].release();
+        // Each child is linked, numbered and looked at in one visit, in its new place.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 2 * kRelinkAhead < count) __builtin_prefetch(&before[order[i + 2 * kRelinkAhead]]);
+            if (i + kRelinkAhead < count) __builtin_prefetch(before[order[i + kRelinkAhead]], 1);
+            TVTNode* child = before[order[i]];
+            child->Index = static_cast<int>(i);
+            if (pending != nullptr && !child->Children.empty()) pending->push_back(child);
+            children[i].reset(child);
+        }
+        return;
+    }
+    // Children that lie in memory in their present order are visited in it, each sent to its new
+    // place: the processor then fetches them ahead on its own.
+    vtsort::TSortBuffer<std::uint32_t> place(count);
+    std::vector<std::uint64_t> withChildren(pending != nullptr ? (count + 63) / 64 : 0, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        place[order[i]] = static_cast<std::uint32_t>(i);
     for (std::size_t i = 0; i < count; ++i)
         before[i] = children[i].release();
-    // Each child is linked, numbered and looked at in one visit, in its new place.
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + 2 * kRelinkAhead < count) __builtin_prefetch(&before[order[i + 2 * kRelinkAhead]]);
-        if (i + kRelinkAhead < count) __builtin_prefetch(before[order[i + kRelinkAhead]], 1);
-        TVTNode* child = before[order[i]];
-        child->Index = static_cast<int>(i);
-        if (pending != nullptr && !child->Children.empty()) pending->push_back(child);
-        children[i].reset(child);
+        if (i + kRelinkAhead < count) __builtin_prefetch(&children[place[i + kRelinkAhead]], 1);
+        TVTNode* child = before[i];
+        const std::uint32_t to = place[i];
+        child->Index = static_cast<int>(to);
+        if (pending != nullptr && !child->Children.empty())
+            withChildren[to / 64] |= std::uint64_t{1} << (to % 64);
+        children[to].reset(child);
     }
+    for (std::size_t word = 0; word < withChildren.size(); ++word)
+        for (std::uint64_t bits = withChildren[word]; bits != 0; bits &= bits - 1)
+            pending->push_back(children[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))].get());
 }
 
 void TVTNodeTree::Sort(const TVTCompare& compare, int column, bool ascending) {

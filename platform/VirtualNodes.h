@@ -65,6 +65,10 @@ private:
     }
 };
 
+// Whether the children mostly step forward through memory in their order, as those of a list
+// built in order do, and not after a sort moved them: a long list is then best read in its order.
+bool ChildrenMostlyInMemoryOrder(const TVTNode& parent);
+
 struct TVTHeaderColumn {
     int Tag = 0;
     int Width = 100;
@@ -103,6 +107,8 @@ public:
     bool MoveNode(TVTNode* node, TVTNode* newParent);
 
     std::size_t NodeCount() const { return nodeCount_; }
+    // What the tree keeps of its last sort's buffers for the next one.
+    std::size_t KeptSortBytes() const { return sortBuffers_.Bytes(); }
     // Changes with every node added, deleted or moved, to a value no tree had before: a list that
     // remembers nodes between two rebuilds checks that the tree kept its shape in between.
     std::uint64_t ShapeVersion() const { return shapeVersion_; }

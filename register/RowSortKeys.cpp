@@ -66,15 +66,9 @@ bool TextKind(std::int8_t kind) {
 constexpr std::size_t kReadByAddressFrom = std::size_t{1} << 14;
 
 // Whether a long list's rows are better read in the order they lie in memory than in the
-// children's order: so when a sort moved them far from it. A list built in order, or sorted
-// back to it, mostly steps forward through memory, which the processor fetches ahead on its own.
-bool ReadByAddress(const std::vector<std::unique_ptr<TVTNode>>& children) {
-    const std::size_t count = children.size();
-    if (count < kReadByAddressFrom) return false;
-    std::size_t backwards = 0;
-    for (std::size_t i = 1; i < count; ++i)
-        backwards += children[i].get() < children[i - 1].get() ? 1 : 0;
-    return backwards > count / 8;
+// children's order: so when a sort moved them far from it.
+bool ReadByAddress(const TVTNode& parent) {
+    return parent.Children.size() >= kReadByAddressFrom && !ChildrenMostlyInMemoryOrder(parent);
 }
 
 int CompareIcons(const VTColumn& c, const VTColumn& d) {
@@ -133,7 +127,7 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
     const auto prefetchCell = [withColumn, at](const TVTNode* node) {
         if (withColumn && at < node->Row.Cells.size()) __builtin_prefetch(&node->Row.Cells[at]);
     };
-    if (!ReadByAddress(children)) {
+    if (!ReadByAddress(parent)) {
         // Filled in order, each key written once: no pass to clear them first.
         keys.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -150,7 +144,8 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
             for (std::size_t i = 0; i < count; ++i)
                 addresses[i] = reinterpret_cast<std::uintptr_t>(children[i].get());
             const std::uint64_t* words[] = {addresses.data()};
-            byAddress = vtsort::RadixSortIndices(count, words);
+            // Rows within a few cache lines of each other need no order among themselves.
+            byAddress = vtsort::RadixSortIndices(count, words, 1);
         }
         const auto nodeAt = [&byAddress](std::size_t i) {
             return reinterpret_cast<const TVTNode*>(byAddress[i].Key);

@@ -14,25 +14,29 @@
 #include <numeric>
 #include <ostream>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // Row.Key is what the rows sort by, with many ties; Row.Order names the row.
-void AddLevel(TVTNodeTree& tree, TVTNode* parent, int depth, std::mt19937& random, std::int32_t& name) {
-    const int count = depth == 0 ? 400 : static_cast<int>(random() % 30);
+void AddLevel(TVTNodeTree& tree, TVTNode* parent, int depth, int topRows, std::mt19937& random,
+              std::int32_t& name) {
+    const int count = depth == 0 ? topRows : static_cast<int>(random() % 30);
     for (int i = 0; i < count; ++i) {
         TVTNode* node = tree.AddChild(parent, random() % 9);
         node->Row.Order = name++;
         if (random() % 7 == 0) tree.SetSelected(node, true);
-        if (depth < 2 && random() % 4 == 0) AddLevel(tree, node, depth + 1, random, name);
+        // A long list has as many parents below it as a short one, not more.
+        if (depth < 2 && random() % (depth == 0 ? static_cast<unsigned>(topRows / 100) : 4u) == 0)
+            AddLevel(tree, node, depth + 1, topRows, random, name);
     }
 }
 
-void Fill(TVTNodeTree& tree, unsigned seed) {
+void Fill(TVTNodeTree& tree, int topRows, unsigned seed) {
     std::mt19937 random(seed);
     std::int32_t name = 0;
-    AddLevel(tree, nullptr, 0, random, name);
+    AddLevel(tree, nullptr, 0, topRows, random, name);
     TVTNode* focused = tree.Root()->Children[123].get();
     if (!focused->Children.empty()) focused = focused->Children.back().get();
     tree.SetFocused(focused);
@@ -59,10 +63,11 @@ void PrintTo(const TShownRow& row, std::ostream* out) {
 
 void Walk(const TVTNodeTree& tree, const TVTNode& parent, int depth, std::vector<TShownRow>& rows) {
     for (const auto& child : parent.Children) {
-        EXPECT_EQ(child->Parent, &parent);
-        EXPECT_EQ(child->Selected, tree.SelectedNodes().count(child.get()) == 1);
-        rows.push_back(
-            {depth, child->Row.Order, child->Index, child->Selected, tree.Focused() == child.get()});
+        // A row whose parent or selection went wrong shows at another depth or unselected.
+        const bool parentRight = child->Parent == &parent;
+        const bool selected = child->Selected && tree.SelectedNodes().count(child.get()) == 1;
+        rows.push_back({parentRight ? depth : -1, child->Row.Order, child->Index, selected,
+                        tree.Focused() == child.get()});
         Walk(tree, *child, depth + 1, rows);
     }
 }
@@ -101,15 +106,19 @@ const TWayCase kWays[] = {
 };
 
 TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
-    for (const bool ascending : {true, false}) {
+    // A long list is relinked in its present order while that is its order in memory (the first
+    // round) and in its new order once a sort moved it (the second).
+    for (const auto& [topRows, ascending] :
+         {std::pair{400, true}, std::pair{400, false}, std::pair{20000, true}, std::pair{20000, false}}) {
         TVTNodeTree expected;
-        Fill(expected, 3);
+        Fill(expected, topRows, 3);
         expected.Sort(CompareKeys, 0, ascending);
         const std::vector<TShownRow> sorted = Shown(expected);
         for (const TWayCase& c : kWays) {
-            SCOPED_TRACE(testing::Message() << c.name << (ascending ? " ascending" : " descending"));
+            SCOPED_TRACE(testing::Message()
+                         << c.name << (ascending ? " ascending, " : " descending, ") << topRows);
             TVTNodeTree tree;
-            Fill(tree, 3);
+            Fill(tree, topRows, 3);
             const TVTNode* focused = tree.Focused();
             TVTNode* other = tree.Root()->Children[7].get();
             std::map<const TVTNode*, int> visits;
