@@ -68,6 +68,8 @@ void SortFrom(benchmark::State& state, bool panelLayout, int from, int column, b
         rows.SortTree(tree);
         benchmark::DoNotOptimize(tree.Root()->FirstChild());
     }
+    state.counters["kept_bytes_per_row"] =
+        static_cast<double>(tree.KeptSortBytes()) / static_cast<double>(tree.NodeCount());
     state.SetComplexityN(state.range(0));
 }
 

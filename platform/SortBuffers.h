@@ -2,7 +2,8 @@
 
 // Memory for the buffers of a sort over a long list: from a few megabytes on, in blocks the
 // kernel backs with huge pages, so that a sort of a million rows takes a few dozen page faults for
-// its keys instead of tens of thousands, each far dearer than writing the page.
+// its keys instead of tens of thousands, each far dearer than writing the page. A list may keep
+// those blocks from one sort to the next, so that the kernel does not clear them again each time.
 
 #include <cstddef>
 #include <new>
@@ -15,6 +16,56 @@ namespace vtsort {
 void* AllocateSortBuffer(std::size_t bytes);
 // A block of AllocateSortBuffer with the same size.
 void FreeSortBuffer(void* block, std::size_t bytes) noexcept;
+
+class TKeepSortBuffers;
+
+// The blocks of huge pages that one list's last sort used, free for its next one.
+class TKeptSortBuffers {
+public:
+    TKeptSortBuffers() = default;
+    ~TKeptSortBuffers() { Release(); }
+    TKeptSortBuffers(const TKeptSortBuffers&) = delete;
+    TKeptSortBuffers& operator=(const TKeptSortBuffers&) = delete;
+
+    void Release() noexcept;
+    std::size_t Bytes() const noexcept { return bytes_; }
+
+private:
+    friend class TKeepSortBuffers;
+    struct TBlock {
+        void* block;
+        std::size_t bytes;
+    };
+    std::vector<TBlock> blocks_;
+    std::size_t bytes_ = 0;
+};
+
+// While one lives, the sort buffers of huge pages that this thread takes come from `kept` where a
+// block fits and go back to it, as long as it holds at most `most` bytes. When it ends, the blocks
+// `kept` held before that no buffer took go back to the system: a list keeps what its last sort
+// used, no more.
+class TKeepSortBuffers {
+public:
+    TKeepSortBuffers(TKeptSortBuffers& kept, std::size_t most);
+    ~TKeepSortBuffers();
+    TKeepSortBuffers(const TKeepSortBuffers&) = delete;
+    TKeepSortBuffers& operator=(const TKeepSortBuffers&) = delete;
+
+private:
+    friend void* AllocateSortBuffer(std::size_t bytes);
+    friend void FreeSortBuffer(void* block, std::size_t bytes) noexcept;
+    using TBlock = TKeptSortBuffers::TBlock;
+    void* Take(std::size_t bytes);
+    bool Give(void* block, std::size_t bytes) noexcept;
+
+    TKeptSortBuffers& kept_;
+    std::size_t most_;
+    // Kept from before, not yet taken.
+    std::vector<TBlock> earlier_;
+    // Taken while this lives, with their whole size.
+    std::vector<TBlock> lent_;
+    TKeepSortBuffers* outer_;
+};
 
 // An allocator over those blocks that leaves an element made without arguments default-initialised:
 // a buffer that is filled in full is not cleared first.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <optional>
 
 namespace {
@@ -18,6 +19,9 @@ std::uint64_t NextShapeVersion() {
 }
 
 constexpr std::size_t kPrefetchAhead = 6;
+
+// A tree keeps at most this much of its last sort's buffers per node, for its next sort.
+constexpr std::size_t kKeptSortBytesPerNode = 160;
 
 void Prefetch(const TVTNode& node) {
     __builtin_prefetch(&node.Row.Kind);
@@ -40,6 +44,14 @@ int TVTNode::Level() const {
     for (const TVTNode* node = Parent; node != nullptr; node = node->Parent)
         ++level;
     return level;
+}
+
+bool ChildrenMostlyInMemoryOrder(const TVTNode& parent) {
+    const auto& children = parent.Children;
+    std::size_t backwards = 0;
+    for (std::size_t i = 1; i < children.size(); ++i)
+        backwards += children[i].get() < children[i - 1].get() ? 1 : 0;
+    return backwards <= children.size() / 8;
 }
 
 TVTNodeTree::TVTNodeTree() = default;
@@ -183,9 +195,44 @@ void TVTNodeTree::Forget(TVTNode* node) {
 void TVTNodeTree::Renumber(TVTNode* parent, int from) {
     auto& children = parent->Children;
     for (std::size_t i = static_cast<std::size_t>(from); i < children.size(); ++i) {
-        // After a sort the children lie all over memory: each is asked for a few ahead.
         if (i + kPrefetchAhead < children.size()) __builtin_prefetch(&children[i + kPrefetchAhead]->Index, 1);
         children[i]->Index = static_cast<int>(i);
+    }
+}
+
+namespace {
+
+// Room for `more` items without growing by less than half at a time.
+void ReserveMore(std::vector<TVTNode*>& items, std::size_t more) {
+    const std::size_t needed = items.size() + more;
+    if (needed > items.capacity()) items.reserve(std::max(needed, items.capacity() + items.capacity() / 2));
+}
+
+// Below this many children every list is read in its own order.
+constexpr std::size_t kLongList = std::size_t{1} << 14;
+
+// After a sort the children lie all over memory: each is asked for this many places ahead, and
+// where it lies twice as far ahead.
+constexpr std::size_t kRelinkAhead = 16;
+
+} // namespace
+
+void TVTNodeTree::RenumberSorted(TVTNode* parent) {
+    auto& children = parent->Children;
+    const std::size_t count = children.size();
+    std::vector<TVTNode*>* pending = nullptr;
+    if (parent == visit_.parent) {
+        pending = visit_.pending;
+        // A second sort of the same children lists them again.
+        pending->resize(visit_.pendingBefore);
+        ReserveMore(*pending, count);
+        visit_.listed = true;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kRelinkAhead < count) __builtin_prefetch(children[i + kRelinkAhead].get(), 1);
+        TVTNode& child = *children[i];
+        child.Index = static_cast<int>(i);
+        if (pending != nullptr && !child.Children.empty()) pending->push_back(&child);
     }
 }
 
@@ -337,22 +384,60 @@ bool TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int c
             bracket.emplace(*this);
             Changed();
         });
-    if (sorted) Renumber(parent, 0);
+    if (sorted) RenumberSorted(parent);
     return sorted;
 }
 
-void TVTNodeTree::Reorder(TVTNode* parent, const std::vector<std::uint32_t>& order) {
+void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order) {
     auto& children = parent->Children;
+    const std::size_t count = children.size();
+    if (order.size() != count) return;
     Bracket bracket(*this);
     Changed();
     // Through a buffer of huge pages: fresh small pages for a million children cost more than
-    // the moves.
-    vtsort::TSortBuffer<TVTNode*> reordered(children.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        reordered[i] = children[order[i]].release();
-    for (std::size_t i = 0; i < order.size(); ++i)
-        children[i].reset(reordered[i]);
-    Renumber(parent, 0);
+    // the moves. Everything that may throw comes before the first child leaves its place.
+    vtsort::TSortBuffer<TVTNode*> before(count);
+    std::vector<TVTNode*>* pending = nullptr;
+    if (parent == visit_.parent) {
+        pending = visit_.pending;
+        pending->resize(visit_.pendingBefore);
+        ReserveMore(*pending, count);
+        visit_.listed = true;
+    }
+    if (count < kLongList || !ChildrenMostlyInMemoryOrder(*parent)) {
+        for (std::size_t i = 0; i < count; ++i)
+            before[i] = children[i].release();
+        // Each child is linked, numbered and looked at in one visit, in its new place.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 2 * kRelinkAhead < count) __builtin_prefetch(&before[order[i + 2 * kRelinkAhead]]);
+            if (i + kRelinkAhead < count) __builtin_prefetch(before[order[i + kRelinkAhead]], 1);
+            TVTNode* child = before[order[i]];
+            child->Index = static_cast<int>(i);
+            if (pending != nullptr && !child->Children.empty()) pending->push_back(child);
+            children[i].reset(child);
+        }
+        return;
+    }
+    // Children that lie in memory in their present order are visited in it, each sent to its new
+    // place: the processor then fetches them ahead on its own.
+    vtsort::TSortBuffer<std::uint32_t> place(count);
+    std::vector<std::uint64_t> withChildren(pending != nullptr ? (count + 63) / 64 : 0, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        place[order[i]] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < count; ++i)
+        before[i] = children[i].release();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kRelinkAhead < count) __builtin_prefetch(&children[place[i + kRelinkAhead]], 1);
+        TVTNode* child = before[i];
+        const std::uint32_t to = place[i];
+        child->Index = static_cast<int>(to);
+        if (pending != nullptr && !child->Children.empty())
+            withChildren[to / 64] |= std::uint64_t{1} << (to % 64);
+        children[to].reset(child);
+    }
+    for (std::size_t word = 0; word < withChildren.size(); ++word)
+        for (std::uint64_t bits = withChildren[word]; bits != 0; bits &= bits - 1)
+            pending->push_back(children[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))].get());
 }
 
 void TVTNodeTree::Sort(const TVTCompare& compare, int column, bool ascending) {
@@ -361,11 +446,22 @@ void TVTNodeTree::Sort(const TVTCompare& compare, int column, bool ascending) {
 
 void TVTNodeTree::SortEach(const std::function<bool(TVTNode* parent)>& sortChildren) {
     Bracket bracket(*this);
+    vtsort::TKeepSortBuffers keep(sortBuffers_, kKeptSortBytesPerNode * nodeCount_);
     std::vector<TVTNode*> pending{&root_};
     while (!pending.empty()) {
         TVTNode* parent = pending.back();
         pending.pop_back();
-        sortChildren(parent);
+        const TVisit outer = visit_;
+        visit_ = {parent, &pending, pending.size(), false};
+        try {
+            sortChildren(parent);
+        } catch (...) {
+            visit_ = outer;
+            throw;
+        }
+        const bool listed = visit_.listed;
+        visit_ = outer;
+        if (listed) continue;
         const auto& children = parent->Children;
         for (std::size_t i = 0; i < children.size(); ++i) {
             if (i + kPrefetchAhead < children.size())

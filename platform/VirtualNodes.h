@@ -7,11 +7,13 @@
 
 #include "BlockPool.h"
 #include "MergeRuns.h"
+#include "SortBuffers.h"
 #include "VTRow.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -63,6 +65,10 @@ private:
     }
 };
 
+// Whether the children mostly step forward through memory in their order, as those of a list
+// built in order do, and not after a sort moved them: a long list is then best read in its order.
+bool ChildrenMostlyInMemoryOrder(const TVTNode& parent);
+
 struct TVTHeaderColumn {
     int Tag = 0;
     int Width = 100;
@@ -101,6 +107,8 @@ public:
     bool MoveNode(TVTNode* node, TVTNode* newParent);
 
     std::size_t NodeCount() const { return nodeCount_; }
+    // What the tree keeps of its last sort's buffers for the next one.
+    std::size_t KeptSortBytes() const { return sortBuffers_.Bytes(); }
     // Changes with every node added, deleted or moved, to a value no tree had before: a list that
     // remembers nodes between two rebuilds checks that the tree kept its shape in between.
     std::uint64_t ShapeVersion() const { return shapeVersion_; }
@@ -148,7 +156,7 @@ public:
             // The keys lie side by side: nothing to ask for early.
             [](const Key&) {}, 0, [] {});
         if (!sorted) return false;
-        std::vector<std::uint32_t> order(keys.size());
+        vtsort::TSortBuffer<std::uint32_t> order(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i)
             order[i] = keys[i].Index;
         Reorder(parent, order);
@@ -157,7 +165,7 @@ public:
 
     // Puts the children in this order of their present indices, as a sort that found them out
     // of order does: `order` holds each index once.
-    void ReorderChildren(TVTNode* parent, const std::vector<std::uint32_t>& order) { Reorder(parent, order); }
+    void ReorderChildren(TVTNode* parent, std::span<const std::uint32_t> order) { Reorder(parent, order); }
 
     // ---- Updates ----
     // Changes inside a bracket reach the view once, at its end; every structural change opens a
@@ -181,8 +189,11 @@ private:
     void ExpansionChanged();
     void Forget(TVTNode* node);
     void Renumber(TVTNode* parent, int from);
+    // Renumbers the children of a parent that a sort reordered; while SortEach visits that parent,
+    // also lists those with children of their own for it in the same pass.
+    void RenumberSorted(TVTNode* parent);
     // Puts the children in this order of their present indices.
-    void Reorder(TVTNode* parent, const std::vector<std::uint32_t>& order);
+    void Reorder(TVTNode* parent, std::span<const std::uint32_t> order);
     // Takes the node and its subtree out of the tree into the spare nodes.
     void Retire(std::unique_ptr<TVTNode> node);
     std::unique_ptr<TVTNode> MakeNode();
@@ -207,4 +218,16 @@ private:
     bool sortAscending_ = true;
     int updateDepth_ = 0;
     bool pendingChange_ = false;
+    // What the last SortEach used of huge pages, for the next one.
+    vtsort::TKeptSortBuffers sortBuffers_;
+    // The parent SortEach is sorting, where the parents still to sort go, and whether a reorder
+    // of its children listed those with children already, so that SortEach need not walk them
+    // again: after a sort of a long list, each walk reaches every node in a new place in memory.
+    struct TVisit {
+        TVTNode* parent = nullptr;
+        std::vector<TVTNode*>* pending = nullptr;
+        std::size_t pendingBefore = 0;
+        bool listed = false;
+    };
+    TVisit visit_;
 };

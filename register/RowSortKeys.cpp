@@ -62,8 +62,14 @@ bool TextKind(std::int8_t kind) {
     return kind != kCellNumber && kind != kCellAmount && kind != kCellProgress;
 }
 
-// Lists this long outgrow the caches: their rows are read in the order they lie in memory.
+// Lists this long outgrow the caches.
 constexpr std::size_t kReadByAddressFrom = std::size_t{1} << 14;
+
+// Whether a long list's rows are better read in the order they lie in memory than in the
+// children's order: so when a sort moved them far from it.
+bool ReadByAddress(const TVTNode& parent) {
+    return parent.Children.size() >= kReadByAddressFrom && !ChildrenMostlyInMemoryOrder(parent);
+}
 
 int CompareIcons(const VTColumn& c, const VTColumn& d) {
     if (c.Icons.size() == d.Icons.size()) {
@@ -80,49 +86,21 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
     const auto& children = parent.Children;
     const std::size_t count = children.size();
     keys.clear();
-    keys.resize(count);
-    // After a sort the children's order is not the order of their rows in memory: a long list is
-    // read in address order, so that each page and cache line is fetched once and in sequence.
-    vtsort::TSortBuffer<vtsort::TRadixItem> byAddress;
-    const bool readByAddress = count >= kReadByAddressFrom;
-    if (readByAddress) {
-        vtsort::TSortBuffer<std::uint64_t> addresses(count);
-        for (std::size_t i = 0; i < count; ++i)
-            addresses[i] = reinterpret_cast<std::uintptr_t>(children[i].get());
-        const std::uint64_t* words[] = {addresses.data()};
-        byAddress = vtsort::RadixSortIndices(count, words);
-    }
-    const auto nodeAt = [&](std::size_t i) -> const TVTNode* {
-        return readByAddress ? reinterpret_cast<const TVTNode*>(byAddress[i].Key) : children[i].get();
-    };
-    const auto indexAt = [&](std::size_t i) -> std::size_t { return readByAddress ? byAddress[i].Index : i; };
     TTextRanks ranks;
     bool texts = false;
     bool unnumbered = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        // Each row is asked for well ahead, and its cell once the row itself has arrived.
-        if (i + 2 * kPrefetchAhead < count) {
-            const VTRow& ahead = nodeAt(i + 2 * kPrefetchAhead)->Row;
-            __builtin_prefetch(&ahead.Key);
-            __builtin_prefetch(&ahead.Kind);
-            __builtin_prefetch(&ahead.Cells);
-        }
-        if (column >= 0 && i + kPrefetchAhead < count) {
-            const VTRow& ahead = nodeAt(i + kPrefetchAhead)->Row;
-            if (static_cast<std::size_t>(column) < ahead.Cells.size())
-                __builtin_prefetch(&ahead.Cells[static_cast<std::size_t>(column)]);
-        }
-        const VTRow& row = nodeAt(i)->Row;
-        const std::size_t index = indexAt(i);
-        TRowSortKey& key = keys[index];
+    const bool withColumn = column >= 0;
+    const auto at = static_cast<std::size_t>(column);
+    const auto keyOf = [&](const VTRow& row, std::size_t index) {
+        TRowSortKey key;
         key.Key = row.Key;
         key.Index = static_cast<std::uint32_t>(index);
         key.Order = row.Order;
         key.GroupType = row.GroupType;
         key.Section = row.Kind == kRowSection;
         key.ValueRow = IsValueRow(row);
-        if (column >= 0 && static_cast<std::size_t>(column) < row.Cells.size()) {
-            const VTColumn& cell = row.Cells[static_cast<std::size_t>(column)];
+        if (withColumn && at < row.Cells.size()) {
+            const VTColumn& cell = row.Cells[at];
             key.Cell = &cell;
             key.CellKind = cell.Kind;
             key.Value = cell.Value;
@@ -137,6 +115,50 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
             } else {
                 unnumbered = true;
             }
+        }
+        return key;
+    };
+    // Each row is asked for well ahead, and its cell once the row itself has arrived.
+    const auto prefetchRow = [](const TVTNode* node) {
+        __builtin_prefetch(&node->Row.Key);
+        __builtin_prefetch(&node->Row.Kind);
+        __builtin_prefetch(&node->Row.Cells);
+    };
+    const auto prefetchCell = [withColumn, at](const TVTNode* node) {
+        if (withColumn && at < node->Row.Cells.size()) __builtin_prefetch(&node->Row.Cells[at]);
+    };
+    if (!ReadByAddress(parent)) {
+        // Filled in order, each key written once: no pass to clear them first.
+        keys.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 2 * kPrefetchAhead < count) prefetchRow(children[i + 2 * kPrefetchAhead].get());
+            if (i + kPrefetchAhead < count) prefetchCell(children[i + kPrefetchAhead].get());
+            keys.push_back(keyOf(children[i]->Row, i));
+        }
+    } else {
+        // The rows in the order they lie in memory, so that each page and cache line is fetched
+        // once and in sequence; each key goes to its child's place.
+        vtsort::TSortBuffer<vtsort::TRadixItem> byAddress;
+        {
+            vtsort::TSortBuffer<std::uint64_t> addresses(count);
+            for (std::size_t i = 0; i < count; ++i)
+                addresses[i] = reinterpret_cast<std::uintptr_t>(children[i].get());
+            const std::uint64_t* words[] = {addresses.data()};
+            // Rows within a few cache lines of each other need no order among themselves.
+            byAddress = vtsort::RadixSortIndices(count, words, 1);
+        }
+        const auto nodeAt = [&byAddress](std::size_t i) {
+            return reinterpret_cast<const TVTNode*>(byAddress[i].Key);
+        };
+        keys.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 2 * kPrefetchAhead < count) prefetchRow(nodeAt(i + 2 * kPrefetchAhead));
+            if (i + kPrefetchAhead < count) {
+                prefetchCell(nodeAt(i + kPrefetchAhead));
+                __builtin_prefetch(&keys[byAddress[i + kPrefetchAhead].Index], 1);
+            }
+            const std::size_t index = byAddress[i].Index;
+            keys[index] = keyOf(nodeAt(i)->Row, index);
         }
     }
     // Only a row whose cell is neither a number nor an amount has its text compared.
@@ -424,7 +446,7 @@ std::optional<TPackedKeys> PackKeys(const TRowSortKeys& keys, bool ascending, bo
 }
 
 // The merge sort itself, for what the packed keys cannot stand in for.
-bool MergeOrder(TRowSortKeys& keys, bool ascending, bool datesAscending, std::vector<std::uint32_t>& order) {
+bool MergeOrder(TRowSortKeys& keys, bool ascending, bool datesAscending, TRowOrder& order) {
     const bool sorted = vtsort::MergeRuns(
         keys,
         [ascending, datesAscending](const TRowSortKey& left, const TRowSortKey& right) {
@@ -442,8 +464,7 @@ bool MergeOrder(TRowSortKeys& keys, bool ascending, bool datesAscending, std::ve
 
 } // namespace
 
-bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesAscending,
-                  std::vector<std::uint32_t>& order) {
+bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesAscending, TRowOrder& order) {
     if (parent.Children.size() < 2) return false;
     TRowSortKeys keys;
     MakeRowSortKeys(parent, column, keys);

@@ -34,6 +34,8 @@ struct TRowSortKey {
 
 // One per row: a long list's keys take huge pages.
 using TRowSortKeys = vtsort::TSortBuffer<TRowSortKey>;
+// The children's present indices in their new order.
+using TRowOrder = vtsort::TSortBuffer<std::uint32_t>;
 
 // The keys of the parent's children for the column, in the children's order.
 void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys);
@@ -47,6 +49,6 @@ int CompareRowSortKeys(const TRowSortKey& left, const TRowSortKey& right, bool a
 // from its keys; any other list, and one found in order but for a few runs, by the merge sort
 // itself. False, with `order` unspecified, when the children are in order already.
 [[nodiscard]] bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesAscending,
-                                std::vector<std::uint32_t>& order);
+                                TRowOrder& order);
 
 } // namespace VTUtils

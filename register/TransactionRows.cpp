@@ -88,7 +88,7 @@ void TTransactionRows::SortTree(TVTNodeTree& tree) const {
 bool TTransactionRows::SortChildren(TVTNodeTree& tree, TVTNode* parent) const {
     // Each row's key is read once and the keys sorted in linear time: a long list then neither
     // reaches into rows lying all over memory per compare nor collates a text each time.
-    std::vector<std::uint32_t> order;
+    TRowOrder order;
     if (!SortRowOrder(*parent, tree.SortColumn(), tree.SortAscending(), DatesAscending, order)) return false;
     tree.ReorderChildren(parent, order);
     return true;

@@ -19,6 +19,8 @@ struct TCase {
     std::size_t words;
     // The key word `word` of row `row`, from the case's random numbers.
     std::uint64_t (*make)(std::mt19937_64& random, std::size_t row, std::size_t word);
+    // Low digits of each word left out of the order.
+    std::size_t unsortedDigits = 0;
 };
 
 const TCase kCases[] = {
@@ -42,6 +44,14 @@ const TCase kCases[] = {
     // 16 bytes an item: past two megabytes the buffers come from huge pages.
     {"long list", 140000, 1,
      [](std::mt19937_64& random, std::size_t, std::size_t) { return random() >> 20; }},
+    {"low digit left out", 70000, 1,
+     [](std::mt19937_64& random, std::size_t, std::size_t) { return random() >> 30; }, 1},
+    {"low digits left out of two words, one all alike above them", 20000, 2,
+     [](std::mt19937_64& random, std::size_t, std::size_t word) {
+         return word == 0 ? random() % (std::uint64_t{1} << 30)
+                          : (std::uint64_t{3} << 22) | (random() % 4096);
+     },
+     2},
 };
 
 TEST(RadixSortIndices, OrdersAsAStableSortOfTheSameKeys) {
@@ -54,15 +64,18 @@ TEST(RadixSortIndices, OrdersAsAStableSortOfTheSameKeys) {
                 words[word][row] = test.make(random, row, word);
         std::vector<std::uint32_t> expected(test.count);
         std::iota(expected.begin(), expected.end(), 0u);
-        std::stable_sort(expected.begin(), expected.end(), [&words](std::uint32_t left, std::uint32_t right) {
+        const unsigned shift = static_cast<unsigned>(vtsort::kRadixBits * test.unsortedDigits);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t left, std::uint32_t right) {
             for (const auto& word : words)
-                if (word[left] != word[right]) return word[left] < word[right];
+                if (word[left] >> shift != word[right] >> shift)
+                    return word[left] >> shift < word[right] >> shift;
             return false;
         });
         std::vector<const std::uint64_t*> columns;
         for (const auto& word : words)
             columns.push_back(word.data());
-        const vtsort::TSortBuffer<vtsort::TRadixItem> items = vtsort::RadixSortIndices(test.count, columns);
+        const vtsort::TSortBuffer<vtsort::TRadixItem> items =
+            vtsort::RadixSortIndices(test.count, columns, test.unsortedDigits);
         ASSERT_EQ(items.size(), test.count);
         std::vector<std::uint32_t> got;
         for (std::size_t i = 0; i < items.size(); ++i) {

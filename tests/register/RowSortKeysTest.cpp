@@ -152,8 +152,11 @@ const TListShape kShapes[] = {
     {"shared keys", 400, false, true, true, TStart::Shuffled},
     {"in order", 400, true, true, false, TStart::Sorted},
     {"rows added at the end", 400, true, true, false, TStart::Appended},
-    // Past 2^16 rows every byte of the keys varies; past 2^14 the rows are read in memory order.
+    // Past 2^16 rows every byte of the keys varies; past 2^14 rows out of their memory order are
+    // read in memory order.
     {"long list", 70000, true, true, false, TStart::Shuffled},
+    // Without sections the rows stay in the order they were made, which is their order in memory.
+    {"long list in memory order", 70000, true, false, false, TStart::Shuffled},
 };
 
 constexpr int kText = 0;
@@ -263,7 +266,7 @@ TEST(RowSortKeys, SortTheRegistersListsAsTheMergeSortOverTheRowCompare) {
                     }
                     ASSERT_EQ(Shown(byRows), Shown(byKeys));
                     const bool moved = byRows.SortChildren(byRows.Root(), compare, column, ascending);
-                    std::vector<std::uint32_t> order;
+                    TRowOrder order;
                     const bool sorted =
                         SortRowOrder(*byKeys.Root(), column, ascending, datesAscending, order);
                     EXPECT_EQ(sorted, moved);

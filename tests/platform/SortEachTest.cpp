@@ -1,0 +1,214 @@
+// A sort of every level through SortEach ends the same whichever way each parent's children are
+// put in order: by the tree's own merge sort, or by a list that works out the order itself and
+// hands it to ReorderChildren (once, twice, or not at all for lists it finds in order). Indexes,
+// parents, selection and focus stay right, and every parent with children is sorted once.
+// The sort buffers a tree keeps from one sort to the next are reused, bounded and given back.
+
+#include "SortBuffers.h"
+#include "VirtualNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <ostream>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Row.Key is what the rows sort by, with many ties; Row.Order names the row.
+void AddLevel(TVTNodeTree& tree, TVTNode* parent, int depth, int topRows, std::mt19937& random,
+              std::int32_t& name) {
+    const int count = depth == 0 ? topRows : static_cast<int>(random() % 30);
+    for (int i = 0; i < count; ++i) {
+        TVTNode* node = tree.AddChild(parent, random() % 9);
+        node->Row.Order = name++;
+        if (random() % 7 == 0) tree.SetSelected(node, true);
+        // A long list has as many parents below it as a short one, not more.
+        if (depth < 2 && random() % (depth == 0 ? static_cast<unsigned>(topRows / 100) : 4u) == 0)
+            AddLevel(tree, node, depth + 1, topRows, random, name);
+    }
+}
+
+void Fill(TVTNodeTree& tree, int topRows, unsigned seed) {
+    std::mt19937 random(seed);
+    std::int32_t name = 0;
+    AddLevel(tree, nullptr, 0, topRows, random, name);
+    TVTNode* focused = tree.Root()->Children[123].get();
+    if (!focused->Children.empty()) focused = focused->Children.back().get();
+    tree.SetFocused(focused);
+}
+
+int CompareKeys(const TVTNode& left, const TVTNode& right, int) {
+    return left.Row.Key < right.Row.Key ? -1 : (left.Row.Key > right.Row.Key ? 1 : 0);
+}
+
+// The tree as (depth, name, index, selected, focused) in the order shown, checking parents on the way.
+struct TShownRow {
+    int depth;
+    std::int32_t name;
+    int index;
+    bool selected;
+    bool focused;
+    bool operator==(const TShownRow&) const = default;
+};
+
+void PrintTo(const TShownRow& row, std::ostream* out) {
+    *out << "{depth " << row.depth << " row " << row.name << " at " << row.index
+         << (row.selected ? " selected" : "") << (row.focused ? " focused" : "") << "}";
+}
+
+void Walk(const TVTNodeTree& tree, const TVTNode& parent, int depth, std::vector<TShownRow>& rows) {
+    for (const auto& child : parent.Children) {
+        // A row whose parent or selection went wrong shows at another depth or unselected.
+        const bool parentRight = child->Parent == &parent;
+        const bool selected = child->Selected && tree.SelectedNodes().count(child.get()) == 1;
+        rows.push_back({parentRight ? depth : -1, child->Row.Order, child->Index, selected,
+                        tree.Focused() == child.get()});
+        Walk(tree, *child, depth + 1, rows);
+    }
+}
+
+std::vector<TShownRow> Shown(const TVTNodeTree& tree) {
+    std::vector<TShownRow> rows;
+    Walk(tree, *tree.Root(), 0, rows);
+    return rows;
+}
+
+// The new order of a parent's children as the stable merge sort gives it.
+std::vector<std::uint32_t> StableOrder(const TVTNode& parent, bool ascending) {
+    std::vector<std::uint32_t> order(parent.Children.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t l, std::uint32_t r) {
+        const std::uint64_t left = parent.Children[l]->Row.Key;
+        const std::uint64_t right = parent.Children[r]->Row.Key;
+        return ascending ? left < right : left > right;
+    });
+    return order;
+}
+
+enum class TWay { MergeSort, Reorder, ReorderTwice, ReorderOtherParentFirst, SkipInOrder };
+
+struct TWayCase {
+    const char* name;
+    TWay way;
+};
+
+const TWayCase kWays[] = {
+    {"the tree's merge sort", TWay::MergeSort},
+    {"one reorder per parent", TWay::Reorder},
+    {"a parent reordered twice", TWay::ReorderTwice},
+    {"another parent reordered before", TWay::ReorderOtherParentFirst},
+    {"lists in order left alone", TWay::SkipInOrder},
+};
+
+TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
+    // A long list is relinked in its present order while that is its order in memory (the first
+    // round) and in its new order once a sort moved it (the second).
+    for (const auto& [topRows, ascending] :
+         {std::pair{400, true}, std::pair{400, false}, std::pair{20000, true}, std::pair{20000, false}}) {
+        TVTNodeTree expected;
+        Fill(expected, topRows, 3);
+        expected.Sort(CompareKeys, 0, ascending);
+        const std::vector<TShownRow> sorted = Shown(expected);
+        for (const TWayCase& c : kWays) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << (ascending ? " ascending, " : " descending, ") << topRows);
+            TVTNodeTree tree;
+            Fill(tree, topRows, 3);
+            const TVTNode* focused = tree.Focused();
+            TVTNode* other = tree.Root()->Children[7].get();
+            std::map<const TVTNode*, int> visits;
+            for (int round = 0; round < 2; ++round) {
+                visits.clear();
+                tree.SortEach([&](TVTNode* parent) {
+                    ++visits[parent];
+                    if (c.way == TWay::MergeSort) return tree.SortChildren(parent, CompareKeys, 0, ascending);
+                    std::vector<std::uint32_t> order = StableOrder(*parent, ascending);
+                    const bool inOrder = std::is_sorted(order.begin(), order.end());
+                    if (c.way == TWay::SkipInOrder && inOrder) return false;
+                    if (c.way == TWay::ReorderOtherParentFirst && parent != other &&
+                        !other->Children.empty()) {
+                        std::vector<std::uint32_t> reversed(other->Children.size());
+                        std::iota(reversed.rbegin(), reversed.rend(), 0u);
+                        tree.ReorderChildren(other, reversed);
+                        tree.ReorderChildren(other, reversed);
+                    }
+                    if (c.way == TWay::ReorderTwice) {
+                        // Turned round and back first: the last reorder counts.
+                        std::vector<std::uint32_t> reversed(order.size());
+                        std::iota(reversed.rbegin(), reversed.rend(), 0u);
+                        tree.ReorderChildren(parent, reversed);
+                        tree.ReorderChildren(parent, reversed);
+                    }
+                    tree.ReorderChildren(parent, order);
+                    return !inOrder;
+                });
+                // The second round finds every list in order.
+                EXPECT_EQ(Shown(tree), sorted) << "round " << round;
+            }
+            EXPECT_EQ(tree.Focused(), focused);
+            std::size_t parents = 1;
+            std::vector<const TVTNode*> pending{tree.Root()};
+            while (!pending.empty()) {
+                const TVTNode* parent = pending.back();
+                pending.pop_back();
+                EXPECT_EQ(visits[parent], 1);
+                for (const auto& child : parent->Children)
+                    if (!child->Children.empty()) {
+                        pending.push_back(child.get());
+                        ++parents;
+                    }
+            }
+            EXPECT_EQ(visits.size(), parents);
+        }
+    }
+}
+
+TEST(SortBuffers, ABlockFreedIsTakenAgainByTheNextSortWithinItsBound) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    vtsort::TKeptSortBuffers kept;
+    const auto sortWith = [&kept](std::size_t most, std::size_t bytes) {
+        vtsort::TKeepSortBuffers keep(kept, most);
+        vtsort::TSortBuffer<char> buffer(bytes);
+        // The whole buffer is there to write.
+        buffer.front() = 1;
+        buffer.back() = 2;
+        return static_cast<const void*>(buffer.data());
+    };
+    const void* first = sortWith(64 * kMiB, 5 * kMiB);
+    EXPECT_EQ(kept.Bytes(), 6 * kMiB) << "kept in whole huge pages";
+    EXPECT_EQ(sortWith(64 * kMiB, 5 * kMiB), first) << "the same buffer again";
+    EXPECT_EQ(sortWith(64 * kMiB, 3 * kMiB + 1), first)
+        << "a smaller buffer takes a block up to twice its size";
+    EXPECT_EQ(kept.Bytes(), 6 * kMiB) << "and gives it back whole";
+    EXPECT_NE(sortWith(64 * kMiB, 1 * kMiB), first) << "a small buffer takes no huge pages";
+    EXPECT_EQ(kept.Bytes(), 0u) << "a sort that took nothing kept leaves nothing kept";
+    sortWith(4 * kMiB, 5 * kMiB);
+    EXPECT_EQ(kept.Bytes(), 0u) << "over the bound";
+
+    // Two buffers alive at once and one taken twice within one sort.
+    {
+        vtsort::TKeepSortBuffers keep(kept, 64 * kMiB);
+        vtsort::TSortBuffer<int> a(kMiB);
+        {
+            vtsort::TSortBuffer<int> b(kMiB);
+            EXPECT_NE(a.data(), b.data());
+        }
+        vtsort::TSortBuffer<int> c(kMiB);
+        EXPECT_NE(a.data(), c.data());
+        EXPECT_EQ(kept.Bytes(), 0u) << "the block freed within the sort is taken again";
+    }
+    EXPECT_EQ(kept.Bytes(), 8 * kMiB);
+    kept.Release();
+    EXPECT_EQ(kept.Bytes(), 0u);
+
+    // A buffer made outside any sort is freed as before.
+    vtsort::TSortBuffer<char> outside(3 * kMiB);
+    outside.back() = 1;
+}
+
+} // namespace
