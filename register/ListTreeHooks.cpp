@@ -55,6 +55,21 @@ int SearchFirstCell(const VTRow& row, const QString& text, bool wholeText) {
     return matches ? 0 : 1;
 }
 
+std::function<int(const TVTNode&, const QString&)> FirstCellSearch(TVirtualDrawTree& tree,
+                                                                   TRowSearch compareRow) {
+    TVirtualDrawTree* view = &tree;
+    const auto whole = std::make_shared<TWholeTextSearch>();
+    return [view, whole, compareRow](const TVTNode& node, const QString& text) {
+        if (!whole->known || whole->text != text) {
+            whole->text = text;
+            whole->known = true;
+            whole->found = AnyRowBeginsWith(*view->Nodes().Root(), ToU16(text));
+            QTimer::singleShot(0, view, [whole] { whole->known = false; });
+        }
+        return compareRow(node.Row, text, whole->found);
+    };
+}
+
 void CollapseAroundFocus(TVirtualDrawTree& tree) {
     TVTNodeTree& nodes = tree.Nodes();
     TVTNode* focused = nodes.Focused();
@@ -78,16 +93,7 @@ void InstallListTreeHooks(TVirtualDrawTree& tree, TListTreeHooks hooks) {
         paint.Selected = selected;
         DrawRowCell(node.Row, paint);
     };
-    const auto whole = std::make_shared<TWholeTextSearch>();
-    tree.OnIncrementalSearch = [view, whole](const TVTNode& node, const QString& text) {
-        if (!whole->known || whole->text != text) {
-            whole->text = text;
-            whole->known = true;
-            whole->found = AnyRowBeginsWith(*view->Nodes().Root(), ToU16(text));
-            QTimer::singleShot(0, view, [whole] { whole->known = false; });
-        }
-        return SearchFirstCell(node.Row, text, whole->found);
-    };
+    tree.OnIncrementalSearch = FirstCellSearch(tree);
     tree.OnContextMenu = [shared](TVTNode* node, const QPoint& globalPos) {
         if (node != nullptr && shared->rowMenu != nullptr) shared->rowMenu->popup(globalPos);
     };

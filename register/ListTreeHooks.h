@@ -14,6 +14,7 @@
 class QMenu;
 class TVirtualDrawTree;
 class TVTNodeTree;
+struct TVTNode;
 
 namespace VTUtils {
 struct VTRow;
@@ -46,3 +47,9 @@ int CompareFirstCell(const VTUtils::VTRow& row, const QString& text);
 // begins with the whole typed text matches, which the list asks for while some row does, so that
 // typing "Cards" does not stop at "Car". A row without cells matches nothing.
 int SearchFirstCell(const VTUtils::VTRow& row, const QString& text, bool wholeText);
+
+// That type-ahead for `tree`: whether some row begins with the whole typed text is found once per
+// typed text, then each row is asked by `compareRow`, 0 for a match.
+using TRowSearch = int (*)(const VTUtils::VTRow& row, const QString& text, bool wholeText);
+std::function<int(const TVTNode&, const QString&)> FirstCellSearch(TVirtualDrawTree& tree,
+                                                                   TRowSearch compareRow = SearchFirstCell);

@@ -203,9 +203,7 @@ TTransactionsFrame::TTransactionsFrame(QWidget* parent) : QWidget(parent) {
     tree.OnDrawHint = [this](QPainter& painter, const QRect& rect, const TVTNode& node, int column) {
         DrawHint(painter, rect, node, column);
     };
-    tree.OnIncrementalSearch = [](const TVTNode& node, const QString& text) {
-        return CompareSearchText(node.Row, text);
-    };
+    tree.OnIncrementalSearch = FirstCellSearch(tree, CompareSearchText);
     // A drag carries the whole selection once it holds an entry row; only the entry rows change.
     tree.OnDragAllowed = [this](const TVTNode&) { return dragDrop_->DragAllowed(); };
     tree.OnDragOver = [](const std::vector<TVTNode*>&, TVTNode*, TVTDropMode) { return true; };
@@ -603,9 +601,10 @@ void TTransactionsFrame::DropOnNode(TVTNode* target) {
 
 // ---- Incremental search ----
 
-int TTransactionsFrame::CompareSearchText(const VTRow& row, const QString& text) {
+int TTransactionsFrame::CompareSearchText(const VTRow& row, const QString& text, bool wholeText) {
     // Unlike the other lists, a register row without cells does not stop the search.
-    return row.Cells.empty() ? 0 : CompareFirstCell(row, text);
+    if (row.Cells.empty()) return 0;
+    return wholeText ? SearchFirstCell(row, text, true) : CompareFirstCell(row, text);
 }
 
 // ---- Buttons ----

@@ -127,7 +127,7 @@ public:
     // Whether that Edit command (PanelCommand) can be carried out on the selection now.
     bool CommandAvailable(int code) const;
     // Answers of the list's incremental search: 0 when the row matches the typed text.
-    static int CompareSearchText(const VTUtils::VTRow& row, const QString& text);
+    static int CompareSearchText(const VTUtils::VTRow& row, const QString& text, bool wholeText = false);
 
     // ---- Drag and drop ----
     bool DragAllowed() const;

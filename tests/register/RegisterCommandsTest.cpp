@@ -14,6 +14,7 @@
 #include "UnitTransactionsFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -875,6 +876,36 @@ TEST_F(RegisterCommands, ApplyNowEntersTheNextOccurrenceOrSaysWhyNot) {
     db->currentUser = 0;
     EXPECT_EQ(db->EntryCount(kTableTransactions), before + 1);
     EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
+}
+
+TEST_F(RegisterCommands, TypingQuicklyFindsTheWholeTypedTextBeforeAShorterOne) {
+    const std::uint64_t car = Add(-3, cash, 0, 10, u"Car");
+    const std::uint64_t cards = Add(-2, cash, 0, 20, u"Cards");
+    Add(-1, cash, 0, 30, u"Bus");
+    Show();
+    TVirtualDrawTree& tree = frame.Tree();
+    TVTNode* carRow = Find(kRowEntry, car);
+    ASSERT_NE(carRow, nullptr);
+    ASSERT_EQ(std::u16string(carRow->Row.Cells.front().Text.view()), u"Car")
+        << "the search reads the first cell";
+    struct Case {
+        const char* typed;
+        std::uint64_t found;
+    };
+    // The search runs on from the focused row "Car", which agrees with every beginning of "Cards"
+    // over its own length; "cars": no row begins so, and "Car" still agrees.
+    for (const Case& c :
+         {Case{"cards", cards}, Case{"CARDS", cards}, Case{"card", cards}, Case{"cars", car}}) {
+        SCOPED_TRACE(c.typed);
+        tree.FocusNode(carRow);
+        tree.setFocus();
+        // A pause longer than the typing interval starts a new search.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(&tree, QString::fromLatin1(c.typed));
+        QCoreApplication::processEvents();
+        ASSERT_NE(tree.Nodes().Focused(), nullptr);
+        EXPECT_EQ(tree.Nodes().Focused()->Row.Key, c.found);
+    }
 }
 
 TEST(RegisterSearch, ComparesOverTheShorterLengthIgnoringCase) {
