@@ -2,6 +2,7 @@
 // may change for whom, one undo step per command, schedules and splits handled once, the targets
 // of a drop, editing, "Apply now", the button states and the incremental search.
 
+#include "FreshSettings.h"
 #include "GuiTestSupport.h"
 #include "NamedChild.h"
 #include "ProgramWindows.h"
@@ -878,7 +879,11 @@ TEST_F(RegisterCommands, ApplyNowEntersTheNextOccurrenceOrSaysWhyNot) {
     EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
 }
 
-TEST_F(RegisterCommands, TypingQuicklyFindsTheWholeTypedTextBeforeAShorterOne) {
+// With a settings store of its own, so that the first column is the register's first by default
+// whatever layout earlier tests kept.
+class RegisterTypeAhead : public FreshSettings, public RegisterCommands {};
+
+TEST_F(RegisterTypeAhead, TypingQuicklyFindsTheWholeTypedTextBeforeAShorterOne) {
     const std::uint64_t car = Add(-3, cash, 0, 10, u"Car");
     const std::uint64_t cards = Add(-2, cash, 0, 20, u"Cards");
     Add(-1, cash, 0, 30, u"Bus");
