@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace chart {
@@ -89,18 +90,26 @@ struct TPane {
     std::vector<TSeries> series;
 };
 
+// Writes a number with the given decimals as the user writes numbers (decimal and grouping marks).
+using TNumberWriter = std::function<QString(double value, int decimals)>;
+
 struct TChartModel {
     std::vector<TPane> panes;
     // The X captions, one per X position, drawn in two staggered rows.
     std::vector<QString> axisLabels;
     int zoomLevel = 0;
+    // Every value caption and Y-axis caption goes through it; unset: plain decimals with '.'.
+    TNumberWriter writeNumber;
 
     // +1 hides one point at each end, -1 shows one more; refused beyond two steps out, 21 steps
     // in, or when four points or fewer are left. True when the ranges moved.
     bool Zoom(int step);
 };
 
-// A value formatted with the printf form of a series ("%.2f", "%.5g", "%0.1f").
-QString FormatValue(const QString& format, double value);
+// A value in the printf form of a series ("%.2f", "%.5g", "%0.1f"): the form gives the decimals or
+// significant digits, the writer the marks. Not finite values are written as 0.
+QString FormatValue(const QString& format, double value, const TNumberWriter& write = {});
+// Fixed decimals with '.', no grouping, whatever the process locale.
+QString PlainNumber(double value, int decimals);
 
 } // namespace chart

@@ -5,6 +5,7 @@
 #include <QAreaSeries>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QContextMenuEvent>
@@ -49,13 +50,33 @@ QString LegendLabel(const QString& text) {
     return text.toHtmlEscaped();
 }
 
-// A point's caption is its value alone, since the axis names the period; an empty point has none.
-void CaptionPointsByValue(QXYSeries& line, const TSeries& series) {
-    line.setPointLabelsFormat(QStringLiteral("@yPoint"));
-    for (std::size_t i = 0; i < series.points.size(); ++i)
-        if (series.points[i].value == 0)
-            line.setPointConfiguration(static_cast<int>(i), QXYSeries::PointConfiguration::LabelVisibility,
-                                       false);
+bool WantsCaptions(const TSeries& series) {
+    return series.showValue && series.valueCaption != ValueCaption::None;
+}
+
+// The Y axis writes its captions as the user writes numbers: Qt Charts' own axis would write them
+// in printf's C form. The captions stand at the nice ticks a value axis picks for the range.
+QCategoryAxis* ValueAxis(double low, double high, const QString& format, const TNumberWriter& write) {
+    auto* axis = new QCategoryAxis;
+    axis->setRange(low, high);
+    axis->applyNiceNumbers();
+    const double from = axis->min();
+    const double to = axis->max();
+    const int ticks = std::max(axis->tickCount(), 2);
+    const double step = (to - from) / (ticks - 1);
+    axis->setStartValue(from);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    QString last;
+    for (int tick = 0; tick < ticks; ++tick) {
+        double value = from + step * tick;
+        if (std::fabs(value) < step * 1e-9) value = 0; // no "-0.00" from rounding
+        const QString text = FormatValue(format, value, write);
+        // Captions must differ; with few decimals neighbouring ticks may read alike.
+        if (text == last) continue;
+        axis->append(text, value);
+        last = text;
+    }
+    return axis;
 }
 
 // The lowest and highest value the pane's series reach, stacks summed as they are drawn.
@@ -108,10 +129,19 @@ public:
         setRenderHint(QPainter::Antialiasing);
     }
     // The stacked bars' totals, written above each bar.
-    void SetTotals(std::vector<double> totals, QString format) {
+    void SetTotals(std::vector<double> totals, QString format, TNumberWriter write) {
         totals_ = std::move(totals);
         totalFormat_ = std::move(format);
+        write_ = std::move(write);
     }
+    // A value caption: the bar's end or the point it belongs to, in the pane's values.
+    struct TCaption {
+        QPointF at;
+        double base = 0; // a bar's other end; the caption sits inside the bar at its end
+        bool bar = false;
+        QString text;
+    };
+    void SetCaptions(std::vector<TCaption> captions) { captions_ = std::move(captions); }
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override {
@@ -124,10 +154,11 @@ protected:
         for (std::size_t i = 0; i < totals_.size(); ++i) {
             if (static_cast<double>(i) < from_ || static_cast<double>(i) > to_) continue;
             const QPointF top = chart()->mapToPosition(QPointF(static_cast<double>(i), totals_[i]), anchor_);
-            const QString text = FormatValue(totalFormat_, totals_[i]);
+            const QString text = FormatValue(totalFormat_, totals_[i], write_);
             painter->drawText(QPointF(top.x() - totalsMetrics.horizontalAdvance(text) / 2.0, top.y() - 4),
                               text);
         }
+        DrawCaptions(*painter, totalsMetrics);
         painter->restore();
         if (labels_.empty()) return;
         painter->save();
@@ -163,6 +194,27 @@ protected:
     }
 
 private:
+    void DrawCaptions(QPainter& painter, const QFontMetrics& metrics) {
+        const QRectF plot = chart()->plotArea();
+        for (const TCaption& caption : captions_) {
+            if (caption.at.x() < from_ - 0.5 || caption.at.x() > to_ + 0.5) continue;
+            const QPointF end = chart()->mapToPosition(caption.at, anchor_);
+            const double width = metrics.horizontalAdvance(caption.text);
+            double top = end.y() - 4 - metrics.height(); // above a line's point
+            if (caption.bar) {
+                const QPointF other = chart()->mapToPosition(QPointF(caption.at.x(), caption.base), anchor_);
+                const double length = std::fabs(other.y() - end.y());
+                const bool upward = other.y() >= end.y();
+                if (length < metrics.height() + 4)
+                    top = (end.y() + other.y()) / 2 - metrics.height() / 2.0; // a short bar: its middle
+                else
+                    top = upward ? end.y() + 2 : end.y() - 2 - metrics.height(); // inside, at the end
+            }
+            if (end.x() < plot.left() || end.x() > plot.right()) continue;
+            painter.drawText(QPointF(end.x() - width / 2, top + metrics.ascent()), caption.text);
+        }
+    }
+
     TChartView& owner_;
     std::vector<QString> labels_;
     QAbstractSeries* anchor_;
@@ -170,6 +222,8 @@ private:
     double to_;
     std::vector<double> totals_;
     QString totalFormat_;
+    TNumberWriter write_;
+    std::vector<TCaption> captions_;
 };
 
 TChartView::TChartView(QWidget* parent) : QWidget(parent) {
@@ -245,6 +299,7 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
     }
     QAbstractSeries* anchor = nullptr;
     bool anchorWantsCaptions = false;
+    std::vector<TPaneView::TCaption> captions;
 
     // A pie takes the whole pane.
     if (!pane.series.empty() && pane.series.front().kind == SeriesKind::Pie) {
@@ -266,7 +321,8 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
             // Neighbouring captions of thin slices take arms of two lengths, so they do not overlap.
             slice->setLabelArmLengthFactor(i % 2 == 0 ? 0.12 : 0.3);
             if (series.pieShowValues && total > 0) {
-                slice->setLabel(FormatValue(series.valueFormat, 100.0 * std::fabs(point.value) / total) +
+                slice->setLabel(FormatValue(series.valueFormat, 100.0 * std::fabs(point.value) / total,
+                                            model.writeNumber) +
                                 QLatin1Char('%'));
                 slice->setLabelVisible(true);
             }
@@ -286,17 +342,16 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
         xAxis->setLabelsVisible(false);
         xAxis->setGridLineVisible(false);
         xAxis->setRange(pane.rangeFrom - 0.5, pane.rangeTo + 0.5);
-        auto* yAxis = new QValueAxis;
+        const auto [low, high] = ValueRange(pane);
+        QAbstractAxis* yAxis =
+            ValueAxis(low, high, pane.series.empty() ? QStringLiteral("%.2f") : pane.series.front().valueFormat,
+                      model.writeNumber);
         yAxis->setLabelsFont(font());
         yAxis->setGridLineVisible(pane.yGridVisible);
         yAxis->setMinorGridLineVisible(false);
         QPen grid(QColor(0xC0, 0xC0, 0xC0));
         grid.setStyle(Qt::DotLine);
         yAxis->setGridLinePen(grid);
-        if (!pane.series.empty()) yAxis->setLabelFormat(pane.series.front().valueFormat);
-        const auto [low, high] = ValueRange(pane);
-        yAxis->setRange(low, high);
-        yAxis->applyNiceNumbers();
         chart->addAxis(xAxis, Qt::AlignBottom);
         chart->addAxis(yAxis, Qt::AlignLeft);
 
@@ -312,6 +367,12 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
 
         // Every bar series of the pane is one set of one bar group, as Qt Charts draws bars.
         QAbstractBarSeries* bars = nullptr;
+        // The bar sets in the order they are appended, for the value captions drawn over them.
+        struct TBarSetCaptions {
+            std::vector<double> values;
+            const TSeries* series;
+        };
+        std::vector<TBarSetCaptions> barSets;
         std::vector<double> stackBase, stackTotals;
         const std::size_t periods = [&] {
             std::size_t most = 0;
@@ -340,28 +401,22 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                         bars = new QBarSeries;
                     bars->setBarWidth((100 - pane.barSpacingPercent) / 100.0 * series.valueWidthPercent /
                                       100.0);
+                    // The pane view writes the values itself, with the series' decimals.
                     bars->setLabelsVisible(false);
-                    bars->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
-                    bars->setLabelsPrecision(6);
                     attach(bars, series.axesVisible, series.drawsXCaptions);
                 }
-                if (series.showValue && series.valueCaption != ValueCaption::None)
-                    bars->setLabelsVisible(true);
-                bars->setLabelsFormat(QStringLiteral("@value"));
                 auto addSet = [&](const QString& label, std::uint32_t color, int pointIndex) {
                     auto* set = new QBarSet(LegendLabel(label));
                     set->setColor(WithOpacity(color, series.opacity));
                     set->setBorderColor(WithOpacity(series.kind == SeriesKind::Bar ? color : series.lineColor,
                                                     series.lineOpacity));
-                    set->setLabelFont(font());
-                    // Qt Charts shows the values of every set of a group or none: the sets
-                    // without values write theirs in no colour.
-                    set->setLabelColor(series.showValue && series.valueCaption != ValueCaption::None
-                                           ? QColor(Qt::black)
-                                           : QColor(Qt::transparent));
-                    for (std::size_t i = 0; i < series.points.size(); ++i)
-                        *set << (pointIndex < 0 || static_cast<int>(i) == pointIndex ? series.points[i].value
-                                                                                     : 0.0);
+                    TBarSetCaptions& shown = barSets.emplace_back();
+                    shown.series = &series;
+                    for (std::size_t i = 0; i < series.points.size(); ++i) {
+                        shown.values.push_back(
+                            pointIndex < 0 || static_cast<int>(i) == pointIndex ? series.points[i].value : 0.0);
+                        *set << shown.values.back();
+                    }
                     connect(
                         set, &QBarSet::clicked, this, [this, paneIndex, seriesIndex, pointIndex](int index) {
                             Q_EMIT PointClicked(paneIndex, seriesIndex, pointIndex < 0 ? index : pointIndex);
@@ -396,6 +451,14 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                     value += stackBase[i];
                 upper->append(static_cast<double>(i), value);
             }
+            // A point's caption is its value alone, since the axis names the period; an empty point
+            // has none.
+            if (series.showValue)
+                for (std::size_t i = 0; i < series.points.size(); ++i)
+                    if (series.points[i].value != 0)
+                        captions.push_back({upper->at(static_cast<qsizetype>(i)), 0, false,
+                                            FormatValue(series.valueFormat, series.points[i].value,
+                                                        model.writeNumber)});
             QAbstractSeries* shown = upper;
             if (IsArea(series.kind)) {
                 QLineSeries* lower = nullptr;
@@ -413,9 +476,6 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                 QPen pen(WithOpacity(series.lineColor, series.lineOpacity));
                 pen.setWidth(series.lineWidth);
                 area->setPen(pen);
-                area->setPointLabelsVisible(series.showValue);
-                area->setPointLabelsFont(font());
-                area->setPointLabelsFormat(QStringLiteral("@yPoint"));
                 connect(
                     area, &QAreaSeries::clicked, this, [this, paneIndex, seriesIndex](const QPointF& point) {
                         Q_EMIT PointClicked(paneIndex, seriesIndex, static_cast<int>(std::lround(point.x())));
@@ -430,10 +490,6 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                 QPen pen(WithOpacity(series.lineColor, series.lineOpacity));
                 pen.setWidth(series.lineWidth);
                 upper->setPen(pen);
-                upper->setPointLabelsVisible(series.showValue);
-                upper->setPointLabelsFont(font());
-                upper->setPointLabelsClipping(false);
-                CaptionPointsByValue(*upper, series);
                 // A line needs two points; a single one is drawn as a marker.
                 upper->setPointsVisible(series.points.size() == 1);
                 if (series.points.size() == 1) upper->setMarkerSize(std::max(8, 3 * series.lineWidth));
@@ -452,13 +508,48 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                 for (QLegendMarker* marker : chart->legend()->markers(shown))
                     marker->setVisible(false);
         }
+        if (bars != nullptr) {
+            // Bars stand side by side in their slot, or stacked on one another (positive values upward,
+            // negative ones downward); the captions go where Qt Charts draws each bar.
+            const bool stackedBars = qobject_cast<QStackedBarSeries*>(bars) != nullptr;
+            const bool percentBars = qobject_cast<QPercentBarSeries*>(bars) != nullptr;
+            std::vector<double> up(periods, 0.0), down(periods, 0.0), whole(periods, 0.0);
+            if (percentBars)
+                for (const TBarSetCaptions& set : barSets)
+                    for (std::size_t i = 0; i < set.values.size(); ++i)
+                        whole[i] += std::fabs(set.values[i]);
+            for (std::size_t k = 0; k < barSets.size(); ++k) {
+                const TBarSetCaptions& set = barSets[k];
+                for (std::size_t i = 0; i < set.values.size(); ++i) {
+                    double value = set.values[i];
+                    if (percentBars) value = whole[i] > 0 ? 100.0 * std::fabs(value) / whole[i] : 0.0;
+                    double x = static_cast<double>(i);
+                    double base = 0;
+                    if (stackedBars || percentBars) {
+                        double& level = value >= 0 ? up[i] : down[i];
+                        base = level;
+                        level += value;
+                        value = level;
+                    } else {
+                        const double width = bars->barWidth();
+                        const double each = width / static_cast<double>(barSets.size());
+                        x = x - width / 2 + each * (static_cast<double>(k) + 0.5);
+                    }
+                    if (!WantsCaptions(*set.series) || set.values[i] == 0) continue;
+                    captions.push_back({QPointF(x, value), base, true,
+                                        FormatValue(set.series->valueFormat, set.values[i], model.writeNumber)});
+                }
+            }
+        }
         // Room under the plot for the two rows of captions.
         chart->setMargins(
             QMargins(pane.leftMargin, pane.topMargin, 8, anchorWantsCaptions ? pane.xAxisSize : 8));
     }
 
+    if (anchor == nullptr && !chart->series().isEmpty()) anchor = chart->series().front();
     auto* view = new TPaneView(chart, *this, anchorWantsCaptions ? model.axisLabels : std::vector<QString>{},
                                anchor, pane.rangeFrom, pane.rangeTo);
+    view->SetCaptions(std::move(captions));
     if (pane.valueTotals) {
         std::vector<double> totals;
         QString format = QStringLiteral("%.2f");
@@ -469,7 +560,7 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
             for (std::size_t i = 0; i < series.points.size(); ++i)
                 totals[i] += series.points[i].value;
         }
-        view->SetTotals(std::move(totals), format);
+        view->SetTotals(std::move(totals), format, model.writeNumber);
     }
     view->setObjectName(QStringLiteral("ChartPane%1").arg(paneIndex));
     layout_->addWidget(view, 1);

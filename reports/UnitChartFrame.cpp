@@ -50,6 +50,13 @@ TChartFrame::~TChartFrame() = default;
 void TChartFrame::Attach(TDataBase* dataBase) {
     db_ = dataBase;
     attached_ = true;
+    // Captions write values as the program writes amounts: with the user's decimal and grouping
+    // marks, asked of the data base each time, since the shell hands it new settings on a change.
+    model_.writeNumber = [dataBase](double value, int decimals) {
+        if (dataBase != nullptr && dataBase->Settings().formatNumber)
+            return ToQString(dataBase->Settings().formatNumber(value, decimals));
+        return PlainNumber(value, decimals);
+    };
     const QLocale locale = QLocale::system();
     for (int i = 0; i < 12; ++i)
         monthNames_[static_cast<std::size_t>(i)] =

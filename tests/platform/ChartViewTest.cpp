@@ -1,21 +1,66 @@
 // What the chart view hands Qt Charts for captions, markers and legend entries: point captions that
-// name the value only, a marker for a line of one point, and legend names shown as typed.
+// name the value only, a marker for a line of one point, legend names shown as typed, and every
+// value written with the series' decimals and the user's marks.
 #include "ChartView.h"
 
 #include "GuiTestSupport.h"
+#include "PaintedTexts.h"
 
 #include <QAbstractSeries>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
+#include <QPieSlice>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
 using namespace chart;
+
+// Numbers as a German user writes them: a decimal comma and a point between thousands.
+QString German(double value, int decimals) {
+    QString text = PlainNumber(value, decimals);
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    const qsizetype digitsFrom = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype end = text.indexOf(QLatin1Char(','));
+    if (end < 0) end = text.size();
+    for (qsizetype at = end - 3; at > digitsFrom; at -= 3)
+        text.insert(at, QLatin1Char('.'));
+    return text;
+}
+
+TEST(ChartValues, TheFormGivesTheDigitsAndTheWriterTheMarks) {
+    const struct {
+        const char* format;
+        double value;
+        bool german;
+        const char* expected;
+    } cases[] = {
+        {"%.2f", 167.823, false, "167.82"},
+        {"%.2f", 167.823, true, "167,82"},
+        {"%.2f", -1234567.5, true, "-1.234.567,50"},
+        {"%0.1f", 12.34, true, "12,3"},
+        {"%.0f", 1999.6, true, "2.000"},
+        {"%.5g", 1234.5, true, "1.234,5"},
+        {"%.5g", 0.5, true, "0,5"},
+        {"%.5g", 7, true, "7"},
+        {"%.5g", 123456.7, true, "1,2346e+05"},
+        {"%.2f", std::numeric_limits<double>::quiet_NaN(), true, "0,00"},
+        {"%.2f", std::numeric_limits<double>::infinity(), false, "0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.value));
+        EXPECT_EQ(FormatValue(QString::fromLatin1(c.format), c.value, c.german ? TNumberWriter(German) : nullptr),
+                  QString::fromLatin1(c.expected));
+    }
+}
 
 class ChartViewTest : public GuiTest {
 protected:
@@ -34,11 +79,13 @@ protected:
         return series;
     }
 
-    QChart* Render(std::vector<TSeries> series) {
+    QChart* Render(std::vector<TSeries> series, TNumberWriter write = {}, bool totals = false) {
         TChartModel model;
+        model.writeNumber = std::move(write);
         TPane pane;
         pane.series = std::move(series);
         pane.rangeTo = 2;
+        pane.valueTotals = totals;
         model.panes.push_back(pane);
         model.axisLabels = {QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov")};
         view.resize(500, 300);
@@ -46,23 +93,87 @@ protected:
         return view.PaneViews().at(0)->chart();
     }
 
+    // The texts written over the plot: what shows, less the axes' and the legend's captions.
+    QStringList ValueCaptions() {
+        QChartView& pane = *view.PaneViews().at(0);
+        QStringList others = {QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov")};
+        for (QAbstractAxis* axis : pane.chart()->axes(Qt::Vertical))
+            if (auto* values = qobject_cast<QCategoryAxis*>(axis)) others += values->categoriesLabels();
+        for (QLegendMarker* marker : pane.chart()->legend()->markers())
+            others << marker->label();
+        QStringList captions;
+        for (const QString& text : PaintedTexts::Of(pane).Shown())
+            if (!others.removeOne(text)) captions << text;
+        captions.sort();
+        return captions;
+    }
+
     TChartView view;
 };
 
 TEST_F(ChartViewTest, LinePointsAreCaptionedByTheirValueAndEmptyPointsNotAtAll) {
-    QChart* chart = Render({Series(SeriesKind::Line, QStringLiteral("Food"), {0, 500, 0})});
-    auto* line = qobject_cast<QLineSeries*>(chart->series().at(0));
+    Render({Series(SeriesKind::Line, QStringLiteral("Food"), {0, 512.5, 0})});
+    // Not the series' name, since the axis names the period; an empty point has no caption.
+    EXPECT_EQ(ValueCaptions(), QStringList{QStringLiteral("512.50")});
+    auto* line = qobject_cast<QLineSeries*>(view.PaneViews().at(0)->chart()->series().at(0));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->pointLabelsFormat(), QStringLiteral("@yPoint")) << "the axis names the period";
-    const auto captioned = [line](int index) {
-        const auto configuration = line->pointConfiguration(index);
-        const auto found = configuration.find(QXYSeries::PointConfiguration::LabelVisibility);
-        return found == configuration.end() || found->toBool();
-    };
-    EXPECT_FALSE(captioned(0));
-    EXPECT_TRUE(captioned(1));
-    EXPECT_FALSE(captioned(2));
+    EXPECT_FALSE(line->pointLabelsVisible()) << "Qt's own captions would write 500 without decimals";
     EXPECT_FALSE(line->pointsVisible()) << "a line of several points needs no markers";
+}
+
+// Qt Charts writes bar and point values with six significant digits and the Y axis in printf's C
+// form; the view writes them all itself, with the series' decimals and the user's marks.
+TEST_F(ChartViewTest, ValuesAndTheAxisAreWrittenWithTheSeriesDecimalsAndTheUsersMarks) {
+    const struct {
+        const char* name;
+        SeriesKind kind;
+    } cases[] = {
+        {"line", SeriesKind::Line},
+        {"area", SeriesKind::Area},
+        {"bars", SeriesKind::Bar},
+        {"stacked bars", SeriesKind::StackedBar},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSeries series = Series(c.kind, QStringLiteral("Food"), {1167.823, 0, 480});
+        series.valueCaption = ValueCaption::Normal;
+        QChart* chart = Render({series}, German);
+        EXPECT_EQ(ValueCaptions(), (QStringList{QStringLiteral("1.167,82"), QStringLiteral("480,00")}));
+        auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+        ASSERT_NE(axis, nullptr);
+        const QStringList labels = axis->categoriesLabels();
+        ASSERT_GE(labels.size(), 3);
+        for (const QString& label : labels)
+            EXPECT_EQ(label, German(axis->endValue(label), 2));
+        EXPECT_TRUE(labels.contains(QStringLiteral("1.000,00"))) << labels.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// Stacked bars write each part that asks for captions inside its own segment and the whole above.
+TEST_F(ChartViewTest, StackedPartsAndTotalsAreWrittenWithTheUsersMarks) {
+    TSeries actual = Series(SeriesKind::StackedBar, QStringLiteral("Actual"), {100, 70, 0});
+    actual.showValue = false;
+    TSeries beyond = Series(SeriesKind::StackedBar, QStringLiteral("Beyond"), {67.823, 0, 0});
+    beyond.valueCaption = ValueCaption::Normal;
+    beyond.axesVisible = false;
+    Render({actual, beyond}, German, true);
+    // Totals 167,82, 70,00 and 0,00 above the bars, the part beyond 67,82 inside its segment; the
+    // actual part, which asks for no captions, is not written.
+    EXPECT_EQ(ValueCaptions(), (QStringList{QStringLiteral("0,00"), QStringLiteral("167,82"),
+                                            QStringLiteral("67,82"), QStringLiteral("70,00")}));
+}
+
+TEST_F(ChartViewTest, PieCaptionsWriteTheirSharesWithTheUsersMarks) {
+    TSeries pie = Series(SeriesKind::Pie, QStringLiteral("Slice"), {1, 2, 5});
+    pie.pieShowValues = true;
+    pie.valueFormat = QStringLiteral("%0.1f");
+    QChart* chart = Render({pie}, German);
+    auto* series = qobject_cast<QPieSeries*>(chart->series().at(0));
+    ASSERT_NE(series, nullptr);
+    QStringList labels;
+    for (QPieSlice* slice : series->slices())
+        labels << slice->label();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("12,5%"), QStringLiteral("25,0%"), QStringLiteral("62,5%")}));
 }
 
 TEST_F(ChartViewTest, ALineOfOnePointShowsAMarker) {

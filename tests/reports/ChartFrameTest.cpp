@@ -3,9 +3,14 @@
 // chart with its own small fixture, rendered to a picture.
 
 #include "ChartView.h"
+#include "NumberFormatting.h"
+#include "PaintedTexts.h"
+#include "QtStrings.h"
 #include "ReportsGuiSupport.h"
 #include "UnitChartFrame.h"
 
+#include <QCategoryAxis>
+#include <QChart>
 #include <QChartView>
 #include <QLocale>
 #include <QTest>
@@ -335,6 +340,37 @@ TEST_F(ChartFrame, BudgetHistorySplitsEachPeriodAtItsTarget) {
             EXPECT_TRUE(pane.series[3].legendText.startsWith(QStringLiteral("Average: ")));
         }
     }
+}
+
+// A German user's budget chart writes the part beyond the target, the bars' totals and the axis as
+// the program writes amounts: the currency's two decimals, a decimal comma, points between
+// thousands, as the average in the legend does.
+TEST_F(ChartFrame, BudgetHistoryWritesAmountsAsTheUserWritesNumbers) {
+    Settings::TFormatSettings german;
+    german.DecimalSeparator = u',';
+    german.ThousandSeparator = u'.';
+    TDataBaseSettings settings = db->Settings();
+    settings.formatNumber = [german](double value, int decimals) {
+        return Settings::FormatNumberWith(value, decimals, german);
+    };
+    db->SetSettings(settings);
+    frame.Clear();
+    frame.DrawBudgetHistory(true, Periods({{-100, -167.823, true}, {-1500, -1200, true}}), true, 5, eur);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_EQ(frame.View()->PaneViews().size(), 1u);
+    QChartView& pane = *frame.View()->PaneViews().front();
+    const QStringList shown = PaintedTexts::Of(pane).Shown();
+    const std::string all = shown.join(QLatin1Char('|')).toStdString();
+    for (const char* text : {"67,82", "167,82", "1.500,00"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(text))) << text << " in " << all;
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.contains(QStringLiteral("67.8")) || text.contains(QStringLiteral("1500"))) << all;
+    auto* axis = qobject_cast<QCategoryAxis*>(pane.chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(axis, nullptr);
+    for (const QString& label : axis->categoriesLabels())
+        EXPECT_EQ(label, ToQString(Settings::FormatNumberWith(axis->endValue(label), 2, german)));
+    EXPECT_TRUE(frame.Model().panes.front().series.back().legendText.endsWith(QStringLiteral("683,91")));
 }
 
 TEST_F(ChartFrame, BudgetHistoryPicture) {
