@@ -312,10 +312,12 @@ void TFormMain::BtSyncNowClick() {
         CaptionActivity activity(*this, messages_.synchronizing);
         result = MergeWithFile(setUp.otherCopy, SyncPassword(*db_), false);
     }
+    // The message names the other copy, which may be on a stick that is not plugged in or in a
+    // folder that is gone, so that the user sees which file to look at.
     if (result != DataBaseResult::Done)
-        ShowWarningBox(
-            this, ToQString(messages_.synchronizationFailed) + QStringLiteral("\n\n") +
-                      ToQString(WithReason(ResultMessage(messages_, result), LastFileReport(*db_).error)));
+        ShowWarningBox(this, ToQString(messages_.synchronizationFailed) + QStringLiteral("\n\n") +
+                                 ToQString(FailureText(messages_, result, TextFromPath(setUp.otherCopy),
+                                                       LastFileReport(*db_).error)));
     else if (!setUp.otherCopy.empty()) {
         const TMergeCounts merged = MergedSince(*db_, stepBefore);
         ShowStatus(SyncOutcomeText(messages_, TextFromPath(setUp.otherCopy), merged.added, merged.changed));

@@ -86,8 +86,8 @@ TFormSynchronization::TFormSynchronization(QWidget* owner) : QDialog(owner) {
     layout->addWidget(buttons);
     setMinimumWidth(520);
 
-    connect(EdOtherCopy, &QLineEdit::textChanged, this,
-            [this](const QString& text) { CbAutomatic->setEnabled(!text.trimmed().isEmpty()); });
+    connect(EdOtherCopy, &QLineEdit::textChanged, this, [this] { ShowAutomaticChoice(); });
+    connect(CbAutomatic, &QCheckBox::clicked, this, [this](bool checked) { automaticWanted_ = checked; });
     connect(BtBrowse, &QPushButton::clicked, this, [this] { BtBrowseClick(); });
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
     connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -98,15 +98,21 @@ bool TFormSynchronization::Execute(std::uint64_t dataBaseId, const std::filesyst
     ApplyFormFontSize(*this);
     openFile_ = openFile;
     const TSyncSetUp setUp = ReadSyncSetUp(dataBaseId);
+    automaticWanted_ = setUp.automatic || automatic;
     EdOtherCopy->setText(PathToQString(setUp.otherCopy));
-    CbAutomatic->setEnabled(!setUp.otherCopy.empty());
-    CbAutomatic->setChecked(setUp.automatic || automatic);
+    ShowAutomaticChoice();
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return false;
     TSyncSetUp chosen;
     chosen.otherCopy = QStringToPath(EdOtherCopy->text().trimmed());
     chosen.automatic = !chosen.otherCopy.empty() && CbAutomatic->isChecked();
     WriteSyncSetUp(dataBaseId, chosen);
     return true;
+}
+
+void TFormSynchronization::ShowAutomaticChoice() {
+    const bool named = !EdOtherCopy->text().trimmed().isEmpty();
+    CbAutomatic->setEnabled(named);
+    CbAutomatic->setChecked(named && automaticWanted_);
 }
 
 void TFormSynchronization::BtBrowseClick() {

@@ -41,6 +41,10 @@ public:
 
 private:
     void BtOkClick();
+    // The box can act only with another copy named: without one it shows unticked and keeps the
+    // choice for when a copy is named.
+    void ShowAutomaticChoice();
 
     std::filesystem::path openFile_;
+    bool automaticWanted_ = false;
 };

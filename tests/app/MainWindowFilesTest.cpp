@@ -483,4 +483,39 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
         << main.statusBar()->currentMessage().toStdString();
 }
 
+// A synchronisation that fails names the other copy and the reason, so that the user knows which
+// file to look at: a folder that is gone (a stick not plugged in), a copy that is no data base.
+TEST_F(MainWindowFiles, FailedSyncNamesTheOtherCopyAndWhy) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    const auto damaged = folder / "Damaged.lgd";
+    WriteBytes(damaged, std::string(300, 'x'));
+    const struct {
+        const char* name;
+        std::filesystem::path copy;
+        QString after; // what the message says after the path, when anything
+    } cases[] = {
+        {"the folder is gone", folder / "Unplugged" / "Home.lgd",
+         QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"not a data base", damaged, {}},
+    };
+    TTestResponder dialogs(FailTheTest());
+    Start({PathToQString(path)});
+    const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
+    SetIni("Synchronization", id + "_enabled", "1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetIni("Synchronization", id, c.copy.string());
+        dialogs.ExpectMessage(QStringLiteral("Synchronization failed\n\n"), MessageButton::Ok);
+        window->Action("BtSyncNow")->trigger();
+        dialogs.VerifyAllAnswered();
+        ASSERT_FALSE(dialogs.Asked().empty());
+        const QStringList lines = dialogs.Asked().back().text.split(QLatin1Char('\n'));
+        // "Synchronization failed", an empty line, what failed, the file, and the system's reason.
+        ASSERT_GE(lines.size(), 4) << dialogs.Asked().back().text.toStdString();
+        EXPECT_FALSE(lines[2].isEmpty());
+        EXPECT_EQ(lines[3], PathToQString(c.copy));
+        EXPECT_EQ(lines.size() > 4 ? lines[4] : QString(), c.after);
+    }
+}
+
 } // namespace

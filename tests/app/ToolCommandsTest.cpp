@@ -585,4 +585,47 @@ TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) 
     EXPECT_NE(Db().FindEntry(pondId, tavix::kTableGeneral), nullptr) << "opening synchronised";
 }
 
+// The automatic synchronisation command on a data base with no other copy yet asks for the copy
+// first: the box it comes to tick can act only once a copy is named, so it shows unticked until then
+// and keeps what the user chose while the name is typed, cleared and typed again.
+TEST_F(ToolCommands, AutomaticSynchronizationTicksItsBoxOnlyWithAnotherCopyNamed) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture(dialogs);
+    const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
+    const auto copy = folder / "Stick" / "Home.lgd";
+    std::filesystem::create_directories(copy.parent_path());
+
+    dialogs.ExpectModal(QStringLiteral("FormSynchronization"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormSynchronization&>(dialog);
+        QCheckBox& box = *form.CbAutomatic;
+        const struct {
+            const char* step;
+            std::function<void()> act;
+            bool enabled, checked;
+        } steps[] = {
+            {"nothing named yet", [] {}, false, false},
+            {"a copy named", [&] { QTest::keyClicks(form.EdOtherCopy, PathToQString(copy)); }, true, true},
+            {"the name cleared", [&] { form.EdOtherCopy->clear(); }, false, false},
+            {"named again", [&] { form.EdOtherCopy->setText(PathToQString(copy)); }, true, true},
+            {"the user unticks it", [&] { QTest::mouseClick(&box, Qt::LeftButton); }, true, false},
+            {"cleared and named again", [&] {
+                 form.EdOtherCopy->clear();
+                 form.EdOtherCopy->setText(PathToQString(copy));
+             }, true, false},
+            {"the user ticks it", [&] { QTest::mouseClick(&box, Qt::LeftButton); }, true, true},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.step);
+            step.act();
+            EXPECT_EQ(box.isEnabled(), step.enabled);
+            EXPECT_EQ(box.isChecked(), step.checked);
+        }
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+    });
+    main.Action("BtAutoSync")->trigger();
+    EXPECT_EQ(Ini("Synchronization", id), copy.string());
+    EXPECT_EQ(Ini("Synchronization", id + "_auto"), "1");
+    EXPECT_TRUE(std::filesystem::exists(copy)) << "the first synchronisation writes the copy";
+}
+
 } // namespace
