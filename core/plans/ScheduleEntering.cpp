@@ -3,6 +3,7 @@
 // days pass records no undo step and leaves the user's undo and redo history as it was; what falls
 // due because the user's current step added or changed a schedule belongs to that step.
 #include <optional>
+#include <unordered_set>
 
 #include "OccurrenceEntries.h"
 #include "TavixDB.h"
@@ -38,13 +39,35 @@ void EnterDueDates(TCoreDB& db, const Entry& pattern, const std::vector<ADate>& 
     }
 }
 
-// The later dates are listed as unsaved copies with fresh ids, marked as occurrences of their schedule.
+// A preview's second choice of id when the id its date will be entered under is taken: the schedule
+// and the day mixed into the upper half of the range, the same in every query.
+uint64_t PreviewIdBeside(uint64_t scheduleId, ADate day) {
+    uint64_t mixed = scheduleId * 0x9E3779B97F4A7C15ULL ^ static_cast<uint32_t>(day.count);
+    mixed ^= mixed >> 31;
+    mixed *= 0xBF58476D1CE4E5B9ULL;
+    mixed ^= mixed >> 29;
+    return mixed | (1ULL << 63);
+}
+
+// The later dates are listed as unsaved copies marked as occurrences of their schedule. Each takes
+// the id its date will be entered under, so that a list refilled by the next query finds the same
+// row (and keeps it selected); two rows of one id would show as one, so an id that a stored entry
+// or another copy of this walk holds is replaced, by another id that stays the same from query to
+// query, and only when that is taken too by a fresh one.
 template <typename Entry>
-void AppendPreviews(std::vector<Entry>& occurrences, const Entry& pattern, const std::vector<ADate>& future,
-                    uint64_t scheduleId, uint8_t Entry::*occurrenceMark) {
+void AppendPreviews(const TCoreDB& db, std::vector<Entry>& occurrences, std::unordered_set<uint64_t>& given,
+                    const Entry& pattern, const std::vector<ADate>& future, uint64_t scheduleId, uint8_t kind,
+                    uint8_t Entry::*occurrenceMark) {
     for (ADate day : future) {
         Entry& preview = occurrences.emplace_back(pattern);
-        preview.header.id = NewEntryId();
+        const auto available = [&](uint64_t id) {
+            return id != 0 && !db.HasEntry(id, preview.GetTable()) && !given.contains(id);
+        };
+        uint64_t id = OccurrenceEntryId(day, scheduleId, kind);
+        if (!available(id)) id = PreviewIdBeside(scheduleId, day);
+        if (!available(id)) id = NewEntryId();
+        given.insert(id);
+        preview.header.id = id;
         preview.header.stamp = preview.header.id;
         preview.date = day;
         preview.*occurrenceMark = 1;
@@ -68,6 +91,9 @@ template <typename Schedule, typename Entry, typename MakePattern>
 void ProcessSchedules(TTavixDB& db, std::vector<Schedule>& schedules, ADate limit,
                       std::vector<Entry>& occurrences, uint8_t Entry::*occurrenceMark,
                       std::vector<ADate>& due, std::vector<ADate>& future, MakePattern makePattern) {
+    std::unordered_set<uint64_t> given;
+    for (const Entry& listed : occurrences)
+        given.insert(listed.header.id);
     for (Schedule& schedule : schedules) {
         const uint64_t scheduleId = schedule.header.id;
         const uint8_t kind = schedule.recurrence.kind;
@@ -92,7 +118,7 @@ void ProcessSchedules(TTavixDB& db, std::vector<Schedule>& schedules, ADate limi
             pattern.scheduleId = 0;
             EnterDueDates(db, pattern, due, scheduleId, kind);
         }
-        AppendPreviews(occurrences, pattern, future, scheduleId, occurrenceMark);
+        AppendPreviews(db, occurrences, given, pattern, future, scheduleId, kind, occurrenceMark);
     }
 }
 

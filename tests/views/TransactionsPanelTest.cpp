@@ -185,6 +185,43 @@ TEST_F(TransactionsPanel, ActivationFillsTheRegisterOnceThoughTheTreeAsksAgain) 
     }
 }
 
+// The register is filled anew after every change and every step of the period; a planned occurrence
+// the user picked stays picked and focused, as a stored entry does.
+TEST_F(TransactionsPanel, APlannedRowStaysSelectedWhenTheRegisterIsFilledAgain) {
+    db->periodEnd = tavix::ADate{tavix::ADate::Today().count + 62};
+    panel.Activate();
+    Settle();
+    TVirtualDrawTree& list = Register().Tree();
+    const auto planned = [&list] {
+        std::vector<TVTNode*> found;
+        std::vector<TVTNode*> pending{list.Nodes().Root()};
+        while (!pending.empty()) {
+            TVTNode* node = pending.back();
+            pending.pop_back();
+            if (node->Row.Kind == VTUtils::kRowEntry && node->Row.OwnerFlag) found.push_back(node);
+            for (const auto& child : node->Children)
+                pending.push_back(child.get());
+        }
+        return found;
+    };
+    const std::vector<TVTNode*> before = planned();
+    ASSERT_FALSE(before.empty()) << "the demo plans nothing in the next two months";
+    const std::uint64_t picked = before.front()->Row.Key;
+    list.FocusNode(before.front());
+    ASSERT_EQ(list.Nodes().Focused(), before.front());
+
+    PostWindowMessage(panel.Handle(), FrameMessage::Rebuild, 1, 1);
+    Settle();
+    std::vector<std::uint64_t> keys;
+    for (const TVTNode* node : planned())
+        keys.push_back(node->Row.Key);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), picked), keys.end()) << "the row was made anew";
+    ASSERT_NE(list.Nodes().Focused(), nullptr);
+    EXPECT_EQ(list.Nodes().Focused()->Row.Key, picked);
+    EXPECT_EQ(list.Nodes().SelectedCount(), 1u);
+    EXPECT_TRUE(list.Nodes().Focused()->Selected);
+}
+
 TEST_F(TransactionsPanel, AccountChoiceComesFromTheTree) {
     std::vector<tavix::TAccount> accounts;
     db->QueryAccounts(accounts, 0, false, tavix::ADate::Today());

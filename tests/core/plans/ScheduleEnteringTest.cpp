@@ -1,6 +1,7 @@
 // Entering due occurrences of scheduled transactions and events, and the previews of later ones.
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "OccurrenceEntries.h"
@@ -89,6 +90,43 @@ TEST_F(ScheduleEnteringTest, LaterOccurrencesComeBackAsMarkedPreviewsAndAreNotSt
               (std::vector<ADate>{Ymd(2024, 3, 5), Ymd(2024, 4, 5), Ymd(2024, 5, 5), Ymd(2024, 6, 5)}));
     EXPECT_EQ(listed.back().isOccurrence, 1);
     EXPECT_EQ(listed.back().scheduleId, id);
+}
+
+// A list refilled by the next query finds its rows by id: a preview keeps its id from one query to
+// the next (the one its date will be entered under), and no two rows ever share one, not even
+// when a stored entry holds that id or two schedules' ids agree modulo a day.
+TEST_F(ScheduleEnteringTest, APreviewKeepsItsIdFromOneQueryToTheNext) {
+    const uint64_t rentSchedule = AddRent(86400ull * 5000 + 77);
+    const uint64_t twin = AddRent(86400ull * 6000 + 77); // the same residue modulo a day
+    const uint64_t taken = OccurrenceEntryId(Ymd(2024, 7, 5), rentSchedule, TRecurrence::kMonthly);
+    AddEntryOf<TTransaction>([&](TTransaction& t) { t = Movement(Ymd(2024, 2, 1), bank, 0, 45); }, taken);
+    TEvent task;
+    task.title = u"Water the plants";
+    const uint64_t plants = AddEventSchedule(Weekly({2}, 0, Ymd(2024, 5, 6)), task);
+
+    const auto ids = [&](ADate limit) {
+        std::vector<std::pair<ADate, uint64_t>> found;
+        for (const TTransaction& preview : Previews(limit))
+            found.emplace_back(preview.date, preview.header.id);
+        std::vector<TEvent> events;
+        db.ProcessScheduledEvents(limit, events);
+        for (const TEvent& preview : events)
+            found.emplace_back(preview.date, preview.header.id);
+        return found;
+    };
+    const auto first = ids(Ymd(2024, 7, 31));
+    ASSERT_EQ(first.size(), 2u * 2u + 11u); // two rents in June and July, eleven Wednesdays
+    EXPECT_EQ(ids(Ymd(2024, 7, 31)), first);
+    std::set<uint64_t> distinct;
+    for (const auto& [date, id] : first) {
+        SCOPED_TRACE(date.count);
+        EXPECT_TRUE(distinct.insert(id).second) << "two rows of one id";
+        EXPECT_FALSE(db.HasEntry(id, kTableTransactions));
+    }
+    EXPECT_TRUE(distinct.contains(OccurrenceEntryId(Ymd(2024, 6, 5), rentSchedule, TRecurrence::kMonthly)));
+    EXPECT_FALSE(distinct.contains(taken));
+    EXPECT_TRUE(distinct.contains(OccurrenceEntryId(Ymd(2024, 5, 22), plants, TRecurrence::kWeekly)));
+    EXPECT_NE(twin, rentSchedule);
 }
 
 TEST_F(ScheduleEnteringTest, TodayIsEnteredAndTomorrowOnlyPreviewed) {
