@@ -167,6 +167,67 @@ TEST_F(DataBaseMergeTest, TwoCopiesMergedBothWaysHoldTheSameEntries) {
     }
 }
 
+// Two computers set a rate for the same pair on the same day, each in its own copy; after each has
+// merged the other's copy, both use the rate set last, and hold the same rate entries.
+TEST_F(DataBaseMergeTest, RatesSetOnTheSameDayOnTwoCopiesConvergeOnTheLaterOne) {
+    std::vector<TCurrency> currencies;
+    ASSERT_TRUE(db.GetCurrencies(currencies, false));
+    ASSERT_GE(currencies.size(), 2u);
+    const uint64_t from = currencies[0].header.id;
+    const uint64_t to = currencies[1].header.id;
+    const auto rates = [&](TDataBase& program) {
+        std::vector<TExRate> all;
+        EXPECT_TRUE(program.GetExRates(all, false));
+        std::vector<std::tuple<uint64_t, int32_t, double>> kept;
+        for (const TExRate& rate : all)
+            kept.emplace_back(rate.header.id, rate.date.count, rate.rate);
+        std::sort(kept.begin(), kept.end());
+        return kept;
+    };
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "both change the rate the copies share" : "both add the pair's first rate");
+        TDataBase start;
+        ASSERT_EQ(start.Open(file), DataBaseResult::Done);
+        ASSERT_TRUE(start.SetCurrentUser(0));
+        std::vector<TExRate> old;
+        ASSERT_TRUE(start.GetExRates(old, false));
+        for (const TExRate& rate : old) {
+            ASSERT_TRUE(start.DeleteExRate(rate));
+        }
+        if (shared) {
+            ASSERT_TRUE(start.SetExRate(from, to, 0.8));
+        }
+        ASSERT_EQ(start.Save(true), DataBaseResult::Done);
+        ASSERT_EQ(start.Close(true), DataBaseResult::Done);
+        const Bytes base = ReadFileBytes(file);
+        const fs::path fileA = folder / "A.lgd";
+        const fs::path fileB = folder / "B.lgd";
+        WriteFileBytes(fileA, base);
+        WriteFileBytes(fileB, base);
+        TDataBase programA, programB;
+        ASSERT_EQ(programA.Open(fileA), DataBaseResult::Done);
+        ASSERT_EQ(programB.Open(fileB), DataBaseResult::Done);
+        ASSERT_TRUE(programA.SetCurrentUser(0) && programB.SetCurrentUser(0));
+        Later();
+        ASSERT_TRUE(programA.SetExRate(from, to, 1.1));
+        Later();
+        ASSERT_TRUE(programB.SetExRate(to, from, 1 / 1.25)); // the pair named the other way round
+        ASSERT_EQ(programA.Save(true), DataBaseResult::Done);
+        ASSERT_EQ(programB.Save(true), DataBaseResult::Done);
+        const fs::path seenByA = folder / "SeenByA.lgd";
+        const fs::path seenByB = folder / "SeenByB.lgd";
+        fs::copy_file(fileB, seenByA, fs::copy_options::overwrite_existing);
+        fs::copy_file(fileA, seenByB, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(programA.MergeFile(seenByA, u"", false), DataBaseResult::Done);
+        ASSERT_EQ(programB.MergeFile(seenByB, u"", false), DataBaseResult::Done);
+        for (TDataBase* program : {&programA, &programB}) {
+            EXPECT_DOUBLE_EQ(static_cast<double>(program->GetExRate(from, to)), 1.25);
+            EXPECT_DOUBLE_EQ(static_cast<double>(program->GetExRateOn(from, to, ADate::Today())), 1.25);
+        }
+        EXPECT_EQ(rates(programA), rates(programB));
+    }
+}
+
 TEST_F(DataBaseMergeTest, ImportTakesEntriesOfAnotherDataBaseButNeitherItsHeaderNorItsDeletions) {
     uint64_t foreignEntry = 0;
     const fs::path foreign = ForeignFileDeletingLocal(foreignEntry);
