@@ -55,8 +55,8 @@ QString FormatValue(const QString& format, double value, const TNumberWriter& wr
     if (match.captured(2) == QLatin1String("f")) return writeFixed(finite, digits);
     // Significant digits: the shortest text printf's %g gives, its mantissa written with the marks.
     char buffer[64];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, finite, std::chars_format::general, std::max(digits, 1));
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, finite, std::chars_format::general,
+                                       std::max(digits, 1));
     const std::string text(buffer, written.ec == std::errc() ? written.ptr : buffer);
     const std::size_t exponent = text.find('e');
     const std::string mantissa = text.substr(0, exponent);

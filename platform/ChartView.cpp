@@ -343,9 +343,9 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
         xAxis->setGridLineVisible(false);
         xAxis->setRange(pane.rangeFrom - 0.5, pane.rangeTo + 0.5);
         const auto [low, high] = ValueRange(pane);
-        QAbstractAxis* yAxis =
-            ValueAxis(low, high, pane.series.empty() ? QStringLiteral("%.2f") : pane.series.front().valueFormat,
-                      model.writeNumber);
+        QAbstractAxis* yAxis = ValueAxis(
+            low, high, pane.series.empty() ? QStringLiteral("%.2f") : pane.series.front().valueFormat,
+            model.writeNumber);
         yAxis->setLabelsFont(font());
         yAxis->setGridLineVisible(pane.yGridVisible);
         yAxis->setMinorGridLineVisible(false);
@@ -413,8 +413,9 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                     TBarSetCaptions& shown = barSets.emplace_back();
                     shown.series = &series;
                     for (std::size_t i = 0; i < series.points.size(); ++i) {
-                        shown.values.push_back(
-                            pointIndex < 0 || static_cast<int>(i) == pointIndex ? series.points[i].value : 0.0);
+                        shown.values.push_back(pointIndex < 0 || static_cast<int>(i) == pointIndex
+                                                   ? series.points[i].value
+                                                   : 0.0);
                         *set << shown.values.back();
                     }
                     connect(
@@ -456,9 +457,9 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
             if (series.showValue)
                 for (std::size_t i = 0; i < series.points.size(); ++i)
                     if (series.points[i].value != 0)
-                        captions.push_back({upper->at(static_cast<qsizetype>(i)), 0, false,
-                                            FormatValue(series.valueFormat, series.points[i].value,
-                                                        model.writeNumber)});
+                        captions.push_back(
+                            {upper->at(static_cast<qsizetype>(i)), 0, false,
+                             FormatValue(series.valueFormat, series.points[i].value, model.writeNumber)});
             QAbstractSeries* shown = upper;
             if (IsArea(series.kind)) {
                 QLineSeries* lower = nullptr;
@@ -536,8 +537,9 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                         x = x - width / 2 + each * (static_cast<double>(k) + 0.5);
                     }
                     if (!WantsCaptions(*set.series) || set.values[i] == 0) continue;
-                    captions.push_back({QPointF(x, value), base, true,
-                                        FormatValue(set.series->valueFormat, set.values[i], model.writeNumber)});
+                    captions.push_back(
+                        {QPointF(x, value), base, true,
+                         FormatValue(set.series->valueFormat, set.values[i], model.writeNumber)});
                 }
             }
         }

@@ -608,10 +608,12 @@ TEST_F(ToolCommands, AutomaticSynchronizationTicksItsBoxOnlyWithAnotherCopyNamed
             {"the name cleared", [&] { form.EdOtherCopy->clear(); }, false, false},
             {"named again", [&] { form.EdOtherCopy->setText(PathToQString(copy)); }, true, true},
             {"the user unticks it", [&] { QTest::mouseClick(&box, Qt::LeftButton); }, true, false},
-            {"cleared and named again", [&] {
+            {"cleared and named again",
+             [&] {
                  form.EdOtherCopy->clear();
                  form.EdOtherCopy->setText(PathToQString(copy));
-             }, true, false},
+             },
+             true, false},
             {"the user ticks it", [&] { QTest::mouseClick(&box, Qt::LeftButton); }, true, true},
         };
         for (const auto& step : steps) {

@@ -57,8 +57,9 @@ TEST(ChartValues, TheFormGivesTheDigitsAndTheWriterTheMarks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.value));
-        EXPECT_EQ(FormatValue(QString::fromLatin1(c.format), c.value, c.german ? TNumberWriter(German) : nullptr),
-                  QString::fromLatin1(c.expected));
+        EXPECT_EQ(
+            FormatValue(QString::fromLatin1(c.format), c.value, c.german ? TNumberWriter(German) : nullptr),
+            QString::fromLatin1(c.expected));
     }
 }
 
@@ -145,7 +146,8 @@ TEST_F(ChartViewTest, ValuesAndTheAxisAreWrittenWithTheSeriesDecimalsAndTheUsers
         ASSERT_GE(labels.size(), 3);
         for (const QString& label : labels)
             EXPECT_EQ(label, German(axis->endValue(label), 2));
-        EXPECT_TRUE(labels.contains(QStringLiteral("1.000,00"))) << labels.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(labels.contains(QStringLiteral("1.000,00")))
+            << labels.join(QLatin1Char('|')).toStdString();
     }
 }
 
@@ -173,7 +175,8 @@ TEST_F(ChartViewTest, PieCaptionsWriteTheirSharesWithTheUsersMarks) {
     QStringList labels;
     for (QPieSlice* slice : series->slices())
         labels << slice->label();
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("12,5%"), QStringLiteral("25,0%"), QStringLiteral("62,5%")}));
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("12,5%"), QStringLiteral("25,0%"), QStringLiteral("62,5%")}));
 }
 
 TEST_F(ChartViewTest, ALineOfOnePointShowsAMarker) {
