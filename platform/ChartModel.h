@@ -50,7 +50,8 @@ struct TSeries {
     int lineOpacity = 255;
     int lineWidth = 1;
     ValueCaption valueCaption = ValueCaption::None;
-    QString valueFormat = QStringLiteral("%.2f"); // printf form for value captions and the Y axis
+    // The digits of value captions and the Y axis in printf form; the model's writer gives the marks.
+    QString valueFormat = QStringLiteral("%.2f");
     bool showValue = false;
     bool showInLegend = true;
     AutoRange autoRange = AutoRange::Common;
