@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -66,6 +67,9 @@ QCategoryAxis* ValueAxis(double low, double high, const QString& format, const T
     const double step = (to - from) / (ticks - 1);
     axis->setStartValue(from);
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // The start value counts as one more label when Qt Charts shares the height out, so a short pane
+    // would write every caption as "..." though each fits beside its tick.
+    axis->setTruncateLabels(false);
     QString last;
     for (int tick = 0; tick < ticks; ++tick) {
         double value = from + step * tick;
@@ -543,9 +547,11 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                 }
             }
         }
-        // Room under the plot for the two rows of captions.
-        chart->setMargins(
-            QMargins(pane.leftMargin, pane.topMargin, 8, anchorWantsCaptions ? pane.xAxisSize : 8));
+        // Room under the plot for the two rows of captions, and above it for the totals written over
+        // the highest stack (the axis leaves none above its top caption).
+        const int top =
+            pane.valueTotals ? std::max(pane.topMargin, QFontMetrics(font()).height() + 6) : pane.topMargin;
+        chart->setMargins(QMargins(pane.leftMargin, top, 8, anchorWantsCaptions ? pane.xAxisSize : 8));
     }
 
     if (anchor == nullptr && !chart->series().isEmpty()) anchor = chart->series().front();
