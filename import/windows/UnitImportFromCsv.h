@@ -61,6 +61,8 @@ private:
     void FillPreviewGrid();
     void SuggestMarks();
     QString StrayQuoteNote() const;
+    // Columns left without a type that change what the amounts mean, as a note for the preview.
+    QString UnreadColumnsNote(uint64_t account) const;
     void UpdateColumnCaptions();
     void CBProfileChange();
     void BtSaveProfileClick();

@@ -479,6 +479,61 @@ TEST_F(ImportGuiTest, CsvWithDecimalCommasIsReadWithTheMarksTheFileSuggests) {
     responder.VerifyAllAnswered();
 }
 
+// A German bank gives unsigned amounts, an "S"/"H" column for their sign and a currency column; no
+// column type reads either, so the preview says which rows would be booked wrong.
+TEST_F(ImportGuiTest, CsvSignAndCurrencyColumnsNoTypeReadsAreNamedInThePreview) {
+    auto euro = std::make_unique<tavix::TCurrency>();
+    euro->name = u"Euro";
+    euro->SetCode(u"EUR");
+    const uint64_t eur = db->AddEntry(euro, tavix::NewEntryId());
+    auto* account = dynamic_cast<tavix::TAccount*>(db->FindEntry(checking, tavix::kTableGeneral));
+    ASSERT_NE(account, nullptr);
+    account->currencyId = eur;
+    const auto file = folder / "umsaetze.csv";
+    WriteBytes(file, "Kontonummer;123456\r\nZeitraum;01.02.2026 - 28.02.2026\r\n\r\n"
+                     "Buchungstag;Verwendungszweck;Umsatz;Soll/Haben;W\xe4hrung\r\n"
+                     "01.02.2026;Miete;1.250,00;S;EUR\r\n02.02.2026;Gehalt;3.456,78;H;EUR\r\n"
+                     "03.02.2026;B\xe4"
+                     "ckerei;4,35;S;EUR\r\n04.02.2026;Hotel;120,00;S;USD\r\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     [&](QDialog& form) {
+                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                         auto* accounts = Child<QComboBox>(form, "CBAccounts");
+                         accounts->setCurrentIndex(accounts->findText(QStringLiteral("Checking")));
+                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                         Child<QSpinBox>(form, "EdSkipRows")->setValue(4);
+                         ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+                         ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
+                         ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                         Click(form, "BtOK");
+                         Click(form, "BtCancel");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"),
+                     Preview(
+                         [&](TFormImportPreview& preview) {
+                             const auto& rows = preview.Model()->Rows();
+                             ASSERT_EQ(rows.size(), 4u);
+                             EXPECT_EQ(rows[2].transaction.description.Str(), u"B\u00E4ckerei");
+                             EXPECT_DOUBLE_EQ(rows[0].transaction.amountIn, 1250);
+                             const QString note = Child<QLabel>(preview, "LbNote")->text();
+                             EXPECT_TRUE(note.contains(QStringLiteral("Column 4 marks debits and credits")))
+                                 << note.toStdString();
+                             EXPECT_TRUE(
+                                 note.contains(QStringLiteral("3 of its debits are shown as money in")));
+                             EXPECT_TRUE(note.contains(QStringLiteral("Column 5 names the currency of each "
+                                                                      "amount: amounts in USD (1) are shown "
+                                                                      "unconverted in EUR")))
+                                 << note.toStdString();
+                             Screenshot(preview, QStringLiteral("import-preview-unread-columns"));
+                         },
+                         false));
+    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+    EXPECT_TRUE(Stored().empty());
+}
+
 TEST_F(ImportGuiTest, CsvThatCannotBeImportedSaysWhyAndLeavesNoUndoStep) {
     struct Case {
         const char* name;

@@ -202,10 +202,12 @@ TEST(OfxReaderTest, ATransactionInAnotherCurrencyIsBookedInTheStatements) {
         bool unreadable;
     };
     const Case cases[] = {
-        {"own currency, SGML", "<TRNAMT>-12.50<CURRENCY><CURRATE>1.0873<CURSYM>USD</CURRENCY>", -13.59, false},
+        {"own currency, SGML", "<TRNAMT>-12.50<CURRENCY><CURRATE>1.0873<CURSYM>USD</CURRENCY>", -13.59,
+         false},
         {"own currency before the amount, XML",
          "<CURRENCY><CURRATE>0.5</CURRATE><CURSYM>gbp</CURSYM></CURRENCY><TRNAMT>40.00</TRNAMT>", 20, false},
-        {"the statement's own currency named", "<TRNAMT>-7<CURRENCY><CURRATE>2<CURSYM>EUR</CURRENCY>", -7, false},
+        {"the statement's own currency named", "<TRNAMT>-7<CURRENCY><CURRATE>2<CURSYM>EUR</CURRENCY>", -7,
+         false},
         {"original currency only", "<TRNAMT>-7<ORIGCURRENCY><CURRATE>2<CURSYM>USD</ORIGCURRENCY>", -7, false},
         {"no rate", "<TRNAMT>-7<CURRENCY><CURSYM>USD</CURRENCY>", -7, true},
         {"a rate of 0", "<TRNAMT>-7<CURRENCY><CURRATE>0<CURSYM>USD</CURRENCY>", -7, true},
@@ -214,10 +216,10 @@ TEST(OfxReaderTest, ATransactionInAnotherCurrencyIsBookedInTheStatements) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const OfxContent content =
-            Read(std::string("<OFX><STMTRS><CURDEF>EUR\n<BANKACCTFROM><ACCTID>A</BANKACCTFROM><BANKTRANLIST>\n"
-                             "<STMTTRN>") +
-                 c.transaction + "</STMTTRN>\n<STMTTRN><TRNAMT>3</STMTTRN></BANKTRANLIST></STMTRS></OFX>");
+        const OfxContent content = Read(
+            std::string("<OFX><STMTRS><CURDEF>EUR\n<BANKACCTFROM><ACCTID>A</BANKACCTFROM><BANKTRANLIST>\n"
+                        "<STMTTRN>") +
+            c.transaction + "</STMTTRN>\n<STMTTRN><TRNAMT>3</STMTTRN></BANKTRANLIST></STMTRS></OFX>");
         ASSERT_EQ(content.records.size(), 2u);
         const ImportTransactionInfo& r = content.records[0];
         EXPECT_DOUBLE_EQ(r.Amount, c.amount);

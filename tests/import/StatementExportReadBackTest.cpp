@@ -245,11 +245,13 @@ TEST_P(StatementExportReadBack, QifKeepsNamesThatHoldPathAndClassMarks) {
         longText += u"\u00DCberweisung \u00C4\u00D6\u00DC\u00DF \u4E2D\u6587 \U0001F600 ";
     longText += u"Ende";
 
-    tavix::TTransaction big = Make(20500, a, 0, 1234.56, 0, fuel, dentist, longText, tavix::kTransactionCleared);
+    tavix::TTransaction big =
+        Make(20500, a, 0, 1234.56, 0, fuel, dentist, longText, tavix::kTransactionCleared);
     big.customText2 = u"4711";
     Add(big);
     Add(Make(20501, 0, a, 0, 0, ab, 0, u"Nothing paid", tavix::kTransactionUncleared));
-    Add(Make(20502, a, 0, -20, 0, bath, dentist, u"Refund as a negative expense", tavix::kTransactionCleared));
+    Add(Make(20502, a, 0, -20, 0, bath, dentist, u"Refund as a negative expense",
+             tavix::kTransactionCleared));
     // A QIF line names a transfer's account or a category, not both.
     Add(Make(20503, a, b, 40.1, 40.1, 0, 0, u"To savings", tavix::kTransactionReconciled));
     Add(Make(20504, a, 0, 0.01, 0, slash, 0, u"A cent", tavix::kTransactionCleared));
@@ -286,7 +288,8 @@ TEST_P(StatementExportReadBack, QifKeepsNamesThatHoldPathAndClassMarks) {
     std::multiset<std::u16string> names;
     for (const tavix::TBaseEntry* entry : entries)
         names.insert(back.GetText(static_cast<const tavix::TCategory&>(*entry).nameTextId));
-    for (const char16_t* name : {u"Car/Fuel", u"A:B", u"K\u00FCche\\Bad\\", u"x\\/y", u"Dr. \u00D6lz: Zahnarzt"})
+    for (const char16_t* name :
+         {u"Car/Fuel", u"A:B", u"K\u00FCche\\Bad\\", u"x\\/y", u"Dr. \u00D6lz: Zahnarzt"})
         EXPECT_TRUE(names.contains(name)) << S(name);
     for (const char16_t* level : {u"Car", u"Fuel", u"A", u"B", u"Dr. \u00D6lz", u"x\\", u"y"})
         EXPECT_FALSE(names.contains(level)) << S(level);
