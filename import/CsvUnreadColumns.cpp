@@ -20,9 +20,25 @@ Mark SignMark(const std::u16string& upper) {
     return Mark::None;
 }
 
+bool IsAsciiCapital(char16_t c) {
+    return c >= u'A' && c <= u'Z';
+}
+
 bool IsCurrencyCode(const std::u16string& upper) {
-    return upper.size() == 3 &&
-           std::all_of(upper.begin(), upper.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; });
+    return upper.size() == 3 && std::all_of(upper.begin(), upper.end(), IsAsciiCapital);
+}
+
+// The ISO code an amount cell carries before or after its digits ("USD 12.50", "12,50 EUR"), empty
+// when it has none.
+std::u16string CodeBesideAmount(std::u16string_view text) {
+    const auto code = [](std::u16string_view part, char16_t next) {
+        return part.size() == 3 && std::all_of(part.begin(), part.end(), IsAsciiCapital) &&
+               !IsAsciiCapital(next) && !(next >= u'a' && next <= u'z');
+    };
+    if (text.size() > 3 && code(text.substr(0, 3), text[3])) return std::u16string(text.substr(0, 3));
+    if (text.size() > 3 && code(text.substr(text.size() - 3), text[text.size() - 4]))
+        return std::u16string(text.substr(text.size() - 3));
+    return {};
 }
 
 bool IsReadRole(int32_t role) {
@@ -37,6 +53,14 @@ struct ColumnState {
     std::size_t debitsIn = 0;
     std::size_t otherRows = 0;
     std::vector<std::u16string> others;
+
+    void Code(const std::u16string& upper, const std::u16string& account) {
+        seenCode = true;
+        if (account.empty() || upper == account) return;
+        ++otherRows;
+        if (others.size() < 5 && std::find(others.begin(), others.end(), upper) == others.end())
+            others.push_back(upper);
+    }
 };
 
 } // namespace
@@ -63,16 +87,19 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
         const CsvRowView row = rows[r];
         std::optional<double> amount;
         bool anyAmount = false;
+        if (columns.size() < row.size()) columns.resize(row.size());
         for (const std::size_t c : numberColumns) {
             const std::u16string_view text = cell(row, c);
             if (text.empty()) continue;
             const std::optional<double> value = ReadStatementAmount(text, decimal);
             anyAmount = anyAmount || value.has_value();
             if (c == amountColumn) amount = value;
+            // The amount reads without the code beside it.
+            if (const std::u16string code = CodeBesideAmount(text); value && !code.empty())
+                columns[c].Code(code, account);
         }
         // A title or note row is no statement line.
         if (!anyAmount) continue;
-        if (columns.size() < row.size()) columns.resize(row.size());
         for (std::size_t c = 0; c < row.size(); ++c) {
             if (c < roles.size() && IsReadRole(roles[c])) continue;
             ColumnState& state = columns[c];
@@ -85,13 +112,7 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
             if (mark == Mark::Debit && amount && *amount > 0) ++state.debitsIn;
             const bool code = IsCurrencyCode(upper);
             state.codes = state.codes && code;
-            state.seenCode = state.seenCode || code;
-            if (code && !account.empty() && upper != account) {
-                ++state.otherRows;
-                if (state.others.size() < 5 &&
-                    std::find(state.others.begin(), state.others.end(), upper) == state.others.end())
-                    state.others.push_back(upper);
-            }
+            if (code) state.Code(upper, account);
         }
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {

@@ -113,6 +113,9 @@ TEST(CsvUnreadColumnsTest, OnlyColumnsThatChangeWhatTheAmountsMean) {
         {"a column of words", u"1;5;ABCD\n2;7;XYZ\n", false, false},
         {"a code in another column than the currency", u"1;5;USD;Hotel\n", false, true},
         {"the account's currency only", u"1;5;EUR\n2;7;eur\n", false, false},
+        {"a code beside the amount", u"1;12.50 USD\n2;EUR 7.00\n", false, true},
+        {"the account's code beside the amount", u"1;12.50 EUR\n2;EUR7\n", false, false},
+        {"a word beside the amount", u"1;12.50 USDX\n", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
