@@ -61,7 +61,7 @@ std::u16string EscapePathLevel(std::u16string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char16_t c = name[i];
         if (c == u':' || (c == u'\\' && (i + 1 == name.size() || name[i + 1] == u':' ||
-                                         name[i + 1] == u'\\' || name[i + 1] == u'/')))
+                                         name[i + 1] == u'\\' || name[i + 1] == u'/' || name[i + 1] == u'[')))
             level += u'\\';
         level += c;
     }

@@ -18,8 +18,8 @@ namespace ExportUtils {
 inline constexpr std::size_t kMaxPathLevels = 64;
 
 // A name as one level of a path: a ":" inside it is written "\:", and a backslash that ends the
-// name or stands before ":", "\" or "/" is written "\\", so that a name such as "Tax: 2026" stays
-// one level. Other names are written as they are.
+// name or stands before ":", "\", "/" or "[" is written "\\", so that a name such as "Tax: 2026"
+// stays one level. Other names are written as they are.
 std::u16string EscapePathLevel(std::u16string_view name);
 
 // Takes the first level off the path and gives its name: up to the first separator that no

@@ -23,8 +23,8 @@ double ReadAmount(std::u16string_view value, char16_t decimal, bool& unreadable,
 
 // An L or S value: a category ("Food:Fresh") or a transfer account in brackets ("[Savings]"),
 // either followed by a class after "/" ("Food/Private", "[Savings]/Private"), which names neither.
-// A slash that belongs to a category's name is written "\/"; other backslashes are left to the
-// category path.
+// A slash that belongs to a category's name is written "\/", and a bracket that begins it "\[";
+// other backslashes are left to the category path.
 struct QifTarget {
     bool transfer = false;
     std::u16string name;
@@ -37,6 +37,8 @@ QifTarget ReadQifTarget(std::u16string_view value) {
         return {true, std::u16string(value.substr(
                           1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1))};
     }
+    // A category whose name begins with a bracket is written with a backslash before it.
+    if (value.starts_with(u"\\[")) value.remove_prefix(1);
     QifTarget target;
     for (std::size_t i = 0; i < value.size() && value[i] != u'/'; ++i) {
         if (value[i] == u'\\' && i + 1 < value.size()) {

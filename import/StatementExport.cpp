@@ -61,11 +61,12 @@ void QifField(std::u16string& out, char16_t code, std::u16string_view value) {
 }
 
 // The category of a line, or the other account of a transfer in brackets. A slash would start a
-// class, so one inside a name is written "\/" (the path has doubled a backslash before it).
+// class, so one inside a name is written "\/" (the path has doubled a backslash before it), and a
+// bracket that begins the category, which would name an account, "\[".
 std::u16string QifCategory(const ExportLine& line) {
     if (!line.transferAccount.empty()) return u"[" + line.transferAccount + u"]";
-    std::u16string category;
-    category.reserve(line.category.size());
+    std::u16string category = line.category.starts_with(u'[') ? u"\\" : u"";
+    category.reserve(line.category.size() + 1);
     for (const char16_t c : line.category) {
         if (c == u'/') category += u'\\';
         category += c;

@@ -119,15 +119,11 @@ TEST_F(CategoryPathsTest, NamesHoldingTheSeparatorStayOneLevel) {
         const char16_t* written;
     };
     const Case cases[] = {
-        {u"Food", u"Food"},
-        {u"Tax: 2026", u"Tax\\: 2026"},
-        {u"a\\b", u"a\\b"},
-        {u"ends\\", u"ends\\\\"},
-        {u"a\\:b", u"a\\\\\\:b"},
-        {u"x\\/y", u"x\\\\/y"},
-        {u"\\\\", u"\\\\\\\\"},
-        {u":", u"\\:"},
-        {u"", u""},
+        {u"Food", u"Food"},       {u"Tax: 2026", u"Tax\\: 2026"},
+        {u"a\\b", u"a\\b"},       {u"ends\\", u"ends\\\\"},
+        {u"a\\:b", u"a\\\\\\:b"}, {u"x\\/y", u"x\\\\/y"},
+        {u"\\[x", u"\\\\[x"},     {u"\\\\", u"\\\\\\\\"},
+        {u":", u"\\:"},           {u"", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));

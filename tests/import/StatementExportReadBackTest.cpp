@@ -238,6 +238,7 @@ TEST_P(StatementExportReadBack, QifKeepsNamesThatHoldPathAndClassMarks) {
     const uint64_t ab = AddCategory(tavix::kRootTransactions, u"A:B");
     const uint64_t bath = AddCategory(ab, u"K\u00FCche\\Bad\\");
     const uint64_t slash = AddCategory(fuel, u"x\\/y");
+    const uint64_t bracket = AddCategory(tavix::kRootExpense, u"[2025] Urlaub");
     const uint64_t dentist = AddCategory(tavix::kRootPayees, u"Dr. \u00D6lz: Zahnarzt");
     std::u16string longText;
     // QIF lines are trimmed, so the text ends in a letter.
@@ -255,12 +256,14 @@ TEST_P(StatementExportReadBack, QifKeepsNamesThatHoldPathAndClassMarks) {
     // A QIF line names a transfer's account or a category, not both.
     Add(Make(20503, a, b, 40.1, 40.1, 0, 0, u"To savings", tavix::kTransactionReconciled));
     Add(Make(20504, a, 0, 0.01, 0, slash, 0, u"A cent", tavix::kTransactionCleared));
+    Add(Make(20504, b, 0, 99, 0, bracket, 0, u"Not a transfer", tavix::kTransactionCleared));
     tavix::TSplit split;
     split.date = tavix::ADate{20505};
     split.status = tavix::kTransactionCleared;
     split.description = u"Weekly: shop/market";
     split.parts.push_back(Make(20505, b, 0, 30, 0, fuel, dentist, u"Fuel", 1));
     split.parts.push_back(Make(20505, b, 0, 20.5, 0, bath, dentist, u"Bath", 1));
+    split.parts.push_back(Make(20505, b, 0, 7, 0, bracket, dentist, u"Trip", 1));
     split.parts.push_back(Make(20505, b, a, 10, 10, 0, dentist, u"Back to A", 1));
     ASSERT_TRUE(db.AddSplit(split));
 
@@ -289,7 +292,7 @@ TEST_P(StatementExportReadBack, QifKeepsNamesThatHoldPathAndClassMarks) {
     for (const tavix::TBaseEntry* entry : entries)
         names.insert(back.GetText(static_cast<const tavix::TCategory&>(*entry).nameTextId));
     for (const char16_t* name :
-         {u"Car/Fuel", u"A:B", u"K\u00FCche\\Bad\\", u"x\\/y", u"Dr. \u00D6lz: Zahnarzt"})
+         {u"Car/Fuel", u"A:B", u"K\u00FCche\\Bad\\", u"x\\/y", u"Dr. \u00D6lz: Zahnarzt", u"[2025] Urlaub"})
         EXPECT_TRUE(names.contains(name)) << S(name);
     for (const char16_t* level : {u"Car", u"Fuel", u"A", u"B", u"Dr. \u00D6lz", u"x\\", u"y"})
         EXPECT_FALSE(names.contains(level)) << S(level);
