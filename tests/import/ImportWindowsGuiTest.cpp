@@ -35,6 +35,7 @@
 #include "ScreenshotFolder.h"
 #include "Settingsstorage.h"
 #include "StatementCommit.h"
+#include "StatementExport.h"
 #include "UnitImportFromCsv.h"
 #include "UnitImportFromOfx.h"
 #include "UnitImportFromQif.h"
@@ -818,6 +819,43 @@ TEST_F(ImportGuiTest, QifOffersTheDecimalMarkItsAmountsReadWith) {
                          EXPECT_EQ(rows[1].transaction.date.count, Ymd(2026, 12, 15));
                          for (const auto& row : rows)
                              EXPECT_TRUE(row.selected);
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}
+
+// The program's own QIF export writes the month first; read back with the day-first pattern a
+// user keeps, 03/04 would be the 3rd of April. The file's later days tell the order, and the
+// dialog offers it as it offers the decimal mark.
+TEST_F(ImportGuiTest, QifOffersTheOrderOfDayAndMonthItsDatesReadIn) {
+    std::vector<ExportUtils::ExportLine> lines(2);
+    lines[0].date = Ymd(2026, 3, 4);
+    lines[1].date = Ymd(2026, 3, 15);
+    for (ExportUtils::ExportLine& line : lines) {
+        line.account = u"Checking";
+        line.amount = -7.5;
+        line.description = u"Bakery";
+    }
+    std::string bytes;
+    ASSERT_TRUE(ExportUtils::EncodeStatement(ExportUtils::WriteStatement(lines, {}),
+                                             ExportUtils::kEncodingUtf8, "windows-1252", bytes));
+    const auto file = folder / "export.qif";
+    WriteBytes(file, bytes);
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(
+            QStringLiteral("FormImportFromQIF"),
+            [&](QDialog& form) {
+                EXPECT_EQ(Child<QComboBox>(form, "CBDateFormat")->currentText(), QStringLiteral("MM/dd/yy"))
+                    << "the settings' dd/MM/yy, its day and month swapped";
+                Click(form, "BtOK");
+            })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         const auto& rows = preview.Model()->Rows();
+                         ASSERT_EQ(rows.size(), 2u);
+                         EXPECT_EQ(rows[0].transaction.date.count, Ymd(2026, 3, 4));
+                         EXPECT_EQ(rows[1].transaction.date.count, Ymd(2026, 3, 15));
                      }))
         .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
     EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
