@@ -5,6 +5,7 @@
 // debits as money in or foreign amounts as the account's own.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +35,10 @@ struct TCsvUnreadColumns {
 TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<int32_t>& roles,
                                        uint32_t firstRow, char16_t decimal,
                                        std::u16string_view accountCurrency);
+
+// The date pattern with day and month swapped when the dates of the date column, from the first
+// row on, read only the other way round than the pattern (DatePatternForOrder); nullopt otherwise.
+std::optional<std::u16string> CsvDatePatternForOrder(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                                     uint32_t firstRow, std::u16string_view pattern);
 
 } // namespace ExportUtils

@@ -358,6 +358,12 @@ QString TFormImportFromCSV::UnreadColumnsNote(uint64_t account) const {
                      .arg(codes.join(QStringLiteral(", ")),
                           ToQString(ExportUtils::AccountCurrencyCode(*db_, account)));
     }
+    // "03/04/2026" read the other way round is another day, and nothing marks it.
+    if (const auto pattern = ExportUtils::CsvDatePatternForOrder(
+            rows_, roles_, static_cast<uint32_t>(firstRow_->value()), ToU16(dateFormat_->currentText())))
+        lines << ToQString(Translate(19125, u"The dates read only in the date format %1: the format %2 takes "
+                                            u"day and month the other way round."))
+                     .arg(ToQString(*pattern), dateFormat_->currentText());
     return lines.join(QLatin1Char('\n'));
 }
 

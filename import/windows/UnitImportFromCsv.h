@@ -61,7 +61,8 @@ private:
     void FillPreviewGrid();
     void SuggestMarks();
     QString StrayQuoteNote() const;
-    // Columns left without a type that change what the amounts mean, as a note for the preview.
+    // Columns left without a type that change what the amounts mean, and dates that the date
+    // format reads the other way round, as a note for the preview.
     QString UnreadColumnsNote(uint64_t account) const;
     void UpdateColumnCaptions();
     void CBProfileChange();

@@ -128,3 +128,32 @@ TEST(CsvUnreadColumnsTest, OnlyColumnsThatChangeWhatTheAmountsMean) {
         EXPECT_EQ(found.currencyColumn != TCsvUnreadColumns::kNone, c.currency);
     }
 }
+
+TEST(CsvUnreadColumnsTest, TheDateColumnTellsTheOrderOfDayAndMonth) {
+    CsvRows rows;
+    uint32_t fields = 0;
+    ASSERT_TRUE(CutCsvRows(u"Date;Text;Date\n03/15/2026;b;01.04.2026\n03/04/2026;a;15.03.2026\n", u';', rows,
+                           fields));
+    struct Case {
+        const char* name;
+        std::vector<int32_t> roles;
+        uint32_t firstRow;
+        std::u16string_view pattern;
+        std::optional<std::u16string> suggested;
+    };
+    const Case cases[] = {
+        {"month first", {kRoleDate, kRoleDescription}, 1, u"dd/MM/yy", u"MM/dd/yy"},
+        {"the pattern fits", {kRoleDate, kRoleDescription}, 2, u"MM/dd/yyyy", std::nullopt},
+        {"the row that tells is skipped", {kRoleDate, kRoleDescription}, 3, u"dd/MM/yy", std::nullopt},
+        {"the rightmost date column is read",
+         {kRoleDate, kRoleDescription, kRoleDate},
+         1,
+         u"MM.dd.yyyy",
+         u"dd.MM.yyyy"},
+        {"no date column", {kRoleNone, kRoleDescription, kRoleNone}, 1, u"dd/MM/yy", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CsvDatePatternForOrder(rows, c.roles, c.firstRow, c.pattern), c.suggested);
+    }
+}

@@ -523,6 +523,8 @@ TEST_F(ImportGuiTest, CsvSignAndCurrencyColumnsNoTypeReadsAreNamedInThePreview) 
                                  << note.toStdString();
                              EXPECT_TRUE(
                                  note.contains(QStringLiteral("3 of its debits are shown as money in")));
+                             EXPECT_FALSE(note.contains(QStringLiteral("date format")))
+                                 << "the dates read the way the format has them";
                              EXPECT_TRUE(note.contains(QStringLiteral("Column 5 names the currency of each "
                                                                       "amount: amounts in USD (1) are shown "
                                                                       "unconverted in EUR")))
@@ -533,6 +535,44 @@ TEST_F(ImportGuiTest, CsvSignAndCurrencyColumnsNoTypeReadsAreNamedInThePreview) 
     EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
     responder.VerifyAllAnswered();
     EXPECT_TRUE(Stored().empty());
+}
+
+// A bank that writes the month first, read with the day-first format a profile keeps: 03/15 does
+// not read and is marked, but 03/04 reads as the 3rd of April; the preview says why.
+TEST_F(ImportGuiTest, CsvDatesTheFormatReadsTheOtherWayRoundAreNamedInThePreview) {
+    const auto file = folder / "us.csv";
+    WriteBytes(file, "Date;Payee;Amount\r\n03/15/2026;Rent;-1250.00\r\n03/04/2026;Coffee;-3.50\r\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     [&](QDialog& form) {
+                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                         EXPECT_EQ(Child<QComboBox>(form, "CBDateFormat")->currentText(),
+                                   QStringLiteral("dd/MM/yy"));
+                         Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
+                         ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+                         ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
+                         ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                         Click(form, "BtOK");
+                         Click(form, "BtCancel");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"),
+                     Preview(
+                         [&](TFormImportPreview& preview) {
+                             const auto& rows = preview.Model()->Rows();
+                             ASSERT_EQ(rows.size(), 2u);
+                             EXPECT_TRUE(rows[0].dateUnreadable);
+                             EXPECT_EQ(rows[1].transaction.date.count, Ymd(2026, 4, 3));
+                             const QString note = Child<QLabel>(preview, "LbNote")->text();
+                             EXPECT_TRUE(
+                                 note.contains(QStringLiteral("The dates read only in the date format "
+                                                              "MM/dd/yy: the format dd/MM/yy takes day "
+                                                              "and month the other way round.")))
+                                 << note.toStdString();
+                         },
+                         false));
+    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
 }
 
 TEST_F(ImportGuiTest, CsvThatCannotBeImportedSaysWhyAndLeavesNoUndoStep) {
