@@ -55,6 +55,35 @@ TChildMatch FindChild(tavix::TTavixDB& db, uint64_t parent, const std::u16string
 
 } // namespace
 
+std::u16string EscapePathLevel(std::u16string_view name) {
+    std::u16string level;
+    level.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c == u':' || (c == u'\\' && (i + 1 == name.size() || name[i + 1] == u':' ||
+                                         name[i + 1] == u'\\' || name[i + 1] == u'/' || name[i + 1] == u'[')))
+            level += u'\\';
+        level += c;
+    }
+    return level;
+}
+
+std::u16string TakePathLevel(std::u16string_view& path, char16_t separator) {
+    std::u16string level;
+    std::size_t i = 0;
+    for (; i < path.size(); ++i) {
+        const char16_t c = path[i];
+        if (c == u'\\' && i + 1 < path.size() && (path[i + 1] == separator || path[i + 1] == u'\\')) {
+            level += path[++i];
+            continue;
+        }
+        if (c == separator) break;
+        level += c;
+    }
+    path = i < path.size() ? path.substr(i + 1) : std::u16string_view();
+    return level;
+}
+
 std::u16string UpperCaseName(std::u16string_view text) {
     std::u16string upper(text);
     for (char16_t& c : upper)
@@ -69,9 +98,9 @@ uint64_t FindOrCreateCategory(uint64_t parentId, std::u16string_view path, std::
     uint64_t parent = parentId;
     std::vector<tavix::TCategory> children;
     for (std::size_t level = 0; !path.empty() && level < kMaxPathLevels; ++level) {
-        const std::size_t cut = separator.empty() ? std::u16string_view::npos : path.find(separator.front());
-        const std::u16string_view head = path.substr(0, cut);
-        path = cut == std::u16string_view::npos ? std::u16string_view() : path.substr(cut + 1);
+        // Without a separator the whole path is one name.
+        const std::u16string head = separator.empty() ? std::u16string(std::exchange(path, {}))
+                                                      : TakePathLevel(path, separator.front());
 
         const TChildMatch child = FindChild(db, parent, UpperCaseName(head), children);
         // A lookup passes read-only levels; creating files under none the user may not change.
@@ -81,7 +110,7 @@ uint64_t FindOrCreateCategory(uint64_t parentId, std::u16string_view path, std::
             if (!create) return found;
             auto category = std::make_unique<tavix::TCategory>();
             category->parentId = parent;
-            category->name = std::u16string(head);
+            category->name = head;
             category->header.owner = db.currentUser;
             match = db.AddEntry(category, tavix::NewEntryId());
             if (match == 0) return found;
@@ -105,9 +134,7 @@ uint64_t TPendingPaths::Resolve(uint64_t kind, std::u16string_view path) {
     bool complete = true;
     for (std::size_t level = 0; !rest.empty(); ++level) {
         if (level >= kMaxPathLevels) break;
-        const std::size_t cut = rest.find(u':');
-        const std::u16string wanted = UpperCaseName(rest.substr(0, cut));
-        rest = cut == std::u16string_view::npos ? std::u16string_view() : rest.substr(cut + 1);
+        const std::u16string wanted = UpperCaseName(TakePathLevel(rest));
         const TChildMatch child = FindChild(db_, parent, wanted, children);
         if (child.Closed()) {
             resolved_.emplace(std::move(key), kClosedPath);

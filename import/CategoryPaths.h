@@ -17,6 +17,16 @@ namespace ExportUtils {
 // Deeper paths are cut here: no real tree is that deep, and a crafted file must not make one.
 inline constexpr std::size_t kMaxPathLevels = 64;
 
+// A name as one level of a path: a ":" inside it is written "\:", and a backslash that ends the
+// name or stands before ":", "\", "/" or "[" is written "\\", so that a name such as "Tax: 2026"
+// stays one level. Other names are written as they are.
+std::u16string EscapePathLevel(std::u16string_view name);
+
+// Takes the first level off the path and gives its name: up to the first separator that no
+// backslash escapes, with "\" and the separator read as the separator and "\\" as one backslash; a
+// backslash before any other character is an ordinary one.
+std::u16string TakePathLevel(std::u16string_view& path, char16_t separator = u':');
+
 // Upper case for comparing names; ASCII, Latin-1, Greek and Cyrillic letters fold, as names in the
 // program's languages use.
 std::u16string UpperCaseName(std::u16string_view text);
@@ -26,8 +36,9 @@ std::u16string UpperCaseName(std::u16string_view text);
 // level that does not exist. With create the missing levels are added, owned by the current user,
 // in the current undo step; nothing is created and 0 returned where a level is hidden from the
 // user or read-only for him (a hidden level is no missing one: no visible twin is made beside
-// it). A lookup without create stops before a hidden level. The separator is one character;
-// levels are not trimmed and match their names ignoring case.
+// it). A lookup without create stops before a hidden level. The separator is one character,
+// escaped inside a name as TakePathLevel reads it; levels are not trimmed and match their names
+// ignoring case.
 uint64_t FindOrCreateCategory(uint64_t parentId, std::u16string_view path, std::u16string_view separator,
                               bool create, tavix::TTavixDB& db);
 

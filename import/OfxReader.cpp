@@ -1,6 +1,7 @@
 #include "OfxReader.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "CodePages.h"
 #include "StatementText.h"
@@ -130,7 +131,7 @@ private:
             // Only the statement's own account: a transfer's BANKACCTTO or CCACCTTO names the other.
             if (inAccountFrom_) account_ = value;
         } else if (tag == u"CURDEF") {
-            // Only the statement's: a transaction's CURRENCY or ORIGCURRENCY is read as nothing.
+            // Only the statement's: a transaction's CURRENCY is read with the transaction.
             if (statement_ != Statement::None) currency_ = UpperAscii(value);
         } else if (tag == u"BANKTRANLIST") {
             // Of a bank statement only its first list counts; a card statement's lists all do.
@@ -167,10 +168,13 @@ private:
             record_ = ImportTransactionInfo();
             record_.Date = DateTimeOfDay(options_.today);
             dated_ = false;
+            foreign_ = ForeignCurrency();
+            inForeign_ = false;
         } else if (tag == u"/STMTTRN") {
             ++content_.recordCount;
             ImportTransactionInfo record = record_;
             if (!dated_) record.DateUnreadable = true;
+            ToStatementCurrency(record);
             record.StatementAccount = account_;
             record.AccountType = statement_ == Statement::Card ? u"CCard" : u"Bank";
             record.StatementCurrency = currency_;
@@ -201,10 +205,40 @@ private:
             record_.TransactionId = value;
         } else if (tag == u"CHECKNUM") {
             record_.CheckNumber = value;
+        } else if (tag == u"CURRENCY") {
+            // The transaction's amounts are in this currency; ORIGCURRENCY only tells the one they
+            // were converted from, so its amounts are the statement's already.
+            foreign_.named = inForeign_ = true;
+        } else if (tag == u"/CURRENCY") {
+            inForeign_ = false;
+        } else if (tag == u"CURRATE" && inForeign_) {
+            foreign_.rate = ParseOfxAmount(value, DecimalOrPoint(options_.decimal));
+        } else if (tag == u"CURSYM" && inForeign_) {
+            foreign_.code = UpperAscii(value);
         }
     }
 
+    // An amount in another currency than the statement's becomes the statement's by the rate the
+    // transaction gives, to the cent as the bank books it; without a usable rate it is no amount
+    // of this statement and is marked, never booked as it stands.
+    void ToStatementCurrency(ImportTransactionInfo& record) const {
+        if (!foreign_.named || foreign_.code == currency_) return;
+        if (!foreign_.rate || !(*foreign_.rate > 0)) {
+            record.AmountUnreadable = true;
+            return;
+        }
+        record.Amount = std::round(record.Amount * *foreign_.rate * 100) / 100;
+        record.Kind = record.Amount >= 0 ? 1 : 0;
+    }
+
     enum class Statement { None, Bank, Card };
+
+    // A transaction's own CURRENCY aggregate.
+    struct ForeignCurrency {
+        bool named = false;
+        std::u16string code;
+        std::optional<double> rate;
+    };
 
     const StatementOptions& options_;
     OfxContent& content_;
@@ -222,6 +256,8 @@ private:
     std::u16string currency_;
     ImportTransactionInfo record_;
     bool dated_ = false;
+    ForeignCurrency foreign_;
+    bool inForeign_ = false;
     int64_t code_ = 0;
     std::u16string severity_;
     std::u16string message_;

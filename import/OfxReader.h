@@ -45,7 +45,9 @@ struct OfxContent {
 // next tag or the end of its line, trimmed, with the five standard character entities decoded and
 // CDATA taken as it stands. An amount is read with the chosen decimal character (ReadStatementAmount):
 // OFX allows the point and the comma, and an amount that does not read with the chosen one is
-// marked unreadable, never guessed.
+// marked unreadable, never guessed. A transaction with its own CURRENCY aggregate in another
+// currency than its statement's has its amount turned into the statement's by the aggregate's
+// CURRATE, or marked unreadable without a usable rate; ORIGCURRENCY changes nothing.
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content);
 void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxContent& content);
 

@@ -23,19 +23,32 @@ double ReadAmount(std::u16string_view value, char16_t decimal, bool& unreadable,
 
 // An L or S value: a category ("Food:Fresh") or a transfer account in brackets ("[Savings]"),
 // either followed by a class after "/" ("Food/Private", "[Savings]/Private"), which names neither.
+// A slash that belongs to a category's name is written "\/", and a bracket that begins it "\[";
+// other backslashes are left to the category path.
 struct QifTarget {
     bool transfer = false;
-    std::u16string_view name;
+    std::u16string name;
 };
 
 QifTarget ReadQifTarget(std::u16string_view value) {
     if (value.starts_with(u'[')) {
         // The account runs to its closing bracket, so a slash inside its name stays.
         const std::size_t close = value.find(u']');
-        return {true,
-                value.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1)};
+        return {true, std::u16string(value.substr(
+                          1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1))};
     }
-    return {false, value.substr(0, value.find(u'/'))};
+    // A category whose name begins with a bracket is written with a backslash before it.
+    if (value.starts_with(u"\\[")) value.remove_prefix(1);
+    QifTarget target;
+    for (std::size_t i = 0; i < value.size() && value[i] != u'/'; ++i) {
+        if (value[i] == u'\\' && i + 1 < value.size()) {
+            if (value[i + 1] != u'/') target.name += value[i];
+            target.name += value[++i];
+            continue;
+        }
+        target.name += value[i];
+    }
+    return target;
 }
 
 class QifParser {
@@ -132,6 +145,7 @@ private:
         switch (code) {
         case u'D':
             fields_ = true;
+            CountDateOrder(value, content_.dayFirstDates, content_.monthFirstDates);
             // Split lines carry the transaction's date: a D line among them is not the record's.
             if (!inSplit_) {
                 if (const auto day =
@@ -172,18 +186,18 @@ private:
         }
         case u'L':
             fields_ = true;
-            if (const QifTarget target = ReadQifTarget(value); target.transfer) {
-                if (memo_ != kOpeningBalanceMarker) transfer_ = target.name;
+            if (QifTarget target = ReadQifTarget(value); target.transfer) {
+                if (memo_ != kOpeningBalanceMarker) transfer_ = std::move(target.name);
             } else {
-                category_ = target.name;
+                category_ = std::move(target.name);
             }
             break;
         case u'S':
             SplitCode(0);
-            if (const QifTarget target = ReadQifTarget(value); target.transfer)
-                splitTransfer_ = target.name;
+            if (QifTarget target = ReadQifTarget(value); target.transfer)
+                splitTransfer_ = std::move(target.name);
             else
-                splitCategory_ = target.name;
+                splitCategory_ = std::move(target.name);
             break;
         case u'E':
             SplitCode(1);
@@ -358,6 +372,7 @@ void ParseQifLines(TLineSource& lines, const StatementOptions& options, QifConte
     content.categoryPaths.clear();
     content.leftOut.clear();
     content.pointAmounts = content.commaAmounts = 0;
+    content.dayFirstDates = content.monthFirstDates = 0;
     QifParser parser(options, content);
     for (std::u16string_view line; lines.Next(line);)
         parser.Line(line);

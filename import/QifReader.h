@@ -35,6 +35,10 @@ struct QifContent {
     // the file suggests for the decimal mark.
     std::size_t pointAmounts = 0;
     std::size_t commaAmounts = 0;
+    // Dates (D) that read only day first, and only month first: what the file suggests for the
+    // date pattern.
+    std::size_t dayFirstDates = 0;
+    std::size_t monthFirstDates = 0;
 
     std::size_t LeftOutCount() const {
         std::size_t count = 0;

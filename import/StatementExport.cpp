@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "CategoryPaths.h"
 #include "DatePatterns.h"
 #include "TextEncoding.h"
 
@@ -59,9 +60,18 @@ void QifField(std::u16string& out, char16_t code, std::u16string_view value) {
     out += u"\r\n";
 }
 
-// The category of a line, or the other account of a transfer in brackets.
+// The category of a line, or the other account of a transfer in brackets. A slash would start a
+// class, so one inside a name is written "\/" (the path has doubled a backslash before it), and a
+// bracket that begins the category, which would name an account, "\[".
 std::u16string QifCategory(const ExportLine& line) {
-    return !line.transferAccount.empty() ? u"[" + line.transferAccount + u"]" : line.category;
+    if (!line.transferAccount.empty()) return u"[" + line.transferAccount + u"]";
+    std::u16string category = line.category.starts_with(u'[') ? u"\\" : u"";
+    category.reserve(line.category.size() + 1);
+    for (const char16_t c : line.category) {
+        if (c == u'/') category += u'\\';
+        category += c;
+    }
+    return category;
 }
 
 // One transaction record: a whole line, or the parts of a split at [first, last).
@@ -351,7 +361,7 @@ std::u16string CategoryPath(const tavix::TTavixDB& db, uint64_t categoryId) {
         const tavix::TBaseEntry* entry = db.FindEntry(id, tavix::kTableGeneral);
         if (entry == nullptr || entry->header.typeCode != tavix::kTypeCategory) break;
         const auto& category = static_cast<const tavix::TCategory&>(*entry);
-        const std::u16string name = db.GetText(category.nameTextId);
+        const std::u16string name = EscapePathLevel(db.GetText(category.nameTextId));
         path = path.empty() ? name : name + u":" + path;
         id = category.parentId;
     }

@@ -50,8 +50,8 @@ struct ExportSources {
 // (the credit card) and cash (the wallets) from a bank account.
 std::u16string QifAccountType(int32_t icon);
 
-// The names from the top of its tree down to the entry, joined by ":"; empty for 0 or an id
-// that names no category.
+// The names from the top of its tree down to the entry, joined by ":", each as EscapePathLevel
+// writes it, so that the import finds the same entry; empty for 0 or an id that names no category.
 std::u16string CategoryPath(const tavix::TTavixDB& db, uint64_t categoryId);
 
 // The lines of the transactions for the accounts (empty: every account), grouped by account in

@@ -179,6 +179,53 @@ char16_t SuggestDecimalMark(const std::vector<std::u16string_view>& cells) {
     return point > comma ? u'.' : u',';
 }
 
+void CountDateOrder(std::u16string_view date, std::size_t& dayFirst, std::size_t& monthFirst) {
+    int numbers[2] = {0, 0};
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < date.size() && found < 2;) {
+        if (!IsDigit(date[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t digits = 0;
+        int value = 0;
+        for (; i < date.size() && IsDigit(date[i]); ++i, ++digits)
+            value = digits < 4 ? value * 10 + (date[i] - u'0') : value;
+        // A year first says nothing of the order of day and month.
+        if (found == 0 && digits > 2) return;
+        numbers[found++] = value;
+    }
+    if (found < 2 || numbers[0] == 0 || numbers[1] == 0) return;
+    dayFirst += numbers[0] > 12 && numbers[1] <= 12;
+    monthFirst += numbers[1] > 12 && numbers[0] <= 12;
+}
+
+std::optional<std::u16string> DatePatternForOrder(std::u16string_view pattern, std::size_t dayFirst,
+                                                  std::size_t monthFirst) {
+    if ((dayFirst == 0) == (monthFirst == 0)) return std::nullopt;
+    const std::size_t day = pattern.find(u'd'), month = pattern.find(u'M');
+    if (day == std::u16string_view::npos || month == std::u16string_view::npos) return std::nullopt;
+    if ((day < month) == (dayFirst > 0)) return std::nullopt;
+    // Each run of d's takes the place of the run of M's and the other way round.
+    const auto run = [&](std::size_t at) {
+        std::size_t end = at;
+        while (end < pattern.size() && pattern[end] == pattern[at])
+            ++end;
+        return pattern.substr(at, end - at);
+    };
+    const std::u16string_view days = run(day), months = run(month);
+    std::u16string swapped;
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (i == day || i == month) {
+            swapped += i == day ? months : days;
+            i += (i == day ? days : months).size();
+        } else {
+            swapped += pattern[i++];
+        }
+    }
+    return swapped;
+}
+
 namespace {
 
 // Reads up to `limit` digits from `at`; the count read is returned in `length`.

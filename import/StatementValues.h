@@ -1,6 +1,7 @@
 #pragma once
 // Amounts and dates as bank statements write them.
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,15 @@ char16_t SuggestDecimalMark(const std::vector<std::u16string_view>& cells);
 // Counts an amount that reads only with the decimal point, or only with the decimal comma: what a
 // file's amounts say of its decimal mark.
 void CountDecimalMark(std::u16string_view amount, std::size_t& pointOnly, std::size_t& commaOnly);
+
+// Counts a date ("31/12/2026", "3.4.26") whose first two numbers read only as day and month, or
+// only as month and day, because one of them is above 12; a year-first date counts for neither.
+void CountDateOrder(std::u16string_view date, std::size_t& dayFirst, std::size_t& monthFirst);
+
+// The pattern with its day and month swapped when the file's dates read only the other way round
+// (CountDateOrder); nullopt when the pattern already fits, the dates tell nothing or disagree.
+std::optional<std::u16string> DatePatternForOrder(std::u16string_view pattern, std::size_t dayFirst,
+                                                  std::size_t monthFirst);
 
 // A date in the pattern's order, with what statement files add to it: a year written year-first
 // with four digits ("2024-01-25") is read so whatever the pattern, and a year after an apostrophe

@@ -18,12 +18,14 @@
 
 #include <algorithm>
 
+#include "CsvUnreadColumns.h"
 #include "DataBase.h"
 #include "DialogService.h"
 #include "ImportCommon.h"
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
+#include "StatementConversion.h"
 #include "StatementText.h"
 
 using namespace importwindows;
@@ -333,6 +335,38 @@ QString TFormImportFromCSV::StrayQuoteNote() const {
                Translate(19084, u"it is read as an ordinary character, and the lines after it as rows."));
 }
 
+QString TFormImportFromCSV::UnreadColumnsNote(uint64_t account) const {
+    const ExportUtils::TCsvUnreadColumns unread = ExportUtils::FindUnreadCsvColumns(
+        rows_, roles_, static_cast<uint32_t>(firstRow_->value()), FirstCharacter(*decimal_, u'.'),
+        ExportUtils::AccountCurrencyCode(*db_, account));
+    QStringList lines;
+    if (unread.signColumn != ExportUtils::TCsvUnreadColumns::kNone)
+        lines << ToQString(Translate(19123,
+                                     u"Column %1 marks debits and credits, which no column type reads: "
+                                     u"%2 of its debits are shown as money in."))
+                     .arg(unread.signColumn + 1)
+                     .arg(unread.debitsReadAsMoneyIn);
+    if (unread.currencyColumn != ExportUtils::TCsvUnreadColumns::kNone) {
+        QStringList codes;
+        for (const std::u16string& code : unread.otherCurrencies)
+            codes << ToQString(code);
+        lines << ToQString(Translate(19124,
+                                     u"Column %1 names the currency of each amount: amounts in %3 (%2) "
+                                     u"are shown unconverted in %4."))
+                     .arg(unread.currencyColumn + 1)
+                     .arg(unread.otherCurrencyRows)
+                     .arg(codes.join(QStringLiteral(", ")),
+                          ToQString(ExportUtils::AccountCurrencyCode(*db_, account)));
+    }
+    // "03/04/2026" read the other way round is another day, and nothing marks it.
+    if (const auto pattern = ExportUtils::CsvDatePatternForOrder(
+            rows_, roles_, static_cast<uint32_t>(firstRow_->value()), ToU16(dateFormat_->currentText())))
+        lines << ToQString(Translate(19125, u"The dates read only in the date format %1: the format %2 takes "
+                                            u"day and month the other way round."))
+                     .arg(ToQString(*pattern), dateFormat_->currentText());
+    return lines.join(QLatin1Char('\n'));
+}
+
 void TFormImportFromCSV::BtSaveProfileClick() {
     const QString name = profile_->currentText();
     if (name.isEmpty()) return;
@@ -431,6 +465,7 @@ void TFormImportFromCSV::BtOKClick() {
         return;
     }
     uint64_t defaultAccount = ChosenAccount(*accountsBox_, accounts_);
+    const QString unread = UnreadColumnsNote(defaultAccount);
     const ExportUtils::TAccountNames names(seen_);
     ExportUtils::TPendingPaths paths(*db_);
     std::vector<ExportUtils::TImportCandidate> candidates;
@@ -455,5 +490,7 @@ void TFormImportFromCSV::BtOKClick() {
             this, ToQString(Translate(19091, u"No row from the first row on holds anything to import.")));
         return;
     }
-    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), StrayQuoteNote())) accept();
+    QString note = StrayQuoteNote();
+    if (!unread.isEmpty()) note = note.isEmpty() ? unread : note + QLatin1Char('\n') + unread;
+    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), note)) accept();
 }

@@ -61,6 +61,9 @@ private:
     void FillPreviewGrid();
     void SuggestMarks();
     QString StrayQuoteNote() const;
+    // Columns left without a type that change what the amounts mean, and dates that the date
+    // format reads the other way round, as a note for the preview.
+    QString UnreadColumnsNote(uint64_t account) const;
     void UpdateColumnCaptions();
     void CBProfileChange();
     void BtSaveProfileClick();

@@ -18,6 +18,7 @@
 #include "QifReader.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
+#include "StatementValues.h"
 
 using namespace importwindows;
 
@@ -102,6 +103,10 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
     if (content.pointAmounts != content.commaAmounts)
         controls_.decimal->setCurrentText(content.pointAmounts > content.commaAmounts ? QStringLiteral(".")
                                                                                       : QStringLiteral(","));
+    // So is the order of day and month: "03/04/2026" read the other way is another day.
+    if (const auto pattern = ExportUtils::DatePatternForOrder(ToU16(dateFormat_->currentText()),
+                                                              content.dayFirstDates, content.monthFirstDates))
+        dateFormat_->setCurrentText(ToQString(*pattern));
     if (blocks_.empty()) blocks_.emplace_back();
     const ExportUtils::TAccountNames names(accounts_);
     for (std::size_t i = 0; i < blocks_.size(); ++i) {

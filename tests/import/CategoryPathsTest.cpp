@@ -110,3 +110,42 @@ TEST_F(CategoryPathsTest, PendingPathsCreateNothingUntilCommittedInTheImportStep
     db.Undo();
     EXPECT_EQ(CategoryCount(), before);
 }
+
+// A name that holds the separator or backslashes stays one level: written by EscapePathLevel, read by
+// TakePathLevel, found and created as that one name.
+TEST_F(CategoryPathsTest, NamesHoldingTheSeparatorStayOneLevel) {
+    struct Case {
+        const char16_t* name;
+        const char16_t* written;
+    };
+    const Case cases[] = {
+        {u"Food", u"Food"},       {u"Tax: 2026", u"Tax\\: 2026"},
+        {u"a\\b", u"a\\b"},       {u"ends\\", u"ends\\\\"},
+        {u"a\\:b", u"a\\\\\\:b"}, {u"x\\/y", u"x\\\\/y"},
+        {u"\\[x", u"\\\\[x"},     {u"\\\\", u"\\\\\\\\"},
+        {u":", u"\\:"},           {u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        EXPECT_EQ(EscapePathLevel(c.name), c.written);
+        const std::u16string path = EscapePathLevel(c.name) + u":" + EscapePathLevel(c.name);
+        std::u16string_view rest = path;
+        EXPECT_EQ(TakePathLevel(rest), c.name);
+        EXPECT_EQ(TakePathLevel(rest), c.name);
+        EXPECT_TRUE(rest.empty());
+    }
+    // A backslash before any other character is an ordinary one, as bank files write it.
+    std::u16string_view plain = u"Haushalt\\K\u00FCche:Bad";
+    EXPECT_EQ(TakePathLevel(plain), u"Haushalt\\K\u00FCche");
+    EXPECT_EQ(plain, u"Bad");
+
+    const uint64_t tax = Find(u"Tax\\: 2026:Fees", true);
+    ASSERT_NE(tax, 0u);
+    EXPECT_EQ(Name(tax), u"Fees");
+    const uint64_t year = ChildNamed(tavix::kRootExpense, u"Tax: 2026");
+    EXPECT_EQ(Category(tax)->parentId, year);
+    EXPECT_EQ(ChildNamed(tavix::kRootExpense, u"Tax"), 0u);
+    EXPECT_EQ(Find(u"TAX\\: 2026", false), year);
+    TPendingPaths paths(db);
+    EXPECT_EQ(paths.Resolve(tavix::kRootExpense, u"tax\\: 2026:fees"), tax);
+}

@@ -35,6 +35,7 @@
 #include "ScreenshotFolder.h"
 #include "Settingsstorage.h"
 #include "StatementCommit.h"
+#include "StatementExport.h"
 #include "UnitImportFromCsv.h"
 #include "UnitImportFromOfx.h"
 #include "UnitImportFromQif.h"
@@ -479,6 +480,101 @@ TEST_F(ImportGuiTest, CsvWithDecimalCommasIsReadWithTheMarksTheFileSuggests) {
     responder.VerifyAllAnswered();
 }
 
+// A German bank gives unsigned amounts, an "S"/"H" column for their sign and a currency column; no
+// column type reads either, so the preview says which rows would be booked wrong.
+TEST_F(ImportGuiTest, CsvSignAndCurrencyColumnsNoTypeReadsAreNamedInThePreview) {
+    auto euro = std::make_unique<tavix::TCurrency>();
+    euro->name = u"Euro";
+    euro->SetCode(u"EUR");
+    const uint64_t eur = db->AddEntry(euro, tavix::NewEntryId());
+    auto* account = dynamic_cast<tavix::TAccount*>(db->FindEntry(checking, tavix::kTableGeneral));
+    ASSERT_NE(account, nullptr);
+    account->currencyId = eur;
+    const auto file = folder / "umsaetze.csv";
+    WriteBytes(file, "Kontonummer;123456\r\nZeitraum;01.02.2026 - 28.02.2026\r\n\r\n"
+                     "Buchungstag;Verwendungszweck;Umsatz;Soll/Haben;W\xe4hrung\r\n"
+                     "01.02.2026;Miete;1.250,00;S;EUR\r\n02.02.2026;Gehalt;3.456,78;H;EUR\r\n"
+                     "03.02.2026;B\xe4"
+                     "ckerei;4,35;S;EUR\r\n04.02.2026;Hotel;120,00;S;USD\r\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     [&](QDialog& form) {
+                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                         auto* accounts = Child<QComboBox>(form, "CBAccounts");
+                         accounts->setCurrentIndex(accounts->findText(QStringLiteral("Checking")));
+                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                         Child<QSpinBox>(form, "EdSkipRows")->setValue(4);
+                         ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+                         ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
+                         ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                         Click(form, "BtOK");
+                         Click(form, "BtCancel");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"),
+                     Preview(
+                         [&](TFormImportPreview& preview) {
+                             const auto& rows = preview.Model()->Rows();
+                             ASSERT_EQ(rows.size(), 4u);
+                             EXPECT_EQ(rows[2].transaction.description.Str(), u"B\u00E4ckerei");
+                             EXPECT_DOUBLE_EQ(rows[0].transaction.amountIn, 1250);
+                             const QString note = Child<QLabel>(preview, "LbNote")->text();
+                             EXPECT_TRUE(note.contains(QStringLiteral("Column 4 marks debits and credits")))
+                                 << note.toStdString();
+                             EXPECT_TRUE(
+                                 note.contains(QStringLiteral("3 of its debits are shown as money in")));
+                             EXPECT_FALSE(note.contains(QStringLiteral("date format")))
+                                 << "the dates read the way the format has them";
+                             EXPECT_TRUE(note.contains(QStringLiteral("Column 5 names the currency of each "
+                                                                      "amount: amounts in USD (1) are shown "
+                                                                      "unconverted in EUR")))
+                                 << note.toStdString();
+                             Screenshot(preview, QStringLiteral("import-preview-unread-columns"));
+                         },
+                         false));
+    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+    EXPECT_TRUE(Stored().empty());
+}
+
+// A bank that writes the month first, read with the day-first format a profile keeps: 03/15 does
+// not read and is marked, but 03/04 reads as the 3rd of April; the preview says why.
+TEST_F(ImportGuiTest, CsvDatesTheFormatReadsTheOtherWayRoundAreNamedInThePreview) {
+    const auto file = folder / "us.csv";
+    WriteBytes(file, "Date;Payee;Amount\r\n03/15/2026;Rent;-1250.00\r\n03/04/2026;Coffee;-3.50\r\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     [&](QDialog& form) {
+                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                         EXPECT_EQ(Child<QComboBox>(form, "CBDateFormat")->currentText(),
+                                   QStringLiteral("dd/MM/yy"));
+                         Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
+                         ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+                         ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
+                         ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                         Click(form, "BtOK");
+                         Click(form, "BtCancel");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"),
+                     Preview(
+                         [&](TFormImportPreview& preview) {
+                             const auto& rows = preview.Model()->Rows();
+                             ASSERT_EQ(rows.size(), 2u);
+                             EXPECT_TRUE(rows[0].dateUnreadable);
+                             EXPECT_EQ(rows[1].transaction.date.count, Ymd(2026, 4, 3));
+                             const QString note = Child<QLabel>(preview, "LbNote")->text();
+                             EXPECT_TRUE(
+                                 note.contains(QStringLiteral("The dates read only in the date format "
+                                                              "MM/dd/yy: the format dd/MM/yy takes day "
+                                                              "and month the other way round.")))
+                                 << note.toStdString();
+                         },
+                         false));
+    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}
+
 TEST_F(ImportGuiTest, CsvThatCannotBeImportedSaysWhyAndLeavesNoUndoStep) {
     struct Case {
         const char* name;
@@ -763,6 +859,43 @@ TEST_F(ImportGuiTest, QifOffersTheDecimalMarkItsAmountsReadWith) {
                          EXPECT_EQ(rows[1].transaction.date.count, Ymd(2026, 12, 15));
                          for (const auto& row : rows)
                              EXPECT_TRUE(row.selected);
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}
+
+// The program's own QIF export writes the month first; read back with the day-first pattern a
+// user keeps, 03/04 would be the 3rd of April. The file's later days tell the order, and the
+// dialog offers it as it offers the decimal mark.
+TEST_F(ImportGuiTest, QifOffersTheOrderOfDayAndMonthItsDatesReadIn) {
+    std::vector<ExportUtils::ExportLine> lines(2);
+    lines[0].date = Ymd(2026, 3, 4);
+    lines[1].date = Ymd(2026, 3, 15);
+    for (ExportUtils::ExportLine& line : lines) {
+        line.account = u"Checking";
+        line.amount = -7.5;
+        line.description = u"Bakery";
+    }
+    std::string bytes;
+    ASSERT_TRUE(ExportUtils::EncodeStatement(ExportUtils::WriteStatement(lines, {}),
+                                             ExportUtils::kEncodingUtf8, "windows-1252", bytes));
+    const auto file = folder / "export.qif";
+    WriteBytes(file, bytes);
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(
+            QStringLiteral("FormImportFromQIF"),
+            [&](QDialog& form) {
+                EXPECT_EQ(Child<QComboBox>(form, "CBDateFormat")->currentText(), QStringLiteral("MM/dd/yy"))
+                    << "the settings' dd/MM/yy, its day and month swapped";
+                Click(form, "BtOK");
+            })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         const auto& rows = preview.Model()->Rows();
+                         ASSERT_EQ(rows.size(), 2u);
+                         EXPECT_EQ(rows[0].transaction.date.count, Ymd(2026, 3, 4));
+                         EXPECT_EQ(rows[1].transaction.date.count, Ymd(2026, 3, 15));
                      }))
         .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
     EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));

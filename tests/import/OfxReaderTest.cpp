@@ -192,6 +192,46 @@ TEST(OfxReaderTest, EveryRecordCarriesTheCurrencyOfItsStatement) {
     }
 }
 
+// A transaction's CURRENCY aggregate says its amount is in that currency, at CURRATE to the
+// statement's; ORIGCURRENCY says the amount was converted already.
+TEST(OfxReaderTest, ATransactionInAnotherCurrencyIsBookedInTheStatements) {
+    struct Case {
+        const char* name;
+        const char* transaction;
+        double amount;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"own currency, SGML", "<TRNAMT>-12.50<CURRENCY><CURRATE>1.0873<CURSYM>USD</CURRENCY>", -13.59,
+         false},
+        {"own currency before the amount, XML",
+         "<CURRENCY><CURRATE>0.5</CURRATE><CURSYM>gbp</CURSYM></CURRENCY><TRNAMT>40.00</TRNAMT>", 20, false},
+        {"the statement's own currency named", "<TRNAMT>-7<CURRENCY><CURRATE>2<CURSYM>EUR</CURRENCY>", -7,
+         false},
+        {"original currency only", "<TRNAMT>-7<ORIGCURRENCY><CURRATE>2<CURSYM>USD</ORIGCURRENCY>", -7, false},
+        {"no rate", "<TRNAMT>-7<CURRENCY><CURSYM>USD</CURRENCY>", -7, true},
+        {"a rate of 0", "<TRNAMT>-7<CURRENCY><CURRATE>0<CURSYM>USD</CURRENCY>", -7, true},
+        {"an unreadable rate", "<TRNAMT>-7<CURRENCY><CURRATE>1,1x<CURSYM>USD</CURRENCY>", -7, true},
+        {"a rate outside the aggregate", "<TRNAMT>-7<CURRATE>2<CURSYM>USD", -7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OfxContent content = Read(
+            std::string("<OFX><STMTRS><CURDEF>EUR\n<BANKACCTFROM><ACCTID>A</BANKACCTFROM><BANKTRANLIST>\n"
+                        "<STMTTRN>") +
+            c.transaction + "</STMTTRN>\n<STMTTRN><TRNAMT>3</STMTTRN></BANKTRANLIST></STMTRS></OFX>");
+        ASSERT_EQ(content.records.size(), 2u);
+        const ImportTransactionInfo& r = content.records[0];
+        EXPECT_DOUBLE_EQ(r.Amount, c.amount);
+        EXPECT_EQ(r.Kind, c.amount >= 0 ? 1 : 0);
+        EXPECT_EQ(r.AmountUnreadable, c.unreadable);
+        EXPECT_EQ(r.StatementCurrency, u"EUR");
+        // The next transaction starts in the statement's currency again.
+        EXPECT_DOUBLE_EQ(content.records[1].Amount, 3);
+        EXPECT_FALSE(content.records[1].AmountUnreadable);
+    }
+}
+
 TEST(OfxReaderTest, CommentsAndCdataAcrossLines) {
     const OfxContent content = Read("<OFX><STMTRS><BANKTRANLIST><!-- a comment\n<STMTTRN><TRNAMT>9 -->\n"
                                     "<STMTTRN><TRNAMT>1<NAME><![CDATA[first\nsecond]]><MEMO>m\n"

@@ -81,6 +81,13 @@ TEST(QifReaderTest, FieldTable) {
         {"transfer with a class", "T-5\nL[Savings]/Private\n^", 1, 2, -5, "Savings", "", "", "", 0},
         {"transfer account holding a slash", "T-5\nL[Savings 1/2]\n^", 1, 2, -5, "Savings 1/2", "", "", "",
          0},
+        // A slash of the category's own name is written "\/"; other backslashes go to the path.
+        {"category holding a slash", "T-9\nLCar\\/Fuel/Private\n^", 1, 0, -9, "", "Car/Fuel", "", "", 0},
+        {"backslash before the class", "T-9\nLA\\\\/Private\n^", 1, 0, -9, "", "A\\\\", "", "", 0},
+        {"category beginning with a bracket", "T-9\nL\\[2025] Urlaub/Private\n^", 1, 0, -9, "",
+         "[2025] Urlaub", "", "", 0},
+        {"escaped path separator stays", "T-9\nLTax\\: 2026:Fees\n^", 1, 0, -9, "", "Tax\\: 2026:Fees", "",
+         "", 0},
         {"investment records are no bank transactions", "!Type:Invst\nNBuy\nYACME\nQ10\nT-50\n^", 0, 0, 0, "",
          "", "", "", 0},
     };

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -155,24 +156,9 @@ protected:
         return std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + name);
     }
 
-    std::unique_ptr<ProcessLocale> locale_;
-    uint64_t d = 0, salary = 0, market = 0;
-};
-
-TEST_P(StatementExportReadBack, QifOfFourAccountsComesBackWholeInANewDataBase) {
-    Fill();
-    const std::multiset<Seen> before = Seens(db);
-    const std::vector<ExportLine> lines = MakeExportLines(db, Stored(db), {});
-    const std::u16string text = WriteStatement(lines, {});
-    EXPECT_EQ(text.find(u"CU\r\n"), std::u16string::npos);
-    EXPECT_NE(text.find(u"!Account\r\nND\r\nTCash\r\n^\r\n!Type:Cash\r\n"), std::u16string::npos)
-        << "each account under its own kind";
-    EXPECT_NE(text.find(u"!Account\r\nNA\r\nTBank\r\n^\r\n!Type:Bank\r\n"), std::u16string::npos);
-
-    for (const int32_t encoding : {kEncodingUtf8, kEncodingUtf16Le, kEncodingUtf16Be}) {
-        SCOPED_TRACE(encoding);
-        std::string bytes;
-        ASSERT_TRUE(EncodeStatement(text, encoding, "windows-1252", bytes));
+    // The bytes of a QIF export read back through the program's own import into a new data base
+    // with the four accounts under their names and nothing else, every candidate added.
+    void ReadBackQif(const std::string& bytes, tavix::TTavixDB& back) {
         const auto path = TempFile("readback.qif");
         std::ofstream(path, std::ios::binary) << bytes;
         StatementOptions options;
@@ -181,8 +167,6 @@ TEST_P(StatementExportReadBack, QifOfFourAccountsComesBackWholeInANewDataBase) {
         ASSERT_EQ(ParseQifFile(path, options, content), StatementResult::Ok);
         std::filesystem::remove(path);
 
-        // A new data base with the four accounts under their names and nothing else.
-        tavix::TTavixDB back;
         back.BeginUndoStep(tavix::kUndoAdd);
         std::map<std::u16string, uint64_t> accounts;
         const uint64_t euro = AddCurrencyTo(back, u"Euro"), dollar = AddCurrencyTo(back, u"US Dollar");
@@ -210,6 +194,28 @@ TEST_P(StatementExportReadBack, QifOfFourAccountsComesBackWholeInANewDataBase) {
         for (const TImportCandidate& candidate : candidates)
             EXPECT_TRUE(candidate.selected) << S(candidate.transaction.description.Str());
         (void)CommitCandidates(back, paths, candidates);
+    }
+
+    std::unique_ptr<ProcessLocale> locale_;
+    uint64_t d = 0, salary = 0, market = 0;
+};
+
+TEST_P(StatementExportReadBack, QifOfFourAccountsComesBackWholeInANewDataBase) {
+    Fill();
+    const std::multiset<Seen> before = Seens(db);
+    const std::vector<ExportLine> lines = MakeExportLines(db, Stored(db), {});
+    const std::u16string text = WriteStatement(lines, {});
+    EXPECT_EQ(text.find(u"CU\r\n"), std::u16string::npos);
+    EXPECT_NE(text.find(u"!Account\r\nND\r\nTCash\r\n^\r\n!Type:Cash\r\n"), std::u16string::npos)
+        << "each account under its own kind";
+    EXPECT_NE(text.find(u"!Account\r\nNA\r\nTBank\r\n^\r\n!Type:Bank\r\n"), std::u16string::npos);
+
+    for (const int32_t encoding : {kEncodingUtf8, kEncodingUtf16Le, kEncodingUtf16Be}) {
+        SCOPED_TRACE(encoding);
+        std::string bytes;
+        ASSERT_TRUE(EncodeStatement(text, encoding, "windows-1252", bytes));
+        tavix::TTavixDB back;
+        ReadBackQif(bytes, back);
 
         const std::multiset<Seen> after = Seens(back);
         EXPECT_EQ(after.size(), before.size());
@@ -222,6 +228,80 @@ TEST_P(StatementExportReadBack, QifOfFourAccountsComesBackWholeInANewDataBase) {
             if (t.splitId != 0) splits.insert(t.splitId);
         EXPECT_EQ(splits.size(), 1u);
     }
+}
+
+// Names that hold the marks of a QIF value (":" between levels, "/" before a class, a backslash),
+// long texts in several scripts, zero and negative amounts: the file the program writes gives the
+// same transactions back, each under the same names, not under levels or classes made of them.
+TEST_P(StatementExportReadBack, QifKeepsNamesThatHoldPathAndClassMarks) {
+    const uint64_t fuel = AddCategory(tavix::kRootExpense, u"Car/Fuel");
+    const uint64_t ab = AddCategory(tavix::kRootTransactions, u"A:B");
+    const uint64_t bath = AddCategory(ab, u"K\u00FCche\\Bad\\");
+    const uint64_t slash = AddCategory(fuel, u"x\\/y");
+    const uint64_t bracket = AddCategory(tavix::kRootExpense, u"[2025] Urlaub");
+    const uint64_t dentist = AddCategory(tavix::kRootPayees, u"Dr. \u00D6lz: Zahnarzt");
+    std::u16string longText;
+    // QIF lines are trimmed, so the text ends in a letter.
+    while (longText.size() < 600)
+        longText += u"\u00DCberweisung \u00C4\u00D6\u00DC\u00DF \u4E2D\u6587 \U0001F600 ";
+    longText += u"Ende";
+
+    tavix::TTransaction big =
+        Make(20500, a, 0, 1234.56, 0, fuel, dentist, longText, tavix::kTransactionCleared);
+    big.customText2 = u"4711";
+    Add(big);
+    Add(Make(20501, 0, a, 0, 0, ab, 0, u"Nothing paid", tavix::kTransactionUncleared));
+    Add(Make(20502, a, 0, -20, 0, bath, dentist, u"Refund as a negative expense",
+             tavix::kTransactionCleared));
+    // A QIF line names a transfer's account or a category, not both.
+    Add(Make(20503, a, b, 40.1, 40.1, 0, 0, u"To savings", tavix::kTransactionReconciled));
+    Add(Make(20504, a, 0, 0.01, 0, slash, 0, u"A cent", tavix::kTransactionCleared));
+    Add(Make(20504, b, 0, 99, 0, bracket, 0, u"Not a transfer", tavix::kTransactionCleared));
+    tavix::TSplit split;
+    split.date = tavix::ADate{20505};
+    split.status = tavix::kTransactionCleared;
+    split.description = u"Weekly: shop/market";
+    split.parts.push_back(Make(20505, b, 0, 30, 0, fuel, dentist, u"Fuel", 1));
+    split.parts.push_back(Make(20505, b, 0, 20.5, 0, bath, dentist, u"Bath", 1));
+    split.parts.push_back(Make(20505, b, 0, 7, 0, bracket, dentist, u"Trip", 1));
+    split.parts.push_back(Make(20505, b, a, 10, 10, 0, dentist, u"Back to A", 1));
+    ASSERT_TRUE(db.AddSplit(split));
+
+    // Line by line as each account sees it; a split's id and notes are the data base's own.
+    const auto seen = [](std::vector<ExportLine> lines) {
+        std::multiset<std::tuple<DayCount, std::u16string, std::u16string, std::u16string, std::u16string,
+                                 std::u16string, std::u16string, int, bool, std::u16string>>
+            all;
+        for (const ExportLine& l : lines)
+            all.emplace(l.date, l.account, l.transferAccount, PlainAmount(l.amount), l.category, l.payee,
+                        l.description, l.status, l.split != 0, l.checkNumber);
+        return all;
+    };
+    const std::vector<ExportLine> lines = MakeExportLines(db, Stored(db), {a, b});
+    const std::u16string text = WriteStatement(lines, {});
+    std::string bytes;
+    ASSERT_TRUE(EncodeStatement(text, kEncodingUtf8, "windows-1252", bytes));
+    tavix::TTavixDB back;
+    ReadBackQif(bytes, back);
+
+    EXPECT_EQ(seen(MakeExportLines(back, Stored(back), {})), seen(lines));
+    // The names themselves, not only paths that read alike.
+    std::vector<tavix::TBaseEntry*> entries;
+    back.ListEntries(tavix::kTypeCategory, tavix::kTableGeneral, entries);
+    std::multiset<std::u16string> names;
+    for (const tavix::TBaseEntry* entry : entries)
+        names.insert(back.GetText(static_cast<const tavix::TCategory&>(*entry).nameTextId));
+    for (const char16_t* name :
+         {u"Car/Fuel", u"A:B", u"K\u00FCche\\Bad\\", u"x\\/y", u"Dr. \u00D6lz: Zahnarzt", u"[2025] Urlaub"})
+        EXPECT_TRUE(names.contains(name)) << S(name);
+    for (const char16_t* level : {u"Car", u"Fuel", u"A", u"B", u"Dr. \u00D6lz", u"x\\", u"y"})
+        EXPECT_FALSE(names.contains(level)) << S(level);
+    std::vector<tavix::TTransaction> stored = Stored(back);
+    const auto bigBack = std::find_if(stored.begin(), stored.end(),
+                                      [](const tavix::TTransaction& t) { return t.amountOut == 1234.56; });
+    ASSERT_NE(bigBack, stored.end());
+    EXPECT_EQ(bigBack->description.Str(), longText);
+    EXPECT_EQ(bigBack->customText2.Str(), u"4711");
 }
 
 // A transfer names its other account; where the data base has no account of that name, the

@@ -120,6 +120,33 @@ TEST(StatementDateTest, ReadsPatternsTwoDigitYearsApostrophesAndIsoDates) {
     }
 }
 
+TEST(StatementDateTest, TheOrderOfDayAndMonthIsSuggestedByDatesThatReadOnlyOneWay) {
+    struct Case {
+        const char* name;
+        std::vector<std::u16string_view> dates;
+        std::u16string_view pattern;
+        std::optional<std::u16string> suggested;
+    };
+    const Case cases[] = {
+        {"month first", {u"03/04/2026", u"03/15/2026"}, u"dd/MM/yy", u"MM/dd/yy"},
+        {"day first", {u"04.03.26", u"15.3.26"}, u"MM.dd.yyyy", u"dd.MM.yyyy"},
+        {"runs of other lengths", {u"31/1'26"}, u"M/d/yy", u"d/M/yy"},
+        {"the pattern fits", {u"03/15/2026"}, u"MM/dd/yyyy", std::nullopt},
+        {"nothing above 12", {u"03/04/2026", u"12/11/2026"}, u"dd/MM/yy", std::nullopt},
+        {"year first", {u"2026-03-15", u"2026/15/03"}, u"dd/MM/yy", std::nullopt},
+        {"dates that disagree", {u"03/15/2026", u"15/03/2026"}, u"dd/MM/yy", std::nullopt},
+        {"a pattern without a day", {u"03/15/2026"}, u"MM/yyyy", std::nullopt},
+        {"no second number", {u"15", u"15/"}, u"MM/dd/yy", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t dayFirst = 0, monthFirst = 0;
+        for (const std::u16string_view date : c.dates)
+            CountDateOrder(date, dayFirst, monthFirst);
+        EXPECT_EQ(DatePatternForOrder(c.pattern, dayFirst, monthFirst), c.suggested);
+    }
+}
+
 TEST(StatementDateTest, OfxDatesTakeTheFirstEightDigits) {
     EXPECT_EQ(ParseOfxDate(u"20240131120000.000[-5:EST]"), Ymd(2024, 1, 31));
     EXPECT_EQ(ParseOfxDate(u"20131215"), Ymd(2013, 12, 15));

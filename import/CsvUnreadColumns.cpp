@@ -1,0 +1,148 @@
+#include "CsvUnreadColumns.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "StatementText.h"
+#include "StatementValues.h"
+
+namespace ExportUtils {
+
+namespace {
+
+enum class Mark { None, Debit, Credit };
+
+Mark SignMark(const std::u16string& upper) {
+    static constexpr std::u16string_view kDebits[] = {u"S", u"SOLL", u"D", u"DR", u"DEBIT"};
+    static constexpr std::u16string_view kCredits[] = {u"H", u"HABEN", u"C", u"CR", u"CREDIT"};
+    if (std::find(std::begin(kDebits), std::end(kDebits), upper) != std::end(kDebits)) return Mark::Debit;
+    if (std::find(std::begin(kCredits), std::end(kCredits), upper) != std::end(kCredits)) return Mark::Credit;
+    return Mark::None;
+}
+
+bool IsAsciiCapital(char16_t c) {
+    return c >= u'A' && c <= u'Z';
+}
+
+bool IsCurrencyCode(const std::u16string& upper) {
+    return upper.size() == 3 && std::all_of(upper.begin(), upper.end(), IsAsciiCapital);
+}
+
+// The ISO code an amount cell carries before or after its digits ("USD 12.50", "12,50 EUR"), empty
+// when it has none.
+std::u16string CodeBesideAmount(std::u16string_view text) {
+    const auto code = [](std::u16string_view part, char16_t next) {
+        return part.size() == 3 && std::all_of(part.begin(), part.end(), IsAsciiCapital) &&
+               !IsAsciiCapital(next) && !(next >= u'a' && next <= u'z');
+    };
+    if (text.size() > 3 && code(text.substr(0, 3), text[3])) return std::u16string(text.substr(0, 3));
+    if (text.size() > 3 && code(text.substr(text.size() - 3), text[text.size() - 4]))
+        return std::u16string(text.substr(text.size() - 3));
+    return {};
+}
+
+bool IsReadRole(int32_t role) {
+    return role >= kRoleDescription && role <= kRoleCredit;
+}
+
+struct ColumnState {
+    bool signs = true;
+    bool codes = true;
+    bool seenMark = false;
+    bool seenCode = false;
+    std::size_t debitsIn = 0;
+    std::size_t otherRows = 0;
+    std::vector<std::u16string> others;
+
+    void Code(const std::u16string& upper, const std::u16string& account) {
+        seenCode = true;
+        if (account.empty() || upper == account) return;
+        ++otherRows;
+        if (others.size() < 5 && std::find(others.begin(), others.end(), upper) == others.end())
+            others.push_back(upper);
+    }
+};
+
+} // namespace
+
+TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                       uint32_t firstRow, char16_t decimal,
+                                       std::u16string_view accountCurrency) {
+    TCsvUnreadColumns found;
+    // The rightmost column of a role is the one read.
+    std::size_t amountColumn = TCsvUnreadColumns::kNone;
+    std::vector<std::size_t> numberColumns;
+    for (std::size_t c = 0; c < roles.size(); ++c) {
+        if (roles[c] == kRoleAmount) amountColumn = c;
+        if (roles[c] == kRoleAmount || roles[c] == kRoleDebit || roles[c] == kRoleCredit)
+            numberColumns.push_back(c);
+    }
+    if (numberColumns.empty()) return found;
+    const std::u16string account = UpperAscii(accountCurrency);
+    std::vector<ColumnState> columns;
+    const auto cell = [](const CsvRowView& row, std::size_t c) {
+        return c < row.size() ? TrimControls(row[c]) : std::u16string_view();
+    };
+    for (std::size_t r = firstRow > 0 ? firstRow - 1 : 0; r < rows.size(); ++r) {
+        const CsvRowView row = rows[r];
+        std::optional<double> amount;
+        bool anyAmount = false;
+        if (columns.size() < row.size()) columns.resize(row.size());
+        for (const std::size_t c : numberColumns) {
+            const std::u16string_view text = cell(row, c);
+            if (text.empty()) continue;
+            const std::optional<double> value = ReadStatementAmount(text, decimal);
+            anyAmount = anyAmount || value.has_value();
+            if (c == amountColumn) amount = value;
+            // The amount reads without the code beside it.
+            if (const std::u16string code = CodeBesideAmount(text); value && !code.empty())
+                columns[c].Code(code, account);
+        }
+        // A title or note row is no statement line.
+        if (!anyAmount) continue;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c < roles.size() && IsReadRole(roles[c])) continue;
+            ColumnState& state = columns[c];
+            const std::u16string_view text = cell(row, c);
+            if (text.empty()) continue;
+            const std::u16string upper = UpperAscii(text);
+            const Mark mark = SignMark(upper);
+            state.signs = state.signs && mark != Mark::None;
+            state.seenMark = state.seenMark || mark != Mark::None;
+            if (mark == Mark::Debit && amount && *amount > 0) ++state.debitsIn;
+            const bool code = IsCurrencyCode(upper);
+            state.codes = state.codes && code;
+            if (code) state.Code(upper, account);
+        }
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const ColumnState& state = columns[c];
+        if (found.signColumn == TCsvUnreadColumns::kNone && state.signs && state.seenMark &&
+            state.debitsIn > 0) {
+            found.signColumn = c;
+            found.debitsReadAsMoneyIn = state.debitsIn;
+        }
+        if (found.currencyColumn == TCsvUnreadColumns::kNone && state.codes && state.seenCode &&
+            state.otherRows > 0) {
+            found.currencyColumn = c;
+            found.otherCurrencyRows = state.otherRows;
+            found.otherCurrencies = state.others;
+        }
+    }
+    return found;
+}
+
+std::optional<std::u16string> CsvDatePatternForOrder(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                                     uint32_t firstRow, std::u16string_view pattern) {
+    // The rightmost date column is the one read.
+    const auto date = std::find(roles.rbegin(), roles.rend(), kRoleDate);
+    if (date == roles.rend()) return std::nullopt;
+    const auto column = static_cast<std::size_t>(roles.rend() - date - 1);
+    std::size_t dayFirst = 0, monthFirst = 0;
+    for (std::size_t r = firstRow > 0 ? firstRow - 1 : 0; r < rows.size(); ++r)
+        if (const CsvRowView row = rows[r]; column < row.size())
+            CountDateOrder(TrimControls(row[column]), dayFirst, monthFirst);
+    return DatePatternForOrder(pattern, dayFirst, monthFirst);
+}
+
+} // namespace ExportUtils

@@ -1,0 +1,44 @@
+#pragma once
+// Columns of a CSV statement that no role reads but that change what its amounts mean: a column of
+// debit and credit marks ("S" and "H") that gives unsigned amounts their sign, and a column that
+// names the currency of each amount. The import cannot read either; it says so rather than book
+// debits as money in or foreign amounts as the account's own.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CsvReader.h"
+
+namespace ExportUtils {
+
+struct TCsvUnreadColumns {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // 0-based; kNone when there is none.
+    std::size_t signColumn = kNone;
+    // Rows the sign column marks as debits whose amount reads as money in.
+    std::size_t debitsReadAsMoneyIn = 0;
+    std::size_t currencyColumn = kNone;
+    // Rows whose currency is not the account's, and the first few such codes, upper-cased.
+    std::size_t otherCurrencyRows = 0;
+    std::vector<std::u16string> otherCurrencies;
+};
+
+// Looks at the rows from the first row on (1-based) whose number cells read as amounts. A column
+// without a role is a sign column when every such row holds a debit or credit mark there (S, H,
+// Soll, Haben, D, C, DR, CR, Debit, Credit; any case) or nothing, and a row marked as a debit has
+// an amount that reads as money in. It is a currency column when every such row holds a
+// three-letter code there or nothing, and a code is not the account's (none when that is empty);
+// a number column whose amounts carry a code beside them ("12,50 USD") names their currency too.
+TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                       uint32_t firstRow, char16_t decimal,
+                                       std::u16string_view accountCurrency);
+
+// The date pattern with day and month swapped when the dates of the date column, from the first
+// row on, read only the other way round than the pattern (DatePatternForOrder); nullopt otherwise.
+std::optional<std::u16string> CsvDatePatternForOrder(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                                     uint32_t firstRow, std::u16string_view pattern);
+
+} // namespace ExportUtils

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "CsvUnreadColumns.h"
+#include "ImportTestSupport.h"
+
+using namespace ExportUtils;
+using namespace importtest;
+
+namespace {
+
+// A German bank's statement: a header block, the titles, then date; text; amount; mark; currency.
+constexpr std::u16string_view kStatement =
+    u"Kontonummer;123456\r\nZeitraum;01.02.2026 - 28.02.2026\r\n\r\n"
+    u"Buchungstag;Verwendungszweck;Umsatz;Soll/Haben;W\u00E4hrung\r\n"
+    u"01.02.2026;Miete;1.250,00;S;EUR\r\n02.02.2026;Gehalt;3.456,78;H;EUR\r\n"
+    u"03.02.2026;B\u00E4ckerei;4,35;S;EUR\r\n04.02.2026;Hotel;120,00;S;USD\r\n";
+
+const std::vector<int32_t> kRoles = {kRoleDate, kRoleDescription, kRoleAmount, kRoleNone, kRoleNone};
+
+} // namespace
+
+TEST(CsvUnreadColumnsTest, SignAndCurrencyColumnsNoRoleReads) {
+    CsvRows rows;
+    uint32_t fields = 0;
+    ASSERT_TRUE(CutCsvRows(kStatement, u';', rows, fields));
+    struct Case {
+        const char* name;
+        std::vector<int32_t> roles;
+        uint32_t firstRow;
+        char16_t decimal;
+        std::u16string_view account;
+        std::size_t sign;
+        std::size_t debitsIn;
+        std::size_t currency;
+        std::size_t otherRows;
+        std::vector<std::u16string> others;
+    };
+    constexpr std::size_t kNone = TCsvUnreadColumns::kNone;
+    const Case cases[] = {
+        // The header block and the titles read no amount, so they count for nothing.
+        {"from the first row", kRoles, 1, u',', u"EUR", 3, 3, 4, 1, {u"USD"}},
+        {"below the titles", kRoles, 4, u',', u"eur", 3, 3, 4, 1, {u"USD"}},
+        {"from the fourth line on", kRoles, 6, u',', u"EUR", 3, 2, 4, 1, {u"USD"}},
+        {"a dollar account", kRoles, 1, u',', u"USD", 3, 3, 4, 3, {u"EUR"}},
+        {"an account of no known currency", kRoles, 1, u',', u"", 3, 3, kNone, 0, {}},
+        {"no amount reads", kRoles, 1, u'.', u"EUR", kNone, 0, kNone, 0, {}},
+        {"no number column",
+         {kRoleDate, kRoleDescription, kRoleNone},
+         1,
+         u',',
+         u"EUR",
+         kNone,
+         0,
+         kNone,
+         0,
+         {}},
+        // A role reads the column, whatever it holds; an unknown role number reads nothing.
+        {"marks read as notes",
+         {kRoleDate, kRoleDescription, kRoleAmount, kRoleNotes, kRoleNotes},
+         1,
+         u',',
+         u"USD",
+         kNone,
+         0,
+         kNone,
+         0,
+         {}},
+        {"unknown role",
+         {kRoleDate, kRoleDescription, kRoleAmount, 99},
+         1,
+         u',',
+         u"EUR",
+         3,
+         3,
+         4,
+         1,
+         {u"USD"}},
+        {"roles for fewer columns",
+         {kRoleDate, kRoleDescription, kRoleAmount},
+         1,
+         u',',
+         u"EUR",
+         3,
+         3,
+         4,
+         1,
+         {u"USD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TCsvUnreadColumns found = FindUnreadCsvColumns(rows, c.roles, c.firstRow, c.decimal, c.account);
+        EXPECT_EQ(found.signColumn, c.sign);
+        EXPECT_EQ(found.debitsReadAsMoneyIn, c.debitsIn);
+        EXPECT_EQ(found.currencyColumn, c.currency);
+        EXPECT_EQ(found.otherCurrencyRows, c.otherRows);
+        EXPECT_EQ(found.otherCurrencies, c.others);
+    }
+}
+
+TEST(CsvUnreadColumnsTest, OnlyColumnsThatChangeWhatTheAmountsMean) {
+    struct Case {
+        const char* name;
+        std::u16string_view text;
+        bool sign;
+        bool currency;
+    };
+    const Case cases[] = {
+        {"signed amounts beside their marks", u"1;-5;S;EUR\n2;7;H;EUR\n", false, false},
+        {"credits only", u"1;5;H\n2;7;Haben\n", false, false},
+        {"marks in words and cases", u"1;5;soll;EUR\n2;7;Haben;EUR\n3;8;dr;EUR\n4;9;Cr;EUR\n", true, false},
+        {"a mark column with other words", u"1;5;S\n2;7;Storno\n", false, false},
+        {"empty cells beside marks", u"1;5;\n2;7;S\n", true, false},
+        {"a column of words", u"1;5;ABCD\n2;7;XYZ\n", false, false},
+        {"a code in another column than the currency", u"1;5;USD;Hotel\n", false, true},
+        {"the account's currency only", u"1;5;EUR\n2;7;eur\n", false, false},
+        {"a code beside the amount", u"1;12.50 USD\n2;EUR 7.00\n", false, true},
+        {"the account's code beside the amount", u"1;12.50 EUR\n2;EUR7\n", false, false},
+        {"a word beside the amount", u"1;12.50 USDX\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CsvRows rows;
+        uint32_t fields = 0;
+        ASSERT_TRUE(CutCsvRows(c.text, u';', rows, fields));
+        const TCsvUnreadColumns found =
+            FindUnreadCsvColumns(rows, {kRoleNone, kRoleAmount, kRoleNone, kRoleNone}, 1, u'.', u"EUR");
+        EXPECT_EQ(found.signColumn != TCsvUnreadColumns::kNone, c.sign);
+        EXPECT_EQ(found.currencyColumn != TCsvUnreadColumns::kNone, c.currency);
+    }
+}
+
+TEST(CsvUnreadColumnsTest, TheDateColumnTellsTheOrderOfDayAndMonth) {
+    CsvRows rows;
+    uint32_t fields = 0;
+    ASSERT_TRUE(CutCsvRows(u"Date;Text;Date\n03/15/2026;b;01.04.2026\n03/04/2026;a;15.03.2026\n", u';', rows,
+                           fields));
+    struct Case {
+        const char* name;
+        std::vector<int32_t> roles;
+        uint32_t firstRow;
+        std::u16string_view pattern;
+        std::optional<std::u16string> suggested;
+    };
+    const Case cases[] = {
+        {"month first", {kRoleDate, kRoleDescription}, 1, u"dd/MM/yy", u"MM/dd/yy"},
+        {"the pattern fits", {kRoleDate, kRoleDescription}, 2, u"MM/dd/yyyy", std::nullopt},
+        {"the row that tells is skipped", {kRoleDate, kRoleDescription}, 3, u"dd/MM/yy", std::nullopt},
+        {"the rightmost date column is read",
+         {kRoleDate, kRoleDescription, kRoleDate},
+         1,
+         u"MM.dd.yyyy",
+         u"dd.MM.yyyy"},
+        {"no date column", {kRoleNone, kRoleDescription, kRoleNone}, 1, u"dd/MM/yy", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CsvDatePatternForOrder(rows, c.roles, c.firstRow, c.pattern), c.suggested);
+    }
+}
