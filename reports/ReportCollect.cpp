@@ -111,8 +111,8 @@ bool PrepareQuery(TDataBase& db, const TCollectRequest& request, Collected& resu
     query.firstDay = result.firstDay;
     query.lastDay = request.periodLast;
     query.accounts = result.accounts;
-    // Only the description grouping reads a text; the Transactions window fetches the texts of
-    // the few entries it shows.
+    // Only the copies of the description grouping read a text; the rows read it where the data
+    // base keeps it, and the Transactions window fetches the texts of the few entries it shows.
     query.skipTexts = request.grouping != kByDescription;
     // What the report leaves out is never copied.
     query.alsoKeeps = [&db, &request, accounts = TReportAccounts(result.accounts)](const TTransaction& t,
@@ -147,6 +147,9 @@ std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
         return t.payee;
     case kByProject:
         return t.project;
+    case kByDescription:
+        // Read from the text table while the series are built; an occurrence holds its own text.
+        return t.descriptionId;
     default:
         return 0;
     }
@@ -211,7 +214,6 @@ void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TC
 void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollectedRows& result) {
     result.rows.clear();
     result.openings.clear();
-    result.copies.clear();
     result.stored.rows.clear();
     result.stored.occurrences.clear();
     std::vector<tavix::TAccount> visible;
@@ -221,16 +223,6 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
     if (StartsFromFirstTransaction(request.reportType, request.grouping))
         result.openings = OpeningEntries(visible, result.accounts, result.firstDay);
     result.openingEntries = result.openings.size();
-    if (request.grouping == kByDescription) {
-        db.QueryTransactions(result.copies, result.viewCurrency, query);
-        result.rows.reserve(result.openings.size() + result.copies.size());
-        for (const TTransaction& opening : result.openings)
-            result.rows.push_back(
-                RowOf(opening, opening.netAmount, opening.runningBalance, true, request.grouping));
-        for (const TTransaction& copy : result.copies)
-            result.rows.push_back(RowOf(copy, copy.netAmount, copy.runningBalance, true, request.grouping));
-        return;
-    }
     std::vector<TReportFields>& fields = result.fields;
     fields.clear();
     // Room for every stored row; room for a far larger data base than this one goes back.

@@ -32,13 +32,41 @@ std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
 std::uint64_t ReferenceOf(const TReportRow& row, int) {
     return row.reference;
 }
-const std::u16string& DescriptionOf(const TTransaction& t) {
-    return t.description.Str();
-}
-// Rows of the description grouping hold copies with their texts.
-const std::u16string& DescriptionOf(const TReportRow& row) {
-    return row.entry->description.Str();
-}
+
+// The series of the description grouping: one per description as NormalizeDescription gives it,
+// named after the first row that shows it. Each distinct text is normalized once, however many
+// rows carry it: a large data base repeats a few hundred descriptions over its transactions.
+class TDescriptionNumbers {
+public:
+    explicit TDescriptionNumbers(std::u16string none) { names_.push_back(std::move(none)); }
+
+    std::uint64_t KeyOf(TDataBase&, const TTransaction& t) { return Number(t.description.Str()); }
+    // A stored row names its description by text id; occurrences and opening entries hold their
+    // own texts.
+    std::uint64_t KeyOf(TDataBase& db, const TReportRow& row) {
+        if (row.owned) return Number(row.entry->description.Str());
+        const auto* text = db.FindText(row.reference);
+        return Number(text != nullptr ? text->text.View() : std::u16string_view());
+    }
+    const std::vector<std::u16string>& Names() const { return names_; }
+
+private:
+    // The texts are the data base's and the rows' own, unchanged while the series are built.
+    std::uint64_t Number(std::u16string_view description) {
+        auto [known, fresh] = byRawText_.try_emplace(description, 0);
+        if (!fresh) return known->second;
+        std::u16string normalized = NormalizeDescription(description);
+        if (normalized.empty()) return 0;
+        auto [it, added] = byText_.try_emplace(std::move(normalized), names_.size());
+        if (added) names_.emplace_back(description);
+        known->second = it->second;
+        return it->second;
+    }
+
+    std::unordered_map<std::u16string_view, std::uint64_t> byRawText_;
+    std::unordered_map<std::u16string, std::uint64_t> byText_;
+    std::vector<std::u16string> names_;
+};
 
 template <typename Row>
 std::uint64_t KeyOfTransaction(TDataBase& db, const Row& t, double netAmount, const TReportAccounts& accounts,
@@ -77,7 +105,7 @@ std::uint64_t KeyOfTransaction(TDataBase& db, const Row& t, double netAmount, co
 
 } // namespace
 
-std::u16string NormalizeDescription(const std::u16string& description) {
+std::u16string NormalizeDescription(std::u16string_view description) {
     std::size_t first = 0;
     std::size_t last = description.size();
     while (first < last && description[first] <= u' ')
@@ -132,8 +160,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
         figures->assign(count, {});
     }
 
-    std::unordered_map<std::u16string, std::uint64_t> descriptionNumbers;
-    std::vector<std::u16string> descriptions{request.labels.none};
+    TDescriptionNumbers descriptions(request.labels.none);
     // Rates by account: the account's currency never changes during one build.
     std::unordered_map<std::uint64_t, double> rates;
     TAncestorCache ancestors;
@@ -150,12 +177,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
         const auto& t = *entry;
         std::uint64_t key = 0;
         if (grouping == kByDescription) {
-            const std::u16string normalized = NormalizeDescription(DescriptionOf(t));
-            if (!normalized.empty()) {
-                auto [it, added] = descriptionNumbers.try_emplace(normalized, descriptions.size());
-                if (added) descriptions.push_back(DescriptionOf(t));
-                key = it->second;
-            }
+            key = descriptions.KeyOf(db, t);
         } else {
             key = KeyOfTransaction(db, t, net, accounts, grouping, request.drillLevel, ancestors);
         }
@@ -241,7 +263,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
             series.name = db.GetAccountName(series.key);
             break;
         case kByDescription:
-            if (series.key < descriptions.size()) series.name = descriptions[series.key];
+            if (series.key < descriptions.Names().size()) series.name = descriptions.Names()[series.key];
             break;
         default:
             series.name = series.key == kSeriesNone ? request.labels.none : db.GetCategoryName(series.key);

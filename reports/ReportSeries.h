@@ -108,8 +108,8 @@ struct TFigureOfTransaction {
 void BuildReportSeries(TDataBase& db, const std::vector<tavix::TTransaction>& transactions,
                        const tavix::TIdSet& accounts, const TSeriesRequest& request, TReportData& report,
                        std::vector<TFigureOfTransaction>* figures = nullptr);
-// The same over collected rows: only their own fields are read, and the texts of the copies that
-// the description grouping collects.
+// The same over collected rows: only their own fields are read, and for the description grouping
+// the owned rows' texts and the stored rows' texts from the data base's text table.
 struct TReportRow;
 void BuildReportSeriesOfRows(TDataBase& db, const std::vector<TReportRow>& rows,
                              const tavix::TIdSet& accounts, const TSeriesRequest& request,
@@ -122,7 +122,7 @@ std::u16string GetPeriodLabel(tavix::ADate day, int periodGrouping, int firstDay
 
 // Descriptions that differ only in letter case and surrounding blanks or control characters
 // form one series.
-std::u16string NormalizeDescription(const std::u16string& description);
+std::u16string NormalizeDescription(std::u16string_view description);
 
 // The series colours of the income and expenses grouping (0x00BBGGRR).
 inline constexpr std::uint32_t kExpensesColor = 0x1B56ED; // red 237, green 86, blue 27

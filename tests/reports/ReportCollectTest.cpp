@@ -318,6 +318,9 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
     const std::uint64_t accounts[] = {cash, bank, card, secret, 0};
     const std::uint64_t references[] = {0, food, groceries, fruit, salary};
     const std::uint8_t statuses[] = {kTransactionCleared, kTransactionUncleared, kTransactionReconciled};
+    // Descriptions that differ only in case and blanks form one series, named after the first row.
+    const char16_t* const descriptions[] = {u"",         u"Rent",     u"  rent ", u"RENT",
+                                            u"Bäckerei", u"BÄCKEREI", u" "};
 
     const struct {
         int type;
@@ -328,7 +331,8 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
         {kTrendExpense, kByFamilyMember, false},   {kTrendIncome, kByProject, false},
         {kTrendCashFlow, kByIncomeExpense, false}, {kTrendBalance, kByAccount, false},
         {kTrendBalance, kByIncomeExpense, false},  {kSummaryExpense, kByIncomeExpense, true},
-        {kTrendExpense, kByCategory, true},
+        {kTrendExpense, kByCategory, true},        {kSummaryExpense, kByDescription, false},
+        {kTrendIncome, kByDescription, true},      {kTrendBalance, kByDescription, false},
     };
     const Entered orders[] = {Entered::Shuffled, Entered::ByDate, Entered::AgainstDate};
     for (const Entered entered : orders)
@@ -362,6 +366,9 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
                 t.project = random() % 2 == 0 ? house : 0;
                 if (random() % 13 == 0) t.loanId = 777;
                 if (random() % 9 == 0) t.SetAccess(0, 1, bob);
+                t.description = random() % 5 == 0
+                                    ? u"Unique " + std::u16string(1, char16_t(u'a' + random() % 26))
+                                    : std::u16string(pick(descriptions));
                 Store(t);
             }
             for (int i = 0; i < 4; ++i) {
@@ -381,6 +388,7 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
             rent.sourceAccount = bank;
             rent.amountOut = amount(random);
             rent.category = groceries;
+            rent.description = u"rent";
             rent.recurrence.kind = TRecurrence::kEveryNDays;
             rent.recurrence.number = 3 + static_cast<int>(random() % 5);
             rent.recurrence.startDate = ADate{kToday.count + static_cast<int>(random() % 10)};
@@ -409,7 +417,8 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
                         const TReportRow& row = rows.rows[i];
                         const TTransaction& copy = copies.transactions[i];
                         const std::uint64_t reference[] = {
-                            0, copy.category, copy.familyMember, copy.payee, copy.project, 0, 0};
+                            0, copy.category,     copy.familyMember, copy.payee, copy.project,
+                            0, copy.descriptionId};
                         // Each query numbers the occurrences it makes anew.
                         if (copy.isOccurrence == 0) {
                             EXPECT_EQ(row.id, copy.header.id);
@@ -426,6 +435,39 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
                         EXPECT_EQ(row.netAmount, copy.netAmount);
                         EXPECT_EQ(row.runningBalance, copy.runningBalance);
                         EXPECT_EQ(row.owned, i < copies.openingEntries || copy.isOccurrence != 0);
+                    }
+                    // The series read the rows' fields, and the description grouping the texts where
+                    // the data base keeps them: the same figures as from the copies.
+                    TSeriesRequest series;
+                    series.reportType = r.type;
+                    series.grouping = r.grouping;
+                    series.periodGrouping = kGroupMonth;
+                    series.firstDay = request.periodFirst;
+                    series.lastDay = request.periodLast;
+                    series.today = kToday;
+                    series.viewCurrency = copies.viewCurrency;
+                    TReportData fromCopies;
+                    TReportData fromRows;
+                    std::vector<TFigureOfTransaction> copyFigures;
+                    std::vector<TFigureOfTransaction> rowFigures;
+                    BuildReportSeries(*db, copies.transactions, copies.accounts, series, fromCopies,
+                                      &copyFigures);
+                    BuildReportSeriesOfRows(*db, rows.rows, rows.accounts, series, fromRows, &rowFigures);
+                    ASSERT_EQ(fromRows.Series().size(), fromCopies.Series().size());
+                    for (std::size_t s = 0; s < fromRows.Series().size(); ++s) {
+                        const TTrendData& got = fromRows.Series()[s];
+                        const TTrendData& want = fromCopies.Series()[s];
+                        EXPECT_EQ(got.key, want.key);
+                        EXPECT_EQ(got.name, want.name);
+                        EXPECT_EQ(got.amountTotal, want.amountTotal);
+                        EXPECT_EQ(got.quantityTotal, want.quantityTotal);
+                        EXPECT_EQ(got.periods, want.periods);
+                    }
+                    ASSERT_EQ(rowFigures.size(), copyFigures.size());
+                    for (std::size_t i = 0; i < rowFigures.size(); ++i) {
+                        EXPECT_EQ(rowFigures[i].key, copyFigures[i].key);
+                        EXPECT_EQ(rowFigures[i].period, copyFigures[i].period);
+                        EXPECT_EQ(rowFigures[i].counted, copyFigures[i].counted);
                     }
                 }
             }
