@@ -107,35 +107,43 @@ struct ReferenceFilter {
     }
 };
 
-// The chosen accounts with each one's rate into the display currency, for net amounts.
+// The chosen accounts with each one's rate into the display currency, for net amounts. A sorted
+// list of a few ids is searched sooner than a hash table, and the query asks it up to four times
+// for every stored row.
 class ChosenAccounts {
 public:
     ChosenAccounts(const TTavixDB& db, const TIdSet& accounts, uint64_t displayCurrency) {
         rates_.reserve(accounts.size());
         for (uint64_t id : accounts)
-            rates_.emplace(id, db.GetExRate(db.GetAccountCurrency(id), displayCurrency));
+            if (id != 0) rates_.push_back({id, db.GetExRate(db.GetAccountCurrency(id), displayCurrency)});
     }
 
-    bool Contains(uint64_t id) const { return id != 0 && rates_.count(id) != 0; }
+    bool Contains(uint64_t id) const { return Find(id) != nullptr; }
     bool Touches(const TTransaction& transaction) const {
         return Contains(transaction.sourceAccount) || Contains(transaction.targetAccount);
     }
     // What the transaction adds to the chosen accounts' total, in the display currency.
     double NetAmount(const TTransaction& transaction) const {
         long double net = 0;
-        if (auto it = Find(transaction.sourceAccount); it != rates_.end())
-            net -= transaction.amountOut * it->second;
-        if (auto it = Find(transaction.targetAccount); it != rates_.end())
-            net += transaction.amountIn * it->second;
+        if (const long double* rate = Find(transaction.sourceAccount)) net -= transaction.amountOut * *rate;
+        if (const long double* rate = Find(transaction.targetAccount)) net += transaction.amountIn * *rate;
         return static_cast<double>(net);
     }
 
 private:
-    std::unordered_map<uint64_t, long double>::const_iterator Find(uint64_t id) const {
-        return id == 0 ? rates_.end() : rates_.find(id);
+    struct Rate {
+        uint64_t id;
+        long double rate;
+    };
+    // Ids come from a set, so the list is sorted; id 0 names no account.
+    const long double* Find(uint64_t id) const {
+        if (id == 0) return nullptr;
+        const auto it = std::lower_bound(rates_.begin(), rates_.end(), id,
+                                         [](const Rate& rate, uint64_t wanted) { return rate.id < wanted; });
+        return it != rates_.end() && it->id == id ? &it->rate : nullptr;
     }
 
-    std::unordered_map<uint64_t, long double> rates_;
+    std::vector<Rate> rates_;
 };
 
 // The initial balances of the chosen accounts in the display currency; ids that name no account
@@ -257,23 +265,13 @@ std::span<const T> OrderByDateThenId(std::vector<T>& items, std::vector<T>& deal
 void SortByDateThenId(std::vector<const TTransaction*>& rows);
 
 // Calls f(row) for every stored transaction the store shows the user, in id order, then for every
-// occurrence.
-// `stored` is room for the list of stored rows.
-template <typename F>
-void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences,
-                        std::vector<TBaseEntry*>& stored, F&& f) {
-    stored.clear();
-    ReserveLarge(stored, db.EntryCount(kTableTransactions));
-    db.ListEntries(kTypeTransaction, kTableTransactions, stored);
-    for (const TBaseEntry* entry : stored)
-        f(static_cast<const TTransaction&>(*entry));
-    for (const TTransaction& occurrence : occurrences)
-        f(occurrence);
-}
+// occurrence. f must not change the store.
 template <typename F>
 void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences, F&& f) {
-    std::vector<TBaseEntry*> stored;
-    ForEachTransaction(db, occurrences, stored, f);
+    db.ForEachListedEntry(kTypeTransaction, kTableTransactions,
+                          [&](const TBaseEntry& entry) { f(static_cast<const TTransaction&>(entry)); });
+    for (const TTransaction& occurrence : occurrences)
+        f(occurrence);
 }
 
 // Asks for every cache line of a transaction that will be read shortly.
