@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <unordered_map>
 #include <utility>
 
@@ -18,11 +19,19 @@ namespace {
 
 // The series of each reference below the drill level, looked up once per build: the category
 // tree does not change while a report is built. The last answer is kept apart, for rows of one
-// reference often come together.
+// reference often come together, and recent answers in a small table in front of the hash table,
+// which was a twentieth of a build.
 struct TAncestorCache {
+    static constexpr std::size_t kRecent = 256;
     std::unordered_map<std::uint64_t, std::uint64_t> known;
+    // Reference 0 never asks: an empty slot holds it.
+    std::array<std::pair<std::uint64_t, std::uint64_t>, kRecent> recent{};
     std::uint64_t lastReference = 0;
     std::uint64_t lastAncestor = 0;
+
+    static std::size_t SlotOf(std::uint64_t reference) {
+        return static_cast<std::size_t>((reference * 0x9E3779B97F4A7C15ull) >> 56) % kRecent;
+    }
 };
 
 std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
@@ -86,11 +95,15 @@ std::uint64_t KeyOfTransaction(TDataBase& db, const Row& t, double netAmount, co
         const std::uint64_t reference = ReferenceOf(t, grouping);
         if (reference == 0 || reference == drillLevel) return kSeriesNone;
         if (reference == ancestors.lastReference) return ancestors.lastAncestor;
-        auto [it, added] = ancestors.known.try_emplace(reference, 0);
-        if (added) it->second = db.GetAncestorBelow(reference, drillLevel);
+        auto& recent = ancestors.recent[TAncestorCache::SlotOf(reference)];
+        if (recent.first != reference) {
+            auto [it, added] = ancestors.known.try_emplace(reference, 0);
+            if (added) it->second = db.GetAncestorBelow(reference, drillLevel);
+            recent = {reference, it->second};
+        }
         ancestors.lastReference = reference;
-        ancestors.lastAncestor = it->second;
-        return it->second;
+        ancestors.lastAncestor = recent.second;
+        return recent.second;
     }
     case kByAccount: {
         std::uint64_t key = 0;
