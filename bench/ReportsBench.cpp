@@ -72,8 +72,7 @@ void CollectAndAccumulate(benchmark::State& state, int reportType, int grouping 
     std::vector<TFigureOfTransaction> figures;
     for (auto _ : state) {
         CollectReportRows(db, choices, collected);
-        BuildReportSeriesOfRows(db, collected.rows, collected.accounts, SeriesOf(choices, collected), report,
-                                &figures);
+        BuildReportSeriesOfRows(db, collected, SeriesOf(choices, collected), report, &figures);
         KeepPeriodOnly(collected, choices.periodFirst, &figures);
         benchmark::DoNotOptimize(report.Series().data());
     }
@@ -134,7 +133,7 @@ void BM_MonthlyTrendAccumulateOnly(benchmark::State& state) {
     const TSeriesRequest series = SeriesOf(choices, collected);
     TReportData report;
     for (auto _ : state) {
-        BuildReportSeriesOfRows(db, collected.rows, collected.accounts, series, report);
+        BuildReportSeriesOfRows(db, collected, series, report);
         benchmark::DoNotOptimize(report.Series().data());
     }
     state.counters["transactions"] = static_cast<double>(collected.rows.size());
@@ -153,7 +152,7 @@ void BM_FillChartModel(benchmark::State& state) {
     TCollectedRows collected;
     CollectReportRows(db, choices, collected);
     TReportData report;
-    BuildReportSeriesOfRows(db, collected.rows, collected.accounts, SeriesOf(choices, collected), report);
+    BuildReportSeriesOfRows(db, collected, SeriesOf(choices, collected), report);
     for (auto _ : state) {
         frame.DrawTrend(report, collected.viewCurrency);
         frame.DrawSummary(report, collected.viewCurrency);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 
 using tavix::ADate;
 using tavix::TTransaction;
@@ -147,9 +149,6 @@ std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
         return t.payee;
     case kByProject:
         return t.project;
-    case kByDescription:
-        // Read from the text table while the series are built; an occurrence holds its own text.
-        return t.descriptionId;
     default:
         return 0;
     }
@@ -233,6 +232,20 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
     query.onListed = [&fields, grouping](const TTransaction& row) {
         fields.push_back(FieldsOf(row, grouping));
     };
+    // The description grouping numbers the distinct texts as the store is read in order. An
+    // occurrence is numbered too, but holds its own text, which the series read instead.
+    std::unordered_map<std::u16string_view, std::uint64_t> textNumbers;
+    result.descriptions.clear();
+    if (grouping == kByDescription)
+        query.onListed = [&fields, &textNumbers, &result, &db](const TTransaction& row) {
+            TReportFields& added = fields.emplace_back(FieldsOf(row, kByDescription));
+            const auto* text = db.FindText(row.descriptionId);
+            if (text == nullptr || text->text.View().empty()) return;
+            const auto [it, fresh] =
+                textNumbers.try_emplace(text->text.View(), result.descriptions.size() + 1);
+            if (fresh) result.descriptions.push_back(text->text.View());
+            added.reference = it->second;
+        };
     db.QueryTransactionRefs(result.stored, result.viewCurrency, query);
     const std::vector<tavix::TTransactionRef>& refs = result.stored.rows;
     const std::vector<std::uint32_t>& listedAt = result.stored.listedAt;

@@ -11,6 +11,7 @@
 #include "ViewQueries.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 class TDataBase;
@@ -62,8 +63,9 @@ struct TReportRow {
     std::uint64_t id = 0;
     std::uint64_t sourceAccount = 0;
     std::uint64_t targetAccount = 0;
-    // The grouping's category, family member, payee or project; for the description grouping the
-    // id of the description's text (an owned row holds its text instead).
+    // The grouping's category, family member, payee or project. For the description grouping the
+    // place of the row's text in TCollectedRows::descriptions, from 1; 0 for a row without one and
+    // for an owned row, which holds its text.
     std::uint64_t reference = 0;
     double amountOut = 0;
     double amountIn = 0;
@@ -113,6 +115,10 @@ struct TCollectedRows {
     // What owned rows point at.
     tavix::TTransactionRefs stored;
     std::vector<tavix::TTransaction> openings;
+    // The description grouping's distinct texts of stored rows, where the data base keeps them:
+    // looked up while the store is read in order, for the rows come in date order from all over
+    // the text table. Valid while the data base is unchanged.
+    std::vector<std::u16string_view> descriptions;
     // Working room of the collection, kept for the next report: 64 bytes a stored transaction,
     // given back when the data base holds less than half as many.
     std::vector<TReportFields> fields;

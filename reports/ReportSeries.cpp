@@ -47,15 +47,20 @@ std::uint64_t ReferenceOf(const TReportRow& row, int) {
 // rows carry it: a large data base repeats a few hundred descriptions over its transactions.
 class TDescriptionNumbers {
 public:
-    explicit TDescriptionNumbers(std::u16string none) { names_.push_back(std::move(none)); }
+    // `texts`: the collection's texts that rows name by number, when the rows are collected rows.
+    TDescriptionNumbers(std::u16string none, const std::vector<std::u16string_view>* texts) : texts_(texts) {
+        names_.push_back(std::move(none));
+        if (texts_ != nullptr) keyOfText_.assign(texts_->size(), kUnknown);
+    }
 
-    std::uint64_t KeyOf(TDataBase&, const TTransaction& t) { return Number(t.description.Str()); }
-    // A stored row names its description by text id; occurrences and opening entries hold their
-    // own texts.
-    std::uint64_t KeyOf(TDataBase& db, const TReportRow& row) {
+    std::uint64_t KeyOf(const TTransaction& t) { return Number(t.description.Str()); }
+    // A stored row names its text by number; occurrences and opening entries hold their own.
+    std::uint64_t KeyOf(const TReportRow& row) {
         if (row.owned) return Number(row.entry->description.Str());
-        const auto* text = db.FindText(row.reference);
-        return Number(text != nullptr ? text->text.View() : std::u16string_view());
+        if (row.reference == 0 || texts_ == nullptr || row.reference > keyOfText_.size()) return 0;
+        std::uint64_t& key = keyOfText_[row.reference - 1];
+        if (key == kUnknown) key = Number((*texts_)[row.reference - 1]);
+        return key;
     }
     const std::vector<std::u16string>& Names() const { return names_; }
 
@@ -72,6 +77,9 @@ private:
         return it->second;
     }
 
+    static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
+    const std::vector<std::u16string_view>* texts_;
+    std::vector<std::uint64_t> keyOfText_;
     std::unordered_map<std::u16string_view, std::uint64_t> byRawText_;
     std::unordered_map<std::u16string, std::uint64_t> byText_;
     std::vector<std::u16string> names_;
@@ -160,8 +168,8 @@ namespace {
 // net amount.
 template <typename RowAt>
 void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::TIdSet& accountIds,
-                 const TSeriesRequest& request, TReportData& report,
-                 std::vector<TFigureOfTransaction>* figures) {
+                 const std::vector<std::u16string_view>* texts, const TSeriesRequest& request,
+                 TReportData& report, std::vector<TFigureOfTransaction>* figures) {
     const TReportAccounts accounts(accountIds);
     const int grouping = request.grouping;
     const int type = request.reportType;
@@ -173,7 +181,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
         figures->assign(count, {});
     }
 
-    TDescriptionNumbers descriptions(request.labels.none);
+    TDescriptionNumbers descriptions(request.labels.none, texts);
     // Rates by account: the account's currency never changes during one build.
     std::unordered_map<std::uint64_t, double> rates;
     TAncestorCache ancestors;
@@ -190,7 +198,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
         const auto& t = *entry;
         std::uint64_t key = 0;
         if (grouping == kByDescription) {
-            key = descriptions.KeyOf(db, t);
+            key = descriptions.KeyOf(t);
         } else {
             key = KeyOfTransaction(db, t, net, accounts, grouping, request.drillLevel, ancestors);
         }
@@ -299,17 +307,17 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
             const TTransaction& t = transactions[index];
             return std::pair{&t, t.netAmount};
         },
-        accounts, request, report, figures);
+        accounts, nullptr, request, report, figures);
 }
 
-void BuildReportSeriesOfRows(TDataBase& db, const std::vector<TReportRow>& rows,
-                             const tavix::TIdSet& accounts, const TSeriesRequest& request,
+void BuildReportSeriesOfRows(TDataBase& db, const TCollectedRows& collected, const TSeriesRequest& request,
                              TReportData& report, std::vector<TFigureOfTransaction>* figures) {
+    const std::vector<TReportRow>& rows = collected.rows;
     BuildSeries(
         db, rows.size(),
         [&](std::size_t index) {
             const TReportRow& row = rows[index];
             return std::pair{&row, row.netAmount};
         },
-        accounts, request, report, figures);
+        collected.accounts, &collected.descriptions, request, report, figures);
 }

@@ -108,11 +108,10 @@ struct TFigureOfTransaction {
 void BuildReportSeries(TDataBase& db, const std::vector<tavix::TTransaction>& transactions,
                        const tavix::TIdSet& accounts, const TSeriesRequest& request, TReportData& report,
                        std::vector<TFigureOfTransaction>* figures = nullptr);
-// The same over collected rows: only their own fields are read, and for the description grouping
-// the owned rows' texts and the stored rows' texts from the data base's text table.
-struct TReportRow;
-void BuildReportSeriesOfRows(TDataBase& db, const std::vector<TReportRow>& rows,
-                             const tavix::TIdSet& accounts, const TSeriesRequest& request,
+// The same over collected rows and their accounts: only the rows' own fields are read, and for the
+// description grouping the texts the collection looked up and those of its owned rows.
+struct TCollectedRows;
+void BuildReportSeriesOfRows(TDataBase& db, const TCollectedRows& collected, const TSeriesRequest& request,
                              TReportData& report, std::vector<TFigureOfTransaction>* figures = nullptr);
 
 // The caption of the period holding the day: the day of the month, the week around it from the

@@ -266,7 +266,7 @@ TEST_F(ReportCollect, RowsGiveWhatCopiesGive) {
         TReportData fromCopies, fromRows;
         std::vector<TFigureOfTransaction> copyFigures, rowFigures;
         BuildReportSeries(*db, copies.transactions, copies.accounts, series, fromCopies, &copyFigures);
-        BuildReportSeriesOfRows(*db, rows.rows, rows.accounts, series, fromRows, &rowFigures);
+        BuildReportSeriesOfRows(*db, rows, series, fromRows, &rowFigures);
         ASSERT_EQ(fromRows.Series().size(), fromCopies.Series().size());
         EXPECT_FALSE(fromRows.Series().empty());
         for (std::size_t i = 0; i < fromRows.Series().size(); ++i) {
@@ -417,8 +417,7 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
                         const TReportRow& row = rows.rows[i];
                         const TTransaction& copy = copies.transactions[i];
                         const std::uint64_t reference[] = {
-                            0, copy.category,     copy.familyMember, copy.payee, copy.project,
-                            0, copy.descriptionId};
+                            0, copy.category, copy.familyMember, copy.payee, copy.project, 0, 0};
                         // Each query numbers the occurrences it makes anew.
                         if (copy.isOccurrence == 0) {
                             EXPECT_EQ(row.id, copy.header.id);
@@ -426,7 +425,16 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
                         EXPECT_EQ(row.id, row.entry->header.id);
                         EXPECT_EQ(row.sourceAccount, copy.sourceAccount);
                         EXPECT_EQ(row.targetAccount, copy.targetAccount);
-                        EXPECT_EQ(row.reference, reference[r.grouping]);
+                        if (r.grouping != kByDescription) {
+                            EXPECT_EQ(row.reference, reference[r.grouping]);
+                        } else if (!row.owned) {
+                            // A stored row names its text among the collection's distinct texts.
+                            ASSERT_LE(row.reference, rows.descriptions.size());
+                            const std::u16string_view text = row.reference == 0
+                                                                 ? std::u16string_view()
+                                                                 : rows.descriptions[row.reference - 1];
+                            EXPECT_EQ(text, copy.description.Str());
+                        }
                         EXPECT_EQ(row.amountOut, copy.amountOut);
                         EXPECT_EQ(row.amountIn, copy.amountIn);
                         EXPECT_EQ(row.quantity, copy.quantity);
@@ -452,7 +460,7 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
                     std::vector<TFigureOfTransaction> rowFigures;
                     BuildReportSeries(*db, copies.transactions, copies.accounts, series, fromCopies,
                                       &copyFigures);
-                    BuildReportSeriesOfRows(*db, rows.rows, rows.accounts, series, fromRows, &rowFigures);
+                    BuildReportSeriesOfRows(*db, rows, series, fromRows, &rowFigures);
                     ASSERT_EQ(fromRows.Series().size(), fromCopies.Series().size());
                     for (std::size_t s = 0; s < fromRows.Series().size(); ++s) {
                         const TTrendData& got = fromRows.Series()[s];
