@@ -107,43 +107,35 @@ struct ReferenceFilter {
     }
 };
 
-// The chosen accounts with each one's rate into the display currency, for net amounts. A sorted
-// list of a few ids is searched sooner than a hash table, and the query asks it up to four times
-// for every stored row.
+// The chosen accounts with each one's rate into the display currency, for net amounts.
 class ChosenAccounts {
 public:
     ChosenAccounts(const TTavixDB& db, const TIdSet& accounts, uint64_t displayCurrency) {
         rates_.reserve(accounts.size());
         for (uint64_t id : accounts)
-            if (id != 0) rates_.push_back({id, db.GetExRate(db.GetAccountCurrency(id), displayCurrency)});
+            rates_.emplace(id, db.GetExRate(db.GetAccountCurrency(id), displayCurrency));
     }
 
-    bool Contains(uint64_t id) const { return Find(id) != nullptr; }
+    bool Contains(uint64_t id) const { return id != 0 && rates_.count(id) != 0; }
     bool Touches(const TTransaction& transaction) const {
         return Contains(transaction.sourceAccount) || Contains(transaction.targetAccount);
     }
     // What the transaction adds to the chosen accounts' total, in the display currency.
     double NetAmount(const TTransaction& transaction) const {
         long double net = 0;
-        if (const long double* rate = Find(transaction.sourceAccount)) net -= transaction.amountOut * *rate;
-        if (const long double* rate = Find(transaction.targetAccount)) net += transaction.amountIn * *rate;
+        if (auto it = Find(transaction.sourceAccount); it != rates_.end())
+            net -= transaction.amountOut * it->second;
+        if (auto it = Find(transaction.targetAccount); it != rates_.end())
+            net += transaction.amountIn * it->second;
         return static_cast<double>(net);
     }
 
 private:
-    struct Rate {
-        uint64_t id;
-        long double rate;
-    };
-    // Ids come from a set, so the list is sorted; id 0 names no account.
-    const long double* Find(uint64_t id) const {
-        if (id == 0) return nullptr;
-        const auto it = std::lower_bound(rates_.begin(), rates_.end(), id,
-                                         [](const Rate& rate, uint64_t wanted) { return rate.id < wanted; });
-        return it != rates_.end() && it->id == id ? &it->rate : nullptr;
+    std::unordered_map<uint64_t, long double>::const_iterator Find(uint64_t id) const {
+        return id == 0 ? rates_.end() : rates_.find(id);
     }
 
-    std::vector<Rate> rates_;
+    std::unordered_map<uint64_t, long double> rates_;
 };
 
 // The initial balances of the chosen accounts in the display currency; ids that name no account
@@ -264,22 +256,38 @@ std::span<const T> OrderByDateThenId(std::vector<T>& items, std::vector<T>& deal
 // million-row sort in the cache.
 void SortByDateThenId(std::vector<const TTransaction*>& rows);
 
-// Calls f(row) for every stored transaction the store shows the user, in id order, then for every
-// occurrence. f must not change the store.
-template <typename F>
-void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences, F&& f) {
-    db.ForEachListedEntry(kTypeTransaction, kTableTransactions,
-                          [&](const TBaseEntry& entry) { f(static_cast<const TTransaction&>(entry)); });
-    for (const TTransaction& occurrence : occurrences)
-        f(occurrence);
-}
-
 // Asks for every cache line of a transaction that will be read shortly.
 inline void PrefetchTransaction(const TTransaction* row) {
     const char* bytes = reinterpret_cast<const char*>(row);
     for (size_t offset = 0; offset < sizeof(TTransaction); offset += 64)
         __builtin_prefetch(bytes + offset);
     __builtin_prefetch(bytes + sizeof(TTransaction) - 1);
+}
+
+// Calls f(row) for every stored transaction the store shows the user, in id order, then for every
+// occurrence.
+// `stored` is room for the list of stored rows.
+template <typename F>
+void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences,
+                        std::vector<TBaseEntry*>& stored, F&& f) {
+    stored.clear();
+    ReserveLarge(stored, db.EntryCount(kTableTransactions));
+    db.ListEntries(kTypeTransaction, kTableTransactions, stored);
+    // Once the store outgrows the cache, listing brought in only each row's first line: the rest
+    // of a row a few places ahead is asked for meanwhile, so that its wait overlaps f's work.
+    constexpr size_t kAhead = 8;
+    const size_t count = stored.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) PrefetchTransaction(static_cast<const TTransaction*>(stored[i + kAhead]));
+        f(static_cast<const TTransaction&>(*stored[i]));
+    }
+    for (const TTransaction& occurrence : occurrences)
+        f(occurrence);
+}
+template <typename F>
+void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences, F&& f) {
+    std::vector<TBaseEntry*> stored;
+    ForEachTransaction(db, occurrences, stored, f);
 }
 
 // Uncleared transactions dated today or earlier count in no balance.

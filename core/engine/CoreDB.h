@@ -135,15 +135,6 @@ public:
     TBaseEntry* LookupEntry(uint64_t id, int table) const { return FindEntry(id, table); }
     // Appends the entries of that type code in ascending id, leaving out those hidden for the user.
     bool ListEntries(int32_t typeCode, int table, std::vector<TBaseEntry*>& out) const;
-    // The same entries handed to f one at a time as the table is walked, for a caller that reads
-    // each one right away: a list read afterwards fetches every entry of a large store twice. f
-    // must not change the store.
-    template <typename F> void ForEachListedEntry(int32_t typeCode, int table, F&& f) const {
-        if (!ValidTable(table)) return;
-        tables_[table].ForEach([&](TBaseEntry& entry) {
-            if (entry.header.typeCode == typeCode && !IsHiddenForCurrentUser(entry.header)) f(entry);
-        });
-    }
 
     // Takes the entry, stores it under `id` (stamp = the id, or the clock's stamp when the id is
     // ahead of the clock) and returns the id; 0 when refused (no
