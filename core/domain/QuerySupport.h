@@ -256,14 +256,6 @@ std::span<const T> OrderByDateThenId(std::vector<T>& items, std::vector<T>& deal
 // million-row sort in the cache.
 void SortByDateThenId(std::vector<const TTransaction*>& rows);
 
-// Asks for every cache line of a transaction that will be read shortly.
-inline void PrefetchTransaction(const TTransaction* row) {
-    const char* bytes = reinterpret_cast<const char*>(row);
-    for (size_t offset = 0; offset < sizeof(TTransaction); offset += 64)
-        __builtin_prefetch(bytes + offset);
-    __builtin_prefetch(bytes + sizeof(TTransaction) - 1);
-}
-
 // Calls f(row) for every stored transaction the store shows the user, in id order, then for every
 // occurrence.
 // `stored` is room for the list of stored rows.
@@ -273,14 +265,8 @@ void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occ
     stored.clear();
     ReserveLarge(stored, db.EntryCount(kTableTransactions));
     db.ListEntries(kTypeTransaction, kTableTransactions, stored);
-    // Once the store outgrows the cache, listing brought in only each row's first line: the rest
-    // of a row a few places ahead is asked for meanwhile, so that its wait overlaps f's work.
-    constexpr size_t kAhead = 8;
-    const size_t count = stored.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) PrefetchTransaction(static_cast<const TTransaction*>(stored[i + kAhead]));
-        f(static_cast<const TTransaction&>(*stored[i]));
-    }
+    for (const TBaseEntry* entry : stored)
+        f(static_cast<const TTransaction&>(*entry));
     for (const TTransaction& occurrence : occurrences)
         f(occurrence);
 }
@@ -288,6 +274,14 @@ template <typename F>
 void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences, F&& f) {
     std::vector<TBaseEntry*> stored;
     ForEachTransaction(db, occurrences, stored, f);
+}
+
+// Asks for every cache line of a transaction that will be read shortly.
+inline void PrefetchTransaction(const TTransaction* row) {
+    const char* bytes = reinterpret_cast<const char*>(row);
+    for (size_t offset = 0; offset < sizeof(TTransaction); offset += 64)
+        __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + sizeof(TTransaction) - 1);
 }
 
 // Uncleared transactions dated today or earlier count in no balance.
