@@ -534,4 +534,61 @@ TEST_F(ReportCollect, RowsListWhatIsStoredWhenAsked) {
     }
 }
 
+// Each row goes to the series of its category's ancestor just below the drill level, however
+// many categories there are: more than the build keeps recent answers for, so that they share
+// its slots.
+TEST_F(ReportCollect, RowsGoToTheAncestorBelowTheDrillLevelAmongManyCategories) {
+    std::vector<std::uint64_t> categories{0};
+    std::vector<std::uint64_t> tops;
+    for (int top = 0; top < 3; ++top) {
+        tops.push_back(
+            AddCategory((u"Top " + std::u16string(1, char16_t(u'A' + top))).c_str(), kRootExpense));
+        categories.push_back(tops.back());
+        for (int below = 0; below < 200; ++below) {
+            const std::u16string name = u"Sub " + std::u16string(1, char16_t(u'A' + top)) +
+                                        std::u16string(1, char16_t(u'a' + below % 26)) +
+                                        std::u16string(1, char16_t(u'a' + below / 26));
+            categories.push_back(AddCategory(name.c_str(), below % 3 == 0 ? tops.back() : categories.back()));
+        }
+    }
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        TTransaction t = Stored(ADate{Ymd(2024, 5, 1).count + static_cast<int>(random() % 31)}, cash,
+                                1 + static_cast<double>(random() % 100), 0, 0,
+                                categories[random() % categories.size()], u"");
+        t.status = kTransactionCleared;
+        Store(t);
+    }
+    for (const std::uint64_t drill : {std::uint64_t{0}, tops[1]}) {
+        SCOPED_TRACE(drill);
+        TCollectRequest request = Request(kSummaryExpense, kByCategory);
+        request.drillLevel = drill;
+        TCollectedRows rows;
+        CollectReportRows(*db, request, rows);
+        TSeriesRequest series;
+        series.reportType = request.reportType;
+        series.grouping = request.grouping;
+        series.periodGrouping = kGroupMonth;
+        series.firstDay = request.periodFirst;
+        series.lastDay = request.periodLast;
+        series.today = kToday;
+        series.drillLevel = drill;
+        series.viewCurrency = rows.viewCurrency;
+        TReportData report;
+        std::vector<TFigureOfTransaction> figures;
+        BuildReportSeriesOfRows(*db, rows, series, report, &figures);
+        ASSERT_EQ(figures.size(), rows.rows.size());
+        std::size_t counted = 0;
+        for (std::size_t i = 0; i < figures.size(); ++i) {
+            const std::uint64_t reference = rows.rows[i].reference;
+            if (!figures[i].counted) continue;
+            ++counted;
+            const std::uint64_t expected =
+                reference == 0 || reference == drill ? kSeriesNone : db->GetAncestorBelow(reference, drill);
+            EXPECT_EQ(figures[i].key, expected) << "category " << reference;
+        }
+        EXPECT_GT(counted, drill == 0 ? 2000u : 500u);
+    }
+}
+
 } // namespace
