@@ -1,8 +1,8 @@
 // Reports over generated data bases of 10,000, 100,000 and 1,000,000 transactions, over the last
-// twenty years: collecting and accumulating an expense summary by category and a monthly trend of
-// expenses by category (as rows, and as whole copies for comparison), the accumulation alone over an already
-// collected list, filling the chart model of each, and the Reports panel's whole rebuild with the chart
-// drawn.
+// twenty years: collecting and accumulating an expense summary by category and by description and
+// a monthly trend of expenses by category (as rows, and as whole copies for comparison), the
+// accumulation alone over an already collected list, filling the chart model of each, and the
+// Reports panel's whole rebuild with the chart drawn.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -41,10 +41,10 @@ TDataBase& DataBase(int64_t transactions) {
 
 constexpr int32_t kTwentyYears = 20 * 365 + 5;
 
-TCollectRequest Choices(int reportType) {
+TCollectRequest Choices(int reportType, int grouping = kByCategory) {
     TCollectRequest request;
     request.reportType = reportType;
-    request.grouping = kByCategory;
+    request.grouping = grouping;
     request.periodLast = ADate::Today();
     request.periodFirst = ADate{request.periodLast.count - kTwentyYears};
     return request;
@@ -64,16 +64,15 @@ TSeriesRequest SeriesOf(const TCollectRequest& choices, const TCollectedRows& co
     return request;
 }
 
-void CollectAndAccumulate(benchmark::State& state, int reportType) {
+void CollectAndAccumulate(benchmark::State& state, int reportType, int grouping = kByCategory) {
     TDataBase& db = DataBase(state.range(0));
-    const TCollectRequest choices = Choices(reportType);
+    const TCollectRequest choices = Choices(reportType, grouping);
     TCollectedRows collected;
     TReportData report;
     std::vector<TFigureOfTransaction> figures;
     for (auto _ : state) {
         CollectReportRows(db, choices, collected);
-        BuildReportSeriesOfRows(db, collected.rows, collected.accounts, SeriesOf(choices, collected), report,
-                                &figures);
+        BuildReportSeriesOfRows(db, collected, SeriesOf(choices, collected), report, &figures);
         KeepPeriodOnly(collected, choices.periodFirst, &figures);
         benchmark::DoNotOptimize(report.Series().data());
     }
@@ -83,9 +82,9 @@ void CollectAndAccumulate(benchmark::State& state, int reportType) {
 }
 
 // The same over whole copies of the transactions, as the description grouping still collects.
-void CollectCopiesAndAccumulate(benchmark::State& state, int reportType) {
+void CollectCopiesAndAccumulate(benchmark::State& state, int reportType, int grouping = kByCategory) {
     TDataBase& db = DataBase(state.range(0));
-    const TCollectRequest choices = Choices(reportType);
+    const TCollectRequest choices = Choices(reportType, grouping);
     TCollectedReport collected;
     TReportData report;
     std::vector<TFigureOfTransaction> figures;
@@ -108,6 +107,15 @@ void BM_MonthlyTrendCollectAndAccumulate(benchmark::State& state) {
     CollectAndAccumulate(state, kTrendExpense);
 }
 
+// The description grouping reads a text of every row.
+void BM_SummaryByDescriptionCollectAndAccumulate(benchmark::State& state) {
+    CollectAndAccumulate(state, kSummaryExpense, kByDescription);
+}
+
+void BM_SummaryByDescriptionCollectCopiesAndAccumulate(benchmark::State& state) {
+    CollectCopiesAndAccumulate(state, kSummaryExpense, kByDescription);
+}
+
 void BM_SummaryCollectCopiesAndAccumulate(benchmark::State& state) {
     CollectCopiesAndAccumulate(state, kSummaryExpense);
 }
@@ -125,7 +133,7 @@ void BM_MonthlyTrendAccumulateOnly(benchmark::State& state) {
     const TSeriesRequest series = SeriesOf(choices, collected);
     TReportData report;
     for (auto _ : state) {
-        BuildReportSeriesOfRows(db, collected.rows, collected.accounts, series, report);
+        BuildReportSeriesOfRows(db, collected, series, report);
         benchmark::DoNotOptimize(report.Series().data());
     }
     state.counters["transactions"] = static_cast<double>(collected.rows.size());
@@ -144,7 +152,7 @@ void BM_FillChartModel(benchmark::State& state) {
     TCollectedRows collected;
     CollectReportRows(db, choices, collected);
     TReportData report;
-    BuildReportSeriesOfRows(db, collected.rows, collected.accounts, SeriesOf(choices, collected), report);
+    BuildReportSeriesOfRows(db, collected, SeriesOf(choices, collected), report);
     for (auto _ : state) {
         frame.DrawTrend(report, collected.viewCurrency);
         frame.DrawSummary(report, collected.viewCurrency);
@@ -181,6 +189,14 @@ void BM_PanelRebuildMonthlyTrend(benchmark::State& state) {
         ->Unit(benchmark::kMillisecond)                                                                      \
         ->Iterations(iterations);                                                                            \
     BENCHMARK(BM_MonthlyTrendCollectAndAccumulate)                                                           \
+        ->Arg(size)                                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(iterations);                                                                            \
+    BENCHMARK(BM_SummaryByDescriptionCollectAndAccumulate)                                                   \
+        ->Arg(size)                                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->Iterations(iterations);                                                                            \
+    BENCHMARK(BM_SummaryByDescriptionCollectCopiesAndAccumulate)                                             \
         ->Arg(size)                                                                                          \
         ->Unit(benchmark::kMillisecond)                                                                      \
         ->Iterations(iterations);                                                                            \

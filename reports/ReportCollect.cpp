@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 
 using tavix::ADate;
 using tavix::TTransaction;
@@ -111,8 +113,8 @@ bool PrepareQuery(TDataBase& db, const TCollectRequest& request, Collected& resu
     query.firstDay = result.firstDay;
     query.lastDay = request.periodLast;
     query.accounts = result.accounts;
-    // Only the description grouping reads a text; the Transactions window fetches the texts of
-    // the few entries it shows.
+    // Only the copies of the description grouping read a text; the rows read it where the data
+    // base keeps it, and the Transactions window fetches the texts of the few entries it shows.
     query.skipTexts = request.grouping != kByDescription;
     // What the report leaves out is never copied.
     query.alsoKeeps = [&db, &request, accounts = TReportAccounts(result.accounts)](const TTransaction& t,
@@ -211,7 +213,6 @@ void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TC
 void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollectedRows& result) {
     result.rows.clear();
     result.openings.clear();
-    result.copies.clear();
     result.stored.rows.clear();
     result.stored.occurrences.clear();
     std::vector<tavix::TAccount> visible;
@@ -221,16 +222,6 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
     if (StartsFromFirstTransaction(request.reportType, request.grouping))
         result.openings = OpeningEntries(visible, result.accounts, result.firstDay);
     result.openingEntries = result.openings.size();
-    if (request.grouping == kByDescription) {
-        db.QueryTransactions(result.copies, result.viewCurrency, query);
-        result.rows.reserve(result.openings.size() + result.copies.size());
-        for (const TTransaction& opening : result.openings)
-            result.rows.push_back(
-                RowOf(opening, opening.netAmount, opening.runningBalance, true, request.grouping));
-        for (const TTransaction& copy : result.copies)
-            result.rows.push_back(RowOf(copy, copy.netAmount, copy.runningBalance, true, request.grouping));
-        return;
-    }
     std::vector<TReportFields>& fields = result.fields;
     fields.clear();
     // Room for every stored row; room for a far larger data base than this one goes back.
@@ -241,6 +232,20 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
     query.onListed = [&fields, grouping](const TTransaction& row) {
         fields.push_back(FieldsOf(row, grouping));
     };
+    // The description grouping numbers the distinct texts as the store is read in order. An
+    // occurrence is numbered too, but holds its own text, which the series read instead.
+    std::unordered_map<std::u16string_view, std::uint64_t> textNumbers;
+    result.descriptions.clear();
+    if (grouping == kByDescription)
+        query.onListed = [&fields, &textNumbers, &result, &db](const TTransaction& row) {
+            TReportFields& added = fields.emplace_back(FieldsOf(row, kByDescription));
+            const auto* text = db.FindText(row.descriptionId);
+            if (text == nullptr || text->text.View().empty()) return;
+            const auto [it, fresh] =
+                textNumbers.try_emplace(text->text.View(), result.descriptions.size() + 1);
+            if (fresh) result.descriptions.push_back(text->text.View());
+            added.reference = it->second;
+        };
     db.QueryTransactionRefs(result.stored, result.viewCurrency, query);
     const std::vector<tavix::TTransactionRef>& refs = result.stored.rows;
     const std::vector<std::uint32_t>& listedAt = result.stored.listedAt;

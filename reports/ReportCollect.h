@@ -11,6 +11,7 @@
 #include "ViewQueries.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 class TDataBase;
@@ -62,15 +63,17 @@ struct TReportRow {
     std::uint64_t id = 0;
     std::uint64_t sourceAccount = 0;
     std::uint64_t targetAccount = 0;
-    // The grouping's category, family member, payee or project.
+    // The grouping's category, family member, payee or project. For the description grouping the
+    // place of the row's text in TCollectedRows::descriptions, from 1; 0 for a row without one and
+    // for an owned row, which holds its text.
     std::uint64_t reference = 0;
     double amountOut = 0;
     double amountIn = 0;
     double quantity = 0;
     tavix::ADate date{};
     std::uint8_t status = 0;
-    // The entry is kept by the collection itself: an occurrence of a schedule, an opening entry,
-    // or a copy that holds its texts.
+    // The entry is kept by the collection itself and holds its texts: an occurrence of a
+    // schedule or an opening entry.
     bool owned = false;
 
     bool IsTransfer() const { return sourceAccount != 0 && targetAccount != 0; }
@@ -112,7 +115,10 @@ struct TCollectedRows {
     // What owned rows point at.
     tavix::TTransactionRefs stored;
     std::vector<tavix::TTransaction> openings;
-    std::vector<tavix::TTransaction> copies;
+    // The description grouping's distinct texts of stored rows, where the data base keeps them:
+    // looked up while the store is read in order, for the rows come in date order from all over
+    // the text table. Valid while the data base is unchanged.
+    std::vector<std::u16string_view> descriptions;
     // Working room of the collection, kept for the next report: 64 bytes a stored transaction,
     // given back when the data base holds less than half as many.
     std::vector<TReportFields> fields;
@@ -131,8 +137,7 @@ bool IsLeftOutOfReport(TDataBase& db, const tavix::TTransaction& transaction, do
                        const TCollectRequest& request, const tavix::TIdSet& accounts);
 
 void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TCollectedReport& result);
-// The same transactions as rows. Only the description grouping, which reads a text of each row,
-// still copies them.
+// The same transactions as rows, without a copy of any stored transaction.
 void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollectedRows& result);
 // Copies of the rows' transactions with their query figures, for a list that shows them; a stored
 // transaction deleted since the collection is left out. Texts and tags are not loaded.

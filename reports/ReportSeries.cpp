@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <unordered_map>
 #include <utility>
 
@@ -18,11 +19,19 @@ namespace {
 
 // The series of each reference below the drill level, looked up once per build: the category
 // tree does not change while a report is built. The last answer is kept apart, for rows of one
-// reference often come together.
+// reference often come together, and recent answers in a small table in front of the hash table,
+// which was a twentieth of a build.
 struct TAncestorCache {
+    static constexpr std::size_t kRecent = 256;
     std::unordered_map<std::uint64_t, std::uint64_t> known;
+    // Reference 0 never asks: an empty slot holds it.
+    std::array<std::pair<std::uint64_t, std::uint64_t>, kRecent> recent{};
     std::uint64_t lastReference = 0;
     std::uint64_t lastAncestor = 0;
+
+    static std::size_t SlotOf(std::uint64_t reference) {
+        return static_cast<std::size_t>((reference * 0x9E3779B97F4A7C15ull) >> 56) % kRecent;
+    }
 };
 
 std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
@@ -32,13 +41,49 @@ std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
 std::uint64_t ReferenceOf(const TReportRow& row, int) {
     return row.reference;
 }
-const std::u16string& DescriptionOf(const TTransaction& t) {
-    return t.description.Str();
-}
-// Rows of the description grouping hold copies with their texts.
-const std::u16string& DescriptionOf(const TReportRow& row) {
-    return row.entry->description.Str();
-}
+
+// The series of the description grouping: one per description as NormalizeDescription gives it,
+// named after the first row that shows it. Each distinct text is normalized once, however many
+// rows carry it: a large data base repeats a few hundred descriptions over its transactions.
+class TDescriptionNumbers {
+public:
+    // `texts`: the collection's texts that rows name by number, when the rows are collected rows.
+    TDescriptionNumbers(std::u16string none, const std::vector<std::u16string_view>* texts) : texts_(texts) {
+        names_.push_back(std::move(none));
+        if (texts_ != nullptr) keyOfText_.assign(texts_->size(), kUnknown);
+    }
+
+    std::uint64_t KeyOf(const TTransaction& t) { return Number(t.description.Str()); }
+    // A stored row names its text by number; occurrences and opening entries hold their own.
+    std::uint64_t KeyOf(const TReportRow& row) {
+        if (row.owned) return Number(row.entry->description.Str());
+        if (row.reference == 0 || texts_ == nullptr || row.reference > keyOfText_.size()) return 0;
+        std::uint64_t& key = keyOfText_[row.reference - 1];
+        if (key == kUnknown) key = Number((*texts_)[row.reference - 1]);
+        return key;
+    }
+    const std::vector<std::u16string>& Names() const { return names_; }
+
+private:
+    // The texts are the data base's and the rows' own, unchanged while the series are built.
+    std::uint64_t Number(std::u16string_view description) {
+        auto [known, fresh] = byRawText_.try_emplace(description, 0);
+        if (!fresh) return known->second;
+        std::u16string normalized = NormalizeDescription(description);
+        if (normalized.empty()) return 0;
+        auto [it, added] = byText_.try_emplace(std::move(normalized), names_.size());
+        if (added) names_.emplace_back(description);
+        known->second = it->second;
+        return it->second;
+    }
+
+    static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
+    const std::vector<std::u16string_view>* texts_;
+    std::vector<std::uint64_t> keyOfText_;
+    std::unordered_map<std::u16string_view, std::uint64_t> byRawText_;
+    std::unordered_map<std::u16string, std::uint64_t> byText_;
+    std::vector<std::u16string> names_;
+};
 
 template <typename Row>
 std::uint64_t KeyOfTransaction(TDataBase& db, const Row& t, double netAmount, const TReportAccounts& accounts,
@@ -58,11 +103,15 @@ std::uint64_t KeyOfTransaction(TDataBase& db, const Row& t, double netAmount, co
         const std::uint64_t reference = ReferenceOf(t, grouping);
         if (reference == 0 || reference == drillLevel) return kSeriesNone;
         if (reference == ancestors.lastReference) return ancestors.lastAncestor;
-        auto [it, added] = ancestors.known.try_emplace(reference, 0);
-        if (added) it->second = db.GetAncestorBelow(reference, drillLevel);
+        auto& recent = ancestors.recent[TAncestorCache::SlotOf(reference)];
+        if (recent.first != reference) {
+            auto [it, added] = ancestors.known.try_emplace(reference, 0);
+            if (added) it->second = db.GetAncestorBelow(reference, drillLevel);
+            recent = {reference, it->second};
+        }
         ancestors.lastReference = reference;
-        ancestors.lastAncestor = it->second;
-        return it->second;
+        ancestors.lastAncestor = recent.second;
+        return recent.second;
     }
     case kByAccount: {
         std::uint64_t key = 0;
@@ -77,7 +126,7 @@ std::uint64_t KeyOfTransaction(TDataBase& db, const Row& t, double netAmount, co
 
 } // namespace
 
-std::u16string NormalizeDescription(const std::u16string& description) {
+std::u16string NormalizeDescription(std::u16string_view description) {
     std::size_t first = 0;
     std::size_t last = description.size();
     while (first < last && description[first] <= u' ')
@@ -119,8 +168,8 @@ namespace {
 // net amount.
 template <typename RowAt>
 void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::TIdSet& accountIds,
-                 const TSeriesRequest& request, TReportData& report,
-                 std::vector<TFigureOfTransaction>* figures) {
+                 const std::vector<std::u16string_view>* texts, const TSeriesRequest& request,
+                 TReportData& report, std::vector<TFigureOfTransaction>* figures) {
     const TReportAccounts accounts(accountIds);
     const int grouping = request.grouping;
     const int type = request.reportType;
@@ -132,8 +181,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
         figures->assign(count, {});
     }
 
-    std::unordered_map<std::u16string, std::uint64_t> descriptionNumbers;
-    std::vector<std::u16string> descriptions{request.labels.none};
+    TDescriptionNumbers descriptions(request.labels.none, texts);
     // Rates by account: the account's currency never changes during one build.
     std::unordered_map<std::uint64_t, double> rates;
     TAncestorCache ancestors;
@@ -150,12 +198,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
         const auto& t = *entry;
         std::uint64_t key = 0;
         if (grouping == kByDescription) {
-            const std::u16string normalized = NormalizeDescription(DescriptionOf(t));
-            if (!normalized.empty()) {
-                auto [it, added] = descriptionNumbers.try_emplace(normalized, descriptions.size());
-                if (added) descriptions.push_back(DescriptionOf(t));
-                key = it->second;
-            }
+            key = descriptions.KeyOf(t);
         } else {
             key = KeyOfTransaction(db, t, net, accounts, grouping, request.drillLevel, ancestors);
         }
@@ -241,7 +284,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
             series.name = db.GetAccountName(series.key);
             break;
         case kByDescription:
-            if (series.key < descriptions.size()) series.name = descriptions[series.key];
+            if (series.key < descriptions.Names().size()) series.name = descriptions.Names()[series.key];
             break;
         default:
             series.name = series.key == kSeriesNone ? request.labels.none : db.GetCategoryName(series.key);
@@ -264,17 +307,17 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
             const TTransaction& t = transactions[index];
             return std::pair{&t, t.netAmount};
         },
-        accounts, request, report, figures);
+        accounts, nullptr, request, report, figures);
 }
 
-void BuildReportSeriesOfRows(TDataBase& db, const std::vector<TReportRow>& rows,
-                             const tavix::TIdSet& accounts, const TSeriesRequest& request,
+void BuildReportSeriesOfRows(TDataBase& db, const TCollectedRows& collected, const TSeriesRequest& request,
                              TReportData& report, std::vector<TFigureOfTransaction>* figures) {
+    const std::vector<TReportRow>& rows = collected.rows;
     BuildSeries(
         db, rows.size(),
         [&](std::size_t index) {
             const TReportRow& row = rows[index];
             return std::pair{&row, row.netAmount};
         },
-        accounts, request, report, figures);
+        collected.accounts, &collected.descriptions, request, report, figures);
 }

@@ -108,11 +108,10 @@ struct TFigureOfTransaction {
 void BuildReportSeries(TDataBase& db, const std::vector<tavix::TTransaction>& transactions,
                        const tavix::TIdSet& accounts, const TSeriesRequest& request, TReportData& report,
                        std::vector<TFigureOfTransaction>* figures = nullptr);
-// The same over collected rows: only their own fields are read, and the texts of the copies that
-// the description grouping collects.
-struct TReportRow;
-void BuildReportSeriesOfRows(TDataBase& db, const std::vector<TReportRow>& rows,
-                             const tavix::TIdSet& accounts, const TSeriesRequest& request,
+// The same over collected rows and their accounts: only the rows' own fields are read, and for the
+// description grouping the texts the collection looked up and those of its owned rows.
+struct TCollectedRows;
+void BuildReportSeriesOfRows(TDataBase& db, const TCollectedRows& collected, const TSeriesRequest& request,
                              TReportData& report, std::vector<TFigureOfTransaction>* figures = nullptr);
 
 // The caption of the period holding the day: the day of the month, the week around it from the
@@ -122,7 +121,7 @@ std::u16string GetPeriodLabel(tavix::ADate day, int periodGrouping, int firstDay
 
 // Descriptions that differ only in letter case and surrounding blanks or control characters
 // form one series.
-std::u16string NormalizeDescription(const std::u16string& description);
+std::u16string NormalizeDescription(std::u16string_view description);
 
 // The series colours of the income and expenses grouping (0x00BBGGRR).
 inline constexpr std::uint32_t kExpensesColor = 0x1B56ED; // red 237, green 86, blue 27

@@ -261,7 +261,7 @@ void TFrameReportsView::CollectTransactions(std::int64_t lParam) {
     series.monthNames = monthNames_;
     series.labels = labels_;
     series.legendState = &legendState_;
-    BuildReportSeriesOfRows(*db_, collected_.rows, collected_.accounts, series, report_, &figures_);
+    BuildReportSeriesOfRows(*db_, collected_, series, report_, &figures_);
     FillLegend();
     UpdateChart();
     KeepPeriodOnly(collected_, request.periodFirst, &figures_);

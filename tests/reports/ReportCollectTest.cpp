@@ -266,7 +266,7 @@ TEST_F(ReportCollect, RowsGiveWhatCopiesGive) {
         TReportData fromCopies, fromRows;
         std::vector<TFigureOfTransaction> copyFigures, rowFigures;
         BuildReportSeries(*db, copies.transactions, copies.accounts, series, fromCopies, &copyFigures);
-        BuildReportSeriesOfRows(*db, rows.rows, rows.accounts, series, fromRows, &rowFigures);
+        BuildReportSeriesOfRows(*db, rows, series, fromRows, &rowFigures);
         ASSERT_EQ(fromRows.Series().size(), fromCopies.Series().size());
         EXPECT_FALSE(fromRows.Series().empty());
         for (std::size_t i = 0; i < fromRows.Series().size(); ++i) {
@@ -318,6 +318,9 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
     const std::uint64_t accounts[] = {cash, bank, card, secret, 0};
     const std::uint64_t references[] = {0, food, groceries, fruit, salary};
     const std::uint8_t statuses[] = {kTransactionCleared, kTransactionUncleared, kTransactionReconciled};
+    // Descriptions that differ only in case and blanks form one series, named after the first row.
+    const char16_t* const descriptions[] = {u"",         u"Rent",     u"  rent ", u"RENT",
+                                            u"Bäckerei", u"BÄCKEREI", u" "};
 
     const struct {
         int type;
@@ -328,7 +331,8 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
         {kTrendExpense, kByFamilyMember, false},   {kTrendIncome, kByProject, false},
         {kTrendCashFlow, kByIncomeExpense, false}, {kTrendBalance, kByAccount, false},
         {kTrendBalance, kByIncomeExpense, false},  {kSummaryExpense, kByIncomeExpense, true},
-        {kTrendExpense, kByCategory, true},
+        {kTrendExpense, kByCategory, true},        {kSummaryExpense, kByDescription, false},
+        {kTrendIncome, kByDescription, true},      {kTrendBalance, kByDescription, false},
     };
     const Entered orders[] = {Entered::Shuffled, Entered::ByDate, Entered::AgainstDate};
     for (const Entered entered : orders)
@@ -362,6 +366,9 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
                 t.project = random() % 2 == 0 ? house : 0;
                 if (random() % 13 == 0) t.loanId = 777;
                 if (random() % 9 == 0) t.SetAccess(0, 1, bob);
+                t.description = random() % 5 == 0
+                                    ? u"Unique " + std::u16string(1, char16_t(u'a' + random() % 26))
+                                    : std::u16string(pick(descriptions));
                 Store(t);
             }
             for (int i = 0; i < 4; ++i) {
@@ -381,6 +388,7 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
             rent.sourceAccount = bank;
             rent.amountOut = amount(random);
             rent.category = groceries;
+            rent.description = u"rent";
             rent.recurrence.kind = TRecurrence::kEveryNDays;
             rent.recurrence.number = 3 + static_cast<int>(random() % 5);
             rent.recurrence.startDate = ADate{kToday.count + static_cast<int>(random() % 10)};
@@ -417,7 +425,16 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
                         EXPECT_EQ(row.id, row.entry->header.id);
                         EXPECT_EQ(row.sourceAccount, copy.sourceAccount);
                         EXPECT_EQ(row.targetAccount, copy.targetAccount);
-                        EXPECT_EQ(row.reference, reference[r.grouping]);
+                        if (r.grouping != kByDescription) {
+                            EXPECT_EQ(row.reference, reference[r.grouping]);
+                        } else if (!row.owned) {
+                            // A stored row names its text among the collection's distinct texts.
+                            ASSERT_LE(row.reference, rows.descriptions.size());
+                            const std::u16string_view text = row.reference == 0
+                                                                 ? std::u16string_view()
+                                                                 : rows.descriptions[row.reference - 1];
+                            EXPECT_EQ(text, copy.description.Str());
+                        }
                         EXPECT_EQ(row.amountOut, copy.amountOut);
                         EXPECT_EQ(row.amountIn, copy.amountIn);
                         EXPECT_EQ(row.quantity, copy.quantity);
@@ -426,6 +443,39 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
                         EXPECT_EQ(row.netAmount, copy.netAmount);
                         EXPECT_EQ(row.runningBalance, copy.runningBalance);
                         EXPECT_EQ(row.owned, i < copies.openingEntries || copy.isOccurrence != 0);
+                    }
+                    // The series read the rows' fields, and the description grouping the texts where
+                    // the data base keeps them: the same figures as from the copies.
+                    TSeriesRequest series;
+                    series.reportType = r.type;
+                    series.grouping = r.grouping;
+                    series.periodGrouping = kGroupMonth;
+                    series.firstDay = request.periodFirst;
+                    series.lastDay = request.periodLast;
+                    series.today = kToday;
+                    series.viewCurrency = copies.viewCurrency;
+                    TReportData fromCopies;
+                    TReportData fromRows;
+                    std::vector<TFigureOfTransaction> copyFigures;
+                    std::vector<TFigureOfTransaction> rowFigures;
+                    BuildReportSeries(*db, copies.transactions, copies.accounts, series, fromCopies,
+                                      &copyFigures);
+                    BuildReportSeriesOfRows(*db, rows, series, fromRows, &rowFigures);
+                    ASSERT_EQ(fromRows.Series().size(), fromCopies.Series().size());
+                    for (std::size_t s = 0; s < fromRows.Series().size(); ++s) {
+                        const TTrendData& got = fromRows.Series()[s];
+                        const TTrendData& want = fromCopies.Series()[s];
+                        EXPECT_EQ(got.key, want.key);
+                        EXPECT_EQ(got.name, want.name);
+                        EXPECT_EQ(got.amountTotal, want.amountTotal);
+                        EXPECT_EQ(got.quantityTotal, want.quantityTotal);
+                        EXPECT_EQ(got.periods, want.periods);
+                    }
+                    ASSERT_EQ(rowFigures.size(), copyFigures.size());
+                    for (std::size_t i = 0; i < rowFigures.size(); ++i) {
+                        EXPECT_EQ(rowFigures[i].key, copyFigures[i].key);
+                        EXPECT_EQ(rowFigures[i].period, copyFigures[i].period);
+                        EXPECT_EQ(rowFigures[i].counted, copyFigures[i].counted);
                     }
                 }
             }
@@ -481,6 +531,63 @@ TEST_F(ReportCollect, RowsListWhatIsStoredWhenAsked) {
     for (const TTransaction& t : listed) {
         EXPECT_NE(t.header.id, gone);
         EXPECT_LE(t.date, Ymd(2024, 5, 31));
+    }
+}
+
+// Each row goes to the series of its category's ancestor just below the drill level, however
+// many categories there are: more than the build keeps recent answers for, so that they share
+// its slots.
+TEST_F(ReportCollect, RowsGoToTheAncestorBelowTheDrillLevelAmongManyCategories) {
+    std::vector<std::uint64_t> categories{0};
+    std::vector<std::uint64_t> tops;
+    for (int top = 0; top < 3; ++top) {
+        tops.push_back(
+            AddCategory((u"Top " + std::u16string(1, char16_t(u'A' + top))).c_str(), kRootExpense));
+        categories.push_back(tops.back());
+        for (int below = 0; below < 200; ++below) {
+            const std::u16string name = u"Sub " + std::u16string(1, char16_t(u'A' + top)) +
+                                        std::u16string(1, char16_t(u'a' + below % 26)) +
+                                        std::u16string(1, char16_t(u'a' + below / 26));
+            categories.push_back(AddCategory(name.c_str(), below % 3 == 0 ? tops.back() : categories.back()));
+        }
+    }
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        TTransaction t = Stored(ADate{Ymd(2024, 5, 1).count + static_cast<int>(random() % 31)}, cash,
+                                1 + static_cast<double>(random() % 100), 0, 0,
+                                categories[random() % categories.size()], u"");
+        t.status = kTransactionCleared;
+        Store(t);
+    }
+    for (const std::uint64_t drill : {std::uint64_t{0}, tops[1]}) {
+        SCOPED_TRACE(drill);
+        TCollectRequest request = Request(kSummaryExpense, kByCategory);
+        request.drillLevel = drill;
+        TCollectedRows rows;
+        CollectReportRows(*db, request, rows);
+        TSeriesRequest series;
+        series.reportType = request.reportType;
+        series.grouping = request.grouping;
+        series.periodGrouping = kGroupMonth;
+        series.firstDay = request.periodFirst;
+        series.lastDay = request.periodLast;
+        series.today = kToday;
+        series.drillLevel = drill;
+        series.viewCurrency = rows.viewCurrency;
+        TReportData report;
+        std::vector<TFigureOfTransaction> figures;
+        BuildReportSeriesOfRows(*db, rows, series, report, &figures);
+        ASSERT_EQ(figures.size(), rows.rows.size());
+        std::size_t counted = 0;
+        for (std::size_t i = 0; i < figures.size(); ++i) {
+            const std::uint64_t reference = rows.rows[i].reference;
+            if (!figures[i].counted) continue;
+            ++counted;
+            const std::uint64_t expected =
+                reference == 0 || reference == drill ? kSeriesNone : db->GetAncestorBelow(reference, drill);
+            EXPECT_EQ(figures[i].key, expected) << "category " << reference;
+        }
+        EXPECT_GT(counted, drill == 0 ? 2000u : 500u);
     }
 }
 
