@@ -55,18 +55,21 @@ void Configure(TTransactionRows& rows, TVTNodeTree& tree, Register& data) {
 
 // The memory a rebuild leaves held by its rows: the tree's arena chunks (nodes and cells), the
 // shared blocks of texts too long to lie in a cell, and what the heap grew by besides the chunks
-// (the rows' record for the next rebuild, shared texts such as descriptions).
+// and the working room kept for the next rebuild (the rows' record for the next rebuild, shared
+// texts such as descriptions). The working room kept is counted apart.
 struct TRowMemory {
     double heapBefore = 0;
     double sharedBefore = 0;
     double arenaBytes = 0;
     double heapBytes = 0;
     double rows = 0;
+    double keptRoom = 0;
 
     static double HeapBytes() {
         const struct mallinfo2 info = mallinfo2();
         return static_cast<double>(info.uordblks + info.hblkhd) -
-               static_cast<double>(blockpool::TArena::HeapChunkBytes());
+               static_cast<double>(blockpool::TArena::HeapChunkBytes()) -
+               static_cast<double>(blockpool::TWorkingRoom::KeptBytes());
     }
     static double SharedBytes() { return static_cast<double>(blockpool::TArena::SharedBytesInUse()); }
     void Before() {
@@ -77,13 +80,23 @@ struct TRowMemory {
         arenaBytes += static_cast<double>(tree.Arena().ChunkBytes());
         heapBytes += HeapBytes() - heapBefore + SharedBytes() - sharedBefore;
         rows += static_cast<double>(tree.NodeCount());
+        keptRoom += static_cast<double>(blockpool::TWorkingRoom::KeptBytes());
     }
     void Report(benchmark::State& state) const {
         if (rows == 0) return;
         state.counters["arena_bytes_per_row"] = arenaBytes / rows;
         state.counters["bytes_per_row"] = (arenaBytes + heapBytes) / rows;
+        state.counters["kept_room_bytes_per_row"] = keptRoom / rows;
     }
 };
+
+// The working room kept from rebuilds of another size would be counted as this size's: it goes
+// when the size changes, and the first rebuild of a size takes fresh room.
+void KeepRoomOfThisSizeOnly(std::int64_t size) {
+    static std::int64_t last = 0;
+    if (size != last) blockpool::TWorkingRoom::Release();
+    last = size;
+}
 
 void Sizes(benchmark::internal::Benchmark* bench) {
     bench->Arg(10'000)
@@ -95,6 +108,7 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 
 void BM_RegisterFullRebuild(benchmark::State& state) {
     Register& data = Generated(state.range(0));
+    KeepRoomOfThisSizeOnly(state.range(0));
     TRowMemory memory;
     for (auto _ : state) {
         state.PauseTiming();
@@ -122,6 +136,7 @@ BENCHMARK(BM_RegisterFullRebuild)->Apply(Sizes);
 void BM_RegisterQueryAndFullRebuild(benchmark::State& state) {
     Register& data = Generated(state.range(0));
     TTransactionRefs result;
+    KeepRoomOfThisSizeOnly(state.range(0));
     TRowMemory memory;
     for (auto _ : state) {
         state.PauseTiming();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace blockpool {
@@ -84,6 +85,108 @@ void* AllocateHugePageBlock(std::size_t bytes) {
     // A hint: without huge pages the block still works.
     (void)madvise(block, rounded, MADV_HUGEPAGE);
     return block;
+}
+
+namespace {
+
+struct TKeptRoom {
+    std::mutex lock;
+    // Each block with its size rounded up to whole huge pages.
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    std::size_t bytes = 0;
+    // Kept blocks handed out for less than their size, with their size.
+    std::vector<std::pair<void*, std::size_t>> lent;
+};
+
+TKeptRoom& KeptRoom() {
+    static auto* room = new TKeptRoom; // never destroyed: lists may go after static destructors
+    return *room;
+}
+
+std::size_t RoundedRoom(std::size_t bytes) noexcept {
+    return (bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
+}
+
+bool FromRoom(std::size_t bytes) noexcept {
+    return VERODAVO_ROW_ARENA && bytes >= TWorkingRoom::kSmallest;
+}
+
+} // namespace
+
+void* TWorkingRoom::Take(std::size_t bytes) {
+    if (!FromRoom(bytes)) return ::operator new(bytes);
+    const std::size_t rounded = RoundedRoom(bytes);
+    {
+        TKeptRoom& room = KeptRoom();
+        const std::lock_guard<std::mutex> guard(room.lock);
+        auto best = room.blocks.end();
+        for (auto it = room.blocks.begin(); it != room.blocks.end(); ++it)
+            if (it->second >= rounded && (best == room.blocks.end() || it->second < best->second)) best = it;
+        // A block far larger than asked for stays for a list of its size.
+        if (best != room.blocks.end() && best->second <= 2 * rounded) {
+            const auto [block, bytes] = *best;
+            room.bytes -= bytes;
+            room.blocks.erase(best);
+            if (bytes != rounded) {
+                try {
+                    room.lent.emplace_back(block, bytes);
+                } catch (...) {
+                    std::free(block);
+                    throw;
+                }
+            }
+            return block;
+        }
+    }
+    return AllocateHugePageBlock(rounded);
+}
+
+void TWorkingRoom::Give(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr) return;
+    if (!FromRoom(bytes)) {
+        ::operator delete(block);
+        return;
+    }
+    TKeptRoom& room = KeptRoom();
+    const std::lock_guard<std::mutex> guard(room.lock);
+    std::size_t size = RoundedRoom(bytes);
+    const auto lent = std::find_if(room.lent.begin(), room.lent.end(),
+                                   [block](const auto& item) { return item.first == block; });
+    if (lent != room.lent.end()) {
+        size = lent->second;
+        room.lent.erase(lent);
+    }
+    try {
+        room.blocks.emplace_back(block, size);
+    } catch (...) {
+        std::free(block);
+        return;
+    }
+    room.bytes += room.blocks.back().second;
+    // Over the limits, the smallest blocks go first: they are the cheapest to clear again.
+    while (room.blocks.size() > kKeptRoomBlocks || room.bytes > kMostKeptRoom) {
+        const auto smallest =
+            std::min_element(room.blocks.begin(), room.blocks.end(),
+                             [](const auto& left, const auto& right) { return left.second < right.second; });
+        room.bytes -= smallest->second;
+        std::free(smallest->first);
+        room.blocks.erase(smallest);
+    }
+}
+
+std::size_t TWorkingRoom::KeptBytes() noexcept {
+    TKeptRoom& room = KeptRoom();
+    const std::lock_guard<std::mutex> guard(room.lock);
+    return room.bytes;
+}
+
+void TWorkingRoom::Release() noexcept {
+    TKeptRoom& room = KeptRoom();
+    const std::lock_guard<std::mutex> guard(room.lock);
+    for (const auto& [block, bytes] : room.blocks)
+        std::free(block);
+    room.blocks.clear();
+    room.bytes = 0;
 }
 
 struct TArena::TChunk {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 // Under AddressSanitizer every block comes from the heap by itself, so that a use after free or an
 // overrun of a row is still found.
@@ -77,6 +78,61 @@ private:
 // A block of whole 2 MB pages (the size rounded up), aligned to them and offered to the kernel for
 // huge pages; never null (throws std::bad_alloc). Freed with std::free.
 void* AllocateHugePageBlock(std::size_t bytes);
+
+// Working room of a list's rebuild: lists of megabytes that a rebuild of many thousand rows fills
+// and drops again. Fresh memory costs the kernel's clearing of each page, more than the rebuild's
+// own work on it, and a list built again from scratch needs the same room: blocks given back are
+// kept for the next rebuild (the smallest that fits is taken), at most kKeptRoomBlocks of them and
+// kMostKeptRoom bytes. Smaller lists take the heap, and so does everything under the address
+// sanitizer.
+class TWorkingRoom {
+public:
+    static constexpr std::size_t kSmallest = std::size_t{1} << 20;
+    static constexpr std::size_t kKeptRoomBlocks = 8;
+    static constexpr std::size_t kMostKeptRoom = std::size_t{256} << 20;
+
+    // Never null (throws std::bad_alloc).
+    static void* Take(std::size_t bytes);
+    // The size must be the one the block was taken with.
+    static void Give(void* block, std::size_t bytes) noexcept;
+    // What is kept for the next rebuild.
+    [[nodiscard]] static std::size_t KeptBytes() noexcept;
+    // Frees what is kept.
+    static void Release() noexcept;
+};
+
+// A container allocator over the working room.
+template <class T> struct TRoomAllocator {
+    using value_type = T;
+
+    TRoomAllocator() noexcept = default;
+    template <class U> TRoomAllocator(const TRoomAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) { return static_cast<T*>(TWorkingRoom::Take(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t count) noexcept { TWorkingRoom::Give(block, count * sizeof(T)); }
+    template <class U> bool operator==(const TRoomAllocator<U>&) const noexcept { return true; }
+};
+
+// Room for `count` items of a plain type, not initialised, given back at its end.
+template <class T> class TRoomBuffer {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    explicit TRoomBuffer(std::size_t count)
+        : count_(count),
+          data_(count != 0 ? static_cast<T*>(TWorkingRoom::Take(count * sizeof(T))) : nullptr) {}
+    ~TRoomBuffer() {
+        if (data_ != nullptr) TWorkingRoom::Give(data_, count_ * sizeof(T));
+    }
+    TRoomBuffer(const TRoomBuffer&) = delete;
+    TRoomBuffer& operator=(const TRoomBuffer&) = delete;
+
+    T* data() const noexcept { return data_; }
+
+private:
+    std::size_t count_;
+    T* data_;
+};
 
 // A container allocator over an arena; without one it takes the heap, so copies made outside a
 // list need no arena.

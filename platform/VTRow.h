@@ -74,14 +74,15 @@ private:
     std::unique_ptr<TTexts> texts_;
 };
 
-// The small fields first, so that a cell packs without holes: a list holds one per column and row.
+// The small fields first, so that a cell packs without holes: a list holds one per column and row,
+// and each one less cache line written per few rows counts over a million rows.
 struct VTColumn {
-    bool Valid = false;
+    bool Valid : 1 = false;
+    bool RightAligned : 1 = false;
+    bool Negative : 1 = false;
+    bool HasSubTexts : 1 = false;
     std::int8_t Kind = kCellText;
-    bool RightAligned = false;
-    bool Negative = false;
-    bool HasSubTexts = false;
-    std::int32_t Tag = 0;
+    std::int16_t Tag = 0;
     std::int32_t Number = 0;
     double Value = 0;
     const ImageList* Images = nullptr; // not owned
@@ -89,6 +90,14 @@ struct VTColumn {
     TCellText Text;
     TSubTexts SubTexts;
 };
+
+static_assert(sizeof(VTColumn) == 72);
+
+// Per tag, the index of its cell plus one; 0 for a tag without a cell.
+using TColumnMap = std::array<std::uint8_t, kColumnMapSize>;
+// The one copy of this map that every row showing it points at, kept as long as the process:
+// the rows of a list share their columns, and a map in each row would cost more than the pointer.
+const TColumnMap* SharedColumnMap(const TColumnMap& map);
 
 struct VTRow {
     // The fields in order of size, so that the row packs without holes: a list holds one per row.
@@ -118,14 +127,13 @@ struct VTRow {
     bool RedOverflow = false;
     bool Stripe = false;
     std::vector<VTColumn, blockpool::TAllocator<VTColumn>> Cells;
-    // Per tag, the index of its cell plus one; 0 for a tag without a cell. Kept in the row, as
-    // every row of a list has one and a heap block per row costs more than the map itself.
-    std::array<std::uint8_t, kColumnMapSize> ColumnMap{};
+    // Which cell shows which tag (see SharedColumnMap); null in a row without cells.
+    const TColumnMap* ColumnMap = nullptr;
 
     // The cell of a visible column, or null for a tag without one.
     VTColumn* CellOf(int tag) {
-        if (tag < 0 || tag >= kColumnMapSize) return nullptr;
-        const std::size_t slot = ColumnMap[static_cast<std::size_t>(tag)];
+        if (tag < 0 || tag >= kColumnMapSize || ColumnMap == nullptr) return nullptr;
+        const std::size_t slot = (*ColumnMap)[static_cast<std::size_t>(tag)];
         return slot != 0 && slot <= Cells.size() ? &Cells[slot - 1] : nullptr;
     }
     const VTColumn* CellOf(int tag) const { return const_cast<VTRow*>(this)->CellOf(tag); }

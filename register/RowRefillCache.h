@@ -85,13 +85,16 @@ private:
     std::uint64_t context_ = 0;
     int sortColumn_ = 0;
     bool sortAscending_ = true;
-    std::vector<std::uint64_t> ids_;
-    std::vector<std::uint64_t> placements_;
-    std::vector<std::uint64_t> fills_;
-    std::vector<TVTNode*> nodes_;
+    // A list of a million rows records tens of megabytes: a register opened again finds them in
+    // the working room instead of fresh pages.
+    template <class T> using TRecord = std::vector<T, blockpool::TRoomAllocator<T>>;
+    TRecord<std::uint64_t> ids_;
+    TRecord<std::uint64_t> placements_;
+    TRecord<std::uint64_t> fills_;
+    TRecord<TVTNode*> nodes_;
     std::vector<std::pair<TVTNode*, std::uint64_t>> groups_;
     // The rows of the record before, for NodeOf during a rebuild.
-    std::vector<std::uint64_t> lastIds_;
-    std::vector<TVTNode*> lastNodes_;
+    TRecord<std::uint64_t> lastIds_;
+    TRecord<TVTNode*> lastNodes_;
     std::size_t lastAt_ = 0;
 };

@@ -23,7 +23,7 @@ namespace {
 // which the keys differ from the smallest, costs a few passes where a comparison sort of a million
 // items costs twenty. `spare` is working room for as many items; what it holds does not matter, as
 // each pass writes every item before the next reads it.
-template <class TKeyed> void SortByKey(std::vector<TKeyed>& items, TKeyed* spare) {
+template <class TKeyed, class TAlloc> void SortByKey(std::vector<TKeyed, TAlloc>& items, TKeyed* spare) {
     if (items.size() < 2) return;
     std::uint64_t smallest = items.front().key;
     std::uint64_t largest = smallest;
@@ -185,7 +185,7 @@ bool TTransactionRows::ScanEntries(const tavix::TTransactionRefs& entries, bool 
     while (checkIds && size < list.size() * 2)
         size *= 2;
     const std::size_t mask = size - 1;
-    std::vector<std::uint64_t> slots(checkIds ? size : 0, 0);
+    std::vector<std::uint64_t, blockpool::TRoomAllocator<std::uint64_t>> slots(checkIds ? size : 0, 0);
     bool distinct = checkIds;
     bool zeroSeen = false;
     const auto noteId = [&](std::uint64_t id) {
@@ -207,7 +207,7 @@ bool TTransactionRows::ScanEntries(const tavix::TTransactionRefs& entries, bool 
         }
     };
 
-    std::vector<TFoundText>& wanted = foundTexts_;
+    TFoundTexts& wanted = foundTexts_;
     if (withTexts) wanted.reserve(list.size() + list.size() / 4);
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i + kPrefetchAhead < list.size()) PrefetchEntryIds(list[i + kPrefetchAhead].entry, withTexts);
@@ -219,12 +219,11 @@ bool TTransactionRows::ScanEntries(const tavix::TTransactionRefs& entries, bool 
         if (entry.commentId != 0) wanted.push_back({entry.commentId, 2 * i + 1});
     }
     if (!withTexts) return distinct;
-    std::vector<std::uint64_t>().swap(slots);
+    decltype(slots)().swap(slots);
 
-    // Not value-initialised: zeroing a few tens of megabytes that the sort overwrites costs more
-    // than the sort's pass.
-    const std::unique_ptr<TFoundText[]> spare(new TFoundText[wanted.size()]);
-    SortByKey(wanted, spare.get());
+    // Not value-initialised: what the sort's first pass writes needs no zeros.
+    const blockpool::TRoomBuffer<TFoundText> spare(wanted.size());
+    SortByKey(wanted, spare.data());
     // Each text found turns its item round: the slot becomes the key, what was found the value.
     for (TFoundText& item : wanted) {
         const std::uint64_t slot = item.value;
@@ -236,7 +235,7 @@ bool TTransactionRows::ScanEntries(const tavix::TTransactionRefs& entries, bool 
         item = {slot, found};
     }
     // Back in the order of the rows, for the walk that makes them.
-    SortByKey(wanted, spare.get());
+    SortByKey(wanted, spare.data());
     textsFound_ = true;
     return distinct;
 }

@@ -148,7 +148,7 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
         if (Included(*list[i].entry)) AddEntryRow(tree, list[i], i);
     }
     // Needed only while the rows are made: memory that the register would otherwise hold.
-    std::vector<TFoundText>().swap(foundTexts_);
+    TFoundTexts().swap(foundTexts_);
     textsFound_ = false;
     freshTree_ = freshDistinct_ = false;
     freshGroups_.clear();

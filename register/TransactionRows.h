@@ -157,7 +157,8 @@ private:
         std::uint64_t key;
         std::uint64_t value;
     };
-    std::vector<TFoundText> foundTexts_;
+    using TFoundTexts = std::vector<TFoundText, blockpool::TRoomAllocator<TFoundText>>;
+    TFoundTexts foundTexts_;
     mutable std::size_t foundCursor_ = 0;
     bool textsFound_ = false;
     // Whether the transaction's texts are in the data base rather than in the transaction.

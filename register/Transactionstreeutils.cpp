@@ -24,7 +24,7 @@ void ResetCell(VTColumn& cell, bool valid, int tag, bool rightAligned) {
     cell.RightAligned = rightAligned;
     cell.Negative = false;
     cell.HasSubTexts = false;
-    cell.Tag = tag;
+    cell.Tag = static_cast<std::int16_t>(tag);
     cell.Number = 0;
     cell.Value = 0;
     cell.Images = nullptr;
@@ -37,14 +37,15 @@ void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {
     // A fresh node's cells come from the tree's arena.
     if (row.Cells.get_allocator().arena != &tree.Arena())
         row.Cells = decltype(row.Cells)(blockpool::TAllocator<VTColumn>(&tree.Arena()));
-    row.ColumnMap.fill(0);
+    TColumnMap map{};
     const auto& columns = tree.Columns();
     row.Present = true;
     row.Kind = kind;
     if (columns.empty()) {
         row.Cells.resize(1);
         ResetCell(row.Cells[0], true, 0, false);
-        row.ColumnMap[0] = 1;
+        map[0] = 1;
+        row.ColumnMap = SharedColumnMap(map);
         return;
     }
     // Hidden columns after the last visible one get no cell: nothing fills, draws, sorts or
@@ -58,8 +59,9 @@ void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {
         ResetCell(row.Cells[i], column.Visible, column.Tag, column.RightAligned);
         // With two visible columns of one tag, the later one wins.
         if (column.Visible && column.Tag >= 0 && column.Tag < kColumnMapSize && i < 255)
-            row.ColumnMap[static_cast<std::size_t>(column.Tag)] = static_cast<std::uint8_t>(i + 1);
+            map[static_cast<std::size_t>(column.Tag)] = static_cast<std::uint8_t>(i + 1);
     }
+    row.ColumnMap = SharedColumnMap(map);
 }
 
 const tavix::TCategory* StoredCategory(TDataBase* db, std::uint64_t id) {
@@ -237,14 +239,25 @@ const std::pair<std::uint32_t, TCellText>& GetCachedCategory(TDataBase* db, std:
     return cache.emplace(categoryId, std::move(value)).first->second;
 }
 
+namespace {
+
+void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db, bool withSubtrees);
+
+} // namespace
+
 void SumTransactionGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
-    if (node == nullptr || node->Children.empty() || db == nullptr) return;
-    for (const auto& childNode : node->Children)
-        SumTransactionGroupTotals(tree, childNode.get(), currencyId, db);
-    SumTransactionGroup(tree, node, currencyId, db);
+    SumGroup(tree, node, currencyId, db, true);
 }
 
 void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
+    SumGroup(tree, node, currencyId, db, false);
+}
+
+namespace {
+
+// With subtrees, each child with children of its own is summed just before its sums are read: one
+// pass over a million rows instead of one to find the groups and one to add.
+void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db, bool withSubtrees) {
     if (node == nullptr || node->Children.empty() || db == nullptr) return;
     const bool hasRow = node != tree.Root();
     VTRow& row = node->Row;
@@ -253,6 +266,8 @@ void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currenc
         row.Count = 0;
     }
     for (const auto& childNode : node->Children) {
+        if (withSubtrees && !childNode->Children.empty())
+            SumGroup(tree, childNode.get(), currencyId, db, true);
         const VTRow& child = childNode->Row;
         if (!hasRow || !child.Present) continue;
         ++row.Count;
@@ -308,8 +323,6 @@ void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currenc
         }
     }
 }
-
-namespace {
 
 // Adds up the present children of a budget or loan group; false when the row has no cells to fill.
 bool SumPlanGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db,

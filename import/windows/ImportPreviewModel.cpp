@@ -151,7 +151,7 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return cell;
     const TImportCandidate& c = rows_[static_cast<std::size_t>(row)];
     const tavix::TTransaction& t = c.transaction;
-    cell.Tag = column;
+    cell.Tag = static_cast<std::int16_t>(column);
     switch (column) {
     case kCheck:
         if (c.selected) AddIcon(cell, transactionIcons_.get(), kIconCheck);

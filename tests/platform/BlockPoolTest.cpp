@@ -101,3 +101,67 @@ TEST(BlockPool, NodesLiveInTheirTreeAndOutsideOfIt) {
     EXPECT_EQ(copy.Cells[1].Text, u"A description longer than the cell");
     EXPECT_EQ(copy.Cells.get_allocator().arena, nullptr);
 }
+
+// Working room: a block given back serves the next rebuild that fits in it, the smallest that
+// fits first, never one more than twice the size asked for; what is kept stays within its limits.
+TEST(WorkingRoom, GivenBackBlocksServeTheNextRebuildWithinTheLimits) {
+    using blockpool::TWorkingRoom;
+    if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
+    constexpr std::size_t kMB = std::size_t{1} << 20;
+    TWorkingRoom::Release();
+
+    // Below the smallest room, the heap: nothing is kept.
+    void* small = TWorkingRoom::Take(TWorkingRoom::kSmallest - 1);
+    TWorkingRoom::Give(small, TWorkingRoom::kSmallest - 1);
+    EXPECT_EQ(TWorkingRoom::KeptBytes(), 0u);
+
+    void* large = TWorkingRoom::Take(9 * kMB);
+    void* middle = TWorkingRoom::Take(5 * kMB);
+    std::memset(large, 0x5A, 9 * kMB);
+    std::memset(middle, 0x5A, 5 * kMB);
+    TWorkingRoom::Give(large, 9 * kMB);
+    TWorkingRoom::Give(middle, 5 * kMB);
+    EXPECT_EQ(TWorkingRoom::KeptBytes(), 16 * kMB) << "whole huge pages: 10 and 6 MB";
+
+    struct TCase {
+        std::size_t bytes;
+        void* expected; // null: a fresh block
+    };
+    const TCase cases[] = {
+        {4 * kMB, middle},   // the smallest that fits
+        {5 * kMB, middle},   // exactly
+        {6 * kMB, middle},   // rounded up to the same pages
+        {7 * kMB, large},    // the middle one is too small
+        {10 * kMB, large},   // exactly the large one's pages
+        {2 * kMB, nullptr},  // the middle one is three times that
+        {11 * kMB, nullptr}, // none is large enough
+    };
+    for (const TCase& c : cases) {
+        void* block = TWorkingRoom::Take(c.bytes);
+        if (c.expected != nullptr)
+            EXPECT_EQ(block, c.expected) << c.bytes / kMB << " MB";
+        else
+            EXPECT_TRUE(block != middle && block != large) << c.bytes / kMB << " MB";
+        std::memset(block, 0xA5, c.bytes);
+        TWorkingRoom::Give(block, c.bytes);
+    }
+
+    // Beyond the count, the smallest go first.
+    TWorkingRoom::Release();
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < TWorkingRoom::kKeptRoomBlocks + 3; ++i)
+        blocks.push_back(TWorkingRoom::Take((2 + 2 * i) * kMB));
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        TWorkingRoom::Give(blocks[i], (2 + 2 * i) * kMB);
+    std::size_t expectedBytes = 0;
+    for (std::size_t i = 3; i < blocks.size(); ++i)
+        expectedBytes += (2 + 2 * i) * kMB;
+    EXPECT_EQ(TWorkingRoom::KeptBytes(), expectedBytes) << "the three smallest freed";
+
+    // Beyond the bytes, likewise: a block over the whole limit is not kept at all.
+    TWorkingRoom::Release();
+    void* huge = TWorkingRoom::Take(TWorkingRoom::kMostKeptRoom + kMB);
+    TWorkingRoom::Give(huge, TWorkingRoom::kMostKeptRoom + kMB);
+    EXPECT_EQ(TWorkingRoom::KeptBytes(), 0u);
+    TWorkingRoom::Release();
+}

@@ -96,7 +96,7 @@ TEST(VirtualNodes, NodesAddedAfterDeletionsComeFresh) {
             node->Row.FillStamp = 9;
             node->Row.Cells.resize(3);
             node->Row.Cells[0].Text = std::u16string_view(u"stale");
-            node->Row.ColumnMap[0] = 1;
+            node->Row.ColumnMap = VTUtils::SharedColumnMap({1});
             tree.SetSelected(node, true);
         }
         tree.SetFocused(old[3]);

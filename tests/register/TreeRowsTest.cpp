@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace VTUtils;
 
 namespace {
@@ -95,6 +98,53 @@ TEST(TreeRows, CellsFollowTheHeaderColumns) {
     ASSERT_EQ(only.Cells.size(), 1u);
     EXPECT_TRUE(only.Cells[0].Valid);
     EXPECT_TRUE(only.HasCell(0));
+}
+
+// Lists of other columns filled in turn, as two windows refresh one after the other: each row
+// reaches for every tag the cell of the last visible column with that tag, as a search through its
+// cells finds it, also in a copy that outlives its list.
+TEST(TreeRows, RowsOfListsWithOtherColumnsFilledInTurnReachTheirOwnCells) {
+    using TLayout = std::vector<TVTHeaderColumn>;
+    const std::vector<TLayout> layouts = {
+        {{0, 150, 150, true, false, true, 0},
+         {1, 110, 24, true, false, false, 1},
+         {3, 110, 24, true, true, true, 2}},
+        {{3, 110, 24, true, true, true, 0}, {0, 150, 150, true, false, true, 1}},
+        // Two visible columns of one tag, a tag beyond the map, a hidden one between.
+        {{2, 90, 24, true, false, true, 0},
+         {5, 90, 24, true, false, false, 1},
+         {2, 90, 24, true, false, true, 2},
+         {45, 90, 24, true, false, true, 3},
+         {39, 90, 24, true, false, true, 4}},
+        {},
+    };
+    const auto searched = [](const VTRow& row, int tag) -> const VTColumn* {
+        const VTColumn* found = nullptr;
+        for (const VTColumn& cell : row.Cells)
+            if (cell.Valid && cell.Tag == tag) found = &cell;
+        return tag >= 0 && tag < kColumnMapSize ? found : nullptr;
+    };
+    std::vector<std::unique_ptr<TVTNodeTree>> trees;
+    for (const TLayout& layout : layouts) {
+        trees.push_back(std::make_unique<TVTNodeTree>());
+        trees.back()->Columns() = layout;
+    }
+    for (std::uint64_t key = 1; key <= 3; ++key)
+        for (auto& tree : trees)
+            FindOrAddRow(*tree, tree->Root(), key, kRowEntry);
+    std::vector<VTRow> copies;
+    for (std::size_t i = 0; i < trees.size(); ++i)
+        for (const auto& node : trees[i]->Root()->Children) {
+            for (int tag = -1; tag <= 46; ++tag)
+                EXPECT_EQ(node->Row.CellOf(tag), searched(node->Row, tag))
+                    << "layout " << i << " tag " << tag;
+            copies.push_back(node->Row);
+        }
+    trees.clear();
+    for (const VTRow& copy : copies)
+        for (int tag = -1; tag <= 46; ++tag)
+            EXPECT_EQ(copy.CellOf(tag), searched(copy, tag)) << "copy, tag " << tag;
+    EXPECT_EQ(VTRow().CellOf(0), nullptr) << "a row never filled has no cells";
 }
 
 TEST(TreeRows, AmountSetterMarksOnlyRealNegatives) {
