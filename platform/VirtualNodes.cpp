@@ -215,6 +215,12 @@ constexpr std::size_t kLongList = std::size_t{1} << 14;
 // where it lies twice as far ahead.
 constexpr std::size_t kRelinkAhead = 16;
 
+// What a walk over the children reads of each: its links and the row's flags.
+void PrefetchVisit(const TVTNode& node) {
+    __builtin_prefetch(&node.Children);
+    __builtin_prefetch(&node.Row.Present);
+}
+
 } // namespace
 
 void TVTNodeTree::RenumberSorted(TVTNode* parent) {
@@ -258,24 +264,30 @@ void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed)
         TVTNode* parent = pending.back();
         pending.pop_back();
         auto& children = parent->Children;
+        const std::size_t count = children.size();
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < children.size(); ++i) {
+        // Each child is visited once, asked for well ahead: after a sort the children of a long
+        // list lie all over memory. Only a child that moves is written to.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kRelinkAhead < count) PrefetchVisit(*children[i + kRelinkAhead]);
             if (doomed(*children[i])) {
                 Forget(children[i].get());
                 Retire(std::move(children[i]));
                 any = true;
                 continue;
             }
-            if (kept != i) children[kept] = std::move(children[i]);
-            children[kept]->Index = static_cast<int>(kept);
+            TVTNode& child = *children[i];
+            if (kept != i) {
+                children[kept] = std::move(children[i]);
+                child.Index = static_cast<int>(kept);
+            }
+            if (!child.Children.empty()) pending.push_back(&child);
             ++kept;
         }
-        if (kept != children.size()) {
+        if (kept != count) {
             children.resize(kept);
             parent->InvalidateKeys();
         }
-        for (const auto& child : children)
-            if (!child->Children.empty()) pending.push_back(child.get());
     }
     if (any) {
         shapeVersion_ = NextShapeVersion();
@@ -388,7 +400,8 @@ bool TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int c
     return sorted;
 }
 
-void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order) {
+void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order,
+                          std::span<const vtsort::TRadixItem> inMemory) {
     auto& children = parent->Children;
     const std::size_t count = children.size();
     if (order.size() != count) return;
@@ -404,7 +417,8 @@ void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order)
         ReserveMore(*pending, count);
         visit_.listed = true;
     }
-    if (count < kLongList || !ChildrenMostlyInMemoryOrder(*parent)) {
+    const bool byMemory = inMemory.size() == count;
+    if (count < kLongList || (!byMemory && !ChildrenMostlyInMemoryOrder(*parent))) {
         for (std::size_t i = 0; i < count; ++i)
             before[i] = children[i].release();
         // Each child is linked, numbered and looked at in one visit, in its new place.
@@ -418,23 +432,36 @@ void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order)
         }
         return;
     }
-    // Children that lie in memory in their present order are visited in it, each sent to its new
-    // place: the processor then fetches them ahead on its own.
+    // The children are visited in the order they lie in memory, each sent to its new place: the
+    // processor then fetches them ahead on its own, and only the lists of pointers are reached
+    // at random.
     vtsort::TSortBuffer<std::uint32_t> place(count);
     std::vector<std::uint64_t> withChildren(pending != nullptr ? (count + 63) / 64 : 0, 0);
     for (std::size_t i = 0; i < count; ++i)
         place[order[i]] = static_cast<std::uint32_t>(i);
     for (std::size_t i = 0; i < count; ++i)
         before[i] = children[i].release();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kRelinkAhead < count) __builtin_prefetch(&children[place[i + kRelinkAhead]], 1);
-        TVTNode* child = before[i];
-        const std::uint32_t to = place[i];
-        child->Index = static_cast<int>(to);
-        if (pending != nullptr && !child->Children.empty())
-            withChildren[to / 64] |= std::uint64_t{1} << (to % 64);
-        children[to].reset(child);
-    }
+    const auto visit = [&](auto indexAt) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 2 * kRelinkAhead < count) {
+                const std::size_t ahead = indexAt(i + 2 * kRelinkAhead);
+                __builtin_prefetch(&before[ahead]);
+                __builtin_prefetch(&place[ahead]);
+            }
+            if (i + kRelinkAhead < count) __builtin_prefetch(&children[place[indexAt(i + kRelinkAhead)]], 1);
+            const std::size_t from = indexAt(i);
+            TVTNode* child = before[from];
+            const std::uint32_t to = place[from];
+            child->Index = static_cast<int>(to);
+            if (pending != nullptr && !child->Children.empty())
+                withChildren[to / 64] |= std::uint64_t{1} << (to % 64);
+            children[to].reset(child);
+        }
+    };
+    if (byMemory)
+        visit([inMemory](std::size_t i) { return static_cast<std::size_t>(inMemory[i].Index); });
+    else
+        visit([](std::size_t i) { return i; });
     for (std::size_t word = 0; word < withChildren.size(); ++word)
         for (std::uint64_t bits = withChildren[word]; bits != 0; bits &= bits - 1)
             pending->push_back(children[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))].get());

@@ -90,7 +90,17 @@ std::vector<std::uint32_t> StableOrder(const TVTNode& parent, bool ascending) {
     return order;
 }
 
-enum class TWay { MergeSort, Reorder, ReorderTwice, ReorderOtherParentFirst, SkipInOrder };
+// The children's indices in the order their nodes lie in memory.
+std::vector<vtsort::TRadixItem> InMemoryOrder(const TVTNode& parent) {
+    std::vector<vtsort::TRadixItem> items;
+    for (const auto& child : parent.Children)
+        items.push_back({reinterpret_cast<std::uintptr_t>(child.get()), static_cast<std::uint32_t>(child->Index)});
+    std::sort(items.begin(), items.end(),
+              [](const vtsort::TRadixItem& l, const vtsort::TRadixItem& r) { return l.Key < r.Key; });
+    return items;
+}
+
+enum class TWay { MergeSort, Reorder, ReorderInMemoryOrder, ReorderTwice, ReorderOtherParentFirst, SkipInOrder };
 
 struct TWayCase {
     const char* name;
@@ -100,6 +110,7 @@ struct TWayCase {
 const TWayCase kWays[] = {
     {"the tree's merge sort", TWay::MergeSort},
     {"one reorder per parent", TWay::Reorder},
+    {"one reorder per parent, the children visited in memory order", TWay::ReorderInMemoryOrder},
     {"a parent reordered twice", TWay::ReorderTwice},
     {"another parent reordered before", TWay::ReorderOtherParentFirst},
     {"lists in order left alone", TWay::SkipInOrder},
@@ -144,7 +155,10 @@ TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
                         tree.ReorderChildren(parent, reversed);
                         tree.ReorderChildren(parent, reversed);
                     }
-                    tree.ReorderChildren(parent, order);
+                    if (c.way == TWay::ReorderInMemoryOrder)
+                        tree.ReorderChildren(parent, order, InMemoryOrder(*parent));
+                    else
+                        tree.ReorderChildren(parent, order);
                     return !inOrder;
                 });
                 // The second round finds every list in order.
@@ -164,6 +178,44 @@ TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
                     }
             }
             EXPECT_EQ(visits.size(), parents);
+        }
+    }
+}
+
+TEST(SortEach, ADeletionAfterASortKeepsTheRestAsDeletingOneNodeAtATimeDoes) {
+    // Rows picked at every depth, a picked row taking its subtree along; a long list's nodes lie
+    // all over memory after the sort.
+    for (const int topRows : {400, 20000}) {
+        for (const int every : {1, 2, 5}) {
+            SCOPED_TRACE(testing::Message() << topRows << " rows, one in " << every << " deleted");
+            const auto doomed = [every](const TVTNode& node) { return node.Row.Order % every == every - 1; };
+            TVTNodeTree expected;
+            TVTNodeTree tree;
+            for (TVTNodeTree* each : {&expected, &tree}) {
+                Fill(*each, topRows, 11);
+                each->Sort(CompareKeys, 0, false);
+            }
+            std::vector<TVTNode*> pending{expected.Root()};
+            std::vector<TVTNode*> picked;
+            while (!pending.empty()) {
+                TVTNode* parent = pending.back();
+                pending.pop_back();
+                for (const auto& child : parent->Children)
+                    (doomed(*child) ? picked : pending).push_back(child.get());
+            }
+            for (TVTNode* node : picked)
+                expected.DeleteNode(node);
+            const std::uint64_t before = tree.ShapeVersion();
+            tree.DeleteWhere(doomed);
+            EXPECT_EQ(Shown(tree), Shown(expected));
+            EXPECT_EQ(tree.NodeCount(), expected.NodeCount());
+            EXPECT_EQ(tree.SelectedCount(), expected.SelectedCount());
+            EXPECT_EQ(tree.Focused() == nullptr, expected.Focused() == nullptr);
+            EXPECT_EQ(tree.ShapeVersion() != before, !picked.empty());
+            // The same list sorts on as one that never lost rows.
+            tree.Sort(CompareKeys, 0, true);
+            expected.Sort(CompareKeys, 0, true);
+            EXPECT_EQ(Shown(tree), Shown(expected));
         }
     }
 }
