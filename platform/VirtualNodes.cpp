@@ -400,8 +400,7 @@ bool TVTNodeTree::SortChildren(TVTNode* parent, const TVTCompare& compare, int c
     return sorted;
 }
 
-void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order,
-                          std::span<const vtsort::TRadixItem> inMemory) {
+void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order) {
     auto& children = parent->Children;
     const std::size_t count = children.size();
     if (order.size() != count) return;
@@ -417,8 +416,7 @@ void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order,
         ReserveMore(*pending, count);
         visit_.listed = true;
     }
-    const bool byMemory = inMemory.size() == count;
-    if (count < kLongList || (!byMemory && !ChildrenMostlyInMemoryOrder(*parent))) {
+    if (count < kLongList || !ChildrenMostlyInMemoryOrder(*parent)) {
         for (std::size_t i = 0; i < count; ++i)
             before[i] = children[i].release();
         // Each child is linked, numbered and looked at in one visit, in its new place.
@@ -432,36 +430,23 @@ void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order,
         }
         return;
     }
-    // The children are visited in the order they lie in memory, each sent to its new place: the
-    // processor then fetches them ahead on its own, and only the lists of pointers are reached
-    // at random.
+    // Children that lie in memory in their present order are visited in it, each sent to its new
+    // place: the processor then fetches them ahead on its own.
     vtsort::TSortBuffer<std::uint32_t> place(count);
     std::vector<std::uint64_t> withChildren(pending != nullptr ? (count + 63) / 64 : 0, 0);
     for (std::size_t i = 0; i < count; ++i)
         place[order[i]] = static_cast<std::uint32_t>(i);
     for (std::size_t i = 0; i < count; ++i)
         before[i] = children[i].release();
-    const auto visit = [&](auto indexAt) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i + 2 * kRelinkAhead < count) {
-                const std::size_t ahead = indexAt(i + 2 * kRelinkAhead);
-                __builtin_prefetch(&before[ahead]);
-                __builtin_prefetch(&place[ahead]);
-            }
-            if (i + kRelinkAhead < count) __builtin_prefetch(&children[place[indexAt(i + kRelinkAhead)]], 1);
-            const std::size_t from = indexAt(i);
-            TVTNode* child = before[from];
-            const std::uint32_t to = place[from];
-            child->Index = static_cast<int>(to);
-            if (pending != nullptr && !child->Children.empty())
-                withChildren[to / 64] |= std::uint64_t{1} << (to % 64);
-            children[to].reset(child);
-        }
-    };
-    if (byMemory)
-        visit([inMemory](std::size_t i) { return static_cast<std::size_t>(inMemory[i].Index); });
-    else
-        visit([](std::size_t i) { return i; });
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kRelinkAhead < count) __builtin_prefetch(&children[place[i + kRelinkAhead]], 1);
+        TVTNode* child = before[i];
+        const std::uint32_t to = place[i];
+        child->Index = static_cast<int>(to);
+        if (pending != nullptr && !child->Children.empty())
+            withChildren[to / 64] |= std::uint64_t{1} << (to % 64);
+        children[to].reset(child);
+    }
     for (std::size_t word = 0; word < withChildren.size(); ++word)
         for (std::uint64_t bits = withChildren[word]; bits != 0; bits &= bits - 1)
             pending->push_back(children[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))].get());

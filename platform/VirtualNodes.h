@@ -7,7 +7,6 @@
 
 #include "BlockPool.h"
 #include "MergeRuns.h"
-#include "RadixSort.h"
 #include "SortBuffers.h"
 #include "VTRow.h"
 
@@ -160,20 +159,13 @@ public:
         vtsort::TSortBuffer<std::uint32_t> order(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i)
             order[i] = keys[i].Index;
-        Reorder(parent, order, {});
+        Reorder(parent, order);
         return true;
     }
 
     // Puts the children in this order of their present indices, as a sort that found them out
     // of order does: `order` holds each index once.
-    void ReorderChildren(TVTNode* parent, std::span<const std::uint32_t> order) { Reorder(parent, order, {}); }
-    // As above, with every child's present index (`Index`; `Key` is not read) in the order the
-    // nodes lie in memory, as a sort that read its keys in that order has them: each node is then
-    // written in that order, not in the new one, in which a long list's nodes lie all over memory.
-    void ReorderChildren(TVTNode* parent, std::span<const std::uint32_t> order,
-                         std::span<const vtsort::TRadixItem> inMemory) {
-        Reorder(parent, order, inMemory);
-    }
+    void ReorderChildren(TVTNode* parent, std::span<const std::uint32_t> order) { Reorder(parent, order); }
 
     // ---- Updates ----
     // Changes inside a bracket reach the view once, at its end; every structural change opens a
@@ -200,10 +192,8 @@ private:
     // Renumbers the children of a parent that a sort reordered; while SortEach visits that parent,
     // also lists those with children of their own for it in the same pass.
     void RenumberSorted(TVTNode* parent);
-    // Puts the children in this order of their present indices; `inMemory` as ReorderChildren
-    // takes it, or empty.
-    void Reorder(TVTNode* parent, std::span<const std::uint32_t> order,
-                 std::span<const vtsort::TRadixItem> inMemory);
+    // Puts the children in this order of their present indices.
+    void Reorder(TVTNode* parent, std::span<const std::uint32_t> order);
     // Takes the node and its subtree out of the tree into the spare nodes.
     void Retire(std::unique_ptr<TVTNode> node);
     std::unique_ptr<TVTNode> MakeNode();

@@ -82,11 +82,10 @@ int CompareIcons(const VTColumn& c, const VTColumn& d) {
 
 } // namespace
 
-void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys, TRowsInMemory* inMemory) {
+void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
     const auto& children = parent.Children;
     const std::size_t count = children.size();
     keys.clear();
-    if (inMemory != nullptr) inMemory->clear();
     TTextRanks ranks;
     bool texts = false;
     bool unnumbered = false;
@@ -161,7 +160,6 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys, TRow
             const std::size_t index = byAddress[i].Index;
             keys[index] = keyOf(nodeAt(i)->Row, index);
         }
-        if (inMemory != nullptr) inMemory->swap(byAddress);
     }
     // Only a row whose cell is neither a number nor an amount has its text compared.
     if (!texts) return;
@@ -466,12 +464,10 @@ bool MergeOrder(TRowSortKeys& keys, bool ascending, bool datesAscending, TRowOrd
 
 } // namespace
 
-bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesAscending, TRowOrder& order,
-                  TRowsInMemory* inMemory) {
-    if (inMemory != nullptr) inMemory->clear();
+bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesAscending, TRowOrder& order) {
     if (parent.Children.size() < 2) return false;
     TRowSortKeys keys;
-    MakeRowSortKeys(parent, column, keys, inMemory);
+    MakeRowSortKeys(parent, column, keys);
     if (keys.size() < kRadixFrom) return MergeOrder(keys, ascending, datesAscending, order);
     const std::optional<TPackedKeys> packed = PackKeys(keys, ascending, datesAscending);
     if (!packed) return MergeOrder(keys, ascending, datesAscending, order);

@@ -37,14 +37,8 @@ using TRowSortKeys = vtsort::TSortBuffer<TRowSortKey>;
 // The children's present indices in their new order.
 using TRowOrder = vtsort::TSortBuffer<std::uint32_t>;
 
-// The children's present indices in the order their nodes lie in memory (`Key` the node's
-// address), for ReorderChildren.
-using TRowsInMemory = vtsort::TSortBuffer<vtsort::TRadixItem>;
-
-// The keys of the parent's children for the column, in the children's order. A long list whose
-// rows a sort moved far from their order in memory is read in that order, which `inMemory` then
-// holds; otherwise it ends empty.
-void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys, TRowsInMemory* inMemory = nullptr);
+// The keys of the parent's children for the column, in the children's order.
+void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys);
 // Compares two keys made together exactly as CompareRows compares their rows.
 int CompareRowSortKeys(const TRowSortKey& left, const TRowSortKey& right, bool ascending,
                        bool datesAscending);
@@ -53,9 +47,8 @@ int CompareRowSortKeys(const TRowSortKey& left, const TRowSortKey& right, bool a
 // CompareRowSortKeys gives, as the children's present indices in their new order. A list whose
 // rows the compare ranks consistently (the register's rows) sorts by a radix sort over keys packed
 // from its keys; any other list, and one found in order but for a few runs, by the merge sort
-// itself. False, with `order` unspecified, when the children are in order already. `inMemory`,
-// where given, ends as MakeRowSortKeys leaves it.
+// itself. False, with `order` unspecified, when the children are in order already.
 [[nodiscard]] bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesAscending,
-                                TRowOrder& order, TRowsInMemory* inMemory = nullptr);
+                                TRowOrder& order);
 
 } // namespace VTUtils

@@ -90,17 +90,7 @@ std::vector<std::uint32_t> StableOrder(const TVTNode& parent, bool ascending) {
     return order;
 }
 
-// The children's indices in the order their nodes lie in memory.
-std::vector<vtsort::TRadixItem> InMemoryOrder(const TVTNode& parent) {
-    std::vector<vtsort::TRadixItem> items;
-    for (const auto& child : parent.Children)
-        items.push_back({reinterpret_cast<std::uintptr_t>(child.get()), static_cast<std::uint32_t>(child->Index)});
-    std::sort(items.begin(), items.end(),
-              [](const vtsort::TRadixItem& l, const vtsort::TRadixItem& r) { return l.Key < r.Key; });
-    return items;
-}
-
-enum class TWay { MergeSort, Reorder, ReorderInMemoryOrder, ReorderTwice, ReorderOtherParentFirst, SkipInOrder };
+enum class TWay { MergeSort, Reorder, ReorderTwice, ReorderOtherParentFirst, SkipInOrder };
 
 struct TWayCase {
     const char* name;
@@ -110,7 +100,6 @@ struct TWayCase {
 const TWayCase kWays[] = {
     {"the tree's merge sort", TWay::MergeSort},
     {"one reorder per parent", TWay::Reorder},
-    {"one reorder per parent, the children visited in memory order", TWay::ReorderInMemoryOrder},
     {"a parent reordered twice", TWay::ReorderTwice},
     {"another parent reordered before", TWay::ReorderOtherParentFirst},
     {"lists in order left alone", TWay::SkipInOrder},
@@ -155,10 +144,7 @@ TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
                         tree.ReorderChildren(parent, reversed);
                         tree.ReorderChildren(parent, reversed);
                     }
-                    if (c.way == TWay::ReorderInMemoryOrder)
-                        tree.ReorderChildren(parent, order, InMemoryOrder(*parent));
-                    else
-                        tree.ReorderChildren(parent, order);
+                    tree.ReorderChildren(parent, order);
                     return !inOrder;
                 });
                 // The second round finds every list in order.

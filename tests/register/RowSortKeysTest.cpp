@@ -267,20 +267,11 @@ TEST(RowSortKeys, SortTheRegistersListsAsTheMergeSortOverTheRowCompare) {
                     ASSERT_EQ(Shown(byRows), Shown(byKeys));
                     const bool moved = byRows.SortChildren(byRows.Root(), compare, column, ascending);
                     TRowOrder order;
-                    TRowsInMemory inMemory;
                     const bool sorted =
-                        SortRowOrder(*byKeys.Root(), column, ascending, datesAscending, order, &inMemory);
+                        SortRowOrder(*byKeys.Root(), column, ascending, datesAscending, order);
                     EXPECT_EQ(sorted, moved);
-                    // A long list moved far from its order in memory is read, and relinked, in it.
-                    EXPECT_EQ(!inMemory.empty(), longList && shape.sections);
-                    if (sorted) byKeys.ReorderChildren(byKeys.Root(), order, inMemory);
+                    if (sorted) byKeys.ReorderChildren(byKeys.Root(), order);
                     EXPECT_EQ(Shown(byRows), Shown(byKeys));
-                    const auto& children = byKeys.Root()->Children;
-                    for (std::size_t i = 0; i < children.size(); ++i)
-                        if (children[i]->Index != static_cast<int>(i)) {
-                            ADD_FAILURE() << "row " << i << " numbered " << children[i]->Index;
-                            break;
-                        }
                     if (shape.start == TStart::Sorted) {
                         EXPECT_FALSE(sorted);
                     }
