@@ -1,7 +1,8 @@
 // A header click on the register over generated data bases of 10,000, 100,000 and 1,000,000
 // transactions: every transaction in one list under a Total row, sorted by its date, its amount
 // or its description (ascending and descending), each from the order of another column, and the
-// Transactions panel's layout (sections, rows by category) sorted by date.
+// Transactions panel's layout (sections, rows by category) sorted by date; and the walk of a refill
+// over a sorted list for the rows no entry marked.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -10,6 +11,7 @@
 #include "GeneratedRegister.h"
 #include "Settingsstorage.h"
 #include "TransactionRows.h"
+#include "Transactionstreeutils.h"
 #include "ViewQueries.h"
 
 namespace {
@@ -96,6 +98,48 @@ void BM_SortPanelByDate(benchmark::State& state) {
     SortFrom(state, true, kByAmount, kByDate, true);
 }
 
+// A refill's walk for unmarked rows over a list sorted by amount, its rows out of their order in
+// memory: every row marked, as when a refill finds every entry again.
+void BM_RefillWalkKeepingEveryRow(benchmark::State& state) {
+    Register& data = Generated(state.range(0));
+    TVTNodeTree tree;
+    TTransactionRows rows;
+    Configure(rows, tree, data, false);
+    rows.RebuildTree(tree, *data.db, data.entries);
+    tree.SetSortColumn(kByAmount);
+    rows.SortTree(tree);
+    for (auto _ : state) {
+        VTUtils::DeleteUnmarkedRows(tree, tree.Root());
+        benchmark::DoNotOptimize(tree.NodeCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// The same walk with one row in ten unmarked, which it deletes.
+void BM_RefillWalkDeletingEveryTenthRow(benchmark::State& state) {
+    Register& data = Generated(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<TVTNodeTree>();
+        TTransactionRows rows;
+        Configure(rows, *tree, data, false);
+        rows.RebuildTree(*tree, *data.db, data.entries);
+        tree->SetSortColumn(kByAmount);
+        rows.SortTree(*tree);
+        std::size_t seen = 0;
+        for (const auto& child : tree->Root()->Children)
+            for (const auto& row : child->Children)
+                if (++seen % 10 == 0) row->Row.Present = false;
+        state.ResumeTiming();
+        VTUtils::DeleteUnmarkedRows(*tree, tree->Root());
+        benchmark::DoNotOptimize(tree->NodeCount());
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void Sizes(benchmark::internal::Benchmark* bench) {
     bench->Arg(10'000)
         ->Arg(100'000)
@@ -111,6 +155,8 @@ BENCHMARK(BM_SortByAmountDescending)->Apply(Sizes);
 BENCHMARK(BM_SortByDescription)->Apply(Sizes);
 BENCHMARK(BM_SortByDescriptionDescending)->Apply(Sizes);
 BENCHMARK(BM_SortPanelByDate)->Apply(Sizes);
+BENCHMARK(BM_RefillWalkKeepingEveryRow)->Apply(Sizes);
+BENCHMARK(BM_RefillWalkDeletingEveryTenthRow)->Apply(Sizes);
 
 } // namespace
 

@@ -215,6 +215,12 @@ constexpr std::size_t kLongList = std::size_t{1} << 14;
 // where it lies twice as far ahead.
 constexpr std::size_t kRelinkAhead = 16;
 
+// What a walk over the children reads of each: its links and the row's flags.
+void PrefetchVisit(const TVTNode& node) {
+    __builtin_prefetch(&node.Children);
+    __builtin_prefetch(&node.Row.Present);
+}
+
 } // namespace
 
 void TVTNodeTree::RenumberSorted(TVTNode* parent) {
@@ -258,24 +264,30 @@ void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed)
         TVTNode* parent = pending.back();
         pending.pop_back();
         auto& children = parent->Children;
+        const std::size_t count = children.size();
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < children.size(); ++i) {
+        // Each child is visited once, asked for well ahead: after a sort the children of a long
+        // list lie all over memory. Only a child that moves is written to.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kRelinkAhead < count) PrefetchVisit(*children[i + kRelinkAhead]);
             if (doomed(*children[i])) {
                 Forget(children[i].get());
                 Retire(std::move(children[i]));
                 any = true;
                 continue;
             }
-            if (kept != i) children[kept] = std::move(children[i]);
-            children[kept]->Index = static_cast<int>(kept);
+            TVTNode& child = *children[i];
+            if (kept != i) {
+                children[kept] = std::move(children[i]);
+                child.Index = static_cast<int>(kept);
+            }
+            if (!child.Children.empty()) pending.push_back(&child);
             ++kept;
         }
-        if (kept != children.size()) {
+        if (kept != count) {
             children.resize(kept);
             parent->InvalidateKeys();
         }
-        for (const auto& child : children)
-            if (!child->Children.empty()) pending.push_back(child.get());
     }
     if (any) {
         shapeVersion_ = NextShapeVersion();

@@ -21,7 +21,9 @@ namespace VTUtils {
 
 namespace {
 
-constexpr std::size_t kPrefetchAhead = 8;
+// A row's cell is asked for this many rows ahead, the row itself twice as far: at a million rows
+// each is a trip to memory, and eight rows ahead left the cell reads waiting.
+constexpr std::size_t kPrefetchAhead = 16;
 
 // Ranks texts by the collation CompareRows uses: equal ranks for texts it finds equal, and each
 // distinct text collated once per sort instead of once per comparison.

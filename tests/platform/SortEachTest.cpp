@@ -168,6 +168,44 @@ TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
     }
 }
 
+TEST(SortEach, ADeletionAfterASortKeepsTheRestAsDeletingOneNodeAtATimeDoes) {
+    // Rows picked at every depth, a picked row taking its subtree along; a long list's nodes lie
+    // all over memory after the sort.
+    for (const int topRows : {400, 20000}) {
+        for (const int every : {1, 2, 5}) {
+            SCOPED_TRACE(testing::Message() << topRows << " rows, one in " << every << " deleted");
+            const auto doomed = [every](const TVTNode& node) { return node.Row.Order % every == every - 1; };
+            TVTNodeTree expected;
+            TVTNodeTree tree;
+            for (TVTNodeTree* each : {&expected, &tree}) {
+                Fill(*each, topRows, 11);
+                each->Sort(CompareKeys, 0, false);
+            }
+            std::vector<TVTNode*> pending{expected.Root()};
+            std::vector<TVTNode*> picked;
+            while (!pending.empty()) {
+                TVTNode* parent = pending.back();
+                pending.pop_back();
+                for (const auto& child : parent->Children)
+                    (doomed(*child) ? picked : pending).push_back(child.get());
+            }
+            for (TVTNode* node : picked)
+                expected.DeleteNode(node);
+            const std::uint64_t before = tree.ShapeVersion();
+            tree.DeleteWhere(doomed);
+            EXPECT_EQ(Shown(tree), Shown(expected));
+            EXPECT_EQ(tree.NodeCount(), expected.NodeCount());
+            EXPECT_EQ(tree.SelectedCount(), expected.SelectedCount());
+            EXPECT_EQ(tree.Focused() == nullptr, expected.Focused() == nullptr);
+            EXPECT_EQ(tree.ShapeVersion() != before, !picked.empty());
+            // The same list sorts on as one that never lost rows.
+            tree.Sort(CompareKeys, 0, true);
+            expected.Sort(CompareKeys, 0, true);
+            EXPECT_EQ(Shown(tree), Shown(expected));
+        }
+    }
+}
+
 TEST(SortBuffers, ABlockFreedIsTakenAgainByTheNextSortWithinItsBound) {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
     vtsort::TKeptSortBuffers kept;
