@@ -16,7 +16,7 @@ void* TBaseEntry::operator new(size_t size) {
 #endif
 }
 
-void TBaseEntry::operator delete(void* block, size_t size) noexcept {
+void TBaseEntry::operator delete(void* block, [[maybe_unused]] size_t size) noexcept {
 #if VERODAVO_ENTRY_POOL
     EntryPool().Free(block, size);
 #else

@@ -47,6 +47,10 @@ public:
     void clear() { text_.reset(); }
 
     friend bool operator==(const TEntryText& text, std::u16string_view other) { return text.Str() == other; }
+    // Two texts compare as texts; without this, C++20 finds the one above both ways round.
+    friend bool operator==(const TEntryText& text, const TEntryText& other) {
+        return text.Str() == other.Str();
+    }
 
 private:
     static const std::u16string& Empty() {

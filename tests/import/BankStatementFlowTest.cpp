@@ -119,9 +119,9 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
         BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
                            candidates);
     };
-    const auto ofx = [this](char16_t decimal) -> Build {
-        return [this, decimal](const std::filesystem::path& file, uint64_t account, TPendingPaths& paths,
-                               std::vector<TImportCandidate>& candidates) {
+    const auto ofx = [](char16_t decimal) -> Build {
+        return [decimal](const std::filesystem::path& file, uint64_t account, TPendingPaths& paths,
+                         std::vector<TImportCandidate>& candidates) {
             OfxContent content;
             ASSERT_EQ(ParseOfxFile(file, Options(u"", decimal), content), StatementResult::Ok);
             for (const ImportTransactionInfo& record : content.records)

@@ -27,7 +27,8 @@ TEST(DomainFactoryTest, MakesAnEmptyEntryOfEveryKind) {
         SCOPED_TRACE(c.code);
         std::unique_ptr<TBaseEntry> entry = db.CreateEntry(c.code);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(std::type_index(typeid(*entry)), c.kind);
+        const TBaseEntry& made = *entry;
+        EXPECT_EQ(std::type_index(typeid(made)), c.kind);
         EXPECT_EQ(entry->header.typeCode, c.code);
         EXPECT_EQ(entry->header.id, 0u);
     }
