@@ -59,12 +59,7 @@ public:
 
     static ADate Day(int offset) { return ADate{kToday + offset}; }
 
-    std::uint64_t AddCurrency(const char16_t* symbol) {
-        auto currency = std::make_unique<TCurrency>();
-        currency->symbol = symbol;
-        currency->name = symbol;
-        return db->AddEntry(currency, NewEntryId());
-    }
+    std::uint64_t AddCurrency(const char16_t* symbol) { return AddCurrencyIn(*db, symbol); }
     std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency) {
         return AddAccountIn(*db, name, currency);
     }

@@ -4,6 +4,7 @@
 
 #include "Account.h"
 #include "Category.h"
+#include "Currency.h"
 #include "EntryIds.h"
 
 #include <cstdint>
@@ -24,4 +25,13 @@ std::uint64_t AddAccountIn(DataBase& db, const char16_t* name, std::uint64_t cur
     account->name = name;
     account->currencyId = currency;
     return db.AddEntry(account, tavix::NewEntryId());
+}
+
+// A currency whose name is its symbol.
+template <typename DataBase>
+std::uint64_t AddCurrencyIn(DataBase& db, const char16_t* symbol) {
+    auto currency = std::make_unique<tavix::TCurrency>();
+    currency->symbol = symbol;
+    currency->name = symbol;
+    return db.AddEntry(currency, tavix::NewEntryId());
 }

@@ -5,6 +5,7 @@
 // and today fixed on 15 June 2024. Amounts print with a point and no grouping.
 
 #include "DataBase.h"
+#include "NewEntries.h"
 #include "Settingsstorage.h"
 #include "ViewQueries.h"
 
@@ -46,23 +47,12 @@ public:
 
     static ADate Day(int offset) { return ADate{kToday + offset}; }
 
-    std::uint64_t AddCurrency(const char16_t* symbol) {
-        auto currency = std::make_unique<TCurrency>();
-        currency->symbol = symbol;
-        currency->name = symbol;
-        return db->AddEntry(currency, NewEntryId());
-    }
+    std::uint64_t AddCurrency(const char16_t* symbol) { return AddCurrencyIn(*db, symbol); }
     std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency) {
-        auto account = std::make_unique<TAccount>();
-        account->name = name;
-        account->currencyId = currency;
-        return db->AddEntry(account, NewEntryId());
+        return AddAccountIn(*db, name, currency);
     }
     std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name) {
-        auto category = std::make_unique<TCategory>();
-        category->parentId = parent;
-        category->name = name;
-        return db->AddEntry(category, NewEntryId());
+        return AddCategoryBelow(*db, parent, name);
     }
     std::uint64_t Add(int offset, std::uint64_t source, std::uint64_t target, double amount,
                       const char16_t* description = u"", std::uint64_t category = 0,
