@@ -139,14 +139,18 @@ void TimeFullRebuilds(benchmark::State& state, bool query) {
     state.SetComplexityN(state.range(0));
 }
 
-void BM_RegisterFullRebuild(benchmark::State& state) { TimeFullRebuilds(state, false); }
+void BM_RegisterFullRebuild(benchmark::State& state) {
+    TimeFullRebuilds(state, false);
+}
 // From copies that hold their texts, the rows' own cost: rows read by reference take their
 // transactions and texts from all over the data base, which the query's copies paid for before.
 BENCHMARK(BM_RegisterFullRebuild)->Apply(Sizes);
 
 // What the register costs when it opens or its period or accounts change: the query and a rebuild
 // into an empty tree.
-void BM_RegisterQueryAndFullRebuild(benchmark::State& state) { TimeFullRebuilds(state, true); }
+void BM_RegisterQueryAndFullRebuild(benchmark::State& state) {
+    TimeFullRebuilds(state, true);
+}
 BENCHMARK(BM_RegisterQueryAndFullRebuild)->Apply(Sizes);
 
 void BM_RegisterRebuildAfterOneChange(benchmark::State& state) {

@@ -16,4 +16,3 @@ inline void Settle() {
     for (int i = 0; i < 8; ++i)
         QCoreApplication::processEvents();
 }
-

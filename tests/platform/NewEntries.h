@@ -28,8 +28,7 @@ std::uint64_t AddAccountIn(DataBase& db, const char16_t* name, std::uint64_t cur
 }
 
 // A currency whose name is its symbol.
-template <typename DataBase>
-std::uint64_t AddCurrencyIn(DataBase& db, const char16_t* symbol) {
+template <typename DataBase> std::uint64_t AddCurrencyIn(DataBase& db, const char16_t* symbol) {
     auto currency = std::make_unique<tavix::TCurrency>();
     currency->symbol = symbol;
     currency->name = symbol;
