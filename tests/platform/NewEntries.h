@@ -34,3 +34,16 @@ template <typename DataBase> std::uint64_t AddCurrencyIn(DataBase& db, const cha
     currency->name = symbol;
     return db.AddEntry(currency, tavix::NewEntryId());
 }
+
+// The adders of a test fixture that keeps its data base in `db`.
+template <typename DataBase> struct FixtureEntries {
+    std::uint64_t AddCurrency(const char16_t* symbol) { return AddCurrencyIn(*db, symbol); }
+    std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency) {
+        return AddAccountIn(*db, name, currency);
+    }
+    std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name) {
+        return AddCategoryBelow(*db, parent, name);
+    }
+
+    DataBase* db = nullptr;
+};

@@ -17,7 +17,7 @@ namespace registertest {
 
 using namespace tavix;
 
-class RegisterData {
+class RegisterData : public FixtureEntries<TDataBase> {
 public:
     static constexpr std::int32_t kToday = 19889; // 2024-06-15
 
@@ -47,13 +47,6 @@ public:
 
     static ADate Day(int offset) { return ADate{kToday + offset}; }
 
-    std::uint64_t AddCurrency(const char16_t* symbol) { return AddCurrencyIn(*db, symbol); }
-    std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency) {
-        return AddAccountIn(*db, name, currency);
-    }
-    std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name) {
-        return AddCategoryBelow(*db, parent, name);
-    }
     std::uint64_t Add(int offset, std::uint64_t source, std::uint64_t target, double amount,
                       const char16_t* description = u"", std::uint64_t category = 0,
                       std::uint8_t status = kTransactionCleared) {
@@ -78,7 +71,6 @@ public:
         return result;
     }
 
-    TDataBase* db = nullptr;
     std::uint64_t eur = 0, usd = 0, cash = 0, bank = 0, card = 0;
     std::uint64_t food = 0, groceries = 0, fruit = 0, salary = 0, me = 0, shop = 0;
 };
