@@ -188,13 +188,10 @@ BENCHMARK(BM_CalculateBudgets)
     ->Iterations(10);
 // The page is made once per size: the benchmarks of one size run one after the other.
 #define BUDGET_PAGE_BENCH(size, iterations)                                                                  \
-    BENCHMARK(BM_BudgetPageRefresh)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);       \
-    BENCHMARK(BM_BudgetPageAfterOneChange)                                                                   \
-        ->Arg(size)                                                                                          \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->Iterations(iterations);                                                                            \
-    BENCHMARK(BM_BudgetPeriodStep)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);        \
-    BENCHMARK(BM_BudgetForecastPane)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations)
+    BENCHMARK_AT_SIZE(BM_BudgetPageRefresh, size, iterations);                                               \
+    BENCHMARK_AT_SIZE(BM_BudgetPageAfterOneChange, size, iterations);                                        \
+    BENCHMARK_AT_SIZE(BM_BudgetPeriodStep, size, iterations);                                                \
+    BENCHMARK_AT_SIZE(BM_BudgetForecastPane, size, iterations)
 
 BUDGET_PAGE_BENCH(10'000, 10);
 BUDGET_PAGE_BENCH(100'000, 10);

@@ -16,6 +16,11 @@
 #include "DataBase.h"
 #include "DataBaseGenerator.h"
 
+// One benchmark over a generated data base of `size` transactions, timed in milliseconds a fixed
+// number of times: generating the data base costs more than a run.
+#define BENCHMARK_AT_SIZE(function, size, iterations)                                                        \
+    BENCHMARK(function)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations)
+
 namespace benchfixture {
 
 // Creates, opens and fills `db`; false, leaving it unfilled, when the file could not be made.

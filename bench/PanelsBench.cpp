@@ -114,10 +114,10 @@ void BM_TransactionsActivation(benchmark::State& state) {
 }
 
 #define PANELS_BENCH(size, iterations)                                                                       \
-    BENCHMARK(BM_TodayTotals)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);             \
-    BENCHMARK(BM_TodayReload)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);             \
-    BENCHMARK(BM_CalendarStepMonth)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);       \
-    BENCHMARK(BM_TransactionsActivation)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations)
+    BENCHMARK_AT_SIZE(BM_TodayTotals, size, iterations);                                                     \
+    BENCHMARK_AT_SIZE(BM_TodayReload, size, iterations);                                                     \
+    BENCHMARK_AT_SIZE(BM_CalendarStepMonth, size, iterations);                                               \
+    BENCHMARK_AT_SIZE(BM_TransactionsActivation, size, iterations)
 
 PANELS_BENCH(100'000, 10);
 PANELS_BENCH(1'000'000, 3);

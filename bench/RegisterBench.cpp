@@ -106,34 +106,9 @@ void Sizes(benchmark::internal::Benchmark* bench) {
         ->Complexity(benchmark::oNLogN);
 }
 
-void BM_RegisterFullRebuild(benchmark::State& state) {
-    Register& data = Generated(state.range(0));
-    KeepRoomOfThisSizeOnly(state.range(0));
-    TRowMemory memory;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto tree = std::make_unique<TVTNodeTree>();
-        TTransactionRows rows;
-        Configure(rows, *tree, data);
-        memory.Before();
-        state.ResumeTiming();
-        rows.RebuildTree(*tree, *data.db, data.entries);
-        benchmark::DoNotOptimize(tree->NodeCount());
-        state.PauseTiming();
-        memory.After(*tree);
-        tree.reset();
-        state.ResumeTiming();
-    }
-    memory.Report(state);
-    state.SetComplexityN(state.range(0));
-}
-// From copies that hold their texts, the rows' own cost: rows read by reference take their
-// transactions and texts from all over the data base, which the query's copies paid for before.
-BENCHMARK(BM_RegisterFullRebuild)->Apply(Sizes);
-
-// What the register costs when it opens or its period or accounts change: the query and a rebuild
-// into an empty tree.
-void BM_RegisterQueryAndFullRebuild(benchmark::State& state) {
+// A rebuild into an empty tree with the rows' memory reported; with `query`, the register's query
+// runs first and is timed with it.
+void TimeFullRebuilds(benchmark::State& state, bool query) {
     Register& data = Generated(state.range(0));
     TTransactionRefs result;
     KeepRoomOfThisSizeOnly(state.range(0));
@@ -143,12 +118,17 @@ void BM_RegisterQueryAndFullRebuild(benchmark::State& state) {
         auto tree = std::make_unique<TVTNodeTree>();
         TTransactionRows rows;
         Configure(rows, *tree, data);
-        state.ResumeTiming();
-        data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
-        state.PauseTiming();
+        if (query) {
+            state.ResumeTiming();
+            data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
+            state.PauseTiming();
+        }
         memory.Before();
         state.ResumeTiming();
-        rows.RebuildTree(*tree, *data.db, result);
+        if (query)
+            rows.RebuildTree(*tree, *data.db, result);
+        else
+            rows.RebuildTree(*tree, *data.db, data.entries);
         benchmark::DoNotOptimize(tree->NodeCount());
         state.PauseTiming();
         memory.After(*tree);
@@ -157,6 +137,19 @@ void BM_RegisterQueryAndFullRebuild(benchmark::State& state) {
     }
     memory.Report(state);
     state.SetComplexityN(state.range(0));
+}
+
+void BM_RegisterFullRebuild(benchmark::State& state) {
+    TimeFullRebuilds(state, false);
+}
+// From copies that hold their texts, the rows' own cost: rows read by reference take their
+// transactions and texts from all over the data base, which the query's copies paid for before.
+BENCHMARK(BM_RegisterFullRebuild)->Apply(Sizes);
+
+// What the register costs when it opens or its period or accounts change: the query and a rebuild
+// into an empty tree.
+void BM_RegisterQueryAndFullRebuild(benchmark::State& state) {
+    TimeFullRebuilds(state, true);
 }
 BENCHMARK(BM_RegisterQueryAndFullRebuild)->Apply(Sizes);
 

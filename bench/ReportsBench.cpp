@@ -184,36 +184,15 @@ void BM_PanelRebuildMonthlyTrend(benchmark::State& state) {
 }
 
 #define REPORTS_BENCH(size, iterations)                                                                      \
-    BENCHMARK(BM_SummaryCollectAndAccumulate)                                                                \
-        ->Arg(size)                                                                                          \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->Iterations(iterations);                                                                            \
-    BENCHMARK(BM_MonthlyTrendCollectAndAccumulate)                                                           \
-        ->Arg(size)                                                                                          \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->Iterations(iterations);                                                                            \
-    BENCHMARK(BM_SummaryByDescriptionCollectAndAccumulate)                                                   \
-        ->Arg(size)                                                                                          \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->Iterations(iterations);                                                                            \
-    BENCHMARK(BM_SummaryByDescriptionCollectCopiesAndAccumulate)                                             \
-        ->Arg(size)                                                                                          \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->Iterations(iterations);                                                                            \
-    BENCHMARK(BM_SummaryCollectCopiesAndAccumulate)                                                          \
-        ->Arg(size)                                                                                          \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->Iterations(iterations);                                                                            \
-    BENCHMARK(BM_MonthlyTrendCollectCopiesAndAccumulate)                                                     \
-        ->Arg(size)                                                                                          \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->Iterations(iterations);                                                                            \
-    BENCHMARK(BM_MonthlyTrendAccumulateOnly)                                                                 \
-        ->Arg(size)                                                                                          \
-        ->Unit(benchmark::kMillisecond)                                                                      \
-        ->Iterations(iterations);                                                                            \
-    BENCHMARK(BM_FillChartModel)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);          \
-    BENCHMARK(BM_PanelRebuildMonthlyTrend)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations)
+    BENCHMARK_AT_SIZE(BM_SummaryCollectAndAccumulate, size, iterations);                                     \
+    BENCHMARK_AT_SIZE(BM_MonthlyTrendCollectAndAccumulate, size, iterations);                                \
+    BENCHMARK_AT_SIZE(BM_SummaryByDescriptionCollectAndAccumulate, size, iterations);                        \
+    BENCHMARK_AT_SIZE(BM_SummaryByDescriptionCollectCopiesAndAccumulate, size, iterations);                  \
+    BENCHMARK_AT_SIZE(BM_SummaryCollectCopiesAndAccumulate, size, iterations);                               \
+    BENCHMARK_AT_SIZE(BM_MonthlyTrendCollectCopiesAndAccumulate, size, iterations);                          \
+    BENCHMARK_AT_SIZE(BM_MonthlyTrendAccumulateOnly, size, iterations);                                      \
+    BENCHMARK_AT_SIZE(BM_FillChartModel, size, iterations);                                                  \
+    BENCHMARK_AT_SIZE(BM_PanelRebuildMonthlyTrend, size, iterations)
 
 REPORTS_BENCH(10'000, 30);
 REPORTS_BENCH(100'000, 10);

@@ -89,8 +89,8 @@ void BM_SchedulerReload(benchmark::State& state) {
 }
 
 #define WINDOWS_BENCH(size, iterations)                                                                      \
-    BENCHMARK(BM_DayWindowStep)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);           \
-    BENCHMARK(BM_SchedulerReload)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations)
+    BENCHMARK_AT_SIZE(BM_DayWindowStep, size, iterations);                                                   \
+    BENCHMARK_AT_SIZE(BM_SchedulerReload, size, iterations)
 
 WINDOWS_BENCH(100'000, 10);
 WINDOWS_BENCH(1'000'000, 3);

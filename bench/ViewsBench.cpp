@@ -128,10 +128,10 @@ void BM_QueryOfAYear(benchmark::State& state) {
 
 // Each size runs all four before the next size is generated.
 #define VIEWS_BENCH(size, iterations)                                                                        \
-    BENCHMARK(BM_QueryOfAYear)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);            \
-    BENCHMARK(BM_PanelStepMonth)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);          \
-    BENCHMARK(BM_PanelStepYear)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations);           \
-    BENCHMARK(BM_PanelQuickSearch)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(iterations)
+    BENCHMARK_AT_SIZE(BM_QueryOfAYear, size, iterations);                                                    \
+    BENCHMARK_AT_SIZE(BM_PanelStepMonth, size, iterations);                                                  \
+    BENCHMARK_AT_SIZE(BM_PanelStepYear, size, iterations);                                                   \
+    BENCHMARK_AT_SIZE(BM_PanelQuickSearch, size, iterations)
 
 VIEWS_BENCH(100'000, 10);
 VIEWS_BENCH(1'000'000, 3);

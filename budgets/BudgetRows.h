@@ -19,6 +19,29 @@ class TDataBase;
 
 namespace budgets {
 
+// The intervals' captions by interval code, with their text ids.
+struct TIntervalCaption {
+    std::uint32_t textId;
+    const char16_t* text;
+};
+inline constexpr std::array<TIntervalCaption, 8> kIntervalCaptions{
+    {{2030, u"<none>"},
+     {21012, u"Day"},
+     {21011, u"Week"},
+     {21013, u"Month"},
+     {21014, u"Quarter"},
+     {21015, u"Year"},
+     {26008, u"Two weeks (starting odd week)"},
+     {26009, u"Two weeks (starting even week)"}}};
+
+// What the rows show before the page translates the captions.
+inline std::array<std::u16string, 8> UntranslatedIntervalCaptions() {
+    std::array<std::u16string, 8> captions;
+    for (std::size_t code = 0; code < captions.size(); ++code)
+        captions[code] = kIntervalCaptions[code].text;
+    return captions;
+}
+
 // The column tags of the page.
 enum BudgetColumn : int {
     kColName = 0,
@@ -57,14 +80,7 @@ struct BudgetRowOptions {
     const ImageList* budgetIcons = nullptr; // 0 read-only, 1 hidden
     std::array<std::u16string, 12> monthNames;
     std::u16string ownerFallback = u"Administrator";
-    std::array<std::u16string, 8> intervalCaptions{u"<none>",
-                                                   u"Day",
-                                                   u"Week",
-                                                   u"Month",
-                                                   u"Quarter",
-                                                   u"Year",
-                                                   u"Two weeks (starting odd week)",
-                                                   u"Two weeks (starting even week)"};
+    std::array<std::u16string, 8> intervalCaptions = UntranslatedIntervalCaptions();
 };
 
 // Finds or adds the rows of one budget and marks them present.

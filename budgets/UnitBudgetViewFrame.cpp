@@ -279,18 +279,8 @@ void TFrameBudgetView::Localize() {
     BtForecast->setText(Text(26503, u"Forecast"));
     BtTransactions->setText(Text(1070, u"Transactions"));
     ChartPlaceholder->setText(Text(26515, u"No chart"));
-    for (std::size_t code = 0; code < intervalCaptions_.size(); ++code) {
-        static constexpr std::uint32_t kIds[] = {2030, 21012, 21011, 21013, 21014, 21015, 26008, 26009};
-        static constexpr const char16_t* kTexts[] = {u"<none>",
-                                                     u"Day",
-                                                     u"Week",
-                                                     u"Month",
-                                                     u"Quarter",
-                                                     u"Year",
-                                                     u"Two weeks (starting odd week)",
-                                                     u"Two weeks (starting even week)"};
-        intervalCaptions_[code] = Translate(kIds[code], kTexts[code]);
-    }
+    for (std::size_t code = 0; code < intervalCaptions_.size(); ++code)
+        intervalCaptions_[code] = Translate(kIntervalCaptions[code].textId, kIntervalCaptions[code].text);
     FrameBudgetFilters1->Localize();
     FrameFilters1->Localize();
     FrameActions1->Localize();

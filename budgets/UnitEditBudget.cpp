@@ -2,6 +2,7 @@
 
 #include "AmountEdit.h"
 #include "BudgetEditorParts.h"
+#include "BudgetRows.h"
 #include "CategoryPicker.h"
 #include "CategorySource.h"
 #include "CollapsiblePanel.h"
@@ -344,17 +345,11 @@ void TFormEditBudget::Localize() {
         if (auto* label = findChild<QLabel*>(QString::fromLatin1(name))) label->setText(text);
     CBInterval->blockSignals(true);
     CBInterval->clear();
-    static constexpr std::uint32_t kIntervalIds[] = {2030, 21012, 21011, 21013, 21014, 21015, 26008, 26009};
-    static constexpr const char16_t* kIntervalTexts[] = {u"none",
-                                                         u"Day",
-                                                         u"Week",
-                                                         u"Month",
-                                                         u"Quarter",
-                                                         u"Year",
-                                                         u"Two weeks (starting odd week)",
-                                                         u"Two weeks (starting even week)"};
-    for (int code = 0; code < 8; ++code)
-        CBInterval->addItem(Text(kIntervalIds[code], kIntervalTexts[code]));
+    // The list names the lack of an interval plainly, where the page's rows bracket it.
+    for (std::size_t code = 0; code < budgets::kIntervalCaptions.size(); ++code) {
+        const budgets::TIntervalCaption& caption = budgets::kIntervalCaptions[code];
+        CBInterval->addItem(Text(caption.textId, code == 0 ? u"none" : caption.text));
+    }
     CBInterval->blockSignals(false);
     CategoriesPanel->SetCaption(Text(2069, u"Categorization"));
     includeTitle_ = Text(26002, u"Include filters");

@@ -18,6 +18,7 @@
 
 #include <cmath>
 
+#include "AccountItemDrawing.h"
 #include "AmountEdit.h"
 #include "DataBase.h"
 #include "DateField.h"
@@ -37,10 +38,6 @@ tavix::ADate FromQDate(const QDate& date) {
     return tavix::ADate{static_cast<int32_t>(QDate(1970, 1, 1).daysTo(date))};
 }
 
-// What an account item of the two account lists carries for its drawing.
-constexpr int kAccountNameRole = Qt::UserRole + 1;
-constexpr int kAccountIconRole = Qt::UserRole + 2;
-constexpr int kAccountBalanceRole = Qt::UserRole + 3;
 constexpr int kAccountItemHeight = 26;
 
 const ImageList* AccountIcons() {
@@ -74,15 +71,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        ListItemState state;
-        state.selected = (option.state & QStyle::State_Selected) != 0;
-        state.palette = option.palette;
-        const AccountListItem item{index.data(kAccountNameRole).toString(),
-                                   index.data(kAccountIconRole).toInt(),
-                                   index.data(kAccountBalanceRole).toString()};
         painter->save();
         painter->setFont(option.font);
-        DrawListItem(*painter, index.row(), option.rect, state, item, AccountIcons(), true);
+        DrawAccountItem(*painter, option, index, AccountIcons());
         painter->restore();
     }
 };

@@ -14,6 +14,14 @@
 #include <QDateEdit>
 #include <QLabel>
 
+namespace {
+
+QString Vanished() {
+    return QStringLiteral("The event no longer exists; it may have been deleted meanwhile.");
+}
+
+} // namespace
+
 std::uint64_t TFormEditEvent::AddNew(bool asSchedule) {
     GetSettings()->LastEntryDate = event_.date.count;
     tavix::UndoStepScope step(*db_, tavix::kUndoAdd);
@@ -43,22 +51,11 @@ std::uint64_t TFormEditEvent::ExecuteNew(bool scheduled, tavix::ADate date) {
 std::uint64_t TFormEditEvent::ExecuteEdit(bool scheduled, std::uint64_t id) {
     scheduledMode_ = scheduled;
     Localize();
-    const QString vanished =
-        QStringLiteral("The event no longer exists; it may have been deleted meanwhile.");
+    if (!scheduled) SchedulePanel->hide();
+    if (!LoadStored(scheduled, id)) return 0;
     if (scheduled) {
-        if (!StoredEntryEditing::Find(*db_, id, schedule_)) {
-            ShowWarningBox(this, vanished);
-            return 0;
-        }
-        tavix::TEvent::CopyDataTo(schedule_, event_);
         LbDate->hide();
         EdDate->hide();
-    } else {
-        SchedulePanel->hide();
-        if (!StoredEntryEditing::Find(*db_, id, event_)) {
-            ShowWarningBox(this, vanished);
-            return 0;
-        }
     }
     LoadFromEvent();
     if (IsEntryLocked()) FrameAccessRestrictions1->Lock();
@@ -67,7 +64,7 @@ std::uint64_t TFormEditEvent::ExecuteEdit(bool scheduled, std::uint64_t id) {
     GetSettings()->LastEntryDate = event_.date.count;
     const int table = scheduled ? tavix::kTableGeneral : tavix::kTableEvents;
     if (db_->FindEntry(id, table) == nullptr) {
-        ShowWarningBox(this, vanished);
+        ShowWarningBox(this, Vanished());
         return 0;
     }
     if (scheduled) schedule_.CopyDataFrom(event_);
@@ -88,20 +85,11 @@ std::uint64_t TFormEditEvent::ExecuteCopy(const TEventCopy& copy) {
     Localize();
     scheduledMode_ = false;
     if (id != 0) {
-        const QString vanished =
-            QStringLiteral("The event no longer exists; it may have been deleted meanwhile.");
+        if (!LoadStored(scheduled, id)) return 0;
         if (scheduled) {
-            if (!StoredEntryEditing::Find(*db_, id, schedule_)) {
-                ShowWarningBox(this, vanished);
-                return 0;
-            }
-            tavix::TEvent::CopyDataTo(schedule_, event_);
             event_.scheduleId = 0;
             // A copy starts as a plain event; the copied days apply once the user picks a kind.
             schedule_.recurrence.kind = tavix::TRecurrence::kNotSet;
-        } else if (!StoredEntryEditing::Find(*db_, id, event_)) {
-            ShowWarningBox(this, vanished);
-            return 0;
         }
         // The copy's texts become text records of its own.
         event_.titleTextId = event_.commentTextId = event_.attachedFilesTextId = 0;
@@ -120,4 +108,15 @@ std::uint64_t TFormEditEvent::ExecuteCopy(const TEventCopy& copy) {
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;
     StoreToEvent();
     return AddNew(schedule_.recurrence.kind != tavix::TRecurrence::kNotSet);
+}
+
+bool TFormEditEvent::LoadStored(bool scheduled, std::uint64_t id) {
+    const bool found = scheduled ? StoredEntryEditing::Find(*db_, id, schedule_)
+                                 : StoredEntryEditing::Find(*db_, id, event_);
+    if (!found) {
+        ShowWarningBox(this, Vanished());
+        return false;
+    }
+    if (scheduled) tavix::TEvent::CopyDataTo(schedule_, event_);
+    return true;
 }

@@ -121,6 +121,9 @@ private:
     bool IsEntryLocked() const;
     // Adds the working entry as a scheduled event when one is wanted, else as an event.
     std::uint64_t AddNew(bool asSchedule);
+    // Reads the stored event, or the stored schedule with its event fields copied out; tells the
+    // user and answers false where it has gone.
+    [[nodiscard]] bool LoadStored(bool scheduled, std::uint64_t id);
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
 
     TMessageReceiver* receiver_ = nullptr;

@@ -1,5 +1,6 @@
 #include "UnitEditLoan.h"
 
+#include "AccountItemDrawing.h"
 #include "AmountEdit.h"
 #include "CollapsiblePanel.h"
 #include "DataBase.h"
@@ -65,10 +66,6 @@ QString GeneralNumber(double value) {
 }
 
 // Item 0 is "none"; the others are the accounts, drawn as every account list draws them.
-constexpr int kAccountNameRole = Qt::UserRole + 1;
-constexpr int kAccountIconRole = Qt::UserRole + 2;
-constexpr int kAccountBalanceRole = Qt::UserRole + 3;
-
 class LoanAccountDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -89,14 +86,8 @@ public:
             painter->drawText(option.rect.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                               index.data(Qt::DisplayRole).toString());
         } else {
-            ListItemState state;
-            state.selected = (option.state & QStyle::State_Selected) != 0;
-            state.palette = option.palette;
-            const AccountListItem item{index.data(kAccountNameRole).toString(),
-                                       index.data(kAccountIconRole).toInt(),
-                                       index.data(kAccountBalanceRole).toString()};
-            DrawListItem(*painter, index.row(), option.rect, state, item,
-                         static_cast<const ImageList*>(GetSettings()->CategoriesIcons24), true);
+            DrawAccountItem(*painter, option, index,
+                            static_cast<const ImageList*>(GetSettings()->CategoriesIcons24));
         }
         painter->restore();
     }

@@ -358,23 +358,20 @@ void TVTNodeTree::SetExpanded(TVTNode* node, bool expanded) {
 }
 
 void TVTNodeTree::FullExpand(TVTNode* node) {
-    std::vector<TVTNode*> pending{node != nullptr ? node : &root_};
-    while (!pending.empty()) {
-        TVTNode* current = pending.back();
-        pending.pop_back();
-        if (current != &root_ && !current->Children.empty()) current->Expanded = true;
-        for (const auto& child : current->Children)
-            if (!child->Children.empty()) pending.push_back(child.get());
-    }
-    ExpansionChanged();
+    SetExpandedBelow(node, true);
 }
 
 void TVTNodeTree::FullCollapse(TVTNode* node) {
+    SetExpandedBelow(node, false);
+}
+
+void TVTNodeTree::SetExpandedBelow(TVTNode* node, bool expanded) {
     std::vector<TVTNode*> pending{node != nullptr ? node : &root_};
     while (!pending.empty()) {
         TVTNode* current = pending.back();
         pending.pop_back();
-        if (current != &root_) current->Expanded = false;
+        // Only a node with children opens; the node named closes even without any.
+        if (current != &root_ && (!expanded || !current->Children.empty())) current->Expanded = expanded;
         for (const auto& child : current->Children)
             if (!child->Children.empty()) pending.push_back(child.get());
     }

@@ -187,6 +187,7 @@ private:
     class Bracket;
     void Changed() { pendingChange_ = true; }
     void ExpansionChanged();
+    void SetExpandedBelow(TVTNode* node, bool expanded);
     void Forget(TVTNode* node);
     void Renumber(TVTNode* parent, int from);
     // Renumbers the children of a parent that a sort reordered; while SortEach visits that parent,

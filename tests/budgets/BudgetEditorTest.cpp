@@ -86,6 +86,17 @@ TEST_F(BudgetEditor, ANewBudgetConfirmedAtOnceTakesTheDefaults) {
         EXPECT_EQ(editor.windowTitle(), QStringLiteral("Target"));
         EXPECT_TRUE(editor.BtBudget->isChecked());
         EXPECT_EQ(editor.CBInterval->currentText(), QStringLiteral("Month"));
+        const QStringList intervals = {QStringLiteral("none"),
+                                       QStringLiteral("Day"),
+                                       QStringLiteral("Week"),
+                                       QStringLiteral("Month"),
+                                       QStringLiteral("Quarter"),
+                                       QStringLiteral("Year"),
+                                       QStringLiteral("Two weeks (starting odd week)"),
+                                       QStringLiteral("Two weeks (starting even week)")};
+        ASSERT_EQ(editor.CBInterval->count(), intervals.size());
+        for (int code = 0; code < intervals.size(); ++code)
+            EXPECT_EQ(editor.CBInterval->itemText(code), intervals[code]) << code;
         EXPECT_FALSE(editor.CBAccumulate->isChecked());
         EXPECT_FALSE(editor.CBDepth->isEnabled());
         EXPECT_EQ(editor.CBDepth->currentText(), QStringLiteral("5"));

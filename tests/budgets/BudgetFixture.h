@@ -22,7 +22,7 @@ namespace budgettest {
 
 using namespace tavix;
 
-class BudgetData {
+class BudgetData : public FixtureEntries<TDataBase> {
 public:
     static constexpr std::int32_t kToday = 19889; // 2024-06-15
 
@@ -59,18 +59,6 @@ public:
 
     static ADate Day(int offset) { return ADate{kToday + offset}; }
 
-    std::uint64_t AddCurrency(const char16_t* symbol) {
-        auto currency = std::make_unique<TCurrency>();
-        currency->symbol = symbol;
-        currency->name = symbol;
-        return db->AddEntry(currency, NewEntryId());
-    }
-    std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency) {
-        return AddAccountIn(*db, name, currency);
-    }
-    std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name) {
-        return AddCategoryBelow(*db, parent, name);
-    }
     // A monthly spending budget (or saving target) without dates.
     std::uint64_t AddBudget(const char16_t* name, double amount, std::uint64_t category = 0,
                             bool saving = false, std::uint64_t currency = 0) {
@@ -134,7 +122,6 @@ public:
     }
 
     std::filesystem::path file;
-    TDataBase* db = nullptr;
     std::uint64_t eur = 0, usd = 0, cash = 0;
     std::uint64_t food = 0, groceries = 0, salary = 0, holiday = 0, weekly = 0, me = 0, shop = 0;
 };

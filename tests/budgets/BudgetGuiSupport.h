@@ -16,10 +16,3 @@ inline void Settle() {
     for (int i = 0; i < 8; ++i)
         QCoreApplication::processEvents();
 }
-
-inline bool SaveScreenshot(QWidget& widget, const char* name) {
-    const QString folder = ScreenshotFolder();
-    if (!QDir().mkpath(folder)) return false;
-    return widget.grab().toImage().save(folder + QLatin1Char('/') + QString::fromLatin1(name) +
-                                        QStringLiteral(".png"));
-}

@@ -11,6 +11,7 @@
 
 #include <QPushButton>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -39,6 +40,22 @@ protected:
         const auto* stored =
             static_cast<const tavix::TTransaction*>(db->FindEntry(id, tavix::kTableTransactions));
         return stored != nullptr ? *stored : tavix::TTransaction{};
+    }
+    // A transaction of one into the account, dated today.
+    static tavix::TTransaction IncomeOfOne(std::uint64_t account) {
+        tavix::TTransaction transaction;
+        transaction.date = tavix::ADate::Today();
+        transaction.targetAccount = account;
+        transaction.amountIn = 1;
+        return transaction;
+    }
+    // Adds what `add` adds as the administrator, then logs the plain user in again.
+    void AddAsAdministrator(const std::function<void()>& add) {
+        ASSERT_TRUE(db->SetCurrentUser(0));
+        db->BeginUndoStep(tavix::kUndoAdd);
+        add();
+        db->DropUndoStep();
+        ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
     }
     // Deletes the entry of the kind through the window, answering its question with Yes.
     void Delete(std::uint64_t kind, std::uint64_t id, const QString& name) {
@@ -90,37 +107,29 @@ TEST_F(DirectoriesPlainUser, DeletingAnEntryThatClosedEntriesNameChangesNothing)
 // A project that only one closed entry names, beside one open entry: deleting it would change
 // that entry, hidden or read-only as it is, so the project stays and the entry keeps it.
 TEST_F(DirectoriesPlainUser, AnEntryThatOnlyOneClosedEntryNamesStays) {
-    ASSERT_TRUE(db->SetCurrentUser(0));
-    db->BeginUndoStep(tavix::kUndoAdd);
     struct Named {
         const TClosedCase* closed;
         std::uint64_t project;
         std::uint64_t transaction;
     };
     std::vector<Named> named;
-    for (const TClosedCase& closed : base.closed) {
-        // The project slot names the new entry; a case closed by its project uses the payee slot.
-        const bool byProject = closed.barrier == tavix::testing::TBarrier::Project;
-        const std::uint64_t project =
-            Add(u"Named once", byProject ? tavix::kRootPayees : tavix::kRootProjects);
-        tavix::TTransaction closedOne;
-        closedOne.date = tavix::ADate::Today();
-        closedOne.targetAccount = closed.account;
-        closedOne.amountIn = 1;
-        closed.CloseEntry(closedOne);
-        (byProject ? closedOne.payee : closedOne.project) = project;
-        tavix::TTransaction openOne;
-        openOne.date = tavix::ADate::Today();
-        openOne.targetAccount = base.openAccount;
-        openOne.amountIn = 1;
-        (byProject ? openOne.payee : openOne.project) = project;
-        (void)db->AddTransaction(openOne);
-        const std::uint64_t id = db->AddTransaction(closedOne);
-        named.push_back({&closed, project, id});
-        before[id] = Transaction(id);
-    }
-    db->DropUndoStep();
-    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    ASSERT_NO_FATAL_FAILURE(AddAsAdministrator([&] {
+        for (const TClosedCase& closed : base.closed) {
+            // The project slot names the new entry; a case closed by its project uses the payee slot.
+            const bool byProject = closed.barrier == tavix::testing::TBarrier::Project;
+            const std::uint64_t project =
+                Add(u"Named once", byProject ? tavix::kRootPayees : tavix::kRootProjects);
+            tavix::TTransaction closedOne = IncomeOfOne(closed.account);
+            closed.CloseEntry(closedOne);
+            (byProject ? closedOne.payee : closedOne.project) = project;
+            tavix::TTransaction openOne = IncomeOfOne(base.openAccount);
+            (byProject ? openOne.payee : openOne.project) = project;
+            (void)db->AddTransaction(openOne);
+            const std::uint64_t id = db->AddTransaction(closedOne);
+            named.push_back({&closed, project, id});
+            before[id] = Transaction(id);
+        }
+    }));
     for (const Named& n : named) {
         SCOPED_TRACE(std::string(n.closed->name) + (n.closed->hidden ? ", hidden" : ", read-only"));
         const bool byProject = n.closed->barrier == tavix::testing::TBarrier::Project;
@@ -142,36 +151,31 @@ TEST_F(DirectoriesPlainUser, DeletingAnEntryOnlyHisOwnEntriesNameWorks) {
 // An account that holds one closed entry beside one open one: deleting it would delete or change
 // that entry, so the account stays with both.
 TEST_F(DirectoriesPlainUser, AnAccountThatHoldsAClosedEntryStays) {
-    ASSERT_TRUE(db->SetCurrentUser(0));
-    db->BeginUndoStep(tavix::kUndoAdd);
     struct Held {
         const TClosedCase* closed;
         std::uint64_t account;
         std::uint64_t transaction;
     };
     std::vector<Held> held;
-    for (const TClosedCase& closed : base.closed) {
-        auto account = std::make_unique<tavix::TAccount>();
-        account->name = u"Holds one";
-        const std::uint64_t accountId = db->AddEntry(account, tavix::NewEntryId());
-        tavix::TTransaction openOne;
-        openOne.date = tavix::ADate::Today();
-        openOne.targetAccount = accountId;
-        openOne.amountIn = 1;
-        (void)db->AddTransaction(openOne);
-        // A case closed by its account is a transfer from that account into this one.
-        tavix::TTransaction closedOne = openOne;
-        closed.CloseEntry(closedOne);
-        if (closed.account != base.openAccount) {
-            closedOne.sourceAccount = closed.account;
-            closedOne.amountOut = 1;
+    ASSERT_NO_FATAL_FAILURE(AddAsAdministrator([&] {
+        for (const TClosedCase& closed : base.closed) {
+            auto account = std::make_unique<tavix::TAccount>();
+            account->name = u"Holds one";
+            const std::uint64_t accountId = db->AddEntry(account, tavix::NewEntryId());
+            const tavix::TTransaction openOne = IncomeOfOne(accountId);
+            (void)db->AddTransaction(openOne);
+            // A case closed by its account is a transfer from that account into this one.
+            tavix::TTransaction closedOne = openOne;
+            closed.CloseEntry(closedOne);
+            if (closed.account != base.openAccount) {
+                closedOne.sourceAccount = closed.account;
+                closedOne.amountOut = 1;
+            }
+            const std::uint64_t id = db->AddTransaction(closedOne);
+            held.push_back({&closed, accountId, id});
+            before[id] = Transaction(id);
         }
-        const std::uint64_t id = db->AddTransaction(closedOne);
-        held.push_back({&closed, accountId, id});
-        before[id] = Transaction(id);
-    }
-    db->DropUndoStep();
-    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    }));
     for (const Held& h : held) {
         SCOPED_TRACE(std::string(h.closed->name) + (h.closed->hidden ? ", hidden" : ", read-only"));
         EXPECT_FALSE(accounts::DeleteAccountRow(*db, accounts::kAccountRow, h.account));

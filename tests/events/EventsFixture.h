@@ -18,7 +18,7 @@ namespace eventstest {
 
 using namespace tavix;
 
-class EventsData {
+class EventsData : public FixtureEntries<TDataBase> {
 public:
     static constexpr std::int32_t kToday = 19889; // 2024-06-15
 
@@ -45,9 +45,6 @@ public:
 
     static ADate Day(int offset) { return ADate{kToday + offset}; }
 
-    std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name) {
-        return AddCategoryBelow(*db, parent, name);
-    }
     static TEvent Make(const char16_t* title, int offset, bool task, std::uint8_t status = kTaskInProgress,
                        std::uint64_t category = 0) {
         TEvent event;
@@ -92,7 +89,6 @@ public:
                    : nullptr;
     }
 
-    TDataBase* db = nullptr;
     std::uint64_t work = 0, meetings = 0, home = 0, me = 0, shop = 0, garden = 0, urgent = 0;
 };
 

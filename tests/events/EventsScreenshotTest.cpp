@@ -2,17 +2,11 @@
 // people to look at.
 
 #include "DataBase.h"
-#include "GuiTestSupport.h"
-#include "ImageList.h"
+#include "DemoScreenshotTest.h"
 #include "ProgramWindows.h"
-#include "ScreenshotFolder.h"
-#include "SymbolicIcons.h"
 #include "UnitEditEvent.h"
 #include "UnitEventsFrame.h"
 #include "UnitEventsView.h"
-
-#include <QDir>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -21,31 +15,10 @@
 
 namespace {
 
-class EventsScreenshot : public GuiTest {
-protected:
-    EventsScreenshot() : icons(QSize(24, 24)) {
-        for (const char* name : {"folder-symbolic", "user-home-symbolic", "emoji-food-symbolic"})
-            icons.Add(SymbolicIcon(QString::fromLatin1(name)));
-        GetSettings()->CategoriesIcons24 = &icons;
-    }
-    ~EventsScreenshot() override {
-        GetSettings()->CategoriesIcons24 = nullptr;
-        ReleaseDataBaseHolder();
-    }
-    static void Save(QWidget& widget, const char* name) {
-        const QString folder = ScreenshotFolder();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString file = folder + '/' + QString::fromLatin1(name);
-        ASSERT_TRUE(widget.grab().toImage().save(file));
-        EXPECT_EQ(QImage(file).size(), widget.size());
-    }
-    ImageList icons;
-};
+using EventsScreenshot = DemoScreenshotTest;
 
 TEST_F(EventsScreenshot, EventsPanelByKindAndByDayAndTheEditor) {
-    TDataBase* db = CreateDataBaseHolder();
-    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-              DataBaseResult::Done);
+    ASSERT_EQ(OpenDemo(), DataBaseResult::Done);
     const tavix::ADate today = tavix::ADate::Today();
     db->periodStart = today;
     db->periodEnd = tavix::ADate{today.count + 100};

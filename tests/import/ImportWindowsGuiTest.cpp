@@ -1160,6 +1160,19 @@ protected:
         return rows;
     }
 
+    // Shows the preview over the candidates, hands it to `look` and confirms it; the candidates
+    // come back as the preview left them.
+    std::vector<ExportUtils::TImportCandidate>
+    ShowPreview(const std::function<void(TFormImportPreview&)>& look, const std::u16string& longText = {}) {
+        ExportUtils::TPendingPaths paths(*db);
+        auto candidates = Candidates(paths, longText);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QStringLiteral("FormImportPreview"), Preview(look));
+        TFormImportPreview preview(nullptr);
+        EXPECT_TRUE(preview.Execute(candidates, false, paths));
+        return candidates;
+    }
+
     ImageList icons;
     uint64_t food = 0;
 };
@@ -1185,8 +1198,6 @@ std::ostream& operator<<(std::ostream& out, const DrawnPicture& picture) {
 
 TEST_F(PreviewDrawingTest, EachCellDrawsItsPictureTextAndMarks) {
     using M = TPreviewModel;
-    ExportUtils::TPendingPaths paths(*db);
-    auto candidates = Candidates(paths);
     struct Case {
         int row;
         int column;
@@ -1215,32 +1226,27 @@ TEST_F(PreviewDrawingTest, EachCellDrawsItsPictureTextAndMarks) {
         {5, M::kMark, {16, M::kIconUnreadable}, "Date not readable"},
         {5, M::kDate, {}, ""},
     };
-    TTestResponder responder(FailTheTest());
-    responder.ExpectModal(
-        QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
-            for (const Case& c : cases) {
-                SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
-                const VTUtils::VTColumn cell = preview.Model()->Cell(c.row, c.column);
-                EXPECT_EQ(PictureOf(cell), c.picture);
-                EXPECT_TRUE(preview.Model()->Text(c.row, c.column).startsWith(QString::fromUtf8(c.text)))
-                    << preview.Model()->Text(c.row, c.column).toStdString();
-                EXPECT_EQ(cell.Negative, c.negative);
-            }
-            // A split line shows its kind, then the split picture with the group's number beside it.
-            const VTUtils::VTColumn split = preview.Model()->Cell(3, M::kDescription);
-            EXPECT_EQ(PictureOf(split, 0), (DrawnPicture{16, M::kIconExpense}));
-            EXPECT_EQ(PictureOf(split, 1), (DrawnPicture{16, M::kIconSplit}));
-            // Only the columns that some row fills are shown, and both amounts always.
-            const auto* grid = preview.Grid();
-            for (int column :
-                 {M::kFamilyMember, M::kPayee, M::kProject, M::kCustom1, M::kFavourite, M::kCustom2})
-                EXPECT_TRUE(grid->isColumnHidden(column)) << column;
-            for (int column : {M::kWithdrawAmount, M::kTargetAmount, M::kCleared, M::kMark})
-                EXPECT_FALSE(grid->isColumnHidden(column)) << column;
-            Screenshot(preview, QStringLiteral("import_preview_drawn"));
-        }));
-    TFormImportPreview preview(nullptr);
-    ASSERT_TRUE(preview.Execute(candidates, false, paths));
+    ShowPreview([&](TFormImportPreview& preview) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+            const VTUtils::VTColumn cell = preview.Model()->Cell(c.row, c.column);
+            EXPECT_EQ(PictureOf(cell), c.picture);
+            EXPECT_TRUE(preview.Model()->Text(c.row, c.column).startsWith(QString::fromUtf8(c.text)))
+                << preview.Model()->Text(c.row, c.column).toStdString();
+            EXPECT_EQ(cell.Negative, c.negative);
+        }
+        // A split line shows its kind, then the split picture with the group's number beside it.
+        const VTUtils::VTColumn split = preview.Model()->Cell(3, M::kDescription);
+        EXPECT_EQ(PictureOf(split, 0), (DrawnPicture{16, M::kIconExpense}));
+        EXPECT_EQ(PictureOf(split, 1), (DrawnPicture{16, M::kIconSplit}));
+        // Only the columns that some row fills are shown, and both amounts always.
+        const auto* grid = preview.Grid();
+        for (int column : {M::kFamilyMember, M::kPayee, M::kProject, M::kCustom1, M::kFavourite, M::kCustom2})
+            EXPECT_TRUE(grid->isColumnHidden(column)) << column;
+        for (int column : {M::kWithdrawAmount, M::kTargetAmount, M::kCleared, M::kMark})
+            EXPECT_FALSE(grid->isColumnHidden(column)) << column;
+        Screenshot(preview, QStringLiteral("import_preview_drawn"));
+    });
 }
 
 TEST_F(PreviewDrawingTest, ThePaintedGridShowsTheMarksAndTheRedOfAmountsBelowZero) {
@@ -1248,72 +1254,58 @@ TEST_F(PreviewDrawingTest, ThePaintedGridShowsTheMarksAndTheRedOfAmountsBelowZer
     // amount below zero in the register's red and no other amount in it, and every cell has its
     // silver line along the top.
     using M = TPreviewModel;
-    ExportUtils::TPendingPaths paths(*db);
-    auto candidates = Candidates(paths);
-    TTestResponder responder(FailTheTest());
-    responder.ExpectModal(
-        QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
-            QTableView* grid = preview.Grid();
-            grid->clearSelection();
-            grid->setCurrentIndex({});
-            const QImage shot = grid->viewport()->grab().toImage();
-            const auto count = [&](const QRect& rect, auto test) {
-                int n = 0;
-                for (int y = rect.top(); y <= rect.bottom(); ++y)
-                    for (int x = rect.left(); x <= rect.right(); ++x)
-                        n += test(shot.pixelColor(x, y)) ? 1 : 0;
-                return n;
-            };
-            const auto cellRect = [&](int row, int column) {
-                return grid->visualRect(preview.Model()->index(row, column)).adjusted(1, 1, -2, -2);
-            };
-            const auto greenish = [](const QColor& c) {
-                return c.green() > 90 && c.red() < 120 && c.blue() < 120;
-            };
-            const auto maroon = [](const QColor& c) {
-                return c.red() > 90 && c.green() < 60 && c.blue() < 60;
-            };
-            EXPECT_GT(count(cellRect(0, M::kCheck), greenish), 5);
-            EXPECT_EQ(count(cellRect(4, M::kCheck), greenish), 0);
-            EXPECT_GT(count(cellRect(3, M::kWithdrawAmount), maroon), 5);
-            EXPECT_EQ(count(cellRect(0, M::kWithdrawAmount), maroon), 0);
-            const QRect date = grid->visualRect(preview.Model()->index(1, M::kDate));
-            EXPECT_EQ(shot.pixelColor(date.center().x(), date.top()), QColor(192, 192, 192));
-            EXPECT_EQ(shot.pixelColor(date.right(), date.center().y()), QColor(192, 192, 192));
-        }));
-    TFormImportPreview preview(nullptr);
-    ASSERT_TRUE(preview.Execute(candidates, false, paths));
+    ShowPreview([&](TFormImportPreview& preview) {
+        QTableView* grid = preview.Grid();
+        grid->clearSelection();
+        grid->setCurrentIndex({});
+        const QImage shot = grid->viewport()->grab().toImage();
+        const auto count = [&](const QRect& rect, auto test) {
+            int n = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    n += test(shot.pixelColor(x, y)) ? 1 : 0;
+            return n;
+        };
+        const auto cellRect = [&](int row, int column) {
+            return grid->visualRect(preview.Model()->index(row, column)).adjusted(1, 1, -2, -2);
+        };
+        const auto greenish = [](const QColor& c) {
+            return c.green() > 90 && c.red() < 120 && c.blue() < 120;
+        };
+        const auto maroon = [](const QColor& c) { return c.red() > 90 && c.green() < 60 && c.blue() < 60; };
+        EXPECT_GT(count(cellRect(0, M::kCheck), greenish), 5);
+        EXPECT_EQ(count(cellRect(4, M::kCheck), greenish), 0);
+        EXPECT_GT(count(cellRect(3, M::kWithdrawAmount), maroon), 5);
+        EXPECT_EQ(count(cellRect(0, M::kWithdrawAmount), maroon), 0);
+        const QRect date = grid->visualRect(preview.Model()->index(1, M::kDate));
+        EXPECT_EQ(shot.pixelColor(date.center().x(), date.top()), QColor(192, 192, 192));
+        EXPECT_EQ(shot.pixelColor(date.right(), date.center().y()), QColor(192, 192, 192));
+    });
 }
 
 TEST_F(PreviewDrawingTest, ClicksInTheCheckColumnAndTheSpaceBarFlipTheMarks) {
     using M = TPreviewModel;
-    ExportUtils::TPendingPaths paths(*db);
-    auto candidates = Candidates(paths);
-    TTestResponder responder(FailTheTest());
-    responder.ExpectModal(
-        QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
-            QTableView* grid = preview.Grid();
-            const auto click = [&](int row, int column) {
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                                  grid->visualRect(preview.Model()->index(row, column)).center());
-            };
-            const auto checked = [&](int row) {
-                return PictureOf(preview.Model()->Cell(row, M::kCheck)).index == M::kIconCheck;
-            };
-            click(4, M::kCheck);
-            EXPECT_TRUE(checked(4)) << "the duplicate is checked again by the user";
-            EXPECT_TRUE(Summary(preview).contains(QStringLiteral("checked: 5")))
-                << Summary(preview).toStdString();
-            click(4, M::kCheck);
-            EXPECT_FALSE(checked(4));
-            click(0, M::kDescription); // elsewhere in the row: the mark stays
-            EXPECT_TRUE(checked(0));
-            QTest::keyClick(grid, Qt::Key_Space);
-            EXPECT_FALSE(checked(0));
-            click(2, M::kCheck);
-        }));
-    TFormImportPreview preview(nullptr);
-    ASSERT_TRUE(preview.Execute(candidates, false, paths));
+    const auto candidates = ShowPreview([&](TFormImportPreview& preview) {
+        QTableView* grid = preview.Grid();
+        const auto click = [&](int row, int column) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(preview.Model()->index(row, column)).center());
+        };
+        const auto checked = [&](int row) {
+            return PictureOf(preview.Model()->Cell(row, M::kCheck)).index == M::kIconCheck;
+        };
+        click(4, M::kCheck);
+        EXPECT_TRUE(checked(4)) << "the duplicate is checked again by the user";
+        EXPECT_TRUE(Summary(preview).contains(QStringLiteral("checked: 5")))
+            << Summary(preview).toStdString();
+        click(4, M::kCheck);
+        EXPECT_FALSE(checked(4));
+        click(0, M::kDescription); // elsewhere in the row: the mark stays
+        EXPECT_TRUE(checked(0));
+        QTest::keyClick(grid, Qt::Key_Space);
+        EXPECT_FALSE(checked(0));
+        click(2, M::kCheck);
+    });
     const bool expected[] = {false, true, false, true, false, false};
     for (std::size_t i = 0; i < candidates.size(); ++i)
         EXPECT_EQ(candidates[i].selected, expected[i]) << i;
@@ -1323,11 +1315,8 @@ TEST_F(PreviewDrawingTest, AtItsDefaultSizeTheColumnsFitAndTheLastTakesTheRest) 
     // Long texts want every column at its widest; the preview still opens with every shown column
     // inside the grid and the remarks at its right edge, without a horizontal scroll bar.
     using M = TPreviewModel;
-    ExportUtils::TPendingPaths paths(*db);
-    auto candidates = Candidates(paths, u" with a very long text that no column shows whole at first sight");
-    TTestResponder responder(FailTheTest());
-    responder.ExpectModal(
-        QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+    ShowPreview(
+        [&](TFormImportPreview& preview) {
             QApplication::processEvents(); // the scroll bars follow the widths once the events have run
             QTableView* grid = preview.Grid();
             QHeaderView* header = grid->horizontalHeader();
@@ -1351,9 +1340,8 @@ TEST_F(PreviewDrawingTest, AtItsDefaultSizeTheColumnsFitAndTheLastTakesTheRest) 
             QApplication::processEvents();
             EXPECT_EQ(header->sectionSize(M::kMark), remarks + 100);
             Screenshot(preview, QStringLiteral("import_preview_long_texts"));
-        }));
-    TFormImportPreview preview(nullptr);
-    ASSERT_TRUE(preview.Execute(candidates, false, paths));
+        },
+        u" with a very long text that no column shows whole at first sight");
 }
 
 TEST(PreviewColumnsTest, DefaultWidthsFitTheRoomWithTheLastColumnTakingTheRest) {

@@ -4,6 +4,7 @@
 
 #include "Account.h"
 #include "Category.h"
+#include "Currency.h"
 #include "EntryIds.h"
 
 #include <cstdint>
@@ -25,3 +26,24 @@ std::uint64_t AddAccountIn(DataBase& db, const char16_t* name, std::uint64_t cur
     account->currencyId = currency;
     return db.AddEntry(account, tavix::NewEntryId());
 }
+
+// A currency whose name is its symbol.
+template <typename DataBase> std::uint64_t AddCurrencyIn(DataBase& db, const char16_t* symbol) {
+    auto currency = std::make_unique<tavix::TCurrency>();
+    currency->symbol = symbol;
+    currency->name = symbol;
+    return db.AddEntry(currency, tavix::NewEntryId());
+}
+
+// The adders of a test fixture that keeps its data base in `db`.
+template <typename DataBase> struct FixtureEntries {
+    std::uint64_t AddCurrency(const char16_t* symbol) { return AddCurrencyIn(*db, symbol); }
+    std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency) {
+        return AddAccountIn(*db, name, currency);
+    }
+    std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name) {
+        return AddCategoryBelow(*db, parent, name);
+    }
+
+    DataBase* db = nullptr;
+};

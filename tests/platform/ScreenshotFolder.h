@@ -4,10 +4,21 @@
 // another, so that a second run of a test program (under another locale) keeps its pictures apart
 // from the first instead of writing over them.
 
+#include <QDir>
+#include <QImage>
 #include <QString>
+#include <QWidget>
 #include <QtGlobal>
 
 inline QString ScreenshotFolder() {
     const QString named = qEnvironmentVariable("VERODAVO_SCREENSHOT_FOLDER");
     return named.isEmpty() ? QStringLiteral(VERODAVO_SCREENSHOT_FOLDER) : named;
+}
+
+// Writes the widget's picture as `name`.png into that folder; false where it could not.
+inline bool SaveScreenshot(QWidget& widget, const char* name) {
+    const QString folder = ScreenshotFolder();
+    if (!QDir().mkpath(folder)) return false;
+    return widget.grab().toImage().save(folder + QLatin1Char('/') + QString::fromLatin1(name) +
+                                        QStringLiteral(".png"));
 }

@@ -162,4 +162,43 @@ TEST(VirtualNodes, ShapeVersionMovesWhenNodesComeGoOrMoveButNotOnASort) {
     EXPECT_NE(other.ShapeVersion(), tree.ShapeVersion());
 }
 
+// Opening a subtree opens every node in it that has children, and no leaf; closing one closes the
+// node named, leaf or not, and every node below it that has children; a leaf below keeps its flag,
+// and nodes outside stay as they were.
+TEST(VirtualNodes, FullExpandAndCollapseReachTheSubtreeOnly) {
+    struct Case {
+        const char* name;
+        bool expand;
+        int start;                  // index into the nodes below; -1 the whole tree
+        std::vector<bool> expanded; // top, middle, leaf, other, after the call
+    };
+    const Case cases[] = {
+        {"the whole tree opened", true, -1, {true, true, false, true}},
+        {"the middle opened", true, 1, {false, true, false, false}},
+        {"a leaf opened", true, 2, {false, false, false, false}},
+        {"the whole tree closed", false, -1, {false, false, true, false}},
+        {"the middle closed", false, 1, {true, false, true, true}},
+        {"a leaf closed", false, 2, {true, true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVTNodeTree tree;
+        TVTNode* top = tree.AddChild(nullptr, 1);
+        TVTNode* middle = tree.AddChild(top, 2);
+        TVTNode* leaf = tree.AddChild(middle, 3);
+        TVTNode* other = tree.AddChild(nullptr, 4);
+        tree.AddChild(other, 5);
+        const std::vector<TVTNode*> nodes = {top, middle, leaf, other};
+        // Closing starts from an open tree, with the leaf marked open as a stale flag would leave it.
+        for (TVTNode* node : nodes)
+            node->Expanded = !c.expand;
+        if (c.expand)
+            tree.FullExpand(c.start < 0 ? nullptr : nodes[static_cast<std::size_t>(c.start)]);
+        else
+            tree.FullCollapse(c.start < 0 ? nullptr : nodes[static_cast<std::size_t>(c.start)]);
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            EXPECT_EQ(nodes[i]->Expanded, c.expanded[i]) << i;
+    }
+}
+
 } // namespace

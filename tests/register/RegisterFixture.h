@@ -5,6 +5,7 @@
 // and today fixed on 15 June 2024. Amounts print with a point and no grouping.
 
 #include "DataBase.h"
+#include "NewEntries.h"
 #include "Settingsstorage.h"
 #include "ViewQueries.h"
 
@@ -16,7 +17,7 @@ namespace registertest {
 
 using namespace tavix;
 
-class RegisterData {
+class RegisterData : public FixtureEntries<TDataBase> {
 public:
     static constexpr std::int32_t kToday = 19889; // 2024-06-15
 
@@ -46,24 +47,6 @@ public:
 
     static ADate Day(int offset) { return ADate{kToday + offset}; }
 
-    std::uint64_t AddCurrency(const char16_t* symbol) {
-        auto currency = std::make_unique<TCurrency>();
-        currency->symbol = symbol;
-        currency->name = symbol;
-        return db->AddEntry(currency, NewEntryId());
-    }
-    std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency) {
-        auto account = std::make_unique<TAccount>();
-        account->name = name;
-        account->currencyId = currency;
-        return db->AddEntry(account, NewEntryId());
-    }
-    std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name) {
-        auto category = std::make_unique<TCategory>();
-        category->parentId = parent;
-        category->name = name;
-        return db->AddEntry(category, NewEntryId());
-    }
     std::uint64_t Add(int offset, std::uint64_t source, std::uint64_t target, double amount,
                       const char16_t* description = u"", std::uint64_t category = 0,
                       std::uint8_t status = kTransactionCleared) {
@@ -88,7 +71,6 @@ public:
         return result;
     }
 
-    TDataBase* db = nullptr;
     std::uint64_t eur = 0, usd = 0, cash = 0, bank = 0, card = 0;
     std::uint64_t food = 0, groceries = 0, fruit = 0, salary = 0, me = 0, shop = 0;
 };

@@ -1,20 +1,15 @@
 // Renders the Transactions panel's register over the demo data base for people to look at.
 
 #include "DataBase.h"
-#include "GuiTestSupport.h"
-#include "ImageList.h"
+#include "DemoScreenshotTest.h"
 #include "NamedChild.h"
 #include "ProgramWindows.h"
-#include "ScreenshotFolder.h"
-#include "SymbolicIcons.h"
 #include "UnitFrameActions.h"
 #include "UnitTransactionsFilters.h"
 #include "UnitTransactionsFrame.h"
 #include "UnitTransactionsView.h"
 
-#include <QDir>
 #include <QHelpEvent>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -27,31 +22,10 @@ void ShowTheDemoYear(TDataBase& db) {
     db.periodEnd = today;
 }
 
-class RegisterScreenshot : public GuiTest {
-protected:
-    RegisterScreenshot() : icons(QSize(24, 24)) {
-        for (const char* name : {"folder-symbolic", "user-home-symbolic", "emoji-food-symbolic"})
-            icons.Add(SymbolicIcon(QString::fromLatin1(name)));
-        GetSettings()->CategoriesIcons24 = &icons;
-    }
-    ~RegisterScreenshot() override {
-        GetSettings()->CategoriesIcons24 = nullptr;
-        ReleaseDataBaseHolder();
-    }
-    void Save(QWidget& widget, const char* name) {
-        const QString folder = ScreenshotFolder();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString file = folder + '/' + QString::fromLatin1(name);
-        ASSERT_TRUE(widget.grab().toImage().save(file));
-        EXPECT_EQ(QImage(file).size(), widget.size());
-    }
-    ImageList icons;
-};
+using RegisterScreenshot = DemoScreenshotTest;
 
 TEST_F(RegisterScreenshot, TransactionsPanelOverTheDemo) {
-    TDataBase* db = CreateDataBaseHolder();
-    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-              DataBaseResult::Done);
+    ASSERT_EQ(OpenDemo(), DataBaseResult::Done);
     ShowTheDemoYear(*db);
     TTransactionsViewFrame view;
     view.resize(1100, 650);
@@ -94,9 +68,7 @@ TEST_F(RegisterScreenshot, TransactionsPanelOverTheDemo) {
 // The panel's register over the demo: a delete, a bulk action and a drop each show after the
 // panel's refill, and one Undo each takes them back.
 TEST_F(RegisterScreenshot, CommandsOverTheDemoShowAndUndo) {
-    TDataBase* db = CreateDataBaseHolder();
-    ASSERT_EQ(db->Open(std::filesystem::path(VERODAVO_DEMO_FOLDER) / "demo_english.lgd"),
-              DataBaseResult::Done);
+    ASSERT_EQ(OpenDemo(), DataBaseResult::Done);
     ShowTheDemoYear(*db);
     TTransactionsViewFrame view;
     view.resize(1100, 650);

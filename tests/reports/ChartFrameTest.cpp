@@ -386,7 +386,7 @@ TEST_F(ChartFrame, BudgetHistoryPicture) {
     frame.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
     EXPECT_EQ(frame.View()->PaneViews().size(), 1u);
-    EXPECT_TRUE(SaveScreenshotOf(frame, "budget_history_chart"));
+    EXPECT_TRUE(SaveScreenshot(frame, "budget_history_chart"));
 }
 
 } // namespace

@@ -16,6 +16,31 @@ namespace {
 
 using namespace reportstest;
 
+// The series built from the rows are those built from the copies, in the same order.
+void ExpectSameSeries(const TReportData& fromRows, const TReportData& fromCopies) {
+    ASSERT_EQ(fromRows.Series().size(), fromCopies.Series().size());
+    for (std::size_t i = 0; i < fromRows.Series().size(); ++i) {
+        const TTrendData& got = fromRows.Series()[i];
+        const TTrendData& want = fromCopies.Series()[i];
+        EXPECT_EQ(got.key, want.key);
+        EXPECT_EQ(got.name, want.name);
+        EXPECT_EQ(got.amountTotal, want.amountTotal);
+        EXPECT_EQ(got.quantityTotal, want.quantityTotal);
+        EXPECT_EQ(got.periods, want.periods);
+    }
+}
+
+// Each transaction counts where it did when read from the copies.
+void ExpectSameFigures(const std::vector<TFigureOfTransaction>& rowFigures,
+                       const std::vector<TFigureOfTransaction>& copyFigures) {
+    ASSERT_EQ(rowFigures.size(), copyFigures.size());
+    for (std::size_t i = 0; i < rowFigures.size(); ++i) {
+        EXPECT_EQ(rowFigures[i].key, copyFigures[i].key);
+        EXPECT_EQ(rowFigures[i].period, copyFigures[i].period);
+        EXPECT_EQ(rowFigures[i].counted, copyFigures[i].counted);
+    }
+}
+
 class ReportCollect : public ::testing::Test, public ReportData {
 protected:
     ReportCollect() {
@@ -267,27 +292,13 @@ TEST_F(ReportCollect, RowsGiveWhatCopiesGive) {
         std::vector<TFigureOfTransaction> copyFigures, rowFigures;
         BuildReportSeries(*db, copies.transactions, copies.accounts, series, fromCopies, &copyFigures);
         BuildReportSeriesOfRows(*db, rows, series, fromRows, &rowFigures);
-        ASSERT_EQ(fromRows.Series().size(), fromCopies.Series().size());
+        ASSERT_NO_FATAL_FAILURE(ExpectSameSeries(fromRows, fromCopies));
         EXPECT_FALSE(fromRows.Series().empty());
-        for (std::size_t i = 0; i < fromRows.Series().size(); ++i) {
-            const TTrendData& a = fromRows.Series()[i];
-            const TTrendData& b = fromCopies.Series()[i];
-            EXPECT_EQ(a.key, b.key);
-            EXPECT_EQ(a.name, b.name);
-            EXPECT_EQ(a.amountTotal, b.amountTotal);
-            EXPECT_EQ(a.quantityTotal, b.quantityTotal);
-            EXPECT_EQ(a.periods, b.periods);
-        }
         EXPECT_EQ(fromRows.periodLabels, fromCopies.periodLabels);
 
         KeepPeriodOnly(copies, request.periodFirst, &copyFigures);
         KeepPeriodOnly(rows, request.periodFirst, &rowFigures);
-        ASSERT_EQ(rowFigures.size(), copyFigures.size());
-        for (std::size_t i = 0; i < rowFigures.size(); ++i) {
-            EXPECT_EQ(rowFigures[i].key, copyFigures[i].key);
-            EXPECT_EQ(rowFigures[i].period, copyFigures[i].period);
-            EXPECT_EQ(rowFigures[i].counted, copyFigures[i].counted);
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSameFigures(rowFigures, copyFigures));
         std::vector<TTransaction> listed;
         CopyReportRows(*db, rows, listed);
         ASSERT_EQ(listed.size(), copies.transactions.size());
@@ -461,22 +472,8 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
                     BuildReportSeries(*db, copies.transactions, copies.accounts, series, fromCopies,
                                       &copyFigures);
                     BuildReportSeriesOfRows(*db, rows, series, fromRows, &rowFigures);
-                    ASSERT_EQ(fromRows.Series().size(), fromCopies.Series().size());
-                    for (std::size_t s = 0; s < fromRows.Series().size(); ++s) {
-                        const TTrendData& got = fromRows.Series()[s];
-                        const TTrendData& want = fromCopies.Series()[s];
-                        EXPECT_EQ(got.key, want.key);
-                        EXPECT_EQ(got.name, want.name);
-                        EXPECT_EQ(got.amountTotal, want.amountTotal);
-                        EXPECT_EQ(got.quantityTotal, want.quantityTotal);
-                        EXPECT_EQ(got.periods, want.periods);
-                    }
-                    ASSERT_EQ(rowFigures.size(), copyFigures.size());
-                    for (std::size_t i = 0; i < rowFigures.size(); ++i) {
-                        EXPECT_EQ(rowFigures[i].key, copyFigures[i].key);
-                        EXPECT_EQ(rowFigures[i].period, copyFigures[i].period);
-                        EXPECT_EQ(rowFigures[i].counted, copyFigures[i].counted);
-                    }
+                    ASSERT_NO_FATAL_FAILURE(ExpectSameSeries(fromRows, fromCopies));
+                    ASSERT_NO_FATAL_FAILURE(ExpectSameFigures(rowFigures, copyFigures));
                 }
             }
         }

@@ -7,6 +7,7 @@
 
 #include "DataBase.h"
 #include "EntryIds.h"
+#include "NewEntries.h"
 #include "Settingsstorage.h"
 
 #include <gtest/gtest.h>
@@ -57,12 +58,7 @@ public:
         ReleaseFixedToday();
     }
 
-    std::uint64_t AddCurrency(const char16_t* code) {
-        auto currency = std::make_unique<TCurrency>();
-        currency->symbol = code;
-        currency->name = code;
-        return db->AddEntry(currency, NewEntryId());
-    }
+    std::uint64_t AddCurrency(const char16_t* code) { return AddCurrencyIn(*db, code); }
     std::uint64_t AddAccount(const char16_t* name, std::uint64_t currency, double initial) {
         auto account = std::make_unique<TAccount>();
         account->name = name;
@@ -71,10 +67,7 @@ public:
         return db->AddEntry(account, NewEntryId());
     }
     std::uint64_t AddCategory(const char16_t* name, std::uint64_t parent) {
-        auto category = std::make_unique<TCategory>();
-        category->name = name;
-        category->parentId = parent;
-        return db->AddEntry(category, NewEntryId());
+        return AddCategoryBelow(*db, parent, name);
     }
 
     // A transaction as a query hands it over, net amount included, without storing it.

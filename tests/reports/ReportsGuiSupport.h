@@ -24,13 +24,6 @@ inline void SettleEvents() {
         QCoreApplication::processEvents();
 }
 
-inline bool SaveScreenshotOf(QWidget& widget, const char* name) {
-    const QString folder = ScreenshotFolder();
-    if (!QDir().mkpath(folder)) return false;
-    return widget.grab().toImage().save(folder + QLatin1Char('/') + QString::fromLatin1(name) +
-                                        QStringLiteral(".png"));
-}
-
 // The tool bar's stored choices of an earlier test must not reach the next one.
 inline void ForgetReportChoices() {
     Settings::CSettingsStorage* settings = GetSettings();

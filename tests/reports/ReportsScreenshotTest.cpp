@@ -45,7 +45,7 @@ TEST_F(ReportsScreenshots, ExpensesByCategoryAsAPie) {
     EXPECT_EQ(pie.kind, chart::SeriesKind::Pie);
     EXPECT_EQ(pie.points.size(), page.Report().Series().size());
     EXPECT_EQ(page.CBLegend->count(), static_cast<int>(page.Report().Series().size()));
-    EXPECT_TRUE(SaveScreenshotOf(page, "reports_summary_pie"));
+    EXPECT_TRUE(SaveScreenshot(page, "reports_summary_pie"));
 }
 
 TEST_F(ReportsScreenshots, MonthlyTrendInTwoPanes) {
@@ -57,13 +57,13 @@ TEST_F(ReportsScreenshots, MonthlyTrendInTwoPanes) {
     SettleEvents();
     EXPECT_EQ(page.ChartFrame1->View()->PaneViews().size(), 2u);
     EXPECT_GE(page.Report().periodLabels.size(), 12u);
-    EXPECT_TRUE(SaveScreenshotOf(page, "reports_trend_two_panes"));
+    EXPECT_TRUE(SaveScreenshot(page, "reports_trend_two_panes"));
 
     page.ReportFiltersFrame1->BtCashFlow->trigger();
     page.ReportFiltersFrame1->BtLine->trigger();
     SettleEvents();
     EXPECT_EQ(page.Report().Series().size(), 4u);
-    EXPECT_TRUE(SaveScreenshotOf(page, "reports_cash_flow"));
+    EXPECT_TRUE(SaveScreenshot(page, "reports_cash_flow"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "DataBase.h"
 #include "GuiTestSupport.h"
 #include "Messages.h"
+#include "NewEntries.h"
 #include "Settingsstorage.h"
 
 #include <QCoreApplication>
@@ -75,12 +76,7 @@ public:
         ReleaseFixedToday();
     }
 
-    std::uint64_t AddCurrency(const char16_t* code) {
-        auto currency = std::make_unique<TCurrency>();
-        currency->symbol = code;
-        currency->name = code;
-        return db->AddEntry(currency, NewEntryId());
-    }
+    std::uint64_t AddCurrency(const char16_t* code) { return AddCurrencyIn(*db, code); }
     std::uint64_t AddGroup(const char16_t* name, std::uint64_t currency, std::uint32_t position) {
         auto group = std::make_unique<TAccGroup>();
         group->name = name;

@@ -49,13 +49,6 @@ inline int EntryCount(TTransactionsFrame& list) {
     return static_cast<int>(entries.size());
 }
 
-inline bool SaveScreenshot(QWidget& widget, const char* name) {
-    const QString folder = ScreenshotFolder();
-    if (!QDir().mkpath(folder)) return false;
-    return widget.grab().toImage().save(folder + QLatin1Char('/') + QString::fromLatin1(name) +
-                                        QStringLiteral(".png"));
-}
-
 // Records every call of its host; the last call of each kind is kept.
 class RecordingEventsList final : public IEventsList {
 public:

@@ -123,12 +123,8 @@ TEST_F(DataBaseMergeSplitsTest, ASplitKeepsThePartsOfOneCopy) {
             if (reversed && c.importOnly) continue;
             const fs::path here = folder / "Here.lgd";
             const fs::path there = folder / "There.lgd";
-            WriteFileBytes(here, base);
-            WriteFileBytes(there, base);
             TDataBase a, b;
-            ASSERT_EQ(a.Open(here), DataBaseResult::Done);
-            ASSERT_EQ(b.Open(there), DataBaseResult::Done);
-            ASSERT_TRUE(a.SetCurrentUser(0) && b.SetCurrentUser(0));
+            ASSERT_NO_FATAL_FAILURE(OpenTwoCopies(base, here, a, there, b));
             Later();
             Edit(c.otherFirst ? b : a, c.first, c.firstAmount);
             Later();

@@ -145,12 +145,8 @@ TEST_F(DataBaseMergeTest, TwoCopiesMergedBothWaysHoldTheSameEntries) {
             SCOPED_TRACE(static_cast<int>(a) * 10 + static_cast<int>(b));
             const fs::path fileA = folder / "A.lgd";
             const fs::path fileB = folder / "B.lgd";
-            WriteFileBytes(fileA, base);
-            WriteFileBytes(fileB, base);
             TDataBase programA, programB;
-            ASSERT_EQ(programA.Open(fileA), DataBaseResult::Done);
-            ASSERT_EQ(programB.Open(fileB), DataBaseResult::Done);
-            ASSERT_TRUE(programA.SetCurrentUser(0) && programB.SetCurrentUser(0));
+            ASSERT_NO_FATAL_FAILURE(OpenTwoCopies(base, fileA, programA, fileB, programB));
             act(programA, a, u"A");
             act(programB, b, u"B");
             ASSERT_EQ(programA.Save(true), DataBaseResult::Done);
@@ -202,12 +198,8 @@ TEST_F(DataBaseMergeTest, RatesSetOnTheSameDayOnTwoCopiesConvergeOnTheLaterOne) 
         const Bytes base = ReadFileBytes(file);
         const fs::path fileA = folder / "A.lgd";
         const fs::path fileB = folder / "B.lgd";
-        WriteFileBytes(fileA, base);
-        WriteFileBytes(fileB, base);
         TDataBase programA, programB;
-        ASSERT_EQ(programA.Open(fileA), DataBaseResult::Done);
-        ASSERT_EQ(programB.Open(fileB), DataBaseResult::Done);
-        ASSERT_TRUE(programA.SetCurrentUser(0) && programB.SetCurrentUser(0));
+        ASSERT_NO_FATAL_FAILURE(OpenTwoCopies(base, fileA, programA, fileB, programB));
         Later();
         ASSERT_TRUE(programA.SetExRate(from, to, 1.1));
         Later();
@@ -520,12 +512,8 @@ TEST_F(DataBaseMergeTest, ATagGivenOnBothCopiesIsLinkedOnce) {
         SCOPED_TRACE(c.name);
         for (const bool reversed : {false, true}) {
             SCOPED_TRACE(reversed ? "merged the other way" : "merged this way");
-            WriteFileBytes(file, base);
-            WriteFileBytes(copy, base);
             TDataBase here, there;
-            ASSERT_EQ(here.Open(file), DataBaseResult::Done);
-            ASSERT_EQ(there.Open(copy), DataBaseResult::Done);
-            ASSERT_TRUE(here.SetCurrentUser(0) && there.SetCurrentUser(0));
+            ASSERT_NO_FATAL_FAILURE(OpenTwoCopies(base, file, here, copy, there));
             Later();
             tagLocal(here, c.here);
             Later();
@@ -675,12 +663,8 @@ TEST_F(DataBaseMergeTest, AnAccountDeletedOnOneCopyStaysWhileTheOtherOneUsesIt) 
         SCOPED_TRACE(c.name);
         for (const bool deletingMerges : {false, true}) {
             SCOPED_TRACE(deletingMerges ? "the deleting copy merges" : "the using copy merges");
-            WriteFileBytes(file, base);
-            WriteFileBytes(copy, base);
             TDataBase deleting, using_;
-            ASSERT_EQ(deleting.Open(copy), DataBaseResult::Done);
-            ASSERT_EQ(using_.Open(file), DataBaseResult::Done);
-            ASSERT_TRUE(deleting.SetCurrentUser(0) && using_.SetCurrentUser(0));
+            ASSERT_NO_FATAL_FAILURE(OpenTwoCopies(base, copy, deleting, file, using_));
             Later();
             deleting.BeginUndoStep(kUndoDelete);
             ASSERT_TRUE(deleting.DeleteAccount(cardId));

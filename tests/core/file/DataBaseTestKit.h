@@ -122,6 +122,16 @@ protected:
         ASSERT_TRUE(db.SetCurrentUser(0));
     }
 
+    // Two copies of the same file, each opened by a program of its own as the administrator.
+    static void OpenTwoCopies(const Bytes& base, const fs::path& pathA, TDataBase& a, const fs::path& pathB,
+                              TDataBase& b) {
+        WriteFileBytes(pathA, base);
+        WriteFileBytes(pathB, base);
+        ASSERT_EQ(a.Open(pathA), DataBaseResult::Done);
+        ASSERT_EQ(b.Open(pathB), DataBaseResult::Done);
+        ASSERT_TRUE(a.SetCurrentUser(0) && b.SetCurrentUser(0));
+    }
+
     // Moves the clock on, so that later changes carry greater stamps. Ids run ahead of the clock
     // by a few thousand units each, so the step is large.
     void Later() { clock.seconds += 1'000'000; }
