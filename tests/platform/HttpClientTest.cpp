@@ -111,9 +111,11 @@ TEST_F(HttpClientTest, CompressedRepliesAreNotAskedForAndNotRead) {
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.body, c.body);
         EXPECT_FALSE(result.Succeeded() && c.outcome != HttpResult::Outcome::Replied);
-        ASSERT_EQ(server.RequestHeads().size(), 1u);
-        EXPECT_TRUE(server.RequestHeads().front().contains("\r\nAccept-Encoding: identity"))
-            << server.RequestHeads().front().toStdString();
+        // Qt asks once more when a connection closes before it has read anything of the reply,
+        // which a loaded machine can bring about: every request must ask for a plain reply.
+        ASSERT_FALSE(server.RequestHeads().empty());
+        for (const QByteArray& head : server.RequestHeads())
+            EXPECT_TRUE(head.contains("\r\nAccept-Encoding: identity")) << head.toStdString();
     }
 }
 
