@@ -132,9 +132,12 @@ public:
           to_(to) {
         setRenderHint(QPainter::Antialiasing);
     }
-    // The stacked bars' totals, written above each bar.
-    void SetTotals(std::vector<double> totals, QString format, TNumberWriter write) {
+    // The stacked bars' totals, written above each bar: a stack grows up from zero by its positive
+    // parts and down by its negative ones, so a total stands over the positive parts' sum.
+    void SetTotals(std::vector<double> totals, std::vector<double> tops, QString format,
+                   TNumberWriter write) {
         totals_ = std::move(totals);
+        tops_ = std::move(tops);
         totalFormat_ = std::move(format);
         write_ = std::move(write);
     }
@@ -157,7 +160,7 @@ protected:
         const QFontMetrics totalsMetrics(owner_.font());
         for (std::size_t i = 0; i < totals_.size(); ++i) {
             if (static_cast<double>(i) < from_ || static_cast<double>(i) > to_) continue;
-            const QPointF top = chart()->mapToPosition(QPointF(static_cast<double>(i), totals_[i]), anchor_);
+            const QPointF top = chart()->mapToPosition(QPointF(static_cast<double>(i), tops_[i]), anchor_);
             const QString text = FormatValue(totalFormat_, totals_[i], write_);
             painter->drawText(QPointF(top.x() - totalsMetrics.horizontalAdvance(text) / 2.0, top.y() - 4),
                               text);
@@ -225,6 +228,7 @@ private:
     double from_;
     double to_;
     std::vector<double> totals_;
+    std::vector<double> tops_;
     QString totalFormat_;
     TNumberWriter write_;
     std::vector<TCaption> captions_;
@@ -560,15 +564,19 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
     view->SetCaptions(std::move(captions));
     if (pane.valueTotals) {
         std::vector<double> totals;
+        std::vector<double> tops;
         QString format = QStringLiteral("%.2f");
         for (const TSeries& series : pane.series) {
             if (series.kind != SeriesKind::StackedBar) continue;
             if (series.showValue) format = series.valueFormat;
             totals.resize(std::max(totals.size(), series.points.size()));
-            for (std::size_t i = 0; i < series.points.size(); ++i)
+            tops.resize(totals.size());
+            for (std::size_t i = 0; i < series.points.size(); ++i) {
                 totals[i] += series.points[i].value;
+                tops[i] += std::max(series.points[i].value, 0.0);
+            }
         }
-        view->SetTotals(std::move(totals), format, model.writeNumber);
+        view->SetTotals(std::move(totals), std::move(tops), format, model.writeNumber);
     }
     view->setObjectName(QStringLiteral("ChartPane%1").arg(paneIndex));
     layout_->addWidget(view, 1);

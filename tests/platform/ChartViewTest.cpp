@@ -165,6 +165,25 @@ TEST_F(ChartViewTest, StackedPartsAndTotalsAreWrittenWithTheUsersMarks) {
                                             QStringLiteral("67,82"), QStringLiteral("70,00")}));
 }
 
+// A stack with a negative part grows down from zero by it: its total stands over the positive parts,
+// clear of the caption at their end, not at the height of the net sum among them.
+TEST_F(ChartViewTest, TheTotalOfAStackWithANegativePartStandsOverItsPositiveParts) {
+    TSeries actual = Series(SeriesKind::StackedBar, QStringLiteral("Actual"), {-40, 0, 0});
+    actual.showValue = false;
+    TSeries beyond = Series(SeriesKind::StackedBar, QStringLiteral("Beyond"), {100, 0, 0});
+    beyond.valueCaption = ValueCaption::Normal;
+    beyond.axesVisible = false;
+    Render({actual, beyond}, German, true);
+    QRectF total, part;
+    for (const PaintedText& text : PaintedTexts::Of(*view.PaneViews().at(0)).items) {
+        if (text.text == QStringLiteral("60,00")) total = text.box;
+        if (text.text == QStringLiteral("100,00")) part = text.box;
+    }
+    ASSERT_FALSE(total.isEmpty());
+    ASSERT_FALSE(part.isEmpty());
+    EXPECT_LE(total.bottom(), part.top()) << "the total overlaps the caption of the part beyond";
+}
+
 TEST_F(ChartViewTest, PieCaptionsWriteTheirSharesWithTheUsersMarks) {
     TSeries pie = Series(SeriesKind::Pie, QStringLiteral("Slice"), {1, 2, 5});
     pie.pieShowValues = true;
