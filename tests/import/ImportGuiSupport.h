@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTableView>
 
+#include "CsvReader.h"
 #include "UnitImportFromCsv.h"
 
 namespace importtest {
@@ -17,6 +18,13 @@ inline void ChooseRole(TFormImportFromCSV& dialog, int column, int role) {
     for (QAction* action : dialog.TypeMenu()->actions())
         if (action->data().toInt() == role) action->trigger();
     dialog.TypeMenu()->hide();
+}
+
+// The three columns most statements begin with: date, description, amount.
+inline void ChooseDateDescriptionAmount(TFormImportFromCSV& dialog) {
+    ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+    ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
+    ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
 }
 
 } // namespace importtest

@@ -43,6 +43,7 @@
 
 namespace {
 
+using importtest::ChooseDateDescriptionAmount;
 using importtest::ChooseRole;
 
 const std::filesystem::path kData = VERODAVO_STATEMENT_DATA;
@@ -430,11 +431,7 @@ TEST_F(ImportGuiTest, CsvWithDecimalCommasIsReadWithTheMarksTheFileSuggests) {
     const auto file = folder / "giro.csv";
     WriteBytes(file, "Datum;Text;Betrag\n01.02.2026;Miete;-1.250,00\n02.02.2026;Gehalt;3.456,78\n"
                      "03.02.2026;Brot;-4,35\n");
-    const auto roles = [](TFormImportFromCSV& dialog) {
-        ChooseRole(dialog, 0, ExportUtils::kRoleDate);
-        ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
-        ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
-    };
+    const auto roles = [](TFormImportFromCSV& dialog) { ChooseDateDescriptionAmount(dialog); };
     TTestResponder responder(FailTheTest());
     responder
         .ExpectModal(
@@ -505,9 +502,7 @@ TEST_F(ImportGuiTest, CsvSignAndCurrencyColumnsNoTypeReadsAreNamedInThePreview) 
                          accounts->setCurrentIndex(accounts->findText(QStringLiteral("Checking")));
                          Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
                          Child<QSpinBox>(form, "EdSkipRows")->setValue(4);
-                         ChooseRole(dialog, 0, ExportUtils::kRoleDate);
-                         ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
-                         ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                         ChooseDateDescriptionAmount(dialog);
                          Click(form, "BtOK");
                          Click(form, "BtCancel");
                      })
@@ -550,9 +545,7 @@ TEST_F(ImportGuiTest, CsvDatesTheFormatReadsTheOtherWayRoundAreNamedInThePreview
                          EXPECT_EQ(Child<QComboBox>(form, "CBDateFormat")->currentText(),
                                    QStringLiteral("dd/MM/yy"));
                          Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
-                         ChooseRole(dialog, 0, ExportUtils::kRoleDate);
-                         ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
-                         ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                         ChooseDateDescriptionAmount(dialog);
                          Click(form, "BtOK");
                          Click(form, "BtCancel");
                      })
@@ -634,9 +627,7 @@ TEST_F(ImportGuiTest, AQuoteThatNeverClosesIsShownInTheGridAndThePreview) {
                                 .contains(QStringLiteral("never closes")));
                 EXPECT_FALSE(grid->model()->data(grid->model()->index(1, 1), Qt::ToolTipRole).isValid());
                 EXPECT_TRUE(Child<QLabel>(form, "LbStatus")->text().contains(QStringLiteral("row 1")));
-                ChooseRole(dialog, 0, ExportUtils::kRoleDate);
-                ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
-                ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                ChooseDateDescriptionAmount(dialog);
                 Screenshot(form, QStringLiteral("import_csv_stray_quote"));
                 Click(form, "BtOK");
                 Click(form, "BtCancel");
@@ -810,9 +801,7 @@ TEST_F(ImportGuiTest, FilesWithoutByteOrderMarkAreReadInTheCodePageOfTheSettings
                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
                         Child<QComboBox>(form, "CBDelimiter")->setCurrentText(QStringLiteral(";"));
                         Child<QComboBox>(form, "CBDecimalSeparator")->setCurrentText(QStringLiteral("."));
-                        ChooseRole(dialog, 0, ExportUtils::kRoleDate);
-                        ChooseRole(dialog, 1, ExportUtils::kRoleDescription);
-                        ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+                        ChooseDateDescriptionAmount(dialog);
                     }
                     if (c.kind == StatementKind::Qif)
                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yy"));

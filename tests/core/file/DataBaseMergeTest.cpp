@@ -149,15 +149,7 @@ TEST_F(DataBaseMergeTest, TwoCopiesMergedBothWaysHoldTheSameEntries) {
             ASSERT_NO_FATAL_FAILURE(OpenTwoCopies(base, fileA, programA, fileB, programB));
             act(programA, a, u"A");
             act(programB, b, u"B");
-            ASSERT_EQ(programA.Save(true), DataBaseResult::Done);
-            ASSERT_EQ(programB.Save(true), DataBaseResult::Done);
-            // Each program's Sync now with a copy of the other's file.
-            const fs::path seenByA = folder / "SeenByA.lgd";
-            const fs::path seenByB = folder / "SeenByB.lgd";
-            fs::copy_file(fileB, seenByA, fs::copy_options::overwrite_existing);
-            fs::copy_file(fileA, seenByB, fs::copy_options::overwrite_existing);
-            ASSERT_EQ(programA.MergeFile(seenByA, u"", false), DataBaseResult::Done);
-            ASSERT_EQ(programB.MergeFile(seenByB, u"", false), DataBaseResult::Done);
+            ASSERT_NO_FATAL_FAILURE(SaveAndMergeEachOther(fileA, programA, fileB, programB));
             EXPECT_EQ(Transactions(programA), Transactions(programB));
         }
     }
@@ -204,14 +196,7 @@ TEST_F(DataBaseMergeTest, RatesSetOnTheSameDayOnTwoCopiesConvergeOnTheLaterOne) 
         ASSERT_TRUE(programA.SetExRate(from, to, 1.1));
         Later();
         ASSERT_TRUE(programB.SetExRate(to, from, 1 / 1.25)); // the pair named the other way round
-        ASSERT_EQ(programA.Save(true), DataBaseResult::Done);
-        ASSERT_EQ(programB.Save(true), DataBaseResult::Done);
-        const fs::path seenByA = folder / "SeenByA.lgd";
-        const fs::path seenByB = folder / "SeenByB.lgd";
-        fs::copy_file(fileB, seenByA, fs::copy_options::overwrite_existing);
-        fs::copy_file(fileA, seenByB, fs::copy_options::overwrite_existing);
-        ASSERT_EQ(programA.MergeFile(seenByA, u"", false), DataBaseResult::Done);
-        ASSERT_EQ(programB.MergeFile(seenByB, u"", false), DataBaseResult::Done);
+        ASSERT_NO_FATAL_FAILURE(SaveAndMergeEachOther(fileA, programA, fileB, programB));
         for (TDataBase* program : {&programA, &programB}) {
             EXPECT_DOUBLE_EQ(static_cast<double>(program->GetExRate(from, to)), 1.25);
             EXPECT_DOUBLE_EQ(static_cast<double>(program->GetExRateOn(from, to, ADate::Today())), 1.25);

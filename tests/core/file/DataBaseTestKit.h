@@ -132,6 +132,19 @@ protected:
         ASSERT_TRUE(a.SetCurrentUser(0) && b.SetCurrentUser(0));
     }
 
+    // Two computers in step: each program saves its file, then merges a copy of the other's, as Sync
+    // now does with a copy on a stick.
+    void SaveAndMergeEachOther(const fs::path& pathA, TDataBase& a, const fs::path& pathB, TDataBase& b) {
+        ASSERT_EQ(a.Save(true), DataBaseResult::Done);
+        ASSERT_EQ(b.Save(true), DataBaseResult::Done);
+        const fs::path seenByA = folder / "SeenByA.lgd";
+        const fs::path seenByB = folder / "SeenByB.lgd";
+        fs::copy_file(pathB, seenByA, fs::copy_options::overwrite_existing);
+        fs::copy_file(pathA, seenByB, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(a.MergeFile(seenByA, u"", false), DataBaseResult::Done);
+        ASSERT_EQ(b.MergeFile(seenByB, u"", false), DataBaseResult::Done);
+    }
+
     // Moves the clock on, so that later changes carry greater stamps. Ids run ahead of the clock
     // by a few thousand units each, so the step is large.
     void Later() { clock.seconds += 1'000'000; }
