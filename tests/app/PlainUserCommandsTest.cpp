@@ -3,6 +3,12 @@
 
 #include "AppTestSupport.h"
 
+#include "Budget.h"
+#include "Event.h"
+#include "Loan.h"
+#include "MainCommands.h"
+#include "ScheduledTransaction.h"
+
 #include "PlainUserBase.h"
 #include "QifReader.h"
 #include "ScreenshotFolder.h"
@@ -13,6 +19,8 @@
 #include "UnitUsers.h"
 #include "UserAccounts.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,6 +30,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -34,8 +43,8 @@ using tavix::testing::TPlainUserBase;
 class PlainUserCommands : public AppTest {
 protected:
     // The shared data base, every transaction on 10 March; the administrator's password
-    // "admin's", Bob's "bob's" with a hint.
-    std::filesystem::path MakeSharedFile() {
+    // "admin's", Bob's "bob's" with a hint. `more` adds entries as the administrator.
+    std::filesystem::path MakeSharedFile(const std::function<void(TDataBase&)>& more = {}) {
         const auto path = MakeDataBase(folder / "Shared.lgd", u"admin's");
         TDataBase db;
         EXPECT_EQ(db.Open(path), DataBaseResult::Done);
@@ -48,6 +57,7 @@ protected:
         bob->GetStrings(db);
         bob->passwordHint = u"the dog";
         EXPECT_TRUE(db.StoreEntry(bob));
+        if (more) more(db);
         EXPECT_EQ(db.Save(true), DataBaseResult::Done);
         EXPECT_EQ(db.Close(true), DataBaseResult::Done);
         return path;
@@ -363,6 +373,94 @@ TEST_F(PlainUserCommands, RefusedNamesInTheUsersListSayWhy) {
     Db().GetUsers(users, false);
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0].name, u"Bob");
+}
+
+// Every text the shown widgets of the window hold: captions, edit and list texts, and every cell
+// of every list.
+QStringList ShownTexts(QWidget& window) {
+    QStringList texts;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window)) continue;
+        if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts << button->text();
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) texts << edit->text();
+        if (auto* combo = qobject_cast<QComboBox*>(widget))
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        if (view == nullptr || view->model() == nullptr) continue;
+        const QAbstractItemModel& model = *view->model();
+        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int row = 0; row < model.rowCount(parent); ++row) {
+                for (int column = 0; column < model.columnCount(parent); ++column)
+                    texts << model.data(model.index(row, column, parent)).toString();
+                walk(model.index(row, 0, parent));
+            }
+        };
+        walk({});
+    }
+    return texts;
+}
+
+// Bob logs in after the administrator in the same window, the file opened again: no panel shows
+// him a name of what is hidden from him, though every panel showed it to the administrator.
+TEST_F(PlainUserCommands, NoPanelShowsBobWhatTheAdministratorSawBeforeHim) {
+    TTestResponder dialogs(FailTheTest());
+    const ADate today = tavix::MakeDate(TestToday());
+    const auto path = MakeSharedFile([&](TDataBase& db) {
+        tavix::TBudget budget;
+        budget.name = u"Secret budget";
+        budget.amount = 100;
+        budget.category = base.hiddenCategory;
+        budget.currencyId = db.dataBaseHeader.defaultCurrencyId;
+        auto budgetEntry = std::make_unique<tavix::TBudget>(budget);
+        EXPECT_NE(db.AddEntry(budgetEntry, tavix::NewEntryId()), 0u);
+        tavix::TLoan loan;
+        loan.name = u"Secret loan";
+        loan.amount = loan.totalToPay = 500;
+        loan.date = today;
+        loan.category = base.hiddenCategory;
+        loan.currencyId = db.dataBaseHeader.defaultCurrencyId;
+        auto loanEntry = std::make_unique<tavix::TLoan>(loan);
+        EXPECT_NE(db.AddEntry(loanEntry, tavix::NewEntryId()), 0u);
+        tavix::TScheduledTransaction rent;
+        rent.sourceAccount = base.hiddenAccount;
+        rent.amountOut = 20;
+        rent.description = u"Secret rent";
+        rent.recurrence.kind = tavix::TRecurrence::kEveryNDays;
+        rent.recurrence.number = 7;
+        rent.recurrence.startDate = ADate{today.count + 3};
+        EXPECT_NE(db.AddScheduledTransaction(rent), 0u);
+        tavix::TEvent meeting;
+        meeting.title = u"Secret meeting";
+        meeting.date = meeting.secondDate = today;
+        meeting.category = base.hiddenCategory;
+        EXPECT_NE(db.AddEvent(meeting), 0u);
+    });
+    const auto visitPanels = [&](TFormMain& main) {
+        QStringList seen;
+        for (const PanelInfo& panel : Panels()) {
+            main.ActivatePanel(panel.number);
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+            for (const QString& text : ShownTexts(main))
+                if (text.contains(QStringLiteral("Secret")))
+                    seen << QStringLiteral("%1: %2").arg(QString::fromLatin1(panel.frameName), text);
+        }
+        return seen;
+    };
+    AnswerLogIn(dialogs, QStringLiteral("Administrator"), QStringLiteral("admin's"));
+    TFormMain& main = Start({PathToQString(path)});
+    ASSERT_EQ(Db().currentUser, 0u);
+    const QStringList administrators = visitPanels(main);
+    for (const char* panel : {"TodayViewFrame1", "FrameBudgetView1", "FrameLoansView1", "SchedulerViewFrame1",
+                              "EventsViewFrame1"})
+        EXPECT_FALSE(administrators.filter(QString::fromLatin1(panel)).isEmpty()) << panel;
+
+    AnswerLogIn(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
+    main.OpenDataBase(path, false);
+    ASSERT_EQ(Db().currentUser, base.plainUser);
+    EXPECT_EQ(visitPanels(main).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 } // namespace
