@@ -34,12 +34,16 @@ void SetReferenceCell(VTRow& row, int tag, TDataBase& db, std::uint64_t id, cons
 
 void SetTagsCell(VTRow& row, TDataBase& db, const TBudget& budget, const ImageList* icons) {
     if (!row.HasCell(kColTags)) return;
-    std::vector<std::uint32_t> indices;
+    // A tag hidden from the user is not his to see, here no more than in the tag lists.
+    std::vector<std::uint64_t> shown;
     for (std::uint64_t tag : budget.tags)
+        if (!db.IsCategoryHidden(tag)) shown.push_back(tag);
+    std::vector<std::uint32_t> indices;
+    for (std::uint64_t tag : shown)
         if (const tavix::TCategory* category = StoredCategory(db, tag))
             indices.push_back(static_cast<std::uint32_t>(category->icon));
-    if (budget.tags.size() == 1 && !indices.empty()) {
-        const tavix::TCategory* only = StoredCategory(db, budget.tags.front());
+    if (shown.size() == 1 && !indices.empty()) {
+        const tavix::TCategory* only = StoredCategory(db, shown.front());
         row.SetCellText(kColTags, db.GetString(only->nameTextId));
     }
     row.SetCellValues(kColTags, icons, TIconList(indices));

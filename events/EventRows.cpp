@@ -205,12 +205,16 @@ void TEventRows::FillCells(VTRow& row, const tavix::TEvent& event) {
     SetReferenceCell(row, kEvProject, event.project);
 
     if (row.HasCell(kEvTags) && !event.tags.empty()) {
+        // A tag hidden from the user is not his to see, here no more than in the tag lists.
+        std::vector<std::uint64_t> shown;
+        for (std::uint64_t tag : event.tags)
+            if (!db_->IsCategoryHidden(tag)) shown.push_back(tag);
         TIconList icons;
-        for (std::uint64_t tag : event.tags) {
+        for (std::uint64_t tag : shown) {
             const auto& cached = GetCachedCategory(db_, tag, categories_);
             if (cached.second.empty() && cached.first == 0) continue;
             icons.push_back(cached.first);
-            if (event.tags.size() == 1) row.SetCellText(kEvTags, cached.second);
+            if (shown.size() == 1) row.SetCellText(kEvTags, cached.second);
         }
         row.SetCellValues(kEvTags, CategoryIcons, icons);
     }
@@ -288,6 +292,8 @@ void TEventRows::FillTree(TVTNodeTree& tree, TDataBase& db, const std::vector<ta
 
 std::uint64_t TEventRows::ContextStamp(const TVTNodeTree& tree) const {
     TRowStamp stamp(reinterpret_cast<std::uintptr_t>(db_));
+    // What a row shows depends on who is logged in (tags hidden from him are left out).
+    stamp.AddWord(db_ != nullptr ? db_->currentUser : 0);
     for (const bool flag :
          {Grouping.ByKind, Grouping.ByDay, Grouping.AllDays, Grouping.DaysAscending, Grouping.ByCategory,
           Grouping.ByFamilyMember, Grouping.ByPayee, Grouping.ByProject, ScheduledList, tree.SortAscending()})

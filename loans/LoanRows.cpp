@@ -5,6 +5,7 @@
 #include "Settingsstorage.h"
 
 #include <string>
+#include <vector>
 
 using namespace VTUtils;
 
@@ -174,17 +175,21 @@ void TLoanRows::FillLoanCells(VTRow& row, const tavix::TLoan& loan) {
     SetReferenceCell(row, kLoanColPayee, loan.payee, references_);
     SetReferenceCell(row, kLoanColProject, loan.project, references_);
     if (row.HasCell(kLoanColTags)) {
+        // A tag hidden from the user is not his to see, here no more than in the tag lists.
+        std::vector<std::uint64_t> shown;
+        for (std::uint64_t tag : loan.tags)
+            if (!db_->IsCategoryHidden(tag)) shown.push_back(tag);
         TIconList icons;
         int found = 0;
         const std::pair<std::uint32_t, TCellText>* first = nullptr;
-        for (std::uint64_t tag : loan.tags) {
+        for (std::uint64_t tag : shown) {
             const auto& cached = GetCachedCategory(db_, tag, references_);
             if (cached.second.empty()) continue;
             icons.push_back(cached.first);
             if (++found == 1) first = &cached;
         }
         row.SetCellValues(kLoanColTags, CategoryIcons, icons);
-        if (loan.tags.size() == 1 && first != nullptr) row.SetCellText(kLoanColTags, first->second);
+        if (shown.size() == 1 && first != nullptr) row.SetCellText(kLoanColTags, first->second);
     }
     if (row.HasCell(kLoanColAccess)) {
         TIconList icons;

@@ -6,6 +6,7 @@
 #include "BudgetFixture.h"
 #include "ShownColumns.h"
 #include "Transactionstreeutils.h"
+#include "User.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,52 @@ TEST_F(BudgetRows, ReferenceTagOwnerAndAccessCells) {
     EXPECT_EQ(Text(both, kColTags), u"") << "two tags show icons only";
     EXPECT_EQ(both->Row.CellOf(kColTags)->Icons.size(), 2u) << "an unknown tag is skipped";
     EXPECT_EQ(Find({kBudgetIntervalYear})->Row.CellOf(kColName)->Text.str(), u"Year");
+}
+
+// A tag hidden from a plain user stays off his rows, by name and by icon; a tag he may only read
+// shows as any other.
+TEST_F(BudgetRows, TagsHiddenFromThePlainUserStayOffHisRows) {
+    auto user = std::make_unique<TUser>();
+    user->name = u"Bob";
+    const std::uint64_t bob = db->AddEntry(user, NewEntryId());
+    const auto tag = [&](const char16_t* name, std::uint8_t readOnly, std::uint8_t hidden) {
+        auto category = std::make_unique<TCategory>();
+        category->parentId = kRootTags;
+        category->name = name;
+        category->icon = 7;
+        category->SetAccess(readOnly, hidden, 0);
+        return db->AddEntry(category, NewEntryId());
+    };
+    const std::uint64_t secret = tag(u"Secret", 0, 1);
+    const std::uint64_t locked = tag(u"Locked", 1, 0);
+    const struct {
+        const char* name;
+        std::vector<std::uint64_t> tags;
+        std::u16string text;
+        std::size_t icons;
+    } cases[] = {
+        {"the hidden tag alone", {secret}, u"", 0},
+        {"beside one he sees", {holiday, secret}, u"Holiday", 1},
+        {"a tag he may only read", {locked}, u"Locked", 1},
+    };
+    std::vector<std::uint64_t> ids;
+    for (const auto& c : cases) {
+        auto budget = std::make_unique<TBudget>();
+        budget->name = u"Tagged";
+        budget->interval = kBudgetIntervalYear;
+        budget->tags = c.tags;
+        ids.push_back(db->AddEntry(budget, NewEntryId()));
+    }
+    db->currentUser = bob;
+    Build();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const TVTNode* row = Find({kBudgetIntervalYear, ids[i]});
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Text(row, kColTags), cases[i].text);
+        EXPECT_EQ(row->Row.CellOf(kColTags)->Icons.size(), cases[i].icons);
+    }
+    db->currentUser = 0;
 }
 
 TEST_F(BudgetRows, SearchKeepsOnlyMatchingBudgetRows) {

@@ -352,6 +352,50 @@ TEST_F(EventRows, CellsShowTheEntryAndWhatItRefersTo) {
     EXPECT_EQ(schedule.Key, 77u);
 }
 
+// A tag hidden from a plain user stays off his rows, by name and by icon; a tag he may only read
+// shows as any other.
+TEST_F(EventRows, TagsHiddenFromThePlainUserStayOffHisRows) {
+    auto user = std::make_unique<TUser>();
+    user->name = u"Bob";
+    const std::uint64_t bob = db->AddEntry(user, NewEntryId());
+    const auto tag = [&](const char16_t* name, std::uint8_t readOnly, std::uint8_t hidden) {
+        auto category = std::make_unique<TCategory>();
+        category->parentId = kRootTags;
+        category->name = name;
+        category->icon = 7;
+        category->SetAccess(readOnly, hidden, 0);
+        return db->AddEntry(category, NewEntryId());
+    };
+    const std::uint64_t secret = tag(u"Secret", 0, 1);
+    const std::uint64_t locked = tag(u"Locked", 1, 0);
+    const struct {
+        const char* name;
+        std::vector<std::uint64_t> tags;
+        const char* text;
+        std::size_t icons;
+    } cases[] = {
+        {"the hidden tag alone", {secret}, "", 0},
+        {"beside one he sees", {urgent, secret}, "Urgent", 1},
+        {"a tag he may only read", {locked}, "Locked", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEvent event = Make(u"Tagged", 0, false);
+        event.tags = c.tags;
+        tree.Clear();
+        // Filled for the administrator first: the same list filled again after Bob logged in
+        // must not keep the administrator's cells.
+        db->currentUser = 0;
+        Fill({event});
+        db->currentUser = bob;
+        Fill({event});
+        const VTRow& row = tree.Root()->FirstChild()->Row;
+        EXPECT_EQ(Utf8(row.CellOf(kEvTags)->Text), c.text);
+        EXPECT_EQ(row.CellOf(kEvTags)->Icons.size(), c.icons);
+    }
+    db->currentUser = 0;
+}
+
 TEST_F(EventRows, NewGroupRowsOpenAndKnownOnesKeepTheirState) {
     rows.Grouping = {.ByKind = true, .ByCategory = true};
     const std::vector<TEvent> events = {Make(u"Standup", 0, false, kTaskInProgress, meetings)};

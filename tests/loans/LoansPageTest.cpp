@@ -149,6 +149,43 @@ TEST_F(LoansPageTest, LoansHiddenFromTheUserAreNeitherShownNorCounted) {
     EXPECT_DOUBLE_EQ(CellValue(Find(kLoanKeyTotal, kRowSection), kLoanColRemainder), 100);
 }
 
+// A tag hidden from a plain user stays off his rows, by name and by icon; a tag he may only read
+// shows as any other.
+TEST_F(LoansPageTest, TagsHiddenFromThePlainUserStayOffHisRows) {
+    const std::uint64_t secret = AddCategory(tavix::kRootTags, u"Secret", 0, 0, 1);
+    const std::uint64_t locked = AddCategory(tavix::kRootTags, u"Locked", 0, 1, 0);
+    const struct {
+        const char* name;
+        std::vector<std::uint64_t> tags;
+        std::u16string text;
+        std::size_t icons;
+    } cases[] = {
+        {"the hidden tag alone", {secret}, u"", 0},
+        {"beside one he sees", {holiday, secret}, u"Holiday", 1},
+        {"a tag he may only read", {locked}, u"Locked", 1},
+    };
+    std::vector<std::uint64_t> ids;
+    for (const auto& c : cases) {
+        tavix::TLoan loan = *StoredLoan(AddLoan({.name = u"Tagged"}));
+        loan.GetStrings(*db);
+        loan.tags = c.tags;
+        auto tagged = std::make_unique<tavix::TLoan>(loan);
+        ASSERT_TRUE(db->StoreEntry(tagged));
+        ids.push_back(loan.header.id);
+    }
+    GetSettings()->WriteInteger(std::string("LoansView_") + std::to_string(db->dataBaseHeader.dataBaseId),
+                                "ShowColumns_" + std::to_string(kLoanColTags), 1);
+    ASSERT_TRUE(db->SetCurrentUser(bob));
+    Show();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const TVTNode* row = Find(ids[i], kRowEntry);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(CellText(row, kLoanColTags), cases[i].text);
+        EXPECT_EQ(row->Row.CellOf(kLoanColTags)->Icons.size(), cases[i].icons);
+    }
+}
+
 TEST_F(LoansPageTest, GroupingAndSummaryRowsFollowTheToolBar) {
     const std::uint64_t nested = AddLoan({.name = u"Nested", .category = relatives});
     const std::uint64_t loose = AddLoan({.name = u"Loose"});
