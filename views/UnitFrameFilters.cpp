@@ -231,8 +231,28 @@ void TFrameFilters::Attach(const WindowHandle& owner, const std::string& section
     RightPanel->setVisible(parts.search);
     SearchGlyph->setVisible(true);
     on_.fill(false);
+    // The choices outlive a detach; the file opened since, or the user logged in since, may not
+    // show them all.
+    KeepVisibleSelections();
     SetButtonsDown();
     attached_ = true;
+}
+
+void TFrameFilters::KeepVisibleSelections() {
+    if (db_ == nullptr) return;
+    std::erase_if(accounts_, [this](std::uint64_t id) {
+        const tavix::TBaseEntry* entry = db_->FindEntry(id, tavix::kTableGeneral);
+        return entry == nullptr || entry->header.typeCode != tavix::kTypeAccount || db_->IsAccountHidden(id);
+    });
+    const auto gone = [this](std::uint64_t id) {
+        const tavix::TBaseEntry* entry = db_->FindEntry(id, tavix::kTableGeneral);
+        return entry == nullptr || entry->header.typeCode != tavix::kTypeCategory ||
+               db_->IsCategoryHidden(id);
+    };
+    for (std::vector<std::uint64_t>* selection : {&categories_, &family_, &payees_, &projects_, &tags_})
+        std::erase_if(*selection, gone);
+    for (auto& [kind, selection] : savedCategories_)
+        std::erase_if(selection, gone);
 }
 
 void TFrameFilters::Detach() {

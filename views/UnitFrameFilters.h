@@ -141,6 +141,8 @@ private:
     std::uint64_t KindOf(int dimension) const;
     int CheckedValue(int dimension) const;
     void SetButtonsDown();
+    // Drops the chosen ids that the open data base does not show the logged-in user.
+    void KeepVisibleSelections();
 
     std::unique_ptr<TMessageReceiver> receiver_;
     bool attached_ = false;

@@ -5,15 +5,24 @@
 
 #include "AccountTreeFixture.h"
 #include "CalendarCells.h"
+#include "CategoryPicker.h"
 #include "PlainUserBase.h"
+#include "RuntimeMenus.h"
 #include "TodaySummary.h"
 #include "UnitAccountsFrame.h"
+#include "UnitFrameFilters.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -126,6 +135,100 @@ TEST_F(PlainUserFigures, AccountTreeShowsOnlyWhatHeMaySee) {
             EXPECT_DOUBLE_EQ(shown->second, row.balance);
         }
     }
+}
+
+// A picker that answers every choice of several with fixed ids.
+class FixedPicker final : public ICategoryPicker {
+public:
+    explicit FixedPicker(std::vector<std::uint64_t> answer) : answer_(std::move(answer)) {}
+    std::uint64_t SelectOne(std::uint64_t current, std::uint64_t) override { return current; }
+    bool SelectMany(std::vector<std::uint64_t>& ids, std::uint64_t) override {
+        ids = answer_;
+        return true;
+    }
+
+private:
+    std::vector<std::uint64_t> answer_;
+};
+
+// The quick-filter bar keeps its choices while the window opens the file again for another user:
+// what the administrator chose and the plain user may not see neither names a button nor filters
+// his lists; what he may see stays chosen.
+TEST_F(PlainUserFigures, FilterChoicesOfTheUserBeforeKeepOnlyWhatHeMaySee) {
+    TMessageReceiver owner([](unsigned, std::int64_t, std::int64_t) { return std::int64_t{0}; });
+    TFrameFilters bar;
+    const auto attach = [&] {
+        bar.Attach(owner.Handle(), "PlainUserFilters", 4, {.account = true, .dictionaries = true});
+        bar.Localize();
+        bar.Refresh();
+    };
+    const auto choose = [&](int dimension, std::vector<std::uint64_t> ids) {
+        SetCategoryPickerMaker([ids](QWidget*) { return std::make_unique<FixedPicker>(ids); });
+        QAction first(QStringLiteral("first"));
+        SetTag(first, 0);
+        bar.DimensionMenuItemClick(dimension, first);
+        SetCategoryPickerMaker({});
+    };
+    const auto chooseAccount = [&](std::uint64_t id) {
+        QAction* item = nullptr;
+        for (QAction* action : bar.Menus[TFrameFilters::kAccount]->actions())
+            if (action->objectName() == QStringLiteral("Account_Item%1").arg(id)) item = action;
+        ASSERT_NE(item, nullptr);
+        bar.DimensionMenuItemClick(TFrameFilters::kAccount, *item);
+    };
+
+    db->currentUser = 0;
+    attach();
+    chooseAccount(base.hiddenAccount);
+    choose(TFrameFilters::kCategory, {base.hiddenCategory});
+    choose(TFrameFilters::kPayee, {base.hiddenPayee, base.openPayee});
+    choose(TFrameFilters::kProject, {base.readOnlyProject});
+    EXPECT_EQ(bar.Buttons[TFrameFilters::kAccount]->text(), QStringLiteral("Secret account"));
+    EXPECT_EQ(bar.Buttons[TFrameFilters::kCategory]->text(), QStringLiteral("Secret category"));
+    bar.Detach();
+
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    attach();
+    const struct {
+        const char* name;
+        int dimension;
+        QString caption;
+        std::vector<std::uint64_t> kept;
+    } cases[] = {
+        {"hidden account", TFrameFilters::kAccount, QStringLiteral("Accounts"), {}},
+        {"hidden category", TFrameFilters::kCategory, QStringLiteral("Categories"), {}},
+        {"a hidden payee beside an open one",
+         TFrameFilters::kPayee,
+         QStringLiteral("Shop"),
+         {base.openPayee}},
+        {"a project he may only read",
+         TFrameFilters::kProject,
+         QStringLiteral("Locked project"),
+         {base.readOnlyProject}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bar.Buttons[static_cast<std::size_t>(c.dimension)]->text().toStdString(),
+                  c.caption.toStdString());
+        // Switched on again, the dimension filters by what is left of the choice.
+        PostWindowMessage(bar.Handle(), FrameMessage::Toggle, c.dimension, c.dimension);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        std::vector<std::uint64_t> ids;
+        if (c.dimension == TFrameFilters::kAccount) {
+            std::set<std::uint64_t> accounts;
+            bar.GetAccounts(accounts);
+            ids.assign(accounts.begin(), accounts.end());
+        } else if (c.dimension == TFrameFilters::kCategory) {
+            bar.GetCategories(ids);
+        } else if (c.dimension == TFrameFilters::kPayee) {
+            bar.GetPayees(ids);
+        } else {
+            bar.GetProjects(ids);
+        }
+        EXPECT_EQ(ids, c.kept);
+    }
+    bar.Detach();
 }
 
 } // namespace
