@@ -61,12 +61,26 @@ void TPanelBase::SaveState() {
 
 bool TPanelBase::BindToOpenDataBase() {
     if (!attached_) return false;
-    return panellayout::BindToOpenDataBase(
-        db_, [this] { DetachChildren(); },
-        [this] {
-            AttachChildren();
-            Localize();
-        });
+    const auto attach = [this] {
+        AttachChildren();
+        Localize();
+    };
+    if (!panellayout::BindToOpenDataBase(
+            db_, [this] { DetachChildren(); }, attach))
+        return false;
+    // The holder opens another file, or the same one for another user, in the same data-base
+    // object: what the children kept of the one before (the quick filter's choices, a report's
+    // drill level and legend) may name entries the new user may not see.
+    const std::uint64_t baseId = db_->dataBaseHeader.dataBaseId;
+    const std::uint64_t user = db_->currentUser;
+    if (shownOnce_ && (baseId != shownBaseId_ || user != shownUser_)) {
+        DetachChildren();
+        attach();
+    }
+    shownOnce_ = true;
+    shownBaseId_ = baseId;
+    shownUser_ = user;
+    return true;
 }
 
 TToolBarBase::TToolBarBase(QWidget* parent, const char* objectName, std::string section)

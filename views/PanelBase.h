@@ -8,10 +8,10 @@
 // calls TakeHostSection takes the host's instead, when it gives one), takes the data base, calls
 // AttachChildren and then Attached for the panel's own settings; SaveState calls SavingState and
 // DetachChildren. Activate starts with BindToOpenDataBase(), which rebinds the children when the
-// holder opened another data base. A derived destructor detaches its children itself (the base
-// cannot call them any more). AttachTo is Attach over a data base that a caller hands in (a test's,
-// say). LayoutSection is where a panel keeps what belongs to one data base, such as its list's
-// columns: the section followed by the data base's id.
+// holder opened another data base, or the same one holds another file or user since. A derived destructor
+// detaches its children itself (the base cannot call them any more). AttachTo is Attach over a data base that
+// a caller hands in (a test's, say). LayoutSection is where a panel keeps what belongs to one data base, such
+// as its list's columns: the section followed by the data base's id.
 //
 // TToolBarBase: what a tool bar tells its panel (NotifyOwner for every change of a choice,
 // Customize columns, the Actions button) while it is attached to it, and what the tool bars have
@@ -77,6 +77,10 @@ protected:
 private:
     std::unique_ptr<TMessageReceiver> receiver_;
     bool takeHostSection_ = false;
+    // The file and the user the children last showed, once a data base was open.
+    bool shownOnce_ = false;
+    std::uint64_t shownBaseId_ = 0;
+    std::uint64_t shownUser_ = 0;
 };
 
 class TToolBarBase : public QWidget {

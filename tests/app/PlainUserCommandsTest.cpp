@@ -13,8 +13,10 @@
 #include "QifReader.h"
 #include "ScreenshotFolder.h"
 #include "UnitExport.h"
+#include "UnitFrameFilters.h"
 #include "UnitPasswordCheck.h"
 #include "UnitReconcile.h"
+#include "UnitReportsView.h"
 #include "UnitTextInput.h"
 #include "UnitUsers.h"
 #include "UserAccounts.h"
@@ -28,7 +30,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <functional>
 #include <map>
@@ -456,11 +460,33 @@ TEST_F(PlainUserCommands, NoPanelShowsBobWhatTheAdministratorSawBeforeHim) {
     for (const char* panel : {"TodayViewFrame1", "FrameBudgetView1", "FrameLoansView1", "SchedulerViewFrame1",
                               "EventsViewFrame1"})
         EXPECT_FALSE(administrators.filter(QString::fromLatin1(panel)).isEmpty()) << panel;
+    // The administrator narrows the report to a category hidden from Bob, and leaves the bar shown.
+    main.ActivatePanel(5);
+    auto* reports = main.findChild<TFrameReportsView*>();
+    ASSERT_NE(reports, nullptr);
+    PostWindowMessage(reports->Handle(), FrameMessage::QuickFilterShown, 0, 1);
+    QCoreApplication::processEvents();
+    TFrameFilters& bar = *reports->FrameFilters1;
+    QMenu& categories = *bar.Menus[TFrameFilters::kCategory];
+    Q_EMIT categories.aboutToShow();
+    QAction* secret = nullptr;
+    for (QAction* item : categories.actions())
+        if (item->text() == QStringLiteral("Secret category")) secret = item;
+    ASSERT_NE(secret, nullptr);
+    bar.DimensionMenuItemClick(TFrameFilters::kCategory, *secret);
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(bar.Buttons[TFrameFilters::kCategory]->text().toStdString(), "Secret category");
 
     AnswerLogIn(dialogs, QStringLiteral("Bob"), QStringLiteral("bob's"));
     main.OpenDataBase(path, false);
     ASSERT_EQ(Db().currentUser, base.plainUser);
     EXPECT_EQ(visitPanels(main).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(bar.Buttons[TFrameFilters::kCategory]->text().toStdString(), "Categories");
+    // Nor is his report narrowed to it.
+    std::vector<std::uint64_t> chosen;
+    bar.GetCategories(chosen);
+    EXPECT_TRUE(chosen.empty());
 }
 
 } // namespace
