@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 TypedDates::DateOrder TypingOrder(const QLocale& locale) {
@@ -21,6 +23,10 @@ TypedDates::DateOrder TypingOrder(const QLocale& locale) {
 
 CivilDate CivilOf(const QDate& date) {
     return {date.year(), date.month(), date.day()};
+}
+
+QDate QDateOf(const std::optional<CivilDate>& day) {
+    return day ? QDate(static_cast<int>(day->year), day->month, day->day) : QDate();
 }
 
 } // namespace
@@ -65,20 +71,23 @@ void TDateField::focusOutEvent(QFocusEvent* event) {
     QDateEdit::focusOutEvent(event);
 }
 
+QDate TDateField::TypedDate(const QString& typed) const {
+    const QDate day =
+        QDateOf(TypedDates::ReadTypedDate(typed.toStdU16String(), TypingOrder(locale()), CivilOf(before_)));
+    // A year the field cannot hold ("0026") would be moved silently to its first or last day.
+    return day.isValid() && day >= minimumDate() && day <= maximumDate() ? day : QDate();
+}
+
 void TDateField::ShowTyped() {
-    const auto day =
-        TypedDates::ReadTypedDate(typed_.toStdU16String(), TypingOrder(locale()), CivilOf(before_));
-    if (day) setDate(QDate(static_cast<int>(day->year), day->month, day->day));
+    if (const QDate day = TypedDate(typed_); day.isValid()) setDate(day);
 }
 
 bool TDateField::FinishTyping() {
     if (typed_.isEmpty()) return true;
     const QString typed = typed_;
     typed_.clear();
-    const auto day =
-        TypedDates::ReadTypedDate(typed.toStdU16String(), TypingOrder(locale()), CivilOf(before_));
-    if (day) {
-        setDate(QDate(static_cast<int>(day->year), day->month, day->day));
+    if (const QDate day = TypedDate(typed); day.isValid()) {
+        setDate(day);
         return true;
     }
     setDate(before_);

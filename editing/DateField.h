@@ -19,6 +19,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The day the typed text names, invalid while it names none the field can hold.
+    QDate TypedDate(const QString& typed) const;
     void ShowTyped();
     // Takes the typed date; false, with a message, when the text names no date.
     bool FinishTyping();

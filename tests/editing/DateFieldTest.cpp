@@ -84,6 +84,11 @@ TEST_F(DateFieldTyping, ATextThatNamesNoDateIsSaidSoAndTheDateStays) {
     QCoreApplication::processEvents();
     EXPECT_EQ(field->date(), QDate(2026, 3, 15));
     EXPECT_TRUE(field->hasFocus()) << "the field takes the keyboard back to be corrected";
+    // A year the field cannot hold is no date either, rather than its first day.
+    dialogs.ExpectMessage(QStringLiteral("\"1.1.0026\" is not a date"), MessageButton::Ok);
+    QTest::keyClicks(field, QStringLiteral("1.1.0026"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->date(), QDate(2026, 3, 15));
     // Typed again, the date is taken.
     QTest::keyClicks(field, QStringLiteral("28.2.2027"));
     QTest::keyClick(field, Qt::Key_Tab);
