@@ -8,7 +8,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <optional>
 
@@ -76,6 +78,23 @@ QDate TDateField::TypedDate(const QString& typed) const {
         QDateOf(TypedDates::ReadTypedDate(typed.toStdU16String(), TypingOrder(locale()), CivilOf(before_)));
     // A year the field cannot hold ("0026") would be moved silently to its first or last day.
     return day.isValid() && day >= minimumDate() && day <= maximumDate() ? day : QDate();
+}
+
+void TDateField::mousePressEvent(QMouseEvent* event) {
+    // Typed figures left pending would later undo the date the mouse chose.
+    if (!FinishTyping()) {
+        event->accept();
+        return;
+    }
+    QDateEdit::mousePressEvent(event);
+}
+
+void TDateField::wheelEvent(QWheelEvent* event) {
+    if (!FinishTyping()) {
+        event->accept();
+        return;
+    }
+    QDateEdit::wheelEvent(event);
 }
 
 void TDateField::ShowTyped() {

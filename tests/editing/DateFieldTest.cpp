@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "DateField.h"
 #include "EditorTestSupport.h"
@@ -73,6 +74,20 @@ TEST_F(DateFieldTyping, FiguresSetTheDateInTheOrderOfThePattern) {
         EXPECT_EQ(field->date(), c.date);
         EXPECT_TRUE(after->hasFocus()) << "Tab goes on to the next field";
     }
+}
+
+TEST_F(DateFieldTyping, TheWheelStepsFromTheTypedDateAndTabKeepsItsStep) {
+    TabIn();
+    QTest::keyClicks(field, QStringLiteral("3"));
+    EXPECT_EQ(field->date(), QDate(2026, 3, 3));
+    const QPoint middle = field->rect().center();
+    QWheelEvent wheel(middle, field->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(field, &wheel);
+    const QDate stepped = field->date();
+    EXPECT_NE(stepped, QDate(2026, 3, 3)) << "the wheel steps the date";
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(field->date(), stepped) << "what was typed before the wheel is not taken again";
 }
 
 TEST_F(DateFieldTyping, ATextThatNamesNoDateIsSaidSoAndTheDateStays) {
