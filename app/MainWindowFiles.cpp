@@ -313,6 +313,13 @@ void TFormMain::BtSyncNowClick() {
         BtAutoSyncClick();
         return;
     }
+    std::error_code error;
+    if (!setUp.otherCopy.empty() && std::filesystem::equivalent(setUp.otherCopy, FileNameOf(*db_), error)) {
+        // The other copy opened here itself (the stick's copy on this computer): merging it into
+        // itself would report a synchronisation that never met the other copy.
+        ShowStatus(ToU16(Tr(38174, u"The other copy must be another file than the open data base.")));
+        return;
+    }
     DataBaseResult result = DataBaseResult::Done;
     const std::uint32_t stepBefore = UndoStepNumber(*db_);
     {

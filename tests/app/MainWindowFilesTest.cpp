@@ -510,6 +510,22 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
         << main.statusBar()->currentMessage().toStdString();
 }
 
+// The copy named as the other one, opened itself (the stick's copy opened on this computer): there
+// is nothing to synchronise it with, and the status line says so instead of a synchronisation.
+TEST_F(MainWindowFiles, SyncNowWithTheOpenFileAsTheOtherCopySaysSoAndMergesNothing) {
+    const auto path = MakeDataBase(folder / "Stick.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
+    SetIni("Synchronization", id + "_enabled", "1");
+    SetIni("Synchronization", id, path.string());
+    const auto written = std::filesystem::last_write_time(path);
+    main.Action("BtSyncNow")->trigger();
+    EXPECT_EQ(main.statusBar()->currentMessage(),
+              QStringLiteral("The other copy must be another file than the open data base."));
+    EXPECT_EQ(std::filesystem::last_write_time(path), written);
+}
+
 // A synchronisation that fails names the other copy and the reason, so that the user knows which
 // file to look at: a folder that is gone (a stick not plugged in), a copy that is no data base.
 TEST_F(MainWindowFiles, FailedSyncNamesTheOtherCopyAndWhy) {

@@ -150,6 +150,29 @@ TEST_F(EditorKeyboardTest, EnterStoresACopyFromItsAmount) {
     EXPECT_EQ(StoredTransaction(id).description, u"Weekend trip");
 }
 
+TEST_F(EditorKeyboardTest, ATypistEntersDescriptionDateAndAmountInOneRun) {
+    GetSettings()->WriteInteger("Transaction", "RightPanelVisible", 0);
+    GetSettings()->FormatSettings.ShortDatePattern = u"dd.MM.yyyy";
+    const std::uint64_t id = RunNew([](TFormTransaction& form, TTransactionBasicSettingsFrame&) {
+        // Every key goes to whatever has the keyboard at that moment, as a typist's keys do.
+        const auto type = [](const QString& keys) {
+            QTest::keyClicks(QApplication::focusWidget(), keys);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        };
+        type(QStringLiteral("Bus ticket"));
+        type(QStringLiteral("14.3."));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // past the account
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1,234.56"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(form.isVisible());
+    });
+    ASSERT_NE(id, 0u);
+    const tavix::TTransaction stored = StoredTransaction(id);
+    EXPECT_EQ(stored.description, u"Bus ticket");
+    EXPECT_EQ(stored.date.count, kEditorToday - 1);
+    EXPECT_DOUBLE_EQ(stored.amountOut, 1234.56);
+}
+
 TEST_F(EditorKeyboardTest, TabWalksEveryFieldInReadingOrderBothWays) {
     struct Case {
         const char* name;

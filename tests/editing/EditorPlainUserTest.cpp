@@ -8,8 +8,10 @@
 #include "PlainUserBase.h"
 #include "SuggestionThreads.h"
 #include "TransactionFrames.h"
+#include "UnitCategorySelectorFrame.h"
 #include "UnitTransaction.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>

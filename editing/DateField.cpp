@@ -1,0 +1,116 @@
+#include "DateField.h"
+
+#include "DialogService.h"
+#include "Settingsstorage.h"
+#include "TypedDates.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <optional>
+
+namespace {
+
+TypedDates::DateOrder TypingOrder(const QLocale& locale) {
+    // The order the user reads dates in everywhere else in the program.
+    if (const Settings::CSettingsStorage* settings = GetSettings())
+        return TypedDates::OrderOfPattern(settings->FormatSettings.ShortDatePattern);
+    return TypedDates::OrderOfPattern(locale.dateFormat(QLocale::ShortFormat).toStdU16String());
+}
+
+CivilDate CivilOf(const QDate& date) {
+    return {date.year(), date.month(), date.day()};
+}
+
+QDate QDateOf(const std::optional<CivilDate>& day) {
+    return day ? QDate(static_cast<int>(day->year), day->month, day->day) : QDate();
+}
+
+} // namespace
+
+void TDateField::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const QString text = event->text();
+    const bool typedCharacter = modifiers == Qt::NoModifier && text.size() == 1 && text.at(0).isPrint();
+    if (typedCharacter && (!typed_.isEmpty() || text.at(0).isDigit())) {
+        if (typed_.isEmpty()) before_ = date();
+        const QString next = typed_ + text;
+        if (TypedDates::MayBecomeDate(next.toStdU16String(), TypingOrder(locale())))
+            typed_ = next;
+        else
+            QApplication::beep(); // the key cannot be part of a date; what was typed stands
+        ShowTyped();
+        event->accept();
+        return;
+    }
+    if (!typed_.isEmpty() && modifiers == Qt::NoModifier && event->key() == Qt::Key_Backspace) {
+        typed_.chop(1);
+        if (typed_.isEmpty())
+            setDate(before_);
+        else
+            ShowTyped();
+        event->accept();
+        return;
+    }
+    // Any other key ends the typing first: Enter stores what was typed, an arrow steps from it.
+    if (!FinishTyping()) {
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void TDateField::focusOutEvent(QFocusEvent* event) {
+    // A calendar pop-up or another window only borrows the keyboard; the typing goes on after it.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason &&
+        !FinishTyping())
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    QDateEdit::focusOutEvent(event);
+}
+
+QDate TDateField::TypedDate(const QString& typed) const {
+    const QDate day =
+        QDateOf(TypedDates::ReadTypedDate(typed.toStdU16String(), TypingOrder(locale()), CivilOf(before_)));
+    // A year the field cannot hold ("0026") would be moved silently to its first or last day.
+    return day.isValid() && day >= minimumDate() && day <= maximumDate() ? day : QDate();
+}
+
+void TDateField::mousePressEvent(QMouseEvent* event) {
+    // Typed figures left pending would later undo the date the mouse chose.
+    if (!FinishTyping()) {
+        event->accept();
+        return;
+    }
+    QDateEdit::mousePressEvent(event);
+}
+
+void TDateField::wheelEvent(QWheelEvent* event) {
+    if (!FinishTyping()) {
+        event->accept();
+        return;
+    }
+    QDateEdit::wheelEvent(event);
+}
+
+void TDateField::ShowTyped() {
+    if (const QDate day = TypedDate(typed_); day.isValid()) setDate(day);
+}
+
+bool TDateField::FinishTyping() {
+    if (typed_.isEmpty()) return true;
+    const QString typed = typed_;
+    typed_.clear();
+    if (const QDate day = TypedDate(typed); day.isValid()) {
+        setDate(day);
+        return true;
+    }
+    setDate(before_);
+    ShowWarningBox(this, QStringLiteral("\"%1\" is not a date. The date stays %2.")
+                             .arg(typed, locale().toString(before_, displayFormat())));
+    return false;
+}

@@ -1,0 +1,113 @@
+// A date field typed from the keyboard: figures in the order of the user's date pattern set the
+// date, a key that can make no date is refused, and a text that names none is said so on leaving.
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "DateField.h"
+#include "EditorTestSupport.h"
+
+namespace {
+
+class DateFieldTyping : public EditorTest {
+protected:
+    DateFieldTyping() {
+        GetSettings()->FormatSettings.ShortDatePattern = u"dd.MM.yyyy";
+        field = new TDateField(&window);
+        field->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+        field->setDate(QDate(2026, 3, 15));
+        auto* layout = new QHBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(field);
+        layout->addWidget(after);
+        QWidget::setTabOrder(before, field);
+        QWidget::setTabOrder(field, after);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Comes into the field by Tab, as a typist does.
+    void TabIn() {
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(field->hasFocus());
+    }
+
+    QWidget window;
+    QLineEdit* before = new QLineEdit(&window);
+    QLineEdit* after = new QLineEdit(&window);
+    TDateField* field = nullptr;
+};
+
+TEST_F(DateFieldTyping, FiguresSetTheDateInTheOrderOfThePattern) {
+    struct Case {
+        const char* name;
+        std::u16string pattern;
+        QString typed;
+        QDate date;
+    };
+    const Case cases[] = {
+        {"day only", u"dd.MM.yyyy", QStringLiteral("3"), QDate(2026, 3, 3)},
+        {"day and month", u"dd.MM.yyyy", QStringLiteral("16.12."), QDate(2026, 12, 16)},
+        {"short year", u"dd.MM.yyyy", QStringLiteral("16.12.25"), QDate(2025, 12, 16)},
+        {"a day March lacks not, February does", u"dd.MM.yyyy", QStringLiteral("30.21"), QDate(2026, 1, 30)},
+        {"month first", u"MM/dd/yy", QStringLiteral("2/28/27"), QDate(2027, 2, 28)},
+        {"year first", u"yyyy-MM-dd", QStringLiteral("2024-2-29"), QDate(2024, 2, 29)},
+        {"a slip mended with Backspace", u"dd.MM.yyyy",
+         QStringLiteral("14.12.2024") + QChar(Qt::Key_Backspace) + QStringLiteral("5"), QDate(2025, 12, 14)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetSettings()->FormatSettings.ShortDatePattern = c.pattern;
+        field->setDate(QDate(2026, 3, 15));
+        TabIn();
+        for (const QChar key : c.typed) {
+            if (key == QChar(Qt::Key_Backspace))
+                QTest::keyClick(field, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(field, QString(key));
+        }
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(field->date(), c.date);
+        EXPECT_TRUE(after->hasFocus()) << "Tab goes on to the next field";
+    }
+}
+
+TEST_F(DateFieldTyping, TheWheelStepsFromTheTypedDateAndTabKeepsItsStep) {
+    TabIn();
+    QTest::keyClicks(field, QStringLiteral("3"));
+    EXPECT_EQ(field->date(), QDate(2026, 3, 3));
+    const QPoint middle = field->rect().center();
+    QWheelEvent wheel(middle, field->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(field, &wheel);
+    const QDate stepped = field->date();
+    EXPECT_NE(stepped, QDate(2026, 3, 3)) << "the wheel steps the date";
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(field->date(), stepped) << "what was typed before the wheel is not taken again";
+}
+
+TEST_F(DateFieldTyping, ATextThatNamesNoDateIsSaidSoAndTheDateStays) {
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectMessage(QStringLiteral("\"29.2.2027\" is not a date"), MessageButton::Ok);
+    TabIn();
+    QTest::keyClicks(field, QStringLiteral("29.2.2027"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->date(), QDate(2026, 3, 15));
+    EXPECT_TRUE(field->hasFocus()) << "the field takes the keyboard back to be corrected";
+    // A year the field cannot hold is no date either, rather than its first day.
+    dialogs.ExpectMessage(QStringLiteral("\"1.1.0026\" is not a date"), MessageButton::Ok);
+    QTest::keyClicks(field, QStringLiteral("1.1.0026"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->date(), QDate(2026, 3, 15));
+    // Typed again, the date is taken.
+    QTest::keyClicks(field, QStringLiteral("28.2.2027"));
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(field->date(), QDate(2027, 2, 28));
+}
+
+} // namespace
