@@ -129,8 +129,7 @@ std::optional<double> ReadStatementAmount(std::u16string_view text, char16_t dec
         if (const std::size_t length = CurrencyAtBack(text); length > 0 && !currency) {
             currency = changed = true;
             text = TrimBlanks(text.substr(0, text.size() - length));
-        } else if (const std::size_t cents = NoCentsAtBack(text, decimal);
-                   cents > 0 && !noCents) {
+        } else if (const std::size_t cents = NoCentsAtBack(text, decimal); cents > 0 && !noCents) {
             noCents = changed = true;
             text = text.substr(0, text.size() - cents);
         } else if (IsMinus(text.back()) && !trailingMinus && !closeBracket) {
@@ -289,9 +288,8 @@ bool SameWord(std::u16string_view word, std::u16string_view name) {
     const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
     if (name.ends_with(u'.')) name.remove_suffix(1); // "Mi." as some locales abbreviate
     return !name.empty() && word.size() == name.size() &&
-           std::equal(word.begin(), word.end(), name.begin(), [&](char16_t a, char16_t b) {
-               return fold(a) == fold(b);
-           });
+           std::equal(word.begin(), word.end(), name.begin(),
+                      [&](char16_t a, char16_t b) { return fold(a) == fold(b); });
 }
 
 bool IsDayName(std::u16string_view word, const Settings::TFormatSettings& formats) {
@@ -331,7 +329,8 @@ std::u16string_view WithoutDayName(std::u16string_view text, const Settings::TFo
 
 // A date written as its digits alone ("20261216", "161226"), as banks write them for machines:
 // six or eight digits in the order of the pattern, the year of two or four digits.
-std::optional<DayCount> ReadCompactDate(std::u16string_view text, std::u16string_view pattern, DayCount today) {
+std::optional<DayCount> ReadCompactDate(std::u16string_view text, std::u16string_view pattern,
+                                        DayCount today) {
     if ((text.size() != 6 && text.size() != 8) || !std::all_of(text.begin(), text.end(), IsDigit))
         return std::nullopt;
     char16_t first = u'M';

@@ -148,7 +148,8 @@ TEST(StatementDateTest, ReadsPatternsTwoDigitYearsApostrophesAndIsoDates) {
 TEST(StatementDateTest, WeekdaysAreNamedInTheUsersLanguage) {
     Settings::TFormatSettings german;
     german.ShortDayNames = {u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa", u"So"};
-    german.LongDayNames = {u"Montag", u"Dienstag", u"Mittwoch", u"Donnerstag", u"Freitag", u"Samstag", u"Sonntag"};
+    german.LongDayNames = {u"Montag",  u"Dienstag", u"Mittwoch", u"Donnerstag",
+                           u"Freitag", u"Samstag",  u"Sonntag"};
     german.ShortMonthNames[2] = u"Mär";
     struct Case {
         const char* text;
