@@ -256,6 +256,14 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
             break;
         }
     }
+    // A row that leaves every amount cell empty (a line of text carried on from the row above, a
+    // footer) names no amount: its 0 is no figure of the statement.
+    const auto amountRole = [](int32_t role) {
+        return role == kRoleAmount || role == kRoleDebit || role == kRoleCredit || role == kRolePrice;
+    };
+    if (content && !record.HasAmount && !record.HasDebit && !record.HasCredit && !record.HasPrice &&
+        std::any_of(roles.begin(), roles.end(), amountRole))
+        record.AmountUnreadable = true;
     return content;
 }
 

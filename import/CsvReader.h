@@ -286,7 +286,8 @@ std::vector<int32_t> MissingCsvRoles(const std::vector<int32_t>& roles);
 
 // One row to a record by the column roles; false when every cell of a role is blank. The running
 // date is the date of the nearest dated row above; a date cell that does not read marks the
-// record's date unreadable, and a number cell that is no plain amount (ReadStatementAmount) its amount.
+// record's date unreadable, and a number cell that is no plain amount (ReadStatementAmount) its amount,
+// as does a row whose amount, debit, credit and price cells are all empty.
 bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
                     char16_t decimal, const Settings::TFormatSettings& formats, DayCount today,
                     double& runningDate, ImportTransactionInfo& record);

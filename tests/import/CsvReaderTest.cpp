@@ -467,6 +467,37 @@ TEST(CsvRowsTest, NumberCellsWithoutADigitMarkTheRecord) {
     }
 }
 
+TEST(CsvRowsTest, RowsWithoutAnyAmountCellAreMarked) {
+    // A memo carried on to a line of its own, and a footer with the balance in another column.
+    const CsvRows rows{{u"01/02/2026", u"Shop", u"-5.00", u"", u"", u""},
+                       {u"", u"Ref 123456", u"", u"", u"", u""},
+                       {u"02/02/2026", u"Refund", u"", u"5.00", u"", u""},
+                       {u"", u"Closing balance", u"", u"", u"", u"1,234.56"},
+                       {u"03/02/2026", u"Units", u"", u"", u"2.50", u""}};
+    struct Case {
+        const char* name;
+        std::vector<int32_t> roles;
+        std::vector<bool> unreadable;
+    };
+    const Case cases[] = {
+        {"amount", {kRoleDate, kRoleDescription, kRoleAmount}, {false, true, true, true, true}},
+        {"debit and credit",
+         {kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit},
+         {false, true, false, true, true}},
+        {"price",
+         {kRoleDate, kRoleDescription, kRoleNone, kRoleNone, kRolePrice},
+         {true, true, true, true, false}},
+        {"no amount column at all", {kRoleDate, kRoleDescription}, {false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportRecords records = Parse(rows, c.roles);
+        ASSERT_EQ(records.size(), c.unreadable.size());
+        for (std::size_t i = 0; i < records.size(); ++i)
+            EXPECT_EQ(records[i].AmountUnreadable, c.unreadable[i]) << i;
+    }
+}
+
 TEST(CsvRowsTest, AmountsThatDoNotReadCleanlyWithTheChosenMarkAreMarked) {
     const CsvRows rows{{u"1.250,00"}, {u"3.456,78"}, {u"4,35"}, {u"1.234.56"}, {u"12abc34"},
                        {u"1e308"},    {u"1-2"},      {u"0x10"}, {u"-1.234"}};
