@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 
 #include "IniDocument.h"
 #include "StatementExport.h"
@@ -267,6 +268,30 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
     return content;
 }
 
+namespace {
+
+// The number of fields most of the rows from the first on have; of two as common, the smaller.
+std::size_t UsualFieldCount(const CsvRows& rows, std::size_t first) {
+    std::map<std::size_t, std::size_t> counts;
+    for (std::size_t i = first; i < rows.size(); ++i)
+        ++counts[rows[i].size()];
+    std::size_t usual = 0, most = 0;
+    for (const auto& [fields, rowsWithThem] : counts)
+        if (rowsWithThem > most) {
+            most = rowsWithThem;
+            usual = fields;
+        }
+    return usual;
+}
+
+bool FilledBeyond(const CsvRowView& row, std::size_t fields) {
+    for (std::size_t i = fields; i < row.size(); ++i)
+        if (!TrimControls(row[i]).empty()) return true;
+    return false;
+}
+
+} // namespace
+
 bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
                       std::u16string_view datePattern, char16_t decimal,
                       const Settings::TFormatSettings& formats, DayCount today,
@@ -274,11 +299,14 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
     if (roles.empty() || rows.empty()) return false;
     double runningDate = DateTimeOfDay(today);
     ImportTransactionInfo record;
-    for (std::size_t number = std::max<std::size_t>(firstRow, 1); number <= rows.size(); ++number)
-        if (CsvRowToRecord(rows[number - 1], roles, datePattern, decimal, formats, today, runningDate,
-                           record) &&
-            !onRecord(record))
-            return false;
+    const std::size_t first = std::max<std::size_t>(firstRow, 1);
+    const std::size_t usual = UsualFieldCount(rows, first - 1);
+    for (std::size_t number = first; number <= rows.size(); ++number) {
+        const CsvRowView row = rows[number - 1];
+        if (!CsvRowToRecord(row, roles, datePattern, decimal, formats, today, runningDate, record)) continue;
+        record.FieldsShifted = row.size() > usual && FilledBeyond(row, usual);
+        if (!onRecord(record)) return false;
+    }
     return true;
 }
 

@@ -217,6 +217,8 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
         if (c.duplicate) marks << ToQString(Translate(19047, u"Likely duplicate"));
         if (c.dateUnreadable) marks << ToQString(Translate(19048, u"Date not readable"));
         if (c.amountUnreadable) marks << ToQString(Translate(19049, u"Amount not readable"));
+        if (c.fieldsShifted)
+            marks << ToQString(Translate(19126, u"More fields than the other rows: columns may be shifted"));
         if (!c.missingAccount.empty())
             marks << ToQString(Translate(19070, u"No account named")) + QLatin1Char(' ') +
                          ToQString(c.missingAccount);

@@ -498,6 +498,22 @@ TEST(CsvRowsTest, RowsWithoutAnyAmountCellAreMarked) {
     }
 }
 
+TEST(CsvRowsTest, ARowWithMoreFilledFieldsThanTheOthersIsMarked) {
+    // "Ref; 12" written unquoted pushes the amount one column on: the amount column reads 12.
+    const CsvRows rows{{u"Date", u"Text", u"Amount", u"Currency", u"Extra title"},
+                       {u"01/02/2026", u"Shop", u"-5.00", u"EUR"},
+                       {u"02/02/2026", u"Ref", u" 12", u"-7.50", u"EUR"},
+                       {u"03/02/2026", u"Bakery", u"-2.00", u"EUR", u""},
+                       {u"04/02/2026", u"Salary", u"100.00"},
+                       {u"05/02/2026", u"Cafe", u"-3.00", u"EUR"}};
+    const ImportRecords records = Parse(rows, {kRoleDate, kRoleDescription, kRoleAmount}, 2);
+    ASSERT_EQ(records.size(), 5u);
+    const bool shifted[] = {false, true, false, false, false};
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i].FieldsShifted, shifted[i]) << i;
+    EXPECT_EQ(records[1].Amount, 12);
+}
+
 TEST(CsvRowsTest, AmountsThatDoNotReadCleanlyWithTheChosenMarkAreMarked) {
     const CsvRows rows{{u"1.250,00"}, {u"3.456,78"}, {u"4,35"}, {u"1.234.56"}, {u"12abc34"},
                        {u"1e308"},    {u"1-2"},      {u"0x10"}, {u"-1.234"}};
