@@ -284,6 +284,13 @@ std::size_t UsualFieldCount(const CsvRows& rows, std::size_t first) {
     return usual;
 }
 
+bool HasDateCell(const CsvRowView& row, const std::vector<int32_t>& roles) {
+    const std::size_t columns = std::min(row.size(), roles.size());
+    for (std::size_t c = 0; c < columns; ++c)
+        if (roles[c] == kRoleDate && !TrimControls(row[c]).empty()) return true;
+    return false;
+}
+
 bool FilledBeyond(const CsvRowView& row, std::size_t fields) {
     for (std::size_t i = fields; i < row.size(); ++i)
         if (!TrimControls(row[i]).empty()) return true;
@@ -301,10 +308,19 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
     ImportTransactionInfo record;
     const std::size_t first = std::max<std::size_t>(firstRow, 1);
     const std::size_t usual = UsualFieldCount(rows, first - 1);
+    // The dated rows' reach: a row without a date above the first of them would take today, and
+    // one below the last is a footer (a closing balance, a sum) more often than a line of that day.
+    std::size_t firstDated = 0, lastDated = 0;
+    for (std::size_t number = first; number <= rows.size(); ++number)
+        if (HasDateCell(rows[number - 1], roles)) {
+            if (firstDated == 0) firstDated = number;
+            lastDated = number;
+        }
     for (std::size_t number = first; number <= rows.size(); ++number) {
         const CsvRowView row = rows[number - 1];
         if (!CsvRowToRecord(row, roles, datePattern, decimal, formats, today, runningDate, record)) continue;
         record.FieldsShifted = row.size() > usual && FilledBeyond(row, usual);
+        record.DateMissing = (number < firstDated || number > lastDated) && !HasDateCell(row, roles);
         if (!onRecord(record)) return false;
     }
     return true;

@@ -296,7 +296,8 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
 // False, the records untouched, without roles or rows. A row whose cells are all blank gives no
 // record. A row without a date cell takes the date of the nearest dated row above it, today before
 // the first; a date cell that does not read marks the record's date unreadable. A row with a filled
-// field beyond the number of fields most rows have is marked (FieldsShifted).
+// field beyond the number of fields most rows have is marked (FieldsShifted), and so is a row without
+// a date cell above the first row that has one or below the last (DateMissing).
 // ForEachCsvRecord hands each record on as it is read, so that no list of them need be kept; the
 // record is reused from row to row, and false from the handler stops (the result is then false).
 bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,

@@ -28,6 +28,7 @@ TImportCandidate StartCandidate(const ImportTransactionInfo& record) {
     candidate.dateUnreadable = record.DateUnreadable;
     candidate.amountUnreadable = record.AmountUnreadable;
     candidate.fieldsShifted = record.FieldsShifted;
+    candidate.dateMissing = record.DateMissing;
     candidate.selected = !candidate.Guessed();
     return candidate;
 }

@@ -27,6 +27,8 @@ struct TImportCandidate {
     bool amountUnreadable = false;
     // The statement's row has more fields than its others: its cells may be in the wrong columns.
     bool fieldsShifted = false;
+    // The row has no date of its own to take (ImportTransactionInfo::DateMissing).
+    bool dateMissing = false;
     // The data base already holds a transaction like it.
     bool duplicate = false;
     // A transfer whose other account, as the statement names it, is neither in the data base nor
@@ -38,7 +40,7 @@ struct TImportCandidate {
     TCompared bankId = TCompared::None;
     // No kind of guess is imported unless the user checks the row himself.
     bool Guessed() const {
-        return dateUnreadable || amountUnreadable || fieldsShifted || !missingAccount.empty();
+        return dateUnreadable || dateMissing || amountUnreadable || fieldsShifted || !missingAccount.empty();
     }
 };
 

@@ -216,6 +216,7 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
         QStringList marks;
         if (c.duplicate) marks << ToQString(Translate(19047, u"Likely duplicate"));
         if (c.dateUnreadable) marks << ToQString(Translate(19048, u"Date not readable"));
+        if (c.dateMissing) marks << ToQString(Translate(19127, u"No date of its own"));
         if (c.amountUnreadable) marks << ToQString(Translate(19049, u"Amount not readable"));
         if (c.fieldsShifted)
             marks << ToQString(Translate(19126, u"More fields than the other rows: columns may be shifted"));

@@ -514,6 +514,23 @@ TEST(CsvRowsTest, ARowWithMoreFilledFieldsThanTheOthersIsMarked) {
     EXPECT_EQ(records[1].Amount, 12);
 }
 
+TEST(CsvRowsTest, RowsWithoutADateOutsideTheDatedRowsAreMarked) {
+    const CsvRows rows{{u"", u"Brought forward", u"5.00"},     {u"01/02/2026", u"Shop", u"-1.00"},
+                       {u"", u"Same day", u"-2.00"},           {u"03/02/2026", u"Cafe", u"-3.00"},
+                       {u"", u"Closing balance", u"1,234.56"}, {u" ", u"Sum", u"-6.00"}};
+    const ImportRecords records = Parse(rows, {kRoleDate, kRoleDescription, kRoleAmount});
+    ASSERT_EQ(records.size(), 6u);
+    const bool missing[] = {true, false, false, false, true, true};
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i].DateMissing, missing[i]) << i;
+    EXPECT_EQ(records[2].Date, DateTime(2026, 2, 1)); // between dated rows: the row above's date
+
+    // Without any dated row every row would be dated today.
+    const CsvRows undated{{u"", u"a", u"1"}, {u"", u"b", u"2"}};
+    for (const ImportTransactionInfo& record : Parse(undated, {kRoleDate, kRoleDescription, kRoleAmount}))
+        EXPECT_TRUE(record.DateMissing);
+}
+
 TEST(CsvRowsTest, AmountsThatDoNotReadCleanlyWithTheChosenMarkAreMarked) {
     const CsvRows rows{{u"1.250,00"}, {u"3.456,78"}, {u"4,35"}, {u"1.234.56"}, {u"12abc34"},
                        {u"1e308"},    {u"1-2"},      {u"0x10"}, {u"-1.234"}};
