@@ -1128,7 +1128,7 @@ protected:
         auto& income = rows[1].transaction;
         income.targetAccount = savings;
         income.amountIn = 100;
-        income.comment = u"Salary" + longText;
+        income.comment = u"Salary\r\nDecember" + longText; // quoted across a line break
         auto& transfer = rows[2].transaction;
         transfer.sourceAccount = checking;
         transfer.targetAccount = savings;
@@ -1216,6 +1216,7 @@ TEST_F(PreviewDrawingTest, EachCellDrawsItsPictureTextAndMarks) {
         {4, M::kMark, {16, M::kIconDuplicate}, "Likely duplicate"},
         {5, M::kMark, {16, M::kIconUnreadable}, "Date not readable"},
         {5, M::kDate, {}, ""},
+        {1, M::kNotes, {}, "Salary December"},
     };
     ShowPreview([&](TFormImportPreview& preview) {
         for (const Case& c : cases) {
