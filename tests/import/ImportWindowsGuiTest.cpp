@@ -1341,6 +1341,31 @@ TEST_F(PreviewDrawingTest, AtItsDefaultSizeTheColumnsFitAndTheLastTakesTheRest) 
         u" with a very long text that no column shows whole at first sight");
 }
 
+TEST_F(PreviewDrawingTest, OpensAsWideAsItsColumnsWantWhereTheScreenAllows) {
+    // Run on a screen wide enough for every column as well as on a narrow one: the names are shown
+    // whole where the screen has the room, and the window never leaves the screen.
+    ShowPreview([&](TFormImportPreview& preview) {
+        QApplication::processEvents();
+        const int screen = QApplication::primaryScreen()->availableSize().width();
+        EXPECT_LE(preview.width(), std::max(screen, preview.minimumWidth()));
+        int wanted = 0;
+        for (const int width : preview.WantedWidths())
+            wanted += width;
+        QHeaderView* header = preview.Grid()->horizontalHeader();
+        if (wanted + 100 <= screen) {
+            for (int column = 0; column < TPreviewModel::kColumnCount; ++column) {
+                if (preview.Grid()->isColumnHidden(column)) continue;
+                EXPECT_GE(header->sectionSize(column),
+                          preview.WantedWidths()[static_cast<std::size_t>(column)])
+                    << column;
+            }
+        } else {
+            EXPECT_EQ(preview.width(), screen);
+        }
+        Screenshot(preview, QStringLiteral("import_preview_wide"));
+    });
+}
+
 TEST(PreviewColumnsTest, DefaultWidthsFitTheRoomWithTheLastColumnTakingTheRest) {
     struct Case {
         const char* name;
