@@ -168,10 +168,10 @@ bool TFormImportPreview::Execute(std::vector<TImportCandidate>& candidates, bool
 
     const QSize screen =
         QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize() : QSize(1920, 1080);
-    // Unless the user left it at a width of his own, the preview opens as wide as its columns want,
-    // as far as the screen allows, so that names and remarks are read whole.
-    resize(std::clamp(WidthForColumns(), width(), std::max(width(), screen.width())), height());
-    resize(std::clamp(GetSettings()->ReadInteger(kSection, "WindowWidth", width()), minimumWidth(),
+    // The width it was left at last, but at least as wide as these rows' columns want, as far as the
+    // screen allows: the width that fitted another statement would cut this one's names and remarks.
+    const int stored = GetSettings()->ReadInteger(kSection, "WindowWidth", width());
+    resize(std::clamp(std::max(stored, WidthForColumns()), minimumWidth(),
                       std::max(minimumWidth(), screen.width())),
            std::clamp(GetSettings()->ReadInteger(kSection, "WindowHeight", height()), minimumHeight(),
                       std::max(minimumHeight(), screen.height())));

@@ -1343,7 +1343,9 @@ TEST_F(PreviewDrawingTest, AtItsDefaultSizeTheColumnsFitAndTheLastTakesTheRest) 
 
 TEST_F(PreviewDrawingTest, OpensAsWideAsItsColumnsWantWhereTheScreenAllows) {
     // Run on a screen wide enough for every column as well as on a narrow one: the names are shown
-    // whole where the screen has the room, and the window never leaves the screen.
+    // whole where the screen has the room, and the window never leaves the screen. The width an
+    // earlier preview was left at is no bound when these rows want more.
+    GetSettings()->WriteInteger("ImportPreview", "WindowWidth", 600);
     ShowPreview([&](TFormImportPreview& preview) {
         QApplication::processEvents();
         const int screen = QApplication::primaryScreen()->availableSize().width();
