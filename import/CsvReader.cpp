@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 
 #include "IniDocument.h"
 #include "StatementExport.h"
@@ -256,8 +257,47 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
             break;
         }
     }
+    // A row that leaves every amount cell empty (a line of text carried on from the row above, a
+    // footer) names no amount: its 0 is no figure of the statement.
+    const auto amountRole = [](int32_t role) {
+        return role == kRoleAmount || role == kRoleDebit || role == kRoleCredit || role == kRolePrice;
+    };
+    if (content && !record.HasAmount && !record.HasDebit && !record.HasCredit && !record.HasPrice &&
+        std::any_of(roles.begin(), roles.end(), amountRole))
+        record.AmountUnreadable = true;
     return content;
 }
+
+namespace {
+
+// The number of fields most of the rows from the first on have; of two as common, the smaller.
+std::size_t UsualFieldCount(const CsvRows& rows, std::size_t first) {
+    std::map<std::size_t, std::size_t> counts;
+    for (std::size_t i = first; i < rows.size(); ++i)
+        ++counts[rows[i].size()];
+    std::size_t usual = 0, most = 0;
+    for (const auto& [fields, rowsWithThem] : counts)
+        if (rowsWithThem > most) {
+            most = rowsWithThem;
+            usual = fields;
+        }
+    return usual;
+}
+
+bool HasDateCell(const CsvRowView& row, const std::vector<int32_t>& roles) {
+    const std::size_t columns = std::min(row.size(), roles.size());
+    for (std::size_t c = 0; c < columns; ++c)
+        if (roles[c] == kRoleDate && !TrimControls(row[c]).empty()) return true;
+    return false;
+}
+
+bool FilledBeyond(const CsvRowView& row, std::size_t fields) {
+    for (std::size_t i = fields; i < row.size(); ++i)
+        if (!TrimControls(row[i]).empty()) return true;
+    return false;
+}
+
+} // namespace
 
 bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
                       std::u16string_view datePattern, char16_t decimal,
@@ -266,11 +306,23 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
     if (roles.empty() || rows.empty()) return false;
     double runningDate = DateTimeOfDay(today);
     ImportTransactionInfo record;
-    for (std::size_t number = std::max<std::size_t>(firstRow, 1); number <= rows.size(); ++number)
-        if (CsvRowToRecord(rows[number - 1], roles, datePattern, decimal, formats, today, runningDate,
-                           record) &&
-            !onRecord(record))
-            return false;
+    const std::size_t first = std::max<std::size_t>(firstRow, 1);
+    const std::size_t usual = UsualFieldCount(rows, first - 1);
+    // The dated rows' reach: a row without a date above the first of them would take today, and
+    // one below the last is a footer (a closing balance, a sum) more often than a line of that day.
+    std::size_t firstDated = 0, lastDated = 0;
+    for (std::size_t number = first; number <= rows.size(); ++number)
+        if (HasDateCell(rows[number - 1], roles)) {
+            if (firstDated == 0) firstDated = number;
+            lastDated = number;
+        }
+    for (std::size_t number = first; number <= rows.size(); ++number) {
+        const CsvRowView row = rows[number - 1];
+        if (!CsvRowToRecord(row, roles, datePattern, decimal, formats, today, runningDate, record)) continue;
+        record.FieldsShifted = row.size() > usual && FilledBeyond(row, usual);
+        record.DateMissing = (number < firstDated || number > lastDated) && !HasDateCell(row, roles);
+        if (!onRecord(record)) return false;
+    }
     return true;
 }
 

@@ -286,7 +286,8 @@ std::vector<int32_t> MissingCsvRoles(const std::vector<int32_t>& roles);
 
 // One row to a record by the column roles; false when every cell of a role is blank. The running
 // date is the date of the nearest dated row above; a date cell that does not read marks the
-// record's date unreadable, and a number cell that is no plain amount (ReadStatementAmount) its amount.
+// record's date unreadable, and a number cell that is no plain amount (ReadStatementAmount) its amount,
+// as does a row whose amount, debit, credit and price cells are all empty.
 bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
                     char16_t decimal, const Settings::TFormatSettings& formats, DayCount today,
                     double& runningDate, ImportTransactionInfo& record);
@@ -294,7 +295,9 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
 // Rows from the first row on (1-based, counting only rows) become records by the column roles.
 // False, the records untouched, without roles or rows. A row whose cells are all blank gives no
 // record. A row without a date cell takes the date of the nearest dated row above it, today before
-// the first; a date cell that does not read marks the record's date unreadable.
+// the first; a date cell that does not read marks the record's date unreadable. A row with a filled
+// field beyond the number of fields most rows have is marked (FieldsShifted), and so is a row without
+// a date cell above the first row that has one or below the last (DateMissing).
 // ForEachCsvRecord hands each record on as it is read, so that no list of them need be kept; the
 // record is reused from row to row, and false from the handler stops (the result is then false).
 bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,

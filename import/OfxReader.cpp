@@ -11,7 +11,42 @@ namespace ExportUtils {
 
 namespace {
 
-// Only the five entities every OFX writer uses; anything else, a bare "&" included, stays.
+// A character reference by number at the front of the text ("&#233;", "&#xE9;"): its length and
+// the character appended to the text; 0, and nothing appended, for anything else or a number that
+// names no character.
+std::size_t DecodeNumberReference(std::u16string_view value, std::u16string& text) {
+    if (!value.starts_with(u"&#")) return 0;
+    std::size_t at = 2;
+    const bool hex = at < value.size() && (value[at] == u'x' || value[at] == u'X');
+    if (hex) ++at;
+    const std::size_t digitsStart = at;
+    uint32_t code = 0;
+    for (; at < value.size() && at - digitsStart < 8; ++at) {
+        const char16_t c = value[at];
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0) break;
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+    }
+    if (at == digitsStart || at >= value.size() || value[at] != u';') return 0;
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    if (code < 0x10000) {
+        text.push_back(static_cast<char16_t>(code));
+    } else {
+        code -= 0x10000;
+        text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+        text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    }
+    return at + 1;
+}
+
+// The five entities every OFX writer uses and characters by number, as XML allows them; anything
+// else, a bare "&" included, stays.
 void DecodeEntities(std::u16string_view value, std::u16string& text) {
     text.clear();
     if (value.find(u'&') == std::u16string_view::npos) {
@@ -22,6 +57,10 @@ void DecodeEntities(std::u16string_view value, std::u16string& text) {
         {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
     for (std::size_t i = 0; i < value.size(); ++i) {
         bool replaced = false;
+        if (const std::size_t length = DecodeNumberReference(value.substr(i), text); length > 0) {
+            i += length - 1;
+            continue;
+        }
         if (value[i] == u'&')
             for (const auto& [entity, character] : kEntities)
                 if (value.substr(i).starts_with(entity)) {

@@ -42,12 +42,12 @@ struct OfxContent {
 // of every bank statement and from every list of a credit-card statement, each record tagged with
 // its statement's own account (BANKACCTFROM or CCACCTFROM; the account a transfer goes to names
 // no statement); those of investment statements are left out. A value runs from its tag to the
-// next tag or the end of its line, trimmed, with the five standard character entities decoded and
-// CDATA taken as it stands. An amount is read with the chosen decimal character (ReadStatementAmount):
-// OFX allows the point and the comma, and an amount that does not read with the chosen one is
-// marked unreadable, never guessed. A transaction with its own CURRENCY aggregate in another
-// currency than its statement's has its amount turned into the statement's by the aggregate's
-// CURRATE, or marked unreadable without a usable rate; ORIGCURRENCY changes nothing.
+// next tag or the end of its line, trimmed, with the five standard character entities and characters by
+// number ("&#233;") decoded and CDATA taken as it stands. An amount is read with the chosen decimal character
+// (ReadStatementAmount): OFX allows the point and the comma, and an amount that does not read with the chosen
+// one is marked unreadable, never guessed. A transaction with its own CURRENCY aggregate in another currency
+// than its statement's has its amount turned into the statement's by the aggregate's CURRATE, or marked
+// unreadable without a usable rate; ORIGCURRENCY changes nothing.
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content);
 void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxContent& content);
 

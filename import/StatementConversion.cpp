@@ -27,6 +27,8 @@ TImportCandidate StartCandidate(const ImportTransactionInfo& record) {
     candidate.transaction.status = record.Status;
     candidate.dateUnreadable = record.DateUnreadable;
     candidate.amountUnreadable = record.AmountUnreadable;
+    candidate.fieldsShifted = record.FieldsShifted;
+    candidate.dateMissing = record.DateMissing;
     candidate.selected = !candidate.Guessed();
     return candidate;
 }

@@ -25,6 +25,10 @@ struct TImportCandidate {
     bool dateUnreadable = false;
     // The statement's number for the amount held no digit: the candidate's 0 is no amount.
     bool amountUnreadable = false;
+    // The statement's row has more fields than its others: its cells may be in the wrong columns.
+    bool fieldsShifted = false;
+    // The row has no date of its own to take (ImportTransactionInfo::DateMissing).
+    bool dateMissing = false;
     // The data base already holds a transaction like it.
     bool duplicate = false;
     // A transfer whose other account, as the statement names it, is neither in the data base nor
@@ -35,7 +39,9 @@ struct TImportCandidate {
     // were reworded by the bank or edited by the user since.
     TCompared bankId = TCompared::None;
     // No kind of guess is imported unless the user checks the row himself.
-    bool Guessed() const { return dateUnreadable || amountUnreadable || !missingAccount.empty(); }
+    bool Guessed() const {
+        return dateUnreadable || dateMissing || amountUnreadable || fieldsShifted || !missingAccount.empty();
+    }
 };
 
 // The accounts a statement's names are looked up in: the first whose name matches ignoring case

@@ -43,6 +43,12 @@ struct ImportTransactionInfo {
     // A cell or field that should hold a number (amount, debit, credit, price, quantity) holds no
     // digit: the number reads as 0, which is no amount to import without the user's word.
     bool AmountUnreadable = false;
+    // A CSV row with a filled field beyond the other rows' last: a separator in an unquoted text
+    // has pushed its cells one column on, so a cell of one column may stand in another's role.
+    bool FieldsShifted = false;
+    // A CSV row without a date cell outside the dated rows: above them it would be dated today, and
+    // below them it is most often a footer (a closing balance, a sum), not a line of the last day.
+    bool DateMissing = false;
     // Where the line came from, for showing and counting per account: the statement's own account
     // (OFX ACCTID, the QIF account list's last name) and its kind ("Bank", "CCard", "Invst", ...).
     std::u16string StatementAccount;

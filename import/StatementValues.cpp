@@ -1,5 +1,6 @@
 #include "StatementValues.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -72,6 +73,19 @@ bool IsMinus(char16_t c) {
     return c == u'-' || c == u'\u2212';
 }
 
+// "12,-" and "12,--" (the dash of a dash written in place of the cents) are twelve whole units,
+// not a trailing minus: the length of the decimal mark and its dashes at the back, 0 when the
+// text does not end so.
+std::size_t NoCentsAtBack(std::u16string_view text, char16_t decimal) {
+    const auto isDash = [](char16_t c) { return IsMinus(c) || c == u'\u2013' || c == u'\u2014'; };
+    std::size_t dashes = 0;
+    while (dashes < 2 && dashes < text.size() && isDash(text[text.size() - 1 - dashes]))
+        ++dashes;
+    if (dashes == 0 || text.size() < dashes + 2) return 0;
+    const std::size_t mark = text.size() - 1 - dashes;
+    return text[mark] == decimal && IsDigit(text[mark - 1]) ? dashes + 1 : 0;
+}
+
 bool IsGroupingMark(char16_t c, char16_t decimal) {
     if (c == decimal) return false;
     return c == u'.' || c == u',' || c == u'\'' || c == u'\u2019' || IsBlank(c);
@@ -97,7 +111,7 @@ std::optional<double> ReadStatementAmount(std::u16string_view text, char16_t dec
     text = TrimBlanks(text);
     // Sign, brackets and currency around the digits, from both ends; each may come once.
     bool leadingSign = false, trailingMinus = false, openBracket = false, closeBracket = false;
-    bool negative = false, currency = false;
+    bool negative = false, currency = false, noCents = false;
     for (bool changed = true; changed && !text.empty();) {
         changed = false;
         if (const std::size_t length = CurrencyAtFront(text); length > 0 && !currency) {
@@ -115,6 +129,9 @@ std::optional<double> ReadStatementAmount(std::u16string_view text, char16_t dec
         if (const std::size_t length = CurrencyAtBack(text); length > 0 && !currency) {
             currency = changed = true;
             text = TrimBlanks(text.substr(0, text.size() - length));
+        } else if (const std::size_t cents = NoCentsAtBack(text, decimal); cents > 0 && !noCents) {
+            noCents = changed = true;
+            text = text.substr(0, text.size() - cents);
         } else if (IsMinus(text.back()) && !trailingMinus && !closeBracket) {
             trailingMinus = changed = true;
             text = TrimBlanks(text.substr(0, text.size() - 1));
@@ -263,6 +280,94 @@ std::optional<DayCount> ReadYearFirst(std::u16string_view text) {
     return MakeDay(year, month, day);
 }
 
+bool IsLetter(char16_t c) {
+    return IsAsciiLetter(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && !IsBlank(c) && c != u'\u2019');
+}
+
+bool SameWord(std::u16string_view word, std::u16string_view name) {
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    if (name.ends_with(u'.')) name.remove_suffix(1); // "Mi." as some locales abbreviate
+    return !name.empty() && word.size() == name.size() &&
+           std::equal(word.begin(), word.end(), name.begin(),
+                      [&](char16_t a, char16_t b) { return fold(a) == fold(b); });
+}
+
+bool IsDayName(std::u16string_view word, const Settings::TFormatSettings& formats) {
+    static const Settings::TFormatSettings english;
+    for (const auto* names :
+         {&formats.ShortDayNames, &formats.LongDayNames, &english.ShortDayNames, &english.LongDayNames})
+        for (const std::u16string& name : *names)
+            if (SameWord(word, name)) return true;
+    return false;
+}
+
+// The date without the name of its weekday before or after it ("Mi, 16.12.2026", "Wed 12/16/2026",
+// "16.12.2026 Mittwoch"), in the user's language or in English; the text as it was when it names
+// none.
+std::u16string_view WithoutDayName(std::u16string_view text, const Settings::TFormatSettings& formats) {
+    const auto isGlue = [](char16_t c) { return IsBlank(c) || c == u',' || c == u'.'; };
+    std::size_t end = 0;
+    while (end < text.size() && IsLetter(text[end]))
+        ++end;
+    if (end > 0 && IsDayName(text.substr(0, end), formats)) {
+        while (end < text.size() && isGlue(text[end]))
+            ++end;
+        return text.substr(end);
+    }
+    std::size_t last = text.size();
+    if (last > 0 && text[last - 1] == u'.') --last; // "Mi."
+    std::size_t start = last;
+    while (start > 0 && IsLetter(text[start - 1]))
+        --start;
+    if (start < last && start > 0 && IsDayName(text.substr(start, last - start), formats)) {
+        while (start > 0 && isGlue(text[start - 1]))
+            --start;
+        return text.substr(0, start);
+    }
+    return text;
+}
+
+// A date written as its digits alone ("20261216", "161226"), as banks write them for machines:
+// six or eight digits in the order of the pattern, the year of two or four digits.
+std::optional<DayCount> ReadCompactDate(std::u16string_view text, std::u16string_view pattern,
+                                        DayCount today) {
+    if ((text.size() != 6 && text.size() != 8) || !std::all_of(text.begin(), text.end(), IsDigit))
+        return std::nullopt;
+    char16_t first = u'M';
+    for (const char16_t c : pattern)
+        if (c == u'd' || c == u'D' || c == u'M' || c == u'm' || c == u'y' || c == u'Y') {
+            first = c == u'D' ? u'd' : c == u'm' ? u'M' : c == u'Y' ? u'y' : c;
+            break;
+        }
+    const std::size_t yearLength = text.size() - 4;
+    const auto number = [&](std::size_t from, std::size_t count) {
+        int value = 0;
+        for (std::size_t i = from; i < from + count; ++i)
+            value = value * 10 + (text[i] - u'0');
+        return value;
+    };
+    const auto fullYear = [&](int year) -> std::int64_t {
+        if (yearLength > 2) return year;
+        // Fifty years either side of today, as the pattern's two-digit years are read.
+        const std::int64_t base = CivilFromDays(today).year - 50;
+        const std::int64_t full = year + base / 100 * 100;
+        return full < base ? full + 100 : full;
+    };
+    const auto yearFirst = [&] {
+        return MakeDay(fullYear(number(0, yearLength)), number(yearLength, 2), number(yearLength + 2, 2));
+    };
+    if (first == u'y') return yearFirst();
+    const int a = number(0, 2), b = number(2, 2);
+    if (auto day = MakeDay(fullYear(number(4, yearLength)), first == u'd' ? b : a, first == u'd' ? a : b))
+        return day;
+    // Eight digits year first are the ISO date, read so whatever the pattern, as "2026-12-16" is.
+    return yearLength == 4 ? yearFirst() : std::nullopt;
+}
+
+// The date with what Quicken adds to its years, in the pattern's order.
+std::optional<DayCount> ReadDateAsWritten(std::u16string_view text, std::u16string_view pattern,
+                                          const Settings::TFormatSettings& formats, DayCount today);
+
 } // namespace
 
 std::optional<DayCount> ReadStatementDate(std::u16string_view text, std::u16string_view pattern,
@@ -272,7 +377,23 @@ std::optional<DayCount> ReadStatementDate(std::u16string_view text, std::u16stri
     while (!text.empty() && text.back() <= u' ')
         text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
-    if (auto yearFirst = ReadYearFirst(text)) return yearFirst;
+    const auto read = [&](std::u16string_view date) -> std::optional<DayCount> {
+        if (auto yearFirst = ReadYearFirst(date)) return yearFirst;
+        if (auto compact = ReadCompactDate(date, pattern, today)) return compact;
+        return ReadDateAsWritten(date, pattern, formats, today);
+    };
+    if (auto day = read(text)) return day;
+    // Only a date that does not read as it stands loses a weekday's name: a month's name may be
+    // spelt like one.
+    const std::u16string_view dated = WithoutDayName(text, formats);
+    if (dated.size() == text.size() || dated.empty()) return std::nullopt;
+    return read(dated);
+}
+
+namespace {
+
+std::optional<DayCount> ReadDateAsWritten(std::u16string_view text, std::u16string_view pattern,
+                                          const Settings::TFormatSettings& formats, DayCount today) {
     std::u16string adjusted(text);
     if (const auto apostrophe = adjusted.find(u'\''); apostrophe != std::u16string::npos) {
         // Quicken writes the years from 2000 on after an apostrophe, blank-padded: "' 0" is 2000.
@@ -289,6 +410,8 @@ std::optional<DayCount> ReadStatementDate(std::u16string_view text, std::u16stri
     }
     return ParseDateWith(adjusted, pattern, formats, today);
 }
+
+} // namespace
 
 std::optional<DayCount> ParseOfxDate(std::u16string_view text) {
     if (text.size() < 8) return std::nullopt;

@@ -26,6 +26,23 @@ VTColumn TextCell(std::u16string_view text) {
     return cell;
 }
 
+// A text over several lines (a memo a statement quoted across a line break) on the one line of a
+// cell: each break a blank, so that the words stay apart.
+VTColumn OneLineCell(std::u16string_view text) {
+    if (text.find_first_of(u"\r\n") == std::u16string_view::npos) return TextCell(text);
+    std::u16string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            line.push_back(u' ');
+        } else {
+            line.push_back(text[i]);
+        }
+    }
+    return TextCell(line);
+}
+
 void AddIcon(VTColumn& cell, const ImageList* images, std::uint32_t icon) {
     cell.Images = images;
     std::vector<std::uint32_t> icons(cell.Icons.begin(), cell.Icons.end());
@@ -157,7 +174,7 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
         if (c.selected) AddIcon(cell, transactionIcons_.get(), kIconCheck);
         break;
     case kDescription:
-        cell.Text = std::u16string_view(t.description);
+        cell.Text = OneLineCell(t.description).Text;
         if (t.sourceAccount != 0 && t.targetAccount != 0)
             AddIcon(cell, transactionIcons_.get(), kIconTransfer);
         else if (t.sourceAccount != 0)
@@ -182,7 +199,7 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
         AmountCell(cell, t.amountIn, t.targetAccount, c.amountUnreadable);
         break;
     case kNotes:
-        cell.Text = std::u16string_view(t.comment);
+        cell.Text = OneLineCell(t.comment).Text;
         break;
     case kCategory:
         EntryCell(cell, t.category, false);
@@ -197,13 +214,13 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
         EntryCell(cell, t.project, false);
         break;
     case kCustom1:
-        cell.Text = std::u16string_view(t.customText1);
+        cell.Text = OneLineCell(t.customText1).Text;
         break;
     case kFavourite:
         if (t.favourite != 0) AddIcon(cell, transactionIcons_.get(), kIconCheck);
         break;
     case kCustom2:
-        cell.Text = std::u16string_view(t.customText2);
+        cell.Text = OneLineCell(t.customText2).Text;
         break;
     case kCleared:
         if (t.status <= 2)
@@ -216,7 +233,10 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
         QStringList marks;
         if (c.duplicate) marks << ToQString(Translate(19047, u"Likely duplicate"));
         if (c.dateUnreadable) marks << ToQString(Translate(19048, u"Date not readable"));
+        if (c.dateMissing) marks << ToQString(Translate(19127, u"No date of its own"));
         if (c.amountUnreadable) marks << ToQString(Translate(19049, u"Amount not readable"));
+        if (c.fieldsShifted)
+            marks << ToQString(Translate(19126, u"More fields than the other rows: columns may be shifted"));
         if (!c.missingAccount.empty())
             marks << ToQString(Translate(19070, u"No account named")) + QLatin1Char(' ') +
                          ToQString(c.missingAccount);

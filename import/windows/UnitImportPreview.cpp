@@ -168,7 +168,10 @@ bool TFormImportPreview::Execute(std::vector<TImportCandidate>& candidates, bool
 
     const QSize screen =
         QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize() : QSize(1920, 1080);
-    resize(std::clamp(GetSettings()->ReadInteger(kSection, "WindowWidth", width()), minimumWidth(),
+    // The width it was left at last, but at least as wide as these rows' columns want, as far as the
+    // screen allows: the width that fitted another statement would cut this one's names and remarks.
+    const int stored = GetSettings()->ReadInteger(kSection, "WindowWidth", width());
+    resize(std::clamp(std::max(stored, WidthForColumns()), minimumWidth(),
                       std::max(minimumWidth(), screen.width())),
            std::clamp(GetSettings()->ReadInteger(kSection, "WindowHeight", height()), minimumHeight(),
                       std::max(minimumHeight(), screen.height())));
@@ -230,6 +233,19 @@ void TFormImportPreview::MeasureColumns() {
         grid_->setColumnHidden(column, width == 0);
         if (width > 0) grid_->horizontalHeader()->resizeSection(column, width);
     }
+}
+
+int TFormImportPreview::WidthForColumns() const {
+    int columns = 0;
+    for (const int width : wanted_)
+        columns += width;
+    const QMargins margins = layout() != nullptr ? layout()->contentsMargins() : QMargins();
+    const int rowsHeight = static_cast<int>(model_->Rows().size()) * kRowHeight;
+    const int scrollBar =
+        rowsHeight > grid_->height()
+            ? grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_->verticalScrollBar())
+            : 0;
+    return columns + scrollBar + 2 * grid_->frameWidth() + margins.left() + margins.right();
 }
 
 void TFormImportPreview::FitColumns() {

@@ -46,6 +46,8 @@ private:
     void UpdateSummary();
     void MeasureColumns();
     void FitColumns();
+    // The window's width at which every shown column has the width it wants.
+    int WidthForColumns() const;
 
     TDataBase* db_ = nullptr;
     TPreviewModel* model_ = nullptr;

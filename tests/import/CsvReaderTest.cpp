@@ -467,6 +467,70 @@ TEST(CsvRowsTest, NumberCellsWithoutADigitMarkTheRecord) {
     }
 }
 
+TEST(CsvRowsTest, RowsWithoutAnyAmountCellAreMarked) {
+    // A memo carried on to a line of its own, and a footer with the balance in another column.
+    const CsvRows rows{{u"01/02/2026", u"Shop", u"-5.00", u"", u"", u""},
+                       {u"", u"Ref 123456", u"", u"", u"", u""},
+                       {u"02/02/2026", u"Refund", u"", u"5.00", u"", u""},
+                       {u"", u"Closing balance", u"", u"", u"", u"1,234.56"},
+                       {u"03/02/2026", u"Units", u"", u"", u"2.50", u""}};
+    struct Case {
+        const char* name;
+        std::vector<int32_t> roles;
+        std::vector<bool> unreadable;
+    };
+    const Case cases[] = {
+        {"amount", {kRoleDate, kRoleDescription, kRoleAmount}, {false, true, true, true, true}},
+        {"debit and credit",
+         {kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit},
+         {false, true, false, true, true}},
+        {"price",
+         {kRoleDate, kRoleDescription, kRoleNone, kRoleNone, kRolePrice},
+         {true, true, true, true, false}},
+        {"no amount column at all", {kRoleDate, kRoleDescription}, {false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportRecords records = Parse(rows, c.roles);
+        ASSERT_EQ(records.size(), c.unreadable.size());
+        for (std::size_t i = 0; i < records.size(); ++i)
+            EXPECT_EQ(records[i].AmountUnreadable, c.unreadable[i]) << i;
+    }
+}
+
+TEST(CsvRowsTest, ARowWithMoreFilledFieldsThanTheOthersIsMarked) {
+    // "Ref; 12" written unquoted pushes the amount one column on: the amount column reads 12.
+    const CsvRows rows{{u"Date", u"Text", u"Amount", u"Currency", u"Extra title"},
+                       {u"01/02/2026", u"Shop", u"-5.00", u"EUR"},
+                       {u"02/02/2026", u"Ref", u" 12", u"-7.50", u"EUR"},
+                       {u"03/02/2026", u"Bakery", u"-2.00", u"EUR", u""},
+                       {u"04/02/2026", u"Salary", u"100.00"},
+                       {u"05/02/2026", u"Cafe", u"-3.00", u"EUR"}};
+    const ImportRecords records = Parse(rows, {kRoleDate, kRoleDescription, kRoleAmount}, 2);
+    ASSERT_EQ(records.size(), 5u);
+    const bool shifted[] = {false, true, false, false, false};
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i].FieldsShifted, shifted[i]) << i;
+    EXPECT_EQ(records[1].Amount, 12);
+}
+
+TEST(CsvRowsTest, RowsWithoutADateOutsideTheDatedRowsAreMarked) {
+    const CsvRows rows{{u"", u"Brought forward", u"5.00"},     {u"01/02/2026", u"Shop", u"-1.00"},
+                       {u"", u"Same day", u"-2.00"},           {u"03/02/2026", u"Cafe", u"-3.00"},
+                       {u"", u"Closing balance", u"1,234.56"}, {u" ", u"Sum", u"-6.00"}};
+    const ImportRecords records = Parse(rows, {kRoleDate, kRoleDescription, kRoleAmount});
+    ASSERT_EQ(records.size(), 6u);
+    const bool missing[] = {true, false, false, false, true, true};
+    for (std::size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i].DateMissing, missing[i]) << i;
+    EXPECT_EQ(records[2].Date, DateTime(2026, 2, 1)); // between dated rows: the row above's date
+
+    // Without any dated row every row would be dated today.
+    const CsvRows undated{{u"", u"a", u"1"}, {u"", u"b", u"2"}};
+    for (const ImportTransactionInfo& record : Parse(undated, {kRoleDate, kRoleDescription, kRoleAmount}))
+        EXPECT_TRUE(record.DateMissing);
+}
+
 TEST(CsvRowsTest, AmountsThatDoNotReadCleanlyWithTheChosenMarkAreMarked) {
     const CsvRows rows{{u"1.250,00"}, {u"3.456,78"}, {u"4,35"}, {u"1.234.56"}, {u"12abc34"},
                        {u"1e308"},    {u"1-2"},      {u"0x10"}, {u"-1.234"}};

@@ -477,6 +477,69 @@ TEST_F(ImportGuiTest, CsvWithDecimalCommasIsReadWithTheMarksTheFileSuggests) {
     responder.VerifyAllAnswered();
 }
 
+// A bank's statement of Windows-1252 text as it comes: weekdays before the dates, a memo quoted over
+// two lines, a line of text carried on without an amount, "12,-" for twelve, a text holding an
+// unquoted separator and a closing balance under the rows without a line break after it. Only
+// the lines that are transactions arrive checked, and only they are booked.
+TEST_F(ImportGuiTest, CsvLinesThatAreNoTransactionsArriveUncheckedAndTheRestIsBooked) {
+    const auto file = folder / "giro.csv";
+    WriteBytes(file, "Buchungstag;Empf\xe4nger;Verwendungszweck;Betrag\r\n"
+                     "Wed 16.12.26;B\xe4"
+                     "ckerei;\"Br\xf6tchen\r\nund Kuchen\";-3,50 \x80\r\n"
+                     ";;Ref 4711;\r\n"
+                     "Mon 14.12.26;Flohmarkt;Lampe;12,-\r\n"
+                     "Fri 11.12.26;Shop;Ref; 12;-5,00\r\n"
+                     ";Kontostand;;1.234,56 \x80");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     [&](QDialog& form) {
+                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yy"));
+                         Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
+                         ChooseDateDescriptionAmount(dialog);
+                         ChooseRole(dialog, 2, ExportUtils::kRoleNotes);
+                         ChooseRole(dialog, 3, ExportUtils::kRoleAmount);
+                         ChooseRole(dialog, 4, ExportUtils::kRoleNone);
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         const auto& rows = preview.Model()->Rows();
+                         ASSERT_EQ(rows.size(), 5u);
+                         const bool checked[] = {true, false, true, false, false};
+                         const char* remarks[] = {"", "Amount not readable", "",
+                                                  "More fields than the other rows", "No date of its own"};
+                         for (std::size_t i = 0; i < rows.size(); ++i) {
+                             SCOPED_TRACE(i);
+                             EXPECT_EQ(rows[i].selected, checked[i]);
+                             EXPECT_TRUE(preview.Model()
+                                             ->Text(static_cast<int>(i), TPreviewModel::kMark)
+                                             .startsWith(QString::fromUtf8(remarks[i])));
+                         }
+                         EXPECT_EQ(preview.Model()->Text(0, TPreviewModel::kNotes),
+                                   QString::fromUtf8("Br\xc3\xb6tchen und Kuchen"));
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions: 5\nTransactions imported: 2"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+
+    const std::vector<tavix::TTransaction> stored = Stored();
+    ASSERT_EQ(stored.size(), 2u);
+    std::map<int32_t, const tavix::TTransaction*> byDay;
+    for (const tavix::TTransaction& t : stored)
+        byDay[t.date.count] = &t;
+    const tavix::TTransaction* bakery = byDay[Ymd(2026, 12, 16)];
+    const tavix::TTransaction* lamp = byDay[Ymd(2026, 12, 14)];
+    ASSERT_TRUE(bakery != nullptr && lamp != nullptr);
+    // Both in the default account, the first of the list.
+    EXPECT_NE(bakery->sourceAccount, 0u);
+    EXPECT_EQ(bakery->targetAccount, 0u);
+    EXPECT_DOUBLE_EQ(bakery->amountOut, 3.5);
+    EXPECT_EQ(lamp->targetAccount, bakery->sourceAccount);
+    EXPECT_EQ(lamp->sourceAccount, 0u);
+    EXPECT_DOUBLE_EQ(lamp->amountIn, 12);
+}
+
 // A German bank gives unsigned amounts, an "S"/"H" column for their sign and a currency column; no
 // column type reads either, so the preview says which rows would be booked wrong.
 TEST_F(ImportGuiTest, CsvSignAndCurrencyColumnsNoTypeReadsAreNamedInThePreview) {
@@ -1128,7 +1191,7 @@ protected:
         auto& income = rows[1].transaction;
         income.targetAccount = savings;
         income.amountIn = 100;
-        income.comment = u"Salary" + longText;
+        income.comment = u"Salary\r\nDecember" + longText; // quoted across a line break
         auto& transfer = rows[2].transaction;
         transfer.sourceAccount = checking;
         transfer.targetAccount = savings;
@@ -1216,6 +1279,7 @@ TEST_F(PreviewDrawingTest, EachCellDrawsItsPictureTextAndMarks) {
         {4, M::kMark, {16, M::kIconDuplicate}, "Likely duplicate"},
         {5, M::kMark, {16, M::kIconUnreadable}, "Date not readable"},
         {5, M::kDate, {}, ""},
+        {1, M::kNotes, {}, "Salary December"},
     };
     ShowPreview([&](TFormImportPreview& preview) {
         for (const Case& c : cases) {
@@ -1338,6 +1402,33 @@ TEST_F(PreviewDrawingTest, AtItsDefaultSizeTheColumnsFitAndTheLastTakesTheRest) 
             Screenshot(preview, QStringLiteral("import_preview_long_texts"));
         },
         u" with a very long text that no column shows whole at first sight");
+}
+
+TEST_F(PreviewDrawingTest, OpensAsWideAsItsColumnsWantWhereTheScreenAllows) {
+    // Run on a screen wide enough for every column as well as on a narrow one: the names are shown
+    // whole where the screen has the room, and the window never leaves the screen. The width an
+    // earlier preview was left at is no bound when these rows want more.
+    GetSettings()->WriteInteger("ImportPreview", "WindowWidth", 600);
+    ShowPreview([&](TFormImportPreview& preview) {
+        QApplication::processEvents();
+        const int screen = QApplication::primaryScreen()->availableSize().width();
+        EXPECT_LE(preview.width(), std::max(screen, preview.minimumWidth()));
+        int wanted = 0;
+        for (const int width : preview.WantedWidths())
+            wanted += width;
+        QHeaderView* header = preview.Grid()->horizontalHeader();
+        if (wanted + 100 <= screen) {
+            for (int column = 0; column < TPreviewModel::kColumnCount; ++column) {
+                if (preview.Grid()->isColumnHidden(column)) continue;
+                EXPECT_GE(header->sectionSize(column),
+                          preview.WantedWidths()[static_cast<std::size_t>(column)])
+                    << column;
+            }
+        } else {
+            EXPECT_EQ(preview.width(), screen);
+        }
+        Screenshot(preview, QStringLiteral("import_preview_wide"));
+    });
 }
 
 TEST(PreviewColumnsTest, DefaultWidthsFitTheRoomWithTheLastColumnTakingTheRest) {

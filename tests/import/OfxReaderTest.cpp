@@ -114,6 +114,10 @@ TEST(OfxReaderTest, TransactionTable) {
         {"CDATA keeps markup", "<STMTTRN><NAME><![CDATA[ A<B & C  ]]></NAME><DTPOSTED>20240102</STMTTRN>", 1,
          0, 0, "A<B & C", ""},
         {"broken tag means nothing", "<STMTTRN><TRN<AMT>5<FITID>z</STMTTRN>", 1, 0, 0, "", "z"},
+        {"character references by number",
+         "<STMTTRN><NAME>Caf&#233; &#xE9;&#X20AC;&#x1F4B6; &#0;&#;&#xD800;&#99999999;&#x41<DTPOSTED>20240102"
+         "</STMTTRN>",
+         1, 0, 0, "Caf\xC3\xA9 \xC3\xA9\xE2\x82\xAC\xF0\x9F\x92\xB6 &#0;&#;&#xD800;&#99999999;&#x41", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -100,7 +100,9 @@ TEST_F(CsvCandidatesTest, AccountsAndAmounts) {
 }
 
 TEST_F(CsvCandidatesTest, AccountCellMovesTheDefaultAndUnreadableDatesOrAmountsStayUnchecked) {
-    ImportRecords records(5, WithAmount(-1));
+    ImportRecords records(7, WithAmount(-1));
+    records[5].FieldsShifted = true;
+    records[6].DateMissing = true;
     records[4].AmountUnreadable = true;
     records[4].Amount = 0;
     records[1].Account = u"B";
@@ -110,7 +112,7 @@ TEST_F(CsvCandidatesTest, AccountCellMovesTheDefaultAndUnreadableDatesOrAmountsS
     records[0].Date = DateTime(2026, 2, 3);
     records[0].Status = 1;
     const auto candidates = Build(records);
-    ASSERT_EQ(candidates.size(), 5u);
+    ASSERT_EQ(candidates.size(), 7u);
     EXPECT_EQ(candidates[0].transaction.sourceAccount, a);
     EXPECT_EQ(candidates[1].transaction.sourceAccount, b);
     EXPECT_EQ(candidates[2].transaction.sourceAccount, b);
@@ -122,6 +124,10 @@ TEST_F(CsvCandidatesTest, AccountCellMovesTheDefaultAndUnreadableDatesOrAmountsS
     EXPECT_TRUE(candidates[3].dateUnreadable);
     EXPECT_FALSE(candidates[4].selected); // never an import of 0.00
     EXPECT_TRUE(candidates[4].amountUnreadable);
+    EXPECT_FALSE(candidates[5].selected); // its amount may be another column's cell
+    EXPECT_TRUE(candidates[5].fieldsShifted);
+    EXPECT_FALSE(candidates[6].selected); // a footer's balance is no transaction
+    EXPECT_TRUE(candidates[6].dateMissing);
 }
 
 TEST_F(CsvCandidatesTest, PathsAreCreatedOnlyWhenTheImportIsConfirmed) {

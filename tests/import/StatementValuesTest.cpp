@@ -35,6 +35,15 @@ TEST(StatementAmountTest, ReadsThePlainAmountsBanksWriteAndNothingElse) {
         {"$120", u'.', 120},
         {".5", u'.', 0.5},
         {"0.00", u'.', 0},
+        // Dashes in place of the cents are no minus: once -12 and -1234.
+        {"12,-", u',', 12},
+        {"1.234,--", u',', 1234},
+        {"12,- €", u',', 12},
+        {"-12,-", u',', -12},
+        {"(12.-)", u'.', -12},
+        {"12.-", u'.', 12},
+        {"12.-", u',', std::nullopt}, // the point is no decimal mark here
+        {",-", u',', std::nullopt},
         // A decimal comma read with the point: once 1.25, 3.46 and 435.00 without a word.
         {"1.250,00", u'.', std::nullopt},
         {"3.456,78", u'.', std::nullopt},
@@ -104,6 +113,22 @@ TEST(StatementDateTest, ReadsPatternsTwoDigitYearsApostrophesAndIsoDates) {
         {"2024-01-25T08:30:00", u"dd/MM/yyyy", Ymd(2024, 1, 25)}, // a time after the day is passed over
         {"2024-01-25 08:30", u"MM/dd/yyyy", Ymd(2024, 1, 25)},
         {"04 Nov 2009", u"dd MMM yyyy", Ymd(2009, 11, 4)},
+        // A weekday's name before or after the date.
+        {"Wed 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {"Wednesday, 12/16/2026", u"MM/dd/yyyy", Ymd(2026, 12, 16)},
+        {"16.12.26 Wed.", u"dd.MM.yy", Ymd(2026, 12, 16)},
+        {"Wed, 16 Dec 2026", u"dd MMM yyyy", Ymd(2026, 12, 16)},
+        {"Balance 16.12.2026", u"dd.MM.yyyy", 0},
+        {"Wed", u"dd.MM.yyyy", 0},
+        // Digits alone, in the pattern's order.
+        {"20261216", u"yyyyMMdd", Ymd(2026, 12, 16)},
+        {"20261216", u"yyyy-MM-dd", Ymd(2026, 12, 16)},
+        {"16122026", u"dd.MM.yyyy", Ymd(2026, 12, 16)},
+        {"20261216", u"dd.MM.yyyy", Ymd(2026, 12, 16)}, // year first whatever the pattern
+        {"121626", u"MMddyy", Ymd(2026, 12, 16)},
+        {"261216", u"yyMMdd", Ymd(2026, 12, 16)},
+        {"20261316", u"yyyyMMdd", 0},
+        {"2026121", u"yyyyMMdd", 0},
         {"03/25/099Share Withdrawal", u"MM/dd/yy", 0},
         {"13/45/2020", u"MM/dd/yyyy", 0},
         {"2023-02-29", u"MM/dd/yyyy", 0},
@@ -117,6 +142,31 @@ TEST(StatementDateTest, ReadsPatternsTwoDigitYearsApostrophesAndIsoDates) {
             EXPECT_FALSE(day.has_value());
         else
             EXPECT_EQ(day, c.expected);
+    }
+}
+
+TEST(StatementDateTest, WeekdaysAreNamedInTheUsersLanguage) {
+    Settings::TFormatSettings german;
+    german.ShortDayNames = {u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa", u"So"};
+    german.LongDayNames = {u"Montag",  u"Dienstag", u"Mittwoch", u"Donnerstag",
+                           u"Freitag", u"Samstag",  u"Sonntag"};
+    german.ShortMonthNames[2] = u"Mär";
+    struct Case {
+        const char* text;
+        const char16_t* pattern;
+        DayCount expected;
+    };
+    const Case cases[] = {
+        {"Mi, 16.12.2026", u"dd.MM.yyyy", Ymd(2026, 12, 16)},
+        {"Mi., 16.12.26", u"dd.MM.yy", Ymd(2026, 12, 16)},
+        {"16.12.2026 Mittwoch", u"dd.MM.yyyy", Ymd(2026, 12, 16)},
+        {"Di 15.12.26", u"dd.MM.yy", Ymd(2026, 12, 15)},
+        {"Wed 16.12.26", u"dd.MM.yy", Ymd(2026, 12, 16)}, // English as well
+        {"Di 16. Mär 2026", u"dd. MMM yyyy", Ymd(2026, 3, 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReadStatementDate(U(c.text), c.pattern, german, Today()), c.expected);
     }
 }
 
