@@ -1,5 +1,6 @@
 #include "VTRow.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -45,8 +46,13 @@ std::uint16_t FindImageList(const ImageList* images) noexcept {
 
 std::uint16_t ImageListSlot(const ImageList* images) {
     if (images == nullptr) return 0;
+    // A list's rows name two or three lists in turn: the slots last found on this thread answer
+    // at once while the table still holds their lists there.
+    thread_local std::uint16_t recent[4] = {};
+    std::uint16_t& cached = recent[(reinterpret_cast<std::uintptr_t>(images) >> 4) & 3];
+    if (cached != 0 && detail::imageLists[cached].load(std::memory_order_acquire) == images) return cached;
     // A process has a handful of lists at a time: looking through them costs less than a lock.
-    if (const std::uint16_t slot = FindImageList(images); slot != 0) return slot;
+    if (const std::uint16_t slot = FindImageList(images); slot != 0) return cached = slot;
     const std::lock_guard<std::mutex> guard(ImageListLock());
     if (const std::uint16_t slot = FindImageList(images); slot != 0) return slot;
     const std::size_t used = imageListSlotsUsed.load(std::memory_order_relaxed);
@@ -56,7 +62,7 @@ std::uint16_t ImageListSlot(const ImageList* images) {
     if (slot == detail::kImageListSlots) throw std::length_error("too many image lists");
     detail::imageLists[slot].store(images, std::memory_order_release);
     if (slot == used) imageListSlotsUsed.store(used + 1, std::memory_order_release);
-    return static_cast<std::uint16_t>(slot);
+    return cached = static_cast<std::uint16_t>(slot);
 }
 
 void ForgetImageList(const ImageList* images) noexcept {
