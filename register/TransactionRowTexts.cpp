@@ -71,32 +71,48 @@ bool transactionrows::QuickAmountInto(std::u16string& out, double value, int dec
     if (std::fabs(fraction - 0.5) <= scaled * 0x1p-50) return false;
     const std::uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
 
-    // Written backwards in one pass: the decimals, the point, the integer digits (at least one,
-    // so that 0.05 reads 0.05) grouped by threes, and the sign. At most 16 digits (9 of them
-    // decimals), 5 separators, a point and a sign.
-    char16_t text[32];
-    char16_t* const end = text + std::size(text);
-    char16_t* at = end;
+    // The digits, two at a time from the last one backwards.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[24];
+    std::size_t first = sizeof digits;
     std::uint64_t rest = units;
-    for (int i = 0; i < decimals; ++i) {
-        *--at = static_cast<char16_t>(u'0' + rest % 10);
-        rest /= 10;
+    while (rest >= 100) {
+        const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
+        rest /= 100;
+        digits[--first] = kPairs[pair + 1];
+        digits[--first] = kPairs[pair];
     }
-    if (decimals > 0) *--at = format.DecimalSeparator;
-    const char16_t grouping = format.ThousandSeparator;
-    int inGroup = 0;
-    do {
-        if (inGroup == 3) {
-            if (grouping != 0) *--at = grouping;
-            inGroup = 0;
-        }
-        *--at = static_cast<char16_t>(u'0' + rest % 10);
-        rest /= 10;
-        ++inGroup;
-    } while (rest != 0);
+    if (rest >= 10) {
+        digits[--first] = kPairs[2 * rest + 1];
+        digits[--first] = kPairs[2 * rest];
+    } else {
+        digits[--first] = static_cast<char>('0' + rest);
+    }
+    // Zeros up to the first integer digit: 0.05 has three digits.
+    const auto wanted = static_cast<std::size_t>(decimals) + 1;
+    while (sizeof digits - first < wanted)
+        digits[--first] = '0';
+    const std::size_t integerDigits = sizeof digits - first - static_cast<std::size_t>(decimals);
+
+    // At most 16 digits, 5 separators, a point and a sign.
+    char16_t text[32];
+    std::size_t length = 0;
     // Negative zero and amounts that round to zero show no sign, as the settings write them.
-    if (std::signbit(value) && units != 0) *--at = u'-';
-    out.assign(at, static_cast<std::size_t>(end - at));
+    if (std::signbit(value) && units != 0) text[length++] = u'-';
+    const char16_t grouping = format.ThousandSeparator;
+    for (std::size_t i = 0; i < integerDigits; ++i) {
+        if (grouping != 0 && i > 0 && (integerDigits - i) % 3 == 0) text[length++] = grouping;
+        text[length++] = static_cast<char16_t>(digits[first + i]);
+    }
+    if (decimals > 0) {
+        text[length++] = format.DecimalSeparator;
+        for (std::size_t i = first + integerDigits; i < sizeof digits; ++i)
+            text[length++] = static_cast<char16_t>(digits[i]);
+    }
+    out.assign(text, length);
     return true;
 }
 
