@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,9 +122,13 @@ private:
 
 static_assert(sizeof(TCellText) == 24);
 
-// The icon indices of a cell: up to two in place, more in a block of their own.
+// The icon indices of a cell: up to two in place, more in a block of their own. Twelve bytes with
+// four-byte alignment, so that a cell with its text, value and icons fills one cache line.
 class TIconList {
 public:
+    // The most icons a list holds.
+    static constexpr std::size_t kMost = 0xFFFF;
+
     TIconList() noexcept = default;
     TIconList(std::initializer_list<std::uint32_t> icons) { assign(icons.begin(), icons.end()); }
     TIconList(const std::vector<std::uint32_t>& icons) { assign(icons.data(), icons.data() + icons.size()); }
@@ -162,8 +167,9 @@ public:
     std::uint32_t back() const noexcept { return data()[size_ - 1]; }
     // Keeps a block for the next icons.
     void clear() noexcept { size_ = 0; }
+    // Throws std::length_error beyond kMost icons.
     void push_back(std::uint32_t icon) {
-        if (size_ == Capacity()) Grow(size_ * 2);
+        if (size_ == Capacity()) Grow(std::size_t{size_} * 2);
         data()[size_++] = icon;
     }
 
@@ -175,47 +181,51 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t kInline = 2;
+    static constexpr std::size_t kInline = 2;
 
-    std::uint32_t Capacity() const noexcept { return capacity_ == 0 ? kInline : capacity_; }
-    std::uint32_t* data() noexcept { return capacity_ == 0 ? inline_ : heap_; }
-    const std::uint32_t* data() const noexcept { return capacity_ == 0 ? inline_ : heap_; }
+    std::size_t Capacity() const noexcept { return capacity_ == 0 ? kInline : capacity_; }
+    // The block's address lies in the bytes of the icons in place, which are only four-byte aligned.
+    std::uint32_t* Heap() const noexcept {
+        std::uint32_t* heap;
+        std::memcpy(&heap, inline_, sizeof(heap));
+        return heap;
+    }
+    std::uint32_t* data() noexcept { return capacity_ == 0 ? inline_ : Heap(); }
+    const std::uint32_t* data() const noexcept { return capacity_ == 0 ? inline_ : Heap(); }
     void assign(const std::uint32_t* first, const std::uint32_t* last) {
-        const auto count = static_cast<std::uint32_t>(last - first);
+        const auto count = static_cast<std::size_t>(last - first);
+        if (count > kMost) throw std::length_error("too many icons in a cell");
         if (count > Capacity()) Grow(count);
         std::copy(first, last, data());
-        size_ = count;
+        size_ = static_cast<std::uint16_t>(count);
     }
-    void Grow(std::uint32_t capacity) {
+    void Grow(std::size_t capacity) {
+        capacity = std::min(capacity, kMost);
+        if (capacity <= Capacity()) throw std::length_error("too many icons in a cell");
         auto* heap = new std::uint32_t[capacity];
         std::copy(begin(), end(), heap);
         FreeHeap();
-        heap_ = heap;
-        capacity_ = capacity;
+        std::memcpy(inline_, &heap, sizeof(heap));
+        capacity_ = static_cast<std::uint16_t>(capacity);
     }
     void FreeHeap() noexcept {
-        if (capacity_ != 0) delete[] heap_;
+        if (capacity_ != 0) delete[] Heap();
         capacity_ = 0;
     }
     void TakeFrom(TIconList& other) noexcept {
         size_ = other.size_;
         capacity_ = other.capacity_;
-        if (capacity_ == 0)
-            std::copy(other.inline_, other.inline_ + size_, inline_);
-        else
-            heap_ = other.heap_;
+        std::memcpy(inline_, other.inline_, sizeof(inline_));
         other.size_ = 0;
         other.capacity_ = 0;
     }
 
-    union {
-        std::uint32_t inline_[kInline] = {};
-        std::uint32_t* heap_;
-    };
-    std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 0; // 0 while the icons lie in place
+    static_assert(sizeof(std::uint32_t*) <= kInline * sizeof(std::uint32_t));
+    std::uint32_t inline_[kInline] = {};
+    std::uint16_t size_ = 0;
+    std::uint16_t capacity_ = 0; // 0 while the icons lie in place
 };
 
-static_assert(sizeof(TIconList) == 16);
+static_assert(sizeof(TIconList) == 12 && alignof(TIconList) == 4);
 
 } // namespace VTUtils

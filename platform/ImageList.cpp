@@ -1,10 +1,16 @@
 #include "ImageList.h"
 
+#include "VTRow.h"
+
 #include <QAbstractButton>
 #include <QPainter>
 #include <QStandardPaths>
 
 ImageList::ImageList(QSize size) : size_(size) {}
+
+ImageList::~ImageList() {
+    VTUtils::ForgetImageList(this);
+}
 
 int ImageList::Append(const QIcon& icon) {
     const int index = Count();

@@ -15,6 +15,12 @@ class QPainter;
 class ImageList {
 public:
     explicit ImageList(QSize size = QSize(16, 16));
+    ImageList(const ImageList&) = default;
+    ImageList(ImageList&&) = default;
+    ImageList& operator=(const ImageList&) = default;
+    ImageList& operator=(ImageList&&) = default;
+    // Cells that show this list stop showing it.
+    ~ImageList();
 
     // Each returns the index of the new icon.
     int Add(const QIcon& icon);

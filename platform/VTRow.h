@@ -7,6 +7,7 @@
 #include "CellText.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -74,8 +75,42 @@ private:
     std::unique_ptr<TTexts> texts_;
 };
 
-// The small fields first, so that a cell packs without holes: a list holds one per column and row,
-// and each one less cache line written per few rows counts over a million rows.
+// The slot of an image list in the process's table of lists that cells show, given on first
+// use; 0 for none. A list gives its slot back when it goes, and cells that still name it show
+// no icons from then on (or those of a later list in its slot), never a list that is gone.
+// Throws std::length_error when every slot is taken by a living list.
+std::uint16_t ImageListSlot(const ImageList* images);
+// Called by a list that goes.
+void ForgetImageList(const ImageList* images) noexcept;
+
+namespace detail {
+inline constexpr std::size_t kImageListSlots = 0x10000;
+// Never destroyed: cells copied out of a list may outlive static destructors.
+extern std::atomic<const ImageList*>* const imageLists;
+} // namespace detail
+
+// A cell's image list, held as its slot in the table: two bytes where a pointer takes eight, so
+// that a cell fills one cache line. Reads and compares as the pointer.
+class TImageListRef {
+public:
+    TImageListRef() noexcept = default;
+    TImageListRef(const ImageList* images) : slot_(images != nullptr ? ImageListSlot(images) : 0) {}
+    TImageListRef& operator=(const ImageList* images) {
+        slot_ = images != nullptr ? ImageListSlot(images) : 0;
+        return *this;
+    }
+    const ImageList* get() const noexcept {
+        return slot_ == 0 ? nullptr : detail::imageLists[slot_].load(std::memory_order_acquire);
+    }
+    operator const ImageList*() const noexcept { return get(); }
+    const ImageList* operator->() const noexcept { return get(); }
+
+private:
+    std::uint16_t slot_ = 0;
+};
+
+// The small fields first, so that a cell packs without holes and fills one cache line: a list
+// holds one per column and row, and each line less written per row counts over a million rows.
 struct VTColumn {
     bool Valid : 1 = false;
     bool RightAligned : 1 = false;
@@ -85,13 +120,13 @@ struct VTColumn {
     std::int16_t Tag = 0;
     std::int32_t Number = 0;
     double Value = 0;
-    const ImageList* Images = nullptr; // not owned
-    TIconList Icons;
     TCellText Text;
     TSubTexts SubTexts;
+    TIconList Icons;
+    TImageListRef Images; // not owned
 };
 
-static_assert(sizeof(VTColumn) == 72);
+static_assert(sizeof(VTColumn) == 64);
 
 // Per tag, the index of its cell plus one; 0 for a tag without a cell.
 using TColumnMap = std::array<std::uint8_t, kColumnMapSize>;

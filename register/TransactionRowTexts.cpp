@@ -123,6 +123,11 @@ void transactionrows::AmountInto(std::u16string& out, double value, int decimals
 }
 
 const TTransactionRows::TCurrencyLook& TTransactionRows::CurrencyLook(std::uint64_t currencyId) {
+    // Rows show one currency after the other: the last one answers without the map. Every look
+    // goes into the map here, and this one is noted with it, so while the map holds any it is
+    // one of them (the map's own address tells a copy of the rows).
+    if (lastCurrencyMap_ == &currencies_ && lastCurrencyId_ == currencyId && !currencies_.empty())
+        return *lastCurrency_;
     auto found = currencies_.find(currencyId);
     if (found == currencies_.end()) {
         TCurrencyLook look;
@@ -134,6 +139,9 @@ const TTransactionRows::TCurrencyLook& TTransactionRows::CurrencyLook(std::uint6
         }
         found = currencies_.emplace(currencyId, std::move(look)).first;
     }
+    lastCurrencyMap_ = &currencies_;
+    lastCurrencyId_ = currencyId;
+    lastCurrency_ = &found->second;
     return found->second;
 }
 

@@ -235,6 +235,10 @@ private:
         bool symbolAfter = false;
     };
     const TCurrencyLook& CurrencyLook(std::uint64_t currencyId);
+    // The look asked for last, valid while `currencies_` holds any.
+    const void* lastCurrencyMap_ = nullptr;
+    std::uint64_t lastCurrencyId_ = 0;
+    const TCurrencyLook* lastCurrency_ = nullptr;
 
     TDataBase* db_ = nullptr;
     bool textsLoaded_ = false;

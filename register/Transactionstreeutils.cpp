@@ -53,10 +53,19 @@ void FillRow(TVTNodeTree& tree, VTRow& row, std::int32_t kind) {
     std::size_t cells = columns.size();
     while (cells > 1 && !columns[cells - 1].Visible)
         --cells;
+    // Cells that the resize adds are fresh already: only those kept from before are reset.
+    const std::size_t kept = std::min(row.Cells.size(), cells);
     row.Cells.resize(cells);
     for (std::size_t i = 0; i < cells; ++i) {
         const TVTHeaderColumn& column = columns[i];
-        ResetCell(row.Cells[i], column.Visible, column.Tag, column.RightAligned);
+        if (i < kept) {
+            ResetCell(row.Cells[i], column.Visible, column.Tag, column.RightAligned);
+        } else {
+            VTColumn& cell = row.Cells[i];
+            cell.Valid = column.Visible;
+            cell.RightAligned = column.RightAligned;
+            cell.Tag = static_cast<std::int16_t>(column.Tag);
+        }
         // With two visible columns of one tag, the later one wins.
         if (column.Visible && column.Tag >= 0 && column.Tag < kColumnMapSize && i < 255)
             map[static_cast<std::size_t>(column.Tag)] = static_cast<std::uint8_t>(i + 1);

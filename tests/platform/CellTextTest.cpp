@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <stdexcept>
 #include <string>
 
 using VTUtils::TCellText;
@@ -64,4 +66,81 @@ TEST(IconList, HoldsTwoInPlaceAndGrowsBeyond) {
     EXPECT_EQ(moved.back(), 18u);
     copy = moved;
     EXPECT_EQ(copy, moved);
+}
+
+// The count lies in two bytes: the list takes icons up to that many and refuses more without
+// writing past its block, whether they come one by one or all at once.
+TEST(IconList, RefusesMoreIconsThanItCanCount) {
+    TIconList icons;
+    for (std::size_t i = 0; i < TIconList::kMost; ++i)
+        icons.push_back(static_cast<std::uint32_t>(i));
+    ASSERT_EQ(icons.size(), TIconList::kMost);
+    EXPECT_EQ(icons.back(), TIconList::kMost - 1);
+    EXPECT_THROW(icons.push_back(1), std::length_error);
+    EXPECT_EQ(icons.size(), TIconList::kMost);
+    EXPECT_EQ(icons[1000], 1000u);
+
+    const std::vector<std::uint32_t> tooMany(TIconList::kMost + 1, 7);
+    TIconList small = {1, 2};
+    EXPECT_THROW(small = tooMany, std::length_error);
+    EXPECT_EQ(small, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_THROW(TIconList{tooMany}, std::length_error);
+
+    TIconList copy = icons;
+    EXPECT_EQ(copy, icons);
+    TIconList moved = std::move(icons);
+    EXPECT_EQ(moved.size(), TIconList::kMost);
+    EXPECT_TRUE(icons.empty());
+}
+
+// Icon lists that grow, shrink, are copied, moved and given lists of every length agree with a
+// plain vector put through the same steps.
+TEST(IconList, AgreesWithAVectorOverRandomSteps) {
+    std::mt19937 random(64);
+    std::vector<TIconList> lists(4);
+    std::vector<std::vector<std::uint32_t>> plain(4);
+    for (int step = 0; step < 20'000; ++step) {
+        const std::size_t at = random() % 4;
+        const std::size_t other = random() % 4;
+        switch (random() % 6) {
+        case 0:
+        case 1: {
+            const auto icon = static_cast<std::uint32_t>(random());
+            lists[at].push_back(icon);
+            plain[at].push_back(icon);
+            break;
+        }
+        case 2: {
+            std::vector<std::uint32_t> given(random() % 9);
+            for (std::uint32_t& icon : given)
+                icon = static_cast<std::uint32_t>(random() % 30);
+            lists[at] = given;
+            plain[at] = given;
+            break;
+        }
+        case 3:
+            lists[at] = lists[other];
+            plain[at] = plain[other];
+            break;
+        case 4:
+            if (at != other) {
+                lists[at] = std::move(lists[other]);
+                plain[at] = std::move(plain[other]);
+                plain[other].clear();
+            }
+            break;
+        default:
+            lists[at].clear();
+            plain[at].clear();
+            break;
+        }
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            ASSERT_EQ(lists[i], plain[i]) << "step " << step << " list " << i;
+            ASSERT_EQ(lists[i].empty(), plain[i].empty());
+        }
+        if (plain[at].size() > 200) {
+            lists[at].clear();
+            plain[at].clear();
+        }
+    }
 }

@@ -1,10 +1,13 @@
 #include "ImageList.h"
 
 #include "GuiTestSupport.h"
+#include "VTRow.h"
 
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -74,6 +77,39 @@ TEST_F(ImageListTest, ButtonShowsTheSameImageInEveryState) {
 
     SetButtonImage(button, icons, 7);
     EXPECT_TRUE(button.icon().isNull());
+}
+
+// Cells hold their list as a slot of a table: a cell reads back the list it was given, a cell of
+// a list that went shows none (not a list that is gone), and the slot serves a later list.
+TEST_F(ImageListTest, CellsNameTheirListUntilItGoes) {
+    VTUtils::VTColumn plain;
+    EXPECT_EQ(plain.Images, nullptr);
+    plain.Images = &icons;
+    EXPECT_EQ(plain.Images, &icons);
+    EXPECT_EQ(plain.Images->Width(), 24);
+
+    auto going = std::make_unique<ImageList>(QSize(16, 16));
+    const ImageList* goingAddress = going.get();
+    VTUtils::VTColumn cell;
+    cell.Images = goingAddress;
+    VTUtils::VTColumn copy = cell;
+    EXPECT_EQ(copy.Images, goingAddress);
+    EXPECT_EQ(VTUtils::ImageListSlot(goingAddress), VTUtils::ImageListSlot(goingAddress));
+    EXPECT_NE(VTUtils::ImageListSlot(goingAddress), VTUtils::ImageListSlot(&icons));
+    going.reset();
+    EXPECT_EQ(cell.Images, nullptr);
+    EXPECT_EQ(copy.Images, nullptr);
+    EXPECT_EQ(plain.Images, &icons);
+
+    // Many lists made and dropped one after the other do not use up the table.
+    for (int i = 0; i < 70'000; ++i) {
+        ImageList passing;
+        VTUtils::VTColumn shown;
+        shown.Images = &passing;
+        ASSERT_EQ(shown.Images, &passing);
+    }
+    cell.Images = nullptr;
+    EXPECT_EQ(cell.Images, nullptr);
 }
 
 } // namespace

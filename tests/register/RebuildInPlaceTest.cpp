@@ -2,6 +2,7 @@
 // into an empty tree makes: cells, sums, shares, order, stripes, marks and expansion alike, and
 // sections or days that lost every row blank as those that never had one.
 
+#include "ImageList.h"
 #include "RegisterFixture.h"
 #include "TransactionRows.h"
 
@@ -46,7 +47,11 @@ void Dump(const TVTNode& node, int depth, std::ostringstream& out) {
         for (const VTColumn& cell : row.Cells) {
             out << " | " << cell.Tag << (cell.Valid ? "" : " hidden") << " k" << static_cast<int>(cell.Kind)
                 << " '" << Narrow(cell.Text.str()) << "' '" << Narrow(cell.SubTexts.Upper()) << "' "
-                << cell.Value << " " << cell.Number << (cell.Negative ? " neg" : "") << " icons";
+                << cell.Value << " " << cell.Number << (cell.Negative ? " neg" : "")
+                << (cell.RightAligned ? " right" : "") << (cell.HasSubTexts ? " sub" : "");
+            // The two lists of the rows differ in size: the width tells which one a cell shows.
+            if (cell.Images != nullptr) out << " images " << cell.Images->Width();
+            out << " icons";
             for (const std::uint32_t icon : cell.Icons)
                 out << " " << icon;
         }
@@ -92,6 +97,8 @@ public:
         rows.CheckBoxes = true;
         rows.SearchText = searchText;
         rows.DisplayCurrencyId = eur;
+        rows.TransactionIcons = &transactionIcons;
+        rows.CategoryIcons = &categoryIcons;
         rows.DateFrom = Day(-5);
         rows.DateTo = Day(5);
         db->GetAccountIds(rows.AccountIds);
@@ -99,6 +106,8 @@ public:
 
     std::vector<TTransaction> List() { return Query(Day(-5), Day(5)); }
 
+    ImageList transactionIcons{QSize(16, 16)};
+    ImageList categoryIcons{QSize(20, 20)};
     int sortColumn = 1;
     bool ascending = true;
     std::u16string searchText;
