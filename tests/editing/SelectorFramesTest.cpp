@@ -94,7 +94,8 @@ TEST_F(SelectorFrame, WhatIsHiddenFromThePlainUserIsNeitherNamedNorDrawnButKept)
     const std::uint64_t secretParent = AddCategory(tavix::kRootProjects, u"Secret project", 3);
     const std::uint64_t belowSecret = AddCategory(secretParent, u"Below the secret", 3);
     const std::uint64_t hisTag = AddCategory(tavix::kRootTags, u"His tag", 3, kPlainUser);
-    for (std::uint64_t id : {secretTag, secretPayee, secretParent}) hide(id);
+    for (std::uint64_t id : {secretTag, secretPayee, secretParent})
+        hide(id);
     hide(hisTag); // his own mark does not hide it from him
     db->currentUser = kPlainUser;
 
@@ -113,7 +114,8 @@ TEST_F(SelectorFrame, WhatIsHiddenFromThePlainUserIsNeitherNamedNorDrawnButKept)
     }
     ASSERT_EQ(frame.TagsList()->count(), 3);
     EXPECT_EQ(frame.TagsList()->item(0)->text(), QStringLiteral("Work"));
-    EXPECT_TRUE(frame.TagsList()->item(1)->text().isEmpty()) << frame.TagsList()->item(1)->text().toStdString();
+    EXPECT_TRUE(frame.TagsList()->item(1)->text().isEmpty())
+        << frame.TagsList()->item(1)->text().toStdString();
     EXPECT_EQ(frame.TagsList()->item(2)->text(), QStringLiteral("His tag"));
 
     tavix::TTransaction written;
