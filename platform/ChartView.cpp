@@ -286,8 +286,9 @@ private:
                     return box.intersects(other.adjusted(-kGap, -kGap, kGap, kGap));
                 });
             };
-            // The free places nearest the wanted one lie against the captions in the way.
-            std::vector<double> tops{wanted};
+            // The free places nearest the wanted one lie against the captions in the way, or, for a
+            // caption over the pane's edge, just inside it.
+            std::vector<double> tops{wanted, std::max(room.top(), std::min(wanted, room.bottom() - height))};
             for (const QRectF& other : taken) {
                 tops.push_back(other.top() - kGap - height - 0.5);
                 tops.push_back(other.bottom() + kGap + 0.5);
