@@ -16,7 +16,8 @@ std::vector<CategoryMenuEntry> TDataBaseCategorySource::Children(std::uint64_t p
 
 std::optional<CategoryMenuEntry> TDataBaseCategorySource::FindCategory(std::uint64_t id) const {
     const std::optional<tavix::TCategory> category = Shown(id);
-    if (!category) return std::nullopt;
+    // A menu offers nothing hidden from the user, nor filters by it.
+    if (!category || db_->IsCategoryHidden(id)) return std::nullopt;
     return CategoryMenuEntry{category->header.id, ToQString(category->name), category->icon};
 }
 
@@ -25,6 +26,14 @@ std::optional<tavix::TCategory> TDataBaseCategorySource::Shown(std::uint64_t id)
     const tavix::TBaseEntry* entry = db_->FindEntry(id, tavix::kTableGeneral);
     if (entry == nullptr || entry->header.typeCode != tavix::kTypeCategory) return std::nullopt;
     tavix::TCategory copy = static_cast<const tavix::TCategory&>(*entry);
+    if (db_->IsCategoryEntryHidden(copy)) {
+        // Kept by id, so that storing the entry gives back what it named, but neither named nor
+        // drawn, as the editor's nameless item of an account hidden from the user.
+        copy.name.clear();
+        copy.comment.clear();
+        copy.icon = 0;
+        return copy;
+    }
     copy.GetStrings(*db_);
     return copy;
 }

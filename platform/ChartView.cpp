@@ -149,10 +149,17 @@ public:
         QString text;
     };
     void SetCaptions(std::vector<TCaption> captions) { captions_ = std::move(captions); }
+    // A pie whose slices' labels the view writes beside them itself.
+    void SetPieCaptions(QPieSeries* pie) { pie_ = pie; }
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override {
         QChartView::drawForeground(painter, rect);
+        if (pie_ != nullptr) {
+            painter->save();
+            DrawPieCaptions(*painter);
+            painter->restore();
+        }
         if (anchor_ == nullptr) return;
         painter->save();
         painter->setFont(owner_.font());
@@ -233,7 +240,76 @@ private:
         }
     }
 
+    // Qt Charts lays the captions of thin neighbouring slices over each other. Here every caption
+    // stands beside its slice on the slice's side; one that would touch a caption already placed
+    // moves up or down to the nearest free room, within a few lines, or is left out. The larger
+    // slices are placed first, so the captions that give way are those of the thinnest ones.
+    void DrawPieCaptions(QPainter& painter) {
+        constexpr double kGap = 2;
+        constexpr double kPi = 3.14159265358979323846;
+        const QRectF plot = chart()->plotArea();
+        const QRectF room(QPointF(0, 0), chart()->size());
+        const double radius = std::min(plot.width(), plot.height()) / 2 * pie_->pieSize();
+        const QPointF centre(plot.left() + plot.width() * pie_->horizontalPosition(),
+                             plot.top() + plot.height() * pie_->verticalPosition());
+        const QFontMetricsF metrics(owner_.font());
+        const double height = metrics.height();
+        const double arm = radius * 0.1 + 6;
+        const double farthest = 2.5 * height;
+        std::vector<QRectF> taken;
+        if (chart()->legend()->isVisible()) taken.push_back(chart()->legend()->geometry());
+
+        const QList<QPieSlice*> slices = pie_->slices();
+        std::vector<qsizetype> order;
+        for (qsizetype i = 0; i < slices.size(); ++i)
+            if (!slices[i]->label().isEmpty()) order.push_back(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return slices[a]->value() > slices[b]->value(); });
+
+        painter.setFont(owner_.font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        for (const qsizetype index : order) {
+            const QPieSlice& slice = *slices[index];
+            // Qt Charts measures angles clockwise from twelve o'clock.
+            const double angle = (slice.startAngle() + slice.angleSpan() / 2) * kPi / 180;
+            const QPointF direction(std::sin(angle), -std::cos(angle));
+            const QPointF rim = centre + radius * direction;
+            const QPointF elbow = centre + (radius + arm) * direction;
+            const bool right = direction.x() >= 0;
+            const double width = metrics.horizontalAdvance(slice.label());
+            const double left = right ? elbow.x() + arm : elbow.x() - arm - width;
+            const double wanted = elbow.y() - height / 2;
+            const auto fits = [&](double top) {
+                const QRectF box(left, top, width, height);
+                if (!room.contains(box) || std::fabs(top - wanted) > farthest) return false;
+                return std::none_of(taken.begin(), taken.end(), [&](const QRectF& other) {
+                    return box.intersects(other.adjusted(-kGap, -kGap, kGap, kGap));
+                });
+            };
+            // The free places nearest the wanted one lie against the captions in the way, or, for a
+            // caption over the pane's edge, just inside it.
+            std::vector<double> tops{wanted, std::max(room.top(), std::min(wanted, room.bottom() - height))};
+            for (const QRectF& other : taken) {
+                tops.push_back(other.top() - kGap - height - 0.5);
+                tops.push_back(other.bottom() + kGap + 0.5);
+            }
+            std::stable_sort(tops.begin(), tops.end(), [wanted](double a, double b) {
+                return std::fabs(a - wanted) < std::fabs(b - wanted);
+            });
+            const auto found = std::find_if(tops.begin(), tops.end(), fits);
+            if (found == tops.end()) continue;
+            const QRectF box(left, *found, width, height);
+            taken.push_back(box);
+            const double middle = box.center().y();
+            const QPointF bend(elbow.x(), middle);
+            painter.drawLine(rim, bend);
+            painter.drawLine(bend, QPointF(right ? box.left() - kGap : box.right() + kGap, middle));
+            painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()), slice.label());
+        }
+    }
+
     TChartView& owner_;
+    QPieSeries* pie_ = nullptr;
     std::vector<QString> labels_;
     QAbstractSeries* anchor_;
     double from_;
@@ -319,6 +395,7 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
     QAbstractSeries* anchor = nullptr;
     bool anchorWantsCaptions = false;
     std::vector<TPaneView::TCaption> captions;
+    QPieSeries* pieCaptions = nullptr;
 
     // A pie takes the whole pane.
     if (!pane.series.empty() && pane.series.front().kind == SeriesKind::Pie) {
@@ -335,16 +412,14 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
             slice->setColor(ColorFromBgr(point.color));
             // White edges part the slices; a whole pie has none.
             slice->setBorderColor(series.points.size() > 1 ? QColor(Qt::white) : ColorFromBgr(point.color));
-            slice->setLabelFont(font());
-            slice->setLabelPosition(QPieSlice::LabelOutside);
-            // Neighbouring captions of thin slices take arms of two lengths, so they do not overlap.
-            slice->setLabelArmLengthFactor(i % 2 == 0 ? 0.12 : 0.3);
-            if (series.pieShowValues && total > 0) {
-                slice->setLabel(FormatValue(series.valueFormat, 100.0 * std::fabs(point.value) / total,
-                                            model.writeNumber) +
-                                QLatin1Char('%'));
-                slice->setLabelVisible(true);
-            }
+            // The pane view writes the captions itself, clear of each other; a slice without one
+            // keeps an empty label.
+            slice->setLabelVisible(false);
+            slice->setLabel(series.pieShowValues && total > 0
+                                ? FormatValue(series.valueFormat, 100.0 * std::fabs(point.value) / total,
+                                              model.writeNumber) +
+                                      QLatin1Char('%')
+                                : QString());
             const int index = static_cast<int>(i);
             connect(slice, &QPieSlice::clicked, this,
                     [this, paneIndex, index] { Q_EMIT PointClicked(paneIndex, 0, index); });
@@ -352,6 +427,7 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
                     [this, paneIndex, index] { Q_EMIT PointDoubleClicked(paneIndex, 0, index); });
         }
         chart->addSeries(pie);
+        if (series.pieShowValues) pieCaptions = pie;
         // The legend names the slices whatever their captions show.
         const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
         for (qsizetype i = 0; i < markers.size() && i < static_cast<qsizetype>(series.points.size()); ++i)
@@ -573,6 +649,7 @@ void TChartView::AddPane(const TChartModel& model, int paneIndex) {
     auto* view = new TPaneView(chart, *this, anchorWantsCaptions ? model.axisLabels : std::vector<QString>{},
                                anchor, pane.rangeFrom, pane.rangeTo);
     view->SetCaptions(std::move(captions));
+    view->SetPieCaptions(pieCaptions);
     if (pane.valueTotals) {
         std::vector<double> totals;
         std::vector<double> tops;

@@ -3,8 +3,10 @@
 // Draws a chart model with Qt Charts: one chart view per visible pane, stacked from top to bottom
 // and sharing the X range. The X captions are drawn by the view itself in two staggered rows under
 // the plot, so that neighbouring captions do not overlap; captions that would still collide with
-// the one before them in their row are left out. Clicks on a point, bar or slice and the mouse
-// wheel are handed to the owner as signals; the view changes nothing of the model.
+// the one before them in their row are left out. A pie's captions stand beside their slices, moved
+// apart where they would overlap, or left out when no room is near. Clicks on a point, bar or
+// slice and the mouse wheel are handed to the owner as signals; the view changes nothing of the
+// model.
 
 #include "ChartModel.h"
 

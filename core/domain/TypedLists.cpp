@@ -1,6 +1,7 @@
 // Typed lists of every kind as copies the caller may keep, and lookups of single fields.
 #include <algorithm>
 
+#include "QuerySupport.h"
 #include "TavixDB.h"
 
 namespace tavix {
@@ -120,8 +121,13 @@ ADate TTavixDB::GetFirstTransactionDate() const {
     ADate first = today;
     std::vector<TBaseEntry*> transactions;
     ListEntries(kTypeTransaction, kTableTransactions, transactions);
-    for (const TBaseEntry* entry : transactions)
-        first = std::min(first, static_cast<const TTransaction*>(entry)->date);
+    // The store leaves out only what its own mark hides; the queries also pass over what the
+    // user may not see through its accounts or references, and so must the day balances start.
+    HiddenRowTest hidden(*this);
+    for (const TBaseEntry* entry : transactions) {
+        const auto& transaction = static_cast<const TTransaction&>(*entry);
+        if (transaction.date < first && !hidden.Rejects(transaction)) first = transaction.date;
+    }
     return first;
 }
 

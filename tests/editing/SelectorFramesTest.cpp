@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "CategoryPicker.h"
+#include "CategorySource.h"
 #include "QtStrings.h"
 #include "RuntimeMenus.h"
 #include "UnitCategorySelectorFrame.h"
@@ -78,6 +79,63 @@ TEST_F(SelectorFrame, ShowsAndWritesBackReferencesAndDropsTagsThatAreGone) {
     EXPECT_EQ(written.payee, shop);
     EXPECT_EQ(written.project, house);
     EXPECT_EQ(written.tags, (std::vector<std::uint64_t>{work, holiday}));
+}
+
+// A plain user sees neither the name nor the icon of a reference or tag that is hidden from him
+// (by its own mark or its parent's), yet storing the entry gives back every id it held.
+TEST_F(SelectorFrame, WhatIsHiddenFromThePlainUserIsNeitherNamedNorDrawnButKept) {
+    constexpr std::uint64_t kPlainUser = 7;
+    const auto hide = [this](std::uint64_t id) {
+        auto& category = static_cast<tavix::TCategory&>(*db->FindEntry(id, tavix::kTableGeneral));
+        category.SetAccess(0, 1, category.header.owner);
+    };
+    const std::uint64_t secretTag = AddCategory(tavix::kRootTags, u"Secret tag", 3);
+    const std::uint64_t secretPayee = AddCategory(tavix::kRootPayees, u"Secret payee", 3);
+    const std::uint64_t secretParent = AddCategory(tavix::kRootProjects, u"Secret project", 3);
+    const std::uint64_t belowSecret = AddCategory(secretParent, u"Below the secret", 3);
+    const std::uint64_t hisTag = AddCategory(tavix::kRootTags, u"His tag", 3, kPlainUser);
+    for (std::uint64_t id : {secretTag, secretPayee, secretParent})
+        hide(id);
+    hide(hisTag); // his own mark does not hide it from him
+    db->currentUser = kPlainUser;
+
+    tavix::TTransaction entry;
+    entry.category = food;
+    entry.payee = secretPayee;
+    entry.project = belowSecret;
+    entry.tags = {work, secretTag, hisTag};
+    frame.LoadFrom(entry, entry.tags);
+    host.Drain();
+    using P = TFrameCategorySelector;
+    EXPECT_EQ(frame.Button(P::PartCategory)->text(), QStringLiteral("Food"));
+    for (P::Part part : {P::PartPayee, P::PartProject}) {
+        SCOPED_TRACE(part);
+        EXPECT_TRUE(frame.Button(part)->text().isEmpty()) << frame.Button(part)->text().toStdString();
+    }
+    ASSERT_EQ(frame.TagsList()->count(), 3);
+    EXPECT_EQ(frame.TagsList()->item(0)->text(), QStringLiteral("Work"));
+    EXPECT_TRUE(frame.TagsList()->item(1)->text().isEmpty())
+        << frame.TagsList()->item(1)->text().toStdString();
+    EXPECT_EQ(frame.TagsList()->item(2)->text(), QStringLiteral("His tag"));
+
+    tavix::TTransaction written;
+    frame.StoreTo(written, written.tags);
+    EXPECT_EQ(written.payee, secretPayee);
+    EXPECT_EQ(written.project, belowSecret);
+    EXPECT_EQ(written.tags, entry.tags);
+
+    // The copies the frame draws carry no icon either, and a menu's lookup does not find them.
+    const TDataBaseCategorySource source(db);
+    for (std::uint64_t id : {secretTag, secretPayee, belowSecret}) {
+        const std::optional<tavix::TCategory> shown = source.Shown(id);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->icon, 0);
+        EXPECT_TRUE(shown->comment.empty());
+    }
+    EXPECT_FALSE(source.FindCategory(secretTag).has_value());
+    EXPECT_FALSE(source.FindCategory(belowSecret).has_value());
+    EXPECT_TRUE(source.FindCategory(hisTag).has_value());
+    db->currentUser = 0;
 }
 
 TEST_F(SelectorFrame, TheCategoryMenuFollowsTheKindAndItsItemsChooseOrClear) {

@@ -253,6 +253,49 @@ TEST_F(ChartViewTest, PieCaptionsWriteTheirSharesWithTheUsersMarks) {
               (QStringList{QStringLiteral("12,5%"), QStringLiteral("25,0%"), QStringLiteral("62,5%")}));
 }
 
+// Thin slices side by side put their captions close together: those that would overlap are moved
+// apart or left out, and every caption drawn keeps clear of every other.
+TEST_F(ChartViewTest, PieCaptionsOfThinSlicesDoNotOverlap) {
+    struct Case {
+        const char* name;
+        const char* screenshot;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"thin slices after a large one", "chart_pie_thin_slices", {400, 3, 2, 2, 1, 1, 1, 1, 1, 2, 3, 1}},
+        {"thin slices on both sides",
+         "chart_pie_thin_slices_both_sides",
+         {1, 1, 2, 1, 300, 1, 1, 2, 1, 1, 300, 1, 2, 1}},
+        {"a few wide slices", "chart_pie_wide_slices", {30, 20, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSeries pie = Series(SeriesKind::Pie, QStringLiteral("Slice"), c.values);
+        pie.pieShowValues = true;
+        pie.valueFormat = QStringLiteral("%0.1f");
+        pie.pieLegendVisible = false;
+        for (std::size_t i = 0; i < pie.points.size(); ++i)
+            pie.points[i].color = i % 2 == 0 ? 0xC08040 : 0x4080C0; // as 0x00BBGGRR, for the picture
+        Render({pie}, German);
+        QChartView& pane = *view.PaneViews().at(0);
+        EXPECT_TRUE(SaveScreenshot(pane, c.screenshot));
+        std::vector<PaintedText> captions;
+        for (const PaintedText& text : PaintedTexts::Of(pane).items)
+            if (text.text.endsWith(QLatin1Char('%')) && text.Seen()) captions.push_back(text);
+        ASSERT_FALSE(captions.empty());
+        for (std::size_t i = 0; i < captions.size(); ++i) {
+            EXPECT_TRUE(captions[i].Whole()) << captions[i].text.toStdString() << " is cut";
+            for (std::size_t j = i + 1; j < captions.size(); ++j)
+                EXPECT_FALSE(captions[i].box.intersects(captions[j].box))
+                    << captions[i].text.toStdString() << " runs into " << captions[j].text.toStdString();
+        }
+        // Wide slices have room for every caption.
+        if (c.values.size() == 3) {
+            EXPECT_EQ(captions.size(), 3u);
+        }
+    }
+}
+
 TEST_F(ChartViewTest, ALineOfOnePointShowsAMarker) {
     QChart* chart = Render({Series(SeriesKind::Line, QStringLiteral("Food"), {120})});
     auto* line = qobject_cast<QLineSeries*>(chart->series().at(0));

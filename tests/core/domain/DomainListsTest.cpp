@@ -1,5 +1,11 @@
 // Typed lists and lookups, the currency pickers' order, and the header text slots.
 #include "DomainFixture.h"
+#include "PlainUserBase.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tavix::testing {
 namespace {
@@ -66,6 +72,29 @@ TEST_F(DomainListsTest, FirstTransactionDateIsTheEarlierOfTodayAndTheFirstVisibl
     Add(Expense(-365, bank, 1));
     Add(Expense(-30, cash, 1));
     EXPECT_EQ(db.GetFirstTransactionDate(), Day(-365));
+}
+
+// The plain user's first day is that of the first transaction the queries show him: one hidden
+// from him by its account, the account's group or a reference does not move it, one he may only
+// read does, and so does a transfer that leaves a hidden account for one he sees.
+TEST_F(DomainListsTest, FirstTransactionDateOfAPlainUserLeavesOutWhatTheQueriesLeaveOut) {
+    const TPlainUserBase base = AddPlainUserBase(db, eur, Day(-1));
+    const uint64_t transfer = Add(Movement(-1, base.hiddenAccount, base.openAccount, 1));
+    std::vector<std::pair<std::string, uint64_t>> early{{"transfer out of a hidden account", transfer}};
+    for (const TClosedCase& closed : base.closed)
+        early.emplace_back(closed.name, closed.transaction);
+    const std::vector<uint64_t> hiddenIds = base.HiddenTransactions();
+    for (const auto& [name, id] : early) {
+        SCOPED_TRACE(name);
+        auto& transaction = static_cast<TTransaction&>(*db.FindEntry(id, kTableTransactions));
+        transaction.date = Day(-200);
+        const bool hidden = std::ranges::find(hiddenIds, id) != hiddenIds.end();
+        ASSERT_TRUE(LogInPlainUser(db, base));
+        EXPECT_EQ(db.GetFirstTransactionDate(), hidden ? Day(-1) : Day(-200));
+        LogIn(0);
+        EXPECT_EQ(db.GetFirstTransactionDate(), Day(-200));
+        transaction.date = Day(-1);
+    }
 }
 
 class DomainCurrencyOrderTest : public ::testing::Test {
