@@ -4,6 +4,7 @@
 #include "BudgetRules.h"
 #include "Category.h"
 #include "DataBase.h"
+#include "ShownTags.h"
 #include "Transactionstreeutils.h"
 #include "User.h"
 #include "Utils.h"
@@ -35,9 +36,7 @@ void SetReferenceCell(VTRow& row, int tag, TDataBase& db, std::uint64_t id, cons
 void SetTagsCell(VTRow& row, TDataBase& db, const TBudget& budget, const ImageList* icons) {
     if (!row.HasCell(kColTags)) return;
     // A tag hidden from the user is not his to see, here no more than in the tag lists.
-    std::vector<std::uint64_t> shown;
-    for (std::uint64_t tag : budget.tags)
-        if (!db.IsCategoryHidden(tag)) shown.push_back(tag);
+    const std::vector<std::uint64_t> shown = listrules::ShownTags(budget.tags, db);
     std::vector<std::uint32_t> indices;
     for (std::uint64_t tag : shown)
         if (const tavix::TCategory* category = StoredCategory(db, tag))

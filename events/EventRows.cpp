@@ -4,6 +4,7 @@
 #include "Localizationkit.h"
 #include "RowRefillCache.h"
 #include "Settingsstorage.h"
+#include "ShownTags.h"
 #include "User.h"
 
 #include <algorithm>
@@ -206,9 +207,7 @@ void TEventRows::FillCells(VTRow& row, const tavix::TEvent& event) {
 
     if (row.HasCell(kEvTags) && !event.tags.empty()) {
         // A tag hidden from the user is not his to see, here no more than in the tag lists.
-        std::vector<std::uint64_t> shown;
-        for (std::uint64_t tag : event.tags)
-            if (!db_->IsCategoryHidden(tag)) shown.push_back(tag);
+        const std::vector<std::uint64_t> shown = listrules::ShownTags(event.tags, *db_);
         TIconList icons;
         for (std::uint64_t tag : shown) {
             const auto& cached = GetCachedCategory(db_, tag, categories_);

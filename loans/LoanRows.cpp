@@ -3,6 +3,7 @@
 #include "DataBase.h"
 #include "LoanMath.h"
 #include "Settingsstorage.h"
+#include "ShownTags.h"
 
 #include <string>
 #include <vector>
@@ -176,9 +177,7 @@ void TLoanRows::FillLoanCells(VTRow& row, const tavix::TLoan& loan) {
     SetReferenceCell(row, kLoanColProject, loan.project, references_);
     if (row.HasCell(kLoanColTags)) {
         // A tag hidden from the user is not his to see, here no more than in the tag lists.
-        std::vector<std::uint64_t> shown;
-        for (std::uint64_t tag : loan.tags)
-            if (!db_->IsCategoryHidden(tag)) shown.push_back(tag);
+        const std::vector<std::uint64_t> shown = listrules::ShownTags(loan.tags, *db_);
         TIconList icons;
         int found = 0;
         const std::pair<std::uint32_t, TCellText>* first = nullptr;
