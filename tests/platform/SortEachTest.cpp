@@ -168,40 +168,74 @@ TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
     }
 }
 
+// Orders the rows by a scrambled name: a long list's nodes end all over memory.
+int CompareScrambled(const TVTNode& left, const TVTNode& right, int) {
+    const auto scrambled = [](const TVTNode& node) {
+        return (static_cast<std::uint32_t>(node.Row.Order) * 2654435761u) >> 7;
+    };
+    return scrambled(left) < scrambled(right) ? -1 : (scrambled(left) > scrambled(right) ? 1 : 0);
+}
+
 TEST(SortEach, ADeletionAfterASortKeepsTheRestAsDeletingOneNodeAtATimeDoes) {
-    // Rows picked at every depth, a picked row taking its subtree along; a long list's nodes lie
-    // all over memory after the sort.
-    for (const int topRows : {400, 20000}) {
-        for (const int every : {1, 2, 5}) {
-            SCOPED_TRACE(testing::Message() << topRows << " rows, one in " << every << " deleted");
-            const auto doomed = [every](const TVTNode& node) { return node.Row.Order % every == every - 1; };
-            TVTNodeTree expected;
-            TVTNodeTree tree;
-            for (TVTNodeTree* each : {&expected, &tree}) {
-                Fill(*each, topRows, 11);
-                each->Sort(CompareKeys, 0, false);
+    // Rows picked at every depth, a picked row taking its subtree along; after a sort by the keys
+    // a long list's nodes lie mostly in memory order still, after a sort by scrambled names all
+    // over memory.
+    for (const auto& [compare, sortName] :
+         {std::pair{&CompareKeys, "by key"}, std::pair{&CompareScrambled, "scrambled"}}) {
+        for (const int topRows : {400, 20000}) {
+            for (const int every : {1, 2, 5, 1000000}) {
+                SCOPED_TRACE(testing::Message()
+                             << topRows << " rows sorted " << sortName << ", one in " << every << " deleted");
+                std::map<std::int32_t, int> asked;
+                const auto doomed = [every](const TVTNode& node) {
+                    return node.Row.Order % every == every - 1;
+                };
+                TVTNodeTree expected;
+                TVTNodeTree tree;
+                for (TVTNodeTree* each : {&expected, &tree}) {
+                    Fill(*each, topRows, 11);
+                    each->Sort(compare, 0, false);
+                }
+                if (topRows > 1000) {
+                    EXPECT_EQ(ChildrenMostlyInMemoryOrder(*tree.Root()), compare == &CompareKeys);
+                }
+                std::vector<TVTNode*> pending{expected.Root()};
+                std::vector<TVTNode*> picked;
+                while (!pending.empty()) {
+                    TVTNode* parent = pending.back();
+                    pending.pop_back();
+                    for (const auto& child : parent->Children)
+                        (doomed(*child) ? picked : pending).push_back(child.get());
+                }
+                for (TVTNode* node : picked)
+                    expected.DeleteNode(node);
+                // Asked once about each row whose parent stays, none about the rows below one that goes.
+                std::map<std::int32_t, int> shouldAsk;
+                std::vector<const TVTNode*> stays{tree.Root()};
+                while (!stays.empty()) {
+                    const TVTNode* parent = stays.back();
+                    stays.pop_back();
+                    for (const auto& child : parent->Children) {
+                        shouldAsk[child->Row.Order] = 1;
+                        if (!doomed(*child)) stays.push_back(child.get());
+                    }
+                }
+                const std::uint64_t before = tree.ShapeVersion();
+                tree.DeleteWhere([&](const TVTNode& node) {
+                    ++asked[node.Row.Order];
+                    return doomed(node);
+                });
+                EXPECT_EQ(asked, shouldAsk);
+                EXPECT_EQ(Shown(tree), Shown(expected));
+                EXPECT_EQ(tree.NodeCount(), expected.NodeCount());
+                EXPECT_EQ(tree.SelectedCount(), expected.SelectedCount());
+                EXPECT_EQ(tree.Focused() == nullptr, expected.Focused() == nullptr);
+                EXPECT_EQ(tree.ShapeVersion() != before, !picked.empty());
+                // The same list sorts on as one that never lost rows.
+                tree.Sort(CompareKeys, 0, true);
+                expected.Sort(CompareKeys, 0, true);
+                EXPECT_EQ(Shown(tree), Shown(expected));
             }
-            std::vector<TVTNode*> pending{expected.Root()};
-            std::vector<TVTNode*> picked;
-            while (!pending.empty()) {
-                TVTNode* parent = pending.back();
-                pending.pop_back();
-                for (const auto& child : parent->Children)
-                    (doomed(*child) ? picked : pending).push_back(child.get());
-            }
-            for (TVTNode* node : picked)
-                expected.DeleteNode(node);
-            const std::uint64_t before = tree.ShapeVersion();
-            tree.DeleteWhere(doomed);
-            EXPECT_EQ(Shown(tree), Shown(expected));
-            EXPECT_EQ(tree.NodeCount(), expected.NodeCount());
-            EXPECT_EQ(tree.SelectedCount(), expected.SelectedCount());
-            EXPECT_EQ(tree.Focused() == nullptr, expected.Focused() == nullptr);
-            EXPECT_EQ(tree.ShapeVersion() != before, !picked.empty());
-            // The same list sorts on as one that never lost rows.
-            tree.Sort(CompareKeys, 0, true);
-            expected.Sort(CompareKeys, 0, true);
-            EXPECT_EQ(Shown(tree), Shown(expected));
         }
     }
 }
