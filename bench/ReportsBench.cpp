@@ -9,9 +9,13 @@
 #include <QApplication>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "GeneratedDataBase.h"
@@ -46,6 +50,22 @@ TDataBase& DataBase(int64_t transactions) {
 
 constexpr int32_t kTwentyYears = 20 * 365 + 5;
 
+// Pages the kernel had to find for the process so far: fresh memory is cleared on its first touch.
+double MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
+// The room a collection keeps between reports, per stored transaction.
+double RoomPerTransaction(const TCollectedRows& collected, TDataBase& db) {
+    const double bytes =
+        static_cast<double>((collected.rows.capacity() + collected.spare.capacity()) * sizeof(TReportRow) +
+                            collected.stored.rows.capacity() * sizeof(TTransactionRef) +
+                            collected.stored.listedAt.capacity() * sizeof(std::uint32_t));
+    return bytes / static_cast<double>(db.EntryCount(kTableTransactions));
+}
+
 TCollectRequest Choices(int reportType, int grouping = kByCategory) {
     TCollectRequest request;
     request.reportType = reportType;
@@ -75,13 +95,21 @@ void CollectAndAccumulate(benchmark::State& state, int reportType, int grouping 
     TCollectedRows collected;
     TReportData report;
     std::vector<TFigureOfTransaction> figures;
+    // Faults after the first report: a repeated report should find its room where it left it.
+    double faults = 0;
+    bool first = true;
     for (auto _ : state) {
+        const double before = MinorFaults();
         CollectReportRows(db, choices, collected);
         BuildReportSeriesOfRows(db, collected, SeriesOf(choices, collected), report, &figures);
         KeepPeriodOnly(collected, choices.periodFirst, &figures);
         benchmark::DoNotOptimize(report.Series().data());
+        if (!std::exchange(first, false)) faults += MinorFaults() - before;
     }
     state.counters["transactions"] = static_cast<double>(collected.rows.size());
+    state.counters["repeat_faults"] =
+        faults / static_cast<double>(std::max<std::int64_t>(1, state.iterations() - 1));
+    state.counters["room_B_per_tx"] = RoomPerTransaction(collected, db);
     state.counters["series"] = static_cast<double>(report.Series().size());
     state.counters["periods"] = static_cast<double>(report.PeriodCount());
 }
@@ -100,6 +128,7 @@ void FirstCollectAndAccumulate(benchmark::State& state, int reportType, int grou
     std::optional<TReportData> report;
     std::optional<std::vector<TFigureOfTransaction>> figures;
     std::size_t rows = 0;
+    double faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (std::size_t i = 0; i < evict.size(); i += 64)
@@ -107,12 +136,14 @@ void FirstCollectAndAccumulate(benchmark::State& state, int reportType, int grou
         collected.emplace();
         report.emplace();
         figures.emplace();
+        const double before = MinorFaults();
         state.ResumeTiming();
         CollectReportRows(db, choices, *collected);
         BuildReportSeriesOfRows(db, *collected, SeriesOf(choices, *collected), *report, &*figures);
         KeepPeriodOnly(*collected, choices.periodFirst, &*figures);
         benchmark::DoNotOptimize(report->Series().data());
         state.PauseTiming();
+        faults += MinorFaults() - before;
         rows = collected->rows.size();
         collected.reset();
         report.reset();
@@ -121,6 +152,7 @@ void FirstCollectAndAccumulate(benchmark::State& state, int reportType, int grou
     }
     benchmark::DoNotOptimize(evict.data());
     state.counters["transactions"] = static_cast<double>(rows);
+    state.counters["faults"] = faults / static_cast<double>(state.iterations());
 }
 
 void BM_SummaryFirstReport(benchmark::State& state) {

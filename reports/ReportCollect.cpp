@@ -200,8 +200,11 @@ void PlaceInDateOrder(std::vector<TReportRow>& rows, std::size_t first, std::vec
         // Gathered in date order: the rows to read are known far ahead, so many are asked for at
         // once, and the rows are written one after the other.
         constexpr std::size_t kAhead = 8;
+        // As much room as `rows` has, which becomes the list's room after the swap: room for
+        // only the rows of this report would be outgrown by the next one, which would take fresh
+        // pages for every row again.
         spare.clear();
-        tavix::ReserveLarge(spare, rows.size());
+        tavix::ReserveLarge(spare, rows.capacity());
         spare.insert(spare.end(), rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(first));
         const TReportRow* const from = rows.data() + first;
         for (std::size_t i = 0; i < count; ++i) {

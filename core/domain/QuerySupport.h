@@ -309,23 +309,14 @@ std::span<const T> OrderByDateThenId(std::vector<T>& items, std::vector<T>& deal
 void SortByDateThenId(std::vector<const TTransaction*>& rows);
 
 // Calls f(row) for every stored transaction the store shows the user, in id order, then for every
-// occurrence.
-// `stored` is room for the list of stored rows.
-template <typename F>
-void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences,
-                        std::vector<TBaseEntry*>& stored, F&& f) {
-    stored.clear();
-    ReserveLarge(stored, db.EntryCount(kTableTransactions));
-    db.ListEntries(kTypeTransaction, kTableTransactions, stored);
-    for (const TBaseEntry* entry : stored)
-        f(static_cast<const TTransaction&>(*entry));
-    for (const TTransaction& occurrence : occurrences)
-        f(occurrence);
-}
+// occurrence; the stored ones are read as the table is walked, each once (see
+// TCoreDB::ForEachListedEntry).
 template <typename F>
 void ForEachTransaction(const TTavixDB& db, const std::vector<TTransaction>& occurrences, F&& f) {
-    std::vector<TBaseEntry*> stored;
-    ForEachTransaction(db, occurrences, stored, f);
+    db.ForEachListedEntry(kTypeTransaction, kTableTransactions,
+                          [&](const TBaseEntry& entry) { f(static_cast<const TTransaction&>(entry)); });
+    for (const TTransaction& occurrence : occurrences)
+        f(occurrence);
 }
 
 // Asks for every cache line of a transaction that will be read shortly.

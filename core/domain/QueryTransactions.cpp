@@ -54,7 +54,7 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     // The working lists of the last query: a large store's query spent a fifth of its time on the
     // kernel clearing fresh pages for them. Taken for the length of this query, so that a query
     // asked from inside a caller's test works in lists of its own. They grow to the largest query,
-    // 56 bytes a row, and are given back when the store holds far fewer rows than they have room for.
+    // 48 bytes a row, and are given back when the store holds far fewer rows than they have room for.
     QueryRoom room = std::move(queryRoom_);
     queryRoom_ = {};
     const size_t most = EntryCount(kTableTransactions) + occurrences.size();
@@ -66,7 +66,7 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     // Up to firstLate the keys' ids rise, as the store lists its rows; the occurrences come after.
     size_t firstLate = SIZE_MAX;
     uint64_t lastId = 0;
-    ForEachTransaction(*this, occurrences, room.stored, [&](const TTransaction& row) {
+    ForEachTransaction(*this, occurrences, [&](const TTransaction& row) {
         // The loan figures want a loan's own rows of all time: sorting every other row of the data
         // base for them made the Overview slow on a large file.
         if (query.loansOnly && row.loanId == 0) return;

@@ -302,7 +302,6 @@ private:
     };
     // Its working lists, kept from one query to the next (see QueryTransactions.cpp).
     struct QueryRoom {
-        std::vector<TBaseEntry*> stored;
         std::vector<QueryKey> keys;
         std::vector<QueryKey> dealt;
         std::vector<size_t> dayStarts;

@@ -135,6 +135,27 @@ public:
     TBaseEntry* LookupEntry(uint64_t id, int table) const { return FindEntry(id, table); }
     // Appends the entries of that type code in ascending id, leaving out those hidden for the user.
     bool ListEntries(int32_t typeCode, int table, std::vector<TBaseEntry*>& out) const;
+    // Calls f(entry) for the same entries in the same order while walking the table: a walk that
+    // reads every entry anyway touches each one once instead of once to list it and again to read
+    // it. Should f change the store (a query asked from inside a caller's test enters the due
+    // dates of schedules), the table's slots may move: the walk then goes on from the id after
+    // the last one it reached, so no entry is visited twice.
+    template <typename F> void ForEachListedEntry(int32_t typeCode, int table, F&& f) const {
+        if (!ValidTable(table)) return;
+        uint64_t from = 0;
+        for (bool moved = true; moved;) {
+            moved = false;
+            const uint64_t changes = changeCount_;
+            tables_[table].ForEachFrom(from, [&](TBaseEntry& entry) {
+                const uint64_t id = entry.header.id;
+                if (entry.header.typeCode == typeCode && !IsHiddenForCurrentUser(entry.header)) f(entry);
+                if (changeCount_ == changes) return true;
+                moved = id != UINT64_MAX;
+                from = id + 1;
+                return false;
+            });
+        }
+    }
 
     // Takes the entry, stores it under `id` (stamp = the id, or the clock's stamp when the id is
     // ahead of the clock) and returns the id; 0 when refused (no

@@ -39,6 +39,12 @@ public:
         entries_.ForEach([&](uint64_t, const std::unique_ptr<TBaseEntry>& entry) { f(*entry); });
     }
 
+    // f(TBaseEntry&) from the first id not below `from`, in ascending id, while f returns true.
+    template <typename F> void ForEachFrom(uint64_t from, F&& f) const {
+        entries_.ForEachFrom(from,
+                             [&](uint64_t, const std::unique_ptr<TBaseEntry>& entry) { return f(*entry); });
+    }
+
     // Appends the children of `parentId` with that type code, in ascending id.
     void ListChildren(uint64_t parentId, int32_t typeCode, std::vector<TBaseEntry*>& out) const;
     // The ids of those children, in ascending id.

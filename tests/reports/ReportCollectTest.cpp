@@ -554,6 +554,9 @@ TEST(PlaceInDateOrder, InPlaceAndGatheredAgreeWithAPlainCopy) {
                 rows[i].id = 1000 + i;
                 rows[i].amountOut = static_cast<double>(i);
             }
+            // The collection reserves room for every stored row, more than a report keeps.
+            rows.reserve(rows.size() + 100);
+            const std::size_t room = rows.capacity();
             std::vector<tavix::TTransactionRef> refs(count);
             for (std::size_t i = 0; i < count; ++i)
                 refs[i] = {nullptr, 0.5 * static_cast<double>(i), -static_cast<double>(i)};
@@ -567,6 +570,8 @@ TEST(PlaceInDateOrder, InPlaceAndGatheredAgreeWithAPlainCopy) {
             std::vector<TReportRow> spare(3); // what an earlier report left behind
             PlaceInDateOrder(rows, c.first, order, refs, spare, mostInPlace);
             ASSERT_EQ(rows.size(), expected.size());
+            // Less room would have the next report of as many stored rows take fresh pages.
+            EXPECT_GE(rows.capacity(), room);
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 SCOPED_TRACE(i);
                 EXPECT_EQ(rows[i].id, expected[i].id);

@@ -3,6 +3,7 @@
 // plain way, row by row and bit by bit.
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <span>
@@ -146,8 +147,8 @@ TEST(OrderByDateThenIdTest, DatesAtTheEndsOfTheirRangeDoNotOverflow) {
     EXPECT_EQ(Ordered(items, 2, dealt, dayStarts), StableSorted(items));
 }
 
-// The query done the plain way, as it was first written: each row's key gathered in the store's
-// order, std::stable_sort by date and id, then the balances in that order.
+// The query done the plain way, as it was first written: the store listed, each row's key gathered
+// in the store's order, std::stable_sort by date and id, then the balances in that order.
 struct PlainRow {
     const TTransaction* entry = nullptr;
     double net = 0;
@@ -185,7 +186,7 @@ std::vector<PlainRow> PlainQuery(TTavixDB& db, uint64_t currency, TTransactionQu
         double net;
     };
     std::vector<Key> keys;
-    ForEachTransaction(db, occurrences, [&](const TTransaction& row) {
+    const auto visit = [&](const TTransaction& row) {
         if (query.loansOnly && row.loanId == 0) return;
         if (row.date > query.lastDay || hidden.Rejects(row)) return;
         const bool counted = IsCounted(row, today);
@@ -199,7 +200,14 @@ std::vector<PlainRow> PlainQuery(TTavixDB& db, uint64_t currency, TTransactionQu
         const double net = chosen.NetAmount(row);
         const bool kept = passes(row) && (!query.alsoKeeps || query.alsoKeeps(row, net));
         keys.push_back({row.date.count, counted, kept, row.header.id, &row, net});
-    });
+    };
+    // The store listed first, then read.
+    std::vector<TBaseEntry*> stored;
+    db.ListEntries(kTypeTransaction, kTableTransactions, stored);
+    for (const TBaseEntry* entry : stored)
+        visit(static_cast<const TTransaction&>(*entry));
+    for (const TTransaction& occurrence : occurrences)
+        visit(occurrence);
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         return a.date != b.date ? a.date < b.date : a.id < b.id;
     });
@@ -408,6 +416,60 @@ INSTANTIATE_TEST_SUITE_P(Stores, RandomStoreTest,
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name + "_seed" + std::to_string(std::get<1>(info.param));
                          });
+
+// A caller's test may change the store while the query walks it (a query asked from it enters the
+// due dates of schedules), which may move the table's slots: the walk goes on where it was and
+// visits each stored row once, in ascending id, every row that was there from the start and is
+// still stored among them.
+TEST_F(DomainQueryOrderTest, TheWalkOfTheStoreGoesOnWhenTheStoreChangesUnderIt) {
+    const struct {
+        const char* name;
+        int added;       // after the first row read, with new ids
+        int addedBelow;  // with ids below every stored one
+        bool deleteNext; // the row after the first one read
+    } cases[] = {
+        {"unchanged", 0, 0, false},
+        {"a few added", 3, 0, false},
+        {"thousands added, the slots move", 5000, 0, false},
+        {"added below", 0, 300, false},
+        {"the next row deleted", 0, 0, true},
+    };
+    std::mt19937 random(7);
+    Fill(random, {.days = 40, .rows = 200});
+    // Each case walks the store as the cases before left it.
+    uint64_t below = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TBaseEntry*> listed;
+        db.ListEntries(kTypeTransaction, kTableTransactions, listed);
+        ASSERT_GT(listed.size(), 2u);
+        std::vector<uint64_t> expected;
+        for (const TBaseEntry* entry : listed)
+            expected.push_back(entry->header.id);
+        const uint64_t next = expected[1];
+        if (c.deleteNext) expected.erase(expected.begin() + 1);
+        std::vector<uint64_t> seen;
+        const std::vector<TTransaction> noOccurrences;
+        ForEachTransaction(db, noOccurrences, [&](const TTransaction& row) {
+            seen.push_back(row.header.id);
+            if (seen.size() != 1) return;
+            for (int i = 0; i < c.added; ++i)
+                ASSERT_NE(Add(Expense(-1, cash, 1)), 0u);
+            for (int i = 0; i < c.addedBelow; ++i) {
+                auto entry = std::make_unique<TTransaction>(Expense(-1, cash, 1));
+                ASSERT_NE(db.AddEntry(entry, below++), 0u);
+            }
+            if (c.deleteNext) {
+                ASSERT_TRUE(db.DeleteEntry(kTableTransactions, next, false));
+            }
+        });
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+        for (const uint64_t id : expected)
+            EXPECT_TRUE(std::binary_search(seen.begin(), seen.end(), id)) << id;
+        EXPECT_EQ(seen.size(), expected.size() + static_cast<size_t>(c.added));
+    }
+}
 
 // A query asked from inside a caller's test works in room of its own and leaves the outer one's
 // rows intact.
