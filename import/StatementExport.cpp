@@ -166,9 +166,10 @@ std::u16string CsvField(std::u16string_view value, char16_t separator, bool text
 }
 
 std::u16string TextField(std::u16string_view value, bool text) {
-    std::u16string field(value);
+    // One blank per line break, as in QIF, so that the duplicate test finds the line again.
+    std::u16string field = OneLine(value);
     for (char16_t& c : field)
-        if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+        if (c == u'\t') c = u' ';
     return text && StartsLikeFormula(field) ? u"'" + field : field;
 }
 

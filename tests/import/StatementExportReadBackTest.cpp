@@ -377,6 +377,11 @@ TEST_P(StatementExportReadBack, MemosOverTwoLinesAreFoundAsDuplicatesWhenReadBac
     const std::u16string text = WriteStatement(MakeExportLines(db, Stored(db), {a}), {});
     EXPECT_NE(text.find(u"\r\nMRent March\r\n"), std::u16string::npos) << "one blank for CR LF";
     EXPECT_NE(text.find(u"\r\nMTwo  breaks\r\n"), std::u16string::npos);
+    ExportOptions tabbed;
+    tabbed.format = ExportFormat::Text;
+    EXPECT_NE(WriteStatement(MakeExportLines(db, Stored(db), {a}), tabbed).find(u"\tRent March\t"),
+              std::u16string::npos)
+        << "the text export writes a line break as the QIF export does";
     std::string bytes;
     ASSERT_TRUE(EncodeStatement(text, kEncodingUtf8, "windows-1252", bytes));
     const auto path = TempFile("memos.qif");
