@@ -21,6 +21,8 @@ MainMessageTable LoadMainMessageTable() {
     m.saving = Translate(54, u"Saving...");
     m.synchronizing = Translate(55, u"Synchronization...");
     m.synchronizedWith = Translate(38187, u"Synchronized with %1: %2 entries added, %3 changed or deleted.");
+    m.synchronizedWithOneAdded =
+        Translate(38192, u"Synchronized with %1: %2 entry added, %3 changed or deleted.");
     m.conflictCopiesMerged = Translate(38188, u"Merged the conflict copies of the sync service: %1.");
     m.conflictCopiesMoved = Translate(38189, u"Moved to the backup folder: %1.");
     m.conflictCopiesRefused = Translate(38190, u"Not merged (another password, or damaged): %1.");
@@ -173,7 +175,9 @@ std::u16string Joined(const std::vector<std::u16string>& names) {
 
 std::u16string SyncOutcomeText(const MainMessageTable& messages, std::u16string_view otherCopy,
                                std::size_t added, std::size_t changed) {
-    return Filled(messages.synchronizedWith, {std::u16string(otherCopy), Number(added), Number(changed)});
+    // "changed or deleted" reads right for any count; "added" needs its noun in the singular.
+    return Filled(added == 1 ? messages.synchronizedWithOneAdded : messages.synchronizedWith,
+                  {std::u16string(otherCopy), Number(added), Number(changed)});
 }
 
 std::u16string ConflictCopiesText(const MainMessageTable& messages, const std::vector<std::u16string>& merged,

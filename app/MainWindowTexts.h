@@ -43,6 +43,7 @@ struct MainMessageTable {
     std::u16string kindImport;
     std::u16string kindReconciliation;
     std::u16string synchronizedWith;
+    std::u16string synchronizedWithOneAdded;
     std::u16string conflictCopiesMerged;
     std::u16string conflictCopiesMoved;
     std::u16string conflictCopiesRefused;

@@ -2,6 +2,7 @@
 
 #include "AmountParsing.h"
 #include "DataBase.h"
+#include "DateField.h"
 #include "DialogButtons.h"
 #include "DialogService.h"
 #include "FormFonts.h"
@@ -10,7 +11,6 @@
 #include "Translated.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -40,7 +40,8 @@ TFormReconcile::TFormReconcile(QWidget* owner) : QDialog(owner) {
     CbAccount = new QComboBox(this);
     CbAccount->setObjectName(QStringLiteral("CbAccount"));
     CbAccount->setMinimumWidth(240);
-    EdDate = new QDateEdit(this);
+    // The editors' date field, so that a date is typed here as it is there.
+    EdDate = new TDateField(this);
     EdDate->setObjectName(QStringLiteral("EdDate"));
     EdDate->setCalendarPopup(true);
     EdStatementBalance = new QLineEdit(this);

@@ -6,11 +6,12 @@
 
 #include <QDialog>
 
+#include "DateField.h"
+
 #include <cstdint>
 #include <vector>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,7 +28,7 @@ public:
     int Execute(TDataBase& db, std::uint64_t accountId, std::int32_t today);
 
     QComboBox* CbAccount;
-    QDateEdit* EdDate;
+    TDateField* EdDate;
     QLineEdit* EdStatementBalance;
     QLabel* LbClearedBalance;
     QLabel* LbDifference;

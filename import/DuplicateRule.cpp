@@ -30,12 +30,29 @@ bool MatchesFigures(const tavix::TTransaction& c, const tavix::TTransaction& e) 
            SameReference(c.payee, e.payee) && SameReference(c.project, e.project);
 }
 
+// Texts compare code unit by code unit, except that a line break (CR LF, CR or LF) equals one
+// blank: a QIF line cannot hold a break, so the export writes a blank in its place, and a memo of
+// two lines must still find itself when the export is read back.
+bool SameText(std::u16string_view a, std::u16string_view b) {
+    if (a == b) return true;
+    // The next unit of a text from position i, a line break read as one blank.
+    const auto next = [](std::u16string_view text, std::size_t& i) {
+        const char16_t c = text[i++];
+        if (c == u'\r' && i < text.size() && text[i] == u'\n') ++i;
+        return c == u'\r' || c == u'\n' ? u' ' : c;
+    };
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+        if (next(a, i) != next(b, j)) return false;
+    return i == a.size() && j == b.size();
+}
+
 // The four compared texts of a stored row, read from the row or, for a row kept in the data
 // base, from its text table without a copy.
 template <typename TextOf>
 bool MatchesTexts(const tavix::TTransaction& c, TextOf&& stored, TCompared bankId = TCompared::None) {
     const auto same = [&](const std::u16string& candidate, int slot) {
-        return candidate.empty() || candidate == stored(slot);
+        return candidate.empty() || SameText(candidate, stored(slot));
     };
     switch (bankId) {
     case TCompared::Description:

@@ -34,11 +34,15 @@ std::u16string NameOf(const tavix::TTavixDB& db, uint64_t id) {
     return {};
 }
 
-// A QIF value is one line: line breaks inside a text would start a new field.
+// A QIF value is one line: a line break inside a text would start a new field, so each one (CR LF,
+// CR or LF) is written as one blank, which the duplicate test takes for the same line break.
 std::u16string OneLine(std::u16string_view text) {
-    std::u16string line(text);
-    for (char16_t& c : line)
-        if (c == u'\r' || c == u'\n') c = u' ';
+    std::u16string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        line += text[i] == u'\r' || text[i] == u'\n' ? u' ' : text[i];
+    }
     return line;
 }
 
@@ -162,9 +166,10 @@ std::u16string CsvField(std::u16string_view value, char16_t separator, bool text
 }
 
 std::u16string TextField(std::u16string_view value, bool text) {
-    std::u16string field(value);
+    // One blank per line break, as in QIF, so that the duplicate test finds the line again.
+    std::u16string field = OneLine(value);
     for (char16_t& c : field)
-        if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+        if (c == u'\t') c = u' ';
     return text && StartsLikeFormula(field) ? u"'" + field : field;
 }
 

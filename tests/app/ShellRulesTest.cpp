@@ -90,6 +90,24 @@ TEST(ResultMessages, ConflictCopiesAreNamedByWhatBecameOfThem) {
                   SystemErrorText(ENOTDIR) + u"): Home (Ann's conflicted copy).lgd.");
 }
 
+// What Sync now took in, one entry in the singular; "changed or deleted" reads right for any count.
+TEST(ResultMessages, SyncOutcomeCountsEntries) {
+    const struct {
+        std::size_t added, changed;
+        std::u16string text;
+    } cases[] = {
+        {0, 0, u"Synchronized with Home.lgd: 0 entries added, 0 changed or deleted."},
+        {1, 1, u"Synchronized with Home.lgd: 1 entry added, 1 changed or deleted."},
+        {2, 2, u"Synchronized with Home.lgd: 2 entries added, 2 changed or deleted."},
+        {1, 0, u"Synchronized with Home.lgd: 1 entry added, 0 changed or deleted."},
+        {11, 1, u"Synchronized with Home.lgd: 11 entries added, 1 changed or deleted."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.added << " " << c.changed);
+        EXPECT_EQ(SyncOutcomeText(Messages(), u"Home.lgd", c.added, c.changed), c.text);
+    }
+}
+
 TEST(UndoCaptions, FollowTheStepKind) {
     const struct {
         std::int32_t kind;

@@ -326,6 +326,36 @@ TEST_F(ToolCommands, ReconciliationMarksTheClearedEntriesAndIsUndoneInOneStep) {
     EXPECT_NE(main.BtUndo->text(), QStringLiteral("Undo reconciliation"));
 }
 
+// The statement date is typed as in the editors: figures in the order of the user's date pattern,
+// the year taken from the date shown; the figures and the marking follow the typed day.
+TEST_F(ToolCommands, ReconciliationTakesATypedStatementDate) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartWithFixture(dialogs);
+    GetSettings()->FormatSettings.ShortDatePattern = u"dd.MM.yyyy";
+    dialogs.ExpectModal(QStringLiteral("FormReconcile"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormReconcile&>(dialog);
+        form.CbAccount->setCurrentIndex(form.CbAccount->findText(QStringLiteral("Checking")));
+        form.EdDate->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form.EdDate, QStringLiteral("5.3."));
+        QTest::keyClick(form.EdDate, Qt::Key_Tab);
+        EXPECT_EQ(form.EdDate->date(), QDate(kTestYear, 3, 5));
+        EXPECT_EQ(form.EdDate->text(),
+                  QLocale().toString(QDate(kTestYear, 3, 5), form.EdDate->displayFormat()));
+        // Groceries and Fuel only: 100 - 10 - 20.
+        EXPECT_TRUE(form.LbClearedBalance->text().contains(QStringLiteral("70")))
+            << form.LbClearedBalance->text().toStdString();
+        EXPECT_TRUE(form.LbCount->text().endsWith(QStringLiteral(": 2")))
+            << form.LbCount->text().toStdString();
+        form.EdStatementBalance->clear();
+        QTest::keyClicks(form.EdStatementBalance, QStringLiteral("70"));
+        QTest::mouseClick(form.BtOk, Qt::LeftButton);
+    });
+    main.Action("BtMenuReconciliation")->trigger();
+    const std::uint8_t expected[] = {2, 2, 1, 0, 1};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(StatusOf(ids[i]), expected[i]) << i;
+}
+
 TEST_F(ToolCommands, ExportWritesTheRegistersTransactionsThatTheQifReaderReadsBack) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithFixture(dialogs);

@@ -68,6 +68,38 @@ TEST(DuplicateRuleTest, MatchRule) {
     }
 }
 
+// A text that cannot hold a line break, such as a QIF memo, carries a blank in its place: each line
+// break (CR LF, CR or LF) on either side equals one blank, and every other blank still counts.
+TEST(DuplicateRuleTest, ALineBreakEqualsOneBlank) {
+    const struct {
+        const char16_t* stored;
+        const char16_t* candidate;
+        bool duplicate;
+    } cases[] = {
+        {u"first\r\nsecond", u"first second", true},
+        {u"first\nsecond", u"first second", true},
+        {u"first\rsecond", u"first second", true},
+        {u"first\r\nsecond", u"first\nsecond", true},
+        {u"a\r\n\r\nb", u"a  b", true},
+        {u"a\n\nb\n", u"a  b ", true},
+        {u"first second", u"first\r\nsecond", true},
+        {u"first\r\nsecond", u"first  second", false},
+        {u"first\r\nsecond", u"first second ", false},
+        {u"first\r\nsecond", u"firstsecond", false},
+        {u"first\r\nsecond", u"First second", false},
+        {u"a\n\nb", u"a b", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.stored)) + " / " +
+                     testing::PrintToString(std::u16string(c.candidate)));
+        tavix::TTransaction stored = Stored();
+        stored.comment = c.stored;
+        tavix::TTransaction candidate = Stored();
+        candidate.comment = c.candidate;
+        EXPECT_EQ(IsDuplicate(candidate, {stored}), c.duplicate);
+    }
+}
+
 // The tolerance holds in decimal terms on both sides of the stored amount, even where the two
 // doubles lie a hair further apart than 0.0001 in binary.
 TEST(DuplicateRuleTest, AmountsWithinTheToleranceMatchInDecimalTerms) {

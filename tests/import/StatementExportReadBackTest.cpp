@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "CsvReader.h"
+#include "DuplicateRule.h"
 #include "ImportFixture.h"
 #include "ImportTestSupport.h"
 #include "StatementCommit.h"
@@ -353,6 +354,57 @@ TEST_P(StatementExportReadBack, TransferAccountsNamedWithBracketsReadBack) {
         EXPECT_TRUE(candidate.missingAccount.empty()) << S(candidate.missingAccount);
         EXPECT_TRUE(candidate.selected);
         EXPECT_EQ(candidate.transaction.targetAccount, accounts[name]);
+    }
+}
+
+// A memo over two lines goes out as one QIF line and, read back into the same data base, finds its
+// stored transaction: the import offers none of them again.
+TEST_P(StatementExportReadBack, MemosOverTwoLinesAreFoundAsDuplicatesWhenReadBack) {
+    const char16_t* const memos[] = {u"Rent\r\nMarch", u"Rent\nApril", u"Rent\rMay", u"Two\r\n\r\nbreaks",
+                                     u"Windows\r\nand\nLinux"};
+    int day = 20700;
+    for (const char16_t* memo : memos)
+        Add(Make(day++, a, 0, 700, 0, food, shop, memo, tavix::kTransactionCleared));
+    tavix::TSplit split;
+    split.date = tavix::ADate{day};
+    split.status = tavix::kTransactionCleared;
+    // A split's memo is left out: read back it lands in each part's notes, which the stored parts
+    // do not hold, so a split with a memo is never found again whatever its line breaks.
+    split.parts.push_back(Make(day, a, 0, 30, 0, food, shop, u"Bread\nand butter", 1));
+    split.parts.push_back(Make(day, a, 0, 20, 0, market, shop, u"Fish", 1));
+    ASSERT_TRUE(db.AddSplit(split));
+
+    const std::u16string text = WriteStatement(MakeExportLines(db, Stored(db), {a}), {});
+    EXPECT_NE(text.find(u"\r\nMRent March\r\n"), std::u16string::npos) << "one blank for CR LF";
+    EXPECT_NE(text.find(u"\r\nMTwo  breaks\r\n"), std::u16string::npos);
+    ExportOptions tabbed;
+    tabbed.format = ExportFormat::Text;
+    EXPECT_NE(WriteStatement(MakeExportLines(db, Stored(db), {a}), tabbed).find(u"\tRent March\t"),
+              std::u16string::npos)
+        << "the text export writes a line break as the QIF export does";
+    std::string bytes;
+    ASSERT_TRUE(EncodeStatement(text, kEncodingUtf8, "windows-1252", bytes));
+    const auto path = TempFile("memos.qif");
+    std::ofstream(path, std::ios::binary) << bytes;
+    StatementOptions options;
+    options.today = Today();
+    QifContent content;
+    ASSERT_EQ(ParseQifFile(path, options, content), StatementResult::Ok);
+    std::filesystem::remove(path);
+
+    TQifBooking booking;
+    booking.blocks = {{u"A", a}};
+    TQifChoices choices;
+    choices.payee = kChoicePayee;
+    TPendingPaths paths(db);
+    std::vector<TImportCandidate> candidates;
+    BuildQifCandidates(content.records, booking, choices, TAccountNames(Accounts()), db, paths, candidates);
+    ASSERT_EQ(candidates.size(), std::size(memos) + 2);
+    ASSERT_TRUE(MarkDuplicates(db, eur, candidates));
+    for (const TImportCandidate& candidate : candidates) {
+        SCOPED_TRACE(S(candidate.transaction.description.Str()));
+        EXPECT_TRUE(candidate.duplicate);
+        EXPECT_FALSE(candidate.selected);
     }
 }
 
