@@ -197,19 +197,9 @@ TEST_F(BudgetRows, ReferenceTagOwnerAndAccessCells) {
 // A tag hidden from a plain user stays off his rows, by name and by icon; a tag he may only read
 // shows as any other.
 TEST_F(BudgetRows, TagsHiddenFromThePlainUserStayOffHisRows) {
-    auto user = std::make_unique<TUser>();
-    user->name = u"Bob";
-    const std::uint64_t bob = db->AddEntry(user, NewEntryId());
-    const auto tag = [&](const char16_t* name, std::uint8_t readOnly, std::uint8_t hidden) {
-        auto category = std::make_unique<TCategory>();
-        category->parentId = kRootTags;
-        category->name = name;
-        category->icon = 7;
-        category->SetAccess(readOnly, hidden, 0);
-        return db->AddEntry(category, NewEntryId());
-    };
-    const std::uint64_t secret = tag(u"Secret", 0, 1);
-    const std::uint64_t locked = tag(u"Locked", 1, 0);
+    const std::uint64_t bob = AddUserIn(*db, u"Bob");
+    const std::uint64_t secret = AddMarkedCategoryBelow(*db, kRootTags, u"Secret", 0, 1);
+    const std::uint64_t locked = AddMarkedCategoryBelow(*db, kRootTags, u"Locked", 1, 0);
     const struct {
         const char* name;
         std::vector<std::uint64_t> tags;

@@ -6,6 +6,7 @@
 #include "Category.h"
 #include "Currency.h"
 #include "EntryIds.h"
+#include "User.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,24 @@ std::uint64_t AddCategoryBelow(DataBase& db, std::uint64_t parent, const char16_
     category->parentId = parent;
     category->name = name;
     return db.AddEntry(category, tavix::NewEntryId());
+}
+
+// A category below `parent` with an icon (so that rows draw it) and its access marks.
+template <typename DataBase>
+std::uint64_t AddMarkedCategoryBelow(DataBase& db, std::uint64_t parent, const char16_t* name,
+                                     std::uint8_t readOnly, std::uint8_t hidden) {
+    auto category = std::make_unique<tavix::TCategory>();
+    category->parentId = parent;
+    category->name = name;
+    category->icon = 7;
+    category->SetAccess(readOnly, hidden, 0);
+    return db.AddEntry(category, tavix::NewEntryId());
+}
+
+template <typename DataBase> std::uint64_t AddUserIn(DataBase& db, const char16_t* name) {
+    auto user = std::make_unique<tavix::TUser>();
+    user->name = name;
+    return db.AddEntry(user, tavix::NewEntryId());
 }
 
 template <typename DataBase>
