@@ -477,6 +477,31 @@ TEST_P(StatementExportReadBack, SplitsWithMemosAreFoundWhenImportedAgain) {
     allFound(exported, "the export of what was stored");
 }
 
+// A transfer that the other account's block lists first, as a whole transaction, and the split
+// of this account then lists as its part: the one candidate the two make is the split's part and
+// brings the split's memo to the stored split.
+TEST_P(StatementExportReadBack, ATransferPartListedFirstByTheOtherAccountKeepsTheSplitsMemo) {
+    QifContent content;
+    ParseQifText(u"!Account\r\nNB\r\nTBank\r\n^\r\n!Type:Bank\r\nD03/05/2026\r\nT10.00\r\nL[A]\r\n^\r\n"
+                 u"!Account\r\nNA\r\nTBank\r\n^\r\n!Type:Bank\r\nD03/05/2026\r\nT-10.00\r\nMRent share\r\n"
+                 u"S[B]\r\nERent\r\n$-10.00\r\n^\r\n",
+                 Options(u"MM/dd/yyyy"), content);
+    TQifBooking booking;
+    booking.blocks = {{u"B", b}, {u"A", a}};
+    TPendingPaths paths(db);
+    std::vector<TImportCandidate> candidates;
+    BuildQifCandidates(content.records, booking, {}, TAccountNames(Accounts()), db, paths, candidates);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_NE(candidates[0].transaction.splitId, 0u);
+    EXPECT_EQ(CommitCandidates(db, paths, candidates).added, 1u);
+    const std::vector<tavix::TTransaction> stored = Stored(db);
+    ASSERT_EQ(stored.size(), 1u);
+    const tavix::TBaseEntry* split = db.FindEntry(stored[0].splitId, tavix::kTableGeneral);
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(split->header.typeCode, tavix::kTypeSplit);
+    EXPECT_EQ(db.GetText(static_cast<const tavix::TSplit&>(*split).descriptionId), u"Rent share");
+}
+
 TEST_P(StatementExportReadBack, CsvReadsBackThroughTheReaderAndPythonsStrictCsv) {
     Fill();
     const std::vector<ExportLine> lines = MakeExportLines(db, Stored(db), {});
