@@ -48,11 +48,15 @@ bool SameText(std::u16string_view a, std::u16string_view b) {
 }
 
 // The four compared texts of a stored row, read from the row or, for a row kept in the data
-// base, from its text table without a copy.
-template <typename TextOf>
-bool MatchesTexts(const tavix::TTransaction& c, TextOf&& stored, TCompared bankId = TCompared::None) {
+// base, from its text table without a copy. A split part's memo arrives in its notes, while a
+// stored split keeps its memo as its own description (splitMemo, asked only when needed), so the
+// notes of a candidate part also match the memo of the stored part's split.
+template <typename TextOf, typename SplitMemo>
+bool MatchesTexts(const tavix::TTransaction& c, TextOf&& stored, SplitMemo&& splitMemo,
+                  TCompared bankId = TCompared::None) {
     const auto same = [&](const std::u16string& candidate, int slot) {
-        return candidate.empty() || SameText(candidate, stored(slot));
+        return candidate.empty() || SameText(candidate, stored(slot)) ||
+               (slot == 1 && SameText(candidate, splitMemo()));
     };
     switch (bankId) {
     case TCompared::Description:
@@ -100,6 +104,14 @@ std::u16string_view StoredText(const tavix::TTavixDB& db, const tavix::TTransact
     }
 }
 
+// The memo of the split a stored part belongs to: its description.
+std::u16string_view SplitMemoInStore(const tavix::TTavixDB& db, uint64_t splitId) {
+    const tavix::TBaseEntry* split = db.FindEntry(splitId, tavix::kTableGeneral);
+    if (split == nullptr || split->header.typeCode != tavix::kTypeSplit) return {};
+    const auto& held = static_cast<const tavix::TSplit&>(*split);
+    return held.description.empty() ? TextInStore(db, held.descriptionId) : held.description;
+}
+
 std::tuple<int32_t, uint64_t, uint64_t> KeyOf(const tavix::TTransaction& t) {
     return {t.date.count, t.sourceAccount, t.targetAccount};
 }
@@ -128,7 +140,9 @@ tavix::TTransactionQuery SpanQuery(const std::vector<TImportCandidate>& candidat
 } // namespace
 
 bool MatchesStored(const tavix::TTransaction& c, const tavix::TTransaction& e) {
-    return MatchesFigures(c, e) && MatchesTexts(c, [&](int slot) { return HeldText(e, slot); });
+    return MatchesFigures(c, e) &&
+           MatchesTexts(
+               c, [&](int slot) { return HeldText(e, slot); }, [] { return std::u16string_view(); });
 }
 
 bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::TTransaction>& comparison) {
@@ -163,11 +177,15 @@ bool TDuplicateIndex::Matches(const tavix::TTransaction& candidate, const Stored
                               TCompared bankId) const {
     const tavix::TTransaction& e = *stored.row;
     if (!MatchesFigures(candidate, e)) return false;
+    const auto splitMemo = [&]() -> std::u16string_view {
+        if (candidate.splitId == 0 || e.splitId == 0 || db_ == nullptr) return {};
+        return SplitMemoInStore(*db_, e.splitId);
+    };
     if (stored.textsHeld || db_ == nullptr)
         return MatchesTexts(
-            candidate, [&](int slot) { return HeldText(e, slot); }, bankId);
+            candidate, [&](int slot) { return HeldText(e, slot); }, splitMemo, bankId);
     return MatchesTexts(
-        candidate, [&](int slot) { return StoredText(*db_, e, slot); }, bankId);
+        candidate, [&](int slot) { return StoredText(*db_, e, slot); }, splitMemo, bankId);
 }
 
 std::vector<TDuplicateIndex::Stored>::const_iterator

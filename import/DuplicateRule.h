@@ -15,7 +15,9 @@ namespace ExportUtils {
 // Amounts closer than this (or exactly this far apart) are the same amount.
 inline constexpr double kDuplicateAmountTolerance = 0.0001;
 
-// A reference or text the candidate leaves empty matches anything; texts compare exactly.
+// A reference or text the candidate leaves empty matches anything; texts compare exactly. The
+// notes of a candidate split part also match the memo of a stored part's split, where the data
+// base is at hand (TDuplicateIndex over its rows).
 bool MatchesStored(const tavix::TTransaction& candidate, const tavix::TTransaction& stored);
 
 // True when any transaction of the comparison list matches.
@@ -26,7 +28,8 @@ bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::
 // against m stored transactions costs (n + m) log m, not n times m.
 class TDuplicateIndex {
 public:
-    // Over copies that hold their texts (borrowed).
+    // Over copies that hold their texts (borrowed); without the data base the memo of a stored
+    // part's split is not at hand, so only the part's own notes are compared.
     explicit TDuplicateIndex(const std::vector<tavix::TTransaction>& comparison);
     // Over the rows of a query where the data base keeps them: a stored row's texts are read in
     // place, and only for a candidate of its day and accounts. Valid while the data base is

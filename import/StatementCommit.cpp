@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "UndoStepScope.h"
@@ -52,6 +53,7 @@ TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
 
     // Whole transactions first, then the split transactions in the order of their groups.
     std::map<uint64_t, std::vector<tavix::TTransaction>> splits;
+    std::map<uint64_t, std::u16string> memos;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         if (!filed[i]) continue;
         tavix::TTransaction t = candidates[i].transaction;
@@ -65,6 +67,7 @@ TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
         if (t.splitId == 0) {
             if (db.AddTransaction(t) != 0) ++result.added;
         } else {
+            if (std::u16string& memo = memos[t.splitId]; memo.empty()) memo = candidates[i].splitMemo;
             splits[t.splitId].push_back(std::move(t));
         }
     }
@@ -73,6 +76,8 @@ TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
         tavix::TSplit split;
         split.date = parts.back().date;
         split.status = parts.back().status;
+        // The split's memo, which the export writes and the duplicate test finds there.
+        split.description = std::move(memos[group]);
         for (tavix::TTransaction& part : parts)
             part.splitId = 0;
         const std::size_t count = parts.size();

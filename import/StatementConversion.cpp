@@ -205,6 +205,8 @@ std::optional<TImportCandidate> ConvertQifRecordTo(const ImportTransactionInfo& 
     TImportCandidate candidate = StartCandidate(record);
     tavix::TTransaction& t = candidate.transaction;
     t.splitId = record.SplitGroup;
+    if (record.SplitGroup != 0 && record.Comment != kOpeningBalanceMarker)
+        candidate.splitMemo = record.Comment;
     if (openingBalance) t.description = choices.openingBalanceText;
     t.quantity = 1.0;
 
@@ -325,8 +327,10 @@ void BuildQifCandidates(const ImportRecords& records, const TQifBooking& booking
                     (first.splitId == 0 ||
                      std::count_if(candidates.begin(), candidates.end(), [&](const TImportCandidate& part) {
                          return part.transaction.splitId == first.splitId;
-                     }) == 1))
+                     }) == 1)) {
                     first.splitId = t.splitId;
+                    candidates[at->second.candidate].splitMemo = candidate.splitMemo;
+                }
                 waiting.erase(at);
                 paired = true;
                 break;

@@ -38,6 +38,10 @@ struct TImportCandidate {
     // of the same day, accounts and amounts with the same id is this line, however its other texts
     // were reworded by the bank or edited by the user since.
     TCompared bankId = TCompared::None;
+    // The memo of the split transaction a QIF split part belongs to: each part carries it in its
+    // notes, and the stored split keeps it as its own description, where the program's splits
+    // hold their memo.
+    std::u16string splitMemo;
     // No kind of guess is imported unless the user checks the row himself.
     bool Guessed() const {
         return dateUnreadable || dateMissing || amountUnreadable || fieldsShifted || !missingAccount.empty();

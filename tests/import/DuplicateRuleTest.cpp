@@ -346,3 +346,51 @@ TEST_F(DuplicateCheckTest, RowsReadInPlaceMarkAsTheCopiesDo) {
     // Progress that gives up stops the marking.
     EXPECT_FALSE(MarkDuplicates(db, eur, lines, [](std::size_t) { return false; }));
 }
+
+// A split keeps its memo on itself, while a statement's split part brings it in its notes: the
+// notes of a candidate part match the memo of a stored part's split as well as the part's own
+// notes, and nothing else does.
+TEST_F(DuplicateCheckTest, APartsNotesMatchTheMemoOfItsStoredSplit) {
+    const auto part = [&](int day, double amount, const char16_t* description, const char16_t* note) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{20500 + day};
+        t.sourceAccount = a;
+        t.amountOut = amount;
+        t.description = description;
+        t.comment = note;
+        return t;
+    };
+    tavix::TSplit split;
+    split.date = tavix::ADate{20501};
+    split.status = tavix::kTransactionCleared;
+    split.description = u"Weekly shop";
+    split.parts = {part(1, 30, u"Bread", u""), part(1, 20, u"Fish", u"fresh")};
+    ASSERT_TRUE(db.AddSplit(split));
+    ASSERT_NE(db.AddTransaction(part(2, 5, u"Milk", u"")), 0u);
+
+    struct Case {
+        const char* what;
+        tavix::TTransaction candidate;
+        uint64_t splitGroup;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"the split's memo in a part's notes", part(1, 30, u"Bread", u"Weekly shop"), 1, true},
+        {"a line break for the memo's blank", part(1, 30, u"Bread", u"Weekly\r\nshop"), 1, true},
+        {"the part's own notes", part(1, 20, u"Fish", u"fresh"), 1, true},
+        {"the memo of a part with notes of its own", part(1, 20, u"Fish", u"Weekly shop"), 1, true},
+        {"another memo", part(1, 30, u"Bread", u"Monthly shop"), 1, false},
+        {"the memo in case of its own", part(1, 30, u"Bread", u"weekly shop"), 1, false},
+        {"a whole transaction is no part of the split", part(1, 30, u"Bread", u"Weekly shop"), 0, false},
+        {"a stored whole transaction has no split memo", part(2, 5, u"Milk", u"Weekly shop"), 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TImportCandidate> lines(1);
+        lines[0].transaction = c.candidate;
+        lines[0].transaction.splitId = c.splitGroup;
+        ASSERT_TRUE(MarkDuplicates(db, eur, lines));
+        EXPECT_EQ(lines[0].duplicate, c.duplicate);
+        EXPECT_EQ(lines[0].selected, !c.duplicate);
+    }
+}

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <locale>
 #include <map>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -368,8 +369,8 @@ TEST_P(StatementExportReadBack, MemosOverTwoLinesAreFoundAsDuplicatesWhenReadBac
     tavix::TSplit split;
     split.date = tavix::ADate{day};
     split.status = tavix::kTransactionCleared;
-    // A split's memo is left out: read back it lands in each part's notes, which the stored parts
-    // do not hold, so a split with a memo is never found again whatever its line breaks.
+    // Read back, the split's memo is every part's notes.
+    split.description = u"Weekly\r\nshop";
     split.parts.push_back(Make(day, a, 0, 30, 0, food, shop, u"Bread\nand butter", 1));
     split.parts.push_back(Make(day, a, 0, 20, 0, market, shop, u"Fish", 1));
     ASSERT_TRUE(db.AddSplit(split));
@@ -377,6 +378,7 @@ TEST_P(StatementExportReadBack, MemosOverTwoLinesAreFoundAsDuplicatesWhenReadBac
     const std::u16string text = WriteStatement(MakeExportLines(db, Stored(db), {a}), {});
     EXPECT_NE(text.find(u"\r\nMRent March\r\n"), std::u16string::npos) << "one blank for CR LF";
     EXPECT_NE(text.find(u"\r\nMTwo  breaks\r\n"), std::u16string::npos);
+    EXPECT_NE(text.find(u"\r\nMWeekly shop\r\n"), std::u16string::npos);
     ExportOptions tabbed;
     tabbed.format = ExportFormat::Text;
     EXPECT_NE(WriteStatement(MakeExportLines(db, Stored(db), {a}), tabbed).find(u"\tRent March\t"),
@@ -406,6 +408,98 @@ TEST_P(StatementExportReadBack, MemosOverTwoLinesAreFoundAsDuplicatesWhenReadBac
         EXPECT_TRUE(candidate.duplicate);
         EXPECT_FALSE(candidate.selected);
     }
+}
+
+// A statement whose split transactions carry memos (the transaction's M line and each part's E
+// line), imported twice into one data base: the second time every part is found and nothing is
+// offered again. The program's own export of what was stored reads back the same way, and both
+// times a split's memo arrives as every part's notes, whatever notes the stored parts hold.
+TEST_P(StatementExportReadBack, SplitsWithMemosAreFoundWhenImportedAgain) {
+    const std::u16string statement = u"!Type:Bank\r\n"
+                                     u"D03/05/2026\r\nT-60.00\r\nPShop\r\nMWeekly shop\r\n"
+                                     u"Sfood\r\nEBread\r\n$-40.00\r\nSfood:Market\r\nEFish\r\n$-15.00\r\n"
+                                     u"S[B]\r\nEBack to B\r\n$-5.00\r\n^\r\n"
+                                     u"D03/06/2026\r\nT-30.00\r\nMNo part memo\r\n"
+                                     u"Sfood\r\n$-10.00\r\nSfood:Market\r\n$-20.00\r\n^\r\n"
+                                     u"D03/07/2026\r\nT-9.00\r\nSfood\r\nEOnly parts\r\n$-4.00\r\n"
+                                     u"Sfood\r\nEspeak\r\n$-5.00\r\n^\r\n";
+    TQifChoices choices;
+    choices.payee = kChoicePayee;
+    // The statement's records as candidates, checked unless the data base already holds them.
+    const auto candidatesOf = [&](const std::u16string& text, TPendingPaths& paths) {
+        QifContent content;
+        ParseQifText(text, Options(u"MM/dd/yyyy"), content);
+        TQifBooking booking;
+        booking.defaultAccount = a;
+        booking.blocks = {{u"A", a}};
+        std::vector<TImportCandidate> candidates;
+        BuildQifCandidates(content.records, booking, choices, TAccountNames(Accounts()), db, paths,
+                           candidates);
+        EXPECT_TRUE(MarkDuplicates(db, eur, candidates));
+        return candidates;
+    };
+
+    {
+        TPendingPaths paths(db);
+        std::vector<TImportCandidate> first = candidatesOf(statement, paths);
+        ASSERT_EQ(first.size(), 7u);
+        for (const TImportCandidate& candidate : first)
+            EXPECT_TRUE(candidate.selected) << S(candidate.transaction.description.Str());
+        EXPECT_EQ(CommitCandidates(db, paths, first).added, 7u);
+    }
+    std::vector<tavix::TTransaction> stored = Stored(db);
+    std::set<uint64_t> splits;
+    for (const tavix::TTransaction& t : stored) {
+        SCOPED_TRACE(S(t.description.Str()));
+        ASSERT_NE(t.splitId, 0u);
+        splits.insert(t.splitId);
+        EXPECT_TRUE(t.comment.Str() == u"Weekly shop" || t.comment.Str() == u"No part memo" ||
+                    t.comment.Str().empty());
+    }
+    EXPECT_EQ(splits.size(), 3u);
+
+    const auto allFound = [&](const std::u16string& text, const char* what) {
+        SCOPED_TRACE(what);
+        TPendingPaths paths(db);
+        const std::vector<TImportCandidate> again = candidatesOf(text, paths);
+        ASSERT_EQ(again.size(), 7u);
+        for (const TImportCandidate& candidate : again) {
+            SCOPED_TRACE(
+                S(candidate.transaction.description.Str() + u" / " + candidate.transaction.comment.Str()));
+            EXPECT_TRUE(candidate.duplicate);
+            EXPECT_FALSE(candidate.selected);
+        }
+    };
+    allFound(statement, "the same statement");
+    const std::u16string exported = WriteStatement(MakeExportLines(db, Stored(db), {a}), {});
+    EXPECT_NE(exported.find(u"\r\nMWeekly shop\r\n"), std::u16string::npos) << S(exported);
+    EXPECT_NE(exported.find(u"\r\nEFish\r\n"), std::u16string::npos);
+    allFound(exported, "the export of what was stored");
+}
+
+// A transfer that the other account's block lists first, as a whole transaction, and the split
+// of this account then lists as its part: the one candidate the two make is the split's part and
+// brings the split's memo to the stored split.
+TEST_P(StatementExportReadBack, ATransferPartListedFirstByTheOtherAccountKeepsTheSplitsMemo) {
+    QifContent content;
+    ParseQifText(u"!Account\r\nNB\r\nTBank\r\n^\r\n!Type:Bank\r\nD03/05/2026\r\nT10.00\r\nL[A]\r\n^\r\n"
+                 u"!Account\r\nNA\r\nTBank\r\n^\r\n!Type:Bank\r\nD03/05/2026\r\nT-10.00\r\nMRent share\r\n"
+                 u"S[B]\r\nERent\r\n$-10.00\r\n^\r\n",
+                 Options(u"MM/dd/yyyy"), content);
+    TQifBooking booking;
+    booking.blocks = {{u"B", b}, {u"A", a}};
+    TPendingPaths paths(db);
+    std::vector<TImportCandidate> candidates;
+    BuildQifCandidates(content.records, booking, {}, TAccountNames(Accounts()), db, paths, candidates);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_NE(candidates[0].transaction.splitId, 0u);
+    EXPECT_EQ(CommitCandidates(db, paths, candidates).added, 1u);
+    const std::vector<tavix::TTransaction> stored = Stored(db);
+    ASSERT_EQ(stored.size(), 1u);
+    const tavix::TBaseEntry* split = db.FindEntry(stored[0].splitId, tavix::kTableGeneral);
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(split->header.typeCode, tavix::kTypeSplit);
+    EXPECT_EQ(db.GetText(static_cast<const tavix::TSplit&>(*split).descriptionId), u"Rent share");
 }
 
 TEST_P(StatementExportReadBack, CsvReadsBackThroughTheReaderAndPythonsStrictCsv) {
