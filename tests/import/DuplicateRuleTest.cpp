@@ -143,7 +143,20 @@ TEST(DuplicateRuleTest, AnyElementOfTheListMatchesAndAnEmptyListNone) {
     EXPECT_TRUE(IsDuplicate(income, {other}));
 }
 
-class DuplicateCheckTest : public importtest::ImportFixture {};
+class DuplicateCheckTest : public importtest::ImportFixture {
+protected:
+    // Money out of account a, `day` days after the tests' first day.
+    [[nodiscard]] tavix::TTransaction Outgoing(int day, double amount, const char16_t* description,
+                                               const char16_t* note) const {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{20500 + day};
+        t.sourceAccount = a;
+        t.amountOut = amount;
+        t.description = description;
+        t.comment = note;
+        return t;
+    }
+};
 
 TEST_F(DuplicateCheckTest, OneQueryOverTheSpanUnchecksWhatIsStored) {
     const auto stored = [&](int day, double amount, const char16_t* description) {
@@ -310,26 +323,17 @@ TEST(DuplicateRuleTest, TheBanksIdOfALineDecidesAmongItsTexts) {
 // The preview's marking reads the stored rows where the data base keeps them, texts included, and
 // gives the same marks as the comparison list of copies; a stored transaction stands for one line.
 TEST_F(DuplicateCheckTest, RowsReadInPlaceMarkAsTheCopiesDo) {
-    const auto transaction = [&](int day, double amount, const char16_t* description, const char16_t* note) {
-        tavix::TTransaction t;
-        t.date = tavix::ADate{20500 + day};
-        t.sourceAccount = a;
-        t.amountOut = amount;
-        t.description = description;
-        t.comment = note;
-        return t;
-    };
-    ASSERT_NE(db.AddTransaction(transaction(1, 20, u"Coffee", u"")), 0u);
-    ASSERT_NE(db.AddTransaction(transaction(1, 20, u"Coffee", u"milk")), 0u);
-    ASSERT_NE(db.AddTransaction(transaction(2, 5, u"Bread", u"")), 0u);
+    ASSERT_NE(db.AddTransaction(Outgoing(1, 20, u"Coffee", u"")), 0u);
+    ASSERT_NE(db.AddTransaction(Outgoing(1, 20, u"Coffee", u"milk")), 0u);
+    ASSERT_NE(db.AddTransaction(Outgoing(2, 5, u"Bread", u"")), 0u);
 
     std::vector<TImportCandidate> lines(6);
-    lines[0].transaction = transaction(1, 20, u"Coffee", u"milk");
-    lines[1].transaction = transaction(1, 20, u"Coffee", u"");
-    lines[2].transaction = transaction(1, 20, u"Coffee", u""); // a third coffee: new
-    lines[3].transaction = transaction(2, 5, u"Bread", u"");
-    lines[4].transaction = transaction(2, 5, u"Bread", u"x"); // a note the stored one lacks
-    lines[5].transaction = transaction(2, 5, u"bread", u"");  // case counts
+    lines[0].transaction = Outgoing(1, 20, u"Coffee", u"milk");
+    lines[1].transaction = Outgoing(1, 20, u"Coffee", u"");
+    lines[2].transaction = Outgoing(1, 20, u"Coffee", u""); // a third coffee: new
+    lines[3].transaction = Outgoing(2, 5, u"Bread", u"");
+    lines[4].transaction = Outgoing(2, 5, u"Bread", u"x"); // a note the stored one lacks
+    lines[5].transaction = Outgoing(2, 5, u"bread", u"");  // case counts
     std::vector<TImportCandidate> copies = lines;
 
     ASSERT_TRUE(MarkDuplicates(db, eur, lines));
@@ -351,22 +355,13 @@ TEST_F(DuplicateCheckTest, RowsReadInPlaceMarkAsTheCopiesDo) {
 // notes of a candidate part match the memo of a stored part's split as well as the part's own
 // notes, and nothing else does.
 TEST_F(DuplicateCheckTest, APartsNotesMatchTheMemoOfItsStoredSplit) {
-    const auto part = [&](int day, double amount, const char16_t* description, const char16_t* note) {
-        tavix::TTransaction t;
-        t.date = tavix::ADate{20500 + day};
-        t.sourceAccount = a;
-        t.amountOut = amount;
-        t.description = description;
-        t.comment = note;
-        return t;
-    };
     tavix::TSplit split;
     split.date = tavix::ADate{20501};
     split.status = tavix::kTransactionCleared;
     split.description = u"Weekly shop";
-    split.parts = {part(1, 30, u"Bread", u""), part(1, 20, u"Fish", u"fresh")};
+    split.parts = {Outgoing(1, 30, u"Bread", u""), Outgoing(1, 20, u"Fish", u"fresh")};
     ASSERT_TRUE(db.AddSplit(split));
-    ASSERT_NE(db.AddTransaction(part(2, 5, u"Milk", u"")), 0u);
+    ASSERT_NE(db.AddTransaction(Outgoing(2, 5, u"Milk", u"")), 0u);
 
     struct Case {
         const char* what;
@@ -375,14 +370,14 @@ TEST_F(DuplicateCheckTest, APartsNotesMatchTheMemoOfItsStoredSplit) {
         bool duplicate;
     };
     const Case cases[] = {
-        {"the split's memo in a part's notes", part(1, 30, u"Bread", u"Weekly shop"), 1, true},
-        {"a line break for the memo's blank", part(1, 30, u"Bread", u"Weekly\r\nshop"), 1, true},
-        {"the part's own notes", part(1, 20, u"Fish", u"fresh"), 1, true},
-        {"the memo of a part with notes of its own", part(1, 20, u"Fish", u"Weekly shop"), 1, true},
-        {"another memo", part(1, 30, u"Bread", u"Monthly shop"), 1, false},
-        {"the memo in case of its own", part(1, 30, u"Bread", u"weekly shop"), 1, false},
-        {"a whole transaction is no part of the split", part(1, 30, u"Bread", u"Weekly shop"), 0, false},
-        {"a stored whole transaction has no split memo", part(2, 5, u"Milk", u"Weekly shop"), 1, false},
+        {"the split's memo in a part's notes", Outgoing(1, 30, u"Bread", u"Weekly shop"), 1, true},
+        {"a line break for the memo's blank", Outgoing(1, 30, u"Bread", u"Weekly\r\nshop"), 1, true},
+        {"the part's own notes", Outgoing(1, 20, u"Fish", u"fresh"), 1, true},
+        {"the memo of a part with notes of its own", Outgoing(1, 20, u"Fish", u"Weekly shop"), 1, true},
+        {"another memo", Outgoing(1, 30, u"Bread", u"Monthly shop"), 1, false},
+        {"the memo in case of its own", Outgoing(1, 30, u"Bread", u"weekly shop"), 1, false},
+        {"a whole transaction is no part of the split", Outgoing(1, 30, u"Bread", u"Weekly shop"), 0, false},
+        {"a stored whole transaction has no split memo", Outgoing(2, 5, u"Milk", u"Weekly shop"), 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

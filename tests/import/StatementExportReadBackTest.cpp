@@ -158,16 +158,21 @@ protected:
         return std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + name);
     }
 
-    // The bytes of a QIF export read back through the program's own import into a new data base
-    // with the four accounts under their names and nothing else, every candidate added.
-    void ReadBackQif(const std::string& bytes, tavix::TTavixDB& back) {
+    // The bytes of a QIF file read through the program's own reader.
+    void ParseQifBytes(const std::string& bytes, QifContent& content) {
         const auto path = TempFile("readback.qif");
         std::ofstream(path, std::ios::binary) << bytes;
         StatementOptions options;
         options.today = Today();
-        QifContent content;
         ASSERT_EQ(ParseQifFile(path, options, content), StatementResult::Ok);
         std::filesystem::remove(path);
+    }
+
+    // The bytes of a QIF export read back through the program's own import into a new data base
+    // with the four accounts under their names and nothing else, every candidate added.
+    void ReadBackQif(const std::string& bytes, tavix::TTavixDB& back) {
+        QifContent content;
+        ASSERT_NO_FATAL_FAILURE(ParseQifBytes(bytes, content));
 
         back.BeginUndoStep(tavix::kUndoAdd);
         std::map<std::u16string, uint64_t> accounts;
@@ -386,13 +391,8 @@ TEST_P(StatementExportReadBack, MemosOverTwoLinesAreFoundAsDuplicatesWhenReadBac
         << "the text export writes a line break as the QIF export does";
     std::string bytes;
     ASSERT_TRUE(EncodeStatement(text, kEncodingUtf8, "windows-1252", bytes));
-    const auto path = TempFile("memos.qif");
-    std::ofstream(path, std::ios::binary) << bytes;
-    StatementOptions options;
-    options.today = Today();
     QifContent content;
-    ASSERT_EQ(ParseQifFile(path, options, content), StatementResult::Ok);
-    std::filesystem::remove(path);
+    ASSERT_NO_FATAL_FAILURE(ParseQifBytes(bytes, content));
 
     TQifBooking booking;
     booking.blocks = {{u"A", a}};
