@@ -6,6 +6,7 @@
 #include "CodePages.h"
 #include "StatementText.h"
 #include "StatementValues.h"
+#include "TextEncoding.h"
 
 namespace ExportUtils {
 
@@ -35,13 +36,7 @@ std::size_t DecodeNumberReference(std::u16string_view value, std::u16string& tex
     }
     if (at == digitsStart || at >= value.size() || value[at] != u';') return 0;
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    if (code < 0x10000) {
-        text.push_back(static_cast<char16_t>(code));
-    } else {
-        code -= 0x10000;
-        text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-        text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    }
+    AppendUtf16(text, code);
     return at + 1;
 }
 

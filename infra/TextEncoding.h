@@ -10,6 +10,9 @@
 
 // Malformed sequences become U+FFFD rather than being dropped, so a damaged file stays visible.
 std::u16string Utf8ToUtf16(std::string_view text);
+// A code point, as one unit or a surrogate pair; the caller gives a valid one (not a surrogate,
+// not above U+10FFFF).
+void AppendUtf16(std::u16string& out, char32_t c);
 std::string Utf16ToUtf8(std::u16string_view text);
 
 // Odd trailing bytes are ignored.
