@@ -211,17 +211,21 @@ struct TArena::TChunk {
     TChunk* next;
 };
 
-// Makes a given number of fresh chunks, one after the other, each faulted in page by page: the
-// kernel backs it with a huge page where it can, with small pages each cleared on its own touch
-// where it cannot.
+// Makes up to a given number of fresh chunks, one after the other, each faulted in page by page:
+// the kernel backs it with a huge page where it can, with small pages each cleared on its own touch
+// where it cannot. It stays at most kMostReady chunks ahead of the arena, so that rows left out by
+// a search or filter cost no more than that.
 class TArena::TAhead {
 public:
+    static constexpr std::size_t kMostReady = 64;
+
     explicit TAhead(std::size_t chunks) : wanted_(chunks), thread_([this] { Run(); }) {}
     ~TAhead() {
         {
             const std::lock_guard<std::mutex> guard(lock_);
             stop_ = true;
         }
+        wake_.notify_one();
         thread_.join();
         for (void* chunk : ready_)
             FreeFreshChunk(chunk);
@@ -231,10 +235,14 @@ public:
 
     // A chunk made ahead, or null.
     void* Take() noexcept {
-        const std::lock_guard<std::mutex> guard(lock_);
-        if (ready_.empty()) return nullptr;
-        void* chunk = ready_.back();
-        ready_.pop_back();
+        void* chunk = nullptr;
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            if (ready_.empty()) return nullptr;
+            chunk = ready_.back();
+            ready_.pop_back();
+        }
+        wake_.notify_one();
         return chunk;
     }
 
@@ -242,7 +250,8 @@ private:
     void Run() noexcept {
         for (std::size_t made = 0; made < wanted_; ++made) {
             {
-                const std::lock_guard<std::mutex> guard(lock_);
+                std::unique_lock<std::mutex> guard(lock_);
+                wake_.wait(guard, [this] { return stop_ || ready_.size() < kMostReady; });
                 if (stop_) return;
             }
             void* chunk = nullptr;
@@ -266,6 +275,7 @@ private:
 
     const std::size_t wanted_;
     std::mutex lock_;
+    std::condition_variable wake_;
     std::vector<void*> ready_;
     bool stop_ = false;
     std::thread thread_; // last: it starts once the rest is set up

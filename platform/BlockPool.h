@@ -45,8 +45,9 @@ public:
     void Free(void* block, std::size_t bytes) noexcept;
     // About `bytes` more are about to be taken: what the chunks kept for the next arena do not
     // cover is made on a thread of the arena's own meanwhile, fresh memory faulted in there, so
-    // that the kernel's clearing of it runs beside the work that fills it. The arena takes kept
-    // chunks first, then those made ahead, and makes its own when none is ready.
+    // that the kernel's clearing of it runs beside the work that fills it; a few dozen chunks ahead
+    // at most. The arena takes kept chunks first, then those made ahead, and makes its own when
+    // none is ready.
     void MakeChunksAhead(std::size_t bytes);
     // Stops making chunks ahead; those not taken go back to the system.
     void EndChunksAhead() noexcept;
