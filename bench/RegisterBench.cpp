@@ -1,5 +1,6 @@
 // The register over generated data bases of 10,000, 100,000 and 1,000,000 transactions: a full
-// rebuild into an empty tree, alone and with the query in front (with the memory its rows hold), a rebuild
+// rebuild into an empty tree, alone and with the query in front (with the memory its rows hold and the
+// page faults it takes), the same as the first rebuild of a process over fresh memory, a rebuild
 // after one change into the tree of the previous one, the same with the query in front and the query alone,
 // rebuilds that drop and bring back half of the rows, a sort by another column, and a rebuild shown by the
 // real tree view, with the number of rows the view measured. The register frame reads the query's
@@ -10,6 +11,7 @@
 #include <QApplication>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <map>
@@ -122,15 +124,31 @@ double NearPreviousRowShare(const TTransactionRefs& refs) {
     return static_cast<double>(near) / static_cast<double>(refs.rows.size() - 1);
 }
 
+// Page faults of the whole process so far, every thread's.
+double MinorFaults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
 // A rebuild into an empty tree with the rows' memory reported; with `query`, the register's query
-// runs first and is timed with it.
-void TimeFullRebuilds(benchmark::State& state, bool query) {
+// runs first and is timed with it. With `first`, each rebuild is the first of a process: the chunks,
+// working room and heap memory the rebuilds before gave back go back to the system untimed, so that
+// the rebuild takes fresh memory the kernel must clear, as when the Transactions panel first opens.
+void TimeFullRebuilds(benchmark::State& state, bool query, bool first = false) {
     Register& data = Generated(state.range(0));
     TTransactionRefs result;
     KeepRoomOfThisSizeOnly(state.range(0));
     TRowMemory memory;
+    double faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (first) {
+            blockpool::TArena::ReleaseKeptChunks();
+            blockpool::TWorkingRoom::Release();
+            malloc_trim(0);
+        }
+        const double faultsBefore = MinorFaults();
         auto tree = std::make_unique<TVTNodeTree>();
         TTransactionRows rows;
         Configure(rows, *tree, data);
@@ -147,11 +165,13 @@ void TimeFullRebuilds(benchmark::State& state, bool query) {
             rows.RebuildTree(*tree, *data.db, data.entries);
         benchmark::DoNotOptimize(tree->NodeCount());
         state.PauseTiming();
+        faults += MinorFaults() - faultsBefore;
         memory.After(*tree);
         tree.reset();
         state.ResumeTiming();
     }
     memory.Report(state);
+    state.counters["minor_faults_per_rebuild"] = faults / static_cast<double>(state.iterations());
     if (query) state.counters["rows_near_previous"] = NearPreviousRowShare(result);
     state.SetComplexityN(state.range(0));
 }
@@ -169,6 +189,19 @@ void BM_RegisterQueryAndFullRebuild(benchmark::State& state) {
     TimeFullRebuilds(state, true);
 }
 BENCHMARK(BM_RegisterQueryAndFullRebuild)->Apply(Sizes);
+
+// The same as the first rebuild of a process, over fresh memory. Timed by the clock, with the CPU
+// time of every thread of the process: work done on another thread meanwhile is counted, and what
+// the user waits for is the time that passed.
+void BM_RegisterFirstFullRebuild(benchmark::State& state) {
+    TimeFullRebuilds(state, false, true);
+}
+BENCHMARK(BM_RegisterFirstFullRebuild)->Apply(Sizes)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_RegisterFirstQueryAndFullRebuild(benchmark::State& state) {
+    TimeFullRebuilds(state, true, true);
+}
+BENCHMARK(BM_RegisterFirstQueryAndFullRebuild)->Apply(Sizes)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_RegisterRebuildAfterOneChange(benchmark::State& state) {
     Register& data = Generated(state.range(0));

@@ -3,8 +3,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,23 +36,38 @@ TChunkCache& Cache() {
     return *cache;
 }
 
-void* TakeChunk() {
-    {
-        TChunkCache& cache = Cache();
-        const std::lock_guard<std::mutex> guard(cache.lock);
-        if (!cache.chunks.empty()) {
-            void* chunk = cache.chunks.back();
-            cache.chunks.pop_back();
-            return chunk;
-        }
-    }
-    void* chunk = AllocateHugePageBlock(kChunkBytes);
-    {
-        TChunkCache& cache = Cache();
-        const std::lock_guard<std::mutex> guard(cache.lock);
-        ++cache.fromHeap;
-    }
+// A kept chunk, or null.
+void* TakeKeptChunk() noexcept {
+    TChunkCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.lock);
+    if (cache.chunks.empty()) return nullptr;
+    void* chunk = cache.chunks.back();
+    cache.chunks.pop_back();
     return chunk;
+}
+
+std::size_t KeptChunkCount() noexcept {
+    TChunkCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.lock);
+    return cache.chunks.size();
+}
+
+void* FreshChunk() {
+    void* chunk = AllocateHugePageBlock(kChunkBytes);
+    TChunkCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.lock);
+    ++cache.fromHeap;
+    return chunk;
+}
+
+// A fresh chunk never taken by an arena goes back to the system.
+void FreeFreshChunk(void* chunk) noexcept {
+    {
+        TChunkCache& cache = Cache();
+        const std::lock_guard<std::mutex> guard(cache.lock);
+        --cache.fromHeap;
+    }
+    std::free(chunk);
 }
 
 // An arena of this many chunks goes away: the cache keeps room for as many.
@@ -194,7 +211,98 @@ struct TArena::TChunk {
     TChunk* next;
 };
 
+// Makes up to a given number of fresh chunks, one after the other, each faulted in page by page:
+// the kernel backs it with a huge page where it can, with small pages each cleared on its own touch
+// where it cannot. It stays at most kMostReady chunks ahead of the arena, so that rows left out by
+// a search or filter cost no more than that.
+class TArena::TAhead {
+public:
+    static constexpr std::size_t kMostReady = 64;
+
+    explicit TAhead(std::size_t chunks) : wanted_(chunks), thread_([this] { Run(); }) {}
+    ~TAhead() {
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        for (void* chunk : ready_)
+            FreeFreshChunk(chunk);
+    }
+    TAhead(const TAhead&) = delete;
+    TAhead& operator=(const TAhead&) = delete;
+
+    // A chunk made ahead, or null.
+    void* Take() noexcept {
+        void* chunk = nullptr;
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            if (ready_.empty()) return nullptr;
+            chunk = ready_.back();
+            ready_.pop_back();
+        }
+        wake_.notify_one();
+        return chunk;
+    }
+
+private:
+    void Run() noexcept {
+        for (std::size_t made = 0; made < wanted_; ++made) {
+            {
+                std::unique_lock<std::mutex> guard(lock_);
+                wake_.wait(guard, [this] { return stop_ || ready_.size() < kMostReady; });
+                if (stop_) return;
+            }
+            void* chunk = nullptr;
+            try {
+                chunk = FreshChunk();
+            } catch (...) {
+                return; // no memory: the arena makes its own and finds out there
+            }
+            constexpr std::size_t kSmallPage = 4096;
+            for (std::size_t at = 0; at < kChunkBytes; at += kSmallPage)
+                static_cast<volatile char*>(chunk)[at] = 0;
+            const std::lock_guard<std::mutex> guard(lock_);
+            try {
+                ready_.push_back(chunk);
+            } catch (...) {
+                FreeFreshChunk(chunk);
+                return;
+            }
+        }
+    }
+
+    const std::size_t wanted_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::vector<void*> ready_;
+    bool stop_ = false;
+    std::thread thread_; // last: it starts once the rest is set up
+};
+
+void TArena::MakeChunksAhead(std::size_t bytes) {
+    if (!VERODAVO_ROW_ARENA || ahead_) return;
+    const std::size_t wanted = (bytes + kChunkBytes - 1) / kChunkBytes;
+    const std::size_t kept = KeptChunkCount();
+    // A few chunks are made faster here than a thread is started.
+    constexpr std::size_t kFewest = 8;
+    if (wanted < kept + kFewest) return;
+    try {
+        ahead_ = std::make_unique<TAhead>(wanted - kept);
+    } catch (...) {
+        // Without a thread the arena makes its chunks itself, as it always could.
+    }
+}
+
+void TArena::EndChunksAhead() noexcept {
+    ahead_.reset();
+}
+
+TArena::TArena() = default;
+
 TArena::~TArena() {
+    ahead_.reset();
     if (chunkCount_ != 0) NoteArenaChunks(chunkCount_);
     while (chunks_ != nullptr) {
         TChunk* chunk = chunks_;
@@ -205,7 +313,10 @@ TArena::~TArena() {
 
 void* TArena::Carve(std::size_t bytes) {
     if (static_cast<std::size_t>(end_ - next_) < bytes) {
-        auto* chunk = static_cast<TChunk*>(TakeChunk());
+        void* taken = TakeKeptChunk();
+        if (taken == nullptr && ahead_) taken = ahead_->Take();
+        if (taken == nullptr) taken = FreshChunk();
+        auto* chunk = static_cast<TChunk*>(taken);
         chunk->owner = this;
         chunk->next = chunks_;
         chunks_ = chunk;
@@ -258,6 +369,15 @@ std::size_t TArena::KeptChunkBytes() noexcept {
     TChunkCache& cache = Cache();
     const std::lock_guard<std::mutex> guard(cache.lock);
     return cache.chunks.size() * kChunkBytes;
+}
+
+void TArena::ReleaseKeptChunks() noexcept {
+    TChunkCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.lock);
+    for (void* chunk : cache.chunks)
+        std::free(chunk);
+    cache.fromHeap -= cache.chunks.size();
+    cache.chunks.clear();
 }
 
 TArena& TArena::OwnerOf(void* block) noexcept {

@@ -8,6 +8,7 @@
 // that went away.
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -34,7 +35,7 @@ public:
     // Larger blocks come from the heap.
     static constexpr std::size_t kLargestPooled = 4096;
 
-    TArena() = default;
+    TArena();
     ~TArena();
     TArena(const TArena&) = delete;
     TArena& operator=(const TArena&) = delete;
@@ -42,12 +43,22 @@ public:
     void* Allocate(std::size_t bytes);
     // The size must be the one the block was taken with.
     void Free(void* block, std::size_t bytes) noexcept;
+    // About `bytes` more are about to be taken: what the chunks kept for the next arena do not
+    // cover is made on a thread of the arena's own meanwhile, fresh memory faulted in there, so
+    // that the kernel's clearing of it runs beside the work that fills it; a few dozen chunks ahead
+    // at most. The arena takes kept chunks first, then those made ahead, and makes its own when
+    // none is ready.
+    void MakeChunksAhead(std::size_t bytes);
+    // Stops making chunks ahead; those not taken go back to the system.
+    void EndChunksAhead() noexcept;
     // The memory the arena took in chunks, in use or not.
     [[nodiscard]] std::size_t ChunkBytes() const noexcept;
     // The memory of every chunk taken from the heap, in an arena or kept.
     [[nodiscard]] static std::size_t HeapChunkBytes() noexcept;
     // The memory of chunks kept for the next arena.
     [[nodiscard]] static std::size_t KeptChunkBytes() noexcept;
+    // Frees the chunks kept for the next arena, as a process that never built a list has none.
+    static void ReleaseKeptChunks() noexcept;
     // The bytes asked for by the shared arena's pooled blocks in use.
     [[nodiscard]] static std::size_t SharedBytesInUse() noexcept;
     // The arena a pooled block came from.
@@ -65,6 +76,7 @@ private:
         TFreeBlock* next;
     };
     struct TChunk;
+    class TAhead;
 
     void* Carve(std::size_t bytes);
 
@@ -73,6 +85,7 @@ private:
     char* end_ = nullptr;
     TChunk* chunks_ = nullptr;
     std::size_t chunkCount_ = 0;
+    std::unique_ptr<TAhead> ahead_;
 };
 
 // A block of whole 2 MB pages (the size rounded up), aligned to them and offered to the kernel for

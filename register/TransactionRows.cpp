@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 using namespace VTUtils;
@@ -140,6 +141,8 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
     AddSectionRows(tree);
     // Into an empty tree every row is new: entries of distinct ids need no look-up of their key.
     freshTree_ = startedEmpty;
+    std::optional<VTUtils::TRowMemoryAhead> rowMemory;
+    if (startedEmpty) rowMemory.emplace(tree, entries.rows.size());
     freshDistinct_ = ScanEntries(entries, startedEmpty);
     freshGroups_.clear();
     const std::vector<tavix::TTransactionRef>& list = entries.rows;
@@ -147,6 +150,7 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
         if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
         if (Included(*list[i].entry)) AddEntryRow(tree, list[i], i);
     }
+    rowMemory.reset();
     // Needed only while the rows are made: memory that the register would otherwise hold.
     TFoundTexts().swap(foundTexts_);
     textsFound_ = false;

@@ -109,6 +109,14 @@ std::u16string FormatQuantity(double value) {
 
 } // namespace
 
+TRowMemoryAhead::TRowMemoryAhead(TVTNodeTree& tree, std::size_t rows) : arena_(tree.Arena()) {
+    arena_.MakeChunksAhead(rows * kRowBytes);
+}
+
+TRowMemoryAhead::~TRowMemoryAhead() {
+    arena_.EndChunksAhead();
+}
+
 // ---- Rows and cells ----
 
 VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::int32_t kind, bool* filled) {

@@ -57,6 +57,22 @@ enum RowKind : std::int32_t {
 using TCategoryCache = std::unordered_map<std::uint64_t, std::pair<std::uint32_t, TCellText>>;
 
 // ---- Rows and cells ----
+// While the rows of a list are made into an empty tree: the arena memory they will take (a node
+// and its cells, ≈600 bytes a row) is faulted in ahead on a thread of the arena's own, so that the
+// kernel clears it beside the rows' own work; what was not taken goes back when this goes.
+class TRowMemoryAhead {
+public:
+    static constexpr std::size_t kRowBytes = 600;
+
+    TRowMemoryAhead(TVTNodeTree& tree, std::size_t rows);
+    ~TRowMemoryAhead();
+    TRowMemoryAhead(const TRowMemoryAhead&) = delete;
+    TRowMemoryAhead& operator=(const TRowMemoryAhead&) = delete;
+
+private:
+    blockpool::TArena& arena_;
+};
+
 VTRow& FindOrAddRow(TVTNodeTree& tree, TVTNode* parent, std::uint64_t key, std::int32_t kind,
                     bool* filled = nullptr);
 // Refills the row of a node already found under the parent, or adds a row with the key when none

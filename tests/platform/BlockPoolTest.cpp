@@ -71,6 +71,45 @@ TEST(BlockPool, EveryChunkOfTheLargestArenaIsKeptForTheNext) {
     EXPECT_EQ(TArena::KeptChunkBytes(), kept - arenaBytes) << "the next arena takes kept chunks only";
 }
 
+// A large list about to be built: chunks made ahead on the arena's thread serve it after the kept
+// ones, every block distinct and owned by the arena; those not taken go back to the system.
+TEST(BlockPool, ChunksMadeAheadServeTheArenaAfterTheKeptOnesAndTheRestGoBack) {
+    if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
+    TArena::ReleaseKeptChunks();
+    EXPECT_EQ(TArena::KeptChunkBytes(), 0u);
+    const std::size_t heapBefore = TArena::HeapChunkBytes();
+    void* keptBlock = nullptr;
+    std::size_t chunkBytes = 0;
+    {
+        TArena first;
+        keptBlock = first.Allocate(64);
+        chunkBytes = first.ChunkBytes();
+    }
+    ASSERT_EQ(TArena::KeptChunkBytes(), chunkBytes);
+    {
+        TArena arena;
+        arena.MakeChunksAhead(64 * chunkBytes);
+        EXPECT_EQ(arena.Allocate(64), keptBlock) << "the kept chunk first";
+        std::set<void*> seen;
+        while (arena.ChunkBytes() < 24 * chunkBytes) {
+            void* block = arena.Allocate(TArena::kLargestPooled);
+            std::memset(block, 0x3C, TArena::kLargestPooled);
+            EXPECT_TRUE(seen.insert(block).second) << "a block handed out twice";
+            EXPECT_EQ(&TArena::OwnerOf(block), &arena);
+        }
+        arena.EndChunksAhead();
+        EXPECT_EQ(TArena::HeapChunkBytes(), heapBefore + arena.ChunkBytes())
+            << "chunks made ahead and not taken go back";
+        // Past the end the arena makes its own chunks again.
+        const std::size_t held = arena.ChunkBytes();
+        while (arena.ChunkBytes() == held)
+            EXPECT_TRUE(seen.insert(arena.Allocate(TArena::kLargestPooled)).second);
+        // Asked again while a thread still makes chunks, the arena goes away before taking them.
+        arena.MakeChunksAhead(64 * chunkBytes);
+    }
+    EXPECT_EQ(TArena::HeapChunkBytes(), heapBefore + TArena::KeptChunkBytes());
+}
+
 TEST(BlockPool, NodesLiveInTheirTreeAndOutsideOfIt) {
     if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
     TVTNodeTree tree;
