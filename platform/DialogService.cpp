@@ -1,6 +1,7 @@
 #include "DialogService.h"
 
 #include "FileFilter.h"
+#include "KeysAhead.h"
 #include "Shellhelper.h"
 
 #include <QApplication>
@@ -111,6 +112,7 @@ MessageButton DesktopDialogService::ShowMessage(const MessageRequest& request) {
     box.setDefaultButton(ToQt(defaultButton));
     box.setEscapeButton(ToQt(EscapeButtonOf(buttons)));
 
+    const TKeysAheadHold typedAhead(box);
     const MessageButton answer = FromQt(box.exec());
     return answer != MessageButton::None ? answer : EscapeButtonOf(buttons);
 }
@@ -152,6 +154,7 @@ bool DesktopDialogService::ShowPrintDialog(QPrinter& printer, QWidget* parent) {
 }
 
 int DesktopDialogService::ExecModal(QDialog& dialog) {
+    const TKeysAheadHold typedAhead(dialog);
     return dialog.exec();
 }
 
