@@ -24,6 +24,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &menu_ || event->type() != QEvent::KeyPress || editor_.isNull()) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
+        // The menu would only mark its first line on Enter and take it on a second Enter, which the
+        // typist meant for the form: Enter takes the top line unless another one is marked.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            menu_.activeAction() == nullptr) {
+            if (QAction* first = FirstChoosable()) menu_.setActiveAction(first);
+            return false;
+        }
         // Tab would walk the menu's items; the user typing a field means to go to the next field.
         const bool movesFocus = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
                                 (key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
@@ -40,6 +47,13 @@ private:
     static bool IsTypedCharacter(const QKeyEvent& key) {
         const Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         return mods == Qt::NoModifier && key.text().size() == 1 && key.text().at(0).isPrint();
+    }
+
+    QAction* FirstChoosable() const {
+        for (QAction* action : menu_.actions()) {
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()) return action;
+        }
+        return nullptr;
     }
 
     // The keys a menu acts on itself: an item's mnemonic, or the first letters of an item where

@@ -2,7 +2,8 @@
 
 // A pop-up menu opened under an edit field while the user types (the quick choices under a
 // description) must not swallow the typing: a key that selects no item closes the menu and goes
-// on into the edit field, and Tab or Shift+Tab moves on from the field as it would without the menu.
+// on into the edit field, Tab or Shift+Tab moves on from the field as it would without the menu,
+// and Enter takes the marked item, or the first one when none is marked.
 
 #include <QString>
 

@@ -361,6 +361,44 @@ TEST_F(EditorKeyboardTest, FastTypingLandsInTheFieldItWasTypedIn) {
 }
 
 // A new entry without an amount names its account's currency in the panel from the start.
+// The typist types the start of a past description, sees it offered, takes it with Enter and
+// stores with a second Enter.
+TEST_F(EditorKeyboardTest, EnterTakesTheOfferedDescriptionAndASecondEnterStores) {
+    EXPECT_NE(db->AddTransaction(Expense(kEditorToday - 3, cash, 151.62, u"Weekly groceries")), 0u);
+    GetSettings()->WriteInteger("Transaction", "RightPanelVisible", 0);
+    bool listOpened = false;
+    const std::uint64_t id = RunNew(
+        [&](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+            SuggestionThreads::WaitUntilIdle();
+            basic.Description()->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::processEvents();
+            QWindow* window = form.windowHandle();
+            for (const char key : {'W', 'e', 'e'}) {
+                QTest::keyClick(window, key);
+                QCoreApplication::processEvents();
+            }
+            listOpened = QTest::qWaitFor(
+                [] {
+                    SuggestionThreads::WaitUntilIdle();
+                    return QApplication::activePopupWidget() != nullptr;
+                },
+                3000);
+            ASSERT_TRUE(listOpened) << "the past description is offered";
+            QTest::keyClick(window, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_EQ(basic.Description()->text(), QStringLiteral("Weekly groceries"));
+            QTest::keyClick(window, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(form.isVisible()) << "the second Enter stores";
+        },
+        0);
+    ASSERT_NE(id, 0u);
+    const tavix::TTransaction stored = StoredTransaction(id);
+    EXPECT_EQ(stored.description, u"Weekly groceries");
+    EXPECT_DOUBLE_EQ(stored.amountOut, 151.62);
+}
+
 TEST_F(EditorKeyboardTest, TheCurrencyPanelNamesTheAccountsCurrencyOnANewEntry) {
     auto account = std::make_unique<tavix::TAccount>();
     account->name = u"Dollars";

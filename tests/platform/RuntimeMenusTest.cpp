@@ -130,6 +130,33 @@ TEST_F(TypeThroughTest, TabClosesTheMenuAndMovesToTheNextField) {
     EXPECT_TRUE(clickedTags.empty());
 }
 
+// A typist's Enter takes what the list offers; it must not merely mark a line and leave the next
+// Enter, meant for the form, to take it.
+TEST_F(TypeThroughTest, EnterTakesTheMarkedItemOrElseTheFirst) {
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        std::vector<int> taken;
+    };
+    const Case cases[] = {
+        {"Enter with no item marked", {Qt::Key_Return}, {1}},
+        {"keypad Enter with no item marked", {Qt::Key_Enter}, {1}},
+        {"Enter on the item the arrows marked", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickedTags.clear();
+        menu.popup(edit->mapToGlobal(QPoint(0, edit->height())));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        menu.setActiveAction(nullptr);
+        for (Qt::Key key : c.keys)
+            QTest::keyClick(&menu, key);
+        EXPECT_EQ(clickedTags, c.taken);
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_EQ(edit->text(), QStringLiteral("Caf"));
+    }
+}
+
 TEST_F(TypeThroughTest, NavigationKeysStayWithTheMenu) {
     QTest::keyClick(&menu, Qt::Key_Down);
     EXPECT_TRUE(menu.isVisible());
