@@ -3,13 +3,16 @@
 #include "WindowOpeningKeys.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #ifdef VERODAVO_HAVE_XCB
 
@@ -23,101 +26,169 @@ constexpr int kWaitForKeyboardMs = 1500;
 constexpr int kWaitForHandedBackMs = 1000;
 
 constexpr std::uint8_t kSentByClientBit = 0x80;
+// Keys handed back carry this in the event's last, unused byte, which the display passes on as
+// it is: so they are told from keys that other programs send.
+constexpr std::uint8_t kHandedBackMark = 0xA5;
 
 xcb_connection_t* X11Connection() {
     auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-} // namespace
-
-class TKeysAheadHold::Filter final : public QAbstractNativeEventFilter {
+// One for the program: modal windows open inside one another (a message box over an editor), and
+// the keys of all of them go through one queue in the order typed.
+class KeysAheadFilter final : public QObject, public QAbstractNativeEventFilter {
 public:
-    Filter(QWidget& window, xcb_connection_t& connection) : window_(&window), connection_(connection) {
-        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &guard_, [this](QWindow* focused) {
-            if (focused != nullptr && !window_.isNull() && focused == window_->windowHandle()) Ready();
+    explicit KeysAheadFilter(xcb_connection_t& connection) : connection_(connection) {
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+            // With the last modal window closed, any window of the program takes the keys.
+            if (focused != nullptr && (focused == TopWindow() || windows_.empty())) Ready();
         });
         keyboardTimer_.setSingleShot(true);
-        QObject::connect(&keyboardTimer_, &QTimer::timeout, &guard_, [this] { Ready(); });
-        keyboardTimer_.start(kWaitForKeyboardMs);
+        connect(&keyboardTimer_, &QTimer::timeout, this, [this] { Ready(); });
         handedBackTimer_.setSingleShot(true);
-        QObject::connect(&handedBackTimer_, &QTimer::timeout, &guard_, [this] {
-            queue_.GiveUpHandedBack();
-            HandOver();
-        });
+        connect(&handedBackTimer_, &QTimer::timeout, this, [this] { Delivered(); });
         QCoreApplication::instance()->installNativeEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
-    ~Filter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    // Made on the first modal window and kept by the application.
+    static KeysAheadFilter* Instance() {
+        static QPointer<KeysAheadFilter> filter;
+        if (filter.isNull()) {
+            if (xcb_connection_t* connection = X11Connection()) {
+                filter = new KeysAheadFilter(*connection);
+                filter->setParent(QCoreApplication::instance());
+            }
+        }
+        return filter.data();
+    }
+
+    void Push(QWidget& window) {
+        windows_.emplace_back(&window);
+        WaitForKeyboard();
+    }
+
+    void Pop(QWidget& window) {
+        const auto found = std::find(windows_.rbegin(), windows_.rend(), &window);
+        if (found != windows_.rend()) windows_.erase(std::next(found).base());
+        windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
+                                      [](const QPointer<QWidget>& open) { return open.isNull(); }),
+                       windows_.end());
+        // The window below takes the keyboard back; what was typed meanwhile waits for it.
+        WaitForKeyboard();
+    }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType != "xcb_generic_event_t" || window_.isNull()) return false;
+        if (eventType != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const std::uint8_t kind = event->response_type & ~kSentByClientBit;
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
         const auto* key = static_cast<const xcb_key_press_event_t*>(message);
         const bool handedBack =
-            (event->response_type & kSentByClientBit) != 0 && windowId_ != 0 && key->event == windowId_;
+            (event->response_type & kSentByClientBit) != 0 && key->pad0 == kHandedBackMark;
+        if (!handedBack && queue_.Idle()) return false;
         RawKeyEvent raw{};
         std::memcpy(raw.data(), message, raw.size());
-        if (queue_.Arrive(raw, handedBack) == TKeysAheadQueue::Verdict::Hold) return true;
-        if (handedBack && !queue_.AwaitingHandedBack()) {
-            handedBackTimer_.stop();
-            // Keys typed while these came round go next; the toolkit handles this one first.
-            QTimer::singleShot(0, &guard_, [this] { HandOver(); });
+        if (queue_.Arrive(raw, handedBack) == TKeysAheadQueue::Verdict::Hold) {
+            if (handedBack) handedBackTimer_.stop();
+            return true;
+        }
+        if (handedBack) awaitingDelivery_ = true;
+        return false;
+    }
+
+protected:
+    // The key handed back has reached a widget (or its shortcut): only now may the next one go,
+    // for this one may have opened a window that the next one is meant for.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (awaitingDelivery_ && event->spontaneous() &&
+            (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+             event->type() == QEvent::ShortcutOverride)) {
+            awaitingDelivery_ = false;
+            QTimer::singleShot(0, this, [this] { Delivered(); });
         }
         return false;
     }
 
 private:
+    QWindow* TopWindow() const {
+        for (auto window = windows_.rbegin(); window != windows_.rend(); ++window) {
+            if (!window->isNull()) return (*window)->windowHandle();
+        }
+        return nullptr;
+    }
+
+    void WaitForKeyboard() {
+        QWindow* focused = QGuiApplication::focusWindow();
+        const bool there =
+            focused != nullptr && focused->isVisible() && (windows_.empty() || focused == TopWindow());
+        if (there) {
+            Ready();
+            return;
+        }
+        queue_.WindowOpening();
+        keyboardTimer_.start(kWaitForKeyboardMs);
+    }
+
     void Ready() {
         keyboardTimer_.stop();
         queue_.WindowReady();
         HandOver();
     }
 
-    // Sends the due keys to the modal window through the display, so that they come back behind
-    // everything the toolkit has read already and reach the window in their order.
+    void Delivered() {
+        handedBackTimer_.stop();
+        awaitingDelivery_ = false;
+        queue_.HandedBackDelivered();
+        HandOver();
+    }
+
+    // Sends the next held key through the display to the window that has to take it, so that it
+    // comes back behind everything the toolkit has read already.
     void HandOver() {
-        if (window_.isNull()) return;
-        std::vector<RawKeyEvent> due = queue_.TakeDue();
-        if (due.empty()) return;
-        windowId_ = static_cast<xcb_window_t>(window_->winId());
-        for (RawKeyEvent& raw : due) {
-            xcb_key_press_event_t key;
-            std::memcpy(&key, raw.data(), sizeof key);
-            key.response_type &= ~kSentByClientBit;
-            key.event = windowId_;
-            key.child = XCB_NONE;
-            xcb_send_event(&connection_, 0, windowId_, XCB_EVENT_MASK_NO_EVENT,
-                           reinterpret_cast<const char*>(&key));
-        }
+        QWindow* target = TopWindow();
+        if (target == nullptr) target = QGuiApplication::focusWindow();
+        if (target == nullptr) return; // no window of the program has the keyboard yet
+        const std::optional<RawKeyEvent> next = queue_.TakeNext();
+        if (!next) return;
+        const auto windowId = static_cast<xcb_window_t>(target->winId());
+        xcb_key_press_event_t key;
+        std::memcpy(&key, next->data(), sizeof key);
+        key.response_type &= ~kSentByClientBit;
+        key.event = windowId;
+        key.child = XCB_NONE;
+        key.pad0 = kHandedBackMark;
+        xcb_send_event(&connection_, 0, windowId, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&key));
         xcb_flush(&connection_);
         handedBackTimer_.start(kWaitForHandedBackMs);
     }
 
-    QPointer<QWidget> window_;
     xcb_connection_t& connection_;
-    xcb_window_t windowId_ = 0;
+    std::vector<QPointer<QWidget>> windows_;
     TKeysAheadQueue queue_;
-    QObject guard_; // ends the connections and timer calls with the filter
+    bool awaitingDelivery_ = false;
     QTimer keyboardTimer_;
     QTimer handedBackTimer_;
 };
 
 static_assert(sizeof(xcb_key_press_event_t) == sizeof(RawKeyEvent), "a key event is 32 bytes on the wire");
 
-TKeysAheadHold::TKeysAheadHold(QWidget& window) {
-    if (xcb_connection_t* connection = X11Connection())
-        filter_ = std::make_unique<Filter>(window, *connection);
+} // namespace
+
+TKeysAheadHold::TKeysAheadHold(QWidget& window) : window_(&window) {
+    if (KeysAheadFilter* filter = KeysAheadFilter::Instance()) filter->Push(window);
+}
+
+TKeysAheadHold::~TKeysAheadHold() {
+    if (KeysAheadFilter* filter = KeysAheadFilter::Instance()) filter->Pop(*window_);
 }
 
 #else
 
-class TKeysAheadHold::Filter {};
-
-TKeysAheadHold::TKeysAheadHold(QWidget&) {}
-
-#endif
+TKeysAheadHold::TKeysAheadHold(QWidget& window) : window_(&window) {}
 
 TKeysAheadHold::~TKeysAheadHold() = default;
+
+#endif

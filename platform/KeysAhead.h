@@ -6,8 +6,6 @@
 // keys and hands them to the modal window, in the order typed, once it has the keyboard. Only the
 // X11 display needs it; elsewhere the hold does nothing.
 
-#include <memory>
-
 class QWidget;
 
 class TKeysAheadHold {
@@ -18,6 +16,5 @@ public:
     TKeysAheadHold& operator=(const TKeysAheadHold&) = delete;
 
 private:
-    class Filter;
-    std::unique_ptr<Filter> filter_;
+    QWidget* window_;
 };

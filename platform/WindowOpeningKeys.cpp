@@ -1,32 +1,28 @@
 #include "WindowOpeningKeys.h"
 
-#include <utility>
-
 TKeysAheadQueue::Verdict TKeysAheadQueue::Arrive(const RawKeyEvent& key, bool handedBack) {
-    if (handedBack && handedBackDue_ > 0) {
-        --handedBackDue_;
+    if (handedBack) {
+        // The key handed back was typed before every key held now; while another window opens it
+        // waits again, first in line, for that window.
+        if (!ready_) {
+            inFlight_ = false;
+            held_.push_front(key);
+            return Verdict::Hold;
+        }
         return Verdict::Deliver;
     }
-    // Anything typed while earlier keys wait would otherwise arrive before them.
-    if (!ready_ || handedBackDue_ > 0 || !held_.empty()) {
+    // A typed key waits behind every key typed before it that is still held or on its way round.
+    if (!ready_ || inFlight_ || !held_.empty()) {
         held_.push_back(key);
         return Verdict::Hold;
     }
     return Verdict::Deliver;
 }
 
-void TKeysAheadQueue::WindowReady() {
-    ready_ = true;
-}
-
-void TKeysAheadQueue::GiveUpHandedBack() {
-    handedBackDue_ = 0;
-}
-
-std::vector<RawKeyEvent> TKeysAheadQueue::TakeDue() {
-    if (!ready_ || handedBackDue_ > 0 || held_.empty()) return {};
-    std::vector<RawKeyEvent> due = std::move(held_);
-    held_.clear();
-    handedBackDue_ = due.size();
-    return due;
+std::optional<RawKeyEvent> TKeysAheadQueue::TakeNext() {
+    if (!ready_ || inFlight_ || held_.empty()) return std::nullopt;
+    const RawKeyEvent next = held_.front();
+    held_.pop_front();
+    inFlight_ = true;
+    return next;
 }

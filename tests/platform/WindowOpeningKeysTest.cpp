@@ -15,20 +15,12 @@ RawKeyEvent Key(int number) {
     return key;
 }
 
-std::vector<int> Numbers(const std::vector<RawKeyEvent>& keys) {
-    std::vector<int> numbers;
-    for (const RawKeyEvent& key : keys)
-        numbers.push_back(key[1]);
-    return numbers;
-}
-
-enum class Op { Typed, CameBack, Ready, GiveUp, Take };
+enum class Op { Opening, Typed, CameBack, Ready, Delivered, Take };
 
 struct Step {
     Op op;
-    int key = 0;                        // Typed, CameBack
+    int key = 0;                        // Typed, CameBack; Take: the key taken, 0 for none
     Verdict verdict = Verdict::Deliver; // Typed, CameBack
-    std::vector<int> due = {};          // Take
 };
 
 struct Case {
@@ -38,44 +30,83 @@ struct Case {
 
 TEST(KeysAheadQueueTest, EveryKeyReachesTheWindowOnceAndInTheOrderTyped) {
     const Case cases[] = {
-        {"keys typed before the window has the keyboard wait for it",
-         {{Op::Typed, 1, Verdict::Hold},
+        {"keys typed before the window has the keyboard wait for it and go one at a time",
+         {{Op::Opening},
+          {Op::Typed, 1, Verdict::Hold},
           {Op::Typed, 2, Verdict::Hold},
-          {Op::Take, 0, Verdict::Deliver, {}},
+          {Op::Take, 0},
           {Op::Ready},
-          {Op::Take, 0, Verdict::Deliver, {1, 2}},
+          {Op::Take, 1},
+          {Op::Take, 0},
           {Op::CameBack, 1, Verdict::Deliver},
+          {Op::Take, 0},
+          {Op::Delivered},
+          {Op::Take, 2},
           {Op::CameBack, 2, Verdict::Deliver},
+          {Op::Delivered},
+          {Op::Take, 0},
           {Op::Typed, 3, Verdict::Deliver}}},
         {"a key typed while held keys come round goes after them",
-         {{Op::Typed, 1, Verdict::Hold},
+         {{Op::Opening},
+          {Op::Typed, 1, Verdict::Hold},
           {Op::Ready},
-          {Op::Take, 0, Verdict::Deliver, {1}},
+          {Op::Take, 1},
           {Op::Typed, 2, Verdict::Hold},
-          {Op::Take, 0, Verdict::Deliver, {}},
           {Op::CameBack, 1, Verdict::Deliver},
-          {Op::Take, 0, Verdict::Deliver, {2}},
           {Op::Typed, 3, Verdict::Hold},
+          {Op::Delivered},
+          {Op::Take, 2},
           {Op::CameBack, 2, Verdict::Deliver},
-          {Op::Take, 0, Verdict::Deliver, {3}},
+          {Op::Delivered},
+          {Op::Take, 3},
           {Op::CameBack, 3, Verdict::Deliver},
-          {Op::Take, 0, Verdict::Deliver, {}},
+          {Op::Delivered},
           {Op::Typed, 4, Verdict::Deliver}}},
-        {"with the keyboard there and nothing held, keys pass at once",
-         {{Op::Ready}, {Op::Typed, 1, Verdict::Deliver}, {Op::Take, 0, Verdict::Deliver, {}}}},
-        {"keys that never came round are given up and the next ones go on",
-         {{Op::Typed, 1, Verdict::Hold},
-          {Op::Ready},
-          {Op::Take, 0, Verdict::Deliver, {1}},
+        {"with no window opening, keys pass at once", {{Op::Typed, 1, Verdict::Deliver}, {Op::Take, 0}}},
+        // Enter stores, the editor answers with a message box; the keys typed after Enter are for
+        // that box and for what follows it.
+        {"a key that opens a second window sends the next ones there",
+         {{Op::Opening},
+          {Op::Typed, 1, Verdict::Hold},
           {Op::Typed, 2, Verdict::Hold},
-          {Op::GiveUp},
-          {Op::Take, 0, Verdict::Deliver, {2}}}},
-        {"a key sent by someone else counts as typed",
-         {{Op::CameBack, 7, Verdict::Hold},
+          {Op::Typed, 3, Verdict::Hold},
           {Op::Ready},
-          {Op::Take, 0, Verdict::Deliver, {7}},
-          {Op::CameBack, 7, Verdict::Deliver},
-          {Op::CameBack, 8, Verdict::Deliver}}},
+          {Op::Take, 1},
+          {Op::CameBack, 1, Verdict::Deliver},
+          {Op::Opening},
+          {Op::Delivered},
+          {Op::Take, 0},
+          {Op::Typed, 4, Verdict::Hold},
+          {Op::Ready},
+          {Op::Take, 2},
+          {Op::CameBack, 2, Verdict::Deliver},
+          {Op::Delivered},
+          {Op::Take, 3},
+          {Op::CameBack, 3, Verdict::Deliver},
+          {Op::Delivered},
+          {Op::Take, 4}}},
+        {"a key coming round while another window opens waits first in line for it",
+         {{Op::Opening},
+          {Op::Typed, 1, Verdict::Hold},
+          {Op::Typed, 2, Verdict::Hold},
+          {Op::Ready},
+          {Op::Take, 1},
+          {Op::Opening},
+          {Op::CameBack, 1, Verdict::Hold},
+          {Op::Take, 0},
+          {Op::Ready},
+          {Op::Take, 1},
+          {Op::CameBack, 1, Verdict::Deliver},
+          {Op::Delivered},
+          {Op::Take, 2}}},
+        {"a key that never came round is given up and the next one goes on",
+         {{Op::Opening},
+          {Op::Typed, 1, Verdict::Hold},
+          {Op::Typed, 2, Verdict::Hold},
+          {Op::Ready},
+          {Op::Take, 1},
+          {Op::Delivered},
+          {Op::Take, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,6 +115,9 @@ TEST(KeysAheadQueueTest, EveryKeyReachesTheWindowOnceAndInTheOrderTyped) {
             SCOPED_TRACE("step " + std::to_string(i));
             const Step& step = c.steps[i];
             switch (step.op) {
+            case Op::Opening:
+                queue.WindowOpening();
+                break;
             case Op::Typed:
             case Op::CameBack:
                 EXPECT_EQ(queue.Arrive(Key(step.key), step.op == Op::CameBack), step.verdict);
@@ -91,12 +125,14 @@ TEST(KeysAheadQueueTest, EveryKeyReachesTheWindowOnceAndInTheOrderTyped) {
             case Op::Ready:
                 queue.WindowReady();
                 break;
-            case Op::GiveUp:
-                queue.GiveUpHandedBack();
+            case Op::Delivered:
+                queue.HandedBackDelivered();
                 break;
-            case Op::Take:
-                EXPECT_EQ(Numbers(queue.TakeDue()), step.due);
+            case Op::Take: {
+                const std::optional<RawKeyEvent> next = queue.TakeNext();
+                EXPECT_EQ(next ? (*next)[1] : 0, step.key);
                 break;
+            }
             }
         }
     }
