@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache
   zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-qpa-plugins libgl-dev libxcb1-dev
   clang clang-format libfuzzer-14-dev lld
   adwaita-icon-theme oxygen-icon-theme xvfb xauth
   desktop-file-utils xdg-utils shared-mime-info locales
