@@ -5,6 +5,7 @@
 #include "CalculatorLink.h"
 #include "DialogService.h"
 #include "FormCalculator.h"
+#include "KeysAhead.h"
 #include "ProgramWindows.h"
 #include "TransactionFrames.h"
 #include "UnitMain.h"
@@ -41,6 +42,8 @@ int main(int argc, char* argv[]) {
     // Installed, the desktop knows the program by its entry and its icon by that name.
     QGuiApplication::setDesktopFileName(QStringLiteral("verodavo"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("verodavo")));
+    // From the first key on: a command may open a modal window while keys behind it are read.
+    StartHoldingKeysAhead();
     TProgramWindows windows;
     InstallShellWindows(&windows);
     InstallTransactionFrames();

@@ -20,10 +20,10 @@
 
 namespace {
 
-// How long a modal window may take to get the keyboard, and held keys to come round again, before
-// the hold stops waiting; the keys are then handed on as they are.
+// How long a modal window may take to get the keyboard, and a key to reach its widget, before the
+// hold stops waiting; the keys then go on as they are.
 constexpr int kWaitForKeyboardMs = 1500;
-constexpr int kWaitForHandedBackMs = 1000;
+constexpr int kWaitForDeliveryMs = 1000;
 
 constexpr std::uint8_t kSentByClientBit = 0x80;
 // Keys handed back carry this in the event's last, unused byte, which the display passes on as
@@ -46,13 +46,13 @@ public:
         });
         keyboardTimer_.setSingleShot(true);
         connect(&keyboardTimer_, &QTimer::timeout, this, [this] { Ready(); });
-        handedBackTimer_.setSingleShot(true);
-        connect(&handedBackTimer_, &QTimer::timeout, this, [this] { Delivered(); });
+        deliveryTimer_.setSingleShot(true);
+        connect(&deliveryTimer_, &QTimer::timeout, this, [this] { Delivered(); });
         QCoreApplication::instance()->installNativeEventFilter(this);
         QCoreApplication::instance()->installEventFilter(this);
     }
 
-    // Made on the first modal window and kept by the application.
+    // Made once and kept by the application.
     static KeysAheadFilter* Instance() {
         static QPointer<KeysAheadFilter> filter;
         if (filter.isNull()) {
@@ -87,20 +87,20 @@ public:
         const auto* key = static_cast<const xcb_key_press_event_t*>(message);
         const bool handedBack =
             (event->response_type & kSentByClientBit) != 0 && key->pad0 == kHandedBackMark;
-        if (!handedBack && queue_.Idle()) return false;
         RawKeyEvent raw{};
         std::memcpy(raw.data(), message, raw.size());
         if (queue_.Arrive(raw, handedBack) == TKeysAheadQueue::Verdict::Hold) {
-            if (handedBack) handedBackTimer_.stop();
+            if (handedBack) deliveryTimer_.stop();
             return true;
         }
-        if (handedBack) awaitingDelivery_ = true;
+        awaitingDelivery_ = true;
+        deliveryTimer_.start(kWaitForDeliveryMs);
         return false;
     }
 
 protected:
-    // The key handed back has reached a widget (or its shortcut): only now may the next one go,
-    // for this one may have opened a window that the next one is meant for.
+    // The key let through has reached a widget (or its shortcut): only now may the next one go, for
+    // this one may have opened a modal window that the next one is meant for.
     bool eventFilter(QObject*, QEvent* event) override {
         if (awaitingDelivery_ && event->spontaneous() &&
             (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
@@ -138,9 +138,9 @@ private:
     }
 
     void Delivered() {
-        handedBackTimer_.stop();
+        deliveryTimer_.stop();
         awaitingDelivery_ = false;
-        queue_.HandedBackDelivered();
+        queue_.Delivered();
         HandOver();
     }
 
@@ -162,7 +162,7 @@ private:
         xcb_send_event(&connection_, 0, windowId, XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char*>(&key));
         xcb_flush(&connection_);
-        handedBackTimer_.start(kWaitForHandedBackMs);
+        deliveryTimer_.start(kWaitForDeliveryMs);
     }
 
     xcb_connection_t& connection_;
@@ -170,12 +170,16 @@ private:
     TKeysAheadQueue queue_;
     bool awaitingDelivery_ = false;
     QTimer keyboardTimer_;
-    QTimer handedBackTimer_;
+    QTimer deliveryTimer_;
 };
 
 static_assert(sizeof(xcb_key_press_event_t) == sizeof(RawKeyEvent), "a key event is 32 bytes on the wire");
 
 } // namespace
+
+void StartHoldingKeysAhead() {
+    KeysAheadFilter::Instance();
+}
 
 TKeysAheadHold::TKeysAheadHold(QWidget& window) : window_(&window) {
     if (KeysAheadFilter* filter = KeysAheadFilter::Instance()) filter->Push(window);
@@ -186,6 +190,8 @@ TKeysAheadHold::~TKeysAheadHold() {
 }
 
 #else
+
+void StartHoldingKeysAhead() {}
 
 TKeysAheadHold::TKeysAheadHold(QWidget& window) : window_(&window) {}
 

@@ -11,11 +11,12 @@ TKeysAheadQueue::Verdict TKeysAheadQueue::Arrive(const RawKeyEvent& key, bool ha
         }
         return Verdict::Deliver;
     }
-    // A typed key waits behind every key typed before it that is still held or on its way round.
+    // A typed key waits behind every key typed before it that is still held or on its way.
     if (!ready_ || inFlight_ || !held_.empty()) {
         held_.push_back(key);
         return Verdict::Hold;
     }
+    inFlight_ = true;
     return Verdict::Deliver;
 }
 

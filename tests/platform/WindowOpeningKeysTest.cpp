@@ -62,7 +62,25 @@ TEST(KeysAheadQueueTest, EveryKeyReachesTheWindowOnceAndInTheOrderTyped) {
           {Op::CameBack, 3, Verdict::Deliver},
           {Op::Delivered},
           {Op::Typed, 4, Verdict::Deliver}}},
-        {"with no window opening, keys pass at once", {{Op::Typed, 1, Verdict::Deliver}, {Op::Take, 0}}},
+        {"with no window opening, each key goes on once the one before it has arrived",
+         {{Op::Typed, 1, Verdict::Deliver},
+          {Op::Typed, 2, Verdict::Hold},
+          {Op::Take, 0},
+          {Op::Delivered},
+          {Op::Take, 2},
+          {Op::CameBack, 2, Verdict::Deliver},
+          {Op::Delivered},
+          {Op::Typed, 3, Verdict::Deliver}}},
+        // Insert and the first letter read together: the letter must not follow Insert into the
+        // main window, which the editor that Insert opens blocks.
+        {"a key read before the command behind it ran waits for the window that command opens",
+         {{Op::Typed, 1, Verdict::Deliver},
+          {Op::Typed, 2, Verdict::Hold},
+          {Op::Opening},
+          {Op::Delivered},
+          {Op::Take, 0},
+          {Op::Ready},
+          {Op::Take, 2}}},
         // Enter stores, the editor answers with a message box; the keys typed after Enter are for
         // that box and for what follows it.
         {"a key that opens a second window sends the next ones there",
@@ -126,7 +144,7 @@ TEST(KeysAheadQueueTest, EveryKeyReachesTheWindowOnceAndInTheOrderTyped) {
                 queue.WindowReady();
                 break;
             case Op::Delivered:
-                queue.HandedBackDelivered();
+                queue.Delivered();
                 break;
             case Op::Take: {
                 const std::optional<RawKeyEvent> next = queue.TakeNext();
