@@ -134,6 +134,7 @@ FileDialogResult DesktopDialogService::ShowFileDialog(const FileDialogRequest& r
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
 
     FileDialogResult result;
+    const TKeysAheadHold typedAhead(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return result;
     result.accepted = true;
     result.path = dialog.selectedFiles().first();
@@ -150,6 +151,7 @@ std::optional<QString> DesktopDialogService::ChooseFolder(QWidget* parent, const
 
 bool DesktopDialogService::ShowPrintDialog(QPrinter& printer, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
+    const TKeysAheadHold typedAhead(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
