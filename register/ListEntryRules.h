@@ -89,6 +89,15 @@ template <class Entry> bool MayChangeEntry(const tavix::TTavixDB& db, const Entr
     return MayChangeEntry(db, entry.header, entry);
 }
 
+// Puts back the tags of `before` that are hidden from the user and `after` lost: he neither sees
+// nor chooses them, so no action of his takes them off, as his editor keeps them too.
+// Inline, as the lists that only use the loops below link no more than this header.
+inline void KeepHiddenTags(const tavix::TTavixDB& db, const tavix::TTaggedEntry& before,
+                           tavix::TTaggedEntry& after) {
+    for (const std::uint64_t tag : before.tags)
+        if (db.IsCategoryHidden(tag)) (void)after.AddTag(tag);
+}
+
 // A stored entry a list command works on.
 struct TListTarget {
     std::uint64_t id = 0;
@@ -112,6 +121,7 @@ int ChangeEntries(TDataBase& db, const std::vector<TListTarget>& targets, Locked
         std::unique_ptr<tavix::TBaseEntry> copy = before->Clone();
         auto& after = static_cast<Entry&>(*copy);
         change(after);
+        KeepHiddenTags(db, *before, after);
         // A new reference must not be a read-only category of another owner.
         if (db.IsEntryReadOnly(after) || locked(after)) continue;
         // Storing an unchanged entry would only give it a new stamp, which a merge then prefers.

@@ -74,7 +74,7 @@ bool TTavixDB::MayChangeSplit(uint64_t splitId) {
         if (part.splitId != splitId) continue;
         if (!MayWrite(part) || IsAccountReadOnly(part.sourceAccount) ||
             IsAccountReadOnly(part.targetAccount) || IsAccountHidden(part.sourceAccount) ||
-            IsAccountHidden(part.targetAccount) || IsEntryReadOnly(part))
+            IsAccountHidden(part.targetAccount) || IsEntryReadOnly(part) || IsEntryHidden(part))
             return false;
     }
     return true;

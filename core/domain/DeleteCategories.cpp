@@ -87,11 +87,18 @@ bool TTavixDB::DeleteCategoryTree(const TCategory& category, bool deleteChildren
         if (!MayWrite(*FindEntry(id, kTableGeneral))) return false;
     for (uint64_t id : moved)
         if (!MayWrite(*FindEntry(id, kTableGeneral))) return false;
+    // A deleted tag changes no entry, yet is gone from every entry that carries it: an entry the
+    // user may not change keeps it, so it is checked like an entry that names a deleted category.
+    std::unordered_set<uint64_t> carriers;
+    for (const TBaseEntry* link : ListAllEntries(kTypeTag, kTableChildren))
+        if (deleted.count(static_cast<const TTag&>(*link).tagId)) carriers.insert(link->GetParentId());
     std::vector<std::pair<int, uint64_t>> referring;
     for (const auto& [typeCode, table] : kReferringKinds) {
         for (const TBaseEntry* entry : ListAllEntries(typeCode, table)) {
             const auto* tagged = dynamic_cast<const TTaggedEntry*>(entry);
-            if (!tagged || !RefersToAny(*tagged, deleted)) continue;
+            if (!tagged) continue;
+            const bool names = RefersToAny(*tagged, deleted);
+            if (!names && !carriers.count(entry->header.id)) continue;
             if (!MayWrite(*entry) || IsEntryReadOnly(*tagged) || IsEntryHidden(*tagged)) return false;
             // Closed through its account as much as through its own flags.
             if (const auto* transaction = dynamic_cast<const TTransaction*>(entry);
@@ -100,7 +107,7 @@ bool TTavixDB::DeleteCategoryTree(const TCategory& category, bool deleteChildren
             if (const auto* loan = dynamic_cast<const TLoan*>(entry);
                 loan && (IsAccountReadOnly(loan->accountId) || IsAccountHidden(loan->accountId)))
                 return false;
-            referring.emplace_back(table, entry->header.id);
+            if (names) referring.emplace_back(table, entry->header.id);
         }
     }
 

@@ -248,7 +248,8 @@ public:
     bool CollectLinkedTransactions(TSplit& split);
     // True when the user may change the split and every one of its parts, hidden ones included:
     // each is writable for him, no part's account is read-only or hidden for him, and no part
-    // refers to a read-only category. A change to the whole split needs all of that.
+    // refers to a read-only or hidden category. A change to the whole split needs all of that:
+    // a part he cannot see is not his to change through the split.
     bool MayChangeSplit(uint64_t splitId);
 
     // ---- Caches ----

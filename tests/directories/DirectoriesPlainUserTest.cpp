@@ -142,6 +142,44 @@ TEST_F(DirectoriesPlainUser, AnEntryThatOnlyOneClosedEntryNamesStays) {
     }
 }
 
+// A tag that one closed entry carries, beside an open one: deleting it would take it off that
+// entry, so the tag stays; a tag only open entries carry goes.
+TEST_F(DirectoriesPlainUser, ATagThatAClosedEntryCarriesStays) {
+    struct Carried {
+        const TClosedCase* closed;
+        std::uint64_t tag;
+        std::uint64_t transaction;
+    };
+    std::vector<Carried> carried;
+    std::uint64_t openTag = 0;
+    ASSERT_NO_FATAL_FAILURE(AddAsAdministrator([&] {
+        for (const TClosedCase& closed : base.closed) {
+            const std::uint64_t tag = Add(u"Carried", tavix::kRootTags);
+            tavix::TTransaction closedOne = IncomeOfOne(closed.account);
+            closed.CloseEntry(closedOne);
+            closedOne.tags = {tag};
+            tavix::TTransaction openOne = IncomeOfOne(base.openAccount);
+            openOne.tags = {tag};
+            (void)db->AddTransaction(openOne);
+            carried.push_back({&closed, tag, db->AddTransaction(closedOne)});
+        }
+        openTag = Add(u"Open only", tavix::kRootTags);
+        tavix::TTransaction openOne = IncomeOfOne(base.openAccount);
+        openOne.tags = {openTag};
+        (void)db->AddTransaction(openOne);
+    }));
+    for (const Carried& c : carried) {
+        SCOPED_TRACE(std::string(c.closed->name) + (c.closed->hidden ? ", hidden" : ", read-only"));
+        Delete(tavix::kRootTags, c.tag, QStringLiteral("Carried"));
+        EXPECT_NE(Stored(c.tag), nullptr);
+        tavix::TTransaction now = Transaction(c.transaction);
+        now.LoadTags(c.transaction, *db);
+        EXPECT_EQ(now.tags, std::vector<std::uint64_t>{c.tag});
+    }
+    Delete(tavix::kRootTags, openTag, QStringLiteral("Open only"));
+    EXPECT_EQ(Stored(openTag), nullptr);
+}
+
 TEST_F(DirectoriesPlainUser, DeletingAnEntryOnlyHisOwnEntriesNameWorks) {
     Delete(tavix::kRootTransactions, base.hisCategory, QStringLiteral("Bob's hobby"));
     EXPECT_EQ(Stored(base.hisCategory), nullptr);

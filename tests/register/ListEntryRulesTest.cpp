@@ -234,6 +234,37 @@ TEST_F(ListRulesData, ChangesStoreOnlyWhatTheUserMayChangeAndWhatChanged) {
     EXPECT_EQ(payee(open), free);
 }
 
+TEST_F(ListRulesData, NoActionTakesOffATagHiddenFromTheUser) {
+    const std::uint64_t hiddenTag = AddCategory(tavix::kRootTags, 0, 1);
+    const std::uint64_t shownTag = AddCategory(tavix::kRootTags, 0, 0);
+    const std::uint64_t otherTag = AddCategory(tavix::kRootTags, 0, 0);
+    struct Case {
+        const char* name;
+        TActionValues values;
+        std::vector<std::uint64_t> expected;
+    };
+    const Case cases[] = {
+        {"an empty choice removes only the tags he sees", {}, {hiddenTag}},
+        {"a chosen tag goes after those he cannot see",
+         {.tags = {otherTag}},
+         {hiddenTag, shownTag, otherTag}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t id = Add<TLoan>([&](TLoan& l) { l.tags = {hiddenTag, shownTag}; });
+        db.currentUser = kBob;
+        EXPECT_EQ(ChangeEntries<TLoan>(
+                      db, {{id, tavix::kTableGeneral, tavix::kTypeLoan}}, kNoOwnLock,
+                      [&](TLoan& l) { (void)ApplyCommonAction(kActionTags, c.values, l, false); },
+                      [&](const TLoan& a, const TLoan& b) { return SameCommonFields(kBob, a, b); }),
+                  1);
+        db.currentUser = 0;
+        const auto stored = StoredEntryEditing::Clone<TLoan>(db, id, tavix::kTableGeneral, tavix::kTypeLoan);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->tags, c.expected);
+    }
+}
+
 TEST_F(ListRulesData, DeleteLeavesWhatTheUserMayNotChange) {
     std::vector<std::uint64_t> kept;
     std::vector<TListTarget> targets;

@@ -177,6 +177,7 @@ TEST_F(DomainAccessTest, ASplitMayChangeOnlyWithEveryPart) {
     const uint64_t readOnlyPart = addSplit([&](TTransaction& t) { t.SetAccess(1, 0, bob); });
     const uint64_t lockedAccount = addSplit([&](TTransaction& t) { t.sourceAccount = bobsOwnGroupless; });
     const uint64_t lockedPayee = addSplit([&](TTransaction& t) { t.payee = bobsReadOnly; });
+    const uint64_t hiddenCategory = addSplit([&](TTransaction& t) { t.category = secretChild; });
     const struct {
         const char* name;
         uint64_t split;
@@ -187,6 +188,7 @@ TEST_F(DomainAccessTest, ASplitMayChangeOnlyWithEveryPart) {
         {"a read-only part of another owner", readOnlyPart, false},
         {"a part on a restricted account", lockedAccount, false},
         {"a part with a read-only payee", lockedPayee, false},
+        {"a part filed under a category hidden through its parent", hiddenCategory, false},
         {"no split at all", cash, false},
     };
     for (const auto& c : cases) {

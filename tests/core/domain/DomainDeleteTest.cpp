@@ -1,6 +1,8 @@
 // Deleting accounts and categories with what refers to them, and taking it back with one undo.
 #include "DomainFixture.h"
 
+#include <functional>
+
 namespace tavix::testing {
 namespace {
 
@@ -163,6 +165,49 @@ TEST_F(DomainDeleteTest, ACategoryIsKeptWhenSomethingThatMustChangeMayNot) {
     EXPECT_FALSE(db.DeleteCategory(house, false));
     EXPECT_EQ(Stored(lockedId).project, house);
     EXPECT_TRUE(Exists(house, kTableGeneral));
+}
+
+TEST_F(DomainDeleteTest, ATagStaysWhileAnEntryTheUserMayNotChangeCarriesIt) {
+    struct Case {
+        const char* name;
+        std::function<void(TTransaction&)> close;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"carried by an open transaction", [](TTransaction&) {}, true},
+        {"by one hidden from her by its own flag", [&](TTransaction& t) { t.SetAccess(0, 1, bob); }, false},
+        {"by one read-only for her", [&](TTransaction& t) { t.SetAccess(1, 0, bob); }, false},
+        {"by one filed under a category hidden from her", [&](TTransaction& t) { t.category = secretChild; },
+         false},
+        {"by one in an account of a read-only group", [&](TTransaction& t) { t.sourceAccount = card; },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t tag = AddCategory(kRootTags, u"Receipt kept");
+        TTransaction carrier = Expense(-1, cash, 1);
+        carrier.tags = {tag};
+        c.close(carrier);
+        const uint64_t id = Add(carrier);
+        LogIn(ann);
+        EXPECT_EQ(db.DeleteCategory(tag, false), c.deleted);
+        LogIn(0);
+        EXPECT_EQ(Exists(tag, kTableGeneral), !c.deleted);
+        TTransaction stored = Stored(id);
+        stored.LoadTags(id, db);
+        EXPECT_EQ(stored.tags, c.deleted ? std::vector<uint64_t>{} : std::vector<uint64_t>{tag});
+    }
+    // A loan read-only for her keeps its tag too; the administrator deletes it.
+    const uint64_t tag = AddCategory(kRootTags, u"Family loan");
+    auto loan = std::make_unique<TLoan>();
+    loan->tags = {tag};
+    loan->SetAccess(1, 0, bob);
+    const uint64_t loanId = db.AddEntry(loan, NewEntryId());
+    ASSERT_NE(loanId, 0u);
+    LogIn(ann);
+    EXPECT_FALSE(db.DeleteCategory(tag, false));
+    LogIn(0);
+    EXPECT_TRUE(db.DeleteCategory(tag, false));
 }
 
 TEST_F(DomainDeleteTest, ReplaceReferenceChangesTheFirstMatchOnly) {

@@ -100,6 +100,31 @@ TEST_F(DomainReconciliationTest, ASplitPartTakesItsWholeSplitAlong) {
     EXPECT_EQ(parts, 2);
 }
 
+TEST_F(DomainReconciliationTest, ASplitWithAPartHiddenFromTheUserStaysWhole) {
+    TSplit split;
+    split.date = Day(-1);
+    split.status = kTransactionCleared;
+    TTransaction seen = Expense(-1, cash, 5);
+    TTransaction unseen = Expense(-1, bank, 7);
+    unseen.category = secretChild; // hidden from Ann through its parent
+    split.parts = {seen, unseen};
+    ASSERT_TRUE(db.AddSplit(split));
+    db.DropUndoStep();
+
+    LogIn(ann);
+    const TReconcileResult result = ReconcileAccount(db, cash, Day(0));
+    EXPECT_EQ(result.marked, 0);
+    EXPECT_EQ(result.leftAlone, 1);
+    LogIn(0);
+    std::vector<TTransaction> all;
+    db.GetTransactions(all, false);
+    for (const TTransaction& t : all) {
+        if (t.splitId != 0) {
+            EXPECT_EQ(t.status, kTransactionCleared) << t.amountOut;
+        }
+    }
+}
+
 TEST_F(DomainReconciliationTest, EntriesTheUserMayNotChangeStay) {
     const uint64_t bobs = [&] {
         TTransaction t = Expense(-1, cash, 5);
