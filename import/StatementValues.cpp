@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AmountParsing.h"
@@ -87,6 +88,18 @@ std::size_t NoCentsAtBack(std::u16string_view text, char16_t decimal) {
     return text[mark] == decimal && IsDigit(text[mark - 1]) ? dashes + 1 : 0;
 }
 
+// "CR" or "DR" after the amount, as British and card statements write money in and out: the
+// letter, 'C' or 'D', and the length of the mark; 0 when the text does not end so.
+std::pair<char16_t, std::size_t> CreditOrDebitAtBack(std::u16string_view text) {
+    const std::size_t n = text.size();
+    if (n < 3) return {0, 0};
+    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+    const char16_t letter = upper(text[n - 2]);
+    if ((letter != u'C' && letter != u'D') || upper(text[n - 1]) != u'R' || IsAsciiLetter(text[n - 3]))
+        return {0, 0};
+    return {letter, 2};
+}
+
 bool IsGroupingMark(char16_t c, char16_t decimal) {
     if (c == decimal) return false;
     return c == u'.' || c == u',' || c == u'\'' || c == u'\u2019' || IsBlank(c);
@@ -113,6 +126,7 @@ std::optional<double> ReadStatementAmount(std::u16string_view text, char16_t dec
     // Sign, brackets and currency around the digits, from both ends; each may come once.
     bool leadingSign = false, trailingMinus = false, openBracket = false, closeBracket = false;
     bool negative = false, currency = false, noCents = false;
+    char16_t creditOrDebit = 0;
     for (bool changed = true; changed && !text.empty();) {
         changed = false;
         if (const std::size_t length = CurrencyAtFront(text); length > 0 && !currency) {
@@ -127,7 +141,11 @@ std::optional<double> ReadStatementAmount(std::u16string_view text, char16_t dec
             text = TrimBlanks(text.substr(1));
         }
         if (text.empty()) break;
-        if (const std::size_t length = CurrencyAtBack(text); length > 0 && !currency) {
+        if (const auto [letter, length] = CreditOrDebitAtBack(text); length > 0 && creditOrDebit == 0) {
+            creditOrDebit = letter;
+            changed = true;
+            text = TrimBlanks(text.substr(0, text.size() - length));
+        } else if (const std::size_t length = CurrencyAtBack(text); length > 0 && !currency) {
             currency = changed = true;
             text = TrimBlanks(text.substr(0, text.size() - length));
         } else if (const std::size_t cents = NoCentsAtBack(text, decimal); cents > 0 && !noCents) {
@@ -142,9 +160,11 @@ std::optional<double> ReadStatementAmount(std::u16string_view text, char16_t dec
         }
     }
     if (openBracket != closeBracket) return std::nullopt;
-    if (static_cast<int>(leadingSign) + static_cast<int>(trailingMinus) + static_cast<int>(openBracket) > 1)
+    if (static_cast<int>(leadingSign) + static_cast<int>(trailingMinus) + static_cast<int>(openBracket) +
+            static_cast<int>(creditOrDebit != 0) >
+        1)
         return std::nullopt;
-    if (trailingMinus || openBracket) negative = true;
+    if (trailingMinus || openBracket || creditOrDebit == u'D') negative = true;
 
     // What is left: digits in groups, at most one decimal mark, digits after it.
     std::string number;

@@ -12,7 +12,8 @@ namespace ExportUtils {
 
 // An amount as a statement writes it: digits with the decimal character, grouped in threes (or
 // in the Indian lakh form) by the other of "." and ",", a blank or an apostrophe; a sign before
-// it, a minus after it ("12.50-") or brackets around it ("(12.00)") for money out; a currency
+// it, a minus after it ("12.50-"), brackets around it ("(12.00)") or "DR" after it ("12.50 DR")
+// for money out, and "CR" after it for money in; a currency
 // symbol or code before or after it; dashes in place of the cents ("12,-", "12,--") for none.
 // Nullopt for any other text: an exponent, a sign inside the
 // digits, a second decimal mark, groups of the wrong size, letters, a value beyond a double. Read

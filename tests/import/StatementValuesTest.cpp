@@ -35,6 +35,18 @@ TEST(StatementAmountTest, ReadsThePlainAmountsBanksWriteAndNothingElse) {
         {"$120", u'.', 120},
         {".5", u'.', 0.5},
         {"0.00", u'.', 0},
+        // Money in and out as British and card statements mark it; one sign only.
+        {"45.99 DR", u'.', -45.99},
+        {"1,234.56 CR", u'.', 1234.56},
+        {"12.00cr", u'.', 12},
+        {"\xc2\xa3" "45.99 Dr", u'.', -45.99},
+        {"45,99 DR", u',', -45.99},
+        {"-45.99 DR", u'.', std::nullopt},
+        {"45.99- CR", u'.', std::nullopt},
+        {"(45.99) CR", u'.', std::nullopt},
+        {"45.99 DR CR", u'.', std::nullopt},
+        {"45.99 XDR", u'.', 45.99}, // a currency's code, not the mark
+        {"DR", u'.', std::nullopt},
         // Dashes in place of the cents are no minus: once -12 and -1234.
         {"12,-", u',', 12},
         {"1.234,--", u',', 1234},
