@@ -19,14 +19,15 @@ bool IsDigit(char16_t c) {
 
 // ASCII and Latin-1 letters in lower case; others as they stand.
 char16_t Folded(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? static_cast<char16_t>(c + 32) : c;
+    return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? static_cast<char16_t>(c + 32)
+                                                                             : c;
 }
 
 // The words that name a balance itself.
 constexpr std::u16string_view kBalanceWords[] = {
-    u"saldo",        u"kontostand",    u"solde",        u"balance",     u"saldovortrag", u"anfangssaldo",
-    u"endsaldo",     u"schlusssaldo",  u"startsaldo",   u"kontosaldo",  u"buchungssaldo", u"tagessaldo",
-    u"vortrag",      u"übertrag",      u"beginsaldo",   u"eindsaldo",   u"anfangsbestand", u"endbestand"};
+    u"saldo",    u"kontostand",   u"solde",      u"balance",    u"saldovortrag",   u"anfangssaldo",
+    u"endsaldo", u"schlusssaldo", u"startsaldo", u"kontosaldo", u"buchungssaldo",  u"tagessaldo",
+    u"vortrag",  u"übertrag",     u"beginsaldo", u"eindsaldo",  u"anfangsbestand", u"endbestand"};
 
 // The words that stand beside them in a balance line's text.
 constexpr std::u16string_view kBesideWords[] = {
@@ -53,7 +54,8 @@ bool IsOneOf(const std::u16string& word, const auto& list) {
 // The letters of a word that says nothing of what a line is: a currency code in capitals, the
 // credit and debit marks.
 bool IsCodeWord(std::u16string_view word) {
-    if (word.size() == 3 && std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; }))
+    if (word.size() == 3 &&
+        std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; }))
         return true;
     std::u16string folded;
     for (const char16_t c : word)

@@ -330,7 +330,8 @@ RowKind KindOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, std:
                 words = true;
             // A number of its own (a cheque's, a reference) is what a booking has; a second date
             // (the value date) or a currency code is what any line has.
-            else if (std::any_of(cell.begin(), cell.end(), [](char16_t ch) { return ch >= u'0' && ch <= u'9'; }) &&
+            else if (std::any_of(cell.begin(), cell.end(),
+                                 [](char16_t ch) { return ch >= u'0' && ch <= u'9'; }) &&
                      !ReadStatementDate(cell, datePattern, formats, today))
                 figures = true;
             break;
@@ -391,8 +392,8 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
         record.DateMissing = (number < reachFirst || number > reachLast) && !HasDateCell(row, roles);
         const RowKind kind = kinds[number - first];
         const bool outsideBookings = firstBooking == 0 || number < firstBooking || number > lastBooking;
-        record.BalanceLine = outsideBookings && (kind == RowKind::Balance ||
-                                                 (kind == RowKind::Wordless && firstBooking != 0));
+        record.BalanceLine =
+            outsideBookings && (kind == RowKind::Balance || (kind == RowKind::Wordless && firstBooking != 0));
         if (!onRecord(record)) return false;
     }
     return true;

@@ -308,8 +308,9 @@ bool IsLetter(char16_t c) {
 bool SameWord(std::u16string_view word, std::u16string_view name) {
     // ASCII and Latin-1 letters fold to lower case: "MIÉ" is "mié".
     const auto fold = [](char16_t c) {
-        return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? static_cast<char16_t>(c + 32)
-                                                                                  : c;
+        return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+                   ? static_cast<char16_t>(c + 32)
+                   : c;
     };
     if (name.ends_with(u'.')) name.remove_suffix(1); // "Mi." as some locales abbreviate
     return !name.empty() && word.size() == name.size() &&

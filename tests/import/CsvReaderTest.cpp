@@ -526,8 +526,10 @@ TEST(CsvRowsTest, RowsWithoutADateOutsideTheDatedRowsAreMarked) {
     EXPECT_EQ(records[2].Date, DateTime(2026, 2, 1)); // between dated rows: the row above's date
 
     // Below a dated balance line, as above one: no booking's day to take.
-    const CsvRows balances{{u"01/02/2026", u"Opening balance", u"1,000.00"}, {u"", u"Account 123", u""},
-                           {u"02/02/2026", u"Shop", u"-1.00"},               {u"", u"Closing balance", u"999.00"},
+    const CsvRows balances{{u"01/02/2026", u"Opening balance", u"1,000.00"},
+                           {u"", u"Account 123", u""},
+                           {u"02/02/2026", u"Shop", u"-1.00"},
+                           {u"", u"Closing balance", u"999.00"},
                            {u"28/02/2026", u"Balance as of 28/02/2026", u"999.00"}};
     const std::vector<bool> outside{false, true, false, true, false};
     const ImportRecords balanceRecords = Parse(balances, {kRoleDate, kRoleDescription, kRoleAmount});
@@ -593,7 +595,9 @@ TEST(CsvRowsTest, BalanceLinesAboveOrBelowTheBookingsAreMarked) {
          u"dd-MM-yyyy",
          {true, false, true}},
         {"a balance named between bookings stays a booking",
-         {{u"01.12.2026", u"Shop", u"-1,00"}, {u"10.12.2026", u"Saldo", u"-5,00"}, {u"11.12.2026", u"Cafe", u"-2,00"}},
+         {{u"01.12.2026", u"Shop", u"-1,00"},
+          {u"10.12.2026", u"Saldo", u"-5,00"},
+          {u"11.12.2026", u"Cafe", u"-2,00"}},
          dateTextAmount,
          u',',
          u"dd.MM.yyyy",

@@ -12,10 +12,10 @@
 #include "GuiTestSupport.h"
 #include "ImportGuiSupport.h"
 #include "ImportWindows.h"
-#include "UnitImportPreview.h"
 #include "InfraTestSupport.h"
 #include "PlainUserBase.h"
 #include "Settingsstorage.h"
+#include "UnitImportPreview.h"
 
 namespace {
 

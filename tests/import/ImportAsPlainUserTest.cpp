@@ -143,7 +143,8 @@ TEST_F(ImportAsPlainUserTest, LinesBookedAsEntriesHiddenFromHimAreNotOfferedAgai
         std::vector<ExportUtils::TImportCandidate> candidates;
         std::vector<std::pair<std::string, bool>> expected;
         for (const tavix::testing::TClosedCase* closed : hiddenInOpenAccount) {
-            candidates.push_back(line(closed->amount, variant.dayAfter, variant.description, variant.category));
+            candidates.push_back(
+                line(closed->amount, variant.dayAfter, variant.description, variant.category));
             expected.emplace_back(std::string("hidden by ") + closed->name, variant.duplicate);
         }
         // The first hidden entry stands for one line only.
@@ -168,7 +169,8 @@ TEST_F(ImportAsPlainUserTest, LinesBookedAsEntriesHiddenFromHimAreNotOfferedAgai
             EXPECT_EQ(copies[i].duplicate, expected[i].second) << "over the comparison list";
         }
         for (const tavix::TTransaction& listed : comparison)
-            EXPECT_NE(listed.amountIn, hiddenInOpenAccount.front()->amount) << "the list holds nothing hidden";
+            EXPECT_NE(listed.amountIn, hiddenInOpenAccount.front()->amount)
+                << "the list holds nothing hidden";
     }
 }
 

@@ -39,7 +39,9 @@ TEST(StatementAmountTest, ReadsThePlainAmountsBanksWriteAndNothingElse) {
         {"45.99 DR", u'.', -45.99},
         {"1,234.56 CR", u'.', 1234.56},
         {"12.00cr", u'.', 12},
-        {"\xc2\xa3" "45.99 Dr", u'.', -45.99},
+        {"\xc2\xa3"
+         "45.99 Dr",
+         u'.', -45.99},
         {"45,99 DR", u',', -45.99},
         {"-45.99 DR", u'.', std::nullopt},
         {"45.99- CR", u'.', std::nullopt},
@@ -217,7 +219,8 @@ TEST(StatementDateTest, WeekdaysOfTheBanksLanguagesArePassedOverUnderAnyLocale) 
         {u"Mittwochs 16.12.2026", u"dd.MM.yyyy", 0},
     };
     const Settings::TFormatSettings english;
-    for (const Settings::TFormatSettings* formats : {static_cast<const Settings::TFormatSettings*>(&german), &english}) {
+    for (const Settings::TFormatSettings* formats :
+         {static_cast<const Settings::TFormatSettings*>(&german), &english}) {
         SCOPED_TRACE(formats == &german ? "German names" : "English names");
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::PrintToString(std::u16string(c.text)));
