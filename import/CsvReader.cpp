@@ -364,23 +364,23 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
     // one below the last booking is a footer (a closing balance, a sum) more often than a line of
     // that day.
     std::size_t firstDated = 0, lastDated = 0;
-    // A balance line is no booking, though it has a date and an amount: one above the first
-    // booking or below the last is one whose words name a balance alone, or that has no words
-    // where the bookings have them. One between bookings stays a booking, as may be.
-    std::size_t firstBooking = 0, lastBooking = 0;
-    std::vector<RowKind> kinds(rows.size() - std::min(rows.size(), first - 1), RowKind::Other);
-    for (std::size_t number = first; number <= rows.size(); ++number) {
-        const CsvRowView row = rows[number - 1];
-        if (HasDateCell(row, roles)) {
+    for (std::size_t number = first; number <= rows.size(); ++number)
+        if (HasDateCell(rows[number - 1], roles)) {
             if (firstDated == 0) firstDated = number;
             lastDated = number;
         }
-        const RowKind kind = kinds[number - first] = KindOfRow(row, roles, datePattern, formats, today);
-        if (kind == RowKind::Booking) {
-            if (firstBooking == 0) firstBooking = number;
-            lastBooking = number;
-        }
-    }
+    // A balance line is no booking, though it has a date and an amount: one above the first
+    // booking or below the last is one whose words name a balance alone, or that has no words
+    // where the bookings have them. One between bookings stays a booking, as may be. Only the
+    // rows at either end are looked at, up to the first booking from each side.
+    const auto kind = [&](std::size_t number) {
+        return KindOfRow(rows[number - 1], roles, datePattern, formats, today);
+    };
+    std::size_t firstBooking = 0, lastBooking = 0;
+    for (std::size_t number = first; number <= rows.size() && firstBooking == 0; ++number)
+        if (kind(number) == RowKind::Booking) firstBooking = number;
+    for (std::size_t number = rows.size(); firstBooking != 0 && lastBooking == 0; --number)
+        if (kind(number) == RowKind::Booking) lastBooking = number;
     for (std::size_t number = first; number <= rows.size(); ++number) {
         const CsvRowView row = rows[number - 1];
         if (!CsvRowToRecord(row, roles, datePattern, decimal, formats, today, runningDate, record)) continue;
@@ -390,10 +390,12 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
         const std::size_t reachFirst = firstBooking != 0 ? firstBooking : firstDated;
         const std::size_t reachLast = firstBooking != 0 ? lastBooking : lastDated;
         record.DateMissing = (number < reachFirst || number > reachLast) && !HasDateCell(row, roles);
-        const RowKind kind = kinds[number - first];
-        const bool outsideBookings = firstBooking == 0 || number < firstBooking || number > lastBooking;
-        record.BalanceLine =
-            outsideBookings && (kind == RowKind::Balance || (kind == RowKind::Wordless && firstBooking != 0));
+        record.BalanceLine = false;
+        if (firstBooking == 0 || number < firstBooking || number > lastBooking) {
+            const RowKind outside = kind(number);
+            record.BalanceLine =
+                outside == RowKind::Balance || (outside == RowKind::Wordless && firstBooking != 0);
+        }
         if (!onRecord(record)) return false;
     }
     return true;
