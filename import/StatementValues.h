@@ -43,8 +43,10 @@ std::optional<std::u16string> DatePatternForOrder(std::u16string_view pattern, s
 
 // A date in the pattern's order, with what statement files add to it: a year written year-first
 // with four digits ("2024-01-25") is read so whatever the pattern, and a year after an apostrophe
-// ("8/31' 0", "1/ 1'00", "2/10'2020") with fewer than three digits means 2000 and after.
-// Nullopt when no date can be read.
+// ("8/31' 0", "1/ 1'00", "2/10'2020") with fewer than three digits means 2000 and after. A date
+// that does not read as it stands is read once more without a weekday's name before or after it
+// ("Mi, 16.12.2026", "mer. 16/12/2026"), named in the user's language or in one of the languages
+// of the banks' files; the name is passed over, never read. Nullopt when no date can be read.
 std::optional<DayCount> ReadStatementDate(std::u16string_view text, std::u16string_view pattern,
                                           const Settings::TFormatSettings& formats, DayCount today);
 
