@@ -110,7 +110,7 @@ void BM_DuplicateDetection(benchmark::State& state) {
     CollectComparisonList(db, db.defaultCurrency, candidates, comparison);
     std::size_t duplicates = 0;
     for (auto _ : state) {
-        MarkDuplicates(candidates, comparison);
+        MarkDuplicates(candidates, comparison, &db);
         duplicates = CountDuplicates(candidates);
         benchmark::DoNotOptimize(candidates.data());
     }
@@ -169,7 +169,7 @@ void BM_Import(benchmark::State& state) {
         std::vector<TImportCandidate> candidates = run.Candidates(paths);
         std::vector<tavix::TTransaction> comparison;
         CollectComparisonList(db, db.defaultCurrency, candidates, comparison);
-        MarkDuplicates(candidates, comparison);
+        MarkDuplicates(candidates, comparison, &db);
         state.ResumeTiming();
         added = CommitCandidates(db, paths, candidates).added;
         state.PauseTiming();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "CsvBalanceLines.h"
 #include "IniDocument.h"
 #include "StatementExport.h"
 #include "StatementText.h"
@@ -291,6 +292,57 @@ bool HasDateCell(const CsvRowView& row, const std::vector<int32_t>& roles) {
     return false;
 }
 
+// What a row of the file is, for telling its balance lines from its bookings.
+enum class RowKind : uint8_t {
+    Other,    // no date of its own that reads, or no amount cell filled
+    Booking,  // dated, with an amount and words or a number of its own
+    Balance,  // dated, with an amount, and words that name a balance alone
+    Wordless, // dated, with an amount, and nothing beside but dates and codes
+};
+
+RowKind KindOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
+                  const Settings::TFormatSettings& formats, DayCount today) {
+    bool dated = false, amount = false, words = false, balance = false, figures = false;
+    const std::size_t columns = std::min(row.size(), roles.size());
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        const std::u16string_view cell = WithoutFormulaGuard(TrimControls(row[c]));
+        if (cell.empty()) continue;
+        switch (c < columns ? roles[c] : kRoleNone) {
+        case kRoleDate:
+            dated = ReadStatementDate(cell, datePattern, formats, today).has_value();
+            break;
+        case kRoleAmount:
+        case kRoleDebit:
+        case kRoleCredit:
+        case kRolePrice:
+            amount = true;
+            break;
+        case kRoleQuantity:
+        // Where the money goes is the same on every line, a balance line's too.
+        case kRoleAccount:
+        case kRoleWithdrawAccount:
+        case kRoleTargetAccount:
+            break;
+        default:
+            if (NamesBalance(cell))
+                balance = true;
+            else if (HoldsWords(cell))
+                words = true;
+            // A number of its own (a cheque's, a reference) is what a booking has; a second date
+            // (the value date) or a currency code is what any line has.
+            else if (std::any_of(cell.begin(), cell.end(),
+                                 [](char16_t ch) { return ch >= u'0' && ch <= u'9'; }) &&
+                     !ReadStatementDate(cell, datePattern, formats, today))
+                figures = true;
+            break;
+        }
+    }
+    if (!dated || !amount) return RowKind::Other;
+    if (words) return RowKind::Booking;
+    if (balance) return RowKind::Balance;
+    return figures ? RowKind::Booking : RowKind::Wordless;
+}
+
 bool FilledBeyond(const CsvRowView& row, std::size_t fields) {
     for (std::size_t i = fields; i < row.size(); ++i)
         if (!TrimControls(row[i]).empty()) return true;
@@ -309,18 +361,41 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
     const std::size_t first = std::max<std::size_t>(firstRow, 1);
     const std::size_t usual = UsualFieldCount(rows, first - 1);
     // The dated rows' reach: a row without a date above the first of them would take today, and
-    // one below the last is a footer (a closing balance, a sum) more often than a line of that day.
+    // one below the last booking is a footer (a closing balance, a sum) more often than a line of
+    // that day.
     std::size_t firstDated = 0, lastDated = 0;
     for (std::size_t number = first; number <= rows.size(); ++number)
         if (HasDateCell(rows[number - 1], roles)) {
             if (firstDated == 0) firstDated = number;
             lastDated = number;
         }
+    // A balance line is no booking, though it has a date and an amount: one above the first
+    // booking or below the last is one whose words name a balance alone, or that has no words
+    // where the bookings have them. One between bookings stays a booking, as may be. Only the
+    // rows at either end are looked at, up to the first booking from each side.
+    const auto kind = [&](std::size_t number) {
+        return KindOfRow(rows[number - 1], roles, datePattern, formats, today);
+    };
+    std::size_t firstBooking = 0, lastBooking = 0;
+    for (std::size_t number = first; number <= rows.size() && firstBooking == 0; ++number)
+        if (kind(number) == RowKind::Booking) firstBooking = number;
+    for (std::size_t number = rows.size(); firstBooking != 0 && lastBooking == 0; --number)
+        if (kind(number) == RowKind::Booking) lastBooking = number;
     for (std::size_t number = first; number <= rows.size(); ++number) {
         const CsvRowView row = rows[number - 1];
         if (!CsvRowToRecord(row, roles, datePattern, decimal, formats, today, runningDate, record)) continue;
         record.FieldsShifted = row.size() > usual && FilledBeyond(row, usual);
-        record.DateMissing = (number < firstDated || number > lastDated) && !HasDateCell(row, roles);
+        // Rows without a date outside the bookings, or outside the dated rows where no row is a
+        // booking: a footer under a dated balance line is no line of the last booking's day.
+        const std::size_t reachFirst = firstBooking != 0 ? firstBooking : firstDated;
+        const std::size_t reachLast = firstBooking != 0 ? lastBooking : lastDated;
+        record.DateMissing = (number < reachFirst || number > reachLast) && !HasDateCell(row, roles);
+        record.BalanceLine = false;
+        if (firstBooking == 0 || number < firstBooking || number > lastBooking) {
+            const RowKind outside = kind(number);
+            record.BalanceLine =
+                outside == RowKind::Balance || (outside == RowKind::Wordless && firstBooking != 0);
+        }
         if (!onRecord(record)) return false;
     }
     return true;

@@ -13,8 +13,11 @@ namespace {
 enum class Mark { None, Debit, Credit };
 
 Mark SignMark(const std::u16string& upper) {
-    static constexpr std::u16string_view kDebits[] = {u"S", u"SOLL", u"D", u"DR", u"DEBIT"};
-    static constexpr std::u16string_view kCredits[] = {u"H", u"HABEN", u"C", u"CR", u"CREDIT"};
+    // German, English, Dutch ("Af" and "Bij") and French; the accents as written in either case.
+    static constexpr std::u16string_view kDebits[] = {u"S",     u"SOLL", u"D",          u"DR",
+                                                      u"DEBIT", u"AF",   u"D\u00E9BIT", u"D\u00C9BIT"};
+    static constexpr std::u16string_view kCredits[] = {u"H",      u"HABEN", u"C",           u"CR",
+                                                       u"CREDIT", u"BIJ",   u"CR\u00E9DIT", u"CR\u00C9DIT"};
     if (std::find(std::begin(kDebits), std::end(kDebits), upper) != std::end(kDebits)) return Mark::Debit;
     if (std::find(std::begin(kCredits), std::end(kCredits), upper) != std::end(kCredits)) return Mark::Credit;
     return Mark::None;

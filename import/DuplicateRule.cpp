@@ -5,6 +5,9 @@
 #include <numeric>
 #include <string_view>
 #include <tuple>
+#include <utility>
+
+#include "QuerySupport.h"
 
 namespace ExportUtils {
 
@@ -20,12 +23,17 @@ bool SameReference(uint64_t candidate, uint64_t stored) {
     return candidate == 0 || candidate == stored;
 }
 
-// Day, accounts, amounts and references: everything but the texts.
-bool MatchesFigures(const tavix::TTransaction& c, const tavix::TTransaction& e) {
+// Day, accounts and amounts: what a bank's line gives.
+bool MatchesBankFigures(const tavix::TTransaction& c, const tavix::TTransaction& e) {
     if (c.date != e.date || c.sourceAccount != e.sourceAccount || c.targetAccount != e.targetAccount)
         return false;
     if (c.sourceAccount != 0 && !SameAmount(c.amountOut, e.amountOut)) return false;
-    if (c.targetAccount != 0 && !SameAmount(c.amountIn, e.amountIn)) return false;
+    return c.targetAccount == 0 || SameAmount(c.amountIn, e.amountIn);
+}
+
+// Day, accounts, amounts and references: everything but the texts.
+bool MatchesFigures(const tavix::TTransaction& c, const tavix::TTransaction& e) {
+    if (!MatchesBankFigures(c, e)) return false;
     return SameReference(c.category, e.category) && SameReference(c.familyMember, e.familyMember) &&
            SameReference(c.payee, e.payee) && SameReference(c.project, e.project);
 }
@@ -151,7 +159,9 @@ bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::
     return false;
 }
 
-TDuplicateIndex::TDuplicateIndex(const std::vector<tavix::TTransaction>& comparison) {
+TDuplicateIndex::TDuplicateIndex(const std::vector<tavix::TTransaction>& comparison,
+                                 const tavix::TTavixDB* splitsIn)
+    : db_(splitsIn) {
     stored_.reserve(comparison.size());
     for (const tavix::TTransaction& t : comparison)
         stored_.push_back({KeyOf(t), &t, true, false});
@@ -169,13 +179,38 @@ TDuplicateIndex::TDuplicateIndex(tavix::TTransactionRefs rows, const tavix::TTav
 }
 
 void TDuplicateIndex::Sort() {
-    std::stable_sort(stored_.begin(), stored_.end(),
-                     [](const Stored& a, const Stored& b) { return a.key < b.key; });
+    std::stable_sort(stored_.begin(), stored_.end(), [](const Stored& a, const Stored& b) {
+        return std::tie(a.key, a.hidden) < std::tie(b.key, b.hidden);
+    });
+}
+
+void TDuplicateIndex::TakeInHiddenFromUser(tavix::TTavixDB& db, tavix::ADate first, tavix::ADate last) {
+    if (db.currentUser == 0) return;
+    if (last < first) std::swap(first, last);
+    // The rows the user's own query leaves out: hidden by their own marks, or by their accounts
+    // or references as the query judges them.
+    tavix::HiddenRowTest hiddenByReference(db);
+    std::vector<tavix::TBaseEntry*> all;
+    {
+        // Listed as the administrator, who sees every row; the tests below are the user's.
+        const uint64_t user = std::exchange(db.currentUser, 0);
+        db.ListEntries(tavix::kTypeTransaction, tavix::kTableTransactions, all);
+        db.currentUser = user;
+    }
+    const std::size_t before = stored_.size();
+    for (const tavix::TBaseEntry* entry : all) {
+        const auto& row = static_cast<const tavix::TTransaction&>(*entry);
+        if (row.date < first || last < row.date) continue;
+        if (!db.IsHiddenForCurrentUser(row.header) && !hiddenByReference.Rejects(row)) continue;
+        stored_.push_back({KeyOf(row), &row, false, false, true});
+    }
+    if (stored_.size() != before) Sort();
 }
 
 bool TDuplicateIndex::Matches(const tavix::TTransaction& candidate, const Stored& stored,
                               TCompared bankId) const {
     const tavix::TTransaction& e = *stored.row;
+    if (stored.hidden) return MatchesBankFigures(candidate, e);
     if (!MatchesFigures(candidate, e)) return false;
     const auto splitMemo = [&]() -> std::u16string_view {
         if (candidate.splitId == 0 || e.splitId == 0 || db_ == nullptr) return {};
@@ -244,8 +279,12 @@ bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& 
 }
 
 void MarkDuplicates(std::vector<TImportCandidate>& candidates,
-                    const std::vector<tavix::TTransaction>& comparison) {
-    TDuplicateIndex index(comparison);
+                    const std::vector<tavix::TTransaction>& comparison, tavix::TTavixDB* db) {
+    TDuplicateIndex index(comparison, db);
+    if (db != nullptr) {
+        const tavix::TTransactionQuery span = SpanQuery(candidates);
+        index.TakeInHiddenFromUser(*db, span.firstDay, span.lastDay);
+    }
     (void)MarkDuplicates(candidates, index);
 }
 
@@ -255,6 +294,7 @@ bool MarkDuplicates(tavix::TTavixDB& db, uint64_t displayCurrency, std::vector<T
     tavix::TTransactionRefs rows;
     db.QueryTransactionRefs(rows, displayCurrency, query);
     TDuplicateIndex index(std::move(rows), db);
+    index.TakeInHiddenFromUser(db, query.firstDay, query.lastDay);
     return MarkDuplicates(candidates, index, progress);
 }
 

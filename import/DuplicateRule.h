@@ -17,7 +17,7 @@ inline constexpr double kDuplicateAmountTolerance = 0.0001;
 
 // A reference or text the candidate leaves empty matches anything; texts compare exactly. The
 // notes of a candidate split part also match the memo of a stored part's split, where the data
-// base is at hand (TDuplicateIndex over its rows).
+// base is at hand (TDuplicateIndex given it).
 bool MatchesStored(const tavix::TTransaction& candidate, const tavix::TTransaction& stored);
 
 // True when any transaction of the comparison list matches.
@@ -28,13 +28,22 @@ bool IsDuplicate(const tavix::TTransaction& candidate, const std::vector<tavix::
 // against m stored transactions costs (n + m) log m, not n times m.
 class TDuplicateIndex {
 public:
-    // Over copies that hold their texts (borrowed); without the data base the memo of a stored
-    // part's split is not at hand, so only the part's own notes are compared.
-    explicit TDuplicateIndex(const std::vector<tavix::TTransaction>& comparison);
+    // Over copies that hold their texts (borrowed). splitsIn is the data base the copies came
+    // from, where a stored part's split keeps its memo; null for copies made without one, whose
+    // parts' own notes alone are compared.
+    TDuplicateIndex(const std::vector<tavix::TTransaction>& comparison, const tavix::TTavixDB* splitsIn);
     // Over the rows of a query where the data base keeps them: a stored row's texts are read in
     // place, and only for a candidate of its day and accounts. Valid while the data base is
     // unchanged; the rows are taken over.
     TDuplicateIndex(tavix::TTransactionRefs rows, const tavix::TTavixDB& db);
+
+    // Takes in the stored transactions of the span that are hidden from a user who is not the
+    // administrator (by their own marks, their accounts or their references): his statement may
+    // hold lines the administrator booked as such, and booking them again would double them in
+    // the account. They are matched by the figures a bank gives alone (day, accounts, amounts),
+    // never by their references or texts, so that no line of a file can find out what they hold;
+    // on the same figures a transaction he sees is taken first. Nothing for the administrator.
+    void TakeInHiddenFromUser(tavix::TTavixDB& db, tavix::ADate first, tavix::ADate last);
 
     // Whether any stored transaction matches, whether or not a candidate already stands for it.
     bool IsDuplicate(const tavix::TTransaction& candidate) const;
@@ -52,6 +61,7 @@ private:
         const tavix::TTransaction* row;
         bool textsHeld; // the row holds its texts; otherwise the data base has them
         bool claimed;
+        bool hidden = false; // hidden from the user: compared by its figures alone
     };
     bool Matches(const tavix::TTransaction& candidate, const Stored& stored, TCompared bankId) const;
     std::vector<Stored>::const_iterator FirstOfKey(const tavix::TTransaction& candidate) const;
@@ -82,10 +92,13 @@ using DuplicateProgress = std::function<bool(std::size_t done)>;
 // incomplete).
 bool MarkDuplicates(std::vector<TImportCandidate>& candidates, TDuplicateIndex& index,
                     const DuplicateProgress& progress = {});
+// Over a comparison list; db is the data base it was collected from (null for a list made without
+// one): the memos of stored splits are read there, and what it hides from the user is taken in as
+// TakeInHiddenFromUser does, so that the marks are those of the preview's marking.
 void MarkDuplicates(std::vector<TImportCandidate>& candidates,
-                    const std::vector<tavix::TTransaction>& comparison);
+                    const std::vector<tavix::TTransaction>& comparison, tavix::TTavixDB* db);
 // The preview's marking: one query of the candidates' span as above, compared where the data
-// base keeps its rows.
+// base keeps its rows, and the span's transactions hidden from the user (TakeInHiddenFromUser).
 bool MarkDuplicates(tavix::TTavixDB& db, uint64_t displayCurrency, std::vector<TImportCandidate>& candidates,
                     const DuplicateProgress& progress = {});
 

@@ -29,6 +29,7 @@ TImportCandidate StartCandidate(const ImportTransactionInfo& record) {
     candidate.amountUnreadable = record.AmountUnreadable;
     candidate.fieldsShifted = record.FieldsShifted;
     candidate.dateMissing = record.DateMissing;
+    candidate.balanceLine = record.BalanceLine;
     candidate.selected = !candidate.Guessed();
     return candidate;
 }

@@ -29,6 +29,9 @@ struct TImportCandidate {
     bool fieldsShifted = false;
     // The row has no date of its own to take (ImportTransactionInfo::DateMissing).
     bool dateMissing = false;
+    // The row looks like a balance line of the statement, not a booking
+    // (ImportTransactionInfo::BalanceLine).
+    bool balanceLine = false;
     // The data base already holds a transaction like it.
     bool duplicate = false;
     // A transfer whose other account, as the statement names it, is neither in the data base nor
@@ -44,7 +47,8 @@ struct TImportCandidate {
     std::u16string splitMemo;
     // No kind of guess is imported unless the user checks the row himself.
     bool Guessed() const {
-        return dateUnreadable || dateMissing || amountUnreadable || fieldsShifted || !missingAccount.empty();
+        return dateUnreadable || dateMissing || amountUnreadable || fieldsShifted || balanceLine ||
+               !missingAccount.empty();
     }
 };
 

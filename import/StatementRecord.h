@@ -49,6 +49,10 @@ struct ImportTransactionInfo {
     // A CSV row without a date cell outside the dated rows: above them it would be dated today, and
     // below them it is most often a footer (a closing balance, a sum), not a line of the last day.
     bool DateMissing = false;
+    // A CSV row above or below every booking of the file that has a date and an amount but no
+    // words other than a balance's (an opening or closing balance line), or none at all where the
+    // bookings have words.
+    bool BalanceLine = false;
     // Where the line came from, for showing and counting per account: the statement's own account
     // (OFX ACCTID, the QIF account list's last name) and its kind ("Bank", "CCard", "Invst", ...).
     std::u16string StatementAccount;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AmountParsing.h"
@@ -86,6 +88,18 @@ std::size_t NoCentsAtBack(std::u16string_view text, char16_t decimal) {
     return text[mark] == decimal && IsDigit(text[mark - 1]) ? dashes + 1 : 0;
 }
 
+// "CR" or "DR" after the amount, as British and card statements write money in and out: the
+// letter, 'C' or 'D', and the length of the mark; 0 when the text does not end so.
+std::pair<char16_t, std::size_t> CreditOrDebitAtBack(std::u16string_view text) {
+    const std::size_t n = text.size();
+    if (n < 3) return {0, 0};
+    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+    const char16_t letter = upper(text[n - 2]);
+    if ((letter != u'C' && letter != u'D') || upper(text[n - 1]) != u'R' || IsAsciiLetter(text[n - 3]))
+        return {0, 0};
+    return {letter, 2};
+}
+
 bool IsGroupingMark(char16_t c, char16_t decimal) {
     if (c == decimal) return false;
     return c == u'.' || c == u',' || c == u'\'' || c == u'\u2019' || IsBlank(c);
@@ -112,6 +126,7 @@ std::optional<double> ReadStatementAmount(std::u16string_view text, char16_t dec
     // Sign, brackets and currency around the digits, from both ends; each may come once.
     bool leadingSign = false, trailingMinus = false, openBracket = false, closeBracket = false;
     bool negative = false, currency = false, noCents = false;
+    char16_t creditOrDebit = 0;
     for (bool changed = true; changed && !text.empty();) {
         changed = false;
         if (const std::size_t length = CurrencyAtFront(text); length > 0 && !currency) {
@@ -126,7 +141,11 @@ std::optional<double> ReadStatementAmount(std::u16string_view text, char16_t dec
             text = TrimBlanks(text.substr(1));
         }
         if (text.empty()) break;
-        if (const std::size_t length = CurrencyAtBack(text); length > 0 && !currency) {
+        if (const auto [letter, length] = CreditOrDebitAtBack(text); length > 0 && creditOrDebit == 0) {
+            creditOrDebit = letter;
+            changed = true;
+            text = TrimBlanks(text.substr(0, text.size() - length));
+        } else if (const std::size_t length = CurrencyAtBack(text); length > 0 && !currency) {
             currency = changed = true;
             text = TrimBlanks(text.substr(0, text.size() - length));
         } else if (const std::size_t cents = NoCentsAtBack(text, decimal); cents > 0 && !noCents) {
@@ -141,9 +160,11 @@ std::optional<double> ReadStatementAmount(std::u16string_view text, char16_t dec
         }
     }
     if (openBracket != closeBracket) return std::nullopt;
-    if (static_cast<int>(leadingSign) + static_cast<int>(trailingMinus) + static_cast<int>(openBracket) > 1)
+    if (static_cast<int>(leadingSign) + static_cast<int>(trailingMinus) + static_cast<int>(openBracket) +
+            static_cast<int>(creditOrDebit != 0) >
+        1)
         return std::nullopt;
-    if (trailingMinus || openBracket) negative = true;
+    if (trailingMinus || openBracket || creditOrDebit == u'D') negative = true;
 
     // What is left: digits in groups, at most one decimal mark, digits after it.
     std::string number;
@@ -285,12 +306,39 @@ bool IsLetter(char16_t c) {
 }
 
 bool SameWord(std::u16string_view word, std::u16string_view name) {
-    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    // ASCII and Latin-1 letters fold to lower case: "MIÉ" is "mié".
+    const auto fold = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+                   ? static_cast<char16_t>(c + 32)
+                   : c;
+    };
     if (name.ends_with(u'.')) name.remove_suffix(1); // "Mi." as some locales abbreviate
     return !name.empty() && word.size() == name.size() &&
            std::equal(word.begin(), word.end(), name.begin(),
                       [&](char16_t a, char16_t b) { return fold(a) == fold(b); });
 }
+
+// The weekdays as the banks of other languages name them in their files, long and short, with
+// and without their accents. A weekday's name is only ever passed over, never read: the date is
+// what the digits (or a month's name) say, so a name from any of these languages is safe to skip.
+constexpr std::u16string_view kForeignDayNames[] = {
+    // German
+    u"montag", u"dienstag", u"mittwoch", u"donnerstag", u"freitag", u"samstag", u"sonnabend", u"sonntag",
+    u"mo", u"di", u"mi", u"do", u"fr", u"sa", u"so",
+    // French
+    u"lundi", u"mardi", u"mercredi", u"jeudi", u"vendredi", u"samedi", u"dimanche", u"lun", u"mar", u"mer",
+    u"jeu", u"ven", u"sam", u"dim",
+    // Dutch
+    u"maandag", u"dinsdag", u"woensdag", u"donderdag", u"vrijdag", u"zaterdag", u"zondag", u"ma", u"wo",
+    u"vr", u"za", u"zo",
+    // Spanish
+    u"lunes", u"martes", u"miércoles", u"miercoles", u"jueves", u"viernes", u"sábado", u"sabado", u"domingo",
+    u"mié", u"mie", u"jue", u"vie", u"sáb", u"sab", u"dom", u"lu", u"ju", u"vi", u"sá",
+    // Italian
+    u"lunedì", u"lunedi", u"martedì", u"martedi", u"mercoledì", u"mercoledi", u"giovedì", u"giovedi",
+    u"venerdì", u"venerdi", u"sabato", u"domenica", u"gio",
+    // English beside the three-letter names
+    u"tues", u"thur", u"thurs"};
 
 bool IsDayName(std::u16string_view word, const Settings::TFormatSettings& formats) {
     static const Settings::TFormatSettings english;
@@ -298,12 +346,13 @@ bool IsDayName(std::u16string_view word, const Settings::TFormatSettings& format
          {&formats.ShortDayNames, &formats.LongDayNames, &english.ShortDayNames, &english.LongDayNames})
         for (const std::u16string& name : *names)
             if (SameWord(word, name)) return true;
-    return false;
+    return std::any_of(std::begin(kForeignDayNames), std::end(kForeignDayNames),
+                       [&](std::u16string_view name) { return SameWord(word, name); });
 }
 
 // The date without the name of its weekday before or after it ("Mi, 16.12.2026", "Wed 12/16/2026",
-// "16.12.2026 Mittwoch"), in the user's language or in English; the text as it was when it names
-// none.
+// "16.12.2026 Mittwoch", "mer. 16/12/2026"), in the user's language, English or another language
+// of the banks' files; the text as it was when it names none.
 std::u16string_view WithoutDayName(std::u16string_view text, const Settings::TFormatSettings& formats) {
     const auto isGlue = [](char16_t c) { return IsBlank(c) || c == u',' || c == u'.'; };
     std::size_t end = 0;

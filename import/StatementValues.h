@@ -12,7 +12,8 @@ namespace ExportUtils {
 
 // An amount as a statement writes it: digits with the decimal character, grouped in threes (or
 // in the Indian lakh form) by the other of "." and ",", a blank or an apostrophe; a sign before
-// it, a minus after it ("12.50-") or brackets around it ("(12.00)") for money out; a currency
+// it, a minus after it ("12.50-"), brackets around it ("(12.00)") or "DR" after it ("12.50 DR")
+// for money out, and "CR" after it for money in; a currency
 // symbol or code before or after it; dashes in place of the cents ("12,-", "12,--") for none.
 // Nullopt for any other text: an exponent, a sign inside the
 // digits, a second decimal mark, groups of the wrong size, letters, a value beyond a double. Read
@@ -42,8 +43,10 @@ std::optional<std::u16string> DatePatternForOrder(std::u16string_view pattern, s
 
 // A date in the pattern's order, with what statement files add to it: a year written year-first
 // with four digits ("2024-01-25") is read so whatever the pattern, and a year after an apostrophe
-// ("8/31' 0", "1/ 1'00", "2/10'2020") with fewer than three digits means 2000 and after.
-// Nullopt when no date can be read.
+// ("8/31' 0", "1/ 1'00", "2/10'2020") with fewer than three digits means 2000 and after. A date
+// that does not read as it stands is read once more without a weekday's name before or after it
+// ("Mi, 16.12.2026", "mer. 16/12/2026"), named in the user's language or in one of the languages
+// of the banks' files; the name is passed over, never read. Nullopt when no date can be read.
 std::optional<DayCount> ReadStatementDate(std::u16string_view text, std::u16string_view pattern,
                                           const Settings::TFormatSettings& formats, DayCount today);
 

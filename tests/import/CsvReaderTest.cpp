@@ -525,10 +525,114 @@ TEST(CsvRowsTest, RowsWithoutADateOutsideTheDatedRowsAreMarked) {
         EXPECT_EQ(records[i].DateMissing, missing[i]) << i;
     EXPECT_EQ(records[2].Date, DateTime(2026, 2, 1)); // between dated rows: the row above's date
 
+    // Below a dated balance line, as above one: no booking's day to take.
+    const CsvRows balances{{u"01/02/2026", u"Opening balance", u"1,000.00"},
+                           {u"", u"Account 123", u""},
+                           {u"02/02/2026", u"Shop", u"-1.00"},
+                           {u"", u"Closing balance", u"999.00"},
+                           {u"28/02/2026", u"Balance as of 28/02/2026", u"999.00"}};
+    const std::vector<bool> outside{false, true, false, true, false};
+    const ImportRecords balanceRecords = Parse(balances, {kRoleDate, kRoleDescription, kRoleAmount});
+    ASSERT_EQ(balanceRecords.size(), outside.size());
+    for (std::size_t i = 0; i < outside.size(); ++i)
+        EXPECT_EQ(balanceRecords[i].DateMissing, outside[i]) << "with balances " << i;
+
     // Without any dated row every row would be dated today.
     const CsvRows undated{{u"", u"a", u"1"}, {u"", u"b", u"2"}};
     for (const ImportTransactionInfo& record : Parse(undated, {kRoleDate, kRoleDescription, kRoleAmount}))
         EXPECT_TRUE(record.DateMissing);
+}
+
+// An opening or closing balance that the bank writes with a date and an amount above or below its
+// bookings is marked; a real booking is never marked, whatever its text says or lacks.
+TEST(CsvRowsTest, BalanceLinesAboveOrBelowTheBookingsAreMarked) {
+    const std::vector<int32_t> dateTextAmount{kRoleDate, kRoleDescription, kRoleAmount};
+    struct Case {
+        const char* name;
+        CsvRows rows;
+        std::vector<int32_t> roles;
+        char16_t decimal;
+        std::u16string_view pattern;
+        std::vector<bool> balance;
+    };
+    const Case cases[] = {
+        {"German, opening and closing balance",
+         {{u"01.12.2026", u"Anfangssaldo", u"", u"1.000,00"},
+          {u"02.12.2026", u"REWE Markt", u"Lastschrift", u"-23,45"},
+          {u"15.12.2026", u"Gehalt", u"Gutschrift", u"2.500,00"},
+          {u"31.12.2026", u"Kontostand", u"", u"1.234,56"}},
+         {kRoleDate, kRoleDescription, kRoleNotes, kRoleAmount},
+         u',',
+         u"dd.MM.yyyy",
+         {true, false, false, true}},
+        {"a value date, a currency, the balance named in a column of no role, then a line without words",
+         {{u"16.12.2026", u"17.12.2026", u"Kartenzahlung", u"BÄCKEREI", u"-3,20", u"EUR"},
+          {u"31.12.2026", u"31.12.2026", u"Saldo per 31.12.2026", u"", u"1.234,56", u"EUR"},
+          {u"31.12.2026", u"", u"", u"", u"1.234,56", u"EUR"}},
+         {kRoleDate, kRoleNone, kRoleNone, kRoleDescription, kRoleAmount, kRoleNone},
+         u',',
+         u"dd.MM.yyyy",
+         {false, true, true}},
+        {"debit and credit columns, the account named on every line",
+         {{u"Girokonto", u"15.12.2026", u"Miete", u"800,00", u""},
+          {u"Girokonto", u"31.12.2026", u"Neuer Kontostand", u"", u"1.234,56"}},
+         {kRoleAccount, kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit},
+         u',',
+         u"dd.MM.yyyy",
+         {false, true}},
+        {"US, ending balance",
+         {{u"12/16/2026", u"AMAZON MKTPLACE", u"-45.99"}, {u"12/31/2026", u"Ending Balance", u"1234.56"}},
+         dateTextAmount,
+         u'.',
+         u"MM/dd/yyyy",
+         {false, true}},
+        {"Dutch and French balances",
+         {{u"01-12-2026", u"Beginsaldo", u"100,00"},
+          {u"16-12-2026", u"Albert Heijn", u"-12,50"},
+          {u"31-12-2026", u"Solde au 31/12/2026", u"87,50"}},
+         dateTextAmount,
+         u',',
+         u"dd-MM-yyyy",
+         {true, false, true}},
+        {"a balance named between bookings stays a booking",
+         {{u"01.12.2026", u"Shop", u"-1,00"},
+          {u"10.12.2026", u"Saldo", u"-5,00"},
+          {u"11.12.2026", u"Cafe", u"-2,00"}},
+         dateTextAmount,
+         u',',
+         u"dd.MM.yyyy",
+         {false, false, false}},
+        {"bookings at the foot whose texts mention a balance or are a number",
+         {{u"01.12.2026", u"Shop", u"-1,00"},
+          {u"31.12.2026", u"Balance transfer", u"-500,00"},
+          {u"31.12.2026", u"Übertrag auf Sparkonto", u"-100,00"},
+          {u"31.12.2026", u"1234", u"-50,00"}},
+         dateTextAmount,
+         u',',
+         u"dd.MM.yyyy",
+         {false, false, false, false}},
+        {"no line has words: none is a balance by its lack of them",
+         {{u"01.12.2026", u"", u"-1,00"}, {u"02.12.2026", u"", u"-2,00"}},
+         dateTextAmount,
+         u',',
+         u"dd.MM.yyyy",
+         {false, false}},
+        {"a file of balances alone",
+         {{u"31.12.2026", u"Kontostand", u"1.234,56"}},
+         dateTextAmount,
+         u',',
+         u"dd.MM.yyyy",
+         {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportRecords records = Parse(c.rows, c.roles, 1, c.decimal, c.pattern);
+        ASSERT_EQ(records.size(), c.balance.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].BalanceLine, c.balance[i]) << i;
+            EXPECT_FALSE(records[i].DateUnreadable || records[i].AmountUnreadable) << i;
+        }
+    }
 }
 
 TEST(CsvRowsTest, AmountsThatDoNotReadCleanlyWithTheChosenMarkAreMarked) {

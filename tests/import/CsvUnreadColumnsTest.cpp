@@ -108,6 +108,8 @@ TEST(CsvUnreadColumnsTest, OnlyColumnsThatChangeWhatTheAmountsMean) {
         {"signed amounts beside their marks", u"1;-5;S;EUR\n2;7;H;EUR\n", false, false},
         {"credits only", u"1;5;H\n2;7;Haben\n", false, false},
         {"marks in words and cases", u"1;5;soll;EUR\n2;7;Haben;EUR\n3;8;dr;EUR\n4;9;Cr;EUR\n", true, false},
+        {"Dutch marks", u"1;12.50;Af;EUR\n2;7;Bij;EUR\n", true, false},
+        {"French marks", u"1;5;D\u00E9bit\n2;7;CR\u00C9DIT\n", true, false},
         {"a mark column with other words", u"1;5;S\n2;7;Storno\n", false, false},
         {"empty cells beside marks", u"1;5;\n2;7;S\n", true, false},
         {"a column of words", u"1;5;ABCD\n2;7;XYZ\n", false, false},

@@ -185,7 +185,7 @@ TEST_F(DuplicateCheckTest, OneQueryOverTheSpanUnchecksWhatIsStored) {
     std::vector<tavix::TTransaction> comparison;
     CollectComparisonList(db, eur, candidates, comparison);
     ASSERT_EQ(comparison.size(), 2u); // days 1 and 3 only
-    MarkDuplicates(candidates, comparison);
+    MarkDuplicates(candidates, comparison, &db);
     EXPECT_FALSE(candidates[0].selected);
     EXPECT_FALSE(candidates[1].selected);
     EXPECT_TRUE(candidates[2].selected);
@@ -207,7 +207,7 @@ TEST(DuplicateIndexTest, FindsWhatTheWalkOfTheListFinds) {
         t.description = i % 2 ? u"a" : u"b";
         stored.push_back(t);
     }
-    const ExportUtils::TDuplicateIndex index(stored);
+    const ExportUtils::TDuplicateIndex index(stored, nullptr);
     std::size_t found = 0;
     for (int i = 0; i < 200; ++i) {
         tavix::TTransaction c;
@@ -277,7 +277,7 @@ TEST(DuplicateRuleTest, EachStoredTransactionStandsForOneLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<TImportCandidate> lines = c.lines;
-        MarkDuplicates(lines, c.stored);
+        MarkDuplicates(lines, c.stored, nullptr);
         ASSERT_EQ(lines.size(), c.duplicate.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
             SCOPED_TRACE(i);
@@ -314,7 +314,7 @@ TEST(DuplicateRuleTest, TheBanksIdOfALineDecidesAmongItsTexts) {
         line.transaction.amountOut = c.amount;
         line.bankId = c.bankId;
         std::vector<TImportCandidate> lines{line};
-        MarkDuplicates(lines, std::vector<tavix::TTransaction>{stored});
+        MarkDuplicates(lines, std::vector<tavix::TTransaction>{stored}, nullptr);
         EXPECT_EQ(lines[0].duplicate, c.duplicate);
         EXPECT_EQ(lines[0].selected, !c.duplicate);
     }
@@ -339,7 +339,7 @@ TEST_F(DuplicateCheckTest, RowsReadInPlaceMarkAsTheCopiesDo) {
     ASSERT_TRUE(MarkDuplicates(db, eur, lines));
     std::vector<tavix::TTransaction> comparison;
     CollectComparisonList(db, eur, copies, comparison);
-    MarkDuplicates(copies, comparison);
+    MarkDuplicates(copies, comparison, &db);
     const bool expected[] = {true, true, false, true, false, false};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
@@ -353,7 +353,8 @@ TEST_F(DuplicateCheckTest, RowsReadInPlaceMarkAsTheCopiesDo) {
 
 // A split keeps its memo on itself, while a statement's split part brings it in its notes: the
 // notes of a candidate part match the memo of a stored part's split as well as the part's own
-// notes, and nothing else does.
+// notes, and nothing else does; the preview's marking and a comparison list collected from the
+// data base agree.
 TEST_F(DuplicateCheckTest, APartsNotesMatchTheMemoOfItsStoredSplit) {
     tavix::TSplit split;
     split.date = tavix::ADate{20501};
@@ -384,8 +385,14 @@ TEST_F(DuplicateCheckTest, APartsNotesMatchTheMemoOfItsStoredSplit) {
         std::vector<TImportCandidate> lines(1);
         lines[0].transaction = c.candidate;
         lines[0].transaction.splitId = c.splitGroup;
+        std::vector<TImportCandidate> copies = lines;
         ASSERT_TRUE(MarkDuplicates(db, eur, lines));
         EXPECT_EQ(lines[0].duplicate, c.duplicate);
         EXPECT_EQ(lines[0].selected, !c.duplicate);
+
+        std::vector<tavix::TTransaction> comparison;
+        CollectComparisonList(db, eur, copies, comparison);
+        MarkDuplicates(copies, comparison, &db);
+        EXPECT_EQ(copies[0].duplicate, c.duplicate) << "over the comparison list";
     }
 }

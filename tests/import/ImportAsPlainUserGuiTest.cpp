@@ -15,6 +15,7 @@
 #include "InfraTestSupport.h"
 #include "PlainUserBase.h"
 #include "Settingsstorage.h"
+#include "UnitImportPreview.h"
 
 namespace {
 
@@ -132,6 +133,57 @@ TEST_F(PlainUserImportGuiTest, ABankCsvNamesTheRowsItLeavesOutAndFilesTheRestWhe
             EXPECT_DOUBLE_EQ(t.amountOut, 1);
         }
     EXPECT_EQ(imported, 1u) << "nothing lands in the default account for a row that names another";
+}
+
+// Bob imports the shared account's statement once more, after the administrator booked its lines,
+// some of them under references hidden from Bob. Those lines arrive unchecked with the mark every
+// duplicate has and nothing of the hidden entries, and only the new line is booked.
+TEST_F(PlainUserImportGuiTest, LinesBookedOutOfHisSightAreMarkedAsAnyDuplicateAndNotBookedAgain) {
+    std::string csv = "Buchungstag;Text;Betrag\r\n";
+    std::size_t hiddenLines = 0;
+    for (const tavix::testing::TClosedCase& closed : base.closed) {
+        if (!closed.hidden || closed.account != base.openAccount) continue;
+        csv += "01.03.2026;Gutschrift " + std::to_string(++hiddenLines) + ";" +
+               std::to_string(static_cast<int>(closed.amount)) + ",00\r\n";
+    }
+    ASSERT_GT(hiddenLines, 0u);
+    csv += "02.03.2026;Neu;5,00\r\n";
+    const auto file = folder / "shared.csv";
+    WriteBytes(file, csv);
+    std::vector<tavix::TTransaction> before;
+    db->GetTransactions(before, false);
+
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     [](QDialog& form) {
+                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                         ChooseSharedAccountAndDates(form, "dd.MM.yyyy");
+                         form.findChild<QSpinBox*>(QStringLiteral("EdSkipRows"))->setValue(2);
+                         importtest::ChooseDateDescriptionAmount(dialog);
+                         Click(form, "BtOK");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"),
+                     [&](QDialog& form) {
+                         auto& preview = static_cast<TFormImportPreview&>(form);
+                         const auto& rows = preview.Model()->Rows();
+                         ASSERT_EQ(rows.size(), hiddenLines + 1);
+                         for (std::size_t i = 0; i < rows.size(); ++i) {
+                             SCOPED_TRACE(i);
+                             const bool hidden = i < hiddenLines;
+                             EXPECT_EQ(rows[i].selected, !hidden);
+                             EXPECT_EQ(preview.Model()->Text(static_cast<int>(i), TPreviewModel::kMark),
+                                       hidden ? QStringLiteral("Likely duplicate") : QString());
+                         }
+                         Click(form, "BtOk");
+                     })
+        .ExpectMessage(QStringLiteral("Transactions: %1\nTransactions imported: 1").arg(hiddenLines + 1),
+                       MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+    std::vector<tavix::TTransaction> after;
+    db->GetTransactions(after, false);
+    EXPECT_EQ(after.size(), before.size() + 1);
 }
 
 } // namespace

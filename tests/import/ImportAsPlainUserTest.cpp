@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CategoryPaths.h"
+#include "DuplicateRule.h"
 #include "PlainUserBase.h"
 #include "StatementCommit.h"
 
@@ -101,6 +102,76 @@ TEST_F(ImportAsPlainUserTest, RowsThatCannotBeFiledAreCountedAndNotFiled) {
             EXPECT_EQ(t.sourceAccount, base.openAccount);
             EXPECT_FALSE(db.IsEntryReadOnly(t)) << "an imported row stays its importer's to change";
         }
+}
+
+// A line of his statement that the administrator booked as an entry hidden from him is no new
+// line: it arrives unchecked with the mark of any other duplicate, so it is not booked twice. It
+// is matched by the figures of the line alone, whatever texts or references the line brings, so
+// that no file can find out through the marks what the hidden entry holds. The preview's marking
+// and a comparison list collected from the data base agree.
+TEST_F(ImportAsPlainUserTest, LinesBookedAsEntriesHiddenFromHimAreNotOfferedAgain) {
+    std::vector<const tavix::testing::TClosedCase*> hiddenInOpenAccount;
+    for (const tavix::testing::TClosedCase& closed : base.closed)
+        if (closed.hidden && closed.account == base.openAccount) hiddenInOpenAccount.push_back(&closed);
+    ASSERT_EQ(hiddenInOpenAccount.size(), 6u) << "six ways to hide an entry in an open account";
+
+    // How each line of a statement differs from the hidden entry it is tried on.
+    struct Variant {
+        const char* name;
+        int dayAfter;
+        const char16_t* description;
+        uint64_t category;
+        bool duplicate;
+    };
+    const Variant variants[] = {
+        {"the bank's figures alone", 0, u"", 0, true},
+        {"with a text and a category", 0, u"Probe", base.openCategory, true},
+        {"a day later", 1, u"", 0, false},
+    };
+    const auto line = [&](double amount, int dayAfter, const char16_t* description, uint64_t category) {
+        ExportUtils::TImportCandidate candidate;
+        candidate.transaction.date = tavix::ADate{20520 + dayAfter};
+        candidate.transaction.targetAccount = base.openAccount;
+        candidate.transaction.amountIn = amount;
+        candidate.transaction.status = tavix::kTransactionCleared;
+        candidate.transaction.description = description;
+        candidate.transaction.category = category;
+        return candidate;
+    };
+    for (const Variant& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        std::vector<ExportUtils::TImportCandidate> candidates;
+        std::vector<std::pair<std::string, bool>> expected;
+        for (const tavix::testing::TClosedCase* closed : hiddenInOpenAccount) {
+            candidates.push_back(
+                line(closed->amount, variant.dayAfter, variant.description, variant.category));
+            expected.emplace_back(std::string("hidden by ") + closed->name, variant.duplicate);
+        }
+        // The first hidden entry stands for one line only.
+        candidates.push_back(candidates.front());
+        expected.emplace_back("a second line like the first", false);
+        candidates.push_back(line(3.5, 0, u"", 0));
+        expected.emplace_back("an amount nothing holds", false);
+        candidates.push_back(line(base.openAmount, 0, u"", 0));
+        expected.emplace_back("an entry he sees", true);
+        candidates.push_back(line(base.hisAmount, 0, u"Probe", 0));
+        expected.emplace_back("an entry he sees still compares its texts", false);
+
+        std::vector<ExportUtils::TImportCandidate> copies = candidates;
+        ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
+        std::vector<tavix::TTransaction> comparison;
+        ExportUtils::CollectComparisonList(db, base.currency, copies, comparison);
+        ExportUtils::MarkDuplicates(copies, comparison, &db);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(expected[i].first);
+            EXPECT_EQ(candidates[i].duplicate, expected[i].second);
+            EXPECT_EQ(candidates[i].selected, !expected[i].second);
+            EXPECT_EQ(copies[i].duplicate, expected[i].second) << "over the comparison list";
+        }
+        for (const tavix::TTransaction& listed : comparison)
+            EXPECT_NE(listed.amountIn, hiddenInOpenAccount.front()->amount)
+                << "the list holds nothing hidden";
+    }
 }
 
 } // namespace

@@ -479,8 +479,8 @@ TEST_F(ImportGuiTest, CsvWithDecimalCommasIsReadWithTheMarksTheFileSuggests) {
 
 // A bank's statement of Windows-1252 text as it comes: weekdays before the dates, a memo quoted over
 // two lines, a line of text carried on without an amount, "12,-" for twelve, a text holding an
-// unquoted separator and a closing balance under the rows without a line break after it. Only
-// the lines that are transactions arrive checked, and only they are booked.
+// unquoted separator and two closing balances under the rows, one dated, the last without a line
+// break after it. Only the lines that are transactions arrive checked, and only they are booked.
 TEST_F(ImportGuiTest, CsvLinesThatAreNoTransactionsArriveUncheckedAndTheRestIsBooked) {
     const auto file = folder / "giro.csv";
     WriteBytes(file, "Buchungstag;Empf\xe4nger;Verwendungszweck;Betrag\r\n"
@@ -489,7 +489,8 @@ TEST_F(ImportGuiTest, CsvLinesThatAreNoTransactionsArriveUncheckedAndTheRestIsBo
                      ";;Ref 4711;\r\n"
                      "Mon 14.12.26;Flohmarkt;Lampe;12,-\r\n"
                      "Fri 11.12.26;Shop;Ref; 12;-5,00\r\n"
-                     ";Kontostand;;1.234,56 \x80");
+                     ";Kontostand;;1.234,56 \x80\r\n"
+                     "31.12.26;Saldo per 31.12.2026;;1.234,56 \x80");
     TTestResponder responder(FailTheTest());
     responder
         .ExpectModal(QStringLiteral("FormImportFromCSV"),
@@ -505,10 +506,14 @@ TEST_F(ImportGuiTest, CsvLinesThatAreNoTransactionsArriveUncheckedAndTheRestIsBo
                      })
         .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
                          const auto& rows = preview.Model()->Rows();
-                         ASSERT_EQ(rows.size(), 5u);
-                         const bool checked[] = {true, false, true, false, false};
-                         const char* remarks[] = {"", "Amount not readable", "",
-                                                  "More fields than the other rows", "No date of its own"};
+                         ASSERT_EQ(rows.size(), 6u);
+                         const bool checked[] = {true, false, true, false, false, false};
+                         const char* remarks[] = {"",
+                                                  "Amount not readable",
+                                                  "",
+                                                  "More fields than the other rows",
+                                                  "No date of its own",
+                                                  "Looks like a balance, not a booking"};
                          for (std::size_t i = 0; i < rows.size(); ++i) {
                              SCOPED_TRACE(i);
                              EXPECT_EQ(rows[i].selected, checked[i]);
@@ -519,7 +524,7 @@ TEST_F(ImportGuiTest, CsvLinesThatAreNoTransactionsArriveUncheckedAndTheRestIsBo
                          EXPECT_EQ(preview.Model()->Text(0, TPreviewModel::kNotes),
                                    QString::fromUtf8("Br\xc3\xb6tchen und Kuchen"));
                      }))
-        .ExpectMessage(QStringLiteral("Transactions: 5\nTransactions imported: 2"), MessageButton::Ok);
+        .ExpectMessage(QStringLiteral("Transactions: 6\nTransactions imported: 2"), MessageButton::Ok);
     EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
     responder.VerifyAllAnswered();
 

@@ -35,6 +35,20 @@ TEST(StatementAmountTest, ReadsThePlainAmountsBanksWriteAndNothingElse) {
         {"$120", u'.', 120},
         {".5", u'.', 0.5},
         {"0.00", u'.', 0},
+        // Money in and out as British and card statements mark it; one sign only.
+        {"45.99 DR", u'.', -45.99},
+        {"1,234.56 CR", u'.', 1234.56},
+        {"12.00cr", u'.', 12},
+        {"\xc2\xa3"
+         "45.99 Dr",
+         u'.', -45.99},
+        {"45,99 DR", u',', -45.99},
+        {"-45.99 DR", u'.', std::nullopt},
+        {"45.99- CR", u'.', std::nullopt},
+        {"(45.99) CR", u'.', std::nullopt},
+        {"45.99 DR CR", u'.', std::nullopt},
+        {"45.99 XDR", u'.', 45.99}, // a currency's code, not the mark
+        {"DR", u'.', std::nullopt},
         // Dashes in place of the cents are no minus: once -12 and -1234.
         {"12,-", u',', 12},
         {"1.234,--", u',', 1234},
@@ -167,6 +181,55 @@ TEST(StatementDateTest, WeekdaysAreNamedInTheUsersLanguage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ReadStatementDate(U(c.text), c.pattern, german, Today()), c.expected);
+    }
+}
+
+// A bank writes its weekdays in its own language, whatever the user's: the names of the languages
+// of the banks' files are passed over under any locale, and only ever passed over. The date is
+// what the digits say, also where the name is the wrong day; a month's name is read in the user's
+// language or English only, as a name read wrongly would move the date.
+TEST(StatementDateTest, WeekdaysOfTheBanksLanguagesArePassedOverUnderAnyLocale) {
+    Settings::TFormatSettings german;
+    german.ShortDayNames = {u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa", u"So"};
+    german.LongDayNames = {u"Montag",  u"Dienstag", u"Mittwoch", u"Donnerstag",
+                           u"Freitag", u"Samstag",  u"Sonntag"};
+    struct Case {
+        const char16_t* text;
+        const char16_t* pattern;
+        DayCount expected; // 0: unreadable
+    };
+    const Case cases[] = {
+        {u"mer. 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {u"Mercredi 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {u"16/12/2026 jeu.", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {u"woensdag 16-12-2026", u"dd-MM-yyyy", Ymd(2026, 12, 16)},
+        {u"wo 16-12-2026", u"dd-MM-yyyy", Ymd(2026, 12, 16)},
+        {u"mié, 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {u"MIÉRCOLES 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {u"16/12/2026 mercoledì", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {u"gio 17/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 17)},
+        {u"Mi, 16.12.26", u"dd.MM.yy", Ymd(2026, 12, 16)},
+        {u"16.12.2026 Mittwoch", u"dd.MM.yyyy", Ymd(2026, 12, 16)},
+        {u"Tues 15/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 15)},
+        {u"Thurs, 12/17/2026", u"MM/dd/yyyy", Ymd(2026, 12, 17)},
+        {u"Do 16.12.2026", u"dd.MM.yyyy", Ymd(2026, 12, 16)}, // a Wednesday named Thursday
+        {u"Mittwoch", u"dd.MM.yyyy", 0},
+        {u"mer. 16 déc. 2026", u"dd MMM yyyy", 0},
+        {u"Saldo 16.12.2026", u"dd.MM.yyyy", 0},
+        {u"Mittwochs 16.12.2026", u"dd.MM.yyyy", 0},
+    };
+    const Settings::TFormatSettings english;
+    for (const Settings::TFormatSettings* formats :
+         {static_cast<const Settings::TFormatSettings*>(&german), &english}) {
+        SCOPED_TRACE(formats == &german ? "German names" : "English names");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(std::u16string(c.text)));
+            const auto day = ReadStatementDate(c.text, c.pattern, *formats, Today());
+            if (c.expected == 0)
+                EXPECT_FALSE(day.has_value());
+            else
+                EXPECT_EQ(day, c.expected);
+        }
     }
 }
 

@@ -1,0 +1,110 @@
+#include "CsvBalanceLines.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+namespace ExportUtils {
+
+namespace {
+
+bool IsWordLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+           (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+}
+
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// ASCII and Latin-1 letters in lower case; others as they stand.
+char16_t Folded(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? static_cast<char16_t>(c + 32)
+                                                                             : c;
+}
+
+// The words that name a balance itself.
+constexpr std::u16string_view kBalanceWords[] = {
+    u"saldo",    u"kontostand",   u"solde",      u"balance",    u"saldovortrag",   u"anfangssaldo",
+    u"endsaldo", u"schlusssaldo", u"startsaldo", u"kontosaldo", u"buchungssaldo",  u"tagessaldo",
+    u"vortrag",  u"übertrag",     u"beginsaldo", u"eindsaldo",  u"anfangsbestand", u"endbestand"};
+
+// The words that stand beside them in a balance line's text.
+constexpr std::u16string_view kBesideWords[] = {
+    // German
+    u"alter", u"alte", u"alten", u"neuer", u"neue", u"neuen", u"am", u"per", u"zum", u"vom", u"von", u"bis",
+    u"stand", u"der", u"des", u"dem", u"den", u"aktueller", u"vorläufiger", u"gebuchter", u"verfügbarer",
+    // English
+    u"opening", u"closing", u"beginning", u"ending", u"starting", u"final", u"initial", u"brought",
+    u"carried", u"forward", u"available", u"ledger", u"current", u"new", u"old", u"previous", u"as", u"of",
+    u"on", u"at", u"the", u"b", u"f", u"bf", u"cf",
+    // French
+    u"au", u"du", u"le", u"la", u"ancien", u"nouveau", u"créditeur", u"crediteur", u"débiteur", u"debiteur",
+    u"comptable", u"disponible", u"en", u"date", u"fin", u"début", u"debut", u"de", u"période", u"periode",
+    // Dutch
+    u"begin", u"eind", u"oud", u"nieuw", u"op", u"van", u"beschikbaar",
+    // Spanish and Italian
+    u"inicial", u"anterior", u"actual", u"al", u"del", u"a", u"iniziale", u"finale", u"contabile",
+    u"disponibile", u"precedente", u"il"};
+
+bool IsOneOf(const std::u16string& word, const auto& list) {
+    return std::find(std::begin(list), std::end(list), word) != std::end(list);
+}
+
+// The letters of a word that says nothing of what a line is: a currency code in capitals, the
+// credit and debit marks.
+bool IsCodeWord(std::u16string_view word) {
+    if (word.size() == 3 &&
+        std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; }))
+        return true;
+    std::u16string folded;
+    for (const char16_t c : word)
+        folded.push_back(Folded(c));
+    return folded == u"cr" || folded == u"dr";
+}
+
+// Calls f(word) for each run of letters of the cell that is not part of a code written with
+// digits; false from f stops the walk, and the result is then false.
+template <typename F> bool ForEachWord(std::u16string_view cell, F&& f) {
+    std::size_t i = 0;
+    while (i < cell.size()) {
+        if (!IsWordLetter(cell[i]) && !IsDigit(cell[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool digits = false;
+        while (end < cell.size() && (IsWordLetter(cell[end]) || IsDigit(cell[end]))) {
+            digits = digits || IsDigit(cell[end]);
+            ++end;
+        }
+        const std::u16string_view token = cell.substr(i, end - i);
+        i = end;
+        if (digits || IsCodeWord(token)) continue;
+        if (!f(token)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool NamesBalance(std::u16string_view cell) {
+    bool named = false;
+    const bool onlyBalanceWords = ForEachWord(cell, [&](std::u16string_view token) {
+        std::u16string word;
+        for (const char16_t c : token)
+            word.push_back(Folded(c));
+        if (IsOneOf(word, kBalanceWords)) {
+            named = true;
+            return true;
+        }
+        return IsOneOf(word, kBesideWords);
+    });
+    return named && onlyBalanceWords;
+}
+
+bool HoldsWords(std::u16string_view cell) {
+    return !ForEachWord(cell, [](std::u16string_view) { return false; });
+}
+
+} // namespace ExportUtils
