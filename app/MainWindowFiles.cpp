@@ -287,7 +287,7 @@ DataBaseResult TFormMain::MergeWithFile(const std::filesystem::path& file, const
     {
         WaitCursor wait;
         std::error_code error;
-        if (!std::filesystem::exists(file, error) && !importOnly) return SaveCopyAs(*db_, file);
+        if (!std::filesystem::exists(file, error) && !importOnly) return StartSyncCopy(*db_, file);
         // The merge is one undo step of its own, opened by its first change.
         result = MergeWith(*db_, file, password, importOnly);
     }

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <optional>
 
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 
+#include "CompressedBody.h"
 #include "ConflictCopies.h"
 #include "DataBase.h"
 #include "FileReplace.h"
@@ -69,6 +71,20 @@ private:
 
 // How many times a save merges a file that was replaced under it before it gives up.
 constexpr int kSaveRounds = 4;
+
+// Lets the store merge against a base for as long as it lives.
+class TMergeBaseInUse {
+public:
+    TMergeBaseInUse(tavix::TCoreDB& db, const tavix::TMergeBase& base) : db_(db) {
+        if (!base.Empty()) db_.SetMergeBase(&base);
+    }
+    ~TMergeBaseInUse() { db_.SetMergeBase(nullptr); }
+    TMergeBaseInUse(const TMergeBaseInUse&) = delete;
+    TMergeBaseInUse& operator=(const TMergeBaseInUse&) = delete;
+
+private:
+    tavix::TCoreDB& db_;
+};
 
 std::u16string PasswordOf(const tavix::TDataBaseHeader& header) {
     const size_t length = std::min<size_t>(header.passwordLength, tavix::TDataBaseHeader::kPasswordUnits);
@@ -373,11 +389,19 @@ DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, cons
     if (!otherPassword.empty() && !tavix::PasswordOpens(otherPassword, password))
         return DataBaseResult::WrongPassword;
 
+    // What both copies held when they were last merged; none for an import, whose file shares no
+    // history with this one.
+    tavix::TMergeBase base;
+    if (!importOnly) (void)ReadMergeBase(SyncBaseFile(otherFile), base);
     // One step, opened by the first change: a copy that brings nothing new leaves Redo as it was.
     tavix::UndoStepScope step(*this, tavix::kUndoImport);
     // An imported file adds and updates; deleting here is not its to decide.
     const TBodyMode mode = importOnly ? TBodyMode::MergeWithoutDeletions : TBodyMode::Merge;
-    if (ReadBody(other.in, other.version, mode) != DataBaseResult::Done) return DataBaseResult::NotDataBase;
+    {
+        const TMergeBaseInUse inUse(*this, base);
+        if (ReadBody(other.in, other.version, mode) != DataBaseResult::Done)
+            return DataBaseResult::NotDataBase;
+    }
     if (!importOnly) TakeHeaderGroups(other);
     if (!importOnly) {
         // The other copy may lie in a folder that a sync service keeps as well.
@@ -388,7 +412,74 @@ DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, cons
     // What the merged schedules enter belongs to the merge's step, and goes with its undo.
     RefreshSchedules();
     if (importOnly) return DataBaseResult::Done;
-    return WriteDataBaseFile(*lock, otherFile) ? DataBaseResult::Done : DataBaseResult::FileError;
+    if (!WriteDataBaseFile(*lock, otherFile)) return DataBaseResult::FileError;
+    KeepSyncBase(otherFile);
+    return DataBaseResult::Done;
+}
+
+DataBaseResult TDataBase::StartSyncCopy(const std::filesystem::path& otherFile) {
+    const DataBaseResult written = SaveToStream(otherFile);
+    if (written == DataBaseResult::Done) KeepSyncBase(otherFile);
+    return written;
+}
+
+std::filesystem::path TDataBase::SyncBaseFile(const std::filesystem::path& otherFile) const {
+    if (settings_.syncBasesFolder.empty() || otherFile.empty()) return {};
+    std::error_code error;
+    std::filesystem::path where = std::filesystem::weakly_canonical(otherFile, error);
+    if (error) where = std::filesystem::absolute(otherFile, error);
+    // One base per other copy: a stick and a shared folder each met this copy at other times.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const unsigned char c : where.string()) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "%llu_%016llx.base",
+                  static_cast<unsigned long long>(dataBaseHeader.dataBaseId),
+                  static_cast<unsigned long long>(hash));
+    return settings_.syncBasesFolder / name;
+}
+
+bool TDataBase::ReadMergeBase(const std::filesystem::path& fileName, tavix::TMergeBase& base) {
+    base.Clear();
+    if (fileName.empty()) return false;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error)) return false;
+    const TFileReport report = report_; // a base that cannot be read is no failure of the merge
+    TOtherFile file;
+    const bool readable = OpenOtherFile(fileName, file) == DataBaseResult::Done &&
+                          file.header.dataBaseId == dataBaseHeader.dataBaseId;
+    report_ = report;
+    if (!readable) return false;
+    std::unique_ptr<tavix::TByteStream> body;
+    if (file.version >= kFirstCompressedVersion) {
+        auto inflated = std::make_unique<tavix::TInflatedBody>();
+        const int64_t compressed = std::max<int64_t>(file.in.GetSize() - file.in.GetPosition(), 0);
+        if (tavix::InflateBody(file.in, *inflated,
+                               tavix::InflateLimitFor(static_cast<uint64_t>(compressed))) !=
+            tavix::TInflateResult::Done)
+            return false;
+        body = std::move(inflated);
+    } else {
+        return false; // a base is always written in the current format
+    }
+    return CollectBaseVersions(*body, base);
+}
+
+void TDataBase::KeepSyncBase(const std::filesystem::path& otherFile) {
+    const std::filesystem::path baseFile = SyncBaseFile(otherFile);
+    if (baseFile.empty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(baseFile.parent_path(), error);
+    std::filesystem::path partial = baseFile;
+    partial += ".tmp";
+    // A base that could not be replaced stays as it was: an older version both copies shared
+    // still is one. A half-written one never takes its place.
+    if (std::filesystem::copy_file(otherFile, partial, std::filesystem::copy_options::overwrite_existing,
+                                   error))
+        std::filesystem::rename(partial, baseFile, error);
+    if (error) std::filesystem::remove(partial, error);
 }
 
 void TDataBase::MergeConflictCopies(const std::filesystem::path& file) {

@@ -1,0 +1,166 @@
+// Two computers kept in step through a copy on a stick: an entry changed on both computers
+// between two synchronisations keeps what each computer changed when the version both last
+// shared is known, and its later version, as before, when it is not.
+#include <functional>
+#include <string>
+
+#include "DataBaseTestKit.h"
+
+namespace tavix::testing {
+namespace merge_base {
+
+class DataBaseMergeBaseTest : public DataBaseTest {
+protected:
+    void SetUp() override {
+        DataBaseTest::SetUp();
+        TDataBase db;
+        OpenNew(db, file);
+        car = AddCategory(db, kRootExpense, u"Car");
+        home = AddCategory(db, kRootExpense, u"Home");
+        fuel = AddExpense(db, u"Fuel", 5);
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+        start = ReadFileBytes(file);
+        ASSERT_EQ(db.Close(true), DataBaseResult::Done);
+    }
+
+    static uint64_t AddCategory(TDataBase& base, uint64_t parent, const std::u16string& name) {
+        auto category = std::make_unique<TCategory>();
+        category->parentId = parent;
+        category->name = name;
+        return base.AddEntry(category, NewEntryId());
+    }
+    template <typename Kind> static std::unique_ptr<Kind> Copy(TDataBase& base, uint64_t id, int table) {
+        const auto* stored = dynamic_cast<const Kind*>(base.FindEntry(id, table));
+        if (!stored) return nullptr;
+        auto copy = std::make_unique<Kind>(*stored);
+        copy->GetStrings(base);
+        return copy;
+    }
+
+    // The program of one computer on its own file, keeping its bases where asked.
+    void OpenComputer(TDataBase& program, const fs::path& path, const fs::path& bases) {
+        WriteFileBytes(path, start);
+        TDataBaseSettings settings = TestSettings();
+        settings.syncBasesFolder = bases;
+        program.SetSettings(settings);
+        ASSERT_EQ(program.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(program.SetCurrentUser(0));
+    }
+
+    // The category Car and the transaction Fuel as a line, to compare the outcomes.
+    std::string Seen(TDataBase& base) const {
+        std::string seen;
+        if (auto category = Copy<TCategory>(base, car, kTableGeneral)) {
+            seen += std::string(category->name.begin(), category->name.end());
+            seen += category->parentId == home ? " under Home" : " at the root";
+        }
+        if (auto transaction = Copy<TTransaction>(base, fuel, kTableTransactions)) {
+            seen += "; Fuel " + std::to_string(static_cast<int>(transaction->amountOut));
+            if (transaction->header.hidden) seen += " hidden";
+        } else {
+            seen += "; Fuel deleted";
+        }
+        return seen;
+    }
+
+    Bytes start;
+    uint64_t car = 0, home = 0, fuel = 0;
+};
+
+using Change = std::function<void(TDataBase&, uint64_t car, uint64_t home, uint64_t fuel)>;
+
+void Move(TDataBase& base, uint64_t car, uint64_t home, uint64_t) {
+    auto category =
+        std::make_unique<TCategory>(*dynamic_cast<const TCategory*>(base.FindEntry(car, kTableGeneral)));
+    category->GetStrings(base);
+    category->parentId = home;
+    ASSERT_TRUE(base.StoreEntry(category));
+}
+void Rename(TDataBase& base, uint64_t car, uint64_t, uint64_t) {
+    auto category =
+        std::make_unique<TCategory>(*dynamic_cast<const TCategory*>(base.FindEntry(car, kTableGeneral)));
+    category->GetStrings(base);
+    category->name = u"Auto";
+    ASSERT_TRUE(base.StoreEntry(category));
+}
+void StoreFuel(TDataBase& base, uint64_t fuel, const std::function<void(TTransaction&)>& change) {
+    auto transaction = std::make_unique<TTransaction>(
+        *dynamic_cast<const TTransaction*>(base.FindEntry(fuel, kTableTransactions)));
+    transaction->GetStrings(base);
+    change(*transaction);
+    ASSERT_TRUE(base.StoreEntry(transaction));
+}
+void Hide(TDataBase& base, uint64_t, uint64_t, uint64_t fuel) {
+    StoreFuel(base, fuel, [](TTransaction& t) { t.header.hidden = 1; });
+}
+Change SetAmount(double amount) {
+    return [amount](TDataBase& base, uint64_t, uint64_t, uint64_t fuel) {
+        StoreFuel(base, fuel, [amount](TTransaction& t) { t.amountOut = amount; });
+    };
+}
+void DeleteFuel(TDataBase& base, uint64_t, uint64_t, uint64_t fuel) {
+    ASSERT_TRUE(base.DeleteEntry(kTableTransactions, fuel, true));
+}
+
+// This computer changes first, the other one later; the other one synchronises first, so this
+// computer's merge meets both changes. Without a base, the whole later version wins as it always
+// did; with one, each side's changed part stays. A deletion and a change of one entry keep the
+// later of the two either way.
+TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChangedWhat) {
+    const struct {
+        const char* name;
+        Change here;  // first
+        Change there; // later
+        const char* withBase;
+        const char* withoutBase;
+    } cases[] = {
+        {"moved here, renamed there", Move, Rename, "Auto under Home; Fuel 5", "Auto at the root; Fuel 5"},
+        {"renamed here, moved there", Rename, Move, "Auto under Home; Fuel 5", "Auto under Home; Fuel 5"},
+        {"hidden here, changed there", Hide, SetAmount(7), "Car at the root; Fuel 7 hidden",
+         "Car at the root; Fuel 7"},
+        {"changed here, hidden there", SetAmount(7), Hide, "Car at the root; Fuel 7 hidden",
+         "Car at the root; Fuel 5 hidden"},
+        {"the same field changed on both", SetAmount(6), SetAmount(7), "Car at the root; Fuel 7",
+         "Car at the root; Fuel 7"},
+        {"changed here, deleted there", SetAmount(7), DeleteFuel, "Car at the root; Fuel deleted",
+         "Car at the root; Fuel deleted"},
+        {"deleted here, changed there", DeleteFuel, SetAmount(7), "Car at the root; Fuel 7",
+         "Car at the root; Fuel 7"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        for (const bool withBase : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (withBase ? ", with a base" : ", without a base"));
+            const fs::path place = folder / std::to_string(round++);
+            fs::create_directories(place);
+            const fs::path stick = place / "Stick.lgd";
+            TDataBase here, there;
+            ASSERT_NO_FATAL_FAILURE(OpenComputer(here, place / "Here.lgd", place / "BasesHere"));
+            ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
+            ASSERT_EQ(here.StartSyncCopy(stick), DataBaseResult::Done);
+            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            // The base lost, or never made on this computer.
+            if (!withBase) fs::remove_all(place / "BasesHere");
+
+            Later();
+            c.here(here, car, home, fuel);
+            Later();
+            c.there(there, car, home, fuel);
+            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+
+            const char* expected = withBase ? c.withBase : c.withoutBase;
+            EXPECT_EQ(Seen(here), expected);
+            TDataBase written;
+            ASSERT_EQ(written.Open(stick), DataBaseResult::Done);
+            ASSERT_TRUE(written.SetCurrentUser(0));
+            EXPECT_EQ(Seen(written), expected);
+            // The other computer takes the outcome as it stands, whatever it changed itself.
+            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            EXPECT_EQ(Seen(there), expected);
+        }
+    }
+}
+
+} // namespace merge_base
+} // namespace tavix::testing
