@@ -151,6 +151,9 @@ private:
     // Reads a file of this data base as the base of a merge; false, and the base empty, when it
     // is missing, damaged or another data base's.
     bool ReadMergeBase(const std::filesystem::path& fileName, tavix::TMergeBase& base);
+    bool ReadMergeBase(tavix::InputStream& in, tavix::TMergeBase& base);
+    // The file as this object last read or wrote it, while it is still there unchanged.
+    bool ReadDiskBase(tavix::TMergeBase& base);
     bool CollectBaseVersions(tavix::TByteStream& body, tavix::TMergeBase& base);
     // Keeps a copy of the other copy just written as the base of the next merge with it.
     void KeepSyncBase(const std::filesystem::path& otherFile);
@@ -201,6 +204,7 @@ private:
     // The file as this object last read or wrote it; unknown for content not yet written.
     tavix::TFileIdentity disk_;
     bool diskKnown_ = false;
+    tavix::TKeptFile diskBase_;
     // The largest id of the body taken in last; new ids stay above it once the file is accepted.
     uint64_t largestIdRead_ = 0;
     // The store's change count and the prefix when the content last matched the file on disk.

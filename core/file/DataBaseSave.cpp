@@ -254,6 +254,8 @@ void TDataBase::NoteDisk(const tavix::TFileIdentity& identity,
                          const std::array<uint8_t, kPrefixBytes>& prefix) {
     disk_ = identity;
     diskKnown_ = true;
+    // What both this program and the file hold now: the base of merging what another writer saves.
+    diskBase_.Keep(fileName_, identity);
     contentKnown_ = true;
     changesAtDisk_ = ChangeCount();
     prefixAtDisk_ = prefix;
@@ -290,7 +292,11 @@ DataBaseResult TDataBase::MergeDiskAndWrite(const tavix::TSaveLock& lock, bool& 
     if (code != DataBaseResult::Done) return code;
     if (disk.header.dataBaseId != dataBaseHeader.dataBaseId) return DataBaseResult::OtherDataBase;
     std::unique_ptr<tavix::TByteStream> theirBody;
+    // The file as this program last read or wrote it, which the other writer's save grew from too.
+    tavix::TMergeBase base;
+    (void)ReadDiskBase(base);
     {
+        const TMergeBaseInUse inUse(*this, base);
         // Another writer's work is not the user's to undo: Undo goes on with his own last edit,
         // and his older steps cannot reach over what this brings in.
         TakenInChanges theirs(*this);
@@ -446,25 +452,35 @@ bool TDataBase::ReadMergeBase(const std::filesystem::path& fileName, tavix::TMer
     if (fileName.empty()) return false;
     std::error_code error;
     if (!std::filesystem::is_regular_file(fileName, error)) return false;
-    const TFileReport report = report_; // a base that cannot be read is no failure of the merge
-    TOtherFile file;
-    const bool readable = OpenOtherFile(fileName, file) == DataBaseResult::Done &&
-                          file.header.dataBaseId == dataBaseHeader.dataBaseId;
-    report_ = report;
-    if (!readable) return false;
-    std::unique_ptr<tavix::TByteStream> body;
-    if (file.version >= kFirstCompressedVersion) {
-        auto inflated = std::make_unique<tavix::TInflatedBody>();
-        const int64_t compressed = std::max<int64_t>(file.in.GetSize() - file.in.GetPosition(), 0);
-        if (tavix::InflateBody(file.in, *inflated,
-                               tavix::InflateLimitFor(static_cast<uint64_t>(compressed))) !=
-            tavix::TInflateResult::Done)
-            return false;
-        body = std::move(inflated);
-    } else {
-        return false; // a base is always written in the current format
-    }
-    return CollectBaseVersions(*body, base);
+    tavix::InputStream in;
+    return in.Open(fileName) && ReadMergeBase(in, base);
+}
+
+bool TDataBase::ReadMergeBase(tavix::InputStream& in, tavix::TMergeBase& base) {
+    base.Clear();
+    tavix::TDataBaseHeader header;
+    uint32_t version = 0;
+    const uint8_t code = ReadFileHeader(in, header, version);
+    // Bases are written by this program, compressed; anything else is no base to trust.
+    if ((code != kPrefixCurrent && code != kPrefixUpgrade) || version < kFirstCompressedVersion ||
+        header.dataBaseId != dataBaseHeader.dataBaseId)
+        return false;
+    tavix::TInflatedBody body;
+    const int64_t compressed = std::max<int64_t>(in.GetSize() - in.GetPosition(), 0);
+    if (tavix::InflateBody(in, body, tavix::InflateLimitFor(static_cast<uint64_t>(compressed))) !=
+        tavix::TInflateResult::Done)
+        return false;
+    return CollectBaseVersions(body, base);
+}
+
+bool TDataBase::ReadDiskBase(tavix::TMergeBase& base) {
+    base.Clear();
+    std::vector<uint8_t> bytes;
+    if (!diskBase_.ReadAll(bytes)) return false;
+    tavix::TMemoryStream stream(std::move(bytes));
+    tavix::InputStream in;
+    in.Attach(stream);
+    return ReadMergeBase(in, base);
 }
 
 void TDataBase::KeepSyncBase(const std::filesystem::path& otherFile) {
@@ -547,6 +563,7 @@ DataBaseResult TDataBase::Close(bool noSave) {
     open_ = false;
     fileName_.clear();
     diskKnown_ = false;
+    diskBase_.Release();
     contentKnown_ = false;
     pendingConflicts_.clear();
     return result;

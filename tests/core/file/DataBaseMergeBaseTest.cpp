@@ -103,7 +103,8 @@ void DeleteFuel(TDataBase& base, uint64_t, uint64_t, uint64_t fuel) {
 }
 
 // This computer changes first, the other one later; the other one synchronises first, so this
-// computer's merge meets both changes. Without a base, the whole later version wins as it always
+// computer's merge meets both changes (or, with both programs on one file, the later one's save
+// merges what the first saved). Without a base, the whole later version wins as it always
 // did; with one, each side's changed part stays. A deletion and a change of one entry keep the
 // later of the two either way.
 TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChangedWhat) {
@@ -127,37 +128,58 @@ TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChange
         {"deleted here, changed there", DeleteFuel, SetAmount(7), "Car at the root; Fuel 7",
          "Car at the root; Fuel 7"},
     };
+    enum class Way { StickWithBase, StickWithoutBase, OneFile };
     int round = 0;
     for (const auto& c : cases) {
-        for (const bool withBase : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (withBase ? ", with a base" : ", without a base"));
+        for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
+            SCOPED_TRACE(std::string(c.name) + (way == Way::StickWithBase ? ", through a stick with a base"
+                                                : way == Way::StickWithoutBase
+                                                    ? ", through a stick without a base"
+                                                    : ", two programs on one file"));
             const fs::path place = folder / std::to_string(round++);
             fs::create_directories(place);
             const fs::path stick = place / "Stick.lgd";
+            const fs::path hereFile = place / "Here.lgd";
             TDataBase here, there;
-            ASSERT_NO_FATAL_FAILURE(OpenComputer(here, place / "Here.lgd", place / "BasesHere"));
-            ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
-            ASSERT_EQ(here.StartSyncCopy(stick), DataBaseResult::Done);
-            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            ASSERT_NO_FATAL_FAILURE(OpenComputer(here, hereFile, place / "BasesHere"));
+            if (way == Way::OneFile) {
+                // The second program opens the file the first one has open.
+                there.SetSettings(TestSettings());
+                ASSERT_EQ(there.Open(hereFile), DataBaseResult::Done);
+                ASSERT_TRUE(there.SetCurrentUser(0));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
+                ASSERT_EQ(here.StartSyncCopy(stick), DataBaseResult::Done);
+                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            }
             // The base lost, or never made on this computer.
-            if (!withBase) fs::remove_all(place / "BasesHere");
+            if (way == Way::StickWithoutBase) fs::remove_all(place / "BasesHere");
 
             Later();
             c.here(here, car, home, fuel);
             Later();
             c.there(there, car, home, fuel);
-            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
-            ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+            fs::path written = stick;
+            if (way == Way::OneFile) {
+                // Each saves in turn: the second merges what the first saved.
+                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+                ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+                written = hereFile;
+            } else {
+                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+                ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+                // The other computer takes the outcome as it stands, whatever it changed itself.
+                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            }
 
-            const char* expected = withBase ? c.withBase : c.withoutBase;
+            const char* expected = way == Way::StickWithoutBase ? c.withoutBase : c.withBase;
             EXPECT_EQ(Seen(here), expected);
-            TDataBase written;
-            ASSERT_EQ(written.Open(stick), DataBaseResult::Done);
-            ASSERT_TRUE(written.SetCurrentUser(0));
-            EXPECT_EQ(Seen(written), expected);
-            // The other computer takes the outcome as it stands, whatever it changed itself.
-            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
             EXPECT_EQ(Seen(there), expected);
+            TDataBase reader;
+            ASSERT_EQ(reader.Open(written), DataBaseResult::Done);
+            ASSERT_TRUE(reader.SetCurrentUser(0));
+            EXPECT_EQ(Seen(reader), expected);
         }
     }
 }
