@@ -2,6 +2,7 @@
 // merging from the main window.
 
 #include "AppTestSupport.h"
+#include "Basicutils.h"
 
 #include "MainCommands.h"
 #include "PanelHost.h"
@@ -499,6 +500,11 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
     SetIni("Synchronization", id, copy.string());
     main.Action("BtSyncNow")->trigger();
     EXPECT_TRUE(std::filesystem::exists(copy));
+    // What both copies hold now is kept in the backup folder, for the next merge to tell apart
+    // what each copy changed.
+    const std::filesystem::path base = Db().SyncBaseFile(copy);
+    EXPECT_EQ(base.parent_path(), GetBackupFolder() / "Synchronization");
+    EXPECT_EQ(ReadBytes(base), ReadBytes(copy));
     EXPECT_EQ(Caption(), QStringLiteral("%1 - %2 - Administrator").arg(ClosedCaption(), PathToQString(path)));
 
     // Now both copies exist and merge both ways.
@@ -508,6 +514,9 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
     // It says what it took in when it ends.
     EXPECT_TRUE(main.statusBar()->currentMessage().startsWith(QStringLiteral("Synchronized with ")))
         << main.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(ReadBytes(base), ReadBytes(copy));
+    std::error_code error;
+    std::filesystem::remove(base, error);
 }
 
 // The copy named as the other one, opened itself (the stick's copy opened on this computer): there

@@ -168,7 +168,14 @@ TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChange
                 written = hereFile;
             } else {
                 ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+                const std::string beforeMerge = Seen(here);
                 ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+                // Undo takes the whole merge back, what was put together of both versions too.
+                const std::string merged = Seen(here);
+                here.Undo();
+                EXPECT_EQ(Seen(here), beforeMerge);
+                here.Redo();
+                EXPECT_EQ(Seen(here), merged);
                 // The other computer takes the outcome as it stands, whatever it changed itself.
                 ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
             }
