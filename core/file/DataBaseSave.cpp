@@ -403,9 +403,11 @@ DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, cons
     tavix::UndoStepScope step(*this, tavix::kUndoImport);
     // An imported file adds and updates; deleting here is not its to decide.
     const TBodyMode mode = importOnly ? TBodyMode::MergeWithoutDeletions : TBodyMode::Merge;
+    std::unique_ptr<tavix::TByteStream> theirBody;
     {
         const TMergeBaseInUse inUse(*this, base);
-        if (ReadBody(other.in, other.version, mode) != DataBaseResult::Done)
+        if (ReadBody(other.in, other.version, mode, importOnly ? nullptr : &theirBody) !=
+            DataBaseResult::Done)
             return DataBaseResult::NotDataBase;
     }
     if (!importOnly) TakeHeaderGroups(other);
@@ -418,6 +420,17 @@ DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, cons
     // What the merged schedules enter belongs to the merge's step, and goes with its undo.
     RefreshSchedules();
     if (importOnly) return DataBaseResult::Done;
+    // The other copy may hold just what this one holds now: writing it again would hand a sync
+    // service a new file that can beat what another computer saves there meanwhile.
+    PrepareForWriting();
+    if (other.identityKnown && theirBody && PrefixBytes() == other.prefix) {
+        TSameBytesOutput same(*theirBody);
+        if (WriteRecords(same) && same.Same()) {
+            MoveMergedConflictCopies(otherFile);
+            KeepSyncBase(otherFile);
+            return DataBaseResult::Done;
+        }
+    }
     if (!WriteDataBaseFile(*lock, otherFile)) return DataBaseResult::FileError;
     KeepSyncBase(otherFile);
     return DataBaseResult::Done;
