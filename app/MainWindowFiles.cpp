@@ -328,6 +328,8 @@ void TFormMain::BtSyncNowClick() {
     }
     // The message names the other copy, which may be on a stick that is not plugged in or in a
     // folder that is gone, so that the user sees which file to look at.
+    // The news of an earlier synchronisation that went well must not stand beside this failure.
+    if (result != DataBaseResult::Done) statusBar()->clearMessage();
     if (result != DataBaseResult::Done)
         ShowWarningBox(this, ToQString(messages_.synchronizationFailed) + QStringLiteral("\n\n") +
                                  ToQString(FailureText(messages_, result, TextFromPath(setUp.otherCopy),

@@ -556,10 +556,16 @@ TEST_F(MainWindowFiles, FailedSyncNamesTheOtherCopyAndWhy) {
     SetIni("Synchronization", id + "_enabled", "1");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A synchronisation that went well first: its news must not stand beside the failure.
+        SetIni("Synchronization", id, (folder / "Good.lgd").string());
+        window->Action("BtSyncNow")->trigger();
+        ASSERT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Synchronized with ")));
         SetIni("Synchronization", id, c.copy.string());
         dialogs.ExpectMessage(QStringLiteral("Synchronization failed\n\n"), MessageButton::Ok);
         window->Action("BtSyncNow")->trigger();
         dialogs.VerifyAllAnswered();
+        EXPECT_FALSE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Synchronized with ")))
+            << window->statusBar()->currentMessage().toStdString();
         ASSERT_FALSE(dialogs.Asked().empty());
         const QStringList lines = dialogs.Asked().back().text.split(QLatin1Char('\n'));
         // "Synchronization failed", an empty line, what failed, the file, and the system's reason.
