@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DataBaseTestKit.h"
+#include "PlainUserBase.h"
 
 namespace tavix::testing {
 namespace merge_base {
@@ -188,6 +189,47 @@ TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChange
             ASSERT_TRUE(reader.SetCurrentUser(0));
             EXPECT_EQ(Seen(reader), expected);
         }
+    }
+}
+
+// The administrator hides one of his transactions from the plain user on one computer; the plain
+// user, who could still see it on the other, changes its amount later and synchronises. His merge
+// keeps the transaction hidden from him, with his change, on both copies.
+TEST_F(DataBaseMergeBaseTest, APlainUsersChangeDoesNotUncoverWhatTheAdministratorHidMeanwhile) {
+    TDataBase first;
+    ASSERT_EQ(first.Open(file), DataBaseResult::Done);
+    ASSERT_TRUE(first.SetCurrentUser(0));
+    first.BeginUndoStep(kUndoAdd);
+    const TPlainUserBase base = AddPlainUserBase(first, first.defaultCurrency, ADate::FromYmd(2024, 0, 5));
+    ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+    start = ReadFileBytes(file);
+    ASSERT_EQ(first.Close(true), DataBaseResult::Done);
+    const uint64_t shared = base.openTransaction;
+
+    const fs::path stick = folder / "Stick.lgd";
+    TDataBase administrator, bob;
+    ASSERT_NO_FATAL_FAILURE(OpenComputer(administrator, folder / "Here.lgd", folder / "BasesHere"));
+    ASSERT_NO_FATAL_FAILURE(OpenComputer(bob, folder / "There.lgd", folder / "BasesThere"));
+    ASSERT_TRUE(LogInPlainUser(bob, base));
+    ASSERT_EQ(administrator.StartSyncCopy(stick), DataBaseResult::Done);
+    ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+
+    Later();
+    StoreFuel(administrator, shared, [](TTransaction& t) { t.header.hidden = 1; });
+    ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+    Later();
+    StoreFuel(bob, shared, [](TTransaction& t) { t.amountIn += 500; });
+    ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+
+    const TBaseEntry* seen = bob.FindEntry(shared, kTableTransactions);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(bob.IsHiddenForCurrentUser(seen->header)) << "hidden from him again";
+    ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+    for (TDataBase* copy : {&administrator, &bob}) {
+        const auto* stored = dynamic_cast<const TTransaction*>(copy->FindEntry(shared, kTableTransactions));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->header.hidden, 1);
+        EXPECT_EQ(stored->amountIn, base.openAmount + 500);
     }
 }
 
