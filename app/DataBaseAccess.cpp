@@ -48,6 +48,10 @@ DataBaseResult SaveCopyAs(TDataBase& db, const std::filesystem::path& path) {
     return db.SaveToStream(path);
 }
 
+DataBaseResult StartSyncCopy(TDataBase& db, const std::filesystem::path& path) {
+    return db.StartSyncCopy(path);
+}
+
 DataBaseResult MergeWith(TDataBase& db, const std::filesystem::path& path, const std::u16string& password,
                          bool importOnly) {
     return db.MergeFile(path, password, importOnly);

@@ -34,6 +34,8 @@ std::filesystem::path FileNameOf(const TDataBase& db);
 [[nodiscard]] DataBaseResult TryOpenFile(const std::filesystem::path& path, TFileReport* report = nullptr);
 [[nodiscard]] DataBaseResult SaveFile(TDataBase& db, bool plain);
 [[nodiscard]] DataBaseResult SaveCopyAs(TDataBase& db, const std::filesystem::path& path);
+// Writes the other copy of a synchronisation that does not exist yet.
+[[nodiscard]] DataBaseResult StartSyncCopy(TDataBase& db, const std::filesystem::path& path);
 [[nodiscard]] DataBaseResult MergeWith(TDataBase& db, const std::filesystem::path& path,
                                        const std::u16string& password, bool importOnly);
 [[nodiscard]] DataBaseResult CloseFile(TDataBase& db, bool noSave);

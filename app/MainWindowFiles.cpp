@@ -287,7 +287,7 @@ DataBaseResult TFormMain::MergeWithFile(const std::filesystem::path& file, const
     {
         WaitCursor wait;
         std::error_code error;
-        if (!std::filesystem::exists(file, error) && !importOnly) return SaveCopyAs(*db_, file);
+        if (!std::filesystem::exists(file, error) && !importOnly) return StartSyncCopy(*db_, file);
         // The merge is one undo step of its own, opened by its first change.
         result = MergeWith(*db_, file, password, importOnly);
     }
@@ -328,6 +328,8 @@ void TFormMain::BtSyncNowClick() {
     }
     // The message names the other copy, which may be on a stick that is not plugged in or in a
     // folder that is gone, so that the user sees which file to look at.
+    // The news of an earlier synchronisation that went well must not stand beside this failure.
+    if (result != DataBaseResult::Done) statusBar()->clearMessage();
     if (result != DataBaseResult::Done)
         ShowWarningBox(this, ToQString(messages_.synchronizationFailed) + QStringLiteral("\n\n") +
                                  ToQString(FailureText(messages_, result, TextFromPath(setUp.otherCopy),

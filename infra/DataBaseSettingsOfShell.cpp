@@ -25,5 +25,6 @@ TDataBaseSettings DataBaseSettingsOfShell() {
     result.localeFirstDayOfWeek = static_cast<std::uint8_t>(settings->LocaleFormats().FirstDayOfWeek);
     result.legacyCodePage = settings->GetAnsiCodePage();
     result.conflictCopiesFolder = GetBackupFolder();
+    result.syncBasesFolder = GetBackupFolder() / "Synchronization";
     return result;
 }

@@ -18,6 +18,7 @@
 #include "EntryStore.h"
 #include "EntryTable.h"
 #include "KeptContent.h"
+#include "MergeBase.h"
 #include "SortedVectorMap.h"
 #include "StoredText.h"
 
@@ -331,6 +332,9 @@ public:
     // change in the current undo step.
     TReadResult ReadRecords(IInputStream& in, bool load) { return ReadRecords(in, TReadOptions{load}); }
     TReadResult ReadRecords(IInputStream& in, const TReadOptions& options);
+    // The version both copies of the next merges last shared, or none; the caller keeps it alive
+    // while it is set. With it an entry changed on both copies keeps each copy's changed parts.
+    void SetMergeBase(const TMergeBase* base) { mergeBase_ = base; }
 
     // ---- Clearing ----
     void Clear();
@@ -392,6 +396,10 @@ private:
     // the store refers to them.
     void KeepReferencedTexts(TReadContext& context);
     void MergeEntry(std::unique_ptr<TBaseEntry> entry);
+    // The entry built from the parts of both versions that the base picks; null when the whole
+    // later version is right.
+    std::unique_ptr<TBaseEntry> CombinedVersion(const TBaseEntry& ours, std::unique_ptr<TBaseEntry>& theirs,
+                                                bool theirsLater) const;
 
     std::array<TEntryTable, kTableCount> tables_{TEntryTable(), TEntryTable(), TEntryTable(),
                                                  TEntryTable(/*indexByParent=*/true), TEntryTable()};
@@ -406,6 +414,7 @@ private:
     int unrecordedDepth_ = 0;
     uint64_t changeCount_ = 0;
     uint64_t mergeCount_ = 0;
+    const TMergeBase* mergeBase_ = nullptr;
     // The changes taken in while a TakenInChanges lives.
     std::unique_ptr<TUndoHistoryItem> takenIn_;
     // The outermost undo-step guard alive: its step opens at the first recorded change.

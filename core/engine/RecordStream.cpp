@@ -411,9 +411,35 @@ void TCoreDB::MergeEntry(std::unique_ptr<TBaseEntry> entry) {
         RecordAddedEntry(table, id);
         return;
     }
-    if (local->header.stamp > entry->header.stamp) return;
-    if (local->header.stamp == entry->header.stamp && !TheirsWinTie(*local, *entry)) return;
+    const bool theirsLater = local->header.stamp < entry->header.stamp ||
+                             (local->header.stamp == entry->header.stamp && TheirsWinTie(*local, *entry));
+    if (std::unique_ptr<TBaseEntry> combined = CombinedVersion(*local, entry, theirsLater)) {
+        RecordSavedEntry(tables_[table].Replace(std::move(combined)));
+        return;
+    }
+    if (!theirsLater) return;
     RecordSavedEntry(tables_[table].Replace(std::move(entry)));
+}
+
+std::unique_ptr<TBaseEntry> TCoreDB::CombinedVersion(const TBaseEntry& ours,
+                                                     std::unique_ptr<TBaseEntry>& theirs,
+                                                     bool theirsLater) const {
+    // One version under one stamp on both copies is one version: nothing to combine.
+    if (mergeBase_ == nullptr || ours.header.stamp == theirs->header.stamp) return nullptr;
+    const TBaseVersion* base = mergeBase_->Find(ours.header.id);
+    if (base == nullptr) return nullptr;
+    const TBaseVersion mine = VersionOf(ours);
+    const TBaseVersion other = VersionOf(*theirs);
+    const TMergeSide later = theirsLater ? TMergeSide::Theirs : TMergeSide::Ours;
+    const TMergeParts parts = ChooseMergeParts(base, mine, other, later);
+    if (parts == TMergeParts{later, later}) return nullptr;
+    std::unique_ptr<TBaseEntry> combined =
+        parts.body == TMergeSide::Theirs ? std::move(theirs) : ours.Clone();
+    const TBaseVersion& access = parts.access == TMergeSide::Theirs ? other : mine;
+    combined->SetAccess(access.readOnly, access.hidden, access.owner);
+    // Newer than both versions, so that every copy this one meets takes it over either of them.
+    combined->header.stamp = NextStampAfter(std::max(mine.stamp, other.stamp));
+    return combined;
 }
 
 } // namespace tavix

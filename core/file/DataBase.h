@@ -46,6 +46,11 @@ public:
     // to that copy. The given password is typed text or this data base's own stored password.
     [[nodiscard]] virtual DataBaseResult MergeFile(const std::filesystem::path& otherFile,
                                                    const std::u16string& password, bool importOnly);
+    // Writes the data base as the other copy of a synchronisation that does not exist yet, and
+    // keeps what it wrote as the base of the next merge with it.
+    [[nodiscard]] DataBaseResult StartSyncCopy(const std::filesystem::path& otherFile);
+    // The file that holds the base of merges with the other copy; empty without a folder for them.
+    std::filesystem::path SyncBaseFile(const std::filesystem::path& otherFile) const;
     // Saves with merging unless told not to; the store is emptied once that succeeded.
     [[nodiscard]] DataBaseResult Close(bool noSave);
 
@@ -143,6 +148,15 @@ private:
     DataBaseResult ReadBody(tavix::InputStream& in, uint32_t version, TBodyMode mode,
                             std::unique_ptr<tavix::TByteStream>* keep = nullptr);
     bool TakeRecords(tavix::TByteStream& body, TBodyMode mode);
+    // Reads a file of this data base as the base of a merge; false, and the base empty, when it
+    // is missing, damaged or another data base's.
+    bool ReadMergeBase(const std::filesystem::path& fileName, tavix::TMergeBase& base);
+    bool ReadMergeBase(tavix::InputStream& in, tavix::TMergeBase& base);
+    // The file as this object last read or wrote it, while it is still there unchanged.
+    bool ReadDiskBase(tavix::TMergeBase& base);
+    bool CollectBaseVersions(tavix::TByteStream& body, tavix::TMergeBase& base);
+    // Keeps a copy of the other copy just written as the base of the next merge with it.
+    void KeepSyncBase(const std::filesystem::path& otherFile);
     void RevertMerge();
     bool ReadTextSlots(tavix::InputStream& in, uint32_t version, TTextSlots& slots);
 
@@ -190,6 +204,7 @@ private:
     // The file as this object last read or wrote it; unknown for content not yet written.
     tavix::TFileIdentity disk_;
     bool diskKnown_ = false;
+    tavix::TKeptFile diskBase_;
     // The largest id of the body taken in last; new ids stay above it once the file is accepted.
     uint64_t largestIdRead_ = 0;
     // The store's change count and the prefix when the content last matched the file on disk.

@@ -162,6 +162,24 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     return false;
 }
 
+bool TDataBase::CollectBaseVersions(tavix::TByteStream& body, tavix::TMergeBase& base) {
+    TRanges kept;
+    const auto note = [&base](const tavix::THeader& header, const tavix::TBaseEntry* entry) {
+        if (entry == nullptr) return;
+        tavix::TBaseVersion version = tavix::VersionOf(*entry);
+        version.owner = header.owner;
+        version.hidden = header.hidden;
+        version.readOnly = header.readOnly;
+        base.Add(header.id, version);
+    };
+    if (!CheckRecords(*this, body, kept, note)) {
+        base.Clear();
+        return false;
+    }
+    base.Finish();
+    return true;
+}
+
 void TDataBase::RevertMerge() {
     // The merge recorded every change, in its own step or as changes taken in; taking them back
     // reaches entries hidden from the user and leaves nothing to redo.

@@ -60,6 +60,7 @@ DataBaseResult TDataBase::Open(const std::filesystem::path& fileName) {
     in.reset();
     fileName_ = fileName;
     open_ = true;
+    if (diskKnown_) diskBase_.Keep(fileName_, disk_);
 
     if (code == kPrefixUpgrade) {
         if (version < kFirstVersionWithAllCurrencies) AddFurtherBuiltInCurrencies();

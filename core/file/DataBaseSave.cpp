@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <optional>
 
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 
+#include "CompressedBody.h"
 #include "ConflictCopies.h"
 #include "DataBase.h"
 #include "FileReplace.h"
@@ -69,6 +71,20 @@ private:
 
 // How many times a save merges a file that was replaced under it before it gives up.
 constexpr int kSaveRounds = 4;
+
+// Lets the store merge against a base for as long as it lives.
+class TMergeBaseInUse {
+public:
+    TMergeBaseInUse(tavix::TCoreDB& db, const tavix::TMergeBase& base) : db_(db) {
+        if (!base.Empty()) db_.SetMergeBase(&base);
+    }
+    ~TMergeBaseInUse() { db_.SetMergeBase(nullptr); }
+    TMergeBaseInUse(const TMergeBaseInUse&) = delete;
+    TMergeBaseInUse& operator=(const TMergeBaseInUse&) = delete;
+
+private:
+    tavix::TCoreDB& db_;
+};
 
 std::u16string PasswordOf(const tavix::TDataBaseHeader& header) {
     const size_t length = std::min<size_t>(header.passwordLength, tavix::TDataBaseHeader::kPasswordUnits);
@@ -238,6 +254,8 @@ void TDataBase::NoteDisk(const tavix::TFileIdentity& identity,
                          const std::array<uint8_t, kPrefixBytes>& prefix) {
     disk_ = identity;
     diskKnown_ = true;
+    // What both this program and the file hold now: the base of merging what another writer saves.
+    diskBase_.Keep(fileName_, identity);
     contentKnown_ = true;
     changesAtDisk_ = ChangeCount();
     prefixAtDisk_ = prefix;
@@ -274,7 +292,11 @@ DataBaseResult TDataBase::MergeDiskAndWrite(const tavix::TSaveLock& lock, bool& 
     if (code != DataBaseResult::Done) return code;
     if (disk.header.dataBaseId != dataBaseHeader.dataBaseId) return DataBaseResult::OtherDataBase;
     std::unique_ptr<tavix::TByteStream> theirBody;
+    // The file as this program last read or wrote it, which the other writer's save grew from too.
+    tavix::TMergeBase base;
+    (void)ReadDiskBase(base);
     {
+        const TMergeBaseInUse inUse(*this, base);
         // Another writer's work is not the user's to undo: Undo goes on with his own last edit,
         // and his older steps cannot reach over what this brings in.
         TakenInChanges theirs(*this);
@@ -373,11 +395,21 @@ DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, cons
     if (!otherPassword.empty() && !tavix::PasswordOpens(otherPassword, password))
         return DataBaseResult::WrongPassword;
 
+    // What both copies held when they were last merged; none for an import, whose file shares no
+    // history with this one.
+    tavix::TMergeBase base;
+    if (!importOnly) (void)ReadMergeBase(SyncBaseFile(otherFile), base);
     // One step, opened by the first change: a copy that brings nothing new leaves Redo as it was.
     tavix::UndoStepScope step(*this, tavix::kUndoImport);
     // An imported file adds and updates; deleting here is not its to decide.
     const TBodyMode mode = importOnly ? TBodyMode::MergeWithoutDeletions : TBodyMode::Merge;
-    if (ReadBody(other.in, other.version, mode) != DataBaseResult::Done) return DataBaseResult::NotDataBase;
+    std::unique_ptr<tavix::TByteStream> theirBody;
+    {
+        const TMergeBaseInUse inUse(*this, base);
+        if (ReadBody(other.in, other.version, mode, importOnly ? nullptr : &theirBody) !=
+            DataBaseResult::Done)
+            return DataBaseResult::NotDataBase;
+    }
     if (!importOnly) TakeHeaderGroups(other);
     if (!importOnly) {
         // The other copy may lie in a folder that a sync service keeps as well.
@@ -388,7 +420,95 @@ DataBaseResult TDataBase::MergeFile(const std::filesystem::path& otherFile, cons
     // What the merged schedules enter belongs to the merge's step, and goes with its undo.
     RefreshSchedules();
     if (importOnly) return DataBaseResult::Done;
-    return WriteDataBaseFile(*lock, otherFile) ? DataBaseResult::Done : DataBaseResult::FileError;
+    // The other copy may hold just what this one holds now: writing it again would hand a sync
+    // service a new file that can beat what another computer saves there meanwhile.
+    PrepareForWriting();
+    if (other.identityKnown && theirBody && PrefixBytes() == other.prefix) {
+        TSameBytesOutput same(*theirBody);
+        if (WriteRecords(same) && same.Same()) {
+            MoveMergedConflictCopies(otherFile);
+            KeepSyncBase(otherFile);
+            return DataBaseResult::Done;
+        }
+    }
+    if (!WriteDataBaseFile(*lock, otherFile)) return DataBaseResult::FileError;
+    KeepSyncBase(otherFile);
+    return DataBaseResult::Done;
+}
+
+DataBaseResult TDataBase::StartSyncCopy(const std::filesystem::path& otherFile) {
+    const DataBaseResult written = SaveToStream(otherFile);
+    if (written == DataBaseResult::Done) KeepSyncBase(otherFile);
+    return written;
+}
+
+std::filesystem::path TDataBase::SyncBaseFile(const std::filesystem::path& otherFile) const {
+    if (settings_.syncBasesFolder.empty() || otherFile.empty()) return {};
+    std::error_code error;
+    std::filesystem::path where = std::filesystem::weakly_canonical(otherFile, error);
+    if (error) where = std::filesystem::absolute(otherFile, error);
+    // One base per other copy: a stick and a shared folder each met this copy at other times.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const unsigned char c : where.string()) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "%llu_%016llx.base",
+                  static_cast<unsigned long long>(dataBaseHeader.dataBaseId),
+                  static_cast<unsigned long long>(hash));
+    return settings_.syncBasesFolder / name;
+}
+
+bool TDataBase::ReadMergeBase(const std::filesystem::path& fileName, tavix::TMergeBase& base) {
+    base.Clear();
+    if (fileName.empty()) return false;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error)) return false;
+    tavix::InputStream in;
+    return in.Open(fileName) && ReadMergeBase(in, base);
+}
+
+bool TDataBase::ReadMergeBase(tavix::InputStream& in, tavix::TMergeBase& base) {
+    base.Clear();
+    tavix::TDataBaseHeader header;
+    uint32_t version = 0;
+    const uint8_t code = ReadFileHeader(in, header, version);
+    // Bases are written by this program, compressed; anything else is no base to trust.
+    if ((code != kPrefixCurrent && code != kPrefixUpgrade) || version < kFirstCompressedVersion ||
+        header.dataBaseId != dataBaseHeader.dataBaseId)
+        return false;
+    tavix::TInflatedBody body;
+    const int64_t compressed = std::max<int64_t>(in.GetSize() - in.GetPosition(), 0);
+    if (tavix::InflateBody(in, body, tavix::InflateLimitFor(static_cast<uint64_t>(compressed))) !=
+        tavix::TInflateResult::Done)
+        return false;
+    return CollectBaseVersions(body, base);
+}
+
+bool TDataBase::ReadDiskBase(tavix::TMergeBase& base) {
+    base.Clear();
+    std::vector<uint8_t> bytes;
+    if (!diskBase_.ReadAll(bytes)) return false;
+    tavix::TMemoryStream stream(std::move(bytes));
+    tavix::InputStream in;
+    in.Attach(stream);
+    return ReadMergeBase(in, base);
+}
+
+void TDataBase::KeepSyncBase(const std::filesystem::path& otherFile) {
+    const std::filesystem::path baseFile = SyncBaseFile(otherFile);
+    if (baseFile.empty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(baseFile.parent_path(), error);
+    std::filesystem::path partial = baseFile;
+    partial += ".tmp";
+    // A base that could not be replaced stays as it was: an older version both copies shared
+    // still is one. A half-written one never takes its place.
+    if (std::filesystem::copy_file(otherFile, partial, std::filesystem::copy_options::overwrite_existing,
+                                   error))
+        std::filesystem::rename(partial, baseFile, error);
+    if (error) std::filesystem::remove(partial, error);
 }
 
 void TDataBase::MergeConflictCopies(const std::filesystem::path& file) {
@@ -456,6 +576,7 @@ DataBaseResult TDataBase::Close(bool noSave) {
     open_ = false;
     fileName_.clear();
     diskKnown_ = false;
+    diskBase_.Release();
     contentKnown_ = false;
     pendingConflicts_.clear();
     return result;

@@ -23,4 +23,8 @@ struct TDataBaseSettings {
     // Where the conflict copies that sync services leave beside a data-base file go once they are
     // merged and the merged file is saved (the backup folder); empty: they stay where they are.
     std::filesystem::path conflictCopiesFolder;
+    // Where a copy of what a synchronisation last wrote into the other copy is kept, one per data
+    // base and other copy: the version both copies shared, which tells the next one which copy
+    // changed what. Empty: none kept, and an entry changed on both copies keeps its later version.
+    std::filesystem::path syncBasesFolder;
 };

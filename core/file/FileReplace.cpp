@@ -401,4 +401,38 @@ TReplaceResult CopyFileOver(const std::filesystem::path& source, const std::file
     return result;
 }
 
+void TKeptFile::Keep(const std::filesystem::path& path, const TFileIdentity& identity) {
+    Release();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(IdentityOf(st) == identity)) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+    identity_ = identity;
+}
+
+void TKeptFile::Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool TKeptFile::ReadAll(std::vector<uint8_t>& bytes) const {
+    bytes.clear();
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !(IdentityOf(st) == identity_) || st.st_size < 0) return false;
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    // Written to while it was read: what was read may be half of each.
+    return ::fstat(fd_, &st) == 0 && IdentityOf(st) == identity_;
+}
+
 } // namespace tavix

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "ByteStreams.h"
 
@@ -145,5 +146,26 @@ TReplaceResult CopyStreamToFile(InputStream& source, const std::filesystem::path
 // The same from a file named by its path; with keepExisting a target that exists stays.
 TReplaceResult CopyFileOver(const std::filesystem::path& source, const std::filesystem::path& target,
                             bool keepExisting);
+
+// A file held open, unlocked, as it was when it was kept: a saver that renames a new file over
+// its path leaves the kept one readable. What was kept is given back only while it is still the
+// same file unchanged, not one rewritten in place.
+class TKeptFile {
+public:
+    TKeptFile() = default;
+    ~TKeptFile() { Release(); }
+    TKeptFile(const TKeptFile&) = delete;
+    TKeptFile& operator=(const TKeptFile&) = delete;
+
+    // Keeps the file the path names when it is the one of that identity; otherwise keeps nothing.
+    void Keep(const std::filesystem::path& path, const TFileIdentity& identity);
+    void Release();
+    // The bytes of the kept file; false when nothing is kept or it changed since.
+    [[nodiscard]] bool ReadAll(std::vector<uint8_t>& bytes) const;
+
+private:
+    int fd_ = -1;
+    TFileIdentity identity_;
+};
 
 } // namespace tavix

@@ -2,6 +2,7 @@
 // merging from the main window.
 
 #include "AppTestSupport.h"
+#include "Basicutils.h"
 
 #include "MainCommands.h"
 #include "PanelHost.h"
@@ -499,6 +500,11 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
     SetIni("Synchronization", id, copy.string());
     main.Action("BtSyncNow")->trigger();
     EXPECT_TRUE(std::filesystem::exists(copy));
+    // What both copies hold now is kept in the backup folder, for the next merge to tell apart
+    // what each copy changed.
+    const std::filesystem::path base = Db().SyncBaseFile(copy);
+    EXPECT_EQ(base.parent_path(), GetBackupFolder() / "Synchronization");
+    EXPECT_EQ(ReadBytes(base), ReadBytes(copy));
     EXPECT_EQ(Caption(), QStringLiteral("%1 - %2 - Administrator").arg(ClosedCaption(), PathToQString(path)));
 
     // Now both copies exist and merge both ways.
@@ -508,6 +514,9 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
     // It says what it took in when it ends.
     EXPECT_TRUE(main.statusBar()->currentMessage().startsWith(QStringLiteral("Synchronized with ")))
         << main.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(ReadBytes(base), ReadBytes(copy));
+    std::error_code error;
+    std::filesystem::remove(base, error);
 }
 
 // The copy named as the other one, opened itself (the stick's copy opened on this computer): there
@@ -547,10 +556,16 @@ TEST_F(MainWindowFiles, FailedSyncNamesTheOtherCopyAndWhy) {
     SetIni("Synchronization", id + "_enabled", "1");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A synchronisation that went well first: its news must not stand beside the failure.
+        SetIni("Synchronization", id, (folder / "Good.lgd").string());
+        window->Action("BtSyncNow")->trigger();
+        ASSERT_TRUE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Synchronized with ")));
         SetIni("Synchronization", id, c.copy.string());
         dialogs.ExpectMessage(QStringLiteral("Synchronization failed\n\n"), MessageButton::Ok);
         window->Action("BtSyncNow")->trigger();
         dialogs.VerifyAllAnswered();
+        EXPECT_FALSE(window->statusBar()->currentMessage().startsWith(QStringLiteral("Synchronized with ")))
+            << window->statusBar()->currentMessage().toStdString();
         ASSERT_FALSE(dialogs.Asked().empty());
         const QStringList lines = dialogs.Asked().back().text.split(QLatin1Char('\n'));
         // "Synchronization failed", an empty line, what failed, the file, and the system's reason.

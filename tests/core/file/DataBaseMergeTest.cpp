@@ -54,6 +54,27 @@ protected:
     fs::path copy;
 };
 
+// Sync now pressed again with nothing new on either side: the other copy is left as it is, so a
+// sync service has no new file to pass around; something new is written as before.
+TEST_F(DataBaseMergeTest, SynchronisingAgainWithNothingNewLeavesTheOtherCopyAlone) {
+    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
+    TFileIdentity first, again;
+    ASSERT_TRUE(ReadFileIdentity(copy, first));
+    const Bytes bytes = ReadFileBytes(copy);
+    Later();
+    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
+    ASSERT_TRUE(ReadFileIdentity(copy, again));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(ReadFileBytes(copy), bytes);
+
+    const uint64_t added = AddExpense(db, u"New", 3);
+    ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
+    TDataBase written;
+    ASSERT_EQ(written.Open(copy), DataBaseResult::Done);
+    ASSERT_TRUE(written.SetCurrentUser(0));
+    EXPECT_EQ(Description(written, added), u"New");
+}
+
 TEST_F(DataBaseMergeTest, SynchronisingLeavesBothCopiesAlike) {
     uint64_t remote = 0;
     ChangeCopy([&](TDataBase& other) {
@@ -285,6 +306,7 @@ TEST_F(DataBaseMergeTest, ClearTextPasswordOfAnOlderCopyOpensWithTheHashOfIt) {
 
 TEST_F(DataBaseMergeTest, CopyThatCannotBeWrittenBackIsReported) {
     const Bytes before = ReadFileBytes(copy);
+    (void)AddExpense(db, u"New", 3); // something to write back
     SetFileFaultHook([](TFileStep step) { return step == TFileStep::Write; });
     EXPECT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::FileError);
     EXPECT_EQ(ReadFileBytes(copy), before);

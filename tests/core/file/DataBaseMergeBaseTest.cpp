@@ -1,0 +1,237 @@
+// Two computers kept in step through a copy on a stick: an entry changed on both computers
+// between two synchronisations keeps what each computer changed when the version both last
+// shared is known, and its later version, as before, when it is not.
+#include <functional>
+#include <string>
+
+#include "DataBaseTestKit.h"
+#include "PlainUserBase.h"
+
+namespace tavix::testing {
+namespace merge_base {
+
+class DataBaseMergeBaseTest : public DataBaseTest {
+protected:
+    void SetUp() override {
+        DataBaseTest::SetUp();
+        TDataBase db;
+        OpenNew(db, file);
+        car = AddCategory(db, kRootExpense, u"Car");
+        home = AddCategory(db, kRootExpense, u"Home");
+        fuel = AddExpense(db, u"Fuel", 5);
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+        start = ReadFileBytes(file);
+        ASSERT_EQ(db.Close(true), DataBaseResult::Done);
+    }
+
+    static uint64_t AddCategory(TDataBase& base, uint64_t parent, const std::u16string& name) {
+        auto category = std::make_unique<TCategory>();
+        category->parentId = parent;
+        category->name = name;
+        return base.AddEntry(category, NewEntryId());
+    }
+    template <typename Kind> static std::unique_ptr<Kind> Copy(TDataBase& base, uint64_t id, int table) {
+        const auto* stored = dynamic_cast<const Kind*>(base.FindEntry(id, table));
+        if (!stored) return nullptr;
+        auto copy = std::make_unique<Kind>(*stored);
+        copy->GetStrings(base);
+        return copy;
+    }
+
+    // The program of one computer on its own file, keeping its bases where asked.
+    void OpenComputer(TDataBase& program, const fs::path& path, const fs::path& bases) {
+        WriteFileBytes(path, start);
+        TDataBaseSettings settings = TestSettings();
+        settings.syncBasesFolder = bases;
+        program.SetSettings(settings);
+        ASSERT_EQ(program.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(program.SetCurrentUser(0));
+    }
+
+    // The category Car and the transaction Fuel as a line, to compare the outcomes.
+    std::string Seen(TDataBase& base) const {
+        std::string seen;
+        if (auto category = Copy<TCategory>(base, car, kTableGeneral)) {
+            seen += std::string(category->name.begin(), category->name.end());
+            seen += category->parentId == home ? " under Home" : " at the root";
+        }
+        if (auto transaction = Copy<TTransaction>(base, fuel, kTableTransactions)) {
+            seen += "; Fuel " + std::to_string(static_cast<int>(transaction->amountOut));
+            if (transaction->header.hidden) seen += " hidden";
+        } else {
+            seen += "; Fuel deleted";
+        }
+        return seen;
+    }
+
+    Bytes start;
+    uint64_t car = 0, home = 0, fuel = 0;
+};
+
+using Change = std::function<void(TDataBase&, uint64_t car, uint64_t home, uint64_t fuel)>;
+
+void Move(TDataBase& base, uint64_t car, uint64_t home, uint64_t) {
+    auto category =
+        std::make_unique<TCategory>(*dynamic_cast<const TCategory*>(base.FindEntry(car, kTableGeneral)));
+    category->GetStrings(base);
+    category->parentId = home;
+    ASSERT_TRUE(base.StoreEntry(category));
+}
+void Rename(TDataBase& base, uint64_t car, uint64_t, uint64_t) {
+    auto category =
+        std::make_unique<TCategory>(*dynamic_cast<const TCategory*>(base.FindEntry(car, kTableGeneral)));
+    category->GetStrings(base);
+    category->name = u"Auto";
+    ASSERT_TRUE(base.StoreEntry(category));
+}
+void StoreFuel(TDataBase& base, uint64_t fuel, const std::function<void(TTransaction&)>& change) {
+    auto transaction = std::make_unique<TTransaction>(
+        *dynamic_cast<const TTransaction*>(base.FindEntry(fuel, kTableTransactions)));
+    transaction->GetStrings(base);
+    change(*transaction);
+    ASSERT_TRUE(base.StoreEntry(transaction));
+}
+void Hide(TDataBase& base, uint64_t, uint64_t, uint64_t fuel) {
+    StoreFuel(base, fuel, [](TTransaction& t) { t.header.hidden = 1; });
+}
+Change SetAmount(double amount) {
+    return [amount](TDataBase& base, uint64_t, uint64_t, uint64_t fuel) {
+        StoreFuel(base, fuel, [amount](TTransaction& t) { t.amountOut = amount; });
+    };
+}
+void DeleteFuel(TDataBase& base, uint64_t, uint64_t, uint64_t fuel) {
+    ASSERT_TRUE(base.DeleteEntry(kTableTransactions, fuel, true));
+}
+
+// This computer changes first, the other one later; the other one synchronises first, so this
+// computer's merge meets both changes (or, with both programs on one file, the later one's save
+// merges what the first saved). Without a base, the whole later version wins as it always
+// did; with one, each side's changed part stays. A deletion and a change of one entry keep the
+// later of the two either way.
+TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChangedWhat) {
+    const struct {
+        const char* name;
+        Change here;  // first
+        Change there; // later
+        const char* withBase;
+        const char* withoutBase;
+    } cases[] = {
+        {"moved here, renamed there", Move, Rename, "Auto under Home; Fuel 5", "Auto at the root; Fuel 5"},
+        {"renamed here, moved there", Rename, Move, "Auto under Home; Fuel 5", "Auto under Home; Fuel 5"},
+        {"hidden here, changed there", Hide, SetAmount(7), "Car at the root; Fuel 7 hidden",
+         "Car at the root; Fuel 7"},
+        {"changed here, hidden there", SetAmount(7), Hide, "Car at the root; Fuel 7 hidden",
+         "Car at the root; Fuel 5 hidden"},
+        {"the same field changed on both", SetAmount(6), SetAmount(7), "Car at the root; Fuel 7",
+         "Car at the root; Fuel 7"},
+        {"changed here, deleted there", SetAmount(7), DeleteFuel, "Car at the root; Fuel deleted",
+         "Car at the root; Fuel deleted"},
+        {"deleted here, changed there", DeleteFuel, SetAmount(7), "Car at the root; Fuel 7",
+         "Car at the root; Fuel 7"},
+    };
+    enum class Way { StickWithBase, StickWithoutBase, OneFile };
+    int round = 0;
+    for (const auto& c : cases) {
+        for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
+            SCOPED_TRACE(std::string(c.name) + (way == Way::StickWithBase ? ", through a stick with a base"
+                                                : way == Way::StickWithoutBase
+                                                    ? ", through a stick without a base"
+                                                    : ", two programs on one file"));
+            const fs::path place = folder / std::to_string(round++);
+            fs::create_directories(place);
+            const fs::path stick = place / "Stick.lgd";
+            const fs::path hereFile = place / "Here.lgd";
+            TDataBase here, there;
+            ASSERT_NO_FATAL_FAILURE(OpenComputer(here, hereFile, place / "BasesHere"));
+            if (way == Way::OneFile) {
+                // The second program opens the file the first one has open.
+                there.SetSettings(TestSettings());
+                ASSERT_EQ(there.Open(hereFile), DataBaseResult::Done);
+                ASSERT_TRUE(there.SetCurrentUser(0));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
+                ASSERT_EQ(here.StartSyncCopy(stick), DataBaseResult::Done);
+                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            }
+            // The base lost, or never made on this computer.
+            if (way == Way::StickWithoutBase) fs::remove_all(place / "BasesHere");
+
+            Later();
+            c.here(here, car, home, fuel);
+            Later();
+            c.there(there, car, home, fuel);
+            fs::path written = stick;
+            if (way == Way::OneFile) {
+                // Each saves in turn: the second merges what the first saved.
+                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+                ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+                written = hereFile;
+            } else {
+                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+                const std::string beforeMerge = Seen(here);
+                ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+                // Undo takes the whole merge back, what was put together of both versions too.
+                const std::string merged = Seen(here);
+                here.Undo();
+                EXPECT_EQ(Seen(here), beforeMerge);
+                here.Redo();
+                EXPECT_EQ(Seen(here), merged);
+                // The other computer takes the outcome as it stands, whatever it changed itself.
+                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            }
+
+            const char* expected = way == Way::StickWithoutBase ? c.withoutBase : c.withBase;
+            EXPECT_EQ(Seen(here), expected);
+            EXPECT_EQ(Seen(there), expected);
+            TDataBase reader;
+            ASSERT_EQ(reader.Open(written), DataBaseResult::Done);
+            ASSERT_TRUE(reader.SetCurrentUser(0));
+            EXPECT_EQ(Seen(reader), expected);
+        }
+    }
+}
+
+// The administrator hides one of his transactions from the plain user on one computer; the plain
+// user, who could still see it on the other, changes its amount later and synchronises. His merge
+// keeps the transaction hidden from him, with his change, on both copies.
+TEST_F(DataBaseMergeBaseTest, APlainUsersChangeDoesNotUncoverWhatTheAdministratorHidMeanwhile) {
+    TDataBase first;
+    ASSERT_EQ(first.Open(file), DataBaseResult::Done);
+    ASSERT_TRUE(first.SetCurrentUser(0));
+    first.BeginUndoStep(kUndoAdd);
+    const TPlainUserBase base = AddPlainUserBase(first, first.defaultCurrency, ADate::FromYmd(2024, 0, 5));
+    ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+    start = ReadFileBytes(file);
+    ASSERT_EQ(first.Close(true), DataBaseResult::Done);
+    const uint64_t shared = base.openTransaction;
+
+    const fs::path stick = folder / "Stick.lgd";
+    TDataBase administrator, bob;
+    ASSERT_NO_FATAL_FAILURE(OpenComputer(administrator, folder / "Here.lgd", folder / "BasesHere"));
+    ASSERT_NO_FATAL_FAILURE(OpenComputer(bob, folder / "There.lgd", folder / "BasesThere"));
+    ASSERT_TRUE(LogInPlainUser(bob, base));
+    ASSERT_EQ(administrator.StartSyncCopy(stick), DataBaseResult::Done);
+    ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+
+    Later();
+    StoreFuel(administrator, shared, [](TTransaction& t) { t.header.hidden = 1; });
+    ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+    Later();
+    StoreFuel(bob, shared, [](TTransaction& t) { t.amountIn += 500; });
+    ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+
+    const TBaseEntry* seen = bob.FindEntry(shared, kTableTransactions);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(bob.IsHiddenForCurrentUser(seen->header)) << "hidden from him again";
+    ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+    for (TDataBase* copy : {&administrator, &bob}) {
+        const auto* stored = dynamic_cast<const TTransaction*>(copy->FindEntry(shared, kTableTransactions));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->header.hidden, 1);
+        EXPECT_EQ(stored->amountIn, base.openAmount + 500);
+    }
+}
+
+} // namespace merge_base
+} // namespace tavix::testing
