@@ -69,6 +69,19 @@ TEST(CellText, BlocksTakenOutGoBackWithTheirLastReference) {
     std::vector<void*> last{third.TakeBlock()};
     TCellText::ReleaseBlocks(last);
     EXPECT_EQ(blockpool::TArena::SharedBytesInUse(), sharedBefore);
+
+    // Many references to a few blocks in one call, more than are counted at a time.
+    const TCellText kept(std::u16string_view(u"Transfer to the savings account"));
+    const TCellText other(std::u16string_view(u"Electricity for the last quarter"));
+    std::vector<TCellText> copies;
+    for (int i = 0; i < 700; ++i)
+        copies.push_back(i % 3 == 0 ? other : kept);
+    std::vector<void*> many;
+    for (TCellText& copy : copies)
+        many.push_back(copy.TakeBlock());
+    TCellText::ReleaseBlocks(many);
+    EXPECT_EQ(kept, u"Transfer to the savings account");
+    EXPECT_EQ(other, u"Electricity for the last quarter");
 }
 
 TEST(IconList, HoldsTwoInPlaceAndGrowsBeyond) {
