@@ -1,11 +1,11 @@
 // The register over generated data bases of 10,000, 100,000 and 1,000,000 transactions: a full
 // rebuild into an empty tree, alone and with the query in front (with the memory its rows hold and the
-// page faults it takes), the same as the first rebuild of a process over fresh memory, a rebuild
-// after one change into the tree of the previous one, the same with the query in front and the query alone,
-// rebuilds that drop and bring back half of the rows, a sort by another column, and a rebuild shown by the
-// real tree view, with the number of rows the view measured. The register frame reads the query's
-// rows where the data base keeps them; the benchmarks that change an entry as an edit would change
-// copies instead.
+// page faults it takes), the same as the first rebuild of a process over fresh memory, the tree of a
+// rebuild going away, a rebuild after one change into the tree of the previous one, the same with the
+// query in front and the query alone, rebuilds that drop and bring back half of the rows, a sort by
+// another column, and a rebuild shown by the real tree view, with the number of rows the view measured. The
+// register frame reads the query's rows where the data base keeps them; the benchmarks that change an entry
+// as an edit would change copies instead.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -202,6 +202,25 @@ void BM_RegisterFirstQueryAndFullRebuild(benchmark::State& state) {
     TimeFullRebuilds(state, true, true);
 }
 BENCHMARK(BM_RegisterFirstQueryAndFullRebuild)->Apply(Sizes)->MeasureProcessCPUTime()->UseRealTime();
+
+// What closing a register costs: the tree of a full rebuild goes away with its rows, their cells
+// and texts. The rebuild before each one is not timed.
+void BM_RegisterTreeTeardown(benchmark::State& state) {
+    Register& data = Generated(state.range(0));
+    KeepRoomOfThisSizeOnly(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<TVTNodeTree>();
+        TTransactionRows rows;
+        Configure(rows, *tree, data);
+        rows.RebuildTree(*tree, *data.db, data.entries);
+        benchmark::DoNotOptimize(tree->NodeCount());
+        state.ResumeTiming();
+        tree.reset();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RegisterTreeTeardown)->Apply(Sizes);
 
 void BM_RegisterRebuildAfterOneChange(benchmark::State& state) {
     Register& data = Generated(state.range(0));

@@ -430,4 +430,24 @@ void TArena::FreeOwned(void* block, std::size_t bytes) noexcept {
     shared.bytesInUse -= bytes;
 }
 
+void TArena::FreeOwnedMany(std::span<const std::pair<void*, std::size_t>> blocks) noexcept {
+    TSharedArena& shared = Shared();
+    std::unique_lock<std::mutex> guard(shared.lock, std::defer_lock);
+    for (const auto& [block, bytes] : blocks) {
+        if (block == nullptr) continue;
+        if (!VERODAVO_ROW_ARENA || bytes > kLargestPooled) {
+            ::operator delete(block);
+            continue;
+        }
+        TArena& owner = OwnerOf(block);
+        if (&owner != &shared.arena) {
+            owner.Free(block, bytes);
+            continue;
+        }
+        if (!guard.owns_lock()) guard.lock();
+        shared.arena.Free(block, bytes);
+        shared.bytesInUse -= bytes;
+    }
+}
+
 } // namespace blockpool

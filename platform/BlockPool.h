@@ -11,7 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <span>
 #include <type_traits>
+#include <utility>
 
 // Under AddressSanitizer every block comes from the heap by itself, so that a use after free or an
 // overrun of a row is still found.
@@ -68,6 +70,8 @@ public:
     static void* AllocateShared(std::size_t bytes);
     // Gives a pooled block back to the arena it came from, the shared one included.
     static void FreeOwned(void* block, std::size_t bytes) noexcept;
+    // FreeOwned for each block with its size, the shared arena's lock taken once.
+    static void FreeOwnedMany(std::span<const std::pair<void*, std::size_t>> blocks) noexcept;
 
 private:
     static constexpr std::size_t kGranule = 16;

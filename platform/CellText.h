@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,6 +64,22 @@ public:
         Release();
         SetMeta(0, false);
     }
+    // Asks for the block of a long text ahead of a walk that reads it; nothing for a short one.
+    void PrefetchBlock() const noexcept {
+        if (Shared()) __builtin_prefetch(Block());
+    }
+    // Takes a long text's block out of the text, which is left empty, with its reference; null for a
+    // short text. A walk that drops many texts gives their blocks back together (ReleaseBlocks):
+    // each reference dropped on its own is an atomic step that waits for every read still on its way.
+    [[nodiscard]] void* TakeBlock() noexcept {
+        if (!Shared()) return nullptr;
+        TBlock* block = Block();
+        SetMeta(0, false);
+        return block;
+    }
+    // Drops one reference to each block taken by TakeBlock; the blocks no text holds any more go
+    // back to their arenas.
+    static void ReleaseBlocks(std::span<void* const> blocks) noexcept;
 
     friend bool operator==(const TCellText& left, const TCellText& right) noexcept {
         return (left.Shared() && right.Shared() && left.Block() == right.Block()) ||
@@ -110,11 +127,13 @@ private:
         std::memcpy(chars_, other.chars_, sizeof(chars_));
         other.SetMeta(0, false);
     }
+    // True when the reference was the block's last.
+    static bool DropReference(TBlock* block) noexcept;
+    // Out of line: inlined into every destructor, the shared branch draws false warnings of
+    // characters read before they were written.
+    void ReleaseShared() noexcept;
     void Release() noexcept {
-        if (!Shared()) return;
-        TBlock* block = Block();
-        if (block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            blockpool::TArena::FreeOwned(block, BlockBytes(block->size));
+        if (Shared()) ReleaseShared();
     }
 
     alignas(8) char16_t chars_[kInline + 1];

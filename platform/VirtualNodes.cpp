@@ -4,6 +4,7 @@
 #include "SortBuffers.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <optional>
@@ -59,6 +60,120 @@ TVTNodeTree::~TVTNodeTree() {
     OnNodeFreed = nullptr;
     OnBeginUpdate = nullptr;
     OnEndUpdate = nullptr;
+    FreeSubtrees(root_.Children);
+    FreeSubtrees(spare_);
+}
+
+namespace {
+
+// Freeing a node reads its links, its row's long texts and cell block, and every cell; a text that
+// lies in a block of its own has that block read as well. After a sort the rows of a long list lie
+// all over memory, and the nodes of a large tree no longer lie in the cache: each is asked for
+// well ahead, its cells once it has arrived, and their blocks once those have.
+constexpr std::size_t kFreedAhead = 8;
+
+void PrefetchFreedNode(const TVTNode* node) {
+    if (node == nullptr) return;
+    __builtin_prefetch(&node->Children);
+    __builtin_prefetch(&node->Row.MatchText);
+    __builtin_prefetch(&node->Row.Cells);
+}
+
+void PrefetchFreedCells(const TVTNode* node) {
+    if (node == nullptr) return;
+    for (const VTUtils::VTColumn& cell : node->Row.Cells)
+        __builtin_prefetch(&cell);
+}
+
+void PrefetchFreedTexts(const TVTNode* node) {
+    if (node == nullptr) return;
+    node->Row.MatchText.PrefetchBlock();
+    for (const VTUtils::VTColumn& cell : node->Row.Cells)
+        cell.Text.PrefetchBlock();
+}
+
+// The long texts of freed rows, given back together.
+class TFreedTexts {
+public:
+    TFreedTexts() = default;
+    ~TFreedTexts() { Flush(); }
+    TFreedTexts(const TFreedTexts&) = delete;
+    TFreedTexts& operator=(const TFreedTexts&) = delete;
+
+    void Take(VTUtils::TCellText& text) noexcept {
+        if (void* block = text.TakeBlock()) {
+            if (count_ == blocks_.size()) Flush();
+            blocks_[count_++] = block;
+        }
+    }
+    void TakeRow(VTUtils::VTRow& row) noexcept {
+        Take(row.MatchText);
+        for (VTUtils::VTColumn& cell : row.Cells)
+            Take(cell.Text);
+    }
+    void Flush() noexcept {
+        VTUtils::TCellText::ReleaseBlocks(std::span(blocks_.data(), count_));
+        count_ = 0;
+    }
+
+private:
+    std::array<void*, 512> blocks_;
+    std::size_t count_ = 0;
+};
+
+} // namespace
+
+void TVTNodeTree::FreeSubtrees(std::vector<std::unique_ptr<TVTNode>>& nodes) noexcept {
+    // Depth first without recursion, each list of children read in its order: a node goes once its
+    // children have gone.
+    struct TLevel {
+        std::vector<std::unique_ptr<TVTNode>>* children;
+        std::size_t next;
+        TVTNode* owner;
+    };
+    std::vector<TLevel> levels;
+    try {
+        levels.reserve(16);
+    } catch (...) {
+        // Without room for the walk the nodes go one by one, as their destructors free them.
+        nodes.clear();
+        return;
+    }
+    levels.push_back({&nodes, 0, nullptr});
+    TFreedTexts texts;
+    while (!levels.empty()) {
+        auto& children = *levels.back().children;
+        std::size_t next = levels.back().next;
+        const std::size_t count = children.size();
+        TVTNode* below = nullptr;
+        for (; next < count; ++next) {
+            if (next + 3 * kFreedAhead < count) PrefetchFreedNode(children[next + 3 * kFreedAhead].get());
+            if (next + 2 * kFreedAhead < count) PrefetchFreedCells(children[next + 2 * kFreedAhead].get());
+            if (next + kFreedAhead < count) PrefetchFreedTexts(children[next + kFreedAhead].get());
+            TVTNode* child = children[next].get();
+            if (child == nullptr) continue;
+            texts.TakeRow(child->Row);
+            if (!child->Children.empty()) {
+                below = child;
+                break;
+            }
+            children[next].reset();
+        }
+        if (below != nullptr) {
+            levels.back().next = next + 1;
+            children[next].release();
+            try {
+                levels.push_back({&below->Children, 0, below});
+            } catch (...) {
+                delete below; // its destructor frees its subtree by itself
+            }
+            continue;
+        }
+        // Every child has gone: the list holds nulls only.
+        TVTNode* owner = levels.back().owner;
+        levels.pop_back();
+        delete owner;
+    }
 }
 
 // Opens a bracket for the length of one structural operation.

@@ -197,6 +197,10 @@ private:
     void Reorder(TVTNode* parent, std::span<const std::uint32_t> order);
     // Takes the node and its subtree out of the tree into the spare nodes.
     void Retire(std::unique_ptr<TVTNode> node);
+    // Frees the nodes with their subtrees, reading each list of children in its order and the
+    // nodes well ahead: a tree of a million rows goes in a fraction of the time that freeing node
+    // after node through their destructors takes. The list is left holding nulls.
+    static void FreeSubtrees(std::vector<std::unique_ptr<TVTNode>>& nodes) noexcept;
     std::unique_ptr<TVTNode> MakeNode();
     void TrimSpare();
     static void IndexChildren(TVTNode* parent, std::size_t capacity);

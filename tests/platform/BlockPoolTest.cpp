@@ -35,6 +35,27 @@ TEST(BlockPool, BlocksAreAlignedDistinctAndComeBackToTheirSize) {
         if (block != small) arena.Free(block, bytes);
 }
 
+// Blocks of a list's arena, of the shared arena and of the heap given back in one call each go
+// back where they came from: the arenas hand them out again, the shared arena counts them free.
+TEST(BlockPool, BlocksGivenBackTogetherGoToTheirOwnArenas) {
+    if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
+    TArena arena;
+    const std::size_t sharedBefore = TArena::SharedBytesInUse();
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    for (int i = 0; i < 300; ++i) {
+        const std::size_t bytes = 16 + static_cast<std::size_t>(i % 5) * 40;
+        blocks.emplace_back(i % 3 == 0 ? arena.Allocate(bytes) : TArena::AllocateShared(bytes), bytes);
+    }
+    blocks.emplace_back(TArena::AllocateShared(10000), 10000);
+    blocks.emplace_back(arena.Allocate(9000), 9000);
+    blocks.emplace_back(nullptr, 16);
+    EXPECT_GT(TArena::SharedBytesInUse(), sharedBefore);
+    TArena::FreeOwnedMany(blocks);
+    EXPECT_EQ(TArena::SharedBytesInUse(), sharedBefore);
+    // The last block of each size given back to the list's arena is its next of that size.
+    EXPECT_EQ(arena.Allocate(16 + 3 * 40), blocks[288].first);
+}
+
 TEST(BlockPool, ChunksOfAnArenaThatWentAwayServeTheNextOne) {
     if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
     void* first = nullptr;

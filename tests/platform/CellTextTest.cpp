@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using VTUtils::TCellText;
 using VTUtils::TIconList;
@@ -45,6 +46,42 @@ TEST(CellText, CopiesShareALongTextThatOutlivesTheFirst) {
     EXPECT_EQ(other, u"Rent for the flat on Main Street") << "a new text leaves the other copy alone";
     shared.clear();
     EXPECT_TRUE(shared.empty());
+}
+
+// Blocks taken out of texts and given back together: a block goes back with its last reference,
+// whichever copy held it, and not before; short texts give no block; one of the heap goes too.
+TEST(CellText, BlocksTakenOutGoBackWithTheirLastReference) {
+    const std::size_t sharedBefore = blockpool::TArena::SharedBytesInUse();
+    TCellText first(std::u16string_view(u"Groceries at the market on the square"));
+    TCellText second = first;
+    TCellText third = first;
+    TCellText own(std::u16string_view(u"Insurance of the car, first quarter"));
+    TCellText huge{std::u16string(5000, u'q')};
+    TCellText shortText(std::u16string_view(u"Rent"));
+    EXPECT_EQ(shortText.TakeBlock(), nullptr);
+    EXPECT_EQ(shortText, u"Rent") << "a short text stays as it is";
+
+    std::vector<void*> taken{first.TakeBlock(), second.TakeBlock(), own.TakeBlock(), huge.TakeBlock()};
+    for (const TCellText* text : {&first, &second, &own, &huge})
+        EXPECT_TRUE(text->empty());
+    TCellText::ReleaseBlocks(taken);
+    EXPECT_EQ(third, u"Groceries at the market on the square") << "a copy still holds the block";
+    std::vector<void*> last{third.TakeBlock()};
+    TCellText::ReleaseBlocks(last);
+    EXPECT_EQ(blockpool::TArena::SharedBytesInUse(), sharedBefore);
+
+    // Many references to a few blocks in one call, more than are counted at a time.
+    const TCellText kept(std::u16string_view(u"Transfer to the savings account"));
+    const TCellText other(std::u16string_view(u"Electricity for the last quarter"));
+    std::vector<TCellText> copies;
+    for (int i = 0; i < 700; ++i)
+        copies.push_back(i % 3 == 0 ? other : kept);
+    std::vector<void*> many;
+    for (TCellText& copy : copies)
+        many.push_back(copy.TakeBlock());
+    TCellText::ReleaseBlocks(many);
+    EXPECT_EQ(kept, u"Transfer to the savings account");
+    EXPECT_EQ(other, u"Electricity for the last quarter");
 }
 
 TEST(IconList, HoldsTwoInPlaceAndGrowsBeyond) {

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <random>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -202,3 +205,86 @@ TEST(VirtualNodes, FullExpandAndCollapseReachTheSubtreeOnly) {
 }
 
 } // namespace
+
+// A tree that goes frees what its rows hold outside its arena: long texts (the last copy's block
+// goes back, a block a copy outside the tree still holds stays), icon lists and secondary texts
+// beyond their cells, cell blocks from the heap, key indices and the spare nodes of deletions,
+// whatever the shape: wide lists, a deep chain, nodes made outside the tree and moved in. Over
+// random trees, the shared arena ends where it began and every text kept outside still reads.
+TEST(VirtualNodes, ATreeThatGoesFreesWhatItsRowsHeldAndLeavesCopiesAlone) {
+    using VTUtils::TCellText;
+    using VTUtils::VTColumn;
+    const auto longText = [](std::size_t n) {
+        return u"A description longer than the cell, number " + std::u16string(n % 7 + 1, u'x') +
+               std::u16string(1, static_cast<char16_t>(u'a' + n % 26));
+    };
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const std::size_t sharedBefore = blockpool::TArena::SharedBytesInUse();
+        std::vector<TCellText> kept;
+        std::vector<std::u16string> keptTexts;
+        {
+            TVTNodeTree tree;
+            std::vector<TVTNode*> nodes;
+            const std::size_t count = 200 + random() % 3000;
+            for (std::size_t i = 0; i < count; ++i) {
+                TVTNode* parent = nullptr;
+                const unsigned shape = random() % 10;
+                if (shape < 4 && !nodes.empty()) parent = nodes.back(); // a chain
+                if (shape >= 4 && shape < 8 && !nodes.empty()) parent = nodes[random() % nodes.size()];
+                TVTNode* node = tree.AddChild(parent, random() % 50);
+                nodes.push_back(node);
+                VTUtils::VTRow& row = node->Row;
+                const bool fromArena = random() % 4 != 0;
+                if (fromArena)
+                    row.Cells = decltype(row.Cells)(blockpool::TAllocator<VTColumn>(&tree.Arena()));
+                // Beyond 64 cells the block comes from the heap, arena or not.
+                row.Cells.resize(random() % 5 == 0 ? 70 : 1 + random() % 6);
+                for (VTColumn& cell : row.Cells) {
+                    switch (random() % 6) {
+                    case 0:
+                        cell.Text = u"short";
+                        break;
+                    case 1:
+                        cell.Text = longText(random());
+                        break;
+                    case 2:
+                        cell.Text = longText(random());
+                        kept.push_back(cell.Text);
+                        keptTexts.push_back(cell.Text.str());
+                        break;
+                    case 3:
+                        cell.Icons = {1, 2, 3, static_cast<std::uint32_t>(random() % 9)};
+                        break;
+                    case 4:
+                        cell.SubTexts.Set(longText(random()), u"lower");
+                        break;
+                    default:
+                        cell.Text = std::u16string(5000, u'z'); // a block of the heap
+                        break;
+                    }
+                }
+                if (random() % 3 == 0) row.MatchText = longText(random());
+            }
+            // Key indices on the wide parents, and spare nodes from deletions.
+            for (std::size_t i = 0; i < nodes.size(); i += 97)
+                (void)tree.FindChildByKey(nodes[i], 3);
+            (void)tree.FindChildByKey(tree.Root(), 3);
+            std::size_t deleted = 0;
+            tree.DeleteWhere(
+                [&](const TVTNode& node) { return node.Children.empty() && ++deleted % 5 == 0; });
+            // A node made outside every tree comes from the shared arena, and goes with the tree too.
+            TVTNode* top = tree.AddChild(nullptr, 9);
+            auto loose = std::make_unique<TVTNode>();
+            loose->Row.MatchText = longText(3);
+            loose->Parent = top;
+            top->Children.push_back(std::move(loose));
+        }
+        ASSERT_EQ(kept.size(), keptTexts.size());
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            ASSERT_EQ(kept[i], keptTexts[i]) << i;
+        kept.clear();
+        EXPECT_EQ(blockpool::TArena::SharedBytesInUse(), sharedBefore);
+    }
+}
