@@ -53,10 +53,10 @@ public:
         if (texts_ != nullptr) keyOfText_.assign(texts_->size(), kUnknown);
     }
 
-    std::uint64_t KeyOf(const TTransaction& t) { return Number(t.description.Str()); }
+    std::uint64_t KeyOf(const TTransaction& t, const TTransaction*) { return Number(t.description.Str()); }
     // A stored row names its text by number; occurrences and opening entries hold their own.
-    std::uint64_t KeyOf(const TReportRow& row) {
-        if (row.owned) return Number(row.entry->description.Str());
+    std::uint64_t KeyOf(const TReportRow& row, const TTransaction* entry) {
+        if (row.owned) return Number(entry->description.Str());
         if (row.reference == 0 || texts_ == nullptr || row.reference > keyOfText_.size()) return 0;
         std::uint64_t& key = keyOfText_[row.reference - 1];
         if (key == kUnknown) key = Number((*texts_)[row.reference - 1]);
@@ -164,8 +164,14 @@ std::u16string GetPeriodLabel(ADate day, int periodGrouping, int firstDayOfWeek,
 
 namespace {
 
-// The build over `count` rows; `rowAt(index)` gives a row (a transaction or a collected row) and its
-// net amount.
+// One row of the build: a transaction or a collected row, its net amount, and the transaction itself.
+template <typename Row> struct TSeriesRow {
+    const Row* row;
+    double net;
+    const TTransaction* entry;
+};
+
+// The build over `count` rows; `rowAt(index)` gives a TSeriesRow.
 template <typename RowAt>
 void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::TIdSet& accountIds,
                  const std::vector<std::u16string_view>* texts, const TSeriesRequest& request,
@@ -194,11 +200,11 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
     };
 
     for (std::size_t index = 0; index < count; ++index) {
-        const auto [entry, net] = rowAt(index);
-        const auto& t = *entry;
+        const auto [row, net, entry] = rowAt(index);
+        const auto& t = *row;
         std::uint64_t key = 0;
         if (grouping == kByDescription) {
-            key = descriptions.KeyOf(t);
+            key = descriptions.KeyOf(t, entry);
         } else {
             key = KeyOfTransaction(db, t, net, accounts, grouping, request.drillLevel, ancestors);
         }
@@ -305,19 +311,24 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
         db, transactions.size(),
         [&](std::size_t index) {
             const TTransaction& t = transactions[index];
-            return std::pair{&t, t.netAmount};
+            return TSeriesRow<TTransaction>{&t, t.netAmount, &t};
         },
         accounts, nullptr, request, report, figures);
 }
 
 void BuildReportSeriesOfRows(TDataBase& db, const TCollectedRows& collected, const TSeriesRequest& request,
                              TReportData& report, std::vector<TFigureOfTransaction>* figures) {
-    const std::vector<TReportRow>& rows = collected.rows;
+    // The rows lie in the order the store was listed, read here in date order: the row a few steps
+    // ahead is asked for meanwhile.
+    constexpr std::size_t kAhead = 8;
     BuildSeries(
-        db, rows.size(),
+        db, collected.Count(),
         [&](std::size_t index) {
-            const TReportRow& row = rows[index];
-            return std::pair{&row, row.netAmount};
+            collected.PrefetchRow(index + kAhead);
+            // Only an owned row's description is read through its entry.
+            const TReportRow& row = collected.Row(index);
+            return TSeriesRow<TReportRow>{&row, collected.NetAmount(index),
+                                          row.owned ? collected.Entry(index) : nullptr};
         },
         collected.accounts, &collected.descriptions, request, report, figures);
 }
