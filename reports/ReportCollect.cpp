@@ -291,25 +291,28 @@ void KeepPeriodOnly(TCollectedReport& collected, ADate periodFirst,
 
 void KeepPeriodOnly(TCollectedRows& collected, ADate periodFirst,
                     std::vector<TFigureOfTransaction>* figures) {
-    // Only the date order and its figures are cut; the rows stay where they were listed.
+    // Only the date order and its figures are cut; the rows stay where they were listed. The
+    // query gives its rows in date order, so what lies before the period is a run at the front,
+    // found without reading every row once more through the order.
     std::vector<tavix::TTransactionRef>& refs = collected.stored.rows;
     std::vector<std::uint32_t>& listedAt = collected.stored.listedAt;
     const std::size_t openings = collected.openingEntries;
     const bool cutFigures = figures != nullptr && figures->size() == collected.Count();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < refs.size(); ++i) {
-        // Opening entries go whatever their date: the period may start before the first record.
-        if (collected.Row(openings + i).date < periodFirst) continue;
-        if (kept != i) {
-            refs[kept] = refs[i];
-            listedAt[kept] = listedAt[i];
-        }
-        if (cutFigures) (*figures)[kept] = (*figures)[openings + i];
-        ++kept;
+    std::size_t low = 0;
+    std::size_t high = refs.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (collected.Row(openings + middle).date < periodFirst)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    refs.resize(kept);
-    listedAt.resize(kept);
-    if (cutFigures) figures->resize(kept);
+    const auto before = static_cast<std::ptrdiff_t>(low);
+    refs.erase(refs.begin(), refs.begin() + before);
+    listedAt.erase(listedAt.begin(), listedAt.begin() + before);
+    // Opening entries go whatever their date: the period may start before the first record.
+    if (cutFigures)
+        figures->erase(figures->begin(), figures->begin() + static_cast<std::ptrdiff_t>(openings) + before);
     collected.openingEntries = 0;
     collected.openings.clear();
 }

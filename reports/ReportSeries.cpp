@@ -182,9 +182,11 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
     report.Reset();
     report.grouping = request.periodGrouping;
     report.currentDay = request.firstDay;
+    // Each row's figure is written once, as the row is read: clearing the list first was a second
+    // pass over it.
     if (figures != nullptr) {
+        figures->clear();
         tavix::ReserveLarge(*figures, count);
-        figures->assign(count, {});
     }
 
     TDescriptionNumbers descriptions(request.labels.none, texts);
@@ -200,6 +202,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
     };
 
     for (std::size_t index = 0; index < count; ++index) {
+        if (figures != nullptr) figures->emplace_back();
         const auto [row, net, entry] = rowAt(index);
         const auto& t = *row;
         std::uint64_t key = 0;
@@ -249,7 +252,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
             if (!sourceIn) add(key, net, false);
         }
         if (figures != nullptr) {
-            TFigureOfTransaction& figure = (*figures)[index];
+            TFigureOfTransaction& figure = figures->back();
             figure.key = grouping == kByAccount && t.IsTransfer()
                              ? (IsExpenseKind(type) ? t.sourceAccount : t.targetAccount)
                              : key;
