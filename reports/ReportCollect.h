@@ -105,16 +105,6 @@ struct TCollectedRows {
     const tavix::TTransaction* Entry(std::size_t i) const {
         return i < openingEntries ? &openings[i] : stored.rows[i - openingEntries].entry;
     }
-    // Asks for the row read some steps after row i.
-    void PrefetchRow(std::size_t i) const {
-        if (i < openingEntries || i >= Count()) return;
-        // A row may straddle two cache lines: a large list starts a few bytes into its page.
-        const char* row =
-            reinterpret_cast<const char*>(&rows[listedFrom + stored.listedAt[i - openingEntries]]);
-        __builtin_prefetch(row);
-        __builtin_prefetch(row + sizeof(TReportRow) - 1);
-    }
-
     std::uint64_t viewCurrency = 0;
     tavix::TIdSet accounts;
     tavix::ADate firstDay{};

@@ -321,13 +321,23 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
 
 void BuildReportSeriesOfRows(TDataBase& db, const TCollectedRows& collected, const TSeriesRequest& request,
                              TReportData& report, std::vector<TFigureOfTransaction>* figures) {
-    // The rows lie in the order the store was listed, read here in date order: the row a few steps
-    // ahead is asked for meanwhile.
-    constexpr std::size_t kAhead = 8;
+    // The rows lie in the order the store was listed, read here in date order: the row some steps
+    // ahead is asked for meanwhile. A row may straddle two cache lines: a large list starts a few
+    // bytes into its page.
+    constexpr std::size_t kAhead = 16;
+    const TReportRow* const listed = collected.rows.data() + collected.listedFrom;
+    const std::uint32_t* const listedAt = collected.stored.listedAt.data();
+    const std::size_t aheadFrom = collected.openingEntries;
+    const std::size_t aheadTo = collected.Count() > kAhead ? collected.Count() - kAhead : 0;
     BuildSeries(
         db, collected.Count(),
         [&](std::size_t index) {
-            collected.PrefetchRow(index + kAhead);
+            if (index >= aheadFrom && index < aheadTo) {
+                const char* ahead =
+                    reinterpret_cast<const char*>(listed + listedAt[index - aheadFrom + kAhead]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + sizeof(TReportRow) - 1);
+            }
             // Only an owned row's description is read through its entry.
             const TReportRow& row = collected.Row(index);
             return TSeriesRow<TReportRow>{&row, collected.NetAmount(index),
