@@ -75,6 +75,7 @@ struct TReportRow {
 
     bool IsTransfer() const { return sourceAccount != 0 && targetAccount != 0; }
 };
+static_assert(sizeof(TReportRow) == 64);
 
 // The same collection as TCollectedReport without a copy of each transaction: a large data base
 // gives a report hundreds of thousands of rows, and copying whole transactions cost most of its
@@ -105,6 +106,7 @@ struct TCollectedRows {
     const tavix::TTransaction* Entry(std::size_t i) const {
         return i < openingEntries ? &openings[i] : stored.rows[i - openingEntries].entry;
     }
+
     std::uint64_t viewCurrency = 0;
     tavix::TIdSet accounts;
     tavix::ADate firstDay{};
@@ -116,7 +118,7 @@ struct TCollectedRows {
     std::size_t listedFrom = 0;
 
     // The query's rows in date order with their figures, and where each was listed
-    // (stored.listedAt); owned rows point at its occurrences.
+    // (stored.listedAt); an occurrence's row points into stored.occurrences.
     tavix::TTransactionRefs stored;
     std::vector<tavix::TTransaction> openings;
     // The description grouping's distinct texts of stored rows, where the data base keeps them:
