@@ -54,7 +54,7 @@ struct TCollectedReport {
 // reads the store in order: stored transactions lie scattered over memory, and reading each one
 // again for every field cost more than copying it. The row stays where it was written; the
 // collection reads the rows in date order through the query's own order (see TCollectedRows), so
-// no row is moved. One cache line a row: the query's figures and the transaction itself are kept
+// no row is moved. 64 bytes a row: the query's figures and the transaction itself are kept
 // beside the order, where the series read them in turn.
 struct TReportRow {
     std::uint64_t id = 0;
