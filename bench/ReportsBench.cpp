@@ -59,10 +59,9 @@ double MinorFaults() {
 
 // The room a collection keeps between reports, per stored transaction.
 double RoomPerTransaction(const TCollectedRows& collected, TDataBase& db) {
-    const double bytes =
-        static_cast<double>((collected.rows.capacity() + collected.spare.capacity()) * sizeof(TReportRow) +
-                            collected.stored.rows.capacity() * sizeof(TTransactionRef) +
-                            collected.stored.listedAt.capacity() * sizeof(std::uint32_t));
+    const double bytes = static_cast<double>(collected.rows.capacity() * sizeof(TReportRow) +
+                                             collected.stored.rows.capacity() * sizeof(TTransactionRef) +
+                                             collected.stored.listedAt.capacity() * sizeof(std::uint32_t));
     return bytes / static_cast<double>(db.EntryCount(kTableTransactions));
 }
 
@@ -106,7 +105,7 @@ void CollectAndAccumulate(benchmark::State& state, int reportType, int grouping 
         benchmark::DoNotOptimize(report.Series().data());
         if (!std::exchange(first, false)) faults += MinorFaults() - before;
     }
-    state.counters["transactions"] = static_cast<double>(collected.rows.size());
+    state.counters["transactions"] = static_cast<double>(collected.Count());
     state.counters["repeat_faults"] =
         faults / static_cast<double>(std::max<std::int64_t>(1, state.iterations() - 1));
     state.counters["room_B_per_tx"] = RoomPerTransaction(collected, db);
@@ -144,7 +143,7 @@ void FirstCollectAndAccumulate(benchmark::State& state, int reportType, int grou
         benchmark::DoNotOptimize(report->Series().data());
         state.PauseTiming();
         faults += MinorFaults() - before;
-        rows = collected->rows.size();
+        rows = collected->Count();
         collected.reset();
         report.reset();
         figures.reset();
@@ -218,7 +217,7 @@ void BM_MonthlyTrendAccumulateOnly(benchmark::State& state) {
         BuildReportSeriesOfRows(db, collected, series, report);
         benchmark::DoNotOptimize(report.Series().data());
     }
-    state.counters["transactions"] = static_cast<double>(collected.rows.size());
+    state.counters["transactions"] = static_cast<double>(collected.Count());
 }
 
 // Filling the chart model of the monthly trend (three panes) and of the summary; the frame is not

@@ -155,11 +155,8 @@ std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
 }
 
 // What the series read of the transaction: its fields are read once, where it lies.
-TReportRow RowOf(const TTransaction& entry, double net, double balance, bool owned, int grouping) {
+TReportRow RowOf(const TTransaction& entry, bool owned, int grouping) {
     TReportRow row;
-    row.entry = &entry;
-    row.netAmount = net;
-    row.runningBalance = balance;
     row.id = entry.header.id;
     row.sourceAccount = entry.sourceAccount;
     row.targetAccount = entry.targetAccount;
@@ -192,68 +189,12 @@ void CollectReportTransactions(TDataBase& db, const TCollectRequest& request, TC
     }
 }
 
-void PlaceInDateOrder(std::vector<TReportRow>& rows, std::size_t first, std::vector<std::uint32_t>& order,
-                      const std::vector<tavix::TTransactionRef>& refs, std::vector<TReportRow>& spare,
-                      std::size_t mostInPlace) {
-    const std::size_t count = order.size();
-    if (count > mostInPlace) {
-        // Gathered in date order: the rows to read are known far ahead, so many are asked for at
-        // once, and the rows are written one after the other.
-        constexpr std::size_t kAhead = 8;
-        // As much room as `rows` has, which becomes the list's room after the swap: room for
-        // only the rows of this report would be outgrown by the next one, which would take fresh
-        // pages for every row again.
-        spare.clear();
-        tavix::ReserveLarge(spare, rows.capacity());
-        spare.insert(spare.end(), rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(first));
-        const TReportRow* const from = rows.data() + first;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) {
-                const char* ahead = reinterpret_cast<const char*>(from + order[i + kAhead]);
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + sizeof(TReportRow) - 1);
-            }
-            TReportRow& row = spare.emplace_back(from[order[i]]);
-            row.netAmount = refs[i].netAmount;
-            row.runningBalance = refs[i].runningBalance;
-        }
-        rows.swap(spare);
-        return;
-    }
-    constexpr std::uint32_t kPlaced = ~std::uint32_t{0};
-    // The rows of a cycle lie scattered: the row a few steps ahead in it is asked for meanwhile.
-    constexpr int kAhead = 6;
-    TReportRow* const at = rows.data() + first;
-    for (std::size_t start = 0; start < count; ++start) {
-        if (order[start] == kPlaced) continue;
-        const TReportRow held = at[start];
-        std::size_t ahead = start;
-        for (int step = 0; step < kAhead && order[ahead] != kPlaced; ++step) {
-            ahead = order[ahead];
-            __builtin_prefetch(&at[ahead]);
-        }
-        std::size_t place = start;
-        for (;;) {
-            const std::size_t from = order[place];
-            order[place] = kPlaced;
-            if (ahead != start && order[ahead] != kPlaced) {
-                ahead = order[ahead];
-                __builtin_prefetch(&at[ahead]);
-            }
-            TReportRow& row = at[place];
-            row = from == start ? held : at[from];
-            row.netAmount = refs[place].netAmount;
-            row.runningBalance = refs[place].runningBalance;
-            if (from == start) break;
-            place = from;
-        }
-    }
-}
-
 void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollectedRows& result) {
     result.rows.clear();
     result.openings.clear();
+    result.listedFrom = 0;
     result.stored.rows.clear();
+    result.stored.listedAt.clear();
     result.stored.occurrences.clear();
     std::vector<tavix::TAccount> visible;
     tavix::TTransactionQuery query;
@@ -268,12 +209,12 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
     if (rows.capacity() > 2 * most + 4096) std::vector<TReportRow>().swap(rows);
     tavix::ReserveLarge(rows, most);
     for (const TTransaction& opening : result.openings)
-        rows.push_back(RowOf(opening, opening.netAmount, opening.runningBalance, true, request.grouping));
-    const std::size_t first = rows.size();
+        rows.push_back(RowOf(opening, true, request.grouping));
+    result.listedFrom = rows.size();
 
-    // Each row is written once, in the order the query reads the store, and put in date order
-    // afterwards: the rows come in date order from all over memory, and a large report's first
-    // run spent more on fresh pages for a second list of their fields than on reading them.
+    // Each row is written once, in the order the query reads the store, and stays there: the
+    // query tells where each of its rows in date order was listed. Putting the rows themselves in
+    // date order moved every row through memory at random once a report outgrew the cache.
     // A row is an occurrence when it points into the query's own list of them; this spares reading
     // the flag at the far end of every transaction. The list is filled before any row is listed.
     const std::vector<TTransaction>& occurrences = result.stored.occurrences;
@@ -284,7 +225,7 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
     };
     const int grouping = request.grouping;
     query.onListed = [&rows, &isOccurrence, grouping](const TTransaction& row) {
-        rows.push_back(RowOf(row, 0, 0, isOccurrence(&row), grouping));
+        rows.push_back(RowOf(row, isOccurrence(&row), grouping));
     };
     // The description grouping numbers the distinct texts as the store is read in order. An
     // occurrence is numbered too, but holds its own text, which the series read instead.
@@ -292,7 +233,7 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
     result.descriptions.clear();
     if (grouping == kByDescription)
         query.onListed = [&rows, &isOccurrence, &textNumbers, &result, &db](const TTransaction& row) {
-            TReportRow& added = rows.emplace_back(RowOf(row, 0, 0, isOccurrence(&row), kByDescription));
+            TReportRow& added = rows.emplace_back(RowOf(row, isOccurrence(&row), kByDescription));
             const auto* text = db.FindText(row.descriptionId);
             if (text == nullptr || text->text.View().empty()) return;
             const auto [it, fresh] =
@@ -301,8 +242,6 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
             added.reference = it->second;
         };
     db.QueryTransactionRefs(result.stored, result.viewCurrency, query);
-    PlaceInDateOrder(rows, first, result.stored.listedAt, result.stored.rows, result.spare,
-                     kMostPlacedInPlace);
 }
 
 void CopyReportRows(TDataBase& db, const TCollectedRows& collected, const std::vector<std::size_t>& indices,
@@ -310,22 +249,22 @@ void CopyReportRows(TDataBase& db, const TCollectedRows& collected, const std::v
     out.clear();
     out.reserve(indices.size());
     for (const std::size_t index : indices) {
-        if (index >= collected.rows.size()) continue;
-        const TReportRow& row = collected.rows[index];
-        const TTransaction* entry = row.entry;
+        if (index >= collected.Count()) continue;
+        const TReportRow& row = collected.Row(index);
+        const TTransaction* entry = collected.Entry(index);
         if (!row.owned) {
             const tavix::TBaseEntry* found = db.FindEntry(row.id, tavix::kTableTransactions);
             if (found == nullptr || found->header.typeCode != tavix::kTypeTransaction) continue;
             entry = static_cast<const TTransaction*>(found);
         }
         out.push_back(*entry);
-        out.back().netAmount = row.netAmount;
-        out.back().runningBalance = row.runningBalance;
+        out.back().netAmount = collected.NetAmount(index);
+        out.back().runningBalance = collected.RunningBalance(index);
     }
 }
 
 void CopyReportRows(TDataBase& db, const TCollectedRows& collected, std::vector<TTransaction>& out) {
-    std::vector<std::size_t> all(collected.rows.size());
+    std::vector<std::size_t> all(collected.Count());
     for (std::size_t i = 0; i < all.size(); ++i)
         all[i] = i;
     CopyReportRows(db, collected, all, out);
@@ -352,19 +291,28 @@ void KeepPeriodOnly(TCollectedReport& collected, ADate periodFirst,
 
 void KeepPeriodOnly(TCollectedRows& collected, ADate periodFirst,
                     std::vector<TFigureOfTransaction>* figures) {
-    std::vector<TReportRow>& list = collected.rows;
-    const bool cutFigures = figures != nullptr && figures->size() == list.size();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i < collected.openingEntries || list[i].date < periodFirst) continue;
-        if (kept != i) {
-            list[kept] = list[i];
-            if (cutFigures) (*figures)[kept] = (*figures)[i];
-        }
-        ++kept;
+    // Only the date order and its figures are cut; the rows stay where they were listed. The
+    // query gives its rows in date order, so what lies before the period is a run at the front,
+    // found without reading every row once more through the order.
+    std::vector<tavix::TTransactionRef>& refs = collected.stored.rows;
+    std::vector<std::uint32_t>& listedAt = collected.stored.listedAt;
+    const std::size_t openings = collected.openingEntries;
+    const bool cutFigures = figures != nullptr && figures->size() == collected.Count();
+    std::size_t low = 0;
+    std::size_t high = refs.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (collected.Row(openings + middle).date < periodFirst)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    list.resize(kept);
-    if (cutFigures) figures->resize(kept);
+    const auto before = static_cast<std::ptrdiff_t>(low);
+    refs.erase(refs.begin(), refs.begin() + before);
+    listedAt.erase(listedAt.begin(), listedAt.begin() + before);
+    // Opening entries go whatever their date: the period may start before the first record.
+    if (cutFigures)
+        figures->erase(figures->begin(), figures->begin() + static_cast<std::ptrdiff_t>(openings) + before);
     collected.openingEntries = 0;
     collected.openings.clear();
 }

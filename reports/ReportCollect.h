@@ -50,16 +50,13 @@ struct TCollectedReport {
     std::size_t openingEntries = 0;
 };
 
-// One collected row: what the series read of a transaction, with the query's figures in the
-// report's currency, and where the transaction is kept. The fields are taken once, as the query
+// One collected row: what the series read of a transaction. The fields are taken once, as the query
 // reads the store in order: stored transactions lie scattered over memory, and reading each one
-// again for every field cost more than copying it. `entry` is read only while the report is built, for a
-// stored transaction may move with the next change of the data base; afterwards the row names it by `id` (see
-// CopyReportRows).
+// again for every field cost more than copying it. The row stays where it was written; the
+// collection reads the rows in date order through the query's own order (see TCollectedRows), so
+// no row is moved. 64 bytes a row: the query's figures and the transaction itself are kept
+// beside the order, where the series read them in turn.
 struct TReportRow {
-    const tavix::TTransaction* entry = nullptr;
-    double netAmount = 0;
-    double runningBalance = 0;
     std::uint64_t id = 0;
     std::uint64_t sourceAccount = 0;
     std::uint64_t targetAccount = 0;
@@ -78,46 +75,57 @@ struct TReportRow {
 
     bool IsTransfer() const { return sourceAccount != 0 && targetAccount != 0; }
 };
+static_assert(sizeof(TReportRow) == 64);
 
 // The same collection as TCollectedReport without a copy of each transaction: a large data base
 // gives a report hundreds of thousands of rows, and copying whole transactions cost most of its
-// build.
+// build. Rows are read in date order through Row(i) and the figures beside it; i counts from 0 to
+// Count(), the opening entries first.
 struct TCollectedRows {
     TCollectedRows() = default;
-    // The rows point into the members below: a copy would point into the original.
+    // The order and the owned entries point into the members below: a copy would point into the
+    // original.
     TCollectedRows(const TCollectedRows&) = delete;
     TCollectedRows& operator=(const TCollectedRows&) = delete;
     TCollectedRows(TCollectedRows&&) = default;
     TCollectedRows& operator=(TCollectedRows&&) = default;
 
+    std::size_t Count() const { return openingEntries + stored.rows.size(); }
+    const TReportRow& Row(std::size_t i) const {
+        return i < openingEntries ? rows[i] : rows[listedFrom + stored.listedAt[i - openingEntries]];
+    }
+    double NetAmount(std::size_t i) const {
+        return i < openingEntries ? openings[i].netAmount : stored.rows[i - openingEntries].netAmount;
+    }
+    double RunningBalance(std::size_t i) const {
+        return i < openingEntries ? openings[i].runningBalance
+                                  : stored.rows[i - openingEntries].runningBalance;
+    }
+    // The transaction itself; only an owned row's lives as long as the collection, for a stored
+    // transaction may move with the next change of the data base (see CopyReportRows).
+    const tavix::TTransaction* Entry(std::size_t i) const {
+        return i < openingEntries ? &openings[i] : stored.rows[i - openingEntries].entry;
+    }
+
     std::uint64_t viewCurrency = 0;
     tavix::TIdSet accounts;
     tavix::ADate firstDay{};
-    // Date order; the opening entries, when any, come first.
+    // The opening entries, when any, then the stored rows and occurrences in the order the query
+    // listed the store. A row keeps its place until the next collection.
     std::vector<TReportRow> rows;
     std::size_t openingEntries = 0;
+    // Where the listed rows start in `rows`: after the opening entries, even once those are cut.
+    std::size_t listedFrom = 0;
 
-    // What owned rows point at; the query's rows in date order while the rows are collected.
+    // The query's rows in date order with their figures, and where each was listed
+    // (stored.listedAt); an occurrence's row points into stored.occurrences.
     tavix::TTransactionRefs stored;
     std::vector<tavix::TTransaction> openings;
     // The description grouping's distinct texts of stored rows, where the data base keeps them:
     // looked up while the store is read in order, for the rows come in date order from all over
     // the text table. Valid while the data base is unchanged.
     std::vector<std::u16string_view> descriptions;
-    // Working room of a large collection, kept for the next report (see PlaceInDateOrder).
-    std::vector<TReportRow> spare;
 };
-
-// Puts rows[first + i] where rows[first + order[i]] was, for every i, with refs[i]'s query
-// figures; `order` is a permutation of 0 .. order.size() - 1. Up to `mostInPlace` rows it is done
-// in place, a cycle at a time, and `order` is used up: no second list of rows is written, which a
-// first report pays for in fresh pages. Beyond that the cycles' steps wait on `order` itself, so
-// the rows are gathered into `spare`, which is swapped with `rows`.
-void PlaceInDateOrder(std::vector<TReportRow>& rows, std::size_t first, std::vector<std::uint32_t>& order,
-                      const std::vector<tavix::TTransactionRef>& refs, std::vector<TReportRow>& spare,
-                      std::size_t mostInPlace);
-// Where the order list outgrows a core's own cache.
-inline constexpr std::size_t kMostPlacedInPlace = std::size_t{1} << 17;
 
 // Balance figures start from the beginning of the records.
 inline bool StartsFromFirstTransaction(int reportType, int grouping) {

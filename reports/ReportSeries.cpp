@@ -53,10 +53,10 @@ public:
         if (texts_ != nullptr) keyOfText_.assign(texts_->size(), kUnknown);
     }
 
-    std::uint64_t KeyOf(const TTransaction& t) { return Number(t.description.Str()); }
+    std::uint64_t KeyOf(const TTransaction& t, const TTransaction*) { return Number(t.description.Str()); }
     // A stored row names its text by number; occurrences and opening entries hold their own.
-    std::uint64_t KeyOf(const TReportRow& row) {
-        if (row.owned) return Number(row.entry->description.Str());
+    std::uint64_t KeyOf(const TReportRow& row, const TTransaction* entry) {
+        if (row.owned) return Number(entry->description.Str());
         if (row.reference == 0 || texts_ == nullptr || row.reference > keyOfText_.size()) return 0;
         std::uint64_t& key = keyOfText_[row.reference - 1];
         if (key == kUnknown) key = Number((*texts_)[row.reference - 1]);
@@ -164,8 +164,14 @@ std::u16string GetPeriodLabel(ADate day, int periodGrouping, int firstDayOfWeek,
 
 namespace {
 
-// The build over `count` rows; `rowAt(index)` gives a row (a transaction or a collected row) and its
-// net amount.
+// One row of the build: a transaction or a collected row, its net amount, and the transaction itself.
+template <typename Row> struct TSeriesRow {
+    const Row* row;
+    double net;
+    const TTransaction* entry;
+};
+
+// The build over `count` rows; `rowAt(index)` gives a TSeriesRow.
 template <typename RowAt>
 void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::TIdSet& accountIds,
                  const std::vector<std::u16string_view>* texts, const TSeriesRequest& request,
@@ -176,9 +182,11 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
     report.Reset();
     report.grouping = request.periodGrouping;
     report.currentDay = request.firstDay;
+    // Each row's figure is written once, as the row is read: clearing the list first was a second
+    // pass over it.
     if (figures != nullptr) {
+        figures->clear();
         tavix::ReserveLarge(*figures, count);
-        figures->assign(count, {});
     }
 
     TDescriptionNumbers descriptions(request.labels.none, texts);
@@ -194,11 +202,12 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
     };
 
     for (std::size_t index = 0; index < count; ++index) {
-        const auto [entry, net] = rowAt(index);
-        const auto& t = *entry;
+        if (figures != nullptr) figures->emplace_back();
+        const auto [row, net, entry] = rowAt(index);
+        const auto& t = *row;
         std::uint64_t key = 0;
         if (grouping == kByDescription) {
-            key = descriptions.KeyOf(t);
+            key = descriptions.KeyOf(t, entry);
         } else {
             key = KeyOfTransaction(db, t, net, accounts, grouping, request.drillLevel, ancestors);
         }
@@ -243,7 +252,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
             if (!sourceIn) add(key, net, false);
         }
         if (figures != nullptr) {
-            TFigureOfTransaction& figure = (*figures)[index];
+            TFigureOfTransaction& figure = figures->back();
             figure.key = grouping == kByAccount && t.IsTransfer()
                              ? (IsExpenseKind(type) ? t.sourceAccount : t.targetAccount)
                              : key;
@@ -305,19 +314,34 @@ void BuildReportSeries(TDataBase& db, const std::vector<TTransaction>& transacti
         db, transactions.size(),
         [&](std::size_t index) {
             const TTransaction& t = transactions[index];
-            return std::pair{&t, t.netAmount};
+            return TSeriesRow<TTransaction>{&t, t.netAmount, &t};
         },
         accounts, nullptr, request, report, figures);
 }
 
 void BuildReportSeriesOfRows(TDataBase& db, const TCollectedRows& collected, const TSeriesRequest& request,
                              TReportData& report, std::vector<TFigureOfTransaction>* figures) {
-    const std::vector<TReportRow>& rows = collected.rows;
+    // The rows lie in the order the store was listed, read here in date order: the row some steps
+    // ahead is asked for meanwhile. A row may straddle two cache lines: a large list starts a few
+    // bytes into its page.
+    constexpr std::size_t kAhead = 16;
+    const TReportRow* const listed = collected.rows.data() + collected.listedFrom;
+    const std::uint32_t* const listedAt = collected.stored.listedAt.data();
+    const std::size_t aheadFrom = collected.openingEntries;
+    const std::size_t aheadTo = collected.Count() > kAhead ? collected.Count() - kAhead : 0;
     BuildSeries(
-        db, rows.size(),
+        db, collected.Count(),
         [&](std::size_t index) {
-            const TReportRow& row = rows[index];
-            return std::pair{&row, row.netAmount};
+            if (index >= aheadFrom && index < aheadTo) {
+                const char* ahead =
+                    reinterpret_cast<const char*>(listed + listedAt[index - aheadFrom + kAhead]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + sizeof(TReportRow) - 1);
+            }
+            // Only an owned row's description is read through its entry.
+            const TReportRow& row = collected.Row(index);
+            return TSeriesRow<TReportRow>{&row, collected.NetAmount(index),
+                                          row.owned ? collected.Entry(index) : nullptr};
         },
         collected.accounts, &collected.descriptions, request, report, figures);
 }

@@ -398,9 +398,9 @@ void TFrameReportsView::ShowFigureTransactions(std::size_t seriesIndex, int peri
     const bool everyCounted =
         grouping == kByIncomeExpense && (key == kSeriesBalance || key == kSeriesCashFlow);
     std::vector<std::size_t> matching;
-    for (std::size_t i = 0; i < collected_.rows.size() && i < figures_.size(); ++i) {
+    for (std::size_t i = 0; i < collected_.Count() && i < figures_.size(); ++i) {
         const TFigureOfTransaction& of = figures_[i];
-        const TReportRow& row = collected_.rows[i];
+        const TReportRow& row = collected_.Row(i);
         if (!of.counted || (period >= 0 && of.period != period)) continue;
         const bool matches =
             everyCounted ||

@@ -281,7 +281,7 @@ TEST_F(ReportCollect, RowsGiveWhatCopiesGive) {
         CollectReportTransactions(*db, request, copies);
         TCollectedRows rows;
         CollectReportRows(*db, request, rows);
-        ASSERT_EQ(rows.rows.size(), copies.transactions.size());
+        ASSERT_EQ(rows.Count(), copies.transactions.size());
         EXPECT_EQ(rows.openingEntries, copies.openingEntries);
         EXPECT_EQ(rows.accounts, copies.accounts);
         EXPECT_EQ(rows.viewCurrency, copies.viewCurrency);
@@ -411,117 +411,124 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
             for (const std::uint64_t who : {std::uint64_t{0}, ann}) {
                 SCOPED_TRACE(who == 0 ? "administrator" : "plain user");
                 db->currentUser = who;
-                for (const auto& r : requests) {
-                    SCOPED_TRACE(::testing::Message() << "type " << r.type << ", grouping " << r.grouping);
-                    TCollectRequest request = Request(r.type, r.grouping);
-                    request.periodFirst = Ymd(2024, 2, 1);
-                    request.periodLast = Ymd(2024, 8, 31);
-                    request.hiddenAccounts = true;
-                    request.filterBarShown = r.filterBar;
-                    request.accounts = {bank, card};
-                    if (r.filterBar) request.categories = {food};
-                    TCollectedReport copies;
-                    CollectReportTransactions(*db, request, copies);
-                    TCollectedRows rows;
-                    CollectReportRows(*db, request, rows);
-                    CollectReportRows(*db, request, kept);
-                    ASSERT_EQ(kept.rows.size(), rows.rows.size());
-                    for (std::size_t i = 0; i < rows.rows.size(); ++i) {
-                        // Occurrences are made anew by each query.
-                        EXPECT_EQ(kept.rows[i].owned, rows.rows[i].owned);
-                        if (!rows.rows[i].owned) {
-                            EXPECT_EQ(kept.rows[i].entry, rows.rows[i].entry);
+                // Months of rows, a quarter before every stored row (only opening entries and the
+                // balance carried in), and a single day.
+                const std::pair<ADate, ADate> periods[] = {{Ymd(2024, 2, 1), Ymd(2024, 8, 31)},
+                                                           {Ymd(2023, 1, 1), Ymd(2023, 3, 31)},
+                                                           {Ymd(2024, 3, 5), Ymd(2024, 3, 5)}};
+                for (const auto& [periodFirst, periodLast] : periods)
+                    for (const auto& r : requests) {
+                        SCOPED_TRACE(::testing::Message() << "type " << r.type << ", grouping " << r.grouping
+                                                          << ", from " << periodFirst.count);
+                        TCollectRequest request = Request(r.type, r.grouping);
+                        request.periodFirst = periodFirst;
+                        request.periodLast = periodLast;
+                        request.hiddenAccounts = true;
+                        request.filterBarShown = r.filterBar;
+                        request.accounts = {bank, card};
+                        if (r.filterBar) request.categories = {food};
+                        TCollectedReport copies;
+                        CollectReportTransactions(*db, request, copies);
+                        TCollectedRows rows;
+                        CollectReportRows(*db, request, rows);
+                        CollectReportRows(*db, request, kept);
+                        ASSERT_EQ(kept.Count(), rows.Count());
+                        for (std::size_t i = 0; i < rows.Count(); ++i) {
+                            // Occurrences are made anew by each query.
+                            EXPECT_EQ(kept.Row(i).owned, rows.Row(i).owned);
+                            if (!rows.Row(i).owned) {
+                                EXPECT_EQ(kept.Entry(i), rows.Entry(i));
+                            }
+                            EXPECT_EQ(kept.Row(i).date, rows.Row(i).date);
+                            EXPECT_EQ(kept.Row(i).reference, rows.Row(i).reference);
+                            EXPECT_EQ(kept.NetAmount(i), rows.NetAmount(i));
+                            EXPECT_EQ(kept.RunningBalance(i), rows.RunningBalance(i));
                         }
-                        EXPECT_EQ(kept.rows[i].date, rows.rows[i].date);
-                        EXPECT_EQ(kept.rows[i].reference, rows.rows[i].reference);
-                        EXPECT_EQ(kept.rows[i].netAmount, rows.rows[i].netAmount);
-                        EXPECT_EQ(kept.rows[i].runningBalance, rows.rows[i].runningBalance);
-                    }
-                    ASSERT_EQ(rows.rows.size(), copies.transactions.size());
-                    EXPECT_EQ(rows.openingEntries, copies.openingEntries);
-                    for (std::size_t i = 0; i < rows.rows.size(); ++i) {
-                        SCOPED_TRACE(::testing::Message() << "row " << i);
-                        const TReportRow& row = rows.rows[i];
-                        const TTransaction& copy = copies.transactions[i];
-                        const std::uint64_t reference[] = {
-                            0, copy.category, copy.familyMember, copy.payee, copy.project, 0, 0};
-                        // Each query numbers the occurrences it makes anew.
-                        if (copy.isOccurrence == 0) {
-                            EXPECT_EQ(row.id, copy.header.id);
+                        ASSERT_EQ(rows.Count(), copies.transactions.size());
+                        EXPECT_EQ(rows.openingEntries, copies.openingEntries);
+                        for (std::size_t i = 0; i < rows.Count(); ++i) {
+                            SCOPED_TRACE(::testing::Message() << "row " << i);
+                            const TReportRow& row = rows.Row(i);
+                            const TTransaction& copy = copies.transactions[i];
+                            const std::uint64_t reference[] = {
+                                0, copy.category, copy.familyMember, copy.payee, copy.project, 0, 0};
+                            // Each query numbers the occurrences it makes anew.
+                            if (copy.isOccurrence == 0) {
+                                EXPECT_EQ(row.id, copy.header.id);
+                            }
+                            EXPECT_EQ(row.id, rows.Entry(i)->header.id);
+                            EXPECT_EQ(row.sourceAccount, copy.sourceAccount);
+                            EXPECT_EQ(row.targetAccount, copy.targetAccount);
+                            if (r.grouping != kByDescription) {
+                                EXPECT_EQ(row.reference, reference[r.grouping]);
+                            } else if (!row.owned) {
+                                // A stored row names its text among the collection's distinct texts.
+                                ASSERT_LE(row.reference, rows.descriptions.size());
+                                const std::u16string_view text = row.reference == 0
+                                                                     ? std::u16string_view()
+                                                                     : rows.descriptions[row.reference - 1];
+                                EXPECT_EQ(text, copy.description.Str());
+                            }
+                            EXPECT_EQ(row.amountOut, copy.amountOut);
+                            EXPECT_EQ(row.amountIn, copy.amountIn);
+                            EXPECT_EQ(row.quantity, copy.quantity);
+                            EXPECT_EQ(row.date, copy.date);
+                            EXPECT_EQ(row.status, copy.status);
+                            EXPECT_EQ(rows.NetAmount(i), copy.netAmount);
+                            EXPECT_EQ(rows.RunningBalance(i), copy.runningBalance);
+                            EXPECT_EQ(row.owned, i < copies.openingEntries || copy.isOccurrence != 0);
                         }
-                        EXPECT_EQ(row.id, row.entry->header.id);
-                        EXPECT_EQ(row.sourceAccount, copy.sourceAccount);
-                        EXPECT_EQ(row.targetAccount, copy.targetAccount);
-                        if (r.grouping != kByDescription) {
-                            EXPECT_EQ(row.reference, reference[r.grouping]);
-                        } else if (!row.owned) {
-                            // A stored row names its text among the collection's distinct texts.
-                            ASSERT_LE(row.reference, rows.descriptions.size());
-                            const std::u16string_view text = row.reference == 0
-                                                                 ? std::u16string_view()
-                                                                 : rows.descriptions[row.reference - 1];
-                            EXPECT_EQ(text, copy.description.Str());
+                        // The series read the rows' fields, and the description grouping the texts where
+                        // the data base keeps them: the same figures as from the copies.
+                        TSeriesRequest series;
+                        series.reportType = r.type;
+                        series.grouping = r.grouping;
+                        series.periodGrouping = kGroupMonth;
+                        series.firstDay = request.periodFirst;
+                        series.lastDay = request.periodLast;
+                        series.today = kToday;
+                        series.viewCurrency = copies.viewCurrency;
+                        TReportData fromCopies;
+                        TReportData fromRows;
+                        std::vector<TFigureOfTransaction> copyFigures;
+                        std::vector<TFigureOfTransaction> rowFigures;
+                        BuildReportSeries(*db, copies.transactions, copies.accounts, series, fromCopies,
+                                          &copyFigures);
+                        BuildReportSeriesOfRows(*db, rows, series, fromRows, &rowFigures);
+                        ASSERT_NO_FATAL_FAILURE(ExpectSameSeries(fromRows, fromCopies));
+                        ASSERT_NO_FATAL_FAILURE(ExpectSameFigures(rowFigures, copyFigures));
+                        // The list keeps the period's rows, with their figures.
+                        KeepPeriodOnly(copies, request.periodFirst, &copyFigures);
+                        KeepPeriodOnly(rows, request.periodFirst, &rowFigures);
+                        ASSERT_EQ(rows.Count(), copies.transactions.size());
+                        ASSERT_NO_FATAL_FAILURE(ExpectSameFigures(rowFigures, copyFigures));
+                        for (std::size_t i = 0; i < rows.Count(); ++i) {
+                            EXPECT_EQ(rows.Row(i).date, copies.transactions[i].date);
+                            EXPECT_EQ(rows.NetAmount(i), copies.transactions[i].netAmount);
+                            EXPECT_EQ(rows.RunningBalance(i), copies.transactions[i].runningBalance);
                         }
-                        EXPECT_EQ(row.amountOut, copy.amountOut);
-                        EXPECT_EQ(row.amountIn, copy.amountIn);
-                        EXPECT_EQ(row.quantity, copy.quantity);
-                        EXPECT_EQ(row.date, copy.date);
-                        EXPECT_EQ(row.status, copy.status);
-                        EXPECT_EQ(row.netAmount, copy.netAmount);
-                        EXPECT_EQ(row.runningBalance, copy.runningBalance);
-                        EXPECT_EQ(row.owned, i < copies.openingEntries || copy.isOccurrence != 0);
                     }
-                    // The series read the rows' fields, and the description grouping the texts where
-                    // the data base keeps them: the same figures as from the copies.
-                    TSeriesRequest series;
-                    series.reportType = r.type;
-                    series.grouping = r.grouping;
-                    series.periodGrouping = kGroupMonth;
-                    series.firstDay = request.periodFirst;
-                    series.lastDay = request.periodLast;
-                    series.today = kToday;
-                    series.viewCurrency = copies.viewCurrency;
-                    TReportData fromCopies;
-                    TReportData fromRows;
-                    std::vector<TFigureOfTransaction> copyFigures;
-                    std::vector<TFigureOfTransaction> rowFigures;
-                    BuildReportSeries(*db, copies.transactions, copies.accounts, series, fromCopies,
-                                      &copyFigures);
-                    BuildReportSeriesOfRows(*db, rows, series, fromRows, &rowFigures);
-                    ASSERT_NO_FATAL_FAILURE(ExpectSameSeries(fromRows, fromCopies));
-                    ASSERT_NO_FATAL_FAILURE(ExpectSameFigures(rowFigures, copyFigures));
-                    // The list keeps the period's rows, with their figures.
-                    KeepPeriodOnly(copies, request.periodFirst, &copyFigures);
-                    KeepPeriodOnly(rows, request.periodFirst, &rowFigures);
-                    ASSERT_EQ(rows.rows.size(), copies.transactions.size());
-                    ASSERT_NO_FATAL_FAILURE(ExpectSameFigures(rowFigures, copyFigures));
-                    for (std::size_t i = 0; i < rows.rows.size(); ++i) {
-                        EXPECT_EQ(rows.rows[i].date, copies.transactions[i].date);
-                        EXPECT_EQ(rows.rows[i].netAmount, copies.transactions[i].netAmount);
-                    }
-                }
             }
         }
 }
 
 // Occurrences of a schedule ahead of today are the collection's own; the stored rows are the data
 // base's and are looked up again when listed.
-// Rows written in the order the store is read are put in date order in place up to a size and
-// gathered beyond it; both ways give every row its place and its query figures, whatever the
-// permutation, and leave the rows before `first` (the opening entries) where they are.
-TEST(PlaceInDateOrder, InPlaceAndGatheredAgreeWithAPlainCopy) {
+// Rows stay where they were written, in the order the store was read, and are read in date order
+// through the query's order: whatever the permutation, each place gives its row, its query figures
+// and its transaction, the opening entries first; the period cut keeps the later places with
+// their figures.
+TEST(CollectedRows, ReadInDateOrderAsAPlainCopyInDateOrder) {
     std::mt19937 random(11);
-    const auto shuffled = [&](std::size_t count) {
-        std::vector<std::uint32_t> order(count);
-        for (std::uint32_t i = 0; i < count; ++i)
-            order[i] = i;
-        std::shuffle(order.begin(), order.end(), random);
-        return order;
-    };
     const auto identity = [](std::size_t count) {
         std::vector<std::uint32_t> order(count);
         for (std::uint32_t i = 0; i < count; ++i)
             order[i] = i;
+        return order;
+    };
+    const auto shuffled = [&](std::size_t count) {
+        std::vector<std::uint32_t> order = identity(count);
+        std::shuffle(order.begin(), order.end(), random);
         return order;
     };
     const auto reversed = [&](std::size_t count) {
@@ -533,7 +540,7 @@ TEST(PlaceInDateOrder, InPlaceAndGatheredAgreeWithAPlainCopy) {
     const std::vector<std::uint32_t> swaps = {1, 0, 3, 2, 4, 5};
     const struct {
         const char* name;
-        std::size_t first;
+        std::size_t openings;
         std::vector<std::uint32_t> order;
     } cases[] = {
         {"empty", 0, {}},
@@ -545,41 +552,60 @@ TEST(PlaceInDateOrder, InPlaceAndGatheredAgreeWithAPlainCopy) {
         {"shuffled", 4, shuffled(1000)},
         {"one long cycle", 0, {1, 2, 3, 4, 5, 6, 0}},
     };
-    for (const auto& c : cases)
-        for (const std::size_t mostInPlace : {std::size_t{0}, c.order.size(), kMostPlacedInPlace}) {
-            SCOPED_TRACE(::testing::Message() << c.name << ", at most " << mostInPlace << " in place");
-            const std::size_t count = c.order.size();
-            std::vector<TReportRow> rows(c.first + count);
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                rows[i].id = 1000 + i;
-                rows[i].amountOut = static_cast<double>(i);
-            }
-            // The collection reserves room for every stored row, more than a report keeps.
-            rows.reserve(rows.size() + 100);
-            const std::size_t room = rows.capacity();
-            std::vector<tavix::TTransactionRef> refs(count);
-            for (std::size_t i = 0; i < count; ++i)
-                refs[i] = {nullptr, 0.5 * static_cast<double>(i), -static_cast<double>(i)};
-            std::vector<TReportRow> expected = rows;
-            for (std::size_t i = 0; i < count; ++i) {
-                expected[c.first + i] = rows[c.first + c.order[i]];
-                expected[c.first + i].netAmount = refs[i].netAmount;
-                expected[c.first + i].runningBalance = refs[i].runningBalance;
-            }
-            std::vector<std::uint32_t> order = c.order;
-            std::vector<TReportRow> spare(3); // what an earlier report left behind
-            PlaceInDateOrder(rows, c.first, order, refs, spare, mostInPlace);
-            ASSERT_EQ(rows.size(), expected.size());
-            // Less room would have the next report of as many stored rows take fresh pages.
-            EXPECT_GE(rows.capacity(), room);
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                SCOPED_TRACE(i);
-                EXPECT_EQ(rows[i].id, expected[i].id);
-                EXPECT_EQ(rows[i].amountOut, expected[i].amountOut);
-                EXPECT_EQ(rows[i].netAmount, expected[i].netAmount);
-                EXPECT_EQ(rows[i].runningBalance, expected[i].runningBalance);
-            }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t count = c.order.size();
+        TCollectedRows collected;
+        collected.openingEntries = c.openings;
+        collected.listedFrom = c.openings;
+        collected.rows.resize(c.openings + count);
+        collected.openings.resize(c.openings);
+        for (std::size_t i = 0; i < c.openings; ++i) {
+            collected.rows[i].id = 500 + i;
+            collected.rows[i].owned = true;
+            collected.rows[i].date = ADate{99};
+            collected.openings[i].targetAccount = 500 + i;
+            collected.openings[i].netAmount = 7;
+            collected.openings[i].runningBalance = 8;
         }
+        std::vector<tavix::TTransaction> entries(count);
+        collected.stored.listedAt = c.order;
+        // The i-th row in date order was listed c.order[i]-th; three rows a day.
+        for (std::size_t i = 0; i < count; ++i) {
+            TReportRow& row = collected.rows[c.openings + c.order[i]];
+            row.id = 1000 + i;
+            row.date = ADate{100 + static_cast<std::int32_t>(i / 3)};
+            collected.stored.rows.push_back(
+                {&entries[i], 0.5 * static_cast<double>(i), -static_cast<double>(i)});
+        }
+        ASSERT_EQ(collected.Count(), c.openings + count);
+        for (std::size_t i = 0; i < collected.Count(); ++i) {
+            SCOPED_TRACE(i);
+            const bool opening = i < c.openings;
+            const std::size_t k = i - c.openings;
+            EXPECT_EQ(collected.Row(i).id, opening ? 500 + i : 1000 + k);
+            EXPECT_EQ(collected.NetAmount(i), opening ? 7 : 0.5 * static_cast<double>(k));
+            EXPECT_EQ(collected.RunningBalance(i), opening ? 8 : -static_cast<double>(k));
+            EXPECT_EQ(collected.Entry(i), opening ? &collected.openings[i] : &entries[k]);
+        }
+
+        const ADate periodFirst{100 + static_cast<std::int32_t>(count / 6)};
+        std::vector<TFigureOfTransaction> figures(collected.Count());
+        for (std::size_t i = 0; i < figures.size(); ++i)
+            figures[i].key = 3000 + i;
+        KeepPeriodOnly(collected, periodFirst, &figures);
+        const std::size_t cut = std::min(count, 3 * (count / 6));
+        ASSERT_EQ(collected.Count(), count - cut);
+        ASSERT_EQ(figures.size(), count - cut);
+        for (std::size_t i = 0; i < collected.Count(); ++i) {
+            SCOPED_TRACE(i);
+            const std::size_t k = cut + i;
+            EXPECT_EQ(collected.Row(i).id, 1000 + k);
+            EXPECT_EQ(collected.NetAmount(i), 0.5 * static_cast<double>(k));
+            EXPECT_EQ(collected.RunningBalance(i), -static_cast<double>(k));
+            EXPECT_EQ(figures[i].key, 3000 + c.openings + k);
+        }
+    }
 }
 
 TEST_F(ReportCollect, FutureOccurrencesAreTheCollectionsOwnRows) {
@@ -597,7 +623,8 @@ TEST_F(ReportCollect, FutureOccurrencesAreTheCollectionsOwnRows) {
     TCollectedRows rows;
     CollectReportRows(*db, request, rows);
     std::size_t occurrences = 0;
-    for (const TReportRow& row : rows.rows) {
+    for (std::size_t i = 0; i < rows.Count(); ++i) {
+        const TReportRow& row = rows.Row(i);
         SCOPED_TRACE(row.date.count);
         const bool ahead = row.date >= Ymd(2024, 6, 20) && row.amountOut == 20;
         EXPECT_EQ(row.owned, ahead);
@@ -606,7 +633,7 @@ TEST_F(ReportCollect, FutureOccurrencesAreTheCollectionsOwnRows) {
     EXPECT_EQ(occurrences, 3u); // 20 and 27 June, 4 July
     std::vector<TTransaction> listed;
     CopyReportRows(*db, rows, listed);
-    ASSERT_EQ(listed.size(), rows.rows.size());
+    ASSERT_EQ(listed.size(), rows.Count());
     EXPECT_EQ(listed.back().date, Ymd(2024, 7, 4));
     EXPECT_NE(listed.back().isOccurrence, 0);
 }
@@ -616,8 +643,8 @@ TEST_F(ReportCollect, FutureOccurrencesAreTheCollectionsOwnRows) {
 TEST_F(ReportCollect, RowsListWhatIsStoredWhenAsked) {
     TCollectedRows rows;
     CollectReportRows(*db, Request(kSummaryExpense, kByIncomeExpense), rows);
-    ASSERT_FALSE(rows.rows.empty());
-    const std::uint64_t gone = rows.rows.front().id;
+    ASSERT_NE(rows.Count(), 0u);
+    const std::uint64_t gone = rows.Row(0).id;
     db->BeginUndoStep(kUndoDelete);
     ASSERT_TRUE(db->DeleteEntry(kTableTransactions, gone, false));
     // Enough new entries that the store's own lists grow and move.
@@ -625,7 +652,7 @@ TEST_F(ReportCollect, RowsListWhatIsStoredWhenAsked) {
         Store(Stored(Ymd(2024, 7, 1), cash, 1, 0, 0, 0, u"Later"));
     std::vector<TTransaction> listed;
     CopyReportRows(*db, rows, listed);
-    EXPECT_EQ(listed.size(), rows.rows.size() - 1);
+    EXPECT_EQ(listed.size(), rows.Count() - 1);
     for (const TTransaction& t : listed) {
         EXPECT_NE(t.header.id, gone);
         EXPECT_LE(t.date, Ymd(2024, 5, 31));
@@ -675,10 +702,10 @@ TEST_F(ReportCollect, RowsGoToTheAncestorBelowTheDrillLevelAmongManyCategories) 
         TReportData report;
         std::vector<TFigureOfTransaction> figures;
         BuildReportSeriesOfRows(*db, rows, series, report, &figures);
-        ASSERT_EQ(figures.size(), rows.rows.size());
+        ASSERT_EQ(figures.size(), rows.Count());
         std::size_t counted = 0;
         for (std::size_t i = 0; i < figures.size(); ++i) {
-            const std::uint64_t reference = rows.rows[i].reference;
+            const std::uint64_t reference = rows.Row(i).reference;
             if (!figures[i].counted) continue;
             ++counted;
             const std::uint64_t expected =
