@@ -133,8 +133,9 @@ inline void NoteRowWrite() noexcept {
 template <class T> class TWatched {
 public:
     TWatched() noexcept { NoteRowWrite(); }
-    // Explicit, so that a choice between a plain value and a watched one reads the watched one.
-    explicit TWatched(T value) noexcept : value_(value) { NoteRowWrite(); }
+    // Not explicit: a choice (?:) between a watched value and a plain one then fails to compile
+    // instead of quietly taking the plain one's type (an int for 0): it reads the value by get().
+    TWatched(T value) noexcept : value_(value) { NoteRowWrite(); }
     TWatched(const TWatched& other) noexcept : value_(other.value_) { NoteRowWrite(); }
     TWatched& operator=(const TWatched& other) noexcept {
         value_ = other.value_;

@@ -467,7 +467,13 @@ bool TVTNodeTree::PlaceChildren(TVTNode* parent, std::span<TVTNode* const> nodes
     std::vector<std::uint64_t> seen((count + 63) / 64, 0);
     std::vector<std::uint64_t> placed((count + 63) / 64, 0);
     for (std::size_t k = 0; k < count; ++k) {
-        if (k + kRelinkAhead < count) __builtin_prefetch(&children[places[k + kRelinkAhead]]);
+        if (k + 2 * kRelinkAhead < count) __builtin_prefetch(nodes[k + 2 * kRelinkAhead], 1);
+        if (k + kRelinkAhead < count) {
+            const TVTNode* ahead = nodes[k + kRelinkAhead];
+            const auto aheadAt = static_cast<std::size_t>(ahead->Index);
+            if (aheadAt < count) __builtin_prefetch(&children[aheadAt]);
+            __builtin_prefetch(&after[places[k + kRelinkAhead] < count ? places[k + kRelinkAhead] : 0], 1);
+        }
         TVTNode* node = nodes[k];
         const auto at = static_cast<std::size_t>(node->Index);
         const std::size_t to = places[k];

@@ -500,9 +500,10 @@ namespace {
 // The order of the rows whose keys `packed` holds in the children's order (`count` children), as
 // SortRowOrder gives it; `merge()` gives it where the packed keys cannot, and `numberOrdered(row)`
 // tells whether packed row `row` is ordered by a number cell.
-template <class Merge, class NumberOrdered>
+// `sorted(items)`, where given, is told the rows in their new order when the radix sort made it.
+template <class Merge, class NumberOrdered, class Sorted>
 bool OrderFromPacked(const TPackedKeys& packed, std::size_t count, bool ascending, TRowOrder& order,
-                     Merge&& merge, NumberOrdered&& numberOrdered) {
+                     Merge&& merge, NumberOrdered&& numberOrdered, Sorted&& sorted) {
     const std::vector<const std::uint64_t*>& words = packed.Columns;
     const std::size_t rows = packed.RowCount(count);
     // Equal dates of equal keys come out against their order under the merge sort ascending.
@@ -535,8 +536,12 @@ bool OrderFromPacked(const TPackedKeys& packed, std::size_t count, bool ascendin
                 if (items[i].Key == items[i - 1].Key &&
                     compareWords(items[i - 1].Index, items[i].Index, 1) == 0 && numberOrdered(items[i].Index))
                     return merge();
-        for (std::size_t i = 0; i < rows; ++i)
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (packed.Sections && i + kPrefetchAhead < rows)
+                __builtin_prefetch(&packed.Rows[items[i + kPrefetchAhead].Index]);
             order.push_back(static_cast<std::uint32_t>(packed.IndexOf(items[i].Index)));
+        }
+        sorted(items);
     }
     order.insert(order.end(), packed.After.begin(), packed.After.end());
     if (runs > 1) return true;
@@ -560,7 +565,8 @@ bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesA
         [&] { return MergeOrder(keys, ascending, datesAscending, order); },
         [&](std::size_t row) {
             return packed->Orders[KindOf(keys[packed->IndexOf(row)])] == TCellOrder::Number;
-        });
+        },
+        [](const vtsort::TSortBuffer<vtsort::TRadixItem>&) {});
 }
 
 // ---- Keys kept from one sort to the next ----
@@ -584,6 +590,10 @@ struct TKeptColumn {
     std::vector<std::vector<std::uint64_t>> Words;
     std::vector<std::uint64_t> Flip;
     std::uint64_t LastUse = 0;
+    // Whether the one word holds each row's rank among the distinct keys of its kind: fewer bits
+    // than the fields themselves, so that the radix sort takes two passes over a million rows
+    // where dates with their keys take four and amounts six.
+    bool Ranked = false;
 };
 
 // What a long list keeps: its children in the order they lie in memory, which never changes, and
@@ -601,9 +611,12 @@ struct TKeptList {
     // Whether the parent's children are still the nodes in the kept order.
     bool Holds(const TVTNode& parent) const {
         const auto& children = parent.Children;
-        if (children.size() != Current.size() || children.size() != Nodes.size()) return false;
-        for (std::size_t i = 0; i < children.size(); ++i)
+        const std::size_t count = children.size();
+        if (count != Current.size() || count != Nodes.size()) return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kPrefetchAhead < count) __builtin_prefetch(&Nodes[Current[i + kPrefetchAhead]]);
             if (Nodes[Current[i]] != children[i].get()) return false;
+        }
         return true;
     }
     std::size_t Bytes() const {
@@ -742,6 +755,12 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
     std::vector<TRowSortKey> sections;
     std::size_t row = 0;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) {
+            const std::uint32_t ahead = list.Current[i + kPrefetchAhead];
+            __builtin_prefetch(&list.Flags[ahead]);
+            for (std::size_t w = 0; w < words; ++w)
+                __builtin_prefetch(&kept.Words[w][ahead]);
+        }
         const std::uint32_t node = list.Current[i];
         if ((list.Flags[node] & kKeptSection) != 0) {
             const auto found =
@@ -791,6 +810,9 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
     const std::uint64_t use = keptKeys.NextUse();
 
     TRowSortKeys keys;
+    // The rows' ranks in their new order, when this sort ranks the column's keys.
+    std::vector<std::uint64_t> ranks;
+    unsigned rankWidth = 0;
     const auto merge = [&](TRowOrder& into) {
         if (keys.empty()) MakeRowSortKeys(*parent, column, keys);
         return MergeOrder(keys, ascending, datesAscending, into);
@@ -818,6 +840,22 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
             [&](std::size_t row) {
                 const bool valueRow = (list.Flags[list.Current[packed->IndexOf(row)]] & kKeptValueRow) != 0;
                 return packed->Orders[valueRow ? 1 : 0] == TCellOrder::Number;
+            },
+            [&](const vtsort::TSortBuffer<vtsort::TRadixItem>& items) {
+                // Ranked from an ascending sort of one word, whose items hold the whole key.
+                if (kept->Ranked || !ascending || kept->Words.size() != 1) return;
+                const std::uint64_t kindBits = ~kept->Flip[0];
+                ranks.resize(items.size());
+                std::uint64_t rank = 0;
+                std::uint64_t most = 0;
+                for (std::size_t i = 0; i < items.size(); ++i) {
+                    if (i > 0 && items[i].Key != items[i - 1].Key)
+                        rank = (items[i].Key & kindBits) != (items[i - 1].Key & kindBits) ? 0 : rank + 1;
+                    // The kind first, for a moment in the top bit: the width is known once all are ranked.
+                    ranks[i] = rank | ((items[i].Key & kindBits) != 0 ? std::uint64_t{1} << 63 : 0);
+                    most = std::max(most, rank);
+                }
+                rankWidth = static_cast<unsigned>(std::bit_width(most));
             });
     }
     if (!sorted) return false;
@@ -825,10 +863,27 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
     // Each node is sent to its new place in the order the nodes lie in memory.
     std::vector<std::uint32_t> current(count);
     vtsort::TSortBuffer<std::uint32_t> places(count);
+    // The rows outside sections stand between those before and those after them.
+    const std::size_t ranksFrom = packed ? packed->Before.size() : 0;
+    std::uint64_t* rankOf = !ranks.empty() ? kept->Words[0].data() : nullptr;
     for (std::size_t to = 0; to < count; ++to) {
+        if (to + 2 * kPrefetchAhead < count) __builtin_prefetch(&list.Current[order[to + 2 * kPrefetchAhead]]);
+        if (to + kPrefetchAhead < count) {
+            const std::uint32_t ahead = list.Current[order[to + kPrefetchAhead]];
+            __builtin_prefetch(&places[ahead], 1);
+            if (rankOf != nullptr) __builtin_prefetch(&rankOf[ahead], 1);
+        }
         const std::uint32_t node = list.Current[order[to]];
         current[to] = node;
         places[node] = static_cast<std::uint32_t>(to);
+        if (rankOf != nullptr && to >= ranksFrom && to - ranksFrom < ranks.size()) {
+            const std::uint64_t rank = ranks[to - ranksFrom];
+            rankOf[node] = (rank & ~(std::uint64_t{1} << 63)) | ((rank >> 63) << rankWidth);
+        }
+    }
+    if (rankOf != nullptr) {
+        kept->Flip[0] = rankWidth == 0 ? 0 : (std::uint64_t{1} << rankWidth) - 1;
+        kept->Ranked = true;
     }
     if (!tree.PlaceChildren(parent, list.Nodes, places)) {
         // Children numbered wrong: placed as any reorder places them, and nothing kept of them.
