@@ -172,8 +172,7 @@ public:
     }
     // Anything a TCellText takes.
     template <class Text>
-        requires(!std::is_same_v<std::remove_cvref_t<Text>, TWatchedText>)
-    TWatchedText& operator=(Text&& text) {
+    requires(!std::is_same_v<std::remove_cvref_t<Text>, TWatchedText>) TWatchedText& operator=(Text&& text) {
         text_ = std::forward<Text>(text);
         NoteRowWrite();
         return *this;

@@ -16,8 +16,8 @@
 #include <numeric>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -308,7 +308,8 @@ struct TPackedKeys {
         for (std::size_t f = 1; f < kFields; ++f)
             if (widthOf[f] != 0)
                 Flip[words - 1 - wordOf[f]] |=
-                    (widthOf[f] == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << widthOf[f]) - 1) << shiftOf[f];
+                    (widthOf[f] == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << widthOf[f]) - 1)
+                    << shiftOf[f];
         std::array<std::uint64_t, kFields> word{};
         for (std::size_t i = 0; i < count; ++i) {
             fields(i, row);
@@ -763,9 +764,9 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
         }
         const std::uint32_t node = list.Current[i];
         if ((list.Flags[node] & kKeptSection) != 0) {
-            const auto found =
-                std::lower_bound(list.Sections.begin(), list.Sections.end(), node,
-                                 [](const TRowSortKey& section, std::uint32_t at) { return section.Index < at; });
+            const auto found = std::lower_bound(
+                list.Sections.begin(), list.Sections.end(), node,
+                [](const TRowSortKey& section, std::uint32_t at) { return section.Index < at; });
             if (found == list.Sections.end() || found->Index != node) return std::nullopt;
             TRowSortKey section = *found;
             section.Index = static_cast<std::uint32_t>(i);
@@ -867,7 +868,8 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
     const std::size_t ranksFrom = packed ? packed->Before.size() : 0;
     std::uint64_t* rankOf = !ranks.empty() ? kept->Words[0].data() : nullptr;
     for (std::size_t to = 0; to < count; ++to) {
-        if (to + 2 * kPrefetchAhead < count) __builtin_prefetch(&list.Current[order[to + 2 * kPrefetchAhead]]);
+        if (to + 2 * kPrefetchAhead < count)
+            __builtin_prefetch(&list.Current[order[to + 2 * kPrefetchAhead]]);
         if (to + kPrefetchAhead < count) {
             const std::uint32_t ahead = list.Current[order[to + kPrefetchAhead]];
             __builtin_prefetch(&places[ahead], 1);

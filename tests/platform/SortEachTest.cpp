@@ -92,7 +92,14 @@ std::vector<std::uint32_t> StableOrder(const TVTNode& parent, bool ascending) {
     return order;
 }
 
-enum class TWay { MergeSort, Reorder, ReorderTwice, ReorderOtherParentFirst, SkipInOrder, PlaceInMemoryOrder };
+enum class TWay {
+    MergeSort,
+    Reorder,
+    ReorderTwice,
+    ReorderOtherParentFirst,
+    SkipInOrder,
+    PlaceInMemoryOrder
+};
 
 struct TWayCase {
     const char* name;
@@ -109,8 +116,8 @@ const TWayCase kWays[] = {
 };
 
 // The parent's children in the order they lie in memory, and the new place of each by `order`.
-std::pair<std::vector<TVTNode*>, std::vector<std::uint32_t>> InMemoryOrder(const TVTNode& parent,
-                                                                           const std::vector<std::uint32_t>& order) {
+std::pair<std::vector<TVTNode*>, std::vector<std::uint32_t>>
+InMemoryOrder(const TVTNode& parent, const std::vector<std::uint32_t>& order) {
     std::vector<TVTNode*> nodes;
     for (const auto& child : parent.Children)
         nodes.push_back(child.get());
@@ -198,7 +205,8 @@ TEST(SortEach, PlacingChildrenRefusesWhatIsNotEachChildOnceAndLeavesThemWhereThe
         std::function<void(TVTNodeTree&, std::vector<TVTNode*>&, std::vector<std::uint32_t>&)> spoil;
     };
     const TCase cases[] = {
-        {"one node short", [](TVTNodeTree&, auto& nodes, auto& places) { nodes.pop_back(), places.pop_back(); }},
+        {"one node short",
+         [](TVTNodeTree&, auto& nodes, auto& places) { nodes.pop_back(), places.pop_back(); }},
         {"a place short", [](TVTNodeTree&, auto&, auto& places) { places.pop_back(); }},
         {"a node twice", [](TVTNodeTree&, auto& nodes, auto&) { nodes[5] = nodes[9]; }},
         {"a place twice", [](TVTNodeTree&, auto&, auto& places) { places[5] = places[9]; }},
@@ -208,7 +216,8 @@ TEST(SortEach, PlacingChildrenRefusesWhatIsNotEachChildOnceAndLeavesThemWhereThe
              for (const auto& child : tree.Root()->Children)
                  if (!child->Children.empty()) nodes[5] = child->Children.front().get();
          }},
-        {"a child numbered wrong", [](TVTNodeTree&, auto& nodes, auto&) { nodes[5]->Index = nodes[9]->Index; }},
+        {"a child numbered wrong",
+         [](TVTNodeTree&, auto& nodes, auto&) { nodes[5]->Index = nodes[9]->Index; }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

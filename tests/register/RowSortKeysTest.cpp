@@ -287,7 +287,8 @@ TEST(RowSortKeys, SortTheRegistersListsAsTheMergeSortOverTheRowCompare) {
 // ---- Keys kept from one sort to the next ----
 
 // What stable_sort over the row compare makes of the children as they stand, as their rows' keys.
-std::vector<std::uint64_t> StableSorted(const TVTNodeTree& tree, int column, bool ascending, bool datesAscending) {
+std::vector<std::uint64_t> StableSorted(const TVTNodeTree& tree, int column, bool ascending,
+                                        bool datesAscending) {
     std::vector<const VTRow*> rows;
     for (const auto& child : tree.Root()->Children)
         rows.push_back(&child->Row);
@@ -336,7 +337,7 @@ struct TKeptListTest {
 
     std::size_t Pick(std::size_t count) { return static_cast<std::size_t>(random() % count); }
     std::u16string Text() {
-        static const std::u16string texts[] = {u"",   u"apple",  u"Apple", u"\u00e4pfel", u"Zebra",
+        static const std::u16string texts[] = {u"",   u"apple",       u"Apple",  u"\u00e4pfel", u"Zebra",
                                                u"ab", u"\u00c9clair", u"eclair", u"10",         u"9"};
         return texts[Pick(std::size(texts))];
     }
@@ -346,7 +347,8 @@ struct TKeptListTest {
     }
     void FillCells(VTRow& row) {
         row.SetCellText(kText, Text());
-        if (row.Cells[kText].Text.empty() && Pick(2) == 0) row.SetCellIcon(kText, nullptr, 1 + static_cast<std::uint32_t>(Pick(3)));
+        if (row.Cells[kText].Text.empty() && Pick(2) == 0)
+            row.SetCellIcon(kText, nullptr, 1 + static_cast<std::uint32_t>(Pick(3)));
         row.SetCellDate(kDate, static_cast<std::int32_t>(Pick(40)) - 20);
         row.SetCellAmount(kAmount, Amount());
         if (columnThreeKind == kCellProgress)
@@ -355,7 +357,8 @@ struct TKeptListTest {
             row.SetCellDate(kRatio, static_cast<std::int32_t>(Pick(9)));
     }
     TVTNode* AddRow() {
-        VTRow& row = RefillOrAddRow(tree, tree.Root(), nullptr, nextKey++, Pick(4) == 0 ? kRowGroup : kRowEntry);
+        VTRow& row =
+            RefillOrAddRow(tree, tree.Root(), nullptr, nextKey++, Pick(4) == 0 ? kRowGroup : kRowEntry);
         row.GroupType = rowGroupType;
         FillCells(row);
         return row.Node;
@@ -387,7 +390,8 @@ struct TKeptListTest {
     TVTNode* AnySection(std::int32_t groupType) {
         std::vector<TVTNode*> sections;
         for (const auto& child : tree.Root()->Children)
-            if (child->Row.Kind == kRowSection && child->Row.GroupType == groupType) sections.push_back(child.get());
+            if (child->Row.Kind == kRowSection && child->Row.GroupType == groupType)
+                sections.push_back(child.get());
         return sections.empty() ? nullptr : sections[Pick(sections.size())];
     }
     // The cells of every row outside the sections.
@@ -409,7 +413,8 @@ const TKeptListEdit kKeptListEdits[] = {
     {"SetCellText", [](TKeptListTest& t) { t.AnyRow().Row.SetCellText(kText, t.Text()); }},
     {"SetCellText of a shared text",
      [](TKeptListTest& t) { t.AnyRow().Row.SetCellText(kText, TCellText(t.Text())); }},
-    {"SetCellDate", [](TKeptListTest& t) { t.AnyRow().Row.SetCellDate(kDate, static_cast<std::int32_t>(t.Pick(40))); }},
+    {"SetCellDate",
+     [](TKeptListTest& t) { t.AnyRow().Row.SetCellDate(kDate, static_cast<std::int32_t>(t.Pick(40))); }},
     {"SetCellAmount", [](TKeptListTest& t) { t.AnyRow().Row.SetCellAmount(kAmount, t.Amount()); }},
     {"SetCellProgress",
      [](TKeptListTest& t) {
@@ -436,8 +441,12 @@ const TKeptListEdit kKeptListEdits[] = {
          if (cell.Text.empty()) cell.Icons.push_back(static_cast<std::uint32_t>(t.Pick(3)));
      }},
     {"icons cleared", [](TKeptListTest& t) { t.AnyRow().Row.Cells[kText].Icons.clear(); }},
-    {"icons written", [](TKeptListTest& t) { t.AnyRow().Row.Cells[kText].Icons = {2, 0}; }},
-    {"number written", [](TKeptListTest& t) { t.AnyRow().Row.Cells[kDate].Number = static_cast<std::int32_t>(t.Pick(40)); }},
+    {"icons written",
+     [](TKeptListTest& t) {
+         t.AnyRow().Row.Cells[kText].Icons = {2, 0};
+     }},
+    {"number written",
+     [](TKeptListTest& t) { t.AnyRow().Row.Cells[kDate].Number = static_cast<std::int32_t>(t.Pick(40)); }},
     {"value written", [](TKeptListTest& t) { t.AnyRow().Row.Cells[kAmount].Value = t.Amount(); }},
     {"cell copied from another row",
      [](TKeptListTest& t) {
@@ -496,7 +505,9 @@ const TKeptListEdit kKeptListEdits[] = {
     {"rows deleted",
      [](TKeptListTest& t) {
          const std::uint64_t every = 5 + t.Pick(20);
-         t.tree.DeleteWhere([every](const TVTNode& node) { return node.Row.Kind != kRowSection && node.Row.Key % every == 0; });
+         t.tree.DeleteWhere([every](const TVTNode& node) {
+             return node.Row.Kind != kRowSection && node.Row.Key % every == 0;
+         });
      }},
     {"row moved away and back",
      [](TKeptListTest& t) {
@@ -523,7 +534,8 @@ const TKeptListEdit kKeptListEdits[] = {
      }},
     {"sorted by the tree's merge sort",
      [](TKeptListTest& t) {
-         t.tree.Sort([](const TVTNode& l, const TVTNode& r, int c) { return CompareRows(&l.Row, &r.Row, c, true, true); },
+         t.tree.Sort([](const TVTNode& l, const TVTNode& r,
+                        int c) { return CompareRows(&l.Row, &r.Row, c, true, true); },
                      kAmount, true);
      }},
     {"emptied and filled again",
