@@ -72,6 +72,9 @@ void SortFrom(benchmark::State& state, bool panelLayout, int from, int column, b
     }
     state.counters["kept_bytes_per_row"] =
         static_cast<double>(tree.KeptSortBytes()) / static_cast<double>(tree.NodeCount());
+    // The keys kept of the columns sorted by, for the next click.
+    state.counters["kept_keys_bytes_per_row"] =
+        static_cast<double>(tree.KeptSortStateBytes()) / static_cast<double>(tree.NodeCount());
     state.SetComplexityN(state.range(0));
 }
 

@@ -48,7 +48,7 @@ void TEventsFrame::BtMenuCopyClick() {
     switch (row.Kind) {
     case kRowEntry: {
         const bool scheduled = row.OwnerFlag;
-        const std::uint64_t id = scheduled ? row.OwnerId : row.Key;
+        const std::uint64_t id = scheduled ? row.OwnerId : row.Key.get();
         RunEditor([=](TFormEditEvent& editor) {
             return editor.ExecuteCopy({.scheduled = scheduled, .sourceId = id, .date = date});
         });
@@ -77,7 +77,7 @@ void TEventsFrame::BtMenuEditClick() {
     if (nodes.SelectedCount() != 1 || focused == nullptr || focused->Row.Kind != kRowEntry) return;
     // An occurrence stands for its scheduled event, which is what is edited.
     const bool scheduled = focused->Row.OwnerFlag;
-    const std::uint64_t id = scheduled ? focused->Row.OwnerId : focused->Row.Key;
+    const std::uint64_t id = scheduled ? focused->Row.OwnerId : focused->Row.Key.get();
     RunEditor([=](TFormEditEvent& editor) { return editor.ExecuteEdit(scheduled, id); });
 }
 

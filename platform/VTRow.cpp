@@ -8,6 +8,16 @@
 
 namespace VTUtils {
 
+std::uint64_t RowWriteEpoch() {
+    // The flag is cleared and the epoch moved on in one step under the lock: a write that another
+    // call's clearing hid has moved the epoch past every number handed out before it.
+    static std::mutex lock;
+    static std::uint64_t epoch = 0;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (detail::rowsWritten.exchange(false, std::memory_order_acq_rel)) ++epoch;
+    return epoch;
+}
+
 const TColumnMap* SharedColumnMap(const TColumnMap& map) {
     // The last map asked for on this thread answers without the lock: a list fills its rows one
     // after the other with the same columns.

@@ -10,8 +10,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class ImageList;
@@ -109,24 +112,257 @@ private:
     std::uint16_t slot_ = 0;
 };
 
+// ---- Writes a sort reads ----
+// A list may keep what a sort read of its rows (the keys of a column) for the next sort. Every
+// field such a sort reads is reachable for writing only through the members below, and each
+// write notes that rows changed, so that no kept key outlives what it was read from. One flag for
+// the process: a write costs one store, and a list asks whether anything was written once a sort.
+namespace detail {
+inline std::atomic<bool> rowsWritten{true};
+} // namespace detail
+
+inline void NoteRowWrite() noexcept {
+    detail::rowsWritten.store(true, std::memory_order_relaxed);
+}
+
+// A number that stays the same between two calls only when no row was written in between (as far
+// as this thread can see: rows are written and sorted on one thread).
+[[nodiscard]] std::uint64_t RowWriteEpoch();
+
+// A value of a row or cell that a sort reads: reads as the value, every write noted.
+template <class T> class TWatched {
+public:
+    TWatched() noexcept { NoteRowWrite(); }
+    // Not explicit: a choice (?:) between a watched value and a plain one then fails to compile
+    // instead of quietly taking the plain one's type (an int for 0): it reads the value by get().
+    TWatched(T value) noexcept : value_(value) { NoteRowWrite(); }
+    TWatched(const TWatched& other) noexcept : value_(other.value_) { NoteRowWrite(); }
+    TWatched& operator=(const TWatched& other) noexcept {
+        value_ = other.value_;
+        NoteRowWrite();
+        return *this;
+    }
+    TWatched& operator=(T value) noexcept {
+        value_ = value;
+        NoteRowWrite();
+        return *this;
+    }
+    operator T() const noexcept { return value_; }
+    T get() const noexcept { return value_; }
+
+private:
+    T value_{};
+};
+
+// A cell's text that a sort reads: reads as the text, every write noted.
+class TWatchedText {
+public:
+    TWatchedText() noexcept { NoteRowWrite(); }
+    TWatchedText(const TWatchedText& other) noexcept : text_(other.text_) { NoteRowWrite(); }
+    TWatchedText(TWatchedText&& other) noexcept : text_(std::move(other.text_)) { NoteRowWrite(); }
+    TWatchedText& operator=(const TWatchedText& other) noexcept {
+        text_ = other.text_;
+        NoteRowWrite();
+        return *this;
+    }
+    TWatchedText& operator=(TWatchedText&& other) noexcept {
+        text_ = std::move(other.text_);
+        NoteRowWrite();
+        return *this;
+    }
+    // Anything a TCellText takes.
+    template <class Text>
+    requires(!std::is_same_v<std::remove_cvref_t<Text>, TWatchedText>) TWatchedText& operator=(Text&& text) {
+        text_ = std::forward<Text>(text);
+        NoteRowWrite();
+        return *this;
+    }
+    void clear() noexcept {
+        text_.clear();
+        NoteRowWrite();
+    }
+
+    const TCellText& get() const noexcept { return text_; }
+    operator const TCellText&() const noexcept { return text_; }
+    operator std::u16string_view() const noexcept { return text_.view(); }
+    std::u16string_view view() const noexcept { return text_.view(); }
+    std::u16string str() const { return text_.str(); }
+    const char16_t* data() const noexcept { return text_.data(); }
+    std::size_t size() const noexcept { return text_.size(); }
+    bool empty() const noexcept { return text_.empty(); }
+
+    friend bool operator==(const TWatchedText& left, const TWatchedText& right) noexcept {
+        return left.text_ == right.text_;
+    }
+    friend bool operator==(const TWatchedText& left, const TCellText& right) noexcept {
+        return left.text_ == right;
+    }
+    friend bool operator==(const TWatchedText& left, std::u16string_view right) noexcept {
+        return left.text_ == right;
+    }
+    friend bool operator==(const TWatchedText& left, const std::u16string& right) noexcept {
+        return left.text_ == right;
+    }
+    friend bool operator==(const TWatchedText& left, const char16_t* right) noexcept {
+        return left.text_ == right;
+    }
+
+private:
+    TCellText text_;
+};
+
+// A cell's icons that a sort reads: read as the list, every write noted.
+class TWatchedIcons {
+public:
+    TWatchedIcons() noexcept { NoteRowWrite(); }
+    TWatchedIcons(const TWatchedIcons& other) : icons_(other.icons_) { NoteRowWrite(); }
+    TWatchedIcons(TWatchedIcons&& other) noexcept : icons_(std::move(other.icons_)) { NoteRowWrite(); }
+    TWatchedIcons& operator=(const TWatchedIcons& other) {
+        icons_ = other.icons_;
+        NoteRowWrite();
+        return *this;
+    }
+    TWatchedIcons& operator=(TWatchedIcons&& other) noexcept {
+        icons_ = std::move(other.icons_);
+        NoteRowWrite();
+        return *this;
+    }
+    TWatchedIcons& operator=(const TIconList& icons) {
+        icons_ = icons;
+        NoteRowWrite();
+        return *this;
+    }
+    TWatchedIcons& operator=(const std::vector<std::uint32_t>& icons) {
+        icons_ = icons;
+        NoteRowWrite();
+        return *this;
+    }
+    TWatchedIcons& operator=(std::initializer_list<std::uint32_t> icons) {
+        icons_ = icons;
+        NoteRowWrite();
+        return *this;
+    }
+    void clear() noexcept {
+        icons_.clear();
+        NoteRowWrite();
+    }
+    // Throws std::length_error beyond TIconList::kMost icons.
+    void push_back(std::uint32_t icon) {
+        // Noted first: a list that throws is left as it was, but a note too many costs only a
+        // sort's keys.
+        NoteRowWrite();
+        icons_.push_back(icon);
+    }
+
+    const TIconList& get() const noexcept { return icons_; }
+    operator const TIconList&() const noexcept { return icons_; }
+    const std::uint32_t* begin() const noexcept { return icons_.begin(); }
+    const std::uint32_t* end() const noexcept { return icons_.end(); }
+    std::size_t size() const noexcept { return icons_.size(); }
+    bool empty() const noexcept { return icons_.empty(); }
+    std::uint32_t operator[](std::size_t index) const noexcept { return icons_[index]; }
+    std::uint32_t front() const noexcept { return icons_.front(); }
+    std::uint32_t back() const noexcept { return icons_.back(); }
+
+    friend bool operator==(const TWatchedIcons& left, const TWatchedIcons& right) noexcept {
+        return left.icons_ == right.icons_;
+    }
+    friend bool operator==(const TWatchedIcons& left, const TIconList& right) noexcept {
+        return left.icons_ == right;
+    }
+    friend bool operator==(const TWatchedIcons& left, const std::vector<std::uint32_t>& right) noexcept {
+        return left.icons_ == right;
+    }
+
+private:
+    TIconList icons_;
+};
+
 // The small fields first, so that a cell packs without holes and fills one cache line: a list
 // holds one per column and row, and each line less written per row counts over a million rows.
+// The fields a sort reads are watched (see NoteRowWrite); the others are plain.
 struct VTColumn {
     bool Valid : 1 = false;
     bool RightAligned : 1 = false;
     bool Negative : 1 = false;
     bool HasSubTexts : 1 = false;
-    std::int8_t Kind = kCellText;
+    TWatched<std::int8_t> Kind{kCellText};
     std::int16_t Tag = 0;
-    std::int32_t Number = 0;
-    double Value = 0;
-    TCellText Text;
+    TWatched<std::int32_t> Number{0};
+    TWatched<double> Value{0.0};
+    TWatchedText Text;
     TSubTexts SubTexts;
-    TIconList Icons;
+    TWatchedIcons Icons;
     TImageListRef Images; // not owned
 };
 
 static_assert(sizeof(VTColumn) == 64);
+
+// A row's cells: each cell watches its own fields; what changes which cells a row has is noted
+// here.
+class TCells {
+public:
+    using TVector = std::vector<VTColumn, blockpool::TAllocator<VTColumn>>;
+    using value_type = VTColumn;
+    using allocator_type = TVector::allocator_type;
+    using size_type = TVector::size_type;
+    using iterator = TVector::iterator;
+    using const_iterator = TVector::const_iterator;
+
+    TCells() noexcept { NoteRowWrite(); }
+    explicit TCells(const allocator_type& allocator) noexcept : cells_(allocator) { NoteRowWrite(); }
+    TCells(const TCells& other) : cells_(other.cells_) { NoteRowWrite(); }
+    TCells(TCells&& other) noexcept : cells_(std::move(other.cells_)) { NoteRowWrite(); }
+    TCells& operator=(const TCells& other) {
+        cells_ = other.cells_;
+        NoteRowWrite();
+        return *this;
+    }
+    TCells& operator=(TCells&& other) noexcept {
+        cells_ = std::move(other.cells_);
+        NoteRowWrite();
+        return *this;
+    }
+
+    void resize(size_type count) {
+        NoteRowWrite();
+        cells_.resize(count);
+    }
+    void clear() noexcept {
+        cells_.clear();
+        NoteRowWrite();
+    }
+    void reserve(size_type count) { cells_.reserve(count); }
+    template <class... Args> VTColumn& emplace_back(Args&&... args) {
+        NoteRowWrite();
+        return cells_.emplace_back(std::forward<Args>(args)...);
+    }
+    void push_back(const VTColumn& cell) {
+        NoteRowWrite();
+        cells_.push_back(cell);
+    }
+
+    // A cell reached from here writes its watched fields through them.
+    VTColumn& operator[](size_type at) noexcept { return cells_[at]; }
+    const VTColumn& operator[](size_type at) const noexcept { return cells_[at]; }
+    VTColumn& front() noexcept { return cells_.front(); }
+    const VTColumn& front() const noexcept { return cells_.front(); }
+    VTColumn& back() noexcept { return cells_.back(); }
+    const VTColumn& back() const noexcept { return cells_.back(); }
+    VTColumn* data() noexcept { return cells_.data(); }
+    const VTColumn* data() const noexcept { return cells_.data(); }
+    iterator begin() noexcept { return cells_.begin(); }
+    iterator end() noexcept { return cells_.end(); }
+    const_iterator begin() const noexcept { return cells_.begin(); }
+    const_iterator end() const noexcept { return cells_.end(); }
+    size_type size() const noexcept { return cells_.size(); }
+    bool empty() const noexcept { return cells_.empty(); }
+    size_type capacity() const noexcept { return cells_.capacity(); }
+    allocator_type get_allocator() const noexcept { return cells_.get_allocator(); }
+
+private:
+    TVector cells_;
+};
 
 // Per tag, the index of its cell plus one; 0 for a tag without a cell.
 using TColumnMap = std::array<std::uint8_t, kColumnMapSize>;
@@ -134,9 +370,10 @@ using TColumnMap = std::array<std::uint8_t, kColumnMapSize>;
 // the rows of a list share their columns, and a map in each row would cost more than the pointer.
 const TColumnMap* SharedColumnMap(const TColumnMap& map);
 
+// Key, Kind, GroupType, Order and Cells are watched (see NoteRowWrite): a sort reads them.
 struct VTRow {
     // The fields in order of size, so that the row packs without holes: a list holds one per row.
-    std::uint64_t Key = 0;
+    TWatched<std::uint64_t> Key{0};
     TVTNode* Node = nullptr;
     std::uint64_t OwnerId = 0;
     // What the row's cells were last filled from, for lists that refill only rows that changed;
@@ -149,9 +386,9 @@ struct VTRow {
     double Debit = 0;
     double Credit = 0;
     TCellText MatchText;
-    std::int32_t Kind = 0;
-    std::int32_t GroupType = 0;
-    std::int32_t Order = 0;
+    TWatched<std::int32_t> Kind{0};
+    TWatched<std::int32_t> GroupType{0};
+    TWatched<std::int32_t> Order{0};
     std::int32_t Count = 0;
     std::uint32_t TaskCount = 0;
     std::uint32_t DoneCount = 0;
@@ -161,7 +398,7 @@ struct VTRow {
     bool Dimmed = false;
     bool RedOverflow = false;
     bool Stripe = false;
-    std::vector<VTColumn, blockpool::TAllocator<VTColumn>> Cells;
+    TCells Cells;
     // Which cell shows which tag (see SharedColumnMap); null in a row without cells.
     const TColumnMap* ColumnMap = nullptr;
 
@@ -221,5 +458,8 @@ struct VTRow {
         }
     }
 };
+
+// Watching its fields adds nothing to a row: a list holds one per row.
+static_assert(sizeof(VTRow) == 176);
 
 } // namespace VTUtils

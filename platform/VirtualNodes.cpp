@@ -425,6 +425,7 @@ void TVTNodeTree::Clear() {
         Retire(std::move(child));
     }
     root_.Children.clear();
+    keptSortState_.reset();
     TrimSpare();
     root_.InvalidateKeys();
     shapeVersion_ = NextShapeVersion();
@@ -562,6 +563,66 @@ void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order)
     for (std::size_t word = 0; word < withChildren.size(); ++word)
         for (std::uint64_t bits = withChildren[word]; bits != 0; bits &= bits - 1)
             pending->push_back(children[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))].get());
+}
+
+bool TVTNodeTree::PlaceChildren(TVTNode* parent, std::span<TVTNode* const> nodes,
+                                std::span<const std::uint32_t> places) {
+    auto& children = parent->Children;
+    const std::size_t count = children.size();
+    if (nodes.size() != count || places.size() != count) return false;
+    std::vector<std::uint64_t> withChildren;
+    if (parent == visit_.parent) {
+        withChildren.assign((count + 63) / 64, 0);
+        // Room first: nothing may throw once the children move.
+        visit_.pending->reserve(visit_.pendingBefore + count);
+    }
+    // Each node is read and numbered in one visit, checked on the way: each a child and each
+    // child and place once. The children leave their places only once all of them checked out.
+    vtsort::TSortBuffer<TVTNode*> after(count);
+    std::vector<std::uint64_t> seen((count + 63) / 64, 0);
+    std::vector<std::uint64_t> placed((count + 63) / 64, 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k + 2 * kRelinkAhead < count) __builtin_prefetch(nodes[k + 2 * kRelinkAhead], 1);
+        if (k + kRelinkAhead < count) {
+            const TVTNode* ahead = nodes[k + kRelinkAhead];
+            const auto aheadAt = static_cast<std::size_t>(ahead->Index);
+            if (aheadAt < count) __builtin_prefetch(&children[aheadAt]);
+            __builtin_prefetch(&after[places[k + kRelinkAhead] < count ? places[k + kRelinkAhead] : 0], 1);
+        }
+        TVTNode* node = nodes[k];
+        const auto at = static_cast<std::size_t>(node->Index);
+        const std::size_t to = places[k];
+        const std::uint64_t atBit = std::uint64_t{1} << (at % 64);
+        const std::uint64_t toBit = std::uint64_t{1} << (to % 64);
+        if (at >= count || to >= count || children[at].get() != node || (seen[at / 64] & atBit) != 0 ||
+            (placed[to / 64] & toBit) != 0) {
+            // The children stay where they are, numbered as they stand.
+            Renumber(parent, 0);
+            return false;
+        }
+        seen[at / 64] |= atBit;
+        placed[to / 64] |= toBit;
+        node->Index = static_cast<int>(to);
+        if (!withChildren.empty() && !node->Children.empty())
+            withChildren[to / 64] |= std::uint64_t{1} << (to % 64);
+        after[to] = node;
+    }
+    Bracket bracket(*this);
+    Changed();
+    for (std::size_t i = 0; i < count; ++i) {
+        static_cast<void>(children[i].release());
+        children[i].reset(after[i]);
+    }
+    if (!withChildren.empty()) {
+        std::vector<TVTNode*>* pending = visit_.pending;
+        pending->resize(visit_.pendingBefore);
+        visit_.listed = true;
+        for (std::size_t word = 0; word < withChildren.size(); ++word)
+            for (std::uint64_t bits = withChildren[word]; bits != 0; bits &= bits - 1)
+                pending->push_back(
+                    children[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))].get());
+    }
+    return true;
 }
 
 void TVTNodeTree::Sort(const TVTCompare& compare, int column, bool ascending) {

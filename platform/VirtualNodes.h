@@ -166,6 +166,21 @@ public:
     // Puts the children in this order of their present indices, as a sort that found them out
     // of order does: `order` holds each index once.
     void ReorderChildren(TVTNode* parent, std::span<const std::uint32_t> order) { Reorder(parent, order); }
+    // Puts each of `nodes` at its place in `places` among the parent's children, visiting them in
+    // the order given: a list that knows the order its children lie in memory hands them over in
+    // it, so that each is read once and in sequence. `nodes` must hold each child once and
+    // `places` each index once, with every child's Index right; false, changing nothing, if not.
+    [[nodiscard]] bool PlaceChildren(TVTNode* parent, std::span<TVTNode* const> nodes,
+                                     std::span<const std::uint32_t> places);
+
+    // What a list keeps of its sorts for the next one. The list checks before each use that what
+    // it kept was made from the rows as they are; the tree frees it when emptied.
+    struct TKeptSortState {
+        virtual ~TKeptSortState() = default;
+        virtual std::size_t Bytes() const = 0;
+    };
+    std::unique_ptr<TKeptSortState>& KeptSortState() { return keptSortState_; }
+    std::size_t KeptSortStateBytes() const { return keptSortState_ != nullptr ? keptSortState_->Bytes() : 0; }
 
     // ---- Updates ----
     // Changes inside a bracket reach the view once, at its end; every structural change opens a
@@ -225,6 +240,7 @@ private:
     bool pendingChange_ = false;
     // What the last SortEach used of huge pages, for the next one.
     vtsort::TKeptSortBuffers sortBuffers_;
+    std::unique_ptr<TKeptSortState> keptSortState_;
     // The parent SortEach is sorting, where the parents still to sort go, and whether a reorder
     // of its children listed those with children already, so that SortEach need not walk them
     // again: after a sort of a long list, each walk reaches every node in a new place in memory.

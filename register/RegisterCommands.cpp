@@ -169,7 +169,7 @@ void TRegisterCommands::Copy() {
     switch (row.Kind) {
     case kRowEntry:
         entry.scheduled = row.OwnerFlag;
-        entry.sourceId = row.OwnerFlag ? row.OwnerId : row.Key;
+        entry.sourceId = row.OwnerFlag ? row.OwnerId : row.Key.get();
         break;
     case kRowGroup:
         if (rows_.Content.IncomeExpenseSections && IsUnder(focused, rows_.ExpensesNode))
@@ -202,7 +202,7 @@ void TRegisterCommands::Edit() {
     TRegisterNewEntry entry;
     entry.edit = true;
     entry.scheduled = focused->Row.OwnerFlag;
-    entry.sourceId = focused->Row.OwnerFlag ? focused->Row.OwnerId : focused->Row.Key;
+    entry.sourceId = focused->Row.OwnerFlag ? focused->Row.OwnerId : focused->Row.Key.get();
     // The editor locks itself for an entry the user may only read.
     RunEditor(entry);
 }

@@ -5,14 +5,18 @@
 #include "RadixSort.h"
 #include "Transactionstreeutils.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
 #include <bit>
+#include <clocale>
 #include <cmath>
 #include <map>
 #include <numeric>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -250,11 +254,16 @@ struct TPackedKeys {
 
     std::vector<vtsort::TSortBuffer<std::uint64_t>> Words;
     std::vector<const std::uint64_t*> Columns;
+    // Per word, the bits of the fields after the kind: flipped, they order the rows the other way.
+    std::vector<std::uint64_t> Flip;
     // Of the other rows and of the value rows.
     std::array<TCellOrder, 2> Orders{TCellOrder::None, TCellOrder::None};
     // With sections: the indices of the rows outside them, whose keys the words hold in this
     // order, and the sections that go before and after those rows, in their order.
     bool Sections = false;
+    // The group type of the rows outside sections, and the sections' keys.
+    std::int32_t GroupType = 0;
+    std::vector<TRowSortKey> SectionKeys;
     vtsort::TSortBuffer<std::uint32_t> Rows;
     std::vector<std::uint32_t> Before;
     std::vector<std::uint32_t> After;
@@ -295,6 +304,12 @@ struct TPackedKeys {
         }
         for (std::size_t w = 0; w < words; ++w)
             Words.emplace_back(count);
+        Flip.assign(words, 0);
+        for (std::size_t f = 1; f < kFields; ++f)
+            if (widthOf[f] != 0)
+                Flip[words - 1 - wordOf[f]] |=
+                    (widthOf[f] == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << widthOf[f]) - 1)
+                    << shiftOf[f];
         std::array<std::uint64_t, kFields> word{};
         for (std::size_t i = 0; i < count; ++i) {
             fields(i, row);
@@ -309,6 +324,39 @@ struct TPackedKeys {
             Columns.push_back(packed.data());
     }
 };
+
+// Sections in order among themselves by group type, then by day or key, and before or after the
+// rows (of `groupType`) by group type, as their indices. False when two sections tie, which the
+// compare breaks against their order.
+bool PlaceSections(std::span<const TRowSortKey> sections, std::int32_t groupType, bool datesAscending,
+                   std::vector<std::uint32_t>& before, std::vector<std::uint32_t>& after) {
+    struct TPlaced {
+        std::uint32_t GroupType;
+        std::uint64_t Within;
+        std::uint32_t Index;
+    };
+    std::vector<TPlaced> placed;
+    placed.reserve(sections.size());
+    for (const TRowSortKey& key : sections) {
+        std::uint64_t within = 0;
+        if (key.GroupType == kGroupDate)
+            within = datesAscending ? OrderedBits(key.Order) : kLow32 - OrderedBits(key.Order);
+        else if (key.GroupType == kGroupByKey)
+            within = key.Key;
+        placed.push_back({static_cast<std::uint32_t>(key.GroupType), within, key.Index});
+    }
+    const auto order = [](const TPlaced& left, const TPlaced& right) {
+        return std::tie(left.GroupType, left.Within) < std::tie(right.GroupType, right.Within);
+    };
+    std::sort(placed.begin(), placed.end(), order);
+    for (std::size_t i = 1; i < placed.size(); ++i)
+        if (!order(placed[i - 1], placed[i])) return false;
+    before.clear();
+    after.clear();
+    for (const TPlaced& section : placed)
+        (section.GroupType < static_cast<std::uint32_t>(groupType) ? before : after).push_back(section.Index);
+    return true;
+}
 
 // The packed keys of the rows, or nothing when the row compare does not rank them consistently:
 // a row without the cell beside rows with it, cells of different kinds, NaN, a section beside
@@ -354,39 +402,21 @@ std::optional<TPackedKeys> PackKeys(const TRowSortKeys& keys, bool ascending, bo
         if (withCell[kind] && withoutCell[kind]) return std::nullopt;
     if (packed.Sections && others && !oneGroupType) return std::nullopt;
 
-    // Sections in order among themselves by group type, then by day or key, and before or after
-    // the rows by group type; a tie between two sections goes against their order, as does one
-    // with a row of the same group type.
     if (packed.Sections) {
-        struct TPlaced {
-            std::uint32_t GroupType;
-            std::uint64_t Within;
-            std::uint32_t Index;
-        };
-        std::vector<TPlaced> placed;
+        std::vector<TRowSortKey> sections;
         for (const TRowSortKey& key : keys) {
             if (key.Section) {
                 if (others && key.GroupType == groupType) return std::nullopt;
-                std::uint64_t within = 0;
-                if (key.GroupType == kGroupDate)
-                    within = datesAscending ? OrderedBits(key.Order) : kLow32 - OrderedBits(key.Order);
-                else if (key.GroupType == kGroupByKey)
-                    within = key.Key;
-                placed.push_back({static_cast<std::uint32_t>(key.GroupType), within, key.Index});
+                sections.push_back(key);
             } else {
                 packed.Rows.push_back(key.Index);
             }
         }
-        const auto order = [](const TPlaced& left, const TPlaced& right) {
-            return std::tie(left.GroupType, left.Within) < std::tie(right.GroupType, right.Within);
-        };
-        std::sort(placed.begin(), placed.end(), order);
-        for (std::size_t i = 1; i < placed.size(); ++i)
-            if (!order(placed[i - 1], placed[i])) return std::nullopt;
-        for (const TPlaced& section : placed)
-            (section.GroupType < static_cast<std::uint32_t>(groupType) ? packed.Before : packed.After)
-                .push_back(section.Index);
+        if (!PlaceSections(sections, groupType, datesAscending, packed.Before, packed.After))
+            return std::nullopt;
+        packed.SectionKeys = std::move(sections);
     }
+    packed.GroupType = groupType;
     // A text that collates as the empty one would tie with empty texts that their icons tell apart.
     for (const TRowSortKey& key : keys) {
         if (key.Section || key.Cell == nullptr) continue;
@@ -466,21 +496,20 @@ bool MergeOrder(TRowSortKeys& keys, bool ascending, bool datesAscending, TRowOrd
 
 } // namespace
 
-bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesAscending, TRowOrder& order) {
-    if (parent.Children.size() < 2) return false;
-    TRowSortKeys keys;
-    MakeRowSortKeys(parent, column, keys);
-    if (keys.size() < kRadixFrom) return MergeOrder(keys, ascending, datesAscending, order);
-    const std::optional<TPackedKeys> packed = PackKeys(keys, ascending, datesAscending);
-    if (!packed) return MergeOrder(keys, ascending, datesAscending, order);
-    const std::vector<const std::uint64_t*>& words = packed->Columns;
-    const std::size_t rows = packed->RowCount(keys.size());
+namespace {
+
+// The order of the rows whose keys `packed` holds in the children's order (`count` children), as
+// SortRowOrder gives it; `merge()` gives it where the packed keys cannot, and `numberOrdered(row)`
+// tells whether packed row `row` is ordered by a number cell.
+// `sorted(items)`, where given, is told the rows in their new order when the radix sort made it.
+template <class Merge, class NumberOrdered, class Sorted>
+bool OrderFromPacked(const TPackedKeys& packed, std::size_t count, bool ascending, TRowOrder& order,
+                     Merge&& merge, NumberOrdered&& numberOrdered, Sorted&& sorted) {
+    const std::vector<const std::uint64_t*>& words = packed.Columns;
+    const std::size_t rows = packed.RowCount(count);
     // Equal dates of equal keys come out against their order under the merge sort ascending.
     const bool tiesAgainst =
-        ascending && (packed->Orders[0] == TCellOrder::Number || packed->Orders[1] == TCellOrder::Number);
-    const auto tieAgainst = [&](std::size_t row) {
-        return packed->Orders[KindOf(keys[packed->IndexOf(row)])] == TCellOrder::Number;
-    };
+        ascending && (packed.Orders[0] == TCellOrder::Number || packed.Orders[1] == TCellOrder::Number);
     // Below zero, zero or above zero as the key of row `left` is below, equal to or above that of
     // row `right`, from word `from` on.
     const auto compareWords = [&words](std::size_t left, std::size_t right, std::size_t from) {
@@ -491,32 +520,381 @@ bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesA
     std::size_t runs = 1;
     for (std::size_t i = 1; i < rows; ++i) {
         const int result = compareWords(i - 1, i, 0);
-        if (result > 0 || (result == 0 && tiesAgainst && tieAgainst(i))) ++runs;
+        if (result > 0 || (result == 0 && tiesAgainst && numberOrdered(i))) ++runs;
     }
-    if (runs > 1 && runs <= kMergeRunsAtMost) return MergeOrder(keys, ascending, datesAscending, order);
+    if (runs > 1 && runs <= kMergeRunsAtMost) return merge();
 
     order.clear();
-    order.reserve(keys.size());
-    order.insert(order.end(), packed->Before.begin(), packed->Before.end());
+    order.reserve(count);
+    order.insert(order.end(), packed.Before.begin(), packed.Before.end());
     if (runs == 1) {
         for (std::size_t row = 0; row < rows; ++row)
-            order.push_back(static_cast<std::uint32_t>(packed->IndexOf(row)));
+            order.push_back(static_cast<std::uint32_t>(packed.IndexOf(row)));
     } else {
         const vtsort::TSortBuffer<vtsort::TRadixItem> items = vtsort::RadixSortIndices(rows, words);
         if (tiesAgainst)
             for (std::size_t i = 1; i < rows; ++i)
                 if (items[i].Key == items[i - 1].Key &&
-                    compareWords(items[i - 1].Index, items[i].Index, 1) == 0 && tieAgainst(items[i].Index))
-                    return MergeOrder(keys, ascending, datesAscending, order);
-        for (std::size_t i = 0; i < rows; ++i)
-            order.push_back(static_cast<std::uint32_t>(packed->IndexOf(items[i].Index)));
+                    compareWords(items[i - 1].Index, items[i].Index, 1) == 0 && numberOrdered(items[i].Index))
+                    return merge();
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (packed.Sections && i + kPrefetchAhead < rows)
+                __builtin_prefetch(&packed.Rows[items[i + kPrefetchAhead].Index]);
+            order.push_back(static_cast<std::uint32_t>(packed.IndexOf(items[i].Index)));
+        }
+        sorted(items);
     }
-    order.insert(order.end(), packed->After.begin(), packed->After.end());
+    order.insert(order.end(), packed.After.begin(), packed.After.end());
     if (runs > 1) return true;
     // Rows in order: the list is too unless a section moves.
     for (std::size_t i = 0; i < order.size(); ++i)
         if (order[i] != i) return true;
     return false;
+}
+
+} // namespace
+
+bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesAscending, TRowOrder& order) {
+    if (parent.Children.size() < 2) return false;
+    TRowSortKeys keys;
+    MakeRowSortKeys(parent, column, keys);
+    if (keys.size() < kRadixFrom) return MergeOrder(keys, ascending, datesAscending, order);
+    const std::optional<TPackedKeys> packed = PackKeys(keys, ascending, datesAscending);
+    if (!packed) return MergeOrder(keys, ascending, datesAscending, order);
+    return OrderFromPacked(
+        *packed, keys.size(), ascending, order,
+        [&] { return MergeOrder(keys, ascending, datesAscending, order); },
+        [&](std::size_t row) {
+            return packed->Orders[KindOf(keys[packed->IndexOf(row)])] == TCellOrder::Number;
+        },
+        [](const vtsort::TSortBuffer<vtsort::TRadixItem>&) {});
+}
+
+// ---- Keys kept from one sort to the next ----
+
+namespace {
+
+// Shorter lists sort by the merge sort, which needs every key of each row anyway.
+constexpr std::size_t kKeepFrom = kRadixFrom;
+// The columns a list keeps the keys of at most: those sorted by last.
+constexpr std::size_t kKeptColumns = 4;
+
+constexpr std::uint8_t kKeptSection = 1;
+constexpr std::uint8_t kKeptValueRow = 2;
+
+// The keys of one column, packed as for an ascending sort, in the order of the list's nodes.
+struct TKeptColumn {
+    int Column = 0;
+    // False for a column the packed keys cannot stand in for: it sorts from its rows each time.
+    bool Packed = false;
+    std::array<TCellOrder, 2> Orders{TCellOrder::None, TCellOrder::None};
+    std::vector<std::vector<std::uint64_t>> Words;
+    std::vector<std::uint64_t> Flip;
+    std::uint64_t LastUse = 0;
+    // Whether the one word holds each row's rank among the distinct keys of its kind: fewer bits
+    // than the fields themselves, so that the radix sort takes two passes over a million rows
+    // where dates with their keys take four and amounts six.
+    bool Ranked = false;
+};
+
+// What a long list keeps: its children in the order they lie in memory, which never changes, and
+// for each of its present places which of those it holds.
+struct TKeptList {
+    std::vector<TVTNode*> Nodes;
+    // The children are Nodes[Current[0]], Nodes[Current[1]], ...
+    std::vector<std::uint32_t> Current;
+    std::vector<std::uint8_t> Flags;
+    std::int32_t GroupType = 0;
+    // With Index naming a node.
+    std::vector<TRowSortKey> Sections;
+    std::vector<TKeptColumn> Columns;
+
+    // Whether the parent's children are still the nodes in the kept order.
+    bool Holds(const TVTNode& parent) const {
+        const auto& children = parent.Children;
+        const std::size_t count = children.size();
+        if (count != Current.size() || count != Nodes.size()) return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kPrefetchAhead < count) __builtin_prefetch(&Nodes[Current[i + kPrefetchAhead]]);
+            if (Nodes[Current[i]] != children[i].get()) return false;
+        }
+        return true;
+    }
+    std::size_t Bytes() const {
+        std::size_t bytes = Nodes.capacity() * sizeof(TVTNode*) + Current.capacity() * sizeof(std::uint32_t) +
+                            Flags.capacity() + Sections.capacity() * sizeof(TRowSortKey);
+        for (const TKeptColumn& column : Columns)
+            for (const auto& word : column.Words)
+                bytes += word.capacity() * sizeof(std::uint64_t);
+        return bytes;
+    }
+};
+
+// What the collation of texts depends on.
+std::string CollationName() {
+    const char* collate = std::setlocale(LC_COLLATE, nullptr);
+    return QLocale().name().toStdString() + '/' + (collate != nullptr ? collate : "");
+}
+
+class TKeptKeys final : public TVTNodeTree::TKeptSortState {
+public:
+    // The lists kept, after dropping every one made before a row was written or the collation
+    // changed.
+    std::unordered_map<const TVTNode*, TKeptList>& Lists() {
+        const std::uint64_t epoch = RowWriteEpoch();
+        std::string collation = CollationName();
+        if (epoch != epoch_ || collation != collation_) {
+            lists_.clear();
+            epoch_ = epoch;
+            collation_ = std::move(collation);
+        }
+        return lists_;
+    }
+    std::uint64_t NextUse() { return ++uses_; }
+    std::size_t Bytes() const override {
+        std::size_t bytes = 0;
+        for (const auto& [parent, list] : lists_)
+            bytes += list.Bytes();
+        return bytes;
+    }
+
+private:
+    std::unordered_map<const TVTNode*, TKeptList> lists_;
+    std::uint64_t epoch_ = 0;
+    std::string collation_;
+    std::uint64_t uses_ = 0;
+};
+
+TKeptKeys& KeptKeysOf(TVTNodeTree& tree) {
+    auto& state = tree.KeptSortState();
+    auto* kept = dynamic_cast<TKeptKeys*>(state.get());
+    if (kept == nullptr) {
+        state = std::make_unique<TKeptKeys>();
+        kept = static_cast<TKeptKeys*>(state.get());
+    }
+    return *kept;
+}
+
+// A list for the parent's children, the nodes in memory order.
+TKeptList MakeKeptList(const TVTNode& parent) {
+    const auto& children = parent.Children;
+    const std::size_t count = children.size();
+    TKeptList list;
+    vtsort::TSortBuffer<std::uint64_t> addresses(count);
+    for (std::size_t i = 0; i < count; ++i)
+        addresses[i] = reinterpret_cast<std::uintptr_t>(children[i].get());
+    const std::uint64_t* words[] = {addresses.data()};
+    const vtsort::TSortBuffer<vtsort::TRadixItem> byAddress = vtsort::RadixSortIndices(count, words);
+    list.Nodes.resize(count);
+    list.Current.resize(count);
+    for (std::size_t b = 0; b < count; ++b) {
+        list.Nodes[b] = reinterpret_cast<TVTNode*>(byAddress[b].Key);
+        list.Current[byAddress[b].Index] = static_cast<std::uint32_t>(b);
+    }
+    return list;
+}
+
+// Keeps the column's keys, made in the children's order, in the list.
+TKeptColumn& KeepColumn(TKeptList& list, int column, const TRowSortKeys& keys, std::uint64_t use) {
+    if (list.Flags.empty()) {
+        // What does not depend on the column, from the first column's keys.
+        list.Flags.resize(keys.size());
+        for (const TRowSortKey& key : keys) {
+            const std::uint32_t node = list.Current[key.Index];
+            list.Flags[node] = static_cast<std::uint8_t>((key.Section ? kKeptSection : 0) |
+                                                         (key.ValueRow ? kKeptValueRow : 0));
+            if (key.Section) {
+                TRowSortKey section = key;
+                section.Cell = nullptr;
+                section.Index = node;
+                list.Sections.push_back(section);
+            } else {
+                list.GroupType = key.GroupType;
+            }
+        }
+        // By node, to be found again in any order of the children.
+        std::sort(list.Sections.begin(), list.Sections.end(),
+                  [](const TRowSortKey& left, const TRowSortKey& right) { return left.Index < right.Index; });
+    }
+    if (list.Columns.size() >= kKeptColumns) {
+        const auto oldest = std::min_element(
+            list.Columns.begin(), list.Columns.end(),
+            [](const TKeptColumn& left, const TKeptColumn& right) { return left.LastUse < right.LastUse; });
+        list.Columns.erase(oldest);
+    }
+    TKeptColumn& kept = list.Columns.emplace_back();
+    kept.Column = column;
+    kept.LastUse = use;
+    const std::optional<TPackedKeys> packed = PackKeys(keys, true, true);
+    if (!packed) return kept;
+    kept.Packed = true;
+    kept.Orders = packed->Orders;
+    kept.Flip = packed->Flip;
+    const std::size_t rows = packed->RowCount(keys.size());
+    for (std::size_t w = 0; w < packed->Words.size(); ++w) {
+        std::vector<std::uint64_t>& word = kept.Words.emplace_back(keys.size(), 0);
+        const std::uint64_t* from = packed->Words[w].data();
+        for (std::size_t row = 0; row < rows; ++row)
+            word[list.Current[packed->IndexOf(row)]] = from[row];
+    }
+    return kept;
+}
+
+// The packed keys of the children in their present order, for the direction, from those kept.
+std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColumn& kept, bool ascending,
+                                          bool datesAscending) {
+    TPackedKeys packed;
+    packed.Orders = kept.Orders;
+    packed.GroupType = list.GroupType;
+    packed.Sections = !list.Sections.empty();
+    const std::size_t count = list.Current.size();
+    const std::size_t rows = count - list.Sections.size();
+    const std::size_t words = kept.Words.size();
+    for (std::size_t w = 0; w < words; ++w)
+        packed.Words.emplace_back(rows);
+    if (packed.Sections) packed.Rows.resize(rows);
+    std::vector<TRowSortKey> sections;
+    std::size_t row = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) {
+            const std::uint32_t ahead = list.Current[i + kPrefetchAhead];
+            __builtin_prefetch(&list.Flags[ahead]);
+            for (std::size_t w = 0; w < words; ++w)
+                __builtin_prefetch(&kept.Words[w][ahead]);
+        }
+        const std::uint32_t node = list.Current[i];
+        if ((list.Flags[node] & kKeptSection) != 0) {
+            const auto found = std::lower_bound(
+                list.Sections.begin(), list.Sections.end(), node,
+                [](const TRowSortKey& section, std::uint32_t at) { return section.Index < at; });
+            if (found == list.Sections.end() || found->Index != node) return std::nullopt;
+            TRowSortKey section = *found;
+            section.Index = static_cast<std::uint32_t>(i);
+            sections.push_back(section);
+            continue;
+        }
+        if (row == rows) return std::nullopt;
+        if (packed.Sections) packed.Rows[row] = static_cast<std::uint32_t>(i);
+        for (std::size_t w = 0; w < words; ++w)
+            packed.Words[w][row] = kept.Words[w][node] ^ (ascending ? 0 : kept.Flip[w]);
+        ++row;
+    }
+    if (row != rows) return std::nullopt;
+    if (packed.Sections &&
+        !PlaceSections(sections, packed.GroupType, datesAscending, packed.Before, packed.After))
+        return std::nullopt;
+    for (const auto& word : packed.Words)
+        packed.Columns.push_back(word.data());
+    return packed;
+}
+
+} // namespace
+
+bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool ascending,
+                            bool datesAscending) {
+    const std::size_t count = parent->Children.size();
+    if (count < kKeepFrom) {
+        TRowOrder order;
+        if (!SortRowOrder(*parent, column, ascending, datesAscending, order)) return false;
+        tree.ReorderChildren(parent, order);
+        return true;
+    }
+    TKeptKeys& keptKeys = KeptKeysOf(tree);
+    auto& lists = keptKeys.Lists();
+    auto found = lists.find(parent);
+    if (found != lists.end() && !found->second.Holds(*parent)) {
+        lists.erase(found);
+        found = lists.end();
+    }
+    if (found == lists.end()) found = lists.emplace(parent, MakeKeptList(*parent)).first;
+    TKeptList& list = found->second;
+    const std::uint64_t use = keptKeys.NextUse();
+
+    TRowSortKeys keys;
+    // The rows' ranks in their new order, when this sort ranks the column's keys.
+    std::vector<std::uint64_t> ranks;
+    unsigned rankWidth = 0;
+    const auto merge = [&](TRowOrder& into) {
+        if (keys.empty()) MakeRowSortKeys(*parent, column, keys);
+        return MergeOrder(keys, ascending, datesAscending, into);
+    };
+    const auto keptColumn = std::find_if(list.Columns.begin(), list.Columns.end(),
+                                         [column](const TKeptColumn& kept) { return kept.Column == column; });
+    TKeptColumn* kept = nullptr;
+    if (keptColumn != list.Columns.end()) {
+        kept = &*keptColumn;
+        kept->LastUse = use;
+    } else {
+        MakeRowSortKeys(*parent, column, keys);
+        kept = &KeepColumn(list, column, keys, use);
+    }
+
+    TRowOrder order;
+    bool sorted = false;
+    std::optional<TPackedKeys> packed;
+    if (kept->Packed) packed = PackedFromKept(list, *kept, ascending, datesAscending);
+    if (!packed) {
+        sorted = merge(order);
+    } else {
+        sorted = OrderFromPacked(
+            *packed, count, ascending, order, [&] { return merge(order); },
+            [&](std::size_t row) {
+                const bool valueRow = (list.Flags[list.Current[packed->IndexOf(row)]] & kKeptValueRow) != 0;
+                return packed->Orders[valueRow ? 1 : 0] == TCellOrder::Number;
+            },
+            [&](const vtsort::TSortBuffer<vtsort::TRadixItem>& items) {
+                // Ranked from an ascending sort of one word, whose items hold the whole key.
+                if (kept->Ranked || !ascending || kept->Words.size() != 1) return;
+                const std::uint64_t kindBits = ~kept->Flip[0];
+                ranks.resize(items.size());
+                std::uint64_t rank = 0;
+                std::uint64_t most = 0;
+                for (std::size_t i = 0; i < items.size(); ++i) {
+                    if (i > 0 && items[i].Key != items[i - 1].Key)
+                        rank = (items[i].Key & kindBits) != (items[i - 1].Key & kindBits) ? 0 : rank + 1;
+                    // The kind first, for a moment in the top bit: the width is known once all are ranked.
+                    ranks[i] = rank | ((items[i].Key & kindBits) != 0 ? std::uint64_t{1} << 63 : 0);
+                    most = std::max(most, rank);
+                }
+                rankWidth = static_cast<unsigned>(std::bit_width(most));
+            });
+    }
+    if (!sorted) return false;
+
+    // Each node is sent to its new place in the order the nodes lie in memory.
+    std::vector<std::uint32_t> current(count);
+    vtsort::TSortBuffer<std::uint32_t> places(count);
+    // The rows outside sections stand between those before and those after them.
+    const std::size_t ranksFrom = packed ? packed->Before.size() : 0;
+    std::uint64_t* rankOf = !ranks.empty() ? kept->Words[0].data() : nullptr;
+    for (std::size_t to = 0; to < count; ++to) {
+        if (to + 2 * kPrefetchAhead < count)
+            __builtin_prefetch(&list.Current[order[to + 2 * kPrefetchAhead]]);
+        if (to + kPrefetchAhead < count) {
+            const std::uint32_t ahead = list.Current[order[to + kPrefetchAhead]];
+            __builtin_prefetch(&places[ahead], 1);
+            if (rankOf != nullptr) __builtin_prefetch(&rankOf[ahead], 1);
+        }
+        const std::uint32_t node = list.Current[order[to]];
+        current[to] = node;
+        places[node] = static_cast<std::uint32_t>(to);
+        if (rankOf != nullptr && to >= ranksFrom && to - ranksFrom < ranks.size()) {
+            const std::uint64_t rank = ranks[to - ranksFrom];
+            rankOf[node] = (rank & ~(std::uint64_t{1} << 63)) | ((rank >> 63) << rankWidth);
+        }
+    }
+    if (rankOf != nullptr) {
+        kept->Flip[0] = rankWidth == 0 ? 0 : (std::uint64_t{1} << rankWidth) - 1;
+        kept->Ranked = true;
+    }
+    if (!tree.PlaceChildren(parent, list.Nodes, places)) {
+        // Children numbered wrong: placed as any reorder places them, and nothing kept of them.
+        lists.erase(parent);
+        tree.ReorderChildren(parent, order);
+        return true;
+    }
+    list.Current = std::move(current);
+    return true;
 }
 
 } // namespace VTUtils

@@ -51,4 +51,12 @@ int CompareRowSortKeys(const TRowSortKey& left, const TRowSortKey& right, bool a
 [[nodiscard]] bool SortRowOrder(const TVTNode& parent, int column, bool ascending, bool datesAscending,
                                 TRowOrder& order);
 
+// Sorts the parent's children as SortRowOrder orders them and puts them in that order; true when
+// it changed. A long list keeps the keys of the last few columns it sorted by in the tree, packed
+// in the order its nodes lie in memory, for as long as no row is written (see NoteRowWrite), its
+// children stay the nodes they were and the collation stays: a sort by a kept column then reads a
+// few words a row in sequence, not each row's cell.
+bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool ascending,
+                            bool datesAscending);
+
 } // namespace VTUtils

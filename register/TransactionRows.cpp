@@ -88,11 +88,9 @@ void TTransactionRows::SortTree(TVTNodeTree& tree) const {
 
 bool TTransactionRows::SortChildren(TVTNodeTree& tree, TVTNode* parent) const {
     // Each row's key is read once and the keys sorted in linear time: a long list then neither
-    // reaches into rows lying all over memory per compare nor collates a text each time.
-    TRowOrder order;
-    if (!SortRowOrder(*parent, tree.SortColumn(), tree.SortAscending(), DatesAscending, order)) return false;
-    tree.ReorderChildren(parent, order);
-    return true;
+    // reaches into rows lying all over memory per compare nor collates a text each time, and keeps
+    // the keys for the next click while its rows stay as they are.
+    return SortChildrenByKeptKeys(tree, parent, tree.SortColumn(), tree.SortAscending(), DatesAscending);
 }
 
 void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,

@@ -69,7 +69,7 @@ protected:
     }
     double CellValue(const TVTNode* node, int tag) {
         const VTColumn* cell = node != nullptr ? node->Row.CellOf(tag) : nullptr;
-        return cell != nullptr ? cell->Value : -999999;
+        return cell != nullptr ? cell->Value.get() : -999999;
     }
 
     // The keys of a node's children, in tree order.

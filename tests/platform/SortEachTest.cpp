@@ -1,6 +1,7 @@
 // A sort of every level through SortEach ends the same whichever way each parent's children are
 // put in order: by the tree's own merge sort, or by a list that works out the order itself and
-// hands it to ReorderChildren (once, twice, or not at all for lists it finds in order). Indexes,
+// hands it to ReorderChildren (once, twice, or not at all for lists it finds in order) or to
+// PlaceChildren in the order the nodes lie in memory. Indexes,
 // parents, selection and focus stay right, and every parent with children is sorted once.
 // The sort buffers a tree keeps from one sort to the next are reused, bounded and given back.
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <ostream>
@@ -90,7 +92,14 @@ std::vector<std::uint32_t> StableOrder(const TVTNode& parent, bool ascending) {
     return order;
 }
 
-enum class TWay { MergeSort, Reorder, ReorderTwice, ReorderOtherParentFirst, SkipInOrder };
+enum class TWay {
+    MergeSort,
+    Reorder,
+    ReorderTwice,
+    ReorderOtherParentFirst,
+    SkipInOrder,
+    PlaceInMemoryOrder
+};
 
 struct TWayCase {
     const char* name;
@@ -103,7 +112,24 @@ const TWayCase kWays[] = {
     {"a parent reordered twice", TWay::ReorderTwice},
     {"another parent reordered before", TWay::ReorderOtherParentFirst},
     {"lists in order left alone", TWay::SkipInOrder},
+    {"nodes placed in memory order", TWay::PlaceInMemoryOrder},
 };
+
+// The parent's children in the order they lie in memory, and the new place of each by `order`.
+std::pair<std::vector<TVTNode*>, std::vector<std::uint32_t>>
+InMemoryOrder(const TVTNode& parent, const std::vector<std::uint32_t>& order) {
+    std::vector<TVTNode*> nodes;
+    for (const auto& child : parent.Children)
+        nodes.push_back(child.get());
+    std::sort(nodes.begin(), nodes.end(), std::less<TVTNode*>());
+    std::vector<std::uint32_t> placeOf(order.size());
+    for (std::size_t to = 0; to < order.size(); ++to)
+        placeOf[order[to]] = static_cast<std::uint32_t>(to);
+    std::vector<std::uint32_t> places;
+    for (const TVTNode* node : nodes)
+        places.push_back(placeOf[static_cast<std::size_t>(node->Index)]);
+    return {nodes, places};
+}
 
 TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
     // A long list is relinked in its present order while that is its order in memory (the first
@@ -130,6 +156,11 @@ TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
                     std::vector<std::uint32_t> order = StableOrder(*parent, ascending);
                     const bool inOrder = std::is_sorted(order.begin(), order.end());
                     if (c.way == TWay::SkipInOrder && inOrder) return false;
+                    if (c.way == TWay::PlaceInMemoryOrder) {
+                        const auto [nodes, places] = InMemoryOrder(*parent, order);
+                        EXPECT_TRUE(tree.PlaceChildren(parent, nodes, places));
+                        return !inOrder;
+                    }
                     if (c.way == TWay::ReorderOtherParentFirst && parent != other &&
                         !other->Children.empty()) {
                         std::vector<std::uint32_t> reversed(other->Children.size());
@@ -165,6 +196,40 @@ TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
             }
             EXPECT_EQ(visits.size(), parents);
         }
+    }
+}
+
+TEST(SortEach, PlacingChildrenRefusesWhatIsNotEachChildOnceAndLeavesThemWhereTheyWere) {
+    struct TCase {
+        const char* name;
+        std::function<void(TVTNodeTree&, std::vector<TVTNode*>&, std::vector<std::uint32_t>&)> spoil;
+    };
+    const TCase cases[] = {
+        {"one node short",
+         [](TVTNodeTree&, auto& nodes, auto& places) { nodes.pop_back(), places.pop_back(); }},
+        {"a place short", [](TVTNodeTree&, auto&, auto& places) { places.pop_back(); }},
+        {"a node twice", [](TVTNodeTree&, auto& nodes, auto&) { nodes[5] = nodes[9]; }},
+        {"a place twice", [](TVTNodeTree&, auto&, auto& places) { places[5] = places[9]; }},
+        {"a place past the end", [](TVTNodeTree&, auto&, auto& places) { places[5] = 100000; }},
+        {"a node of another parent",
+         [](TVTNodeTree& tree, auto& nodes, auto&) {
+             for (const auto& child : tree.Root()->Children)
+                 if (!child->Children.empty()) nodes[5] = child->Children.front().get();
+         }},
+        {"a child numbered wrong",
+         [](TVTNodeTree&, auto& nodes, auto&) { nodes[5]->Index = nodes[9]->Index; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVTNodeTree tree;
+        Fill(tree, 400, 5);
+        std::vector<std::uint32_t> reversed(tree.Root()->Children.size());
+        std::iota(reversed.rbegin(), reversed.rend(), 0u);
+        auto [nodes, places] = InMemoryOrder(*tree.Root(), reversed);
+        const std::vector<TShownRow> before = Shown(tree);
+        c.spoil(tree, nodes, places);
+        EXPECT_FALSE(tree.PlaceChildren(tree.Root(), nodes, places));
+        EXPECT_EQ(Shown(tree), before);
     }
 }
 

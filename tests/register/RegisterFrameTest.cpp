@@ -129,7 +129,8 @@ TEST_F(RegisterFrame, PostsSelectionChecksAndLayoutChanges) {
     ASSERT_FALSE(afterClick.empty());
     EXPECT_EQ(afterClick.back(), FrameMessage::SelectionChanged);
     ASSERT_NE(tree.Nodes().Focused(), nullptr);
-    EXPECT_EQ(tree.Nodes().Focused()->Row.Key, salaryRow.internalId() ? tree.NodeAt(salaryRow)->Row.Key : 0);
+    EXPECT_EQ(tree.Nodes().Focused()->Row.Key,
+              salaryRow.internalId() ? tree.NodeAt(salaryRow)->Row.Key.get() : 0);
 
     // The check box at the row's left edge.
     EXPECT_EQ(salaryRow.data(Qt::CheckStateRole).toInt(), Qt::Checked);

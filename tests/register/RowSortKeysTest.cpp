@@ -1,7 +1,8 @@
 // The register's sort over keys read once per row gives exactly the order of the row compare it
 // stands in for: every column, both directions, both orders of days, ties, missing cells, cells of
 // mixed kinds, texts that collate alike and cells told apart by their icons only; and so does its
-// radix sort over the register's own lists, long ones read in memory order among them.
+// radix sort over the register's own lists, long ones read in memory order among them. Keys kept
+// from one sort to the next never outlive what they were read from, whichever way a row changes.
 
 #include "RowSortKeys.h"
 #include "TransactionRows.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -279,6 +282,288 @@ TEST(RowSortKeys, SortTheRegistersListsAsTheMergeSortOverTheRowCompare) {
             }
         }
     }
+}
+
+// ---- Keys kept from one sort to the next ----
+
+// What stable_sort over the row compare makes of the children as they stand, as their rows' keys.
+std::vector<std::uint64_t> StableSorted(const TVTNodeTree& tree, int column, bool ascending,
+                                        bool datesAscending) {
+    std::vector<const VTRow*> rows;
+    for (const auto& child : tree.Root()->Children)
+        rows.push_back(&child->Row);
+    // The merge sort takes the later row first only where the compare puts the earlier one after it.
+    std::stable_sort(rows.begin(), rows.end(), [&](const VTRow* later, const VTRow* earlier) {
+        const int result = CompareRows(earlier, later, column, ascending, datesAscending);
+        return ascending ? result > 0 : result < 0;
+    });
+    std::vector<std::uint64_t> keys;
+    for (const VTRow* row : rows)
+        keys.push_back(row->Key);
+    return keys;
+}
+
+std::vector<std::uint64_t> ShownKeys(const TVTNodeTree& tree) {
+    std::vector<std::uint64_t> keys;
+    for (std::size_t i = 0; i < tree.Root()->Children.size(); ++i) {
+        const TVTNode& child = *tree.Root()->Children[i];
+        EXPECT_EQ(child.Index, static_cast<int>(i));
+        keys.push_back(child.Row.Key);
+    }
+    return keys;
+}
+
+// A long list of rows whose compare is a strict order, so that std::stable_sort may stand for the
+// merge sort: keys, days and group types of sections all differ; each column holds cells of one
+// kind (or none of the list has the column).
+struct TKeptListTest {
+    TVTNodeTree tree;
+    std::mt19937 random{17};
+    std::uint64_t nextKey = 1;
+    std::int32_t nextDay = 1000;
+    std::int32_t columnThreeKind = kCellProgress;
+    std::int32_t rowGroupType = kGroupCategory;
+    TTransactionRows rows;
+
+    // Sorts through the kept keys and compares with stable_sort.
+    void SortAndCheck(int column, bool ascending, bool datesAscending) {
+        rows.DatesAscending = datesAscending;
+        const std::vector<std::uint64_t> expected = StableSorted(tree, column, ascending, datesAscending);
+        tree.SetSortColumn(column);
+        tree.SetSortAscending(ascending);
+        rows.SortTree(tree);
+        ASSERT_EQ(ShownKeys(tree), expected);
+    }
+
+    std::size_t Pick(std::size_t count) { return static_cast<std::size_t>(random() % count); }
+    std::u16string Text() {
+        static const std::u16string texts[] = {u"",   u"apple",       u"Apple",  u"\u00e4pfel", u"Zebra",
+                                               u"ab", u"\u00c9clair", u"eclair", u"10",         u"9"};
+        return texts[Pick(std::size(texts))];
+    }
+    double Amount() {
+        static const double amounts[] = {0.0, -0.0, -12.5, 12.5, 1e9, 0.01, -0.01, 3.0};
+        return amounts[Pick(std::size(amounts))];
+    }
+    void FillCells(VTRow& row) {
+        row.SetCellText(kText, Text());
+        if (row.Cells[kText].Text.empty() && Pick(2) == 0)
+            row.SetCellIcon(kText, nullptr, 1 + static_cast<std::uint32_t>(Pick(3)));
+        row.SetCellDate(kDate, static_cast<std::int32_t>(Pick(40)) - 20);
+        row.SetCellAmount(kAmount, Amount());
+        if (columnThreeKind == kCellProgress)
+            row.SetCellProgress(kRatio, static_cast<double>(Pick(5)) / 4, false);
+        else
+            row.SetCellDate(kRatio, static_cast<std::int32_t>(Pick(9)));
+    }
+    TVTNode* AddRow() {
+        VTRow& row =
+            RefillOrAddRow(tree, tree.Root(), nullptr, nextKey++, Pick(4) == 0 ? kRowGroup : kRowEntry);
+        row.GroupType = rowGroupType;
+        FillCells(row);
+        return row.Node;
+    }
+    void AddSection(std::int32_t groupType) {
+        VTRow& row = RefillOrAddRow(tree, tree.Root(), nullptr, nextKey++, kRowSection);
+        row.GroupType = groupType;
+        row.Order = groupType == kGroupDate ? nextDay-- : 0;
+    }
+    void Fill() {
+        tree.Columns().clear();
+        for (int tag = 0; tag < 4; ++tag)
+            tree.Columns().push_back({tag, 110, 24, true, false, true, tag});
+        for (int i = 0; i < 700; ++i)
+            AddRow();
+        for (const std::int32_t groupType : {kGroupIncome, kGroupTotal, kGroupByKey, kGroupByKey})
+            AddSection(groupType);
+        for (int day = 0; day < 6; ++day)
+            AddSection(kGroupDate);
+    }
+    // A row outside the sections.
+    TVTNode& AnyRow() {
+        auto& children = tree.Root()->Children;
+        for (;;) {
+            TVTNode& node = *children[Pick(children.size())];
+            if (node.Row.Kind != kRowSection) return node;
+        }
+    }
+    TVTNode* AnySection(std::int32_t groupType) {
+        std::vector<TVTNode*> sections;
+        for (const auto& child : tree.Root()->Children)
+            if (child->Row.Kind == kRowSection && child->Row.GroupType == groupType)
+                sections.push_back(child.get());
+        return sections.empty() ? nullptr : sections[Pick(sections.size())];
+    }
+    // The cells of every row outside the sections.
+    template <class Change> void EveryRow(Change&& change) {
+        for (const auto& child : tree.Root()->Children)
+            if (child->Row.Kind != kRowSection) change(child->Row);
+    }
+};
+
+struct TKeptListEdit {
+    const char* name;
+    std::function<void(TKeptListTest&)> apply;
+};
+
+// Every way to write what the sort reads: the row's setters, its fields and cells written
+// directly, its cells resized, rows refilled in place, added, deleted, moved and copied, the
+// children put in another order by the tree or by hand, and the list emptied and filled again.
+const TKeptListEdit kKeptListEdits[] = {
+    {"SetCellText", [](TKeptListTest& t) { t.AnyRow().Row.SetCellText(kText, t.Text()); }},
+    {"SetCellText of a shared text",
+     [](TKeptListTest& t) { t.AnyRow().Row.SetCellText(kText, TCellText(t.Text())); }},
+    {"SetCellDate",
+     [](TKeptListTest& t) { t.AnyRow().Row.SetCellDate(kDate, static_cast<std::int32_t>(t.Pick(40))); }},
+    {"SetCellAmount", [](TKeptListTest& t) { t.AnyRow().Row.SetCellAmount(kAmount, t.Amount()); }},
+    {"SetCellProgress",
+     [](TKeptListTest& t) {
+         if (t.columnThreeKind == kCellProgress)
+             t.AnyRow().Row.SetCellProgress(kRatio, static_cast<double>(t.Pick(5)) / 4, true);
+     }},
+    {"SetCellIcon",
+     [](TKeptListTest& t) {
+         VTRow& row = t.AnyRow().Row;
+         row.SetCellText(kText, u"");
+         row.SetCellIcon(kText, nullptr, static_cast<std::uint32_t>(t.Pick(4)));
+     }},
+    {"SetCellValues",
+     [](TKeptListTest& t) {
+         VTRow& row = t.AnyRow().Row;
+         row.SetCellText(kText, u"");
+         row.SetCellValues(kText, nullptr, TIconList{1, static_cast<std::uint32_t>(t.Pick(3))});
+     }},
+    {"text written", [](TKeptListTest& t) { t.AnyRow().Row.Cells[kText].Text = t.Text(); }},
+    {"text cleared", [](TKeptListTest& t) { t.AnyRow().Row.Cells[kText].Text.clear(); }},
+    {"icon added",
+     [](TKeptListTest& t) {
+         VTColumn& cell = t.AnyRow().Row.Cells[kText];
+         if (cell.Text.empty()) cell.Icons.push_back(static_cast<std::uint32_t>(t.Pick(3)));
+     }},
+    {"icons cleared", [](TKeptListTest& t) { t.AnyRow().Row.Cells[kText].Icons.clear(); }},
+    {"icons written",
+     [](TKeptListTest& t) {
+         t.AnyRow().Row.Cells[kText].Icons = {2, 0};
+     }},
+    {"number written",
+     [](TKeptListTest& t) { t.AnyRow().Row.Cells[kDate].Number = static_cast<std::int32_t>(t.Pick(40)); }},
+    {"value written", [](TKeptListTest& t) { t.AnyRow().Row.Cells[kAmount].Value = t.Amount(); }},
+    {"cell copied from another row",
+     [](TKeptListTest& t) {
+         const std::size_t column = t.Pick(4);
+         t.AnyRow().Row.Cells[column] = VTColumn(t.AnyRow().Row.Cells[column]);
+     }},
+    {"kind of a column",
+     [](TKeptListTest& t) {
+         t.columnThreeKind = t.columnThreeKind == kCellProgress ? kCellNumber : kCellProgress;
+         t.EveryRow([&t](VTRow& row) {
+             if (!row.Cells.empty() && row.Cells.size() > kRatio)
+                 row.Cells[kRatio].Kind = static_cast<std::int8_t>(t.columnThreeKind);
+         });
+     }},
+    {"key written", [](TKeptListTest& t) { t.AnyRow().Row.Key = t.nextKey++; }},
+    {"row kind written",
+     [](TKeptListTest& t) {
+         VTRow& row = t.AnyRow().Row;
+         row.Kind = row.Kind == kRowGroup ? kRowEntry : kRowGroup;
+     }},
+    {"group type of the rows",
+     [](TKeptListTest& t) {
+         t.rowGroupType = t.rowGroupType == kGroupCategory ? kGroupPayee : kGroupCategory;
+         t.EveryRow([&t](VTRow& row) { row.GroupType = t.rowGroupType; });
+     }},
+    {"day of a section",
+     [](TKeptListTest& t) {
+         if (TVTNode* section = t.AnySection(kGroupDate)) section->Row.Order = t.nextDay--;
+     }},
+    // Sorted while no row has the columns cut off, then filled again: rows with the cell beside
+    // rows without it would make the compare no order at all.
+    {"cells cut off",
+     [](TKeptListTest& t) {
+         t.EveryRow([](VTRow& row) { row.Cells.resize(2); });
+         t.SortAndCheck(static_cast<int>(t.Pick(4)), t.Pick(2) == 0, true);
+         t.EveryRow([&t](VTRow& row) {
+             RefillRow(t.tree, row, row.Kind);
+             t.FillCells(row);
+         });
+     }},
+    {"row refilled in place",
+     [](TKeptListTest& t) {
+         TVTNode& node = t.AnyRow();
+         RefillRow(t.tree, node.Row, kRowEntry);
+         t.FillCells(node.Row);
+     }},
+    {"every row refilled in place",
+     [](TKeptListTest& t) {
+         t.EveryRow([&t](VTRow& row) {
+             RefillOrAddRow(t.tree, t.tree.Root(), row.Node, row.Key, row.Kind);
+             t.FillCells(row);
+         });
+     }},
+    {"row added", [](TKeptListTest& t) { t.AddRow(); }},
+    {"row deleted", [](TKeptListTest& t) { t.tree.DeleteNode(&t.AnyRow()); }},
+    {"rows deleted",
+     [](TKeptListTest& t) {
+         const std::uint64_t every = 5 + t.Pick(20);
+         t.tree.DeleteWhere([every](const TVTNode& node) {
+             return node.Row.Kind != kRowSection && node.Row.Key % every == 0;
+         });
+     }},
+    {"row moved away and back",
+     [](TKeptListTest& t) {
+         TVTNode& node = t.AnyRow();
+         TVTNode* other = &t.AnyRow();
+         if (other == &node) return;
+         ASSERT_TRUE(t.tree.MoveNode(&node, other));
+         ASSERT_TRUE(t.tree.MoveNode(&node, t.tree.Root()));
+     }},
+    {"row copied over another",
+     [](TKeptListTest& t) {
+         TVTNode& node = t.AnyRow();
+         const VTRow copy = t.AnyRow().Row;
+         node.Row = copy;
+         node.Row.Node = &node;
+         node.Row.Key = t.nextKey++;
+     }},
+    {"children shuffled by hand",
+     [](TKeptListTest& t) {
+         auto& children = t.tree.Root()->Children;
+         std::shuffle(children.begin(), children.end(), t.random);
+         for (std::size_t i = 0; i < children.size(); ++i)
+             children[i]->Index = static_cast<int>(i);
+     }},
+    {"sorted by the tree's merge sort",
+     [](TKeptListTest& t) {
+         t.tree.Sort([](const TVTNode& l, const TVTNode& r,
+                        int c) { return CompareRows(&l.Row, &r.Row, c, true, true); },
+                     kAmount, true);
+     }},
+    {"emptied and filled again",
+     [](TKeptListTest& t) {
+         t.tree.Clear();
+         EXPECT_EQ(t.tree.KeptSortStateBytes(), 0u);
+         t.Fill();
+     }},
+    {"nothing", [](TKeptListTest&) {}},
+};
+
+TEST(RowSortKeys, KeptKeysSortAsStableSortOverTheRowCompareAfterEveryWrite) {
+    TKeptListTest t;
+    t.Fill();
+    for (int step = 0; step < 800; ++step) {
+        const TKeptListEdit& edit = kKeptListEdits[t.Pick(std::size(kKeptListEdits))];
+        const int column = static_cast<int>(t.Pick(6)) - 1;
+        const bool ascending = t.Pick(2) == 0;
+        const bool datesAscending = t.Pick(4) != 0;
+        SCOPED_TRACE(testing::Message() << "step " << step << " after " << edit.name << ", column " << column
+                                        << (ascending ? " ascending" : " descending")
+                                        << (datesAscending ? "" : ", days descending"));
+        edit.apply(t);
+        ASSERT_FALSE(HasFatalFailure());
+        t.SortAndCheck(column, ascending, datesAscending);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_GT(t.tree.KeptSortStateBytes(), 0u);
 }
 
 } // namespace
