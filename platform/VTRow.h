@@ -184,6 +184,12 @@ public:
 
     const TCellText& get() const noexcept { return text_; }
     operator const TCellText&() const noexcept { return text_; }
+    void PrefetchBlock() const noexcept { text_.PrefetchBlock(); }
+    // For a row that goes: see TCellText::TakeBlock.
+    [[nodiscard]] void* TakeBlock() noexcept {
+        NoteRowWrite();
+        return text_.TakeBlock();
+    }
     operator std::u16string_view() const noexcept { return text_.view(); }
     std::u16string_view view() const noexcept { return text_.view(); }
     std::u16string str() const { return text_.str(); }

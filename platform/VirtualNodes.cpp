@@ -100,7 +100,8 @@ public:
     TFreedTexts(const TFreedTexts&) = delete;
     TFreedTexts& operator=(const TFreedTexts&) = delete;
 
-    void Take(VTUtils::TCellText& text) noexcept {
+    template <class Text>
+    void Take(Text& text) noexcept {
         if (void* block = text.TakeBlock()) {
             if (count_ == blocks_.size()) Flush();
             blocks_[count_++] = block;
