@@ -157,6 +157,11 @@ void TFrameReportsView::Activate() {
     ReportFiltersFrame1->Activate();
     // The report is built when first shown, and again when another panel moved the shared period.
     if (!collectedOnce_ || first != db_->periodStart || last != db_->periodEnd) CollectTransactions(0);
+    // The legend is the page's list: the arrows walk its series, Space shows or hides one.
+    if (CBLegend->isVisibleTo(this))
+        CBLegend->setFocus();
+    else
+        ChartFrame1->setFocus();
 }
 
 void TFrameReportsView::Localize() {
