@@ -117,7 +117,9 @@ private:
             blockpool::TArena::FreeOwned(block, BlockBytes(block->size));
     }
 
-    alignas(8) char16_t chars_[kInline + 1];
+    // Zeroed at first: only a shared text reads its block pointer here, which the compiler cannot
+    // always see through the inlined copies.
+    alignas(8) char16_t chars_[kInline + 1]{};
 };
 
 static_assert(sizeof(TCellText) == 24);
