@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "PanelHost.h"
+#include "ProgramWindows.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,6 +13,27 @@
 namespace {
 
 class PanelKeyboardFocus : public AppTest {};
+
+// The list that has the keys: it is visible, inside the window, and has a current row.
+void ExpectListHasTheKeys(QWidget& window) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(window.isAncestorOf(focus)) << focus->metaObject()->className();
+    EXPECT_TRUE(focus->isVisible());
+    auto* list = qobject_cast<QAbstractItemView*>(focus);
+    ASSERT_NE(list, nullptr) << focus->metaObject()->className();
+    EXPECT_TRUE(list->currentIndex().isValid());
+}
+
+class DirectoryKeyboardFocus : public AppTest {
+protected:
+    DirectoryKeyboardFocus() : previous_(InstallShellWindows(&programWindows_)) {}
+    ~DirectoryKeyboardFocus() override { InstallShellWindows(previous_); }
+
+private:
+    TProgramWindows programWindows_;
+    IShellWindows* previous_;
+};
 
 TEST_F(PanelKeyboardFocus, EachPanelKeyGivesThePanelsListTheKeys) {
     InstallDemoFolder();
@@ -61,6 +83,34 @@ TEST_F(PanelKeyboardFocus, EachPanelKeyGivesThePanelsListTheKeys) {
         QTest::keyClick(focus, Qt::Key_Down);
         EXPECT_EQ(list->currentIndex().row(), below.row());
         EXPECT_EQ(list->currentIndex().parent(), below.parent());
+    }
+}
+
+TEST_F(DirectoryKeyboardFocus, EachDirectoryWindowOpensWithItsListTakingTheKeys) {
+    InstallDemoFolder();
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+    ASSERT_TRUE(Db().IsOpen());
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const struct {
+        const char* command;
+        const char* form;
+    } cases[] = {
+        {"BtMenuAccounts", "TFormAccounts"}, {"BtMenuCurrencies", "TFormCurrences"},
+        {"BtMenuCategories", "TFormTypes"},  {"BtMenuPayee", "TFormTypes"},
+        {"BtMenuTags", "TFormTypes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        dialogs.ExpectModal(QString::fromLatin1(c.form), [](QDialog& window) {
+            EXPECT_TRUE(QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }));
+            ExpectListHasTheKeys(window);
+            window.reject();
+        });
+        main.Action(c.command)->trigger();
+        QCoreApplication::processEvents();
     }
 }
 
