@@ -165,6 +165,10 @@ void TEventsFrame::Initialize(const WindowHandle& owner, const std::string& sect
     initialized_ = true;
 }
 
+void TEventsFrame::FocusList() {
+    EventsTree->setFocus();
+}
+
 void TEventsFrame::Detach() {
     if (!initialized_) return;
     FrameActions1->Detach();

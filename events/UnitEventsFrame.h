@@ -48,6 +48,7 @@ public:
     void Initialize(const WindowHandle& owner, const std::string& section, TEventsListShape shape) override;
     void Localize() override;
     void Detach() override;
+    void FocusList() override;
     void SetKindGrouping(bool byKind, bool byDay) override;
     void SetDayNodeOptions(bool allDays, bool daysAscending) override;
     void SetGroupBy(TGroupBy groupBy) override;

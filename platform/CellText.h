@@ -136,7 +136,9 @@ private:
         if (Shared()) ReleaseShared();
     }
 
-    alignas(8) char16_t chars_[kInline + 1];
+    // Zeroed at first: only a shared text reads its block pointer here, which the compiler cannot
+    // always see through the inlined copies.
+    alignas(8) char16_t chars_[kInline + 1]{};
 };
 
 static_assert(sizeof(TCellText) == 24);

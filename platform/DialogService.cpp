@@ -144,7 +144,13 @@ FileDialogResult DesktopDialogService::ShowFileDialog(const FileDialogRequest& r
 
 std::optional<QString> DesktopDialogService::ChooseFolder(QWidget* parent, const QString& title,
                                                           const QString& startFolder) {
-    const QString folder = QFileDialog::getExistingDirectory(parent, title, startFolder);
+    // A dialog object rather than the static chooser, so that the keys typed while it opens are held.
+    QFileDialog dialog(parent, title, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    const TKeysAheadHold typedAhead(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString folder = dialog.selectedFiles().first();
     if (folder.isEmpty()) return std::nullopt;
     return folder;
 }

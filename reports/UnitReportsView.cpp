@@ -13,12 +13,15 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using tavix::ADate;
 
@@ -99,6 +102,7 @@ TFrameReportsView::TFrameReportsView(QWidget* parent)
     });
     connect(CBLegend, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { CBLegendDblClick(CBLegend->row(item)); });
+    CBLegend->installEventFilter(this);
     connect(ChartFrame1->View(), &TChartView::PointClicked, this,
             [this](int pane, int series, int point) { ChartPointClick(pane, series, point); });
 }
@@ -157,6 +161,11 @@ void TFrameReportsView::Activate() {
     ReportFiltersFrame1->Activate();
     // The report is built when first shown, and again when another panel moved the shared period.
     if (!collectedOnce_ || first != db_->periodStart || last != db_->periodEnd) CollectTransactions(0);
+    // The legend is the page's list: the arrows walk its series, Space shows or hides one.
+    if (CBLegend->isVisibleTo(this))
+        CBLegend->setFocus();
+    else
+        ChartFrame1->setFocus();
 }
 
 void TFrameReportsView::Localize() {
@@ -269,6 +278,8 @@ void TFrameReportsView::CollectTransactions(std::int64_t lParam) {
 
 void TFrameReportsView::FillLegend() {
     fillingLegend_ = true;
+    // The keyboard stays on the row it was on, so that Enter and the arrows go on from there.
+    const int current = CBLegend->currentRow();
     CBLegend->setUpdatesEnabled(false);
     CBLegend->clear();
     for (const TTrendData& series : report_.Series()) {
@@ -276,6 +287,8 @@ void TFrameReportsView::FillLegend() {
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(series.shown ? Qt::Checked : Qt::Unchecked);
     }
+    if (current >= 0 && CBLegend->count() > 0)
+        CBLegend->setCurrentRow(std::min(current, CBLegend->count() - 1), QItemSelectionModel::NoUpdate);
     CBLegend->setUpdatesEnabled(true);
     fillingLegend_ = false;
 }
@@ -346,6 +359,17 @@ bool TFrameReportsView::DrillInto(std::uint64_t key) {
     drillLevel_ = key;
     CollectSoon();
     return true;
+}
+
+bool TFrameReportsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CBLegend && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CBLegendDblClick(CBLegend->currentRow());
+            return true;
+        }
+    }
+    return TPanelBase::eventFilter(watched, event);
 }
 
 void TFrameReportsView::CBLegendDblClick(int item) {

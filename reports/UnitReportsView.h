@@ -88,6 +88,10 @@ public:
     QAction* BtSelectAll;
     QAction* BtClearAll;
 
+protected:
+    // Enter on the legend drills into the current series, as a double-click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam) override;
     void AttachChildren() override;

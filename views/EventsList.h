@@ -44,6 +44,8 @@ public:
     virtual void ShowEventList(const std::vector<tavix::TEvent>& events) = 0;
     virtual void ShowFilterPanel(bool shown) = 0;
     virtual void ShowButtonsPanel(bool shown) = 0;
+    // Gives the list the keyboard, so that the arrows, Enter and Delete act on it at once.
+    virtual void FocusList() {}
     virtual void CustomizeColumns() = 0;
     // 1 Add, 2 Copy, 3 Edit, 4 Delete.
     virtual void ExecuteCommand(int code) = 0;

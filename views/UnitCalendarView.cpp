@@ -1,6 +1,7 @@
 #include "UnitCalendarView.h"
 
 #include "AccountsSidePanel.h"
+#include "CalendarGrid.h"
 #include "DataBase.h"
 #include "Localizationkit.h"
 #include "PanelLayout.h"
@@ -128,6 +129,7 @@ void TCalendarViewFrame::Activate() {
     FitSidePanelToTree();
     RebuildAccountsMenu();
     ArrangeSidePanelLater();
+    CalendarFrame1->CalendarGrid->setFocus();
 }
 
 void TCalendarViewFrame::ExecuteCommand(int code) {

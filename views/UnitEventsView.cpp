@@ -57,6 +57,7 @@ void TEventsViewFrame::Activate() {
     if (!BindToOpenDataBase()) return;
     EventsFilterFrame1->Activate();
     Reload();
+    if (eventsList_ != nullptr) eventsList_->FocusList();
 }
 
 void TEventsViewFrame::ExecuteCommand(int code) {

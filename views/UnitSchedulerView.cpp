@@ -85,7 +85,10 @@ void TSchedulerViewFrame::Activate() {
     if (!BindToOpenDataBase()) return;
     // Filled at once, so that a command given right after showing the panel finds the list filled.
     Reload();
-    if (ShowsTransactions()) TransactionsFrame1->Tree().setFocus();
+    if (ShowsTransactions())
+        TransactionsFrame1->Tree().setFocus();
+    else if (eventsList_ != nullptr)
+        eventsList_->FocusList();
 }
 
 bool TSchedulerViewFrame::ShowsTransactions() const {

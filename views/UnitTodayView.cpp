@@ -243,6 +243,10 @@ void TTodayViewFrame::Activate() {
     QTimer::singleShot(0, this, [this] { ArrangeSidePanel(); });
     // Filled at once, so that a command given right after showing the panel finds it filled.
     Reload();
+    if (ShowsTransactions())
+        TransactionsFrame1->Tree().setFocus();
+    else if (eventsList_ != nullptr)
+        eventsList_->FocusList();
 }
 
 void TTodayViewFrame::ExecuteCommand(int code) {

@@ -116,6 +116,38 @@ TEST_F(ReportsPanel, SwitchingToItDrawsTheReportAndLeavesOnlyThePeriodAndFilterC
     EXPECT_EQ(page.FilterPanel->isVisible(), filterShown);
 }
 
+TEST_F(ReportsPanel, EnterOnTheLegendDrillsIntoTheCurrentSeriesAndTheLegendKeepsTheKeys) {
+    TFrameReportsView& page = ShowReports();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QListWidget& legend = *page.CBLegend;
+    ASSERT_EQ(QApplication::focusWidget(), &legend);
+    page.ReportFiltersFrame1->BtCategories->trigger();
+    SettlePanel();
+    // The first series down the legend whose category has sub-categories.
+    int parentRow = -1;
+    for (int row = 0; row < legend.count() && parentRow < 0; ++row) {
+        std::vector<tavix::TCategory> children;
+        Db().GetChildren(page.Report().Series()[static_cast<std::size_t>(row)].key, children, false);
+        if (!children.empty()) parentRow = row;
+    }
+    ASSERT_GE(parentRow, 0);
+    const std::uint64_t parentKey = page.Report().Series()[static_cast<std::size_t>(parentRow)].key;
+    legend.setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    for (int row = 0; row < parentRow; ++row)
+        QTest::keyClick(&legend, Qt::Key_Down);
+    ASSERT_EQ(legend.currentRow(), parentRow);
+
+    QTest::keyClick(&legend, Qt::Key_Return);
+    SettlePanel();
+    EXPECT_EQ(page.DrillLevel(), parentKey);
+    EXPECT_EQ(QApplication::focusWidget(), &legend);
+    EXPECT_GE(legend.currentRow(), 0);
+
+    page.BtLevelUp->trigger();
+    SettlePanel();
+    EXPECT_EQ(page.DrillLevel(), 0U);
+}
+
 TEST_F(ReportsPanel, PeriodStepsRebuildTheReportOverTheNewMonth) {
     TFrameReportsView& page = ShowReports();
     const double shownTotal = SummaryTotal(page);

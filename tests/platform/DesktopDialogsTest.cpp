@@ -3,6 +3,7 @@
 
 #include "GuiTestSupport.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -113,6 +115,35 @@ TEST_F(DesktopDialogsTest, CancelledFileDialogIsNotAccepted) {
     FileDialogRequest request;
     request.kind = FileDialogKind::Save;
     EXPECT_FALSE(desktop.ShowFileDialog(request).accepted);
+}
+
+TEST_F(DesktopDialogsTest, FolderChooserOffersFoldersFromTheStartFolderAndGivesTheChosenOne) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Backups")));
+    const QString chosen = folder.filePath(QStringLiteral("Backups"));
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        QString shownFolder;
+        WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+            mode = dialog.fileMode();
+            shownFolder = dialog.directory().absolutePath();
+            dialog.selectFile(chosen);
+            if (accept)
+                static_cast<QDialog&>(dialog).accept();
+            else
+                dialog.reject();
+        });
+        const std::optional<QString> result =
+            desktop.ChooseFolder(nullptr, QStringLiteral("Select folder"), folder.path());
+        EXPECT_EQ(mode, QFileDialog::Directory);
+        EXPECT_EQ(shownFolder, QDir(folder.path()).absolutePath());
+        if (accept)
+            EXPECT_EQ(result, std::optional<QString>(chosen));
+        else
+            EXPECT_EQ(result, std::nullopt);
+    }
 }
 
 } // namespace
