@@ -100,8 +100,7 @@ public:
     TFreedTexts(const TFreedTexts&) = delete;
     TFreedTexts& operator=(const TFreedTexts&) = delete;
 
-    template <class Text>
-    void Take(Text& text) noexcept {
+    template <class Text> void Take(Text& text) noexcept {
         if (void* block = text.TakeBlock()) {
             if (count_ == blocks_.size()) Flush();
             blocks_[count_++] = block;
