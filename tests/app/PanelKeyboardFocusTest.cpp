@@ -12,7 +12,19 @@
 
 namespace {
 
-class PanelKeyboardFocus : public AppTest {};
+class PanelKeyboardFocus : public AppTest {
+protected:
+    // The demo data base in the main window, shown and active, as a user starts it.
+    TFormMain& StartDemoActive() {
+        InstallDemoFolder();
+        TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+        EXPECT_TRUE(Db().IsOpen());
+        main.show();
+        main.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+        return main;
+    }
+};
 
 // The list that has the keys: it is visible, inside the window, and has a current row.
 void ExpectListHasTheKeys(QWidget& window) {
@@ -25,7 +37,7 @@ void ExpectListHasTheKeys(QWidget& window) {
     EXPECT_TRUE(list->currentIndex().isValid());
 }
 
-class DirectoryKeyboardFocus : public AppTest {
+class DirectoryKeyboardFocus : public PanelKeyboardFocus {
 protected:
     DirectoryKeyboardFocus() : previous_(InstallShellWindows(&programWindows_)) {}
     ~DirectoryKeyboardFocus() override { InstallShellWindows(previous_); }
@@ -36,13 +48,9 @@ private:
 };
 
 TEST_F(PanelKeyboardFocus, EachPanelKeyGivesThePanelsListTheKeys) {
-    InstallDemoFolder();
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+    TFormMain& main = StartDemoActive();
     ASSERT_TRUE(Db().IsOpen());
-    main.show();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     const struct {
         Qt::Key key;
         int panel;
@@ -87,13 +95,9 @@ TEST_F(PanelKeyboardFocus, EachPanelKeyGivesThePanelsListTheKeys) {
 }
 
 TEST_F(DirectoryKeyboardFocus, EachDirectoryWindowOpensWithItsListTakingTheKeys) {
-    InstallDemoFolder();
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = Start({PathToQString(DemoFolder() / "demo_english.lgd")});
+    TFormMain& main = StartDemoActive();
     ASSERT_TRUE(Db().IsOpen());
-    main.show();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     const struct {
         const char* command;
         const char* form;

@@ -24,12 +24,6 @@ protected:
         ASSERT_EQ(db.Close(true), DataBaseResult::Done);
     }
 
-    static uint64_t AddCategory(TDataBase& base, uint64_t parent, const std::u16string& name) {
-        auto category = std::make_unique<TCategory>();
-        category->parentId = parent;
-        category->name = name;
-        return base.AddEntry(category, NewEntryId());
-    }
     template <typename Kind> static std::unique_ptr<Kind> Copy(TDataBase& base, uint64_t id, int table) {
         const auto* stored = dynamic_cast<const Kind*>(base.FindEntry(id, table));
         if (!stored) return nullptr;

@@ -21,12 +21,6 @@ protected:
         ASSERT_EQ(db.Close(true), DataBaseResult::Done);
     }
 
-    static uint64_t AddCategory(TDataBase& base, uint64_t parent, const std::u16string& name) {
-        auto category = std::make_unique<TCategory>();
-        category->parentId = parent;
-        category->name = name;
-        return base.AddEntry(category, NewEntryId());
-    }
     static TCategory Stored(TDataBase& base, uint64_t id) {
         const auto* stored = dynamic_cast<const TCategory*>(base.FindEntry(id, kTableGeneral));
         if (!stored) return TCategory();

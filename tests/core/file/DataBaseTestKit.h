@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BuiltInCurrencies.h"
+#include "Category.h"
 #include "ByteOrder.h"
 #include "CompressedBody.h"
 #include "DataBase.h"
@@ -155,6 +156,13 @@ protected:
         transaction.amountOut = amount;
         transaction.description = description;
         return db.AddTransaction(transaction);
+    }
+
+    static uint64_t AddCategory(TDataBase& db, uint64_t parent, const std::u16string& name) {
+        auto category = std::make_unique<TCategory>();
+        category->parentId = parent;
+        category->name = name;
+        return db.AddEntry(category, NewEntryId());
     }
 
     static std::u16string Description(TDataBase& db, uint64_t id) {
