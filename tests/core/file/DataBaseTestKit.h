@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "BuiltInCurrencies.h"
-#include "Category.h"
 #include "ByteOrder.h"
+#include "Category.h"
 #include "CompressedBody.h"
 #include "DataBase.h"
 #include "EngineTestKit.h"
