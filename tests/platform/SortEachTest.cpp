@@ -5,6 +5,7 @@
 // parents, selection and focus stay right, and every parent with children is sorted once.
 // The sort buffers a tree keeps from one sort to the next are reused, bounded and given back.
 
+#include "BlockPool.h"
 #include "SortBuffers.h"
 #include "VirtualNodes.h"
 
@@ -261,7 +262,9 @@ TEST(SortEach, ADeletionAfterASortKeepsTheRestAsDeletingOneNodeAtATimeDoes) {
                     Fill(*each, topRows, 11);
                     each->Sort(compare, 0, false);
                 }
-                if (topRows > 1000) {
+                // Nodes lie in the order made only where the arena pools them; under the address
+                // sanitizer each comes from the heap wherever it finds room.
+                if (topRows > 1000 && blockpool::TArena::kPooled) {
                     EXPECT_EQ(ChildrenMostlyInMemoryOrder(*tree.Root()), compare == &CompareKeys);
                 }
                 std::vector<TVTNode*> pending{expected.Root()};
