@@ -417,7 +417,8 @@ std::vector<ExportLine> MakeExportLines(const tavix::TTavixDB& db,
             if (const tavix::TBaseEntry* entry = db.FindEntry(account, tavix::kTableGeneral);
                 entry != nullptr && entry->header.typeCode == tavix::kTypeAccount)
                 line.accountType = QifAccountType(static_cast<const tavix::TAccount&>(*entry).icon);
-            if (other != 0) line.transferAccount = name(other);
+            // The other side of a transfer into an account hidden from the user goes unnamed.
+            if (other != 0 && !db.IsAccountHidden(other)) line.transferAccount = name(other);
             line.amount = amount;
             auto& list = byAccount[account];
             if (list.empty()) order.push_back(account);

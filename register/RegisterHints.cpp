@@ -70,9 +70,14 @@ std::vector<TRegisterHints::HintLine> TRegisterHints::HintLines(const TVTNode& n
         }
     }
     const ImageList* icons = rows_.CategoryIcons;
+    // The other side of a transfer may lie in an account hidden from the user: a blank line, as
+    // the register's cells show it.
     const auto account = [&](std::uint32_t id, std::u16string_view text, std::uint64_t accountId) {
-        lines.emplace_back(Label(id, text), db.GetAccountName(accountId), icons,
-                           IconIndex(db.GetAccountIcon(accountId)));
+        if (db.IsAccountHidden(accountId))
+            lines.emplace_back(Label(id, text), std::u16string(), nullptr, 0);
+        else
+            lines.emplace_back(Label(id, text), db.GetAccountName(accountId), icons,
+                               IconIndex(db.GetAccountIcon(accountId)));
     };
     const auto plain = [&](std::uint32_t id, std::u16string_view text, std::u16string value) {
         lines.emplace_back(Label(id, text), std::move(value), nullptr, 0);

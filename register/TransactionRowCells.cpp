@@ -119,22 +119,34 @@ void TTransactionRows::FillEntryCells(VTRow& row, const TEntryLook& look, bool c
         row.SetCellText(kColCredit, enteredText(entry.amountIn, entry.targetAccount));
     }
     if (row.HasCell(kColWithdrawAccount) || row.HasCell(kColAccount) || row.HasCell(kColTargetAccount)) {
+        // The other side of a transfer may lie in an account hidden from the user: its name and
+        // picture stay blank, as the editor shows it, but the arrow still tells a transfer.
         std::u16string withdrawName;
+        bool withdrawShown = false;
         if (row.HasCell(kColWithdrawAccount) || row.HasCell(kColAccount)) {
             if (const tavix::TAccount* account = StoredAccount(db, entry.sourceAccount)) {
-                withdrawName = db.GetText(account->nameTextId);
-                row.SetCellIcon(kColWithdrawAccount, CategoryIcons,
-                                static_cast<std::uint32_t>(account->icon));
-                row.SetCellText(kColWithdrawAccount, withdrawName);
-                row.SetCellText(kColAccount, withdrawName);
+                if (db.IsAccountGroupHidden(*account)) {
+                    withdrawShown = true;
+                } else {
+                    withdrawName = db.GetText(account->nameTextId);
+                    row.SetCellIcon(kColWithdrawAccount, CategoryIcons,
+                                    static_cast<std::uint32_t>(account->icon));
+                    row.SetCellText(kColWithdrawAccount, withdrawName);
+                    row.SetCellText(kColAccount, withdrawName);
+                }
             }
         }
+        withdrawShown = withdrawShown || !withdrawName.empty();
         if (row.HasCell(kColTargetAccount) || row.HasCell(kColAccount)) {
             if (const tavix::TAccount* account = StoredAccount(db, entry.targetAccount)) {
-                const std::u16string name = db.GetText(account->nameTextId);
-                row.SetCellIcon(kColTargetAccount, CategoryIcons, static_cast<std::uint32_t>(account->icon));
-                row.SetCellText(kColTargetAccount, name);
-                row.SetCellText(kColAccount, withdrawName.empty() ? name : withdrawName + u" > " + name);
+                std::u16string name;
+                if (!db.IsAccountGroupHidden(*account)) {
+                    name = db.GetText(account->nameTextId);
+                    row.SetCellIcon(kColTargetAccount, CategoryIcons,
+                                    static_cast<std::uint32_t>(account->icon));
+                    row.SetCellText(kColTargetAccount, name);
+                }
+                row.SetCellText(kColAccount, withdrawShown ? withdrawName + u" > " + name : name);
             }
         }
     }

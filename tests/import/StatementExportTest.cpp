@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "Account.h"
 #include "ImportFixture.h"
 #include "StatementConversion.h"
 #include "StatementExport.h"
@@ -114,6 +116,58 @@ TEST_F(StatementExportTest, TransfersGiveALineInEachExportedAccount) {
     EXPECT_EQ(lines[1].amount, 40);
     EXPECT_EQ(lines[2].account, u"B");
     EXPECT_EQ(lines[2].category, u"food");
+}
+
+// A transfer between an account the user sees and one hidden from him, by its own flag or by its
+// group, is his to export from his side only: the other account goes unnamed in every format.
+TEST_F(StatementExportTest, TheOtherAccountOfATransferHiddenFromTheUserGoesUnnamed) {
+    auto group = std::make_unique<tavix::TAccGroup>();
+    group->name = u"Secret group";
+    group->SetAccess(0, 1, 0);
+    const uint64_t secretGroup = db.AddEntry(group, tavix::NewEntryId());
+    auto account = std::make_unique<tavix::TAccount>();
+    account->name = u"In secret group";
+    account->currencyId = eur;
+    account->groupId = secretGroup;
+    const uint64_t inSecretGroup = db.AddEntry(account, tavix::NewEntryId());
+    account = std::make_unique<tavix::TAccount>();
+    account->name = u"Secret account";
+    account->currencyId = eur;
+    account->SetAccess(0, 1, 0);
+    const uint64_t secretAccount = db.AddEntry(account, tavix::NewEntryId());
+    Add(20500, a, secretAccount, 40, 40, 0, 0, u"Out", tavix::kTransactionCleared);
+    Add(20501, secretAccount, a, 7, 7, 0, 0, u"In", tavix::kTransactionCleared);
+    Add(20502, inSecretGroup, a, 3, 3, 0, 0, u"From the group", tavix::kTransactionCleared);
+    Add(20503, a, b, 5, 5, 0, 0, u"Open", tavix::kTransactionCleared);
+    const std::vector<tavix::TTransaction> stored = Stored();
+
+    const struct {
+        const char* name;
+        uint64_t user;
+        std::vector<std::u16string> others;
+    } cases[] = {
+        {"administrator", 0, {u"Secret account", u"Secret account", u"In secret group", u"B"}},
+        {"plain user", other, {u"", u"", u"", u"B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.currentUser = c.user;
+        const std::vector<ExportLine> lines = MakeExportLines(db, stored, {a});
+        std::vector<std::u16string> others;
+        for (const ExportLine& line : lines)
+            others.push_back(line.transferAccount);
+        EXPECT_EQ(others, c.others);
+        ExportOptions options;
+        for (const ExportFormat format : {ExportFormat::Qif, ExportFormat::Csv, ExportFormat::Text}) {
+            options.format = format;
+            const std::u16string text = WriteStatement(lines, options);
+            EXPECT_EQ(text.find(u"ecret") == std::u16string::npos, c.user != 0) << static_cast<int>(format);
+            if (format == ExportFormat::Qif && c.user != 0) {
+                EXPECT_EQ(text.find(u"L[]"), std::u16string::npos) << "no transfer to a nameless account";
+            }
+        }
+    }
+    db.currentUser = 0;
 }
 
 TEST_F(StatementExportTest, CsvAndTextColumns) {

@@ -148,6 +148,54 @@ TEST_F(RegisterPlainUser, EachCommandChangesOnlyWhatHeMayChange) {
     }
 }
 
+// A transfer between an account he sees and one hidden from him, by its own flag or its group,
+// stands in his register without the hidden account's name or picture, in the account columns
+// and in the hint card; his own hidden account keeps its name.
+TEST_F(RegisterPlainUser, TheHiddenSideOfATransferIsNeverNamed) {
+    db->currentUser = 0;
+    const std::uint64_t out = Add(-2, base.openAccount, base.hiddenAccount, 40, u"Out");
+    const std::uint64_t in = Add(-2, base.hiddenAccount, base.openAccount, 7, u"In");
+    const std::uint64_t fromGroup = Add(-2, base.inHiddenGroup, base.openAccount, 3, u"From the group");
+    const std::uint64_t toHis = Add(-2, base.openAccount, base.hisAccount, 5, u"To his own");
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    for (const int column : {kColAccount, kColWithdrawAccount, kColTargetAccount})
+        GetSettings()->WriteInteger(frame.LayoutSection(), "ShowColumns_" + std::to_string(column), 1);
+    frame.LoadColumns();
+    frame.SetContentFlags({.FutureEntries = true});
+    frame.SetGrouping({});
+    frame.ShowAccounts({}, false, Day(-30), Day(30), eur, 0);
+    QCoreApplication::processEvents();
+
+    const struct {
+        const char* name;
+        std::uint64_t id;
+        std::u16string withdraw, target, account;
+    } cases[] = {
+        {"into a hidden account", out, u"Shared", u"", u"Shared > "},
+        {"out of a hidden account", in, u"", u"Shared", u" > Shared"},
+        {"out of an account in a hidden group", fromGroup, u"", u"Shared", u" > Shared"},
+        {"into his own hidden account", toHis, u"Shared", u"Bob's own", u"Shared > Bob's own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVTNode* node = Find(kRowEntry, c.id);
+        ASSERT_NE(node, nullptr);
+        const VTUtils::VTRow& row = node->Row;
+        EXPECT_EQ(row.CellOf(kColWithdrawAccount)->Text.str(), c.withdraw);
+        EXPECT_EQ(row.CellOf(kColTargetAccount)->Text.str(), c.target);
+        EXPECT_EQ(row.CellOf(kColAccount)->Text.str(), c.account);
+        EXPECT_EQ(row.CellOf(kColWithdrawAccount)->Icons.empty(), c.withdraw.empty());
+        EXPECT_EQ(row.CellOf(kColTargetAccount)->Icons.empty(), c.target.empty());
+
+        frame.Tree().FocusNode(node);
+        std::vector<std::u16string> accounts;
+        for (const auto& line : frame.HintLines(*node))
+            if (line.Caption == u"Withdraw account" || line.Caption == u"Target account")
+                accounts.push_back(line.Items.front().second);
+        EXPECT_EQ(accounts, (std::vector<std::u16string>{c.withdraw, c.target}));
+    }
+}
+
 // Shown over every account, the register counts in the balance of a day without entries the opening
 // balances of the accounts he may see, as it does over those accounts chosen one by one: an account
 // hidden from him, by its own flag or by its group, adds nothing and is none of the shown accounts.
