@@ -49,6 +49,9 @@ void TTransactionEntryStore::OpenCopy(bool scheduled, std::uint64_t entryId,
             StoredEntryEditing::Find(*db_, entryId, working_);
         }
         TransactionEditor::PrepareCopy(working_);
+        // The copy is the user's new entry: a tag hidden from him would go on it unseen, and he
+        // could not take it off.
+        std::erase_if(working_.tags, [this](std::uint64_t tag) { return db_->IsCategoryHidden(tag); });
     } else {
         TransactionEditor::PresetFromValues(working_, values, GetSettings()->LastTransactionStatus);
     }

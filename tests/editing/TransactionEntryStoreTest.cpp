@@ -7,6 +7,9 @@
 #include "StoredEntryEditing.h"
 #include "TransactionEntryStore.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class EntryStore : public EditorTest {};
@@ -113,6 +116,55 @@ TEST_F(EntryStore, AnEditTheStoreRefusesOrThatVanishedChangesNothingAndKeepsRedo
     EXPECT_EQ(db->GetUndoKind(), 4);
     EXPECT_EQ(db->FindEntry(gone, tavix::kTableTransactions), nullptr);
     EXPECT_EQ(other.OpenEdit(false, gone), TTransactionEntryStore::Outcome::Vanished);
+}
+
+// A copy is the logged-in user's new entry: it takes only the tags he sees. A tag hidden from him
+// would go on his copy unseen, and he could not take it off again.
+TEST_F(EntryStore, ACopyLeavesOutTheTagsHiddenFromTheUser) {
+    auto tag = std::make_unique<tavix::TCategory>();
+    tag->parentId = tavix::kRootTags;
+    tag->name = u"Secret tag";
+    tag->SetAccess(0, 1, 0);
+    const std::uint64_t secret = db->AddEntry(tag, tavix::NewEntryId());
+    tavix::TTransaction tea = Expense(kEditorToday, cash, 5, u"Tea");
+    tea.tags = {work, secret};
+    const std::uint64_t teaId = db->AddTransaction(tea);
+    tavix::TScheduledTransaction rent;
+    rent.description = u"Rent";
+    rent.sourceAccount = cash;
+    rent.amountOut = 500;
+    rent.recurrence.kind = tavix::TRecurrence::kMonthly;
+    rent.recurrence.startDate = tavix::ADate{kEditorToday + 40};
+    rent.tags = {secret, holiday};
+    const std::uint64_t rentId = db->AddScheduledTransaction(rent);
+    ASSERT_NE(teaId * rentId, 0u);
+
+    using Tags = std::vector<std::uint64_t>;
+    const struct {
+        const char* name;
+        std::uint64_t user;
+        bool scheduled;
+        std::uint64_t id;
+        Tags tags;
+    } cases[] = {
+        {"transaction, administrator", 0, false, teaId, {work, secret}},
+        {"transaction, plain user", bob, false, teaId, {work}},
+        {"schedule, administrator", 0, true, rentId, {secret, holiday}},
+        {"schedule, plain user", bob, true, rentId, {holiday}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db->SetCurrentUser(c.user));
+        TTransactionEntryStore store;
+        store.Attach(*db);
+        store.OpenCopy(c.scheduled, c.id, {}, tavix::ADate{kEditorToday}.ToDateTime());
+        Tags tags = store.Working().tags;
+        std::sort(tags.begin(), tags.end());
+        Tags expected = c.tags;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(tags, expected);
+    }
+    db->SetCurrentUser(0);
 }
 
 } // namespace
