@@ -93,6 +93,9 @@ std::uint64_t TFormEditEvent::ExecuteCopy(const TEventCopy& copy) {
         }
         // The copy's texts become text records of its own.
         event_.titleTextId = event_.commentTextId = event_.attachedFilesTextId = 0;
+        // The copy is the user's new event: a tag hidden from him would go on it unseen, and he
+        // could not take it off.
+        std::erase_if(event_.tags, [this](std::uint64_t tag) { return db_->IsCategoryHidden(tag); });
     } else {
         event_.category = copy.category;
         event_.familyMember = copy.familyMember;

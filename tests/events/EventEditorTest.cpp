@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -373,6 +374,40 @@ TEST_F(EventEditor, AnotherUsersReadOnlyEventOpensLockedAndACopyIsTheUsersOwn) {
     EXPECT_EQ(Stored(copy).header.readOnly, 0);
     EXPECT_EQ(Stored(copy).date, Day(2));
     db->currentUser = 0;
+}
+
+// A copy is the user's new event: it takes only the tags he sees, since a tag hidden from him
+// would go on it unseen and he could not take it off.
+TEST_F(EventEditor, ACopyTakesOnlyTheTagsTheUserSees) {
+    constexpr std::uint64_t kAnn = 7001;
+    const std::uint64_t secret = AddMarkedCategoryBelow(*db, kRootTags, u"Secret", 0, 1);
+    TEvent party = Make(u"Party", 1, false);
+    party.tags = {urgent, secret};
+    const std::uint64_t partyId = Add(party);
+    const struct {
+        const char* name;
+        std::uint64_t user;
+        std::vector<std::uint64_t> tags;
+    } cases[] = {
+        {"administrator", 0, {urgent, secret}},
+        {"another user", kAnn, {urgent}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->currentUser = c.user;
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) { Accept(form); });
+        TFormEditEvent editor;
+        const std::uint64_t copy = editor.ExecuteCopy({.sourceId = partyId, .date = Day(2)});
+        dialogs.VerifyAllAnswered();
+        ASSERT_NE(copy, 0u);
+        db->currentUser = 0;
+        std::vector<std::uint64_t> tags = Stored(copy).tags;
+        std::sort(tags.begin(), tags.end());
+        std::vector<std::uint64_t> expected = c.tags;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(tags, expected);
+    }
 }
 
 TEST_F(EventEditor, TheKindAndTheAdvancedSettingsAreReachedByTab) {
