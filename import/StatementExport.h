@@ -57,7 +57,7 @@ std::u16string CategoryPath(const tavix::TTavixDB& db, uint64_t categoryId);
 // The lines of the transactions for the accounts (empty: every account), grouped by account in
 // the order the accounts are first met, each account's lines in the transactions' order, the
 // parts of a split together at its first part. Tags hidden from the current user are left out,
-// as the register leaves them out.
+// as the register leaves them out, and so is the name of a transfer's other account hidden from him.
 std::vector<ExportLine> MakeExportLines(const tavix::TTavixDB& db,
                                         const std::vector<tavix::TTransaction>& transactions,
                                         const std::set<uint64_t>& accounts,
