@@ -359,7 +359,8 @@ TEST_F(CurrencyWindows, ALeftRateThatIsNoNumberGivesThePairItsRateBack) {
         dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [&](QDialog& dialog) {
             auto& form = static_cast<TFormExchangeRate&>(dialog);
             form.CurrenciesList1->setCurrentIndex(form.CurrenciesList1->findText(QStringLiteral("Euro")));
-            form.CurrenciesList2->setCurrentIndex(form.CurrenciesList2->findText(QStringLiteral("US dollar")));
+            form.CurrenciesList2->setCurrentIndex(
+                form.CurrenciesList2->findText(QStringLiteral("US dollar")));
             form.CurrenciesList1Click();
             ASSERT_EQ(form.EdRateValue->text(), QStringLiteral("1,2608"));
             form.EdRateValue->setFocus();

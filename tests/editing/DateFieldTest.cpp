@@ -115,7 +115,8 @@ TEST_F(DateFieldTyping, KeysAfterARefusedKeyNeverMakeAnotherDate) {
         field->setDate(QDate(2026, 3, 15));
         TabIn();
         QTest::keyClicks(field, c.typed);
-        EXPECT_EQ(field->property("noDate").toBool(), c.marked) << "the field is marked from the refused key on";
+        EXPECT_EQ(field->property("noDate").toBool(), c.marked)
+            << "the field is marked from the refused key on";
         TTestResponder dialogs(FailTheTest());
         dialogs.ExpectMessage(QStringLiteral("\"%1\" is not a date").arg(c.typed), MessageButton::Ok);
         QTest::keyClick(field, Qt::Key_Tab);

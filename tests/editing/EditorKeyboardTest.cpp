@@ -304,7 +304,7 @@ TEST_F(EditorKeyboardTest, AMinusInAnExpenseOrIncomeIsToldAndCountedAsTheNoteSay
         char16_t grouping;
         int kind; // 0 expense, 1 income
         QString typed;
-        QString note; // empty: no note shown
+        QString note;  // empty: no note shown
         double stored; // the expense's withdraw amount or the income's target amount
         double balanceChange;
     };
@@ -337,7 +337,8 @@ TEST_F(EditorKeyboardTest, AMinusInAnExpenseOrIncomeIsToldAndCountedAsTheNoteSay
             amount->selectAll();
             QTest::keyClicks(amount, c.typed);
             EXPECT_EQ(basic.SignNote()->isVisible(), !c.note.isEmpty());
-            EXPECT_TRUE(basic.SignNote()->text().startsWith(c.note)) << basic.SignNote()->text().toStdString();
+            EXPECT_TRUE(basic.SignNote()->text().startsWith(c.note))
+                << basic.SignNote()->text().toStdString();
             QTest::keyClick(amount, Qt::Key_Return);
             EXPECT_FALSE(form.isVisible());
         });

@@ -7,9 +7,9 @@
 #include "AccountItemDrawing.h"
 #include "PlainUserBase.h"
 #include "SuggestionThreads.h"
+#include "TransactionBasicSettingsFrame.h"
 #include "TransactionFrames.h"
 #include "UnitCategorySelectorFrame.h"
-#include "TransactionBasicSettingsFrame.h"
 #include "UnitTransaction.h"
 
 #include <QAction>
@@ -153,8 +153,8 @@ TEST_F(EditorPlainUser, HeIsOfferedNothingHiddenFromHim) {
         entry.sourceAccount = closed.account != 0 ? closed.account : base.openAccount;
         entry.amountOut = 1;
         closed.CloseEntry(entry);
-        const QString description =
-            (closed.hidden ? QStringLiteral("Secret ") : QStringLiteral("Seen ")) + QString::fromLatin1(closed.name);
+        const QString description = (closed.hidden ? QStringLiteral("Secret ") : QStringLiteral("Seen ")) +
+                                    QString::fromLatin1(closed.name);
         entry.description = description.toStdU16String();
         ASSERT_NE(db->AddTransaction(entry), 0u) << closed.name;
         (closed.hidden ? withheld : offered).push_back(description);
