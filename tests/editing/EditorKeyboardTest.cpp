@@ -346,6 +346,14 @@ TEST_F(EditorKeyboardTest, AMinusInAnExpenseOrIncomeIsToldAndCountedAsTheNoteSay
         const tavix::TTransaction stored = StoredTransaction(id);
         EXPECT_DOUBLE_EQ(c.kind == 0 ? stored.amountOut : stored.amountIn, c.stored);
         EXPECT_DOUBLE_EQ(cashBalance() - before, c.balanceChange);
+        // Opened again (as an imported return would be), the entry says the same.
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"),
+                            Drive([&c](TFormTransaction&, TTransactionBasicSettingsFrame& basic) {
+                                EXPECT_EQ(basic.SignNote()->isVisible(), !c.note.isEmpty());
+                            }));
+        TFormTransaction again;
+        EXPECT_EQ(again.ExecuteEdit(false, id), 0u) << "cancelled";
         db->Undo();
     }
 }
