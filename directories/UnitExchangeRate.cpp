@@ -136,16 +136,51 @@ const tavix::TCurrency* TFormExchangeRate::Selected(const QComboBox* list) const
 }
 
 void TFormExchangeRate::CurrenciesList1Click() {
+    // The list already shows the new pair; an unreadable text typed for the old one is refused.
+    if (!KeepTypedRate()) QTimer::singleShot(0, EdRateValue, [this] { EdRateValue->setFocus(); });
     const tavix::TCurrency* from = Selected(CurrenciesList1);
     const tavix::TCurrency* to = Selected(CurrenciesList2);
     EdRateValue->setEnabled(CurrenciesList1->currentIndex() != CurrenciesList2->currentIndex());
     const double rate =
         from && to ? static_cast<double>(GetDataBase()->GetExRate(from->header.id, to->header.id)) : 1.0;
-    storeChanges_ = false;
-    EdRateValue->setText(ToQString(GetSettings()->FormatFloat(rate, Settings::ffGeneral, 10, 0)));
-    storeChanges_ = true;
+    shownFrom_ = from ? from->header.id : 0;
+    shownTo_ = to ? to->header.id : 0;
+    shownRate_ = rate;
+    ShowRateText(rate);
     LbCode->setText(QStringLiteral("1 ") + (from ? ToQString(from->GetCode()) : QString()) +
                     QStringLiteral(" ="));
+}
+
+void TFormExchangeRate::ShowRateText(double rate) {
+    storeChanges_ = false;
+    EdRateValue->setText(ToQString(GetSettings()->FormatFloat(rate, Settings::ffGeneral, 10, 0)));
+    QPalette palette = EdRateValue->palette();
+    palette.setColor(QPalette::Text, this->palette().color(QPalette::WindowText));
+    EdRateValue->setPalette(palette);
+    storeChanges_ = true;
+}
+
+bool TFormExchangeRate::KeepTypedRate() {
+    if (!EdRateValue->isEnabled() || shownFrom_ == 0 || shownTo_ == 0 || shownFrom_ == shownTo_) return true;
+    const QString typed = EdRateValue->text();
+    if (ParseAmount(ToU16(typed), -1) > 0) return true;
+    // A pair the user may not change was never changed: nothing to put back.
+    (void)GetDataBase()->SetExRate(shownFrom_, shownTo_, shownRate_);
+    ShowRateText(shownRate_);
+    const QString stays = EdRateValue->text();
+    EdRateValue->selectAll();
+    ShowWarningBox(this, typed.isEmpty()
+                             ? QStringLiteral("No rate was typed. The rate stays %1.").arg(stays)
+                             : QStringLiteral("\"%1\" is not a rate. The rate stays %2.").arg(typed, stays));
+    return false;
+}
+
+void TFormExchangeRate::done(int result) {
+    if (!KeepTypedRate()) {
+        EdRateValue->setFocus();
+        return;
+    }
+    QDialog::done(result);
 }
 
 void TFormExchangeRate::EdRateValueChange() {
@@ -193,6 +228,10 @@ bool TFormExchangeRate::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormExchangeRate::BtDownloadClick() {
+    if (!KeepTypedRate()) {
+        EdRateValue->setFocus();
+        return;
+    }
     // The download has a step of its own: rates typed before it stay one step, those typed after
     // it another.
     typedRates_.reset();

@@ -43,6 +43,9 @@ public:
     QPushButton* BtDownload = nullptr;
     QPushButton* BtExit = nullptr;
 
+    // Closing: a text that is no rate above 0 is refused first (see KeepTypedRate).
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -51,9 +54,18 @@ private:
     void WriteRate(double value);
     void SelectPair(std::uint64_t currencyId, std::uint64_t defaultId);
     const tavix::TCurrency* Selected(const QComboBox* list) const;
+    void ShowRateText(double rate);
+    // True when the field holds a rate above 0 (or is off). Otherwise the pair shown gets back the
+    // rate it had when it was shown, the user is told, and the result is false: the rate 1 that
+    // stands in while such a text is typed must not outlive it.
+    bool KeepTypedRate();
 
     std::vector<tavix::TCurrency> rows_;
     bool storeChanges_ = true;
+    // The pair the field shows and its rate when it was shown.
+    std::uint64_t shownFrom_ = 0;
+    std::uint64_t shownTo_ = 0;
+    double shownRate_ = 1.0;
     // Alive while rates may be typed.
     std::optional<tavix::UndoStepScope> typedRates_;
 };

@@ -39,21 +39,19 @@ void TDateField::keyPressEvent(QKeyEvent* event) {
     const bool typedCharacter = modifiers == Qt::NoModifier && text.size() == 1 && text.at(0).isPrint();
     if (typedCharacter && (!typed_.isEmpty() || text.at(0).isDigit())) {
         if (typed_.isEmpty()) before_ = date();
-        const QString next = typed_ + text;
-        if (TypedDates::MayBecomeDate(next.toStdU16String(), TypingOrder(locale())))
-            typed_ = next;
-        else
-            QApplication::beep(); // the key cannot be part of a date; what was typed stands
+        // A key that can be part of no date is kept, not dropped: dropped, the keys after it made
+        // another date ("12/00/26" became 12/02). The whole text is then refused on leaving.
+        const bool wasPossible = typed_.isEmpty() || MayBecomeDate(typed_);
+        typed_ += text;
+        if (wasPossible && !MayBecomeDate(typed_)) QApplication::beep();
         ShowTyped();
         event->accept();
         return;
     }
     if (!typed_.isEmpty() && modifiers == Qt::NoModifier && event->key() == Qt::Key_Backspace) {
         typed_.chop(1);
-        if (typed_.isEmpty())
-            setDate(before_);
-        else
-            ShowTyped();
+        if (typed_.isEmpty()) setDate(before_);
+        ShowTyped();
         event->accept();
         return;
     }
@@ -97,14 +95,35 @@ void TDateField::wheelEvent(QWheelEvent* event) {
     QDateEdit::wheelEvent(event);
 }
 
+bool TDateField::MayBecomeDate(const QString& typed) const {
+    return TypedDates::MayBecomeDate(typed.toStdU16String(), TypingOrder(locale()));
+}
+
 void TDateField::ShowTyped() {
     if (const QDate day = TypedDate(typed_); day.isValid()) setDate(day);
+    MarkNoDate(!typed_.isEmpty() && !MayBecomeDate(typed_));
+}
+
+void TDateField::MarkNoDate(bool noDate) {
+    if (noDate == marked_) return;
+    marked_ = noDate;
+    setProperty("noDate", noDate);
+    if (noDate) {
+        QPalette marked = palette();
+        marked.setColor(QPalette::Base, QColor(255, 214, 214));
+        marked.setColor(QPalette::Text, QColor(160, 0, 0));
+        setPalette(marked);
+    } else {
+        setPalette(QPalette());
+        setAttribute(Qt::WA_SetPalette, false);
+    }
 }
 
 bool TDateField::FinishTyping() {
     if (typed_.isEmpty()) return true;
     const QString typed = typed_;
     typed_.clear();
+    MarkNoDate(false);
     if (const QDate day = TypedDate(typed); day.isValid()) {
         setDate(day);
         return true;

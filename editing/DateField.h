@@ -24,10 +24,14 @@ protected:
 private:
     // The day the typed text names, invalid while it names none the field can hold.
     QDate TypedDate(const QString& typed) const;
+    bool MayBecomeDate(const QString& typed) const;
+    // Shows the typed date, and marks the field while the text can become none.
     void ShowTyped();
+    void MarkNoDate(bool noDate);
     // Takes the typed date; false, with a message, when the text names no date.
     bool FinishTyping();
 
     QString typed_;
     QDate before_; // the date shown when the typing began
+    bool marked_ = false;
 };

@@ -180,6 +180,16 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     priceToggle_ = edAmount_->addAction(ToggleIcon(false), QLineEdit::LeadingPosition);
     priceToggle_->setObjectName(QStringLiteral("PriceToggle"));
     place(label(QStringLiteral("LbAmount"), QStringLiteral("Amount")), edAmount_);
+    // A minus turns an expense into money in and an income into money out; the register shows
+    // such an entry with the sign of the money, so the typist is told here, where he types it.
+    lbSignNote_ = new QLabel(this);
+    lbSignNote_->setObjectName(QStringLiteral("LbSignNote"));
+    lbSignNote_->setWordWrap(true);
+    QSizePolicy keepNote = lbSignNote_->sizePolicy();
+    keepNote.setRetainSizeWhenHidden(true);
+    lbSignNote_->setSizePolicy(keepNote);
+    lbSignNote_->hide();
+    grid->addWidget(lbSignNote_, row++, 1);
     edTax_ = new TAmountEdit(this);
     edTax_->setObjectName(QStringLiteral("EdTax"));
     place(label(QStringLiteral("LbTax"), QStringLiteral("Tax/Discount")), edTax_);
@@ -357,6 +367,7 @@ void TTransactionBasicSettingsFrame::SetKind(int kind) {
     lbPrice_->setText(kind == 2 ? amountCaption_ : priceCaption_);
     UpdateLayout();
     AccountChanged();
+    UpdateSignNote();
 }
 
 void TTransactionBasicSettingsFrame::AccountChanged() {
@@ -403,11 +414,23 @@ void TTransactionBasicSettingsFrame::TogglePrice() {
     SetFieldText(edAmount_, Amount(arithmetic_.netAmount + (arithmetic_.priceVisible ? 0 : arithmetic_.tax),
                                    CurrencyOf(cbAccount_)));
     recalculating_ = false;
+    UpdateSignNote();
 }
 
 void TTransactionBasicSettingsFrame::AmountChange(int tag) {
     if (tag == 2 && !applyingAmount_) Post(FrameMessage::AmountChanged);
     if (!recalculating_) Recalculate(tag);
+    UpdateSignNote();
+}
+
+void TTransactionBasicSettingsFrame::UpdateSignNote() {
+    QString note;
+    if (kind_ == 0 && GetWithdrawAmount() < 0)
+        note = QStringLiteral("Money in: a negative expense is booked as a refund.");
+    else if (kind_ == 1 && GetTargetAmount() < 0)
+        note = QStringLiteral("Money out: a negative income lowers the balance.");
+    lbSignNote_->setText(note);
+    lbSignNote_->setVisible(!note.isEmpty());
 }
 
 void TTransactionBasicSettingsFrame::Recalculate(int tag) {
@@ -524,6 +547,7 @@ void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& 
     cbStatus_->setCurrentIndex(std::clamp<int>(t.status, 0, 2));
     categoryId_ = t.category;
     recalculating_ = false;
+    UpdateSignNote();
 }
 
 std::uint64_t TTransactionBasicSettingsFrame::GetAccount() const {

@@ -90,6 +90,8 @@ public:
     QLabel* PriceLabel() const { return lbPrice_; }
     QLabel* QuantityLabel() const { return lbQuantity_; }
     QLabel* TargetAccountLabel() const { return lbTargetAccount_; }
+    // Says what a minus did to an expense or an income; hidden while the amount has none.
+    QLabel* SignNote() const { return lbSignNote_; }
 
     // The answer of a search; only the latest request's is shown.
     void ShowSuggestions(int32_t requestNumber, const std::vector<SuggestionItem>& results);
@@ -102,6 +104,7 @@ private:
     void AmountChange(int tag);
     void Recalculate(int tag);
     void UpdateLayout();
+    void UpdateSignNote();
     void SetFieldText(QLineEdit* field, const QString& text);
     std::uint64_t CurrencyOf(const QComboBox* list) const;
     std::uint64_t SelectedAccount(const QComboBox* list) const;
@@ -139,6 +142,7 @@ private:
     TAmountEdit* edQuantity_ = nullptr;
     TAmountEdit* edAmount_ = nullptr;
     QAction* priceToggle_ = nullptr;
+    QLabel* lbSignNote_ = nullptr;
     TAmountEdit* edTax_ = nullptr;
     QLabel* lbTargetAccount_ = nullptr;
     QComboBox* cbTargetAccount_ = nullptr;

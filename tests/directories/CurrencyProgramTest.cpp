@@ -3,6 +3,7 @@
 
 #include "DirectoriesTestSupport.h"
 #include "ProgramTestSupport.h"
+#include "TypedNumbers.h"
 #include "UnitCurrences.h"
 #include "UnitDownloadRates.h"
 #include "UnitEditCurrency.h"
@@ -58,7 +59,7 @@ TEST_F(CurrencyProgram, UserAddsACurrencyTypesARateAndDownloads) {
             rates.CurrenciesList2->setCurrentIndex(rates.CurrenciesList2->findText(QStringLiteral("Euro")));
             rates.CurrenciesList1Click();
             rates.EdRateValue->selectAll();
-            QTest::keyClicks(rates.EdRateValue, QStringLiteral("2.5"));
+            QTest::keyClicks(rates.EdRateValue, TypedNumber(QStringLiteral("2.5")));
             rates.BtExit->click();
         });
         form.BtExRate->click();

@@ -331,6 +331,73 @@ TEST_F(CurrencyWindows, RateEditorStoresEveryChangeOfTheField) {
     EXPECT_EQ(Db().GetUndoKind(), 0);
 }
 
+// A rate field left holding no rate above 0 (a point typed under a decimal comma, nothing, letters)
+// does not leave the stand-in rate 1 behind: however it is left, the pair gets back the rate it
+// had, the user is told, and a window about to close stays open to be corrected.
+TEST_F(CurrencyWindows, ALeftRateThatIsNoNumberGivesThePairItsRateBack) {
+    GetSettings()->FormatSettings.DecimalSeparator = u',';
+    GetSettings()->FormatSettings.ThousandSeparator = u'.';
+    Db().defaultCurrency = euro;
+    enum class Leave { CloseButton, Escape, OtherPair };
+    const struct {
+        const char* name;
+        QString typed;
+        Leave leave;
+        QString message;
+    } cases[] = {
+        {"a point under a decimal comma, Close", QStringLiteral("1.2345"), Leave::CloseButton,
+         QStringLiteral("\"1.2345\" is not a rate. The rate stays 1,2608.")},
+        {"an emptied field, Escape", QString(), Leave::Escape,
+         QStringLiteral("No rate was typed. The rate stays 1,2608.")},
+        {"letters, another pair", QStringLiteral("1,2x"), Leave::OtherPair,
+         QStringLiteral("\"1,2x\" is not a rate. The rate stays 1,2608.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Db().SetExRate(euro, dollar, 1.2608));
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormExchangeRate&>(dialog);
+            form.CurrenciesList1->setCurrentIndex(form.CurrenciesList1->findText(QStringLiteral("Euro")));
+            form.CurrenciesList2->setCurrentIndex(
+                form.CurrenciesList2->findText(QStringLiteral("US dollar")));
+            form.CurrenciesList1Click();
+            ASSERT_EQ(form.EdRateValue->text(), QStringLiteral("1,2608"));
+            form.EdRateValue->setFocus();
+            form.EdRateValue->selectAll();
+            if (c.typed.isEmpty())
+                QTest::keyClick(form.EdRateValue, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(form.EdRateValue, c.typed);
+            EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.0) << "the stand-in while the text is no rate";
+            dialogs.ExpectMessage(c.message, MessageButton::Ok);
+            switch (c.leave) {
+            case Leave::CloseButton:
+                form.BtExit->click();
+                break;
+            case Leave::Escape:
+                QTest::keyClick(form.EdRateValue, Qt::Key_Escape);
+                break;
+            case Leave::OtherPair:
+                form.CurrenciesList2->setCurrentIndex(form.CurrenciesList2->findText(QStringLiteral("Yen")));
+                form.CurrenciesList1Click();
+                break;
+            }
+            EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.2608);
+            if (c.leave != Leave::OtherPair) {
+                EXPECT_TRUE(form.isVisible()) << "the window stays open to be corrected";
+                EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("1,2608"));
+                EXPECT_NE(form.EdRateValue->palette().color(QPalette::Text), QColor(Qt::red));
+            }
+            form.BtExit->click();
+            EXPECT_FALSE(form.isVisible());
+        });
+        TFormExchangeRate form(nullptr);
+        form.Execute();
+        EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.2608);
+    }
+}
+
 // The currencies window's Exchange rates button opens on the selected currency, priced in the
 // default one; the default currency itself is priced in the first other one.
 TEST_F(CurrencyWindows, RateEditorOpensOnTheSelectedCurrency) {

@@ -1,5 +1,6 @@
 // A date field typed from the keyboard: figures in the order of the user's date pattern set the
-// date, a key that can make no date is refused, and a text that names none is said so on leaving.
+// date, a key that can make no date marks the field, and a text that names none is said so on
+// leaving.
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -53,7 +54,10 @@ TEST_F(DateFieldTyping, FiguresSetTheDateInTheOrderOfThePattern) {
         {"day only", u"dd.MM.yyyy", QStringLiteral("3"), QDate(2026, 3, 3)},
         {"day and month", u"dd.MM.yyyy", QStringLiteral("16.12."), QDate(2026, 12, 16)},
         {"short year", u"dd.MM.yyyy", QStringLiteral("16.12.25"), QDate(2025, 12, 16)},
-        {"a day March lacks not, February does", u"dd.MM.yyyy", QStringLiteral("30.21"), QDate(2026, 1, 30)},
+        {"German short pattern", u"dd.MM.yy", QStringLiteral("16.12.26"), QDate(2026, 12, 16)},
+        {"single figures", u"dd.MM.yy", QStringLiteral("1.1.27"), QDate(2027, 1, 1)},
+        {"a key February refuses, mended with Backspace", u"dd.MM.yyyy",
+         QStringLiteral("30.2") + QChar(Qt::Key_Backspace) + QStringLiteral("1"), QDate(2026, 1, 30)},
         {"month first", u"MM/dd/yy", QStringLiteral("2/28/27"), QDate(2027, 2, 28)},
         {"year first", u"yyyy-MM-dd", QStringLiteral("2024-2-29"), QDate(2024, 2, 29)},
         {"a slip mended with Backspace", u"dd.MM.yyyy",
@@ -88,6 +92,39 @@ TEST_F(DateFieldTyping, TheWheelStepsFromTheTypedDateAndTabKeepsItsStep) {
     EXPECT_NE(stepped, QDate(2026, 3, 3)) << "the wheel steps the date";
     QTest::keyClick(field, Qt::Key_Tab);
     EXPECT_EQ(field->date(), stepped) << "what was typed before the wheel is not taken again";
+}
+
+TEST_F(DateFieldTyping, KeysAfterARefusedKeyNeverMakeAnotherDate) {
+    struct Case {
+        const char* name;
+        std::u16string pattern;
+        QString typed;
+        bool marked; // a key of it can be part of no date
+    };
+    // Each text holds a key no date can take; the keys after it once made a date of their own
+    // (12/02, 30 January, 12 March).
+    const Case cases[] = {
+        {"day 00", u"MM/dd/yy", QStringLiteral("12/00/26"), true},
+        {"month 00", u"dd.MM.yy", QStringLiteral("12.00.26"), true},
+        {"a day February lacks", u"dd.MM.yyyy", QStringLiteral("30.21"), true},
+        {"29 February of a common year", u"dd.MM.yy", QStringLiteral("29.02.27"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetSettings()->FormatSettings.ShortDatePattern = c.pattern;
+        field->setDate(QDate(2026, 3, 15));
+        TabIn();
+        QTest::keyClicks(field, c.typed);
+        EXPECT_EQ(field->property("noDate").toBool(), c.marked)
+            << "the field is marked from the refused key on";
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectMessage(QStringLiteral("\"%1\" is not a date").arg(c.typed), MessageButton::Ok);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->date(), QDate(2026, 3, 15));
+        EXPECT_FALSE(field->property("noDate").toBool());
+        EXPECT_TRUE(field->hasFocus()) << "the field takes the keyboard back to be corrected";
+    }
 }
 
 TEST_F(DateFieldTyping, ATextThatNamesNoDateIsSaidSoAndTheDateStays) {

@@ -295,6 +295,69 @@ TEST_F(EditorKeyboardTest, AnUnreadableAmountIsMarkedAndRefused) {
     EXPECT_DOUBLE_EQ(StoredTransaction(id).amountOut, 3.5);
 }
 
+// A minus typed into an expense makes it money in, into an income money out: the editor says so
+// while it is typed, and the balance moves the way the note says, in either decimal mark.
+TEST_F(EditorKeyboardTest, AMinusInAnExpenseOrIncomeIsToldAndCountedAsTheNoteSays) {
+    struct Case {
+        const char* name;
+        char16_t decimal;
+        char16_t grouping;
+        int kind; // 0 expense, 1 income
+        QString typed;
+        QString note;  // empty: no note shown
+        double stored; // the expense's withdraw amount or the income's target amount
+        double balanceChange;
+    };
+    const Case cases[] = {
+        {"expense under a decimal point", u'.', u',', 0, QStringLiteral("-12.5"), QStringLiteral("Money in"),
+         -12.5, 12.5},
+        {"expense under a decimal comma", u',', u'.', 0, QStringLiteral("-12,5"), QStringLiteral("Money in"),
+         -12.5, 12.5},
+        {"income under a decimal comma", u',', u'.', 1, QStringLiteral("-12,5"), QStringLiteral("Money out"),
+         -12.5, -12.5},
+        {"expense without a sign", u',', u'.', 0, QStringLiteral("12,5"), QString(), 12.5, -12.5},
+    };
+    const auto cashBalance = [this] {
+        std::vector<tavix::TAccount> accounts;
+        EXPECT_TRUE(db->QueryAccounts(accounts, 0, true, tavix::ADate{kEditorToday}));
+        for (const tavix::TAccount& account : accounts)
+            if (account.header.id == cash) return account.balance;
+        ADD_FAILURE() << "no cash account";
+        return 0.0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseNumberMarks(c.decimal, c.grouping);
+        const double before = cashBalance();
+        const std::uint64_t id = RunNew([&c](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+            if (c.kind == 1) form.TypeButton(1)->trigger();
+            QCoreApplication::processEvents();
+            TAmountEdit* amount = basic.AmountField();
+            amount->setFocus(Qt::TabFocusReason);
+            amount->selectAll();
+            QTest::keyClicks(amount, c.typed);
+            EXPECT_EQ(basic.SignNote()->isVisible(), !c.note.isEmpty());
+            EXPECT_TRUE(basic.SignNote()->text().startsWith(c.note))
+                << basic.SignNote()->text().toStdString();
+            QTest::keyClick(amount, Qt::Key_Return);
+            EXPECT_FALSE(form.isVisible());
+        });
+        ASSERT_NE(id, 0u);
+        const tavix::TTransaction stored = StoredTransaction(id);
+        EXPECT_DOUBLE_EQ(c.kind == 0 ? stored.amountOut : stored.amountIn, c.stored);
+        EXPECT_DOUBLE_EQ(cashBalance() - before, c.balanceChange);
+        // Opened again (as an imported return would be), the entry says the same.
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"),
+                            Drive([&c](TFormTransaction&, TTransactionBasicSettingsFrame& basic) {
+                                EXPECT_EQ(basic.SignNote()->isVisible(), !c.note.isEmpty());
+                            }));
+        TFormTransaction again;
+        EXPECT_EQ(again.ExecuteEdit(false, id), 0u) << "cancelled";
+        db->Undo();
+    }
+}
+
 TEST_F(EditorKeyboardTest, AnEntryWithoutAnAmountIsRefused) {
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal(QStringLiteral("FormTransaction"),

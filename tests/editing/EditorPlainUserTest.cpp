@@ -7,12 +7,16 @@
 #include "AccountItemDrawing.h"
 #include "PlainUserBase.h"
 #include "SuggestionThreads.h"
+#include "TransactionBasicSettingsFrame.h"
 #include "TransactionFrames.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitTransaction.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -135,6 +139,56 @@ TEST_F(EditorPlainUser, EveryEntryHeMayOnlyReadOpensLockedAndStaysAsItWas) {
         EXPECT_EQ(StoredTransaction(id).favourite != favouriteBefore, changeable);
         if (changeable) db->Undo();
     }
+}
+
+// What he types in the description is matched against what he may see only: a past description or
+// a name closed to him by any barrier is never offered, one he may only read is.
+TEST_F(EditorPlainUser, HeIsOfferedNothingHiddenFromHim) {
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    db->BeginUndoStep(2);
+    std::vector<QString> offered, withheld;
+    for (const tavix::testing::TClosedCase& closed : base.closed) {
+        tavix::TTransaction entry;
+        entry.date = tavix::ADate{kEditorToday};
+        entry.sourceAccount = closed.account != 0 ? closed.account : base.openAccount;
+        entry.amountOut = 1;
+        closed.CloseEntry(entry);
+        const QString description = (closed.hidden ? QStringLiteral("Secret ") : QStringLiteral("Seen ")) +
+                                    QString::fromLatin1(closed.name);
+        entry.description = description.toStdU16String();
+        ASSERT_NE(db->AddTransaction(entry), 0u) << closed.name;
+        (closed.hidden ? withheld : offered).push_back(description);
+    }
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+
+    QStringList shown;
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&shown](QDialog& dialog) {
+        auto& form = static_cast<TFormTransaction&>(dialog);
+        auto& basic = static_cast<TTransactionBasicSettingsFrame&>(form.BasicFields());
+        SuggestionThreads::WaitUntilIdle();
+        basic.Description()->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(basic.Description(), QStringLiteral("se"));
+        const bool opened = QTest::qWaitFor(
+            [&basic] {
+                SuggestionThreads::WaitUntilIdle();
+                return basic.SuggestionMenu()->isVisible();
+            },
+            3000);
+        EXPECT_TRUE(opened) << "what he may see is offered";
+        for (const QAction* item : basic.SuggestionMenu()->actions())
+            shown << item->text();
+        basic.SuggestionMenu()->close();
+        form.reject();
+    });
+    TFormTransaction form;
+    EXPECT_EQ(form.ExecuteNew(false, true, -1, 0, DateTimeOf(kEditorToday), base.openAccount), 0u);
+    const QString list = shown.join(QStringLiteral(" | "));
+    for (const QString& description : offered)
+        EXPECT_TRUE(list.contains(description)) << description.toStdString() << " in " << list.toStdString();
+    // Descriptions and the names of categories, family members, payees and projects closed to him.
+    EXPECT_FALSE(list.contains(QStringLiteral("Secret"), Qt::CaseInsensitive)) << list.toStdString();
 }
 
 } // namespace
