@@ -294,9 +294,9 @@ bool HasDateCell(const CsvRowView& row, const std::vector<int32_t>& roles) {
 
 // What a row of the file is, for telling its balance lines from its bookings.
 enum class RowKind : uint8_t {
-    Other,    // no date of its own that reads, or no amount cell filled
+    Other,    // no date of its own that reads, or no amount cell filled and no balance named
     Booking,  // dated, with an amount and words or a number of its own
-    Balance,  // dated, with an amount, and words that name a balance alone
+    Balance,  // dated, and words that name a balance alone, with an amount or none
     Wordless, // dated, with an amount, and nothing beside but dates and codes
 };
 
@@ -337,7 +337,9 @@ RowKind KindOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, std:
             break;
         }
     }
-    if (!dated || !amount) return RowKind::Other;
+    if (!dated) return RowKind::Other;
+    // A bank that keeps a running balance column writes the balance line's figure there alone.
+    if (!amount) return balance && !words ? RowKind::Balance : RowKind::Other;
     if (words) return RowKind::Booking;
     if (balance) return RowKind::Balance;
     return figures ? RowKind::Booking : RowKind::Wordless;
@@ -395,6 +397,10 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
             const RowKind outside = kind(number);
             record.BalanceLine =
                 outside == RowKind::Balance || (outside == RowKind::Wordless && firstBooking != 0);
+            // Its figure in no amount cell, a balance line has no amount that could be unreadable.
+            if (record.BalanceLine && !record.HasAmount && !record.HasDebit && !record.HasCredit &&
+                !record.HasPrice)
+                record.AmountUnreadable = false;
         }
         if (!onRecord(record)) return false;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "StatementText.h"
 #include "StatementValues.h"
@@ -31,8 +32,17 @@ bool IsCurrencyCode(const std::u16string& upper) {
     return upper.size() == 3 && std::all_of(upper.begin(), upper.end(), IsAsciiCapital);
 }
 
-// The ISO code an amount cell carries before or after its digits ("USD 12.50", "12,50 EUR"), empty
-// when it has none.
+// The signs that stand for one currency only, with its code; "$", "¥" and "kr" are written for
+// several and tell nothing.
+constexpr std::pair<std::u16string_view, std::u16string_view> kCurrencySigns[] = {
+    {u"US$", u"USD"},    {u"R$", u"BRL"},      {u"C$", u"CAD"},      {u"A$", u"AUD"},     {u"\u20AC", u"EUR"},
+    {u"\u00A3", u"GBP"}, {u"\u20B9", u"INR"},  {u"\u20BD", u"RUB"},  {u"\u20A9", u"KRW"}, {u"\u20BA", u"TRY"},
+    {u"\u20AA", u"ILS"}, {u"\u20AB", u"VND"},  {u"\u20B4", u"UAH"},  {u"\u20A6", u"NGN"}, {u"\u0E3F", u"THB"},
+    {u"\u20B1", u"PHP"}, {u"z\u0142", u"PLN"}, {u"K\u010D", u"CZK"}, {u"Ft", u"HUF"}};
+
+// The ISO code an amount cell carries before or after its digits ("USD 12.50", "12,50 EUR"), or
+// that its currency sign stands for ("-12,50 €", "€ -12,50", "-£12.50"); empty when it
+// has none.
 std::u16string CodeBesideAmount(std::u16string_view text) {
     const auto code = [](std::u16string_view part, char16_t next) {
         return part.size() == 3 && std::all_of(part.begin(), part.end(), IsAsciiCapital) &&
@@ -41,6 +51,18 @@ std::u16string CodeBesideAmount(std::u16string_view text) {
     if (text.size() > 3 && code(text.substr(0, 3), text[3])) return std::u16string(text.substr(0, 3));
     if (text.size() > 3 && code(text.substr(text.size() - 3), text[text.size() - 4]))
         return std::u16string(text.substr(text.size() - 3));
+    // The sign may stand outside the amount's own sign or brackets: "-€12.50", "(£12.50)".
+    const auto isMark = [](char16_t c) {
+        return c == u'-' || c == u'+' || c == u'\u2212' || c == u'(' || c == u')' || c <= u' ' ||
+               c == u'\u00A0' || c == u'\u202F';
+    };
+    while (!text.empty() && isMark(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isMark(text.back()))
+        text.remove_suffix(1);
+    for (const auto& [sign, iso] : kCurrencySigns)
+        if (text.size() > sign.size() && (text.starts_with(sign) || text.ends_with(sign)))
+            return std::u16string(iso);
     return {};
 }
 

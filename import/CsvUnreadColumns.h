@@ -31,8 +31,8 @@ struct TCsvUnreadColumns {
 // Soll, Haben, D, C, DR, CR, Debit, Credit, Af, Bij, Débit, Crédit; any case) or nothing, and a
 // row marked as a debit has an amount that reads as money in. It is a currency column when every
 // such row holds a three-letter code there or nothing, and a code is not the account's (none when
-// that is empty); a number column whose amounts carry a code beside them ("12,50 USD") names their
-// currency too.
+// that is empty); a number column whose amounts carry a code beside them ("12,50 USD") or the sign
+// of one currency ("-12,50 €", "£12.50") names their currency too.
 TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<int32_t>& roles,
                                        uint32_t firstRow, char16_t decimal,
                                        std::u16string_view accountCurrency);

@@ -116,7 +116,7 @@ public:
                 at = end;
                 continue;
             }
-            const std::u16string_view tag = text.substr(at + 1, end - at - 1);
+            const std::u16string_view tag = ElementName(text.substr(at + 1, end - at - 1));
             at = end + 1;
             if (text.substr(at).starts_with(u"<![CDATA[")) {
                 const std::size_t start = at + 9;
@@ -139,6 +139,20 @@ public:
     }
 
 private:
+    // The element a tag names. An XML file may give its tags attributes ("OFX xmlns=...") and a
+    // namespace prefix ("ofx:STMTTRN", "/ofx:STMTTRN"); no OFX element's name holds a blank or a
+    // colon, so both are left off.
+    std::u16string_view ElementName(std::u16string_view tag) {
+        const std::size_t blank =
+            std::find_if(tag.begin(), tag.end(), [](char16_t c) { return c <= u' '; }) - tag.begin();
+        tag = tag.substr(0, blank);
+        const std::size_t colon = tag.rfind(u':');
+        if (colon == std::u16string_view::npos) return tag;
+        name_.assign(tag.starts_with(u'/') ? u"/" : u"");
+        name_ += tag.substr(colon + 1);
+        return name_;
+    }
+
     void Tag(std::u16string_view tag, std::u16string& value) {
         if (tag == u"OFX") {
             content_.isOfx = true;
@@ -283,6 +297,7 @@ private:
     bool inComment_ = false;
     bool inInstruction_ = false;
     bool inCdata_ = false;
+    std::u16string name_; // an element's name without its prefix
     std::u16string cdataTag_;
     std::u16string cdata_;
     std::u16string value_;

@@ -24,6 +24,10 @@ double SignedAmountOf(const ImportTransactionInfo& r) {
 void TStatementSummary::Add(const ImportTransactionInfo& record) {
     std::u16string account = SummaryAccountOf(record, format_);
     Totals& totals = accounts_[account];
+    if (record.BalanceLine) {
+        ++totals.balanceLines;
+        return;
+    }
     totals.sum += SignedAmountOf(record);
     // The lines of one split transaction count as one transaction.
     if (record.SplitGroup == 0 || groups_.insert({std::move(account), record.SplitGroup}).second)

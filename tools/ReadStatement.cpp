@@ -173,7 +173,7 @@ std::string DateText(const ImportTransactionInfo& r) {
     return text;
 }
 
-// Prints each record as it is read, so that a large statement is never held in memory whole.
+// Prints each record as it is read, so that no list of records is kept beside the file's rows.
 class Printer {
 public:
     explicit Printer(StatementFormat format) : format_(format), summary_(format) {
@@ -192,15 +192,17 @@ public:
             r.AmountUnreadable ? std::string("(unreadable)") : Amount(SignedAmountOf(r));
         std::printf("%s\t%s\t%s\t%s\t%s\t%s%s\n", DateText(r).c_str(), amount.c_str(), Text(payee).c_str(),
                     Text(memo).c_str(), Text(category).c_str(), Text(SummaryAccountOf(r, format_)).c_str(),
-                    r.SplitGroup != 0 ? "\t(split)" : "");
+                    r.BalanceLine       ? "\t(balance line)"
+                    : r.SplitGroup != 0 ? "\t(split)"
+                                        : "");
         summary_.Add(r);
     }
 
     int Finish() {
-        std::printf("\naccount\ttransactions\tsum\n");
+        std::printf("\naccount\ttransactions\tsum\tbalance lines\n");
         for (const auto& [account, totals] : summary_.Accounts())
-            std::printf("%s\t%zu\t%.2f\n", account.empty() ? "(none)" : Text(account).c_str(),
-                        totals.transactions, totals.sum);
+            std::printf("%s\t%zu\t%.2f\t%zu\n", account.empty() ? "(none)" : Text(account).c_str(),
+                        totals.transactions, totals.sum, totals.balanceLines);
         return 0;
     }
 
@@ -286,13 +288,14 @@ int main(int argc, char** argv) {
     const std::vector<int32_t> roles =
         args.roles.value_or(args.profile ? args.profile->roles : std::vector<int32_t>{});
     const uint32_t firstRow = args.firstRow.value_or(args.profile ? args.profile->firstRow : 1);
-    TStatementLines lines;
-    if (const StatementResult opened = OpenStatementLines(args.file, options.encoding, args.codePage, lines);
-        opened != StatementResult::Ok)
-        return Fail(args.file.string() + ": " + ResultText(opened));
     uint32_t fields = 0;
-    std::size_t rowNumber = 0;
     if (roles.empty()) {
+        TStatementLines lines;
+        if (const StatementResult opened =
+                OpenStatementLines(args.file, options.encoding, args.codePage, lines);
+            opened != StatementResult::Ok)
+            return Fail(args.file.string() + ": " + ResultText(opened));
+        std::size_t rowNumber = 0;
         // Without roles the rows are shown as they were cut, to find the columns.
         std::string out;
         const bool cut = CutCsvLines(
@@ -309,19 +312,19 @@ int main(int argc, char** argv) {
                     fields);
         return 0;
     }
+    // The rows are read whole, as the import reads them: a balance line or a footer is told from a
+    // booking by the rows around it.
+    CsvRows rows;
+    if (const StatementResult read =
+            ReadCsvFile(args.file, separator, options.encoding, args.codePage, rows, fields);
+        read != StatementResult::Ok)
+        return Fail(args.file.string() + ": " + ResultText(read));
+    if (rows.empty()) return Fail(args.file.string() + ": no rows to read");
     Printer printer(StatementFormat::Csv);
-    double runningDate = DateTimeOfDay(options.today);
-    ImportTransactionInfo record;
-    const bool cut = CutCsvLines(
-        lines, separator,
-        [&](const CsvRowView& row) {
-            if (++rowNumber < firstRow) return;
-            if (CsvRowToRecord(row, roles, options.datePattern, options.decimal, options.formats,
-                               options.today, runningDate, record))
-                printer.Record(record);
-        },
-        fields);
-    if (!cut) return Fail(args.file.string() + ": " + ResultText(StatementResult::TooManyFields));
-    if (rowNumber == 0) return Fail(args.file.string() + ": no rows to read");
+    (void)ForEachCsvRecord(rows, roles, firstRow, options.datePattern, options.decimal, options.formats,
+                           options.today, [&printer](const ImportTransactionInfo& record) {
+                               printer.Record(record);
+                               return true;
+                           });
     return printer.Finish();
 }

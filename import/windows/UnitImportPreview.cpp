@@ -117,11 +117,16 @@ bool TFormImportPreview::MarkDuplicates(std::vector<TImportCandidate>& rows) {
 }
 
 void TFormImportPreview::UpdateSummary() {
-    std::size_t checked = 0, duplicates = 0, guessed = 0;
+    std::size_t checked = 0, duplicates = 0, guessed = 0, balances = 0;
     for (const TImportCandidate& row : model_->Rows()) {
         checked += row.selected;
         duplicates += row.duplicate;
-        guessed += row.Guessed();
+        // A balance line was read right: it is a line of the statement that books nothing, and
+        // counting it among the unreadable ones would tell the user his file was misread.
+        if (row.balanceLine)
+            ++balances;
+        else
+            guessed += row.Guessed();
     }
     QString text = ToQString(Translate(19025, u"Transactions:")) + QLatin1Char(' ') +
                    QString::number(model_->Rows().size()) + QStringLiteral(", ") +
@@ -131,6 +136,9 @@ void TFormImportPreview::UpdateSummary() {
     if (guessed > 0)
         text += QStringLiteral(", ") + ToQString(Translate(19054, u"not readable:")) + QLatin1Char(' ') +
                 QString::number(guessed);
+    if (balances > 0)
+        text += QStringLiteral(", ") + ToQString(Translate(19129, u"balance lines:")) + QLatin1Char(' ') +
+                QString::number(balances);
     summary_->setText(text);
 }
 

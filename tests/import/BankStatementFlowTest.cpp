@@ -56,12 +56,75 @@ const std::string kXmlOfx =
     "<STMTTRN><DTPOSTED>20261230</DTPOSTED><TRNAMT>2.345,67</TRNAMT><FITID>A2</FITID>"
     "<NAME>Gehalt</NAME></STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
 
+// A Spanish bank's export: a byte-order mark, the euro sign after each amount, a description quoted
+// around a semicolon, a running balance column, Windows line ends and none after the last line.
+const std::string kSpanishCsv =
+    "\xef\xbb\xbf"
+    "Fecha;Concepto;Importe;Saldo\r\n"
+    "16/12/2026;COMPRA TARJETA MERCADONA;-12,50 \xe2\x82\xac;1.187,50 \xe2\x82\xac\r\n"
+    "15/12/2026;\"TRANSFERENCIA; ALQUILER\";-650,00 \xe2\x82\xac;1.200,00 \xe2\x82\xac\r\n"
+    "14/12/2026;N\xc3\x93MINA EMPRESA SL;1.850,00 \xe2\x82\xac;1.850,00 \xe2\x82\xac";
+
+// An Italian bank's: the euro sign before each amount, a value date, an empty column after the
+// last, and the opening balance as the oldest line.
+const std::string kItalianCsv = "Data contabile;Data valuta;Descrizione;Importo;\n"
+                                "16/12/2026;16/12/2026;\"PAGAMENTO POS; ESSELUNGA\";\xe2\x82\xac -12,50;\n"
+                                "15/12/2026;15/12/2026;ADDEBITO SDD ENEL ENERGIA;\xe2\x82\xac -84,30;\n"
+                                "14/12/2026;14/12/2026;BONIFICO A VOSTRO FAVORE;\xe2\x82\xac 1.500,00;\n"
+                                "01/12/2026;01/12/2026;SALDO INIZIALE;\xe2\x82\xac 2.345,00;\n";
+
+// A file of one booking, the currency code before its amount, ISO dates, commas.
+const std::string kCodeFirstCsv = "Date,Description,Amount\n2026-12-16,\"Card payment, Tesco\",EUR -12.50\n";
+
+// A checking and a card statement in one reply: "+" before an amount, "-0.00", a time zone.
+const std::string kTwoStatementsOfx =
+    "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n<BANKMSGSRSV1><STMTTRNRS><STMTRS>\n<CURDEF>EUR\n"
+    "<BANKACCTFROM><BANKID>121000248<ACCTID>4455667788<ACCTTYPE>CHECKING</BANKACCTFROM>\n<BANKTRANLIST>\n"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261214<TRNAMT>-42.17<FITID>C1<NAME>SAFEWAY\n</STMTTRN>\n"
+    "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20261215<TRNAMT>+12.50<FITID>C2<NAME>REFUND\n</STMTTRN>\n"
+    "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>20261216<TRNAMT>-0.00<FITID>C3<NAME>ADJUSTMENT\n</STMTTRN>\n"
+    "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1>\n<CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS>\n"
+    "<CURDEF>EUR\n<CCACCTFROM><ACCTID>4111222233334444\n</CCACCTFROM>\n<BANKTRANLIST>\n"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261213000000.000[-5:EST]<TRNAMT>-25.99<FITID>K1\n"
+    "<NAME>NETFLIX.COM\n</STMTTRN>\n"
+    "<STMTTRN><TRNTYPE>PAYMENT<DTPOSTED>20261215<TRNAMT>200.00<FITID>K2<NAME>PAYMENT THANK YOU\n</STMTTRN>\n"
+    "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1>\n</OFX>\n";
+
+// OFX 2 whose root declares the schema's namespace.
+const std::string kNamespaceOfx =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+    "<?OFX OFXHEADER=\"200\" VERSION=\"220\" SECURITY=\"NONE\"?>\n"
+    "<OFX xmlns=\"http://ofx.net/ifx/2.0/ofx\">\n  <BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>EUR</CURDEF>\n"
+    "    <BANKACCTFROM><BANKID>1</BANKID><ACCTID>99887766</ACCTID></BANKACCTFROM>\n    <BANKTRANLIST>\n"
+    "      <STMTTRN><DTPOSTED>20261212</DTPOSTED><TRNAMT>-64.00</TRNAMT><FITID>X1</FITID>"
+    "<NAME>COSTCO</NAME></STMTTRN>\n"
+    "      <STMTTRN><DTPOSTED>20261215</DTPOSTED><TRNAMT>1200.00</TRNAMT><FITID>X2</FITID>"
+    "<NAME>PAYROLL</NAME><MEMO>Dec &amp; bonus</MEMO></STMTTRN>\n"
+    "    </BANKTRANLIST>\n  </STMTRS></STMTTRNRS></BANKMSGSRSV1>\n</OFX>\n";
+
+// An opening balance, a category path, a split of two parts, years after an apostrophe.
+const std::string kHouseholdQif = "!Type:Bank\nD12/01'26\nT1,000.00\nCX\nPOpening Balance\nL[Checking]\n^\n"
+                                  "D12/16'26\nT-87.35\nPWhole Foods\nLFood:Groceries\n^\n"
+                                  "D12/15'26\nT-120.00\nPTarget\nSFood:Groceries\nEFruit\n$-45.00\n"
+                                  "SHousehold:Cleaning\nESoap\n$-75.00\n^\n"
+                                  "D12/14'26\nT2,500.00\nPACME Corp\nLSalary\n^\n";
+
 // The letters of the files above are the same in Windows-1252 and Latin-1.
 std::string Latin1ToUtf8(const std::string& bytes) {
     std::u16string text;
     for (const char c : bytes)
         text.push_back(static_cast<unsigned char>(c));
     return Utf16ToUtf8(text);
+}
+
+// The text in UTF-16, little end first, after its byte-order mark.
+std::string Utf16LeWithMark(const std::string& utf8) {
+    std::string bytes = "\xff\xfe";
+    for (const char16_t c : Utf8ToUtf16(utf8)) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
 }
 
 class BankStatementFlowTest : public ImportFixture {
@@ -100,16 +163,23 @@ using Build = std::function<void(const std::filesystem::path&, uint64_t, TPendin
                                  std::vector<TImportCandidate>&)>;
 
 TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
-    const Build csv = [this](const std::filesystem::path& file, uint64_t account, TPendingPaths& paths,
-                             std::vector<TImportCandidate>& candidates) {
-        CsvRows rows;
-        uint32_t fields = 0;
-        ASSERT_EQ(ReadCsvFile(file, u';', kEncodingAuto, "windows-1252", rows, fields), StatementResult::Ok);
-        ImportRecords records;
-        ASSERT_TRUE(ParseCsvRows(rows, {kRoleDate, kRoleDescription, kRoleNotes, kRoleDebit, kRoleCredit}, 5,
-                                 u"dd.MM.yyyy", u',', records, {}, Today()));
-        BuildCsvCandidates(records, account, TAccountNames(Accounts()), db, paths, candidates);
+    const auto csvAs = [this](char16_t separator, std::vector<int32_t> roles, uint32_t firstRow,
+                              std::u16string pattern, char16_t decimal) -> Build {
+        return [=, this](const std::filesystem::path& file, uint64_t account, TPendingPaths& paths,
+                         std::vector<TImportCandidate>& candidates) {
+            CsvRows rows;
+            uint32_t fields = 0;
+            ASSERT_EQ(ReadCsvFile(file, separator, kEncodingAuto, "windows-1252", rows, fields),
+                      StatementResult::Ok);
+            ImportRecords records;
+            ASSERT_TRUE(ParseCsvRows(rows, roles, firstRow, pattern, decimal, records, {}, Today()));
+            BuildCsvCandidates(records, account, TAccountNames(Accounts()), db, paths, candidates);
+        };
     };
+    const Build csv = csvAs(u';', {kRoleDate, kRoleDescription, kRoleNotes, kRoleDebit, kRoleCredit}, 5,
+                            u"dd.MM.yyyy", u',');
+    const Build dateDescriptionAmount =
+        csvAs(u';', {kRoleDate, kRoleDescription, kRoleAmount, kRoleNone}, 2, u"dd/MM/yyyy", u',');
     const Build qif = [this](const std::filesystem::path& file, uint64_t account, TPendingPaths& paths,
                              std::vector<TImportCandidate>& candidates) {
         QifContent content;
@@ -119,14 +189,15 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
         BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
                            candidates);
     };
-    const auto ofx = [](char16_t decimal) -> Build {
-        return [decimal](const std::filesystem::path& file, uint64_t account, TPendingPaths& paths,
-                         std::vector<TImportCandidate>& candidates) {
+    const auto ofx = [this](char16_t decimal) -> Build {
+        return [decimal, card = b](const std::filesystem::path& file, uint64_t account, TPendingPaths& paths,
+                                   std::vector<TImportCandidate>& candidates) {
             OfxContent content;
             ASSERT_EQ(ParseOfxFile(file, Options(u"", decimal), content), StatementResult::Ok);
+            // A card statement's lines go to B, as the user picks an account per statement.
             for (const ImportTransactionInfo& record : content.records)
-                candidates.push_back(
-                    ConvertOfxRecord(record, account, kChoiceCustomText1, kChoiceCustomText2, paths));
+                candidates.push_back(ConvertOfxRecord(record, record.AccountType == u"CCard" ? card : account,
+                                                      kChoiceCustomText1, kChoiceCustomText2, paths));
         };
     };
     const struct {
@@ -145,6 +216,27 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
         {"bank QIF", kBankQif, qif, a, 6, -1234.56 + 2345.67 - 500 - 100 - 20, 500, ""},
         {"OFX 1 in SGML", kSgmlOfx, ofx(u'.'), a, 2, -12.5 + 1500, 0, "Café"},
         {"OFX 2 in XML with decimal commas", kXmlOfx, ofx(u','), a, 2, -12.5 + 2345.67, 0, "Bäckerei"},
+        {"Spanish CSV", kSpanishCsv, dateDescriptionAmount, a, 3, -12.5 - 650 + 1850, 0,
+         "COMPRA TARJETA MERCADONA"},
+        {"Italian CSV above its opening balance", kItalianCsv,
+         csvAs(u';', {kRoleDate, kRoleNone, kRoleDescription, kRoleAmount, kRoleNone}, 2, u"dd/MM/yyyy",
+               u','),
+         a, 3, -12.5 - 84.3 + 1500, 0, "PAGAMENTO POS; ESSELUNGA"},
+        {"UTF-16 CSV of one booking into a dollar account",
+         Utf16LeWithMark("Fecha\tConcepto\tImporte\r\n16/12/2026\tCAFETER\xc3\x8d"
+                         "A ESPA\xc3\x91"
+                         "A\t-3,20\r\n"),
+         csvAs(u'\t', {kRoleDate, kRoleDescription, kRoleAmount}, 2, u"dd/MM/yyyy", u','), c, 1, -3.2, 0,
+         "CAFETER\xc3\x8d"
+         "A ESPA\xc3\x91"
+         "A"},
+        {"CSV with the code before the amount", kCodeFirstCsv,
+         csvAs(u',', {kRoleDate, kRoleDescription, kRoleAmount}, 2, u"dd/MM/yyyy", u'.'), a, 1, -12.5, 0,
+         "Card payment, Tesco"},
+        {"OFX with a checking and a card statement", kTwoStatementsOfx, ofx(u'.'), a, 5, -42.17 + 12.5,
+         -25.99 + 200, "SAFEWAY"},
+        {"OFX 2 with a namespace", kNamespaceOfx, ofx(u'.'), a, 2, -64 + 1200, 0, "COSTCO"},
+        {"household QIF", kHouseholdQif, qif, a, 5, 1000 - 87.35 - 120 + 2500, 0, "Opening balance"},
     };
     // One data base for all: the statements overlap in days and amounts, and none is taken for another.
     for (const auto& statement : cases) {
@@ -161,8 +253,10 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
                 EXPECT_EQ(S(candidates[0].transaction.description), statement.firstDescription);
             }
             ASSERT_TRUE(MarkDuplicates(db, eur, candidates));
+            // A balance line is shown unchecked and is never taken for a booking.
             for (const TImportCandidate& candidate : candidates)
-                EXPECT_EQ(candidate.duplicate, round == 1) << S(candidate.transaction.description);
+                EXPECT_EQ(candidate.duplicate, round == 1 && !candidate.balanceLine)
+                    << S(candidate.transaction.description);
             const TCommitResult result = CommitCandidates(db, paths, candidates);
             EXPECT_EQ(result.candidates, candidates.size());
             EXPECT_EQ(result.added, round == 0 ? statement.added : 0u);

@@ -504,26 +504,30 @@ TEST_F(ImportGuiTest, CsvLinesThatAreNoTransactionsArriveUncheckedAndTheRestIsBo
                          ChooseRole(dialog, 4, ExportUtils::kRoleNone);
                          Click(form, "BtOK");
                      })
-        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
-                         const auto& rows = preview.Model()->Rows();
-                         ASSERT_EQ(rows.size(), 6u);
-                         const bool checked[] = {true, false, true, false, false, false};
-                         const char* remarks[] = {"",
-                                                  "Amount not readable",
-                                                  "",
-                                                  "More fields than the other rows",
-                                                  "No date of its own",
-                                                  "Looks like a balance, not a booking"};
-                         for (std::size_t i = 0; i < rows.size(); ++i) {
-                             SCOPED_TRACE(i);
-                             EXPECT_EQ(rows[i].selected, checked[i]);
-                             EXPECT_TRUE(preview.Model()
-                                             ->Text(static_cast<int>(i), TPreviewModel::kMark)
-                                             .startsWith(QString::fromUtf8(remarks[i])));
-                         }
-                         EXPECT_EQ(preview.Model()->Text(0, TPreviewModel::kNotes),
-                                   QString::fromUtf8("Br\xc3\xb6tchen und Kuchen"));
-                     }))
+        .ExpectModal(
+            QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                const auto& rows = preview.Model()->Rows();
+                ASSERT_EQ(rows.size(), 6u);
+                const bool checked[] = {true, false, true, false, false, false};
+                const char* remarks[] = {"",
+                                         "Amount not readable",
+                                         "",
+                                         "More fields than the other rows",
+                                         "No date of its own",
+                                         "Looks like a balance, not a booking"};
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    SCOPED_TRACE(i);
+                    EXPECT_EQ(rows[i].selected, checked[i]);
+                    EXPECT_TRUE(preview.Model()
+                                    ->Text(static_cast<int>(i), TPreviewModel::kMark)
+                                    .startsWith(QString::fromUtf8(remarks[i])));
+                }
+                EXPECT_EQ(preview.Model()->Text(0, TPreviewModel::kNotes),
+                          QString::fromUtf8("Br\xc3\xb6tchen und Kuchen"));
+                // The balance line was read right: it is counted apart, not as unreadable.
+                EXPECT_TRUE(Summary(preview).endsWith(QStringLiteral("not readable: 3, balance lines: 1")))
+                    << Summary(preview).toStdString();
+            }))
         .ExpectMessage(QStringLiteral("Transactions: 6\nTransactions imported: 2"), MessageButton::Ok);
     EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
     responder.VerifyAllAnswered();

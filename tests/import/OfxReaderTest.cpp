@@ -87,6 +87,33 @@ TEST(OfxReaderTest, SgmlAndXmlFormsOfOneTransactionGiveTheSameRecord) {
     }
 }
 
+TEST(OfxReaderTest, XmlTagsWithANamespaceOrAttributesAreReadByTheirNames) {
+    // OFX 2 files that declare the schema's namespace on the root or write every tag with its
+    // prefix once read as no statement at all.
+    const std::string xml = kXml;
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string variants[] = {
+        replaced(xml, "<OFX>", "<OFX xmlns=\"http://ofx.net/ifx/2.0/ofx\">"),
+        replaced(replaced(replaced(replaced(replaced(xml, "</", "</ofx:"), "<", "<ofx:"), "<ofx:/", "</"),
+                          "<ofx:?", "<?"),
+                 "<ofx:!", "<!"),
+        replaced(xml, "<STMTTRN>", "<STMTTRN\tid=\"1\">"),
+    };
+    for (const std::string& text : variants) {
+        SCOPED_TRACE(text);
+        const OfxContent content = Read(text);
+        EXPECT_TRUE(content.isOfx);
+        ASSERT_EQ(content.records.size(), 1u);
+        EXPECT_EQ(content.records[0].Amount, -6.6);
+        EXPECT_EQ(content.records[0].TransactionId, u"A1");
+        EXPECT_EQ(content.records[0].StatementAccount, u"12 34");
+    }
+}
+
 TEST(OfxReaderTest, TransactionTable) {
     struct Case {
         const char* name;

@@ -50,3 +50,24 @@ TEST(StatementSummaryTest, AccountsOfCsvAndOfxRecords) {
     EXPECT_DOUBLE_EQ(summary.Accounts().at(u"1 (Bank)").sum, -1);
     EXPECT_DOUBLE_EQ(summary.Accounts().at(u"2 (Bank)").sum, 4);
 }
+
+TEST(StatementSummaryTest, ABalanceLineIsCountedApartAndAddsNothingToTheSum) {
+    // An Italian statement lists its opening balance as its oldest line, dated and with an amount.
+    CsvRows rows;
+    uint32_t fields = 0;
+    ASSERT_TRUE(CutCsvRows(u"16/12/2026;PAGAMENTO POS;-12,50\n14/12/2026;BONIFICO;1.500,00\n"
+                           u"01/12/2026;SALDO INIZIALE;2.345,00\n",
+                           u';', rows, fields));
+    ImportRecords records;
+    ASSERT_TRUE(ParseCsvRows(rows, {kRoleDate, kRoleDescription, kRoleAmount}, 1, u"dd/MM/yyyy", u',',
+                             records, {}, Today()));
+    ASSERT_TRUE(records.at(2).BalanceLine);
+    TStatementSummary summary(StatementFormat::Csv);
+    for (const ImportTransactionInfo& r : records)
+        summary.Add(r);
+    ASSERT_EQ(summary.Accounts().size(), 1u);
+    const TStatementSummary::Totals& totals = summary.Accounts().begin()->second;
+    EXPECT_EQ(totals.transactions, 2u);
+    EXPECT_DOUBLE_EQ(totals.sum, 1487.5);
+    EXPECT_EQ(totals.balanceLines, 1u);
+}
