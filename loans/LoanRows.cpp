@@ -1,8 +1,10 @@
 #include "LoanRows.h"
 
 #include "DataBase.h"
+#include "LoanFigures.h"
 #include "LoanMath.h"
 #include "Settingsstorage.h"
+#include "ShownAmounts.h"
 #include "ShownTags.h"
 
 #include <string>
@@ -22,6 +24,24 @@ void SetCaption(VTRow& row, const ImageList* images, int image, const std::u16st
         cell.Text = caption;
         return;
     }
+}
+
+// A loan's figures as its row shows them: rounded to the cents of the loan's currency, the
+// remainder worked out from them. Repayments converted at the rate of their day leave parts of a
+// cent, and the user checks a row and its section by adding up what he sees.
+struct ShownLoanFigures {
+    double toRepay = 0;
+    double paid = 0;
+    double remainder = 0;
+};
+
+ShownLoanFigures FiguresAsShown(TDataBase& db, const tavix::TLoan& loan) {
+    ShownLoanFigures figures;
+    figures.toRepay = AmountAsShown(db, loan.repaymentAmount, loan.currencyId);
+    figures.paid = AmountAsShown(db, loan.paidAmount, loan.currencyId);
+    figures.remainder = AmountAsShown(
+        db, tavix::SettledRemainder(loan.borrowed != 0, figures.toRepay - figures.paid), loan.currencyId);
+    return figures;
 }
 
 } // namespace
@@ -118,9 +138,10 @@ void TLoanRows::AddLoanNode(TVTNodeTree& tree, tavix::TLoan& loan) {
     auto rate = rates_.find(loan.currencyId);
     if (rate == rates_.end())
         rate = rates_.emplace(loan.currencyId, db_->GetExRate(loan.currencyId, ViewCurrency)).first;
-    row.Base = static_cast<double>(loan.repaymentAmount * rate->second);
-    row.Amount = static_cast<double>(loan.paidAmount * rate->second);
-    row.Remainder = static_cast<double>(loan.remainder * rate->second);
+    const ShownLoanFigures figures = FiguresAsShown(*db_, loan);
+    row.Base = static_cast<double>(figures.toRepay * rate->second);
+    row.Amount = static_cast<double>(figures.paid * rate->second);
+    row.Remainder = static_cast<double>(figures.remainder * rate->second);
     if (!SearchText.empty()) row.Present = RowMatchesText(row, SearchText);
     if (row.Present) LoanTransactions[loan.header.id] = std::move(loan.transactions);
 }
@@ -141,8 +162,8 @@ void TLoanRows::FillLoanCells(VTRow& row, const tavix::TLoan& loan) {
     Settings::CSettingsStorage* settings = GetSettings();
     row.SetCellText(kLoanColName, loan.name);
     row.SetCellText(kLoanColComment, loan.comment);
-    SetFigureCells(row, loan.repaymentAmount, loan.paidAmount, loan.remainder, loan.currencyId,
-                   loan.borrowed != 0);
+    const ShownLoanFigures figures = FiguresAsShown(*db_, loan);
+    SetFigureCells(row, figures.toRepay, figures.paid, figures.remainder, loan.currencyId, loan.borrowed != 0);
     if (row.HasCell(kLoanColDueDate)) {
         row.SetCellDate(kLoanColDueDate, loan.repaymentDate.count);
         row.SetCellText(kLoanColDueDate, settings->DateToText(loan.repaymentDate.count));
