@@ -1,7 +1,6 @@
 #include "LoanRows.h"
 
 #include "DataBase.h"
-#include "LoanFigures.h"
 #include "LoanMath.h"
 #include "Settingsstorage.h"
 #include "ShownAmounts.h"
@@ -24,24 +23,6 @@ void SetCaption(VTRow& row, const ImageList* images, int image, const std::u16st
         cell.Text = caption;
         return;
     }
-}
-
-// A loan's figures as its row shows them: rounded to the cents of the loan's currency, the
-// remainder worked out from them. Repayments converted at the rate of their day leave parts of a
-// cent, and the user checks a row and its section by adding up what he sees.
-struct ShownLoanFigures {
-    double toRepay = 0;
-    double paid = 0;
-    double remainder = 0;
-};
-
-ShownLoanFigures FiguresAsShown(TDataBase& db, const tavix::TLoan& loan) {
-    ShownLoanFigures figures;
-    figures.toRepay = AmountAsShown(db, loan.repaymentAmount, loan.currencyId);
-    figures.paid = AmountAsShown(db, loan.paidAmount, loan.currencyId);
-    figures.remainder = AmountAsShown(
-        db, tavix::SettledRemainder(loan.borrowed != 0, figures.toRepay - figures.paid), loan.currencyId);
-    return figures;
 }
 
 } // namespace
@@ -138,7 +119,7 @@ void TLoanRows::AddLoanNode(TVTNodeTree& tree, tavix::TLoan& loan) {
     auto rate = rates_.find(loan.currencyId);
     if (rate == rates_.end())
         rate = rates_.emplace(loan.currencyId, db_->GetExRate(loan.currencyId, ViewCurrency)).first;
-    const ShownLoanFigures figures = FiguresAsShown(*db_, loan);
+    const ShownLoanFigures figures = LoanFiguresAsShown(*db_, loan);
     row.Base = static_cast<double>(figures.toRepay * rate->second);
     row.Amount = static_cast<double>(figures.paid * rate->second);
     row.Remainder = static_cast<double>(figures.remainder * rate->second);
@@ -162,7 +143,7 @@ void TLoanRows::FillLoanCells(VTRow& row, const tavix::TLoan& loan) {
     Settings::CSettingsStorage* settings = GetSettings();
     row.SetCellText(kLoanColName, loan.name);
     row.SetCellText(kLoanColComment, loan.comment);
-    const ShownLoanFigures figures = FiguresAsShown(*db_, loan);
+    const ShownLoanFigures figures = LoanFiguresAsShown(*db_, loan);
     SetFigureCells(row, figures.toRepay, figures.paid, figures.remainder, loan.currencyId, loan.borrowed != 0);
     if (row.HasCell(kLoanColDueDate)) {
         row.SetCellDate(kLoanColDueDate, loan.repaymentDate.count);

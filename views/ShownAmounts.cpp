@@ -1,6 +1,7 @@
 #include "ShownAmounts.h"
 
 #include "DataBase.h"
+#include "LoanFigures.h"
 #include "NumberFormatting.h"
 
 #include <algorithm>
@@ -23,4 +24,13 @@ int ShownDecimals(TDataBase& db, std::uint64_t currencyId) {
 
 double AmountAsShown(TDataBase& db, double amount, std::uint64_t currencyId) {
     return Settings::RoundAsWritten(amount, ShownDecimals(db, currencyId));
+}
+
+ShownLoanFigures LoanFiguresAsShown(TDataBase& db, const tavix::TLoan& loan) {
+    ShownLoanFigures figures;
+    figures.toRepay = AmountAsShown(db, loan.repaymentAmount, loan.currencyId);
+    figures.paid = AmountAsShown(db, loan.paidAmount, loan.currencyId);
+    figures.remainder = AmountAsShown(
+        db, tavix::SettledRemainder(loan.borrowed != 0, figures.toRepay - figures.paid), loan.currencyId);
+    return figures;
 }

@@ -168,6 +168,7 @@ TEST_F(LoansPageTest, ConvertedRepaymentsAddUpAsTheRowsShowThem) {
         EXPECT_EQ(CellText(c.row, kLoanColPaid), db->FormatAmount(c.paid, home, true));
         EXPECT_EQ(CellText(c.row, kLoanColRemainder), db->FormatAmount(c.remainder, home, true));
     }
+    EXPECT_DOUBLE_EQ(ComputeTodayTotals(*db, tavix::ADate::Today()).loans, 125.30) << "the Overview's Loans";
 }
 
 TEST_F(LoansPageTest, LoansHiddenFromTheUserAreNeitherShownNorCounted) {
