@@ -28,8 +28,10 @@ std::u16string StoredBackupFolder(std::u16string_view chosen, const std::filesys
     return StoredTextOfPath(PathFromText(chosen), dataFolder);
 }
 
-std::filesystem::path BackupFolderToBrowse(std::u16string_view edited, const std::filesystem::path& dataFolder) {
-    std::filesystem::path folder = edited.empty() ? dataFolder / "Backup" : ResolveStoredPath(edited, dataFolder);
+std::filesystem::path BackupFolderToBrowse(std::u16string_view edited,
+                                           const std::filesystem::path& dataFolder) {
+    std::filesystem::path folder =
+        edited.empty() ? dataFolder / "Backup" : ResolveStoredPath(edited, dataFolder);
     // A relative path would be read against whatever folder the process happens to be in.
     if (!folder.is_absolute()) folder = dataFolder / "Backup";
     if (!folder.is_absolute()) return {};

@@ -19,7 +19,8 @@ std::u16string StoredBackupFolder(std::u16string_view chosen, const std::filesys
 // The folder the backup folder's chooser opens on: the folder the edit names ("../" for the data
 // folder), or Backup in the data folder when it names none; as neither need exist yet (a first
 // start), the nearest folder on the way to it that does. Empty when there is none.
-std::filesystem::path BackupFolderToBrowse(std::u16string_view edited, const std::filesystem::path& dataFolder);
+std::filesystem::path BackupFolderToBrowse(std::u16string_view edited,
+                                           const std::filesystem::path& dataFolder);
 
 struct LanguageFileChoice {
     std::vector<std::u16string> names; // file names without ".txt", in name order

@@ -144,7 +144,8 @@ void TLoanRows::FillLoanCells(VTRow& row, const tavix::TLoan& loan) {
     row.SetCellText(kLoanColName, loan.name);
     row.SetCellText(kLoanColComment, loan.comment);
     const ShownLoanFigures figures = LoanFiguresAsShown(*db_, loan);
-    SetFigureCells(row, figures.toRepay, figures.paid, figures.remainder, loan.currencyId, loan.borrowed != 0);
+    SetFigureCells(row, figures.toRepay, figures.paid, figures.remainder, loan.currencyId,
+                   loan.borrowed != 0);
     if (row.HasCell(kLoanColDueDate)) {
         row.SetCellDate(kLoanColDueDate, loan.repaymentDate.count);
         row.SetCellText(kLoanColDueDate, settings->DateToText(loan.repaymentDate.count));

@@ -21,8 +21,8 @@ TTodayTotals ComputeTodayTotals(TDataBase& db, tavix::ADate today) {
     db.CalculateLoans(query);
     for (const tavix::TLoan& loan : loans)
         // As the Loans panel shows it, so that its Total and this figure agree to the cent.
-        totals.loans +=
-            LoanFiguresAsShown(db, loan).remainder * static_cast<double>(db.GetExRate(loan.currencyId, currency));
+        totals.loans += LoanFiguresAsShown(db, loan).remainder *
+                        static_cast<double>(db.GetExRate(loan.currencyId, currency));
     return totals;
 }
 

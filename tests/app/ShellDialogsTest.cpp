@@ -406,7 +406,8 @@ TEST_F(SettingsDialog, FolderChooserOpensOnTheNearestFolderOnTheWayToTheBackupFo
         {"inside the data folder, not made yet", u"../Copies/2027/March", DataFolder() / "Copies"},
         {"the old backslash form", u"..\\Copies\\2027", DataFolder() / "Copies"},
         {"an existing folder of its own", (folder / "Elsewhere").u16string(), folder / "Elsewhere"},
-        {"a folder given with a final slash", (folder / "Elsewhere").u16string() + u"/", folder / "Elsewhere"},
+        {"a folder given with a final slash", (folder / "Elsewhere").u16string() + u"/",
+         folder / "Elsewhere"},
         {"a relative path goes by the data folder", u"Copies", DataFolder()},
     };
     for (const Case& c : cases) {
@@ -417,13 +418,14 @@ TEST_F(SettingsDialog, FolderChooserOpensOnTheNearestFolderOnTheWayToTheBackupFo
             settings.EdBackupFolder->setText(ToQString(c.typed));
             dialogs.ExpectFolder(std::nullopt);
             settings.BtBrowseBackupFolder->trigger();
-            EXPECT_EQ(settings.EdBackupFolder->text(), ToQString(c.typed)) << "cancelled: the edit keeps its text";
+            EXPECT_EQ(settings.EdBackupFolder->text(), ToQString(c.typed))
+                << "cancelled: the edit keeps its text";
             QTest::mouseClick(settings.BtCancel, Qt::LeftButton);
         });
         EXPECT_FALSE(settings.Execute());
         const auto& asked = dialogs.Asked();
-        const auto chooser = std::find_if(asked.begin(), asked.end(),
-                                          [](const auto& dialog) { return dialog.kind == DialogKind::Folder; });
+        const auto chooser = std::find_if(
+            asked.begin(), asked.end(), [](const auto& dialog) { return dialog.kind == DialogKind::Folder; });
         ASSERT_NE(chooser, asked.end());
         EXPECT_EQ(chooser->folder, PathToQString(c.opens));
     }

@@ -174,9 +174,17 @@ TEST_F(BudgetRows, ConvertedFiguresAddUpAsTheRowsShowThem) {
         std::u16string target, actual, remainder;
     };
     const Case cases[] = {
-        {"groceries", {kBudgetIntervalMonth, groceriesBudget}, u"\u20AC100.00", u"\u20AC12.35", u"\u20AC87.65"},
+        {"groceries",
+         {kBudgetIntervalMonth, groceriesBudget},
+         u"\u20AC100.00",
+         u"\u20AC12.35",
+         u"\u20AC87.65"},
         {"food", {kBudgetIntervalMonth, foodBudget}, u"\u20AC50.00", u"\u20AC12.35", u"\u20AC37.65"},
-        {"the month adds up its rows", {kBudgetIntervalMonth}, u"\u20AC150.00", u"\u20AC24.70", u"\u20AC125.30"},
+        {"the month adds up its rows",
+         {kBudgetIntervalMonth},
+         u"\u20AC150.00",
+         u"\u20AC24.70",
+         u"\u20AC125.30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
