@@ -28,6 +28,23 @@ std::u16string StoredBackupFolder(std::u16string_view chosen, const std::filesys
     return StoredTextOfPath(PathFromText(chosen), dataFolder);
 }
 
+std::filesystem::path BackupFolderToBrowse(std::u16string_view edited,
+                                           const std::filesystem::path& dataFolder) {
+    std::filesystem::path folder =
+        edited.empty() ? dataFolder / "Backup" : ResolveStoredPath(edited, dataFolder);
+    // A relative path would be read against whatever folder the process happens to be in.
+    if (!folder.is_absolute()) folder = dataFolder / "Backup";
+    if (!folder.is_absolute()) return {};
+    folder = folder.lexically_normal();
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path(); // "Backup/"
+    std::error_code error;
+    while (!std::filesystem::is_directory(folder, error)) {
+        if (!folder.has_relative_path()) return {};
+        folder = folder.parent_path();
+    }
+    return folder;
+}
+
 LanguageFileChoice ListLanguageFiles(const std::filesystem::path& langFolder,
                                      const std::filesystem::path& current) {
     LanguageFileChoice choice;

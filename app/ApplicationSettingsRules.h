@@ -16,6 +16,11 @@ int BackupTimeIndex(int storedValue);
 char16_t SeparatorOrDefault(std::u16string_view text, char16_t fallback);
 // A folder inside the data folder is kept relative to it ("../" and the rest).
 std::u16string StoredBackupFolder(std::u16string_view chosen, const std::filesystem::path& dataFolder);
+// The folder the backup folder's chooser opens on: the folder the edit names ("../" for the data
+// folder), or Backup in the data folder when it names none; as neither need exist yet (a first
+// start), the nearest folder on the way to it that does. Empty when there is none.
+std::filesystem::path BackupFolderToBrowse(std::u16string_view edited,
+                                           const std::filesystem::path& dataFolder);
 
 struct LanguageFileChoice {
     std::vector<std::u16string> names; // file names without ".txt", in name order

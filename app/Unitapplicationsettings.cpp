@@ -237,7 +237,7 @@ void TFormApplicationSettings::CBDateFormatChange() {
 }
 
 void TFormApplicationSettings::EdBackupFolderRightButtonClick() {
-    QString folder;
+    QString folder = PathToQString(BackupFolderToBrowse(ToU16(EdBackupFolder->text()), GetDataFolder()));
     if (!BrowseForFolder(this, folderPickerTitle_, folder)) return;
     EdBackupFolder->setText(ToQString(StoredBackupFolder(ToU16(folder), GetDataFolder())));
 }

@@ -4,6 +4,7 @@
 #include "BudgetRules.h"
 #include "Category.h"
 #include "DataBase.h"
+#include "ShownAmounts.h"
 #include "ShownTags.h"
 #include "Transactionstreeutils.h"
 #include "User.h"
@@ -65,6 +66,18 @@ std::u16string Range(tavix::ADate first, tavix::ADate last, const BudgetRowOptio
     return FormatDateRange(first.count, last.count, options.monthNames);
 }
 
+// The figures rounded to the cents the row shows, the remainder worked out from them: converted
+// spending leaves parts of a cent, and the user checks a row and its group by adding what he sees.
+ShownFigures FiguresAsShown(TDataBase& db, const TBudget& budget, int offset) {
+    ShownFigures figures = FiguresOf(budget, offset);
+    figures.target = AmountAsShown(db, figures.target, budget.currencyId);
+    figures.actual = AmountAsShown(db, figures.actual, budget.currencyId);
+    // actual - target in the stored signs, which a spending budget shows turned round.
+    const double sign = tavix::IsSpendingBudget(budget) ? -1.0 : 1.0;
+    figures.remainder = AmountAsShown(db, sign * (figures.actual - figures.target), budget.currencyId);
+    return figures;
+}
+
 } // namespace
 
 const std::u16string& IntervalCaption(const BudgetRowOptions& options, std::int32_t interval) {
@@ -76,7 +89,7 @@ const std::u16string& IntervalCaption(const BudgetRowOptions& options, std::int3
 void AddBudgetNode(TVTNodeTree& tree, const BudgetRowOptions& options, const TBudget& budget,
                    GroupMembers& members) {
     TDataBase& db = *options.db;
-    const ShownFigures figures = FiguresOf(budget, options.periodOffset);
+    const ShownFigures figures = FiguresAsShown(db, budget, options.periodOffset);
 
     // The interval row, for every budget, shown or not. Its key is the code as stored, so a code
     // outside the known ones gets a row of its own.

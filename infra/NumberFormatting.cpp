@@ -247,4 +247,22 @@ void FormatNumberInto(std::u16string& out, double value, int decimals, const TFo
     FixedInto(out, value, std::clamp(decimals, 0, 18), true, settings);
 }
 
+double RoundAsWritten(double value, int decimals) {
+    if (!std::isfinite(value)) return value;
+    decimals = std::clamp(decimals, 0, 18);
+    double magnitude = std::fabs(value);
+    char text[400];
+    // Fifteen significant digits, every one of which a double holds, as long as they reach a digit
+    // past the decimals; a larger figure keeps all its digits.
+    if (magnitude * std::pow(10.0, decimals) < 1e14) {
+        const auto written =
+            std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 14);
+        std::from_chars(text, written.ptr, magnitude);
+    }
+    const std::string_view plain = PlainFixed(text, magnitude, decimals);
+    double rounded = 0;
+    std::from_chars(plain.data(), plain.data() + plain.size(), rounded);
+    return rounded == 0 ? 0.0 : std::signbit(value) ? -rounded : rounded;
+}
+
 } // namespace Settings

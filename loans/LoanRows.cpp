@@ -3,6 +3,7 @@
 #include "DataBase.h"
 #include "LoanMath.h"
 #include "Settingsstorage.h"
+#include "ShownAmounts.h"
 #include "ShownTags.h"
 
 #include <string>
@@ -118,9 +119,10 @@ void TLoanRows::AddLoanNode(TVTNodeTree& tree, tavix::TLoan& loan) {
     auto rate = rates_.find(loan.currencyId);
     if (rate == rates_.end())
         rate = rates_.emplace(loan.currencyId, db_->GetExRate(loan.currencyId, ViewCurrency)).first;
-    row.Base = static_cast<double>(loan.repaymentAmount * rate->second);
-    row.Amount = static_cast<double>(loan.paidAmount * rate->second);
-    row.Remainder = static_cast<double>(loan.remainder * rate->second);
+    const ShownLoanFigures figures = LoanFiguresAsShown(*db_, loan);
+    row.Base = static_cast<double>(figures.toRepay * rate->second);
+    row.Amount = static_cast<double>(figures.paid * rate->second);
+    row.Remainder = static_cast<double>(figures.remainder * rate->second);
     if (!SearchText.empty()) row.Present = RowMatchesText(row, SearchText);
     if (row.Present) LoanTransactions[loan.header.id] = std::move(loan.transactions);
 }
@@ -141,7 +143,8 @@ void TLoanRows::FillLoanCells(VTRow& row, const tavix::TLoan& loan) {
     Settings::CSettingsStorage* settings = GetSettings();
     row.SetCellText(kLoanColName, loan.name);
     row.SetCellText(kLoanColComment, loan.comment);
-    SetFigureCells(row, loan.repaymentAmount, loan.paidAmount, loan.remainder, loan.currencyId,
+    const ShownLoanFigures figures = LoanFiguresAsShown(*db_, loan);
+    SetFigureCells(row, figures.toRepay, figures.paid, figures.remainder, loan.currencyId,
                    loan.borrowed != 0);
     if (row.HasCell(kLoanColDueDate)) {
         row.SetCellDate(kLoanColDueDate, loan.repaymentDate.count);

@@ -2,6 +2,7 @@
 
 #include "DataBase.h"
 #include "LoanFigures.h"
+#include "ShownAmounts.h"
 
 #include <vector>
 
@@ -19,7 +20,9 @@ TTodayTotals ComputeTodayTotals(TDataBase& db, tavix::ADate today) {
     query.result = &loans;
     db.CalculateLoans(query);
     for (const tavix::TLoan& loan : loans)
-        totals.loans += loan.remainder * static_cast<double>(db.GetExRate(loan.currencyId, currency));
+        // As the Loans panel shows it, so that its Total and this figure agree to the cent.
+        totals.loans += LoanFiguresAsShown(db, loan).remainder *
+                        static_cast<double>(db.GetExRate(loan.currencyId, currency));
     return totals;
 }
 

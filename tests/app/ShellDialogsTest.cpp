@@ -26,6 +26,8 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // A check box toggles where its box is drawn, not anywhere in its row.
@@ -387,6 +389,47 @@ TEST_F(SettingsDialog, EverySettingRoundTripsThroughTheSettingsFile) {
     for (const auto& [section, key, value] : expected)
         EXPECT_EQ(Ini(section, key), value) << section << "/" << key;
     EXPECT_EQ(GetSettings()->FontSize, 8);
+}
+
+// On a first start neither the backup folder nor anything the user typed exists yet: the chooser
+// opens where the copies will go, never on whatever folder the process was started in.
+TEST_F(SettingsDialog, FolderChooserOpensOnTheNearestFolderOnTheWayToTheBackupFolder) {
+    std::filesystem::create_directories(DataFolder() / "Copies");
+    std::filesystem::create_directories(folder / "Elsewhere");
+    struct Case {
+        const char* name;
+        std::u16string typed;
+        std::filesystem::path opens;
+    };
+    const Case cases[] = {
+        {"nothing typed, no backup folder yet", u"", DataFolder()},
+        {"inside the data folder, not made yet", u"../Copies/2027/March", DataFolder() / "Copies"},
+        {"the old backslash form", u"..\\Copies\\2027", DataFolder() / "Copies"},
+        {"an existing folder of its own", (folder / "Elsewhere").u16string(), folder / "Elsewhere"},
+        {"a folder given with a final slash", (folder / "Elsewhere").u16string() + u"/",
+         folder / "Elsewhere"},
+        {"a relative path goes by the data folder", u"Copies", DataFolder()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder dialogs(FailTheTest());
+        TFormApplicationSettings settings(nullptr);
+        dialogs.ExpectModal(QStringLiteral("FormApplicationSettings"), [&](QDialog&) {
+            settings.EdBackupFolder->setText(ToQString(c.typed));
+            dialogs.ExpectFolder(std::nullopt);
+            settings.BtBrowseBackupFolder->trigger();
+            EXPECT_EQ(settings.EdBackupFolder->text(), ToQString(c.typed))
+                << "cancelled: the edit keeps its text";
+            QTest::mouseClick(settings.BtCancel, Qt::LeftButton);
+        });
+        EXPECT_FALSE(settings.Execute());
+        const auto& asked = dialogs.Asked();
+        const auto chooser = std::find_if(
+            asked.begin(), asked.end(), [](const auto& dialog) { return dialog.kind == DialogKind::Folder; });
+        ASSERT_NE(chooser, asked.end());
+        EXPECT_EQ(chooser->folder, PathToQString(c.opens));
+    }
+    EXPECT_FALSE(std::filesystem::exists(DataFolder() / "Backup")) << "looking makes no folder";
 }
 
 TEST_F(SettingsDialog, OpenDataBaseGivesTheFirstDayAndCancelWritesNothing) {

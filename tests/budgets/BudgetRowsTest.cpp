@@ -156,6 +156,46 @@ TEST_F(BudgetRows, GroupRowsSumInTheDisplayCurrency) {
     EXPECT_EQ(members[kBudgetIntervalMonth].size(), 3u);
 }
 
+// Spending in another currency at a rate of four decimals leaves parts of a cent. A household
+// adds up the figures the rows show: a row's remainder is its target less its actual, and a group
+// holds the sum of its rows, to the cent.
+TEST_F(BudgetRows, ConvertedFiguresAddUpAsTheRowsShowThem) {
+    const std::uint64_t francs = AddCurrency(u"CHF");
+    ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
+    const std::uint64_t card = AddAccount(u"Card", francs);
+    const std::uint64_t groceriesBudget = AddBudget(u"Groceries", 100, groceries);
+    const std::uint64_t foodBudget = AddBudget(u"Food", 50, food);
+    Spend(-2, 10, groceries, card); // 12.345 euros
+    Build();
+
+    struct Case {
+        const char* name;
+        std::initializer_list<std::uint64_t> path;
+        std::u16string target, actual, remainder;
+    };
+    const Case cases[] = {
+        {"groceries",
+         {kBudgetIntervalMonth, groceriesBudget},
+         u"\u20AC100.00",
+         u"\u20AC12.35",
+         u"\u20AC87.65"},
+        {"food", {kBudgetIntervalMonth, foodBudget}, u"\u20AC50.00", u"\u20AC12.35", u"\u20AC37.65"},
+        {"the month adds up its rows",
+         {kBudgetIntervalMonth},
+         u"\u20AC150.00",
+         u"\u20AC24.70",
+         u"\u20AC125.30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TVTNode* row = Find(c.path);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Text(row, kColTarget), c.target);
+        EXPECT_EQ(Text(row, kColActual), c.actual);
+        EXPECT_EQ(Text(row, kColRemainder), c.remainder);
+    }
+}
+
 TEST_F(BudgetRows, ReferenceTagOwnerAndAccessCells) {
     auto budget = std::make_unique<TBudget>();
     budget->name = u"Tagged";

@@ -184,6 +184,38 @@ TEST(FormatNumberTest, ParseAmountReadsBackWhatFormatNumberWrote) {
     }
 }
 
+// Rounded figures are what sums add up, so each must be the figure the user reads and would write.
+TEST(RoundAsWrittenTest, RoundsTheFigureTheValueStandsFor) {
+    struct Case {
+        const char* name;
+        double value;
+        int decimals;
+        double rounded;
+    };
+    const Case cases[] = {
+        {"ten francs at 1.2345 (12.3449999...)", 10 * 1.2345, 2, 12.35},
+        {"a third of 10.00", 10.0 / 3, 2, 3.33},
+        {"two thirds of 10.00", 20.0 / 3, 2, 6.67},
+        {"half a cent goes away from zero", -0.125, 2, -0.13},
+        {"1.005 as typed", 1.005, 2, 1.01},
+        {"below half a cent", 2.344999, 2, 2.34},
+        {"noise below zero is zero, without a sign", -1e-12, 2, 0.0},
+        {"no decimals", 2.5, 0, 3},
+        {"yen", 1234.5, 0, 1235},
+        {"five decimals", 1.234565, 5, 1.23457},
+        {"above 999,999.99", 1234567.895, 2, 1234567.9},
+        {"every digit of a large figure stays", 12345678901234.56, 2, 12345678901234.56},
+        {"a figure beyond a double's cents", 123456789012345678.0, 2, 123456789012345678.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double rounded = RoundAsWritten(c.value, c.decimals);
+        EXPECT_EQ(rounded, c.rounded);
+        EXPECT_FALSE(std::signbit(rounded) && rounded == 0) << "a zero without a minus";
+    }
+    EXPECT_TRUE(std::isnan(RoundAsWritten(std::nan(""), 2)));
+}
+
 } // namespace
 
 namespace {

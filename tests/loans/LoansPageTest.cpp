@@ -139,6 +139,38 @@ TEST_F(LoansPageTest, DebtorsCreditorsAndTotalInTheViewCurrency) {
     EXPECT_DOUBLE_EQ(CellValue(Find(kLoanKeyTotal, kRowSection), kLoanColRemainder), 700);
 }
 
+// Repayments in euros at a rate of four decimals leave parts of a cent. A household adds up the
+// figures it sees: a row's remainder is what it shows to repay less what it shows paid, and a
+// section and the Total hold the sums of the rows as shown.
+TEST_F(LoansPageTest, ConvertedRepaymentsAddUpAsTheRowsShowThem) {
+    ASSERT_TRUE(db->SetExRate(euro, home, 1.2345));
+    const std::uint64_t first = AddLoan({.name = u"First", .toPay = 100});
+    const std::uint64_t second = AddLoan({.name = u"Second", .toPay = 50});
+    AddRepayment(first, false, 10, kLoansToday, euros); // 12.345 at home
+    AddRepayment(second, false, 10, kLoansToday, euros);
+    Show();
+
+    struct Case {
+        const char* name;
+        const TVTNode* row;
+        double toRepay, paid, remainder;
+    };
+    const Case cases[] = {
+        {"first", Find(first, kRowEntry), 100, 12.35, 87.65},
+        {"second", Find(second, kRowEntry), 50, 12.35, 37.65},
+        {"debtors", Find(kLoanKeyDebtors, kRowSection), 150, 24.70, 125.30},
+        {"total", Find(kLoanKeyTotal, kRowSection), 150, 24.70, 125.30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.row, nullptr);
+        EXPECT_EQ(CellText(c.row, kLoanColToRepay), db->FormatAmount(c.toRepay, home, true));
+        EXPECT_EQ(CellText(c.row, kLoanColPaid), db->FormatAmount(c.paid, home, true));
+        EXPECT_EQ(CellText(c.row, kLoanColRemainder), db->FormatAmount(c.remainder, home, true));
+    }
+    EXPECT_DOUBLE_EQ(ComputeTodayTotals(*db, tavix::ADate::Today()).loans, 125.30) << "the Overview's Loans";
+}
+
 TEST_F(LoansPageTest, LoansHiddenFromTheUserAreNeitherShownNorCounted) {
     const std::uint64_t shown = AddLoan({.name = u"Shown", .toPay = 100});
     const std::uint64_t hidden = AddLoan({.name = u"Hidden", .toPay = 5000, .hidden = 1});

@@ -1,0 +1,36 @@
+#include "ShownAmounts.h"
+
+#include "DataBase.h"
+#include "LoanFigures.h"
+#include "NumberFormatting.h"
+
+#include <algorithm>
+
+namespace {
+
+// As many as the data base formats an amount with.
+constexpr int kMostDecimals = 5;
+
+} // namespace
+
+int ShownDecimals(TDataBase& db, std::uint64_t currencyId) {
+    static const int blank = tavix::TCurrency().decimals;
+    const tavix::TBaseEntry* entry = db.FindEntry(currencyId, tavix::kTableGeneral);
+    const int decimals = entry != nullptr && entry->header.typeCode == tavix::kTypeCurrency
+                             ? static_cast<const tavix::TCurrency*>(entry)->decimals
+                             : blank;
+    return std::min(decimals, kMostDecimals);
+}
+
+double AmountAsShown(TDataBase& db, double amount, std::uint64_t currencyId) {
+    return Settings::RoundAsWritten(amount, ShownDecimals(db, currencyId));
+}
+
+ShownLoanFigures LoanFiguresAsShown(TDataBase& db, const tavix::TLoan& loan) {
+    ShownLoanFigures figures;
+    figures.toRepay = AmountAsShown(db, loan.repaymentAmount, loan.currencyId);
+    figures.paid = AmountAsShown(db, loan.paidAmount, loan.currencyId);
+    figures.remainder = AmountAsShown(
+        db, tavix::SettledRemainder(loan.borrowed != 0, figures.toRepay - figures.paid), loan.currencyId);
+    return figures;
+}

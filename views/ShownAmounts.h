@@ -1,0 +1,27 @@
+#pragma once
+
+// Figures as a currency shows them. A list adds up the figures of its rows in this form, so that a
+// group's sum and a row's remainder are what the user works out from the figures on the screen,
+// also where a rate of exchange leaves parts of a cent.
+
+#include <cstdint>
+
+class TDataBase;
+namespace tavix {
+class TLoan;
+}
+
+// The decimals the currency's amounts are shown with (those of a blank currency for an unknown id).
+int ShownDecimals(TDataBase& db, std::uint64_t currencyId);
+// The amount rounded to those decimals, as the user reads it.
+double AmountAsShown(TDataBase& db, double amount, std::uint64_t currencyId);
+
+// A loan's figures as its row, its section, the Total and the Overview show them: rounded to the
+// cents of the loan's currency, the remainder worked out from the rounded figures. Repayments
+// converted at the rate of their day leave parts of a cent.
+struct ShownLoanFigures {
+    double toRepay = 0;
+    double paid = 0;
+    double remainder = 0;
+};
+ShownLoanFigures LoanFiguresAsShown(TDataBase& db, const tavix::TLoan& loan);
