@@ -14,6 +14,7 @@ void TReportData::Reset() {
     periodCount_ = 0;
     lastFound_ = 0;
     places_.clear();
+    recentPlaces_ = {};
     walkedDay_ = std::numeric_limits<std::int32_t>::min();
 }
 
@@ -49,23 +50,29 @@ void TReportData::WalkTo(tavix::ADate day) {
     walkedDay_ = day.count;
 }
 
+TTrendData* TReportData::Found(std::uint64_t key, std::size_t place) {
+    lastFound_ = place;
+    recentPlaces_[RecentSlot(key)] = {key, place};
+    return &series_[place];
+}
+
 TTrendData* TReportData::FindSeries(std::uint64_t key) {
     if (lastFound_ < series_.size() && series_[lastFound_].key == key) return &series_[lastFound_];
-    // A handful of series are walked sooner than a key is hashed. Otherwise: the series may have
-    // been changed through Series(), so a place is used only where it still holds the key, and a
-    // key found elsewhere is placed anew.
+    // The series may have been changed through Series(), so a known place is used only where it
+    // still holds the key, and a key found elsewhere is placed anew. A handful of series are
+    // walked sooner than a key is hashed.
+    if (const auto& [recentKey, place] = recentPlaces_[RecentSlot(key)];
+        recentKey == key && place < series_.size() && series_[place].key == key)
+        return Found(key, place);
     constexpr std::size_t kFewSeries = 16;
     if (series_.size() > kFewSeries)
         if (auto it = places_.find(key);
-            it != places_.end() && it->second < series_.size() && series_[it->second].key == key) {
-            lastFound_ = it->second;
-            return &series_[lastFound_];
-        }
+            it != places_.end() && it->second < series_.size() && series_[it->second].key == key)
+            return Found(key, it->second);
     for (std::size_t i = 0; i < series_.size(); ++i)
         if (series_[i].key == key) {
-            lastFound_ = i;
             if (series_.size() > kFewSeries) places_[key] = i;
-            return &series_[i];
+            return Found(key, i);
         }
     return nullptr;
 }
@@ -83,9 +90,8 @@ void TReportData::AddAmounts(std::uint64_t key, tavix::ADate day, double amount,
     if (series == nullptr) {
         series_.emplace_back(key, periodCount_);
         series_.back().cumulative = cumulative;
-        lastFound_ = series_.size() - 1;
-        places_[key] = lastFound_;
-        series = &series_.back();
+        places_[key] = series_.size() - 1;
+        series = Found(key, series_.size() - 1);
     }
     series->amountTotal += amount;
     series->quantityTotal += quantity;

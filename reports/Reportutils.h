@@ -7,6 +7,7 @@
 
 #include "ADate.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -64,12 +65,21 @@ public:
 
 private:
     void WalkTo(tavix::ADate day);
+    TTrendData* Found(std::uint64_t key, std::size_t place);
+    static std::size_t RecentSlot(std::uint64_t key) {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 58) % kRecentPlaces;
+    }
 
     std::int32_t currentKey_ = -1;
     std::int32_t periodCount_ = 0;
     std::vector<TTrendData> series_;
     // The series found last: values of one series usually come in runs.
     std::size_t lastFound_ = 0;
+    // Recent places by key, checked before use like places_: the rows of a report switch between
+    // a few series at random, and walking even a handful of them for each value mispredicted
+    // its way through a twentieth of a large report's build.
+    static constexpr std::size_t kRecentPlaces = 64;
+    std::array<std::pair<std::uint64_t, std::size_t>, kRecentPlaces> recentPlaces_{};
     // Where each key's series was put, checked before use: a report by payee may have thousands of
     // series, and a walk through them for every value made its build grow with their number.
     std::unordered_map<std::uint64_t, std::size_t> places_;

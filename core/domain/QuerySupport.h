@@ -178,11 +178,17 @@ public:
     }
     // What the transaction adds to the chosen accounts' total, in the display currency.
     double NetAmount(const TTransaction& transaction) const {
+        bool touches = false;
+        return NetAmount(transaction, touches);
+    }
+    // The same, telling also whether it Touches them: each account is looked up once.
+    double NetAmount(const TTransaction& transaction, bool& touches) const {
+        const long double* sourceRate = rates_.Find(transaction.sourceAccount);
+        const long double* targetRate = rates_.Find(transaction.targetAccount);
         long double net = 0;
-        if (const long double* rate = rates_.Find(transaction.sourceAccount))
-            net -= transaction.amountOut * *rate;
-        if (const long double* rate = rates_.Find(transaction.targetAccount))
-            net += transaction.amountIn * *rate;
+        if (sourceRate != nullptr) net -= transaction.amountOut * *sourceRate;
+        if (targetRate != nullptr) net += transaction.amountIn * *targetRate;
+        touches = sourceRate != nullptr || targetRate != nullptr;
         return static_cast<double>(net);
     }
 

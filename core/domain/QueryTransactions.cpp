@@ -40,10 +40,11 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
                                {*this, query.projects}};
     CategoryListTest tagTest(*this, query.tags);
     TTaggedEntry storedTags;
-    const auto passes = [&](const TTransaction& row) {
+    // `touches`: the row touches the chosen accounts, found with its net amount.
+    const auto passes = [&](const TTransaction& row, bool touches) {
         if (query.favouritesFilterOn && (row.favourite != 0) != query.favouritesWanted) return false;
         if (query.statusFilterOn && row.status != query.statusWanted) return false;
-        if (!chosen.Touches(row)) return false;
+        if (!touches) return false;
         if (!references.Passes(row)) return false;
         if (tagTest.Empty()) return true;
         // Occurrences carry their schedule's tags; stored rows keep theirs as tag links.
@@ -79,8 +80,9 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
             }
             if (!query.keepEarlyUncleared) return;
         }
-        const double net = chosen.NetAmount(row);
-        const bool kept = passes(row) && (!query.alsoKeeps || query.alsoKeeps(row, net));
+        bool touches = false;
+        const double net = chosen.NetAmount(row, touches);
+        const bool kept = passes(row, touches) && (!query.alsoKeeps || query.alsoKeeps(row, net));
         // A row that neither counts nor shows changes nothing for the rows around it.
         if (!counted && !kept) return;
         const auto listed = static_cast<uint32_t>(keptCount);

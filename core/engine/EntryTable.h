@@ -40,9 +40,19 @@ public:
     }
 
     // f(TBaseEntry&) from the first id not below `from`, in ascending id, while f returns true.
+    // The entries lie scattered over memory, each a miss of its own once the table outgrows the
+    // cache: the first bytes of an entry some places ahead are asked for meanwhile, so that the
+    // waits overlap.
     template <typename F> void ForEachFrom(uint64_t from, F&& f) const {
-        entries_.ForEachFrom(from,
-                             [&](uint64_t, const std::unique_ptr<TBaseEntry>& entry) { return f(*entry); });
+        constexpr size_t kAhead = 8;
+        entries_.ForEachFrom(
+            from, [&](uint64_t, const std::unique_ptr<TBaseEntry>& entry) { return f(*entry); }, kAhead,
+            [](const std::unique_ptr<TBaseEntry>& entry) {
+                if (!entry) return;
+                const char* bytes = reinterpret_cast<const char*>(entry.get());
+                for (size_t offset = 0; offset < kAheadBytes; offset += 64)
+                    __builtin_prefetch(bytes + offset);
+            });
     }
 
     // Appends the children of `parentId` with that type code, in ascending id.
@@ -63,6 +73,8 @@ public:
     }
 
 private:
+    // What a walk usually reads of an entry: its header and the fields after it.
+    static constexpr size_t kAheadBytes = 256;
     using ParentKey = std::pair<uint64_t, uint64_t>; // parent id, child id
 
     void IndexAdd(const TBaseEntry& entry) {

@@ -140,9 +140,18 @@ public:
 
     // Calls f(key, value) from the first key not below `from`, in ascending order, while f returns true.
     template <typename F> void ForEachFrom(const K& from, F&& f) const {
+        ForEachFrom(from, std::forward<F>(f), 0, [](const V&) {});
+    }
+    // The same, calling ahead(value) of the slot `distance` places further on before each call of
+    // f: a walk that reads what the values point to asks for it before it is needed. A dead slot's
+    // value is handed to ahead as it is.
+    template <typename F, typename Ahead>
+    void ForEachFrom(const K& from, F&& f, size_t distance, Ahead&& ahead) const {
         Order();
-        for (auto it = const_cast<SortedVectorMap*>(this)->LowerBound(from); it != slots_.end(); ++it)
+        for (auto it = const_cast<SortedVectorMap*>(this)->LowerBound(from); it != slots_.end(); ++it) {
+            if (distance != 0 && static_cast<size_t>(slots_.end() - it) > distance) ahead(it[distance].value);
             if (it->Live() && !f(it->key, it->value)) return;
+        }
     }
 
     // What one element takes in the vector.

@@ -174,50 +174,52 @@ TEST(ReportAccumulator, WithoutAFirstDayTheWalkStartsIn1970) {
     EXPECT_EQ(report.PeriodCount(), 10);
 }
 
-// A report by payee may have thousands of series: each value must land in its own key's series,
-// also after sorting and after a caller rearranged them.
+// A report by payee may have thousands of series, one by category a handful: each value must
+// land in its own key's series, also after sorting and after a caller rearranged them.
 TEST(ReportAccumulator, ManySeriesEachGetTheirOwnValues) {
-    constexpr std::uint64_t kKeys = 700;
-    constexpr int kMonths = 14;
-    TReportData report;
-    report.grouping = kGroupMonth;
-    report.currentDay = Ymd(2024, 1, 1);
-    std::map<std::uint64_t, std::vector<double>> expected;
-    std::mt19937 random(3);
-    const auto addMonth = [&](int month) {
-        // Several values a day, keys in no order, the same key often twice in a row.
-        for (int day = 1; day <= 28; day += 9)
-            for (int i = 0; i < 400; ++i) {
-                const std::uint64_t key = 1 + random() % kKeys;
-                const double amount = static_cast<double>(random() % 1000) / 4;
-                for (int twice = 0; twice < 1 + (i % 2); ++twice) {
-                    report.AddAmounts(key, Ymd(2024 + month / 12, month % 12 + 1, day), amount, 1, false);
-                    std::vector<double>& sums = expected[key];
-                    sums.resize(kMonths, 0);
-                    sums[static_cast<std::size_t>(month)] += amount;
+    for (const std::uint64_t keyCount : {std::uint64_t{6}, std::uint64_t{700}}) {
+        SCOPED_TRACE(keyCount);
+        constexpr int kMonths = 14;
+        TReportData report;
+        report.grouping = kGroupMonth;
+        report.currentDay = Ymd(2024, 1, 1);
+        std::map<std::uint64_t, std::vector<double>> expected;
+        std::mt19937 random(3);
+        const auto addMonth = [&](int month) {
+            // Several values a day, keys in no order, the same key often twice in a row.
+            for (int day = 1; day <= 28; day += 9)
+                for (int i = 0; i < 400; ++i) {
+                    const std::uint64_t key = 1 + random() % keyCount;
+                    const double amount = static_cast<double>(random() % 1000) / 4;
+                    for (int twice = 0; twice < 1 + (i % 2); ++twice) {
+                        report.AddAmounts(key, Ymd(2024 + month / 12, month % 12 + 1, day), amount, 1, false);
+                        std::vector<double>& sums = expected[key];
+                        sums.resize(kMonths, 0);
+                        sums[static_cast<std::size_t>(month)] += amount;
+                    }
                 }
-            }
-    };
-    for (int month = 0; month < kMonths / 2; ++month)
-        addMonth(month);
-    report.SortSeries();
-    std::swap(report.Series().front(), report.Series().back());
-    for (int month = kMonths / 2; month < kMonths; ++month)
-        addMonth(month);
-    report.AdvanceTo(Ymd(2025, 2, 28));
+        };
+        for (int month = 0; month < kMonths / 2; ++month)
+            addMonth(month);
+        report.SortSeries();
+        std::swap(report.Series().front(), report.Series().back());
+        for (int month = kMonths / 2; month < kMonths; ++month)
+            addMonth(month);
+        report.AdvanceTo(Ymd(2025, 2, 28));
 
-    ASSERT_EQ(report.Series().size(), expected.size());
-    ASSERT_EQ(report.PeriodCount(), kMonths);
-    for (const TTrendData& series : report.Series()) {
-        SCOPED_TRACE(series.key);
-        const std::vector<double>& sums = expected.at(series.key);
-        ASSERT_EQ(series.periods.size(), sums.size());
-        double total = 0;
-        for (std::size_t month = 0; month < sums.size(); ++month) {
-            total += sums[month];
-            EXPECT_DOUBLE_EQ(series.periods[month].second, sums[month]) << month;
+        ASSERT_EQ(report.Series().size(), expected.size());
+        ASSERT_EQ(report.PeriodCount(), kMonths);
+        for (const TTrendData& series : report.Series()) {
+            SCOPED_TRACE(series.key);
+            const std::vector<double>& sums = expected.at(series.key);
+            ASSERT_EQ(series.periods.size(), sums.size());
+            double total = 0;
+            for (std::size_t month = 0; month < sums.size(); ++month) {
+                total += sums[month];
+                EXPECT_DOUBLE_EQ(series.periods[month].second, sums[month]) << month;
+            }
+            EXPECT_DOUBLE_EQ(series.amountTotal, total);
         }
-        EXPECT_DOUBLE_EQ(series.amountTotal, total);
     }
 }
 

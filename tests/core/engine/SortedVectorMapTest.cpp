@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "CoreDB.h"
@@ -66,6 +67,33 @@ template <typename V, typename Make, typename Read> void AgreesWithAnOrderedMap(
             for (uint64_t k : asked) {
                 const V* found = map.FindAscending(k, hint);
                 ASSERT_EQ(found, map.Find(k)) << k;
+            }
+            // A walk from a key that looks some slots ahead visits what the model holds from
+            // there; of owned pointers, whose dead slots are null, the live values looked at
+            // ahead are the walk's own, but for at most the first few.
+            const uint64_t from = random() % (top + 2);
+            constexpr size_t kDistance = 3;
+            std::vector<int> walked;
+            std::vector<int> lookedAhead;
+            map.ForEachFrom(
+                from,
+                [&](uint64_t, const V& v) {
+                    walked.push_back(read(v));
+                    return true;
+                },
+                kDistance,
+                [&](const V& v) {
+                    if constexpr (std::is_same_v<V, std::unique_ptr<int>>)
+                        if (v != nullptr) lookedAhead.push_back(read(v));
+                });
+            std::vector<int> fromThere;
+            for (auto it = model.lower_bound(from); it != model.end(); ++it)
+                fromThere.push_back(it->second);
+            EXPECT_EQ(walked, fromThere);
+            if constexpr (std::is_same_v<V, std::unique_ptr<int>>) {
+                ASSERT_LE(lookedAhead.size(), walked.size());
+                EXPECT_LE(walked.size() - lookedAhead.size(), kDistance);
+                EXPECT_TRUE(std::equal(lookedAhead.rbegin(), lookedAhead.rend(), walked.rbegin()));
             }
         }
     }
