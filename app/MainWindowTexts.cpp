@@ -184,10 +184,12 @@ std::u16string SyncOutcomeText(const MainMessageTable& messages, std::u16string_
                   {std::u16string(otherCopy), Number(added), Number(changed)});
 }
 
-std::u16string JoinedAdditionsText(const MainMessageTable& messages, std::size_t bookings, std::size_t namesakes) {
+std::u16string JoinedAdditionsText(const MainMessageTable& messages, std::size_t bookings,
+                                   std::size_t namesakes) {
     std::u16string text;
     if (bookings > 0) text = Filled(messages.bookingsJoined, {Number(bookings)});
-    if (namesakes > 0) text += (text.empty() ? u"" : u" ") + Filled(messages.namesakesJoined, {Number(namesakes)});
+    if (namesakes > 0)
+        text += (text.empty() ? u"" : u" ") + Filled(messages.namesakesJoined, {Number(namesakes)});
     return text;
 }
 

@@ -81,7 +81,8 @@ std::u16string ConflictCopiesText(const MainMessageTable& messages, const std::v
 
 // What merges kept once of what both copies added for the same thing: bookings both imported from
 // one statement, and categories (payees, tags, ...) both added under one name; empty for none.
-std::u16string JoinedAdditionsText(const MainMessageTable& messages, std::size_t bookings, std::size_t namesakes);
+std::u16string JoinedAdditionsText(const MainMessageTable& messages, std::size_t bookings,
+                                   std::size_t namesakes);
 
 // The name of an undo step's kind; empty for an unknown kind.
 std::u16string UndoKindName(const MainMessageTable& messages, std::int32_t kind);

@@ -123,7 +123,8 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         splits.NoteLocal(transactions);
         bookings.NoteLocal(transactions);
-        const std::vector<tavix::TBaseEntry*> localCategories = ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral);
+        const std::vector<tavix::TBaseEntry*> localCategories =
+            ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral);
         categories.NoteLocal(localCategories);
         if (joinAdditions) namesakes.NoteLocal(localCategories);
         TRanges kept;

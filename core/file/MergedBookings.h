@@ -29,7 +29,8 @@ public:
     // added and the other added too since the version both shared (same day, accounts, amounts and
     // reference, a reference no other transaction of its accounts carries), the one that goes. The
     // one changed last stays, so that a copy's work on its import is kept; one stamp, the lower id.
-    std::vector<uint64_t> BookingsToDrop(const TCoreDB& store, const std::vector<TBaseEntry*>& transactions) const;
+    std::vector<uint64_t> BookingsToDrop(const TCoreDB& store,
+                                         const std::vector<TBaseEntry*>& transactions) const;
 
 private:
     // The id of the text that holds a reference in any transaction.
@@ -39,9 +40,9 @@ private:
     uint64_t ReferenceText(const TBaseEntry& entry) const;
 
     TDataBaseSettings::TBankIdText where_;
-    std::vector<uint64_t> local_;         // this copy's transactions with a reference, ascending
-    std::vector<bool> knownThere_;        // beside local_: the other copy holds it too, or deleted it
-    std::vector<uint64_t> incoming_;      // the other copy's transactions with a reference, new here
+    std::vector<uint64_t> local_;    // this copy's transactions with a reference, ascending
+    std::vector<bool> knownThere_;   // beside local_: the other copy holds it too, or deleted it
+    std::vector<uint64_t> incoming_; // the other copy's transactions with a reference, new here
 };
 
 } // namespace tavix

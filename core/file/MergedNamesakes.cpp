@@ -50,8 +50,8 @@ void TNamesakesOfMerge::NoteLocal(const std::vector<TBaseEntry*>& categories) {
 }
 
 void TNamesakesOfMerge::NoteIncoming(const THeader& header, const TBaseEntry* entry, const TCoreDB& store) {
-    const bool categoryRecord = header.typeCode == kTypeCategory ||
-                                (header.typeCode == kTypeDeletionMarker && header.layoutVersion == kTypeCategory);
+    const bool categoryRecord = header.typeCode == kTypeCategory || (header.typeCode == kTypeDeletionMarker &&
+                                                                     header.layoutVersion == kTypeCategory);
     if (!categoryRecord) return;
     if (const auto at = std::lower_bound(local_.begin(), local_.end(), header.id);
         at != local_.end() && *at == header.id) {
@@ -67,8 +67,9 @@ size_t TNamesakesOfMerge::Join(TTavixDB& db, const TListAll& all) const {
     const auto added = [&](uint64_t id) -> const TCategory* {
         if (base != nullptr && base->Find(id) != nullptr) return nullptr;
         const TBaseEntry* entry = db.FindEntry(id, kTableGeneral);
-        return entry != nullptr && entry->header.typeCode == kTypeCategory ? static_cast<const TCategory*>(entry)
-                                                                            : nullptr;
+        return entry != nullptr && entry->header.typeCode == kTypeCategory
+                   ? static_cast<const TCategory*>(entry)
+                   : nullptr;
     };
     std::vector<const TCategory*> ours, theirs;
     for (size_t i = 0; i < local_.size(); ++i)
@@ -144,7 +145,8 @@ size_t TNamesakesOfMerge::Join(TTavixDB& db, const TListAll& all) const {
             std::unique_ptr<TBaseEntry> copy = db.FindEntry(id, table)->Clone();
             copy->GetStrings(db);
             auto& tagged = dynamic_cast<TTaggedEntry&>(*copy);
-            for (uint64_t* reference : {&tagged.category, &tagged.familyMember, &tagged.payee, &tagged.project})
+            for (uint64_t* reference :
+                 {&tagged.category, &tagged.familyMember, &tagged.payee, &tagged.project})
                 *reference = Kept(joined, *reference);
             for (uint64_t& tag : tagged.tags)
                 tag = Kept(joined, tag);

@@ -35,8 +35,8 @@ public:
     size_t Join(TTavixDB& db, const TListAll& all) const;
 
 private:
-    std::vector<uint64_t> local_;  // this copy's categories, ascending
-    std::vector<bool> knownThere_; // beside local_: the other copy holds it too, or deleted it
+    std::vector<uint64_t> local_;    // this copy's categories, ascending
+    std::vector<bool> knownThere_;   // beside local_: the other copy holds it too, or deleted it
     std::vector<uint64_t> incoming_; // the other copy's categories new here
 };
 

@@ -76,20 +76,28 @@ protected:
     uint64_t cash = 0;
 };
 
-enum class Way { StickWithBase, StickWithoutBase, OneFile };
+enum class Way { StickWithBase, StickWithoutBase, OneFile, ConflictCopy };
 
 std::string WayName(Way way) {
-    return way == Way::StickWithBase      ? "through a stick with a base"
-           : way == Way::StickWithoutBase ? "through a stick without a base"
-                                          : "two programs on one file";
+    switch (way) {
+    case Way::StickWithBase:
+        return "through a stick with a base";
+    case Way::StickWithoutBase:
+        return "through a stick without a base";
+    case Way::OneFile:
+        return "two programs on one file";
+    case Way::ConflictCopy:
+        return "a sync service's conflict copy";
+    }
+    return {};
 }
 
 // Each computer imports one statement of two bookings and types a coffee by hand; the other one
-// does the same later. Either way of meeting keeps each booking once, the version changed last,
+// does the same later. Every way of meeting keeps each booking once, the version changed last,
 // and both coffees; Undo takes the whole merge back, the joining too.
 TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
     int round = 0;
-    for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
+    for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile, Way::ConflictCopy}) {
         SCOPED_TRACE(WayName(way));
         const fs::path place = folder / std::to_string(round++);
         fs::create_directories(place);
@@ -127,12 +135,22 @@ TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
 
         fs::path written = stick;
         size_t joined = 0;
+        std::vector<TDataBase*> copies{&here, &there};
         if (way == Way::OneFile) {
             ASSERT_EQ(here.Save(true), DataBaseResult::Done);
             ASSERT_EQ(there.Save(true), DataBaseResult::Done);
             joined = there.TakeMergeNews().bookingsJoined;
             ASSERT_EQ(here.Save(true), DataBaseResult::Done);
             written = hereFile;
+        } else if (way == Way::ConflictCopy) {
+            // Both saved at nearly the same time; the service kept the other computer's file
+            // beside this one's, which the next save merges.
+            ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+            fs::copy_file(place / "There.lgd", place / "Here.sync-conflict-20240110-101500-ABCDEF1.lgd");
+            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+            joined = here.TakeMergeNews().bookingsJoined;
+            written = hereFile;
+            copies = {&here};
         } else {
             ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
             const std::string before = Seen(here);
@@ -150,7 +168,8 @@ TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
         TDataBase reader;
         ASSERT_EQ(reader.Open(written), DataBaseResult::Done);
         ASSERT_TRUE(reader.SetCurrentUser(0));
-        for (TDataBase* copy : {&here, &there, &reader}) {
+        copies.push_back(&reader);
+        for (TDataBase* copy : copies) {
             EXPECT_EQ(Seen(*copy), "1 1 2 1 ");
             const auto acme = Transactions(*copy, u"ACME");
             ASSERT_EQ(acme.size(), 1u);
@@ -158,7 +177,7 @@ TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
             EXPECT_EQ(copy->GetText(acme.front()->commentId), u"office chairs");
         }
         // Meeting again changes nothing more.
-        if (way != Way::OneFile) {
+        if (way == Way::StickWithBase || way == Way::StickWithoutBase) {
             ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
             EXPECT_EQ(Seen(here), "1 1 2 1 ");
         }
@@ -169,7 +188,8 @@ TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
 // bank's id that the import kept, and a reference names one booking of its account.
 TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
     using Add = std::function<void(TDataBase&)>;
-    const auto book = [](const std::u16string& reference, double amount = 12.5, ADate day = kStatementDay) -> Add {
+    const auto book = [](const std::u16string& reference, double amount = 12.5,
+                         ADate day = kStatementDay) -> Add {
         return [=](TDataBase& db) { (void)Book(db, u"ACME", amount, reference, day); };
     };
     const struct {
@@ -212,8 +232,8 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
         {"hidden on one computer", book(u"FIT-7"),
          [](TDataBase& db) {
              const uint64_t id = Book(db, u"ACME", 12.5, u"FIT-7");
-             auto copy =
-                 std::make_unique<TTransaction>(*static_cast<const TTransaction*>(db.FindEntry(id, kTableTransactions)));
+             auto copy = std::make_unique<TTransaction>(
+                 *static_cast<const TTransaction*>(db.FindEntry(id, kTableTransactions)));
              copy->GetStrings(db);
              copy->header.hidden = 1;
              ASSERT_TRUE(db.StoreEntry(copy));
