@@ -170,8 +170,12 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             if (joinAdditions) {
                 mergeNews_.namesakesJoined += namesakes.Join(
                     *this, [this](int32_t typeCode, int table) { return ListAllEntries(typeCode, table); });
+                const auto closed = [this](const tavix::TTransaction& t) {
+                    return IsHiddenForCurrentUser(t.header) || IsReadOnlyForCurrentUser(t.header) ||
+                           IsEntryHidden(t) || IsEntryReadOnly(t) || !MayEnterInAccounts(t);
+                };
                 for (uint64_t id : bookings.BookingsToDrop(
-                         *this, ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions)))
+                         *this, ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions), closed))
                     if (DeleteEntryOfMerge(tavix::kTableTransactions, id, true)) ++mergeNews_.bookingsJoined;
             }
         }

@@ -70,7 +70,8 @@ void TBookingsOfMerge::NoteIncoming(const THeader& header, const TBaseEntry* ent
 }
 
 std::vector<uint64_t> TBookingsOfMerge::BookingsToDrop(const TCoreDB& store,
-                                                       const std::vector<TBaseEntry*>& transactions) const {
+                                                       const std::vector<TBaseEntry*>& transactions,
+                                                       const TClosedTest& closed) const {
     std::vector<uint64_t> drops;
     if (incoming_.empty() || local_.empty()) return drops;
     const TMergeBase* base = store.MergeBaseInUse();
@@ -145,7 +146,11 @@ std::vector<uint64_t> TBookingsOfMerge::BookingsToDrop(const TCoreDB& store,
         });
         if (!onlyThese || !MayJoinEntries(ours.header, theirs.header)) continue;
         const auto rank = [](const TTransaction& t) { return std::pair(t.header.stamp, ~t.header.id); };
-        drops.push_back(rank(ours) < rank(theirs) ? ours.header.id : theirs.header.id);
+        const bool keepTheirs = rank(ours) < rank(theirs);
+        const TTransaction& kept = keepTheirs ? theirs : ours;
+        const TTransaction& gone = keepTheirs ? ours : theirs;
+        if (closed(kept) && !closed(gone)) continue;
+        drops.push_back(gone.header.id);
     }
     return drops;
 }

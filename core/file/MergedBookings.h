@@ -7,6 +7,7 @@
 // transactions keep nothing else of where they came from, and two coffees of one price typed by
 // hand on one day are two entries.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,11 @@ public:
     // added and the other added too since the version both shared (same day, accounts, amounts and
     // reference, a reference no other transaction of its accounts carries), the one that goes. The
     // one changed last stays, so that a copy's work on its import is kept; one stamp, the lower id.
-    std::vector<uint64_t> BookingsToDrop(const TCoreDB& store,
-                                         const std::vector<TBaseEntry*>& transactions) const;
+    // `closed` tells a transaction that the user merging may not see or change (by its marks, its
+    // accounts or its references): one open to him never goes into one closed to him.
+    using TClosedTest = std::function<bool(const TTransaction&)>;
+    std::vector<uint64_t> BookingsToDrop(const TCoreDB& store, const std::vector<TBaseEntry*>& transactions,
+                                         const TClosedTest& closed) const;
 
 private:
     // The id of the text that holds a reference in any transaction.

@@ -264,6 +264,69 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
     }
 }
 
+// A plain user imports a statement on his computer, the administrator the same one on his, later,
+// filing the booking under a category open to the user or under one hidden from him. The user's
+// merge keeps the administrator's later version only where the user still sees it.
+TEST_F(DataBaseMergeJoinTest, APlainUsersMergeKeepsHisBookingWhereTheOtherIsClosedToHim) {
+    TDataBase first;
+    ASSERT_EQ(first.Open(file), DataBaseResult::Done);
+    ASSERT_TRUE(first.SetCurrentUser(0));
+    first.BeginUndoStep(kUndoAdd);
+    const TPlainUserBase base = AddPlainUserBase(first, first.defaultCurrency, ADate::FromYmd(2024, 0, 5));
+    ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+    start = ReadFileBytes(file);
+    ASSERT_EQ(first.Close(true), DataBaseResult::Done);
+
+    const struct {
+        const char* name;
+        uint64_t administratorsCategory;
+        size_t kept;
+    } cases[] = {
+        {"filed where he sees it", base.openCategory, 1},
+        {"filed under a category hidden from him", base.hiddenCategory, 2},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path place = folder / std::to_string(round++);
+        fs::create_directories(place);
+        const fs::path stick = place / "Stick.lgd";
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(administrator, place / "Here.lgd", place / "BasesHere"));
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(bob, place / "There.lgd", place / "BasesThere"));
+        ASSERT_TRUE(LogInPlainUser(bob, base));
+        ASSERT_EQ(administrator.StartSyncCopy(stick), DataBaseResult::Done);
+        ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+
+        const auto import = [&](TDataBase& db, uint64_t category) {
+            TTransaction t;
+            t.sourceAccount = base.openAccount;
+            t.amountOut = 12.5;
+            t.date = kStatementDay;
+            t.description = u"ACME";
+            t.customText1 = u"FIT-7";
+            t.category = category;
+            return db.AddTransaction(t);
+        };
+        Later();
+        const uint64_t his = import(bob, base.openCategory);
+        ASSERT_NE(his, 0u);
+        Later();
+        ASSERT_NE(import(administrator, c.administratorsCategory), 0u);
+        ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+        ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+        ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+
+        EXPECT_EQ(Count(administrator, u"ACME"), c.kept);
+        const auto acme = Transactions(bob, u"ACME");
+        EXPECT_EQ(std::count_if(acme.begin(), acme.end(),
+                                [&](const TTransaction* t) { return !bob.IsEntryHidden(*t); }),
+                  1)
+            << "he sees one booking either way";
+        EXPECT_EQ(bob.FindEntry(his, kTableTransactions) != nullptr, c.kept == 2);
+    }
+}
+
 // Where the import keeps the bank's id is this computer's setting: with none kept, nothing is
 // joined; with the notes, the notes decide.
 TEST_F(DataBaseMergeJoinTest, TheBankIdIsLookedForWhereTheImportPutsIt) {
