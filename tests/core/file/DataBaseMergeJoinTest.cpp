@@ -518,49 +518,67 @@ TEST_F(DataBaseMergeNamesakesTest, APlainUsersMergeJoinsNothingIntoWhatIsHiddenF
     start = ReadFileBytes(file);
     ASSERT_EQ(first.Close(true), DataBaseResult::Done);
 
-    const fs::path stick = folder / "Stick.lgd";
-    TDataBase administrator, bob;
-    ASSERT_NO_FATAL_FAILURE(OpenComputer(administrator, folder / "Here.lgd", folder / "BasesHere"));
-    ASSERT_NO_FATAL_FAILURE(OpenComputer(bob, folder / "There.lgd", folder / "BasesThere"));
-    ASSERT_TRUE(LogInPlainUser(bob, base));
-    ASSERT_EQ(administrator.StartSyncCopy(stick), DataBaseResult::Done);
-    ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+    int round = 0;
+    for (const Way way : {Way::StickWithBase, Way::OneFile}) {
+        SCOPED_TRACE(WayName(way));
+        const fs::path place = folder / std::to_string(round++);
+        fs::create_directories(place);
+        const fs::path stick = place / "Stick.lgd";
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(administrator, place / "Here.lgd", place / "BasesHere"));
+        if (way == Way::OneFile) {
+            bob.SetSettings(TestSettings());
+            ASSERT_EQ(bob.Open(place / "Here.lgd"), DataBaseResult::Done);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(OpenComputer(bob, place / "There.lgd", place / "BasesThere"));
+        }
+        ASSERT_TRUE(LogInPlainUser(bob, base));
+        // Each meets what the other did: through the stick, or by saving over the other's save.
+        const auto meet = [&](TDataBase& program) {
+            if (way == Way::OneFile) return program.Save(true);
+            return program.MergeFile(stick, &program == &bob ? bob.GetPassword() : u"", false);
+        };
+        if (way != Way::OneFile) {
+            ASSERT_EQ(administrator.StartSyncCopy(stick), DataBaseResult::Done);
+            ASSERT_EQ(meet(bob), DataBaseResult::Done);
+        }
 
-    Later();
-    const uint64_t hidden = AddCategory(administrator, kRootPayees, u"Bakery");
-    {
-        auto copy = std::make_unique<TCategory>(
-            *static_cast<const TCategory*>(administrator.FindEntry(hidden, kTableGeneral)));
-        copy->GetStrings(administrator);
-        copy->header.hidden = 1;
-        ASSERT_TRUE(administrator.StoreEntry(copy));
-    }
-    const uint64_t adminsButcher = AddCategory(administrator, kRootPayees, u"Butcher");
-    ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
-    Later();
-    const uint64_t his = AddCategory(bob, kRootPayees, u"Bakery");
-    const uint64_t hisButcher = AddCategory(bob, kRootPayees, u"Butcher");
-    TTransaction t;
-    t.targetAccount = base.openAccount;
-    t.amountIn = 4;
-    t.date = kStatementDay;
-    t.description = u"Rolls";
-    t.payee = hisButcher;
-    ASSERT_NE(bob.AddTransaction(t), 0u);
-    ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
-    ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+        Later();
+        const uint64_t hidden = AddCategory(administrator, kRootPayees, u"Bakery");
+        {
+            auto copy = std::make_unique<TCategory>(
+                *static_cast<const TCategory*>(administrator.FindEntry(hidden, kTableGeneral)));
+            copy->GetStrings(administrator);
+            copy->header.hidden = 1;
+            ASSERT_TRUE(administrator.StoreEntry(copy));
+        }
+        const uint64_t adminsButcher = AddCategory(administrator, kRootPayees, u"Butcher");
+        ASSERT_EQ(meet(administrator), DataBaseResult::Done);
+        Later();
+        const uint64_t his = AddCategory(bob, kRootPayees, u"Bakery");
+        const uint64_t hisButcher = AddCategory(bob, kRootPayees, u"Butcher");
+        TTransaction t;
+        t.targetAccount = base.openAccount;
+        t.amountIn = 4;
+        t.date = kStatementDay;
+        t.description = u"Rolls";
+        t.payee = hisButcher;
+        ASSERT_NE(bob.AddTransaction(t), 0u);
+        ASSERT_EQ(meet(bob), DataBaseResult::Done);
+        ASSERT_EQ(meet(administrator), DataBaseResult::Done);
 
-    ASSERT_NE(bob.FindEntry(his, kTableGeneral), nullptr) << "his own Bakery stays";
-    EXPECT_FALSE(bob.IsHiddenForCurrentUser(bob.FindEntry(his, kTableGeneral)->header));
-    EXPECT_NE(administrator.FindEntry(hidden, kTableGeneral), nullptr);
-    EXPECT_EQ(Named(administrator, kRootPayees, u"Bakery"), 2u);
-    const uint64_t butcher = std::min(adminsButcher, hisButcher);
-    for (TDataBase* copy : {&administrator, &bob}) {
-        EXPECT_EQ(Named(*copy, kRootPayees, u"Butcher"), 1u);
-        EXPECT_EQ(FiledAs(*copy, u"Rolls").payee, butcher);
+        ASSERT_NE(bob.FindEntry(his, kTableGeneral), nullptr) << "his own Bakery stays";
+        EXPECT_FALSE(bob.IsHiddenForCurrentUser(bob.FindEntry(his, kTableGeneral)->header));
+        EXPECT_NE(administrator.FindEntry(hidden, kTableGeneral), nullptr);
+        EXPECT_EQ(Named(administrator, kRootPayees, u"Bakery"), 2u);
+        const uint64_t butcher = std::min(adminsButcher, hisButcher);
+        for (TDataBase* copy : {&administrator, &bob}) {
+            EXPECT_EQ(Named(*copy, kRootPayees, u"Butcher"), 1u);
+            EXPECT_EQ(FiledAs(*copy, u"Rolls").payee, butcher);
+        }
+        ASSERT_NE(bob.FindEntry(butcher, kTableGeneral), nullptr);
+        EXPECT_FALSE(bob.IsHiddenForCurrentUser(bob.FindEntry(butcher, kTableGeneral)->header));
     }
-    ASSERT_NE(bob.FindEntry(butcher, kTableGeneral), nullptr);
-    EXPECT_FALSE(bob.IsHiddenForCurrentUser(bob.FindEntry(butcher, kTableGeneral)->header));
 }
 
 } // namespace merge_join
