@@ -28,9 +28,9 @@ MainMessageTable LoadMainMessageTable() {
     m.conflictCopiesRefused = Translate(38190, u"Not merged (another password, or damaged): %1.");
     m.conflictCopiesNotMoved = Translate(38191, u"Not moved to the backup folder (%2): %1.");
     m.bookingsJoined =
-        Translate(38193, u"Imported on both copies from one statement, kept once: %1 transactions.");
+        Translate(38193, u"Transactions imported on both copies from one statement, kept once: %1.");
     m.namesakesJoined =
-        Translate(38194, u"Added on both copies under one name, kept once: %1 categories, payees or tags.");
+        Translate(38194, u"Categories, payees or tags added on both copies under one name, kept once: %1.");
     m.administrator = Translate(26, u"Administrator");
     m.invalidPassword = Translate(1058, u"Invalid password!");
     m.versionMismatch = Translate(1107, u"Version mismatch. Update data base file first.");

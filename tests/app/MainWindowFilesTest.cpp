@@ -562,10 +562,10 @@ TEST_F(MainWindowFiles, SyncNowSaysWhatBothCopiesAddedForOneThingAndItKeptOnce) 
     const QString status = main.statusBar()->currentMessage();
     EXPECT_TRUE(status.startsWith(QStringLiteral("Synchronized with "))) << status.toStdString();
     EXPECT_TRUE(status.contains(
-        QStringLiteral("Imported on both copies from one statement, kept once: 1 transactions.")))
+        QStringLiteral("Transactions imported on both copies from one statement, kept once: 1.")))
         << status.toStdString();
     EXPECT_TRUE(status.contains(
-        QStringLiteral("Added on both copies under one name, kept once: 1 categories, payees or tags.")))
+        QStringLiteral("Categories, payees or tags added on both copies under one name, kept once: 1.")))
         << status.toStdString();
     std::vector<tavix::TBaseEntry*> bookings;
     Db().ListEntries(tavix::kTypeTransaction, tavix::kTableTransactions, bookings);
