@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -122,6 +123,9 @@ std::vector<uint64_t> TBookingsOfMerge::BookingsToDrop(const TCoreDB& store,
             if (account != 0) carriers.emplace(std::pair(account, std::get<5>(key)), 0);
     }
     if (carriers.empty()) return drops;
+    std::set<uint64_t> accounts;
+    for (const auto& [carrier, count] : carriers)
+        accounts.insert(carrier.first);
     // Every transaction of the accounts counts, split parts too.
     for (const TBaseEntry* entry : transactions) {
         const auto* t = dynamic_cast<const TTransaction*>(entry);
@@ -129,7 +133,7 @@ std::vector<uint64_t> TBookingsOfMerge::BookingsToDrop(const TCoreDB& store,
         if (textId == 0) continue;
         const TCoreDB::TTextRecord* text = nullptr;
         for (const uint64_t account : {t->sourceAccount, t->targetAccount}) {
-            if (account == 0) continue;
+            if (account == 0 || !accounts.count(account)) continue;
             if (text == nullptr) text = store.FindText(textId);
             if (text == nullptr) break;
             const auto carrier = carriers.find(std::pair(account, std::u16string(text->text.View())));
