@@ -189,6 +189,11 @@ TMergeCounts MergedSince(const TDataBase& db, std::uint32_t stepBefore) {
     return counts;
 }
 
+TJoinedCounts TakeJoinedCounts(TDataBase& db) {
+    const TDataBase::TMergeNews news = db.TakeMergeNews();
+    return {news.bookingsJoined, news.namesakesJoined};
+}
+
 TConflictNames TakeConflictNames(TDataBase& db) {
     const TDataBase::TConflictNews news = db.TakeConflictNews();
     const auto names = [](const std::vector<std::filesystem::path>& paths) {

@@ -96,6 +96,13 @@ struct TConflictNames {
     int moveError = 0; // the system's reason the last of `notMoved` stayed
 };
 TConflictNames TakeConflictNames(TDataBase& db);
+// What merges kept once since the last call: bookings both copies imported, and categories both
+// added under one name.
+struct TJoinedCounts {
+    std::size_t bookings = 0;
+    std::size_t namesakes = 0;
+};
+TJoinedCounts TakeJoinedCounts(TDataBase& db);
 
 std::int32_t UndoKind(TDataBase& db);
 std::int32_t RedoKind(TDataBase& db);

@@ -343,10 +343,12 @@ void TFormMain::BtSyncNowClick() {
 
 void TFormMain::ShowStatus(std::u16string text) {
     const TConflictNames conflicts = TakeConflictNames(*db_);
-    const std::u16string news =
-        ConflictCopiesText(messages_, conflicts.merged, conflicts.moved, conflicts.refused,
-                           conflicts.notMoved, conflicts.moveError);
-    if (!news.empty()) text += (text.empty() ? u"" : u" ") + news;
+    const TJoinedCounts joined = TakeJoinedCounts(*db_);
+    for (const std::u16string& news :
+         {JoinedAdditionsText(messages_, joined.bookings, joined.namesakes),
+          ConflictCopiesText(messages_, conflicts.merged, conflicts.moved, conflicts.refused,
+                             conflicts.notMoved, conflicts.moveError)})
+        if (!news.empty()) text += (text.empty() ? u"" : u" ") + news;
     if (!text.empty()) statusBar()->showMessage(ToQString(text));
 }
 

@@ -27,6 +27,10 @@ MainMessageTable LoadMainMessageTable() {
     m.conflictCopiesMoved = Translate(38189, u"Moved to the backup folder: %1.");
     m.conflictCopiesRefused = Translate(38190, u"Not merged (another password, or damaged): %1.");
     m.conflictCopiesNotMoved = Translate(38191, u"Not moved to the backup folder (%2): %1.");
+    m.bookingsJoined =
+        Translate(38193, u"Transactions imported on both copies from one statement, kept once: %1.");
+    m.namesakesJoined =
+        Translate(38194, u"Categories, payees or tags added on both copies under one name, kept once: %1.");
     m.administrator = Translate(26, u"Administrator");
     m.invalidPassword = Translate(1058, u"Invalid password!");
     m.versionMismatch = Translate(1107, u"Version mismatch. Update data base file first.");
@@ -178,6 +182,15 @@ std::u16string SyncOutcomeText(const MainMessageTable& messages, std::u16string_
     // "changed or deleted" reads right for any count; "added" needs its noun in the singular.
     return Filled(added == 1 ? messages.synchronizedWithOneAdded : messages.synchronizedWith,
                   {std::u16string(otherCopy), Number(added), Number(changed)});
+}
+
+std::u16string JoinedAdditionsText(const MainMessageTable& messages, std::size_t bookings,
+                                   std::size_t namesakes) {
+    std::u16string text;
+    if (bookings > 0) text = Filled(messages.bookingsJoined, {Number(bookings)});
+    if (namesakes > 0)
+        text += (text.empty() ? u"" : u" ") + Filled(messages.namesakesJoined, {Number(namesakes)});
+    return text;
 }
 
 std::u16string ConflictCopiesText(const MainMessageTable& messages, const std::vector<std::u16string>& merged,

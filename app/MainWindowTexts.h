@@ -48,6 +48,8 @@ struct MainMessageTable {
     std::u16string conflictCopiesMoved;
     std::u16string conflictCopiesRefused;
     std::u16string conflictCopiesNotMoved;
+    std::u16string bookingsJoined;
+    std::u16string namesakesJoined;
 };
 
 // Each entry through the language table, the English text as fallback.
@@ -76,6 +78,11 @@ std::u16string ConflictCopiesText(const MainMessageTable& messages, const std::v
                                   const std::vector<std::u16string>& moved,
                                   const std::vector<std::u16string>& refused,
                                   const std::vector<std::u16string>& notMoved = {}, int moveError = 0);
+
+// What merges kept once of what both copies added for the same thing: bookings both imported from
+// one statement, and categories (payees, tags, ...) both added under one name; empty for none.
+std::u16string JoinedAdditionsText(const MainMessageTable& messages, std::size_t bookings,
+                                   std::size_t namesakes);
 
 // The name of an undo step's kind; empty for an unknown kind.
 std::u16string UndoKindName(const MainMessageTable& messages, std::int32_t kind);

@@ -26,5 +26,8 @@ TDataBaseSettings DataBaseSettingsOfShell() {
     result.legacyCodePage = settings->GetAnsiCodePage();
     result.conflictCopiesFolder = GetBackupFolder();
     result.syncBasesFolder = GetBackupFolder() / "Synchronization";
+    // Where the OFX import puts the bank's id of a booking: the item of its dialog's list.
+    result.bankIdText = static_cast<TDataBaseSettings::TBankIdText>(
+        std::clamp(settings->ReadInteger("OFXImport", "TransactionID", 1), 0, 4));
     return result;
 }

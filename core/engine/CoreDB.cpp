@@ -146,17 +146,21 @@ bool TCoreDB::ReplaceChildren(uint64_t parentId, int32_t typeCode,
     for (auto& child : children)
         if (child) child->header.id = 0;
 
-    // Existing children lend their ids, lowest first, to the list in its order.
+    // Existing children lend their ids, lowest first, to the list in its order, and their stamps:
+    // the new version is stamped above the one it replaces, so that a merge with a copy that still
+    // holds that one never keeps it over the change.
     const std::vector<uint64_t> existing = tables_[kTableChildren].ChildIds(parentId, typeCode);
     std::vector<uint64_t> surplus;
     size_t next = 0;
     for (uint64_t id : existing) {
         while (next < children.size() && !children[next])
             ++next;
-        if (next < children.size())
-            children[next++]->header.id = id;
-        else
+        if (next < children.size()) {
+            children[next]->header.id = id;
+            children[next++]->header.stamp = tables_[kTableChildren].Find(id)->header.stamp;
+        } else {
             surplus.push_back(id);
+        }
     }
     for (uint64_t id : surplus)
         (void)DeleteEntry(kTableChildren, id, true); // children follow their owner, whose rights were checked

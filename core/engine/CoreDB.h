@@ -335,6 +335,7 @@ public:
     // The version both copies of the next merges last shared, or none; the caller keeps it alive
     // while it is set. With it an entry changed on both copies keeps each copy's changed parts.
     void SetMergeBase(const TMergeBase* base) { mergeBase_ = base; }
+    const TMergeBase* MergeBaseInUse() const { return mergeBase_; }
 
     // ---- Clearing ----
     void Clear();

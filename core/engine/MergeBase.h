@@ -42,6 +42,14 @@ struct TMergeParts {
 // Whether a version is the base's own, unchanged since: every store advances the stamp.
 [[nodiscard]] bool UnchangedSinceBase(const TBaseVersion& base, const TBaseVersion& version);
 
+// Whether a merge may keep one of two entries that both copies added for the same thing: with the
+// same access marks, or both open to every user. An entry open to a user never goes into one
+// hidden from him or closed to his changes.
+[[nodiscard]] inline bool MayJoinEntries(const THeader& a, const THeader& b) {
+    if (a.owner == b.owner && a.hidden == b.hidden && a.readOnly == b.readOnly) return true;
+    return a.hidden == 0 && a.readOnly == 0 && b.hidden == 0 && b.readOnly == 0;
+}
+
 class TMergeBase {
 public:
     void Add(uint64_t id, const TBaseVersion& version) { versions_.emplace_back(id, version); }

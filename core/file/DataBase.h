@@ -127,6 +127,16 @@ public:
     };
     TConflictNews TakeConflictNews() { return std::exchange(conflictNews_, {}); }
 
+    // What merges kept once since the last call, of what both copies added for the same thing:
+    // bookings both imported from one statement, and categories (payees, tags, ...) both added
+    // under one name below one parent.
+    struct TMergeNews {
+        size_t bookingsJoined = 0;
+        size_t namesakesJoined = 0;
+        bool Empty() const { return bookingsJoined == 0 && namesakesJoined == 0; }
+    };
+    TMergeNews TakeMergeNews() { return std::exchange(mergeNews_, {}); }
+
     bool IsOpen() const { return open_; }
     const std::filesystem::path& FileName() const { return fileName_; }
     // The administrator as a user entry, built when the file was opened.
@@ -214,6 +224,7 @@ private:
     // Conflict copies merged, each with the data-base file whose save moves it away.
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pendingConflicts_;
     TConflictNews conflictNews_;
+    TMergeNews mergeNews_;
     tavix::TUser administrator_;
 };
 

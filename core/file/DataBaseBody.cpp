@@ -8,7 +8,9 @@
 #include "CompressedBody.h"
 #include "DataBase.h"
 #include "MergedAccounts.h"
+#include "MergedBookings.h"
 #include "MergedCategories.h"
+#include "MergedNamesakes.h"
 #include "MergedSplits.h"
 #include "MergedTagLinks.h"
 
@@ -111,17 +113,28 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     tavix::TTagLinksOfMerge tagLinks;
     tavix::TAccountsOfMerge accounts;
     tavix::TCategoriesOfMerge categories;
+    // An imported file is another data base's: what it added is no second addition of the same.
+    const bool joinAdditions = mode == TBodyMode::Merge;
+    tavix::TBookingsOfMerge bookings(joinAdditions ? settings_.bankIdText
+                                                   : TDataBaseSettings::TBankIdText::None);
+    tavix::TNamesakesOfMerge namesakes;
     if (mode != TBodyMode::Load) {
         const std::vector<tavix::TBaseEntry*> transactions =
             ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         splits.NoteLocal(transactions);
-        categories.NoteLocal(ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral));
+        bookings.NoteLocal(transactions);
+        const std::vector<tavix::TBaseEntry*> localCategories =
+            ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral);
+        categories.NoteLocal(localCategories);
+        if (joinAdditions) namesakes.NoteLocal(localCategories);
         TRanges kept;
         const auto note = [&](const tavix::THeader& header, const tavix::TBaseEntry* entry) {
             splits.NoteIncoming(header, entry, *this);
             tagLinks.NoteIncoming(header, entry, *this);
             accounts.NoteIncoming(header, entry, *this);
             categories.NoteIncoming(header, entry);
+            bookings.NoteIncoming(header, entry, *this);
+            if (joinAdditions) namesakes.NoteIncoming(header, entry, *this);
         };
         if (!CheckRecords(*this, body, kept, note)) return false;
         // An import applies no deletions of the other copy's, and keeps this copy's.
@@ -154,6 +167,17 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             for (const auto& drop : tagLinks.LinksToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
             categories.BreakLoops(*this, ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral));
+            if (joinAdditions) {
+                mergeNews_.namesakesJoined += namesakes.Join(
+                    *this, [this](int32_t typeCode, int table) { return ListAllEntries(typeCode, table); });
+                const auto closed = [this](const tavix::TTransaction& t) {
+                    return IsHiddenForCurrentUser(t.header) || IsReadOnlyForCurrentUser(t.header) ||
+                           IsEntryHidden(t) || IsEntryReadOnly(t) || !MayEnterInAccounts(t);
+                };
+                for (uint64_t id : bookings.BookingsToDrop(
+                         *this, ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions), closed))
+                    if (DeleteEntryOfMerge(tavix::kTableTransactions, id, true)) ++mergeNews_.bookingsJoined;
+            }
         }
         return true;
     }

@@ -27,4 +27,9 @@ struct TDataBaseSettings {
     // base and other copy: the version both copies shared, which tells the next one which copy
     // changed what. Empty: none kept, and an entry changed on both copies keeps its later version.
     std::filesystem::path syncBasesFolder;
+    // The text of a transaction that holds a statement's own reference of a booking (an OFX
+    // FITID), as the OFX import is told to place it; in the order of that dialog's choices. A
+    // merge keeps once a booking that both copies imported under one reference.
+    enum class TBankIdText : uint8_t { None, CustomText1, CustomText2, Description, Notes };
+    TBankIdText bankIdText = TBankIdText::CustomText1;
 };

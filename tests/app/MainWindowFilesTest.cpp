@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -517,6 +518,68 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
     EXPECT_EQ(ReadBytes(base), ReadBytes(copy));
     std::error_code error;
     std::filesystem::remove(base, error);
+}
+
+// A statement imported and a payee created on both computers: Sync now keeps each once and the
+// status line says so beside what it took in.
+TEST_F(MainWindowFiles, SyncNowSaysWhatBothCopiesAddedForOneThingAndItKeptOnce) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
+    const auto copy = folder / "Stick" / "Home.lgd";
+    std::filesystem::create_directories(copy.parent_path());
+    SetIni("Synchronization", id + "_enabled", "1");
+    SetIni("Synchronization", id, copy.string());
+    main.Action("BtSyncNow")->trigger();
+    ASSERT_TRUE(std::filesystem::exists(copy));
+
+    // The OFX import's bank id goes into the first custom text unless the user chose otherwise.
+    const auto addBoth = [](TDataBase& db) {
+        db.BeginUndoStep(tavix::kUndoImport);
+        auto payee = std::make_unique<tavix::TCategory>();
+        payee->name = u"Bakery";
+        payee->parentId = tavix::kRootPayees;
+        const std::uint64_t bakery = db.AddEntry(payee, tavix::NewEntryId());
+        tavix::TTransaction booking;
+        booking.sourceAccount = db.defaultAccount;
+        booking.amountOut = 4.2;
+        booking.date = tavix::MakeDate(TestToday());
+        booking.description = u"BAKERY 0815";
+        booking.customText1 = u"20270314-0001";
+        booking.payee = bakery;
+        return bakery != 0 && db.AddTransaction(booking) != 0;
+    };
+    {
+        TDataBase other;
+        ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
+        ASSERT_TRUE(other.SetCurrentUser(0));
+        ASSERT_TRUE(addBoth(other));
+        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
+    }
+    ASSERT_TRUE(addBoth(Db()));
+    main.Action("BtSyncNow")->trigger();
+    const QString status = main.statusBar()->currentMessage();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Synchronized with "))) << status.toStdString();
+    EXPECT_TRUE(status.contains(
+        QStringLiteral("Transactions imported on both copies from one statement, kept once: 1.")))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(
+        QStringLiteral("Categories, payees or tags added on both copies under one name, kept once: 1.")))
+        << status.toStdString();
+    std::vector<tavix::TBaseEntry*> bookings;
+    Db().ListEntries(tavix::kTypeTransaction, tavix::kTableTransactions, bookings);
+    EXPECT_EQ(std::count_if(bookings.begin(), bookings.end(),
+                            [](const tavix::TBaseEntry* entry) {
+                                return static_cast<const tavix::TTransaction*>(entry)->amountOut == 4.2;
+                            }),
+              1);
+    // A second Sync now has nothing more to keep once, and says nothing of it.
+    main.Action("BtSyncNow")->trigger();
+    EXPECT_FALSE(main.statusBar()->currentMessage().contains(QStringLiteral("kept once")))
+        << main.statusBar()->currentMessage().toStdString();
+    std::error_code error;
+    std::filesystem::remove(Db().SyncBaseFile(copy), error);
 }
 
 // The copy named as the other one, opened itself (the stick's copy opened on this computer): there

@@ -99,6 +99,27 @@ TEST_F(SettingsTest, TheDataBaseTakesACopyOfItsShare) {
     EXPECT_EQ(handed.customFieldNames[2], u"Custom field #3") << "no language file: the English texts";
 }
 
+// A merge looks for a statement's bank id where the OFX import puts it: the item of that dialog's
+// list, in its order, clamped as the dialog clamps it.
+TEST_F(SettingsTest, TheDataBaseLooksForTheBankIdWhereTheOfxImportPutsIt) {
+    using Where = TDataBaseSettings::TBankIdText;
+    const struct {
+        const char* stored; // nothing: the dialog's default
+        Where where;
+    } cases[] = {
+        {nullptr, Where::CustomText1}, {"0", Where::None},        {"1", Where::CustomText1},
+        {"2", Where::CustomText2},     {"3", Where::Description}, {"4", Where::Notes},
+        {"7", Where::Notes},           {"-1", Where::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "not stored");
+        if (c.stored) {
+            ASSERT_TRUE(Store().WriteString("OFXImport", "TransactionID", Utf8ToUtf16(c.stored)));
+        }
+        EXPECT_EQ(DataBaseSettingsOfShell().bankIdText, c.where);
+    }
+}
+
 TEST_F(SettingsTest, SeparatorsFromTheFile) {
     struct Case {
         const char* name;

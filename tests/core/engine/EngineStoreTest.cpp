@@ -423,9 +423,11 @@ TEST_F(EngineStoreTest, ReplaceChildrenReusesIdsInAscendingOrder) {
         db.ReplaceChildren(parent, kTypeTag, initial);
         std::vector<TBaseEntry*> old;
         db.ListChildren(parent, kTypeTag, old);
-        std::vector<uint64_t> oldIds;
-        for (auto* e : old)
+        std::vector<uint64_t> oldIds, oldStamps;
+        for (auto* e : old) {
             oldIds.push_back(e->header.id);
+            oldStamps.push_back(e->header.stamp);
+        }
 
         auto list = makeLinks(c.after, 200);
         EXPECT_TRUE(db.ReplaceChildren(parent, kTypeTag, list));
@@ -438,6 +440,9 @@ TEST_F(EngineStoreTest, ReplaceChildrenReusesIdsInAscendingOrder) {
             EXPECT_EQ(static_cast<TTag*>(now[i])->tagId, 200 + i) << "list order follows the ids";
             if (i < c.reused) {
                 EXPECT_EQ(now[i]->header.id, oldIds[i]);
+                // Above the version it replaces even while the clock stands: a merge with a copy
+                // that still holds that version keeps the change.
+                EXPECT_GT(now[i]->header.stamp, oldStamps[i]);
             }
         }
         size_t markers = 0;

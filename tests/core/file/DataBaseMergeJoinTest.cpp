@@ -1,0 +1,585 @@
+// Two computers that both add the same thing between two merges: a bank statement imported on
+// each, or a payee, tag or category created on each under one name. The merge keeps one of them
+// where the stored entries show it is one thing, and leaves entries that are only alike apart.
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "DataBaseTestKit.h"
+#include "PlainUserBase.h"
+
+namespace tavix::testing {
+namespace merge_join {
+
+const ADate kStatementDay = ADate::FromYmd(2024, 1, 5);
+
+class DataBaseMergeJoinTest : public DataBaseTest {
+protected:
+    void SetUp() override {
+        DataBaseTest::SetUp();
+        TDataBase db;
+        OpenNew(db, file);
+        cash = Book(db, u"Cash withdrawal", 50, u"cash");
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+        start = ReadFileBytes(file);
+        ASSERT_EQ(db.Close(true), DataBaseResult::Done);
+    }
+
+    // The program of one computer on its own copy, keeping its merge bases where asked; its OFX
+    // import puts the bank's id into the first custom text, as it does unless told otherwise.
+    void OpenComputer(TDataBase& program, const fs::path& path, const fs::path& bases) {
+        WriteFileBytes(path, start);
+        TDataBaseSettings settings = TestSettings();
+        settings.syncBasesFolder = bases;
+        program.SetSettings(settings);
+        ASSERT_EQ(program.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(program.SetCurrentUser(0));
+    }
+
+    // An expense of the default account, on the statement's day unless told otherwise; the
+    // reference stands where the import puts a bank's id.
+    static uint64_t Book(TDataBase& db, const std::u16string& description, double amount,
+                         const std::u16string& reference = u"", ADate day = kStatementDay) {
+        TTransaction transaction;
+        transaction.sourceAccount = db.defaultAccount;
+        transaction.amountOut = amount;
+        transaction.date = day;
+        transaction.description = description;
+        transaction.customText1 = reference;
+        return db.AddTransaction(transaction);
+    }
+
+    static std::vector<const TTransaction*> Transactions(TDataBase& db, const std::u16string& description) {
+        std::vector<TBaseEntry*> all;
+        db.ListEntries(kTypeTransaction, kTableTransactions, all);
+        std::vector<const TTransaction*> found;
+        for (const TBaseEntry* entry : all) {
+            const auto& transaction = static_cast<const TTransaction&>(*entry);
+            if (db.GetText(transaction.descriptionId) == description) found.push_back(&transaction);
+        }
+        return found;
+    }
+    static size_t Count(TDataBase& db, const std::u16string& description) {
+        return Transactions(db, description).size();
+    }
+
+    // The bookings as a line, to compare copies.
+    static std::string Seen(TDataBase& db) {
+        std::string seen;
+        for (const char16_t* description : {u"ACME", u"Rent", u"Coffee", u"Cash withdrawal"})
+            seen += std::to_string(Count(db, description)) + " ";
+        return seen;
+    }
+
+    Bytes start;
+    uint64_t cash = 0;
+};
+
+enum class Way { StickWithBase, StickWithoutBase, OneFile, ConflictCopy };
+
+std::string WayName(Way way) {
+    switch (way) {
+    case Way::StickWithBase:
+        return "through a stick with a base";
+    case Way::StickWithoutBase:
+        return "through a stick without a base";
+    case Way::OneFile:
+        return "two programs on one file";
+    case Way::ConflictCopy:
+        return "a sync service's conflict copy";
+    }
+    return {};
+}
+
+// Each computer imports one statement of two bookings and types a coffee by hand; the other one
+// does the same later. Every way of meeting keeps each booking once, the version changed last,
+// and both coffees; Undo takes the whole merge back, the joining too.
+TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
+    int round = 0;
+    for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile, Way::ConflictCopy}) {
+        SCOPED_TRACE(WayName(way));
+        const fs::path place = folder / std::to_string(round++);
+        fs::create_directories(place);
+        const fs::path stick = place / "Stick.lgd";
+        const fs::path hereFile = place / "Here.lgd";
+        TDataBase here, there;
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(here, hereFile, place / "BasesHere"));
+        if (way == Way::OneFile) {
+            there.SetSettings(TestSettings());
+            ASSERT_EQ(there.Open(hereFile), DataBaseResult::Done);
+            ASSERT_TRUE(there.SetCurrentUser(0));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
+            ASSERT_EQ(here.StartSyncCopy(stick), DataBaseResult::Done);
+            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+        }
+        if (way == Way::StickWithoutBase) fs::remove_all(place / "BasesHere");
+
+        Later();
+        (void)Book(here, u"ACME", 12.5, u"FIT-0001");
+        (void)Book(here, u"Rent", 700, u"FIT-0002");
+        (void)Book(here, u"Coffee", 3.5);
+        Later();
+        const uint64_t acmeThere = Book(there, u"ACME", 12.5, u"FIT-0001");
+        (void)Book(there, u"Rent", 700, u"FIT-0002");
+        (void)Book(there, u"Coffee", 3.5);
+        // Filed under a category later on the other computer: its work on the import stays.
+        {
+            auto copy = std::make_unique<TTransaction>(
+                *static_cast<const TTransaction*>(there.FindEntry(acmeThere, kTableTransactions)));
+            copy->GetStrings(there);
+            copy->comment = u"office chairs";
+            ASSERT_TRUE(there.StoreEntry(copy));
+        }
+
+        fs::path written = stick;
+        size_t joined = 0;
+        std::vector<TDataBase*> copies{&here, &there};
+        if (way == Way::OneFile) {
+            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+            joined = there.TakeMergeNews().bookingsJoined;
+            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+            written = hereFile;
+        } else if (way == Way::ConflictCopy) {
+            // Both saved at nearly the same time; the service kept the other computer's file
+            // beside this one's, which the next save merges.
+            ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+            fs::copy_file(place / "There.lgd", place / "Here.sync-conflict-20240110-101500-ABCDEF1.lgd");
+            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+            joined = here.TakeMergeNews().bookingsJoined;
+            written = hereFile;
+            copies = {&here};
+        } else {
+            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            const std::string before = Seen(here);
+            ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+            joined = here.TakeMergeNews().bookingsJoined;
+            const std::string merged = Seen(here);
+            here.Undo();
+            EXPECT_EQ(Seen(here), before);
+            here.Redo();
+            EXPECT_EQ(Seen(here), merged);
+            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+        }
+        EXPECT_EQ(joined, 2u);
+
+        TDataBase reader;
+        ASSERT_EQ(reader.Open(written), DataBaseResult::Done);
+        ASSERT_TRUE(reader.SetCurrentUser(0));
+        copies.push_back(&reader);
+        for (TDataBase* copy : copies) {
+            EXPECT_EQ(Seen(*copy), "1 1 2 1 ");
+            const auto acme = Transactions(*copy, u"ACME");
+            ASSERT_EQ(acme.size(), 1u);
+            EXPECT_EQ(acme.front()->header.id, acmeThere);
+            EXPECT_EQ(copy->GetText(acme.front()->commentId), u"office chairs");
+        }
+        // Meeting again changes nothing more.
+        if (way == Way::StickWithBase || way == Way::StickWithoutBase) {
+            ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+            EXPECT_EQ(Seen(here), "1 1 2 1 ");
+        }
+    }
+}
+
+// What is only alike stays twice: the stored entries say nothing of where they came from but the
+// bank's id that the import kept, and a reference names one booking of its account.
+TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
+    using Add = std::function<void(TDataBase&)>;
+    const auto book = [](const std::u16string& reference, double amount = 12.5,
+                         ADate day = kStatementDay) -> Add {
+        return [=](TDataBase& db) { (void)Book(db, u"ACME", amount, reference, day); };
+    };
+    const struct {
+        const char* name;
+        Add here, there;
+        size_t kept;
+    } cases[] = {
+        {"one booking under one reference", book(u"FIT-7"), book(u"FIT-7"), 1},
+        {"typed by hand, no reference", book(u""), book(u""), 2},
+        {"another amount", book(u"FIT-7"), book(u"FIT-7", 12.6), 2},
+        {"another day", book(u"FIT-7"), book(u"FIT-7", 12.5, ADate::FromYmd(2024, 1, 6)), 2},
+        {"another reference", book(u"FIT-7"), book(u"FIT-8"), 2},
+        {"a word the account carries on other bookings", book(u"cash"), book(u"cash"), 2},
+        {"the reference in a text the import does not use",
+         [](TDataBase& db) {
+             TTransaction t;
+             t.sourceAccount = db.defaultAccount;
+             t.amountOut = 12.5;
+             t.date = kStatementDay;
+             t.description = u"ACME";
+             t.customText2 = u"FIT-7";
+             (void)db.AddTransaction(t);
+         },
+         [](TDataBase& db) {
+             TTransaction t;
+             t.sourceAccount = db.defaultAccount;
+             t.amountOut = 12.5;
+             t.date = kStatementDay;
+             t.description = u"ACME";
+             t.customText2 = u"FIT-7";
+             (void)db.AddTransaction(t);
+         },
+         2},
+        {"imported twice on one computer",
+         [&](TDataBase& db) {
+             (void)Book(db, u"ACME", 12.5, u"FIT-7");
+             (void)Book(db, u"ACME", 12.5, u"FIT-7");
+         },
+         book(u"FIT-7"), 3},
+        {"hidden on one computer", book(u"FIT-7"),
+         [](TDataBase& db) {
+             const uint64_t id = Book(db, u"ACME", 12.5, u"FIT-7");
+             auto copy = std::make_unique<TTransaction>(
+                 *static_cast<const TTransaction*>(db.FindEntry(id, kTableTransactions)));
+             copy->GetStrings(db);
+             copy->header.hidden = 1;
+             ASSERT_TRUE(db.StoreEntry(copy));
+         },
+         2},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path place = folder / std::to_string(round++);
+        fs::create_directories(place);
+        const fs::path stick = place / "Stick.lgd";
+        TDataBase here, there;
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(here, place / "Here.lgd", place / "BasesHere"));
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
+        ASSERT_EQ(here.StartSyncCopy(stick), DataBaseResult::Done);
+        ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+        Later();
+        c.here(here);
+        Later();
+        c.there(there);
+        ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+        ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+        ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+        EXPECT_EQ(Count(here, u"ACME"), c.kept);
+        EXPECT_EQ(Count(there, u"ACME"), c.kept);
+        EXPECT_EQ(here.TakeMergeNews().bookingsJoined, c.kept == 1 ? 1u : 0u);
+    }
+}
+
+// A plain user imports a statement on his computer, the administrator the same one on his, later,
+// filing the booking under a category open to the user or under one hidden from him. The user's
+// merge keeps the administrator's later version only where the user still sees it.
+TEST_F(DataBaseMergeJoinTest, APlainUsersMergeKeepsHisBookingWhereTheOtherIsClosedToHim) {
+    TDataBase first;
+    ASSERT_EQ(first.Open(file), DataBaseResult::Done);
+    ASSERT_TRUE(first.SetCurrentUser(0));
+    first.BeginUndoStep(kUndoAdd);
+    const TPlainUserBase base = AddPlainUserBase(first, first.defaultCurrency, ADate::FromYmd(2024, 0, 5));
+    ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+    start = ReadFileBytes(file);
+    ASSERT_EQ(first.Close(true), DataBaseResult::Done);
+
+    const struct {
+        const char* name;
+        uint64_t administratorsCategory;
+        size_t kept;
+    } cases[] = {
+        {"filed where he sees it", base.openCategory, 1},
+        {"filed under a category hidden from him", base.hiddenCategory, 2},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path place = folder / std::to_string(round++);
+        fs::create_directories(place);
+        const fs::path stick = place / "Stick.lgd";
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(administrator, place / "Here.lgd", place / "BasesHere"));
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(bob, place / "There.lgd", place / "BasesThere"));
+        ASSERT_TRUE(LogInPlainUser(bob, base));
+        ASSERT_EQ(administrator.StartSyncCopy(stick), DataBaseResult::Done);
+        ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+
+        const auto import = [&](TDataBase& db, uint64_t category) {
+            TTransaction t;
+            t.sourceAccount = base.openAccount;
+            t.amountOut = 12.5;
+            t.date = kStatementDay;
+            t.description = u"ACME";
+            t.customText1 = u"FIT-7";
+            t.category = category;
+            return db.AddTransaction(t);
+        };
+        Later();
+        const uint64_t his = import(bob, base.openCategory);
+        ASSERT_NE(his, 0u);
+        Later();
+        ASSERT_NE(import(administrator, c.administratorsCategory), 0u);
+        ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+        ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+        ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+
+        EXPECT_EQ(Count(administrator, u"ACME"), c.kept);
+        const auto acme = Transactions(bob, u"ACME");
+        EXPECT_EQ(std::count_if(acme.begin(), acme.end(),
+                                [&](const TTransaction* t) { return !bob.IsEntryHidden(*t); }),
+                  1)
+            << "he sees one booking either way";
+        EXPECT_EQ(bob.FindEntry(his, kTableTransactions) != nullptr, c.kept == 2);
+    }
+}
+
+// Where the import keeps the bank's id is this computer's setting: with none kept, nothing is
+// joined; with the notes, the notes decide.
+TEST_F(DataBaseMergeJoinTest, TheBankIdIsLookedForWhereTheImportPutsIt) {
+    using Where = TDataBaseSettings::TBankIdText;
+    const struct {
+        Where where;
+        size_t kept;
+    } cases[] = {{Where::None, 2}, {Where::Notes, 1}, {Where::CustomText1, 2}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.where));
+        const fs::path place = folder / std::to_string(round++);
+        fs::create_directories(place);
+        const fs::path stick = place / "Stick.lgd";
+        TDataBase here, there;
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(here, place / "Here.lgd", place / "BasesHere"));
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
+        TDataBaseSettings settings = here.Settings();
+        settings.bankIdText = c.where;
+        here.SetSettings(settings);
+        ASSERT_EQ(here.StartSyncCopy(stick), DataBaseResult::Done);
+        ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+        for (TDataBase* copy : {&here, &there}) {
+            Later();
+            TTransaction t;
+            t.sourceAccount = copy->defaultAccount;
+            t.amountOut = 12.5;
+            t.date = kStatementDay;
+            t.description = u"ACME";
+            t.comment = u"FIT-7";
+            ASSERT_NE(copy->AddTransaction(t), 0u);
+        }
+        ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+        ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+        EXPECT_EQ(Count(here, u"ACME"), c.kept);
+    }
+}
+
+// ---- Categories, payees and tags added on both computers under one name ----
+
+class DataBaseMergeNamesakesTest : public DataBaseMergeJoinTest {
+protected:
+    static uint64_t CategoryNamed(TDataBase& db, uint64_t parent, const std::u16string& name,
+                                  size_t* count = nullptr) {
+        std::vector<TBaseEntry*> all;
+        db.ListEntries(kTypeCategory, kTableGeneral, all);
+        uint64_t found = 0;
+        size_t n = 0;
+        for (const TBaseEntry* entry : all) {
+            const auto& category = static_cast<const TCategory&>(*entry);
+            if (category.parentId == parent && db.GetText(category.nameTextId) == name) {
+                found = category.header.id;
+                ++n;
+            }
+        }
+        if (count != nullptr) *count = n;
+        return found;
+    }
+    static size_t Named(TDataBase& db, uint64_t parent, const std::u16string& name) {
+        size_t n = 0;
+        (void)CategoryNamed(db, parent, name, &n);
+        return n;
+    }
+
+    struct Filed {
+        uint64_t payee = 0, category = 0;
+        std::vector<uint64_t> tags;
+    };
+    static Filed FiledAs(TDataBase& db, const std::u16string& description) {
+        const auto found = Transactions(db, description);
+        if (found.size() != 1) return {};
+        TTransaction copy = *found.front();
+        copy.LoadTags(db);
+        return {copy.payee, copy.category, copy.tags};
+    }
+
+    // A payee, a tag and a category with a child, and a transaction filed under all of them.
+    static void AddFiled(TDataBase& db, const std::u16string& description) {
+        const uint64_t bakery = AddCategory(db, kRootPayees, u"Bakery");
+        const uint64_t holiday = AddCategory(db, kRootTags, u"Holiday");
+        const uint64_t hobby = AddCategory(db, kRootExpense, u"Hobby");
+        const uint64_t books = AddCategory(db, hobby, u"Books");
+        (void)AddCategory(db, description == u"Bread" ? kRootExpense : kRootIncome, u"Garden");
+        TTransaction t;
+        t.sourceAccount = db.defaultAccount;
+        t.amountOut = 4;
+        t.date = kStatementDay;
+        t.description = description;
+        t.payee = bakery;
+        t.category = books;
+        t.tags = {holiday};
+        ASSERT_NE(db.AddTransaction(t), 0u);
+    }
+
+    // One of each name in its tree, and both transactions filed under the kept ones.
+    static void ExpectJoined(TDataBase& db) {
+        EXPECT_EQ(Named(db, kRootPayees, u"Bakery"), 1u);
+        EXPECT_EQ(Named(db, kRootTags, u"Holiday"), 1u);
+        EXPECT_EQ(Named(db, kRootExpense, u"Hobby"), 1u);
+        const uint64_t hobby = CategoryNamed(db, kRootExpense, u"Hobby");
+        EXPECT_EQ(Named(db, hobby, u"Books"), 1u);
+        // Below other parents, one name is two categories.
+        EXPECT_EQ(Named(db, kRootExpense, u"Garden"), 1u);
+        EXPECT_EQ(Named(db, kRootIncome, u"Garden"), 1u);
+        for (const char16_t* description : {u"Bread", u"Cake"}) {
+            SCOPED_TRACE(std::string(description, description + 5) + " in a copy");
+            const Filed filed = FiledAs(db, description);
+            EXPECT_EQ(filed.payee, CategoryNamed(db, kRootPayees, u"Bakery"));
+            EXPECT_EQ(filed.category, CategoryNamed(db, hobby, u"Books"));
+            EXPECT_EQ(filed.tags, std::vector<uint64_t>{CategoryNamed(db, kRootTags, u"Holiday")});
+        }
+    }
+};
+
+// Through a stick and through two programs on one file; Undo takes the whole merge back, the
+// joined names and the transactions filed anew with it.
+TEST_F(DataBaseMergeNamesakesTest, NamesAddedOnBothComputersStandOnceWithEverythingFiledUnderThem) {
+    int round = 0;
+    for (const Way way : {Way::StickWithBase, Way::OneFile}) {
+        SCOPED_TRACE(WayName(way));
+        const fs::path place = folder / std::to_string(round++);
+        fs::create_directories(place);
+        const fs::path stick = place / "Stick.lgd";
+        const fs::path hereFile = place / "Here.lgd";
+        TDataBase here, there;
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(here, hereFile, place / "BasesHere"));
+        if (way == Way::OneFile) {
+            there.SetSettings(TestSettings());
+            ASSERT_EQ(there.Open(hereFile), DataBaseResult::Done);
+            ASSERT_TRUE(there.SetCurrentUser(0));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
+            ASSERT_EQ(here.StartSyncCopy(stick), DataBaseResult::Done);
+            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+        }
+        Later();
+        ASSERT_NO_FATAL_FAILURE(AddFiled(here, u"Bread"));
+        Later();
+        ASSERT_NO_FATAL_FAILURE(AddFiled(there, u"Cake"));
+        const Filed bread = FiledAs(here, u"Bread");
+
+        fs::path written = stick;
+        size_t joined = 0;
+        if (way == Way::OneFile) {
+            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+            joined = there.TakeMergeNews().namesakesJoined;
+            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+            written = hereFile;
+        } else {
+            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+            joined = here.TakeMergeNews().namesakesJoined;
+            {
+                SCOPED_TRACE("merged");
+                ExpectJoined(here);
+            }
+            here.Undo();
+            EXPECT_EQ(Count(here, u"Cake"), 0u);
+            EXPECT_EQ(Named(here, kRootPayees, u"Bakery"), 1u);
+            const Filed undone = FiledAs(here, u"Bread");
+            EXPECT_EQ(undone.payee, bread.payee);
+            EXPECT_EQ(undone.category, bread.category);
+            EXPECT_EQ(undone.tags, bread.tags);
+            here.Redo();
+            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+        }
+        EXPECT_EQ(joined, 4u);
+        TDataBase reader;
+        ASSERT_EQ(reader.Open(written), DataBaseResult::Done);
+        ASSERT_TRUE(reader.SetCurrentUser(0));
+        for (TDataBase* copy : {&here, &there, &reader}) {
+            SCOPED_TRACE(copy == &here ? "here" : copy == &there ? "there" : "the file");
+            ExpectJoined(*copy);
+        }
+    }
+}
+
+// A plain user syncs with the administrator's copy. Of the payees both added, one the
+// administrator hid stays apart, so that the user keeps his own; one open to both becomes one
+// that he still sees and files under.
+TEST_F(DataBaseMergeNamesakesTest, APlainUsersMergeJoinsNothingIntoWhatIsHiddenFromHim) {
+    TDataBase first;
+    ASSERT_EQ(first.Open(file), DataBaseResult::Done);
+    ASSERT_TRUE(first.SetCurrentUser(0));
+    first.BeginUndoStep(kUndoAdd);
+    const TPlainUserBase base = AddPlainUserBase(first, first.defaultCurrency, ADate::FromYmd(2024, 0, 5));
+    ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+    start = ReadFileBytes(file);
+    ASSERT_EQ(first.Close(true), DataBaseResult::Done);
+
+    int round = 0;
+    for (const Way way : {Way::StickWithBase, Way::OneFile}) {
+        SCOPED_TRACE(WayName(way));
+        const fs::path place = folder / std::to_string(round++);
+        fs::create_directories(place);
+        const fs::path stick = place / "Stick.lgd";
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(administrator, place / "Here.lgd", place / "BasesHere"));
+        if (way == Way::OneFile) {
+            bob.SetSettings(TestSettings());
+            ASSERT_EQ(bob.Open(place / "Here.lgd"), DataBaseResult::Done);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(OpenComputer(bob, place / "There.lgd", place / "BasesThere"));
+        }
+        ASSERT_TRUE(LogInPlainUser(bob, base));
+        // Each meets what the other did: through the stick, or by saving over the other's save.
+        const auto meet = [&](TDataBase& program) {
+            if (way == Way::OneFile) return program.Save(true);
+            return program.MergeFile(stick, &program == &bob ? bob.GetPassword() : u"", false);
+        };
+        if (way != Way::OneFile) {
+            ASSERT_EQ(administrator.StartSyncCopy(stick), DataBaseResult::Done);
+            ASSERT_EQ(meet(bob), DataBaseResult::Done);
+        }
+
+        Later();
+        const uint64_t hidden = AddCategory(administrator, kRootPayees, u"Bakery");
+        {
+            auto copy = std::make_unique<TCategory>(
+                *static_cast<const TCategory*>(administrator.FindEntry(hidden, kTableGeneral)));
+            copy->GetStrings(administrator);
+            copy->header.hidden = 1;
+            ASSERT_TRUE(administrator.StoreEntry(copy));
+        }
+        const uint64_t adminsButcher = AddCategory(administrator, kRootPayees, u"Butcher");
+        ASSERT_EQ(meet(administrator), DataBaseResult::Done);
+        Later();
+        const uint64_t his = AddCategory(bob, kRootPayees, u"Bakery");
+        const uint64_t hisButcher = AddCategory(bob, kRootPayees, u"Butcher");
+        TTransaction t;
+        t.targetAccount = base.openAccount;
+        t.amountIn = 4;
+        t.date = kStatementDay;
+        t.description = u"Rolls";
+        t.payee = hisButcher;
+        ASSERT_NE(bob.AddTransaction(t), 0u);
+        ASSERT_EQ(meet(bob), DataBaseResult::Done);
+        ASSERT_EQ(meet(administrator), DataBaseResult::Done);
+
+        ASSERT_NE(bob.FindEntry(his, kTableGeneral), nullptr) << "his own Bakery stays";
+        EXPECT_FALSE(bob.IsHiddenForCurrentUser(bob.FindEntry(his, kTableGeneral)->header));
+        EXPECT_NE(administrator.FindEntry(hidden, kTableGeneral), nullptr);
+        EXPECT_EQ(Named(administrator, kRootPayees, u"Bakery"), 2u);
+        const uint64_t butcher = std::min(adminsButcher, hisButcher);
+        for (TDataBase* copy : {&administrator, &bob}) {
+            EXPECT_EQ(Named(*copy, kRootPayees, u"Butcher"), 1u);
+            EXPECT_EQ(FiledAs(*copy, u"Rolls").payee, butcher);
+        }
+        ASSERT_NE(bob.FindEntry(butcher, kTableGeneral), nullptr);
+        EXPECT_FALSE(bob.IsHiddenForCurrentUser(bob.FindEntry(butcher, kTableGeneral)->header));
+    }
+}
+
+} // namespace merge_join
+} // namespace tavix::testing
