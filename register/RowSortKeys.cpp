@@ -88,51 +88,7 @@ int CompareIcons(const VTColumn& c, const VTColumn& d) {
 
 } // namespace
 
-namespace {
-
-// What a row's key holds before the list it stands in is known: all but its index and its text's rank.
-TRowSortKey BareKey(const VTRow& row, int column) {
-    TRowSortKey key;
-    key.Key = row.Key;
-    key.Order = row.Order;
-    key.GroupType = row.GroupType;
-    key.Section = row.Kind == kRowSection;
-    key.ValueRow = IsValueRow(row);
-    const auto at = static_cast<std::size_t>(column);
-    if (column >= 0 && at < row.Cells.size()) {
-        const VTColumn& cell = row.Cells[at];
-        key.Cell = &cell;
-        key.CellKind = cell.Kind;
-        key.Value = cell.Value;
-        key.Number = cell.Number;
-        key.TextEmpty = cell.Text.empty();
-        key.IconsEmpty = cell.Icons.empty();
-    }
-    return key;
-}
-
-} // namespace
-
-void TNotedSortKeys::Note(const TVTNode& node) {
-    if (node.Parent == nullptr) return;
-    if (node.Parent != lastParent_) {
-        last_ = &lists_[node.Parent];
-        lastParent_ = node.Parent;
-    }
-    last_->Nodes.push_back(&node);
-    last_->Keys.push_back(BareKey(node.Row, column_));
-}
-
-const TNotedSortKeys::TList* TNotedSortKeys::ListOf(const TVTNode& parent) const {
-    const auto found = lists_.find(&parent);
-    return found != lists_.end() ? &found->second : nullptr;
-}
-
 void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
-    MakeRowSortKeys(parent, column, keys, nullptr);
-}
-
-void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys, const TNotedSortKeys* noted) {
     const auto& children = parent.Children;
     const std::size_t count = children.size();
     keys.clear();
@@ -141,22 +97,32 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys, cons
     bool unnumbered = false;
     const bool withColumn = column >= 0;
     const auto at = static_cast<std::size_t>(column);
-    // The key as the list finds it: its index, and its text numbered while its cell is at hand;
-    // those of numbers and amounts only when a text is compared with them below.
-    const auto placed = [&](TRowSortKey key, std::size_t index) {
+    const auto keyOf = [&](const VTRow& row, std::size_t index) {
+        TRowSortKey key;
+        key.Key = row.Key;
         key.Index = static_cast<std::uint32_t>(index);
-        if (key.Cell != nullptr) {
-            if (TextKind(key.CellKind)) {
-                key.TextRank = ranks.Number(key.Cell->Text.view());
+        key.Order = row.Order;
+        key.GroupType = row.GroupType;
+        key.Section = row.Kind == kRowSection;
+        key.ValueRow = IsValueRow(row);
+        if (withColumn && at < row.Cells.size()) {
+            const VTColumn& cell = row.Cells[at];
+            key.Cell = &cell;
+            key.CellKind = cell.Kind;
+            key.Value = cell.Value;
+            key.Number = cell.Number;
+            key.TextEmpty = cell.Text.empty();
+            key.IconsEmpty = cell.Icons.empty();
+            // Texts are numbered while their cell is at hand; those of numbers and amounts only
+            // when a text is compared with them below.
+            if (TextKind(cell.Kind)) {
+                key.TextRank = ranks.Number(cell.Text.view());
                 texts = texts || !key.Section;
             } else {
                 unnumbered = true;
             }
         }
         return key;
-    };
-    const auto keyOf = [&](const VTRow& row, std::size_t index) {
-        return placed(BareKey(row, column), index);
     };
     // Each row is asked for well ahead, and its cell once the row itself has arrived.
     const auto prefetchRow = [](const TVTNode* node) {
@@ -167,21 +133,7 @@ void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys, cons
     const auto prefetchCell = [withColumn, at](const TVTNode* node) {
         if (withColumn && at < node->Row.Cells.size()) __builtin_prefetch(&node->Row.Cells[at]);
     };
-    const TNotedSortKeys::TList* list =
-        noted != nullptr && noted->Column() == column ? noted->ListOf(parent) : nullptr;
-    if (list != nullptr) {
-        // The noted rows are the children they were noted as, in the order noted, with the
-        // others (rows of groups, rows moved in) between them: only the others are read.
-        keys.reserve(count);
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const TVTNode* child = children[i].get();
-            if (next < list->Nodes.size() && list->Nodes[next] == child)
-                keys.push_back(placed(list->Keys[next++], i));
-            else
-                keys.push_back(keyOf(child->Row, i));
-        }
-    } else if (!ReadByAddress(parent)) {
+    if (!ReadByAddress(parent)) {
         // Filled in order, each key written once: no pass to clear them first.
         keys.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -839,7 +791,7 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
 } // namespace
 
 bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool ascending,
-                            bool datesAscending, const TNotedSortKeys* noted) {
+                            bool datesAscending) {
     const std::size_t count = parent->Children.size();
     if (count < kKeepFrom) {
         TRowOrder order;
@@ -863,7 +815,7 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
     std::vector<std::uint64_t> ranks;
     unsigned rankWidth = 0;
     const auto merge = [&](TRowOrder& into) {
-        if (keys.empty()) MakeRowSortKeys(*parent, column, keys, noted);
+        if (keys.empty()) MakeRowSortKeys(*parent, column, keys);
         return MergeOrder(keys, ascending, datesAscending, into);
     };
     const auto keptColumn = std::find_if(list.Columns.begin(), list.Columns.end(),
@@ -873,7 +825,7 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
         kept = &*keptColumn;
         kept->LastUse = use;
     } else {
-        MakeRowSortKeys(*parent, column, keys, noted);
+        MakeRowSortKeys(*parent, column, keys);
         kept = &KeepColumn(list, column, keys, use);
     }
 

@@ -9,7 +9,6 @@
 #include "VirtualNodes.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace VTUtils {
@@ -40,36 +39,6 @@ using TRowOrder = vtsort::TSortBuffer<std::uint32_t>;
 
 // The keys of the parent's children for the column, in the children's order.
 void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys);
-
-// The keys of rows for one column, each taken as its row was written for the last time before the
-// sort that follows a fill, while the row is at hand: that sort then reads these side by side
-// instead of every row again. Whoever notes a row vouches that nothing writes it until that sort;
-// a child that was not noted, or noted under another parent, is read from its row as usual.
-class TNotedSortKeys {
-public:
-    explicit TNotedSortKeys(int column) : column_(column) {}
-    int Column() const { return column_; }
-    // The row of the node as it stands, under its present parent.
-    void Note(const TVTNode& node);
-
-    struct TList {
-        std::vector<const TVTNode*> Nodes;
-        // Without Index and TextRank, which depend on the list as the sort finds it.
-        std::vector<TRowSortKey> Keys;
-    };
-    // The rows noted under the parent, in the order they were noted; null for none.
-    const TList* ListOf(const TVTNode& parent) const;
-
-private:
-    int column_;
-    std::unordered_map<const TVTNode*, TList> lists_;
-    // Rows come in runs under one parent: the last one's list is at hand.
-    const TVTNode* lastParent_ = nullptr;
-    TList* last_ = nullptr;
-};
-
-// MakeRowSortKeys taking the keys of the children noted for the column from `noted` (null for none).
-void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys, const TNotedSortKeys* noted);
 // Compares two keys made together exactly as CompareRows compares their rows.
 int CompareRowSortKeys(const TRowSortKey& left, const TRowSortKey& right, bool ascending,
                        bool datesAscending);
@@ -87,8 +56,7 @@ int CompareRowSortKeys(const TRowSortKey& left, const TRowSortKey& right, bool a
 // in the order its nodes lie in memory, for as long as no row is written (see NoteRowWrite), its
 // children stay the nodes they were and the collation stays: a sort by a kept column then reads a
 // few words a row in sequence, not each row's cell.
-// With `noted`, the keys of a long list's rows noted there are taken from it.
 bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool ascending,
-                            bool datesAscending, const TNotedSortKeys* noted = nullptr);
+                            bool datesAscending);
 
 } // namespace VTUtils

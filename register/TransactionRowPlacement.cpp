@@ -170,7 +170,6 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransactionR
     VTRow& row = unchanged ? kept->Row : RefillOrAddRow(tree, parent, kept, entry.header.id, kRowEntry);
     if (unchanged) row.Present = true;
     SetEntryRow(row, look, !unchanged, upper, stamp);
-    if (notedKeys_ != nullptr) notedKeys_->Note(*row.Node);
     if (recording_) {
         NoteReferences(entry);
         refill_.Record(entry.header.id, PlacementStamp(entry, look.netAmount), stamp, row.Node, firstTouch);

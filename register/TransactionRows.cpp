@@ -90,8 +90,7 @@ bool TTransactionRows::SortChildren(TVTNodeTree& tree, TVTNode* parent) const {
     // Each row's key is read once and the keys sorted in linear time: a long list then neither
     // reaches into rows lying all over memory per compare nor collates a text each time, and keeps
     // the keys for the next click while its rows stay as they are.
-    return SortChildrenByKeptKeys(tree, parent, tree.SortColumn(), tree.SortAscending(), DatesAscending,
-                                  notedKeys_.get());
+    return SortChildrenByKeptKeys(tree, parent, tree.SortColumn(), tree.SortAscending(), DatesAscending);
 }
 
 void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
@@ -143,18 +142,6 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
     std::optional<VTUtils::TRowMemoryAhead> rowMemory;
     if (startedEmpty) rowMemory.emplace(tree, entries.rows.size());
     freshDistinct_ = ScanEntries(entries, startedEmpty);
-    // Entries of distinct ids into an empty tree: each entry row is filled once, and nothing but
-    // the sums' shares writes it again before the sort, so its key is taken while it is at hand.
-    // A search unmarks rows and takes them out after the fill.
-    struct TDropNotedKeys {
-        std::unique_ptr<TNotedSortKeys>& noted;
-        ~TDropNotedKeys() { noted.reset(); }
-    } dropNotedKeys{notedKeys_};
-    const int sortColumn = tree.SortColumn();
-    if (freshDistinct_ && SearchText.empty() && sortColumn >= 0 &&
-        static_cast<std::size_t>(sortColumn) < tree.Columns().size() &&
-        tree.Columns()[static_cast<std::size_t>(sortColumn)].Tag != kColShare)
-        notedKeys_ = std::make_unique<TNotedSortKeys>(sortColumn);
     freshGroups_.clear();
     const std::vector<tavix::TTransactionRef>& list = entries.rows;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -182,7 +169,6 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
     // group rows left without rows.
     if (!startedEmpty || !SearchText.empty()) DeleteUnmarkedRows(tree, tree.Root());
     SortTree(tree);
-    notedKeys_.reset();
     if (HasSections()) FillDayBalances(tree);
     SetStripeFlags(tree, tree.Root(), true);
     tree.EndUpdate();

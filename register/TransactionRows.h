@@ -5,7 +5,6 @@
 // the balances of days without entries. The register frame owns one and hands it its tree.
 
 #include "RowRefillCache.h"
-#include "RowSortKeys.h"
 #include "Transactionstreeutils.h"
 
 #include "ADate.h"
@@ -15,7 +14,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -188,9 +186,6 @@ private:
         }
     };
     std::unordered_map<TGroupKey, TVTNode*, TGroupKeyHash> freshGroups_;
-    // While a rebuild into an empty tree fills rows that nothing writes again before its sort: the
-    // sort keys of the entry rows, noted as each is filled.
-    std::unique_ptr<VTUtils::TNotedSortKeys> notedKeys_;
     VTUtils::VTRow& DateRow(TVTNodeTree& tree, tavix::ADate day);
     VTUtils::VTRow& SectionRow(TVTNodeTree& tree, std::uint64_t key, std::int32_t icon,
                                const std::u16string& caption, std::int32_t groupType);

@@ -373,10 +373,10 @@ TEST_F(RebuildInPlace, RebuildIntoAnEmptyTreeGivesTheRowsOfOneIntoAFullTree) {
         }
 }
 
-// A rebuild into an empty tree sorts its long lists from keys taken as each entry row is filled,
-// before the sums write the shares into every row: each list must end as a stable sort over the
-// rows' compare leaves it, by every column and in both directions, and so must the next header
-// click, which sorts over the keys kept from that sort.
+// A rebuild into an empty tree sorts its long lists over packed keys, after the sums have written
+// the shares into every row: each list must end as a stable sort over the rows' compare leaves it,
+// by every column and in both directions, and so must the next header click, which sorts over the
+// keys kept from that sort.
 TEST_F(RebuildInPlace, LongListsOfARebuildIntoAnEmptyTreeEndSortedByTheRowsAsTheyEnd) {
     const char16_t* descriptions[] = {u"Apples", u"apples", u"Bread", u"", u"Pears", u"Zucchini"};
     // Uncleared entries lie ahead: one of a past day shows no balance, and the compare ranks an
