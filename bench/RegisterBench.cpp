@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "GeneratedRegister.h"
 #include "Settingsstorage.h"
@@ -152,8 +153,12 @@ void TimeFullRebuilds(benchmark::State& state, bool query, bool first = false) {
         auto tree = std::make_unique<TVTNodeTree>();
         TTransactionRows rows;
         Configure(rows, *tree, data);
+        // As the register frame does before it queries for an empty list: the rows' memory is made
+        // ready beside the query.
+        std::optional<VTUtils::TRowMemoryAhead> rowMemory;
         if (query) {
             state.ResumeTiming();
+            rowMemory.emplace(*tree, data.db->EntryCount(kTableTransactions));
             data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
             state.PauseTiming();
         }
@@ -164,6 +169,7 @@ void TimeFullRebuilds(benchmark::State& state, bool query, bool first = false) {
         else
             rows.RebuildTree(*tree, *data.db, data.entries);
         benchmark::DoNotOptimize(tree->NodeCount());
+        rowMemory.reset();
         state.PauseTiming();
         faults += MinorFaults() - faultsBefore;
         memory.After(*tree);
