@@ -59,10 +59,7 @@ using TCategoryCache = std::unordered_map<std::uint64_t, std::pair<std::uint32_t
 // ---- Rows and cells ----
 // While the rows of a list are made into an empty tree: the arena memory they will take (a node
 // and its cells, ≈600 bytes a row) is faulted in ahead on a thread of the arena's own, so that the
-// kernel clears it beside the rows' own work; what was not taken goes back when this goes. A list
-// that queries its rows first makes one before the query, for the most rows it may list: the
-// memory is then cleared while the query runs. The first one made for a tree counts; those made
-// while it lives add nothing and end it when they go.
+// kernel clears it beside the rows' own work; what was not taken goes back when this goes.
 class TRowMemoryAhead {
 public:
     static constexpr std::size_t kRowBytes = 600;

@@ -29,7 +29,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <optional>
 
 using namespace VTUtils;
 
@@ -380,13 +379,6 @@ void TTransactionsFrame::ShowAccounts(const std::set<std::uint64_t>& accountIds,
     query.accounts = rows_.AccountIds;
     query.keepEarlyUncleared = rows_.Content.DateRows;
     if (QuickFilters) QuickFilters(query, rows_.SearchText);
-    // Rows into an empty list (the register just opened) take fresh memory that the kernel must
-    // clear: that starts on the arena's own thread now, beside the query, for at most every stored
-    // transaction. What the rows leave goes back once they are made; a list rebuilt in place
-    // takes none.
-    std::optional<VTUtils::TRowMemoryAhead> rowMemory;
-    TVTNodeTree& nodes = TransactionsTreeView->Nodes();
-    if (nodes.NodeCount() == 0) rowMemory.emplace(nodes, db_->EntryCount(tavix::kTableTransactions));
     tavix::TTransactionRefs result;
     db_->QueryTransactionRefs(result, rows_.DisplayCurrencyId, query);
     RebuildTree(result);
