@@ -131,6 +131,14 @@ double MinorFaults() {
     return static_cast<double>(usage.ru_minflt);
 }
 
+// Page faults of the calling thread so far: those the rows' own work waits for, not those taken on
+// the arena's thread beside it.
+double ThisThreadMinorFaults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
 // A rebuild into an empty tree with the rows' memory reported; with `query`, the register's query
 // runs first and is timed with it. With `first`, each rebuild is the first of a process: the chunks,
 // working room and heap memory the rebuilds before gave back go back to the system untimed, so that
@@ -141,6 +149,7 @@ void TimeFullRebuilds(benchmark::State& state, bool query, bool first = false) {
     KeepRoomOfThisSizeOnly(state.range(0));
     TRowMemory memory;
     double faults = 0;
+    double ownFaults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (first) {
@@ -149,6 +158,7 @@ void TimeFullRebuilds(benchmark::State& state, bool query, bool first = false) {
             malloc_trim(0);
         }
         const double faultsBefore = MinorFaults();
+        const double ownFaultsBefore = ThisThreadMinorFaults();
         auto tree = std::make_unique<TVTNodeTree>();
         TTransactionRows rows;
         Configure(rows, *tree, data);
@@ -166,12 +176,14 @@ void TimeFullRebuilds(benchmark::State& state, bool query, bool first = false) {
         benchmark::DoNotOptimize(tree->NodeCount());
         state.PauseTiming();
         faults += MinorFaults() - faultsBefore;
+        ownFaults += ThisThreadMinorFaults() - ownFaultsBefore;
         memory.After(*tree);
         tree.reset();
         state.ResumeTiming();
     }
     memory.Report(state);
     state.counters["minor_faults_per_rebuild"] = faults / static_cast<double>(state.iterations());
+    state.counters["own_minor_faults_per_rebuild"] = ownFaults / static_cast<double>(state.iterations());
     if (query) state.counters["rows_near_previous"] = NearPreviousRowShare(result);
     state.SetComplexityN(state.range(0));
 }

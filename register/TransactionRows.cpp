@@ -162,15 +162,33 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
             row.Count = 0;
         }
     }
-    SumTransactionGroupTotals(tree, tree.Root(), DisplayCurrencyId, &db);
-    FillTotalRow(tree);
     // Into an empty tree without a search every row is marked, and the walk over a million rows to
     // find none unmarked is not free. A search unmarks the rows that do not match it, and the
     // group rows left without rows.
-    if (!startedEmpty || !SearchText.empty()) DeleteUnmarkedRows(tree, tree.Root());
-    SortTree(tree);
+    const bool rowsStay = startedEmpty && SearchText.empty();
+    // Where no row goes after the sums, their walk sets the stripes too, and only the lists that
+    // the sort reorders (none of a list made in its order) are striped again: a walk less over
+    // every row.
+    if (rowsStay)
+        SumTransactionGroupTotalsAndStripes(tree, tree.Root(), DisplayCurrencyId, &db, true);
+    else
+        SumTransactionGroupTotals(tree, tree.Root(), DisplayCurrencyId, &db);
+    FillTotalRow(tree);
+    if (!rowsStay) DeleteUnmarkedRows(tree, tree.Root());
+    std::vector<TVTNode*> reordered;
+    tree.SortEach([this, &tree, &reordered](TVTNode* parent) {
+        const bool moved = SortChildren(tree, parent);
+        if (moved) reordered.push_back(parent);
+        return moved;
+    });
     if (HasSections()) FillDayBalances(tree);
-    SetStripeFlags(tree, tree.Root(), true);
+    if (!rowsStay) {
+        SetStripeFlags(tree, tree.Root(), true);
+    } else {
+        // Parents first: a list inside one striped again starts from its row's new stripe.
+        for (TVTNode* parent : reordered)
+            SetStripeFlags(tree, parent, parent == tree.Root() ? true : parent->Row.Stripe);
+    }
     tree.EndUpdate();
     RememberRebuild(tree);
 }

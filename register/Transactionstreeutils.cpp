@@ -266,12 +266,30 @@ const std::pair<std::uint32_t, TCellText>& GetCachedCategory(TDataBase* db, std:
 
 namespace {
 
-void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db, bool withSubtrees);
+// With `stripes`, the walk also sets the stripes of the rows below the node as SetStripeFlags
+// does from `start`.
+struct TStripes {
+    bool set = false;
+    bool start = false;
+};
+
+void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db, bool withSubtrees,
+              TStripes stripes = {});
 
 } // namespace
 
 void SumTransactionGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
     SumGroup(tree, node, currencyId, db, true);
+}
+
+void SumTransactionGroupTotalsAndStripes(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId,
+                                         TDataBase* db, bool start) {
+    if (node == nullptr) node = tree.Root();
+    if (db == nullptr) {
+        SetStripeFlags(tree, node, start);
+        return;
+    }
+    SumGroup(tree, node, currencyId, db, true, {true, start});
 }
 
 void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
@@ -292,7 +310,8 @@ void PrefetchSummed(const TVTNode* node) {
 // With subtrees, each child with children of its own is summed just before its sums are read: one
 // pass over a million rows instead of one to find the groups and one to add. The rows of a large
 // list no longer lie in the cache once all are made: each child is asked for a few children ahead.
-void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db, bool withSubtrees) {
+void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db, bool withSubtrees,
+              TStripes stripes) {
     if (node == nullptr || node->Children.empty() || db == nullptr) return;
     const bool hasRow = node != tree.Root();
     VTRow& row = node->Row;
@@ -302,11 +321,17 @@ void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataB
     }
     constexpr std::size_t kSummedAhead = 16;
     const auto& children = node->Children;
+    bool stripe = stripes.start;
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (i + kSummedAhead < children.size()) PrefetchSummed(children[i + kSummedAhead].get());
         const auto& childNode = children[i];
+        // On the cache line of the marks the sums read.
+        if (stripes.set) {
+            stripe = !stripe;
+            childNode->Row.Stripe = stripe;
+        }
         if (withSubtrees && !childNode->Children.empty())
-            SumGroup(tree, childNode.get(), currencyId, db, true);
+            SumGroup(tree, childNode.get(), currencyId, db, true, {stripes.set, stripe});
         const VTRow& child = childNode->Row;
         if (!hasRow || !child.Present) continue;
         ++row.Count;

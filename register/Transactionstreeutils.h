@@ -102,6 +102,11 @@ TVTNode* AddCategoryGroupNode(TVTNodeTree& tree, TVTNode* parent, TDataBase* db,
 const std::pair<std::uint32_t, TCellText>& GetCachedCategory(TDataBase* db, std::uint64_t categoryId,
                                                              TCategoryCache& cache);
 void SumTransactionGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);
+// The same, setting the stripes of every row below the node in the same walk as SetStripeFlags(tree,
+// node, start) sets them: a list whose rows neither go nor move after the sums need not walk them
+// all again for their stripes.
+void SumTransactionGroupTotalsAndStripes(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId,
+                                         TDataBase* db, bool start);
 // The sums of one node from its children as they stand, and the shares of its children.
 void SumTransactionGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);
 void SumBudgetGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db);

@@ -373,6 +373,64 @@ TEST_F(RebuildInPlace, RebuildIntoAnEmptyTreeGivesTheRowsOfOneIntoAFullTree) {
         }
 }
 
+// A rebuild into an empty tree sorts its long lists over packed keys, after the sums have written
+// the shares into every row: each list must end as a stable sort over the rows' compare leaves it,
+// by every column and in both directions, and so must the next header click, which sorts over the
+// keys kept from that sort.
+TEST_F(RebuildInPlace, LongListsOfARebuildIntoAnEmptyTreeEndSortedByTheRowsAsTheyEnd) {
+    const char16_t* descriptions[] = {u"Apples", u"apples", u"Bread", u"", u"Pears", u"Zucchini"};
+    // Uncleared entries lie ahead: one of a past day shows no balance, and the compare ranks an
+    // empty balance against figures by whichever row comes first, no order to check a sort by.
+    for (int i = 0; i < 400; ++i) {
+        const int day = -5 + (i * 7) % 11;
+        Add(day, i % 5 == 0 ? card : cash, i % 13 == 0 ? bank : 0, 1 + (i * 37) % 41 + (i % 3) * 0.25,
+            descriptions[static_cast<std::size_t>(i) % std::size(descriptions)],
+            i % 4 == 0 ? groceries : fruit,
+            i % 17 == 0 && day > 0 ? kTransactionUncleared : kTransactionCleared);
+    }
+    struct Layout {
+        const char* name;
+        TRegisterContent content;
+        TRegisterGrouping grouping;
+    };
+    const Layout layouts[] = {
+        {"sections by category", {false, true, true, false, true, true}, {.ByCategory = true}},
+        {"one list", {false, false, false, false, true, true}, {}},
+        {"days", {true, false, false, false, true, true}, {}},
+    };
+    const std::vector<TTransaction> list = List();
+    for (const Layout& layout : layouts) {
+        content = layout.content;
+        grouping = layout.grouping;
+        for (sortColumn = 0; sortColumn < 9; ++sortColumn) {
+            for (const bool up : {true, false}) {
+                ascending = up;
+                SCOPED_TRACE(testing::Message() << layout.name << ", column " << sortColumn
+                                                << (up ? " ascending" : " descending"));
+                TVTNodeTree tree;
+                TTransactionRows rows;
+                Configure(rows, tree);
+                rows.RebuildTree(tree, *db, list);
+                const auto sortedByRows = [&](bool clickAscending) {
+                    const std::string shown = Dump(tree);
+                    tree.Sort(
+                        [&](const TVTNode& left, const TVTNode& right, int column) {
+                            return CompareRows(&left.Row, &right.Row, column, clickAscending,
+                                               rows.DatesAscending);
+                        },
+                        sortColumn, clickAscending);
+                    return shown == Dump(tree);
+                };
+                EXPECT_TRUE(sortedByRows(up));
+                // The header clicked again: the other direction, over the keys kept.
+                tree.SetSortAscending(!up);
+                rows.SortTree(tree);
+                EXPECT_TRUE(sortedByRows(!up));
+            }
+        }
+    }
+}
+
 // The register reads the query's rows where the data base keeps them, texts included, and knows
 // a stored row unchanged by its change stamp: after each change made in the data base, the rows
 // rebuilt in place from those must be the rows of a fresh rebuild from copies.
