@@ -483,6 +483,9 @@ void TFrameCategories::Fill() {
     filling_ = true;
     CategoriesTree->clear();
     FillRows(CategoriesTree->invisibleRootItem(), rows_);
+    // Marks the current row as chosen (none), so the tree taking the focus does not make its
+    // first row current: Add would then put a new entry beside a row the user never picked.
+    CategoriesTree->setCurrentItem(nullptr);
     filling_ = false;
 }
 

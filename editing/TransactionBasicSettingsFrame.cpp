@@ -27,6 +27,7 @@
 #include "ListItemDrawing.h"
 #include "SuggestionThreads.h"
 #include "SymbolicIcons.h"
+#include "TransactionEditorRules.h"
 #include "TypeThroughMenu.h"
 
 namespace {
@@ -464,7 +465,7 @@ void TTransactionBasicSettingsFrame::SetAmount(double amount) {
     applyingAmount_ = false;
 }
 
-void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& t) {
+void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& t, int type) {
     if (!initialized_ || !dataBase_) return;
     recalculating_ = true;
     cbAccount_->clear();
@@ -503,13 +504,11 @@ void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& 
     cbTargetAccount_->setCurrentIndex(0);
     recalculating_ = false;
 
-    int kind;
-    if (t.sourceAccount != 0 && t.targetAccount != 0) {
+    const int kind = type >= 0 ? type : TransactionEditor::TypeOfAccounts(t.sourceAccount, t.targetAccount);
+    if (kind == 2) {
         if (t.tax != 0) arithmetic_.priceVisible = true;
-        kind = 2;
     } else {
         if (t.quantity != 1 || t.tax != 0) arithmetic_.priceVisible = true;
-        kind = t.targetAccount != 0 ? 1 : 0;
     }
     recalculating_ = true;
     auto select = [&](QComboBox* list, std::uint64_t id) {
@@ -518,6 +517,12 @@ void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& 
     };
     select(cbAccount_, kind == 1 ? t.targetAccount : t.sourceAccount);
     select(cbTargetAccount_, t.targetAccount);
+    if (type >= 0) {
+        // The side left out shows empty, so OK asks for it instead of taking the first account.
+        if (kind != 1 && t.sourceAccount == 0) cbAccount_->setCurrentIndex(-1);
+        if (kind != 0 && t.targetAccount == 0)
+            (kind == 1 ? cbAccount_ : cbTargetAccount_)->setCurrentIndex(-1);
+    }
     recalculating_ = false;
     SetKind(kind);
 

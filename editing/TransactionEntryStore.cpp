@@ -5,6 +5,7 @@
 #include "StoredEntryEditing.h"
 #include "UndoStepScope.h"
 
+#include <utility>
 #include <vector>
 
 bool TTransactionEntryStore::AnyAccount() const {
@@ -52,6 +53,7 @@ void TTransactionEntryStore::OpenCopy(bool scheduled, std::uint64_t entryId,
         // The copy is the user's new entry: a tag hidden from him would go on it unseen, and he
         // could not take it off.
         std::erase_if(working_.tags, [this](std::uint64_t tag) { return db_->IsCategoryHidden(tag); });
+        LeaveOutHidden();
     } else {
         TransactionEditor::PresetFromValues(working_, values, GetSettings()->LastTransactionStatus);
     }
@@ -96,6 +98,27 @@ tavix::TTransaction TTransactionEntryStore::QuickFillSource(std::uint64_t id) {
         tavix::TTransaction::CopyDataTo(schedule, source, false);
     }
     return source;
+}
+
+void TTransactionEntryStore::LeaveOutHidden() {
+    const int type = TransactionEditor::TypeOfAccounts(working_.sourceAccount, working_.targetAccount);
+    bool accountLeftOut = false;
+    // An account hidden from the user would lock the copy for good; he picks one of his own.
+    for (std::uint64_t* account : {&working_.sourceAccount, &working_.targetAccount}) {
+        if (*account != 0 && db_->IsAccountHidden(*account)) {
+            *account = 0;
+            accountLeftOut = true;
+        }
+    }
+    if (accountLeftOut) keptType_ = type;
+    for (std::uint64_t* reference :
+         {&working_.category, &working_.familyMember, &working_.payee, &working_.project}) {
+        if (*reference != 0 && db_->IsCategoryHidden(*reference)) *reference = 0;
+    }
+}
+
+int TTransactionEntryStore::TakeKeptType() {
+    return std::exchange(keptType_, -1);
 }
 
 std::uint64_t TTransactionEntryStore::AddNew(bool scheduled) {

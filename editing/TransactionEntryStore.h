@@ -36,6 +36,7 @@ public:
     // Vanished when the stored entry is gone.
     Outcome OpenEdit(bool scheduled, std::uint64_t id);
     // From the stored entry of the id (a scheduled one with `scheduled`), or with id 0 from the values.
+    // The copy leaves out every account and reference hidden from the current user.
     void OpenCopy(bool scheduled, std::uint64_t entryId, const TransactionEditor::CopyValues& values,
                   tavix::TDateTime date);
     // With split id 0 the part starts a new split; else it joins that split, which must be there
@@ -57,9 +58,17 @@ public:
     // Adds the part, as a new split or to the split it was opened for; the id, or 0.
     std::uint64_t AddSplitPart(std::uint64_t splitId);
 
+    // The type (0 expense, 1 income, 2 transfer) a copy keeps although an account of it was left
+    // out, so the editor shows that side empty to be chosen; -1 when the accounts tell the type.
+    // Asked once, when the editor first shows the entry.
+    int TakeKeptType();
+
 private:
+    void LeaveOutHidden();
+
     TDataBase* db_ = nullptr;
     tavix::TTransaction working_;
     tavix::TScheduledTransaction schedule_;
     tavix::TSplit split_;
+    int keptType_ = -1;
 };

@@ -32,7 +32,7 @@ void TTransactionFormControl::LoadFromEntry() {
     frames_.accessBar->SetState(working.header.readOnly != 0, working.header.hidden != 0,
                                 working.header.owner);
     RefreshOk();
-    frames_.basicFields->ReadTransaction(working);
+    frames_.basicFields->ReadTransaction(working, store_.TakeKeptType());
     // The currency panel names the account's currency from the start, also for an entry without
     // an amount, whose field sends no change.
     AmountChanged();

@@ -41,9 +41,9 @@ TransactionFormFrames MakeTransactionFormFrames(QWidget* form) {
 
 TKeptBasicFields::TKeptBasicFields() : widget_(EmptyHost("TransactionBasicSettingsFrame1")) {}
 
-void TKeptBasicFields::ReadTransaction(const tavix::TTransaction& entry) {
+void TKeptBasicFields::ReadTransaction(const tavix::TTransaction& entry, int type) {
     kept_ = entry;
-    type_ = TransactionEditor::TypeOfAccounts(entry.sourceAccount, entry.targetAccount);
+    type_ = type >= 0 ? type : TransactionEditor::TypeOfAccounts(entry.sourceAccount, entry.targetAccount);
     // The account box holds the withdraw account of an expense or transfer, the target of an income.
     account_ = type_ == 1 ? entry.targetAccount : entry.sourceAccount;
     otherAccount_ = type_ == 2 ? entry.targetAccount : 0;

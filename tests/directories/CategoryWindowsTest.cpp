@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <map>
+
 namespace {
 
 class CategoryWindows : public CategoryTest {};
@@ -407,6 +409,46 @@ TEST_F(CategoryWindows, InsertAddsAndTheTypeIsChosenByKeyboard) {
     db->GetChildren(tavix::kRootExpense, expenses, true);
     ASSERT_EQ(expenses.size(), 1u);
     EXPECT_EQ(expenses.front().name, u"Gifts");
+}
+
+// Add before any row is picked makes a category for income and expenses, whatever row is shown
+// first and although the tree has the focus; a picked row still decides.
+TEST_F(CategoryWindows, AddBeforeAnyRowIsPickedMakesACategoryOfBothTypes) {
+    Add(u"Salary", tavix::kRootIncome);
+    const std::uint64_t food = Add(u"Food", tavix::kRootExpense);
+    TTestResponder dialogs(FailTheTest());
+    auto expectNaming = [&dialogs](const QString& name) {
+        dialogs.ExpectModal(QStringLiteral("TFormEditType"), [name](QDialog& dialog) {
+            auto& editor = static_cast<TFormEditType&>(dialog);
+            QTest::keyClicks(editor.EdName, name);
+            QTest::mouseClick(editor.BtOk, Qt::LeftButton);
+        });
+    };
+    dialogs.ExpectModal(QStringLiteral("TFormTypes"), [&](QDialog& form) {
+        auto& types = static_cast<TFormTypes&>(form);
+        TFrameCategories& frame = *types.FrameCategories1;
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(frame.CategoriesTree->hasFocus());
+        expectNaming(QStringLiteral("Gifts"));
+        QTest::mouseClick(frame.BtAdd, Qt::LeftButton);
+        ClickRow(frame, food);
+        expectNaming(QStringLiteral("Rent"));
+        QTest::mouseClick(frame.BtAdd, Qt::LeftButton);
+        QTest::mouseClick(frame.BtCancel, Qt::LeftButton);
+    });
+    TFormTypes form(nullptr);
+    form.Execute(tavix::kRootTransactions);
+    std::vector<tavix::TCategory> categories;
+    db->GetChildren(tavix::kRootTransactions, categories, true);
+    std::map<std::u16string, std::uint64_t> parents;
+    for (const tavix::TCategory& category : categories)
+        parents[category.name] = category.parentId;
+    const std::map<std::u16string, std::uint64_t> expected{{u"Gifts", tavix::kRootTransactions},
+                                                           {u"Salary", tavix::kRootIncome},
+                                                           {u"Food", tavix::kRootExpense},
+                                                           {u"Rent", tavix::kRootExpense}};
+    EXPECT_EQ(parents, expected);
 }
 
 TEST_F(CategoryWindows, DictionariesWindowSwitchesKindsWithExactlyOneButtonDown) {

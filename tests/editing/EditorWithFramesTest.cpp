@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include "AmountEdit.h"
@@ -100,6 +101,93 @@ TEST_F(EditorWithFramesTest, DescriptionSuggestionFillsTheEditorAndTheEntryIsSto
     EXPECT_EQ(stored->recurrence.kind, tavix::TRecurrence::kMonthly);
     EXPECT_DOUBLE_EQ(stored->amountOut, 42.5);
     EXPECT_EQ(stored->category, groceries);
+}
+
+// A plain user copies a transfer into an account hidden from him. The original stays locked for
+// him, but the copy is his own: it leaves out the hidden account and payee, opens as a transfer
+// whose target he must still choose, and stores once he has chosen one.
+TEST_F(EditorWithFramesTest, APlainUsersCopyOfATransferIntoAHiddenAccountTakesATargetOfHisOwn) {
+    auto account = std::make_unique<tavix::TAccount>();
+    account->name = u"Vault";
+    account->SetAccess(0, 1, 0);
+    const std::uint64_t vault = db->AddEntry(account, tavix::NewEntryId());
+    auto payee = std::make_unique<tavix::TCategory>();
+    payee->parentId = tavix::kRootPayees;
+    payee->name = u"Private bank";
+    payee->SetAccess(0, 1, 0);
+    const std::uint64_t privateBank = db->AddEntry(payee, tavix::NewEntryId());
+    tavix::TTransaction transfer;
+    transfer.date = tavix::ADate{kEditorToday - 7};
+    transfer.sourceAccount = cash;
+    transfer.targetAccount = vault;
+    transfer.amountOut = 150;
+    transfer.amountIn = 150;
+    transfer.description = u"Put aside";
+    transfer.payee = privateBank;
+    transfer.familyMember = me;
+    const std::uint64_t originalId = db->AddTransaction(transfer);
+    ASSERT_NE(originalId, 0u);
+    ASSERT_TRUE(db->SetCurrentUser(bob));
+
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& dialog) {
+        auto& form = static_cast<TFormTransaction&>(dialog);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.AccessBar().IsLocked());
+        EXPECT_FALSE(form.AccessBar().IsOkEnabled());
+        form.reject();
+    });
+    TFormTransaction edit;
+    EXPECT_EQ(edit.ExecuteEdit(false, originalId), 0u);
+
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [this, &dialogs](QDialog& dialog) {
+        auto& form = static_cast<TFormTransaction&>(dialog);
+        auto& basic = static_cast<TTransactionBasicSettingsFrame&>(form.BasicFields());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.TypeButton(2)->isChecked());
+        EXPECT_EQ(basic.GetWithdrawAccount(), cash);
+        ASSERT_TRUE(basic.TargetAccountList()->isVisibleTo(&basic));
+        EXPECT_EQ(basic.TargetAccountList()->currentIndex(), -1);
+        EXPECT_FALSE(form.AccessBar().IsLocked());
+        EXPECT_TRUE(form.AccessBar().IsOkEnabled());
+        // Without a target OK asks for one and keeps the editor open.
+        dialogs.ExpectMessage(QStringLiteral("Choose the account"), MessageButton::Ok);
+        auto* ok = form.findChild<QPushButton*>(QStringLiteral("BtOk"));
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible());
+        const int bankRow = basic.TargetAccountList()->findText(QStringLiteral("Bank"), Qt::MatchStartsWith);
+        ASSERT_GE(bankRow, 0);
+        basic.TargetAccountList()->setCurrentIndex(bankRow);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(basic.GetTargetAccount(), bank);
+        EXPECT_TRUE(form.AccessBar().IsOkEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    TFormTransaction copyForm;
+    const std::uint64_t copyId =
+        copyForm.ExecuteCopy({.scheduled = false, .sourceId = originalId, .date = DateTimeOf(kEditorToday)});
+    ASSERT_NE(copyId, 0u);
+    ASSERT_NE(copyId, originalId);
+    db->SetCurrentUser(0);
+
+    const tavix::TTransaction copy = StoredTransaction(copyId);
+    EXPECT_EQ(copy.sourceAccount, cash);
+    EXPECT_EQ(copy.targetAccount, bank);
+    EXPECT_DOUBLE_EQ(copy.amountOut, 150);
+    EXPECT_DOUBLE_EQ(copy.amountIn, 150);
+    EXPECT_EQ(copy.description, u"Put aside");
+    EXPECT_EQ(copy.payee, 0u);
+    EXPECT_EQ(copy.familyMember, me);
+    EXPECT_EQ(copy.header.owner, bob);
+    EXPECT_EQ(copy.date.count, kEditorToday);
+
+    const tavix::TTransaction original = StoredTransaction(originalId);
+    EXPECT_EQ(original.sourceAccount, cash);
+    EXPECT_EQ(original.targetAccount, vault);
+    EXPECT_EQ(original.payee, privateBank);
+    EXPECT_EQ(original.header.owner, 0u);
+    EXPECT_EQ(original.date.count, kEditorToday - 7);
 }
 
 } // namespace

@@ -167,4 +167,60 @@ TEST_F(EntryStore, ACopyLeavesOutTheTagsHiddenFromTheUser) {
     db->SetCurrentUser(0);
 }
 
+// The same holds for the accounts and the four references: what is hidden from the user stays out
+// of his copy, and a copy that lost an account keeps its type, so the editor asks for that side.
+TEST_F(EntryStore, ACopyLeavesOutTheAccountsAndReferencesHiddenFromTheUser) {
+    auto account = std::make_unique<tavix::TAccount>();
+    account->name = u"Vault";
+    account->SetAccess(0, 1, 0);
+    const std::uint64_t vault = db->AddEntry(account, tavix::NewEntryId());
+    auto category = std::make_unique<tavix::TCategory>();
+    category->parentId = tavix::kRootExpense;
+    category->name = u"Private";
+    category->SetAccess(0, 1, 0);
+    const std::uint64_t hiddenCategory = db->AddEntry(category, tavix::NewEntryId());
+    // Below a hidden category is hidden too.
+    const std::uint64_t hiddenChild = AddCategory(hiddenCategory, u"Jewels");
+
+    struct Case {
+        const char* name;
+        std::uint64_t user;
+        std::uint64_t source, target, category;
+        std::uint64_t wantSource, wantTarget, wantCategory;
+        int keptType;
+    };
+    const Case cases[] = {
+        {"transfer into a hidden account", bob, cash, vault, food, cash, 0, food, 2},
+        {"transfer out of a hidden account", bob, vault, bank, 0, 0, bank, 0, 2},
+        {"expense from a hidden account", bob, vault, 0, hiddenChild, 0, 0, 0, 0},
+        {"income into a hidden account", bob, 0, vault, salary, 0, 0, salary, 1},
+        {"hidden category only", bob, cash, 0, hiddenCategory, cash, 0, 0, -1},
+        {"administrator sees all", 0, cash, vault, hiddenChild, cash, vault, hiddenChild, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->SetCurrentUser(0);
+        tavix::TTransaction source = Expense(kEditorToday - 2, c.source, 20, u"Move");
+        source.targetAccount = c.target;
+        source.amountIn = 20;
+        source.category = c.category;
+        source.payee = shop;
+        const std::uint64_t sourceId = db->AddTransaction(source);
+        ASSERT_NE(sourceId, 0u);
+        ASSERT_TRUE(db->SetCurrentUser(c.user));
+        TTransactionEntryStore store;
+        store.Attach(*db);
+        store.OpenCopy(false, sourceId, {}, tavix::ADate{kEditorToday}.ToDateTime());
+        const tavix::TTransaction& copy = store.Working();
+        EXPECT_EQ(copy.sourceAccount, c.wantSource);
+        EXPECT_EQ(copy.targetAccount, c.wantTarget);
+        EXPECT_EQ(copy.category, c.wantCategory);
+        EXPECT_EQ(copy.payee, shop);
+        EXPECT_FALSE(store.IsLocked());
+        EXPECT_EQ(store.TakeKeptType(), c.keptType);
+        EXPECT_EQ(store.TakeKeptType(), -1);
+    }
+    db->SetCurrentUser(0);
+}
+
 } // namespace
