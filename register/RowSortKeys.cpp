@@ -88,13 +88,7 @@ int CompareIcons(const VTColumn& c, const VTColumn& d) {
 
 } // namespace
 
-namespace {
-
-// The keys of the parent's children for the column, in the children's order. With `read`, the rows
-// are read in the order it names them, read(i) giving the i-th node and its child's index: each
-// key then goes to its child's place.
-template <class Read>
-void FillRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys, const Read* read) {
+void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
     const auto& children = parent.Children;
     const std::size_t count = children.size();
     keys.clear();
@@ -139,7 +133,7 @@ void FillRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys, cons
     const auto prefetchCell = [withColumn, at](const TVTNode* node) {
         if (withColumn && at < node->Row.Cells.size()) __builtin_prefetch(&node->Row.Cells[at]);
     };
-    if (read == nullptr) {
+    if (!ReadByAddress(parent)) {
         // Filled in order, each key written once: no pass to clear them first.
         keys.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -148,16 +142,29 @@ void FillRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys, cons
             keys.push_back(keyOf(children[i]->Row, i));
         }
     } else {
+        // The rows in the order they lie in memory, so that each page and cache line is fetched
+        // once and in sequence; each key goes to its child's place.
+        vtsort::TSortBuffer<vtsort::TRadixItem> byAddress;
+        {
+            vtsort::TSortBuffer<std::uint64_t> addresses(count);
+            for (std::size_t i = 0; i < count; ++i)
+                addresses[i] = reinterpret_cast<std::uintptr_t>(children[i].get());
+            const std::uint64_t* words[] = {addresses.data()};
+            // Rows within a few cache lines of each other need no order among themselves.
+            byAddress = vtsort::RadixSortIndices(count, words, 1);
+        }
+        const auto nodeAt = [&byAddress](std::size_t i) {
+            return reinterpret_cast<const TVTNode*>(byAddress[i].Key);
+        };
         keys.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
-            if (i + 2 * kPrefetchAhead < count) prefetchRow((*read)(i + 2 * kPrefetchAhead).first);
+            if (i + 2 * kPrefetchAhead < count) prefetchRow(nodeAt(i + 2 * kPrefetchAhead));
             if (i + kPrefetchAhead < count) {
-                const auto [node, index] = (*read)(i + kPrefetchAhead);
-                prefetchCell(node);
-                __builtin_prefetch(&keys[index], 1);
+                prefetchCell(nodeAt(i + kPrefetchAhead));
+                __builtin_prefetch(&keys[byAddress[i + kPrefetchAhead].Index], 1);
             }
-            const auto [node, index] = (*read)(i);
-            keys[index] = keyOf(node->Row, index);
+            const std::size_t index = byAddress[i].Index;
+            keys[index] = keyOf(nodeAt(i)->Row, index);
         }
     }
     // Only a row whose cell is neither a number nor an amount has its text compared.
@@ -167,34 +174,6 @@ void FillRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys, cons
             if (key.Cell != nullptr && !TextKind(key.CellKind))
                 key.TextRank = ranks.Number(key.Cell->Text.view());
     ranks.Rank(keys);
-}
-
-} // namespace
-
-void MakeRowSortKeys(const TVTNode& parent, int column, TRowSortKeys& keys) {
-    using TRead = std::pair<const TVTNode*, std::size_t>;
-    const auto& children = parent.Children;
-    const std::size_t count = children.size();
-    if (!ReadByAddress(parent)) {
-        const auto inOrder = [](std::size_t) { return TRead{}; };
-        FillRowSortKeys(parent, column, keys, static_cast<const decltype(inOrder)*>(nullptr));
-        return;
-    }
-    // The rows in the order they lie in memory, so that each page and cache line is fetched once
-    // and in sequence.
-    vtsort::TSortBuffer<vtsort::TRadixItem> byAddress;
-    {
-        vtsort::TSortBuffer<std::uint64_t> addresses(count);
-        for (std::size_t i = 0; i < count; ++i)
-            addresses[i] = reinterpret_cast<std::uintptr_t>(children[i].get());
-        const std::uint64_t* words[] = {addresses.data()};
-        // Rows within a few cache lines of each other need no order among themselves.
-        byAddress = vtsort::RadixSortIndices(count, words, 1);
-    }
-    const auto read = [&byAddress](std::size_t i) {
-        return TRead{reinterpret_cast<const TVTNode*>(byAddress[i].Key), byAddress[i].Index};
-    };
-    FillRowSortKeys(parent, column, keys, &read);
 }
 
 int CompareRowSortKeys(const TRowSortKey& l, const TRowSortKey& r, bool ascending, bool datesAscending) {
@@ -696,7 +675,7 @@ TKeptKeys& KeptKeysOf(TVTNodeTree& tree) {
     return *kept;
 }
 
-// A list for the parent's children, the nodes in memory order (within a few cache lines).
+// A list for the parent's children, the nodes in memory order.
 TKeptList MakeKeptList(const TVTNode& parent) {
     const auto& children = parent.Children;
     const std::size_t count = children.size();
@@ -705,7 +684,7 @@ TKeptList MakeKeptList(const TVTNode& parent) {
     for (std::size_t i = 0; i < count; ++i)
         addresses[i] = reinterpret_cast<std::uintptr_t>(children[i].get());
     const std::uint64_t* words[] = {addresses.data()};
-    const vtsort::TSortBuffer<vtsort::TRadixItem> byAddress = vtsort::RadixSortIndices(count, words, 1);
+    const vtsort::TSortBuffer<vtsort::TRadixItem> byAddress = vtsort::RadixSortIndices(count, words);
     list.Nodes.resize(count);
     list.Current.resize(count);
     for (std::size_t b = 0; b < count; ++b) {
@@ -945,14 +924,7 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
         kept = &*keptColumn;
         kept->LastUse = use;
     } else {
-        // The rows read in the kept memory order: the order of their addresses is known already.
-        vtsort::TSortBuffer<std::uint32_t> places(count);
-        for (std::size_t i = 0; i < count; ++i)
-            places[list.Current[i]] = static_cast<std::uint32_t>(i);
-        const auto read = [&](std::size_t b) {
-            return std::pair<const TVTNode*, std::size_t>{list.Nodes[b], places[b]};
-        };
-        FillRowSortKeys(*parent, column, keys, &read);
+        MakeRowSortKeys(*parent, column, keys);
         kept = &KeepColumn(list, column, keys, use);
     }
 
