@@ -330,6 +330,13 @@ constexpr std::size_t kLongList = std::size_t{1} << 14;
 // where it lies twice as far ahead.
 constexpr std::size_t kRelinkAhead = 16;
 
+// Asks for what a sort writes of a node: its index and its list of children, which may lie on two
+// cache lines, since nodes are not aligned to lines.
+void PrefetchPlaced(TVTNode* node) {
+    __builtin_prefetch(&node->Children, 1);
+    __builtin_prefetch(&node->Index, 1);
+}
+
 // What a walk over the children reads of each: its links and the row's flags.
 void PrefetchVisit(const TVTNode& node) {
     __builtin_prefetch(&node.Children);
@@ -350,7 +357,7 @@ void TVTNodeTree::RenumberSorted(TVTNode* parent) {
         visit_.listed = true;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kRelinkAhead < count) __builtin_prefetch(children[i + kRelinkAhead].get(), 1);
+        if (i + kRelinkAhead < count) PrefetchPlaced(children[i + kRelinkAhead].get());
         TVTNode& child = *children[i];
         child.Index = static_cast<int>(i);
         if (pending != nullptr && !child.Children.empty()) pending->push_back(&child);
@@ -535,7 +542,7 @@ void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order)
         // Each child is linked, numbered and looked at in one visit, in its new place.
         for (std::size_t i = 0; i < count; ++i) {
             if (i + 2 * kRelinkAhead < count) __builtin_prefetch(&before[order[i + 2 * kRelinkAhead]]);
-            if (i + kRelinkAhead < count) __builtin_prefetch(before[order[i + kRelinkAhead]], 1);
+            if (i + kRelinkAhead < count) PrefetchPlaced(before[order[i + kRelinkAhead]]);
             TVTNode* child = before[order[i]];
             child->Index = static_cast<int>(i);
             if (pending != nullptr && !child->Children.empty()) pending->push_back(child);
@@ -582,7 +589,7 @@ bool TVTNodeTree::PlaceChildren(TVTNode* parent, std::span<TVTNode* const> nodes
     std::vector<std::uint64_t> seen((count + 63) / 64, 0);
     std::vector<std::uint64_t> placed((count + 63) / 64, 0);
     for (std::size_t k = 0; k < count; ++k) {
-        if (k + 2 * kRelinkAhead < count) __builtin_prefetch(nodes[k + 2 * kRelinkAhead], 1);
+        if (k + 2 * kRelinkAhead < count) PrefetchPlaced(nodes[k + 2 * kRelinkAhead]);
         if (k + kRelinkAhead < count) {
             const TVTNode* ahead = nodes[k + kRelinkAhead];
             const auto aheadAt = static_cast<std::size_t>(ahead->Index);

@@ -788,6 +788,93 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
     return packed;
 }
 
+// The sort by a kept column ranked into one word, as the general way below sorts it: each row's
+// rank read once in the children's order beside the number of its node, and two radix passes
+// over eight bytes a row, which give the kept nodes' new order directly. Nothing when the children
+// are not the kept nodes in the kept order, or when the general way does better or decides (rows
+// in order, a few runs, equal dates of equal keys, sections alike).
+std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
+                                    const TKeptColumn& kept, bool ascending, bool datesAscending) {
+    const auto& children = parent->Children;
+    const std::size_t count = children.size();
+    if (!kept.Packed || !kept.Ranked || kept.Words.size() != 1 || count != list.Current.size() ||
+        count != list.Nodes.size() || list.Sections.size() > count || kept.Flip[0] >= kLow32 / 2)
+        return std::nullopt;
+    const std::uint64_t* word = kept.Words[0].data();
+    const std::uint64_t flip = ascending ? 0 : kept.Flip[0];
+    const bool withSections = !list.Sections.empty();
+    // Equal dates of equal keys come out against their order under the merge sort ascending.
+    const bool tiesAgainst =
+        ascending && (kept.Orders[0] == TCellOrder::Number || kept.Orders[1] == TCellOrder::Number);
+    const auto numberOrdered = [&](std::uint32_t node) {
+        return kept.Orders[(list.Flags[node] & kKeptValueRow) != 0 ? 1 : 0] == TCellOrder::Number;
+    };
+    const std::size_t rows = count - list.Sections.size();
+    vtsort::TSortBuffer<vtsort::TRadixItem32> items(rows);
+    // With Index naming the node.
+    std::vector<TRowSortKey> sections;
+    std::size_t row = 0;
+    std::size_t runs = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) {
+            const std::uint32_t ahead = list.Current[i + kPrefetchAhead];
+            __builtin_prefetch(&list.Nodes[ahead]);
+            __builtin_prefetch(&word[ahead]);
+            if (withSections) __builtin_prefetch(&list.Flags[ahead]);
+        }
+        const std::uint32_t node = list.Current[i];
+        if (list.Nodes[node] != children[i].get()) return std::nullopt;
+        if (withSections && (list.Flags[node] & kKeptSection) != 0) {
+            const auto found = std::lower_bound(
+                list.Sections.begin(), list.Sections.end(), node,
+                [](const TRowSortKey& section, std::uint32_t at) { return section.Index < at; });
+            if (found == list.Sections.end() || found->Index != node) return std::nullopt;
+            sections.push_back(*found);
+            continue;
+        }
+        if (row == rows) return std::nullopt;
+        const auto key = static_cast<std::uint32_t>(word[node] ^ flip);
+        if (row > 0 &&
+            (key < items[row - 1].Key || (key == items[row - 1].Key && tiesAgainst && numberOrdered(node))))
+            ++runs;
+        items[row++] = {key, node};
+    }
+    if (row != rows) return std::nullopt;
+    // Rows in order leave the list in order unless a section moves.
+    if (runs == 1) return withSections ? std::nullopt : std::optional<bool>(false);
+    if (runs <= kMergeRunsAtMost) return std::nullopt;
+    std::vector<std::uint32_t> before;
+    std::vector<std::uint32_t> after;
+    if (withSections && !PlaceSections(sections, list.GroupType, datesAscending, before, after))
+        return std::nullopt;
+    // The rank's bits and the kind's above them.
+    vtsort::RadixSortItems(items, static_cast<unsigned>(std::bit_width(kept.Flip[0])) + 1);
+    if (tiesAgainst)
+        for (std::size_t i = 1; i < rows; ++i)
+            if (items[i].Key == items[i - 1].Key && numberOrdered(items[i].Payload)) return std::nullopt;
+    vtsort::TSortBuffer<std::uint32_t> places(count);
+    std::size_t to = 0;
+    const auto place = [&](std::uint32_t node) {
+        list.Current[to] = node;
+        places[node] = static_cast<std::uint32_t>(to);
+        ++to;
+    };
+    for (const std::uint32_t node : before)
+        place(node);
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (i + kPrefetchAhead < rows) __builtin_prefetch(&places[items[i + kPrefetchAhead].Payload], 1);
+        place(items[i].Payload);
+    }
+    for (const std::uint32_t node : after)
+        place(node);
+    if (!tree.PlaceChildren(parent, list.Nodes, places)) {
+        // The children stand as they stood: the general way makes the list anew.
+        list.Current.clear();
+        return std::nullopt;
+    }
+    return true;
+}
+
 } // namespace
 
 bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool ascending,
@@ -802,6 +889,18 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
     TKeptKeys& keptKeys = KeptKeysOf(tree);
     auto& lists = keptKeys.Lists();
     auto found = lists.find(parent);
+    if (found != lists.end()) {
+        TKeptList& list = found->second;
+        const auto keptColumn =
+            std::find_if(list.Columns.begin(), list.Columns.end(),
+                         [column](const TKeptColumn& kept) { return kept.Column == column; });
+        if (keptColumn != list.Columns.end()) {
+            keptColumn->LastUse = keptKeys.NextUse();
+            if (const std::optional<bool> sorted =
+                    SortByKeptRanks(tree, parent, list, *keptColumn, ascending, datesAscending))
+                return *sorted;
+        }
+    }
     if (found != lists.end() && !found->second.Holds(*parent)) {
         lists.erase(found);
         found = lists.end();
@@ -843,20 +942,28 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
                 return packed->Orders[valueRow ? 1 : 0] == TCellOrder::Number;
             },
             [&](const vtsort::TSortBuffer<vtsort::TRadixItem>& items) {
-                // Ranked from an ascending sort of one word, whose items hold the whole key.
-                if (kept->Ranked || !ascending || kept->Words.size() != 1) return;
+                // Ranked from a sort of one word, whose items hold the whole key.
+                if (kept->Ranked || kept->Words.size() != 1) return;
                 const std::uint64_t kindBits = ~kept->Flip[0];
+                constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
                 ranks.resize(items.size());
                 std::uint64_t rank = 0;
-                std::uint64_t most = 0;
+                // Of the rows of each kind.
+                std::array<std::uint64_t, 2> most{0, 0};
                 for (std::size_t i = 0; i < items.size(); ++i) {
                     if (i > 0 && items[i].Key != items[i - 1].Key)
                         rank = (items[i].Key & kindBits) != (items[i - 1].Key & kindBits) ? 0 : rank + 1;
                     // The kind first, for a moment in the top bit: the width is known once all are ranked.
-                    ranks[i] = rank | ((items[i].Key & kindBits) != 0 ? std::uint64_t{1} << 63 : 0);
-                    most = std::max(most, rank);
+                    const bool valueRows = (items[i].Key & kindBits) != 0;
+                    ranks[i] = rank | (valueRows ? kTop : 0);
+                    most[valueRows ? 1 : 0] = std::max(most[valueRows ? 1 : 0], rank);
                 }
-                rankWidth = static_cast<unsigned>(std::bit_width(most));
+                // A descending sort meets each kind's keys from the largest down: its ranks turned
+                // round are those of an ascending one. The kinds keep their order either way.
+                if (!ascending)
+                    for (std::uint64_t& ranked : ranks)
+                        ranked = (most[ranked >> 63] - (ranked & ~kTop)) | (ranked & kTop);
+                rankWidth = static_cast<unsigned>(std::bit_width(std::max(most[0], most[1])));
             });
     }
     if (!sorted) return false;

@@ -566,4 +566,40 @@ TEST(RowSortKeys, KeptKeysSortAsStableSortOverTheRowCompareAfterEveryWrite) {
     EXPECT_GT(t.tree.KeptSortStateBytes(), 0u);
 }
 
+// Sorts one after another with no row written in between, so that each column's keys are kept
+// and ranked by its first sort and every later sort reads only the ranks: both directions, days
+// either way, with and without sections, the children put in another order between two sorts.
+TEST(RowSortKeys, RankedKeptKeysSortAsStableSortOverTheRowCompare) {
+    for (const bool sections : {true, false}) {
+        SCOPED_TRACE(sections ? "with sections" : "without sections");
+        TKeptListTest t;
+        t.Fill();
+        if (!sections) t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
+        for (int step = 0; step < 300; ++step) {
+            const int column = static_cast<int>(t.Pick(6)) - 1;
+            const bool ascending = t.Pick(2) == 0;
+            const bool datesAscending = t.Pick(4) != 0;
+            SCOPED_TRACE(testing::Message() << "step " << step << ", column " << column
+                                            << (ascending ? " ascending" : " descending")
+                                            << (datesAscending ? "" : ", days descending"));
+            switch (t.Pick(10)) {
+            case 0:
+                std::shuffle(t.tree.Root()->Children.begin(), t.tree.Root()->Children.end(), t.random);
+                for (std::size_t i = 0; i < t.tree.Root()->Children.size(); ++i)
+                    t.tree.Root()->Children[i]->Index = static_cast<int>(i);
+                break;
+            case 1:
+                t.tree.Sort([](const TVTNode& l, const TVTNode& r,
+                               int c) { return CompareRows(&l.Row, &r.Row, c, true, true); },
+                            kDate, false);
+                break;
+            default:
+                break;
+            }
+            t.SortAndCheck(column, ascending, datesAscending);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
+}
+
 } // namespace
