@@ -145,8 +145,9 @@ std::vector<uint64_t> TBookingsOfMerge::BookingsToDrop(const TCoreDB& store,
         const TTransaction& ours = *sides.ours.front();
         const TTransaction& theirs = *sides.theirs.front();
         const uint64_t accounts[] = {std::get<1>(key), std::get<2>(key)};
+        const std::u16string& bankId = std::get<5>(key);
         const bool onlyThese = std::all_of(std::begin(accounts), std::end(accounts), [&](uint64_t account) {
-            return account == 0 || carriers.at(std::pair(account, std::get<5>(key))) == 2;
+            return account == 0 || carriers.at(std::pair(account, bankId)) == 2;
         });
         if (!onlyThese || !MayJoinEntries(ours.header, theirs.header)) continue;
         const auto rank = [](const TTransaction& t) { return std::pair(t.header.stamp, ~t.header.id); };
