@@ -222,7 +222,8 @@ TFormEditBudget::TFormEditBudget(QWidget* owner) : QDialog(owner) {
                                                           {CBIncludeCustom, CBExcludeCustom},
                                                           {CBExcludeCustom, CBIncludeCustom}};
     for (auto [box, partner] : partners)
-        connect(box, &QCheckBox::clicked, this, [this, box, partner] { CheckPartner(box, partner); });
+        connect(box, &QCheckBox::clicked, this,
+                [this, box = box, partner = partner] { CheckPartner(box, partner); });
     EdValue->installEventFilter(this);
     connect(EdValue, &TAmountEdit::Calculated, this, [this] {
         EdValue->setText(ToQString(db_->FormatAmount(EdValue->Value(), ChosenCurrency(), false)));

@@ -87,7 +87,7 @@ std::vector<TCalendarCell> BuildCells(TDataBase& db, const TCellRequest& request
     db.ComputeBalances(balances);
 
     std::vector<std::map<std::uint64_t, TCategoryEntry>> groups(cells.size());
-    const auto cellIndex = [&](tavix::ADate date) -> std::ptrdiff_t {
+    const auto cellIndex = [&, gridFirst = gridFirst](tavix::ADate date) -> std::ptrdiff_t {
         const std::int64_t index = static_cast<std::int64_t>(date.count) - gridFirst.count;
         return index >= 0 && index < static_cast<std::int64_t>(cells.size())
                    ? static_cast<std::ptrdiff_t>(index)

@@ -64,7 +64,7 @@ TPanelViewFilters::TPanelViewFilters(QWidget* parent, const char* objectName, co
     const std::pair<QToolButton*, int> filterButtons[] = {{BtEventFilters, kEventsTag},
                                                           {BtFilters, kTransactionsTag}};
     for (const auto& [button, tag] : filterButtons) {
-        connect(button, &QToolButton::clicked, this, [this, button, tag] {
+        connect(button, &QToolButton::clicked, this, [this, button = button, tag = tag] {
             // The pressed state follows the quick-filter flag only.
             button->setChecked(quickFilters_[static_cast<std::size_t>(tag)]);
             BtFiltersClick(tag);

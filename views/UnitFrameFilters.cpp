@@ -202,7 +202,8 @@ void TFrameFilters::BuildValueMenu(int dimension, const std::vector<std::pair<co
         item->setIcon(ToolBarImages->Icon(ValueImage(dimension, value)));
         SetTag(*item, value);
         group->addAction(item);
-        connect(item, &QAction::triggered, this, [this, dimension, value] { ChooseValue(dimension, value); });
+        connect(item, &QAction::triggered, this,
+                [this, dimension, value = value] { ChooseValue(dimension, value); });
     }
 }
 

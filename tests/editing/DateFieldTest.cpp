@@ -44,6 +44,9 @@ protected:
 };
 
 TEST_F(DateFieldTyping, FiguresSetTheDateInTheOrderOfThePattern) {
+    // Stands for the Backspace key in a typed text: a key code such as Qt::Key_Backspace lies above
+    // the 16-bit range of a QChar.
+    constexpr QChar kBackspace = u'\b';
     struct Case {
         const char* name;
         std::u16string pattern;
@@ -61,7 +64,7 @@ TEST_F(DateFieldTyping, FiguresSetTheDateInTheOrderOfThePattern) {
         {"month first", u"MM/dd/yy", QStringLiteral("2/28/27"), QDate(2027, 2, 28)},
         {"year first", u"yyyy-MM-dd", QStringLiteral("2024-2-29"), QDate(2024, 2, 29)},
         {"a slip mended with Backspace", u"dd.MM.yyyy",
-         QStringLiteral("14.12.2024") + QChar(Qt::Key_Backspace) + QStringLiteral("5"), QDate(2025, 12, 14)},
+         QStringLiteral("14.12.2024") + kBackspace + QStringLiteral("5"), QDate(2025, 12, 14)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +72,7 @@ TEST_F(DateFieldTyping, FiguresSetTheDateInTheOrderOfThePattern) {
         field->setDate(QDate(2026, 3, 15));
         TabIn();
         for (const QChar key : c.typed) {
-            if (key == QChar(Qt::Key_Backspace))
+            if (key == kBackspace)
                 QTest::keyClick(field, Qt::Key_Backspace);
             else
                 QTest::keyClicks(field, QString(key));

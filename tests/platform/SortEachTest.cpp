@@ -135,8 +135,10 @@ InMemoryOrder(const TVTNode& parent, const std::vector<std::uint32_t>& order) {
 TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
     // A long list is relinked in its present order while that is its order in memory (the first
     // round) and in its new order once a sort moved it (the second).
-    for (const auto& [topRows, ascending] :
+    for (const auto& [topRows, ascendingCase] :
          {std::pair{400, true}, std::pair{400, false}, std::pair{20000, true}, std::pair{20000, false}}) {
+        // A copy: clang before 16 cannot capture a structured binding in the lambdas below.
+        const bool ascending = ascendingCase;
         TVTNodeTree expected;
         Fill(expected, topRows, 3);
         expected.Sort(CompareKeys, 0, ascending);
