@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -319,9 +320,9 @@ TEST(SortBuffers, ABlockFreedIsTakenAgainByTheNextSortWithinItsBound) {
         // The whole buffer is there to write.
         buffer.front() = 1;
         buffer.back() = 2;
-        return static_cast<const void*>(buffer.data());
+        return reinterpret_cast<std::uintptr_t>(buffer.data());
     };
-    const void* first = sortWith(64 * kMiB, 5 * kMiB);
+    const std::uintptr_t first = sortWith(64 * kMiB, 5 * kMiB);
     EXPECT_EQ(kept.Bytes(), 6 * kMiB) << "kept in whole huge pages";
     EXPECT_EQ(sortWith(64 * kMiB, 5 * kMiB), first) << "the same buffer again";
     EXPECT_EQ(sortWith(64 * kMiB, 3 * kMiB + 1), first)
