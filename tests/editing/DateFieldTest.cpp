@@ -60,7 +60,7 @@ TEST_F(DateFieldTyping, FiguresSetTheDateInTheOrderOfThePattern) {
         {"German short pattern", u"dd.MM.yy", QStringLiteral("16.12.26"), QDate(2026, 12, 16)},
         {"single figures", u"dd.MM.yy", QStringLiteral("1.1.27"), QDate(2027, 1, 1)},
         {"a key February refuses, mended with Backspace", u"dd.MM.yyyy",
-         QStringLiteral("30.2") + QChar(Qt::Key_Backspace) + QStringLiteral("1"), QDate(2026, 1, 30)},
+         QStringLiteral("30.2") + kBackspace + QStringLiteral("1"), QDate(2026, 1, 30)},
         {"month first", u"MM/dd/yy", QStringLiteral("2/28/27"), QDate(2027, 2, 28)},
         {"year first", u"yyyy-MM-dd", QStringLiteral("2024-2-29"), QDate(2024, 2, 29)},
         {"a slip mended with Backspace", u"dd.MM.yyyy",
