@@ -11,6 +11,7 @@
 #include "DialogService.h"
 #include "FormCalculator.h"
 #include "FrameTexts.h"
+#include "MarkedField.h"
 
 namespace {
 
@@ -53,17 +54,7 @@ void TAmountEdit::MarkUnreadable() {
     const bool unreadable = !IsReadable();
     if (unreadable == marked_) return;
     marked_ = unreadable;
-    setProperty("unreadable", unreadable);
-    if (unreadable) {
-        QPalette marked = palette();
-        marked.setColor(QPalette::Base, QColor(255, 214, 214));
-        marked.setColor(QPalette::Text, QColor(160, 0, 0));
-        setPalette(marked);
-    } else {
-        // Back to the palette the field inherits.
-        setPalette(QPalette());
-        setAttribute(Qt::WA_SetPalette, false);
-    }
+    MarkFieldText(*this, "unreadable", unreadable);
 }
 
 void TAmountEdit::OpenCalculator(char16_t key) {

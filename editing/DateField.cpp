@@ -1,6 +1,7 @@
 #include "DateField.h"
 
 #include "DialogService.h"
+#include "MarkedField.h"
 #include "Settingsstorage.h"
 #include "TypedDates.h"
 
@@ -107,16 +108,7 @@ void TDateField::ShowTyped() {
 void TDateField::MarkNoDate(bool noDate) {
     if (noDate == marked_) return;
     marked_ = noDate;
-    setProperty("noDate", noDate);
-    if (noDate) {
-        QPalette marked = palette();
-        marked.setColor(QPalette::Base, QColor(255, 214, 214));
-        marked.setColor(QPalette::Text, QColor(160, 0, 0));
-        setPalette(marked);
-    } else {
-        setPalette(QPalette());
-        setAttribute(Qt::WA_SetPalette, false);
-    }
+    MarkFieldText(*this, "noDate", noDate);
 }
 
 bool TDateField::FinishTyping() {

@@ -5,20 +5,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ReferringKinds.h"
 #include "TavixDB.h"
 
 namespace tavix {
 namespace {
-
-// The kinds that carry the four references, with their tables.
-constexpr std::pair<int32_t, int> kReferringKinds[] = {
-    {kTypeTransaction, kTableTransactions},
-    {kTypeScheduledTransaction, kTableGeneral},
-    {kTypeLoan, kTableGeneral},
-    {kTypeBudget, kTableGeneral},
-    {kTypeEvent, kTableEvents},
-    {kTypeScheduledEvent, kTableGeneral},
-};
 
 // Points every reference into the deleted set at the replacement; true when one changed.
 bool RedirectReferences(TTaggedEntry& entry, const std::unordered_set<uint64_t>& deleted,

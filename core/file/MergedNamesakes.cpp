@@ -1,4 +1,5 @@
 #include "MergedNamesakes.h"
+#include "ReferringKinds.h"
 
 #include <algorithm>
 #include <map>
@@ -10,16 +11,6 @@
 namespace tavix {
 
 namespace {
-
-// The kinds that carry the four references and tags, with their tables.
-constexpr std::pair<int32_t, int> kReferringKinds[] = {
-    {kTypeTransaction, kTableTransactions},
-    {kTypeScheduledTransaction, kTableGeneral},
-    {kTypeLoan, kTableGeneral},
-    {kTypeBudget, kTableGeneral},
-    {kTypeEvent, kTableEvents},
-    {kTypeScheduledEvent, kTableGeneral},
-};
 
 using TJoined = std::unordered_map<uint64_t, uint64_t>; // the category that goes to the one kept
 
