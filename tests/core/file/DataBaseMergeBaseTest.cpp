@@ -6,11 +6,12 @@
 
 #include "DataBaseTestKit.h"
 #include "PlainUserBase.h"
+#include "TwoComputers.h"
 
 namespace tavix::testing {
 namespace merge_base {
 
-class DataBaseMergeBaseTest : public DataBaseTest {
+class DataBaseMergeBaseTest : public TwoComputersTest {
 protected:
     void SetUp() override {
         DataBaseTest::SetUp();
@@ -32,16 +33,6 @@ protected:
         return copy;
     }
 
-    // The program of one computer on its own file, keeping its bases where asked.
-    void OpenComputer(TDataBase& program, const fs::path& path, const fs::path& bases) {
-        WriteFileBytes(path, start);
-        TDataBaseSettings settings = TestSettings();
-        settings.syncBasesFolder = bases;
-        program.SetSettings(settings);
-        ASSERT_EQ(program.Open(path), DataBaseResult::Done);
-        ASSERT_TRUE(program.SetCurrentUser(0));
-    }
-
     // The category Car and the transaction Fuel as a line, to compare the outcomes.
     std::string Seen(TDataBase& base) const {
         std::string seen;
@@ -58,7 +49,6 @@ protected:
         return seen;
     }
 
-    Bytes start;
     uint64_t car = 0, home = 0, fuel = 0;
 };
 
@@ -123,32 +113,15 @@ TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChange
         {"deleted here, changed there", DeleteFuel, SetAmount(7), "Car at the root; Fuel 7",
          "Car at the root; Fuel 7"},
     };
-    enum class Way { StickWithBase, StickWithoutBase, OneFile };
     int round = 0;
     for (const auto& c : cases) {
         for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
-            SCOPED_TRACE(std::string(c.name) + (way == Way::StickWithBase ? ", through a stick with a base"
-                                                : way == Way::StickWithoutBase
-                                                    ? ", through a stick without a base"
-                                                    : ", two programs on one file"));
+            SCOPED_TRACE(std::string(c.name) + ", " + WayName(way));
             const fs::path place = folder / std::to_string(round++);
-            fs::create_directories(place);
             const fs::path stick = place / "Stick.lgd";
             const fs::path hereFile = place / "Here.lgd";
             TDataBase here, there;
-            ASSERT_NO_FATAL_FAILURE(OpenComputer(here, hereFile, place / "BasesHere"));
-            if (way == Way::OneFile) {
-                // The second program opens the file the first one has open.
-                there.SetSettings(TestSettings());
-                ASSERT_EQ(there.Open(hereFile), DataBaseResult::Done);
-                ASSERT_TRUE(there.SetCurrentUser(0));
-            } else {
-                ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
-                ASSERT_EQ(here.StartSyncCopy(stick), DataBaseResult::Done);
-                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
-            }
-            // The base lost, or never made on this computer.
-            if (way == Way::StickWithoutBase) fs::remove_all(place / "BasesHere");
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
 
             Later();
             c.here(here, car, home, fuel);

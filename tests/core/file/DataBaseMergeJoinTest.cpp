@@ -8,13 +8,14 @@
 
 #include "DataBaseTestKit.h"
 #include "PlainUserBase.h"
+#include "TwoComputers.h"
 
 namespace tavix::testing {
 namespace merge_join {
 
 const ADate kStatementDay = ADate::FromYmd(2024, 1, 5);
 
-class DataBaseMergeJoinTest : public DataBaseTest {
+class DataBaseMergeJoinTest : public TwoComputersTest {
 protected:
     void SetUp() override {
         DataBaseTest::SetUp();
@@ -24,17 +25,6 @@ protected:
         ASSERT_EQ(db.Save(true), DataBaseResult::Done);
         start = ReadFileBytes(file);
         ASSERT_EQ(db.Close(true), DataBaseResult::Done);
-    }
-
-    // The program of one computer on its own copy, keeping its merge bases where asked; its OFX
-    // import puts the bank's id into the first custom text, as it does unless told otherwise.
-    void OpenComputer(TDataBase& program, const fs::path& path, const fs::path& bases) {
-        WriteFileBytes(path, start);
-        TDataBaseSettings settings = TestSettings();
-        settings.syncBasesFolder = bases;
-        program.SetSettings(settings);
-        ASSERT_EQ(program.Open(path), DataBaseResult::Done);
-        ASSERT_TRUE(program.SetCurrentUser(0));
     }
 
     // An expense of the default account, on the statement's day unless told otherwise; the
@@ -72,25 +62,8 @@ protected:
         return seen;
     }
 
-    Bytes start;
     uint64_t cash = 0;
 };
-
-enum class Way { StickWithBase, StickWithoutBase, OneFile, ConflictCopy };
-
-std::string WayName(Way way) {
-    switch (way) {
-    case Way::StickWithBase:
-        return "through a stick with a base";
-    case Way::StickWithoutBase:
-        return "through a stick without a base";
-    case Way::OneFile:
-        return "two programs on one file";
-    case Way::ConflictCopy:
-        return "a sync service's conflict copy";
-    }
-    return {};
-}
 
 // Each computer imports one statement of two bookings and types a coffee by hand; the other one
 // does the same later. Every way of meeting keeps each booking once, the version changed last,
@@ -100,21 +73,10 @@ TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
     for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile, Way::ConflictCopy}) {
         SCOPED_TRACE(WayName(way));
         const fs::path place = folder / std::to_string(round++);
-        fs::create_directories(place);
         const fs::path stick = place / "Stick.lgd";
         const fs::path hereFile = place / "Here.lgd";
         TDataBase here, there;
-        ASSERT_NO_FATAL_FAILURE(OpenComputer(here, hereFile, place / "BasesHere"));
-        if (way == Way::OneFile) {
-            there.SetSettings(TestSettings());
-            ASSERT_EQ(there.Open(hereFile), DataBaseResult::Done);
-            ASSERT_TRUE(there.SetCurrentUser(0));
-        } else {
-            ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
-            ASSERT_EQ(here.StartSyncCopy(stick), DataBaseResult::Done);
-            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
-        }
-        if (way == Way::StickWithoutBase) fs::remove_all(place / "BasesHere");
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
 
         Later();
         (void)Book(here, u"ACME", 12.5, u"FIT-0001");
@@ -448,20 +410,10 @@ TEST_F(DataBaseMergeNamesakesTest, NamesAddedOnBothComputersStandOnceWithEveryth
     for (const Way way : {Way::StickWithBase, Way::OneFile}) {
         SCOPED_TRACE(WayName(way));
         const fs::path place = folder / std::to_string(round++);
-        fs::create_directories(place);
         const fs::path stick = place / "Stick.lgd";
         const fs::path hereFile = place / "Here.lgd";
         TDataBase here, there;
-        ASSERT_NO_FATAL_FAILURE(OpenComputer(here, hereFile, place / "BasesHere"));
-        if (way == Way::OneFile) {
-            there.SetSettings(TestSettings());
-            ASSERT_EQ(there.Open(hereFile), DataBaseResult::Done);
-            ASSERT_TRUE(there.SetCurrentUser(0));
-        } else {
-            ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
-            ASSERT_EQ(here.StartSyncCopy(stick), DataBaseResult::Done);
-            ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
         Later();
         ASSERT_NO_FATAL_FAILURE(AddFiled(here, u"Bread"));
         Later();

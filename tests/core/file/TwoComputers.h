@@ -1,0 +1,61 @@
+#pragma once
+// Two computers with copies of one data base, met in one of the ways a household keeps them in
+// step: a stick carried between them (with or without this computer's merge base), two programs
+// saving one file, or a sync service's conflict copy.
+#include <string>
+
+#include "DataBaseTestKit.h"
+
+namespace tavix::testing {
+
+enum class Way { StickWithBase, StickWithoutBase, OneFile, ConflictCopy };
+
+inline std::string WayName(Way way) {
+    switch (way) {
+    case Way::StickWithBase:
+        return "through a stick with a base";
+    case Way::StickWithoutBase:
+        return "through a stick without a base";
+    case Way::OneFile:
+        return "two programs on one file";
+    case Way::ConflictCopy:
+        return "a sync service's conflict copy";
+    }
+    return {};
+}
+
+class TwoComputersTest : public DataBaseTest {
+protected:
+    // The program of one computer on its own copy of `start`, keeping its merge bases where asked.
+    void OpenComputer(TDataBase& program, const fs::path& path, const fs::path& bases) {
+        WriteFileBytes(path, start);
+        TDataBaseSettings settings = TestSettings();
+        settings.syncBasesFolder = bases;
+        program.SetSettings(settings);
+        ASSERT_EQ(program.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(program.SetCurrentUser(0));
+    }
+
+    // `here` on place/Here.lgd; `there` on the same file, or on its own copy that has taken
+    // here's through the stick place/Stick.lgd once, so both share a version to merge from.
+    void OpenBoth(Way way, const fs::path& place, TDataBase& here, TDataBase& there) {
+        fs::create_directories(place);
+        ASSERT_NO_FATAL_FAILURE(OpenComputer(here, place / "Here.lgd", place / "BasesHere"));
+        if (way == Way::OneFile) {
+            // The second program opens the file the first one has open.
+            there.SetSettings(TestSettings());
+            ASSERT_EQ(there.Open(place / "Here.lgd"), DataBaseResult::Done);
+            ASSERT_TRUE(there.SetCurrentUser(0));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
+            ASSERT_EQ(here.StartSyncCopy(place / "Stick.lgd"), DataBaseResult::Done);
+            ASSERT_EQ(there.MergeFile(place / "Stick.lgd", u"", false), DataBaseResult::Done);
+        }
+        // The base lost, or never made on this computer.
+        if (way == Way::StickWithoutBase) fs::remove_all(place / "BasesHere");
+    }
+
+    Bytes start;
+};
+
+} // namespace tavix::testing
