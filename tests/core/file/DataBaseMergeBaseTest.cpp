@@ -163,23 +163,13 @@ TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChange
 // user, who could still see it on the other, changes its amount later and synchronises. His merge
 // keeps the transaction hidden from him, with his change, on both copies.
 TEST_F(DataBaseMergeBaseTest, APlainUsersChangeDoesNotUncoverWhatTheAdministratorHidMeanwhile) {
-    TDataBase first;
-    ASSERT_EQ(first.Open(file), DataBaseResult::Done);
-    ASSERT_TRUE(first.SetCurrentUser(0));
-    first.BeginUndoStep(kUndoAdd);
-    const TPlainUserBase base = AddPlainUserBase(first, first.defaultCurrency, ADate::FromYmd(2024, 0, 5));
-    ASSERT_EQ(first.Save(true), DataBaseResult::Done);
-    start = ReadFileBytes(file);
-    ASSERT_EQ(first.Close(true), DataBaseResult::Done);
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
     const uint64_t shared = base.openTransaction;
 
     const fs::path stick = folder / "Stick.lgd";
     TDataBase administrator, bob;
-    ASSERT_NO_FATAL_FAILURE(OpenComputer(administrator, folder / "Here.lgd", folder / "BasesHere"));
-    ASSERT_NO_FATAL_FAILURE(OpenComputer(bob, folder / "There.lgd", folder / "BasesThere"));
-    ASSERT_TRUE(LogInPlainUser(bob, base));
-    ASSERT_EQ(administrator.StartSyncCopy(stick), DataBaseResult::Done);
-    ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::StickWithBase, folder, administrator, bob, &base));
 
     Later();
     StoreFuel(administrator, shared, [](TTransaction& t) { t.header.hidden = 1; });

@@ -206,13 +206,9 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path place = folder / std::to_string(round++);
-        fs::create_directories(place);
         const fs::path stick = place / "Stick.lgd";
         TDataBase here, there;
-        ASSERT_NO_FATAL_FAILURE(OpenComputer(here, place / "Here.lgd", place / "BasesHere"));
-        ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
-        ASSERT_EQ(here.StartSyncCopy(stick), DataBaseResult::Done);
-        ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::StickWithBase, place, here, there));
         Later();
         c.here(here);
         Later();
@@ -230,14 +226,8 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
 // filing the booking under a category open to the user or under one hidden from him. The user's
 // merge keeps the administrator's later version only where the user still sees it.
 TEST_F(DataBaseMergeJoinTest, APlainUsersMergeKeepsHisBookingWhereTheOtherIsClosedToHim) {
-    TDataBase first;
-    ASSERT_EQ(first.Open(file), DataBaseResult::Done);
-    ASSERT_TRUE(first.SetCurrentUser(0));
-    first.BeginUndoStep(kUndoAdd);
-    const TPlainUserBase base = AddPlainUserBase(first, first.defaultCurrency, ADate::FromYmd(2024, 0, 5));
-    ASSERT_EQ(first.Save(true), DataBaseResult::Done);
-    start = ReadFileBytes(file);
-    ASSERT_EQ(first.Close(true), DataBaseResult::Done);
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
 
     const struct {
         const char* name;
@@ -251,14 +241,9 @@ TEST_F(DataBaseMergeJoinTest, APlainUsersMergeKeepsHisBookingWhereTheOtherIsClos
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path place = folder / std::to_string(round++);
-        fs::create_directories(place);
         const fs::path stick = place / "Stick.lgd";
         TDataBase administrator, bob;
-        ASSERT_NO_FATAL_FAILURE(OpenComputer(administrator, place / "Here.lgd", place / "BasesHere"));
-        ASSERT_NO_FATAL_FAILURE(OpenComputer(bob, place / "There.lgd", place / "BasesThere"));
-        ASSERT_TRUE(LogInPlainUser(bob, base));
-        ASSERT_EQ(administrator.StartSyncCopy(stick), DataBaseResult::Done);
-        ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::StickWithBase, place, administrator, bob, &base));
 
         const auto import = [&](TDataBase& db, uint64_t category) {
             TTransaction t;
@@ -461,39 +446,21 @@ TEST_F(DataBaseMergeNamesakesTest, NamesAddedOnBothComputersStandOnceWithEveryth
 // administrator hid stays apart, so that the user keeps his own; one open to both becomes one
 // that he still sees and files under.
 TEST_F(DataBaseMergeNamesakesTest, APlainUsersMergeJoinsNothingIntoWhatIsHiddenFromHim) {
-    TDataBase first;
-    ASSERT_EQ(first.Open(file), DataBaseResult::Done);
-    ASSERT_TRUE(first.SetCurrentUser(0));
-    first.BeginUndoStep(kUndoAdd);
-    const TPlainUserBase base = AddPlainUserBase(first, first.defaultCurrency, ADate::FromYmd(2024, 0, 5));
-    ASSERT_EQ(first.Save(true), DataBaseResult::Done);
-    start = ReadFileBytes(file);
-    ASSERT_EQ(first.Close(true), DataBaseResult::Done);
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
 
     int round = 0;
     for (const Way way : {Way::StickWithBase, Way::OneFile}) {
         SCOPED_TRACE(WayName(way));
         const fs::path place = folder / std::to_string(round++);
-        fs::create_directories(place);
         const fs::path stick = place / "Stick.lgd";
         TDataBase administrator, bob;
-        ASSERT_NO_FATAL_FAILURE(OpenComputer(administrator, place / "Here.lgd", place / "BasesHere"));
-        if (way == Way::OneFile) {
-            bob.SetSettings(TestSettings());
-            ASSERT_EQ(bob.Open(place / "Here.lgd"), DataBaseResult::Done);
-        } else {
-            ASSERT_NO_FATAL_FAILURE(OpenComputer(bob, place / "There.lgd", place / "BasesThere"));
-        }
-        ASSERT_TRUE(LogInPlainUser(bob, base));
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, administrator, bob, &base));
         // Each meets what the other did: through the stick, or by saving over the other's save.
         const auto meet = [&](TDataBase& program) {
             if (way == Way::OneFile) return program.Save(true);
             return program.MergeFile(stick, &program == &bob ? bob.GetPassword() : u"", false);
         };
-        if (way != Way::OneFile) {
-            ASSERT_EQ(administrator.StartSyncCopy(stick), DataBaseResult::Done);
-            ASSERT_EQ(meet(bob), DataBaseResult::Done);
-        }
 
         Later();
         const uint64_t hidden = AddCategory(administrator, kRootPayees, u"Bakery");

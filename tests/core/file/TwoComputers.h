@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DataBaseTestKit.h"
+#include "PlainUserBase.h"
 
 namespace tavix::testing {
 
@@ -36,9 +37,26 @@ protected:
         ASSERT_TRUE(program.SetCurrentUser(0));
     }
 
+    // The data base both computers start from holds the plain user and his hidden and read-only
+    // entries.
+    TPlainUserBase StartWithPlainUser() {
+        TDataBase first;
+        EXPECT_EQ(first.Open(file), DataBaseResult::Done);
+        EXPECT_TRUE(first.SetCurrentUser(0));
+        first.BeginUndoStep(kUndoAdd);
+        const TPlainUserBase base =
+            AddPlainUserBase(first, first.defaultCurrency, ADate::FromYmd(2024, 0, 5));
+        EXPECT_EQ(first.Save(true), DataBaseResult::Done);
+        start = ReadFileBytes(file);
+        EXPECT_EQ(first.Close(true), DataBaseResult::Done);
+        return base;
+    }
+
     // `here` on place/Here.lgd; `there` on the same file, or on its own copy that has taken
     // here's through the stick place/Stick.lgd once, so both share a version to merge from.
-    void OpenBoth(Way way, const fs::path& place, TDataBase& here, TDataBase& there) {
+    // With `plainUser`, `there` works as the plain user from the start.
+    void OpenBoth(Way way, const fs::path& place, TDataBase& here, TDataBase& there,
+                  const TPlainUserBase* plainUser = nullptr) {
         fs::create_directories(place);
         ASSERT_NO_FATAL_FAILURE(OpenComputer(here, place / "Here.lgd", place / "BasesHere"));
         if (way == Way::OneFile) {
@@ -48,8 +66,13 @@ protected:
             ASSERT_TRUE(there.SetCurrentUser(0));
         } else {
             ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
+        }
+        if (plainUser != nullptr) {
+            ASSERT_TRUE(LogInPlainUser(there, *plainUser));
+        }
+        if (way != Way::OneFile) {
             ASSERT_EQ(here.StartSyncCopy(place / "Stick.lgd"), DataBaseResult::Done);
-            ASSERT_EQ(there.MergeFile(place / "Stick.lgd", u"", false), DataBaseResult::Done);
+            ASSERT_EQ(there.MergeFile(place / "Stick.lgd", there.GetPassword(), false), DataBaseResult::Done);
         }
         // The base lost, or never made on this computer.
         if (way == Way::StickWithoutBase) fs::remove_all(place / "BasesHere");
