@@ -10,6 +10,7 @@
 #include "Utils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@
 namespace {
 
 bool IsCalculatorKey(QChar c) {
-    return c == u'*' || c == u'+' || c == u'-' || c == u'/' || c == u'=';
+    return c == u'*' || c == u'+' || c == u'/' || c == u'=';
 }
 
 } // namespace
@@ -216,8 +217,12 @@ void TFormExchangeRate::BtCalcClick() {
 bool TFormExchangeRate::eventFilter(QObject* watched, QEvent* event) {
     if (watched == EdRateValue && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text.size() == 1 && IsCalculatorKey(text[0]) &&
-            !(text[0] == u'-' && EdRateValue->cursorPosition() == 0)) {
+        // A rate is never negative: a minus is neither a sign here nor the calculator's subtract.
+        if (text == QStringLiteral("-")) {
+            QApplication::beep();
+            return true;
+        }
+        if (text.size() == 1 && IsCalculatorKey(text[0])) {
             RunCalculator(text[0]);
             return true;
         }

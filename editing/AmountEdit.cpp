@@ -1,6 +1,7 @@
 #include "AmountEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -68,6 +69,10 @@ void TAmountEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     if (typed.size() == 1 && !isReadOnly()) {
         const char16_t key = typed.at(0).unicode();
+        if (key == u'-' && neverNegative_) {
+            QApplication::beep();
+            return;
+        }
         const int caret = hasSelectedText() ? selectionStart() : cursorPosition();
         const bool sign = key == u'-' && caret == 0;
         if (!sign && (key == u'*' || key == u'+' || key == u'-' || key == u'/' || key == u'=')) {

@@ -19,6 +19,9 @@ public:
     double Value() const;
     // An empty field reads as 0; other text must be a number. The field is marked while it is not.
     bool IsReadable() const;
+    // A rate is never negative: such a field refuses "-" outright, neither typing a sign nor
+    // opening the calculator to subtract, which a fast typist would not expect of it.
+    void SetNeverNegative(bool on) { neverNegative_ = on; }
 
 Q_SIGNALS:
     // After the field took a result of the calculator.
@@ -33,6 +36,7 @@ private:
 
     QAction* calculator_ = nullptr;
     bool marked_ = false;
+    bool neverNegative_ = false;
 };
 
 // The first enabled field of the list whose text is no number, or null. A form checks its fields

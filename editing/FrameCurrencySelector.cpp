@@ -24,6 +24,7 @@ TFrameCurrencySelector::TFrameCurrencySelector(QWidget* parent) : QWidget(parent
     lbExRate_ = new QLabel(QStringLiteral("Exchange rate"), this);
     edExRate_ = new TAmountEdit(this);
     edExRate_->setObjectName(QStringLiteral("EdExRate"));
+    edExRate_->SetNeverNegative(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->setSpacing(2);

@@ -365,6 +365,7 @@ void TTransactionBasicSettingsFrame::SetKind(int kind) {
     cbTargetAccount_->setVisible(kind == 2);
     lbTargetAccount_->setVisible(kind == 2);
     lbQuantity_->setText(kind == 2 ? rateCaption_ : quantityCaption_);
+    edQuantity_->SetNeverNegative(kind == 2); // the rate of a transfer
     lbPrice_->setText(kind == 2 ? amountCaption_ : priceCaption_);
     UpdateLayout();
     AccountChanged();

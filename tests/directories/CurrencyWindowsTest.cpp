@@ -300,7 +300,7 @@ TEST_F(CurrencyWindows, RateEditorStoresEveryChangeOfTheField) {
         EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.2);
         QTest::keyClicks(form.EdRateValue, QStringLiteral("5"));
         EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.25);
-        // Operators never reach the field, a leading minus does (and is no rate: red, 1 stored).
+        // Operators never reach the field.
         QTest::keyClicks(form.EdRateValue, QStringLiteral("*"));
         EXPECT_EQ(form.EdRateValue->text(), TypedNumber(QStringLiteral("1.25")));
 
@@ -313,10 +313,18 @@ TEST_F(CurrencyWindows, RateEditorStoresEveryChangeOfTheField) {
         form.EdRateValue->clear();
         EXPECT_DOUBLE_EQ(Rate(dollar, euro), 1.0);
         EXPECT_EQ(form.EdRateValue->palette().color(QPalette::Text), QColor(Qt::red));
-        QTest::keyClick(form.EdRateValue, Qt::Key_Home);
+        // A rate is never negative: a minus is refused wherever it is typed, and opens no
+        // calculator either (the responder fails on any dialog not expected).
         QTest::keyClicks(form.EdRateValue, QStringLiteral("-2"));
-        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("-2"));
-        EXPECT_DOUBLE_EQ(Rate(dollar, euro), 1.0);
+        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("2"));
+        EXPECT_DOUBLE_EQ(Rate(dollar, euro), 2.0);
+        EXPECT_NE(form.EdRateValue->palette().color(QPalette::Text), QColor(Qt::red));
+        QTest::keyClick(form.EdRateValue, Qt::Key_Minus);
+        QTest::keyClick(form.EdRateValue, Qt::Key_Home);
+        QTest::keyClick(form.EdRateValue, Qt::Key_Minus);
+        form.EdRateValue->selectAll();
+        QTest::keyClick(form.EdRateValue, Qt::Key_Minus, Qt::KeypadModifier);
+        EXPECT_EQ(form.EdRateValue->text(), QStringLiteral("2"));
         form.EdRateValue->setText(TypedNumber(QStringLiteral("0.9")));
         EXPECT_NE(form.EdRateValue->palette().color(QPalette::Text), QColor(Qt::red));
         form.BtExit->click();

@@ -398,6 +398,52 @@ TEST_F(BasicFieldsFrameTest, SuggestionLinesShowTheirIconsAndTheirTextsLiterally
 
 } // namespace
 
+// The rate of a transfer between currencies is never negative: "-" typed into it is refused, not
+// taken to the calculator. The same field holds the quantity of an expense, where it still
+// subtracts.
+TEST_F(BasicFieldsFrameTest, TheRateOfATransferRefusesAMinus) {
+    const auto addCurrency = [this](const char16_t* name) {
+        auto currency = std::make_unique<tavix::TCurrency>();
+        currency->name = name;
+        currency->shown = 1;
+        currency->decimals = 2;
+        return db->AddEntry(currency, tavix::NewEntryId());
+    };
+    const auto addAccount = [this](const char16_t* name, std::uint64_t currency) {
+        auto account = std::make_unique<tavix::TAccount>();
+        account->name = name;
+        account->currencyId = currency;
+        return db->AddEntry(account, tavix::NewEntryId());
+    };
+    const std::uint64_t euro = addCurrency(u"Euro");
+    const std::uint64_t dollar = addCurrency(u"US dollar");
+    ASSERT_TRUE(db->SetExRate(euro, dollar, 1.25));
+    tavix::TTransaction transfer;
+    transfer.sourceAccount = addAccount(u"Euro account", euro);
+    transfer.targetAccount = addAccount(u"Dollar account", dollar);
+    transfer.amountOut = 80;
+    transfer.amountIn = 100;
+    auto frame = MakeFrame();
+    frame->ReadTransaction(transfer);
+    ASSERT_EQ(frame->QuantityLabel()->text(), QStringLiteral("Exchange rate"));
+    ASSERT_TRUE(frame->QuantityField()->isEnabled());
+    TTestResponder dialogs(FailTheTest());
+    for (const int caret : {0, 2}) {
+        frame->QuantityField()->setText(QStringLiteral("1.25"));
+        frame->QuantityField()->setCursorPosition(caret);
+        QTest::keyClick(frame->QuantityField(), Qt::Key_Minus);
+        EXPECT_EQ(frame->QuantityField()->text(), QStringLiteral("1.25")) << caret;
+    }
+    dialogs.VerifyAllAnswered();
+
+    frame->ReadTransaction(Expense(kEditorToday, cash, 12, u""));
+    frame->QuantityField()->setText(QStringLiteral("3"));
+    frame->QuantityField()->setCursorPosition(1);
+    dialogs.ExpectModal(QStringLiteral("TFormCalculator"), [](QDialog& form) { form.reject(); });
+    QTest::keyClick(frame->QuantityField(), Qt::Key_Minus);
+    dialogs.VerifyAllAnswered();
+}
+
 // The account list shows the cleared balance, the one the account tree and the Overview show: an
 // entry not yet cleared by the bank does not count in it.
 TEST_F(BasicFieldsFrameTest, AccountListShowsTheClearedBalance) {

@@ -57,6 +57,51 @@ TEST_F(CalculatorFieldsTest, CancelLeavesTheFieldAndALeadingMinusIsASign) {
     EXPECT_EQ(field.text(), QStringLiteral("-12"));
 }
 
+// A rate is never negative: a field that holds one takes "-" neither as a sign nor as the
+// calculator's subtract, wherever the caret stands; the other operators still open the calculator.
+TEST_F(CalculatorFieldsTest, AFieldThatIsNeverNegativeRefusesTheMinus) {
+    const struct {
+        const char* name;
+        QString text;
+        int caret; // -1: the whole text selected, as on entering the field
+    } cases[] = {
+        {"empty field", QString(), 0},
+        {"caret at the start", QStringLiteral("1.25"), 0},
+        {"caret after the digits", QStringLiteral("1.25"), 4},
+        {"whole text selected", QStringLiteral("1.25"), -1},
+    };
+    TTestResponder dialogs(FailTheTest()); // no calculator may open
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAmountEdit field;
+        field.SetNeverNegative(true);
+        field.setText(c.text);
+        if (c.caret < 0)
+            field.selectAll();
+        else
+            field.setCursorPosition(c.caret);
+        QTest::keyClick(&field, Qt::Key_Minus);
+        QTest::keyClick(&field, Qt::Key_Minus, Qt::KeypadModifier);
+        EXPECT_EQ(field.text(), c.text);
+        QTest::keyClicks(&field, QStringLiteral("5"));
+        EXPECT_FALSE(field.text().contains(QLatin1Char('-')));
+    }
+    dialogs.VerifyAllAnswered();
+
+    TAmountEdit field;
+    field.SetNeverNegative(true);
+    field.setText(QStringLiteral("1.25"));
+    field.setCursorPosition(4);
+    dialogs.ExpectModal(QStringLiteral("TFormCalculator"), [](QDialog& form) {
+        QTest::keyClicks(&form, QStringLiteral("2"));
+        QTest::keyClick(&form, Qt::Key_Return);
+        QTest::keyClick(&form, Qt::Key_Return);
+    });
+    QTest::keyClick(&field, Qt::Key_Asterisk);
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(field.text(), QStringLiteral("2.5"));
+}
+
 TEST_F(CalculatorFieldsTest, TheButtonOpensOnTheValueAndTheButtonsOfTheDialogWork) {
     TCalculatorEngine::SetMemory(0);
     TAmountEdit field;

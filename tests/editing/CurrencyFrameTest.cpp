@@ -111,6 +111,25 @@ TEST_F(CurrencyFrameTest, ClearedRateMakesTheOldestAmountZero) {
     EXPECT_EQ(frame.AmountField()->text(), QStringLiteral("0.00"));
 }
 
+// A minus typed into the rate neither opens the calculator nor makes a negative rate; the
+// amount beside it still takes a leading sign.
+TEST_F(CurrencyFrameTest, TheRateRefusesAMinusTheAmountTakesASign) {
+    frame.SetBaseCurrency(euro);
+    frame.SetBaseAmount(80);
+    Pick(QStringLiteral("US Dollar"));
+    TTestResponder dialogs(FailTheTest());
+    frame.RateField()->selectAll();
+    QTest::keyClicks(frame.RateField(), QStringLiteral("-2"));
+    EXPECT_EQ(frame.RateField()->text(), QStringLiteral("2"));
+    QTest::keyClicks(frame.RateField(), QStringLiteral("-"));
+    EXPECT_EQ(frame.RateField()->text(), QStringLiteral("2"));
+    EXPECT_EQ(frame.AmountField()->text(), QStringLiteral("160.00"));
+    frame.AmountField()->clear();
+    QTest::keyClicks(frame.AmountField(), QStringLiteral("-4"));
+    EXPECT_EQ(frame.AmountField()->text(), QStringLiteral("-4"));
+    dialogs.VerifyAllAnswered();
+}
+
 TEST_F(CurrencyFrameTest, Screenshot) {
     frame.SetBaseCurrency(euro);
     frame.SetBaseAmount(80);
