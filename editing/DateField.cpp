@@ -56,6 +56,15 @@ void TDateField::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (!typed_.isEmpty() && event->key() == Qt::Key_Escape) {
+        // Escape abandons the typing: the figures go without a word about them, and the key goes
+        // on to cancel the window, as it does from every other field.
+        typed_.clear();
+        MarkNoDate(false);
+        setDate(before_);
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
     // Any other key ends the typing first: Enter stores what was typed, an arrow steps from it.
     if (!FinishTyping()) {
         event->accept();
