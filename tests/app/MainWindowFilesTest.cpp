@@ -189,6 +189,66 @@ TEST_F(MainWindowFiles, SaveWritesTheChangesAndAutoSaveDoesSoOnItsTimer) {
     QTRY_VERIFY(FileHasCategory(path, autoSaved));
 }
 
+// Due occurrences of a schedule are entered when the file opens. That changes the data base, so
+// it is saved by the usual rules (Save, auto-save, closing the window), never by the opening
+// itself: a file only looked at stays as it was until one of them comes.
+TEST_F(MainWindowFiles, DueSchedulesEnteredOnOpenAreSavedByTheUsualRulesNotByTheOpen) {
+    enum class Then { Save, AutoSave, Close };
+    const struct {
+        const char* name;
+        Then then;
+    } cases[] = {{"Save", Then::Save}, {"auto-save", Then::AutoSave}, {"closing", Then::Close}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = MakeDataBase(folder / (std::string(c.name) + ".lgd"));
+        {
+            // Written a month ago, when nothing of the schedule was due yet.
+            const DayCount monthAgo = TestToday() - 30;
+            SetTodayFunction([monthAgo] { return monthAgo; });
+            tavix::SetFixedToday(tavix::MakeDate(monthAgo));
+            TDataBase db;
+            ASSERT_EQ(db.Open(path), DataBaseResult::Done);
+            db.SetCurrentUser(0);
+            db.BeginUndoStep(tavix::kUndoAdd);
+            auto account = std::make_unique<tavix::TAccount>();
+            account->name = u"Cash";
+            tavix::TScheduledTransaction weekly;
+            weekly.sourceAccount = db.AddEntry(account, tavix::NewEntryId());
+            weekly.amountOut = 10;
+            weekly.recurrence.kind = tavix::TRecurrence::kEveryNDays;
+            weekly.recurrence.number = 7;
+            weekly.recurrence.startDate = tavix::MakeDate(monthAgo + 1);
+            ASSERT_NE(db.AddScheduledTransaction(weekly), 0u);
+            ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+            (void)db.Close(true);
+            SetTodayFunction([] { return TestToday(); });
+            tavix::SetFixedToday(tavix::MakeDate(TestToday()));
+        }
+        const std::string before = ReadBytes(path);
+        TTestResponder dialogs(FailTheTest());
+        TFormMain& main = Start({PathToQString(path)});
+        std::vector<tavix::TTransaction> entered;
+        Db().GetTransactions(entered, false);
+        EXPECT_EQ(entered.size(), 5u) << "the due days were entered";
+        QTest::qWait(50);
+        EXPECT_EQ(ReadBytes(path), before) << "opening wrote the file";
+        switch (c.then) {
+        case Then::Save:
+            main.Action("BtSave")->trigger();
+            break;
+        case Then::AutoSave:
+            main.AutoSaveTimer->setInterval(1);
+            QTRY_VERIFY(ReadBytes(path) != before);
+            break;
+        case Then::Close:
+            EXPECT_TRUE(main.close());
+            break;
+        }
+        EXPECT_NE(ReadBytes(path), before) << "the entered days were saved";
+        window.reset();
+    }
+}
+
 TEST_F(MainWindowFiles, SaveFailureIsShownWithThePathAndKeepsTheDataBaseOpen) {
     const auto path = MakeDataBase(folder / "gone" / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
