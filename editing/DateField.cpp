@@ -59,9 +59,7 @@ void TDateField::keyPressEvent(QKeyEvent* event) {
     if (!typed_.isEmpty() && event->key() == Qt::Key_Escape) {
         // Escape abandons the typing: the figures go without a word about them, and the key goes
         // on to cancel the window, as it does from every other field.
-        typed_.clear();
-        MarkNoDate(false);
-        setDate(before_);
+        DropTyping();
         QDateEdit::keyPressEvent(event);
         return;
     }
@@ -75,10 +73,26 @@ void TDateField::keyPressEvent(QKeyEvent* event) {
 
 void TDateField::focusOutEvent(QFocusEvent* event) {
     // A calendar pop-up or another window only borrows the keyboard; the typing goes on after it.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason &&
-        !FinishTyping())
-        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+        if (GoingToCancel() && !TypedDate(typed_).isValid())
+            DropTyping(); // the window is left without storing: no word about a date it drops
+        else if (!FinishTyping())
+            QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    }
     QDateEdit::focusOutEvent(event);
+}
+
+bool TDateField::GoingToCancel() const {
+    // The keyboard has moved on by now; the program names every Cancel button so.
+    const QWidget* next = QApplication::focusWidget();
+    return next != nullptr && next->window() == window() && next->objectName() == QLatin1String("BtCancel");
+}
+
+void TDateField::DropTyping() {
+    if (typed_.isEmpty()) return;
+    typed_.clear();
+    MarkNoDate(false);
+    setDate(before_);
 }
 
 QDate TDateField::TypedDate(const QString& typed) const {

@@ -30,6 +30,10 @@ private:
     void MarkNoDate(bool noDate);
     // Takes the typed date; false, with a message, when the text names no date.
     bool FinishTyping();
+    // Forgets the typed figures and shows the date from before them again.
+    void DropTyping();
+    // Whether the keyboard went to the window's Cancel button.
+    bool GoingToCancel() const;
 
     QString typed_;
     QDate before_; // the date shown when the typing began

@@ -134,24 +134,31 @@ TEST_F(EditorKeyboardTest, EnterStoresFromEverySingleLineFieldAndEscapeCancels) 
     }
 }
 
-// Escape while a date is half typed cancels the editor at once: the typed figures, a date or
-// not, are dropped without the message that leaving the field with them would bring.
-TEST_F(EditorKeyboardTest, EscapeCancelsWhileADateIsHalfTyped) {
+// Escape, or a click on Cancel, while a date is half typed cancels the editor at once: the typed
+// figures, a date or not, are dropped without the message that leaving the field with them would
+// bring.
+TEST_F(EditorKeyboardTest, EscapeOrCancelLeavesWhileADateIsHalfTyped) {
     GetSettings()->FormatSettings.ShortDatePattern = u"dd.MM.yyyy";
-    for (const char* typed : {"31.2", "14.3.", "12.50"}) {
-        SCOPED_TRACE(typed);
-        bool closed = false;
-        const std::uint64_t id = RunNew([&](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
-            basic.DateField()->setFocus(Qt::OtherFocusReason);
-            QCoreApplication::processEvents();
-            QTest::keyClicks(basic.DateField(), QString::fromLatin1(typed));
-            QTest::keyClick(basic.DateField(), Qt::Key_Escape);
-            QCoreApplication::processEvents();
-            closed = !form.isVisible();
-        });
-        EXPECT_TRUE(closed) << "one Escape closes the editor";
-        EXPECT_EQ(id, 0u);
-    }
+    for (const bool click : {false, true})
+        for (const char* typed : {"31.2", "14.3.", "12.50"}) {
+            SCOPED_TRACE(std::string(click ? "Cancel clicked after " : "Escape after ") + typed);
+            bool closed = false;
+            const std::uint64_t id =
+                RunNew([&](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+                    basic.DateField()->setFocus(Qt::OtherFocusReason);
+                    QCoreApplication::processEvents();
+                    QTest::keyClicks(basic.DateField(), QString::fromLatin1(typed));
+                    if (click)
+                        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtCancel")),
+                                          Qt::LeftButton);
+                    else
+                        QTest::keyClick(basic.DateField(), Qt::Key_Escape);
+                    QCoreApplication::processEvents();
+                    closed = !form.isVisible();
+                });
+            EXPECT_TRUE(closed) << "one Escape or click closes the editor";
+            EXPECT_EQ(id, 0u);
+        }
 }
 
 TEST_F(EditorKeyboardTest, EnterStoresACopyFromItsAmount) {
