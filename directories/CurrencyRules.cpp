@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 // Lists what the administrator would see, whoever is logged in, and puts the user back after.
@@ -34,6 +36,24 @@ std::vector<tavix::TCurrency> FilterCurrencies(tavix::TTavixDB& db, const QStrin
         rows.push_back(std::move(currency));
     }
     return rows;
+}
+
+std::vector<tavix::TCurrency> OfferedCurrencies(tavix::TTavixDB& db, std::uint64_t kept) {
+    std::vector<tavix::TCurrency> offered;
+    db.GetCurrenciesSorted(offered, false);
+    if (kept == 0 || std::any_of(offered.begin(), offered.end(), [kept](const tavix::TCurrency& currency) {
+            return currency.header.id == kept;
+        }))
+        return offered;
+    const tavix::TBaseEntry* stored = db.FindEntry(kept, tavix::kTableGeneral);
+    if (stored == nullptr || stored->header.typeCode != tavix::kTypeCurrency) return offered;
+    offered.push_back(static_cast<const tavix::TCurrency&>(*stored));
+    offered.back().GetStrings(db);
+    return offered;
+}
+
+QString OfferedCurrencyName(const tavix::TTavixDB& db, const tavix::TCurrency& currency) {
+    return db.IsHiddenForCurrentUser(currency.header) ? QString() : ToQString(currency.name);
 }
 
 CurrencyButtons ButtonsFor(const tavix::TCurrency* selected) {
