@@ -86,5 +86,15 @@ CurrencyUse FindCurrencyUse(tavix::TTavixDB& db, std::uint64_t currencyId) {
     for (const tavix::TBaseEntry* entry : entries)
         if (static_cast<const tavix::TAccGroup*>(entry)->currencyId == currencyId)
             return CurrencyUse::Accounts;
+    entries.clear();
+    db.ListEntries(tavix::kTypeLoan, tavix::kTableGeneral, entries);
+    for (const tavix::TBaseEntry* entry : entries)
+        if (static_cast<const tavix::TLoan*>(entry)->currencyId == currencyId)
+            return CurrencyUse::LoansOrBudgets;
+    entries.clear();
+    db.ListEntries(tavix::kTypeBudget, tavix::kTableGeneral, entries);
+    for (const tavix::TBaseEntry* entry : entries)
+        if (static_cast<const tavix::TBudget*>(entry)->currencyId == currencyId)
+            return CurrencyUse::LoansOrBudgets;
     return CurrencyUse::Free;
 }

@@ -31,7 +31,8 @@ QString OfferedCurrencyName(const tavix::TTavixDB& db, const tavix::TCurrency& c
 // No row (nullptr): only the commands that need none.
 CurrencyButtons ButtonsFor(const tavix::TCurrency* selected);
 
-enum class CurrencyUse { Free, Default, Accounts };
-// Every account and account group counts, also those the current user cannot see, and every
-// user's default currency: deleting a currency in use would leave amounts without a currency.
+enum class CurrencyUse { Free, Default, Accounts, LoansOrBudgets };
+// Every account and account group counts, also those the current user cannot see, every user's
+// default currency, and every loan and budget, whose amounts are in a currency of their own:
+// deleting a currency in use would leave amounts without a currency.
 CurrencyUse FindCurrencyUse(tavix::TTavixDB& db, std::uint64_t currencyId);
