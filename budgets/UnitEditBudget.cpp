@@ -6,6 +6,7 @@
 #include "CategoryPicker.h"
 #include "CategorySource.h"
 #include "CollapsiblePanel.h"
+#include "CurrencyRules.h"
 #include "DataBase.h"
 #include "DateField.h"
 #include "DialogService.h"
@@ -450,9 +451,10 @@ bool TFormEditBudget::Execute(std::uint64_t id) {
     CBIntervalChange();
 
     CBCurrency->clear();
+    currencies_ = OfferedCurrencies(*db_, edit ? budget_.currencyId : 0);
     int chosen = 0;
     for (std::size_t i = 0; i < currencies_.size(); ++i) {
-        CBCurrency->addItem(ToQString(currencies_[i].name));
+        CBCurrency->addItem(OfferedCurrencyName(*db_, currencies_[i]));
         if (currencies_[i].header.id == budget_.currencyId) chosen = static_cast<int>(i);
     }
     CBCurrency->setCurrentIndex(chosen);

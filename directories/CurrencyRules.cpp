@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 // Lists what the administrator would see, whoever is logged in, and puts the user back after.
@@ -36,6 +38,24 @@ std::vector<tavix::TCurrency> FilterCurrencies(tavix::TTavixDB& db, const QStrin
     return rows;
 }
 
+std::vector<tavix::TCurrency> OfferedCurrencies(tavix::TTavixDB& db, std::uint64_t kept) {
+    std::vector<tavix::TCurrency> offered;
+    db.GetCurrenciesSorted(offered, false);
+    if (kept == 0 || std::any_of(offered.begin(), offered.end(), [kept](const tavix::TCurrency& currency) {
+            return currency.header.id == kept;
+        }))
+        return offered;
+    const tavix::TBaseEntry* stored = db.FindEntry(kept, tavix::kTableGeneral);
+    if (stored == nullptr || stored->header.typeCode != tavix::kTypeCurrency) return offered;
+    offered.push_back(static_cast<const tavix::TCurrency&>(*stored));
+    offered.back().GetStrings(db);
+    return offered;
+}
+
+QString OfferedCurrencyName(const tavix::TTavixDB& db, const tavix::TCurrency& currency) {
+    return db.IsHiddenForCurrentUser(currency.header) ? QString() : ToQString(currency.name);
+}
+
 CurrencyButtons ButtonsFor(const tavix::TCurrency* selected) {
     CurrencyButtons buttons;
     if (selected == nullptr) return buttons;
@@ -66,5 +86,15 @@ CurrencyUse FindCurrencyUse(tavix::TTavixDB& db, std::uint64_t currencyId) {
     for (const tavix::TBaseEntry* entry : entries)
         if (static_cast<const tavix::TAccGroup*>(entry)->currencyId == currencyId)
             return CurrencyUse::Accounts;
+    entries.clear();
+    db.ListEntries(tavix::kTypeLoan, tavix::kTableGeneral, entries);
+    for (const tavix::TBaseEntry* entry : entries)
+        if (static_cast<const tavix::TLoan*>(entry)->currencyId == currencyId)
+            return CurrencyUse::LoansOrBudgets;
+    entries.clear();
+    db.ListEntries(tavix::kTypeBudget, tavix::kTableGeneral, entries);
+    for (const tavix::TBaseEntry* entry : entries)
+        if (static_cast<const tavix::TBudget*>(entry)->currencyId == currencyId)
+            return CurrencyUse::LoansOrBudgets;
     return CurrencyUse::Free;
 }

@@ -20,10 +20,19 @@ struct CurrencyButtons {
     bool setDefault = false;
     bool shown = true; // the show/hide button offers "Disable" for a shown currency
 };
+// The currencies an editor of an entry offers: the shown ones, as every picker lists them, and the
+// entry's own currency after them when it is not among them (one no longer shown, or one hidden from
+// the user). Left out, the first item would stand in for it and OK would move the entry's amounts
+// into another currency. 0 or an id that names no currency adds nothing.
+std::vector<tavix::TCurrency> OfferedCurrencies(tavix::TTavixDB& db, std::uint64_t kept);
+// The name a currency picker shows: none for a currency hidden from the user.
+QString OfferedCurrencyName(const tavix::TTavixDB& db, const tavix::TCurrency& currency);
+
 // No row (nullptr): only the commands that need none.
 CurrencyButtons ButtonsFor(const tavix::TCurrency* selected);
 
-enum class CurrencyUse { Free, Default, Accounts };
-// Every account and account group counts, also those the current user cannot see, and every
-// user's default currency: deleting a currency in use would leave amounts without a currency.
+enum class CurrencyUse { Free, Default, Accounts, LoansOrBudgets };
+// Every account and account group counts, also those the current user cannot see, every user's
+// default currency, and every loan and budget, whose amounts are in a currency of their own:
+// deleting a currency in use would leave amounts without a currency.
 CurrencyUse FindCurrencyUse(tavix::TTavixDB& db, std::uint64_t currencyId);

@@ -68,6 +68,9 @@ TFormCurrences::TFormCurrences(QWidget* owner) : QDialog(owner) {
     deleteCurrency_ = DirText(3002, u"Delete currency");
     usedByAccounts_ =
         DirText(3004, u"Can't delete currency, at least one account use it. Delete account(s) first.");
+    usedByPlans_ =
+        DirText(3009, u"Can't delete currency, at least one loan or budget uses it. Change or delete "
+                      u"them first.");
     usedAsDefault_ =
         DirText(3008, u"Can't delete the default currency. Choose another default currency first.");
     enableText_ = DirText(3006, u"Enable");
@@ -262,6 +265,9 @@ void TFormCurrences::BtDelClick() {
     switch (FindCurrencyUse(db, selected->header.id)) {
     case CurrencyUse::Accounts:
         ShowWarningBox(this, usedByAccounts_);
+        return;
+    case CurrencyUse::LoansOrBudgets:
+        ShowWarningBox(this, usedByPlans_);
         return;
     case CurrencyUse::Default:
         ShowWarningBox(this, usedAsDefault_);

@@ -67,6 +67,7 @@ private:
     int keyDown_ = 0;
     QString deleteCurrency_;
     QString usedByAccounts_;
+    QString usedByPlans_;
     QString usedAsDefault_;
     QString enableText_;
     QString disableText_;

@@ -1,6 +1,7 @@
 #include "UnitEditAccGroup.h"
 
 #include "AccountEditorParts.h"
+#include "CurrencyRules.h"
 #include "DataBase.h"
 #include "DialogService.h"
 #include "DirectoryForms.h"
@@ -19,12 +20,12 @@
 #include <memory>
 
 void FillCurrencyList(TDataBase& db, QComboBox& list, std::vector<tavix::TCurrency>& currencies,
-                      std::uint64_t selected) {
+                      std::uint64_t selected, std::uint64_t kept) {
     list.clear();
-    db.GetCurrenciesSorted(currencies, false);
+    currencies = OfferedCurrencies(db, kept);
     int chosen = currencies.empty() ? -1 : 0;
     for (std::size_t i = 0; i < currencies.size(); ++i) {
-        list.addItem(ToQString(currencies[i].name));
+        list.addItem(OfferedCurrencyName(db, currencies[i]));
         if (currencies[i].header.id == selected && chosen == 0) chosen = static_cast<int>(i);
     }
     list.setCurrentIndex(chosen);
@@ -84,7 +85,8 @@ std::uint64_t TFormEditAccGroup::Execute(std::uint64_t id) {
     EdName->setText(ToQString(group_.name));
     MComment->setPlainText(ToQString(group_.comment));
     ShowEntryIcon(*BtIcon, group_.icon);
-    FillCurrencyList(db, *CBCurrency, currencies_, group_.currencyId);
+    storedCurrency_ = id != 0 ? group_.currencyId : 0;
+    FillCurrencyList(db, *CBCurrency, currencies_, group_.currencyId, storedCurrency_);
     FrameAccessRestrictions1->SetState(group_.header.readOnly != 0, group_.header.hidden != 0,
                                        group_.header.owner);
 
@@ -124,5 +126,5 @@ void TFormEditAccGroup::BtCurrencyClick() {
         TFormCurrences currencies(this);
         currencies.Execute();
     }
-    FillCurrencyList(*GetDataBase(), *CBCurrency, currencies_, group_.currencyId);
+    FillCurrencyList(*GetDataBase(), *CBCurrency, currencies_, group_.currencyId, storedCurrency_);
 }

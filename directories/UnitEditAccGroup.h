@@ -21,9 +21,10 @@ class TDataBase;
 class TFrameAccessRestrictions;
 
 // Fills the list with the shown currencies by name (the data base's placeholder when there is
-// none) and selects the given currency, the first item when it is not listed.
+// none), and after them a stored entry's own currency `kept` (0 for a new entry) that is not
+// shown; selects the given currency, the first item when it is not listed.
 void FillCurrencyList(TDataBase& db, QComboBox& list, std::vector<tavix::TCurrency>& currencies,
-                      std::uint64_t selected);
+                      std::uint64_t selected, std::uint64_t kept);
 
 // The entry icons both editors and the accounts manager draw from; null before the main window
 // has made them.
@@ -59,4 +60,5 @@ private:
 
     tavix::TAccGroup group_;
     std::vector<tavix::TCurrency> currencies_;
+    std::uint64_t storedCurrency_ = 0; // the edited entry's currency as stored; 0 for a new one
 };

@@ -107,6 +107,7 @@ std::uint64_t TFormEditAccount::Execute(std::uint64_t id) {
         ToQString(db.FormatAmount(account_.initialBalance, account_.currencyId, false)));
     CBHideAccount->setChecked(account_.shown == 0);
     ShowEntryIcon(*BtIcon, account_.icon);
+    storedCurrency_ = id != 0 ? account_.currencyId : 0;
     FillCurrencies();
     FillGroups();
     FrameAccessRestrictions1->SetState(account_.header.readOnly != 0, account_.header.hidden != 0,
@@ -160,7 +161,7 @@ std::uint64_t TFormEditAccount::ChosenCurrency() const {
 }
 
 void TFormEditAccount::FillCurrencies() {
-    FillCurrencyList(*GetDataBase(), *CBCurrency, currencies_, account_.currencyId);
+    FillCurrencyList(*GetDataBase(), *CBCurrency, currencies_, account_.currencyId, storedCurrency_);
 }
 
 void TFormEditAccount::FillGroups() {

@@ -64,5 +64,6 @@ private:
 
     tavix::TAccount account_;
     std::vector<tavix::TCurrency> currencies_;
+    std::uint64_t storedCurrency_ = 0; // the edited entry's currency as stored; 0 for a new one
     std::vector<tavix::TAccGroup> groups_;
 };

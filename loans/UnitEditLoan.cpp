@@ -3,6 +3,7 @@
 #include "AccountItemDrawing.h"
 #include "AmountEdit.h"
 #include "CollapsiblePanel.h"
+#include "CurrencyRules.h"
 #include "DataBase.h"
 #include "DateField.h"
 #include "DialogService.h"
@@ -426,9 +427,10 @@ void TFormEditLoan::LoadLoan(std::uint64_t loanId) {
 
 void TFormEditLoan::FillCurrencies() {
     CBCurrency->clear();
+    currencies_ = OfferedCurrencies(*db_, existing_ ? working_.currencyId : 0);
     int chosen = 0;
     for (std::size_t i = 0; i < currencies_.size(); ++i) {
-        CBCurrency->addItem(ToQString(currencies_[i].name));
+        CBCurrency->addItem(OfferedCurrencyName(*db_, currencies_[i]));
         if (currencies_[i].header.id == working_.currencyId) chosen = static_cast<int>(i);
     }
     CBCurrency->setCurrentIndex(chosen);
@@ -506,8 +508,14 @@ void TFormEditLoan::CBAccountChange() {
     for (std::size_t i = 0; i < currencies_.size(); ++i)
         if (currencies_[i].header.id == currency) {
             CBCurrency->setCurrentIndex(static_cast<int>(i));
-            break;
+            return;
         }
+    // An account in a currency the pickers no longer show: the loan still counts in it.
+    std::vector<tavix::TCurrency> offered = OfferedCurrencies(*db_, currency);
+    if (offered.empty() || offered.back().header.id != currency) return;
+    currencies_.push_back(std::move(offered.back()));
+    CBCurrency->addItem(OfferedCurrencyName(*db_, currencies_.back()));
+    CBCurrency->setCurrentIndex(CBCurrency->count() - 1);
 }
 
 void TFormEditLoan::BtBorrowClick() {

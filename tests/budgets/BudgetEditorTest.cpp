@@ -177,6 +177,37 @@ TEST_F(BudgetEditor, StoredValuesAreClampedAndStoredBack) {
     }
 }
 
+// A budget keeps a currency the pickers no longer offer: one no longer shown, or one hidden from
+// the user, who sees it unnamed. Before, the first offered currency was stored in its place.
+TEST_F(BudgetEditor, ACurrencyThePickersNoLongerOfferStaysTheBudgets) {
+    struct Case {
+        const char* name;
+        bool hiddenFromUser; // otherwise no longer shown
+        const char* listed;
+    };
+    const Case cases[] = {{"no longer shown", false, "kr"}, {"hidden from the user", true, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->currentUser = 0;
+        auto currency = std::make_unique<TCurrency>(
+            *static_cast<const TCurrency*>(db->FindEntry(AddCurrency(u"kr"), kTableGeneral)));
+        currency->GetStrings(*db);
+        currency->shown = c.hiddenFromUser ? 1 : 0;
+        currency->SetAccess(0, c.hiddenFromUser ? 1 : 0, 0);
+        const std::uint64_t krone = currency->header.id;
+        ASSERT_TRUE(db->StoreEntry(currency));
+        const std::uint64_t id = AddBudget(u"Abroad", 50, food, false, krone);
+        db->currentUser = c.hiddenFromUser ? kAnn : 0;
+        EXPECT_TRUE(Run(id, [&](TFormEditBudget& editor) {
+            EXPECT_EQ(editor.CBCurrency->currentText(), QString::fromUtf8(c.listed));
+            editor.EdName->setText(QStringLiteral("Still abroad"));
+            Ok(editor);
+        }));
+        EXPECT_EQ(Stored(id)->currencyId, krone);
+        EXPECT_DOUBLE_EQ(Stored(id)->amount, 50);
+    }
+}
+
 TEST_F(BudgetEditor, EveryFieldIsStoredOnOk) {
     const std::uint64_t id = AddBudget(u"Before", 10, food);
     const bool stored = Run(id, [&](TFormEditBudget& editor) {

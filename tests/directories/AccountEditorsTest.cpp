@@ -373,6 +373,71 @@ TEST_F(AccountEditors, WithoutShownCurrenciesTheAccountGetsNone) {
     EXPECT_EQ(StoredEntry<tavix::TAccount>(added).currencyId, 0u);
 }
 
+// A stored account or group keeps its currency when the pickers no longer offer it: one its
+// owner stopped showing, or one hidden from the logged-in user, who sees it unnamed. Before, the
+// first offered currency stood in for it and OK moved the entry's amounts into that currency.
+TEST_F(AccountEditors, AStoredEntryKeepsACurrencyThePickersNoLongerOffer) {
+    struct Case {
+        const char* name;
+        bool hiddenFromUser; // otherwise no longer shown
+        const char* listed;
+    };
+    const Case cases[] = {{"no longer shown", false, "Krone"}, {"hidden from the user", true, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogIn(0);
+        const std::uint64_t krone = AddCurrency(u"Krone", u"DKK");
+        auto currency = std::make_unique<tavix::TCurrency>(StoredEntry<tavix::TCurrency>(krone));
+        if (c.hiddenFromUser)
+            currency->SetAccess(0, 1, 0);
+        else
+            currency->shown = 0;
+        ASSERT_TRUE(Db().StoreEntry(currency));
+        const std::uint64_t group = AddGroup(u"Abroad", krone);
+        const std::uint64_t account = AddAccountIn(u"Copenhagen", 0, 100, krone);
+        LogIn(c.hiddenFromUser ? 88 : 0);
+
+        TTestResponder dialogs(FailTheTest());
+        EXPECT_EQ(RunAccountEditor(account, dialogs,
+                                   [&](TFormEditAccount& form) {
+                                       EXPECT_EQ(form.CBCurrency->currentText(), QString::fromUtf8(c.listed));
+                                       EXPECT_EQ(form.CBCurrency->findText(QStringLiteral("Krone")),
+                                                 c.hiddenFromUser ? -1 : form.CBCurrency->currentIndex());
+                                       form.EdName->setText(QStringLiteral("Aarhus"));
+                                       form.FrameAccessRestrictions1->OkButton()->click();
+                                   }),
+                  account);
+        EXPECT_EQ(StoredEntry<tavix::TAccount>(account).name, u"Aarhus");
+        EXPECT_EQ(StoredEntry<tavix::TAccount>(account).currencyId, krone);
+
+        EXPECT_EQ(RunGroupEditor(group, dialogs,
+                                 [&](TFormEditAccGroup& form) {
+                                     EXPECT_EQ(form.CBCurrency->currentText(), QString::fromUtf8(c.listed));
+                                     form.EdName->setText(QStringLiteral("Nordic"));
+                                     form.FrameAccessRestrictions1->OkButton()->click();
+                                 }),
+                  group);
+        EXPECT_EQ(StoredEntry<tavix::TAccGroup>(group).currencyId, krone);
+
+        // A new account is offered only the shown currencies, and may still pick another for an
+        // old one.
+        EXPECT_EQ(RunAccountEditor(account, dialogs,
+                                   [&](TFormEditAccount& form) {
+                                       form.CBCurrency->setCurrentIndex(
+                                           form.CBCurrency->findText(QStringLiteral("Dollar")));
+                                       form.FrameAccessRestrictions1->OkButton()->click();
+                                   }),
+                  account);
+        EXPECT_EQ(StoredEntry<tavix::TAccount>(account).currencyId, dollar);
+        const std::uint64_t added = RunAccountEditor(0, dialogs, [&](TFormEditAccount& form) {
+            EXPECT_EQ(form.CBCurrency->count(), 2);
+            EXPECT_EQ(form.CBCurrency->currentText(), QStringLiteral("Euro"));
+            form.FrameAccessRestrictions1->CancelButton()->click();
+        });
+        EXPECT_EQ(added, 0u);
+    }
+}
+
 // Both editors lay their fields out at the user's font and language: every control whole, every
 // caption as wide as its text, none on another; a shot of each at the largest form font.
 TEST_F(AccountEditors, FieldsAreLaidOutWholeAtEveryFormFontAndLanguage) {

@@ -109,6 +109,17 @@ TEST_F(CurrencyWindows, DeleteIsRefusedWhileTheCurrencyIsInUse) {
     const std::uint64_t franc = AddCurrency(u"Franc", u"CHF");
     const std::uint64_t krone = AddCurrency(u"Krone", u"DKK");
     Db().defaultCurrency = krone;
+    // A loan hidden from the user and a budget count as an account does: their amounts are in
+    // the currency. Before, deleting it left them without one.
+    const std::uint64_t rupee = AddCurrency(u"Rupee", u"INR");
+    const std::uint64_t peso = AddCurrency(u"Peso", u"MXN");
+    auto loan = std::make_unique<tavix::TLoan>();
+    loan->currencyId = rupee;
+    loan->SetAccess(0, 1, 88);
+    EXPECT_NE(Db().AddEntry(loan, tavix::NewEntryId()), 0u);
+    auto budget = std::make_unique<tavix::TBudget>();
+    budget->currencyId = peso;
+    EXPECT_NE(Db().AddEntry(budget, tavix::NewEntryId()), 0u);
 
     TTestResponder dialogs(FailTheTest());
     auto form = OpenManager();
@@ -122,6 +133,8 @@ TEST_F(CurrencyWindows, DeleteIsRefusedWhileTheCurrencyIsInUse) {
         {u"Pound", pound, QStringLiteral("at least one account use it")},
         {u"Yen", yen, QStringLiteral("at least one account use it")},
         {u"Krone", krone, QStringLiteral("default currency")},
+        {u"Rupee", rupee, QStringLiteral("at least one loan or budget uses it")},
+        {u"Peso", peso, QStringLiteral("at least one loan or budget uses it")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));

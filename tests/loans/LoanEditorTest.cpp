@@ -27,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -204,6 +205,56 @@ TEST_F(LoanEditorTest, AStoredLoanShowsWhatItStores) {
     ASSERT_TRUE(stored);
     EXPECT_NE(StoredLoan(id)->currencyId, 999999u);
     EXPECT_DOUBLE_EQ(StoredLoan(id)->totalToPay, 1500);
+}
+
+// A loan keeps the currency the pickers no longer offer (no longer shown, or hidden from the
+// user, who sees it unnamed), and one through an account in such a currency counts in the
+// account's: before, the first offered currency or the last chosen one was stored in its place.
+TEST_F(LoanEditorTest, ACurrencyThePickersNoLongerOfferStaysTheLoans) {
+    struct Case {
+        const char* name;
+        bool hiddenFromUser; // otherwise no longer shown
+        const char* listed;
+        const char16_t* account;
+    };
+    const Case cases[] = {{"no longer shown", false, "Krone", u"Kroner"},
+                          {"hidden from the user", true, "", u"Danish"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db->SetCurrentUser(0));
+        auto currency = std::make_unique<tavix::TCurrency>();
+        currency->name = u"Krone";
+        currency->shown = c.hiddenFromUser ? 1 : 0;
+        currency->SetAccess(0, c.hiddenFromUser ? 1 : 0, 0);
+        const std::uint64_t krone = db->AddEntry(currency, tavix::NewEntryId());
+        const std::uint64_t kroner = AddAccount(c.account, krone);
+        const std::uint64_t id = AddLoan({.name = u"Abroad", .currency = krone});
+        ASSERT_TRUE(db->SetCurrentUser(c.hiddenFromUser ? bob : 0));
+
+        EXPECT_TRUE(Run(id, [&](TFormEditLoan& form) {
+            EXPECT_EQ(form.CBCurrency->currentText(), QString::fromUtf8(c.listed));
+            form.EdName->setText(QStringLiteral("Still abroad"));
+            Ok(form);
+        }));
+        EXPECT_EQ(StoredLoan(id)->currencyId, krone);
+
+        EXPECT_TRUE(Run(0, [&](TFormEditLoan& form) {
+            form.EdName->setText(QStringLiteral("Through the account"));
+            Type(form.EdAmount, QStringLiteral("300"));
+            ChooseIndex(form.CBAccount, form.CBAccount->findText(QString::fromStdU16String(c.account)));
+            EXPECT_EQ(form.CBCurrency->currentText(), QString::fromUtf8(c.listed));
+            Ok(form);
+        }));
+        const auto loans = Figures();
+        const auto added = std::find_if(loans.begin(), loans.end(), [](const tavix::TLoan& loan) {
+            return loan.name == u"Through the account";
+        });
+        ASSERT_NE(added, loans.end());
+        EXPECT_EQ(added->accountId, kroner);
+        EXPECT_EQ(added->currencyId, krone);
+        ASSERT_TRUE(db->SetCurrentUser(0));
+        ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, added->header.id, true));
+    }
 }
 
 TEST_F(LoanEditorTest, WhatTheUserMayNotChangeOpensWithOkDisabled) {
