@@ -20,6 +20,9 @@ struct OfxContent {
     std::u16string statusMessage;
     // An <OFX> element was found; without one the file is no statement at all.
     bool isOfx = false;
+    // The file ends inside a transaction list, without closing the OFX element: it was cut short,
+    // and the transactions after the last one read are missing.
+    bool truncated = false;
     // Transactions delivered, kept in the list or handed on.
     std::size_t recordCount = 0;
     // What else the file holds, to say why it brings no transaction: investment statements (whose

@@ -37,7 +37,15 @@ ExportUtils::StatementOptions OptionsOf(int encoding) {
 }
 
 // Why a file that reads brings no transaction, by what it holds.
+// A statement cut short (a download broken off) lacks the transactions after the last one read.
+QString OfxCutShort(const ExportUtils::OfxContent& content) {
+    if (!content.truncated) return {};
+    return ToQString(Translate(19130, u"The file ends inside its list of transactions: it was cut short, "
+                                      u"and the transactions after the last one shown are missing."));
+}
+
 QString OfxNothingToImport(const ExportUtils::OfxContent& content) {
+    if (content.truncated) return OfxCutShort(content);
     if (content.investmentStatements > 0 && content.bankStatements == 0)
         return ToQString(Translate(19092, u"The file holds an investment statement: its buys, sells and "
                                           u"holdings are no bank transactions and are not imported."));
@@ -174,6 +182,7 @@ void TFormImportFromOFX::BtOKClick() {
         ShowImportFailed(this, OfxNothingToImport(content));
         return;
     }
-    if (PreviewAndCommit(this, *db_, paths, candidates, controls_.duplicates->isChecked(), QString()))
+    if (PreviewAndCommit(this, *db_, paths, candidates, controls_.duplicates->isChecked(),
+                         OfxCutShort(content)))
         accept();
 }

@@ -789,6 +789,24 @@ TEST_F(ImportGuiTest, OfxDecimalOptionDecidesHowAmountsRead) {
     EXPECT_EQ(GetSettings()->ReadString("OFXImport", "DecimalSeparator", u""), u",");
 }
 
+TEST_F(ImportGuiTest, OfxCutShortSaysSoInThePreview) {
+    const auto file = folder / "broken-off.ofx";
+    WriteBytes(file, "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                     "<BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST>\r\n<STMTTRN>\r\n"
+                     "<DTPOSTED>20261216\r\n<TRNAMT>-12.50\r\n<FITID>F1\r\n<NAME>Diner\r\n</STMTTRN>\r\n"
+                     "<STMTTRN>\r\n<DTPOSTED>20261216\r\n<TRN");
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormImportFromOFX"), [&](QDialog& form) { Click(form, "BtOK"); })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         EXPECT_EQ(preview.Model()->Rows().size(), 1u);
+                         const QString note = Child<QLabel>(preview, "LbNote")->text();
+                         EXPECT_TRUE(note.contains(QStringLiteral("it was cut short"))) << note.toStdString();
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}
+
 TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountOfItsCurrencyIsChosen) {
     const auto currency = [&](const char16_t* code) {
         auto entry = std::make_unique<tavix::TCurrency>();
@@ -1038,6 +1056,9 @@ TEST_F(ImportGuiTest, FilesWithNothingToImportSayWhatTheyHoldAndLeaveNoUndoStep)
         {"an OFX statement without transactions", "none.ofx",
          "<OFX><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST></BANKTRANLIST></STMTRS></OFX>",
          StatementKind::Ofx, "FormImportFromOFX", "The statement holds no transactions"},
+        {"an OFX cut inside its first transaction", "cut.ofx",
+         "<OFX><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN><DTPOSTED>2026",
+         StatementKind::Ofx, "FormImportFromOFX", "The file ends inside its list of transactions"},
     };
     const std::size_t steps = db->UndoStepCount();
     for (const Case& c : cases) {

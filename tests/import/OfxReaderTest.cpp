@@ -340,3 +340,42 @@ TEST(OfxReaderTest, TheHeaderNamesTheCodePageOfTheFile) {
         EXPECT_EQ(DeclaredCodePage(c.header), c.codePage);
     }
 }
+
+// A download broken off ends inside the transaction list: what was read is kept, and the file says
+// it was cut short, so that no half statement is imported unawares. A statement that closes its
+// list, or the OFX element, is whole.
+TEST(OfxReaderTest, AFileThatEndsInsideItsTransactionListIsCutShort) {
+    const std::string sgml = kSgml;
+    const std::string xml = kXml;
+    const std::string second = "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240201\n<TRNAMT>-1.00\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t records;
+        bool truncated;
+    };
+    const Case cases[] = {
+        {"SGML whole", sgml, 1, false},
+        {"XML whole", xml, 1, false},
+        {"SGML cut inside the second transaction",
+         sgml.substr(0, sgml.find("</BANKTRANLIST>")) + second.substr(0, second.size() - 6), 1, true},
+        {"SGML cut between transactions", sgml.substr(0, sgml.find("</BANKTRANLIST>")), 1, true},
+        {"XML cut inside the first transaction", xml.substr(0, xml.find("<NAME>")), 0, true},
+        {"SGML cut before the list", sgml.substr(0, sgml.find("<BANKTRANLIST>")), 0, false},
+        {"list never closed, OFX closed",
+         "<OFX><STMTRS><BANKTRANLIST><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></OFX>", 1, false},
+        {"an empty list", "<OFX><STMTRS><BANKTRANLIST><DTSTART>20261201</BANKTRANLIST></STMTRS></OFX>", 0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OfxContent content = Read(c.text);
+        EXPECT_EQ(content.records.size(), c.records);
+        EXPECT_EQ(content.truncated, c.truncated);
+    }
+    // The list is read again from the start on every call.
+    OfxContent content;
+    ParseOfxText(U(sgml.substr(0, sgml.find("</BANKTRANLIST>"))), Options(u""), content);
+    ParseOfxText(U(sgml), Options(u""), content);
+    EXPECT_FALSE(content.truncated);
+}
