@@ -249,6 +249,43 @@ TEST_F(ImportGuiTest, QifAccountBlocksGoToTheirAccountsAndATransferComesInOnce) 
     EXPECT_DOUBLE_EQ(balance[checking], -103);
 }
 
+// Both blocks left on one account: the transfer between them names an account that exists, and
+// the preview says it is the same one rather than that there is none of that name.
+TEST_F(ImportGuiTest, QifBlocksOnOneAccountMarkTheTransferBetweenThemAsToItself) {
+    const auto file = folder / "one.qif";
+    WriteBytes(file, "!Account\nNGirokonto\nTBank\n^\n!Type:Bank\nD12/16/2026\nT-50.00\nL[Purse]\n^\n"
+                     "!Account\nNPurse\nTCash\n^\n!Type:Cash\nD12/16/2026\nT50.00\nL[Girokonto]\n^\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                     [&](QDialog& form) {
+                         auto& dialog = static_cast<TFormImportFromQIF&>(form);
+                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                         for (std::size_t i = 0; i < dialog.Blocks().size(); ++i)
+                             dialog.AccountBox(i)->setCurrentIndex(
+                                 dialog.AccountBox(i)->findText(QStringLiteral("Checking")));
+                         Click(form, "BtOK"); // the preview is cancelled: the dialog stays open
+                         Click(form, "BtCancel");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"),
+                     Preview(
+                         [&](TFormImportPreview& preview) {
+                             const auto& rows = preview.Model()->Rows();
+                             ASSERT_EQ(rows.size(), 2u);
+                             for (int row = 0; row < 2; ++row) {
+                                 const QString mark = preview.Model()->Text(row, TPreviewModel::kMark);
+                                 EXPECT_TRUE(mark.contains(QStringLiteral("is this account")))
+                                     << mark.toStdString();
+                                 EXPECT_FALSE(mark.contains(QStringLiteral("No account named")));
+                                 EXPECT_FALSE(rows[row].selected);
+                             }
+                         },
+                         false));
+    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+    EXPECT_TRUE(Stored().empty());
+}
+
 TEST_F(ImportGuiTest, OfxImportedTwiceUnchecksTheDuplicatesAndBooksEachStatementToItsAccount) {
     // A bank and a card statement in one file: the card's two lines go to the second account.
     const QString file = DataFile("ofx/libofx/ofx-2.1.1-sect-16.5.3.2.ofx");
