@@ -37,6 +37,14 @@ std::vector<tavix::TAccount> LoadAccounts(const std::vector<tavix::TAccount>& se
 void FillAccounts(QComboBox& box, const std::vector<tavix::TAccount>& accounts, uint64_t preselect);
 uint64_t ChosenAccount(const QComboBox& box, const std::vector<tavix::TAccount>& accounts);
 
+// The account a file's own account (a QIF block's name, an OFX statement's account number) was
+// last imported into, so that importing the same file again books each part where it went before;
+// 0 when none was kept or that account is no longer among the accounts. Kept in the importer's
+// settings section, under a hash of the name, when an import is confirmed.
+uint64_t RememberedAccount(const char* section, std::u16string_view statement,
+                           const std::vector<tavix::TAccount>& accounts);
+void RememberAccount(const char* section, std::u16string_view statement, uint64_t account);
+
 // "Auto", "ANSI", "Unicode", "Big Endian Unicode", "UTF-8": the index is the encoding code.
 void FillEncodings(QComboBox& box);
 // "<none>", custom field 1, custom field 3, "Description", "Notes" (and "Payee" when asked).

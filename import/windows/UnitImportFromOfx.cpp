@@ -126,8 +126,9 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
         box->setObjectName(i == 0 ? QStringLiteral("CBAccounts") : QStringLiteral("CBAccounts_%1").arg(i));
         const std::u16string& statement = statements_[i];
         const std::u16string id = statement.substr(0, statement.rfind(u" ("));
-        const uint64_t named = names.Find(id);
-        FillAccounts(*box, accounts_, named != 0 ? named : accountId);
+        uint64_t preselect = RememberedAccount(kSection, statement, accounts_);
+        if (preselect == 0) preselect = names.Find(id);
+        FillAccounts(*box, accounts_, preselect != 0 ? preselect : accountId);
         QString label = ToQString(Translate(409, u"Account"));
         if (statements_.size() > 1) label += QLatin1Char(' ') + ToQString(statement);
         form_->insertRow(static_cast<int>(i), label, box);
@@ -141,6 +142,9 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
     WriteSettingNumber(kSection, "Encoding", controls_.encoding->currentIndex());
     WriteSettingNumber(kSection, "TransactionID", transactionId_->currentIndex());
     WriteSettingNumber(kSection, "CheckNumType", controls_.checkNumber->currentIndex());
+    for (std::size_t i = 0; i < statements_.size(); ++i)
+        if (!statements_[i].empty() && !statements_[i].starts_with(u" ("))
+            RememberAccount(kSection, statements_[i], ChosenAccount(*accountBoxes_[i], accounts_));
     return true;
 }
 

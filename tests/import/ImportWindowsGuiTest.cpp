@@ -286,6 +286,67 @@ TEST_F(ImportGuiTest, QifBlocksOnOneAccountMarkTheTransferBetweenThemAsToItself)
     EXPECT_TRUE(Stored().empty());
 }
 
+// A file of several accounts whose names match none of the data base's: the second import of it
+// offers each of its accounts where the first one went, so that the same file with the choices
+// left as offered adds nothing, instead of booking the card's lines to the current account anew.
+TEST_F(ImportGuiTest, EachAccountOfAFileIsOfferedWhereItWentLastTime) {
+    const auto qif = folder / "two-blocks.qif";
+    WriteBytes(qif, "!Account\nNGirokonto\nTBank\n^\n!Type:Bank\nD12/16/2026\nT-50.00\nL[Purse]\n^\n"
+                    "D12/15/2026\nT-9.00\nPBakery\n^\n"
+                    "!Account\nNPurse\nTCash\n^\n!Type:Cash\nD12/16/2026\nT50.00\nL[Girokonto]\n^\n"
+                    "D12/16/2026\nT-4.20\nPCoffee\n^\n");
+    const struct {
+        StatementKind kind;
+        QString file, form;
+        std::size_t lines;
+    } files[] = {
+        {StatementKind::Qif, QString::fromStdString(qif.string()), QStringLiteral("FormImportFromQIF"), 3},
+        {StatementKind::Ofx, DataFile("ofx/libofx/ofx-2.1.1-sect-16.5.3.2.ofx"),
+         QStringLiteral("FormImportFromOFX"), 3},
+    };
+    for (const auto& statement : files) {
+        SCOPED_TRACE(statement.form.toStdString());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            TTestResponder responder(FailTheTest());
+            responder
+                .ExpectModal(statement.form,
+                             [&](QDialog& form) {
+                                 if (auto* date = form.findChild<QComboBox*>(QStringLiteral("CBDateFormat")))
+                                     date->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                                 const auto box = [&](std::size_t i) {
+                                     return statement.kind == StatementKind::Qif
+                                                ? static_cast<TFormImportFromQIF&>(form).AccountBox(i)
+                                                : static_cast<TFormImportFromOFX&>(form).AccountBox(i);
+                                 };
+                                 if (round == 0) {
+                                     box(0)->setCurrentIndex(box(0)->findText(QStringLiteral("Checking")));
+                                     box(1)->setCurrentIndex(box(1)->findText(QStringLiteral("Savings")));
+                                 }
+                                 EXPECT_EQ(box(0)->currentText(), QStringLiteral("Checking"));
+                                 EXPECT_EQ(box(1)->currentText(), QStringLiteral("Savings"));
+                                 Click(form, "BtOK");
+                             })
+                .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                                 for (const auto& row : preview.Model()->Rows())
+                                     EXPECT_EQ(row.selected, round == 0);
+                             }))
+                .ExpectMessage(
+                    QStringLiteral("Transactions imported: %1").arg(round == 0 ? statement.lines : 0),
+                    MessageButton::Ok);
+            EXPECT_TRUE(RunStatementImport(nullptr, statement.kind, statement.file));
+            responder.VerifyAllAnswered();
+        }
+    }
+    // Account numbers stay out of the settings file.
+    const std::filesystem::path ini = GetSettings()->File().Path();
+    ASSERT_FALSE(ini.empty());
+    std::ifstream in(ini, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[OFXImport]"), std::string::npos);
+    EXPECT_EQ(text.find("123412341234"), std::string::npos);
+}
+
 TEST_F(ImportGuiTest, OfxImportedTwiceUnchecksTheDuplicatesAndBooksEachStatementToItsAccount) {
     // A bank and a card statement in one file: the card's two lines go to the second account.
     const QString file = DataFile("ofx/libofx/ofx-2.1.1-sect-16.5.3.2.ofx");
