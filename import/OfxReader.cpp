@@ -193,6 +193,20 @@ private:
             if (statement_ == Statement::Bank) bankListRead_ = true;
         } else if (tag == u"/BANKTRANLIST") {
             inList_ = inTransaction_ = false;
+        } else if (tag == u"LEDGERBAL") {
+            inLedger_ = statement_ != Statement::None;
+            ledgerAmount_.reset();
+            ledgerDate_.reset();
+        } else if (tag == u"/LEDGERBAL") {
+            if (inLedger_ && ledgerAmount_ && ledgerDate_)
+                content_.ledgerBalances.push_back({account_,
+                                                   statement_ == Statement::Card ? u"CCard" : u"Bank",
+                                                   *ledgerAmount_, *ledgerDate_});
+            inLedger_ = false;
+        } else if (tag == u"BALAMT" && inLedger_) {
+            ledgerAmount_ = ParseOfxAmount(value, DecimalOrPoint(options_.decimal));
+        } else if (tag == u"DTASOF" && inLedger_) {
+            ledgerDate_ = ParseOfxDate(value);
         } else if (tag == u"STATUS") {
             code_ = 0;
             severity_.clear();
@@ -301,6 +315,9 @@ private:
     Statement statement_ = Statement::None;
     bool inList_ = false;
     bool inTransaction_ = false;
+    bool inLedger_ = false; // inside a statement's LEDGERBAL (not AVAILBAL, whose BALAMT is another)
+    std::optional<double> ledgerAmount_;
+    std::optional<DayCount> ledgerDate_;
     bool closed_ = false; // the OFX element's closing tag was read
     bool bankListRead_ = false;
     bool inAccountFrom_ = false;
@@ -331,6 +348,7 @@ std::optional<double> ParseOfxAmount(std::u16string_view text, char16_t decimal)
 void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxContent& content) {
     // Cleared field by field, so a list read into before keeps its room.
     content.records.clear();
+    content.ledgerBalances.clear();
     content.errorStatus = false;
     content.statusCode = 0;
     content.statusMessage.clear();

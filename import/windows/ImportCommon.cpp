@@ -258,7 +258,8 @@ QString RefusedRows(TDataBase& db, const std::vector<ExportUtils::TImportCandida
 bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths& paths,
                       std::vector<ExportUtils::TImportCandidate>& candidates, bool detectDuplicates,
                       const QString& note,
-                      const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate) {
+                      const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate,
+                      const std::function<QString()>& afterCommit) {
     {
         TFormImportPreview preview(owner);
         if (!preview.Execute(candidates, detectDuplicates, paths, note)) return false;
@@ -277,6 +278,8 @@ bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths&
             QLatin1Char(' ') + QString::number(result.refused);
         report += RefusedRows(db, candidates, result.refusedRows);
     }
+    if (afterCommit)
+        if (const QString after = afterCommit(); !after.isEmpty()) report += QStringLiteral("\n\n") + after;
     ShowInformationBox(owner, report);
     return true;
 }

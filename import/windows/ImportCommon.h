@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,11 +99,13 @@ QString QifNothingToImport(const ExportUtils::QifContent& content);
 void ShowImportFailed(QWidget* owner, const QString& reason);
 
 // Shows the preview; when the user confirms it, adds the checked candidates and the paths they
-// name in one undo step and reports the counts. False when the preview was cancelled.
+// name in one undo step and reports the counts, followed by what afterCommit says of the data
+// base then. False when the preview was cancelled.
 bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths& paths,
                       std::vector<ExportUtils::TImportCandidate>& candidates, bool detectDuplicates,
                       const QString& note,
-                      const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate = {});
+                      const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate = {},
+                      const std::function<QString()>& afterCommit = {});
 
 // The settings store's text of a key, and back.
 QString ReadSetting(const char* section, const std::string& key, const QString& fallback);

@@ -905,6 +905,55 @@ TEST_F(ImportGuiTest, OfxCutShortSaysSoInThePreview) {
     responder.VerifyAllAnswered();
 }
 
+// The closing message holds the statement's own balance beside the account's on its day, and says
+// when they differ: a line the bank left out of the download, or one already booked by hand.
+TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
+    const auto statement = [](const char* ledger) {
+        return std::string("OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                           "<BANKACCTFROM><ACCTID>5566</BANKACCTFROM><BANKTRANLIST>\r\n"
+                           "<STMTTRN><DTPOSTED>20260301<TRNAMT>1000.00<FITID>D1<NAME>Deposit</STMTTRN>\r\n"
+                           "<STMTTRN><DTPOSTED>20260302<TRNAMT>-12.50<FITID>D2<NAME>Diner</STMTTRN>\r\n"
+                           "</BANKTRANLIST><LEDGERBAL><BALAMT>") +
+               ledger +
+               "<DTASOF>20260302</LEDGERBAL><AVAILBAL><BALAMT>5.00<DTASOF>20260302</AVAILBAL>"
+               "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+    };
+    const struct {
+        const char* name;
+        const char* ledger;
+        bool differs;
+    } cases[] = {{"the balances agree", "987.50", false}, {"the bank's is 12.50 more", "1000.00", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / "ledger.ofx";
+        WriteBytes(file, statement(c.ledger));
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromOFX"),
+                         [&](QDialog& form) {
+                             auto* account = Child<QComboBox>(form, "CBAccounts");
+                             account->setCurrentIndex(account->findText(QStringLiteral("Checking")));
+                             Click(form, "BtOK");
+                         })
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                             preview.Model()->SetAll(true); // the second round books them again
+                         }))
+            .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
+        EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
+        ASSERT_FALSE(responder.Asked().empty());
+        const QString message = responder.Asked().back().text;
+        const QString ledger =
+            QString::fromStdU16String(db->FormatAccountAmount(std::stod(c.ledger), checking, true));
+        const double booked = c.differs ? 2 * 987.5 : 987.5;
+        const QString held = QString::fromStdU16String(db->FormatAccountAmount(booked, checking, true));
+        EXPECT_TRUE(
+            message.contains(QStringLiteral(": %1; the account Checking on that day: %2.").arg(ledger, held)))
+            << message.toStdString();
+        EXPECT_EQ(message.contains(QStringLiteral("They differ by")), c.differs) << message.toStdString();
+        responder.VerifyAllAnswered();
+    }
+}
+
 TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountOfItsCurrencyIsChosen) {
     const auto currency = [&](const char16_t* code) {
         auto entry = std::make_unique<tavix::TCurrency>();

@@ -379,3 +379,32 @@ TEST(OfxReaderTest, AFileThatEndsInsideItsTransactionListIsCutShort) {
     ParseOfxText(U(sgml), Options(u""), content);
     EXPECT_FALSE(content.truncated);
 }
+
+// Each statement's closing balance, for the account to be held against it: the ledger balance
+// only (the available one is another figure), and none without an amount and a date that read.
+TEST(OfxReaderTest, EachStatementGivesItsLedgerBalance) {
+    const OfxContent content = Read(
+        "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>11</BANKACCTFROM><BANKTRANLIST>"
+        "</BANKTRANLIST><LEDGERBAL><BALAMT>-1,234.56<DTASOF>20261216120000.000[-5:EST]</LEDGERBAL>"
+        "<AVAILBAL><BALAMT>99.00<DTASOF>20261217</AVAILBAL></STMTRS></STMTTRNRS>"
+        "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>12</BANKACCTFROM><LEDGERBAL><BALAMT>n/a<DTASOF>20261216"
+        "</LEDGERBAL></STMTRS></STMTTRNRS>"
+        "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>13</BANKACCTFROM><LEDGERBAL><BALAMT>5<DTASOF>2026"
+        "</LEDGERBAL></STMTRS></STMTTRNRS></BANKMSGSRSV1>"
+        "<CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><CCACCTFROM><ACCTID>44</CCACCTFROM>"
+        "<LEDGERBAL><BALAMT>-250.00<DTASOF>20261215</LEDGERBAL></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1>"
+        "<LEDGERBAL><BALAMT>7<DTASOF>20261215</LEDGERBAL></OFX>");
+    ASSERT_EQ(content.ledgerBalances.size(), 2u);
+    EXPECT_EQ(content.ledgerBalances[0].statementAccount, u"11");
+    EXPECT_EQ(content.ledgerBalances[0].accountType, u"Bank");
+    EXPECT_DOUBLE_EQ(content.ledgerBalances[0].amount, -1234.56);
+    EXPECT_EQ(content.ledgerBalances[0].date, Ymd(2026, 12, 16));
+    EXPECT_EQ(content.ledgerBalances[1].statementAccount, u"44");
+    EXPECT_EQ(content.ledgerBalances[1].accountType, u"CCard");
+    EXPECT_DOUBLE_EQ(content.ledgerBalances[1].amount, -250);
+    EXPECT_EQ(content.ledgerBalances[1].date, Ymd(2026, 12, 15));
+    // Read again, the list starts afresh.
+    OfxContent again = content;
+    ParseOfxText(u"<OFX></OFX>", Options(u""), again);
+    EXPECT_TRUE(again.ledgerBalances.empty());
+}
