@@ -921,8 +921,10 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
     const struct {
         const char* name;
         const char* ledger;
+        double amount; // as the file writes it, read without the locale
         bool differs;
-    } cases[] = {{"the balances agree", "987.50", false}, {"the bank's is 12.50 more", "1000.00", true}};
+    } cases[] = {{"the balances agree", "987.50", 987.5, false},
+                 {"the bank's is 12.50 more", "1000.00", 1000, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = folder / "ledger.ofx";
@@ -942,8 +944,7 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
         ASSERT_FALSE(responder.Asked().empty());
         const QString message = responder.Asked().back().text;
-        const QString ledger =
-            QString::fromStdU16String(db->FormatAccountAmount(std::stod(c.ledger), checking, true));
+        const QString ledger = QString::fromStdU16String(db->FormatAccountAmount(c.amount, checking, true));
         const double booked = c.differs ? 2 * 987.5 : 987.5;
         const QString held = QString::fromStdU16String(db->FormatAccountAmount(booked, checking, true));
         EXPECT_TRUE(
