@@ -51,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Joined lines add CR LF where a single line end may have stood; nothing else grows.
     Check(characters <= 2 * text.size());
 
-    const std::vector<int32_t> roles{kRoleDate,  kRoleAmount,   kRoleDebit,      kRoleCredit,
-                                     kRolePrice, kRoleQuantity, kRoleDescription};
+    // Texts spread over several columns of one role are joined.
+    const std::vector<int32_t> roles{kRoleDate,  kRoleAmount,   kRoleDebit,       kRoleCredit,
+                                     kRolePrice, kRoleQuantity, kRoleDescription, kRoleDescription,
+                                     kRoleNotes, kRoleNotes};
     ImportRecords records;
     ParseCsvRows(rows, roles, 1, u"dd/MM/yyyy", u'.', records, Settings::TFormatSettings{}, 20000);
     for (const ImportTransactionInfo& r : records)

@@ -187,6 +187,15 @@ StatementResult ReadCsvFile(const std::filesystem::path& path, char16_t separato
     return StatementResult::Ok;
 }
 
+namespace {
+
+void AppendPart(std::u16string& text, std::u16string_view part) {
+    if (!text.empty()) text.push_back(u' ');
+    text += part;
+}
+
+} // namespace
+
 bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
                     char16_t decimal, const Settings::TFormatSettings& formats, DayCount today,
                     double& runningDate, ImportTransactionInfo& record) {
@@ -205,11 +214,13 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
         if (cell.empty()) continue;
         content = true;
         switch (roles[c]) {
+        // Banks spread a long text over several columns ("Verwendungszweck 1", "2", "3"): each
+        // column given the role adds its part, so that none is lost.
         case kRoleDescription:
-            record.Name = cell;
+            AppendPart(record.Name, cell);
             break;
         case kRoleNotes:
-            record.Comment = cell;
+            AppendPart(record.Comment, cell);
             break;
         case kRoleDate:
             if (const auto day = ReadStatementDate(cell, datePattern, formats, today)) {

@@ -284,7 +284,9 @@ StatementResult SuggestCsvMarks(const std::filesystem::path& path, int32_t encod
 // stands for as well).
 std::vector<int32_t> MissingCsvRoles(const std::vector<int32_t>& roles);
 
-// One row to a record by the column roles; false when every cell of a role is blank. The running
+// One row to a record by the column roles; false when every cell of a role is blank. The filled
+// cells of several description (or notes) columns are joined by a blank in column order; of
+// several columns of any other role the rightmost filled cell counts. The running
 // date is the date of the nearest dated row above; a date cell that does not read marks the
 // record's date unreadable, and a number cell that is no plain amount (ReadStatementAmount) its amount,
 // as does a row whose amount, debit, credit and price cells are all empty.

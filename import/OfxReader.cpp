@@ -138,6 +138,10 @@ public:
         }
     }
 
+    // The file ended inside a transaction list (or a transaction of one) before the OFX element
+    // closed.
+    bool EndedInList() const { return !closed_ && (inList_ || inTransaction_); }
+
 private:
     // The element a tag names. An XML file may give its tags attributes ("OFX xmlns=...") and a
     // namespace prefix ("ofx:STMTTRN", "/ofx:STMTTRN"); no OFX element's name holds a blank or a
@@ -156,6 +160,8 @@ private:
     void Tag(std::u16string_view tag, std::u16string& value) {
         if (tag == u"OFX") {
             content_.isOfx = true;
+        } else if (tag == u"/OFX") {
+            closed_ = true;
         } else if (tag == u"INVSTMTRS") {
             ++content_.investmentStatements;
         } else if (tag == u"ACCTINFORS") {
@@ -167,10 +173,10 @@ private:
             account_.clear();
             currency_.clear();
             bankListRead_ = false;
-            inList_ = false;
+            inList_ = inTransaction_ = false;
         } else if (tag == u"/STMTRS" || tag == u"/CCSTMTRS") {
             statement_ = Statement::None;
-            inList_ = false;
+            inList_ = inTransaction_ = false;
         } else if (tag == u"BANKACCTFROM" || tag == u"CCACCTFROM") {
             inAccountFrom_ = true;
         } else if (tag == u"/BANKACCTFROM" || tag == u"/CCACCTFROM") {
@@ -186,7 +192,21 @@ private:
             inList_ = statement_ == Statement::Card || (statement_ == Statement::Bank && !bankListRead_);
             if (statement_ == Statement::Bank) bankListRead_ = true;
         } else if (tag == u"/BANKTRANLIST") {
-            inList_ = false;
+            inList_ = inTransaction_ = false;
+        } else if (tag == u"LEDGERBAL") {
+            inLedger_ = statement_ != Statement::None;
+            ledgerAmount_.reset();
+            ledgerDate_.reset();
+        } else if (tag == u"/LEDGERBAL") {
+            if (inLedger_ && ledgerAmount_ && ledgerDate_)
+                content_.ledgerBalances.push_back({account_,
+                                                   statement_ == Statement::Card ? u"CCard" : u"Bank",
+                                                   *ledgerAmount_, *ledgerDate_});
+            inLedger_ = false;
+        } else if (tag == u"BALAMT" && inLedger_) {
+            ledgerAmount_ = ParseOfxAmount(value, DecimalOrPoint(options_.decimal));
+        } else if (tag == u"DTASOF" && inLedger_) {
+            ledgerDate_ = ParseOfxDate(value);
         } else if (tag == u"STATUS") {
             code_ = 0;
             severity_.clear();
@@ -213,12 +233,14 @@ private:
 
     void ListTag(std::u16string_view tag, std::u16string& value) {
         if (tag == u"STMTTRN") {
+            inTransaction_ = true;
             record_ = ImportTransactionInfo();
             record_.Date = DateTimeOfDay(options_.today);
             dated_ = false;
             foreign_ = ForeignCurrency();
             inForeign_ = false;
         } else if (tag == u"/STMTTRN") {
+            inTransaction_ = false;
             ++content_.recordCount;
             ImportTransactionInfo record = record_;
             if (!dated_) record.DateUnreadable = true;
@@ -292,6 +314,11 @@ private:
     OfxContent& content_;
     Statement statement_ = Statement::None;
     bool inList_ = false;
+    bool inTransaction_ = false;
+    bool inLedger_ = false; // inside a statement's LEDGERBAL (not AVAILBAL, whose BALAMT is another)
+    std::optional<double> ledgerAmount_;
+    std::optional<DayCount> ledgerDate_;
+    bool closed_ = false; // the OFX element's closing tag was read
     bool bankListRead_ = false;
     bool inAccountFrom_ = false;
     bool inComment_ = false;
@@ -321,6 +348,7 @@ std::optional<double> ParseOfxAmount(std::u16string_view text, char16_t decimal)
 void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxContent& content) {
     // Cleared field by field, so a list read into before keeps its room.
     content.records.clear();
+    content.ledgerBalances.clear();
     content.errorStatus = false;
     content.statusCode = 0;
     content.statusMessage.clear();
@@ -332,6 +360,7 @@ void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxConte
     content.pointAmounts = 0;
     content.commaAmounts = 0;
     content.cancelled = false;
+    content.truncated = false;
     OfxScanner scanner(options, content);
     std::size_t count = 0;
     for (std::u16string_view line; lines.Next(line);) {
@@ -341,6 +370,7 @@ void ParseOfxLines(TLineSource& lines, const StatementOptions& options, OfxConte
         }
         scanner.Line(line);
     }
+    content.truncated = scanner.EndedInList();
 }
 
 void ParseOfxText(std::u16string_view text, const StatementOptions& options, OfxContent& content) {

@@ -6,20 +6,35 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "StatementRecord.h"
 #include "StatementText.h"
 
 namespace ExportUtils {
 
+// The balance a statement gives for its account at its end (LEDGERBAL), to hold the account
+// against after the import.
+struct OfxBalance {
+    std::u16string statementAccount; // as the records' StatementAccount and AccountType name it
+    std::u16string accountType;
+    double amount = 0;
+    DayCount date = 0; // DTASOF; the balance is not kept without a valid one
+};
+
 struct OfxContent {
     ImportRecords records;
+    // One per bank or card statement that gives its ledger balance with an amount and a date.
+    std::vector<OfxBalance> ledgerBalances;
     // The last status aggregate whose severity is ERROR (sign-on or statement reply).
     bool errorStatus = false;
     int64_t statusCode = 0;
     std::u16string statusMessage;
     // An <OFX> element was found; without one the file is no statement at all.
     bool isOfx = false;
+    // The file ends inside a transaction list, without closing the OFX element: it was cut short,
+    // and the transactions after the last one read are missing.
+    bool truncated = false;
     // Transactions delivered, kept in the list or handed on.
     std::size_t recordCount = 0;
     // What else the file holds, to say why it brings no transaction: investment statements (whose

@@ -295,6 +295,7 @@ void BuildQifCandidates(const ImportRecords& records, const TQifBooking& booking
         TImportCandidate& candidate = *made;
         if (record.Kind == 2 && (other == 0 || other == chosen)) {
             candidate.missingAccount = record.Account.empty() ? u"[]" : record.Account;
+            candidate.transferToItself = other != 0;
             candidate.selected = false;
             // Shown, and imported only if the user checks it, as money in or out of the account.
             tavix::TTransaction& shown = candidate.transaction;

@@ -37,6 +37,9 @@ struct TImportCandidate {
     // A transfer whose other account, as the statement names it, is neither in the data base nor
     // among the file's accounts (or is the account itself): no transfer can be made of it.
     std::u16string missingAccount;
+    // That account is found, but it is the account the line is booked to (the file's two blocks
+    // went to one account): it exists, and the transfer still cannot be made.
+    bool transferToItself = false;
     // The text that holds the bank's own id of the line (OFX FITID), if any: a stored transaction
     // of the same day, accounts and amounts with the same id is this line, however its other texts
     // were reworded by the bank or edited by the user since.

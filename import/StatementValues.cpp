@@ -413,6 +413,77 @@ std::optional<DayCount> ReadCompactDate(std::u16string_view text, std::u16string
     return yearLength == 4 ? yearFirst() : std::nullopt;
 }
 
+// The month (1 to 12) a word names in the user's language or in English, written out, short, or
+// cut after its third letter ("Sept"); 0 when it names none.
+int MonthNamed(std::u16string_view word, const Settings::TFormatSettings& formats) {
+    static const Settings::TFormatSettings english;
+    for (const auto* names : {&formats.LongMonthNames, &formats.ShortMonthNames, &english.LongMonthNames,
+                              &english.ShortMonthNames})
+        for (std::size_t i = 0; i < names->size(); ++i) {
+            const std::u16string_view name = (*names)[i];
+            if (SameWord(word, name) || (word.size() >= 3 && word.size() < name.size() &&
+                                         SameWord(word, name.substr(0, word.size()))))
+                return static_cast<int>(i) + 1;
+        }
+    return 0;
+}
+
+// A date that names its month ("16-Dec-2026", "Dec 16, 2026", "Wed 16 Dec 26") read by a pattern
+// of numbers: the name says the month whatever the pattern, as a year-first date says its order,
+// and the two numbers are day and year, the year first when it has four digits or the pattern puts
+// it first. Nothing is guessed: a word that is neither a month's nor a weekday's name, two months,
+// or other than two numbers (a time after it) leave the date unread.
+std::optional<DayCount> ReadNamedMonth(std::u16string_view text, std::u16string_view pattern,
+                                       const Settings::TFormatSettings& formats, DayCount today) {
+    int month = 0;
+    std::vector<std::u16string_view> numbers;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        if (IsDigit(text[at])) {
+            while (at < text.size() && IsDigit(text[at]))
+                ++at;
+            if (numbers.size() == 2 || at - start > 4) return std::nullopt;
+            numbers.push_back(text.substr(start, at - start));
+        } else if (IsLetter(text[at])) {
+            while (at < text.size() && IsLetter(text[at]))
+                ++at;
+            const std::u16string_view word = text.substr(start, at - start);
+            if (const int named = MonthNamed(word, formats); named != 0) {
+                if (month != 0 && month != named) return std::nullopt;
+                month = named;
+            } else if (!IsDayName(word, formats)) {
+                return std::nullopt;
+            }
+        } else {
+            ++at;
+        }
+    }
+    if (month == 0 || numbers.size() != 2) return std::nullopt;
+    const auto firstLetter = std::find_if(pattern.begin(), pattern.end(), [](char16_t c) {
+        return c == u'd' || c == u'D' || c == u'M' || c == u'm' || c == u'y' || c == u'Y';
+    });
+    const bool patternYearFirst =
+        firstLetter != pattern.end() && (*firstLetter == u'y' || *firstLetter == u'Y');
+    const bool yearFirst = numbers[0].size() > 2 || (numbers[1].size() <= 2 && patternYearFirst);
+    const std::u16string_view dayText = yearFirst ? numbers[1] : numbers[0];
+    const std::u16string_view yearText = yearFirst ? numbers[0] : numbers[1];
+    if (dayText.size() > 2 || yearText.size() == 3) return std::nullopt;
+    const auto number = [](std::u16string_view digits) {
+        int value = 0;
+        for (const char16_t c : digits)
+            value = value * 10 + (c - u'0');
+        return value;
+    };
+    std::int64_t year = number(yearText);
+    if (yearText.size() <= 2) {
+        // Fifty years either side of today, as the patterns read two-digit years.
+        const std::int64_t base = CivilFromDays(today).year - 50;
+        year += base / 100 * 100;
+        if (year < base) year += 100;
+    }
+    return MakeDay(year, month, number(dayText));
+}
+
 // The date with what Quicken adds to its years, in the pattern's order.
 std::optional<DayCount> ReadDateAsWritten(std::u16string_view text, std::u16string_view pattern,
                                           const Settings::TFormatSettings& formats, DayCount today);
@@ -432,6 +503,7 @@ std::optional<DayCount> ReadStatementDate(std::u16string_view text, std::u16stri
         return ReadDateAsWritten(date, pattern, formats, today);
     };
     if (auto day = read(text)) return day;
+    if (auto day = ReadNamedMonth(text, pattern, formats, today)) return day;
     // Only a date that does not read as it stands loses a weekday's name: a month's name may be
     // spelt like one.
     const std::u16string_view dated = WithoutDayName(text, formats);

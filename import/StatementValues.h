@@ -46,7 +46,9 @@ std::optional<std::u16string> DatePatternForOrder(std::u16string_view pattern, s
 // ("8/31' 0", "1/ 1'00", "2/10'2020") with fewer than three digits means 2000 and after. A date
 // that does not read as it stands is read once more without a weekday's name before or after it
 // ("Mi, 16.12.2026", "mer. 16/12/2026"), named in the user's language or in one of the languages
-// of the banks' files; the name is passed over, never read. Nullopt when no date can be read.
+// of the banks' files; the name is passed over, never read. A month named in the user's language or
+// English is read whatever the pattern ("16-Dec-2026", "Dec 16, 2026"), with its day and year as
+// the only two numbers. Nullopt when no date can be read.
 std::optional<DayCount> ReadStatementDate(std::u16string_view text, std::u16string_view pattern,
                                           const Settings::TFormatSettings& formats, DayCount today);
 

@@ -52,6 +52,43 @@ void FillAccounts(QComboBox& box, const std::vector<tavix::TAccount>& accounts, 
     box.setCurrentIndex(accounts.empty() ? -1 : chosen);
 }
 
+namespace {
+
+// "Account_" and a hash of the statement's name: an account number stays out of the settings
+// file, and no name can break its line.
+std::string RememberedAccountKey(std::u16string_view statement) {
+    uint64_t hash = 14695981039346656037ull; // FNV-1a over the UTF-16 code units
+    for (const char16_t c : statement) {
+        hash = (hash ^ (c & 0xFF)) * 1099511628211ull;
+        hash = (hash ^ (c >> 8)) * 1099511628211ull;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string key = "Account_";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        key.push_back(kHex[(hash >> shift) & 15]);
+    return key;
+}
+
+} // namespace
+
+uint64_t RememberedAccount(const char* section, std::u16string_view statement,
+                           const std::vector<tavix::TAccount>& accounts) {
+    if (statement.empty()) return 0;
+    bool read = false;
+    const uint64_t account =
+        ReadSetting(section, RememberedAccountKey(statement), QString()).toULongLong(&read);
+    if (!read || account == 0) return 0;
+    const bool known = std::any_of(accounts.begin(), accounts.end(), [account](const tavix::TAccount& one) {
+        return one.header.id == account;
+    });
+    return known ? account : 0;
+}
+
+void RememberAccount(const char* section, std::u16string_view statement, uint64_t account) {
+    if (statement.empty() || account == 0) return;
+    WriteSetting(section, RememberedAccountKey(statement), QString::number(account));
+}
+
 uint64_t ChosenAccount(const QComboBox& box, const std::vector<tavix::TAccount>& accounts) {
     const int index = box.currentIndex();
     return index >= 0 && static_cast<std::size_t>(index) < accounts.size() ? accounts[index].header.id : 0;
@@ -221,7 +258,8 @@ QString RefusedRows(TDataBase& db, const std::vector<ExportUtils::TImportCandida
 bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths& paths,
                       std::vector<ExportUtils::TImportCandidate>& candidates, bool detectDuplicates,
                       const QString& note,
-                      const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate) {
+                      const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate,
+                      const std::function<QString()>& afterCommit) {
     {
         TFormImportPreview preview(owner);
         if (!preview.Execute(candidates, detectDuplicates, paths, note)) return false;
@@ -240,6 +278,8 @@ bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths&
             QLatin1Char(' ') + QString::number(result.refused);
         report += RefusedRows(db, candidates, result.refusedRows);
     }
+    if (afterCommit)
+        if (const QString after = afterCommit(); !after.isEmpty()) report += QStringLiteral("\n\n") + after;
     ShowInformationBox(owner, report);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,14 @@ std::vector<tavix::TAccount> LoadAccounts(const std::vector<tavix::TAccount>& se
 // One item per account; the preselected id, else the first.
 void FillAccounts(QComboBox& box, const std::vector<tavix::TAccount>& accounts, uint64_t preselect);
 uint64_t ChosenAccount(const QComboBox& box, const std::vector<tavix::TAccount>& accounts);
+
+// The account a file's own account (a QIF block's name, an OFX statement's account number) was
+// last imported into, so that importing the same file again books each part where it went before;
+// 0 when none was kept or that account is no longer among the accounts. Kept in the importer's
+// settings section, under a hash of the name, when an import is confirmed.
+uint64_t RememberedAccount(const char* section, std::u16string_view statement,
+                           const std::vector<tavix::TAccount>& accounts);
+void RememberAccount(const char* section, std::u16string_view statement, uint64_t account);
 
 // "Auto", "ANSI", "Unicode", "Big Endian Unicode", "UTF-8": the index is the encoding code.
 void FillEncodings(QComboBox& box);
@@ -90,11 +99,13 @@ QString QifNothingToImport(const ExportUtils::QifContent& content);
 void ShowImportFailed(QWidget* owner, const QString& reason);
 
 // Shows the preview; when the user confirms it, adds the checked candidates and the paths they
-// name in one undo step and reports the counts. False when the preview was cancelled.
+// name in one undo step and reports the counts, followed by what afterCommit says of the data
+// base then. False when the preview was cancelled.
 bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths& paths,
                       std::vector<ExportUtils::TImportCandidate>& candidates, bool detectDuplicates,
                       const QString& note,
-                      const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate = {});
+                      const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate = {},
+                      const std::function<QString()>& afterCommit = {});
 
 // The settings store's text of a key, and back.
 QString ReadSetting(const char* section, const std::string& key, const QString& fallback);

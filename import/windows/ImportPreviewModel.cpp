@@ -238,7 +238,10 @@ VTColumn TPreviewModel::Cell(int row, int column) const {
         if (c.balanceLine) marks << ToQString(Translate(19128, u"Looks like a balance, not a booking"));
         if (c.fieldsShifted)
             marks << ToQString(Translate(19126, u"More fields than the other rows: columns may be shifted"));
-        if (!c.missingAccount.empty())
+        if (c.transferToItself)
+            marks << ToQString(Translate(19131, u"The other account, %1, is this account: no transfer"))
+                         .arg(ToQString(c.missingAccount));
+        else if (!c.missingAccount.empty())
             marks << ToQString(Translate(19070, u"No account named")) + QLatin1Char(' ') +
                          ToQString(c.missingAccount);
         if (t.splitId != 0)

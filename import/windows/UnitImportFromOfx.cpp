@@ -8,9 +8,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "CategoryPaths.h"
 #include "DataBase.h"
+#include "DatePatterns.h"
 #include "DialogService.h"
 #include "ImportCommon.h"
 #include "Localizationkit.h"
@@ -37,7 +39,60 @@ ExportUtils::StatementOptions OptionsOf(int encoding) {
 }
 
 // Why a file that reads brings no transaction, by what it holds.
+// A statement cut short (a download broken off) lacks the transactions after the last one read.
+QString OfxCutShort(const ExportUtils::OfxContent& content) {
+    if (!content.truncated) return {};
+    return ToQString(Translate(19130, u"The file ends inside its list of transactions: it was cut short, "
+                                      u"and the transactions after the last one shown are missing."));
+}
+
+// The account's balance at the end of a day as its register shows it: the running balance after
+// the last row the user sees up to that day, the account's opening balance without one.
+double BalanceOnDay(TDataBase& db, const tavix::TAccount& account, DayCount day) {
+    tavix::TTransactionQuery query;
+    query.firstDay = tavix::ADate{day - 36525}; // a hundred years: every row a statement could know of
+    query.lastDay = tavix::ADate{day};
+    query.accounts = {account.header.id};
+    query.skipTexts = true;
+    std::vector<tavix::TTransaction> rows;
+    (void)db.QueryTransactions(rows, account.currencyId, query);
+    return rows.empty() ? account.initialBalance : rows.back().runningBalance;
+}
+
+// Each statement's closing balance beside its account's on that day, once the import is in: a line
+// the bank lists twice or a download that left one out shows as a difference.
+QString LedgerBalances(TDataBase& db, const std::vector<ExportUtils::OfxBalance>& balances,
+                       const std::vector<std::u16string>& statements, const std::vector<QComboBox*>& boxes,
+                       const std::vector<tavix::TAccount>& accounts) {
+    QStringList lines;
+    for (const ExportUtils::OfxBalance& balance : balances) {
+        const auto statement = std::find(statements.begin(), statements.end(),
+                                         balance.statementAccount + u" (" + balance.accountType + u")");
+        const std::size_t box = statement == statements.end() ? 0 : statement - statements.begin();
+        const uint64_t account = ChosenAccount(*boxes.at(box), accounts);
+        const auto chosen =
+            std::find_if(accounts.begin(), accounts.end(),
+                         [account](const tavix::TAccount& one) { return one.header.id == account; });
+        if (chosen == accounts.end()) continue;
+        const double held = BalanceOnDay(db, *chosen, balance.date);
+        const QString day = ToQString(FormatDateWith(
+            balance.date, GetSettings()->FormatSettings.ShortDatePattern, GetSettings()->FormatSettings));
+        QString line =
+            ToQString(Translate(19132, u"The statement's balance on %1: %2; the account %3 on that day: %4."))
+                .arg(day, ToQString(db.FormatAccountAmount(balance.amount, account, true)),
+                     ToQString(db.GetAccountName(account)),
+                     ToQString(db.FormatAccountAmount(held, account, true)));
+        if (std::fabs(held - balance.amount) >= 0.005)
+            line += QLatin1Char(' ') +
+                    ToQString(Translate(19133, u"They differ by %1: a line may be missing or booked twice."))
+                        .arg(ToQString(db.FormatAccountAmount(held - balance.amount, account, true)));
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString OfxNothingToImport(const ExportUtils::OfxContent& content) {
+    if (content.truncated) return OfxCutShort(content);
     if (content.investmentStatements > 0 && content.bankStatements == 0)
         return ToQString(Translate(19092, u"The file holds an investment statement: its buys, sells and "
                                           u"holdings are no bank transactions and are not imported."));
@@ -118,8 +173,9 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
         box->setObjectName(i == 0 ? QStringLiteral("CBAccounts") : QStringLiteral("CBAccounts_%1").arg(i));
         const std::u16string& statement = statements_[i];
         const std::u16string id = statement.substr(0, statement.rfind(u" ("));
-        const uint64_t named = names.Find(id);
-        FillAccounts(*box, accounts_, named != 0 ? named : accountId);
+        uint64_t preselect = RememberedAccount(kSection, statement, accounts_);
+        if (preselect == 0) preselect = names.Find(id);
+        FillAccounts(*box, accounts_, preselect != 0 ? preselect : accountId);
         QString label = ToQString(Translate(409, u"Account"));
         if (statements_.size() > 1) label += QLatin1Char(' ') + ToQString(statement);
         form_->insertRow(static_cast<int>(i), label, box);
@@ -133,6 +189,9 @@ bool TFormImportFromOFX::Execute(const QString& fileName, uint64_t accountId) {
     WriteSettingNumber(kSection, "Encoding", controls_.encoding->currentIndex());
     WriteSettingNumber(kSection, "TransactionID", transactionId_->currentIndex());
     WriteSettingNumber(kSection, "CheckNumType", controls_.checkNumber->currentIndex());
+    for (std::size_t i = 0; i < statements_.size(); ++i)
+        if (!statements_[i].empty() && !statements_[i].starts_with(u" ("))
+            RememberAccount(kSection, statements_[i], ChosenAccount(*accountBoxes_[i], accounts_));
     return true;
 }
 
@@ -174,6 +233,10 @@ void TFormImportFromOFX::BtOKClick() {
         ShowImportFailed(this, OfxNothingToImport(content));
         return;
     }
-    if (PreviewAndCommit(this, *db_, paths, candidates, controls_.duplicates->isChecked(), QString()))
+    const auto balances = [&] {
+        return LedgerBalances(*db_, content.ledgerBalances, statements_, accountBoxes_, accounts_);
+    };
+    if (PreviewAndCommit(this, *db_, paths, candidates, controls_.duplicates->isChecked(),
+                         OfxCutShort(content), {}, balances))
         accept();
 }

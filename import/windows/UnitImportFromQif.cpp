@@ -120,8 +120,9 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
             box->setObjectName(QStringLiteral("CBAccounts_%1").arg(i));
             form_->insertRow(static_cast<int>(i), label, box);
         }
-        const uint64_t named = names.Find(blocks_[i]);
-        FillAccounts(*box, accounts_, named != 0 ? named : accountId);
+        uint64_t preselect = RememberedAccount(kSection, blocks_[i], accounts_);
+        if (preselect == 0) preselect = names.Find(blocks_[i]);
+        FillAccounts(*box, accounts_, preselect != 0 ? preselect : accountId);
         accountBoxes_.push_back(box);
     }
     TabThroughForm(form_, controls_);
@@ -134,6 +135,8 @@ bool TFormImportFromQIF::Execute(const QString& fileName, uint64_t accountId) {
     WriteSettingNumber(kSection, "SkipOpeningBalance", skipOpening_->isChecked() ? 1 : 0);
     WriteSetting(kSection, "DecimalSeparator", controls_.decimal->currentText());
     WriteSettingNumber(kSection, "Encoding", controls_.encoding->currentIndex());
+    for (std::size_t i = 0; i < blocks_.size(); ++i)
+        RememberAccount(kSection, blocks_[i], ChosenAccount(*accountBoxes_[i], accounts_));
     return true;
 }
 

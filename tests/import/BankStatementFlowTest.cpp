@@ -109,6 +109,69 @@ const std::string kHouseholdQif = "!Type:Bank\nD12/01'26\nT1,000.00\nCX\nPOpenin
                                   "SHousehold:Cleaning\nESoap\n$-75.00\n^\n"
                                   "D12/14'26\nT2,500.00\nPACME Corp\nLSalary\n^\n";
 
+// A savings bank's export in Latin-1: the account and period above the column titles, a value
+// date beside the booking date, the purpose spread over three columns, the sign after each amount,
+// a million in thousands, a purpose holding a line break and doubled quotes, and sums and the
+// closing balance below the bookings.
+const std::string kPurposeColumnsCsv =
+    "\"Ums\xe4tze Girokonto\";\"DE12 3456 7890 1234 5678 90\"\r\n"
+    "\"Zeitraum:\";\"01.12.2026 - 16.12.2026\"\r\n"
+    "\r\n"
+    "\"Buchungstag\";\"Valuta\";\"Empf\xe4nger\";\"Verwendungszweck 1\";\"Verwendungszweck 2\";"
+    "\"Verwendungszweck 3\";\"Betrag\";\"W\xe4hrung\"\r\n"
+    "\"16.12.26\";\"17.12.26\";\"B\xe4"
+    "ckerei M\xfcller\";\"Br\xf6tchen\";\"Kartenzahlung\";\"16.12. 07:45\";\"12,50-\";\"EUR\"\r\n"
+    "\"15.12.26\";\"15.12.26\";\"Lotto\";\"Gewinn\";\"\";\"\";\"1.234.567,89\";\"EUR\"\r\n"
+    "\"14.12.26\";\"14.12.26\";\"Stadtwerke \"\"S\xfc"
+    "d\"\"\";\"Abschlag\";\"Strom\r\nDezember\";\"\";\"84,30-\";\"EUR\"\r\n"
+    "\r\n"
+    "\"Summe Soll\";\"\";\"\";\"\";\"\";\"\";\"96,80-\";\"EUR\"\r\n"
+    "\"Summe Haben\";\"\";\"\";\"\";\"\";\"\";\"1.234.567,89\";\"EUR\"\r\n"
+    "\"Kontostand am 16.12.2026\";\"\";\"\";\"\";\"\";\"\";\"1.240.000,00\";\"EUR\"\r\n";
+
+// A card statement with the month written out, commas in the thousands and debits and credits
+// in two columns, one of them empty.
+const std::string kMonthNamesCsv =
+    "Transaction Date,Posted Date,Description,Debit,Credit\n"
+    "\"Dec 16, 2026\",\"Dec 17, 2026\",\"AMAZON MKTP\",\"1,234.56\",\n"
+    "\"Dec 15, 2026\",\"Dec 15, 2026\",\"PAYMENT - THANK YOU\",,\"2,000.00\"\n";
+
+// A British bank's, the month abbreviated between day and year.
+const std::string kDayMonthNameCsv = "Date,Type,Description,Value\n"
+                                     "16-Dec-2026,DEB,TESCO STORES,-23.40\n"
+                                     "15-Dec-2026,FPI,EMPLOYER LTD,\"2,150.00\"\n";
+
+// Three accounts in one file, each block with its own type: transfers between them are written
+// in both blocks; a split whose parts fall short of its total; cleared and reconciled marks.
+const std::string kThreeAccountsQif = "!Option:AutoSwitch\n!Account\nNGirokonto\nTBank\n^\nNVisa\nTCCard\n^\n"
+                                      "NGeldb\xc3\xb6rse\nTCash\n^\n!Clear:AutoSwitch\n"
+                                      "!Account\nNGirokonto\nTBank\n^\n!Type:Bank\n"
+                                      "D16.12.2026\nT-50,00\nPGeldautomat\nL[Geldb\xc3\xb6rse]\nC*\n^\n"
+                                      "D15.12.2026\nT-200,00\nPVisa\nL[Visa]\nCX\n^\n"
+                                      "D14.12.2026\nT-100,00\nPSupermarkt\nSLebensmittel\n$-60,00\n"
+                                      "SHaushalt\n$-30,00\n^\n"
+                                      "!Account\nNVisa\nTCCard\n^\n!Type:CCard\n"
+                                      "D15.12.2026\nT200,00\nPZahlung\nL[Girokonto]\nCX\n^\n"
+                                      "D10.12.2026\nT-45,99\nPBuchhandlung\nLB\xc3\xbc"
+                                      "cher\n^\n"
+                                      "!Account\nNGeldb\xc3\xb6rse\nTCash\n^\n!Type:Cash\n"
+                                      "D16.12.2026\nT50,00\nPGeldautomat\nL[Girokonto]\n^\n"
+                                      "D16.12.2026\nT-4,20\nPKaffee\n^\n";
+
+// A checking statement in SGML whose lines end in CR alone: a check with its number, a name
+// and a memo both, a time zone near midnight, and the ledger balance after the list.
+const std::string kCheckOfx =
+    "OFXHEADER:100\rDATA:OFXSGML\rVERSION:102\rENCODING:USASCII\rCHARSET:1252\r\r"
+    "<OFX>\r<BANKMSGSRSV1>\r<STMTTRNRS>\r<TRNUID>1\r<STATUS>\r<CODE>0\r<SEVERITY>INFO\r</STATUS>\r"
+    "<STMTRS>\r<CURDEF>USD\r<BANKACCTFROM>\r<BANKID>121000248\r<ACCTID>5566\r<ACCTTYPE>CHECKING\r"
+    "</BANKACCTFROM>\r<BANKTRANLIST>\r<DTSTART>20261201\r<DTEND>20261216\r"
+    "<STMTTRN>\r<TRNTYPE>CHECK\r<DTPOSTED>20261216235900.000[-5:EST]\r<TRNAMT>-150.00\r<FITID>K101\r"
+    "<CHECKNUM>101\r<NAME>CHECK 101\r<MEMO>Piano lessons\r</STMTTRN>\r"
+    "<STMTTRN>\r<TRNTYPE>DEP\r<DTPOSTED>20261215000000.000[-5:EST]\r<TRNAMT>1000.00\r<FITID>K102\r"
+    "<NAME>DEPOSIT\r<MEMO>Mobile deposit\r</STMTTRN>\r"
+    "</BANKTRANLIST>\r<LEDGERBAL>\r<BALAMT>850.00\r<DTASOF>20261216\r</LEDGERBAL>\r"
+    "</STMTRS>\r</STMTTRNRS>\r</BANKMSGSRSV1>\r</OFX>\r";
+
 // The letters of the files above are the same in Windows-1252 and Latin-1.
 std::string Latin1ToUtf8(const std::string& bytes) {
     std::u16string text;
@@ -189,6 +252,18 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
         BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
                            candidates);
     };
+    // Each account block of the file to an account of its own: the current account to A, the
+    // card to B, the purse to C.
+    const Build threeAccountsQif = [this](const std::filesystem::path& file, uint64_t account,
+                                          TPendingPaths& paths, std::vector<TImportCandidate>& candidates) {
+        QifContent content;
+        ASSERT_EQ(ParseQifFile(file, Options(u"dd.MM.yyyy", u','), content), StatementResult::Ok);
+        TQifBooking booking;
+        booking.defaultAccount = account;
+        booking.blocks = {{u"Girokonto", a}, {u"Visa", b}, {U("Geldbörse"), c}};
+        BuildQifCandidates(content.records, booking, TQifChoices{}, TAccountNames(Accounts()), db, paths,
+                           candidates);
+    };
     const auto ofx = [this](char16_t decimal) -> Build {
         return [decimal, card = b](const std::filesystem::path& file, uint64_t account, TPendingPaths& paths,
                                    std::vector<TImportCandidate>& candidates) {
@@ -237,6 +312,21 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
          -25.99 + 200, "SAFEWAY"},
         {"OFX 2 with a namespace", kNamespaceOfx, ofx(u'.'), a, 2, -64 + 1200, 0, "COSTCO"},
         {"household QIF", kHouseholdQif, qif, a, 5, 1000 - 87.35 - 120 + 2500, 0, "Opening balance"},
+        {"CSV with the purpose in three columns, the sign after the amount", kPurposeColumnsCsv,
+         csvAs(u';',
+               {kRoleDate, kRoleNone, kRoleDescription, kRoleNotes, kRoleNotes, kRoleNotes, kRoleAmount,
+                kRoleNone},
+               4, u"dd.MM.yy", u','),
+         a, 3, -12.5 + 1234567.89 - 84.3, 0, "Bäckerei Müller"},
+        {"CSV with the month written out", kMonthNamesCsv,
+         csvAs(u',', {kRoleDate, kRoleNone, kRoleDescription, kRoleDebit, kRoleCredit}, 2, u"MM/dd/yy", u'.'),
+         c, 2, -1234.56 + 2000, 0, "AMAZON MKTP"},
+        {"CSV with the month abbreviated", kDayMonthNameCsv,
+         csvAs(u',', {kRoleDate, kRoleNone, kRoleDescription, kRoleAmount}, 2, u"dd/MM/yy", u'.'), a, 2,
+         -23.4 + 2150, 0, "TESCO STORES"},
+        {"QIF of three accounts", kThreeAccountsQif, threeAccountsQif, a, 7, -50 - 200 - 100, 200 - 45.99,
+         ""},
+        {"OFX with a check and CR line ends", kCheckOfx, ofx(u'.'), c, 2, -150 + 1000, 0, "CHECK 101"},
     };
     // One data base for all: the statements overlap in days and amounts, and none is taken for another.
     for (const auto& statement : cases) {
@@ -255,7 +345,7 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
             ASSERT_TRUE(MarkDuplicates(db, eur, candidates));
             // A balance line is shown unchecked and is never taken for a booking.
             for (const TImportCandidate& candidate : candidates)
-                EXPECT_EQ(candidate.duplicate, round == 1 && !candidate.balanceLine)
+                EXPECT_EQ(candidate.duplicate, round == 1 && !candidate.Guessed())
                     << S(candidate.transaction.description);
             const TCommitResult result = CommitCandidates(db, paths, candidates);
             EXPECT_EQ(result.candidates, candidates.size());

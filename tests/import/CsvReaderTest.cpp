@@ -727,6 +727,19 @@ TEST(CsvRowsTest, SameRoleTwiceTheRightmostWins) {
     EXPECT_EQ(records[1].Amount, 6);
 }
 
+// A purpose spread over columns ("Verwendungszweck 1", "2", "3") keeps every part, in column order.
+TEST(CsvRowsTest, TextsOfTheSameRoleInSeveralColumnsAreJoined) {
+    const ImportRecords records = Parse({{u"Shop", u"Bread", u"", u" card 07:45 ", u"A", u"B", u"-1"},
+                                         {u"", u"", u"", u"", u"", u"Only", u"-2"}},
+                                        {kRoleDescription, kRoleNotes, kRoleNotes, kRoleNotes,
+                                         kRoleDescription, kRoleDescription, kRoleAmount});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Name, u"Shop A B");
+    EXPECT_EQ(records[0].Comment, u"Bread card 07:45");
+    EXPECT_EQ(records[1].Name, u"Only");
+    EXPECT_EQ(records[1].Comment, u"");
+}
+
 TEST(StatementLinesTest, LinesFromTheBytesEqualTheLinesOfTheDecodedText) {
     // The readers take their lines straight from the file's bytes; they must be the lines of the
     // whole text decoded at once, in every encoding, across every kind of line end.

@@ -10,6 +10,7 @@
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "ImportCommon.h"
 #include "ImportGuiSupport.h"
 #include "ImportWindows.h"
 #include "InfraTestSupport.h"
@@ -187,3 +188,44 @@ TEST_F(PlainUserImportGuiTest, LinesBookedOutOfHisSightAreMarkedAsAnyDuplicateAn
 }
 
 } // namespace
+
+// The account a file's block went to last time is offered only where he may book: one hidden from
+// him, or his read-only one, is neither shown nor chosen, and he books into an account of his own
+// choice. The transfer to the account hidden from him is no transfer he can make.
+TEST_F(PlainUserImportGuiTest, AnAccountHiddenFromHimIsNeverOfferedForAFileOfSeveralAccounts) {
+    const auto file = folder / "blocks.qif";
+    WriteBytes(file, "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD03/10/2026\nT-25.00\nL[Secret account]\n^\n"
+                     "!Account\nNCard\nTCCard\n^\n!Type:CCard\nD03/10/2026\nT-4.00\nPShop\n^\n");
+    importwindows::RememberAccount("QIFImport", u"Checking", base.hiddenAccount);
+    importwindows::RememberAccount("QIFImport", u"Card", base.readOnlyAccount);
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                     [&](QDialog& form) {
+                         form.findChild<QComboBox*>(QStringLiteral("CBDateFormat"))
+                             ->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                         for (const auto* box : form.findChildren<QComboBox*>()) {
+                             if (!box->objectName().startsWith(QStringLiteral("CBAccounts"))) continue;
+                             EXPECT_EQ(box->findText(QStringLiteral("Secret account")), -1);
+                             EXPECT_EQ(box->findText(QStringLiteral("Locked account")), -1);
+                             EXPECT_NE(box->currentText(), QString());
+                         }
+                         Click(form, "BtOK"); // the preview is cancelled: the dialog stays open
+                         Click(form, "BtCancel");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"), [&](QDialog& form) {
+            auto& preview = static_cast<TFormImportPreview&>(form);
+            const auto& rows = preview.Model()->Rows();
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0].missingAccount, u"Secret account");
+            EXPECT_FALSE(rows[0].selected);
+            for (const auto& row : rows) {
+                EXPECT_NE(row.transaction.sourceAccount, base.hiddenAccount);
+                EXPECT_NE(row.transaction.targetAccount, base.hiddenAccount);
+                EXPECT_NE(row.transaction.sourceAccount, base.readOnlyAccount);
+            }
+            form.reject();
+        });
+    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}

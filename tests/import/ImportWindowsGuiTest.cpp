@@ -249,6 +249,104 @@ TEST_F(ImportGuiTest, QifAccountBlocksGoToTheirAccountsAndATransferComesInOnce) 
     EXPECT_DOUBLE_EQ(balance[checking], -103);
 }
 
+// Both blocks left on one account: the transfer between them names an account that exists, and
+// the preview says it is the same one rather than that there is none of that name.
+TEST_F(ImportGuiTest, QifBlocksOnOneAccountMarkTheTransferBetweenThemAsToItself) {
+    const auto file = folder / "one.qif";
+    WriteBytes(file, "!Account\nNGirokonto\nTBank\n^\n!Type:Bank\nD12/16/2026\nT-50.00\nL[Purse]\n^\n"
+                     "!Account\nNPurse\nTCash\n^\n!Type:Cash\nD12/16/2026\nT50.00\nL[Girokonto]\n^\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromQIF"),
+                     [&](QDialog& form) {
+                         auto& dialog = static_cast<TFormImportFromQIF&>(form);
+                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                         for (std::size_t i = 0; i < dialog.Blocks().size(); ++i)
+                             dialog.AccountBox(i)->setCurrentIndex(
+                                 dialog.AccountBox(i)->findText(QStringLiteral("Checking")));
+                         Click(form, "BtOK"); // the preview is cancelled: the dialog stays open
+                         Click(form, "BtCancel");
+                     })
+        .ExpectModal(QStringLiteral("FormImportPreview"),
+                     Preview(
+                         [&](TFormImportPreview& preview) {
+                             const auto& rows = preview.Model()->Rows();
+                             ASSERT_EQ(rows.size(), 2u);
+                             for (int row = 0; row < 2; ++row) {
+                                 const QString mark = preview.Model()->Text(row, TPreviewModel::kMark);
+                                 EXPECT_TRUE(mark.contains(QStringLiteral("is this account")))
+                                     << mark.toStdString();
+                                 EXPECT_FALSE(mark.contains(QStringLiteral("No account named")));
+                                 EXPECT_FALSE(rows[row].selected);
+                             }
+                         },
+                         false));
+    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+    EXPECT_TRUE(Stored().empty());
+}
+
+// A file of several accounts whose names match none of the data base's: the second import of it
+// offers each of its accounts where the first one went, so that the same file with the choices
+// left as offered adds nothing, instead of booking the card's lines to the current account anew.
+TEST_F(ImportGuiTest, EachAccountOfAFileIsOfferedWhereItWentLastTime) {
+    const auto qif = folder / "two-blocks.qif";
+    WriteBytes(qif, "!Account\nNGirokonto\nTBank\n^\n!Type:Bank\nD12/16/2026\nT-50.00\nL[Purse]\n^\n"
+                    "D12/15/2026\nT-9.00\nPBakery\n^\n"
+                    "!Account\nNPurse\nTCash\n^\n!Type:Cash\nD12/16/2026\nT50.00\nL[Girokonto]\n^\n"
+                    "D12/16/2026\nT-4.20\nPCoffee\n^\n");
+    const struct {
+        StatementKind kind;
+        QString file, form;
+        std::size_t lines;
+    } files[] = {
+        {StatementKind::Qif, QString::fromStdString(qif.string()), QStringLiteral("FormImportFromQIF"), 3},
+        {StatementKind::Ofx, DataFile("ofx/libofx/ofx-2.1.1-sect-16.5.3.2.ofx"),
+         QStringLiteral("FormImportFromOFX"), 3},
+    };
+    for (const auto& statement : files) {
+        SCOPED_TRACE(statement.form.toStdString());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            TTestResponder responder(FailTheTest());
+            responder
+                .ExpectModal(statement.form,
+                             [&](QDialog& form) {
+                                 if (auto* date = form.findChild<QComboBox*>(QStringLiteral("CBDateFormat")))
+                                     date->setCurrentText(QStringLiteral("MM/dd/yyyy"));
+                                 const auto box = [&](std::size_t i) {
+                                     return statement.kind == StatementKind::Qif
+                                                ? static_cast<TFormImportFromQIF&>(form).AccountBox(i)
+                                                : static_cast<TFormImportFromOFX&>(form).AccountBox(i);
+                                 };
+                                 if (round == 0) {
+                                     box(0)->setCurrentIndex(box(0)->findText(QStringLiteral("Checking")));
+                                     box(1)->setCurrentIndex(box(1)->findText(QStringLiteral("Savings")));
+                                 }
+                                 EXPECT_EQ(box(0)->currentText(), QStringLiteral("Checking"));
+                                 EXPECT_EQ(box(1)->currentText(), QStringLiteral("Savings"));
+                                 Click(form, "BtOK");
+                             })
+                .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                                 for (const auto& row : preview.Model()->Rows())
+                                     EXPECT_EQ(row.selected, round == 0);
+                             }))
+                .ExpectMessage(
+                    QStringLiteral("Transactions imported: %1").arg(round == 0 ? statement.lines : 0),
+                    MessageButton::Ok);
+            EXPECT_TRUE(RunStatementImport(nullptr, statement.kind, statement.file));
+            responder.VerifyAllAnswered();
+        }
+    }
+    // Account numbers stay out of the settings file.
+    const std::filesystem::path ini = GetSettings()->File().Path();
+    ASSERT_FALSE(ini.empty());
+    std::ifstream in(ini, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[OFXImport]"), std::string::npos);
+    EXPECT_EQ(text.find("123412341234"), std::string::npos);
+}
+
 TEST_F(ImportGuiTest, OfxImportedTwiceUnchecksTheDuplicatesAndBooksEachStatementToItsAccount) {
     // A bank and a card statement in one file: the card's two lines go to the second account.
     const QString file = DataFile("ofx/libofx/ofx-2.1.1-sect-16.5.3.2.ofx");
@@ -789,6 +887,74 @@ TEST_F(ImportGuiTest, OfxDecimalOptionDecidesHowAmountsRead) {
     EXPECT_EQ(GetSettings()->ReadString("OFXImport", "DecimalSeparator", u""), u",");
 }
 
+TEST_F(ImportGuiTest, OfxCutShortSaysSoInThePreview) {
+    const auto file = folder / "broken-off.ofx";
+    WriteBytes(file, "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                     "<BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST>\r\n<STMTTRN>\r\n"
+                     "<DTPOSTED>20261216\r\n<TRNAMT>-12.50\r\n<FITID>F1\r\n<NAME>Diner\r\n</STMTTRN>\r\n"
+                     "<STMTTRN>\r\n<DTPOSTED>20261216\r\n<TRN");
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormImportFromOFX"), [&](QDialog& form) { Click(form, "BtOK"); })
+        .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                         EXPECT_EQ(preview.Model()->Rows().size(), 1u);
+                         const QString note = Child<QLabel>(preview, "LbNote")->text();
+                         EXPECT_TRUE(note.contains(QStringLiteral("it was cut short"))) << note.toStdString();
+                     }))
+        .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+}
+
+// The closing message holds the statement's own balance beside the account's on its day, and says
+// when they differ: a line the bank left out of the download, or one already booked by hand.
+TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
+    const auto statement = [](const char* ledger) {
+        return std::string("OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                           "<BANKACCTFROM><ACCTID>5566</BANKACCTFROM><BANKTRANLIST>\r\n"
+                           "<STMTTRN><DTPOSTED>20260301<TRNAMT>1000.00<FITID>D1<NAME>Deposit</STMTTRN>\r\n"
+                           "<STMTTRN><DTPOSTED>20260302<TRNAMT>-12.50<FITID>D2<NAME>Diner</STMTTRN>\r\n"
+                           "</BANKTRANLIST><LEDGERBAL><BALAMT>") +
+               ledger +
+               "<DTASOF>20260302</LEDGERBAL><AVAILBAL><BALAMT>5.00<DTASOF>20260302</AVAILBAL>"
+               "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+    };
+    const struct {
+        const char* name;
+        const char* ledger;
+        double amount; // as the file writes it, read without the locale
+        bool differs;
+    } cases[] = {{"the balances agree", "987.50", 987.5, false},
+                 {"the bank's is 12.50 more", "1000.00", 1000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / "ledger.ofx";
+        WriteBytes(file, statement(c.ledger));
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromOFX"),
+                         [&](QDialog& form) {
+                             auto* account = Child<QComboBox>(form, "CBAccounts");
+                             account->setCurrentIndex(account->findText(QStringLiteral("Checking")));
+                             Click(form, "BtOK");
+                         })
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
+                             preview.Model()->SetAll(true); // the second round books them again
+                         }))
+            .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
+        EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
+        ASSERT_FALSE(responder.Asked().empty());
+        const QString message = responder.Asked().back().text;
+        const QString ledger = QString::fromStdU16String(db->FormatAccountAmount(c.amount, checking, true));
+        const double booked = c.differs ? 2 * 987.5 : 987.5;
+        const QString held = QString::fromStdU16String(db->FormatAccountAmount(booked, checking, true));
+        EXPECT_TRUE(
+            message.contains(QStringLiteral(": %1; the account Checking on that day: %2.").arg(ledger, held)))
+            << message.toStdString();
+        EXPECT_EQ(message.contains(QStringLiteral("They differ by")), c.differs) << message.toStdString();
+        responder.VerifyAllAnswered();
+    }
+}
+
 TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountOfItsCurrencyIsChosen) {
     const auto currency = [&](const char16_t* code) {
         auto entry = std::make_unique<tavix::TCurrency>();
@@ -1038,6 +1204,9 @@ TEST_F(ImportGuiTest, FilesWithNothingToImportSayWhatTheyHoldAndLeaveNoUndoStep)
         {"an OFX statement without transactions", "none.ofx",
          "<OFX><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST></BANKTRANLIST></STMTRS></OFX>",
          StatementKind::Ofx, "FormImportFromOFX", "The statement holds no transactions"},
+        {"an OFX cut inside its first transaction", "cut.ofx",
+         "<OFX><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN><DTPOSTED>2026",
+         StatementKind::Ofx, "FormImportFromOFX", "The file ends inside its list of transactions"},
     };
     const std::size_t steps = db->UndoStepCount();
     for (const Case& c : cases) {

@@ -340,3 +340,71 @@ TEST(OfxReaderTest, TheHeaderNamesTheCodePageOfTheFile) {
         EXPECT_EQ(DeclaredCodePage(c.header), c.codePage);
     }
 }
+
+// A download broken off ends inside the transaction list: what was read is kept, and the file says
+// it was cut short, so that no half statement is imported unawares. A statement that closes its
+// list, or the OFX element, is whole.
+TEST(OfxReaderTest, AFileThatEndsInsideItsTransactionListIsCutShort) {
+    const std::string sgml = kSgml;
+    const std::string xml = kXml;
+    const std::string second = "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240201\n<TRNAMT>-1.00\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t records;
+        bool truncated;
+    };
+    const Case cases[] = {
+        {"SGML whole", sgml, 1, false},
+        {"XML whole", xml, 1, false},
+        {"SGML cut inside the second transaction",
+         sgml.substr(0, sgml.find("</BANKTRANLIST>")) + second.substr(0, second.size() - 6), 1, true},
+        {"SGML cut between transactions", sgml.substr(0, sgml.find("</BANKTRANLIST>")), 1, true},
+        {"XML cut inside the first transaction", xml.substr(0, xml.find("<NAME>")), 0, true},
+        {"SGML cut before the list", sgml.substr(0, sgml.find("<BANKTRANLIST>")), 0, false},
+        {"list never closed, OFX closed",
+         "<OFX><STMTRS><BANKTRANLIST><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></OFX>", 1, false},
+        {"an empty list", "<OFX><STMTRS><BANKTRANLIST><DTSTART>20261201</BANKTRANLIST></STMTRS></OFX>", 0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OfxContent content = Read(c.text);
+        EXPECT_EQ(content.records.size(), c.records);
+        EXPECT_EQ(content.truncated, c.truncated);
+    }
+    // The list is read again from the start on every call.
+    OfxContent content;
+    ParseOfxText(U(sgml.substr(0, sgml.find("</BANKTRANLIST>"))), Options(u""), content);
+    ParseOfxText(U(sgml), Options(u""), content);
+    EXPECT_FALSE(content.truncated);
+}
+
+// Each statement's closing balance, for the account to be held against it: the ledger balance
+// only (the available one is another figure), and none without an amount and a date that read.
+TEST(OfxReaderTest, EachStatementGivesItsLedgerBalance) {
+    const OfxContent content = Read(
+        "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>11</BANKACCTFROM><BANKTRANLIST>"
+        "</BANKTRANLIST><LEDGERBAL><BALAMT>-1,234.56<DTASOF>20261216120000.000[-5:EST]</LEDGERBAL>"
+        "<AVAILBAL><BALAMT>99.00<DTASOF>20261217</AVAILBAL></STMTRS></STMTTRNRS>"
+        "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>12</BANKACCTFROM><LEDGERBAL><BALAMT>n/a<DTASOF>20261216"
+        "</LEDGERBAL></STMTRS></STMTTRNRS>"
+        "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>13</BANKACCTFROM><LEDGERBAL><BALAMT>5<DTASOF>2026"
+        "</LEDGERBAL></STMTRS></STMTTRNRS></BANKMSGSRSV1>"
+        "<CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><CCACCTFROM><ACCTID>44</CCACCTFROM>"
+        "<LEDGERBAL><BALAMT>-250.00<DTASOF>20261215</LEDGERBAL></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1>"
+        "<LEDGERBAL><BALAMT>7<DTASOF>20261215</LEDGERBAL></OFX>");
+    ASSERT_EQ(content.ledgerBalances.size(), 2u);
+    EXPECT_EQ(content.ledgerBalances[0].statementAccount, u"11");
+    EXPECT_EQ(content.ledgerBalances[0].accountType, u"Bank");
+    EXPECT_DOUBLE_EQ(content.ledgerBalances[0].amount, -1234.56);
+    EXPECT_EQ(content.ledgerBalances[0].date, Ymd(2026, 12, 16));
+    EXPECT_EQ(content.ledgerBalances[1].statementAccount, u"44");
+    EXPECT_EQ(content.ledgerBalances[1].accountType, u"CCard");
+    EXPECT_DOUBLE_EQ(content.ledgerBalances[1].amount, -250);
+    EXPECT_EQ(content.ledgerBalances[1].date, Ymd(2026, 12, 15));
+    // Read again, the list starts afresh.
+    OfxContent again = content;
+    ParseOfxText(u"<OFX></OFX>", Options(u""), again);
+    EXPECT_TRUE(again.ledgerBalances.empty());
+}

@@ -331,6 +331,8 @@ TEST_P(StatementExportReadBack, ATransferToAnAccountFoundNowhereIsMarked) {
     EXPECT_TRUE(candidates[1].missingAccount.empty()) << "B is an account of the data base";
     EXPECT_EQ(candidates[1].transaction.targetAccount, b);
     EXPECT_EQ(candidates[2].missingAccount, u"A") << "a transfer from the account to itself";
+    EXPECT_TRUE(candidates[2].transferToItself);
+    EXPECT_FALSE(candidates[0].transferToItself) << "Gone is no account at all";
     EXPECT_EQ(candidates[2].transaction.targetAccount, 0u);
 }
 

@@ -159,6 +159,49 @@ TEST(StatementDateTest, ReadsPatternsTwoDigitYearsApostrophesAndIsoDates) {
     }
 }
 
+// Banks that write the month's name do so in their own order ("16-Dec-2026", "Dec 16, 2026"); the
+// name says the month as a year-first date says its order, so the date reads under the patterns
+// of numbers the import offers. Only a date that can be read one way is: a word that names no
+// month or weekday, two months or a time after it leave it unread.
+TEST(StatementDateTest, AMonthsNameIsReadWhateverThePattern) {
+    Settings::TFormatSettings german;
+    german.LongMonthNames[11] = u"Dezember";
+    german.ShortMonthNames[11] = u"Dez";
+    struct Case {
+        const char* text;
+        const char16_t* pattern;
+        DayCount expected; // 0: unreadable
+    };
+    const Case cases[] = {
+        {"16-Dec-2026", u"dd/MM/yy", Ymd(2026, 12, 16)},
+        {"16-DEC-26", u"dd.MM.yy", Ymd(2026, 12, 16)},
+        {"Dec 16, 2026", u"MM/dd/yy", Ymd(2026, 12, 16)},
+        {"Dec 16, 2026", u"dd/MM/yy", Ymd(2026, 12, 16)},
+        {"December 16, 2026", u"dd.MM.yy", Ymd(2026, 12, 16)},
+        {"16 Sept 2026", u"dd/MM/yy", Ymd(2026, 9, 16)},
+        {"Wed 16 Dec 26", u"dd/MM/yy", Ymd(2026, 12, 16)},
+        {"2026-Dec-16", u"dd/MM/yy", Ymd(2026, 12, 16)},
+        {"26 Dec 16", u"yy/MM/dd", Ymd(2026, 12, 16)},
+        {"16. Dezember 2026", u"dd.MM.yy", Ymd(2026, 12, 16)},
+        {"16. Dez. 26", u"dd.MM.yy", Ymd(2026, 12, 16)},
+        {"31-Feb-2026", u"dd/MM/yy", 0},
+        {"16 Dec 2026 10:30", u"dd/MM/yy", 0},
+        {"16 Dec", u"dd/MM/yy", 0},
+        {"Balance 16 Dec 2026", u"dd/MM/yy", 0},
+        {"mar 16 Dec 2026", u"dd/MM/yy", 0}, // the French Tuesday is spelt like March
+        {"16 Foo 2026", u"dd/MM/yy", 0},
+        {"Dec 123 2026", u"dd/MM/yy", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto day = ReadStatementDate(U(c.text), c.pattern, german, Today());
+        if (c.expected == 0)
+            EXPECT_FALSE(day.has_value());
+        else
+            EXPECT_EQ(day, c.expected);
+    }
+}
+
 TEST(StatementDateTest, WeekdaysAreNamedInTheUsersLanguage) {
     Settings::TFormatSettings german;
     german.ShortDayNames = {u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa", u"So"};
