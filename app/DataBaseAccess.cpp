@@ -40,7 +40,21 @@ DataBaseResult TryOpenFile(const std::filesystem::path& path, TFileReport* repor
     return code;
 }
 
+namespace {
+
+// The import dialog changes where it puts a bank's id while the file stays open: every save and
+// merge may join bookings by it, so it reads the choice in force.
+void HandBankIdText(TDataBase& db) {
+    if (db.Settings().bankIdText == BankIdTextOfShell()) return;
+    TDataBaseSettings settings = db.Settings();
+    settings.bankIdText = BankIdTextOfShell();
+    db.SetSettings(std::move(settings));
+}
+
+} // namespace
+
 DataBaseResult SaveFile(TDataBase& db, bool plain) {
+    HandBankIdText(db);
     return db.Save(plain);
 }
 
@@ -54,10 +68,12 @@ DataBaseResult StartSyncCopy(TDataBase& db, const std::filesystem::path& path) {
 
 DataBaseResult MergeWith(TDataBase& db, const std::filesystem::path& path, const std::u16string& password,
                          bool importOnly) {
+    HandBankIdText(db);
     return db.MergeFile(path, password, importOnly);
 }
 
 DataBaseResult CloseFile(TDataBase& db, bool noSave) {
+    if (!noSave) HandBankIdText(db);
     return db.Close(noSave);
 }
 
@@ -191,7 +207,7 @@ TMergeCounts MergedSince(const TDataBase& db, std::uint32_t stepBefore) {
 
 TJoinedCounts TakeJoinedCounts(TDataBase& db) {
     const TDataBase::TMergeNews news = db.TakeMergeNews();
-    return {news.bookingsJoined, news.namesakesJoined};
+    return {news.bookingsJoined, news.namesakesJoined, news.bookingsKeptAsSplit};
 }
 
 TConflictNames TakeConflictNames(TDataBase& db) {

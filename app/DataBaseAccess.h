@@ -101,6 +101,7 @@ TConflictNames TakeConflictNames(TDataBase& db);
 struct TJoinedCounts {
     std::size_t bookings = 0;
     std::size_t namesakes = 0;
+    std::size_t keptAsSplit = 0; // imported on both, split otherwise on one: kept as split there
 };
 TJoinedCounts TakeJoinedCounts(TDataBase& db);
 

@@ -345,7 +345,7 @@ void TFormMain::ShowStatus(std::u16string text) {
     const TConflictNames conflicts = TakeConflictNames(*db_);
     const TJoinedCounts joined = TakeJoinedCounts(*db_);
     for (const std::u16string& news :
-         {JoinedAdditionsText(messages_, joined.bookings, joined.namesakes),
+         {JoinedAdditionsText(messages_, joined.bookings, joined.namesakes, joined.keptAsSplit),
           ConflictCopiesText(messages_, conflicts.merged, conflicts.moved, conflicts.refused,
                              conflicts.notMoved, conflicts.moveError)})
         if (!news.empty()) text += (text.empty() ? u"" : u" ") + news;

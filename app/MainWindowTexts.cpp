@@ -29,6 +29,8 @@ MainMessageTable LoadMainMessageTable() {
     m.conflictCopiesNotMoved = Translate(38191, u"Not moved to the backup folder (%2): %1.");
     m.bookingsJoined =
         Translate(38193, u"Transactions imported on both copies from one statement, kept once: %1.");
+    m.bookingsKeptAsSplit = Translate(
+        38195, u"Transactions imported on both copies and split on one of them, kept as split there: %1.");
     m.namesakesJoined =
         Translate(38194, u"Categories, payees or tags added on both copies under one name, kept once: %1.");
     m.administrator = Translate(26, u"Administrator");
@@ -185,9 +187,11 @@ std::u16string SyncOutcomeText(const MainMessageTable& messages, std::u16string_
 }
 
 std::u16string JoinedAdditionsText(const MainMessageTable& messages, std::size_t bookings,
-                                   std::size_t namesakes) {
+                                   std::size_t namesakes, std::size_t keptAsSplit) {
     std::u16string text;
     if (bookings > 0) text = Filled(messages.bookingsJoined, {Number(bookings)});
+    if (keptAsSplit > 0)
+        text += (text.empty() ? u"" : u" ") + Filled(messages.bookingsKeptAsSplit, {Number(keptAsSplit)});
     if (namesakes > 0)
         text += (text.empty() ? u"" : u" ") + Filled(messages.namesakesJoined, {Number(namesakes)});
     return text;

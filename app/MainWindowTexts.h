@@ -49,6 +49,7 @@ struct MainMessageTable {
     std::u16string conflictCopiesRefused;
     std::u16string conflictCopiesNotMoved;
     std::u16string bookingsJoined;
+    std::u16string bookingsKeptAsSplit;
     std::u16string namesakesJoined;
 };
 
@@ -80,9 +81,10 @@ std::u16string ConflictCopiesText(const MainMessageTable& messages, const std::v
                                   const std::vector<std::u16string>& notMoved = {}, int moveError = 0);
 
 // What merges kept once of what both copies added for the same thing: bookings both imported from
-// one statement, and categories (payees, tags, ...) both added under one name; empty for none.
+// one statement, and categories (payees, tags, ...) both added under one name; and the bookings both
+// imported that one copy split otherwise, kept as that copy split them; empty for none.
 std::u16string JoinedAdditionsText(const MainMessageTable& messages, std::size_t bookings,
-                                   std::size_t namesakes);
+                                   std::size_t namesakes, std::size_t keptAsSplit = 0);
 
 // The name of an undo step's kind; empty for an unknown kind.
 std::u16string UndoKindName(const MainMessageTable& messages, std::int32_t kind);

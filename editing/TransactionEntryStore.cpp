@@ -1,6 +1,7 @@
 #include "TransactionEntryStore.h"
 
 #include "DataBase.h"
+#include "Loan.h"
 #include "Settingsstorage.h"
 #include "StoredEntryEditing.h"
 #include "UndoStepScope.h"
@@ -50,10 +51,7 @@ void TTransactionEntryStore::OpenCopy(bool scheduled, std::uint64_t entryId,
             StoredEntryEditing::Find(*db_, entryId, working_);
         }
         TransactionEditor::PrepareCopy(working_);
-        // The copy is the user's new entry: a tag hidden from him would go on it unseen, and he
-        // could not take it off.
-        std::erase_if(working_.tags, [this](std::uint64_t tag) { return db_->IsCategoryHidden(tag); });
-        LeaveOutHidden();
+        keptType_ = LeaveOutHidden(working_);
     } else {
         TransactionEditor::PresetFromValues(working_, values, GetSettings()->LastTransactionStatus);
     }
@@ -83,10 +81,15 @@ TTransactionEntryStore::OpenSplitPart(std::uint64_t splitId, tavix::TDateTime da
 }
 
 bool TTransactionEntryStore::FindFillSource(std::uint64_t id, bool schedule, tavix::TTransaction& out) {
-    if (!schedule) return StoredEntryEditing::Find(*db_, id, out);
-    tavix::TScheduledTransaction stored;
-    if (!StoredEntryEditing::Find(*db_, id, stored)) return false;
-    tavix::TTransaction::CopyDataTo(stored, out, false);
+    if (!schedule) {
+        if (!StoredEntryEditing::Find(*db_, id, out)) return false;
+    } else {
+        tavix::TScheduledTransaction stored;
+        if (!StoredEntryEditing::Find(*db_, id, stored)) return false;
+        tavix::TTransaction::CopyDataTo(stored, out, false);
+    }
+    // A fill takes the source's accounts: one left out keeps the source's type, as a copy does.
+    keptType_ = LeaveOutHidden(out);
     return true;
 }
 
@@ -97,24 +100,39 @@ tavix::TTransaction TTransactionEntryStore::QuickFillSource(std::uint64_t id) {
         StoredEntryEditing::Find(*db_, id, schedule);
         tavix::TTransaction::CopyDataTo(schedule, source, false);
     }
+    // The quick fill keeps the accounts shown, so no type is kept.
+    (void)LeaveOutHidden(source);
     return source;
 }
 
-void TTransactionEntryStore::LeaveOutHidden() {
-    const int type = TransactionEditor::TypeOfAccounts(working_.sourceAccount, working_.targetAccount);
+int TTransactionEntryStore::LeaveOutHidden(tavix::TTransaction& entry) const {
+    const int type = TransactionEditor::TypeOfAccounts(entry.sourceAccount, entry.targetAccount);
     bool accountLeftOut = false;
     // An account hidden from the user would lock the copy for good; he picks one of his own.
-    for (std::uint64_t* account : {&working_.sourceAccount, &working_.targetAccount}) {
+    for (std::uint64_t* account : {&entry.sourceAccount, &entry.targetAccount}) {
         if (*account != 0 && db_->IsAccountHidden(*account)) {
             *account = 0;
             accountLeftOut = true;
         }
     }
-    if (accountLeftOut) keptType_ = type;
-    for (std::uint64_t* reference :
-         {&working_.category, &working_.familyMember, &working_.payee, &working_.project}) {
+    for (std::uint64_t* reference : {&entry.category, &entry.familyMember, &entry.payee, &entry.project}) {
         if (*reference != 0 && db_->IsCategoryHidden(*reference)) *reference = 0;
     }
+    // The copy is the user's new entry: a tag hidden from him would go on it unseen, and he could
+    // not take it off.
+    std::erase_if(entry.tags, [this](std::uint64_t tag) { return db_->IsCategoryHidden(tag); });
+    // Nor may it tie him to a loan he cannot see, which the loans list hides as it hides its
+    // account.
+    if (entry.loanId != 0) {
+        const tavix::TBaseEntry* found = db_->FindEntry(entry.loanId, tavix::kTableGeneral);
+        if (found != nullptr && found->header.typeCode == tavix::kTypeLoan) {
+            const auto& loan = static_cast<const tavix::TLoan&>(*found);
+            if (db_->IsHiddenForCurrentUser(loan.header) || db_->IsEntryHidden(loan) ||
+                db_->IsAccountHidden(loan.accountId))
+                entry.loanId = 0;
+        }
+    }
+    return accountLeftOut ? type : -1;
 }
 
 int TTransactionEntryStore::TakeKeptType() {

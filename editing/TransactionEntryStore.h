@@ -44,7 +44,7 @@ public:
     Outcome OpenSplitPart(std::uint64_t splitId, tavix::TDateTime date, std::uint64_t accountId);
 
     // The source of a fill: the stored transaction of the id, or the template of the schedule of
-    // the id; false when there is none.
+    // the id, without what is hidden from the user; false when there is none.
     bool FindFillSource(std::uint64_t id, bool schedule, tavix::TTransaction& out);
     // The source of a suggestion's quick fill: the stored transaction of the id, else the
     // schedule's template (empty when neither is there).
@@ -64,7 +64,9 @@ public:
     int TakeKeptType();
 
 private:
-    void LeaveOutHidden();
+    // Takes out of a copy or a fill source what is hidden from the user: accounts, references,
+    // tags and the loan. The type the accounts gave, when an account was left out, else -1.
+    int LeaveOutHidden(tavix::TTransaction& entry) const;
 
     TDataBase* db_ = nullptr;
     tavix::TTransaction working_;

@@ -26,8 +26,12 @@ TDataBaseSettings DataBaseSettingsOfShell() {
     result.legacyCodePage = settings->GetAnsiCodePage();
     result.conflictCopiesFolder = GetBackupFolder();
     result.syncBasesFolder = GetBackupFolder() / "Synchronization";
-    // Where the OFX import puts the bank's id of a booking: the item of its dialog's list.
-    result.bankIdText = static_cast<TDataBaseSettings::TBankIdText>(
-        std::clamp(settings->ReadInteger("OFXImport", "TransactionID", 1), 0, 4));
+    result.bankIdText = BankIdTextOfShell();
     return result;
+}
+
+TDataBaseSettings::TBankIdText BankIdTextOfShell() {
+    // Where the OFX import puts the bank's id of a booking: the item of its dialog's list.
+    return static_cast<TDataBaseSettings::TBankIdText>(
+        std::clamp(GetSettings()->ReadInteger("OFXImport", "TransactionID", 1), 0, 4));
 }

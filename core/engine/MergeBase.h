@@ -2,7 +2,9 @@
 // The version of a data base that two copies last shared, as a merge needs it: per entry its
 // stamp, a fingerprint of its body and its access marks. With it a merge of an entry changed on
 // both copies keeps what each copy changed, instead of the whole later version only.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,23 @@ struct TMergeParts {
 [[nodiscard]] TMergeParts ChooseMergeParts(const TBaseVersion* base, const TBaseVersion& ours,
                                            const TBaseVersion& theirs, TMergeSide later);
 
+// Whether the base is a version both grew from: of their kind, and no newer than either (a base
+// newer than one is a copy set up apart, or one restored from an older backup).
+[[nodiscard]] bool BaseOfBoth(const TBaseVersion* base, const TBaseVersion& ours, const TBaseVersion& theirs);
+
+// A transaction's (or a schedule's) fields in groups that one edit changes together: the day, the
+// money (accounts, amounts, quantity, second currency, tax), each of the four references, the
+// status, the favourite mark, the texts, and everything else the body holds. Two copies that
+// changed one transaction, the amount on one and the category on the other, each keep theirs.
+inline constexpr size_t kFieldGroupCount = 10;
+using TFieldHashes = std::array<uint32_t, kFieldGroupCount>;
+// False for an entry of another kind.
+[[nodiscard]] bool FieldHashesOf(const TBaseEntry& entry, TFieldHashes& hashes);
+// Each group from the copy that changed it since the base, `later`'s where both did; null where
+// that is `later`'s version as it stands, or the entries are of no such kind.
+[[nodiscard]] std::unique_ptr<TBaseEntry> CombineFieldGroups(const TBaseEntry& ours, const TBaseEntry& theirs,
+                                                             const TFieldHashes& base, TMergeSide later);
+
 // Whether a version is the base's own, unchanged since: every store advances the stamp.
 [[nodiscard]] bool UnchangedSinceBase(const TBaseVersion& base, const TBaseVersion& version);
 
@@ -53,14 +72,20 @@ struct TMergeParts {
 class TMergeBase {
 public:
     void Add(uint64_t id, const TBaseVersion& version) { versions_.emplace_back(id, version); }
+    void AddFields(uint64_t id, const TFieldHashes& fields) { fields_.emplace_back(id, fields); }
     // Orders what was added; call once before Find.
     void Finish();
     [[nodiscard]] const TBaseVersion* Find(uint64_t id) const;
+    [[nodiscard]] const TFieldHashes* FindFields(uint64_t id) const;
     bool Empty() const { return versions_.empty(); }
-    void Clear() { versions_.clear(); }
+    void Clear() {
+        versions_.clear();
+        fields_.clear();
+    }
 
 private:
     std::vector<std::pair<uint64_t, TBaseVersion>> versions_;
+    std::vector<std::pair<uint64_t, TFieldHashes>> fields_; // transactions and schedules only
 };
 
 } // namespace tavix

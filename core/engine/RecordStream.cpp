@@ -432,9 +432,15 @@ std::unique_ptr<TBaseEntry> TCoreDB::CombinedVersion(const TBaseEntry& ours,
     const TBaseVersion other = VersionOf(*theirs);
     const TMergeSide later = theirsLater ? TMergeSide::Theirs : TMergeSide::Ours;
     const TMergeParts parts = ChooseMergeParts(base, mine, other, later);
-    if (parts == TMergeParts{later, later}) return nullptr;
-    std::unique_ptr<TBaseEntry> combined =
-        parts.body == TMergeSide::Theirs ? std::move(theirs) : ours.Clone();
+    std::unique_ptr<TBaseEntry> combined;
+    // Both changed the body: of a transaction each keeps the fields it changed.
+    if (BaseOfBoth(base, mine, other) && mine.bodyHash != base->bodyHash && other.bodyHash != base->bodyHash)
+        if (const TFieldHashes* fields = mergeBase_->FindFields(ours.header.id))
+            combined = CombineFieldGroups(ours, *theirs, *fields, later);
+    if (!combined) {
+        if (parts == TMergeParts{later, later}) return nullptr;
+        combined = parts.body == TMergeSide::Theirs ? std::move(theirs) : ours.Clone();
+    }
     const TBaseVersion& access = parts.access == TMergeSide::Theirs ? other : mine;
     combined->SetAccess(access.readOnly, access.hidden, access.owner);
     // Newer than both versions, so that every copy this one meets takes it over either of them.

@@ -47,13 +47,19 @@ bool SyncthingTail(std::string_view tail) {
            tail[15] == '-' && AllOf(tail.substr(16), DeviceChar);
 }
 
-// "conflicted copy <date ...>", or "<device>'s conflicted copy <date ...>".
+// "conflicted copy <date ...>", or "<device>'s conflicted copy <date ...>". Some services write the
+// words without a date, and a second copy of one day takes a counter: "... 2024-01-10 (1)".
 bool ConflictedCopyTail(std::string_view inside) {
-    constexpr std::string_view kWords = "conflicted copy ";
+    constexpr std::string_view kWords = "conflicted copy";
     const size_t at = inside.find(kWords);
     if (at == std::string_view::npos) return false;
     const std::string_view before = inside.substr(0, at);
-    const std::string_view date = inside.substr(at + kWords.size());
+    std::string_view rest = inside.substr(at + kWords.size());
+    if (const size_t open = rest.rfind(" ("); open != std::string_view::npos && rest.back() == ')') {
+        const std::string_view counter = rest.substr(open + 2, rest.size() - open - 3);
+        if (counter.empty() || counter.size() > 4 || !AllOf(counter, IsDigit)) return false;
+        rest = rest.substr(0, open);
+    }
     if (!before.empty()) {
         // Dropbox: the device that lost, then "'s ".
         constexpr std::string_view kOwner = "'s ";
@@ -62,6 +68,9 @@ bool ConflictedCopyTail(std::string_view inside) {
         const std::string_view device = before.substr(0, before.size() - kOwner.size());
         if (device.size() > 64 || !AllOf(device, PlainChar)) return false;
     }
+    if (rest.empty()) return true;
+    if (rest.front() != ' ') return false;
+    const std::string_view date = rest.substr(1);
     return !date.empty() && date.size() <= 64 && AllOf(date, PlainChar) && ContainsDigit(date);
 }
 

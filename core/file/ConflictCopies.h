@@ -12,7 +12,9 @@ namespace tavix {
 // Whether `candidate` is the name a sync service gives a conflict copy of the file `name`:
 //   Syncthing  "<stem>.sync-conflict-<yyyymmdd>-<hhmmss>-<device><ext>"
 //   Nextcloud  "<stem> (conflicted copy <date and time>)<ext>"
-//   Dropbox    "<stem> (<device>'s conflicted copy <date>)<ext>"
+//   Dropbox    "<stem> (<device>'s conflicted copy <date>)<ext>", a second one of the day with
+//              " (<n>)" after the date
+// and the same words without a date, as some services write them.
 // The stem and the extension are the file's own, exactly.
 bool IsConflictCopyName(std::string_view name, std::string_view candidate);
 

@@ -132,8 +132,10 @@ public:
     // under one name below one parent.
     struct TMergeNews {
         size_t bookingsJoined = 0;
+        // Bookings both copies imported that one copy split otherwise: kept as that copy split them.
+        size_t bookingsKeptAsSplit = 0;
         size_t namesakesJoined = 0;
-        bool Empty() const { return bookingsJoined == 0 && namesakesJoined == 0; }
+        bool Empty() const { return bookingsJoined == 0 && bookingsKeptAsSplit == 0 && namesakesJoined == 0; }
     };
     TMergeNews TakeMergeNews() { return std::exchange(mergeNews_, {}); }
 

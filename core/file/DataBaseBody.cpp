@@ -122,7 +122,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         const std::vector<tavix::TBaseEntry*> transactions =
             ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         splits.NoteLocal(transactions);
-        bookings.NoteLocal(transactions);
+        bookings.NoteLocal(transactions, ListAllEntries(tavix::kTypeSplit, tavix::kTableGeneral));
         const std::vector<tavix::TBaseEntry*> localCategories =
             ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral);
         categories.NoteLocal(localCategories);
@@ -174,9 +174,14 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                     return IsHiddenForCurrentUser(t.header) || IsReadOnlyForCurrentUser(t.header) ||
                            IsEntryHidden(t) || IsEntryReadOnly(t) || !MayEnterInAccounts(t);
                 };
-                for (uint64_t id : bookings.BookingsToDrop(
-                         *this, ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions), closed))
-                    if (DeleteEntryOfMerge(tavix::kTableTransactions, id, true)) ++mergeNews_.bookingsJoined;
+                for (const auto& drop : bookings.BookingsToDrop(
+                         *this, ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions), closed)) {
+                    bool gone = false;
+                    for (const auto& [table, id] : drop.entries)
+                        gone = DeleteEntryOfMerge(table, id, true) || gone;
+                    if (gone)
+                        ++(drop.splitDiffered ? mergeNews_.bookingsKeptAsSplit : mergeNews_.bookingsJoined);
+                }
             }
         }
         return true;
@@ -195,6 +200,8 @@ bool TDataBase::CollectBaseVersions(tavix::TByteStream& body, tavix::TMergeBase&
         version.hidden = header.hidden;
         version.readOnly = header.readOnly;
         base.Add(header.id, version);
+        if (tavix::TFieldHashes fields; tavix::FieldHashesOf(*entry, fields))
+            base.AddFields(header.id, fields);
     };
     if (!CheckRecords(*this, body, kept, note)) {
         base.Clear();

@@ -513,7 +513,18 @@ void TDataBase::KeepSyncBase(const std::filesystem::path& otherFile) {
 
 void TDataBase::MergeConflictCopies(const std::filesystem::path& file) {
     if (!open_ || file.empty()) return;
-    for (const std::filesystem::path& copy : tavix::FindConflictCopies(file)) {
+    const std::vector<std::filesystem::path> copies = tavix::FindConflictCopies(file);
+    if (copies.empty()) return;
+    // A conflict copy grew from the file as both computers last had it: beside this program's own
+    // file, the file as this program last read or wrote it; beside the other copy, what the last
+    // synchronisation wrote there. With it, an entry both changed keeps what each changed.
+    tavix::TMergeBase base;
+    if (file == fileName_)
+        (void)ReadDiskBase(base);
+    else
+        (void)ReadMergeBase(SyncBaseFile(file), base);
+    const TMergeBaseInUse inUse(*this, base);
+    for (const std::filesystem::path& copy : copies) {
         const bool known = std::any_of(pendingConflicts_.begin(), pendingConflicts_.end(),
                                        [&](const auto& pending) { return pending.first == copy; });
         TOtherFile other;

@@ -70,33 +70,91 @@ size_t TNamesakesOfMerge::Join(TTavixDB& db, const TListAll& all) const {
     if (ours.empty() || theirs.empty()) return 0;
 
     // Parents first: a category below two joined ones meets its namesake below the kept one.
-    TJoined joined;
-    for (bool more = true; more;) {
-        more = false;
-        using TKey = std::pair<uint64_t, std::u16string>;
-        std::map<TKey, std::pair<std::vector<const TCategory*>, std::vector<const TCategory*>>> named;
-        const auto collect = [&](const std::vector<const TCategory*>& side, bool mine) {
-            for (const TCategory* category : side) {
-                if (joined.count(category->header.id)) continue;
-                std::u16string name = db.GetText(category->nameTextId);
-                if (name.empty()) continue;
-                auto& both = named[TKey(Kept(joined, category->parentId), std::move(name))];
-                (mine ? both.first : both.second).push_back(category);
+    // `barred` categories join nothing.
+    const auto pairUp = [&](const std::unordered_set<uint64_t>& barred) {
+        TJoined joined;
+        for (bool more = true; more;) {
+            more = false;
+            using TKey = std::pair<uint64_t, std::u16string>;
+            std::map<TKey, std::pair<std::vector<const TCategory*>, std::vector<const TCategory*>>> named;
+            const auto collect = [&](const std::vector<const TCategory*>& side, bool mine) {
+                for (const TCategory* category : side) {
+                    if (joined.count(category->header.id)) continue;
+                    std::u16string name = db.GetText(category->nameTextId);
+                    if (name.empty()) continue;
+                    auto& both = named[TKey(Kept(joined, category->parentId), std::move(name))];
+                    (mine ? both.first : both.second).push_back(category);
+                }
+            };
+            collect(ours, true);
+            collect(theirs, false);
+            for (const auto& [key, both] : named) {
+                // Two of one name on one copy already are that copy's own: which would the other join?
+                if (both.first.size() != 1 || both.second.size() != 1) continue;
+                const TCategory& mine = *both.first.front();
+                const TCategory& other = *both.second.front();
+                if (joined.count(mine.header.id) || joined.count(other.header.id)) continue;
+                if (barred.count(mine.header.id) || barred.count(other.header.id)) continue;
+                if (!MayJoinEntries(mine.header, other.header)) continue;
+                const bool keepMine = mine.header.id < other.header.id;
+                joined[keepMine ? other.header.id : mine.header.id] =
+                    keepMine ? mine.header.id : other.header.id;
+                more = true;
             }
-        };
-        collect(ours, true);
-        collect(theirs, false);
-        for (const auto& [key, both] : named) {
-            // Two of one name on one copy already are that copy's own: which would the other join?
-            if (both.first.size() != 1 || both.second.size() != 1) continue;
-            const TCategory& mine = *both.first.front();
-            const TCategory& other = *both.second.front();
-            if (joined.count(mine.header.id) || joined.count(other.header.id)) continue;
-            if (!MayJoinEntries(mine.header, other.header)) continue;
-            const bool keepMine = mine.header.id < other.header.id;
-            joined[keepMine ? other.header.id : mine.header.id] = keepMine ? mine.header.id : other.header.id;
-            more = true;
         }
+        return joined;
+    };
+    // A plain user's merge joins nothing he may not see or change, and changes nothing of that
+    // for a join: a category closed to him, or one that an entry closed to him names, keeps its
+    // namesake; two of one name lose nothing, a changed entry hidden from him could.
+    std::unordered_set<uint64_t> barred;
+    if (db.currentUser != 0) {
+        for (const auto* side : {&ours, &theirs})
+            for (const TCategory* category : *side)
+                if (db.IsCategoryHidden(category->header.id) || db.IsCategoryReadOnly(category->header.id))
+                    barred.insert(category->header.id);
+    }
+    TJoined joined = pairUp(barred);
+    while (db.currentUser != 0 && !joined.empty()) {
+        const size_t before = barred.size();
+        const auto closedEntry = [&](const TBaseEntry& entry) {
+            if (db.IsHiddenForCurrentUser(entry.header) || db.IsReadOnlyForCurrentUser(entry.header))
+                return true;
+            if (const auto* tagged = dynamic_cast<const TTaggedEntry*>(&entry))
+                if (db.IsEntryHidden(*tagged) || db.IsEntryReadOnly(*tagged)) return true;
+            if (const auto* t = dynamic_cast<const TTransaction*>(&entry)) return !db.MayEnterInAccounts(*t);
+            return false;
+        };
+        for (const TBaseEntry* entry : all(kTypeCategory, kTableGeneral)) {
+            const auto& child = static_cast<const TCategory&>(*entry);
+            if (joined.count(child.parentId) && !joined.count(child.header.id) &&
+                (db.IsCategoryHidden(child.header.id) || db.IsCategoryReadOnly(child.header.id)))
+                barred.insert(child.parentId);
+        }
+        // What names a going one: by a reference, a tag link or a budget's filter.
+        std::unordered_map<uint64_t, std::vector<uint64_t>> linked; // entry to the going ones it names
+        for (const TBaseEntry* link : all(kTypeTag, kTableChildren))
+            if (const uint64_t tag = static_cast<const TTag&>(*link).tagId; joined.count(tag))
+                linked[link->GetParentId()].push_back(tag);
+        for (const TBaseEntry* filter : all(kTypeBudgetFilter, kTableChildren)) {
+            const auto& held = static_cast<const TBudgetFilter&>(*filter);
+            if (held.kind != kBudgetFilterAccount && joined.count(held.refId))
+                linked[held.budgetId].push_back(held.refId);
+        }
+        for (const auto& [typeCode, table] : kReferringKinds)
+            for (const TBaseEntry* entry : all(typeCode, table)) {
+                const auto* tagged = dynamic_cast<const TTaggedEntry*>(entry);
+                if (tagged == nullptr) continue;
+                std::vector<uint64_t> named;
+                for (uint64_t id : {tagged->category, tagged->familyMember, tagged->payee, tagged->project})
+                    if (joined.count(id)) named.push_back(id);
+                if (const auto found = linked.find(entry->header.id); found != linked.end())
+                    named.insert(named.end(), found->second.begin(), found->second.end());
+                if (named.empty() || !closedEntry(*entry)) continue;
+                barred.insert(named.begin(), named.end());
+            }
+        if (barred.size() == before) break;
+        joined = pairUp(barred);
     }
     if (joined.empty()) return 0;
 

@@ -29,7 +29,8 @@ public:
     void NoteIncoming(const THeader& header, const TBaseEntry* entry, const TCoreDB& store);
     // After the records are taken in: joins each pair, the one of the lower id staying, and
     // points everything that named the other at it. One pair per parent and name, and only where
-    // both have the same access marks or are open to every user. Returns how many went.
+    // both have the same access marks or are open to every user; a plain user's merge joins none
+    // closed to him or named by an entry closed to him. Returns how many went.
     // `all` lists every stored entry of a kind, hidden ones included.
     using TListAll = std::function<std::vector<TBaseEntry*>(int32_t typeCode, int table)>;
     size_t Join(TTavixDB& db, const TListAll& all) const;

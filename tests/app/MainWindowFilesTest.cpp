@@ -642,6 +642,84 @@ TEST_F(MainWindowFiles, SyncNowSaysWhatBothCopiesAddedForOneThingAndItKeptOnce) 
     std::filesystem::remove(Db().SyncBaseFile(copy), error);
 }
 
+// The bank's id of a booking goes where the OFX import was last told to put it, a choice the user
+// may change while the data base is open. Sync now joins by the choice in force: here the notes
+// first, then the first custom text again; a booking the other copy imported plainly and this one
+// split by hand stays split, and the status line says so.
+TEST_F(MainWindowFiles, SyncNowJoinsBookingsByTheBankIdPlaceChosenWhileTheFileIsOpen) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
+    const auto copy = folder / "Stick" / "Home.lgd";
+    std::filesystem::create_directories(copy.parent_path());
+    SetIni("Synchronization", id + "_enabled", "1");
+    SetIni("Synchronization", id, copy.string());
+    main.Action("BtSyncNow")->trigger();
+    ASSERT_TRUE(std::filesystem::exists(copy));
+
+    const auto booking = [](TDataBase& db, double amount, const std::u16string& bankId, bool inNotes) {
+        tavix::TTransaction t;
+        t.sourceAccount = db.defaultAccount;
+        t.amountOut = amount;
+        t.date = tavix::MakeDate(TestToday());
+        t.description = u"BAKERY";
+        (inNotes ? t.comment : t.customText1) = bankId;
+        return t;
+    };
+    const auto importOnTheOtherCopy = [&](double amount, const std::u16string& bankId, bool inNotes) {
+        TDataBase other;
+        ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
+        ASSERT_TRUE(other.SetCurrentUser(0));
+        other.BeginUndoStep(tavix::kUndoImport);
+        tavix::TTransaction t = booking(other, amount, bankId, inNotes);
+        ASSERT_NE(other.AddTransaction(t), 0u);
+        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
+    };
+    const auto count = [this](double amount) {
+        std::vector<tavix::TBaseEntry*> all;
+        Db().ListEntries(tavix::kTypeTransaction, tavix::kTableTransactions, all);
+        return std::count_if(all.begin(), all.end(), [amount](const tavix::TBaseEntry* entry) {
+            const auto* t = static_cast<const tavix::TTransaction*>(entry);
+            return t->splitId == 0 && t->amountOut == amount;
+        });
+    };
+
+    SetIni("OFXImport", "TransactionID", "4"); // the notes
+    ASSERT_NO_FATAL_FAILURE(importOnTheOtherCopy(4.2, u"FIT-1", true));
+    Db().BeginUndoStep(tavix::kUndoImport);
+    tavix::TTransaction mine = booking(Db(), 4.2, u"FIT-1", true);
+    ASSERT_NE(Db().AddTransaction(mine), 0u);
+    main.Action("BtSyncNow")->trigger();
+    EXPECT_TRUE(main.statusBar()->currentMessage().contains(
+        QStringLiteral("Transactions imported on both copies from one statement, kept once: 1.")))
+        << main.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(count(4.2), 1);
+
+    SetIni("OFXImport", "TransactionID", "1"); // the first custom text
+    ASSERT_NO_FATAL_FAILURE(importOnTheOtherCopy(9, u"FIT-2", false));
+    Db().BeginUndoStep(tavix::kUndoAdd);
+    tavix::TSplit split;
+    split.date = tavix::MakeDate(TestToday());
+    split.description = u"BAKERY";
+    for (const double amount : {6.0, 3.0}) {
+        tavix::TTransaction part = booking(Db(), amount, split.parts.empty() ? u"FIT-2" : u"", false);
+        split.parts.push_back(part);
+    }
+    ASSERT_TRUE(Db().AddSplit(split));
+    main.Action("BtSyncNow")->trigger();
+    EXPECT_TRUE(main.statusBar()->currentMessage().contains(QStringLiteral(
+        "Transactions imported on both copies and split on one of them, kept as split there: 1.")))
+        << main.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(count(9), 0);
+    EXPECT_EQ(count(6) + count(3), 0) << "the parts stay parts of their split";
+    std::vector<tavix::TBaseEntry*> splits;
+    Db().ListEntries(tavix::kTypeSplit, kTableGeneral, splits);
+    EXPECT_EQ(splits.size(), 1u);
+    std::error_code error;
+    std::filesystem::remove(Db().SyncBaseFile(copy), error);
+}
+
 // The copy named as the other one, opened itself (the stick's copy opened on this computer): there
 // is nothing to synchronise it with, and the status line says so instead of a synchronisation.
 TEST_F(MainWindowFiles, SyncNowWithTheOpenFileAsTheOtherCopySaysSoAndMergesNothing) {

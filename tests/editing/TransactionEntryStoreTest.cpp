@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "Event.h"
+#include "Loan.h"
 #include "StoredEntryEditing.h"
 #include "TransactionEntryStore.h"
 
@@ -219,6 +220,63 @@ TEST_F(EntryStore, ACopyLeavesOutTheAccountsAndReferencesHiddenFromTheUser) {
         EXPECT_FALSE(store.IsLocked());
         EXPECT_EQ(store.TakeKeptType(), c.keptType);
         EXPECT_EQ(store.TakeKeptType(), -1);
+        // "Fill from" takes the same source's accounts and references: the same is left out, and
+        // the type stays for the editor to ask for the side left out.
+        tavix::TTransaction filled;
+        ASSERT_TRUE(store.FindFillSource(sourceId, false, filled));
+        EXPECT_EQ(filled.sourceAccount, c.wantSource);
+        EXPECT_EQ(filled.targetAccount, c.wantTarget);
+        EXPECT_EQ(filled.category, c.wantCategory);
+        EXPECT_EQ(store.TakeKeptType(), c.keptType);
+    }
+    db->SetCurrentUser(0);
+}
+
+// A repayment tied to a loan the user does not see: his copy, and his fill from it, carry no loan.
+// A loan he sees stays tied, so that a copied repayment counts for it.
+TEST_F(EntryStore, ACopyOrFillCarriesNoLoanHiddenFromTheUser) {
+    auto account = std::make_unique<tavix::TAccount>();
+    account->name = u"Vault";
+    account->SetAccess(0, 1, 0);
+    const std::uint64_t vault = db->AddEntry(account, tavix::NewEntryId());
+    const auto addLoan = [this](std::uint64_t through, std::uint8_t hidden) {
+        auto loan = std::make_unique<tavix::TLoan>();
+        loan->name = u"Car";
+        loan->accountId = through;
+        loan->amount = 1000;
+        loan->SetAccess(0, hidden, 0);
+        return db->AddEntry(loan, tavix::NewEntryId());
+    };
+    const struct {
+        const char* name;
+        std::uint64_t loan;
+        bool kept;
+    } cases[] = {
+        {"a loan he sees", addLoan(cash, 0), true},
+        {"a loan hidden from him", addLoan(cash, 1), false},
+        {"a loan through an account hidden from him", addLoan(vault, 0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->SetCurrentUser(0);
+        tavix::TTransaction repayment = Expense(kEditorToday - 2, cash, 100, u"Instalment");
+        repayment.loanId = c.loan;
+        const std::uint64_t sourceId = db->AddTransaction(repayment);
+        ASSERT_NE(sourceId, 0u);
+        ASSERT_TRUE(db->SetCurrentUser(bob));
+        TTransactionEntryStore store;
+        store.Attach(*db);
+        store.OpenCopy(false, sourceId, {}, tavix::ADate{kEditorToday}.ToDateTime());
+        EXPECT_EQ(store.Working().loanId, c.kept ? c.loan : 0u);
+        tavix::TTransaction filled;
+        ASSERT_TRUE(store.FindFillSource(sourceId, false, filled));
+        EXPECT_EQ(filled.loanId, c.kept ? c.loan : 0u);
+        const std::uint64_t copyId = store.AddNew(false);
+        ASSERT_NE(copyId, 0u);
+        db->SetCurrentUser(0);
+        EXPECT_EQ(
+            static_cast<const tavix::TTransaction*>(db->FindEntry(copyId, tavix::kTableTransactions))->loanId,
+            c.kept ? c.loan : 0u);
     }
     db->SetCurrentUser(0);
 }

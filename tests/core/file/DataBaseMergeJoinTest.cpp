@@ -3,6 +3,7 @@
 // where the stored entries show it is one thing, and leaves entries that are only alike apart.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -222,9 +223,10 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
     }
 }
 
-// A plain user imports a statement on his computer, the administrator the same one on his, later,
+// A plain user imports a statement on his computer, the administrator the same one on his,
 // filing the booking under a category open to the user or under one hidden from him. The user's
-// merge keeps the administrator's later version only where the user still sees it.
+// merge keeps the administrator's later version only where the user still sees it, and never
+// drops the administrator's version that he does not see, even when his own is the later one.
 TEST_F(DataBaseMergeJoinTest, APlainUsersMergeKeepsHisBookingWhereTheOtherIsClosedToHim) {
     const TPlainUserBase base = StartWithPlainUser();
     ASSERT_FALSE(HasFailure());
@@ -233,9 +235,12 @@ TEST_F(DataBaseMergeJoinTest, APlainUsersMergeKeepsHisBookingWhereTheOtherIsClos
         const char* name;
         uint64_t administratorsCategory;
         size_t kept;
+        bool hisLater = false;
     } cases[] = {
         {"filed where he sees it", base.openCategory, 1},
         {"filed under a category hidden from him", base.hiddenCategory, 2},
+        {"filed where he sees it, his later", base.openCategory, 1, true},
+        {"filed under a category hidden from him, his later", base.hiddenCategory, 2, true},
     };
     int round = 0;
     for (const auto& c : cases) {
@@ -255,11 +260,19 @@ TEST_F(DataBaseMergeJoinTest, APlainUsersMergeKeepsHisBookingWhereTheOtherIsClos
             t.category = category;
             return db.AddTransaction(t);
         };
+        uint64_t his = 0;
+        if (!c.hisLater) {
+            Later();
+            his = import(bob, base.openCategory);
+        }
         Later();
-        const uint64_t his = import(bob, base.openCategory);
+        const uint64_t administrators = import(administrator, c.administratorsCategory);
+        ASSERT_NE(administrators, 0u);
+        if (c.hisLater) {
+            Later();
+            his = import(bob, base.openCategory);
+        }
         ASSERT_NE(his, 0u);
-        Later();
-        ASSERT_NE(import(administrator, c.administratorsCategory), 0u);
         ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
         ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
         ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
@@ -270,7 +283,9 @@ TEST_F(DataBaseMergeJoinTest, APlainUsersMergeKeepsHisBookingWhereTheOtherIsClos
                                 [&](const TTransaction* t) { return !bob.IsEntryHidden(*t); }),
                   1)
             << "he sees one booking either way";
-        EXPECT_EQ(bob.FindEntry(his, kTableTransactions) != nullptr, c.kept == 2);
+        EXPECT_EQ(bob.FindEntry(his, kTableTransactions) != nullptr, c.kept == 2 || c.hisLater);
+        EXPECT_EQ(administrator.FindEntry(administrators, kTableTransactions) != nullptr,
+                  c.kept == 2 || !c.hisLater);
     }
 }
 
@@ -309,6 +324,146 @@ TEST_F(DataBaseMergeJoinTest, TheBankIdIsLookedForWhereTheImportPutsIt) {
         ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
         ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
         EXPECT_EQ(Count(here, u"ACME"), c.kept);
+    }
+}
+
+// ---- A split booking imported on both computers ----
+
+class DataBaseMergeSplitBookingsTest : public DataBaseMergeJoinTest {
+protected:
+    // Where a split's reference stands: on the split, as a split import keeps the statement's
+    // texts, or on its first part only, as the editor leaves it when the user splits a booking.
+    enum class Ref { OnSplit, OnFirstPart };
+
+    // A split "ACME" of the default account paying `amounts`.
+    static void BookSplit(TDataBase& db, std::vector<double> amounts, Ref where) {
+        TSplit split;
+        split.date = kStatementDay;
+        split.description = u"ACME";
+        if (where == Ref::OnSplit) split.customText1 = u"FIT-9";
+        for (double amount : amounts) {
+            TTransaction part;
+            part.sourceAccount = db.defaultAccount;
+            part.amountOut = amount;
+            part.description = u"part";
+            if (where == Ref::OnFirstPart && split.parts.empty()) part.customText1 = u"FIT-9";
+            split.parts.push_back(part);
+        }
+        ASSERT_TRUE(db.AddSplit(split));
+    }
+
+    // The bookings besides the cash withdrawal, in a line: "12.5" for a plain one, "[5 7.5]" for a
+    // split and its parts.
+    static std::string Bookings(TDataBase& db) {
+        std::vector<TBaseEntry*> all;
+        db.ListEntries(kTypeTransaction, kTableTransactions, all);
+        std::map<uint64_t, std::vector<double>> splits;
+        std::vector<std::string> seen;
+        const auto number = [](double value) {
+            std::string text = std::to_string(value);
+            text.erase(text.find_last_not_of('0') + 1);
+            if (text.back() == '.') text.pop_back();
+            return text;
+        };
+        for (const TBaseEntry* entry : all) {
+            const auto& t = static_cast<const TTransaction&>(*entry);
+            if (t.splitId != 0)
+                splits[t.splitId].push_back(t.amountOut);
+            else if (db.GetText(t.descriptionId) != u"Cash withdrawal")
+                seen.push_back(number(t.amountOut));
+        }
+        std::vector<TBaseEntry*> splitEntries;
+        db.ListEntries(kTypeSplit, kTableGeneral, splitEntries);
+        for (const TBaseEntry* entry : splitEntries) {
+            std::vector<double>& parts = splits[entry->header.id];
+            std::sort(parts.begin(), parts.end());
+            std::string line = "[";
+            for (double part : parts)
+                line += (line.size() > 1 ? " " : "") + number(part);
+            seen.push_back(line + "]");
+        }
+        for (const auto& [id, parts] : splits)
+            if (db.FindEntry(id, kTableGeneral) == nullptr) seen.push_back("part without its split");
+        std::sort(seen.begin(), seen.end());
+        std::string line;
+        for (const std::string& booking : seen)
+            line += (line.empty() ? "" : " ") + booking;
+        return line;
+    }
+};
+
+// Each computer imports one statement line, the later one on this computer; the other computer
+// holds it split or as it came. Alike, the booking stands once, as with plain ones; split apart
+// otherwise, the split the user made stays and the merge says so. Both ways of meeting, and Undo
+// takes the whole merge back.
+TEST_F(DataBaseMergeSplitBookingsTest, ASplitBookingImportedOnBothComputersStandsOnce) {
+    using Add = std::function<void(TDataBase&)>;
+    const auto split = [](std::vector<double> amounts, Ref where = Ref::OnSplit) -> Add {
+        return [=](TDataBase& db) { BookSplit(db, amounts, where); };
+    };
+    const Add plain = [](TDataBase& db) { (void)Book(db, u"ACME", 12.5, u"FIT-9"); };
+    const struct {
+        const char* name;
+        Add there, here; // there first, here later
+        std::string kept;
+        size_t joined, keptAsSplit;
+    } cases[] = {
+        {"split alike on both", split({7.5, 5}), split({5, 7.5}), "[5 7.5]", 1, 0},
+        {"the reference on the parts", split({7.5, 5}, Ref::OnFirstPart), split({7.5, 5}, Ref::OnFirstPart),
+         "[5 7.5]", 1, 0},
+        {"split by hand there, plain here later", split({7.5, 5}, Ref::OnFirstPart), plain, "[5 7.5]", 0, 1},
+        {"plain there, split by hand here", plain, split({10, 2.5}, Ref::OnFirstPart), "[2.5 10]", 0, 1},
+        {"split otherwise on each: the later stays", split({7.5, 5}), split({10, 2.5}), "[2.5 10]", 0, 1},
+        {"a split of another amount is another booking", split({7.5, 5}), split({7.5, 5.5}),
+         "[5 7.5] [5.5 7.5]", 0, 0},
+        {"a split of another reference is another booking", split({7.5, 5}),
+         [](TDataBase& db) {
+             TSplit other;
+             other.date = kStatementDay;
+             other.customText1 = u"FIT-10";
+             TTransaction part;
+             part.sourceAccount = db.defaultAccount;
+             part.amountOut = 12.5;
+             other.parts = {part};
+             ASSERT_TRUE(db.AddSplit(other));
+         },
+         "[12.5] [5 7.5]", 0, 0},
+    };
+    int round = 0;
+    for (const Way way : {Way::StickWithBase, Way::OneFile}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(WayName(way) + ": " + c.name);
+            const fs::path place = folder / std::to_string(round++);
+            const fs::path stick = place / "Stick.lgd";
+            TDataBase here, there;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
+            Later();
+            c.there(there);
+            Later();
+            c.here(here);
+            TDataBase::TMergeNews news;
+            if (way == Way::OneFile) {
+                ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+                ASSERT_EQ(here.Save(false), DataBaseResult::Done);
+                news = here.TakeMergeNews();
+                ASSERT_EQ(there.Save(false), DataBaseResult::Done);
+            } else {
+                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+                const std::string before = Bookings(here);
+                ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+                news = here.TakeMergeNews();
+                const std::string merged = Bookings(here);
+                here.Undo();
+                EXPECT_EQ(Bookings(here), before);
+                here.Redo();
+                EXPECT_EQ(Bookings(here), merged);
+                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            }
+            EXPECT_EQ(news.bookingsJoined, c.joined);
+            EXPECT_EQ(news.bookingsKeptAsSplit, c.keptAsSplit);
+            EXPECT_EQ(Bookings(here), c.kept);
+            EXPECT_EQ(Bookings(there), c.kept);
+        }
     }
 }
 
@@ -497,6 +652,56 @@ TEST_F(DataBaseMergeNamesakesTest, APlainUsersMergeJoinsNothingIntoWhatIsHiddenF
         }
         ASSERT_NE(bob.FindEntry(butcher, kTableGeneral), nullptr);
         EXPECT_FALSE(bob.IsHiddenForCurrentUser(bob.FindEntry(butcher, kTableGeneral)->header));
+    }
+}
+
+// The user adds a payee first, the administrator the same one later and files under it a
+// transaction hidden from the user. To join them the user's merge would change that transaction:
+// it leaves both payees and the transaction as the administrator stored it.
+TEST_F(DataBaseMergeNamesakesTest, APlainUsersMergeChangesNothingHiddenFromHimToJoinNames) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+
+    int round = 0;
+    for (const Way way : {Way::StickWithBase, Way::OneFile}) {
+        SCOPED_TRACE(WayName(way));
+        const fs::path place = folder / std::to_string(round++);
+        const fs::path stick = place / "Stick.lgd";
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, administrator, bob, &base));
+        const auto meet = [&](TDataBase& program) {
+            if (way == Way::OneFile) return program.Save(true);
+            return program.MergeFile(stick, &program == &bob ? bob.GetPassword() : u"", false);
+        };
+
+        Later();
+        const uint64_t his = AddCategory(bob, kRootPayees, u"Bakery");
+        ASSERT_NE(his, 0u);
+        Later();
+        const uint64_t administrators = AddCategory(administrator, kRootPayees, u"Bakery");
+        TTransaction secret;
+        secret.targetAccount = base.openAccount;
+        secret.amountIn = 9;
+        secret.date = kStatementDay;
+        secret.description = u"Secret";
+        secret.payee = administrators;
+        secret.SetAccess(0, 1, 0);
+        const uint64_t secretId = administrator.AddTransaction(secret);
+        ASSERT_NE(secretId, 0u);
+        const uint64_t stamp = administrator.FindEntry(secretId, kTableTransactions)->header.stamp;
+        ASSERT_EQ(meet(administrator), DataBaseResult::Done);
+        ASSERT_EQ(meet(bob), DataBaseResult::Done);
+        ASSERT_EQ(meet(administrator), DataBaseResult::Done);
+
+        for (TDataBase* copy : {&administrator, &bob}) {
+            EXPECT_EQ(Named(*copy, kRootPayees, u"Bakery"), 2u);
+            const auto* stored =
+                dynamic_cast<const TTransaction*>(copy->FindEntry(secretId, kTableTransactions));
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(stored->payee, administrators);
+            EXPECT_EQ(stored->header.stamp, stamp);
+        }
+        EXPECT_TRUE(bob.IsHiddenForCurrentUser(bob.FindEntry(secretId, kTableTransactions)->header));
     }
 }
 

@@ -1,0 +1,176 @@
+// A day of a household with two computers: the administrator works on one, the plain user on the
+// other, both change one transaction, one deletes what the other changes later, the administrator
+// changes entries hidden from the user, and they meet in every way the household keeps its copies
+// in step, the user's merges twice in a row. Whatever way they meet, each keeps his work, the user's
+// merge reveals and loses nothing hidden from him, and a second merge changes nothing.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "DataBaseTestKit.h"
+#include "PlainUserBase.h"
+#include "TwoComputers.h"
+
+namespace tavix::testing {
+namespace {
+
+class DataBaseTwoComputersDayTest : public TwoComputersTest {
+protected:
+    void SetUp() override {
+        TwoComputersTest::SetUp();
+        TDataBase db;
+        OpenNew(db, file);
+        ASSERT_EQ(db.Close(true), DataBaseResult::Done);
+    }
+
+    static void Change(TDataBase& db, uint64_t id, const std::function<void(TTransaction&)>& change) {
+        const auto* stored = dynamic_cast<const TTransaction*>(db.FindEntry(id, kTableTransactions));
+        ASSERT_NE(stored, nullptr);
+        auto copy = std::make_unique<TTransaction>(*stored);
+        copy->GetStrings(db);
+        change(*copy);
+        ASSERT_TRUE(db.StoreEntry(copy));
+    }
+
+    // Every transaction's amount, category and access marks, as the administrator sees them.
+    static std::map<uint64_t, std::string> Seen(TDataBase& db) {
+        std::vector<TBaseEntry*> all;
+        db.ListEntries(kTypeTransaction, kTableTransactions, all);
+        std::map<uint64_t, std::string> seen;
+        for (const TBaseEntry* entry : all) {
+            const auto& t = static_cast<const TTransaction&>(*entry);
+            seen[t.header.id] = std::to_string(t.amountIn) + " in " + std::to_string(t.category) +
+                                (t.header.hidden != 0 ? " hidden" : "") +
+                                (t.header.readOnly != 0 ? " read-only" : "");
+        }
+        return seen;
+    }
+
+    static bool HiddenFrom(TDataBase& db, uint64_t id) {
+        const auto* t = dynamic_cast<const TTransaction*>(db.FindEntry(id, kTableTransactions));
+        return t != nullptr && (db.IsHiddenForCurrentUser(t->header) || db.IsEntryHidden(*t) ||
+                                db.IsAccountHidden(t->sourceAccount) || db.IsAccountHidden(t->targetAccount));
+    }
+};
+
+TEST_F(DataBaseTwoComputersDayTest, EachKeepsHisWorkAndTheUsersMergeKeepsWhatIsHiddenFromHim) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    int round = 0;
+    for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile, Way::ConflictCopy}) {
+        SCOPED_TRACE(WayName(way));
+        const fs::path place = folder / std::to_string(round++);
+        const fs::path stick = place / "Stick.lgd";
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, administrator, bob, &base));
+
+        // The administrator first: an amount, the hidden entries, and a deletion of the user's own.
+        Later();
+        administrator.BeginUndoStep(kUndoEdit);
+        ASSERT_NO_FATAL_FAILURE(
+            Change(administrator, base.openTransaction, [](TTransaction& t) { t.amountIn += 100; }));
+        for (uint64_t hidden : base.HiddenTransactions())
+            ASSERT_NO_FATAL_FAILURE(
+                Change(administrator, hidden, [](TTransaction& t) { t.amountIn += 1000; }));
+        ASSERT_TRUE(administrator.DeleteEntry(kTableTransactions, base.hisTransaction, true));
+        // The user later: the category of the same transaction, and the one deleted meanwhile.
+        Later();
+        bob.BeginUndoStep(kUndoEdit);
+        ASSERT_NO_FATAL_FAILURE(
+            Change(bob, base.openTransaction, [&](TTransaction& t) { t.category = base.hisCategory; }));
+        ASSERT_NO_FATAL_FAILURE(Change(bob, base.hisTransaction, [](TTransaction& t) { t.amountIn += 7; }));
+
+        std::vector<TDataBase*> copies{&administrator, &bob};
+        fs::path written = stick;
+        switch (way) {
+        case Way::StickWithBase:
+        case Way::StickWithoutBase: {
+            ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+            ASSERT_TRUE(bob.SetCurrentUser(0));
+            const auto beforeMerge = Seen(bob);
+            ASSERT_TRUE(LogInPlainUser(bob, base));
+            ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+            const uint32_t merged = bob.CurrentUndoStep();
+            // Sync now again at once: nothing new on either side.
+            ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+            EXPECT_EQ(bob.CurrentUndoStep(), merged) << "a merge that takes nothing leaves no step";
+            EXPECT_TRUE(bob.TakeMergeNews().Empty());
+            for (uint64_t hidden : base.HiddenTransactions()) {
+                SCOPED_TRACE(hidden);
+                EXPECT_TRUE(HiddenFrom(bob, hidden)) << "still hidden from him after his merge";
+            }
+            // His Undo takes the merge back where he may change it, and Redo brings it again;
+            // the administrator's work in entries closed to him stays whatever he undoes.
+            const auto open = [&](const std::map<uint64_t, std::string>& seen) {
+                std::map<uint64_t, std::string> mine;
+                for (uint64_t id : base.ChangeableTransactions())
+                    mine[id] = seen.count(id) ? seen.at(id) : "gone";
+                return mine;
+            };
+            ASSERT_TRUE(bob.SetCurrentUser(0));
+            const auto afterMerge = Seen(bob);
+            EXPECT_NE(open(afterMerge), open(beforeMerge));
+            ASSERT_TRUE(LogInPlainUser(bob, base));
+            bob.Undo();
+            ASSERT_TRUE(bob.SetCurrentUser(0));
+            EXPECT_EQ(open(Seen(bob)), open(beforeMerge));
+            ASSERT_TRUE(LogInPlainUser(bob, base));
+            bob.Redo();
+            ASSERT_TRUE(bob.SetCurrentUser(0));
+            EXPECT_EQ(Seen(bob), afterMerge);
+            ASSERT_TRUE(LogInPlainUser(bob, base));
+            ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+            break;
+        }
+        case Way::OneFile:
+            // The administrator saves, the user saves over it twice, the administrator again.
+            ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(bob.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(bob.Save(true), DataBaseResult::Done);
+            for (uint64_t hidden : base.HiddenTransactions())
+                EXPECT_TRUE(HiddenFrom(bob, hidden));
+            ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
+            written = place / "Here.lgd";
+            break;
+        case Way::ConflictCopy:
+            // The service kept the user's save as a conflict copy beside the administrator's file.
+            ASSERT_EQ(bob.Save(true), DataBaseResult::Done);
+            fs::copy_file(place / "There.lgd", place / "Here (conflicted copy).lgd");
+            ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
+            EXPECT_EQ(administrator.TakeConflictNews().merged.size(), 1u);
+            written = place / "Here.lgd";
+            copies = {&administrator};
+            break;
+        }
+
+        TDataBase reader;
+        ASSERT_EQ(reader.Open(written), DataBaseResult::Done);
+        copies.push_back(&reader);
+        for (TDataBase* copy : copies) {
+            ASSERT_TRUE(copy->SetCurrentUser(0));
+            const auto* shared =
+                dynamic_cast<const TTransaction*>(copy->FindEntry(base.openTransaction, kTableTransactions));
+            ASSERT_NE(shared, nullptr);
+            // The amount from one, the category from the other: each computer's change stands.
+            EXPECT_EQ(shared->amountIn, base.openAmount + 100);
+            EXPECT_EQ(shared->category, base.hisCategory);
+            const auto* his =
+                dynamic_cast<const TTransaction*>(copy->FindEntry(base.hisTransaction, kTableTransactions));
+            ASSERT_NE(his, nullptr) << "changed after the deletion: the change stands";
+            EXPECT_EQ(his->amountIn, base.hisAmount + 7);
+            for (const TClosedCase& closed : base.closed) {
+                SCOPED_TRACE(closed.name);
+                const auto* t = dynamic_cast<const TTransaction*>(
+                    copy->FindEntry(closed.transaction, kTableTransactions));
+                ASSERT_NE(t, nullptr);
+                EXPECT_EQ(t->amountIn, closed.amount + (closed.hidden ? 1000 : 0));
+            }
+        }
+        if (copies.size() == 3) {
+            EXPECT_EQ(Seen(administrator), Seen(bob));
+        }
+    }
+}
+
+} // namespace
+} // namespace tavix::testing
