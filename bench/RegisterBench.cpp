@@ -150,6 +150,15 @@ void TimeFullRebuilds(benchmark::State& state, bool query, bool first = false) {
     TRowMemory memory;
     double faults = 0;
     double ownFaults = 0;
+    if (!first) {
+        // A rebuild of this size before the timed ones, as the register was built once already:
+        // otherwise a size whose single timed rebuild takes the benchmark's whole time (a million
+        // rows) would time the first rebuild's fresh memory, which the benchmarks below time apart.
+        TVTNodeTree tree;
+        TTransactionRows rows;
+        Configure(rows, tree, data);
+        rows.RebuildTree(tree, *data.db, data.entries);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         if (first) {

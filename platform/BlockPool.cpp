@@ -211,22 +211,35 @@ struct TArena::TChunk {
     TChunk* next;
 };
 
-// Makes up to a given number of fresh chunks, one after the other, each faulted in page by page:
-// the kernel backs it with a huge page where it can, with small pages each cleared on its own touch
-// where it cannot. It stays at most kMostReady chunks ahead of the arena, so that rows left out by
-// a search or filter cost no more than that.
+// Makes up to a given number of fresh chunks, each faulted in page by page: the kernel backs it
+// with a huge page where it can, with small pages each cleared on its own touch where it cannot.
+// The clearing is most of a fresh list's cost and one thread clears slower than a list of a million
+// rows takes chunks, so a long run of chunks is made on two threads. It stays at most kMostReady
+// chunks ahead of the arena, so that rows left out by a search or filter cost no more than that.
 class TArena::TAhead {
 public:
     static constexpr std::size_t kMostReady = 64;
+    // Fewer chunks than this are made by one thread: a second would mostly wait.
+    static constexpr std::size_t kTwoThreadsFrom = 64;
 
-    explicit TAhead(std::size_t chunks) : wanted_(chunks), thread_([this] { Run(); }) {}
+    explicit TAhead(std::size_t chunks) : wanted_(chunks) {
+        threads_.emplace_back([this] { Run(); });
+        if (chunks >= kTwoThreadsFrom) {
+            try {
+                threads_.emplace_back([this] { Run(); });
+            } catch (...) {
+                // One thread makes them all, as it can.
+            }
+        }
+    }
     ~TAhead() {
         {
             const std::lock_guard<std::mutex> guard(lock_);
             stop_ = true;
         }
-        wake_.notify_one();
-        thread_.join();
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
         for (void* chunk : ready_)
             FreeFreshChunk(chunk);
     }
@@ -248,22 +261,28 @@ public:
 
 private:
     void Run() noexcept {
-        for (std::size_t made = 0; made < wanted_; ++made) {
+        for (;;) {
             {
+                // A chunk being made counts as ready: the threads together stay within the bound.
                 std::unique_lock<std::mutex> guard(lock_);
-                wake_.wait(guard, [this] { return stop_ || ready_.size() < kMostReady; });
-                if (stop_) return;
+                wake_.wait(guard, [this] { return stop_ || ready_.size() + making_ < kMostReady; });
+                if (stop_ || started_ == wanted_) return;
+                ++started_;
+                ++making_;
             }
             void* chunk = nullptr;
             try {
                 chunk = FreshChunk();
             } catch (...) {
+                const std::lock_guard<std::mutex> guard(lock_);
+                --making_;
                 return; // no memory: the arena makes its own and finds out there
             }
             constexpr std::size_t kSmallPage = 4096;
             for (std::size_t at = 0; at < kChunkBytes; at += kSmallPage)
                 static_cast<volatile char*>(chunk)[at] = 0;
             const std::lock_guard<std::mutex> guard(lock_);
+            --making_;
             try {
                 ready_.push_back(chunk);
             } catch (...) {
@@ -277,8 +296,10 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     std::vector<void*> ready_;
+    std::size_t started_ = 0;
+    std::size_t making_ = 0;
     bool stop_ = false;
-    std::thread thread_; // last: it starts once the rest is set up
+    std::vector<std::thread> threads_; // last: they start once the rest is set up
 };
 
 void TArena::MakeChunksAhead(std::size_t bytes) {

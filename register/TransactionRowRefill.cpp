@@ -154,12 +154,13 @@ void TTransactionRows::RememberRebuild(TVTNodeTree& tree) {
     refill_.References.assign(referenceStamps_.begin(), referenceStamps_.end());
 }
 
-bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, const tavix::TTransactionRefs& entries) {
+bool TTransactionRows::RefillChangedRows(TVTNodeTree& tree, std::span<const tavix::TTransactionRef> list) {
     // A rebuild into another or a reshaped tree (the register opened) stamps no entry.
     if (!Refillable() || !refill_.MayFit(tree, contextStamp_)) return false;
-    std::vector<const tavix::TTransactionRef*> shown;
-    shown.reserve(entries.rows.size());
-    const std::vector<tavix::TTransactionRef>& list = entries.rows;
+    // Megabytes for a million rows, each rebuild: kept in the working room for the next one.
+    std::vector<const tavix::TTransactionRef*, blockpool::TRoomAllocator<const tavix::TTransactionRef*>>
+        shown;
+    shown.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
         if (Included(*list[i].entry)) shown.push_back(&list[i]);

@@ -180,12 +180,11 @@ const TTransactionRows::TDescriptionLook& TTransactionRows::DescriptionLook(std:
     return found->second;
 }
 
-bool TTransactionRows::ScanEntries(const tavix::TTransactionRefs& entries, bool checkIds) {
+bool TTransactionRows::ScanEntries(std::span<const tavix::TTransactionRef> list, bool checkIds) {
     foundTexts_.clear();
     foundCursor_ = 0;
     textsFound_ = false;
-    const std::vector<tavix::TTransactionRef>& list = entries.rows;
-    const bool withTexts = !entries.textsLoaded;
+    const bool withTexts = !textsLoaded_;
     if (!checkIds && !withTexts) return false;
 
     // The ids go into an open-addressing set at most half full: cheaper than sorting them.

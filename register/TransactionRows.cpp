@@ -95,12 +95,23 @@ bool TTransactionRows::SortChildren(TVTNodeTree& tree, TVTNode* parent) const {
 
 void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
                                    const std::vector<tavix::TTransaction>& entries) {
-    RebuildTree(tree, db, tavix::TTransactionRefs::Of(entries));
+    // Needed only while the rows are made: a million rows take megabytes, kept for the next
+    // rebuild in the working room rather than cleared afresh by the kernel each time.
+    std::vector<tavix::TTransactionRef, blockpool::TRoomAllocator<tavix::TTransactionRef>> refs;
+    refs.reserve(entries.size());
+    for (const tavix::TTransaction& entry : entries)
+        refs.push_back({&entry, entry.netAmount, entry.runningBalance});
+    Rebuild(tree, db, refs, true);
 }
 
 void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix::TTransactionRefs& entries) {
+    Rebuild(tree, db, entries.rows, entries.textsLoaded);
+}
+
+void TTransactionRows::Rebuild(TVTNodeTree& tree, TDataBase& db, std::span<const tavix::TTransactionRef> list,
+                               bool textsLoaded) {
     db_ = &db;
-    textsLoaded_ = entries.textsLoaded;
+    textsLoaded_ = textsLoaded;
     Today = tavix::ADate::Today();
     categoryCache_.clear();
     familyMemberCache_.clear();
@@ -130,9 +141,9 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
         std::all_of(refill_.References.begin(), refill_.References.end(), [this](const auto& reference) {
             return ReferenceStamp(reference.first) == reference.second;
         });
-    if (RefillChangedRows(tree, entries)) return;
+    if (RefillChangedRows(tree, list)) return;
     recording_ = true;
-    refill_.BeginRecording(tree, entries.rows.size());
+    refill_.BeginRecording(tree, list.size());
     tree.BeginUpdate();
     const bool startedEmpty = tree.NodeCount() == 0;
     ClearRowMarks(tree, tree.Root());
@@ -140,10 +151,9 @@ void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix
     // Into an empty tree every row is new: entries of distinct ids need no look-up of their key.
     freshTree_ = startedEmpty;
     std::optional<VTUtils::TRowMemoryAhead> rowMemory;
-    if (startedEmpty) rowMemory.emplace(tree, entries.rows.size());
-    freshDistinct_ = ScanEntries(entries, startedEmpty);
+    if (startedEmpty) rowMemory.emplace(tree, list.size());
+    freshDistinct_ = ScanEntries(list, startedEmpty);
     freshGroups_.clear();
-    const std::vector<tavix::TTransactionRef>& list = entries.rows;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
         if (Included(*list[i].entry)) AddEntryRow(tree, list[i], i);

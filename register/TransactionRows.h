@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -125,6 +126,9 @@ public:
     TVTNode* TotalNode = nullptr;
 
 private:
+    // The rebuild itself, over the rows of a query or of copies (`textsLoaded`).
+    void Rebuild(TVTNodeTree& tree, TDataBase& db, std::span<const tavix::TTransactionRef> list,
+                 bool textsLoaded);
     struct TDescriptionLook {
         VTUtils::TCellText text;
         VTUtils::TCellText upper;
@@ -149,7 +153,7 @@ private:
     // then put back in the order of the rows, which read them one after the other. The
     // descriptions' looks are made there too, as they read every character. Returns whether the
     // ids are distinct (false when not checked).
-    bool ScanEntries(const tavix::TTransactionRefs& entries, bool checkIds);
+    bool ScanEntries(std::span<const tavix::TTransactionRef> list, bool checkIds);
     // While the scan runs, a wanted text's id and its row's slot (twice the row's index, plus one
     // for the comment); after it, in the order of the slots, a slot and what was found there: a
     // description's look or a comment's stored record. The cursor walks it along with the rows.
@@ -212,7 +216,7 @@ private:
     // The rebuild of a list whose entries and rows above them are those of the last rebuild:
     // refills the rows whose stamps changed, sums, sorts and stripes only above them. False, with
     // the tree untouched, when the last rebuild does not fit.
-    bool RefillChangedRows(TVTNodeTree& tree, const tavix::TTransactionRefs& entries);
+    bool RefillChangedRows(TVTNodeTree& tree, std::span<const tavix::TTransactionRef> list);
     void RememberRebuild(TVTNodeTree& tree);
     void FillTotalRow(TVTNodeTree& tree);
     void FillDayBalances(TVTNodeTree& tree);

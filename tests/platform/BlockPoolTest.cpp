@@ -131,6 +131,47 @@ TEST(BlockPool, ChunksMadeAheadServeTheArenaAfterTheKeptOnesAndTheRestGoBack) {
     EXPECT_EQ(TArena::HeapChunkBytes(), heapBefore + TArena::KeptChunkBytes());
 }
 
+// A list long enough that two threads make its chunks: each chunk reaches the arena once, and
+// those not taken go back, whether the arena takes fewer than asked for or more.
+TEST(BlockPool, ChunksMadeAheadOnTwoThreadsAreEachTakenOnceAndTheRestGoBack) {
+    if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
+    TArena::ReleaseKeptChunks();
+    const std::size_t heapBefore = TArena::HeapChunkBytes();
+    std::size_t chunkBytes = 0;
+    {
+        TArena probe;
+        (void)probe.Allocate(64);
+        chunkBytes = probe.ChunkBytes();
+    }
+    TArena::ReleaseKeptChunks();
+    constexpr std::size_t kAsked = 80;
+    for (const std::size_t taken : {std::size_t{20}, kAsked + 10}) {
+        SCOPED_TRACE(taken);
+        // None kept: the threads make every chunk asked for.
+        TArena::ReleaseKeptChunks();
+        TArena arena;
+        arena.MakeChunksAhead(kAsked * chunkBytes);
+        std::set<std::uintptr_t> chunks;
+        std::set<void*> blocks;
+        while (arena.ChunkBytes() < taken * chunkBytes) {
+            void* block = arena.Allocate(TArena::kLargestPooled);
+            std::memset(block, 0x5A, TArena::kLargestPooled);
+            EXPECT_TRUE(blocks.insert(block).second) << "a block handed out twice";
+            EXPECT_EQ(&TArena::OwnerOf(block), &arena);
+            chunks.insert(reinterpret_cast<std::uintptr_t>(block) / chunkBytes);
+        }
+        EXPECT_EQ(chunks.size() * chunkBytes, arena.ChunkBytes()) << "each chunk in the arena once";
+        // Besides those taken, only chunks made ahead and waiting: the arena makes its own while
+        // none is ready.
+        EXPECT_LE(TArena::HeapChunkBytes(), heapBefore + arena.ChunkBytes() + kAsked * chunkBytes);
+        arena.EndChunksAhead();
+        EXPECT_EQ(TArena::HeapChunkBytes(), heapBefore + arena.ChunkBytes())
+            << "chunks made ahead and not taken go back";
+    }
+    TArena::ReleaseKeptChunks();
+    EXPECT_EQ(TArena::HeapChunkBytes(), heapBefore);
+}
+
 TEST(BlockPool, NodesLiveInTheirTreeAndOutsideOfIt) {
     if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
     TVTNodeTree tree;
