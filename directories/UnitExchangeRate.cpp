@@ -2,6 +2,7 @@
 
 #include "CalculatorLink.h"
 #include "DataBase.h"
+#include "NumberFormatting.h"
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "SymbolicIcons.h"
@@ -153,7 +154,7 @@ void TFormExchangeRate::CurrenciesList1Click() {
 
 void TFormExchangeRate::ShowRateText(double rate) {
     storeChanges_ = false;
-    EdRateValue->setText(ToQString(GetSettings()->FormatFloat(rate, Settings::ffGeneral, 10, 0)));
+    EdRateValue->setText(ToQString(Settings::FormatRateWith(rate, GetSettings()->FormatSettings)));
     QPalette palette = EdRateValue->palette();
     palette.setColor(QPalette::Text, this->palette().color(QPalette::WindowText));
     EdRateValue->setPalette(palette);
@@ -199,7 +200,7 @@ void TFormExchangeRate::EdRateValueChange() {
 
 void TFormExchangeRate::WriteRate(double value) {
     // Written with the change handler on, so the result is stored like typed text.
-    EdRateValue->setText(ToQString(GetSettings()->FormatFloat(value, Settings::ffGeneral, 10, 0)));
+    EdRateValue->setText(ToQString(Settings::FormatRateWith(value, GetSettings()->FormatSettings)));
 }
 
 void TFormExchangeRate::RunCalculator(QChar key) {

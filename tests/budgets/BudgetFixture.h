@@ -2,12 +2,13 @@
 
 // A small data base behind the program's holder for the budget tests: euros (the default) and
 // dollars at half a euro, a cash account, a category tree two deep with a tag, a family member and
-// a payee, and today fixed on 15 June 2024. Amounts print with a point and no grouping.
+// a payee, and today fixed on 15 June 2024. Amounts print in the marks of the locale in force.
 
 #include "BudgetFigures.h"
 #include "DataBase.h"
 #include "EntryIds.h"
 #include "NewEntries.h"
+#include "LocaleAmounts.h"
 #include "Settingsstorage.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ public:
 
     BudgetData() {
         SetFixedToday(ADate{kToday});
-        GetSettings()->SetNumberFormats(u"yyyy-MM-dd", u'.', 0);
+        UseLocaleNumberFormats();
         db = CreateDataBaseHolder();
         // An open file, as the panels want it; what the tests add is never saved.
         file =

@@ -119,7 +119,7 @@ TEST_F(LoansPageTest, DebtorsCreditorsAndTotalInTheViewCurrency) {
     // The borrowed loan's own cells keep its currency; its section and the total add it converted.
     const TVTNode* borrowedRow = Find(borrowed, kRowEntry);
     EXPECT_DOUBLE_EQ(CellValue(borrowedRow, kLoanColRemainder), -400);
-    EXPECT_NE(CellText(borrowedRow, kLoanColRemainder).find(u"400.00"), std::u16string::npos);
+    EXPECT_NE(CellText(borrowedRow, kLoanColRemainder).find(Shown(u"400.00")), std::u16string::npos);
     EXPECT_DOUBLE_EQ(CellValue(borrowedRow, kLoanColProgress), 0.2);
     EXPECT_DOUBLE_EQ(CellValue(debtors, kLoanColRemainder), 700);
     EXPECT_DOUBLE_EQ(CellValue(creditors, kLoanColRemainder), -800);
@@ -844,7 +844,7 @@ TEST_F(LoansPageTest, DefaultWidthsShowWholeCaptionsAndFigures) {
                 }
                 if (tree != page.LoansTree || !columns[i].RightAligned) continue;
                 if (columns[i].Tag == kLoanColToRepay || columns[i].Tag == kLoanColAmount) {
-                    EXPECT_NE(CellText(row, columns[i].Tag).find(u"456.78"), std::u16string::npos);
+                    EXPECT_NE(CellText(row, columns[i].Tag).find(Shown(u"456.78")), std::u16string::npos);
                 }
                 EXPECT_FALSE(
                     CellFigureHidden(row->Row, column, QRect(0, 0, columns[i].Width, 27), tree->font()));

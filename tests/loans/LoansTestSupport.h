@@ -3,6 +3,7 @@
 // in euros, loan categories (one inside another), a payee, a family member, a project, two tags and
 // a second user; an in-memory settings store and today fixed.
 
+#include "LocaleAmounts.h"
 #include "GuiTestSupport.h"
 #include "InfraTestSupport.h"
 
@@ -26,8 +27,7 @@ protected:
         tavix::SetFixedToday(tavix::ADate{kLoansToday});
         CreateSettings(folder / "verodavo.ini");
         Settings::CSettingsStorage* settings = GetSettings();
-        settings->FormatSettings.DecimalSeparator = u'.';
-        settings->FormatSettings.ThousandSeparator = u',';
+        UseLocaleNumberFormats(settings->FormatSettings.ShortDatePattern);
         // New transactions are dated on the fixed day, not on the clock's.
         settings->LastEntryDate = kLoansToday;
         for (int i = 0; i < 3; ++i)

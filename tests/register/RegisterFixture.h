@@ -2,10 +2,11 @@
 
 // A small data base behind the program's holder for the register's tests: euros and dollars, two
 // euro accounts and a dollar account, a category tree three deep, a family member and a payee,
-// and today fixed on 15 June 2024. Amounts print with a point and no grouping.
+// and today fixed on 15 June 2024. Amounts print in the marks of the locale in force.
 
 #include "DataBase.h"
 #include "NewEntries.h"
+#include "LocaleAmounts.h"
 #include "Settingsstorage.h"
 #include "ViewQueries.h"
 
@@ -23,7 +24,7 @@ public:
 
     RegisterData() {
         SetFixedToday(ADate{kToday});
-        GetSettings()->SetNumberFormats(u"yyyy-MM-dd", u'.', u' ');
+        UseLocaleNumberFormats();
         db = CreateDataBaseHolder();
         db->BeginUndoStep(kUndoAdd);
         eur = AddCurrency(u"\u20AC");

@@ -3,11 +3,12 @@
 // A small data base behind the program's holder for the report tests: euros and dollars (a dollar
 // is half a euro), Cash (100 euros to start), Bank (euros) and Card (dollars, 20 to start), a
 // euro account the user hid in its settings, categories Food > Groceries > Fruit and Salary, two
-// payees. Today is fixed on 15 June 2024; amounts print with a point.
+// payees. Today is fixed on 15 June 2024; amounts print in the marks of the locale in force.
 
 #include "DataBase.h"
 #include "EntryIds.h"
 #include "NewEntries.h"
+#include "LocaleAmounts.h"
 #include "Settingsstorage.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ public:
 
     ReportData() {
         SetFixedToday(kToday);
-        GetSettings()->SetNumberFormats(u"yyyy-MM-dd", u'.', u' ');
+        UseLocaleNumberFormats();
         db = CreateDataBaseHolder();
         db->BeginUndoStep(kUndoAdd);
         eur = AddCurrency(u"EUR");
