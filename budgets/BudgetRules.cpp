@@ -143,9 +143,9 @@ TBudget::TBudgetHistory NewMerged(const TBudget::TBudgetHistory& record,
 
 } // namespace
 
-MergedPeriods MergeBudgetPeriods(const std::vector<TBudget>& budgets, const std::set<std::uint64_t>& ids,
-                                 bool history,
-                                 const std::function<double(double amount, std::uint64_t currencyId)>& convert) {
+MergedPeriods
+MergeBudgetPeriods(const std::vector<TBudget>& budgets, const std::set<std::uint64_t>& ids, bool history,
+                   const std::function<double(double amount, std::uint64_t currencyId)>& convert) {
     MergedPeriods result;
     std::vector<TBudget::TBudgetHistory>& merged = result.periods;
     for (const TBudget& budget : budgets) {

@@ -2,9 +2,9 @@
 
 #include "CalculatorLink.h"
 #include "DataBase.h"
-#include "NumberFormatting.h"
 #include "DialogService.h"
 #include "DirectoryForms.h"
+#include "NumberFormatting.h"
 #include "SymbolicIcons.h"
 #include "UndoStepScope.h"
 #include "UnitDownloadRates.h"

@@ -109,16 +109,16 @@ void TTransactionRows::FillEntryCells(VTRow& row, const TEntryLook& look, bool c
     };
     if (row.HasCell(kColDebit) && AccountIds.contains(entry.sourceAccount)) {
         row.Debit = AmountAsShown(
-            entry.amountOut *
-                static_cast<double>(db.GetExRate(db.GetAccountCurrency(entry.sourceAccount), DisplayCurrencyId)),
+            entry.amountOut * static_cast<double>(db.GetExRate(db.GetAccountCurrency(entry.sourceAccount),
+                                                               DisplayCurrencyId)),
             DisplayCurrencyId);
         row.SetCellAmount(kColDebit, row.Debit);
         row.SetCellText(kColDebit, enteredText(entry.amountOut, entry.sourceAccount));
     }
     if (row.HasCell(kColCredit) && AccountIds.contains(entry.targetAccount)) {
         row.Credit = AmountAsShown(
-            entry.amountIn *
-                static_cast<double>(db.GetExRate(db.GetAccountCurrency(entry.targetAccount), DisplayCurrencyId)),
+            entry.amountIn * static_cast<double>(
+                                 db.GetExRate(db.GetAccountCurrency(entry.targetAccount), DisplayCurrencyId)),
             DisplayCurrencyId);
         row.SetCellAmount(kColCredit, row.Credit);
         row.SetCellText(kColCredit, enteredText(entry.amountIn, entry.targetAccount));

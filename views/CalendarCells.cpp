@@ -108,7 +108,8 @@ std::vector<TCalendarCell> BuildCells(TDataBase& db, const TCellRequest& request
         std::uint64_t group = groupOf(row);
         if (group == 0 && request.grouping != TGrouping::None && row.IsTransfer()) group = kTransferGroup;
         // A group's line adds its transactions as the register's rows show them, to the cent.
-        groups[static_cast<std::size_t>(index)][group].amount += AmountAsShown(db, row.netAmount, request.currency);
+        groups[static_cast<std::size_t>(index)][group].amount +=
+            AmountAsShown(db, row.netAmount, request.currency);
     }
     for (const tavix::TEvent& row : events) {
         if (!Matches(request.search, row.title)) continue;

@@ -43,7 +43,8 @@ void LoanScheduleAsShown(TDataBase& db, tavix::TLoan& loan) {
     double shown = AmountAsShown(db, figured, loan.currencyId);
     for (tavix::TTransaction& transaction : loan.transactions) {
         double& after = transaction.loanValues[tavix::kLoanRemainderAfter];
-        shown = AmountAsShown(db, shown + AmountAsShown(db, after - figured, loan.currencyId), loan.currencyId);
+        shown =
+            AmountAsShown(db, shown + AmountAsShown(db, after - figured, loan.currencyId), loan.currencyId);
         figured = after;
         after = shown;
     }

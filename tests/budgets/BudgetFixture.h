@@ -7,8 +7,8 @@
 #include "BudgetFigures.h"
 #include "DataBase.h"
 #include "EntryIds.h"
-#include "NewEntries.h"
 #include "LocaleAmounts.h"
+#include "NewEntries.h"
 #include "Settingsstorage.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +31,7 @@ public:
         SetFixedToday(ADate{kToday});
         UseLocaleNumberFormats();
         db = CreateDataBaseHolder();
+        HandNumberFormatTo(*db);
         // An open file, as the panels want it; what the tests add is never saved.
         file =
             std::filesystem::temp_directory_path() / ("budget-tests-" + std::to_string(::getpid()) + ".lgd");

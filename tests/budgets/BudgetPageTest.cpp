@@ -2,12 +2,12 @@
 // undo steps, the history pane with a recording chart, the drill-down into the Transactions
 // window, and each bulk action with its undo step.
 
-#include "LocaleAmounts.h"
 #include "AmountEdit.h"
 #include "BudgetFixture.h"
 #include "BudgetGuiSupport.h"
 #include "BudgetRules.h"
 #include "FrameAccessRestrictions.h"
+#include "LocaleAmounts.h"
 #include "NamedChild.h"
 #include "PaintedTexts.h"
 #include "ProgramWindows.h"
@@ -492,17 +492,18 @@ TEST_F(BudgetPage, TheHistoryChartDrawsThePeriodsAsTheRowsShowThem) {
     ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
     const std::uint64_t zurich = AddAccount(u"Zurich", francs);
     const std::uint64_t fuel = AddCategory(tavix::kRootExpense, u"Diesel");
-    const std::uint64_t budget = AddBudget(u"Diesel", 100, fuel);
+    const std::uint64_t budget = AddBudget(u"Diesel", 1234.56, fuel);
     Spend(-1, 10, fuel, zurich);
     page.Activate();
     Settle();
     ASSERT_NE(BudgetRow(budget), nullptr);
     EXPECT_EQ(Cell(BudgetRow(budget), kColActual), db->FormatAmount(12.35, eur, true));
+    EXPECT_EQ(Cell(BudgetRow(budget), budgets::kColTarget), Shown(u"\u20AC1,234.56"));
     Select({BudgetRow(budget)});
     ASSERT_NE(chart, nullptr);
     ASSERT_FALSE(chart->lastPeriods.empty());
     EXPECT_DOUBLE_EQ(chart->lastPeriods.back().actual, -12.35);
-    EXPECT_DOUBLE_EQ(chart->lastPeriods.back().target, -100);
+    EXPECT_DOUBLE_EQ(chart->lastPeriods.back().target, -1234.56);
 }
 
 // The program's own chart in the pane: the selected budget's periods become its bars.

@@ -2,9 +2,9 @@
 // the shown period, rows out of range, the reference, tag, owner and access cells, the group sums
 // in the display currency, the group members and the search.
 
-#include "LocaleAmounts.h"
 #include "BudgetRows.h"
 #include "BudgetFixture.h"
+#include "LocaleAmounts.h"
 #include "ShownColumns.h"
 #include "Transactionstreeutils.h"
 #include "User.h"
@@ -66,8 +66,8 @@ TEST_F(BudgetRows, FiguresAndSignsOfTheShownPeriod) {
         bool negative;
     };
     const Case cases[] = {
-        {"30 spent of 100", groceriesBudget, u"June 2024", Shown(u"\u20AC100.00"), Shown(u"\u20AC30.00"), Shown(u"\u20AC70.00"),
-         0.3, false},
+        {"30 spent of 100", groceriesBudget, u"June 2024", Shown(u"\u20AC100.00"), Shown(u"\u20AC30.00"),
+         Shown(u"\u20AC70.00"), 0.3, false},
         {"a parent category counts its sub-categories", foodBudget, u"June 2024", Shown(u"\u20AC100.00"),
          Shown(u"\u20AC30.00"), Shown(u"\u20AC70.00"), 0.3, false},
     };
@@ -180,7 +180,11 @@ TEST_F(BudgetRows, ConvertedFiguresAddUpAsTheRowsShowThem) {
          Shown(u"\u20AC100.00"),
          Shown(u"\u20AC12.35"),
          Shown(u"\u20AC87.65")},
-        {"food", {kBudgetIntervalMonth, foodBudget}, Shown(u"\u20AC50.00"), Shown(u"\u20AC12.35"), Shown(u"\u20AC37.65")},
+        {"food",
+         {kBudgetIntervalMonth, foodBudget},
+         Shown(u"\u20AC50.00"),
+         Shown(u"\u20AC12.35"),
+         Shown(u"\u20AC37.65")},
         {"the month adds up its rows",
          {kBudgetIntervalMonth},
          Shown(u"\u20AC150.00"),

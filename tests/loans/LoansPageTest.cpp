@@ -320,7 +320,7 @@ TEST_F(LoansPageTest, CellsOfALoan) {
     const TVTNode* row = Find(id, kRowEntry);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(CellText(row, kLoanColComment), u"note");
-    EXPECT_EQ(CellText(row, kLoanColInterest), u"12.5% Annual, 24 Months");
+    EXPECT_EQ(CellText(row, kLoanColInterest), Shown(u"12.5") + u"% Annual, 24 Months");
     EXPECT_EQ(CellText(row, kLoanColPayee), u"Shop");
     EXPECT_EQ(CellText(row, kLoanColTags), u"Holiday");
     EXPECT_EQ(CellText(row, kLoanColOwner), u"Bob");
@@ -839,7 +839,7 @@ TEST_F(LoansPageTest, DefaultWidthsShowWholeCaptionsAndFigures) {
                 EXPECT_LE(header->sectionSizeHint(column), columns[i].Width);
                 if (tree == page.LoansTree && columns[i].Tag == kLoanColInterest) {
                     const QString text = ToQString(CellText(row, kLoanColInterest));
-                    EXPECT_EQ(text, QStringLiteral("12.5% Annual, 24 Months"));
+                    EXPECT_EQ(text, ToQString(Shown(u"12.5") + u"% Annual, 24 Months"));
                     EXPECT_LE(QFontMetrics(tree->font()).horizontalAdvance(text), columns[i].Width - 4);
                 }
                 if (tree != page.LoansTree || !columns[i].RightAligned) continue;

@@ -3,9 +3,9 @@
 // in euros, loan categories (one inside another), a payee, a family member, a project, two tags and
 // a second user; an in-memory settings store and today fixed.
 
-#include "LocaleAmounts.h"
 #include "GuiTestSupport.h"
 #include "InfraTestSupport.h"
+#include "LocaleAmounts.h"
 
 #include "DataBase.h"
 #include "EntryIds.h"
@@ -35,6 +35,7 @@ protected:
         settings->CategoriesIcons24 = &icons;
         CreateDataBaseHolder();
         db = GetDataBase();
+        HandNumberFormatTo(*db);
         EXPECT_EQ(db->New(folder / "home.lgd"), DataBaseResult::Done);
         EXPECT_EQ(db->Open(folder / "home.lgd"), DataBaseResult::Done);
         db->SetCurrentUser(0);

@@ -5,15 +5,25 @@
 // ("-1,234.56") and reads it in the marks in force: "-1.234,56" under a German locale. The same
 // test then checks the grouping and the decimal comma when it runs under de_DE.
 
+#include "DataBase.h"
+#include "DataBaseSettingsOfShell.h"
 #include "Settingsstorage.h"
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The decimal and grouping marks of the locale in force, with the date pattern the test reads.
 inline void UseLocaleNumberFormats(const std::u16string datePattern = u"yyyy-MM-dd") {
     const Settings::TFormatSettings& locale = GetSettings()->LocaleFormats();
     GetSettings()->SetNumberFormats(datePattern, locale.DecimalSeparator, locale.ThousandSeparator);
+}
+
+// The data base formats its amounts with the settings' number format, as the program hands it over.
+inline void HandNumberFormatTo(TDataBase& db) {
+    TDataBaseSettings settings;
+    settings.formatNumber = DataBaseSettingsOfShell().formatNumber;
+    db.SetSettings(std::move(settings));
 }
 
 // `text` with its "." and "," read as the decimal and grouping marks in force.

@@ -5,8 +5,8 @@
 // and today fixed on 15 June 2024. Amounts print in the marks of the locale in force.
 
 #include "DataBase.h"
-#include "NewEntries.h"
 #include "LocaleAmounts.h"
+#include "NewEntries.h"
 #include "Settingsstorage.h"
 #include "ViewQueries.h"
 
@@ -26,6 +26,7 @@ public:
         SetFixedToday(ADate{kToday});
         UseLocaleNumberFormats();
         db = CreateDataBaseHolder();
+        HandNumberFormatTo(*db);
         db->BeginUndoStep(kUndoAdd);
         eur = AddCurrency(u"\u20AC");
         usd = AddCurrency(u"$");

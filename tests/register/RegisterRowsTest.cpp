@@ -1,8 +1,8 @@
 // The register's rows from a query's result: sections, date rows, groups, entry cells, totals and
 // balances, over a small data base and without a window.
 
-#include "RegisterFixture.h"
 #include "LocaleAmounts.h"
+#include "RegisterFixture.h"
 #include "TransactionRows.h"
 
 #include <QLocale>
@@ -357,12 +357,14 @@ TEST_F(RegisterRows, SumsAddTheConvertedFiguresAsTheRowsShowThem) {
     while (cheeseDay != nullptr && cheeseDay->Row.GroupType != kGroupDate)
         cheeseDay = cheeseDay->Parent;
     ASSERT_NE(cheeseDay, nullptr);
-    EXPECT_EQ(cheeseDay->Row.CellOf(3)->Text, db->FormatAmount(-37.05, eur, false)) << "the day of the cheese";
+    EXPECT_EQ(cheeseDay->Row.CellOf(3)->Text, db->FormatAmount(-37.05, eur, false))
+        << "the day of the cheese";
     const TVTNode* fruitGroup = Find(payments.front())->Parent;
     ASSERT_EQ(fruitGroup->Row.Key, fruit);
     EXPECT_EQ(fruitGroup->Row.CellOf(3)->Text, db->FormatAmount(-37.05, eur, false)) << "the category";
     ASSERT_NE(rows.TotalNode, nullptr);
-    EXPECT_EQ(rows.TotalNode->Row.CellOf(3)->Text, db->FormatAmount(-53.72, eur, true));
+    // With the fixture's 100 of salary and 30 of food.
+    EXPECT_EQ(rows.TotalNode->Row.CellOf(3)->Text, db->FormatAmount(70 - 53.72, eur, true));
     EXPECT_EQ(rows.TotalNode->Row.CellOf(11)->Text, db->FormatAmount(53.72, eur, true))
         << "the debits as converted figures of the same cents";
 }

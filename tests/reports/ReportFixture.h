@@ -7,8 +7,8 @@
 
 #include "DataBase.h"
 #include "EntryIds.h"
-#include "NewEntries.h"
 #include "LocaleAmounts.h"
+#include "NewEntries.h"
 #include "Settingsstorage.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +34,7 @@ public:
         SetFixedToday(kToday);
         UseLocaleNumberFormats();
         db = CreateDataBaseHolder();
+        HandNumberFormatTo(*db);
         db->BeginUndoStep(kUndoAdd);
         eur = AddCurrency(u"EUR");
         usd = AddCurrency(u"USD");

@@ -271,7 +271,12 @@ TEST_F(ReportSeries, FlowsAddEachTransactionAsTheRegisterShowsIt) {
     const Case cases[] = {
         {"expenses by category", kSummaryExpense, kByCategory, u"Food", 3 * 12.35 + 16.67, {}},
         {"expense trend", kTrendExpense, kByCategory, u"Food", 3 * 12.35 + 16.67, {0, 37.05, 16.67}},
-        {"cash flow", kTrendCashFlow, kByIncomeExpense, u"Cash flow", -3 * 12.35 - 16.67, {0, -37.05, -16.67}},
+        {"cash flow",
+         kTrendCashFlow,
+         kByIncomeExpense,
+         u"Cash flow",
+         -3 * 12.35 - 16.67,
+         {0, -37.05, -16.67}},
         {"cash flow by account", kTrendCashFlow, kByAccount, u"Zurich", -37.05, {0, -37.05, 0}},
     };
     for (const Case& c : cases) {

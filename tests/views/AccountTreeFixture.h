@@ -7,9 +7,9 @@
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "LocaleAmounts.h"
 #include "Messages.h"
 #include "NewEntries.h"
-#include "LocaleAmounts.h"
 #include "Settingsstorage.h"
 
 #include <QCoreApplication>
@@ -55,6 +55,7 @@ public:
         UseLocaleNumberFormats();
         GetSettings()->AccountIds.clear();
         db = CreateDataBaseHolder();
+        HandNumberFormatTo(*db);
         db->BeginUndoStep(kUndoAdd);
         eur = AddCurrency(u"EUR");
         usd = AddCurrency(u"USD");
