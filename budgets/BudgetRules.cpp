@@ -124,31 +124,36 @@ ShownFigures FiguresOf(const TBudget& budget, int offset) {
 
 namespace {
 
-void AddScaled(TBudget::TBudgetHistory& merged, const TBudget::TBudgetHistory& record, double rate) {
+void AddScaled(TBudget::TBudgetHistory& merged, const TBudget::TBudgetHistory& record,
+               const std::function<double(double)>& convert) {
     merged.inRange = true;
-    merged.target += rate * record.target;
-    merged.actual += rate * record.actual;
-    merged.remainder += rate * record.remainder;
+    merged.target += convert(record.target);
+    merged.actual += convert(record.actual);
+    merged.remainder += convert(record.remainder);
     merged.firstDay = record.firstDay;
     merged.lastDay = record.lastDay;
 }
 
-TBudget::TBudgetHistory NewMerged(const TBudget::TBudgetHistory& record, double rate) {
+TBudget::TBudgetHistory NewMerged(const TBudget::TBudgetHistory& record,
+                                  const std::function<double(double)>& convert) {
     TBudget::TBudgetHistory merged;
-    if (record.inRange) AddScaled(merged, record, rate);
+    if (record.inRange) AddScaled(merged, record, convert);
     return merged;
 }
 
 } // namespace
 
-MergedPeriods MergeBudgetPeriods(const std::vector<TBudget>& budgets, const std::set<std::uint64_t>& ids,
-                                 bool history, const std::function<double(std::uint64_t currencyId)>& rate) {
+MergedPeriods
+MergeBudgetPeriods(const std::vector<TBudget>& budgets, const std::set<std::uint64_t>& ids, bool history,
+                   const std::function<double(double amount, std::uint64_t currencyId)>& convert) {
     MergedPeriods result;
     std::vector<TBudget::TBudgetHistory>& merged = result.periods;
     for (const TBudget& budget : budgets) {
         if (ids.count(budget.header.id) == 0) continue;
         result.inverted = tavix::IsSpendingBudget(budget);
-        const double factor = rate ? rate(budget.currencyId) : 1.0;
+        const std::function<double(double)> factor = [&](double amount) {
+            return convert ? convert(amount, budget.currencyId) : amount;
+        };
         if (history) {
             // Aligned on the current period, the last record of every history.
             const std::vector<TBudget::TBudgetHistory>& records = budget.history;

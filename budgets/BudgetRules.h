@@ -107,10 +107,12 @@ struct MergedPeriods {
 };
 
 // The periods of the chosen budgets added up period by period, histories aligned on their last
-// record, forecasts on their first. `rate` converts from a budget's currency to the display one.
-MergedPeriods MergeBudgetPeriods(const std::vector<tavix::TBudget>& budgets,
-                                 const std::set<std::uint64_t>& ids, bool history,
-                                 const std::function<double(std::uint64_t currencyId)>& rate);
+// record, forecasts on their first. `convert` turns an amount of a budget's currency into the
+// display currency's figure as shown, so that the chart adds the figures the rows show.
+MergedPeriods
+MergeBudgetPeriods(const std::vector<tavix::TBudget>& budgets, const std::set<std::uint64_t>& ids,
+                   bool history,
+                   const std::function<double(double amount, std::uint64_t currencyId)>& convert);
 
 // The indices of the records within `depth` periods of the current one that lie in range, oldest
 // first: what the chart draws of one budget and what its Transactions menu lists.

@@ -4,6 +4,7 @@
 #include "BudgetRules.h"
 #include "DataBase.h"
 #include "QtStrings.h"
+#include "ShownAmounts.h"
 #include "Transactionstreeutils.h"
 #include "UnitTransactionsForm.h"
 #include "Utils.h"
@@ -63,9 +64,13 @@ void TFrameBudgetView::ShowBudgetDetails() {
                 BuildTransactionsMenu(found->forecast, forecastDepth_, false);
         }
     }
-    chartPeriods_ = MergeBudgetPeriods(calculated_, ids, showHistory_, [this](std::uint64_t currency) {
-        return static_cast<double>(db_->GetExRate(currency, viewCurrency_));
-    });
+    // Each period as the budget's row shows it, then as the display currency shows it converted:
+    // spending at a rate of exchange leaves parts of a cent.
+    chartPeriods_ =
+        MergeBudgetPeriods(calculated_, ids, showHistory_, [this](double amount, std::uint64_t currency) {
+            const double rate = static_cast<double>(db_->GetExRate(currency, viewCurrency_));
+            return AmountAsShown(*db_, AmountAsShown(*db_, amount, currency) * rate, viewCurrency_);
+        });
     chartDrawn_ = true;
     if (chart_)
         chart_->DrawBudgetHistory(chartPeriods_.inverted, chartPeriods_.periods, showHistory_,

@@ -4,6 +4,7 @@
 #include "DataBase.h"
 #include "DialogService.h"
 #include "DirectoryForms.h"
+#include "NumberFormatting.h"
 #include "SymbolicIcons.h"
 #include "UndoStepScope.h"
 #include "UnitDownloadRates.h"
@@ -154,7 +155,7 @@ void TFormExchangeRate::CurrenciesList1Click() {
 
 void TFormExchangeRate::ShowRateText(double rate) {
     storeChanges_ = false;
-    EdRateValue->setText(ToQString(GetSettings()->FormatFloat(rate, Settings::ffGeneral, 10, 0)));
+    EdRateValue->setText(ToQString(Settings::FormatRateWith(rate, GetSettings()->FormatSettings)));
     QPalette palette = EdRateValue->palette();
     palette.setColor(QPalette::Text, this->palette().color(QPalette::WindowText));
     EdRateValue->setPalette(palette);
@@ -200,7 +201,7 @@ void TFormExchangeRate::EdRateValueChange() {
 
 void TFormExchangeRate::WriteRate(double value) {
     // Written with the change handler on, so the result is stored like typed text.
-    EdRateValue->setText(ToQString(GetSettings()->FormatFloat(value, Settings::ffGeneral, 10, 0)));
+    EdRateValue->setText(ToQString(Settings::FormatRateWith(value, GetSettings()->FormatSettings)));
 }
 
 void TFormExchangeRate::RunCalculator(QChar key) {

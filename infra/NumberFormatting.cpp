@@ -247,10 +247,21 @@ void FormatNumberInto(std::u16string& out, double value, int decimals, const TFo
     FixedInto(out, value, std::clamp(decimals, 0, 18), true, settings);
 }
 
+std::u16string FormatRateWith(double rate, const TFormatSettings& settings) {
+    return FormatFloatWith(rate, ffGeneral, 10, 0, settings);
+}
+
 double RoundAsWritten(double value, int decimals) {
     if (!std::isfinite(value)) return value;
     decimals = std::clamp(decimals, 0, 18);
     double magnitude = std::fabs(value);
+    // Most figures are stored amounts, already the double nearest to a figure of these decimals:
+    // lists round one per row, and the texts below are what costs.
+    const double scale = std::pow(10.0, decimals);
+    if (magnitude * scale < 0x1p52) {
+        const double units = std::nearbyint(magnitude * scale);
+        if (units / scale == magnitude) return units == 0 ? 0.0 : value;
+    }
     char text[400];
     // Fifteen significant digits, every one of which a double holds, as long as they reach a digit
     // past the decimals; a larger figure keeps all its digits.

@@ -24,6 +24,11 @@ std::u16string FormatNumberWith(double value, int decimals, const TFormatSetting
 // spares a heap block each time.
 void FormatNumberInto(std::u16string& out, double value, int decimals, const TFormatSettings& settings);
 
+// A rate of exchange as the user reads and types it: every digit it is stored with (up to ten
+// significant ones), the locale's decimal sign, no grouping and no currency sign: it is a ratio,
+// not an amount.
+std::u16string FormatRateWith(double rate, const TFormatSettings& settings);
+
 // The value rounded half away from zero at the decimals as a person rounds the figure it stands
 // for: digits past the fifteenth significant one are the binary form's noise, so 10 x 1.2345
 // (12.3449999...) gives 12.35. Sums of rounded figures then match the figures shown. A value that

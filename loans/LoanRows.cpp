@@ -120,11 +120,18 @@ void TLoanRows::AddLoanNode(TVTNodeTree& tree, tavix::TLoan& loan) {
     if (rate == rates_.end())
         rate = rates_.emplace(loan.currencyId, db_->GetExRate(loan.currencyId, ViewCurrency)).first;
     const ShownLoanFigures figures = LoanFiguresAsShown(*db_, loan);
-    row.Base = static_cast<double>(figures.toRepay * rate->second);
-    row.Amount = static_cast<double>(figures.paid * rate->second);
-    row.Remainder = static_cast<double>(figures.remainder * rate->second);
+    // What the sections and the Total add, in the view currency as they show it.
+    const auto inView = [&](double figure) {
+        return AmountAsShown(*db_, static_cast<double>(figure * rate->second), ViewCurrency);
+    };
+    row.Base = inView(figures.toRepay);
+    row.Amount = inView(figures.paid);
+    row.Remainder = inView(figures.remainder);
     if (!SearchText.empty()) row.Present = RowMatchesText(row, SearchText);
-    if (row.Present) LoanTransactions[loan.header.id] = std::move(loan.transactions);
+    if (row.Present) {
+        LoanScheduleAsShown(*db_, loan);
+        LoanTransactions[loan.header.id] = std::move(loan.transactions);
+    }
 }
 
 void TLoanRows::SetFigureCells(VTRow& row, double toRepay, double paid, double remainder,

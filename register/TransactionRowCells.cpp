@@ -75,15 +75,18 @@ void TTransactionRows::FillEntryCells(VTRow& row, const TEntryLook& look, bool c
             row.SetCellText(kColQuantity, QuantityText(entry.GetQuantity()));
         }
     }
+    // The groups and the Total add the figures as the rows show them: an amount converted at a
+    // rate keeps parts of a cent, and the user checks a sum by adding what he reads.
+    const double amount = AmountAsShown(look.netAmount, DisplayCurrencyId);
     row.Quantity = entry.GetQuantity();
-    row.Amount = look.netAmount;
-    row.Base = std::fabs(look.netAmount);
+    row.Amount = amount;
+    row.Base = std::fabs(amount);
     row.Debit = 0;
     row.Credit = 0;
 
-    row.SetCellAmount(kColAmount, look.netAmount);
+    row.SetCellAmount(kColAmount, amount);
     if (row.HasCell(kColAmount)) {
-        row.SetCellText(kColAmount, AmountText(look.netAmount, DisplayCurrencyId, false));
+        row.SetCellText(kColAmount, AmountText(amount, DisplayCurrencyId, false));
         if (transfer) {
             std::u16string upper;
             if (AccountIds.contains(entry.targetAccount))
@@ -105,16 +108,18 @@ void TTransactionRows::FillEntryCells(VTRow& row, const TEntryLook& look, bool c
         return AmountText(entry.secondAmount, entry.secondCurrency, true);
     };
     if (row.HasCell(kColDebit) && AccountIds.contains(entry.sourceAccount)) {
-        row.Debit =
-            entry.amountOut *
-            static_cast<double>(db.GetExRate(db.GetAccountCurrency(entry.sourceAccount), DisplayCurrencyId));
+        row.Debit = AmountAsShown(
+            entry.amountOut * static_cast<double>(db.GetExRate(db.GetAccountCurrency(entry.sourceAccount),
+                                                               DisplayCurrencyId)),
+            DisplayCurrencyId);
         row.SetCellAmount(kColDebit, row.Debit);
         row.SetCellText(kColDebit, enteredText(entry.amountOut, entry.sourceAccount));
     }
     if (row.HasCell(kColCredit) && AccountIds.contains(entry.targetAccount)) {
-        row.Credit =
-            entry.amountIn *
-            static_cast<double>(db.GetExRate(db.GetAccountCurrency(entry.targetAccount), DisplayCurrencyId));
+        row.Credit = AmountAsShown(
+            entry.amountIn * static_cast<double>(
+                                 db.GetExRate(db.GetAccountCurrency(entry.targetAccount), DisplayCurrencyId)),
+            DisplayCurrencyId);
         row.SetCellAmount(kColCredit, row.Credit);
         row.SetCellText(kColCredit, enteredText(entry.amountIn, entry.targetAccount));
     }

@@ -158,6 +158,10 @@ const std::u16string& TTransactionRows::AmountText(double amount, std::uint64_t 
     return text;
 }
 
+double TTransactionRows::AmountAsShown(double amount, std::uint64_t currencyId) {
+    return Settings::RoundAsWritten(amount, std::min(CurrencyLook(currencyId).decimals, kMostDecimals));
+}
+
 const std::u16string& TTransactionRows::AccountAmountText(double amount, std::uint64_t accountId,
                                                           bool withSymbol) {
     return AmountText(amount, db_->GetAccountCurrency(accountId), withSymbol);

@@ -223,6 +223,8 @@ private:
 
     // An amount as a cell shows it, valid until the next call: cells copy it at once.
     const std::u16string& AmountText(double amount, std::uint64_t currencyId, bool withSymbol);
+    // The amount rounded to the cents the currency shows, as the user reads and adds it.
+    double AmountAsShown(double amount, std::uint64_t currencyId);
     const std::u16string& AccountAmountText(double amount, std::uint64_t accountId, bool withSymbol);
     // Texts made once per rebuild: many entries share a currency, a day or a description.
     const VTUtils::TCellText& DateText(tavix::ADate date);

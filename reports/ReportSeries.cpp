@@ -1,9 +1,11 @@
 #include "ReportSeries.h"
 
 #include "DataBase.h"
+#include "NumberFormatting.h"
 #include "QtStrings.h"
 #include "QuerySupport.h"
 #include "ReportCollect.h"
+#include "ShownAmounts.h"
 #include "Utils.h"
 
 #include <QString>
@@ -189,6 +191,7 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
         tavix::ReserveLarge(*figures, count);
     }
 
+    const int shownDecimals = ShownDecimals(db, request.viewCurrency);
     TDescriptionNumbers descriptions(request.labels.none, texts);
     // Rates by account: the account's currency never changes during one build.
     std::unordered_map<std::uint64_t, double> rates;
@@ -218,7 +221,11 @@ void BuildSeries(TDataBase& db, std::size_t count, RowAt&& rowAt, const tavix::T
         const bool sourceIn = accounts.Contains(t.sourceAccount);
         const bool targetIn = accounts.Contains(t.targetAccount);
         const double quantity = t.quantity;
+        // A flow adds each transaction's figure as the register's row shows it, so that a period's
+        // value and a series' total are the register's sums to the cent; a carried balance is the
+        // accounts' balance, rounded once where it is shown, as the account tree shows it.
         auto add = [&](std::uint64_t seriesKey, double amount, bool cumulative) {
+            if (!cumulative) amount = Settings::RoundAsWritten(amount, shownDecimals);
             report.AddAmounts(seriesKey, t.date, amount, quantity, cumulative);
         };
         if (type == kTrendCashFlow || type == kTrendBalance) {

@@ -1,6 +1,7 @@
 #include "CalendarCells.h"
 
 #include "DataBase.h"
+#include "ShownAmounts.h"
 
 #include <QString>
 
@@ -106,7 +107,9 @@ std::vector<TCalendarCell> BuildCells(TDataBase& db, const TCellRequest& request
         cells[static_cast<std::size_t>(index)].transactions.push_back(row);
         std::uint64_t group = groupOf(row);
         if (group == 0 && request.grouping != TGrouping::None && row.IsTransfer()) group = kTransferGroup;
-        groups[static_cast<std::size_t>(index)][group].amount += row.netAmount;
+        // A group's line adds its transactions as the register's rows show them, to the cent.
+        groups[static_cast<std::size_t>(index)][group].amount +=
+            AmountAsShown(db, row.netAmount, request.currency);
     }
     for (const tavix::TEvent& row : events) {
         if (!Matches(request.search, row.title)) continue;

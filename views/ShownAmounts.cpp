@@ -34,3 +34,18 @@ ShownLoanFigures LoanFiguresAsShown(TDataBase& db, const tavix::TLoan& loan) {
         db, tavix::SettledRemainder(loan.borrowed != 0, figures.toRepay - figures.paid), loan.currencyId);
     return figures;
 }
+
+void LoanScheduleAsShown(TDataBase& db, tavix::TLoan& loan) {
+    // The remainder before the first transaction: a fixed amount, or one without an account, starts
+    // at the amount to pay; otherwise the loan is what its account paid out.
+    const double sign = loan.borrowed != 0 ? -1.0 : 1.0;
+    double figured = loan.fixed != 0 || loan.accountId == 0 ? sign * loan.totalToPay : 0.0;
+    double shown = AmountAsShown(db, figured, loan.currencyId);
+    for (tavix::TTransaction& transaction : loan.transactions) {
+        double& after = transaction.loanValues[tavix::kLoanRemainderAfter];
+        shown =
+            AmountAsShown(db, shown + AmountAsShown(db, after - figured, loan.currencyId), loan.currencyId);
+        figured = after;
+        after = shown;
+    }
+}

@@ -25,3 +25,9 @@ struct ShownLoanFigures {
     double remainder = 0;
 };
 ShownLoanFigures LoanFiguresAsShown(TDataBase& db, const tavix::TLoan& loan);
+
+// The remainder after each of the loan's transactions as its list shows it: the loan's starting
+// figure as written, then each transaction's change to it rounded as written, so that a row's
+// remainder is the one before it less the repayment shown beside it. Amounts converted at the rate
+// of their day leave parts of a cent.
+void LoanScheduleAsShown(TDataBase& db, tavix::TLoan& loan);

@@ -11,9 +11,13 @@ TTodayTotals ComputeTodayTotals(TDataBase& db, tavix::ADate today) {
     const std::uint64_t currency = db.defaultCurrency;
     std::vector<tavix::TAccount> accounts;
     db.QueryAccounts(accounts, 0, true, today);
+    // Each figure as shown, so that the sum below them is what the user adds up: the accounts as
+    // the account tree's Overall balance (converted, then rounded once), the loans as the Loans
+    // panel's Total (the sum of its rows as shown).
     for (const tavix::TAccount& account : accounts)
         totals.accounts +=
             account.clearedBalance * static_cast<double>(db.GetExRate(account.currencyId, currency));
+    totals.accounts = AmountAsShown(db, totals.accounts, currency);
     std::vector<tavix::TLoan> loans;
     tavix::TLoanQuery query;
     query.dataBase = &db;
@@ -21,8 +25,10 @@ TTodayTotals ComputeTodayTotals(TDataBase& db, tavix::ADate today) {
     db.CalculateLoans(query);
     for (const tavix::TLoan& loan : loans)
         // As the Loans panel shows it, so that its Total and this figure agree to the cent.
-        totals.loans += LoanFiguresAsShown(db, loan).remainder *
-                        static_cast<double>(db.GetExRate(loan.currencyId, currency));
+        totals.loans += AmountAsShown(db,
+                                      LoanFiguresAsShown(db, loan).remainder *
+                                          static_cast<double>(db.GetExRate(loan.currencyId, currency)),
+                                      currency);
     return totals;
 }
 

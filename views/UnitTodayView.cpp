@@ -8,6 +8,7 @@
 #include "DataBase.h"
 #include "ListItemDrawing.h"
 #include "Localizationkit.h"
+#include "NumberFormatting.h"
 #include "PanelLayout.h"
 #include "QtStrings.h"
 #include "RegisterQuickFilter.h"
@@ -337,8 +338,9 @@ QString TTodayViewFrame::CurrencyValueText(std::size_t index) const {
     if (db_ == nullptr || index >= currencies_.size()) return {};
     const tavix::TCurrency& currency = currencies_[index];
     if (currency.header.id == db_->defaultCurrency) return {};
+    // A rate, not an amount: 1.2345 with all its decimals, not rounded to cents behind a sign.
     const double unit = static_cast<double>(db_->GetExRate(currency.header.id, db_->defaultCurrency));
-    return ToQString(db_->FormatAmount(unit, db_->defaultCurrency, true));
+    return ToQString(Settings::FormatRateWith(unit, GetSettings()->FormatSettings));
 }
 
 void TTodayViewFrame::SummaryPBPaint(QPainter& painter) {

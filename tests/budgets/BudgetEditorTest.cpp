@@ -10,6 +10,7 @@
 #include "DataBaseSettingsOfShell.h"
 #include "FrameAccessRestrictions.h"
 #include "Settingsstorage.h"
+#include "TypedNumbers.h"
 #include "UnitEditBudget.h"
 
 #include <QAction>
@@ -212,7 +213,7 @@ TEST_F(BudgetEditor, EveryFieldIsStoredOnOk) {
     const std::uint64_t id = AddBudget(u"Before", 10, food);
     const bool stored = Run(id, [&](TFormEditBudget& editor) {
         editor.BtSave->trigger();
-        editor.EdValue->setText(QStringLiteral("250.5"));
+        editor.EdValue->setText(TypedNumber(QStringLiteral("250.5")));
         editor.CBCurrency->setCurrentIndex(editor.CBCurrency->findText(QStringLiteral("$")));
         editor.CBInterval->setCurrentIndex(kBudgetIntervalQuarter);
         editor.CkBeginDate->setChecked(false);

@@ -2,11 +2,12 @@
 
 // A small data base behind the program's holder for the budget tests: euros (the default) and
 // dollars at half a euro, a cash account, a category tree two deep with a tag, a family member and
-// a payee, and today fixed on 15 June 2024. Amounts print with a point and no grouping.
+// a payee, and today fixed on 15 June 2024. Amounts print in the marks of the locale in force.
 
 #include "BudgetFigures.h"
 #include "DataBase.h"
 #include "EntryIds.h"
+#include "LocaleAmounts.h"
 #include "NewEntries.h"
 #include "Settingsstorage.h"
 
@@ -28,8 +29,9 @@ public:
 
     BudgetData() {
         SetFixedToday(ADate{kToday});
-        GetSettings()->SetNumberFormats(u"yyyy-MM-dd", u'.', 0);
+        UseLocaleNumberFormats();
         db = CreateDataBaseHolder();
+        HandNumberFormatTo(*db);
         // An open file, as the panels want it; what the tests add is never saved.
         file =
             std::filesystem::temp_directory_path() / ("budget-tests-" + std::to_string(::getpid()) + ".lgd");

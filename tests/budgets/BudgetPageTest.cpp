@@ -7,6 +7,7 @@
 #include "BudgetGuiSupport.h"
 #include "BudgetRules.h"
 #include "FrameAccessRestrictions.h"
+#include "LocaleAmounts.h"
 #include "NamedChild.h"
 #include "PaintedTexts.h"
 #include "ProgramWindows.h"
@@ -147,7 +148,7 @@ TEST_F(BudgetPage, ShowsTheSpendingBudgetsGroupedByCategory) {
     ASSERT_NE(Row({kBudgetIntervalMonth, food, foodBudget}), nullptr);
     ASSERT_NE(Row({kBudgetIntervalMonth, fuelBudget}), nullptr);
     EXPECT_EQ(BudgetRow(holidayTarget), nullptr) << "saving targets wait for the Savings view";
-    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), u"\u20AC30.00");
+    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), Shown(u"\u20AC30.00"));
     // The default layout: Name, Interval, Target, Actual, Remainder, sorted descending by name.
     std::vector<int> tags;
     for (const TVTHeaderColumn& column : Nodes().Columns())
@@ -165,18 +166,18 @@ TEST_F(BudgetPage, ShowsTheSpendingBudgetsGroupedByCategory) {
     Settle();
     EXPECT_NE(BudgetRow(holidayTarget), nullptr);
     EXPECT_EQ(BudgetRow(groceriesBudget), nullptr);
-    EXPECT_EQ(Cell(BudgetRow(holidayTarget), kColActual), u"\u20AC200.00");
+    EXPECT_EQ(Cell(BudgetRow(holidayTarget), kColActual), Shown(u"\u20AC200.00"));
     EXPECT_EQ(GetSettings()->ReadInteger("BudgetView_Settings", "ViewMode", -1), 1);
     EXPECT_EQ(page.FrameBudgetFilters1->BtView->text(), QStringLiteral("Savings"));
 }
 
 TEST_F(BudgetPage, ANewExpenseMovesTheProgressWhenThePanelIsShownAgain) {
-    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), u"\u20AC30.00");
+    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), Shown(u"\u20AC30.00"));
     Spend(-1, 45, groceries);
     page.Activate();
     Settle();
     const TVTNode* row = BudgetRow(groceriesBudget);
-    EXPECT_EQ(Cell(row, kColActual), u"\u20AC75.00");
+    EXPECT_EQ(Cell(row, kColActual), Shown(u"\u20AC75.00"));
     EXPECT_DOUBLE_EQ(row->Row.Amount / row->Row.Base, 0.75);
 }
 
@@ -374,10 +375,10 @@ TEST_F(BudgetPage, PeriodStepsRebuildWithoutANewCalculation) {
     step(page.FrameBudgetFilters1->BtNext, 1);
     EXPECT_EQ(page.FrameBudgetFilters1->PeriodOffset(), -2);
     step(page.FrameBudgetFilters1->BtNext, 1);
-    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), u"\u20AC50.00") << "May's groceries";
+    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), Shown(u"\u20AC50.00")) << "May's groceries";
     page.ExecuteCommand(static_cast<int>(PanelCommand::NextInterval));
     Settle();
-    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), u"\u20AC30.00");
+    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), Shown(u"\u20AC30.00"));
     step(page.FrameBudgetFilters1->BtToday, 1);
     EXPECT_EQ(page.FrameBudgetFilters1->PeriodOffset(), 0);
     EXPECT_EQ(page.CalculationCount(), calculations);
@@ -483,6 +484,28 @@ TEST_F(BudgetPage, TheHistoryPaneFollowsTheSelection) {
     EXPECT_TRUE(SaveScreenshot(page, "budget_panel"));
 }
 
+// Spending in francs at 1.2345 leaves parts of a cent: three payments of 10 francs are 12.345
+// euros each. The Budget page shows each period's actual as the sum of its figures rounded as
+// written; the history chart draws the same figure, so that a bar and its row agree to the cent.
+TEST_F(BudgetPage, TheHistoryChartDrawsThePeriodsAsTheRowsShowThem) {
+    const std::uint64_t francs = AddCurrency(u"CHF");
+    ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
+    const std::uint64_t zurich = AddAccount(u"Zurich", francs);
+    const std::uint64_t fuel = AddCategory(tavix::kRootExpense, u"Diesel");
+    const std::uint64_t budget = AddBudget(u"Diesel", 1234.56, fuel);
+    Spend(-1, 10, fuel, zurich);
+    page.Activate();
+    Settle();
+    ASSERT_NE(BudgetRow(budget), nullptr);
+    EXPECT_EQ(Cell(BudgetRow(budget), kColActual), db->FormatAmount(12.35, eur, true));
+    EXPECT_EQ(Cell(BudgetRow(budget), budgets::kColTarget), Shown(u"\u20AC1,234.56"));
+    Select({BudgetRow(budget)});
+    ASSERT_NE(chart, nullptr);
+    ASSERT_FALSE(chart->lastPeriods.empty());
+    EXPECT_DOUBLE_EQ(chart->lastPeriods.back().actual, -12.35);
+    EXPECT_DOUBLE_EQ(chart->lastPeriods.back().target, -1234.56);
+}
+
 // The program's own chart in the pane: the selected budget's periods become its bars.
 TEST_F(BudgetPage, TheProgramsChartDrawsTheSelectedBudgetsHistory) {
     TFrameBudgetView programPage;
@@ -558,7 +581,7 @@ TEST_F(BudgetPage, DrillDownOpensThePeriodsVisibleTransactions) {
     db->currentUser = 7002;
     page.Refresh(false);
     Select({BudgetRow(groceriesBudget)});
-    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), u"\u20AC30.00");
+    EXPECT_EQ(Cell(BudgetRow(groceriesBudget), kColActual), Shown(u"\u20AC30.00"));
 
     TTestResponder responder(FailTheTest());
     int shown = -1;

@@ -4,6 +4,7 @@
 
 #include "BudgetRows.h"
 #include "BudgetFixture.h"
+#include "LocaleAmounts.h"
 #include "ShownColumns.h"
 #include "Transactionstreeutils.h"
 #include "User.h"
@@ -65,10 +66,10 @@ TEST_F(BudgetRows, FiguresAndSignsOfTheShownPeriod) {
         bool negative;
     };
     const Case cases[] = {
-        {"30 spent of 100", groceriesBudget, u"June 2024", u"\u20AC100.00", u"\u20AC30.00", u"\u20AC70.00",
-         0.3, false},
-        {"a parent category counts its sub-categories", foodBudget, u"June 2024", u"\u20AC100.00",
-         u"\u20AC30.00", u"\u20AC70.00", 0.3, false},
+        {"30 spent of 100", groceriesBudget, u"June 2024", Shown(u"\u20AC100.00"), Shown(u"\u20AC30.00"),
+         Shown(u"\u20AC70.00"), 0.3, false},
+        {"a parent category counts its sub-categories", foodBudget, u"June 2024", Shown(u"\u20AC100.00"),
+         Shown(u"\u20AC30.00"), Shown(u"\u20AC70.00"), 0.3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,8 +90,8 @@ TEST_F(BudgetRows, FiguresAndSignsOfTheShownPeriod) {
     const TVTNode* food = Find({kBudgetIntervalMonth, foodBudget});
     ASSERT_NE(food, nullptr);
     EXPECT_EQ(Text(food, kColInterval), u"May 2024");
-    EXPECT_EQ(Text(food, kColActual), u"\u20AC130.00");
-    EXPECT_EQ(Text(food, kColRemainder), u"\u20AC-30.00");
+    EXPECT_EQ(Text(food, kColActual), Shown(u"\u20AC130.00"));
+    EXPECT_EQ(Text(food, kColRemainder), Shown(u"\u20AC-30.00"));
     EXPECT_TRUE(food->Row.CellOf(kColRemainder)->Negative);
     EXPECT_DOUBLE_EQ(Value(food, kColProgress), 1.3);
 
@@ -99,8 +100,8 @@ TEST_F(BudgetRows, FiguresAndSignsOfTheShownPeriod) {
     Build();
     const TVTNode* holiday = Find({kBudgetIntervalMonth, savings});
     ASSERT_NE(holiday, nullptr);
-    EXPECT_EQ(Text(holiday, kColActual), u"\u20AC1000.00");
-    EXPECT_EQ(Text(holiday, kColRemainder), u"\u20AC900.00");
+    EXPECT_EQ(Text(holiday, kColActual), Shown(u"\u20AC1,000.00"));
+    EXPECT_EQ(Text(holiday, kColRemainder), Shown(u"\u20AC900.00"));
     EXPECT_DOUBLE_EQ(Value(holiday, kColProgress), 10.0);
     EXPECT_FALSE(Find({kBudgetIntervalMonth})->Row.RedOverflow)
         << "the Savings view draws no over-budget mark";
@@ -139,11 +140,11 @@ TEST_F(BudgetRows, GroupRowsSumInTheDisplayCurrency) {
     ASSERT_NE(Find({kBudgetIntervalMonth, food, groceries, groceriesBudget}), nullptr);
     const TVTNode* dollarRow = Find({kBudgetIntervalMonth, food, dollars});
     ASSERT_NE(dollarRow, nullptr);
-    EXPECT_EQ(Text(dollarRow, kColTarget), u"$100.00") << "a budget shows its own currency";
+    EXPECT_EQ(Text(dollarRow, kColTarget), Shown(u"$100.00")) << "a budget shows its own currency";
     ASSERT_NE(Find({kBudgetIntervalMonth, loose}), nullptr) << "no category: under the interval row";
 
     // 100 + 100 dollars at half a euro; the dollar budget counts the groceries in dollars.
-    EXPECT_EQ(Text(foodRow, kColTarget), u"\u20AC150.00");
+    EXPECT_EQ(Text(foodRow, kColTarget), Shown(u"\u20AC150.00"));
     EXPECT_DOUBLE_EQ(Value(foodRow, kColTarget), 150);
     EXPECT_DOUBLE_EQ(Value(foodRow, kColActual), 30 + 30);
     EXPECT_DOUBLE_EQ(Value(foodRow, kColProgress), 60.0 / 150.0);
@@ -176,15 +177,19 @@ TEST_F(BudgetRows, ConvertedFiguresAddUpAsTheRowsShowThem) {
     const Case cases[] = {
         {"groceries",
          {kBudgetIntervalMonth, groceriesBudget},
-         u"\u20AC100.00",
-         u"\u20AC12.35",
-         u"\u20AC87.65"},
-        {"food", {kBudgetIntervalMonth, foodBudget}, u"\u20AC50.00", u"\u20AC12.35", u"\u20AC37.65"},
+         Shown(u"\u20AC100.00"),
+         Shown(u"\u20AC12.35"),
+         Shown(u"\u20AC87.65")},
+        {"food",
+         {kBudgetIntervalMonth, foodBudget},
+         Shown(u"\u20AC50.00"),
+         Shown(u"\u20AC12.35"),
+         Shown(u"\u20AC37.65")},
         {"the month adds up its rows",
          {kBudgetIntervalMonth},
-         u"\u20AC150.00",
-         u"\u20AC24.70",
-         u"\u20AC125.30"},
+         Shown(u"\u20AC150.00"),
+         Shown(u"\u20AC24.70"),
+         Shown(u"\u20AC125.30")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,7 +286,7 @@ TEST_F(BudgetRows, SearchKeepsOnlyMatchingBudgetRows) {
     };
     const Case cases[] = {
         {"by name", u"GROC", true, false},
-        {"by a formatted amount", u"80.00", false, true},
+        {"by a formatted amount", Shown(u"80.00"), false, true},
         {"by the period caption", u"JUNE", true, true},
         {"nothing", u"XYZ", false, false},
         {"no search", u"", true, true},

@@ -263,7 +263,9 @@ TEST(BudgetHistoryMerge, HistoriesAlignOnTheCurrentPeriodAndForecastsOnTheFirst)
     budgets[2] = budgets[1];
     budgets[2].header.id = 3; // not chosen
 
-    const auto rate = [](std::uint64_t currency) { return currency == 7 ? 2.0 : 1.0; };
+    const auto rate = [](double amount, std::uint64_t currency) {
+        return amount * (currency == 7 ? 2.0 : 1.0);
+    };
     const MergedPeriods history = MergeBudgetPeriods(budgets, {1, 2}, true, rate);
     EXPECT_TRUE(history.inverted);
     ASSERT_EQ(history.periods.size(), 10u);

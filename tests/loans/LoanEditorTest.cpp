@@ -1,6 +1,7 @@
 // The loan editor through its real widgets: the amount to pay of the terms, the fields that follow
 // each other, loading a stored loan, its rights, and saving with the opening transaction.
 #include "LoansTestSupport.h"
+#include "TypedNumbers.h"
 
 #include "AmountEdit.h"
 #include "CollapsiblePanel.h"
@@ -77,13 +78,13 @@ TEST_F(LoanEditorTest, TheTermsGiveTheAmountToPay) {
         QString shown;
     };
     const Case cases[] = {
-        {"once", "1000", "12", 0, "12", false, "1120.00"},
-        {"annual in equal parts", "1200", "12", 1, "12", false, "1278.00"},
-        {"annuity", "1000", "12", 1, "12", true, "1066.19"},
-        {"a rate too small to count", "1000", "0.1", 1, "12", true, "1000.00"},
-        {"a negative rate", "1000", "-12", 0, "12", false, "1120.00"},
-        {"no months, annual", "1000", "12", 1, "", false, "1000.00"},
-        {"no months, once", "1000", "12", 0, "", false, "1000.00"},
+        {"once", "1000", "12", 0, "12", false, "1,120.00"},
+        {"annual in equal parts", "1200", "12", 1, "12", false, "1,278.00"},
+        {"annuity", "1000", "12", 1, "12", true, "1,066.19"},
+        {"a rate too small to count", "1000", "0.1", 1, "12", true, "1,000.00"},
+        {"a negative rate", "1000", "-12", 0, "12", false, "1,120.00"},
+        {"no months, annual", "1000", "12", 1, "", false, "1,000.00"},
+        {"no months, once", "1000", "12", 0, "", false, "1,000.00"},
     };
     Run(0, [&](TFormEditLoan& form) {
         for (const Case& c : cases) {
@@ -93,16 +94,16 @@ TEST_F(LoanEditorTest, TheTermsGiveTheAmountToPay) {
             EXPECT_EQ(form.CBFixedPayments->isEnabled(), c.type == 1);
             if (form.CBFixedPayments->isChecked() != c.annuity) form.CBFixedPayments->click();
             Type(form.EdPeriod->findChild<QLineEdit*>(), c.months);
-            Type(form.EdPercent, c.rate);
-            Type(form.EdAmount, c.amount);
-            EXPECT_EQ(form.EdTotalAmount->text(), c.shown);
+            Type(form.EdPercent, TypedNumber(c.rate));
+            Type(form.EdAmount, TypedNumber(c.amount));
+            EXPECT_EQ(form.EdTotalAmount->text(), ToQString(Shown(c.shown.toStdU16String())));
         }
         // A typed figure stays through a change of currency and goes with the next change of terms.
         Type(form.EdTotalAmount, QStringLiteral("5000"));
         ChooseIndex(form.CBCurrency, form.CBCurrency->count() - 1);
         EXPECT_EQ(form.EdTotalAmount->text(), QStringLiteral("5000"));
         Type(form.EdAmount, QStringLiteral("2000"));
-        EXPECT_EQ(form.EdTotalAmount->text(), QStringLiteral("2000.00"));
+        EXPECT_EQ(form.EdTotalAmount->text(), ToQString(Shown(u"2,000.00")));
     });
 }
 
@@ -117,7 +118,7 @@ TEST_F(LoanEditorTest, WithoutAFixedAmountTheLoanIsItsAmount) {
         for (QWidget* control : std::initializer_list<QWidget*>{form.EdTotalAmount, form.EdPercent,
                                                                 form.CBPercentType, form.EdPeriod})
             EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-        EXPECT_EQ(form.EdTotalAmount->text(), QStringLiteral("700.00"));
+        EXPECT_EQ(form.EdTotalAmount->text(), ToQString(Shown(u"700.00")));
         Ok(form);
     });
     ASSERT_TRUE(stored);
@@ -195,7 +196,7 @@ TEST_F(LoanEditorTest, AStoredLoanShowsWhatItStores) {
     const std::uint64_t id = db->AddEntry(copy, tavix::NewEntryId());
     const bool stored = Run(id, [&](TFormEditLoan& form) {
         EXPECT_EQ(form.EdName->text(), QStringLiteral("Stored"));
-        EXPECT_EQ(form.EdTotalAmount->text(), QStringLiteral("1500.00"));
+        EXPECT_EQ(form.EdTotalAmount->text(), ToQString(Shown(u"1,500.00")));
         EXPECT_EQ(form.EdPercent->text(), QStringLiteral("12"));
         EXPECT_TRUE(form.BtLend->isChecked());
         EXPECT_EQ(form.CBCurrency->currentIndex(), 0);

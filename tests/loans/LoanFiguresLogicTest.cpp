@@ -2,6 +2,7 @@
 // repayment the page offers.
 #include "LoanMath.h"
 #include "LoansTestSupport.h"
+#include "ShownAmounts.h"
 
 #include <cmath>
 #include <limits>
@@ -208,6 +209,41 @@ TEST_F(LoanRemainderTest, LoansHiddenFromTheUserAreNotFigured) {
     const std::vector<tavix::TLoan> loans = Figures();
     ASSERT_EQ(loans.size(), 1u);
     EXPECT_EQ(loans[0].header.id, mine);
+}
+
+} // namespace
+
+namespace {
+
+// Repayments of 10 euros at 1.2345 are 12.345 at home each. The list of the loan's transactions
+// shows each repayment as 12.35, so the remainder after it reads 87.65, 75.30, 62.95: the one
+// before less the repayment beside it, not the unrounded 87.655 rounded to 87.66.
+TEST_F(LoanRemainderTest, TheRemainderAfterEachRepaymentIsWorkedOutAsShown) {
+    ASSERT_TRUE(db->SetExRate(euro, home, 1.2345));
+    struct Case {
+        const char* name;
+        bool borrowed;
+        std::vector<double> shown;
+    };
+    const Case cases[] = {
+        {"lent", false, {87.65, 75.30, 62.95}},
+        {"borrowed", true, {-87.65, -75.30, -62.95}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t id = AddLoan({.borrowed = c.borrowed, .toPay = 100});
+        for (int day : {3, 2, 1})
+            ASSERT_NE(AddRepayment(id, c.borrowed, 10, kLoansToday - day, euros), 0u);
+        tavix::TLoan figured;
+        for (tavix::TLoan& loan : Figures())
+            if (loan.header.id == id) figured = loan;
+        ASSERT_EQ(figured.transactions.size(), 3u);
+        LoanScheduleAsShown(*db, figured);
+        for (std::size_t i = 0; i < c.shown.size(); ++i)
+            EXPECT_DOUBLE_EQ(figured.transactions[i].loanValues[tavix::kLoanRemainderAfter], c.shown[i])
+                << "after repayment " << i;
+        ASSERT_TRUE(db->DeleteEntry(tavix::kTableGeneral, id, true));
+    }
 }
 
 } // namespace

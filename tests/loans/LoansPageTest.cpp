@@ -119,7 +119,7 @@ TEST_F(LoansPageTest, DebtorsCreditorsAndTotalInTheViewCurrency) {
     // The borrowed loan's own cells keep its currency; its section and the total add it converted.
     const TVTNode* borrowedRow = Find(borrowed, kRowEntry);
     EXPECT_DOUBLE_EQ(CellValue(borrowedRow, kLoanColRemainder), -400);
-    EXPECT_NE(CellText(borrowedRow, kLoanColRemainder).find(u"400.00"), std::u16string::npos);
+    EXPECT_NE(CellText(borrowedRow, kLoanColRemainder).find(Shown(u"400.00")), std::u16string::npos);
     EXPECT_DOUBLE_EQ(CellValue(borrowedRow, kLoanColProgress), 0.2);
     EXPECT_DOUBLE_EQ(CellValue(debtors, kLoanColRemainder), 700);
     EXPECT_DOUBLE_EQ(CellValue(creditors, kLoanColRemainder), -800);
@@ -320,7 +320,7 @@ TEST_F(LoansPageTest, CellsOfALoan) {
     const TVTNode* row = Find(id, kRowEntry);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(CellText(row, kLoanColComment), u"note");
-    EXPECT_EQ(CellText(row, kLoanColInterest), u"12.5% Annual, 24 Months");
+    EXPECT_EQ(CellText(row, kLoanColInterest), Shown(u"12.5") + u"% Annual, 24 Months");
     EXPECT_EQ(CellText(row, kLoanColPayee), u"Shop");
     EXPECT_EQ(CellText(row, kLoanColTags), u"Holiday");
     EXPECT_EQ(CellText(row, kLoanColOwner), u"Bob");
@@ -839,12 +839,12 @@ TEST_F(LoansPageTest, DefaultWidthsShowWholeCaptionsAndFigures) {
                 EXPECT_LE(header->sectionSizeHint(column), columns[i].Width);
                 if (tree == page.LoansTree && columns[i].Tag == kLoanColInterest) {
                     const QString text = ToQString(CellText(row, kLoanColInterest));
-                    EXPECT_EQ(text, QStringLiteral("12.5% Annual, 24 Months"));
+                    EXPECT_EQ(text, ToQString(Shown(u"12.5") + u"% Annual, 24 Months"));
                     EXPECT_LE(QFontMetrics(tree->font()).horizontalAdvance(text), columns[i].Width - 4);
                 }
                 if (tree != page.LoansTree || !columns[i].RightAligned) continue;
                 if (columns[i].Tag == kLoanColToRepay || columns[i].Tag == kLoanColAmount) {
-                    EXPECT_NE(CellText(row, columns[i].Tag).find(u"456.78"), std::u16string::npos);
+                    EXPECT_NE(CellText(row, columns[i].Tag).find(Shown(u"456.78")), std::u16string::npos);
                 }
                 EXPECT_FALSE(
                     CellFigureHidden(row->Row, column, QRect(0, 0, columns[i].Width, 27), tree->font()));

@@ -5,6 +5,7 @@
 
 #include "GuiTestSupport.h"
 #include "InfraTestSupport.h"
+#include "LocaleAmounts.h"
 
 #include "DataBase.h"
 #include "EntryIds.h"
@@ -26,8 +27,7 @@ protected:
         tavix::SetFixedToday(tavix::ADate{kLoansToday});
         CreateSettings(folder / "verodavo.ini");
         Settings::CSettingsStorage* settings = GetSettings();
-        settings->FormatSettings.DecimalSeparator = u'.';
-        settings->FormatSettings.ThousandSeparator = u',';
+        UseLocaleNumberFormats(settings->FormatSettings.ShortDatePattern);
         // New transactions are dated on the fixed day, not on the clock's.
         settings->LastEntryDate = kLoansToday;
         for (int i = 0; i < 3; ++i)
@@ -35,6 +35,7 @@ protected:
         settings->CategoriesIcons24 = &icons;
         CreateDataBaseHolder();
         db = GetDataBase();
+        HandNumberFormatTo(*db);
         EXPECT_EQ(db->New(folder / "home.lgd"), DataBaseResult::Done);
         EXPECT_EQ(db->Open(folder / "home.lgd"), DataBaseResult::Done);
         db->SetCurrentUser(0);

@@ -205,8 +205,9 @@ TEST_F(RegisterAmountCells, ShowTheSettingsTextOfEveryFigure) {
             for (const tavix::TTransaction& candidate : entries)
                 if (candidate.header.id == node->Row.Key) entry = &candidate;
             ASSERT_NE(entry, nullptr);
+            // Rounded as written first: 3 x 1.005 reads 3.02, as the sums add it.
             EXPECT_EQ(node->Row.CellOf(kColAmount)->Text,
-                      Settings::FormatNumberWith(entry->netAmount, 2, formats));
+                      Settings::FormatNumberWith(Settings::RoundAsWritten(entry->netAmount, 2), 2, formats));
             EXPECT_EQ(node->Row.CellOf(kColBalance)->Text,
                       Settings::FormatNumberWith(entry->runningBalance, 2, formats));
             ++checked;

@@ -1,5 +1,6 @@
 // Category group rows up the parent chain and the four families of group sums.
 
+#include "LocaleAmounts.h"
 #include "RegisterFixture.h"
 #include "Transactionstreeutils.h"
 
@@ -71,7 +72,7 @@ TEST_F(GroupSums, RegisterGroupsAddTheirChildrenAndGiveShares) {
     EXPECT_EQ(group.Amount, 20);
     EXPECT_EQ(group.Base, 40);
     EXPECT_EQ(group.Count, 3) << "an excluded child still counts as present";
-    EXPECT_EQ(Text(group, 3), u"20.00");
+    EXPECT_EQ(Text(group, 3), Shown(u"20.00"));
     EXPECT_EQ(Text(plus, 14), u"75%");
     EXPECT_EQ(Text(minus, 14), u"25%");
     EXPECT_EQ(Text(excluded, 14), u"0%");

@@ -8,6 +8,7 @@
 #include "RegisterFixture.h"
 #include "SuggestionThreads.h"
 #include "TransactionFrames.h"
+#include "TypedNumbers.h"
 #include "UnitTransactionsFrame.h"
 
 #include <QAction>
@@ -82,7 +83,7 @@ protected:
                 QTest::keyClicks(descriptionField, description);
             }
             amountField->selectAll();
-            QTest::keyClicks(amountField, amount);
+            QTest::keyClicks(amountField, TypedNumber(amount));
             QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
         };
     }

@@ -4,6 +4,7 @@
 
 #include "FreshSettings.h"
 #include "GuiTestSupport.h"
+#include "LocaleAmounts.h"
 #include "NamedChild.h"
 #include "ProgramWindows.h"
 #include "RegisterFixture.h"
@@ -846,7 +847,7 @@ TEST_F(RegisterCommands, ButtonsFollowTheFocusedRowAndTheSelection) {
         EXPECT_EQ(frame.CommandAvailable(static_cast<int>(PanelCommand::Edit)), k.edit);
         EXPECT_EQ(frame.CommandAvailable(static_cast<int>(PanelCommand::Delete)), k.remove);
         EXPECT_FALSE(frame.CommandAvailable(static_cast<int>(PanelCommand::NextInterval)));
-        EXPECT_EQ(frame.SelectionTotalText(), k.total);
+        EXPECT_EQ(frame.SelectionTotalText(), QString::fromStdU16String(Shown(k.total.toStdU16String())));
     }
 }
 

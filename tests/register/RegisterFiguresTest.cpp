@@ -4,6 +4,7 @@
 
 #include "GuiTestSupport.h"
 #include "ListItemDrawing.h"
+#include "LocaleAmounts.h"
 #include "NamedChild.h"
 #include "PaintedTexts.h"
 #include "QtStrings.h"
@@ -80,7 +81,7 @@ TEST_F(RegisterFigures, AFigureTooWideForItsColumnShowsTheMarkAndTheHintGivesItW
     ASSERT_GE(amount, 0);
     ASSERT_NE(Entry(huge), nullptr);
     const QString figure = ToQString(Entry(huge)->Row.CellOf(kColAmount)->Text);
-    ASSERT_TRUE(figure.startsWith(QStringLiteral("-123 456 789 012 3"))) << figure.toStdString();
+    ASSERT_TRUE(figure.startsWith(ToQString(Shown(u"-123,456,789,012,3")))) << figure.toStdString();
 
     const struct {
         const char* name;
@@ -96,7 +97,7 @@ TEST_F(RegisterFigures, AFigureTooWideForItsColumnShowsTheMarkAndTheHintGivesItW
         const QStringList shown = painted.Shown();
         EXPECT_EQ(shown.contains(figure), each.whole) << shown.join(u'|').toStdString();
         EXPECT_EQ(shown.contains(kNoRoomMark), !each.whole);
-        EXPECT_TRUE(shown.contains(QStringLiteral("-12.50"))) << "a figure that fits shows as it is";
+        EXPECT_TRUE(shown.contains(ToQString(Shown(u"-12.50")))) << "a figure that fits shows as it is";
 
         // Over the mark the hint gives the figure; over a figure that shows there is no such hint.
         const QStringList hint = HintOver(Entry(huge), amount);

@@ -2,9 +2,10 @@
 
 // A small data base behind the program's holder for the register's tests: euros and dollars, two
 // euro accounts and a dollar account, a category tree three deep, a family member and a payee,
-// and today fixed on 15 June 2024. Amounts print with a point and no grouping.
+// and today fixed on 15 June 2024. Amounts print in the marks of the locale in force.
 
 #include "DataBase.h"
+#include "LocaleAmounts.h"
 #include "NewEntries.h"
 #include "Settingsstorage.h"
 #include "ViewQueries.h"
@@ -23,8 +24,9 @@ public:
 
     RegisterData() {
         SetFixedToday(ADate{kToday});
-        GetSettings()->SetNumberFormats(u"yyyy-MM-dd", u'.', u' ');
+        UseLocaleNumberFormats();
         db = CreateDataBaseHolder();
+        HandNumberFormatTo(*db);
         db->BeginUndoStep(kUndoAdd);
         eur = AddCurrency(u"\u20AC");
         usd = AddCurrency(u"$");

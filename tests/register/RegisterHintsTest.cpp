@@ -3,6 +3,7 @@
 
 #include "GuiTestSupport.h"
 #include "ImageList.h"
+#include "LocaleAmounts.h"
 #include "NamedChild.h"
 #include "ProgramWindows.h"
 #include "RegisterFixture.h"
@@ -143,7 +144,7 @@ TEST_F(RegisterHints, ValuesOfTransfersIncomesAndExpenses) {
     auto lines = frame.HintLines(*ShowAndSelect(transfer));
     EXPECT_EQ(Value(lines, u"Withdraw account"), u"Cash");
     EXPECT_EQ(Value(lines, u"Debit"), db->FormatAccountAmount(100, cash, true));
-    EXPECT_EQ(Value(lines, u"Exchange rate"), u"0.9");
+    EXPECT_EQ(Value(lines, u"Exchange rate"), Shown(u"0.9"));
     EXPECT_EQ(Value(lines, u"Target account"), u"Card");
     EXPECT_EQ(Value(lines, u"Credit"), db->FormatAccountAmount(90, card, true));
 

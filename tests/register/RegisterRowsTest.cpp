@@ -1,6 +1,7 @@
 // The register's rows from a query's result: sections, date rows, groups, entry cells, totals and
 // balances, over a small data base and without a window.
 
+#include "LocaleAmounts.h"
 #include "RegisterFixture.h"
 #include "TransactionRows.h"
 
@@ -320,6 +321,80 @@ TEST_F(RegisterRows, SearchDropsEntriesAndEmptiedGroupsButKeepsSections) {
     EXPECT_EQ(Find(foodId), nullptr);
     EXPECT_EQ(rows.ExpensesNode->ChildCount(), 0) << "the Food group went with its entry";
     EXPECT_EQ(Captions(tree.Root()), (std::vector<std::u16string>{u"Income", u"Expenses"}));
+}
+
+} // namespace
+
+namespace {
+
+// Amounts converted at a rate of four decimals leave parts of a cent: three payments of 10 francs
+// at 1.2345 are 12.345 euros each and one of 50 pounds at 0.3333 is 16.665. The register shows each
+// as 12.35 and 16.67, and a household checks a day, a category, a section and the Total by adding
+// what it reads: 37.05 and 53.72, not the 37.04 and 53.70 of the unrounded sums.
+TEST_F(RegisterRows, SumsAddTheConvertedFiguresAsTheRowsShowThem) {
+    const std::uint64_t francs = AddCurrency(u"CHF");
+    const std::uint64_t pounds = AddCurrency(u"GBP");
+    ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
+    ASSERT_TRUE(db->SetExRate(pounds, eur, 0.3333));
+    const std::uint64_t zurich = AddAccount(u"Zurich", francs);
+    const std::uint64_t london = AddAccount(u"London", pounds);
+    std::vector<std::uint64_t> payments;
+    for (int day : {-4, -4, -4})
+        payments.push_back(Add(day, zurich, 0, 10, u"Cheese", fruit));
+    const std::uint64_t tea = Add(-3, london, 0, 50, u"Tea", fruit);
+    rows.AccountIds = {zurich, london};
+    rows.Content = {.DateRows = true, .IncomeExpenseSections = true, .TotalRow = true};
+    rows.Grouping.ByCategory = true;
+    Rebuild();
+
+    for (std::uint64_t id : payments) {
+        ASSERT_NE(Find(id), nullptr);
+        EXPECT_EQ(Find(id)->Row.CellOf(3)->Text, db->FormatAmount(-12.35, eur, false));
+    }
+    ASSERT_NE(Find(tea), nullptr);
+    EXPECT_EQ(Find(tea)->Row.CellOf(3)->Text, db->FormatAmount(-16.67, eur, false));
+    const TVTNode* cheeseDay = Find(payments.front())->Parent;
+    while (cheeseDay != nullptr && cheeseDay->Row.GroupType != kGroupDate)
+        cheeseDay = cheeseDay->Parent;
+    ASSERT_NE(cheeseDay, nullptr);
+    EXPECT_EQ(cheeseDay->Row.CellOf(3)->Text, db->FormatAmount(-37.05, eur, false))
+        << "the day of the cheese";
+    const TVTNode* fruitGroup = Find(payments.front())->Parent;
+    ASSERT_EQ(fruitGroup->Row.Key, fruit);
+    EXPECT_EQ(fruitGroup->Row.CellOf(3)->Text, db->FormatAmount(-37.05, eur, false)) << "the category";
+    ASSERT_NE(rows.TotalNode, nullptr);
+    // With the fixture's 100 of salary and 30 of food.
+    EXPECT_EQ(rows.TotalNode->Row.CellOf(3)->Text, db->FormatAmount(70 - 53.72, eur, true));
+    EXPECT_EQ(rows.TotalNode->Row.CellOf(11)->Text, db->FormatAmount(53.72, eur, true))
+        << "the debits as converted figures of the same cents";
+}
+
+// The cells read in the marks of the locale the test runs under: grouped thousands and the decimal
+// comma under de_DE ("-1.234,56"), and never a zero with a minus.
+TEST_F(RegisterRows, AmountsShowInTheMarksOfTheLocale) {
+    const std::uint64_t rent = Add(-1, cash, 0, 1234.56, u"Rent");
+    const std::uint64_t lottery = Add(-1, 0, bank, 1234567.89, u"Lottery");
+    const std::uint64_t crumbs = Add(-1, card, 0, 0.004, u"Crumbs"); // 0.002 euros
+    rows.Content = {.IncomeExpenseSections = true, .TotalRow = true};
+    Rebuild();
+    struct Case {
+        const char* name;
+        std::uint64_t id;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"above 999.99", rent, Shown(u"-1,234.56")},
+        {"above 999,999.99", lottery, Shown(u"1,234,567.89")},
+        {"less than half a cent", crumbs, Shown(u"0.00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(Find(c.id), nullptr);
+        EXPECT_EQ(Find(c.id)->Row.CellOf(3)->Text, c.shown);
+    }
+    // 100 - 30 + 1,234,567.89 - 1,234.56 of the fixture and these.
+    ASSERT_NE(rows.TotalNode, nullptr);
+    EXPECT_EQ(rows.TotalNode->Row.CellOf(3)->Text, db->FormatAmount(1233403.33, eur, true));
 }
 
 } // namespace

@@ -3,10 +3,11 @@
 // A small data base behind the program's holder for the report tests: euros and dollars (a dollar
 // is half a euro), Cash (100 euros to start), Bank (euros) and Card (dollars, 20 to start), a
 // euro account the user hid in its settings, categories Food > Groceries > Fruit and Salary, two
-// payees. Today is fixed on 15 June 2024; amounts print with a point.
+// payees. Today is fixed on 15 June 2024; amounts print in the marks of the locale in force.
 
 #include "DataBase.h"
 #include "EntryIds.h"
+#include "LocaleAmounts.h"
 #include "NewEntries.h"
 #include "Settingsstorage.h"
 
@@ -31,8 +32,9 @@ public:
 
     ReportData() {
         SetFixedToday(kToday);
-        GetSettings()->SetNumberFormats(u"yyyy-MM-dd", u'.', u' ');
+        UseLocaleNumberFormats();
         db = CreateDataBaseHolder();
+        HandNumberFormatTo(*db);
         db->BeginUndoStep(kUndoAdd);
         eur = AddCurrency(u"EUR");
         usd = AddCurrency(u"USD");

@@ -234,3 +234,65 @@ TEST_F(ReportSeries, LegendStateKeepsUncheckedSeriesAndNamesFollowTheFirstDescri
 }
 
 } // namespace
+
+namespace {
+
+// Payments converted at a rate of four decimals leave parts of a cent (10 francs at 1.2345 are
+// 12.345 euros, 50 pounds at 0.3333 are 16.665). The register shows them as 12.35 and 16.67 and
+// adds those: a report's periods and totals must be the same sums, in every kind that adds flows.
+TEST_F(ReportSeries, FlowsAddEachTransactionAsTheRegisterShowsIt) {
+    const std::uint64_t francs = AddCurrency(u"CHF");
+    const std::uint64_t pounds = AddCurrency(u"GBP");
+    ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
+    ASSERT_TRUE(db->SetExRate(pounds, eur, 0.3333));
+    const std::uint64_t zurich = AddAccount(u"Zurich", francs, 0);
+    const std::uint64_t london = AddAccount(u"London", pounds, 0);
+    const std::vector<TTransaction> list = {
+        Made(Ymd(2024, 5, 2), zurich, 10, 0, 0, -10 * 1.2345, groceries),
+        Made(Ymd(2024, 5, 3), zurich, 10, 0, 0, -10 * 1.2345, groceries),
+        Made(Ymd(2024, 5, 4), zurich, 10, 0, 0, -10 * 1.2345, groceries),
+        Made(Ymd(2024, 6, 1), london, 50, 0, 0, -50 * 0.3333, fruit),
+    };
+    // The first is a refund: it comes in with a positive net amount.
+    std::vector<TTransaction> refundFirst = list;
+    refundFirst[0].sourceAccount = 0;
+    refundFirst[0].amountOut = 0;
+    refundFirst[0].targetAccount = zurich;
+    refundFirst[0].amountIn = 10;
+    refundFirst[0].netAmount = 10 * 1.2345;
+    const TIdSet accounts{zurich, london};
+    struct Case {
+        const char* name;
+        int type, grouping;
+        std::u16string series;
+        double total;
+        std::vector<double> periods;
+    };
+    const Case cases[] = {
+        {"expenses by category", kSummaryExpense, kByCategory, u"Food", 3 * 12.35 + 16.67, {}},
+        {"expense trend", kTrendExpense, kByCategory, u"Food", 3 * 12.35 + 16.67, {0, 37.05, 16.67}},
+        {"cash flow",
+         kTrendCashFlow,
+         kByIncomeExpense,
+         u"Cash flow",
+         -3 * 12.35 - 16.67,
+         {0, -37.05, -16.67}},
+        {"cash flow by account", kTrendCashFlow, kByAccount, u"Zurich", -37.05, {0, -37.05, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildReportSeries(*db, list, accounts, Request(c.type, c.grouping), report);
+        const TTrendData* series = Named(c.series);
+        ASSERT_NE(series, nullptr);
+        EXPECT_EQ(db->FormatAmount(series->amountTotal, eur, false), db->FormatAmount(c.total, eur, false));
+        EXPECT_DOUBLE_EQ(series->amountTotal, c.total);
+        for (std::size_t i = 0; i < c.periods.size() && i < series->periods.size(); ++i)
+            EXPECT_DOUBLE_EQ(series->periods[i].second, c.periods[i]) << "period " << i;
+    }
+    BuildReportSeries(*db, refundFirst, accounts, Request(kTrendCashFlow, kByIncomeExpense), report);
+    ASSERT_NE(Named(u"Income"), nullptr);
+    EXPECT_DOUBLE_EQ(Named(u"Income")->amountTotal, 12.35);
+    EXPECT_DOUBLE_EQ(Named(u"Cash flow")->amountTotal, 12.35 - 12.35 - 12.35 - 16.67);
+}
+
+} // namespace

@@ -3,10 +3,11 @@
 // A small data base behind the program's holder for the account tree: euros and dollars at two
 // euros a dollar the other way round, cash and a bank account in euros, a card in dollars, the
 // bank and the card in a dollar group "Savings", and a euro account marked hidden. Today is fixed
-// on 15 June 2024; amounts print with a point and no grouping.
+// on 15 June 2024; amounts print in the marks of the locale in force.
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "LocaleAmounts.h"
 #include "Messages.h"
 #include "NewEntries.h"
 #include "Settingsstorage.h"
@@ -51,9 +52,10 @@ public:
 
     AccountData() {
         SetFixedToday(ADate{kToday});
-        GetSettings()->SetNumberFormats(u"yyyy-MM-dd", u'.', u' ');
+        UseLocaleNumberFormats();
         GetSettings()->AccountIds.clear();
         db = CreateDataBaseHolder();
+        HandNumberFormatTo(*db);
         db->BeginUndoStep(kUndoAdd);
         eur = AddCurrency(u"EUR");
         usd = AddCurrency(u"USD");

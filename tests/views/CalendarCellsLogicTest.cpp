@@ -195,6 +195,24 @@ TEST_F(CalendarData, GroupLinesByAbsoluteAmountThenId) {
     }
 }
 
+// Three payments of 10 francs at 1.2345 are 12.345 euros each; the register shows each as 12.35.
+// The day's line of their category adds them as shown: 37.05, not the unrounded 37.035.
+TEST_F(CalendarData, GroupLinesAddTheConvertedFiguresAsShown) {
+    auto francs = std::make_unique<TCurrency>();
+    francs->symbol = u"CHF";
+    const std::uint64_t chf = db.AddEntry(francs, NewEntryId());
+    ASSERT_TRUE(db.SetExRate(chf, eur, 1.2345));
+    const std::uint64_t zurich = AddAccountIn(db, u"Zurich", chf);
+    const ADate day = Ymd(2024, 6, 12);
+    for (int i = 0; i < 3; ++i)
+        Add(day, zurich, 0, 10, bread);
+    request.grouping = TGrouping::Category;
+    const std::vector<TCalendarCell> cells = Build();
+    const TCalendarCell& cell = CellOf(cells, day);
+    ASSERT_EQ(cell.groupLines.size(), 1u);
+    EXPECT_DOUBLE_EQ(cell.groupLines[0].amount, -37.05);
+}
+
 TEST_F(CalendarData, TransfersWithoutAGroupGetALineOfTheirOwn) {
     const ADate day = Ymd(2024, 6, 11);
     Add(day, cash, bank, 40);       // between two shown accounts: nets to nothing

@@ -5,6 +5,7 @@
 #include "AccountTreeFixture.h"
 #include "CalendarGrid.h"
 #include "ImageList.h"
+#include "LocaleAmounts.h"
 #include "ScreenshotFolder.h"
 #include "SymbolicIcons.h"
 #include "UnitCalendarFrame.h"
@@ -155,11 +156,11 @@ TEST_F(CalendarFrameTest, ShowsAFixtureMonth) {
 
     const auto& payday = CellOf(Ymd(2024, 6, 3));
     EXPECT_EQ(payday.transactions.size(), 3u);
-    EXPECT_EQ(payday.flowText, u"-60.50");
-    EXPECT_EQ(CellOf(Ymd(2024, 6, 5)).flowText, u"+1500.00");
-    EXPECT_EQ(CellOf(Ymd(2024, 6, 5)).balanceText, u"EUR1439.50");
+    EXPECT_EQ(payday.flowText, Shown(u"-60.50"));
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 5)).flowText, Shown(u"+1,500.00"));
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 5)).balanceText, Shown(u"EUR1,439.50"));
     // A transfer between two chosen accounts moves nothing in total.
-    EXPECT_EQ(CellOf(Ymd(2024, 6, 10)).flowText, u"0.00");
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 10)).flowText, Shown(u"0.00"));
     EXPECT_EQ(CellOf(Ymd(2024, 6, 1)).monthCaption, system.standaloneMonthName(6).toStdU16String());
     EXPECT_EQ(frame.Cells().front().monthCaption, system.standaloneMonthName(5).toStdU16String());
 
@@ -291,7 +292,7 @@ TEST_F(CalendarFrameTest, FilterPanelSearchesAndRelaysTheBar) {
     ASSERT_EQ(CellOf(Ymd(2024, 6, 3)).transactions.size(), 1u);
     EXPECT_EQ(CellOf(Ymd(2024, 6, 3)).transactions[0].description, u"Morning coffee");
     // The strips still count the whole day.
-    EXPECT_EQ(CellOf(Ymd(2024, 6, 3)).flowText, u"-60.50");
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 3)).flowText, Shown(u"-60.50"));
     EXPECT_EQ(contexts.back(), true);
 
     // The bar's own message reaches the host through the grid.

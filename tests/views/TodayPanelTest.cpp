@@ -5,6 +5,7 @@
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
+#include "LocaleAmounts.h"
 #include "NamedChild.h"
 #include "Settingsstorage.h"
 #include "UnitCalendarFrame.h"
@@ -99,6 +100,25 @@ TEST_F(TodayPanel, SummaryShowsTheThreeFiguresInTheDefaultCurrency) {
     EXPECT_NE(db->defaultCurrency, 0u);
     // Past the list: nothing to write.
     EXPECT_TRUE(panel.CurrencyValueText(shown.size()).isEmpty());
+}
+
+// The currency list gives the value of one unit as a rate: every decimal it is stored with, in
+// the locale's decimal mark, and no currency sign glued to it ("USD1.23" read as an amount).
+TEST_F(TodayPanel, TheCurrencyListShowsARateAsARate) {
+    std::size_t index = panel.Currencies().size();
+    for (std::size_t i = 0; i < panel.Currencies().size(); ++i)
+        if (panel.Currencies()[i].header.id != db->defaultCurrency) index = i;
+    ASSERT_LT(index, panel.Currencies().size()) << "the demo shows a second currency";
+    const std::uint64_t currency = panel.Currencies()[index].header.id;
+    struct Case {
+        double rate;
+        const char16_t* shown;
+    };
+    for (const Case& c : {Case{1.2345, u"1.2345"}, Case{0.3333, u"0.3333"}, Case{1234.5, u"1234.5"}}) {
+        SCOPED_TRACE(c.rate);
+        ASSERT_TRUE(db->SetExRate(currency, db->defaultCurrency, c.rate));
+        EXPECT_EQ(panel.CurrencyValueText(index), QString::fromStdU16String(Shown(c.shown)));
+    }
 }
 
 TEST_F(TodayPanel, SummaryFiguresShowWholeOrAsTheMarkAndTheHintNamesTheBalance) {

@@ -84,6 +84,22 @@ TEST_F(TodayTotals, LentLoansCountLessBorrowedOnes) {
     }
 }
 
+// A rate of four decimals leaves parts of a cent: 50 dollars at 1.2345 are 61.725 euros and a
+// loan of 10 dollars is 12.345. Each line of the summary shows its figure rounded, and the third
+// line is the sum of the two above it as the user adds them: 391.73 + 12.35 = 404.08, not the
+// 404.07 of the unrounded figures.
+TEST_F(TodayTotals, TheTotalAddsTheTwoFiguresAsShown) {
+    ASSERT_TRUE(db->SetExRate(usd, eur, 1.2345));
+    Income(card, 10);
+    AddLoan(u"To Bob", false, 10, usd);
+    const TTodayTotals totals = ComputeTodayTotals(*db, ADate{kToday});
+    EXPECT_DOUBLE_EQ(totals.accounts, 391.73);
+    EXPECT_DOUBLE_EQ(totals.loans, 12.35);
+    EXPECT_EQ(db->FormatAmount(totals.Sum(), eur, true), db->FormatAmount(404.08, eur, true));
+    EXPECT_EQ(db->FormatAmount(totals.Sum() * 10, eur, false), Shown(u"4,040.80"))
+        << "in the marks of the locale in force";
+}
+
 TEST(TodayMonth, MonthRangeEndsOnTheMonthsLastDay) {
     const auto ymd = [](int year, int month, int day) {
         return ADate::FromYmd(static_cast<std::int16_t>(year), static_cast<std::int16_t>(month - 1),
