@@ -238,18 +238,25 @@ void SortByDateThenId(std::vector<T>& items, DateOf date, IdOf id) {
     items = std::move(sorted);
 }
 
-// The order of a stable sort of items by date, then id, for items whose ids rise strictly up to
-// firstLate, as the store lists its rows by id before the occurrences come: those keep their order
-// when dealt into one bucket per day, and only the days that hold one of the later items are sorted
-// by id. A million rows cost two passes over compact items and no comparison of them. Dates spread
-// far wider than the items fall back to a stable sort of the whole. The result lies in `items` or
-// in `dealt`; `dealt` and `dayStarts` are room the caller keeps, and only grow.
+// The order of a stable sort of items by date, then id, as places in `items`, for items whose ids
+// rise strictly up to firstLate, as the store lists its rows by id before the occurrences come:
+// their places keep that order when dealt into one bucket per day, and only the days that hold one
+// of the later items are sorted by id. A million rows cost two passes over compact items and no
+// comparison of them. Only places are dealt, not the items: the items come nearly in date order,
+// while the writes of a deal go all over its result, which a large query then no longer fits in
+// the cache when each write carries a whole item. Dates spread far wider than the items fall back
+// to a stable sort of the places. `room` is kept by the caller and only grows: the order, then the
+// day starts.
 template <typename T, typename DateOf, typename IdOf>
-std::span<const T> OrderByDateThenId(std::vector<T>& items, std::vector<T>& dealt,
-                                     std::vector<size_t>& dayStarts, size_t firstLate, DateOf date, IdOf id) {
+std::span<const size_t> OrderByDateThenId(const std::vector<T>& items, std::vector<size_t>& room,
+                                          size_t firstLate, DateOf date, IdOf id) {
     const size_t count = items.size();
-    if (count < 2) return items;
-    const auto idBefore = [&](const T& a, const T& b) { return id(a) < id(b); };
+    const auto idBefore = [&](size_t a, size_t b) { return id(items[a]) < id(items[b]); };
+    if (count < 2) {
+        room.resize(std::max(room.size(), count));
+        if (count == 1) room[0] = 0;
+        return {room.data(), count};
+    }
     int32_t earliest = date(items[0]);
     int32_t latest = earliest;
     bool ordered = true;
@@ -259,6 +266,17 @@ std::span<const T> OrderByDateThenId(std::vector<T>& items, std::vector<T>& deal
         earliest = std::min(earliest, day);
         latest = std::max(latest, day);
     }
+    const auto span = static_cast<size_t>(static_cast<int64_t>(latest) - earliest) + 1;
+    const bool dealing = !ordered && span <= 4 * count + 4096;
+    if (const size_t needed = count + (dealing ? span : 0); room.size() < needed) {
+        ReserveLarge(room, needed);
+        room.resize(needed);
+    }
+    const std::span<size_t> order(room.data(), count);
+    if (!dealing) {
+        for (size_t i = 0; i < count; ++i)
+            order[i] = i;
+    }
     if (ordered) {
         // Each day is a run already; only a run that reaches the later items may be out of order.
         for (size_t from = 0; from < count;) {
@@ -266,34 +284,30 @@ std::span<const T> OrderByDateThenId(std::vector<T>& items, std::vector<T>& deal
             while (to < count && date(items[to]) == date(items[from]))
                 ++to;
             if (to > firstLate && to - from > 1)
-                std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(from),
-                                 items.begin() + static_cast<std::ptrdiff_t>(to), idBefore);
+                std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+                                 order.begin() + static_cast<std::ptrdiff_t>(to), idBefore);
             from = to;
         }
-        return items;
+        return order;
     }
-    const auto span = static_cast<size_t>(static_cast<int64_t>(latest) - earliest) + 1;
-    if (span > 4 * count + 4096) {
-        std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
-            const int32_t left = date(a);
-            const int32_t right = date(b);
-            return left != right ? left < right : id(a) < id(b);
+    if (!dealing) {
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const int32_t left = date(items[a]);
+            const int32_t right = date(items[b]);
+            return left != right ? left < right : id(items[a]) < id(items[b]);
         });
-        return items;
+        return order;
     }
     const auto dayOf = [&](const T& item) { return static_cast<size_t>(date(item) - earliest); };
-    dayStarts.assign(span, 0);
+    const std::span<size_t> dayStarts(room.data() + count, span);
+    std::fill(dayStarts.begin(), dayStarts.end(), 0);
     for (const T& item : items)
         ++dayStarts[dayOf(item)];
     size_t start = 0;
     for (size_t& day : dayStarts)
         start += std::exchange(day, start);
-    if (dealt.size() < count) {
-        ReserveLarge(dealt, count);
-        dealt.resize(count);
-    }
-    for (const T& item : items)
-        dealt[dayStarts[dayOf(item)]++] = item;
+    for (size_t i = 0; i < count; ++i)
+        order[dayStarts[dayOf(items[i])]++] = i;
     // Each day's start has moved on to the next day's.
     std::vector<size_t> lateDays;
     for (size_t i = firstLate; i < count; ++i)
@@ -304,10 +318,10 @@ std::span<const T> OrderByDateThenId(std::vector<T>& items, std::vector<T>& deal
         const size_t from = day == 0 ? 0 : dayStarts[day - 1];
         const size_t to = dayStarts[day];
         if (to - from > 1)
-            std::stable_sort(dealt.begin() + static_cast<std::ptrdiff_t>(from),
-                             dealt.begin() + static_cast<std::ptrdiff_t>(to), idBefore);
+            std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+                             order.begin() + static_cast<std::ptrdiff_t>(to), idBefore);
     }
-    return {dealt.data(), count};
+    return order;
 }
 
 // Orders rows by date, then id. Sorting compact keys rather than the rows themselves keeps a

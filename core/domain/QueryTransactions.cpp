@@ -55,7 +55,7 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     // The working lists of the last query: a large store's query spent a fifth of its time on the
     // kernel clearing fresh pages for them. Taken for the length of this query, so that a query
     // asked from inside a caller's test works in lists of its own. They grow to the largest query,
-    // 48 bytes a row, and are given back when the store holds far fewer rows than they have room for.
+    // 32 bytes a row, and are given back when the store holds far fewer rows than they have room for.
     QueryRoom room = std::move(queryRoom_);
     queryRoom_ = {};
     const size_t most = EntryCount(kTableTransactions) + occurrences.size();
@@ -95,8 +95,10 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
         keys.push_back({&row, net, row.date.count,
                         (listed << kFlagBits) | (counted ? kCounted : 0) | (kept ? kKept : 0)});
     });
-    const std::span<const QueryKey> ordered = OrderByDateThenId(
-        keys, room.dealt, room.dayStarts, firstLate, [](const QueryKey& key) { return key.date; },
+    // Only the keys' places are dealt (see OrderByDateThenId): room.dayStarts holds them and the day
+    // starts, and room.dealt stays empty.
+    const std::span<const size_t> ordered = OrderByDateThenId(
+        keys, room.dayStarts, firstLate, [](const QueryKey& key) { return key.date; },
         [](const QueryKey& key) { return key.row->header.id; });
 
     // In date order: running balances, then the kept rows. A row the filter drops still moves the
@@ -106,8 +108,8 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     // ahead, so that the waits for memory overlap instead of following one another.
     constexpr size_t kAhead = 6;
     for (size_t i = 0; i < ordered.size(); ++i) {
-        if (readsRows && i + kAhead < ordered.size()) PrefetchTransaction(ordered[i + kAhead].row);
-        const QueryKey& key = ordered[i];
+        if (readsRows && i + kAhead < ordered.size()) PrefetchTransaction(keys[ordered[i + kAhead]].row);
+        const QueryKey& key = keys[ordered[i]];
         if ((key.listedAndFlags & kCounted) != 0) balance += key.net;
         if ((key.listedAndFlags & kKept) != 0)
             keep(*key.row, key.net, balance, key.listedAndFlags >> kFlagBits);

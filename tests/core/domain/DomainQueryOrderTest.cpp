@@ -32,12 +32,14 @@ std::vector<Item> StableSorted(std::vector<Item> items) {
     return items;
 }
 
-std::vector<Item> Ordered(std::vector<Item> items, size_t firstLate, std::vector<Item>& dealt,
-                          std::vector<size_t>& dayStarts) {
-    const std::span<const Item> order = OrderByDateThenId(
-        items, dealt, dayStarts, firstLate, [](const Item& item) { return item.date; },
+std::vector<Item> Ordered(const std::vector<Item>& items, size_t firstLate, std::vector<size_t>& room) {
+    const std::span<const size_t> order = OrderByDateThenId(
+        items, room, firstLate, [](const Item& item) { return item.date; },
         [](const Item& item) { return item.id; });
-    return {order.begin(), order.end()};
+    std::vector<Item> result;
+    for (const size_t place : order)
+        result.push_back(items.at(place));
+    return result;
 }
 
 // Items whose ids rise up to firstLate, then later ones with any id, the ones before included.
@@ -123,8 +125,7 @@ TEST(OrderByDateThenIdTest, GivesTheOrderOfAStableSortByDateThenId) {
         {"spread far wider than the items", 100, 10, 1'000'000, false},
         {"spread far wider, dates in order", 100, 10, 1'000'000, true},
     };
-    std::vector<Item> dealt;
-    std::vector<size_t> dayStarts;
+    std::vector<size_t> room;
     for (const auto& c : cases) {
         for (uint32_t seed = 1; seed <= 8; ++seed) {
             SCOPED_TRACE(::testing::Message() << c.name << ", seed " << seed);
@@ -133,18 +134,17 @@ TEST(OrderByDateThenIdTest, GivesTheOrderOfAStableSortByDateThenId) {
             const std::vector<Item> items =
                 RandomItems(random, c.count, firstLate, -5000, c.days, c.datesInOrder);
             // The room comes from the case before: what it holds must not matter.
-            EXPECT_EQ(Ordered(items, firstLate, dealt, dayStarts), StableSorted(items));
+            EXPECT_EQ(Ordered(items, firstLate, room), StableSorted(items));
             // Telling every item late is always allowed.
-            EXPECT_EQ(Ordered(items, 0, dealt, dayStarts), StableSorted(items));
+            EXPECT_EQ(Ordered(items, 0, room), StableSorted(items));
         }
     }
 }
 
 TEST(OrderByDateThenIdTest, DatesAtTheEndsOfTheirRangeDoNotOverflow) {
     const std::vector<Item> items = {{INT32_MAX, 5, 0}, {INT32_MIN, 6, 1}, {INT32_MAX, 1, 2}, {0, 2, 3}};
-    std::vector<Item> dealt;
-    std::vector<size_t> dayStarts;
-    EXPECT_EQ(Ordered(items, 2, dealt, dayStarts), StableSorted(items));
+    std::vector<size_t> room;
+    EXPECT_EQ(Ordered(items, 2, room), StableSorted(items));
 }
 
 // The query done the plain way, as it was first written: the store listed, each row's key gathered
