@@ -768,10 +768,13 @@ bool TVTNodeTree::PlaceSlots(TVTNode* parent, std::span<const std::uint32_t> ord
     if (slots == nullptr || order.size() != count) return false;
     const std::size_t total = slots->nodes.size();
     // Each slot once and each a child's: with as many as there are children, every child once.
+    // Without a gap every slot holds a child, and the slots need not be read here.
     std::vector<std::uint64_t> seen((total + 63) / 64, 0);
+    const bool gaps = slots->dead != 0;
     for (const std::uint32_t slot : order) {
         const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
-        if (slot >= total || slots->nodes[slot] == nullptr || (seen[slot / 64] & bit) != 0) return false;
+        if (slot >= total || (seen[slot / 64] & bit) != 0 || (gaps && slots->nodes[slot] == nullptr))
+            return false;
         seen[slot / 64] |= bit;
     }
     // The places of those that may have children of their own, for SortEach, found before
