@@ -86,7 +86,8 @@ void SortFrom(benchmark::State& state, bool panelLayout, int from, int column, b
         for (const auto& child : parent->Children)
             if (!child->Children.empty()) pending.push_back(child.get());
     }
-    state.counters["slot_bytes_per_row"] = static_cast<double>(slotBytes) / static_cast<double>(tree.NodeCount());
+    state.counters["slot_bytes_per_row"] =
+        static_cast<double>(slotBytes) / static_cast<double>(tree.NodeCount());
     state.SetComplexityN(state.range(0));
 }
 

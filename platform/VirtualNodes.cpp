@@ -315,7 +315,8 @@ void TVTNodeTree::Forget(TVTNode* node) {
 void TVTNodeTree::Renumber(TVTNode* parent, int from) {
     auto& children = parent->Children;
     for (std::size_t i = static_cast<std::size_t>(from); i < children.size(); ++i) {
-        if (i + kPrefetchAhead < children.size()) __builtin_prefetch(&children[i + kPrefetchAhead]->index_, 1);
+        if (i + kPrefetchAhead < children.size())
+            __builtin_prefetch(&children[i + kPrefetchAhead]->index_, 1);
         SetIndex(children[i].get(), i);
     }
 }

@@ -613,11 +613,12 @@ struct TKeptList {
     // Whether the parent's children are still the slots in the kept order: the tree tells whether
     // they moved, so that no child nor the list of them is read.
     bool Holds(const TVTNodeTree& tree, const TVTNode& parent) const {
-        return Version != 0 && Version == tree.ChildOrderVersion(&parent) && parent.Children.size() == Current.size();
+        return Version != 0 && Version == tree.ChildOrderVersion(&parent) &&
+               parent.Children.size() == Current.size();
     }
     std::size_t Bytes() const {
-        std::size_t bytes = Current.capacity() * sizeof(std::uint32_t) +
-                            Flags.capacity() + Sections.capacity() * sizeof(TRowSortKey);
+        std::size_t bytes = Current.capacity() * sizeof(std::uint32_t) + Flags.capacity() +
+                            Sections.capacity() * sizeof(TRowSortKey);
         for (const TKeptColumn& column : Columns)
             for (const auto& word : column.Words)
                 bytes += word.capacity() * sizeof(std::uint64_t);

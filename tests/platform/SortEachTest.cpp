@@ -350,7 +350,9 @@ std::vector<TVTNode*> AllNodes(TVTNodeTree& tree) {
 
 // What a tree whose children are kept by slot must answer as any other: each child's next sibling
 // and, where kept, its slot holding it; and a parent's version moving whenever its children did.
-void CheckSlots(TVTNodeTree& tree, const std::map<const TVTNode*, std::pair<std::uint64_t, std::vector<const TVTNode*>>>& before) {
+void CheckSlots(
+    TVTNodeTree& tree,
+    const std::map<const TVTNode*, std::pair<std::uint64_t, std::vector<const TVTNode*>>>& before) {
     for (TVTNode* parent : AllNodes(tree)) {
         const auto& children = parent->Children;
         for (std::size_t i = 0; i < children.size(); ++i) {
@@ -460,7 +462,8 @@ TEST(SortEach, ChildrenKeptBySlotAnswerAsPlainChildrenOverRandomSortsAndEdits) {
             std::map<const TVTNode*, int> visits;
             slotted.SortEach([&](TVTNode* parent) {
                 ++visits[parent];
-                if (slotted.ChildSlots(parent).empty()) return slotted.SortChildren(parent, CompareKeys, 0, ascending);
+                if (slotted.ChildSlots(parent).empty())
+                    return slotted.SortChildren(parent, CompareKeys, 0, ascending);
                 const std::vector<std::uint32_t> order = StableOrder(*parent, ascending);
                 sortBySlots(slotted, parent, order);
                 return !std::is_sorted(order.begin(), order.end());

@@ -124,7 +124,8 @@ TEST_F(VirtualTreeModel, KeysWalkAListSortedBySlotInItsNewOrder) {
         ASSERT_TRUE(nodes.PlaceSlots(root, order));
         QApplication::processEvents();
         for (int row = 0; row < 600; row += 37)
-            ASSERT_EQ(view.NodeAt(view.model()->index(row, 0, {})), root->Children[static_cast<std::size_t>(row)].get());
+            ASSERT_EQ(view.NodeAt(view.model()->index(row, 0, {})),
+                      root->Children[static_cast<std::size_t>(row)].get());
         EXPECT_EQ(nodes.Focused(), focused);
         EXPECT_EQ(view.NodeAt(view.currentIndex()), focused);
         EXPECT_EQ(view.currentIndex().row(), focused->Index());

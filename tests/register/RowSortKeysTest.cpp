@@ -531,7 +531,8 @@ const TKeptListEdit kKeptListEdits[] = {
          node.Row.Node = &node;
          node.Row.Key = t.nextKey++;
      }},
-    {"children put in a random order", [](TKeptListTest& t) { ShuffleChildren(t.tree, t.tree.Root(), t.random); }},
+    {"children put in a random order",
+     [](TKeptListTest& t) { ShuffleChildren(t.tree, t.tree.Root(), t.random); }},
     {"sorted by the tree's merge sort",
      [](TKeptListTest& t) {
          t.tree.Sort([](const TVTNode& l, const TVTNode& r,
