@@ -582,7 +582,7 @@ constexpr std::size_t kKeptColumns = 4;
 constexpr std::uint8_t kKeptSection = 1;
 constexpr std::uint8_t kKeptValueRow = 2;
 
-// The keys of one column, packed as for an ascending sort, in the order of the list's nodes.
+// The keys of one column, packed as for an ascending sort, by the children's slots.
 struct TKeptColumn {
     int Column = 0;
     // False for a column the packed keys cannot stand in for: it sorts from its rows each time.
@@ -775,9 +775,9 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
 }
 
 // The sort by a kept column ranked into one word, as the general way below sorts it: each row's
-// rank read once in the children's order beside the number of its node, and two radix passes
-// over eight bytes a row, which give the kept nodes' new order directly. Nothing when the children
-// are not the kept nodes in the kept order, or when the general way does better or decides (rows
+// rank read once in the children's order beside its slot, and two radix passes over eight bytes
+// a row, which give the slots' new order directly. Nothing when the children moved since the list
+// was last right, or when the general way does better or decides (rows
 // in order, a few runs, equal dates of equal keys, sections alike).
 std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
                                     const TKeptColumn& kept, bool ascending, bool datesAscending) {
