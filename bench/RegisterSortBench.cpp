@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "GeneratedRegister.h"
 #include "Settingsstorage.h"
@@ -75,6 +76,18 @@ void SortFrom(benchmark::State& state, bool panelLayout, int from, int column, b
     // The keys kept of the columns sorted by, for the next click.
     state.counters["kept_keys_bytes_per_row"] =
         static_cast<double>(tree.KeptSortStateBytes()) / static_cast<double>(tree.NodeCount());
+    // What the lists keep of their children's places by slot: a node and an index each.
+    std::size_t slotBytes = 0;
+    std::vector<const TVTNode*> pending{tree.Root()};
+    while (!pending.empty()) {
+        const TVTNode* parent = pending.back();
+        pending.pop_back();
+        slotBytes += tree.ChildSlots(parent).size() * (sizeof(TVTNode*) + sizeof(std::uint32_t));
+        for (const auto& child : parent->Children)
+            if (!child->Children.empty()) pending.push_back(child.get());
+    }
+    state.counters["slot_bytes_per_row"] =
+        static_cast<double>(slotBytes) / static_cast<double>(tree.NodeCount());
     state.SetComplexityN(state.range(0));
 }
 

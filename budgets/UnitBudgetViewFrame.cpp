@@ -175,7 +175,7 @@ TFrameBudgetView::TFrameBudgetView(QWidget* parent) : TPanelBase(parent, "FrameB
 
     TVirtualDrawTree& tree = *BudgetTree;
     tree.OnMeasureItem = [](const TVTNode& node) {
-        if (node.Row.Kind == kRowSection) return node.Index == 0 ? 30 : 50;
+        if (node.Row.Kind == kRowSection) return node.Index() == 0 ? 30 : 50;
         if (node.Row.Kind == kRowGroup) return 29;
         return 27;
     };

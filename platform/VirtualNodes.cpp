@@ -36,8 +36,10 @@ std::size_t SlotOf(std::uint64_t key, std::size_t mask) {
 } // namespace
 
 TVTNode* TVTNode::NextSibling() const {
-    if (Parent == nullptr || Index + 1 >= Parent->ChildCount()) return nullptr;
-    return Parent->Children[static_cast<std::size_t>(Index + 1)].get();
+    if (Parent == nullptr) return nullptr;
+    const int index = Index();
+    if (index + 1 >= Parent->ChildCount()) return nullptr;
+    return Parent->Children[static_cast<std::size_t>(index + 1)].get();
 }
 
 int TVTNode::Level() const {
@@ -221,11 +223,12 @@ void TVTNodeTree::Retire(std::unique_ptr<TVTNode> node) {
         Retire(std::move(child));
     node->Children.clear();
     node->Parent = nullptr;
-    node->Index = 0;
+    node->index_ = 0;
     node->Expanded = false;
     node->Selected = false;
     node->Check = TVTCheckState::None;
     node->InvalidateKeys();
+    if (node->keys_ != nullptr) node->keys_->bySlot.reset();
     // A fresh row, but the cell block stays for the next row's cells.
     auto cells = std::move(node->Row.Cells);
     cells.clear();
@@ -239,11 +242,13 @@ TVTNode* TVTNodeTree::AddChild(TVTNode* parent, std::uint64_t key) {
     if (parent == nullptr) parent = &root_;
     std::unique_ptr<TVTNode> node = MakeNode();
     node->Parent = parent;
-    node->Index = parent->ChildCount();
+    node->index_ = parent->ChildCount();
     node->Row.Node = node.get();
     node->Row.Key = key;
     TVTNode* added = node.get();
     parent->Children.push_back(std::move(node));
+    AddSlot(parent, added);
+    MayHaveChildren(parent);
     ++nodeCount_;
     shapeVersion_ = NextShapeVersion();
     if (parent->KeysValid()) {
@@ -310,9 +315,112 @@ void TVTNodeTree::Forget(TVTNode* node) {
 void TVTNodeTree::Renumber(TVTNode* parent, int from) {
     auto& children = parent->Children;
     for (std::size_t i = static_cast<std::size_t>(from); i < children.size(); ++i) {
-        if (i + kPrefetchAhead < children.size()) __builtin_prefetch(&children[i + kPrefetchAhead]->Index, 1);
-        children[i]->Index = static_cast<int>(i);
+        if (i + kPrefetchAhead < children.size())
+            __builtin_prefetch(&children[i + kPrefetchAhead]->index_, 1);
+        SetIndex(children[i].get(), i);
     }
+}
+
+void TVTNodeTree::SetIndex(TVTNode* child, std::size_t index) {
+    if (TVTNode::TSlots* slots = child->Parent->Slots())
+        slots->places[static_cast<std::size_t>(child->index_)] = static_cast<std::uint32_t>(index);
+    else
+        child->index_ = static_cast<int>(index);
+}
+
+void TVTNodeTree::OrderChanged(TVTNode* parent) {
+    if (TVTNode::TSlots* slots = parent->Slots()) slots->version = NextShapeVersion();
+}
+
+void TVTNodeTree::MayHaveChildren(TVTNode* node) {
+    if (node->Parent == nullptr) return;
+    if (TVTNode::TSlots* slots = node->Parent->Slots()) {
+        const auto slot = static_cast<std::size_t>(node->index_);
+        slots->withChildren[slot / 64] |= std::uint64_t{1} << (slot % 64);
+    }
+}
+
+void TVTNodeTree::DropSlots(TVTNode* parent) {
+    if (parent->Slots() == nullptr) return;
+    parent->keys_->bySlot.reset();
+    Renumber(parent, 0);
+}
+
+void TVTNodeTree::AddSlot(TVTNode* parent, TVTNode* child) {
+    TVTNode::TSlots* slots = parent->Slots();
+    if (slots == nullptr) return;
+    const std::size_t slot = slots->nodes.size();
+    try {
+        slots->nodes.push_back(child);
+        slots->places.push_back(static_cast<std::uint32_t>(parent->Children.size() - 1));
+        slots->withChildren.resize(slot / 64 + 1, 0);
+    } catch (...) {
+        // Without room for the slot the children are numbered in themselves again.
+        slots->nodes.resize(slot);
+        slots->places.resize(slot);
+        child->index_ = static_cast<int>(slot);
+        DropSlots(parent);
+        return;
+    }
+    child->index_ = static_cast<int>(slot);
+    slots->version = NextShapeVersion();
+}
+
+void TVTNodeTree::FreeSlot(TVTNode* parent, TVTNode* child) {
+    TVTNode::TSlots* slots = parent->Slots();
+    if (slots == nullptr) return;
+    slots->nodes[static_cast<std::size_t>(child->index_)] = nullptr;
+    ++slots->dead;
+    slots->version = NextShapeVersion();
+}
+
+bool TVTNodeTree::SlotChildren(TVTNode* parent) {
+    const auto& children = parent->Children;
+    const std::size_t count = children.size();
+    if (count == 0) return false;
+    if (const TVTNode::TSlots* slots = parent->Slots(); slots != nullptr && slots->dead == 0) return true;
+    // Slots of children that went are given up: the children are numbered by their index again.
+    DropSlots(parent);
+    auto slots = std::make_unique<TVTNode::TSlots>();
+    slots->nodes.resize(count);
+    slots->places.resize(count);
+    slots->withChildren.assign((count + 63) / 64, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) __builtin_prefetch(&children[i + kPrefetchAhead]->Children);
+        const TVTNode* child = children[i].get();
+        slots->nodes[i] = children[i].get();
+        slots->places[i] = static_cast<std::uint32_t>(i);
+        if (!child->Children.empty()) slots->withChildren[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    slots->version = NextShapeVersion();
+    if (parent->keys_ == nullptr) parent->keys_ = std::make_unique<TVTNode::TKeyIndex>();
+    parent->keys_->bySlot = std::move(slots);
+    return true;
+}
+
+void TVTNodeTree::DropDeadSlots(TVTNode* parent) {
+    const TVTNode::TSlots* slots = parent->Slots();
+    if (slots != nullptr && slots->dead > parent->Children.size()) DropSlots(parent);
+}
+
+std::span<TVTNode* const> TVTNodeTree::ChildSlots(const TVTNode* parent) const {
+    const TVTNode::TSlots* slots = parent->Slots();
+    if (slots == nullptr) return {};
+    return slots->nodes;
+}
+
+std::vector<std::uint32_t> TVTNodeTree::SlotOrder(const TVTNode* parent) const {
+    const TVTNode::TSlots* slots = parent->Slots();
+    if (slots == nullptr) return {};
+    std::vector<std::uint32_t> order(parent->Children.size());
+    for (std::size_t slot = 0; slot < slots->nodes.size(); ++slot)
+        if (slots->nodes[slot] != nullptr) order[slots->places[slot]] = static_cast<std::uint32_t>(slot);
+    return order;
+}
+
+std::uint64_t TVTNodeTree::ChildOrderVersion(const TVTNode* parent) const {
+    const TVTNode::TSlots* slots = parent->Slots();
+    return slots != nullptr ? slots->version : 0;
 }
 
 namespace {
@@ -334,7 +442,8 @@ constexpr std::size_t kRelinkAhead = 16;
 // cache lines, since nodes are not aligned to lines.
 void PrefetchPlaced(TVTNode* node) {
     __builtin_prefetch(&node->Children, 1);
-    __builtin_prefetch(&node->Index, 1);
+    // The index lies just before.
+    __builtin_prefetch(&node->Expanded, 1);
 }
 
 // What a walk over the children reads of each: its links and the row's flags.
@@ -359,21 +468,24 @@ void TVTNodeTree::RenumberSorted(TVTNode* parent) {
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kRelinkAhead < count) PrefetchPlaced(children[i + kRelinkAhead].get());
         TVTNode& child = *children[i];
-        child.Index = static_cast<int>(i);
+        SetIndex(&child, i);
         if (pending != nullptr && !child.Children.empty()) pending->push_back(&child);
     }
+    OrderChanged(parent);
 }
 
 void TVTNodeTree::DeleteNode(TVTNode* node) {
     if (node == nullptr || node == &root_ || node->Parent == nullptr) return;
     Bracket bracket(*this);
     TVTNode* parent = node->Parent;
-    const int index = node->Index;
+    const int index = node->Index();
+    FreeSlot(parent, node);
     Forget(node);
     Retire(std::move(parent->Children[static_cast<std::size_t>(index)]));
     parent->Children.erase(parent->Children.begin() + index);
     parent->InvalidateKeys();
     Renumber(parent, index);
+    DropDeadSlots(parent);
     shapeVersion_ = NextShapeVersion();
     Changed();
 }
@@ -387,12 +499,14 @@ void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed)
         pending.pop_back();
         auto& children = parent->Children;
         const std::size_t count = children.size();
+        TVTNode::TSlots* slots = parent->Slots();
         std::size_t kept = 0;
         // Each child is visited once, asked for well ahead: after a sort the children of a long
-        // list lie all over memory. Only a child that moves is written to.
+        // list lie all over memory. Only a child that moves is written to, or its place.
         for (std::size_t i = 0; i < count; ++i) {
             if (i + kRelinkAhead < count) PrefetchVisit(*children[i + kRelinkAhead]);
             if (doomed(*children[i])) {
+                FreeSlot(parent, children[i].get());
                 Forget(children[i].get());
                 Retire(std::move(children[i]));
                 any = true;
@@ -401,7 +515,10 @@ void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed)
             TVTNode& child = *children[i];
             if (kept != i) {
                 children[kept] = std::move(children[i]);
-                child.Index = static_cast<int>(kept);
+                if (slots != nullptr)
+                    slots->places[static_cast<std::size_t>(child.index_)] = static_cast<std::uint32_t>(kept);
+                else
+                    child.index_ = static_cast<int>(kept);
             }
             if (!child.Children.empty()) pending.push_back(&child);
             ++kept;
@@ -409,6 +526,7 @@ void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed)
         if (kept != count) {
             children.resize(kept);
             parent->InvalidateKeys();
+            DropDeadSlots(parent);
         }
     }
     if (any) {
@@ -432,6 +550,7 @@ void TVTNodeTree::Clear() {
         Retire(std::move(child));
     }
     root_.Children.clear();
+    if (root_.keys_ != nullptr) root_.keys_->bySlot.reset();
     keptSortState_.reset();
     TrimSpare();
     root_.InvalidateKeys();
@@ -445,14 +564,18 @@ bool TVTNodeTree::MoveNode(TVTNode* node, TVTNode* newParent) {
         if (up == node) return false;
     Bracket bracket(*this);
     TVTNode* parent = node->Parent;
-    const int index = node->Index;
+    const int index = node->Index();
+    FreeSlot(parent, node);
     std::unique_ptr<TVTNode> owned = std::move(parent->Children[static_cast<std::size_t>(index)]);
     parent->Children.erase(parent->Children.begin() + index);
     parent->InvalidateKeys();
     Renumber(parent, index);
+    DropDeadSlots(parent);
     owned->Parent = newParent;
-    owned->Index = newParent->ChildCount();
+    owned->index_ = newParent->ChildCount();
     newParent->Children.push_back(std::move(owned));
+    AddSlot(newParent, node);
+    MayHaveChildren(newParent);
     newParent->InvalidateKeys();
     shapeVersion_ = NextShapeVersion();
     Changed();
@@ -544,10 +667,11 @@ void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order)
             if (i + 2 * kRelinkAhead < count) __builtin_prefetch(&before[order[i + 2 * kRelinkAhead]]);
             if (i + kRelinkAhead < count) PrefetchPlaced(before[order[i + kRelinkAhead]]);
             TVTNode* child = before[order[i]];
-            child->Index = static_cast<int>(i);
-            if (pending != nullptr && !child->Children.empty()) pending->push_back(child);
             children[i].reset(child);
+            SetIndex(child, i);
+            if (pending != nullptr && !child->Children.empty()) pending->push_back(child);
         }
+        OrderChanged(parent);
         return;
     }
     // Children that lie in memory in their present order are visited in it, each sent to its new
@@ -562,7 +686,7 @@ void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order)
         if (i + kRelinkAhead < count) __builtin_prefetch(&children[place[i + kRelinkAhead]], 1);
         TVTNode* child = before[i];
         const std::uint32_t to = place[i];
-        child->Index = static_cast<int>(to);
+        SetIndex(child, to);
         if (pending != nullptr && !child->Children.empty())
             withChildren[to / 64] |= std::uint64_t{1} << (to % 64);
         children[to].reset(child);
@@ -570,6 +694,7 @@ void TVTNodeTree::Reorder(TVTNode* parent, std::span<const std::uint32_t> order)
     for (std::size_t word = 0; word < withChildren.size(); ++word)
         for (std::uint64_t bits = withChildren[word]; bits != 0; bits &= bits - 1)
             pending->push_back(children[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))].get());
+    OrderChanged(parent);
 }
 
 bool TVTNodeTree::PlaceChildren(TVTNode* parent, std::span<TVTNode* const> nodes,
@@ -592,12 +717,16 @@ bool TVTNodeTree::PlaceChildren(TVTNode* parent, std::span<TVTNode* const> nodes
         if (k + 2 * kRelinkAhead < count) PrefetchPlaced(nodes[k + 2 * kRelinkAhead]);
         if (k + kRelinkAhead < count) {
             const TVTNode* ahead = nodes[k + kRelinkAhead];
-            const auto aheadAt = static_cast<std::size_t>(ahead->Index);
+            const auto aheadAt = static_cast<std::size_t>(ahead->Index());
             if (aheadAt < count) __builtin_prefetch(&children[aheadAt]);
             __builtin_prefetch(&after[places[k + kRelinkAhead] < count ? places[k + kRelinkAhead] : 0], 1);
         }
         TVTNode* node = nodes[k];
-        const auto at = static_cast<std::size_t>(node->Index);
+        if (node->Parent != parent) {
+            Renumber(parent, 0);
+            return false;
+        }
+        const auto at = static_cast<std::size_t>(node->Index());
         const std::size_t to = places[k];
         const std::uint64_t atBit = std::uint64_t{1} << (at % 64);
         const std::uint64_t toBit = std::uint64_t{1} << (to % 64);
@@ -609,7 +738,7 @@ bool TVTNodeTree::PlaceChildren(TVTNode* parent, std::span<TVTNode* const> nodes
         }
         seen[at / 64] |= atBit;
         placed[to / 64] |= toBit;
-        node->Index = static_cast<int>(to);
+        SetIndex(node, to);
         if (!withChildren.empty() && !node->Children.empty())
             withChildren[to / 64] |= std::uint64_t{1} << (to % 64);
         after[to] = node;
@@ -628,6 +757,63 @@ bool TVTNodeTree::PlaceChildren(TVTNode* parent, std::span<TVTNode* const> nodes
             for (std::uint64_t bits = withChildren[word]; bits != 0; bits &= bits - 1)
                 pending->push_back(
                     children[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))].get());
+    }
+    OrderChanged(parent);
+    return true;
+}
+
+bool TVTNodeTree::PlaceSlots(TVTNode* parent, std::span<const std::uint32_t> order) {
+    TVTNode::TSlots* slots = parent->Slots();
+    auto& children = parent->Children;
+    const std::size_t count = children.size();
+    if (slots == nullptr || order.size() != count) return false;
+    const std::size_t total = slots->nodes.size();
+    // Each slot once and each a child's: with as many as there are children, every child once.
+    // Without a gap every slot holds a child, and the slots need not be read here.
+    std::vector<std::uint64_t> seen((total + 63) / 64, 0);
+    const bool gaps = slots->dead != 0;
+    for (const std::uint32_t slot : order) {
+        const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+        if (slot >= total || (seen[slot / 64] & bit) != 0 || (gaps && slots->nodes[slot] == nullptr))
+            return false;
+        seen[slot / 64] |= bit;
+    }
+    // The places of those that may have children of their own, for SortEach, found before
+    // anything moves: nothing may throw once it does.
+    std::vector<std::uint32_t> parents;
+    if (parent == visit_.parent) {
+        for (std::size_t word = 0; word < slots->withChildren.size(); ++word)
+            for (std::uint64_t bits = slots->withChildren[word]; bits != 0; bits &= bits - 1) {
+                const std::size_t slot = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                if (slots->nodes[slot] != nullptr && !slots->nodes[slot]->Children.empty())
+                    parents.push_back(static_cast<std::uint32_t>(slot));
+            }
+        visit_.pending->reserve(visit_.pendingBefore + parents.size());
+    }
+    Bracket bracket(*this);
+    Changed();
+    TVTNode* const* nodes = slots->nodes.data();
+    std::uint32_t* places = slots->places.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kRelinkAhead < count) {
+            __builtin_prefetch(&nodes[order[i + kRelinkAhead]]);
+            __builtin_prefetch(&places[order[i + kRelinkAhead]], 1);
+        }
+        const std::uint32_t slot = order[i];
+        static_cast<void>(children[i].release());
+        children[i].reset(nodes[slot]);
+        places[slot] = static_cast<std::uint32_t>(i);
+    }
+    slots->version = NextShapeVersion();
+    if (parent == visit_.parent) {
+        for (std::uint32_t& slot : parents)
+            slot = places[slot];
+        std::sort(parents.begin(), parents.end());
+        std::vector<TVTNode*>* pending = visit_.pending;
+        pending->resize(visit_.pendingBefore);
+        visit_.listed = true;
+        for (const std::uint32_t at : parents)
+            pending->push_back(children[at].get());
     }
     return true;
 }

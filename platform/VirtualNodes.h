@@ -19,15 +19,25 @@
 
 enum class TVTCheckState : std::uint8_t { None, Unchecked, Checked };
 
+// A node's children change only through its tree: a long list may keep its children's places
+// beside them (see TVTNodeTree::SlotChildren), which a list of children reordered by hand leaves wrong.
 struct TVTNode {
     TVTNode* Parent = nullptr;
     std::vector<std::unique_ptr<TVTNode>> Children;
-    int Index = 0; // among the parent's children
+
+private:
+    // The place among the parent's children, or the child's slot when the parent keeps their
+    // places.
+    int index_ = 0;
+
+public:
     bool Expanded = false;
     bool Selected = false;
     TVTCheckState Check = TVTCheckState::None;
     VTUtils::VTRow Row; // unused on the root
 
+    // The place among the parent's children.
+    int Index() const;
     int ChildCount() const { return static_cast<int>(Children.size()); }
     TVTNode* FirstChild() const { return Children.empty() ? nullptr : Children.front().get(); }
     TVTNode* NextSibling() const;
@@ -52,10 +62,20 @@ private:
         std::uint64_t Key = 0;
         TVTNode* Node = nullptr;
     };
+    // The places of a long list's children by slot: a sort then writes these and no child.
+    struct TSlots {
+        // By slot: the child, null once it went; its index; whether it may have children (bits).
+        std::vector<TVTNode*> nodes;
+        std::vector<std::uint32_t> places;
+        std::vector<std::uint64_t> withChildren;
+        std::size_t dead = 0;
+        std::uint64_t version = 0;
+    };
     struct TKeyIndex {
         std::vector<TKeySlot> table;
         std::size_t count = 0;
         bool valid = false;
+        std::unique_ptr<TSlots> bySlot;
     };
     // Only parents of many children have one: most nodes are leaves.
     std::unique_ptr<TKeyIndex> keys_;
@@ -63,7 +83,13 @@ private:
     void InvalidateKeys() {
         if (keys_ != nullptr) keys_->valid = false;
     }
+    TSlots* Slots() const { return keys_ != nullptr ? keys_->bySlot.get() : nullptr; }
 };
+
+inline int TVTNode::Index() const {
+    const TSlots* bySlot = Parent != nullptr ? Parent->Slots() : nullptr;
+    return bySlot != nullptr ? static_cast<int>(bySlot->places[static_cast<std::size_t>(index_)]) : index_;
+}
 
 // Whether the children mostly step forward through memory in their order, as those of a list
 // built in order do, and not after a sort moved them: a long list is then best read in its order.
@@ -107,6 +133,23 @@ public:
     bool MoveNode(TVTNode* node, TVTNode* newParent);
 
     std::size_t NodeCount() const { return nodeCount_; }
+    // ---- Children kept by slot ----
+    // Numbers the parent's children by slots that stay while their order changes, each child's
+    // slot its present index, and keeps their places beside them: a sort through PlaceSlots then
+    // writes no child. Reads no child when they are so numbered already without a gap (no child
+    // went since); false when the parent has no children.
+    bool SlotChildren(TVTNode* parent);
+    // The children by slot, null where a child went; empty when they are not numbered so.
+    std::span<TVTNode* const> ChildSlots(const TVTNode* parent) const;
+    // The slot of each child, in the children's order; empty when they are not numbered so.
+    std::vector<std::uint32_t> SlotOrder(const TVTNode* parent) const;
+    // Puts the children numbered by slots in this order of their slots: `order` must hold the slot
+    // of each child once; false, changing nothing, if not.
+    [[nodiscard]] bool PlaceSlots(TVTNode* parent, std::span<const std::uint32_t> order);
+    // Changes, to a value no list had before, whenever the children of a parent numbered by slots
+    // change their order or a child comes or goes; 0 for a parent whose children are not.
+    std::uint64_t ChildOrderVersion(const TVTNode* parent) const;
+
     // What the tree keeps of its last sort's buffers for the next one.
     std::size_t KeptSortBytes() const { return sortBuffers_.Bytes(); }
     // Changes with every node added, deleted or moved, to a value no tree had before: a list that
@@ -204,7 +247,21 @@ private:
     void ExpansionChanged();
     void SetExpandedBelow(TVTNode* node, bool expanded);
     void Forget(TVTNode* node);
-    void Renumber(TVTNode* parent, int from);
+    static void Renumber(TVTNode* parent, int from);
+    // Records the child's index, in the child or where its parent keeps the places.
+    static void SetIndex(TVTNode* child, std::size_t index);
+    // The children changed their order, or some came or went.
+    static void OrderChanged(TVTNode* parent);
+    // A child slot that may have children from now on.
+    static void MayHaveChildren(TVTNode* node);
+    // The node's children numbered by their index again, the slots gone.
+    static void DropSlots(TVTNode* parent);
+    // A new last child of a parent that keeps its children's places.
+    static void AddSlot(TVTNode* parent, TVTNode* child);
+    // A child leaving its parent, which keeps its children's places.
+    static void FreeSlot(TVTNode* parent, TVTNode* child);
+    // Gives up the slots once more of them belong to children that went than to children there.
+    static void DropDeadSlots(TVTNode* parent);
     // Renumbers the children of a parent that a sort reordered; while SortEach visits that parent,
     // also lists those with children of their own for it in the same pass.
     void RenumberSorted(TVTNode* parent);

@@ -68,7 +68,7 @@ public:
     }
     QModelIndex IndexOf(const TVTNode* node, int column) const {
         if (node == nullptr || node->Parent == nullptr) return {};
-        return createIndex(node->Index, column, const_cast<TVTNode*>(node));
+        return createIndex(node->Index(), column, const_cast<TVTNode*>(node));
     }
 
     QModelIndex index(int row, int column, const QModelIndex& parent) const override {
@@ -596,9 +596,9 @@ std::vector<TVTNode*> TVirtualDrawTree::DraggedNodes() const {
         // Tree order: compare the paths of indexes from the top.
         std::vector<int> pa, pb;
         for (const TVTNode* n = a; n->Parent != nullptr; n = n->Parent)
-            pa.insert(pa.begin(), n->Index);
+            pa.insert(pa.begin(), n->Index());
         for (const TVTNode* n = b; n->Parent != nullptr; n = n->Parent)
-            pb.insert(pb.begin(), n->Index);
+            pb.insert(pb.begin(), n->Index());
         return pa < pb;
     });
     return nodes;

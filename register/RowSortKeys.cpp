@@ -582,7 +582,7 @@ constexpr std::size_t kKeptColumns = 4;
 constexpr std::uint8_t kKeptSection = 1;
 constexpr std::uint8_t kKeptValueRow = 2;
 
-// The keys of one column, packed as for an ascending sort, in the order of the list's nodes.
+// The keys of one column, packed as for an ascending sort, by the children's slots.
 struct TKeptColumn {
     int Column = 0;
     // False for a column the packed keys cannot stand in for: it sorts from its rows each time.
@@ -597,32 +597,28 @@ struct TKeptColumn {
     bool Ranked = false;
 };
 
-// What a long list keeps: its children in the order they lie in memory, which never changes, and
-// for each of its present places which of those it holds.
+// What a long list keeps: for each present place of its children, the slot the tree numbers that
+// child by (see TVTNodeTree::SlotChildren), and what it kept of the child under its slot.
 struct TKeptList {
-    std::vector<TVTNode*> Nodes;
-    // The children are Nodes[Current[0]], Nodes[Current[1]], ...
+    // The children are the tree's slots Current[0], Current[1], ...
     std::vector<std::uint32_t> Current;
+    // The tree's ChildOrderVersion when Current was last right.
+    std::uint64_t Version = 0;
     std::vector<std::uint8_t> Flags;
     std::int32_t GroupType = 0;
     // With Index naming a node.
     std::vector<TRowSortKey> Sections;
     std::vector<TKeptColumn> Columns;
 
-    // Whether the parent's children are still the nodes in the kept order.
-    bool Holds(const TVTNode& parent) const {
-        const auto& children = parent.Children;
-        const std::size_t count = children.size();
-        if (count != Current.size() || count != Nodes.size()) return false;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i + kPrefetchAhead < count) __builtin_prefetch(&Nodes[Current[i + kPrefetchAhead]]);
-            if (Nodes[Current[i]] != children[i].get()) return false;
-        }
-        return true;
+    // Whether the parent's children are still the slots in the kept order: the tree tells whether
+    // they moved, so that no child nor the list of them is read.
+    bool Holds(const TVTNodeTree& tree, const TVTNode& parent) const {
+        return Version != 0 && Version == tree.ChildOrderVersion(&parent) &&
+               parent.Children.size() == Current.size();
     }
     std::size_t Bytes() const {
-        std::size_t bytes = Nodes.capacity() * sizeof(TVTNode*) + Current.capacity() * sizeof(std::uint32_t) +
-                            Flags.capacity() + Sections.capacity() * sizeof(TRowSortKey);
+        std::size_t bytes = Current.capacity() * sizeof(std::uint32_t) + Flags.capacity() +
+                            Sections.capacity() * sizeof(TRowSortKey);
         for (const TKeptColumn& column : Columns)
             for (const auto& word : column.Words)
                 bytes += word.capacity() * sizeof(std::uint64_t);
@@ -675,22 +671,12 @@ TKeptKeys& KeptKeysOf(TVTNodeTree& tree) {
     return *kept;
 }
 
-// A list for the parent's children, the nodes in memory order.
-TKeptList MakeKeptList(const TVTNode& parent) {
-    const auto& children = parent.Children;
-    const std::size_t count = children.size();
+// A list for the parent's children, numbered by the tree's slots.
+TKeptList MakeKeptList(TVTNodeTree& tree, TVTNode* parent) {
     TKeptList list;
-    vtsort::TSortBuffer<std::uint64_t> addresses(count);
-    for (std::size_t i = 0; i < count; ++i)
-        addresses[i] = reinterpret_cast<std::uintptr_t>(children[i].get());
-    const std::uint64_t* words[] = {addresses.data()};
-    const vtsort::TSortBuffer<vtsort::TRadixItem> byAddress = vtsort::RadixSortIndices(count, words);
-    list.Nodes.resize(count);
-    list.Current.resize(count);
-    for (std::size_t b = 0; b < count; ++b) {
-        list.Nodes[b] = reinterpret_cast<TVTNode*>(byAddress[b].Key);
-        list.Current[byAddress[b].Index] = static_cast<std::uint32_t>(b);
-    }
+    if (!tree.SlotChildren(parent)) return list;
+    list.Current = tree.SlotOrder(parent);
+    list.Version = tree.ChildOrderVersion(parent);
     return list;
 }
 
@@ -789,16 +775,16 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
 }
 
 // The sort by a kept column ranked into one word, as the general way below sorts it: each row's
-// rank read once in the children's order beside the number of its node, and two radix passes
-// over eight bytes a row, which give the kept nodes' new order directly. Nothing when the children
-// are not the kept nodes in the kept order, or when the general way does better or decides (rows
+// rank read once in the children's order beside its slot, and two radix passes over eight bytes
+// a row, which give the slots' new order directly. Nothing when the children moved since the list
+// was last right, or when the general way does better or decides (rows
 // in order, a few runs, equal dates of equal keys, sections alike).
 std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
                                     const TKeptColumn& kept, bool ascending, bool datesAscending) {
     const auto& children = parent->Children;
     const std::size_t count = children.size();
-    if (!kept.Packed || !kept.Ranked || kept.Words.size() != 1 || count != list.Current.size() ||
-        count != list.Nodes.size() || list.Sections.size() > count || kept.Flip[0] >= kLow32 / 2)
+    if (!kept.Packed || !kept.Ranked || kept.Words.size() != 1 || !list.Holds(tree, *parent) ||
+        list.Sections.size() > count || kept.Flip[0] >= kLow32 / 2)
         return std::nullopt;
     const std::uint64_t* word = kept.Words[0].data();
     const std::uint64_t flip = ascending ? 0 : kept.Flip[0];
@@ -818,12 +804,10 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kPrefetchAhead < count) {
             const std::uint32_t ahead = list.Current[i + kPrefetchAhead];
-            __builtin_prefetch(&list.Nodes[ahead]);
             __builtin_prefetch(&word[ahead]);
             if (withSections) __builtin_prefetch(&list.Flags[ahead]);
         }
         const std::uint32_t node = list.Current[i];
-        if (list.Nodes[node] != children[i].get()) return std::nullopt;
         if (withSections && (list.Flags[node] & kKeptSection) != 0) {
             const auto found = std::lower_bound(
                 list.Sections.begin(), list.Sections.end(), node,
@@ -852,26 +836,17 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     if (tiesAgainst)
         for (std::size_t i = 1; i < rows; ++i)
             if (items[i].Key == items[i - 1].Key && numberOrdered(items[i].Payload)) return std::nullopt;
-    vtsort::TSortBuffer<std::uint32_t> places(count);
-    std::size_t to = 0;
-    const auto place = [&](std::uint32_t node) {
-        list.Current[to] = node;
-        places[node] = static_cast<std::uint32_t>(to);
-        ++to;
-    };
-    for (const std::uint32_t node : before)
-        place(node);
-    for (std::size_t i = 0; i < rows; ++i) {
-        if (i + kPrefetchAhead < rows) __builtin_prefetch(&places[items[i + kPrefetchAhead].Payload], 1);
-        place(items[i].Payload);
-    }
-    for (const std::uint32_t node : after)
-        place(node);
-    if (!tree.PlaceChildren(parent, list.Nodes, places)) {
+    std::uint32_t* current = list.Current.data();
+    current = std::copy(before.begin(), before.end(), current);
+    for (std::size_t i = 0; i < rows; ++i)
+        *current++ = items[i].Payload;
+    std::copy(after.begin(), after.end(), current);
+    if (!tree.PlaceSlots(parent, list.Current)) {
         // The children stand as they stood: the general way makes the list anew.
         list.Current.clear();
         return std::nullopt;
     }
+    list.Version = tree.ChildOrderVersion(parent);
     return true;
 }
 
@@ -901,11 +876,11 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
                 return *sorted;
         }
     }
-    if (found != lists.end() && !found->second.Holds(*parent)) {
+    if (found != lists.end() && !found->second.Holds(tree, *parent)) {
         lists.erase(found);
         found = lists.end();
     }
-    if (found == lists.end()) found = lists.emplace(parent, MakeKeptList(*parent)).first;
+    if (found == lists.end()) found = lists.emplace(parent, MakeKeptList(tree, parent)).first;
     TKeptList& list = found->second;
     const std::uint64_t use = keptKeys.NextUse();
 
@@ -968,9 +943,8 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
     }
     if (!sorted) return false;
 
-    // Each node is sent to its new place in the order the nodes lie in memory.
+    // The children's slots in their new order.
     std::vector<std::uint32_t> current(count);
-    vtsort::TSortBuffer<std::uint32_t> places(count);
     // The rows outside sections stand between those before and those after them.
     const std::size_t ranksFrom = packed ? packed->Before.size() : 0;
     std::uint64_t* rankOf = !ranks.empty() ? kept->Words[0].data() : nullptr;
@@ -979,12 +953,10 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
             __builtin_prefetch(&list.Current[order[to + 2 * kPrefetchAhead]]);
         if (to + kPrefetchAhead < count) {
             const std::uint32_t ahead = list.Current[order[to + kPrefetchAhead]];
-            __builtin_prefetch(&places[ahead], 1);
             if (rankOf != nullptr) __builtin_prefetch(&rankOf[ahead], 1);
         }
         const std::uint32_t node = list.Current[order[to]];
         current[to] = node;
-        places[node] = static_cast<std::uint32_t>(to);
         if (rankOf != nullptr && to >= ranksFrom && to - ranksFrom < ranks.size()) {
             const std::uint64_t rank = ranks[to - ranksFrom];
             rankOf[node] = (rank & ~(std::uint64_t{1} << 63)) | ((rank >> 63) << rankWidth);
@@ -994,13 +966,15 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
         kept->Flip[0] = rankWidth == 0 ? 0 : (std::uint64_t{1} << rankWidth) - 1;
         kept->Ranked = true;
     }
-    if (!tree.PlaceChildren(parent, list.Nodes, places)) {
-        // Children numbered wrong: placed as any reorder places them, and nothing kept of them.
+    if (!tree.PlaceSlots(parent, current)) {
+        // Slots that are not the children's: placed as any reorder places them, and nothing kept
+        // of them.
         lists.erase(parent);
         tree.ReorderChildren(parent, order);
         return true;
     }
     list.Current = std::move(current);
+    list.Version = tree.ChildOrderVersion(parent);
     return true;
 }
 

@@ -501,7 +501,7 @@ void TTransactionsFrame::HeaderDragged() {
 // ---- Drawing ----
 
 int TTransactionsFrame::MeasureItem(const TVTNode& node) {
-    if (node.Row.Kind == kRowSection) return node.Index == 0 ? 29 : 49;
+    if (node.Row.Kind == kRowSection) return node.Index() == 0 ? 29 : 49;
     if (node.Row.Kind == kRowGroup) return 29;
     return 27;
 }

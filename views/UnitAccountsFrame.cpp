@@ -521,7 +521,7 @@ void TAccountsFrame::DrawNode(QPainter& painter, const TVTNode& node, const QRec
         FillGradient(painter, row, 0xDCEBFC, 0xC1DBFC);
         border = 0x7DA2CE;
     } else {
-        painter.fillRect(row, node.Index % 2 == 0 ? QColor::fromRgb(0xFFFFFF) : QColor::fromRgb(0xF7F7F7));
+        painter.fillRect(row, node.Index() % 2 == 0 ? QColor::fromRgb(0xFFFFFF) : QColor::fromRgb(0xF7F7F7));
         border = 0xE0E0E0;
     }
     painter.setPen(QColor::fromRgb(border));

@@ -98,9 +98,18 @@ TEST(RadixSortItems, OrdersAsAStableSortOfTheSameKeys) {
         unsigned bits;
     };
     const TItemsCase cases[] = {
-        {"empty", 0, 20},         {"one item", 1, 20},       {"no bits", 50, 0},
-        {"one digit", 5000, 5},   {"two digits", 70000, 21}, {"three digits", 30000, 31},
-        {"every bit", 20000, 32}, {"long list", 300000, 21},
+        {"empty", 0, 20},
+        {"one item", 1, 20},
+        {"no bits", 50, 0},
+        {"one digit", 5000, 5},
+        {"two digits", 70000, 21},
+        {"three digits", 30000, 31},
+        {"every bit", 20000, 32},
+        {"long list", 300000, 21},
+        // Bits shared evenly: two passes of seven, of six, and three of nine.
+        {"two digits of seven bits", 50000, 14},
+        {"one bit past a digit", 40000, 12},
+        {"three digits of nine bits", 30000, 25},
     };
     for (const TItemsCase& test : cases) {
         SCOPED_TRACE(test.name);

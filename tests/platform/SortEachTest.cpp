@@ -18,6 +18,7 @@
 #include <numeric>
 #include <ostream>
 #include <random>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -70,7 +71,7 @@ void Walk(const TVTNodeTree& tree, const TVTNode& parent, int depth, std::vector
         // A row whose parent or selection went wrong shows at another depth or unselected.
         const bool parentRight = child->Parent == &parent;
         const bool selected = child->Selected && tree.SelectedNodes().count(child.get()) == 1;
-        rows.push_back({parentRight ? depth : -1, child->Row.Order, child->Index, selected,
+        rows.push_back({parentRight ? depth : -1, child->Row.Order, child->Index(), selected,
                         tree.Focused() == child.get()});
         Walk(tree, *child, depth + 1, rows);
     }
@@ -100,7 +101,8 @@ enum class TWay {
     ReorderTwice,
     ReorderOtherParentFirst,
     SkipInOrder,
-    PlaceInMemoryOrder
+    PlaceInMemoryOrder,
+    PlaceSlots
 };
 
 struct TWayCase {
@@ -115,6 +117,7 @@ const TWayCase kWays[] = {
     {"another parent reordered before", TWay::ReorderOtherParentFirst},
     {"lists in order left alone", TWay::SkipInOrder},
     {"nodes placed in memory order", TWay::PlaceInMemoryOrder},
+    {"children kept by slot, placed by slot", TWay::PlaceSlots},
 };
 
 // The parent's children in the order they lie in memory, and the new place of each by `order`.
@@ -129,7 +132,7 @@ InMemoryOrder(const TVTNode& parent, const std::vector<std::uint32_t>& order) {
         placeOf[order[to]] = static_cast<std::uint32_t>(to);
     std::vector<std::uint32_t> places;
     for (const TVTNode* node : nodes)
-        places.push_back(placeOf[static_cast<std::size_t>(node->Index)]);
+        places.push_back(placeOf[static_cast<std::size_t>(node->Index())]);
     return {nodes, places};
 }
 
@@ -163,6 +166,15 @@ TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
                     if (c.way == TWay::PlaceInMemoryOrder) {
                         const auto [nodes, places] = InMemoryOrder(*parent, order);
                         EXPECT_TRUE(tree.PlaceChildren(parent, nodes, places));
+                        return !inOrder;
+                    }
+                    if (c.way == TWay::PlaceSlots) {
+                        EXPECT_TRUE(tree.SlotChildren(parent));
+                        const std::vector<std::uint32_t> slotAt = tree.SlotOrder(parent);
+                        std::vector<std::uint32_t> bySlot(order.size());
+                        for (std::size_t i = 0; i < order.size(); ++i)
+                            bySlot[i] = slotAt[order[i]];
+                        EXPECT_TRUE(tree.PlaceSlots(parent, bySlot));
                         return !inOrder;
                     }
                     if (c.way == TWay::ReorderOtherParentFirst && parent != other &&
@@ -207,6 +219,8 @@ TEST(SortEach, PlacingChildrenRefusesWhatIsNotEachChildOnceAndLeavesThemWhereThe
     struct TCase {
         const char* name;
         std::function<void(TVTNodeTree&, std::vector<TVTNode*>&, std::vector<std::uint32_t>&)> spoil;
+        // The children were moved by hand: they stay where they are, numbered where they stand.
+        bool byHand = false;
     };
     const TCase cases[] = {
         {"one node short",
@@ -220,8 +234,11 @@ TEST(SortEach, PlacingChildrenRefusesWhatIsNotEachChildOnceAndLeavesThemWhereThe
              for (const auto& child : tree.Root()->Children)
                  if (!child->Children.empty()) nodes[5] = child->Children.front().get();
          }},
-        {"a child numbered wrong",
-         [](TVTNodeTree&, auto& nodes, auto&) { nodes[5]->Index = nodes[9]->Index; }},
+        {"two children swapped by hand, not through the tree",
+         [](TVTNodeTree& tree, auto&, auto&) {
+             std::swap(tree.Root()->Children[5], tree.Root()->Children[9]);
+         },
+         true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,8 +247,14 @@ TEST(SortEach, PlacingChildrenRefusesWhatIsNotEachChildOnceAndLeavesThemWhereThe
         std::vector<std::uint32_t> reversed(tree.Root()->Children.size());
         std::iota(reversed.rbegin(), reversed.rend(), 0u);
         auto [nodes, places] = InMemoryOrder(*tree.Root(), reversed);
-        const std::vector<TShownRow> before = Shown(tree);
+        std::vector<TShownRow> before = Shown(tree);
         c.spoil(tree, nodes, places);
+        if (c.byHand) {
+            before = Shown(tree);
+            int index = 0;
+            for (TShownRow& row : before)
+                if (row.depth == 0) row.index = index++;
+        }
         EXPECT_FALSE(tree.PlaceChildren(tree.Root(), nodes, places));
         EXPECT_EQ(Shown(tree), before);
     }
@@ -308,6 +331,174 @@ TEST(SortEach, ADeletionAfterASortKeepsTheRestAsDeletingOneNodeAtATimeDoes) {
                 EXPECT_EQ(Shown(tree), Shown(expected));
             }
         }
+    }
+}
+
+// Every node of the tree, parents before their children.
+std::vector<TVTNode*> AllNodes(TVTNodeTree& tree) {
+    std::vector<TVTNode*> nodes;
+    std::vector<TVTNode*> pending{tree.Root()};
+    while (!pending.empty()) {
+        TVTNode* node = pending.back();
+        pending.pop_back();
+        nodes.push_back(node);
+        for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
+            pending.push_back(it->get());
+    }
+    return nodes;
+}
+
+// What a tree whose children are kept by slot must answer as any other: each child's next sibling
+// and, where kept, its slot holding it; and a parent's version moving whenever its children did.
+void CheckSlots(
+    TVTNodeTree& tree,
+    const std::map<const TVTNode*, std::pair<std::uint64_t, std::vector<const TVTNode*>>>& before) {
+    for (TVTNode* parent : AllNodes(tree)) {
+        const auto& children = parent->Children;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            ASSERT_EQ(children[i]->Parent, parent);
+            ASSERT_EQ(children[i]->NextSibling(), i + 1 < children.size() ? children[i + 1].get() : nullptr);
+        }
+        const std::span<TVTNode* const> bySlot = tree.ChildSlots(parent);
+        const std::uint64_t version = tree.ChildOrderVersion(parent);
+        ASSERT_EQ(bySlot.empty(), version == 0);
+        if (bySlot.empty()) continue;
+        const std::vector<std::uint32_t> order = tree.SlotOrder(parent);
+        ASSERT_EQ(order.size(), children.size());
+        for (std::size_t i = 0; i < children.size(); ++i)
+            ASSERT_EQ(bySlot[order[i]], children[i].get());
+        const auto earlier = before.find(parent);
+        if (earlier == before.end() || earlier->second.first == 0) continue;
+        std::vector<const TVTNode*> now;
+        for (const auto& child : children)
+            now.push_back(child.get());
+        if (now != earlier->second.second) {
+            EXPECT_NE(version, earlier->second.first);
+        }
+    }
+}
+
+// A tree whose parents keep their children by slot, taken up and dropped at random, against one
+// that never keeps them: the same edits and sorts, one at a time, each way a list may sort.
+TEST(SortEach, ChildrenKeptBySlotAnswerAsPlainChildrenOverRandomSortsAndEdits) {
+    std::mt19937 random(29);
+    const auto pick = [&random](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+    TVTNodeTree plain;
+    TVTNodeTree slotted;
+    Fill(plain, 400, 5);
+    Fill(slotted, 400, 5);
+    std::int32_t name = 100000;
+    // Sorts a parent's children by the keys as a list that works out the order itself, through
+    // their slots where they are kept.
+    const auto sortBySlots = [](TVTNodeTree& tree, TVTNode* parent, const std::vector<std::uint32_t>& order) {
+        if (tree.ChildSlots(parent).empty()) {
+            tree.ReorderChildren(parent, order);
+            return;
+        }
+        const std::vector<std::uint32_t> slotAt = tree.SlotOrder(parent);
+        std::vector<std::uint32_t> bySlot(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            bySlot[i] = slotAt[order[i]];
+        EXPECT_TRUE(tree.PlaceSlots(parent, bySlot));
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const std::vector<TVTNode*> plainNodes = AllNodes(plain);
+        const std::vector<TVTNode*> slottedNodes = AllNodes(slotted);
+        ASSERT_EQ(plainNodes.size(), slottedNodes.size());
+        const std::size_t at = pick(plainNodes.size());
+        const std::size_t other = pick(plainNodes.size());
+        TVTNode* const p = plainNodes[at];
+        TVTNode* const s = slottedNodes[at];
+        const int action = static_cast<int>(pick(12));
+        SCOPED_TRACE(testing::Message() << "step " << step << ", action " << action << ", node " << at);
+        std::map<const TVTNode*, std::pair<std::uint64_t, std::vector<const TVTNode*>>> before;
+        for (TVTNode* parent : slottedNodes) {
+            auto& kept = before[parent];
+            kept.first = slotted.ChildOrderVersion(parent);
+            for (const auto& child : parent->Children)
+                kept.second.push_back(child.get());
+        }
+        const bool ascending = pick(2) == 0;
+        switch (action) {
+        case 0:
+        case 1:
+            EXPECT_EQ(slotted.SlotChildren(s), !s->Children.empty());
+            break;
+        case 2: {
+            std::vector<std::uint32_t> order(p->Children.size());
+            std::iota(order.begin(), order.end(), 0u);
+            std::shuffle(order.begin(), order.end(), random);
+            plain.ReorderChildren(p, order);
+            sortBySlots(slotted, s, order);
+            break;
+        }
+        case 3:
+            EXPECT_EQ(plain.SortChildren(p, CompareKeys, 0, ascending),
+                      slotted.SortChildren(s, CompareKeys, 0, ascending));
+            break;
+        case 4: {
+            const std::uint64_t key = random() % 9;
+            plain.AddChild(p, key)->Row.Order = name;
+            slotted.AddChild(s, key)->Row.Order = name;
+            ++name;
+            break;
+        }
+        case 5:
+            plain.DeleteNode(p);
+            slotted.DeleteNode(s);
+            break;
+        case 6: {
+            const std::int32_t every = 3 + static_cast<std::int32_t>(pick(40));
+            const auto doomed = [every](const TVTNode& node) { return node.Row.Order % every == 0; };
+            plain.DeleteWhere(doomed);
+            slotted.DeleteWhere(doomed);
+            break;
+        }
+        case 7:
+            EXPECT_EQ(plain.MoveNode(p, plainNodes[other]), slotted.MoveNode(s, slottedNodes[other]));
+            break;
+        case 8: {
+            plain.Sort(CompareKeys, 0, ascending);
+            std::map<const TVTNode*, int> visits;
+            slotted.SortEach([&](TVTNode* parent) {
+                ++visits[parent];
+                if (slotted.ChildSlots(parent).empty())
+                    return slotted.SortChildren(parent, CompareKeys, 0, ascending);
+                const std::vector<std::uint32_t> order = StableOrder(*parent, ascending);
+                sortBySlots(slotted, parent, order);
+                return !std::is_sorted(order.begin(), order.end());
+            });
+            for (const auto& [parent, count] : visits)
+                EXPECT_EQ(count, 1);
+            break;
+        }
+        case 9:
+            if (!p->Children.empty()) {
+                const std::vector<std::uint32_t> order = StableOrder(*p, ascending);
+                const auto [pNodes, pPlaces] = InMemoryOrder(*p, order);
+                const auto [sNodes, sPlaces] = InMemoryOrder(*s, order);
+                EXPECT_TRUE(plain.PlaceChildren(p, pNodes, pPlaces));
+                EXPECT_TRUE(slotted.PlaceChildren(s, sNodes, sPlaces));
+            }
+            break;
+        case 10:
+            plain.SetSelected(p, !p->Selected);
+            slotted.SetSelected(s, !s->Selected);
+            plain.SetFocused(p);
+            slotted.SetFocused(s);
+            break;
+        default:
+            if (pick(20) == 0) {
+                plain.Clear();
+                slotted.Clear();
+                Fill(plain, 400, static_cast<unsigned>(step));
+                Fill(slotted, 400, static_cast<unsigned>(step));
+            }
+            break;
+        }
+        ASSERT_EQ(Shown(slotted), Shown(plain));
+        CheckSlots(slotted, before);
+        ASSERT_FALSE(HasFatalFailure());
     }
 }
 

@@ -112,7 +112,7 @@ TEST(VirtualNodes, NodesAddedAfterDeletionsComeFresh) {
         for (std::uint64_t key = 100; key < 140; ++key) {
             TVTNode* node = tree.AddChild(top, key);
             EXPECT_EQ(node->Parent, top);
-            EXPECT_EQ(node->Index, static_cast<int>(key - 100));
+            EXPECT_EQ(node->Index(), static_cast<int>(key - 100));
             EXPECT_TRUE(node->Children.empty());
             EXPECT_FALSE(node->Expanded || node->Selected);
             EXPECT_EQ(node->Check, TVTCheckState::None);

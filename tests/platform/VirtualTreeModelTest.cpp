@@ -6,10 +6,14 @@
 #include "VirtualTree.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string_view>
 #include <utility>
 
@@ -90,6 +94,69 @@ TEST_F(VirtualTreeModel, EveryChangeOfTheNodesKeepsTheModelsRules) {
         step();
         QApplication::processEvents();
         EXPECT_EQ(view.model()->rowCount({}), nodes.Root()->ChildCount());
+    }
+}
+
+// A long list that keeps its children's places by slot, sorted as the register sorts it: the view
+// shows the new order, the focused and selected rows stay with their nodes, and the keys move the
+// focus through the rows in their new order.
+TEST_F(VirtualTreeModel, KeysWalkAListSortedBySlotInItsNewOrder) {
+    TModelCheck check(view.model());
+    TVTNodeTree& nodes = view.Nodes();
+    std::mt19937 random(7);
+    nodes.BeginUpdate();
+    for (int i = 0; i < 600; ++i)
+        Add(nullptr, random() % 1000);
+    nodes.EndUpdate();
+    TVTNode* const root = nodes.Root();
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        TVTNode* focused = root->Children[static_cast<std::size_t>(random() % 600)].get();
+        TVTNode* alsoSelected = root->Children[static_cast<std::size_t>(random() % 600)].get();
+        view.FocusNode(focused);
+        view.selectionModel()->select(view.IndexOf(alsoSelected),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ASSERT_EQ(nodes.SelectedCount(), focused == alsoSelected ? 1u : 2u);
+        QApplication::processEvents();
+        ASSERT_TRUE(nodes.SlotChildren(root));
+        std::vector<std::uint32_t> order = nodes.SlotOrder(root);
+        std::shuffle(order.begin(), order.end(), random);
+        ASSERT_TRUE(nodes.PlaceSlots(root, order));
+        QApplication::processEvents();
+        for (int row = 0; row < 600; row += 37)
+            ASSERT_EQ(view.NodeAt(view.model()->index(row, 0, {})),
+                      root->Children[static_cast<std::size_t>(row)].get());
+        EXPECT_EQ(nodes.Focused(), focused);
+        EXPECT_EQ(view.NodeAt(view.currentIndex()), focused);
+        EXPECT_EQ(view.currentIndex().row(), focused->Index());
+        EXPECT_TRUE(view.selectionModel()->isSelected(view.IndexOf(alsoSelected)));
+        EXPECT_EQ(view.IndexOf(alsoSelected).row(), alsoSelected->Index());
+
+        const auto focusedAt = [&] { return static_cast<std::size_t>(nodes.Focused()->Index()); };
+        const std::size_t at = focusedAt();
+        QTest::keyClick(view.viewport(), Qt::Key_Down);
+        EXPECT_EQ(nodes.Focused(), at + 1 < 600 ? root->Children[at + 1].get() : focused);
+        QTest::keyClick(view.viewport(), Qt::Key_Up);
+        EXPECT_EQ(nodes.Focused(), focused);
+        QTest::keyClick(view.viewport(), Qt::Key_End);
+        EXPECT_EQ(nodes.Focused(), root->Children.back().get());
+        EXPECT_EQ(focusedAt(), 599u);
+        QTest::keyClick(view.viewport(), Qt::Key_Up);
+        EXPECT_EQ(nodes.Focused(), root->Children[598].get());
+        EXPECT_EQ(nodes.Focused()->NextSibling(), root->Children.back().get());
+        QTest::keyClick(view.viewport(), Qt::Key_Home);
+        EXPECT_EQ(nodes.Focused(), root->FirstChild());
+        EXPECT_EQ(focusedAt(), 0u);
+        // Selected only by the keys' last move: the view and the tree agree on which.
+        EXPECT_EQ(nodes.SelectedCount(), 1u);
+        EXPECT_TRUE(root->FirstChild()->Selected);
+        // An edit between two sorts: a row added and one deleted keep the places right.
+        TVTNode* added = Add(nullptr, 5000);
+        EXPECT_EQ(added->Index(), 600);
+        nodes.DeleteNode(root->Children[10].get());
+        EXPECT_EQ(added->Index(), 599);
+        QApplication::processEvents();
+        EXPECT_EQ(view.IndexOf(added).row(), 599);
     }
 }
 

@@ -14,12 +14,21 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <string>
 
 using namespace VTUtils;
 
 namespace {
+
+// Puts the parent's children in a random order, as the tree lets a list reorder them.
+void ShuffleChildren(TVTNodeTree& tree, TVTNode* parent, std::mt19937& random) {
+    std::vector<std::uint32_t> order(parent->Children.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(order.begin(), order.end(), random);
+    tree.ReorderChildren(parent, order);
+}
 
 constexpr int kColumns = 4;
 
@@ -238,10 +247,7 @@ void FillList(TVTNodeTree& tree, const TListShape& shape, unsigned seed) {
             section(kGroupDate, (day * 7) % 5 - 2, (1u << 30) + 10 + static_cast<unsigned>(day));
         section(kGroupByKey, 0, (1u << 30) + 30);
         section(kGroupByKey, 0, (1u << 30) + 20);
-        auto& children = tree.Root()->Children;
-        std::shuffle(children.begin(), children.end(), random);
-        for (std::size_t i = 0; i < children.size(); ++i)
-            children[i]->Index = static_cast<int>(i);
+        ShuffleChildren(tree, tree.Root(), random);
     }
 }
 
@@ -307,7 +313,7 @@ std::vector<std::uint64_t> ShownKeys(const TVTNodeTree& tree) {
     std::vector<std::uint64_t> keys;
     for (std::size_t i = 0; i < tree.Root()->Children.size(); ++i) {
         const TVTNode& child = *tree.Root()->Children[i];
-        EXPECT_EQ(child.Index, static_cast<int>(i));
+        EXPECT_EQ(child.Index(), static_cast<int>(i));
         keys.push_back(child.Row.Key);
     }
     return keys;
@@ -525,13 +531,8 @@ const TKeptListEdit kKeptListEdits[] = {
          node.Row.Node = &node;
          node.Row.Key = t.nextKey++;
      }},
-    {"children shuffled by hand",
-     [](TKeptListTest& t) {
-         auto& children = t.tree.Root()->Children;
-         std::shuffle(children.begin(), children.end(), t.random);
-         for (std::size_t i = 0; i < children.size(); ++i)
-             children[i]->Index = static_cast<int>(i);
-     }},
+    {"children put in a random order",
+     [](TKeptListTest& t) { ShuffleChildren(t.tree, t.tree.Root(), t.random); }},
     {"sorted by the tree's merge sort",
      [](TKeptListTest& t) {
          t.tree.Sort([](const TVTNode& l, const TVTNode& r,
@@ -584,9 +585,7 @@ TEST(RowSortKeys, RankedKeptKeysSortAsStableSortOverTheRowCompare) {
                                             << (datesAscending ? "" : ", days descending"));
             switch (t.Pick(10)) {
             case 0:
-                std::shuffle(t.tree.Root()->Children.begin(), t.tree.Root()->Children.end(), t.random);
-                for (std::size_t i = 0; i < t.tree.Root()->Children.size(); ++i)
-                    t.tree.Root()->Children[i]->Index = static_cast<int>(i);
+                ShuffleChildren(t.tree, t.tree.Root(), t.random);
                 break;
             case 1:
                 t.tree.Sort([](const TVTNode& l, const TVTNode& r,

@@ -178,7 +178,7 @@ TEST(TreeRows, UnmarkedRowsGoWithTheirSubtree) {
     DeleteUnmarkedRows(tree, tree.Root());
     ASSERT_EQ(tree.Root()->ChildCount(), 1);
     EXPECT_EQ(tree.Root()->FirstChild()->Row.Key, 2u);
-    EXPECT_EQ(tree.Root()->FirstChild()->Index, 0);
+    EXPECT_EQ(tree.Root()->FirstChild()->Index(), 0);
     EXPECT_EQ(tree.NodeCount(), 2u);
 }
 
@@ -198,7 +198,7 @@ TEST(TreeRows, ManySiblingsAreFoundByKeyAfterDeletions) {
     EXPECT_FALSE(filled) << "a deleted key must not be found again";
     EXPECT_EQ(tree.Root()->ChildCount(), 501);
     for (int i = 0; i < tree.Root()->ChildCount(); ++i)
-        ASSERT_EQ(tree.Root()->Children[static_cast<std::size_t>(i)]->Index, i);
+        ASSERT_EQ(tree.Root()->Children[static_cast<std::size_t>(i)]->Index(), i);
 }
 
 TEST(TreeRows, StripesAlternateThroughSubtrees) {
