@@ -269,10 +269,11 @@ TBookingsOfMerge::BookingsToDrop(const TCoreDB& store, const std::vector<TBaseEn
             }
         }
     }
-    for (const auto& [key, sides] : bookings) {
+    for (const auto& [bookingKey, sides] : bookings) {
         if (sides.ours.size() != 1 || sides.theirs.size() != 1) continue;
         const TBooking& ours = sides.ours.front();
         const TBooking& theirs = sides.theirs.front();
+        const auto& key = bookingKey;
         const bool onlyThese =
             std::all_of(std::get<1>(key).begin(), std::get<1>(key).end(), [&](const auto& move) {
                 return carriers.at(TCarrier(move.first, std::get<2>(key))).size() == 2;
