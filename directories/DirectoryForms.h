@@ -21,6 +21,12 @@ inline QString DirText(std::uint32_t id, std::u16string_view fallback) {
     return ToQString(Translate(id, fallback));
 }
 
+// Told after a delete the store refused. It names no cause beyond what the user may know: an entry
+// hidden from him that still uses the row must not be betrayed, not even by a count.
+inline QString DeleteRefusedText() {
+    return DirText(6044, u"It could not be deleted: it is read-only for you or still in use.");
+}
+
 // A text that depends on the kind of directory a window shows.
 struct TKindText {
     std::uint64_t kind;

@@ -471,8 +471,9 @@ void TFormAccounts::BtDelClick() {
     const std::int8_t kind = info->kind;
     const std::uint64_t id = info->id;
     if (!AskYesNo(this, DeleteQuestion(*info), MessageButton::No)) return;
-    accounts::DeleteAccountRow(*GetDataBase(), kind, id);
+    const bool deleted = accounts::DeleteAccountRow(*GetDataBase(), kind, id);
     Rebuild();
+    if (!deleted) ShowWarningBox(this, DeleteRefusedText());
 }
 
 void TFormAccounts::SwapWithSibling(int step) {

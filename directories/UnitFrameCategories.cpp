@@ -622,13 +622,17 @@ void TFrameCategories::BtDeleteClick() {
     const QString question = ids.size() == 1 ? DirText(6043, u"Delete \"%1\"?").arg(name)
                                              : DirText(1100, u"Delete selected item(s)") + QLatin1Char('?');
     if (!AskYesNo(this, question, MessageButton::No)) return;
-    tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
-    for (std::uint64_t id : ids) {
-        // Rights first, inherited ones included: a refused entry keeps its children and references.
-        if (db_->IsCategoryReadOnly(id)) continue;
-        (void)db_->DeleteCategory(id, false);
+    bool refused = false;
+    {
+        tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
+        for (std::uint64_t id : ids) {
+            // Rights first, inherited ones included: a refused entry keeps its children and references.
+            if (db_->IsCategoryReadOnly(id) || !db_->DeleteCategory(id, false)) refused = true;
+        }
+        Reload();
     }
-    Reload();
+    // Told once the step is closed, so the box never stands over an open step.
+    if (refused) ShowWarningBox(this, DeleteRefusedText());
 }
 
 void TFrameCategories::MoveSibling(int step) {

@@ -92,13 +92,19 @@ std::vector<TRegisterHints::HintLine> TRegisterHints::HintLines(const TVTNode& n
     const double taxed = entry.tax;
     const bool quantityShown = std::fabs(entry.quantity - 1.0) > kThreshold && entry.quantity > kThreshold;
     if (entry.sourceAccount != 0 && entry.targetAccount != 0) {
+        // A side in an account hidden from the user keeps its blank name line, so the card still
+        // tells a transfer, but not its amount, nor the rate that would give that amount away.
+        const bool sourceShown = !db.IsAccountHidden(entry.sourceAccount);
+        const bool targetShown = !db.IsAccountHidden(entry.targetAccount);
         account(423, u"Withdraw account", entry.sourceAccount);
-        plain(421, u"Debit", db.FormatAccountAmount(entry.amountOut, entry.sourceAccount, true));
-        if (entry.amountOut > kThreshold &&
+        if (sourceShown)
+            plain(421, u"Debit", db.FormatAccountAmount(entry.amountOut, entry.sourceAccount, true));
+        if (sourceShown && targetShown && entry.amountOut > kThreshold &&
             db.GetAccountCurrency(entry.sourceAccount) != db.GetAccountCurrency(entry.targetAccount))
             plain(2033, u"Exchange rate", GeneralNumber((entry.amountIn - taxed) / entry.amountOut));
         account(424, u"Target account", entry.targetAccount);
-        plain(422, u"Credit", db.FormatAccountAmount(entry.amountIn - taxed, entry.targetAccount, true));
+        if (targetShown)
+            plain(422, u"Credit", db.FormatAccountAmount(entry.amountIn - taxed, entry.targetAccount, true));
     } else {
         const bool income = entry.sourceAccount == 0;
         const std::uint64_t accountId = income ? entry.targetAccount : entry.sourceAccount;

@@ -266,18 +266,44 @@ TEST_F(OrderedAccounts, DeletingAnAccountSaysHowManyTransactionsItHolds) {
     EXPECT_EQ(kept.size(), 4u) << "No deletes nothing";
 }
 
-TEST_F(AccountsManager, RefusedDeleteOfAReadOnlyAccountChangesNothing) {
+// A delete the store refuses changes nothing and is told in a warning that names and counts
+// nothing hidden from him.
+TEST_F(AccountsManager, RefusedDeleteChangesNothingAndSaysSo) {
     const std::uint64_t locked = AddGroup(u"Locked", euro, 77, true);
     const std::uint64_t inLocked = AddAccountIn(u"in locked", locked, 0, 0, 88);
+    const std::uint64_t lockedAccount = AddAccountIn(u"locked account", 0, 0, 0, 77, true);
+    const std::uint64_t holdsHidden = AddAccountIn(u"holds a hidden one", 0, 0, 0, 88);
+    tavix::TTransaction hidden;
+    hidden.targetAccount = holdsHidden;
+    hidden.amountIn = 12;
+    hidden.SetAccess(0, 1, 77);
+    const std::uint64_t hiddenId = Db().AddTransaction(hidden);
+    ASSERT_NE(hiddenId, 0u);
     LogIn(88);
     auto form = OpenManager();
     const std::uint32_t step = Db().CurrentUndoStep();
     TTestResponder dialogs(FailTheTest());
-    Focus(*form, inLocked);
-    dialogs.ExpectMessage(QStringLiteral("Delete"), MessageButton::Yes);
-    form->BtDel->click();
-    EXPECT_NE(form->NodeOf(inLocked), nullptr);
-    EXPECT_NE(Db().FindEntry(inLocked, tavix::kTableGeneral), nullptr);
+    const struct {
+        const char* name;
+        std::uint64_t id;
+    } cases[] = {{"read-only group", locked},
+                 {"account in a read-only group", inLocked},
+                 {"read-only account", lockedAccount},
+                 {"account holding a hidden transaction", holdsHidden}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Focus(*form, row.id);
+        dialogs.ExpectMessage(QStringLiteral("Delete"), MessageButton::Yes);
+        dialogs.ExpectMessage(
+            QStringLiteral("It could not be deleted: it is read-only for you or still in use."),
+            MessageButton::Ok);
+        form->BtDel->click();
+        dialogs.VerifyAllAnswered();
+        EXPECT_EQ(dialogs.Asked().back().messageKind, MessageKind::Warning);
+        EXPECT_NE(form->NodeOf(row.id), nullptr);
+        EXPECT_NE(Db().FindEntry(row.id, tavix::kTableGeneral), nullptr);
+    }
+    EXPECT_NE(Db().FindEntry(hiddenId, tavix::kTableTransactions), nullptr);
     EXPECT_EQ(Db().CurrentUndoStep(), step);
 }
 

@@ -10,6 +10,7 @@
 #include "Transaction.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <functional>
 #include <map>
@@ -57,14 +58,26 @@ protected:
         db->DropUndoStep();
         ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
     }
-    // Deletes the entry of the kind through the window, answering its question with Yes.
-    void Delete(std::uint64_t kind, std::uint64_t id, const QString& name) {
+    enum class Outcome { Deleted, Refused };
+    // Deletes the entry of the kind through the window, answering its question with Yes. A refused
+    // delete is told in a warning that names and counts nothing he may not see.
+    void Delete(std::uint64_t kind, std::uint64_t id, const QString& name, Outcome outcome) {
         frame.Setup(false, 0, kind);
         frame.BtExpandAllClick();
         ClickRow(frame, id);
         TTestResponder dialogs(FailTheTest());
         dialogs.ExpectMessage(QStringLiteral("Delete \"%1\"?").arg(name), MessageButton::Yes);
+        if (outcome == Outcome::Refused)
+            dialogs.ExpectMessage(QStringLiteral("could not be deleted"), MessageButton::Ok);
         QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
+        dialogs.VerifyAllAnswered();
+        if (outcome == Outcome::Refused) ExpectPlainRefusal(dialogs.Asked().back());
+    }
+    static void ExpectPlainRefusal(const AskedDialog& told) {
+        EXPECT_EQ(told.messageKind, MessageKind::Warning);
+        EXPECT_FALSE(told.text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+            << told.text.toStdString();
+        EXPECT_FALSE(told.text.contains(QStringLiteral("Secret"))) << told.text.toStdString();
     }
 
     tavix::testing::TPlainUserBase base;
@@ -88,7 +101,7 @@ TEST_F(DirectoriesPlainUser, DeletingAnEntryThatClosedEntriesNameChangesNothing)
     const std::size_t steps = db->UndoStepCount();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Delete(c.kind, c.id, c.caption);
+        Delete(c.kind, c.id, c.caption, Outcome::Refused);
         EXPECT_NE(Stored(c.id), nullptr);
         for (const TClosedCase& closed : base.closed) {
             SCOPED_TRACE(closed.name);
@@ -133,8 +146,8 @@ TEST_F(DirectoriesPlainUser, AnEntryThatOnlyOneClosedEntryNamesStays) {
     for (const Named& n : named) {
         SCOPED_TRACE(std::string(n.closed->name) + (n.closed->hidden ? ", hidden" : ", read-only"));
         const bool byProject = n.closed->barrier == tavix::testing::TBarrier::Project;
-        Delete(byProject ? tavix::kRootPayees : tavix::kRootProjects, n.project,
-               QStringLiteral("Named once"));
+        Delete(byProject ? tavix::kRootPayees : tavix::kRootProjects, n.project, QStringLiteral("Named once"),
+               Outcome::Refused);
         EXPECT_NE(Stored(n.project), nullptr);
         const tavix::TTransaction now = Transaction(n.transaction);
         EXPECT_EQ(byProject ? now.payee : now.project, n.project);
@@ -170,18 +183,36 @@ TEST_F(DirectoriesPlainUser, ATagThatAClosedEntryCarriesStays) {
     }));
     for (const Carried& c : carried) {
         SCOPED_TRACE(std::string(c.closed->name) + (c.closed->hidden ? ", hidden" : ", read-only"));
-        Delete(tavix::kRootTags, c.tag, QStringLiteral("Carried"));
+        Delete(tavix::kRootTags, c.tag, QStringLiteral("Carried"), Outcome::Refused);
         EXPECT_NE(Stored(c.tag), nullptr);
         tavix::TTransaction now = Transaction(c.transaction);
         now.LoadTags(c.transaction, *db);
         EXPECT_EQ(now.tags, std::vector<std::uint64_t>{c.tag});
     }
-    Delete(tavix::kRootTags, openTag, QStringLiteral("Open only"));
+    Delete(tavix::kRootTags, openTag, QStringLiteral("Open only"), Outcome::Deleted);
     EXPECT_EQ(Stored(openTag), nullptr);
 }
 
+// An entry read-only for him, by its own flag or its parent's, stays and the window says so.
+TEST_F(DirectoriesPlainUser, DeletingAnEntryReadOnlyForHimIsRefusedAndSaysSo) {
+    const struct {
+        std::uint64_t kind;
+        std::uint64_t id;
+        QString caption;
+    } cases[] = {
+        {tavix::kRootTransactions, base.readOnlyCategory, QStringLiteral("Locked category")},
+        {tavix::kRootTransactions, base.belowReadOnly, QStringLiteral("Below locked")},
+        {tavix::kRootPayees, base.readOnlyPayee, QStringLiteral("Locked payee")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        Delete(c.kind, c.id, c.caption, Outcome::Refused);
+        EXPECT_NE(Stored(c.id), nullptr);
+    }
+}
+
 TEST_F(DirectoriesPlainUser, DeletingAnEntryOnlyHisOwnEntriesNameWorks) {
-    Delete(tavix::kRootTransactions, base.hisCategory, QStringLiteral("Bob's hobby"));
+    Delete(tavix::kRootTransactions, base.hisCategory, QStringLiteral("Bob's hobby"), Outcome::Deleted);
     EXPECT_EQ(Stored(base.hisCategory), nullptr);
     EXPECT_EQ(Transaction(base.hisTransaction).category, 0u);
 }

@@ -196,6 +196,63 @@ TEST_F(RegisterPlainUser, TheHiddenSideOfATransferIsNeverNamed) {
     }
 }
 
+// The hint card of a transfer shows him only the side he may see: no amount of a hidden account,
+// and no exchange rate, which with his own amount would give the hidden one away.
+TEST_F(RegisterPlainUser, TheHintShowsOnlyHisSideOfATransfer) {
+    db->currentUser = 0;
+    auto dollars = std::make_unique<TAccount>();
+    dollars->name = u"Secret dollars";
+    dollars->currencyId = usd;
+    dollars->SetAccess(0, 1, 0);
+    const std::uint64_t hiddenDollars = db->AddEntry(dollars, NewEntryId());
+    const auto transfer = [&](std::uint64_t source, std::uint64_t target, double out, double in) {
+        TTransaction t;
+        t.date = Day(-2);
+        t.sourceAccount = source;
+        t.targetAccount = target;
+        t.amountOut = out;
+        t.amountIn = in;
+        return db->AddTransaction(t);
+    };
+    using Lines = std::vector<std::u16string>;
+    const struct {
+        const char* name;
+        std::uint64_t id;
+        Lines captions;
+    } cases[] = {
+        {"into a hidden account",
+         transfer(base.openAccount, base.hiddenAccount, 40, 40),
+         {u"Withdraw account", u"Debit", u"Target account"}},
+        {"out of an account in a hidden group",
+         transfer(base.inHiddenGroup, base.openAccount, 3, 3),
+         {u"Withdraw account", u"Target account", u"Credit"}},
+        {"into a hidden account of another currency",
+         transfer(base.openAccount, hiddenDollars, 40, 77),
+         {u"Withdraw account", u"Debit", u"Target account"}},
+        {"out of a hidden account of another currency",
+         transfer(hiddenDollars, base.openAccount, 77, 40),
+         {u"Withdraw account", u"Target account", u"Credit"}},
+        {"between accounts he sees",
+         transfer(base.openAccount, card, 40, 77),
+         {u"Withdraw account", u"Debit", u"Exchange rate", u"Target account", u"Credit"}},
+    };
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    frame.SetContentFlags({.FutureEntries = true});
+    frame.SetGrouping({});
+    frame.ShowAccounts({}, false, Day(-30), Day(30), eur, 0);
+    QCoreApplication::processEvents();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVTNode* node = Find(kRowEntry, c.id);
+        ASSERT_NE(node, nullptr);
+        frame.Tree().FocusNode(node);
+        Lines captions;
+        for (const auto& line : frame.HintLines(*node))
+            if (!line.Items.empty() && line.Caption != u"Date") captions.push_back(line.Caption);
+        EXPECT_EQ(captions, c.captions);
+    }
+}
+
 // Shown over every account, the register counts in the balance of a day without entries the opening
 // balances of the accounts he may see, as it does over those accounts chosen one by one: an account
 // hidden from him, by its own flag or by its group, adds nothing and is none of the shown accounts.
