@@ -328,7 +328,7 @@ TEST_F(CategoryTree, DeleteMovesChildrenUpRewritesReferencesAndUndoes) {
     EXPECT_EQ(category(paid), 0u);
 }
 
-TEST_F(CategoryTree, DeleteOfAnEntryUnderAReadOnlyParentChangesNothing) {
+TEST_F(CategoryTree, DeleteOfAnEntryUnderAReadOnlyParentChangesNothingAndSaysSo) {
     const std::uint64_t locked = Add(u"Locked", tavix::kRootPayees, {}, true);
     const std::uint64_t inside = Add(u"Inside", locked);
     const std::uint64_t below = Add(u"Below", inside);
@@ -344,7 +344,9 @@ TEST_F(CategoryTree, DeleteOfAnEntryUnderAReadOnlyParentChangesNothing) {
     ClickRow(frame, inside);
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectMessage(QStringLiteral("Delete \"Inside\"?"), MessageButton::Yes);
+    dialogs.ExpectMessage(QStringLiteral("could not be deleted"), MessageButton::Ok);
     QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
+    dialogs.VerifyAllAnswered();
     EXPECT_NE(Stored(inside), nullptr);
     EXPECT_EQ(ParentOf(below), inside);
     EXPECT_EQ(static_cast<const tavix::TTransaction*>(db->FindEntry(paid, tavix::kTableTransactions))->payee,
