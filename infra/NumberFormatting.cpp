@@ -150,6 +150,10 @@ std::u16string General(const DecimalDigits& decimal, int precision, int exponent
     return text;
 }
 
+// Powers of ten up to the most decimals a figure is written with; each is exact as a double.
+constexpr double kScale[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
 // The value with the given number of decimals as plain ASCII digits and a point, without a sign.
 // The exact decimals are taken when they read back as the same double, so a figure of sixteen or
 // more digits shows the digits it holds (an exact half then goes to the even neighbour). When no
@@ -159,8 +163,6 @@ std::string_view PlainFixed(char (&buffer)[400], double magnitude, int decimals)
     // Below this, neighbouring doubles lie closer than one unit of the last decimal, so at most one
     // number with these decimals reads back as the value: the shortest text is that number when
     // there is one, and the exact digits need not be tried (lists format an amount per row).
-    static constexpr double kScale[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
-                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     if (magnitude * kScale[decimals] >= 0x1p51) {
         const auto exact =
             std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, decimals);
@@ -257,15 +259,25 @@ double RoundAsWritten(double value, int decimals) {
     double magnitude = std::fabs(value);
     // Most figures are stored amounts, already the double nearest to a figure of these decimals:
     // lists round one per row, and the texts below are what costs.
-    const double scale = std::pow(10.0, decimals);
-    if (magnitude * scale < 0x1p52) {
-        const double units = std::nearbyint(magnitude * scale);
+    const double scale = kScale[decimals];
+    const double scaled = magnitude * scale;
+    if (scaled < 0x1p52) {
+        const double units = std::nearbyint(scaled);
         if (units / scale == magnitude) return units == 0 ? 0.0 : value;
+    }
+    // A converted figure far from half a unit of its last decimal rounds the same by its written
+    // digits as by its binary value: below 2^31 units, the fifteen significant digits move it by
+    // less than 1e-5 of a unit. The quotient of two exact integers is the double nearest to the
+    // decimal figure, as reading its text gives. Only near a half do the digits decide.
+    if (scaled < 0x1p31 && std::fabs(scaled - std::floor(scaled) - 0.5) > 1e-4) {
+        const double units = std::round(scaled);
+        if (units == 0) return 0.0;
+        return std::signbit(value) ? -(units / scale) : units / scale;
     }
     char text[400];
     // Fifteen significant digits, every one of which a double holds, as long as they reach a digit
     // past the decimals; a larger figure keeps all its digits.
-    if (magnitude * std::pow(10.0, decimals) < 1e14) {
+    if (scaled < 1e14) {
         const auto written =
             std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 14);
         std::from_chars(text, written.ptr, magnitude);
