@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
