@@ -15,8 +15,8 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
