@@ -608,14 +608,9 @@ TEST_F(DataBaseMergeNamesakesTest, APlainUsersMergeJoinsNothingIntoWhatIsHiddenF
     for (const Way way : {Way::StickWithBase, Way::OneFile}) {
         SCOPED_TRACE(WayName(way));
         const fs::path place = folder / std::to_string(round++);
-        const fs::path stick = place / "Stick.lgd";
         TDataBase administrator, bob;
         ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, administrator, bob, &base));
-        // Each meets what the other did: through the stick, or by saving over the other's save.
-        const auto meet = [&](TDataBase& program) {
-            if (way == Way::OneFile) return program.Save(true);
-            return program.MergeFile(stick, &program == &bob ? bob.GetPassword() : u"", false);
-        };
+        const auto meet = [&](TDataBase& program) { return Meet(way, place, program); };
 
         Later();
         const uint64_t hidden = AddCategory(administrator, kRootPayees, u"Bakery");
@@ -666,13 +661,9 @@ TEST_F(DataBaseMergeNamesakesTest, APlainUsersMergeChangesNothingHiddenFromHimTo
     for (const Way way : {Way::StickWithBase, Way::OneFile}) {
         SCOPED_TRACE(WayName(way));
         const fs::path place = folder / std::to_string(round++);
-        const fs::path stick = place / "Stick.lgd";
         TDataBase administrator, bob;
         ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, administrator, bob, &base));
-        const auto meet = [&](TDataBase& program) {
-            if (way == Way::OneFile) return program.Save(true);
-            return program.MergeFile(stick, &program == &bob ? bob.GetPassword() : u"", false);
-        };
+        const auto meet = [&](TDataBase& program) { return Meet(way, place, program); };
 
         Later();
         const uint64_t his = AddCategory(bob, kRootPayees, u"Bakery");

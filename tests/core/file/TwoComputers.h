@@ -78,6 +78,13 @@ protected:
         if (way == Way::StickWithoutBase) fs::remove_all(place / "BasesHere");
     }
 
+    // One program meets what the other did: through the stick of `place`, or by saving over the
+    // other's save of the one file.
+    static DataBaseResult Meet(Way way, const fs::path& place, TDataBase& program) {
+        if (way == Way::OneFile) return program.Save(true);
+        return program.MergeFile(place / "Stick.lgd", program.GetPassword(), false);
+    }
+
     Bytes start;
 };
 
