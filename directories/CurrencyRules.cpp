@@ -71,30 +71,21 @@ CurrencyUse FindCurrencyUse(tavix::TTavixDB& db, std::uint64_t currencyId) {
     if (db.defaultCurrency == currencyId || db.dataBaseHeader.defaultCurrencyId == currencyId)
         return CurrencyUse::Default;
     const AllEntriesView everything(db);
+    // Whether any entry of a kind, hidden from the user or not, names the currency in `field`.
     std::vector<tavix::TBaseEntry*> entries;
-    db.ListEntries(tavix::kTypeUser, tavix::kTableGeneral, entries);
-    for (const tavix::TBaseEntry* entry : entries)
-        if (static_cast<const tavix::TUser*>(entry)->defaultCurrencyId == currencyId)
-            return CurrencyUse::Default;
-    entries.clear();
-    db.ListEntries(tavix::kTypeAccount, tavix::kTableGeneral, entries);
-    for (const tavix::TBaseEntry* entry : entries)
-        if (static_cast<const tavix::TAccount*>(entry)->currencyId == currencyId)
-            return CurrencyUse::Accounts;
-    entries.clear();
-    db.ListEntries(tavix::kTypeAccGroup, tavix::kTableGeneral, entries);
-    for (const tavix::TBaseEntry* entry : entries)
-        if (static_cast<const tavix::TAccGroup*>(entry)->currencyId == currencyId)
-            return CurrencyUse::Accounts;
-    entries.clear();
-    db.ListEntries(tavix::kTypeLoan, tavix::kTableGeneral, entries);
-    for (const tavix::TBaseEntry* entry : entries)
-        if (static_cast<const tavix::TLoan*>(entry)->currencyId == currencyId)
-            return CurrencyUse::LoansOrBudgets;
-    entries.clear();
-    db.ListEntries(tavix::kTypeBudget, tavix::kTableGeneral, entries);
-    for (const tavix::TBaseEntry* entry : entries)
-        if (static_cast<const tavix::TBudget*>(entry)->currencyId == currencyId)
-            return CurrencyUse::LoansOrBudgets;
+    const auto anyOf = [&]<typename Entry>(std::int32_t type, std::uint64_t Entry::*field) {
+        entries.clear();
+        db.ListEntries(type, tavix::kTableGeneral, entries);
+        return std::any_of(entries.begin(), entries.end(), [&](const tavix::TBaseEntry* entry) {
+            return static_cast<const Entry*>(entry)->*field == currencyId;
+        });
+    };
+    if (anyOf(tavix::kTypeUser, &tavix::TUser::defaultCurrencyId)) return CurrencyUse::Default;
+    if (anyOf(tavix::kTypeAccount, &tavix::TAccount::currencyId) ||
+        anyOf(tavix::kTypeAccGroup, &tavix::TAccGroup::currencyId))
+        return CurrencyUse::Accounts;
+    if (anyOf(tavix::kTypeLoan, &tavix::TLoan::currencyId) ||
+        anyOf(tavix::kTypeBudget, &tavix::TBudget::currencyId))
+        return CurrencyUse::LoansOrBudgets;
     return CurrencyUse::Free;
 }

@@ -44,6 +44,16 @@ protected:
         return path;
     }
 
+    // Sync now of the open data base set up with `copy` on a stick, and run once to make it.
+    void SyncWithStick(TFormMain& main, const std::filesystem::path& copy) {
+        const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
+        std::filesystem::create_directories(copy.parent_path());
+        SetIni("Synchronization", id + "_enabled", "1");
+        SetIni("Synchronization", id, copy.string());
+        main.Action("BtSyncNow")->trigger();
+        ASSERT_TRUE(std::filesystem::exists(copy));
+    }
+
     // A change the user could undo: a new category, in an undo step of kind "add".
     std::uint64_t AddCategory(const std::u16string& name) {
         Db().BeginUndoStep(tavix::kUndoAdd);
@@ -586,13 +596,8 @@ TEST_F(MainWindowFiles, SyncNowSaysWhatBothCopiesAddedForOneThingAndItKeptOnce) 
     const auto path = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(path)});
-    const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
     const auto copy = folder / "Stick" / "Home.lgd";
-    std::filesystem::create_directories(copy.parent_path());
-    SetIni("Synchronization", id + "_enabled", "1");
-    SetIni("Synchronization", id, copy.string());
-    main.Action("BtSyncNow")->trigger();
-    ASSERT_TRUE(std::filesystem::exists(copy));
+    ASSERT_NO_FATAL_FAILURE(SyncWithStick(main, copy));
 
     // The OFX import's bank id goes into the first custom text unless the user chose otherwise.
     const auto addBoth = [](TDataBase& db) {
@@ -650,13 +655,8 @@ TEST_F(MainWindowFiles, SyncNowJoinsBookingsByTheBankIdPlaceChosenWhileTheFileIs
     const auto path = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = Start({PathToQString(path)});
-    const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
     const auto copy = folder / "Stick" / "Home.lgd";
-    std::filesystem::create_directories(copy.parent_path());
-    SetIni("Synchronization", id + "_enabled", "1");
-    SetIni("Synchronization", id, copy.string());
-    main.Action("BtSyncNow")->trigger();
-    ASSERT_TRUE(std::filesystem::exists(copy));
+    ASSERT_NO_FATAL_FAILURE(SyncWithStick(main, copy));
 
     const auto booking = [](TDataBase& db, double amount, const std::u16string& bankId, bool inNotes) {
         tavix::TTransaction t;
