@@ -302,6 +302,11 @@ TFrameCategories::TFrameCategories(QWidget* parent) : QWidget(parent) {
     Add1->setShortcut(QKeySequence(Qt::Key_Insert));
     Add1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(Add1);
+    // Delete in the tree asks what the Delete button asks; only there, so that Delete in the
+    // search box still deletes a letter.
+    Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
+    Delete1->setShortcutContext(Qt::WidgetShortcut);
+    CategoriesTree->addAction(Delete1);
     connect(BtAdd, &QPushButton::clicked, this, [this] { BtAddClick(); });
     connect(Add1, &QAction::triggered, this, [this] { BtAddClick(); });
     connect(BtAddSub, &QPushButton::clicked, this, [this] { BtAddSubClick(); });

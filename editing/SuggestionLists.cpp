@@ -262,3 +262,15 @@ std::vector<SuggestionItem> SearchSuggestions(const SuggestionLists& lists,
     MatchGroup(request.projectsCaption, lists.projects, searchText, results);
     return results;
 }
+
+int FindTypedLine(const std::vector<SuggestionItem>& results, const std::u16string& typed) {
+    const std::u16string wanted = UpperTrimmed(typed);
+    if (wanted.empty()) return -1;
+    for (size_t index = 0; index < results.size(); ++index) {
+        const SuggestionItem& line = results[index];
+        if (line.IsCaption || (line.ItemType != kSuggestionDescription && line.ItemType != kSuggestionName))
+            continue;
+        if (UpperTrimmed(line.Text) == wanted) return static_cast<int>(index);
+    }
+    return -1;
+}

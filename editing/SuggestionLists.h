@@ -93,3 +93,7 @@ struct SuggestionRequest {
 
 // Matching past descriptions of the request's kind, then a group per kind of name with a match.
 std::vector<SuggestionItem> SearchSuggestions(const SuggestionLists& lists, const SuggestionRequest& request);
+
+// The first line of a result that the typed text names in full, ignoring case and outer spaces: a
+// past description or a name, never a caption. -1 when no line does.
+int FindTypedLine(const std::vector<SuggestionItem>& results, const std::u16string& typed);

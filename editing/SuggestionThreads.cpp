@@ -79,6 +79,21 @@ QFuture<SuggestionThreads::Answer> SuggestionThreads::Search(SuggestionRequest r
     return future;
 }
 
+SuggestionThreads::Answer SuggestionThreads::SearchNow(const SuggestionRequest& request) {
+    std::shared_ptr<const SuggestionLists> lists;
+    {
+        SharedState& shared = State();
+        std::lock_guard<std::mutex> guard(shared.listsLock);
+        lists = shared.lists;
+    }
+    if (!lists) return std::nullopt;
+    try {
+        return SearchSuggestions(*lists, request);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 void SuggestionThreads::WaitUntilIdle() {
     State().pool.waitForDone();
 }

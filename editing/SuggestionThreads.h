@@ -27,6 +27,9 @@ public:
     static void StartLoad(std::shared_ptr<const HistorySnapshot> snapshot, LoadedCallback loaded);
     // The search's answer, once it is there.
     static QFuture<Answer> Search(SuggestionRequest request);
+    // The same search on the calling thread, over the lists in place: for a key that must be
+    // answered before the next one is handled.
+    static Answer SearchNow(const SuggestionRequest& request);
 
     // Waits until no suggestion work runs: for tests, benchmarks and the end of the program.
     static void WaitUntilIdle();

@@ -116,6 +116,13 @@ QIcon DescriptionIcon() {
     return QIcon(picture);
 }
 
+bool IsEnterKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 } // namespace
 
 TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, TDataBase* dataBase)
@@ -253,6 +260,7 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
         if (!edDescription_->text().isEmpty() && !recalculating_ && !searchTimer_->isActive())
             searchTimer_->start();
     });
+    connect(edDescription_, &QLineEdit::textEdited, this, [this] { unanswered_ = true; });
     connect(searchTimer_, &QTimer::timeout, this, [this] {
         if (!edDescription_->text().isEmpty()) RequestSuggestions(edDescription_->text());
     });
@@ -262,6 +270,8 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
         RequestSuggestions(QString());
     });
     edDescription_->installEventFilter(this);
+    // After the filter that lets typing pass, so that this one sees Enter first.
+    quickExpensesMenu_->installEventFilter(this);
     UpdateLayout();
 }
 
@@ -635,6 +645,17 @@ bool TTransactionBasicSettingsFrame::eventFilter(QObject* watched, QEvent* event
             return true;
         }
     }
+    if (IsEnterKey(event)) {
+        // Enter means the text as typed, however far its search has come: the line it names in
+        // full is taken, never merely the top line, and never a save without it.
+        if (watched == edDescription_ && TakeTypedLineNow()) return true;
+        if (watched == quickExpensesMenu_ && quickExpensesMenu_->activeAction() == nullptr) {
+            const int line = FindTypedLine(shownLines_, ToU16(edDescription_->text()));
+            if (line >= 0)
+                if (auto* action = quickExpensesMenu_->findChild<QAction*>(QStringLiteral("QExpence_%1").arg(line)))
+                    quickExpensesMenu_->setActiveAction(action);
+        }
+    }
     if (watched == edDescription_ && event->type() == QEvent::KeyRelease &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
         RequestSuggestions(QString());
@@ -646,6 +667,7 @@ bool TTransactionBasicSettingsFrame::eventFilter(QObject* watched, QEvent* event
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         searchTimer_->stop();
         ++requestNumber_;
+        unanswered_ = false;
         quickExpensesMenu_->close();
     }
     // Entering a numeric field selects its text once the focus change is done.
@@ -659,6 +681,10 @@ bool TTransactionBasicSettingsFrame::eventFilter(QObject* watched, QEvent* event
 void TTransactionBasicSettingsFrame::RequestSuggestions(const QString& text) {
     ++requestNumber_;
     searched_ = true;
+    search_->Request(MakeRequest(text));
+}
+
+SuggestionRequest TTransactionBasicSettingsFrame::MakeRequest(const QString& text) const {
     SuggestionRequest request;
     request.text = ToU16(text);
     request.account = GetAccount();
@@ -671,14 +697,33 @@ void TTransactionBasicSettingsFrame::RequestSuggestions(const QString& text) {
     request.familyMembersCaption = Translate(7005, u"Family members");
     request.payeeCaption = Translate(33004, u"Payee");
     request.projectsCaption = Translate(57, u"Projects");
-    search_->Request(std::move(request));
+    return request;
+}
+
+bool TTransactionBasicSettingsFrame::TakeTypedLineNow() {
+    if (!unanswered_ || edDescription_->text().isEmpty()) return false;
+    unanswered_ = false;
+    // The search under way, or about to start, would open its list over whatever comes next.
+    searchTimer_->stop();
+    ++requestNumber_;
+    SuggestionRequest request = MakeRequest(edDescription_->text());
+    request.maxLines = 0; // a name is looked for past any number of descriptions
+    const SuggestionThreads::Answer answer = SuggestionThreads::SearchNow(request);
+    if (!answer) return false;
+    const int line = FindTypedLine(*answer, request.text);
+    if (line < 0) return false;
+    const SuggestionItem& taken = (*answer)[static_cast<size_t>(line)];
+    TakeSuggestion(taken.EntryId, taken.ItemType);
+    return true;
 }
 
 void TTransactionBasicSettingsFrame::ShowSuggestions(int32_t requestNumber,
                                                      const std::vector<SuggestionItem>& results) {
     // An answer that comes after the user moved on is dropped: keys go where they were typed.
     if (!searched_ || requestNumber != requestNumber_ || !edDescription_->hasFocus()) return;
+    unanswered_ = false;
     suggestionIds_.clear();
+    shownLines_ = results;
     quickExpensesMenu_->clear();
     int position = 0;
     int enabled = 0;
@@ -714,7 +759,11 @@ void TTransactionBasicSettingsFrame::ShowSuggestions(int32_t requestNumber,
 
 void TTransactionBasicSettingsFrame::ChooseSuggestion(int tag, int type) {
     const auto found = suggestionIds_.find(tag);
-    selectedSuggestionId_ = found == suggestionIds_.end() ? 0 : found->second;
+    TakeSuggestion(found == suggestionIds_.end() ? 0 : found->second, type);
+}
+
+void TTransactionBasicSettingsFrame::TakeSuggestion(std::uint64_t id, int type) {
+    selectedSuggestionId_ = id;
     if (type == kSuggestionName) {
         edDescription_->clear();
         Post(FrameMessage::QuickReferenceChosen);

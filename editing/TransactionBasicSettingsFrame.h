@@ -112,6 +112,11 @@ private:
     QString Amount(double value, std::uint64_t currency) const;
     void Post(unsigned message);
     void ChooseSuggestion(int tag, int type);
+    void TakeSuggestion(std::uint64_t id, int type);
+    SuggestionRequest MakeRequest(const QString& text) const;
+    // Enter in the description before the list for the typed text came: takes the line that the
+    // text names in full and says so, else leaves Enter to the form.
+    bool TakeTypedLineNow();
     void AddAccountItem(const tavix::TAccount& account);
 
     WindowHandle owner_;
@@ -127,6 +132,8 @@ private:
     std::uint64_t categoryId_ = 0;
     std::uint64_t selectedSuggestionId_ = 0;
     std::map<int, std::uint64_t> suggestionIds_;
+    std::vector<SuggestionItem> shownLines_; // the lines of the list last shown, by position
+    bool unanswered_ = false; // typed into the description since the last list was answered
     TAmountArithmetic arithmetic_;
     TSuggestionSearch* search_ = nullptr; // a child of the frame
 

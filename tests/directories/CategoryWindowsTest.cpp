@@ -451,6 +451,49 @@ TEST_F(CategoryWindows, AddBeforeAnyRowIsPickedMakesACategoryOfBothTypes) {
     EXPECT_EQ(parents, expected);
 }
 
+// Delete in the tree of the dictionaries window asks what the Delete button asks, for payees,
+// family members and categories alike: No keeps the entry, Yes deletes it. Delete in the search box
+// deletes a letter of the search and asks nothing.
+TEST_F(CategoryWindows, TheDeleteKeyInTheTreeAsksAsTheButtonDoes) {
+    const struct {
+        std::uint64_t kind;
+        std::u16string name;
+    } cases[] = {{tavix::kRootPayees, u"Corner shop"},
+                 {tavix::kRootFamilyMembers, u"Anna"},
+                 {tavix::kRootTransactions, u"Insurance"},
+                 {tavix::kRootProjects, u"Roof"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.name).toStdString());
+        const std::uint64_t id = Add(c.name, c.kind);
+        const QString question = QStringLiteral("Delete \"%1\"?").arg(QString::fromStdU16String(c.name));
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("TFormTypes"), [&](QDialog& form) {
+            TFrameCategories& frame = *static_cast<TFormTypes&>(form).FrameCategories1;
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            ClickRow(frame, id);
+            frame.EdSearch->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(frame.EdSearch, QString::fromStdU16String(c.name).left(2));
+            QTest::keyClick(frame.EdSearch, Qt::Key_Home);
+            QTest::keyClick(frame.EdSearch, Qt::Key_Delete);
+            EXPECT_EQ(frame.EdSearch->text(), QString::fromStdU16String(c.name).mid(1, 1));
+            frame.EdSearch->clear();
+            ClickRow(frame, id);
+            ASSERT_TRUE(frame.CategoriesTree->hasFocus());
+            dialogs.ExpectMessage(question, MessageButton::No);
+            QTest::keyClick(frame.CategoriesTree, Qt::Key_Delete);
+            EXPECT_NE(Stored(id), nullptr) << "No keeps the entry";
+            dialogs.ExpectMessage(question, MessageButton::Yes);
+            QTest::keyClick(frame.CategoriesTree, Qt::Key_Delete);
+            EXPECT_EQ(Stored(id), nullptr) << "Yes deletes it";
+            QTest::mouseClick(frame.BtCancel, Qt::LeftButton);
+        });
+        TFormTypes form(nullptr);
+        form.Execute(c.kind);
+        dialogs.VerifyAllAnswered();
+    }
+}
+
 TEST_F(CategoryWindows, DictionariesWindowSwitchesKindsWithExactlyOneButtonDown) {
     const std::uint64_t home = Add(u"Home", tavix::kRootExpense, u"Rent, power and repairs");
     Add(u"Garden", home, u"Plants and tools");

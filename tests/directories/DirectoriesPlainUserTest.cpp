@@ -59,9 +59,11 @@ protected:
         ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
     }
     enum class Outcome { Deleted, Refused };
+    enum class By { Button, Key };
     // Deletes the entry of the kind through the window, answering its question with Yes. A refused
     // delete is told in a warning that names and counts nothing he may not see.
-    void Delete(std::uint64_t kind, std::uint64_t id, const QString& name, Outcome outcome) {
+    void Delete(std::uint64_t kind, std::uint64_t id, const QString& name, Outcome outcome,
+                By by = By::Button) {
         frame.Setup(false, 0, kind);
         frame.BtExpandAllClick();
         ClickRow(frame, id);
@@ -69,7 +71,12 @@ protected:
         dialogs.ExpectMessage(QStringLiteral("Delete \"%1\"?").arg(name), MessageButton::Yes);
         if (outcome == Outcome::Refused)
             dialogs.ExpectMessage(QStringLiteral("could not be deleted"), MessageButton::Ok);
-        QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
+        if (by == By::Key) {
+            ASSERT_TRUE(frame.CategoriesTree->hasFocus());
+            QTest::keyClick(frame.CategoriesTree, Qt::Key_Delete);
+        } else {
+            QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
+        }
         dialogs.VerifyAllAnswered();
         if (outcome == Outcome::Refused) ExpectPlainRefusal(dialogs.Asked().back());
     }
@@ -204,15 +211,16 @@ TEST_F(DirectoriesPlainUser, DeletingAnEntryReadOnlyForHimIsRefusedAndSaysSo) {
         {tavix::kRootTransactions, base.belowReadOnly, QStringLiteral("Below locked")},
         {tavix::kRootPayees, base.readOnlyPayee, QStringLiteral("Locked payee")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.caption.toStdString());
-        Delete(c.kind, c.id, c.caption, Outcome::Refused);
-        EXPECT_NE(Stored(c.id), nullptr);
-    }
+    for (const By by : {By::Button, By::Key})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.caption.toStdString() + (by == By::Key ? " by the Delete key" : " by the button"));
+            Delete(c.kind, c.id, c.caption, Outcome::Refused, by);
+            EXPECT_NE(Stored(c.id), nullptr);
+        }
 }
 
 TEST_F(DirectoriesPlainUser, DeletingAnEntryOnlyHisOwnEntriesNameWorks) {
-    Delete(tavix::kRootTransactions, base.hisCategory, QStringLiteral("Bob's hobby"), Outcome::Deleted);
+    Delete(tavix::kRootTransactions, base.hisCategory, QStringLiteral("Bob's hobby"), Outcome::Deleted, By::Key);
     EXPECT_EQ(Stored(base.hisCategory), nullptr);
     EXPECT_EQ(Transaction(base.hisTransaction).category, 0u);
 }

@@ -490,6 +490,107 @@ TEST_F(EditorKeyboardTest, EnterTakesTheOfferedDescriptionAndASecondEnterStores)
     EXPECT_DOUBLE_EQ(stored.amountOut, 151.62);
 }
 
+// Enter typed right after the description, before its list could open: the text is taken as what
+// it names in full (a payee, a category below another, a past description, whatever its case),
+// and a second Enter stores; a text that names nothing in full is stored as typed, never swapped
+// for the top line of a list the typist has not seen.
+TEST_F(EditorKeyboardTest, EnterBeforeTheListOpensTakesWhatTheTextNames) {
+    const std::uint64_t fuelCategory = AddCategory(tavix::kRootExpense, u"Car", 1);
+    tavix::TTransaction fuel = Expense(kEditorToday - 3, cash, 30, u"Fuel");
+    fuel.category = fuelCategory;
+    EXPECT_NE(db->AddTransaction(fuel), 0u);
+    EXPECT_NE(db->AddTransaction(Expense(kEditorToday - 5, cash, 80, u"Shopping mall")), 0u);
+    GetSettings()->WriteInteger("Transaction", "RightPanelVisible", 0);
+    struct Case {
+        const char* typed;
+        bool firstEnterStores;
+        std::u16string description;
+        std::uint64_t category, payee;
+    };
+    const Case cases[] = {
+        {"Shop", false, u"", 0, shop},
+        {" groceries", false, u"", groceries, 0},
+        {"fuel", false, u"Fuel", fuelCategory, 0},
+        {"Sho", true, u"Sho", 0, 0},
+        {"Bus ticket", true, u"Bus ticket", 0, 0},
+    };
+    for (const bool split : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (split ? " in a split" : ""));
+            bool storedAtFirst = false;
+            TTestResponder dialogs(FailTheTest());
+            dialogs.ExpectModal(QStringLiteral("FormTransaction"),
+                                Drive([&](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+                                    SuggestionThreads::WaitUntilIdle(); // the history is loaded
+                                    // A part of a split starts without an amount.
+                                    if (split) {
+                                        basic.AmountField()->setFocus(Qt::TabFocusReason);
+                                        QCoreApplication::processEvents();
+                                        QTest::keyClicks(basic.AmountField(), QStringLiteral("10"));
+                                    }
+                                    basic.Description()->setFocus(Qt::OtherFocusReason);
+                                    QWindow* window = form.windowHandle();
+                                    for (const char* key = c.typed; *key != 0; ++key)
+                                        QTest::keyClick(window, *key);
+                                    QTest::keyClick(window, Qt::Key_Return);
+                                    QCoreApplication::processEvents();
+                                    storedAtFirst = !form.isVisible();
+                                    if (!storedAtFirst) QTest::keyClick(window, Qt::Key_Return);
+                                }));
+            TFormTransaction form;
+            const std::uint64_t id = split ? form.ExecuteNewSplit(0, DateTimeOf(kEditorToday), cash)
+                                           : form.ExecuteNew(false, true, -12.5, 0, DateTimeOf(kEditorToday), cash);
+            if (split) dialogs.VerifyAllAnswered();
+            EXPECT_EQ(storedAtFirst, c.firstEnterStores);
+            ASSERT_NE(id, 0u);
+            tavix::TTransaction stored;
+            if (split) {
+                std::vector<tavix::TBaseEntry*> listed;
+                db->ListEntries(tavix::kTypeTransaction, tavix::kTableTransactions, listed);
+                for (const tavix::TBaseEntry* entry : listed)
+                    if (static_cast<const tavix::TTransaction*>(entry)->splitId == id)
+                        stored = StoredTransaction(entry->header.id);
+            } else {
+                stored = StoredTransaction(id);
+            }
+            EXPECT_EQ(QString::fromStdU16String(stored.description), QString::fromStdU16String(c.description));
+            EXPECT_EQ(stored.category, c.category);
+            EXPECT_EQ(stored.payee, c.payee);
+            EXPECT_DOUBLE_EQ(stored.amountOut, split ? 10 : 12.5) << "the amount typed stays";
+        }
+}
+
+// With the list open and no line marked, Enter takes the line the typed text names in full,
+// although a longer past description stands above it.
+TEST_F(EditorKeyboardTest, EnterInTheOpenListTakesTheLineTheTextNames) {
+    EXPECT_NE(db->AddTransaction(Expense(kEditorToday - 5, cash, 80, u"Shopping mall")), 0u);
+    GetSettings()->WriteInteger("Transaction", "RightPanelVisible", 0);
+    QStringList lines;
+    const std::uint64_t id = RunNew([&](TFormTransaction& form, TTransactionBasicSettingsFrame& basic) {
+        SuggestionThreads::WaitUntilIdle();
+        basic.Description()->setFocus(Qt::OtherFocusReason);
+        QWindow* window = form.windowHandle();
+        QTest::keyClicks(basic.Description(), QStringLiteral("shop"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                SuggestionThreads::WaitUntilIdle();
+                return QApplication::activePopupWidget() != nullptr;
+            },
+            3000));
+        for (const QAction* action : basic.SuggestionMenu()->actions())
+            if (action->isEnabled()) lines << action->text();
+        QTest::keyClick(window, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.isVisible());
+        QTest::keyClick(window, Qt::Key_Return);
+    });
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("Shopping mall"))) << lines.join(u'|').toStdString();
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(StoredTransaction(id).payee, shop);
+    EXPECT_DOUBLE_EQ(StoredTransaction(id).amountOut, 12.5);
+}
+
 TEST_F(EditorKeyboardTest, TheCurrencyPanelNamesTheAccountsCurrencyOnANewEntry) {
     auto account = std::make_unique<tavix::TAccount>();
     account->name = u"Dollars";
