@@ -652,7 +652,8 @@ bool TTransactionBasicSettingsFrame::eventFilter(QObject* watched, QEvent* event
         if (watched == quickExpensesMenu_ && quickExpensesMenu_->activeAction() == nullptr) {
             const int line = FindTypedLine(shownLines_, ToU16(edDescription_->text()));
             if (line >= 0)
-                if (auto* action = quickExpensesMenu_->findChild<QAction*>(QStringLiteral("QExpence_%1").arg(line)))
+                if (auto* action =
+                        quickExpensesMenu_->findChild<QAction*>(QStringLiteral("QExpence_%1").arg(line)))
                     quickExpensesMenu_->setActiveAction(action);
         }
     }

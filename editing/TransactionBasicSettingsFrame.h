@@ -133,7 +133,7 @@ private:
     std::uint64_t selectedSuggestionId_ = 0;
     std::map<int, std::uint64_t> suggestionIds_;
     std::vector<SuggestionItem> shownLines_; // the lines of the list last shown, by position
-    bool unanswered_ = false; // typed into the description since the last list was answered
+    bool unanswered_ = false;                // typed into the description since the last list was answered
     TAmountArithmetic arithmetic_;
     TSuggestionSearch* search_ = nullptr; // a child of the frame
 

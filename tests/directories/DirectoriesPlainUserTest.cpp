@@ -72,7 +72,9 @@ protected:
         if (outcome == Outcome::Refused)
             dialogs.ExpectMessage(QStringLiteral("could not be deleted"), MessageButton::Ok);
         if (by == By::Key) {
-            ASSERT_TRUE(frame.CategoriesTree->hasFocus());
+            frame.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+            frame.CategoriesTree->setFocus(Qt::OtherFocusReason);
             QTest::keyClick(frame.CategoriesTree, Qt::Key_Delete);
         } else {
             QTest::mouseClick(frame.BtDelete, Qt::LeftButton);
@@ -220,7 +222,8 @@ TEST_F(DirectoriesPlainUser, DeletingAnEntryReadOnlyForHimIsRefusedAndSaysSo) {
 }
 
 TEST_F(DirectoriesPlainUser, DeletingAnEntryOnlyHisOwnEntriesNameWorks) {
-    Delete(tavix::kRootTransactions, base.hisCategory, QStringLiteral("Bob's hobby"), Outcome::Deleted, By::Key);
+    Delete(tavix::kRootTransactions, base.hisCategory, QStringLiteral("Bob's hobby"), Outcome::Deleted,
+           By::Key);
     EXPECT_EQ(Stored(base.hisCategory), nullptr);
     EXPECT_EQ(Transaction(base.hisTransaction).category, 0u);
 }

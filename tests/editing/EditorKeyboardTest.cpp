@@ -538,8 +538,9 @@ TEST_F(EditorKeyboardTest, EnterBeforeTheListOpensTakesWhatTheTextNames) {
                                     if (!storedAtFirst) QTest::keyClick(window, Qt::Key_Return);
                                 }));
             TFormTransaction form;
-            const std::uint64_t id = split ? form.ExecuteNewSplit(0, DateTimeOf(kEditorToday), cash)
-                                           : form.ExecuteNew(false, true, -12.5, 0, DateTimeOf(kEditorToday), cash);
+            const std::uint64_t id =
+                split ? form.ExecuteNewSplit(0, DateTimeOf(kEditorToday), cash)
+                      : form.ExecuteNew(false, true, -12.5, 0, DateTimeOf(kEditorToday), cash);
             if (split) dialogs.VerifyAllAnswered();
             EXPECT_EQ(storedAtFirst, c.firstEnterStores);
             ASSERT_NE(id, 0u);
@@ -553,10 +554,12 @@ TEST_F(EditorKeyboardTest, EnterBeforeTheListOpensTakesWhatTheTextNames) {
             } else {
                 stored = StoredTransaction(id);
             }
-            EXPECT_EQ(QString::fromStdU16String(stored.description), QString::fromStdU16String(c.description));
+            EXPECT_EQ(QString::fromStdU16String(stored.description),
+                      QString::fromStdU16String(c.description));
             EXPECT_EQ(stored.category, c.category);
             EXPECT_EQ(stored.payee, c.payee);
             EXPECT_DOUBLE_EQ(stored.amountOut, split ? 10 : 12.5) << "the amount typed stays";
+            db->Undo(); // the next case meets the same history
         }
 }
 

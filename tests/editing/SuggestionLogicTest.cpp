@@ -52,6 +52,37 @@ TEST(SuggestionLogicTest, MatchesFromTheStartOfAWordOrOfTheWholeText) {
     }
 }
 
+// What Enter takes when no line is marked: the first line the typed text names in full, past a
+// longer line above it; a caption never, however it is spelt.
+TEST(SuggestionLogicTest, TheTypedLineIsTheFirstTheTextNamesInFull) {
+    const auto line = [](const char16_t* text, int32_t type, bool caption = false) {
+        SuggestionItem item;
+        item.Text = text;
+        item.ItemType = type;
+        item.IsCaption = caption;
+        return item;
+    };
+    const std::vector<SuggestionItem> results{
+        line(u"Shopping mall", kSuggestionDescription),
+        line(u"Fuel", kSuggestionDescription),
+        line(u"-", kSuggestionCaption, true),
+        line(u"Payee", kSuggestionCaption, true),
+        line(u"Shop", kSuggestionName),
+        line(u"Fuel", kSuggestionName),
+    };
+    const struct {
+        const char16_t* typed;
+        int line;
+    } cases[] = {
+        {u"Shop", 4},   {u"  shop ", 4}, {u"FUEL", 1}, {u"Sho", -1},
+        {u"Payee", -1}, {u"-", -1},      {u"", -1},    {u"Shopping mall", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
+        EXPECT_EQ(FindTypedLine(results, c.typed), c.line);
+    }
+}
+
 TEST(SuggestionLogicTest, EqualKeysEndInReverseOfTheirFormerOrder) {
     QCollator collator;
     std::vector<tavix::AutoCompleteItem> history;
