@@ -191,4 +191,31 @@ TEST_F(EditorPlainUser, HeIsOfferedNothingHiddenFromHim) {
     EXPECT_FALSE(list.contains(QStringLiteral("Secret"), Qt::CaseInsensitive)) << list.toStdString();
 }
 
+// Enter right after typing the full name of a payee hidden from him takes nothing: the text is
+// stored as he typed it, as for any name he does not know.
+TEST_F(EditorPlainUser, EnterAfterTheNameOfAHiddenPayeeTakesNothing) {
+    bool storedAtFirst = false;
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&storedAtFirst](QDialog& dialog) {
+        auto& form = static_cast<TFormTransaction&>(dialog);
+        auto& basic = static_cast<TTransactionBasicSettingsFrame&>(form.BasicFields());
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        SuggestionThreads::WaitUntilIdle();
+        basic.Description()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(basic.Description(), QStringLiteral("secret payee"));
+        QTest::keyClick(basic.Description(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        storedAtFirst = !form.isVisible();
+        if (!storedAtFirst) form.reject();
+    });
+    TFormTransaction form;
+    const std::uint64_t id = form.ExecuteNew(false, true, -1, 0, DateTimeOf(kEditorToday), base.openAccount);
+    EXPECT_TRUE(storedAtFirst);
+    ASSERT_NE(id, 0u);
+    const tavix::TTransaction stored = StoredTransaction(id);
+    EXPECT_EQ(stored.payee, 0u);
+    EXPECT_EQ(QString::fromStdU16String(stored.description), QStringLiteral("secret payee"));
+}
+
 } // namespace
