@@ -155,6 +155,15 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
                          ADate day = kStatementDay) -> Add {
         return [=](TDataBase& db) { (void)Book(db, u"ACME", amount, reference, day); };
     };
+    const Add inAnotherText = [](TDataBase& db) {
+        TTransaction t;
+        t.sourceAccount = db.defaultAccount;
+        t.amountOut = 12.5;
+        t.date = kStatementDay;
+        t.description = u"ACME";
+        t.customText2 = u"FIT-7";
+        (void)db.AddTransaction(t);
+    };
     const struct {
         const char* name;
         Add here, there;
@@ -166,26 +175,7 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
         {"another day", book(u"FIT-7"), book(u"FIT-7", 12.5, ADate::FromYmd(2024, 1, 6)), 2},
         {"another reference", book(u"FIT-7"), book(u"FIT-8"), 2},
         {"a word the account carries on other bookings", book(u"cash"), book(u"cash"), 2},
-        {"the reference in a text the import does not use",
-         [](TDataBase& db) {
-             TTransaction t;
-             t.sourceAccount = db.defaultAccount;
-             t.amountOut = 12.5;
-             t.date = kStatementDay;
-             t.description = u"ACME";
-             t.customText2 = u"FIT-7";
-             (void)db.AddTransaction(t);
-         },
-         [](TDataBase& db) {
-             TTransaction t;
-             t.sourceAccount = db.defaultAccount;
-             t.amountOut = 12.5;
-             t.date = kStatementDay;
-             t.description = u"ACME";
-             t.customText2 = u"FIT-7";
-             (void)db.AddTransaction(t);
-         },
-         2},
+        {"the reference in a text the import does not use", inAnotherText, inAnotherText, 2},
         {"imported twice on one computer",
          [&](TDataBase& db) {
              (void)Book(db, u"ACME", 12.5, u"FIT-7");

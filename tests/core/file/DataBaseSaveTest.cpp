@@ -13,21 +13,7 @@
 namespace tavix::testing {
 namespace {
 
-class DataBaseSaveTest : public DataBaseTest {
-protected:
-    void SetUp() override {
-        DataBaseTest::SetUp();
-        OpenNew(db, file);
-        saved = ReadFileBytes(file);
-        Later();
-        AddExpense(db, u"Unsaved change", 7);
-    }
-
-    fs::path Temporary() const { return AppendToFileName(file, ".tmp"); }
-
-    TDataBase db;
-    Bytes saved;
-};
+class DataBaseSaveTest : public UnsavedChangeTest {};
 
 TEST_F(DataBaseSaveTest, FailureAtAnyStepBeforeTheRenameLeavesTheFileAsItWas) {
     for (const TFileStep failing :
