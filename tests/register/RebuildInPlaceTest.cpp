@@ -106,6 +106,16 @@ public:
 
     std::vector<TTransaction> List() { return Query(Day(-5), Day(5)); }
 
+    // `tree` holds the rows a rebuild of `entries` into an empty tree makes.
+    void ExpectRowsOfAnEmptyTree(const TVTNodeTree& tree, const std::vector<TTransaction>& entries) {
+        TVTNodeTree fresh;
+        TTransactionRows freshRows;
+        Configure(freshRows, fresh);
+        freshRows.RebuildTree(fresh, *db, entries);
+        EXPECT_EQ(Dump(tree), Dump(fresh));
+        EXPECT_EQ(tree.NodeCount(), fresh.NodeCount());
+    }
+
     ImageList transactionIcons{QSize(16, 16)};
     ImageList categoryIcons{QSize(20, 20)};
     int sortColumn = 1;
@@ -290,13 +300,7 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
             c.change(*this, list, kept);
             Configure(keptRows, kept);
             keptRows.RebuildTree(kept, *db, list);
-
-            TVTNodeTree fresh;
-            TTransactionRows freshRows;
-            Configure(freshRows, fresh);
-            freshRows.RebuildTree(fresh, *db, list);
-            EXPECT_EQ(Dump(kept), Dump(fresh));
-            EXPECT_EQ(kept.NodeCount(), fresh.NodeCount());
+            ExpectRowsOfAnEmptyTree(kept, list);
         }
 }
 
@@ -363,13 +367,7 @@ TEST_F(RebuildInPlace, RebuildIntoAnEmptyTreeGivesTheRowsOfOneIntoAFullTree) {
             fullRows.RebuildTree(full, *db, other);
             ASSERT_GT(full.NodeCount(), 0u);
             fullRows.RebuildTree(full, *db, list);
-
-            TVTNodeTree empty;
-            TTransactionRows emptyRows;
-            Configure(emptyRows, empty);
-            emptyRows.RebuildTree(empty, *db, list);
-            EXPECT_EQ(Dump(full), Dump(empty));
-            EXPECT_EQ(full.NodeCount(), empty.NodeCount());
+            ExpectRowsOfAnEmptyTree(full, list);
         }
 }
 
@@ -523,12 +521,7 @@ TEST_F(RebuildInPlace, StoredChangesGiveTheRowsOfAFreshRebuildFromCopies) {
         Configure(keptRows, kept);
         db->QueryTransactionRefs(refs, eur, query);
         keptRows.RebuildTree(kept, *db, refs);
-
-        TVTNodeTree fresh;
-        TTransactionRows freshRows;
-        Configure(freshRows, fresh);
-        freshRows.RebuildTree(fresh, *db, List());
-        EXPECT_EQ(Dump(kept), Dump(fresh));
+        ExpectRowsOfAnEmptyTree(kept, List());
     }
 }
 
