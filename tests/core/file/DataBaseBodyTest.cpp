@@ -30,6 +30,19 @@ Bytes RandomishBytes(size_t size) {
     return bytes;
 }
 
+// A zlib stream spoiled as a damaged file spoils it: a bit flipped half-way, the check sum wrong,
+// and bytes after its end.
+struct SpoiledStreams {
+    Bytes flipped, badCheckSum, trailing;
+};
+SpoiledStreams Spoiled(const Bytes& compressed) {
+    SpoiledStreams spoiled{compressed, compressed, compressed};
+    spoiled.flipped[compressed.size() / 2] ^= 0x10;
+    spoiled.badCheckSum.back() ^= 0x01;
+    spoiled.trailing.insert(spoiled.trailing.end(), {1, 2, 3});
+    return spoiled;
+}
+
 TEST(CompressedBodyTest, DeflatesAtTheFastestLevelAndInflatesBack) {
     for (size_t size : {size_t{0}, size_t{1}, kBodyBufferSize - 1, kBodyBufferSize * 3 + 17}) {
         SCOPED_TRACE(size);
@@ -83,12 +96,7 @@ TEST(CompressedBodyTest, LimitGrowsWithTheCompressedSizeUpToTheCap) {
 TEST(CompressedBodyTest, DamagedStreamsAreRecognised) {
     const Bytes original = RandomishBytes(200000);
     const Bytes compressed = Deflated(original);
-    Bytes flipped = compressed;
-    flipped[compressed.size() / 2] ^= 0x10;
-    Bytes badCheckSum = compressed;
-    badCheckSum.back() ^= 0x01;
-    Bytes trailing = compressed;
-    trailing.insert(trailing.end(), {1, 2, 3});
+    const auto [flipped, badCheckSum, trailing] = Spoiled(compressed);
     struct Case {
         const char* name;
         Bytes bytes;
@@ -115,12 +123,7 @@ TEST(CompressedBodyTest, DamagedStreamsAreRecognised) {
 TEST(CompressedBodyTest, InflatingInputAgreesWithInflatingWhole) {
     const Bytes original = RandomishBytes(TInflatingInput::kWindowBytes * 9 + 17);
     const Bytes compressed = Deflated(original);
-    Bytes flipped = compressed;
-    flipped[compressed.size() / 2] ^= 0x10;
-    Bytes badCheckSum = compressed;
-    badCheckSum.back() ^= 0x01;
-    Bytes trailing = compressed;
-    trailing.insert(trailing.end(), {1, 2, 3});
+    const auto [flipped, badCheckSum, trailing] = Spoiled(compressed);
     // Headers whose own check holds: one asks for a preset dictionary, one for a 64 KiB window.
     Bytes dictionary = compressed;
     dictionary[1] = 0x20;
