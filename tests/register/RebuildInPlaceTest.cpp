@@ -4,6 +4,7 @@
 
 #include "ImageList.h"
 #include "RegisterFixture.h"
+#include "StoredCopies.h"
 #include "TransactionRows.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 using namespace VTUtils;
 using namespace tavix;
+using tavix::testing::StoreChanged;
 
 namespace {
 
@@ -195,19 +197,13 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
          }},
         {"a category is renamed",
          [](RebuildInPlace& test, std::vector<TTransaction>&, TVTNodeTree&) {
-             auto category = std::make_unique<TCategory>(
-                 static_cast<const TCategory&>(*test.db->FindEntry(test.fruit, kTableGeneral)));
-             category->GetStrings(*test.db);
-             category->name = u"Berries";
-             ASSERT_TRUE(test.db->StoreEntry(category));
+             ASSERT_TRUE(StoreChanged<TCategory>(*test.db, test.fruit, kTableGeneral,
+                                                 [&](TCategory& category) { category.name = u"Berries"; }));
          }},
         {"an account is renamed",
          [](RebuildInPlace& test, std::vector<TTransaction>&, TVTNodeTree&) {
-             auto account = std::make_unique<TAccount>(
-                 static_cast<const TAccount&>(*test.db->FindEntry(test.bank, kTableGeneral)));
-             account->GetStrings(*test.db);
-             account->name = u"Savings bank";
-             ASSERT_TRUE(test.db->StoreEntry(account));
+             ASSERT_TRUE(StoreChanged<TAccount>(*test.db, test.bank, kTableGeneral,
+                                                [&](TAccount& account) { account.name = u"Savings bank"; }));
          }},
         {"a search narrows the rows",
          [](RebuildInPlace& test, std::vector<TTransaction>&, TVTNodeTree&) { test.searchText = u"PAY"; }},
@@ -312,11 +308,8 @@ TEST_F(RebuildInPlace, RebuildIntoAnEmptyTreeGivesTheRowsOfOneIntoAFullTree) {
     Add(-1, cash, 0, 6, u"Bread", food);
     for (TTransaction& entry : List()) {
         if (entry.category != fruit && entry.category != food) continue;
-        auto stored = std::make_unique<TTransaction>(
-            static_cast<const TTransaction&>(*db->FindEntry(entry.header.id, kTableTransactions)));
-        stored->GetStrings(*db);
-        stored->familyMember = me;
-        ASSERT_TRUE(db->StoreEntry(stored));
+        ASSERT_TRUE(StoreChanged<TTransaction>(*db, entry.header.id, kTableTransactions,
+                                               [&](TTransaction& stored) { stored.familyMember = me; }));
     }
     using Shape = std::function<void(std::vector<TTransaction>&)>;
     struct Case {
@@ -403,8 +396,8 @@ TEST_F(RebuildInPlace, LongListsOfARebuildIntoAnEmptyTreeEndSortedByTheRowsAsThe
         for (sortColumn = 0; sortColumn < 9; ++sortColumn) {
             for (const bool up : {true, false}) {
                 ascending = up;
-                SCOPED_TRACE(testing::Message() << layout.name << ", column " << sortColumn
-                                                << (up ? " ascending" : " descending"));
+                SCOPED_TRACE(::testing::Message() << layout.name << ", column " << sortColumn
+                                                  << (up ? " ascending" : " descending"));
                 TVTNodeTree tree;
                 TTransactionRows rows;
                 Configure(rows, tree);

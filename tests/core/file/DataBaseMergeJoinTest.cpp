@@ -9,6 +9,7 @@
 
 #include "DataBaseTestKit.h"
 #include "PlainUserBase.h"
+#include "StoredCopies.h"
 #include "TwoComputers.h"
 
 namespace tavix::testing {
@@ -89,11 +90,9 @@ TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
         (void)Book(there, u"Coffee", 3.5);
         // Filed under a category later on the other computer: its work on the import stays.
         {
-            auto copy = std::make_unique<TTransaction>(
-                *static_cast<const TTransaction*>(there.FindEntry(acmeThere, kTableTransactions)));
-            copy->GetStrings(there);
-            copy->comment = u"office chairs";
-            ASSERT_TRUE(there.StoreEntry(copy));
+            ASSERT_TRUE(
+                StoreChanged<TTransaction>(there, acmeThere, kTableTransactions,
+                                           [&](TTransaction& copy) { copy.comment = u"office chairs"; }));
         }
 
         fs::path written = stick;
@@ -185,11 +184,8 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
         {"hidden on one computer", book(u"FIT-7"),
          [](TDataBase& db) {
              const uint64_t id = Book(db, u"ACME", 12.5, u"FIT-7");
-             auto copy = std::make_unique<TTransaction>(
-                 *static_cast<const TTransaction*>(db.FindEntry(id, kTableTransactions)));
-             copy->GetStrings(db);
-             copy->header.hidden = 1;
-             ASSERT_TRUE(db.StoreEntry(copy));
+             ASSERT_TRUE(StoreChanged<TTransaction>(db, id, kTableTransactions,
+                                                    [&](TTransaction& copy) { copy.header.hidden = 1; }));
          },
          2},
     };
@@ -605,11 +601,8 @@ TEST_F(DataBaseMergeNamesakesTest, APlainUsersMergeJoinsNothingIntoWhatIsHiddenF
         Later();
         const uint64_t hidden = AddCategory(administrator, kRootPayees, u"Bakery");
         {
-            auto copy = std::make_unique<TCategory>(
-                *static_cast<const TCategory*>(administrator.FindEntry(hidden, kTableGeneral)));
-            copy->GetStrings(administrator);
-            copy->header.hidden = 1;
-            ASSERT_TRUE(administrator.StoreEntry(copy));
+            ASSERT_TRUE(StoreChanged<TCategory>(administrator, hidden, kTableGeneral,
+                                                [&](TCategory& copy) { copy.header.hidden = 1; }));
         }
         const uint64_t adminsButcher = AddCategory(administrator, kRootPayees, u"Butcher");
         ASSERT_EQ(meet(administrator), DataBaseResult::Done);
