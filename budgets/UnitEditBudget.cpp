@@ -6,7 +6,6 @@
 #include "CategoryPicker.h"
 #include "CategorySource.h"
 #include "CollapsiblePanel.h"
-#include "CurrencyRules.h"
 #include "DataBase.h"
 #include "DateField.h"
 #include "DialogService.h"
@@ -450,14 +449,7 @@ bool TFormEditBudget::Execute(std::uint64_t id) {
     CBInterval->setCurrentIndex(Clamp(budget_.interval, 0, 7));
     CBIntervalChange();
 
-    CBCurrency->clear();
-    currencies_ = OfferedCurrencies(*db_, edit ? budget_.currencyId : 0);
-    int chosen = 0;
-    for (std::size_t i = 0; i < currencies_.size(); ++i) {
-        CBCurrency->addItem(OfferedCurrencyName(*db_, currencies_[i]));
-        if (currencies_[i].header.id == budget_.currencyId) chosen = static_cast<int>(i);
-    }
-    CBCurrency->setCurrentIndex(chosen);
+    FillCurrencyList(*db_, *CBCurrency, currencies_, budget_.currencyId, edit ? budget_.currencyId : 0);
     loadedAmount_ = budget_.amount;
     shownAmount_ = db_->FormatAmount(budget_.amount, budget_.currencyId, false);
     EdValue->setText(ToQString(shownAmount_));

@@ -16,6 +16,7 @@
 #include "QtStrings.h"
 #include "SymbolicIcons.h"
 #include "UnitCategorySelectorFrame.h"
+#include "UnitEditAccGroup.h"
 #include "Utils.h"
 
 #include <QActionGroup>
@@ -426,14 +427,8 @@ void TFormEditLoan::LoadLoan(std::uint64_t loanId) {
 }
 
 void TFormEditLoan::FillCurrencies() {
-    CBCurrency->clear();
-    currencies_ = OfferedCurrencies(*db_, existing_ ? working_.currencyId : 0);
-    int chosen = 0;
-    for (std::size_t i = 0; i < currencies_.size(); ++i) {
-        CBCurrency->addItem(OfferedCurrencyName(*db_, currencies_[i]));
-        if (currencies_[i].header.id == working_.currencyId) chosen = static_cast<int>(i);
-    }
-    CBCurrency->setCurrentIndex(chosen);
+    FillCurrencyList(*db_, *CBCurrency, currencies_, working_.currencyId,
+                     existing_ ? working_.currencyId : 0);
 }
 
 void TFormEditLoan::FillAccounts() {

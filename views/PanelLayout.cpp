@@ -4,7 +4,9 @@
 #include "SymbolicIcons.h"
 #include "ToolBarParts.h"
 
+#include <QAction>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
@@ -107,6 +109,17 @@ void ConnectSideSplitter(QSplitter* splitter, QObject* context, std::function<bo
                          if (!canResize(width)) SetSideWidth(*splitter, width);
                          moved();
                      });
+}
+
+QAction* AddWindowShortcut(QWidget& window, const char* name, const QKeySequence& keys,
+                           std::function<void()> handler) {
+    auto* action = new QAction(&window);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(action);
+    QObject::connect(action, &QAction::triggered, &window, std::move(handler));
+    return action;
 }
 
 } // namespace panellayout

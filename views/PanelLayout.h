@@ -13,7 +13,9 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QHBoxLayout;
+class QKeySequence;
 class TDataBase;
 class QMenu;
 class QObject;
@@ -83,5 +85,10 @@ void SetSideWidth(QSplitter& splitter, int width);
 // A moved splitter first keeps the side panel within the panel's limit, then tells the panel.
 void ConnectSideSplitter(QSplitter* splitter, QObject* context, std::function<bool(int&)> canResize,
                          std::function<void()> moved);
+
+// A key of a window of its own: the action `name` on `window`, answering `keys` while the window
+// is active, runs `handler`.
+QAction* AddWindowShortcut(QWidget& window, const char* name, const QKeySequence& keys,
+                           std::function<void()> handler);
 
 } // namespace panellayout

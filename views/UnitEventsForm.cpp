@@ -14,6 +14,8 @@
 #include <QLayout>
 #include <QTimer>
 
+using panellayout::AddWindowShortcut;
+
 TFormEvents::TFormEvents(QWidget* owner, const EventsListMaker& makeList) : QDialog(owner) {
     setObjectName(QStringLiteral("FormEvents"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -25,26 +27,21 @@ TFormEvents::TFormEvents(QWidget* owner, const EventsListMaker& makeList) : QDia
     EventsFrame1 = place.host;
     eventsList_ = MakeEventsList(makeList, EventsFrame1);
 
-    const auto newAction = [this](const char* name, const QKeySequence& keys, auto handler) {
-        auto* action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        QWidget::addAction(action);
-        connect(action, &QAction::triggered, this, handler);
-        return action;
-    };
-    ActionAdd = newAction("ActionAdd", QKeySequence(Qt::Key_Insert), [this] { ListCommand(1); });
-    ActionCopy = newAction("ActionCopy", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { ListCommand(2); });
-    ActionEdit = newAction("ActionEdit", QKeySequence(Qt::Key_Return), [this] { ListCommand(3); });
-    ActionDelete = newAction("ActionDelete", QKeySequence(Qt::Key_Delete), [this] { ListCommand(4); });
-    ActionNext = newAction("ActionNext", QKeySequence(Qt::ALT | Qt::Key_Right), [this] {
+    ActionAdd =
+        AddWindowShortcut(*this, "ActionAdd", QKeySequence(Qt::Key_Insert), [this] { ListCommand(1); });
+    ActionCopy = AddWindowShortcut(*this, "ActionCopy", QKeySequence(Qt::CTRL | Qt::Key_C),
+                                   [this] { ListCommand(2); });
+    ActionEdit =
+        AddWindowShortcut(*this, "ActionEdit", QKeySequence(Qt::Key_Return), [this] { ListCommand(3); });
+    ActionDelete =
+        AddWindowShortcut(*this, "ActionDelete", QKeySequence(Qt::Key_Delete), [this] { ListCommand(4); });
+    ActionNext = AddWindowShortcut(*this, "ActionNext", QKeySequence(Qt::ALT | Qt::Key_Right), [this] {
         EventsFilterFrame1->ExecuteCommand(static_cast<int>(PanelCommand::NextInterval));
     });
-    ActionPrev = newAction("ActionPrev", QKeySequence(Qt::ALT | Qt::Key_Left), [this] {
+    ActionPrev = AddWindowShortcut(*this, "ActionPrev", QKeySequence(Qt::ALT | Qt::Key_Left), [this] {
         EventsFilterFrame1->ExecuteCommand(static_cast<int>(PanelCommand::PreviousInterval));
     });
-    ActionSearch = newAction("ActionSearch", QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    ActionSearch = AddWindowShortcut(*this, "ActionSearch", QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
         EventsFilterFrame1->ExecuteCommand(static_cast<int>(PanelCommand::Search));
     });
     EnableListCommands();

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using panellayout::AddWindowShortcut;
+
 TFormTransactions::TFormTransactions(QWidget* owner, const TRegisterServices& services) : QDialog(owner) {
     setObjectName(QStringLiteral("FormTransactions"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -36,31 +38,27 @@ TFormTransactions::TFormTransactions(QWidget* owner, const TRegisterServices& se
     FrameFilters1 = AddRegisterFilterBar(*TransactionsFrame1);
     connect(TransactionsFrame1, &TTransactionsFrame::CloseClicked, this, &QDialog::reject);
 
-    const auto newAction = [this](const char* name, const QKeySequence& keys, auto handler) {
-        auto* action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        QWidget::addAction(action);
-        connect(action, &QAction::triggered, this, handler);
-        return action;
-    };
     // The register's own commands; it checks the selection and the user's rights itself.
     const auto listCommand = [this](PanelCommand command) {
         return [this, command] { TransactionsFrame1->ExecuteCommand(static_cast<int>(command)); };
     };
-    ActionAdd = newAction("ActionAdd", QKeySequence(Qt::Key_Insert), listCommand(PanelCommand::Add));
-    ActionCopy = newAction("ActionCopy", QKeySequence(Qt::CTRL | Qt::Key_C), listCommand(PanelCommand::Copy));
-    ActionEdit = newAction("ActionEdit", QKeySequence(Qt::Key_Return), listCommand(PanelCommand::Edit));
-    ActionDelete = newAction("ActionDelete", QKeySequence(Qt::Key_Delete), listCommand(PanelCommand::Delete));
-    ActionNext = newAction("ActionNext", QKeySequence(Qt::ALT | Qt::Key_Right),
-                           [this] { ToolBarCommand(static_cast<int>(PanelCommand::NextInterval)); });
-    ActionPrev = newAction("ActionPrev", QKeySequence(Qt::ALT | Qt::Key_Left),
-                           [this] { ToolBarCommand(static_cast<int>(PanelCommand::PreviousInterval)); });
-    ActionSearch = newAction("ActionSearch", QKeySequence(Qt::CTRL | Qt::Key_F),
-                             [this] { ToolBarCommand(static_cast<int>(PanelCommand::Search)); });
-    ActionPrint =
-        newAction("ActionPrint", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { ActionPrintExecute(); });
+    ActionAdd =
+        AddWindowShortcut(*this, "ActionAdd", QKeySequence(Qt::Key_Insert), listCommand(PanelCommand::Add));
+    ActionCopy = AddWindowShortcut(*this, "ActionCopy", QKeySequence(Qt::CTRL | Qt::Key_C),
+                                   listCommand(PanelCommand::Copy));
+    ActionEdit =
+        AddWindowShortcut(*this, "ActionEdit", QKeySequence(Qt::Key_Return), listCommand(PanelCommand::Edit));
+    ActionDelete = AddWindowShortcut(*this, "ActionDelete", QKeySequence(Qt::Key_Delete),
+                                     listCommand(PanelCommand::Delete));
+    ActionNext = AddWindowShortcut(*this, "ActionNext", QKeySequence(Qt::ALT | Qt::Key_Right),
+                                   [this] { ToolBarCommand(static_cast<int>(PanelCommand::NextInterval)); });
+    ActionPrev = AddWindowShortcut(*this, "ActionPrev", QKeySequence(Qt::ALT | Qt::Key_Left), [this] {
+        ToolBarCommand(static_cast<int>(PanelCommand::PreviousInterval));
+    });
+    ActionSearch = AddWindowShortcut(*this, "ActionSearch", QKeySequence(Qt::CTRL | Qt::Key_F),
+                                     [this] { ToolBarCommand(static_cast<int>(PanelCommand::Search)); });
+    ActionPrint = AddWindowShortcut(*this, "ActionPrint", QKeySequence(Qt::CTRL | Qt::Key_P),
+                                    [this] { ActionPrintExecute(); });
 }
 
 TFormTransactions::~TFormTransactions() {

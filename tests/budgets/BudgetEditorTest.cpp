@@ -10,6 +10,7 @@
 #include "DataBaseSettingsOfShell.h"
 #include "FrameAccessRestrictions.h"
 #include "Settingsstorage.h"
+#include "StoredCopies.h"
 #include "TypedNumbers.h"
 #include "UnitEditBudget.h"
 
@@ -31,6 +32,7 @@ namespace {
 
 using namespace budgettest;
 using budgets::RemoveBudgetFilter;
+using tavix::testing::StoreChanged;
 
 constexpr std::uint64_t kAnn = 7001;
 
@@ -190,13 +192,11 @@ TEST_F(BudgetEditor, ACurrencyThePickersNoLongerOfferStaysTheBudgets) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db->currentUser = 0;
-        auto currency = std::make_unique<TCurrency>(
-            *static_cast<const TCurrency*>(db->FindEntry(AddCurrency(u"kr"), kTableGeneral)));
-        currency->GetStrings(*db);
-        currency->shown = c.hiddenFromUser ? 1 : 0;
-        currency->SetAccess(0, c.hiddenFromUser ? 1 : 0, 0);
-        const std::uint64_t krone = currency->header.id;
-        ASSERT_TRUE(db->StoreEntry(currency));
+        const std::uint64_t krone = AddCurrency(u"kr");
+        ASSERT_TRUE(StoreChanged<TCurrency>(*db, krone, kTableGeneral, [&](TCurrency& currency) {
+            currency.shown = c.hiddenFromUser ? 1 : 0;
+            currency.SetAccess(0, c.hiddenFromUser ? 1 : 0, 0);
+        }));
         const std::uint64_t id = AddBudget(u"Abroad", 50, food, false, krone);
         db->currentUser = c.hiddenFromUser ? kAnn : 0;
         EXPECT_TRUE(Run(id, [&](TFormEditBudget& editor) {

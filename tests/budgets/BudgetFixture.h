@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -29,19 +30,14 @@ public:
 
     BudgetData() {
         SetFixedToday(ADate{kToday});
-        UseLocaleNumberFormats();
-        db = CreateDataBaseHolder();
-        HandNumberFormatTo(*db);
+        db = CreateLocaleDataBaseHolder();
         // An open file, as the panels want it; what the tests add is never saved.
         file =
             std::filesystem::temp_directory_path() / ("budget-tests-" + std::to_string(::getpid()) + ".lgd");
         EXPECT_EQ(db->New(file), DataBaseResult::Done);
         EXPECT_EQ(db->Open(file), DataBaseResult::Done);
         db->BeginUndoStep(kUndoAdd);
-        eur = AddCurrency(u"\u20AC");
-        usd = AddCurrency(u"$");
-        EXPECT_TRUE(db->SetExRate(usd, eur, 0.5));
-        db->defaultCurrency = eur;
+        std::tie(eur, usd) = AddEuroAndDollarIn(*db);
         cash = AddAccount(u"Cash", eur);
         food = AddCategory(kRootExpense, u"Food");
         groceries = AddCategory(food, u"Groceries");

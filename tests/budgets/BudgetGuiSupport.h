@@ -5,6 +5,7 @@
 
 #include "GuiTestSupport.h"
 #include "ScreenshotFolder.h"
+#include "UnitBudgetViewFrame.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,4 +16,14 @@
 inline void Settle() {
     for (int i = 0; i < 8; ++i)
         QCoreApplication::processEvents();
+}
+
+// The page over `db` as the main window shows it, settled.
+inline void ShowBudgetPage(TFrameBudgetView& page, TDataBase* db, int width = 1100, int height = 700) {
+    page.resize(width, height);
+    page.Attach({}, db, "BudgetFrame");
+    page.Localize();
+    page.show();
+    page.Activate();
+    Settle();
 }

@@ -45,12 +45,7 @@ protected:
             closedBudgets.push_back({closed.name, closed.hidden, budget.header.id});
         }
         EXPECT_TRUE(tavix::testing::LogInPlainUser(*db, base));
-        page.resize(1100, 700);
-        page.Attach({}, db, "BudgetFrame");
-        page.Localize();
-        page.show();
-        page.Activate();
-        Settle();
+        ShowBudgetPage(page, db);
     }
 
     TVTNodeTree& Nodes() { return page.BudgetTree->Nodes(); }

@@ -98,12 +98,7 @@ protected:
         Spend(-2, 30, groceries);
         Spend(-40, 50, groceries);
         Earn(-3, 200, salary);
-        page.resize(1100, 700);
-        page.Attach({}, db, "BudgetFrame");
-        page.Localize();
-        page.show();
-        page.Activate();
-        Settle();
+        ShowBudgetPage(page, db);
     }
     ~BudgetPage() override { page.SaveState(); }
 
@@ -510,12 +505,7 @@ TEST_F(BudgetPage, TheHistoryChartDrawsThePeriodsAsTheRowsShowThem) {
 TEST_F(BudgetPage, TheProgramsChartDrawsTheSelectedBudgetsHistory) {
     TFrameBudgetView programPage;
     programPage.SetHistoryChartFactory(ProgramBudgetHistoryChart());
-    programPage.resize(1100, 700);
-    programPage.Attach({}, db, "BudgetFrame");
-    programPage.Localize();
-    programPage.show();
-    programPage.Activate();
-    Settle();
+    ShowBudgetPage(programPage, db);
     auto* chartFrame = programPage.findChild<TChartFrame*>(QStringLiteral("HistoryChart"));
     ASSERT_NE(chartFrame, nullptr);
     EXPECT_FALSE(programPage.ChartPlaceholder->isVisible());
@@ -550,12 +540,7 @@ TEST_F(BudgetPage, TheProgramsChartDrawsTheSelectedBudgetsHistory) {
 TEST_F(BudgetPage, WithoutAChartThePaneShowsItsPlaceholderAndStillMergesThePeriods) {
     // The fixture's page has a chart; a page given none of its own still has none.
     TFrameBudgetView bare;
-    bare.resize(900, 600);
-    bare.Attach({}, db, "BudgetFrame");
-    bare.Localize();
-    bare.show();
-    bare.Activate();
-    Settle();
+    ShowBudgetPage(bare, db, 900, 600);
     EXPECT_EQ(bare.Chart(), nullptr);
     EXPECT_TRUE(bare.ChartPlaceholder->isVisible());
     TVTNodeTree& nodes = bare.BudgetTree->Nodes();

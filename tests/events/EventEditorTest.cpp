@@ -6,6 +6,7 @@
 #include "CollapsiblePanel.h"
 #include "FrameAccessRestrictions.h"
 #include "FrameSchedule.h"
+#include "StoredCopies.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitEditEvent.h"
 
@@ -32,6 +33,7 @@ namespace {
 
 using namespace tavix;
 using namespace eventstest;
+using tavix::testing::StoreChanged;
 
 TFormEditEvent& Editor(QDialog& form) {
     return static_cast<TFormEditEvent&>(form);
@@ -439,11 +441,8 @@ TEST_F(EventEditor, OkFollowsTheChosenReferencesAndTheFormKeepsItsSettings) {
     constexpr std::uint64_t kBob = 7002;
     const std::uint64_t bobsKind = AddCategory(kRootEvents, u"Bob's kind");
     {
-        auto copy = std::make_unique<TCategory>(
-            *static_cast<const TCategory*>(db->FindEntry(bobsKind, kTableGeneral)));
-        copy->GetStrings(*db);
-        copy->SetAccess(1, 0, kBob);
-        ASSERT_TRUE(db->StoreEntry(copy));
+        ASSERT_TRUE(StoreChanged<TCategory>(*db, bobsKind, kTableGeneral,
+                                            [&](TCategory& copy) { copy.SetAccess(1, 0, kBob); }));
     }
     db->currentUser = 7001;
     bool rightPanel = false;

@@ -26,6 +26,14 @@ inline void HandNumberFormatTo(TDataBase& db) {
     db.SetSettings(std::move(settings));
 }
 
+// The program's data base holder, writing amounts in the marks of the locale in force.
+inline TDataBase* CreateLocaleDataBaseHolder() {
+    UseLocaleNumberFormats();
+    TDataBase* db = CreateDataBaseHolder();
+    HandNumberFormatTo(*db);
+    return db;
+}
+
 // `text` with its "." and "," read as the decimal and grouping marks in force.
 inline std::u16string Shown(std::u16string_view text) {
     const Settings::TFormatSettings& formats = GetSettings()->FormatSettings;

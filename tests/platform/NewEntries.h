@@ -8,8 +8,11 @@
 #include "EntryIds.h"
 #include "User.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 // A category, event kind, family member, payee, project or tag below `parent`.
 template <typename DataBase>
@@ -52,6 +55,17 @@ template <typename DataBase> std::uint64_t AddCurrencyIn(DataBase& db, const cha
     currency->symbol = symbol;
     currency->name = symbol;
     return db.AddEntry(currency, tavix::NewEntryId());
+}
+
+// Euros, the default currency, and dollars at half a euro, under the symbols given.
+template <typename DataBase>
+std::pair<std::uint64_t, std::uint64_t> AddEuroAndDollarIn(DataBase& db, const char16_t* euro = u"\u20AC",
+                                                           const char16_t* dollar = u"$") {
+    const std::uint64_t eur = AddCurrencyIn(db, euro);
+    const std::uint64_t usd = AddCurrencyIn(db, dollar);
+    EXPECT_TRUE(db.SetExRate(usd, eur, 0.5));
+    db.defaultCurrency = eur;
+    return {eur, usd};
 }
 
 // The adders of a test fixture that keeps its data base in `db`.

@@ -4,6 +4,7 @@
 
 #include "ImageList.h"
 #include "RegisterFixture.h"
+#include "StoredCopies.h"
 #include "TransactionRows.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 using namespace VTUtils;
 using namespace tavix;
+using tavix::testing::StoreChanged;
 
 namespace {
 
@@ -106,6 +108,16 @@ public:
 
     std::vector<TTransaction> List() { return Query(Day(-5), Day(5)); }
 
+    // `tree` holds the rows a rebuild of `entries` into an empty tree makes.
+    void ExpectRowsOfAnEmptyTree(const TVTNodeTree& tree, const std::vector<TTransaction>& entries) {
+        TVTNodeTree fresh;
+        TTransactionRows freshRows;
+        Configure(freshRows, fresh);
+        freshRows.RebuildTree(fresh, *db, entries);
+        EXPECT_EQ(Dump(tree), Dump(fresh));
+        EXPECT_EQ(tree.NodeCount(), fresh.NodeCount());
+    }
+
     ImageList transactionIcons{QSize(16, 16)};
     ImageList categoryIcons{QSize(20, 20)};
     int sortColumn = 1;
@@ -185,19 +197,13 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
          }},
         {"a category is renamed",
          [](RebuildInPlace& test, std::vector<TTransaction>&, TVTNodeTree&) {
-             auto category = std::make_unique<TCategory>(
-                 static_cast<const TCategory&>(*test.db->FindEntry(test.fruit, kTableGeneral)));
-             category->GetStrings(*test.db);
-             category->name = u"Berries";
-             ASSERT_TRUE(test.db->StoreEntry(category));
+             ASSERT_TRUE(StoreChanged<TCategory>(*test.db, test.fruit, kTableGeneral,
+                                                 [&](TCategory& category) { category.name = u"Berries"; }));
          }},
         {"an account is renamed",
          [](RebuildInPlace& test, std::vector<TTransaction>&, TVTNodeTree&) {
-             auto account = std::make_unique<TAccount>(
-                 static_cast<const TAccount&>(*test.db->FindEntry(test.bank, kTableGeneral)));
-             account->GetStrings(*test.db);
-             account->name = u"Savings bank";
-             ASSERT_TRUE(test.db->StoreEntry(account));
+             ASSERT_TRUE(StoreChanged<TAccount>(*test.db, test.bank, kTableGeneral,
+                                                [&](TAccount& account) { account.name = u"Savings bank"; }));
          }},
         {"a search narrows the rows",
          [](RebuildInPlace& test, std::vector<TTransaction>&, TVTNodeTree&) { test.searchText = u"PAY"; }},
@@ -290,13 +296,7 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
             c.change(*this, list, kept);
             Configure(keptRows, kept);
             keptRows.RebuildTree(kept, *db, list);
-
-            TVTNodeTree fresh;
-            TTransactionRows freshRows;
-            Configure(freshRows, fresh);
-            freshRows.RebuildTree(fresh, *db, list);
-            EXPECT_EQ(Dump(kept), Dump(fresh));
-            EXPECT_EQ(kept.NodeCount(), fresh.NodeCount());
+            ExpectRowsOfAnEmptyTree(kept, list);
         }
 }
 
@@ -308,11 +308,8 @@ TEST_F(RebuildInPlace, RebuildIntoAnEmptyTreeGivesTheRowsOfOneIntoAFullTree) {
     Add(-1, cash, 0, 6, u"Bread", food);
     for (TTransaction& entry : List()) {
         if (entry.category != fruit && entry.category != food) continue;
-        auto stored = std::make_unique<TTransaction>(
-            static_cast<const TTransaction&>(*db->FindEntry(entry.header.id, kTableTransactions)));
-        stored->GetStrings(*db);
-        stored->familyMember = me;
-        ASSERT_TRUE(db->StoreEntry(stored));
+        ASSERT_TRUE(StoreChanged<TTransaction>(*db, entry.header.id, kTableTransactions,
+                                               [&](TTransaction& stored) { stored.familyMember = me; }));
     }
     using Shape = std::function<void(std::vector<TTransaction>&)>;
     struct Case {
@@ -363,13 +360,7 @@ TEST_F(RebuildInPlace, RebuildIntoAnEmptyTreeGivesTheRowsOfOneIntoAFullTree) {
             fullRows.RebuildTree(full, *db, other);
             ASSERT_GT(full.NodeCount(), 0u);
             fullRows.RebuildTree(full, *db, list);
-
-            TVTNodeTree empty;
-            TTransactionRows emptyRows;
-            Configure(emptyRows, empty);
-            emptyRows.RebuildTree(empty, *db, list);
-            EXPECT_EQ(Dump(full), Dump(empty));
-            EXPECT_EQ(full.NodeCount(), empty.NodeCount());
+            ExpectRowsOfAnEmptyTree(full, list);
         }
 }
 
@@ -405,8 +396,8 @@ TEST_F(RebuildInPlace, LongListsOfARebuildIntoAnEmptyTreeEndSortedByTheRowsAsThe
         for (sortColumn = 0; sortColumn < 9; ++sortColumn) {
             for (const bool up : {true, false}) {
                 ascending = up;
-                SCOPED_TRACE(testing::Message() << layout.name << ", column " << sortColumn
-                                                << (up ? " ascending" : " descending"));
+                SCOPED_TRACE(::testing::Message() << layout.name << ", column " << sortColumn
+                                                  << (up ? " ascending" : " descending"));
                 TVTNodeTree tree;
                 TTransactionRows rows;
                 Configure(rows, tree);
@@ -523,12 +514,7 @@ TEST_F(RebuildInPlace, StoredChangesGiveTheRowsOfAFreshRebuildFromCopies) {
         Configure(keptRows, kept);
         db->QueryTransactionRefs(refs, eur, query);
         keptRows.RebuildTree(kept, *db, refs);
-
-        TVTNodeTree fresh;
-        TTransactionRows freshRows;
-        Configure(freshRows, fresh);
-        freshRows.RebuildTree(fresh, *db, List());
-        EXPECT_EQ(Dump(kept), Dump(fresh));
+        ExpectRowsOfAnEmptyTree(kept, List());
     }
 }
 

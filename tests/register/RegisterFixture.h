@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace registertest {
 
@@ -24,14 +25,9 @@ public:
 
     RegisterData() {
         SetFixedToday(ADate{kToday});
-        UseLocaleNumberFormats();
-        db = CreateDataBaseHolder();
-        HandNumberFormatTo(*db);
+        db = CreateLocaleDataBaseHolder();
         db->BeginUndoStep(kUndoAdd);
-        eur = AddCurrency(u"\u20AC");
-        usd = AddCurrency(u"$");
-        EXPECT_TRUE(db->SetExRate(usd, eur, 0.5));
-        db->defaultCurrency = eur;
+        std::tie(eur, usd) = AddEuroAndDollarIn(*db);
         cash = AddAccount(u"Cash", eur);
         bank = AddAccount(u"Bank", eur);
         card = AddAccount(u"Card", usd);

@@ -9,6 +9,7 @@
 #include "ProgramWindows.h"
 #include "RegisterFixture.h"
 #include "ScheduledTransaction.h"
+#include "StoredCopies.h"
 #include "UnitFrameActions.h"
 #include "UnitTransactionsFrame.h"
 
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace tavix;
+using tavix::testing::StoreChanged;
 using VTUtils::kGroupDate;
 using VTUtils::kRowEntry;
 using VTUtils::kRowGroup;
@@ -263,11 +265,8 @@ TEST_F(RegisterPlainUser, DayBalancesOverEveryAccountCountNoAccountHiddenFromHim
         double opening;
     } openings[] = {{base.openAccount, 4000}, {base.hiddenAccount, 2000000}, {base.inHiddenGroup, 1000000}};
     for (const auto& o : openings) {
-        auto account = std::make_unique<TAccount>(
-            *static_cast<const TAccount*>(db->FindEntry(o.account, kTableGeneral)));
-        account->GetStrings(*db);
-        account->initialBalance = o.opening;
-        ASSERT_TRUE(db->StoreEntry(account));
+        ASSERT_TRUE(StoreChanged<TAccount>(*db, o.account, kTableGeneral,
+                                           [&](TAccount& account) { account.initialBalance = o.opening; }));
     }
     ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
     GetSettings()->WriteInteger(frame.LayoutSection(), "ShowColumns_13", 1);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace viewstest {
@@ -52,15 +53,10 @@ public:
 
     AccountData() {
         SetFixedToday(ADate{kToday});
-        UseLocaleNumberFormats();
         GetSettings()->AccountIds.clear();
-        db = CreateDataBaseHolder();
-        HandNumberFormatTo(*db);
+        db = CreateLocaleDataBaseHolder();
         db->BeginUndoStep(kUndoAdd);
-        eur = AddCurrency(u"EUR");
-        usd = AddCurrency(u"USD");
-        EXPECT_TRUE(db->SetExRate(usd, eur, 0.5));
-        db->defaultCurrency = eur;
+        std::tie(eur, usd) = AddEuroAndDollarIn(*db, u"EUR", u"USD");
         savings = AddGroup(u"Savings", usd, 10);
         cash = AddAccount(u"Cash", eur, 0, 30, u"");
         bank = AddAccount(u"Bank", eur, savings, 10, u"Salary comes here");

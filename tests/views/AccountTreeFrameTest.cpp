@@ -6,6 +6,7 @@
 #include "ListItemDrawing.h"
 #include "ModelCheck.h"
 #include "PaintedTexts.h"
+#include "StoredCopies.h"
 #include "UnitAccountsFrame.h"
 
 #include <QHelpEvent>
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace viewstest;
+using tavix::testing::StoreChanged;
 
 // One row as shown: depth below Overall balance, name, balance and its currency.
 using Row = std::tuple<int, std::u16string, double, std::uint64_t>;
@@ -340,10 +342,8 @@ TEST_F(AccountTree, BalancesJustBelowZeroAreDrawnAsZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto account = std::make_unique<TAccount>(*static_cast<const TAccount*>(db->FindEntry(card, 0)));
-        account->GetStrings(*db);
-        account->initialBalance = c.balance - 40;
-        ASSERT_TRUE(db->StoreEntry(account));
+        ASSERT_TRUE(StoreChanged<TAccount>(
+            *db, card, 0, [&](TAccount& account) { account.initialBalance = c.balance - 40; }));
         // Cash stays selected and focused, so the card's row shows its own colours.
         GetSettings()->AccountIds = {cash};
         frame.Activate(false);
@@ -399,10 +399,8 @@ TEST_F(AccountTree, TheCaptionAndTheHintSayWhichBalanceIsShown) {
 }
 
 TEST_F(AccountTree, NamesAndBalancesShowWholeOrGiveWay) {
-    auto account = std::make_unique<TAccount>(*static_cast<const TAccount*>(db->FindEntry(cash, 0)));
-    account->GetStrings(*db);
-    account->name = u"Household money for the summer holidays";
-    ASSERT_TRUE(db->StoreEntry(account));
+    ASSERT_TRUE(StoreChanged<TAccount>(
+        *db, cash, 0, [&](TAccount& account) { account.name = u"Household money for the summer holidays"; }));
     Income(cash, 123456789012345.67);
     const QString huge = QString::fromStdU16String(db->FormatAmount(100 + 123456789012345.67, eur, true));
 

@@ -17,19 +17,6 @@ using namespace tavix::testing::kinds;
 
 namespace {
 
-using Make = std::function<std::unique_ptr<TBaseEntry>()>;
-
-template <typename Kind> Make New() {
-    return [] { return std::make_unique<Kind>(); };
-}
-template <typename Kind> Make Filled(std::function<void(Kind&)> fill) {
-    return [fill] {
-        auto e = std::make_unique<Kind>();
-        fill(*e);
-        return e;
-    };
-}
-
 struct KindRow {
     const char* name;
     Make make;
@@ -158,10 +145,7 @@ std::vector<GoldenCase> GoldenCases(int32_t today) {
              a.shown = 0;
          }),
          {56},
-         Block(56, {{0, U64(11)},
-                    {8, U64(12)},
-                    {16, U64(13)},
-                    {24, U64(14)},
+         Block(56, {{0, U64s({11, 12, 13, 14})},
                     {32, I32(615)},
                     {36, I32(9)},
                     {40, F64(-12.5)},
@@ -177,12 +161,7 @@ std::vector<GoldenCase> GoldenCases(int32_t today) {
              g.reservedAt36 = 25;
          }),
          {40},
-         Block(40, {{0, U64(0xA1A2A3A4A5A6A7A8)},
-                    {8, U64(21)},
-                    {16, U64(22)},
-                    {24, U64(23)},
-                    {32, I32(24)},
-                    {36, I32(25)}})},
+         Block(40, {{0, U64s({0xA1A2A3A4A5A6A7A8, 21, 22, 23})}, {32, I32(24)}, {36, I32(25)}})},
         {"category, new", New<TCategory>(), {32}, Block(32, {})},
         {"category",
          Filled<TCategory>([](TCategory& c) {
@@ -193,7 +172,7 @@ std::vector<GoldenCase> GoldenCases(int32_t today) {
              c.reservedAt28 = -1;
          }),
          {32},
-         Block(32, {{0, U64(31)}, {8, U64(32)}, {16, U64(4)}, {24, I32(7)}, {28, I32(-1)}})},
+         Block(32, {{0, U64s({31, 32, 4})}, {24, I32(7)}, {28, I32(-1)}})},
         {"user, new", New<TUser>(), {64}, Block(64, {{56, I32(today)}, {60, I32(today)}})},
         {"user",
          Filled<TUser>([](TUser& u) {
@@ -209,10 +188,7 @@ std::vector<GoldenCase> GoldenCases(int32_t today) {
              u.periodEnd = MakeDate(19030);
          }),
          {64},
-         Block(64, {{0, U64(41)},
-                    {8, U64(42)},
-                    {16, U64(43)},
-                    {24, U64(44)},
+         Block(64, {{0, U64s({41, 42, 43, 44})},
                     {32, {1}},
                     {36, I32(3)},
                     {40, U64(100001)},
@@ -250,13 +226,7 @@ std::vector<GoldenCase> GoldenCases(int32_t today) {
              e.priority = 4;
          }),
          {32, 40},
-         Block(72, {{0, U64(1)},
-                    {8, U64(2)},
-                    {16, U64(3)},
-                    {24, U64(4)},
-                    {32, U64(5)},
-                    {40, U64(6)},
-                    {48, U64(7)},
+         Block(72, {{0, U64s({1, 2, 3, 4, 5, 6, 7})},
                     {56, I32(19001)},
                     {60, {1}},
                     {64, I32(19002)},
@@ -335,15 +305,7 @@ std::vector<GoldenCase> GoldenCases(int32_t today) {
              l.repaymentDate = MakeDate(19365);
          }),
          {32, 96},
-         Block(128, {{0, U64(1)},
-                     {8, U64(2)},
-                     {16, U64(3)},
-                     {24, U64(4)},
-                     {32, U64(5)},
-                     {40, U64(6)},
-                     {48, U64(7)},
-                     {56, U64(8)},
-                     {64, U64(9)},
+         Block(128, {{0, U64s({1, 2, 3, 4, 5, 6, 7, 8, 9})},
                      {80, F64(1000.5)},
                      {88, F64(1100.25)},
                      {104, F64(3.5)},

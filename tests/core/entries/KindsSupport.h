@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "ADate.h"
@@ -38,6 +40,15 @@ inline Bytes I32(int32_t v) {
 inline Bytes F64(double v) {
     return LE(v);
 }
+// Eight-byte values side by side, as the reference ids open most bodies.
+inline Bytes U64s(std::initializer_list<uint64_t> values) {
+    Bytes out;
+    for (uint64_t v : values) {
+        const Bytes one = U64(v);
+        out.insert(out.end(), one.begin(), one.end());
+    }
+    return out;
+}
 
 struct Field {
     size_t offset;
@@ -60,6 +71,19 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
     for (const Bytes& p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+// Makes the entry a case starts from: a new one of a kind, or one with fields set.
+using Make = std::function<std::unique_ptr<TBaseEntry>()>;
+template <typename Kind> Make New() {
+    return [] { return std::make_unique<Kind>(); };
+}
+template <typename Kind> Make Filled(std::function<void(Kind&)> fill) {
+    return [fill] {
+        auto e = std::make_unique<Kind>();
+        fill(*e);
+        return e;
+    };
 }
 
 // An input stream over a copy of some bytes.

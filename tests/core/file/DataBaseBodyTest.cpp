@@ -30,6 +30,19 @@ Bytes RandomishBytes(size_t size) {
     return bytes;
 }
 
+// A zlib stream spoiled as a damaged file spoils it: a bit flipped half-way, the check sum wrong,
+// and bytes after its end.
+struct SpoiledStreams {
+    Bytes flipped, badCheckSum, trailing;
+};
+SpoiledStreams Spoiled(const Bytes& compressed) {
+    SpoiledStreams spoiled{compressed, compressed, compressed};
+    spoiled.flipped[compressed.size() / 2] ^= 0x10;
+    spoiled.badCheckSum.back() ^= 0x01;
+    spoiled.trailing.insert(spoiled.trailing.end(), {1, 2, 3});
+    return spoiled;
+}
+
 TEST(CompressedBodyTest, DeflatesAtTheFastestLevelAndInflatesBack) {
     for (size_t size : {size_t{0}, size_t{1}, kBodyBufferSize - 1, kBodyBufferSize * 3 + 17}) {
         SCOPED_TRACE(size);
@@ -83,12 +96,7 @@ TEST(CompressedBodyTest, LimitGrowsWithTheCompressedSizeUpToTheCap) {
 TEST(CompressedBodyTest, DamagedStreamsAreRecognised) {
     const Bytes original = RandomishBytes(200000);
     const Bytes compressed = Deflated(original);
-    Bytes flipped = compressed;
-    flipped[compressed.size() / 2] ^= 0x10;
-    Bytes badCheckSum = compressed;
-    badCheckSum.back() ^= 0x01;
-    Bytes trailing = compressed;
-    trailing.insert(trailing.end(), {1, 2, 3});
+    const auto [flipped, badCheckSum, trailing] = Spoiled(compressed);
     struct Case {
         const char* name;
         Bytes bytes;
@@ -115,12 +123,7 @@ TEST(CompressedBodyTest, DamagedStreamsAreRecognised) {
 TEST(CompressedBodyTest, InflatingInputAgreesWithInflatingWhole) {
     const Bytes original = RandomishBytes(TInflatingInput::kWindowBytes * 9 + 17);
     const Bytes compressed = Deflated(original);
-    Bytes flipped = compressed;
-    flipped[compressed.size() / 2] ^= 0x10;
-    Bytes badCheckSum = compressed;
-    badCheckSum.back() ^= 0x01;
-    Bytes trailing = compressed;
-    trailing.insert(trailing.end(), {1, 2, 3});
+    const auto [flipped, badCheckSum, trailing] = Spoiled(compressed);
     // Headers whose own check holds: one asks for a preset dictionary, one for a 64 KiB window.
     Bytes dictionary = compressed;
     dictionary[1] = 0x20;
@@ -257,7 +260,19 @@ TEST(CompressedBodyTest, InflatingInTheBackgroundEndsWhenTheReaderStops) {
     }
 }
 
-using DataBaseBodyTest = DataBaseTest;
+class DataBaseBodyTest : public DataBaseTest {
+protected:
+    // `bytes` as the file: opening it is refused as no data base, loads nothing and leaves the file
+    // as it was.
+    void ExpectRefused(TDataBase& db, const Bytes& bytes) {
+        WriteFileBytes(file, bytes);
+        EXPECT_EQ(db.Open(file), DataBaseResult::NotDataBase);
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_EQ(TotalEntries(db), 0u);
+        EXPECT_EQ(db.TextCount(), 0u);
+        EXPECT_EQ(ReadFileBytes(file), bytes);
+    }
+};
 
 TEST_F(DataBaseBodyTest, DamagedBodiesNeverOpenAndLeaveNothingLoaded) {
     {
@@ -300,14 +315,10 @@ TEST_F(DataBaseBodyTest, DamagedBodiesNeverOpenAndLeaveNothingLoaded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFileBytes(file, c.file);
         TDataBase db;
-        EXPECT_EQ(db.Open(file), DataBaseResult::NotDataBase);
-        EXPECT_FALSE(db.IsOpen());
-        EXPECT_EQ(TotalEntries(db), 0u);
-        EXPECT_EQ(db.TextCount(), 0u);
-        EXPECT_EQ(db.Save(true), DataBaseResult::Done) << "a closed data base writes nothing";
-        EXPECT_EQ(ReadFileBytes(file), c.file);
+        ExpectRefused(db, c.file);
+        EXPECT_EQ(db.Save(true), DataBaseResult::Done);
+        EXPECT_EQ(ReadFileBytes(file), c.file) << "a closed data base writes nothing";
     }
 }
 
@@ -317,10 +328,8 @@ TEST_F(DataBaseBodyTest, PlainBodyCutInTheMiddleOfARecordDoesNotOpen) {
     account->name = u"Cash";
     EXPECT_NE(source.AddEntry(account, NewEntryId()), 0u);
     const Bytes whole = FileOfVersion(source, 425);
-    WriteFileBytes(file, Slice(whole, 0, whole.size() - 3));
     TDataBase db;
-    EXPECT_EQ(db.Open(file), DataBaseResult::NotDataBase);
-    EXPECT_EQ(TotalEntries(db), 0u);
+    ExpectRefused(db, Slice(whole, 0, whole.size() - 3));
 }
 
 TEST_F(DataBaseBodyTest, BodyThatWouldInflateWithoutBoundIsRefused) {
@@ -349,10 +358,8 @@ TEST_F(DataBaseBodyTest, BodyThatWouldInflateWithoutBoundIsRefused) {
     Bytes bytes = FileOfVersion(empty, 440);
     bytes.resize(1024);
     bytes.insert(bytes.end(), bomb.begin(), bomb.end());
-    WriteFileBytes(file, bytes);
     TDataBase db;
-    EXPECT_EQ(db.Open(file), DataBaseResult::NotDataBase);
-    EXPECT_FALSE(db.IsOpen());
+    ExpectRefused(db, bytes);
 }
 
 // Zeros inflate to records of type 0, which no reader keeps: within the size bound such a body used
@@ -438,15 +445,10 @@ TEST_F(DataBaseBodyTest, BodyCutAtEvery4KiBIsRefusedWhole) {
 
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.name);
-        WriteFileBytes(file, cut.file);
         TDataBase db;
-        ASSERT_EQ(db.Open(file), DataBaseResult::NotDataBase);
-        EXPECT_FALSE(db.IsOpen());
-        EXPECT_EQ(TotalEntries(db), 0u);
-        EXPECT_EQ(db.TextCount(), 0u);
+        ExpectRefused(db, cut.file);
         EXPECT_EQ(db.DeletionMarkerCount(), 0u);
         EXPECT_EQ(db.dataBaseHeader, TDataBaseHeader());
-        EXPECT_EQ(ReadFileBytes(file), cut.file);
     }
     // The whole body still opens with every record.
     WriteFileBytes(file, good);
@@ -489,20 +491,14 @@ TEST_F(DataBaseBodyTest, LargeBodyCutAnywhereIsRefusedWhole) {
     for (size_t cut = 1; cut < kCuts; ++cut) {
         const size_t at = body.size() * cut / kCuts + cut; // rarely on a window's edge
         SCOPED_TRACE(at);
-        WriteFileBytes(file, fileWithBody(Slice(body, 0, at)));
         TDataBase db;
-        ASSERT_EQ(db.Open(file), DataBaseResult::NotDataBase);
-        EXPECT_FALSE(db.IsOpen());
-        EXPECT_EQ(TotalEntries(db), 0u);
-        EXPECT_EQ(db.TextCount(), 0u);
+        ExpectRefused(db, fileWithBody(Slice(body, 0, at)));
     }
     Bytes flipped = body;
     flipped[body.size() * 3 / 4] ^= 0x40;
-    WriteFileBytes(file, fileWithBody(flipped));
     {
         TDataBase db;
-        EXPECT_EQ(db.Open(file), DataBaseResult::NotDataBase);
-        EXPECT_EQ(TotalEntries(db), 0u);
+        ExpectRefused(db, fileWithBody(flipped));
     }
     WriteFileBytes(file, good);
     TDataBase db;

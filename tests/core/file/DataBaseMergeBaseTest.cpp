@@ -6,6 +6,7 @@
 
 #include "DataBaseTestKit.h"
 #include "PlainUserBase.h"
+#include "StoredCopies.h"
 #include "TwoComputers.h"
 
 namespace tavix::testing {
@@ -55,25 +56,15 @@ protected:
 using Change = std::function<void(TDataBase&, uint64_t car, uint64_t home, uint64_t fuel)>;
 
 void Move(TDataBase& base, uint64_t car, uint64_t home, uint64_t) {
-    auto category =
-        std::make_unique<TCategory>(*dynamic_cast<const TCategory*>(base.FindEntry(car, kTableGeneral)));
-    category->GetStrings(base);
-    category->parentId = home;
-    ASSERT_TRUE(base.StoreEntry(category));
+    ASSERT_TRUE(StoreChanged<TCategory>(base, car, kTableGeneral,
+                                        [&](TCategory& category) { category.parentId = home; }));
 }
 void Rename(TDataBase& base, uint64_t car, uint64_t, uint64_t) {
-    auto category =
-        std::make_unique<TCategory>(*dynamic_cast<const TCategory*>(base.FindEntry(car, kTableGeneral)));
-    category->GetStrings(base);
-    category->name = u"Auto";
-    ASSERT_TRUE(base.StoreEntry(category));
+    ASSERT_TRUE(StoreChanged<TCategory>(base, car, kTableGeneral,
+                                        [&](TCategory& category) { category.name = u"Auto"; }));
 }
 void StoreFuel(TDataBase& base, uint64_t fuel, const std::function<void(TTransaction&)>& change) {
-    auto transaction = std::make_unique<TTransaction>(
-        *dynamic_cast<const TTransaction*>(base.FindEntry(fuel, kTableTransactions)));
-    transaction->GetStrings(base);
-    change(*transaction);
-    ASSERT_TRUE(base.StoreEntry(transaction));
+    ASSERT_TRUE(StoreChanged<TTransaction>(base, fuel, kTableTransactions, change));
 }
 void Hide(TDataBase& base, uint64_t, uint64_t, uint64_t fuel) {
     StoreFuel(base, fuel, [](TTransaction& t) { t.header.hidden = 1; });

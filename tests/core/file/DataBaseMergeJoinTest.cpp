@@ -9,6 +9,7 @@
 
 #include "DataBaseTestKit.h"
 #include "PlainUserBase.h"
+#include "StoredCopies.h"
 #include "TwoComputers.h"
 
 namespace tavix::testing {
@@ -88,13 +89,8 @@ TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
         (void)Book(there, u"Rent", 700, u"FIT-0002");
         (void)Book(there, u"Coffee", 3.5);
         // Filed under a category later on the other computer: its work on the import stays.
-        {
-            auto copy = std::make_unique<TTransaction>(
-                *static_cast<const TTransaction*>(there.FindEntry(acmeThere, kTableTransactions)));
-            copy->GetStrings(there);
-            copy->comment = u"office chairs";
-            ASSERT_TRUE(there.StoreEntry(copy));
-        }
+        ASSERT_TRUE(StoreChanged<TTransaction>(there, acmeThere, kTableTransactions,
+                                               [&](TTransaction& copy) { copy.comment = u"office chairs"; }));
 
         fs::path written = stick;
         size_t joined = 0;
@@ -155,6 +151,15 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
                          ADate day = kStatementDay) -> Add {
         return [=](TDataBase& db) { (void)Book(db, u"ACME", amount, reference, day); };
     };
+    const Add inAnotherText = [](TDataBase& db) {
+        TTransaction t;
+        t.sourceAccount = db.defaultAccount;
+        t.amountOut = 12.5;
+        t.date = kStatementDay;
+        t.description = u"ACME";
+        t.customText2 = u"FIT-7";
+        (void)db.AddTransaction(t);
+    };
     const struct {
         const char* name;
         Add here, there;
@@ -166,26 +171,7 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
         {"another day", book(u"FIT-7"), book(u"FIT-7", 12.5, ADate::FromYmd(2024, 1, 6)), 2},
         {"another reference", book(u"FIT-7"), book(u"FIT-8"), 2},
         {"a word the account carries on other bookings", book(u"cash"), book(u"cash"), 2},
-        {"the reference in a text the import does not use",
-         [](TDataBase& db) {
-             TTransaction t;
-             t.sourceAccount = db.defaultAccount;
-             t.amountOut = 12.5;
-             t.date = kStatementDay;
-             t.description = u"ACME";
-             t.customText2 = u"FIT-7";
-             (void)db.AddTransaction(t);
-         },
-         [](TDataBase& db) {
-             TTransaction t;
-             t.sourceAccount = db.defaultAccount;
-             t.amountOut = 12.5;
-             t.date = kStatementDay;
-             t.description = u"ACME";
-             t.customText2 = u"FIT-7";
-             (void)db.AddTransaction(t);
-         },
-         2},
+        {"the reference in a text the import does not use", inAnotherText, inAnotherText, 2},
         {"imported twice on one computer",
          [&](TDataBase& db) {
              (void)Book(db, u"ACME", 12.5, u"FIT-7");
@@ -195,11 +181,8 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
         {"hidden on one computer", book(u"FIT-7"),
          [](TDataBase& db) {
              const uint64_t id = Book(db, u"ACME", 12.5, u"FIT-7");
-             auto copy = std::make_unique<TTransaction>(
-                 *static_cast<const TTransaction*>(db.FindEntry(id, kTableTransactions)));
-             copy->GetStrings(db);
-             copy->header.hidden = 1;
-             ASSERT_TRUE(db.StoreEntry(copy));
+             ASSERT_TRUE(StoreChanged<TTransaction>(db, id, kTableTransactions,
+                                                    [&](TTransaction& copy) { copy.header.hidden = 1; }));
          },
          2},
     };
@@ -523,6 +506,24 @@ protected:
         ASSERT_NE(db.AddTransaction(t), 0u);
     }
 
+    // One program meets what the other did.
+    using Meeting = std::function<DataBaseResult(TDataBase&)>;
+    // Runs `round` for both ways of meeting: the administrator here, the plain user on the other
+    // computer, both starting from the plain user's data base.
+    template <typename Round> void ForEachWayWithThePlainUser(Round round) {
+        const TPlainUserBase base = StartWithPlainUser();
+        ASSERT_FALSE(HasFailure());
+        int n = 0;
+        for (const Way way : {Way::StickWithBase, Way::OneFile}) {
+            SCOPED_TRACE(WayName(way));
+            const fs::path place = folder / std::to_string(n++);
+            TDataBase administrator, bob;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, administrator, bob, &base));
+            round(base, administrator, bob, [&](TDataBase& program) { return Meet(way, place, program); });
+            if (HasFatalFailure()) return;
+        }
+    }
+
     // One of each name in its tree, and both transactions filed under the kept ones.
     static void ExpectJoined(TDataBase& db) {
         EXPECT_EQ(Named(db, kRootPayees, u"Bakery"), 1u);
@@ -601,99 +602,76 @@ TEST_F(DataBaseMergeNamesakesTest, NamesAddedOnBothComputersStandOnceWithEveryth
 // administrator hid stays apart, so that the user keeps his own; one open to both becomes one
 // that he still sees and files under.
 TEST_F(DataBaseMergeNamesakesTest, APlainUsersMergeJoinsNothingIntoWhatIsHiddenFromHim) {
-    const TPlainUserBase base = StartWithPlainUser();
-    ASSERT_FALSE(HasFailure());
+    ForEachWayWithThePlainUser(
+        [&](const TPlainUserBase& base, TDataBase& administrator, TDataBase& bob, const Meeting& meet) {
+            Later();
+            const uint64_t hidden = AddCategory(administrator, kRootPayees, u"Bakery");
+            ASSERT_TRUE(StoreChanged<TCategory>(administrator, hidden, kTableGeneral,
+                                                [&](TCategory& copy) { copy.header.hidden = 1; }));
+            const uint64_t adminsButcher = AddCategory(administrator, kRootPayees, u"Butcher");
+            ASSERT_EQ(meet(administrator), DataBaseResult::Done);
+            Later();
+            const uint64_t his = AddCategory(bob, kRootPayees, u"Bakery");
+            const uint64_t hisButcher = AddCategory(bob, kRootPayees, u"Butcher");
+            TTransaction t;
+            t.targetAccount = base.openAccount;
+            t.amountIn = 4;
+            t.date = kStatementDay;
+            t.description = u"Rolls";
+            t.payee = hisButcher;
+            ASSERT_NE(bob.AddTransaction(t), 0u);
+            ASSERT_EQ(meet(bob), DataBaseResult::Done);
+            ASSERT_EQ(meet(administrator), DataBaseResult::Done);
 
-    int round = 0;
-    for (const Way way : {Way::StickWithBase, Way::OneFile}) {
-        SCOPED_TRACE(WayName(way));
-        const fs::path place = folder / std::to_string(round++);
-        TDataBase administrator, bob;
-        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, administrator, bob, &base));
-        const auto meet = [&](TDataBase& program) { return Meet(way, place, program); };
-
-        Later();
-        const uint64_t hidden = AddCategory(administrator, kRootPayees, u"Bakery");
-        {
-            auto copy = std::make_unique<TCategory>(
-                *static_cast<const TCategory*>(administrator.FindEntry(hidden, kTableGeneral)));
-            copy->GetStrings(administrator);
-            copy->header.hidden = 1;
-            ASSERT_TRUE(administrator.StoreEntry(copy));
-        }
-        const uint64_t adminsButcher = AddCategory(administrator, kRootPayees, u"Butcher");
-        ASSERT_EQ(meet(administrator), DataBaseResult::Done);
-        Later();
-        const uint64_t his = AddCategory(bob, kRootPayees, u"Bakery");
-        const uint64_t hisButcher = AddCategory(bob, kRootPayees, u"Butcher");
-        TTransaction t;
-        t.targetAccount = base.openAccount;
-        t.amountIn = 4;
-        t.date = kStatementDay;
-        t.description = u"Rolls";
-        t.payee = hisButcher;
-        ASSERT_NE(bob.AddTransaction(t), 0u);
-        ASSERT_EQ(meet(bob), DataBaseResult::Done);
-        ASSERT_EQ(meet(administrator), DataBaseResult::Done);
-
-        ASSERT_NE(bob.FindEntry(his, kTableGeneral), nullptr) << "his own Bakery stays";
-        EXPECT_FALSE(bob.IsHiddenForCurrentUser(bob.FindEntry(his, kTableGeneral)->header));
-        EXPECT_NE(administrator.FindEntry(hidden, kTableGeneral), nullptr);
-        EXPECT_EQ(Named(administrator, kRootPayees, u"Bakery"), 2u);
-        const uint64_t butcher = std::min(adminsButcher, hisButcher);
-        for (TDataBase* copy : {&administrator, &bob}) {
-            EXPECT_EQ(Named(*copy, kRootPayees, u"Butcher"), 1u);
-            EXPECT_EQ(FiledAs(*copy, u"Rolls").payee, butcher);
-        }
-        ASSERT_NE(bob.FindEntry(butcher, kTableGeneral), nullptr);
-        EXPECT_FALSE(bob.IsHiddenForCurrentUser(bob.FindEntry(butcher, kTableGeneral)->header));
-    }
+            ASSERT_NE(bob.FindEntry(his, kTableGeneral), nullptr) << "his own Bakery stays";
+            EXPECT_FALSE(bob.IsHiddenForCurrentUser(bob.FindEntry(his, kTableGeneral)->header));
+            EXPECT_NE(administrator.FindEntry(hidden, kTableGeneral), nullptr);
+            EXPECT_EQ(Named(administrator, kRootPayees, u"Bakery"), 2u);
+            const uint64_t butcher = std::min(adminsButcher, hisButcher);
+            for (TDataBase* copy : {&administrator, &bob}) {
+                EXPECT_EQ(Named(*copy, kRootPayees, u"Butcher"), 1u);
+                EXPECT_EQ(FiledAs(*copy, u"Rolls").payee, butcher);
+            }
+            ASSERT_NE(bob.FindEntry(butcher, kTableGeneral), nullptr);
+            EXPECT_FALSE(bob.IsHiddenForCurrentUser(bob.FindEntry(butcher, kTableGeneral)->header));
+        });
 }
 
 // The user adds a payee first, the administrator the same one later and files under it a
 // transaction hidden from the user. To join them the user's merge would change that transaction:
 // it leaves both payees and the transaction as the administrator stored it.
 TEST_F(DataBaseMergeNamesakesTest, APlainUsersMergeChangesNothingHiddenFromHimToJoinNames) {
-    const TPlainUserBase base = StartWithPlainUser();
-    ASSERT_FALSE(HasFailure());
+    ForEachWayWithThePlainUser(
+        [&](const TPlainUserBase& base, TDataBase& administrator, TDataBase& bob, const Meeting& meet) {
+            Later();
+            const uint64_t his = AddCategory(bob, kRootPayees, u"Bakery");
+            ASSERT_NE(his, 0u);
+            Later();
+            const uint64_t administrators = AddCategory(administrator, kRootPayees, u"Bakery");
+            TTransaction secret;
+            secret.targetAccount = base.openAccount;
+            secret.amountIn = 9;
+            secret.date = kStatementDay;
+            secret.description = u"Secret";
+            secret.payee = administrators;
+            secret.SetAccess(0, 1, 0);
+            const uint64_t secretId = administrator.AddTransaction(secret);
+            ASSERT_NE(secretId, 0u);
+            const uint64_t stamp = administrator.FindEntry(secretId, kTableTransactions)->header.stamp;
+            ASSERT_EQ(meet(administrator), DataBaseResult::Done);
+            ASSERT_EQ(meet(bob), DataBaseResult::Done);
+            ASSERT_EQ(meet(administrator), DataBaseResult::Done);
 
-    int round = 0;
-    for (const Way way : {Way::StickWithBase, Way::OneFile}) {
-        SCOPED_TRACE(WayName(way));
-        const fs::path place = folder / std::to_string(round++);
-        TDataBase administrator, bob;
-        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, administrator, bob, &base));
-        const auto meet = [&](TDataBase& program) { return Meet(way, place, program); };
-
-        Later();
-        const uint64_t his = AddCategory(bob, kRootPayees, u"Bakery");
-        ASSERT_NE(his, 0u);
-        Later();
-        const uint64_t administrators = AddCategory(administrator, kRootPayees, u"Bakery");
-        TTransaction secret;
-        secret.targetAccount = base.openAccount;
-        secret.amountIn = 9;
-        secret.date = kStatementDay;
-        secret.description = u"Secret";
-        secret.payee = administrators;
-        secret.SetAccess(0, 1, 0);
-        const uint64_t secretId = administrator.AddTransaction(secret);
-        ASSERT_NE(secretId, 0u);
-        const uint64_t stamp = administrator.FindEntry(secretId, kTableTransactions)->header.stamp;
-        ASSERT_EQ(meet(administrator), DataBaseResult::Done);
-        ASSERT_EQ(meet(bob), DataBaseResult::Done);
-        ASSERT_EQ(meet(administrator), DataBaseResult::Done);
-
-        for (TDataBase* copy : {&administrator, &bob}) {
-            EXPECT_EQ(Named(*copy, kRootPayees, u"Bakery"), 2u);
-            const auto* stored =
-                dynamic_cast<const TTransaction*>(copy->FindEntry(secretId, kTableTransactions));
-            ASSERT_NE(stored, nullptr);
-            EXPECT_EQ(stored->payee, administrators);
-            EXPECT_EQ(stored->header.stamp, stamp);
-        }
-        EXPECT_TRUE(bob.IsHiddenForCurrentUser(bob.FindEntry(secretId, kTableTransactions)->header));
-    }
+            for (TDataBase* copy : {&administrator, &bob}) {
+                EXPECT_EQ(Named(*copy, kRootPayees, u"Bakery"), 2u);
+                const auto* stored =
+                    dynamic_cast<const TTransaction*>(copy->FindEntry(secretId, kTableTransactions));
+                ASSERT_NE(stored, nullptr);
+                EXPECT_EQ(stored->payee, administrators);
+                EXPECT_EQ(stored->header.stamp, stamp);
+            }
+            EXPECT_TRUE(bob.IsHiddenForCurrentUser(bob.FindEntry(secretId, kTableTransactions)->header));
+        });
 }
 
 } // namespace merge_join

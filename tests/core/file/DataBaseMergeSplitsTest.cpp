@@ -4,6 +4,7 @@
 #include <map>
 
 #include "DataBaseTestKit.h"
+#include "StoredCopies.h"
 
 namespace tavix::testing {
 namespace {
@@ -59,11 +60,10 @@ protected:
         }
         case TSplitEdit::Recheck: // each part on its own, under its own id
             for (uint64_t id : parts) {
-                auto part = std::make_unique<TTransaction>(
-                    static_cast<const TTransaction&>(*writer.FindEntry(id, kTableTransactions)));
-                part->GetStrings(writer);
-                part->status = kTransactionReconciled;
-                ASSERT_TRUE(writer.StoreEntry(part));
+                ASSERT_TRUE(
+                    StoreChanged<TTransaction>(writer, id, kTableTransactions, [&](TTransaction& part) {
+                        part.status = kTransactionReconciled;
+                    }));
             }
             break;
         case TSplitEdit::Delete:

@@ -8,6 +8,7 @@
 #include "DataBaseTestKit.h"
 #include "Passwords.h"
 #include "PlainUserBase.h"
+#include "StoredCopies.h"
 
 namespace tavix::testing {
 namespace {
@@ -153,12 +154,10 @@ TEST_F(DataBaseMergeTest, TwoCopiesMergedBothWaysHoldTheSameEntries) {
             ASSERT_TRUE(program.DeleteEntry(kTableTransactions, local, true));
             return;
         }
-        auto edited = std::make_unique<TTransaction>(
-            static_cast<const TTransaction&>(*program.FindEntry(local, kTableTransactions)));
-        edited->GetStrings(program);
-        if (action == TAction::Edit) edited->amountOut = side == u"A" ? 10 : 20;
-        if (action == TAction::EditText) edited->description = u"Changed on " + side;
-        ASSERT_TRUE(program.StoreEntry(edited));
+        ASSERT_TRUE(StoreChanged<TTransaction>(program, local, kTableTransactions, [&](TTransaction& edited) {
+            if (action == TAction::Edit) edited.amountOut = side == u"A" ? 10 : 20;
+            if (action == TAction::EditText) edited.description = u"Changed on " + side;
+        }));
     };
     const TAction actions[] = {TAction::Edit, TAction::Delete, TAction::EditText};
     for (const TAction a : actions) {
@@ -387,11 +386,8 @@ protected:
         ChangeCopy(
             [&](TDataBase& other) { ASSERT_TRUE(other.DeleteEntry(kTableTransactions, local, true)); });
         Later();
-        auto changed = std::make_unique<TTransaction>(
-            static_cast<const TTransaction&>(*db.FindEntry(local, kTableTransactions)));
-        changed->GetStrings(db);
-        changed->amountOut += 10;
-        ASSERT_TRUE(db.StoreEntry(changed));
+        ASSERT_TRUE(StoreChanged<TTransaction>(db, local, kTableTransactions,
+                                               [&](TTransaction& changed) { changed.amountOut += 10; }));
     }
 };
 
@@ -427,11 +423,9 @@ TEST_F(DataBaseMergeTextsTest, TheDeletingCopyMergingKeepsTheTextsOfTheSurviving
 class DataBaseMergeUndoTest : public DataBaseMergeTest {
 protected:
     void ChangeAmount(TDataBase& writer) {
-        auto changed = std::make_unique<TTransaction>(
-            static_cast<const TTransaction&>(*writer.FindEntry(local, kTableTransactions)));
-        changed->GetStrings(writer);
-        changed->amountOut += 10; // the texts keep their older stamps
-        ASSERT_TRUE(writer.StoreEntry(changed));
+        ASSERT_TRUE(StoreChanged<TTransaction>(writer, local, kTableTransactions, [&](TTransaction& changed) {
+            changed.amountOut += 10; // the texts keep their older stamps
+        }));
     }
     void ExpectUndoGivesBackTheWholeDataBase(bool importOnly) {
         Later();
@@ -488,12 +482,9 @@ TEST_F(DataBaseMergeTest, ATagGivenOnBothCopiesIsLinkedOnce) {
     ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     const Bytes base = ReadFileBytes(file);
     const auto tagLocal = [&](TDataBase& writer, std::vector<uint64_t> tags) {
-        auto tagged = std::make_unique<TTransaction>(
-            static_cast<const TTransaction&>(*writer.FindEntry(local, kTableTransactions)));
-        tagged->GetStrings(writer);
-        tagged->tags = std::move(tags);
         writer.BeginUndoStep(kUndoEdit);
-        ASSERT_TRUE(writer.StoreEntry(tagged));
+        ASSERT_TRUE(StoreChanged<TTransaction>(writer, local, kTableTransactions,
+                                               [&](TTransaction& tagged) { tagged.tags = std::move(tags); }));
     };
     const auto tagsOfLocal = [&](TDataBase& reader) {
         TTransaction read = static_cast<const TTransaction&>(*reader.FindEntry(local, kTableTransactions));
@@ -550,12 +541,9 @@ TEST_F(DataBaseMergeTest, APlainUsersMergeKeepsTheAdministratorsWorkHeMayNotChan
     const std::vector<uint64_t> hidden = base.HiddenTransactions();
     const uint64_t deleted = base.ReadOnlyTransactions().front();
     const auto raise = [](TDataBase& writer, uint64_t id, double by) {
-        auto changed = std::make_unique<TTransaction>(
-            static_cast<const TTransaction&>(*writer.FindEntry(id, kTableTransactions)));
-        changed->GetStrings(writer);
-        changed->amountIn += by;
         writer.BeginUndoStep(kUndoEdit);
-        ASSERT_TRUE(writer.StoreEntry(changed));
+        ASSERT_TRUE(StoreChanged<TTransaction>(writer, id, kTableTransactions,
+                                               [&](TTransaction& changed) { changed.amountIn += by; }));
     };
     ChangeCopy([&](TDataBase& administrator) {
         for (uint64_t id : hidden)
@@ -684,11 +672,9 @@ TEST_F(DataBaseMergeTest, AnAccountDeletedOnOneCopyStaysWhileTheOtherOneUsesIt) 
                 ASSERT_NE(using_.AddTransaction(fuel), 0u);
                 ASSERT_TRUE(using_.DeleteEntry(kTableTransactions, oldId, true));
             } else if (c.use == TUse::ChangeOld) {
-                auto changed = std::make_unique<TTransaction>(
-                    static_cast<const TTransaction&>(*using_.FindEntry(oldId, kTableTransactions)));
-                changed->GetStrings(using_);
-                changed->amountOut = 4;
-                ASSERT_TRUE(using_.StoreEntry(changed));
+                ASSERT_TRUE(
+                    StoreChanged<TTransaction>(using_, oldId, kTableTransactions,
+                                               [&](TTransaction& changed) { changed.amountOut = 4; }));
             }
             ASSERT_EQ(deleting.Save(true), DataBaseResult::Done);
             ASSERT_EQ(using_.Save(true), DataBaseResult::Done);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "DataBaseTestKit.h"
+#include "StoredCopies.h"
 
 namespace tavix::testing {
 namespace {
@@ -143,12 +144,10 @@ TEST_F(DataBaseNewTest, KeptAccountsStartAtTodaysBalanceAndFindBuiltInCurrencies
     OpenNew(db, file);
     const uint64_t main = db.defaultAccount;
     {
-        auto account =
-            std::make_unique<TAccount>(static_cast<const TAccount&>(*db.FindEntry(main, kTableGeneral)));
-        account->GetStrings(db);
-        account->initialBalance = 100;
-        account->currencyId = BuiltInCurrencyId(1); // EUR
-        ASSERT_TRUE(db.StoreEntry(account));
+        ASSERT_TRUE(StoreChanged<TAccount>(db, main, kTableGeneral, [&](TAccount& account) {
+            account.initialBalance = 100;
+            account.currencyId = BuiltInCurrencyId(1); // EUR
+        }));
     }
     AddExpense(db, u"Groceries", 30);
     TTransaction future;

@@ -9,25 +9,12 @@
 #include <unistd.h>
 
 #include "DataBaseTestKit.h"
+#include "StoredCopies.h"
 
 namespace tavix::testing {
 namespace {
 
-class DataBaseSaveTest : public DataBaseTest {
-protected:
-    void SetUp() override {
-        DataBaseTest::SetUp();
-        OpenNew(db, file);
-        saved = ReadFileBytes(file);
-        Later();
-        AddExpense(db, u"Unsaved change", 7);
-    }
-
-    fs::path Temporary() const { return AppendToFileName(file, ".tmp"); }
-
-    TDataBase db;
-    Bytes saved;
-};
+class DataBaseSaveTest : public UnsavedChangeTest {};
 
 TEST_F(DataBaseSaveTest, FailureAtAnyStepBeforeTheRenameLeavesTheFileAsItWas) {
     for (const TFileStep failing :
@@ -219,11 +206,8 @@ TEST_F(DataBaseSaveTest, TwoWritersMergeEachOthersChanges) {
     db.GetTransactions(both, true);
     const uint64_t shared = both[0].header.id;
     auto change = [&](TDataBase& writer, const std::u16string& text) {
-        auto copy = std::make_unique<TTransaction>(
-            static_cast<const TTransaction&>(*writer.FindEntry(shared, kTableTransactions)));
-        copy->GetStrings(writer);
-        copy->description = text;
-        ASSERT_TRUE(writer.StoreEntry(copy));
+        ASSERT_TRUE(StoreChanged<TTransaction>(writer, shared, kTableTransactions,
+                                               [&](TTransaction& copy) { copy.description = text; }));
     };
     change(db, u"Changed by the first");
     Later();
@@ -268,11 +252,8 @@ TEST_F(DataBaseSaveTest, AMergingSaveIsNoUndoStepOfTheUsers) {
     ASSERT_EQ(user.Open(file), DataBaseResult::Done);
     ASSERT_TRUE(user.SetCurrentUser(annId));
     auto rename = [](TDataBase& writer, uint64_t id, const std::u16string& text) {
-        auto copy = std::make_unique<TTransaction>(
-            static_cast<const TTransaction&>(*writer.FindEntry(id, kTableTransactions)));
-        copy->GetStrings(writer);
-        copy->description = text;
-        ASSERT_TRUE(writer.StoreEntry(copy));
+        ASSERT_TRUE(StoreChanged<TTransaction>(writer, id, kTableTransactions,
+                                               [&](TTransaction& copy) { copy.description = text; }));
     };
     Later();
     user.BeginUndoStep(kUndoEdit);

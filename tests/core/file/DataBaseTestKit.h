@@ -181,4 +181,23 @@ protected:
     fs::path file;
 };
 
+// A saved data base open in `db`, with one change made since the save; `saved` holds the file
+// as that save left it.
+class UnsavedChangeTest : public DataBaseTest {
+protected:
+    void SetUp() override {
+        DataBaseTest::SetUp();
+        OpenNew(db, file);
+        saved = ReadFileBytes(file);
+        Later();
+        AddExpense(db, u"Unsaved change", 7);
+    }
+
+    // Where a save writes before it puts the file in place.
+    fs::path Temporary() const { return AppendToFileName(file, ".tmp"); }
+
+    TDataBase db;
+    Bytes saved;
+};
+
 } // namespace tavix::testing

@@ -14,18 +14,8 @@
 namespace tavix::testing {
 namespace {
 
-class DataBaseWritersTest : public DataBaseTest {
+class DataBaseWritersTest : public UnsavedChangeTest {
 protected:
-    void SetUp() override {
-        DataBaseTest::SetUp();
-        OpenNew(db, file);
-        saved = ReadFileBytes(file);
-        Later();
-        AddExpense(db, u"Unsaved change", 7);
-    }
-
-    fs::path Temporary() const { return AppendToFileName(file, ".tmp"); }
-
     static size_t CountDescriptions(TDataBase& db, const std::u16string& prefix) {
         std::vector<TTransaction> all;
         db.GetTransactions(all, true);
@@ -34,9 +24,6 @@ protected:
             count += t.description.Str().rfind(prefix, 0) == 0;
         return count;
     }
-
-    TDataBase db;
-    Bytes saved;
 };
 
 // Another program saved the file after this one opened it; a plain save keeps that program's work.

@@ -236,11 +236,8 @@ TEST_F(LegacyConversionTest, PasswordTextsOfEveryLengthAndSource) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrawKnownBases();
-        LegacyFileBuilder builder;
-        c.add(builder);
         TDataBase db;
-        OpenConverted(db, builder);
+        OpenConvertedFile(db, c.add);
         EXPECT_TRUE(db.CheckPassword(0, c.opens));
         EXPECT_FALSE(db.CheckPassword(0, c.refused));
     }

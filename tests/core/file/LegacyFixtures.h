@@ -5,6 +5,8 @@
 // built-in euro.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "Account.h"
 #include "Budget.h"
 #include "Category.h"
@@ -374,5 +376,31 @@ inline void ExpectEvents(const TTavixDB& db) {
     EXPECT_EQ(open->commentTextId, 0u);
     EXPECT_EQ(open->date, Day(2013, 2, 2));
 }
+
+// ---- One kind at a time ----
+// A small file of one kind, and what the converted file must hold.
+struct LegacyKindCase {
+    const char* name;
+    void (*add)(LegacyFileBuilder&);
+    void (*expect)(const TTavixDB&);
+};
+
+// A kind whose records name currencies: the old currencies come first in its file.
+template <void (*AddKind)(LegacyFileBuilder&)> void WithCurrencies(LegacyFileBuilder& b) {
+    AddCurrencies(b);
+    AddKind(b);
+}
+
+class LegacyKindsTest : public LegacyTest {
+protected:
+    void ExpectEachKindConvertsAndOpens(std::initializer_list<LegacyKindCase> cases) {
+        for (const LegacyKindCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            TDataBase db;
+            OpenConvertedFile(db, c.add);
+            c.expect(db);
+        }
+    }
+};
 
 } // namespace tavix::testing

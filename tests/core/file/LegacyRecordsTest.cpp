@@ -5,55 +5,20 @@
 namespace tavix::testing {
 namespace {
 
-class LegacyRecordsTest : public LegacyTest {};
-
-struct KindCase {
-    const char* name;
-    void (*add)(LegacyFileBuilder&);
-    void (*expect)(const TTavixDB&);
-};
+class LegacyRecordsTest : public LegacyKindsTest {};
 
 TEST_F(LegacyRecordsTest, EachKindConvertsAndOpens) {
-    const KindCase cases[] = {
+    ExpectEachKindConvertsAndOpens({
         {"categories 102 and 112", AddCategories, ExpectCategories},
         {"currencies 105 and 110", AddCurrencies, ExpectCurrencies},
-        {"exchange rates 104",
-         [](LegacyFileBuilder& b) {
-             AddCurrencies(b);
-             AddExRates(b);
-         },
-         ExpectExRates},
-        {"accounts 107 and 115",
-         [](LegacyFileBuilder& b) {
-             AddCurrencies(b);
-             AddAccounts(b);
-         },
-         ExpectAccounts},
+        {"exchange rates 104", WithCurrencies<AddExRates>, ExpectExRates},
+        {"accounts 107 and 115", WithCurrencies<AddAccounts>, ExpectAccounts},
         {"account groups 116", AddAccGroups, ExpectAccGroups},
-        {"budgets 108 and 113",
-         [](LegacyFileBuilder& b) {
-             AddCurrencies(b);
-             AddBudgets(b);
-         },
-         ExpectBudgets},
+        {"budgets 108 and 113", WithCurrencies<AddBudgets>, ExpectBudgets},
         {"budget filters 109", AddBudgetFilters, ExpectBudgetFilters},
-        {"loans 111",
-         [](LegacyFileBuilder& b) {
-             AddCurrencies(b);
-             AddLoans(b);
-         },
-         ExpectLoans},
+        {"loans 111", WithCurrencies<AddLoans>, ExpectLoans},
         {"events 114", AddEvents, ExpectEvents},
-    };
-    for (const KindCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        DrawKnownBases();
-        LegacyFileBuilder builder;
-        c.add(builder);
-        TDataBase db;
-        OpenConverted(db, builder);
-        c.expect(db);
-    }
+    });
 }
 
 TEST_F(LegacyRecordsTest, FixedIdsBelow100KeepTheirPlace) {

@@ -93,6 +93,13 @@ protected:
         ASSERT_EQ(db.Open(file), DataBaseResult::Upgraded);
         ASSERT_TRUE(db.SetCurrentUser(0));
     }
+    // The same for a file of what `add` writes, with the id bases drawn afresh.
+    template <typename Add> void OpenConvertedFile(TDataBase& db, Add add) {
+        DrawKnownBases();
+        LegacyFileBuilder builder;
+        add(builder);
+        OpenConverted(db, builder);
+    }
 
     Bytes legacy;
 };

@@ -5,7 +5,7 @@
 namespace tavix::testing {
 namespace {
 
-class LegacyTransactionsTest : public LegacyTest {
+class LegacyTransactionsTest : public LegacyKindsTest {
 protected:
     // The old records converted in memory and read back as they were written.
     void Convert(const LegacyFileBuilder& builder, TTavixDB& db) {
@@ -18,19 +18,9 @@ protected:
 };
 
 TEST_F(LegacyTransactionsTest, EachKindConvertsAndOpens) {
-    struct Case {
-        const char* name;
-        void (*add)(LegacyFileBuilder&);
-        void (*expect)(const TTavixDB&);
-    };
-    const Case cases[] = {
+    ExpectEachKindConvertsAndOpens({
         {"transactions 212", AddTransactions88, ExpectTransactions88},
-        {"transactions 215 and 217",
-         [](LegacyFileBuilder& b) {
-             AddCurrencies(b);
-             AddTransactions136(b);
-         },
-         ExpectTransactions136},
+        {"transactions 215 and 217", WithCurrencies<AddTransactions136>, ExpectTransactions136},
         {"scheduled transactions 213 and 216",
          [](LegacyFileBuilder& b) {
              AddCurrencies(b);
@@ -39,16 +29,7 @@ TEST_F(LegacyTransactionsTest, EachKindConvertsAndOpens) {
              AddSchedules(b);
          },
          ExpectSchedules},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DrawKnownBases();
-        LegacyFileBuilder builder;
-        c.add(builder);
-        TDataBase db;
-        OpenConverted(db, builder);
-        c.expect(db);
-    }
+    });
 }
 
 TEST_F(LegacyTransactionsTest, StatusComesFromTheClearedAndReconciledBytes) {

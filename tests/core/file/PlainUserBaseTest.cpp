@@ -2,6 +2,7 @@
 // leaves the rest open to him.
 #include "PlainUserBase.h"
 #include "DataBaseTestKit.h"
+#include "StoredCopies.h"
 
 #include <algorithm>
 
@@ -68,11 +69,8 @@ TEST_F(PlainUserBaseTest, ARefusedLogInKeepsTheUserBeforeItWithHisRightsAndDefau
     auto dollar = std::make_unique<TCurrency>();
     dollar->name = u"Dollar";
     const uint64_t bobsCurrency = db.AddEntry(dollar, NewEntryId());
-    auto bob =
-        std::make_unique<TUser>(static_cast<const TUser&>(*db.FindEntry(base.plainUser, kTableGeneral)));
-    bob->GetStrings(db);
-    bob->defaultCurrencyId = bobsCurrency;
-    ASSERT_TRUE(db.StoreEntry(bob));
+    ASSERT_TRUE(StoreChanged<TUser>(db, base.plainUser, kTableGeneral,
+                                    [&](TUser& bob) { bob.defaultCurrencyId = bobsCurrency; }));
     // Another user's entry hidden from everyone but its owner, the administrator.
     auto hiddenUser = std::make_unique<TUser>();
     hiddenUser->name = u"Cy";

@@ -6,6 +6,7 @@
 
 #include "OccurrenceEntries.h"
 #include "PlanTestKit.h"
+#include "StoredCopies.h"
 
 namespace tavix::testing {
 namespace {
@@ -311,17 +312,12 @@ TEST_F(ScheduleEnteringTest, ChangedOccurrencesAreNotEnteredAgainWhenTheStartIsS
     const uint64_t march = OccurrenceEntryId(Ymd(2024, 3, 5), id, TRecurrence::kMonthly);
     const uint64_t april = OccurrenceEntryId(Ymd(2024, 4, 5), id, TRecurrence::kMonthly);
     const uint64_t may = OccurrenceEntryId(Ymd(2024, 5, 5), id, TRecurrence::kMonthly);
-    auto refiled = std::make_unique<TTransaction>(
-        static_cast<const TTransaction&>(*db.FindEntry(march, kTableTransactions)));
-    refiled->GetStrings(db);
-    refiled->sourceAccount = bank;
-    ASSERT_TRUE(db.StoreEntry(refiled));
-    auto renamed = std::make_unique<TTransaction>(
-        static_cast<const TTransaction&>(*db.FindEntry(may, kTableTransactions)));
-    renamed->GetStrings(db);
-    renamed->description = u"Rent, May (paid late)";
-    renamed->category = food;
-    ASSERT_TRUE(db.StoreEntry(renamed));
+    ASSERT_TRUE(StoreChanged<TTransaction>(db, march, kTableTransactions,
+                                           [&](TTransaction& refiled) { refiled.sourceAccount = bank; }));
+    ASSERT_TRUE(StoreChanged<TTransaction>(db, may, kTableTransactions, [&](TTransaction& renamed) {
+        renamed.description = u"Rent, May (paid late)";
+        renamed.category = food;
+    }));
     ASSERT_TRUE(db.DeleteEntry(kTableTransactions, april, true));
 
     auto setBack = std::make_unique<TScheduledTransaction>(Schedule(id));
