@@ -314,6 +314,24 @@ bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32
                   std::u16string_view datePattern, char16_t decimal, ImportRecords& records,
                   const Settings::TFormatSettings& formats, DayCount today);
 
+// The balance a statement says its account closed with, in a summary line of its own: above the
+// first row (the head the roles do not describe, read without them), above the first booking or
+// below the last, a line whose words name the balance on the books ("Kontostand am 16.12.2026",
+// "Endsaldo", "Closing balance"; never an opening or an available balance) and one figure: the
+// line's amount cells, else its last cell of no role that reads as an amount. Its day is the date
+// cell's, else the date its text names, else another cell's date, else the later day of the first
+// and the last booking. Of several, the latest, and of those on one day the lowest line. Nullopt
+// when the statement names none. The line itself is never booked (BalanceNamed).
+struct TCsvClosingBalance {
+    DayCount day = 0;
+    double amount = 0;
+    std::u16string account; // the line's account cell, empty where it has none
+};
+std::optional<TCsvClosingBalance> FindCsvClosingBalance(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                                        uint32_t firstRow, std::u16string_view datePattern,
+                                                        char16_t decimal,
+                                                        const Settings::TFormatSettings& formats, DayCount today);
+
 // The reading options and column roles saved under a name.
 struct TCsvProfile {
     char16_t separator = u';';
