@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ImportTransactionInfo& r : records)
         Check(std::isfinite(r.Date) && r.Price >= 0 && !std::isnan(r.Amount));
     // The closing balance is looked for in the head above the first row as well.
-    if (const auto closing = FindCsvClosingBalance(rows, roles, 2, u"dd/MM/yyyy", u'.', Settings::TFormatSettings{}, 20000))
+    if (const auto closing =
+            FindCsvClosingBalance(rows, roles, 2, u"dd/MM/yyyy", u'.', Settings::TFormatSettings{}, 20000))
         Check(std::isfinite(closing->amount));
     return 0;
 }

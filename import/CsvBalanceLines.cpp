@@ -50,16 +50,37 @@ constexpr std::u16string_view kBesideWords[] = {
     u"disponibile", u"precedente", u"il"};
 
 // The words that say the balance is the one before the bookings.
-constexpr std::u16string_view kOpeningWords[] = {
-    u"saldovortrag", u"anfangssaldo", u"startsaldo", u"vortrag",   u"anfangsbestand", u"beginsaldo",
-    u"alter",        u"alte",         u"alten",      u"opening",   u"beginning",      u"starting",
-    u"initial",      u"brought",      u"previous",   u"old",       u"b",              u"bf",
-    u"ancien",       u"début",        u"debut",      u"oud",       u"begin",          u"inicial",
-    u"anterior",     u"iniziale",     u"precedente"};
+constexpr std::u16string_view kOpeningWords[] = {u"saldovortrag",
+                                                 u"anfangssaldo",
+                                                 u"startsaldo",
+                                                 u"vortrag",
+                                                 u"anfangsbestand",
+                                                 u"beginsaldo",
+                                                 u"alter",
+                                                 u"alte",
+                                                 u"alten",
+                                                 u"opening",
+                                                 u"beginning",
+                                                 u"starting",
+                                                 u"initial",
+                                                 u"brought",
+                                                 u"previous",
+                                                 u"old",
+                                                 u"b",
+                                                 u"bf",
+                                                 u"ancien",
+                                                 u"début",
+                                                 u"debut",
+                                                 u"oud",
+                                                 u"begin",
+                                                 u"inicial",
+                                                 u"anterior",
+                                                 u"iniziale",
+                                                 u"precedente"};
 
 // The words that say the balance is what may be drawn, not what is booked.
-constexpr std::u16string_view kAvailableWords[] = {u"verfügbarer", u"available", u"disponible", u"beschikbaar",
-                                                   u"disponibile"};
+constexpr std::u16string_view kAvailableWords[] = {u"verfügbarer", u"available", u"disponible",
+                                                   u"beschikbaar", u"disponibile"};
 
 bool IsOneOf(const std::u16string& word, const auto& list) {
     return std::find(std::begin(list), std::end(list), word) != std::end(list);

@@ -315,10 +315,10 @@ enum class RowKind : uint8_t {
 // What the cells of a row hold, by the column roles.
 struct RowFacts {
     bool dated = false, amount = false, words = false, balance = false, figures = false;
-    std::optional<DayCount> day;          // the date cell's, else the one the balance's text names
-    std::u16string_view balanceText;      // the first cell that names a balance
-    std::optional<double> figure;         // the last cell of no role that reads as an amount
-    std::optional<DayCount> otherDay;     // the first cell of no role that reads as a date
+    std::optional<DayCount> day;      // the date cell's, else the one the balance's text names
+    std::u16string_view balanceText;  // the first cell that names a balance
+    std::optional<double> figure;     // the last cell of no role that reads as an amount
+    std::optional<DayCount> otherDay; // the first cell of no role that reads as a date
 };
 
 RowFacts FactsOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
@@ -475,10 +475,11 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
     return true;
 }
 
-std::optional<TCsvClosingBalance> FindCsvClosingBalance(const CsvRows& rows, const std::vector<int32_t>& roles,
-                                                        uint32_t firstRow, std::u16string_view datePattern,
-                                                        char16_t decimal,
-                                                        const Settings::TFormatSettings& formats, DayCount today) {
+std::optional<TCsvClosingBalance> FindCsvClosingBalance(const CsvRows& rows,
+                                                        const std::vector<int32_t>& roles, uint32_t firstRow,
+                                                        std::u16string_view datePattern, char16_t decimal,
+                                                        const Settings::TFormatSettings& formats,
+                                                        DayCount today) {
     if (rows.empty()) return std::nullopt;
     const std::size_t first = std::max<std::size_t>(firstRow, 1);
     const auto [firstBooking, lastBooking] = BookingReach(rows, roles, first, datePattern, formats, today);
@@ -487,7 +488,8 @@ std::optional<TCsvClosingBalance> FindCsvClosingBalance(const CsvRows& rows, con
     std::optional<DayCount> lastDay;
     for (const std::size_t number : {firstBooking, lastBooking})
         if (number != 0)
-            if (const auto day = FactsOfRow(rows[number - 1], roles, datePattern, decimal, formats, today).day)
+            if (const auto day =
+                    FactsOfRow(rows[number - 1], roles, datePattern, decimal, formats, today).day)
                 lastDay = std::max(lastDay.value_or(*day), *day);
 
     std::optional<TCsvClosingBalance> closing;

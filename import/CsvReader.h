@@ -327,10 +327,11 @@ struct TCsvClosingBalance {
     double amount = 0;
     std::u16string account; // the line's account cell, empty where it has none
 };
-std::optional<TCsvClosingBalance> FindCsvClosingBalance(const CsvRows& rows, const std::vector<int32_t>& roles,
-                                                        uint32_t firstRow, std::u16string_view datePattern,
-                                                        char16_t decimal,
-                                                        const Settings::TFormatSettings& formats, DayCount today);
+std::optional<TCsvClosingBalance> FindCsvClosingBalance(const CsvRows& rows,
+                                                        const std::vector<int32_t>& roles, uint32_t firstRow,
+                                                        std::u16string_view datePattern, char16_t decimal,
+                                                        const Settings::TFormatSettings& formats,
+                                                        DayCount today);
 
 // The reading options and column roles saved under a name.
 struct TCsvProfile {

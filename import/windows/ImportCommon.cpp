@@ -307,12 +307,13 @@ double BalanceOnDay(TDataBase& db, uint64_t account, DayCount day) {
 
 QString StatementBalanceText(TDataBase& db, uint64_t account, DayCount day, double statementBalance) {
     const double held = BalanceOnDay(db, account, day);
-    const QString date =
-        ToQString(FormatDateWith(day, GetSettings()->FormatSettings.ShortDatePattern, GetSettings()->FormatSettings));
+    const QString date = ToQString(
+        FormatDateWith(day, GetSettings()->FormatSettings.ShortDatePattern, GetSettings()->FormatSettings));
     QString text =
         ToQString(Translate(19132, u"The statement's balance on %1: %2; the account %3 on that day: %4."))
             .arg(date, ToQString(db.FormatAccountAmount(statementBalance, account, true)),
-                 ToQString(db.GetAccountName(account)), ToQString(db.FormatAccountAmount(held, account, true)));
+                 ToQString(db.GetAccountName(account)),
+                 ToQString(db.FormatAccountAmount(held, account, true)));
     if (std::fabs(held - statementBalance) >= 0.005)
         text += QLatin1Char(' ') +
                 ToQString(Translate(19133, u"They differ by %1: a line may be missing or booked twice."))

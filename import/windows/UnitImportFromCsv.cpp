@@ -364,8 +364,9 @@ QString TFormImportFromCSV::UnreadColumnsNote(uint64_t account) const {
     for (std::size_t i = 0; i < roles_.size(); ++i)
         if (roles_[i] == ExportUtils::kRoleDate) dateColumns << QString::number(i + 1);
     if (dateColumns.size() > 1)
-        lines << ToQString(Translate(19134, u"Columns %1 are all set to %2: of a row's dates the one furthest "
-                                            u"right is booked. Set the others to %3 to book another."))
+        lines << ToQString(Translate(19134,
+                                     u"Columns %1 are all set to %2: of a row's dates the one furthest "
+                                     u"right is booked. Set the others to %3 to book another."))
                      .arg(dateColumns.join(QStringLiteral(", ")), ColumnTypeName(ExportUtils::kRoleDate),
                           ColumnTypeName(ExportUtils::kRoleNone));
     // "03/04/2026" read the other way round is another day, and nothing marks it.
@@ -505,9 +506,9 @@ void TFormImportFromCSV::BtOKClick() {
     QString note = StrayQuoteNote();
     if (!unread.isEmpty()) note = note.isEmpty() ? unread : note + QLatin1Char('\n') + unread;
     // The balance the statement closes with, held against the account's once the import is in.
-    const auto closing = ExportUtils::FindCsvClosingBalance(rows_, roles_, firstRow, ToU16(dateFormat_->currentText()),
-                                                            FirstCharacter(*decimal_, u'.'),
-                                                            GetSettings()->FormatSettings, tavix::ADate::Today().count);
+    const auto closing = ExportUtils::FindCsvClosingBalance(
+        rows_, roles_, firstRow, ToU16(dateFormat_->currentText()), FirstCharacter(*decimal_, u'.'),
+        GetSettings()->FormatSettings, tavix::ADate::Today().count);
     const auto balance = [&]() -> QString {
         if (!closing) return {};
         uint64_t account = defaultAccount;
@@ -517,5 +518,6 @@ void TFormImportFromCSV::BtOKClick() {
         if (account == 0) return {};
         return StatementBalanceText(*db_, account, closing->day, closing->amount);
     };
-    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), note, {}, balance)) accept();
+    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), note, {}, balance))
+        accept();
 }

@@ -979,59 +979,64 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
         int added;
         const char* differs; // the difference as the account shows it, "" when they agree
     } cases[] = {{"first import: the balances agree", "1.234,56", 1234.56, true, 3, ""},
-                 {"again, with a bank's figure 100 higher: nothing is booked, the difference shows", "1.334,56",
-                  1334.56, false, 0, "-100"}};
+                 {"again, with a bank's figure 100 higher: nothing is booked, the difference shows",
+                  "1.334,56", 1334.56, false, 0, "-100"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = folder / "giro.csv";
         WriteBytes(file, statement(c.closing));
         TTestResponder responder(FailTheTest());
         responder
-            .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                         [&](QDialog& form) {
-                             auto& dialog = static_cast<TFormImportFromCSV&>(form);
-                             auto* account = Child<QComboBox>(form, "CBAccounts");
-                             account->setCurrentIndex(account->findText(QStringLiteral("Checking")));
-                             Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
-                             Child<QSpinBox>(form, "EdSkipRows")->setValue(4);
-                             ChooseRole(dialog, 0, ExportUtils::kRoleDate);
-                             ChooseRole(dialog, 1, ExportUtils::kRoleDate);
-                             ChooseRole(dialog, 2, ExportUtils::kRoleDescription);
-                             ChooseRole(dialog, 3, ExportUtils::kRoleAmount);
-                             Click(form, "BtOK");
-                         })
-            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
-                             const auto& rows = preview.Model()->Rows();
-                             ASSERT_EQ(rows.size(), 4u);
-                             const int last = 3;
-                             EXPECT_TRUE(rows[last].balanceNamed);
-                             if (c.selectAll) Click(preview, "BtSelectAll");
-                             const QModelIndex mark = preview.Model()->index(last, TPreviewModel::kCheck);
-                             EXPECT_FALSE(preview.Model()->setData(mark, Qt::Checked, Qt::CheckStateRole));
-                             preview.Model()->Toggle(last);
-                             EXPECT_FALSE(rows[last].selected);
-                             EXPECT_TRUE(Summary(preview).endsWith(QStringLiteral("balance lines: 1")))
-                                 << Summary(preview).toStdString();
-                             // Two date columns: the note says which of them is booked.
-                             const QString note = Child<QLabel>(preview, "LbNote")->text();
-                             EXPECT_TRUE(note.contains(QStringLiteral(
-                                 "Columns 1, 2 are all set to Date: of a row's dates the one furthest right")))
-                                 << note.toStdString();
-                         }))
+            .ExpectModal(
+                QStringLiteral("FormImportFromCSV"),
+                [&](QDialog& form) {
+                    auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                    auto* account = Child<QComboBox>(form, "CBAccounts");
+                    account->setCurrentIndex(account->findText(QStringLiteral("Checking")));
+                    Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                    Child<QSpinBox>(form, "EdSkipRows")->setValue(4);
+                    ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+                    ChooseRole(dialog, 1, ExportUtils::kRoleDate);
+                    ChooseRole(dialog, 2, ExportUtils::kRoleDescription);
+                    ChooseRole(dialog, 3, ExportUtils::kRoleAmount);
+                    Click(form, "BtOK");
+                })
+            .ExpectModal(
+                QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                    const auto& rows = preview.Model()->Rows();
+                    ASSERT_EQ(rows.size(), 4u);
+                    const int last = 3;
+                    EXPECT_TRUE(rows[last].balanceNamed);
+                    if (c.selectAll) Click(preview, "BtSelectAll");
+                    const QModelIndex mark = preview.Model()->index(last, TPreviewModel::kCheck);
+                    EXPECT_FALSE(preview.Model()->setData(mark, Qt::Checked, Qt::CheckStateRole));
+                    preview.Model()->Toggle(last);
+                    EXPECT_FALSE(rows[last].selected);
+                    EXPECT_TRUE(Summary(preview).endsWith(QStringLiteral("balance lines: 1")))
+                        << Summary(preview).toStdString();
+                    // Two date columns: the note says which of them is booked.
+                    const QString note = Child<QLabel>(preview, "LbNote")->text();
+                    EXPECT_TRUE(note.contains(QStringLiteral(
+                        "Columns 1, 2 are all set to Date: of a row's dates the one furthest right")))
+                        << note.toStdString();
+                }))
             .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
         EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
         ASSERT_FALSE(responder.Asked().empty());
         const QString message = responder.Asked().back().text;
-        EXPECT_TRUE(message.contains(QStringLiteral("Transactions: 4\nTransactions imported: %1").arg(c.added)))
+        EXPECT_TRUE(
+            message.contains(QStringLiteral("Transactions: 4\nTransactions imported: %1").arg(c.added)))
             << message.toStdString();
         const QString day = QString::fromStdU16String(GetSettings()->DateToText(Ymd(2026, 12, 16)));
         const QString stated = QString::fromStdU16String(db->FormatAccountAmount(c.amount, checking, true));
         const QString held = QString::fromStdU16String(db->FormatAccountAmount(1234.56, checking, true));
-        EXPECT_TRUE(message.contains(QStringLiteral("The statement's balance on %1: %2; the account Checking on "
-                                                    "that day: %3.")
-                                         .arg(day, stated, held)))
+        EXPECT_TRUE(
+            message.contains(QStringLiteral("The statement's balance on %1: %2; the account Checking on "
+                                            "that day: %3.")
+                                 .arg(day, stated, held)))
             << message.toStdString();
-        EXPECT_EQ(message.contains(QStringLiteral("They differ by")), *c.differs != '\0') << message.toStdString();
+        EXPECT_EQ(message.contains(QStringLiteral("They differ by")), *c.differs != '\0')
+            << message.toStdString();
         responder.VerifyAllAnswered();
     }
     // Only the bookings, on the dates of the column furthest right: the value dates.
