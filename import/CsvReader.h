@@ -299,11 +299,13 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
 // record. A row without a date cell takes the date of the nearest dated row above it, today before
 // the first; a date cell that does not read marks the record's date unreadable. A row with a filled
 // field beyond the number of fields most rows have is marked (FieldsShifted), and so is a row without
-// a date cell above the first row that has one or below the last (DateMissing). A dated row above
-// the first booking or below the last is marked (BalanceLine) when its other cells hold no words
-// but a balance's ("Kontostand", "Closing balance"), with an amount or with its figure in no amount
-// cell (its amount is then not marked unreadable), or when it has an amount and nothing but dates
-// and codes where the bookings have words or numbers of their own.
+// a date cell above the first row that has one or below the last (DateMissing). A row above the
+// first booking or below the last is marked (BalanceLine and BalanceNamed) when its cells hold no
+// words but a balance's ("Kontostand", "Closing balance"), its date cell included ("Kontostand am
+// 16.12.2026", whose date it then takes), dated or not, with an amount or with its figure in no
+// amount cell (its amount is then not marked unreadable); a dated row there is marked BalanceLine
+// alone when it has an amount and nothing but dates and codes where the bookings have words or
+// numbers of their own.
 // ForEachCsvRecord hands each record on as it is read, so that no list of them need be kept; the
 // record is reused from row to row, and false from the handler stops (the result is then false).
 bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
