@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "StatementValues.h"
+
 namespace ExportUtils {
 
 namespace {
@@ -46,6 +48,39 @@ constexpr std::u16string_view kBesideWords[] = {
     // Spanish and Italian
     u"inicial", u"anterior", u"actual", u"al", u"del", u"a", u"iniziale", u"finale", u"contabile",
     u"disponibile", u"precedente", u"il"};
+
+// The words that say the balance is the one before the bookings.
+constexpr std::u16string_view kOpeningWords[] = {u"saldovortrag",
+                                                 u"anfangssaldo",
+                                                 u"startsaldo",
+                                                 u"vortrag",
+                                                 u"anfangsbestand",
+                                                 u"beginsaldo",
+                                                 u"alter",
+                                                 u"alte",
+                                                 u"alten",
+                                                 u"opening",
+                                                 u"beginning",
+                                                 u"starting",
+                                                 u"initial",
+                                                 u"brought",
+                                                 u"previous",
+                                                 u"old",
+                                                 u"b",
+                                                 u"bf",
+                                                 u"ancien",
+                                                 u"début",
+                                                 u"debut",
+                                                 u"oud",
+                                                 u"begin",
+                                                 u"inicial",
+                                                 u"anterior",
+                                                 u"iniziale",
+                                                 u"precedente"};
+
+// The words that say the balance is what may be drawn, not what is booked.
+constexpr std::u16string_view kAvailableWords[] = {u"verfügbarer", u"available", u"disponible",
+                                                   u"beschikbaar", u"disponibile"};
 
 bool IsOneOf(const std::u16string& word, const auto& list) {
     return std::find(std::begin(list), std::end(list), word) != std::end(list);
@@ -101,6 +136,46 @@ bool NamesBalance(std::u16string_view cell) {
         return IsOneOf(word, kBesideWords);
     });
     return named && onlyBalanceWords;
+}
+
+BalanceKind KindOfBalance(std::u16string_view cell) {
+    if (!NamesBalance(cell)) return BalanceKind::None;
+    BalanceKind kind = BalanceKind::Closing;
+    ForEachWord(cell, [&](std::u16string_view token) {
+        std::u16string word;
+        for (const char16_t c : token)
+            word.push_back(Folded(c));
+        if (IsOneOf(word, kAvailableWords))
+            kind = BalanceKind::Available;
+        else if (IsOneOf(word, kOpeningWords) && kind != BalanceKind::Available)
+            kind = BalanceKind::Opening;
+        return true;
+    });
+    return kind;
+}
+
+std::optional<DayCount> DateInText(std::u16string_view cell, std::u16string_view pattern,
+                                   const Settings::TFormatSettings& formats, DayCount today) {
+    // Runs of digits and the marks dates are written with; a run ends at a blank or a letter.
+    const auto inDate = [](char16_t c) { return IsDigit(c) || c == u'.' || c == u'/' || c == u'-'; };
+    std::size_t i = 0;
+    while (i < cell.size()) {
+        if (!IsDigit(cell[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < cell.size() && inDate(cell[end]))
+            ++end;
+        std::u16string_view run = cell.substr(i, end - i);
+        while (!run.empty() && !IsDigit(run.back())) // "16.12.2026." at the end of a sentence
+            run.remove_suffix(1);
+        i = end;
+        // A date has two marks at least: a lone figure is no day.
+        if (std::count_if(run.begin(), run.end(), [](char16_t c) { return !IsDigit(c); }) < 2) continue;
+        if (const auto day = ReadStatementDate(run, pattern, formats, today)) return day;
+    }
+    return std::nullopt;
 }
 
 bool HoldsWords(std::u16string_view cell) {

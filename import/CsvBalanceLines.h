@@ -1,7 +1,12 @@
 #pragma once
 // Balance lines of a CSV statement: an opening or closing balance that a bank writes above or
 // below its bookings with a date and an amount of its own, but which is no booking.
+#include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "CivilDate.h"
+#include "FormatSettings.h"
 
 namespace ExportUtils {
 
@@ -14,5 +19,17 @@ bool NamesBalance(std::u16string_view cell);
 // The cell holds words: letters beyond a currency code ("EUR"), a "CR" or "DR" and the letters of
 // codes written with digits (an IBAN, a reference number). Dates and amounts hold none.
 bool HoldsWords(std::u16string_view cell);
+
+// Which balance a cell that names one (NamesBalance) names: the one before the bookings ("Alter
+// Kontostand", "Opening balance", "Saldovortrag"), the one the bank would pay out ("Verfügbarer
+// Saldo", "Available balance", which counts a credit line or what is still pending), or the balance
+// on the books after them ("Neuer Kontostand", "Endsaldo", "Kontostand am 16.12.2026").
+enum class BalanceKind : uint8_t { None, Opening, Available, Closing };
+BalanceKind KindOfBalance(std::u16string_view cell);
+
+// The first date written inside a cell's text ("Kontostand am 16.12.2026", "Saldo per 31/12/2026"),
+// read in the pattern; nullopt when no run of figures in it reads as a date.
+std::optional<DayCount> DateInText(std::u16string_view cell, std::u16string_view pattern,
+                                   const Settings::TFormatSettings& formats, DayCount today);
 
 } // namespace ExportUtils

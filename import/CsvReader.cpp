@@ -8,6 +8,7 @@
 #include "CsvBalanceLines.h"
 #include "IniDocument.h"
 #include "StatementExport.h"
+#include "StatementSummary.h"
 #include "StatementText.h"
 #include "StatementValues.h"
 #include "TextEncoding.h"
@@ -307,26 +308,49 @@ bool HasDateCell(const CsvRowView& row, const std::vector<int32_t>& roles) {
 enum class RowKind : uint8_t {
     Other,    // no date of its own that reads, or no amount cell filled and no balance named
     Booking,  // dated, with an amount and words or a number of its own
-    Balance,  // dated, and words that name a balance alone, with an amount or none
+    Balance,  // words that name a balance alone, dated or not, with an amount or none
     Wordless, // dated, with an amount, and nothing beside but dates and codes
 };
 
-RowKind KindOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
-                  const Settings::TFormatSettings& formats, DayCount today) {
+// What the cells of a row hold, by the column roles.
+struct RowFacts {
     bool dated = false, amount = false, words = false, balance = false, figures = false;
+    std::optional<DayCount> day;      // the date cell's, else the one the balance's text names
+    std::u16string_view balanceText;  // the first cell that names a balance
+    std::optional<double> figure;     // the last cell of no role that reads as an amount
+    std::optional<DayCount> otherDay; // the first cell of no role that reads as a date
+};
+
+RowFacts FactsOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
+                    char16_t decimal, const Settings::TFormatSettings& formats, DayCount today) {
+    RowFacts facts;
+    const auto namesBalance = [&](std::u16string_view cell) {
+        if (!NamesBalance(cell)) return false;
+        facts.balance = true;
+        if (facts.balanceText.empty()) facts.balanceText = cell;
+        return true;
+    };
     const std::size_t columns = std::min(row.size(), roles.size());
     for (std::size_t c = 0; c < row.size(); ++c) {
         const std::u16string_view cell = WithoutFormulaGuard(TrimControls(row[c]));
         if (cell.empty()) continue;
         switch (c < columns ? roles[c] : kRoleNone) {
         case kRoleDate:
-            dated = ReadStatementDate(cell, datePattern, formats, today).has_value();
+            if (const auto day = ReadStatementDate(cell, datePattern, formats, today)) {
+                facts.dated = true;
+                facts.day = day;
+            } else {
+                facts.dated = false;
+                // A summary line may write its text where the bookings have their date:
+                // "Kontostand am 16.12.2026;;;1.234,56".
+                namesBalance(cell);
+            }
             break;
         case kRoleAmount:
         case kRoleDebit:
         case kRoleCredit:
         case kRolePrice:
-            amount = true;
+            facts.amount = true;
             break;
         case kRoleQuantity:
         // Where the money goes is the same on every line, a balance line's too.
@@ -335,25 +359,58 @@ RowKind KindOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, std:
         case kRoleTargetAccount:
             break;
         default:
-            if (NamesBalance(cell))
-                balance = true;
-            else if (HoldsWords(cell))
-                words = true;
+            if (namesBalance(cell)) break;
+            if (HoldsWords(cell)) {
+                facts.words = true;
+                break;
+            }
             // A number of its own (a cheque's, a reference) is what a booking has; a second date
             // (the value date) or a currency code is what any line has.
-            else if (std::any_of(cell.begin(), cell.end(),
-                                 [](char16_t ch) { return ch >= u'0' && ch <= u'9'; }) &&
-                     !ReadStatementDate(cell, datePattern, formats, today))
-                figures = true;
+            if (std::any_of(cell.begin(), cell.end(), [](char16_t ch) { return ch >= u'0' && ch <= u'9'; })) {
+                if (const auto day = ReadStatementDate(cell, datePattern, formats, today)) {
+                    if (!facts.otherDay) facts.otherDay = day;
+                    break;
+                }
+                facts.figures = true;
+                // A bank that keeps a running balance column writes the balance line's figure there.
+                if (const auto value = ReadStatementAmount(cell, decimal)) facts.figure = value;
+            }
             break;
         }
     }
-    if (!dated) return RowKind::Other;
-    // A bank that keeps a running balance column writes the balance line's figure there alone.
-    if (!amount) return balance && !words ? RowKind::Balance : RowKind::Other;
-    if (words) return RowKind::Booking;
-    if (balance) return RowKind::Balance;
-    return figures ? RowKind::Booking : RowKind::Wordless;
+    if (!facts.day && !facts.balanceText.empty())
+        facts.day = DateInText(facts.balanceText, datePattern, formats, today);
+    if (!facts.day && facts.balance) facts.day = facts.otherDay;
+    return facts;
+}
+
+RowKind KindOf(const RowFacts& facts) {
+    // Named, the balance is one whatever else the line lacks: a date, an amount in the amount column.
+    if (facts.balance && !facts.words) return RowKind::Balance;
+    if (!facts.dated || !facts.amount) return RowKind::Other;
+    if (facts.words) return RowKind::Booking;
+    return facts.figures ? RowKind::Booking : RowKind::Wordless;
+}
+
+RowKind KindOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
+                  const Settings::TFormatSettings& formats, DayCount today) {
+    return KindOf(FactsOfRow(row, roles, datePattern, u'.', formats, today));
+}
+
+// The first and last row (numbered from 1) that are bookings; 0 and 0 when none is. Only the rows
+// at either end are looked at, up to the first booking from each side.
+std::pair<std::size_t, std::size_t> BookingReach(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                                 std::size_t first, std::u16string_view datePattern,
+                                                 const Settings::TFormatSettings& formats, DayCount today) {
+    const auto kind = [&](std::size_t number) {
+        return KindOfRow(rows[number - 1], roles, datePattern, formats, today);
+    };
+    std::size_t firstBooking = 0, lastBooking = 0;
+    for (std::size_t number = first; number <= rows.size() && firstBooking == 0; ++number)
+        if (kind(number) == RowKind::Booking) firstBooking = number;
+    for (std::size_t number = rows.size(); firstBooking != 0 && lastBooking == 0; --number)
+        if (kind(number) == RowKind::Booking) lastBooking = number;
+    return {firstBooking, lastBooking};
 }
 
 bool FilledBeyond(const CsvRowView& row, std::size_t fields) {
@@ -384,16 +441,8 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
         }
     // A balance line is no booking, though it has a date and an amount: one above the first
     // booking or below the last is one whose words name a balance alone, or that has no words
-    // where the bookings have them. One between bookings stays a booking, as may be. Only the
-    // rows at either end are looked at, up to the first booking from each side.
-    const auto kind = [&](std::size_t number) {
-        return KindOfRow(rows[number - 1], roles, datePattern, formats, today);
-    };
-    std::size_t firstBooking = 0, lastBooking = 0;
-    for (std::size_t number = first; number <= rows.size() && firstBooking == 0; ++number)
-        if (kind(number) == RowKind::Booking) firstBooking = number;
-    for (std::size_t number = rows.size(); firstBooking != 0 && lastBooking == 0; --number)
-        if (kind(number) == RowKind::Booking) lastBooking = number;
+    // where the bookings have them. One between bookings stays a booking, as may be.
+    const auto [firstBooking, lastBooking] = BookingReach(rows, roles, first, datePattern, formats, today);
     for (std::size_t number = first; number <= rows.size(); ++number) {
         const CsvRowView row = rows[number - 1];
         if (!CsvRowToRecord(row, roles, datePattern, decimal, formats, today, runningDate, record)) continue;
@@ -404,18 +453,79 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
         const std::size_t reachLast = firstBooking != 0 ? lastBooking : lastDated;
         record.DateMissing = (number < reachFirst || number > reachLast) && !HasDateCell(row, roles);
         record.BalanceLine = false;
+        record.BalanceNamed = false;
         if (firstBooking == 0 || number < firstBooking || number > lastBooking) {
-            const RowKind outside = kind(number);
-            record.BalanceLine =
-                outside == RowKind::Balance || (outside == RowKind::Wordless && firstBooking != 0);
-            // Its figure in no amount cell, a balance line has no amount that could be unreadable.
-            if (record.BalanceLine && !record.HasAmount && !record.HasDebit && !record.HasCredit &&
-                !record.HasPrice)
-                record.AmountUnreadable = false;
+            const RowFacts facts = FactsOfRow(row, roles, datePattern, decimal, formats, today);
+            const RowKind outside = KindOf(facts);
+            record.BalanceNamed = outside == RowKind::Balance;
+            record.BalanceLine = record.BalanceNamed || (outside == RowKind::Wordless && firstBooking != 0);
+            if (record.BalanceLine) {
+                // Its figure in no amount cell, a balance line has no amount that could be
+                // unreadable; its date may stand in its text ("Kontostand am 16.12.2026").
+                if (!record.HasAmount && !record.HasDebit && !record.HasCredit && !record.HasPrice)
+                    record.AmountUnreadable = false;
+                if (facts.day) {
+                    record.Date = DateTimeOfDay(*facts.day);
+                    record.DateUnreadable = false;
+                }
+            }
         }
         if (!onRecord(record)) return false;
     }
     return true;
+}
+
+std::optional<TCsvClosingBalance> FindCsvClosingBalance(const CsvRows& rows,
+                                                        const std::vector<int32_t>& roles, uint32_t firstRow,
+                                                        std::u16string_view datePattern, char16_t decimal,
+                                                        const Settings::TFormatSettings& formats,
+                                                        DayCount today) {
+    if (rows.empty()) return std::nullopt;
+    const std::size_t first = std::max<std::size_t>(firstRow, 1);
+    const auto [firstBooking, lastBooking] = BookingReach(rows, roles, first, datePattern, formats, today);
+    // A line without a date of its own closes the statement: it tells the balance after the latest
+    // booking, which stands at one end of the bookings or the other.
+    std::optional<DayCount> lastDay;
+    for (const std::size_t number : {firstBooking, lastBooking})
+        if (number != 0)
+            if (const auto day =
+                    FactsOfRow(rows[number - 1], roles, datePattern, decimal, formats, today).day)
+                lastDay = std::max(lastDay.value_or(*day), *day);
+
+    std::optional<TCsvClosingBalance> closing;
+    const std::vector<int32_t> noRoles;
+    for (std::size_t number = 1; number <= rows.size(); ++number) {
+        const bool head = number < first;
+        if (!head && firstBooking != 0 && number >= firstBooking && number <= lastBooking) {
+            number = lastBooking;
+            continue;
+        }
+        // The lines above the first row are a head the column roles do not describe.
+        const std::vector<int32_t>& used = head ? noRoles : roles;
+        const CsvRowView row = rows[number - 1];
+        const RowFacts facts = FactsOfRow(row, used, datePattern, decimal, formats, today);
+        if (KindOf(facts) != RowKind::Balance || KindOfBalance(facts.balanceText) != BalanceKind::Closing)
+            continue;
+        TCsvClosingBalance found;
+        if (facts.amount) {
+            ImportTransactionInfo record;
+            double running = DateTimeOfDay(today);
+            (void)CsvRowToRecord(row, used, datePattern, decimal, formats, today, running, record);
+            if (record.AmountUnreadable) continue;
+            found.amount = SignedAmountOf(record);
+            found.account = record.Account;
+        } else if (facts.figure) {
+            found.amount = *facts.figure;
+        } else {
+            continue;
+        }
+        const std::optional<DayCount> day = facts.day ? facts.day : lastDay;
+        if (!day) continue;
+        found.day = *day;
+        // The latest balance is the closing one; of two on one day, the lower line.
+        if (!closing || found.day >= closing->day) closing = std::move(found);
+    }
+    return closing;
 }
 
 bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,

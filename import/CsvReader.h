@@ -299,11 +299,13 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
 // record. A row without a date cell takes the date of the nearest dated row above it, today before
 // the first; a date cell that does not read marks the record's date unreadable. A row with a filled
 // field beyond the number of fields most rows have is marked (FieldsShifted), and so is a row without
-// a date cell above the first row that has one or below the last (DateMissing). A dated row above
-// the first booking or below the last is marked (BalanceLine) when its other cells hold no words
-// but a balance's ("Kontostand", "Closing balance"), with an amount or with its figure in no amount
-// cell (its amount is then not marked unreadable), or when it has an amount and nothing but dates
-// and codes where the bookings have words or numbers of their own.
+// a date cell above the first row that has one or below the last (DateMissing). A row above the
+// first booking or below the last is marked (BalanceLine and BalanceNamed) when its cells hold no
+// words but a balance's ("Kontostand", "Closing balance"), its date cell included ("Kontostand am
+// 16.12.2026", whose date it then takes), dated or not, with an amount or with its figure in no
+// amount cell (its amount is then not marked unreadable); a dated row there is marked BalanceLine
+// alone when it has an amount and nothing but dates and codes where the bookings have words or
+// numbers of their own.
 // ForEachCsvRecord hands each record on as it is read, so that no list of them need be kept; the
 // record is reused from row to row, and false from the handler stops (the result is then false).
 bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
@@ -313,6 +315,25 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
 bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
                   std::u16string_view datePattern, char16_t decimal, ImportRecords& records,
                   const Settings::TFormatSettings& formats, DayCount today);
+
+// The balance a statement says its account closed with, in a summary line of its own: above the
+// first row (the head the roles do not describe, read without them), above the first booking or
+// below the last, a line whose words name the balance on the books ("Kontostand am 16.12.2026",
+// "Endsaldo", "Closing balance"; never an opening or an available balance) and one figure: the
+// line's amount cells, else its last cell of no role that reads as an amount. Its day is the date
+// cell's, else the date its text names, else another cell's date, else the later day of the first
+// and the last booking. Of several, the latest, and of those on one day the lowest line. Nullopt
+// when the statement names none. The line itself is never booked (BalanceNamed).
+struct TCsvClosingBalance {
+    DayCount day = 0;
+    double amount = 0;
+    std::u16string account; // the line's account cell, empty where it has none
+};
+std::optional<TCsvClosingBalance> FindCsvClosingBalance(const CsvRows& rows,
+                                                        const std::vector<int32_t>& roles, uint32_t firstRow,
+                                                        std::u16string_view datePattern, char16_t decimal,
+                                                        const Settings::TFormatSettings& formats,
+                                                        DayCount today);
 
 // The reading options and column roles saved under a name.
 struct TCsvProfile {

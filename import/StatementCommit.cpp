@@ -26,7 +26,8 @@ TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
     };
     std::vector<bool> filed(candidates.size(), false);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (!candidates[i].selected) continue;
+        // A statement's balance is no money that moved: it is never booked.
+        if (!candidates[i].selected || candidates[i].balanceNamed) continue;
         filed[i] = !refused(candidates[i].transaction);
     }
     // A split goes in whole or not at all: its parts share one total.
@@ -35,7 +36,7 @@ TCommitResult CommitCandidates(tavix::TTavixDB& db, TPendingPaths& paths,
         if (candidates[i].selected && !filed[i] && candidates[i].transaction.splitId != 0)
             closedSplits.insert(candidates[i].transaction.splitId);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (!candidates[i].selected) continue;
+        if (!candidates[i].selected || candidates[i].balanceNamed) continue;
         if (closedSplits.contains(candidates[i].transaction.splitId)) filed[i] = false;
         if (!filed[i]) result.refusedRows.push_back(i);
     }

@@ -30,6 +30,7 @@ TImportCandidate StartCandidate(const ImportTransactionInfo& record) {
     candidate.fieldsShifted = record.FieldsShifted;
     candidate.dateMissing = record.DateMissing;
     candidate.balanceLine = record.BalanceLine;
+    candidate.balanceNamed = record.BalanceNamed;
     candidate.selected = !candidate.Guessed();
     return candidate;
 }

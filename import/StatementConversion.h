@@ -32,6 +32,9 @@ struct TImportCandidate {
     // The row looks like a balance line of the statement, not a booking
     // (ImportTransactionInfo::BalanceLine).
     bool balanceLine = false;
+    // Its words name the balance (ImportTransactionInfo::BalanceNamed): never booked, not even
+    // when checked.
+    bool balanceNamed = false;
     // The data base already holds a transaction like it.
     bool duplicate = false;
     // A transfer whose other account, as the statement names it, is neither in the data base nor

@@ -53,6 +53,9 @@ struct ImportTransactionInfo {
     // words other than a balance's (an opening or closing balance line), or none at all where the
     // bookings have words.
     bool BalanceLine = false;
+    // Of those, one whose words name the balance ("Kontostand", "Closing balance"): it is never
+    // booked, whatever the user checks; one marked for its lack of words alone may still be a booking.
+    bool BalanceNamed = false;
     // Where the line came from, for showing and counting per account: the statement's own account
     // (OFX ACCTID, the QIF account list's last name) and its kind ("Bank", "CCard", "Invst", ...).
     std::u16string StatementAccount;

@@ -11,8 +11,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "DataBase.h"
+#include "DatePatterns.h"
 #include "DialogService.h"
 #include "ImageList.h"
 #include "Localizationkit.h"
@@ -282,6 +284,41 @@ bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths&
         if (const QString after = afterCommit(); !after.isEmpty()) report += QStringLiteral("\n\n") + after;
     ShowInformationBox(owner, report);
     return true;
+}
+
+namespace {
+
+// The account's balance at the end of a day as its register shows it: the running balance after
+// the last row the user sees up to that day, the account's opening balance without one.
+double BalanceOnDay(TDataBase& db, uint64_t account, DayCount day) {
+    tavix::TTransactionQuery query;
+    query.firstDay = tavix::ADate{day - 36525}; // a hundred years: every row a statement could know of
+    query.lastDay = tavix::ADate{day};
+    query.accounts = {account};
+    query.skipTexts = true;
+    std::vector<tavix::TTransaction> rows;
+    (void)db.QueryTransactions(rows, db.GetAccountCurrency(account), query);
+    if (!rows.empty()) return rows.back().runningBalance;
+    const auto* entry = dynamic_cast<const tavix::TAccount*>(db.FindEntry(account, tavix::kTableGeneral));
+    return entry != nullptr ? entry->initialBalance : 0;
+}
+
+} // namespace
+
+QString StatementBalanceText(TDataBase& db, uint64_t account, DayCount day, double statementBalance) {
+    const double held = BalanceOnDay(db, account, day);
+    const QString date = ToQString(
+        FormatDateWith(day, GetSettings()->FormatSettings.ShortDatePattern, GetSettings()->FormatSettings));
+    QString text =
+        ToQString(Translate(19132, u"The statement's balance on %1: %2; the account %3 on that day: %4."))
+            .arg(date, ToQString(db.FormatAccountAmount(statementBalance, account, true)),
+                 ToQString(db.GetAccountName(account)),
+                 ToQString(db.FormatAccountAmount(held, account, true)));
+    if (std::fabs(held - statementBalance) >= 0.005)
+        text += QLatin1Char(' ') +
+                ToQString(Translate(19133, u"They differ by %1: a line may be missing or booked twice."))
+                    .arg(ToQString(db.FormatAccountAmount(held - statementBalance, account, true)));
+    return text;
 }
 
 QString ReadSetting(const char* section, const std::string& key, const QString& fallback) {

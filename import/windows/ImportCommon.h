@@ -107,6 +107,11 @@ bool PreviewAndCommit(QWidget* owner, TDataBase& db, ExportUtils::TPendingPaths&
                       const std::vector<std::pair<uint64_t, std::u16string>>& alwaysCreate = {},
                       const std::function<QString()>& afterCommit = {});
 
+// A statement's closing balance on a day beside the account's balance at the end of that day, as
+// its register shows it once the import is in; a second sentence says by how much they differ, if
+// they do: a line the bank lists twice or one a download left out shows so.
+QString StatementBalanceText(TDataBase& db, uint64_t account, DayCount day, double statementBalance);
+
 // The settings store's text of a key, and back.
 QString ReadSetting(const char* section, const std::string& key, const QString& fallback);
 void WriteSetting(const char* section, const std::string& key, const QString& value);

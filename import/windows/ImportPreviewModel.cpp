@@ -83,7 +83,7 @@ void TPreviewModel::SetRows(std::vector<TImportCandidate> rows) {
 
 void TPreviewModel::SetAll(bool selected) {
     for (TImportCandidate& row : rows_)
-        row.selected = selected;
+        row.selected = selected && !row.balanceNamed;
     if (!rows_.empty())
         Q_EMIT dataChanged(index(0, kCheck), index(static_cast<int>(rows_.size()) - 1, kCheck));
     Q_EMIT MarksChanged();
@@ -320,7 +320,10 @@ Qt::ItemFlags TPreviewModel::flags(const QModelIndex& index) const {
 
 bool TPreviewModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.column() != kCheck || role != Qt::CheckStateRole) return false;
-    rows_[static_cast<std::size_t>(index.row())].selected = value.toInt() == Qt::Checked;
+    TImportCandidate& row = rows_[static_cast<std::size_t>(index.row())];
+    // The statement's own balance line books nothing: its mark cannot be set.
+    if (row.balanceNamed && value.toInt() == Qt::Checked) return false;
+    row.selected = value.toInt() == Qt::Checked;
     Q_EMIT dataChanged(index, index);
     Q_EMIT MarksChanged();
     return true;

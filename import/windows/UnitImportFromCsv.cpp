@@ -358,6 +358,17 @@ QString TFormImportFromCSV::UnreadColumnsNote(uint64_t account) const {
                      .arg(codes.join(QStringLiteral(", ")),
                           ToQString(ExportUtils::AccountCurrencyCode(*db_, account)));
     }
+    // A booking date and a value date both set to Date: the one further right is booked, which
+    // for most banks is the value date, not the day the balance follows.
+    QStringList dateColumns;
+    for (std::size_t i = 0; i < roles_.size(); ++i)
+        if (roles_[i] == ExportUtils::kRoleDate) dateColumns << QString::number(i + 1);
+    if (dateColumns.size() > 1)
+        lines << ToQString(Translate(19134,
+                                     u"Columns %1 are all set to %2: of a row's dates the one furthest "
+                                     u"right is booked. Set the others to %3 to book another."))
+                     .arg(dateColumns.join(QStringLiteral(", ")), ColumnTypeName(ExportUtils::kRoleDate),
+                          ColumnTypeName(ExportUtils::kRoleNone));
     // "03/04/2026" read the other way round is another day, and nothing marks it.
     if (const auto pattern = ExportUtils::CsvDatePatternForOrder(
             rows_, roles_, static_cast<uint32_t>(firstRow_->value()), ToU16(dateFormat_->currentText())))
@@ -485,12 +496,28 @@ void TFormImportFromCSV::BtOKClick() {
             });
         if (!read) return; // stopped with Cancel: the dialog stays as it was
     }
-    if (candidates.empty()) {
+    // Balance lines alone book nothing.
+    if (std::all_of(candidates.begin(), candidates.end(),
+                    [](const ExportUtils::TImportCandidate& c) { return c.balanceNamed; })) {
         ShowImportFailed(
             this, ToQString(Translate(19091, u"No row from the first row on holds anything to import.")));
         return;
     }
     QString note = StrayQuoteNote();
     if (!unread.isEmpty()) note = note.isEmpty() ? unread : note + QLatin1Char('\n') + unread;
-    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), note)) accept();
+    // The balance the statement closes with, held against the account's once the import is in.
+    const auto closing = ExportUtils::FindCsvClosingBalance(
+        rows_, roles_, firstRow, ToU16(dateFormat_->currentText()), FirstCharacter(*decimal_, u'.'),
+        GetSettings()->FormatSettings, tavix::ADate::Today().count);
+    const auto balance = [&]() -> QString {
+        if (!closing) return {};
+        uint64_t account = defaultAccount;
+        // A line that names its account is that account's balance; one the user does not see is
+        // shown for none.
+        if (!closing->account.empty()) account = names.Find(closing->account);
+        if (account == 0) return {};
+        return StatementBalanceText(*db_, account, closing->day, closing->amount);
+    };
+    if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), note, {}, balance))
+        accept();
 }

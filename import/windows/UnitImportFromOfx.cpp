@@ -8,11 +8,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 #include "CategoryPaths.h"
 #include "DataBase.h"
-#include "DatePatterns.h"
 #include "DialogService.h"
 #include "ImportCommon.h"
 #include "Localizationkit.h"
@@ -46,19 +44,6 @@ QString OfxCutShort(const ExportUtils::OfxContent& content) {
                                       u"and the transactions after the last one shown are missing."));
 }
 
-// The account's balance at the end of a day as its register shows it: the running balance after
-// the last row the user sees up to that day, the account's opening balance without one.
-double BalanceOnDay(TDataBase& db, const tavix::TAccount& account, DayCount day) {
-    tavix::TTransactionQuery query;
-    query.firstDay = tavix::ADate{day - 36525}; // a hundred years: every row a statement could know of
-    query.lastDay = tavix::ADate{day};
-    query.accounts = {account.header.id};
-    query.skipTexts = true;
-    std::vector<tavix::TTransaction> rows;
-    (void)db.QueryTransactions(rows, account.currencyId, query);
-    return rows.empty() ? account.initialBalance : rows.back().runningBalance;
-}
-
 // Each statement's closing balance beside its account's on that day, once the import is in: a line
 // the bank lists twice or a download that left one out shows as a difference.
 QString LedgerBalances(TDataBase& db, const std::vector<ExportUtils::OfxBalance>& balances,
@@ -74,19 +59,7 @@ QString LedgerBalances(TDataBase& db, const std::vector<ExportUtils::OfxBalance>
             std::find_if(accounts.begin(), accounts.end(),
                          [account](const tavix::TAccount& one) { return one.header.id == account; });
         if (chosen == accounts.end()) continue;
-        const double held = BalanceOnDay(db, *chosen, balance.date);
-        const QString day = ToQString(FormatDateWith(
-            balance.date, GetSettings()->FormatSettings.ShortDatePattern, GetSettings()->FormatSettings));
-        QString line =
-            ToQString(Translate(19132, u"The statement's balance on %1: %2; the account %3 on that day: %4."))
-                .arg(day, ToQString(db.FormatAccountAmount(balance.amount, account, true)),
-                     ToQString(db.GetAccountName(account)),
-                     ToQString(db.FormatAccountAmount(held, account, true)));
-        if (std::fabs(held - balance.amount) >= 0.005)
-            line += QLatin1Char(' ') +
-                    ToQString(Translate(19133, u"They differ by %1: a line may be missing or booked twice."))
-                        .arg(ToQString(db.FormatAccountAmount(held - balance.amount, account, true)));
-        lines << line;
+        lines << StatementBalanceText(db, account, balance.date, balance.amount);
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "CsvBalanceLines.h"
+#include "ImportTestSupport.h"
 
 using namespace ExportUtils;
+using importtest::Ymd;
 
 // A balance line's text says nothing but that it is a balance; a booking's text that mentions a
 // balance says more, and stays a booking's.
@@ -51,5 +54,38 @@ TEST(CsvBalanceLinesTest, WhatNamesABalanceAndWhatHoldsWords) {
         SCOPED_TRACE(testing::PrintToString(std::u16string(c.cell)));
         EXPECT_EQ(NamesBalance(c.cell), c.namesBalance);
         EXPECT_EQ(HoldsWords(c.cell), c.holdsWords);
+    }
+}
+
+// Only the balance on the books after the bookings is held against the account: the opening one
+// is before them, and the available one counts a credit line or what is still pending.
+TEST(CsvBalanceLinesTest, WhichBalanceALineNamesAndTheDateItsTextNames) {
+    const Settings::TFormatSettings formats;
+    const DayCount today = 20000;
+    struct Case {
+        const char16_t* cell;
+        BalanceKind kind;
+        std::optional<DayCount> day;
+    };
+    const Case cases[] = {
+        {u"Kontostand am 16.12.2026", BalanceKind::Closing, Ymd(2026, 12, 16)},
+        {u"Neuer Kontostand vom 16.12.2026.", BalanceKind::Closing, Ymd(2026, 12, 16)},
+        {u"Endsaldo", BalanceKind::Closing, std::nullopt},
+        {u"Closing balance", BalanceKind::Closing, std::nullopt},
+        {u"Solde au 31.12.2026", BalanceKind::Closing, Ymd(2026, 12, 31)},
+        {u"Saldo per 31.12.2026 EUR 1", BalanceKind::Closing, Ymd(2026, 12, 31)},
+        {u"Alter Kontostand", BalanceKind::Opening, std::nullopt},
+        {u"Saldovortrag 01.12.2026", BalanceKind::Opening, Ymd(2026, 12, 1)},
+        {u"Opening Balance b/f", BalanceKind::Opening, std::nullopt},
+        {u"ANCIEN SOLDE DÉBITEUR", BalanceKind::Opening, std::nullopt},
+        {u"Verfügbarer Saldo", BalanceKind::Available, std::nullopt},
+        {u"Available balance", BalanceKind::Available, std::nullopt},
+        {u"Balance transfer 16.12.2026", BalanceKind::None, Ymd(2026, 12, 16)},
+        {u"Saldo 1234", BalanceKind::Closing, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.cell)));
+        EXPECT_EQ(KindOfBalance(c.cell), c.kind);
+        EXPECT_EQ(DateInText(c.cell, u"dd.MM.yyyy", formats, today), c.day);
     }
 }

@@ -468,7 +468,8 @@ TEST(CsvRowsTest, NumberCellsWithoutADigitMarkTheRecord) {
 }
 
 TEST(CsvRowsTest, RowsWithoutAnyAmountCellAreMarked) {
-    // A memo carried on to a line of its own, and a footer with the balance in another column.
+    // A memo carried on to a line of its own, and a footer with the balance in another column: a
+    // balance line, which books nothing and so has no amount to miss.
     const CsvRows rows{{u"01/02/2026", u"Shop", u"-5.00", u"", u"", u""},
                        {u"", u"Ref 123456", u"", u"", u"", u""},
                        {u"02/02/2026", u"Refund", u"", u"5.00", u"", u""},
@@ -480,13 +481,13 @@ TEST(CsvRowsTest, RowsWithoutAnyAmountCellAreMarked) {
         std::vector<bool> unreadable;
     };
     const Case cases[] = {
-        {"amount", {kRoleDate, kRoleDescription, kRoleAmount}, {false, true, true, true, true}},
+        {"amount", {kRoleDate, kRoleDescription, kRoleAmount}, {false, true, true, false, true}},
         {"debit and credit",
          {kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit},
-         {false, true, false, true, true}},
+         {false, true, false, false, true}},
         {"price",
          {kRoleDate, kRoleDescription, kRoleNone, kRoleNone, kRolePrice},
-         {true, true, true, true, false}},
+         {true, true, true, false, false}},
         {"no amount column at all", {kRoleDate, kRoleDescription}, {false, false, false, false, false}},
     };
     for (const Case& c : cases) {
@@ -632,6 +633,15 @@ TEST(CsvRowsTest, BalanceLinesAboveOrBelowTheBookingsAreMarked) {
          u',',
          u"dd.MM.yyyy",
          {true}},
+        {"the summary's text where the bookings have their date, and a balance without a date",
+         {{u"01.12.2026", u"Miete", u"-800,00"},
+          {u"15.12.2026", u"Gehalt", u"2.500,00"},
+          {u"Kontostand am 16.12.2026", u"", u"1.234,56"},
+          {u"", u"Endsaldo", u"1.234,56"}},
+         dateTextAmount,
+         u',',
+         u"dd.MM.yyyy",
+         {false, false, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -641,6 +651,164 @@ TEST(CsvRowsTest, BalanceLinesAboveOrBelowTheBookingsAreMarked) {
             EXPECT_EQ(records[i].BalanceLine, c.balance[i]) << i;
             EXPECT_FALSE(records[i].DateUnreadable || records[i].AmountUnreadable) << i;
         }
+    }
+}
+
+// The balance a statement closes with, wherever its summary line stands, and the line itself
+// never offered as a booking. Figures as the bank writes them; days in the table as (y, m, d).
+TEST(CsvRowsTest, TheClosingBalanceIsTheLatestBalanceTheStatementNames) {
+    struct Case {
+        const char* name;
+        CsvRows rows;
+        std::vector<int32_t> roles;
+        uint32_t firstRow;
+        std::u16string_view pattern;
+        bool found;
+        int y, m, d;
+        double amount;
+        std::u16string_view account;
+        std::size_t bookings; // the records not named a balance
+    };
+    const std::vector<int32_t> german{kRoleDate, kRoleNone, kRoleDescription, kRoleAmount, kRoleNone};
+    const Case cases[] = {
+        {"a footer with its text in the date column, after a booking date and a value date",
+         {{u"Buchungstag", u"Valuta", u"Text", u"Betrag", u"Währung"},
+          {u"01.12.2026", u"02.12.2026", u"Miete", u"-800,00", u"EUR"},
+          {u"15.12.2026", u"14.12.2026", u"Gehalt", u"2.500,00", u"EUR"},
+          {u"Kontostand am 16.12.2026", u"", u"", u"1.234,56", u"EUR"}},
+         german,
+         2,
+         u"dd.MM.yyyy",
+         true,
+         2026,
+         12,
+         16,
+         1234.56,
+         u"",
+         2},
+        {"the head above the first row, old and new balance without dates",
+         {{u"Kontonummer:", u"DE12 5001 0517 0648 4898 90"},
+          {u"Alter Kontostand", u"1.000,00 EUR"},
+          {u"Neuer Kontostand", u"1.234,56 EUR"},
+          {u"Buchungstag", u"Valuta", u"Text", u"Betrag", u"Währung"},
+          {u"15.12.2026", u"15.12.2026", u"Gehalt", u"2.500,00", u"EUR"},
+          {u"03.12.2026", u"03.12.2026", u"Miete", u"-800,00", u"EUR"}},
+         german,
+         5,
+         u"dd.MM.yyyy",
+         true,
+         2026,
+         12,
+         15,
+         1234.56,
+         u"",
+         2},
+        {"newest first: the later of two balances named alike closes",
+         {{u"16.12.2026", u"", u"Kontostand", u"1.234,56", u""},
+          {u"15.12.2026", u"", u"Gehalt", u"2.500,00", u""},
+          {u"01.12.2026", u"", u"Kontostand", u"-465,44", u""}},
+         german,
+         1,
+         u"dd.MM.yyyy",
+         true,
+         2026,
+         12,
+         16,
+         1234.56,
+         u"",
+         1},
+        {"debit and credit columns, the account named, an available balance passed over",
+         {{u"Girokonto", u"12/15/2026", u"Rent", u"800.00", u""},
+          {u"Girokonto", u"12/16/2026", u"Closing balance", u"", u"1,234.56"},
+          {u"Girokonto", u"12/16/2026", u"Available balance", u"", u"3,234.56"}},
+         {kRoleAccount, kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit},
+         1,
+         u"MM/dd/yyyy",
+         true,
+         2026,
+         12,
+         16,
+         1234.56,
+         u"Girokonto",
+         1},
+        {"an overdrawn balance in the debit column",
+         {{u"12/15/2026", u"Rent", u"800.00", u""}, {u"12/16/2026", u"Ending balance", u"65.44", u""}},
+         {kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit},
+         1,
+         u"MM/dd/yyyy",
+         true,
+         2026,
+         12,
+         16,
+         -65.44,
+         u"",
+         1},
+        {"the figure only in the running balance column",
+         {{u"14/12/2026", u"NÓMINA", u"1.850,00 €", u"3.050,00 €"},
+          {u"31/12/2026", u"Saldo final", u"", u"3.037,50 €"}},
+         {kRoleDate, kRoleDescription, kRoleAmount, kRoleNone},
+         1,
+         u"dd/MM/yyyy",
+         true,
+         2026,
+         12,
+         31,
+         3037.5,
+         u"",
+         1},
+        {"a balance between bookings is a booking, an opening balance no closing one",
+         {{u"01.12.2026", u"", u"Anfangssaldo", u"1.000,00", u""},
+          {u"02.12.2026", u"", u"Bäckerei", u"-3,20", u""},
+          {u"10.12.2026", u"", u"Saldo", u"-5,00", u""},
+          {u"11.12.2026", u"", u"Cafe", u"-2,00", u""}},
+         german,
+         1,
+         u"dd.MM.yyyy",
+         false,
+         0,
+         0,
+         0,
+         0,
+         u"",
+         3},
+        {"a balance line without a figure",
+         {{u"11.12.2026", u"", u"Cafe", u"-2,00", u""}, {u"", u"", u"Neuer Kontostand", u"", u"EUR"}},
+         german,
+         1,
+         u"dd.MM.yyyy",
+         false,
+         0,
+         0,
+         0,
+         0,
+         u"",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto closing = FindCsvClosingBalance(c.rows, c.roles, c.firstRow, c.pattern,
+                                                   c.pattern.starts_with(u"MM") ? u'.' : u',',
+                                                   Settings::TFormatSettings{}, Today());
+        ASSERT_EQ(closing.has_value(), c.found);
+        if (closing) {
+            EXPECT_EQ(closing->day, Ymd(c.y, c.m, c.d));
+            EXPECT_NEAR(closing->amount, c.amount, 1e-9);
+            EXPECT_EQ(closing->account, c.account);
+        }
+        // Whatever else the file holds, a line that names the balance is never offered as a booking.
+        ImportRecords records;
+        ASSERT_TRUE(ParseCsvRows(c.rows, c.roles, c.firstRow, c.pattern,
+                                 c.pattern.starts_with(u"MM") ? u'.' : u',', records,
+                                 Settings::TFormatSettings{}, Today()));
+        std::size_t bookings = 0;
+        for (const ImportTransactionInfo& record : records) {
+            bookings += !record.BalanceNamed;
+            if (record.BalanceNamed) {
+                EXPECT_TRUE(record.BalanceLine);
+                EXPECT_FALSE(record.DateUnreadable || record.AmountUnreadable);
+            }
+        }
+        EXPECT_EQ(bookings, c.bookings);
     }
 }
 

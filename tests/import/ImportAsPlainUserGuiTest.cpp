@@ -229,3 +229,54 @@ TEST_F(PlainUserImportGuiTest, AnAccountHiddenFromHimIsNeverOfferedForAFileOfSev
     EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
     responder.VerifyAllAnswered();
 }
+
+// The closing balance of a statement is held against the account it names only where he sees
+// that account: a balance line naming the account hidden from him shows no balance of it, and the
+// balance line is never booked, whichever account it names.
+TEST_F(PlainUserImportGuiTest, AClosingBalanceIsShownOnlyForAnAccountHeSees) {
+    const struct {
+        const char* name;
+        const char* account;
+        bool shown;
+    } cases[] = {{"the shared account", "Shared", true},
+                 {"the account hidden from him", "Secret account", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / "konto.csv";
+        WriteBytes(file, std::string("Buchungstag;Text;Konto;Betrag\r\n"
+                                     "02.03.2026;B\xe4"
+                                     "ckerei;Shared;-1,00\r\n"
+                                     "Kontostand am 02.03.2026;;") +
+                             c.account + ";4.321,00\r\n");
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                         [](QDialog& form) {
+                             auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                             ChooseSharedAccountAndDates(form, "dd.MM.yyyy");
+                             form.findChild<QSpinBox*>(QStringLiteral("EdSkipRows"))->setValue(2);
+                             const int roles[] = {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                                  ExportUtils::kRoleAccount, ExportUtils::kRoleAmount};
+                             for (int column = 0; column < 4; ++column)
+                                 importtest::ChooseRole(dialog, column, roles[column]);
+                             Click(form, "BtOK");
+                         })
+            .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) {
+                auto& preview = static_cast<TFormImportPreview&>(form);
+                preview.Model()->SetAll(true);
+                Click(form, "BtOk");
+            });
+        responder.ExpectMessage(QStringLiteral("Transactions: 2\nTransactions imported: 1"),
+                                MessageButton::Ok);
+        EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+        ASSERT_FALSE(responder.Asked().empty());
+        const QString message = responder.Asked().back().text;
+        EXPECT_EQ(
+            message.contains(QStringLiteral("The statement's balance on 03/02/2026: USD4321.00; the account "
+                                            "Shared on that day:")),
+            c.shown)
+            << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("Secret"))) << message.toStdString();
+        responder.VerifyAllAnswered();
+    }
+}

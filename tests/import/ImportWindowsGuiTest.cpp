@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
@@ -611,7 +612,7 @@ TEST_F(ImportGuiTest, CsvLinesThatAreNoTransactionsArriveUncheckedAndTheRestIsBo
                                          "Amount not readable",
                                          "",
                                          "More fields than the other rows",
-                                         "No date of its own",
+                                         "No date of its own, Looks like a balance, not a booking",
                                          "Looks like a balance, not a booking"};
                 for (std::size_t i = 0; i < rows.size(); ++i) {
                     SCOPED_TRACE(i);
@@ -623,7 +624,7 @@ TEST_F(ImportGuiTest, CsvLinesThatAreNoTransactionsArriveUncheckedAndTheRestIsBo
                 EXPECT_EQ(preview.Model()->Text(0, TPreviewModel::kNotes),
                           QString::fromUtf8("Br\xc3\xb6tchen und Kuchen"));
                 // The balance line was read right: it is counted apart, not as unreadable.
-                EXPECT_TRUE(Summary(preview).endsWith(QStringLiteral("not readable: 3, balance lines: 1")))
+                EXPECT_TRUE(Summary(preview).endsWith(QStringLiteral("not readable: 2, balance lines: 2")))
                     << Summary(preview).toStdString();
             }))
         .ExpectMessage(QStringLiteral("Transactions: 6\nTransactions imported: 2"), MessageButton::Ok);
@@ -953,6 +954,98 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         EXPECT_EQ(message.contains(QStringLiteral("They differ by")), c.differs) << message.toStdString();
         responder.VerifyAllAnswered();
     }
+}
+
+// A German giro statement with a booking date and a value date, a head and a closing balance line:
+// the balance line is never booked, not by Select all nor by its own mark, and its figure is held
+// against the account once the import is in. A second import of the file books nothing and shows
+// the same balance.
+TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
+    const auto statement = [](const char* closing) {
+        return std::string("Girokonto;DE12 5001 0517 0648 4898 90\r\n"
+                           "Zeitraum;01.12.2026 - 16.12.2026\r\n"
+                           "Buchungstag;Valuta;Verwendungszweck;Betrag;W\xe4hrung\r\n"
+                           "01.12.2026;30.11.2026;Gehalt Dezember;2.500,00;EUR\r\n"
+                           "02.12.2026;03.12.2026;Miete Wohnung;-800,00;EUR\r\n"
+                           "15.12.2026;14.12.2026;REWE Markt;-465,44;EUR\r\n"
+                           "Kontostand am 16.12.2026;;;") +
+               closing + ";EUR\r\n";
+    };
+    const struct {
+        const char* name;
+        const char* closing;
+        double amount;
+        bool selectAll;
+        int added;
+        const char* differs; // the difference as the account shows it, "" when they agree
+    } cases[] = {{"first import: the balances agree", "1.234,56", 1234.56, true, 3, ""},
+                 {"again, with a bank's figure 100 higher: nothing is booked, the difference shows",
+                  "1.334,56", 1334.56, false, 0, "-100"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder / "giro.csv";
+        WriteBytes(file, statement(c.closing));
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(
+                QStringLiteral("FormImportFromCSV"),
+                [&](QDialog& form) {
+                    auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                    auto* account = Child<QComboBox>(form, "CBAccounts");
+                    account->setCurrentIndex(account->findText(QStringLiteral("Checking")));
+                    Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                    Child<QSpinBox>(form, "EdSkipRows")->setValue(4);
+                    ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+                    ChooseRole(dialog, 1, ExportUtils::kRoleDate);
+                    ChooseRole(dialog, 2, ExportUtils::kRoleDescription);
+                    ChooseRole(dialog, 3, ExportUtils::kRoleAmount);
+                    Click(form, "BtOK");
+                })
+            .ExpectModal(
+                QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                    const auto& rows = preview.Model()->Rows();
+                    ASSERT_EQ(rows.size(), 4u);
+                    const int last = 3;
+                    EXPECT_TRUE(rows[last].balanceNamed);
+                    if (c.selectAll) Click(preview, "BtSelectAll");
+                    const QModelIndex mark = preview.Model()->index(last, TPreviewModel::kCheck);
+                    EXPECT_FALSE(preview.Model()->setData(mark, Qt::Checked, Qt::CheckStateRole));
+                    preview.Model()->Toggle(last);
+                    EXPECT_FALSE(rows[last].selected);
+                    EXPECT_TRUE(Summary(preview).endsWith(QStringLiteral("balance lines: 1")))
+                        << Summary(preview).toStdString();
+                    // Two date columns: the note says which of them is booked.
+                    const QString note = Child<QLabel>(preview, "LbNote")->text();
+                    EXPECT_TRUE(note.contains(QStringLiteral(
+                        "Columns 1, 2 are all set to Date: of a row's dates the one furthest right")))
+                        << note.toStdString();
+                }))
+            .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
+        EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+        ASSERT_FALSE(responder.Asked().empty());
+        const QString message = responder.Asked().back().text;
+        EXPECT_TRUE(
+            message.contains(QStringLiteral("Transactions: 4\nTransactions imported: %1").arg(c.added)))
+            << message.toStdString();
+        const QString day = QString::fromStdU16String(GetSettings()->DateToText(Ymd(2026, 12, 16)));
+        const QString stated = QString::fromStdU16String(db->FormatAccountAmount(c.amount, checking, true));
+        const QString held = QString::fromStdU16String(db->FormatAccountAmount(1234.56, checking, true));
+        EXPECT_TRUE(
+            message.contains(QStringLiteral("The statement's balance on %1: %2; the account Checking on "
+                                            "that day: %3.")
+                                 .arg(day, stated, held)))
+            << message.toStdString();
+        EXPECT_EQ(message.contains(QStringLiteral("They differ by")), *c.differs != '\0')
+            << message.toStdString();
+        responder.VerifyAllAnswered();
+    }
+    // Only the bookings, on the dates of the column furthest right: the value dates.
+    const std::vector<tavix::TTransaction> stored = Stored();
+    ASSERT_EQ(stored.size(), 3u);
+    std::set<int32_t> days;
+    for (const tavix::TTransaction& t : stored)
+        days.insert(t.date.count);
+    EXPECT_EQ(days, (std::set<int32_t>{Ymd(2026, 11, 30), Ymd(2026, 12, 3), Ymd(2026, 12, 14)}));
 }
 
 TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountOfItsCurrencyIsChosen) {
