@@ -154,9 +154,10 @@ std::uint64_t ReferenceOf(const TTransaction& t, int grouping) {
     }
 }
 
-// What the series read of the transaction: its fields are read once, where it lies.
-TReportRow RowOf(const TTransaction& entry, bool owned, int grouping) {
-    TReportRow row;
+// What the series read of the transaction: its fields are read once, where it lies. The row is
+// written where it stays: a row made apart and then copied was read back in wider pieces than
+// it was written, and the processor waited for each such copy.
+void FillRow(TReportRow& row, const TTransaction& entry, bool owned, int grouping) {
     row.id = entry.header.id;
     row.sourceAccount = entry.sourceAccount;
     row.targetAccount = entry.targetAccount;
@@ -167,7 +168,6 @@ TReportRow RowOf(const TTransaction& entry, bool owned, int grouping) {
     row.date = entry.date;
     row.status = entry.status;
     row.owned = owned;
-    return row;
 }
 
 } // namespace
@@ -209,7 +209,7 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
     if (rows.capacity() > 2 * most + 4096) std::vector<TReportRow>().swap(rows);
     tavix::ReserveLarge(rows, most);
     for (const TTransaction& opening : result.openings)
-        rows.push_back(RowOf(opening, true, request.grouping));
+        FillRow(rows.emplace_back(), opening, true, request.grouping);
     result.listedFrom = rows.size();
 
     // Each row is written once, in the order the query reads the store, and stays there: the
@@ -225,7 +225,7 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
     };
     const int grouping = request.grouping;
     query.onListed = [&rows, &isOccurrence, grouping](const TTransaction& row) {
-        rows.push_back(RowOf(row, isOccurrence(&row), grouping));
+        FillRow(rows.emplace_back(), row, isOccurrence(&row), grouping);
     };
     // The description grouping numbers the distinct texts as the store is read in order. An
     // occurrence is numbered too, but holds its own text, which the series read instead.
@@ -233,7 +233,8 @@ void CollectReportRows(TDataBase& db, const TCollectRequest& request, TCollected
     result.descriptions.clear();
     if (grouping == kByDescription)
         query.onListed = [&rows, &isOccurrence, &textNumbers, &result, &db](const TTransaction& row) {
-            TReportRow& added = rows.emplace_back(RowOf(row, isOccurrence(&row), kByDescription));
+            TReportRow& added = rows.emplace_back();
+            FillRow(added, row, isOccurrence(&row), kByDescription);
             const auto* text = db.FindText(row.descriptionId);
             if (text == nullptr || text->text.View().empty()) return;
             const auto [it, fresh] =

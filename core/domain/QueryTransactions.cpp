@@ -92,8 +92,10 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
         }
         if (firstLate == SIZE_MAX && !keys.empty() && row.header.id <= lastId) firstLate = keys.size();
         lastId = row.header.id;
-        keys.push_back({&row, net, row.date.count,
-                        (listed << kFlagBits) | (counted ? kCounted : 0) | (kept ? kKept : 0)});
+        // Made in place: a key first made apart and then copied was read back in wider pieces
+        // than it was written, and the processor waited for each such copy.
+        keys.emplace_back(&row, net, row.date.count,
+                          (listed << kFlagBits) | (counted ? kCounted : 0) | (kept ? kKept : 0));
     });
     // Only the keys' places are dealt (see OrderByDateThenId): room.dayStarts holds them and the day
     // starts, and room.dealt stays empty.
@@ -152,7 +154,7 @@ int32_t TTavixDB::QueryTransactionRefs(TTransactionRefs& result, uint64_t displa
             if (numbered) result.listedAt.reserve(count);
         },
         [&](const TTransaction& row, double net, double balance, uint32_t listed) {
-            result.rows.push_back({&row, net, balance});
+            result.rows.emplace_back(&row, net, balance);
             if (numbered) result.listedAt.push_back(listed);
         });
     return static_cast<int32_t>(result.rows.size());

@@ -73,8 +73,9 @@ public:
     }
 
 private:
-    // What a walk usually reads of an entry: its header and the fields after it.
-    static constexpr size_t kAheadBytes = 256;
+    // What a walk usually reads of an entry: its header and the fields after it. A transaction
+    // keeps what the queries read in its first three cache lines, an event in fewer.
+    static constexpr size_t kAheadBytes = 192;
     using ParentKey = std::pair<uint64_t, uint64_t>; // parent id, child id
 
     void IndexAdd(const TBaseEntry& entry) {

@@ -1,11 +1,16 @@
 #include "Transaction.h"
 
 #include <cmath>
+#include <cstddef>
 #include <type_traits>
 
 #include "ScheduledTransaction.h"
 
 namespace tavix {
+
+// What the queries and reports read of every stored transaction fills the first 64 bytes of the
+// field block, which follow the header and the references in memory (see TransactionFields).
+static_assert(offsetof(TransactionFields, splitId) == 64);
 
 namespace {
 

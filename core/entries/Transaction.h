@@ -21,29 +21,32 @@ enum TransactionStatus : uint8_t {
 };
 
 // The fields from the source account to the tax: the 136-byte block that every transaction body
-// and every scheduled transaction body carries in the same form.
+// and every scheduled transaction body carries in the same form. The members are not in the
+// block's order (PutFields and GetFields place each one): what queries and reports read of every
+// stored transaction comes first, so that with the header and the category it lies in the
+// entry's first three cache lines rather than spread over four.
 struct TransactionFields {
     static constexpr size_t kSize = 136;
 
+    ADate date;
+    int32_t reserved1 = 0;
+    double amountOut = 0; // in the source account's currency, tax included
+    double amountIn = 0;  // in the target account's currency, tax included
+    double quantity = 1.0;
     uint64_t sourceAccount = 0; // the account the money leaves; 0 for an income
     uint64_t targetAccount = 0; // the account the money enters; 0 for an expense
-    uint64_t splitId = 0;
     uint64_t loanId = 0;
+    uint8_t status = kTransactionCleared;
+    uint8_t favourite = 0;
+    uint16_t reserved2 = 0;
+    int32_t reserved3 = 0;
+    uint64_t splitId = 0;
     uint64_t descriptionId = 0;
     uint64_t commentId = 0;
     uint64_t customText1Id = 0;
     uint64_t customText2Id = 0;
     uint64_t secondCurrency = 0; // 0: there is no second amount
     uint64_t attachedFilesId = 0;
-    ADate date;
-    int32_t reserved1 = 0;
-    double amountOut = 0; // in the source account's currency, tax included
-    double amountIn = 0;  // in the target account's currency, tax included
-    double quantity = 1.0;
-    uint8_t status = kTransactionCleared;
-    uint8_t favourite = 0;
-    uint16_t reserved2 = 0;
-    int32_t reserved3 = 0;
     double secondAmount = 0; // in the second currency
     double tax = 0;          // already included in the amounts
 
