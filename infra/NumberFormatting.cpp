@@ -245,8 +245,11 @@ std::u16string FormatNumberWith(double value, int decimals, const TFormatSetting
 
 void FormatNumberInto(std::u16string& out, double value, int decimals, const TFormatSettings& settings) {
     if (!std::isfinite(value)) value = 0;
-    // An amount is never cut to a number of significant digits: a figure shown in part reads wrong.
-    FixedInto(out, value, std::clamp(decimals, 0, 18), true, settings);
+    decimals = std::clamp(decimals, 0, 18);
+    // Rounded as the figure it stands for, as sums of shown figures are: a balance worked out as
+    // -37.035 + 50.01 - 16.665 holds -3.7049999999999983 and reads -3.71, not -3.70. An amount is
+    // never cut to a number of significant digits: a figure shown in part reads wrong.
+    FixedInto(out, RoundAsWritten(value, decimals), decimals, true, settings);
 }
 
 std::u16string FormatRateWith(double rate, const TFormatSettings& settings) {

@@ -17,8 +17,8 @@ std::u16string FormatFloatWith(double value, TFloatFormat format, int precision,
                                const TFormatSettings& settings);
 
 // Fixed point with grouping and the given number of decimals; every integer digit is shown however
-// large the value, and the value is rounded half away from zero at the last decimal as its
-// shortest decimal text reads (1.005 gives 1.01).
+// large the value, and the value is rounded as RoundAsWritten rounds it (1.005 gives 1.01, and so
+// does 1.0049999999999999 left by a sum).
 std::u16string FormatNumberWith(double value, int decimals, const TFormatSettings& settings);
 // The same into a text the caller keeps: lists format an amount per row, and reusing one text
 // spares a heap block each time.

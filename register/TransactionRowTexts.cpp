@@ -64,11 +64,12 @@ bool transactionrows::QuickAmountInto(std::u16string& out, double value, int dec
     if (decimals >= static_cast<int>(std::size(kScale))) return false;
     const double scaled = std::fabs(value) * kScale[decimals];
     if (!(scaled < 0x1p51)) return false;
-    // The value's shortest text, scaled, lies within scaled * 2^-52 of the product (half a unit in
-    // the last place of each): away from a half by more than that, both round to the same integer.
+    // The settings round a figure by its fifteen significant digits, which lie within
+    // scaled * 1e-14 of the product: away from a half by more than that, and by more than the
+    // 1e-4 below which the settings ask the digits, both round to the same integer.
     const auto whole = static_cast<std::uint64_t>(scaled);       // the floor, as the value is not negative
     const double fraction = scaled - static_cast<double>(whole); // exact below 2^52
-    if (std::fabs(fraction - 0.5) <= scaled * 0x1p-50) return false;
+    if (std::fabs(fraction - 0.5) <= std::max(1e-4, scaled * 1e-14)) return false;
     const std::uint64_t units = whole + (fraction > 0.5 ? 1 : 0);
 
     // The digits, two at a time from the last one backwards.

@@ -1,5 +1,6 @@
 #include "TransactionRows.h"
 
+#include "NumberFormatting.h"
 #include "RowSortKeys.h"
 #include "TransactionRowParts.h"
 
@@ -42,6 +43,8 @@ void TTransactionRows::FillTotalRow(TVTNodeTree& tree) {
         debit += row.Debit;
         credit += row.Credit;
     }
+    // Sums of figures as shown, five decimals at most: noise must not make a 0.00 a loss.
+    amount = Settings::RoundAsWritten(amount, kMostDecimals);
     VTRow& total = TotalNode->Row;
     total.SetCellAmount(kColAmount, amount);
     total.SetCellText(kColAmount, AmountText(amount, DisplayCurrencyId, true));

@@ -1,6 +1,7 @@
 #include "Transactionstreeutils.h"
 
 #include "DataBase.h"
+#include "NumberFormatting.h"
 #include "QtStrings.h"
 #include "TransactionRows.h"
 
@@ -15,6 +16,9 @@
 namespace VTUtils {
 
 namespace {
+
+// The most decimals a currency's figures are shown with.
+constexpr int kMostSummedDecimals = 5;
 
 // Resets a cell to a fresh one of the column in place: the texts and icon list keep their
 // buffers, so a row rebuilt in place allocates nothing for texts that fit the old ones.
@@ -350,6 +354,9 @@ void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataB
         // rebuild into an empty tree leaves it.
         return;
     } else {
+        // The children hold figures as shown, of five decimals at most: so does their sum, less the
+        // binary noise that would colour a day or group netting to nothing as a loss.
+        row.Amount = Settings::RoundAsWritten(row.Amount, kMostSummedDecimals);
         if (row.HasCell(kColAmount)) {
             row.SetCellAmount(kColAmount, row.Amount);
             row.SetCellText(kColAmount, db->FormatAmount(row.Amount, currencyId, false));

@@ -1,6 +1,7 @@
 #include "CalendarCells.h"
 
 #include "DataBase.h"
+#include "NumberFormatting.h"
 #include "ShownAmounts.h"
 
 #include <QString>
@@ -85,6 +86,11 @@ std::vector<TCalendarCell> BuildCells(TDataBase& db, const TCellRequest& request
     balances.periodStart = gridFirst;
     balances.periodEnd = gridLast;
     balances.result = &days;
+    // The day's cash flow is the sum of its rows as the register shows them, to the cent.
+    const int shownDecimals = ShownDecimals(db, request.currency);
+    balances.asShown = [shownDecimals](double amount) {
+        return Settings::RoundAsWritten(amount, shownDecimals);
+    };
     db.ComputeBalances(balances);
 
     std::vector<std::map<std::uint64_t, TCategoryEntry>> groups(cells.size());
@@ -123,8 +129,10 @@ std::vector<TCalendarCell> BuildCells(TDataBase& db, const TCellRequest& request
         TCalendarCell& cell = cells[i];
         const auto day = days.find(cell.date.count);
         const tavix::TDayBalanceData figures = day != days.end() ? day->second : tavix::TDayBalanceData{};
-        cell.balance = figures.balance;
-        cell.flow = figures.change;
+        // As written: a day whose rows net to nothing holds a trace of binary noise, which must
+        // neither read "+0.00" nor colour the strip as a loss.
+        cell.balance = Settings::RoundAsWritten(figures.balance, shownDecimals);
+        cell.flow = Settings::RoundAsWritten(figures.change, shownDecimals);
         cell.moved = figures.moved != 0;
         if (cell.moved) {
             const std::u16string flow = db.FormatAmount(cell.flow, request.currency, false);

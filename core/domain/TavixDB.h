@@ -4,6 +4,7 @@
 // access rules, deletes accounts and categories with what depends on them, and answers the
 // filtered queries behind the views.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -80,6 +81,9 @@ struct TBalancesRequest {
     ADate periodStart;
     ADate periodEnd;
     TDayBalances* result = nullptr;
+    // When set, a day's change adds each amount as this gives it: the figure its row shows, so
+    // that the day's flow is the sum of the rows the user reads. The balances stay unrounded.
+    std::function<double(double)> asShown;
 };
 
 class TTavixDB : public TCoreDB {

@@ -39,6 +39,10 @@ TEST(FormatNumberTest, GroupsAndRounds) {
         {123456789012345.0, 0, u'.', u',', u"123,456,789,012,345"},
         {123456789012345678.0, 0, u'.', u',', u"123,456,789,012,345,680"}, // the double's own digits
         {2.675, 2, u'.', u',', u"2.68"}, // as the user reads the value, not its binary neighbour
+        // Sums of converted figures hold noise past the fifteenth digit: a balance of -3.705 worked
+        // out row by row and 10 x 1.2345 are figures on a half cent and read as such.
+        {-3.7049999999999983, 2, u',', u'.', u"-3,71"},
+        {10 * 1.2345, 2, u'.', u',', u"12.35"},
         {0.000001, 5, u'.', u',', u"0.00000"},
         {12.5, -1, u'.', u',', u"13"}, // fewer than no decimals means none
     };

@@ -369,6 +369,67 @@ TEST_F(RegisterRows, SumsAddTheConvertedFiguresAsTheRowsShowThem) {
         << "the debits as converted figures of the same cents";
 }
 
+// The running balance of converted rows holds binary noise: after -37.035 - 16.665 + 3 x 16.665
+// the sum is -3.7049999999999983, a balance of -3.705 that reads -3.71 as the calendar's day
+// shows it, not -3.70. A day without entries shows the balance of the last row before it, and a
+// day whose rows net to nothing shows 0.00 as neither a gain nor a loss.
+TEST_F(RegisterRows, RunningBalancesOfConvertedRowsReadAsTheirFigure) {
+    const std::uint64_t francs = AddCurrency(u"CHF");
+    const std::uint64_t pounds = AddCurrency(u"GBP");
+    ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
+    ASSERT_TRUE(db->SetExRate(pounds, eur, 0.3333));
+    const std::uint64_t zurich = AddAccount(u"Zurich", francs);
+    const std::uint64_t london = AddAccount(u"London", pounds);
+    std::uint64_t last = 0;
+    for (int i = 0; i < 3; ++i)
+        last = Add(-5, zurich, 0, 10, u"Cheese");
+    const std::uint64_t cheese = last;
+    Add(-3, zurich, 0, 10, u"Bread");
+    Add(-3, 0, zurich, 10, u"Refund");
+    Add(-3, london, 0, 50, u"Tea");
+    for (int i = 0; i < 3; ++i)
+        last = Add(-2, 0, london, 50, u"Rent");
+    // -16.67, -12.35 and +29.02: a day that nets to nothing.
+    const std::uint64_t even = Add(-1, london, 0, 50, u"Tea");
+    Add(-1, zurich, 0, 10, u"Bread");
+    Add(-1, 0, london, 87.07, u"Rent back");
+    rows.AccountIds = {zurich, london};
+    rows.AllDays = true;
+    rows.Content = {.DateRows = true};
+    tavix::TTransactionQuery query;
+    query.firstDay = rows.DateFrom;
+    query.lastDay = rows.DateTo;
+    query.accounts = rows.AccountIds;
+    std::vector<tavix::TTransaction> shown;
+    db->QueryTransactions(shown, eur, query);
+    rows.RebuildTree(tree, *db, shown);
+
+    ASSERT_NE(Find(cheese), nullptr);
+    EXPECT_EQ(Find(cheese)->Row.CellOf(kColBalance)->Text.str(), Shown(u"-37.04"));
+    ASSERT_NE(Find(last), nullptr);
+    EXPECT_EQ(Find(last)->Row.CellOf(kColBalance)->Text.str(), Shown(u"-3.71"));
+    const TVTNode* rentDay = Find(last)->Parent;
+    ASSERT_EQ(rentDay->Row.GroupType, kGroupDate);
+    EXPECT_EQ(rentDay->Row.CellOf(kColBalance)->Text.str(), db->FormatAmount(-3.705, eur, true));
+    EXPECT_EQ(rentDay->Row.CellOf(kColAmount)->Text.str(), db->FormatAmount(50.01, eur, false))
+        << "the day's sum of three rows of +16.67";
+    const TVTNode* evenDay = Find(even)->Parent;
+    ASSERT_EQ(evenDay->Row.GroupType, kGroupDate);
+    EXPECT_EQ(evenDay->Row.CellOf(kColAmount)->Text.str(), Shown(u"0.00"));
+    EXPECT_FALSE(evenDay->Row.CellOf(kColAmount)->Negative) << "drawn as a loss";
+    // The day between, without entries, and the day after the last row.
+    for (int day : {-4, 0}) {
+        SCOPED_TRACE(day);
+        const TVTNode* quiet = nullptr;
+        for (const auto& child : tree.Root()->Children)
+            if (child->Row.GroupType == kGroupDate && child->Row.Order == Day(day).count) quiet = child.get();
+        ASSERT_NE(quiet, nullptr);
+        EXPECT_TRUE(quiet->Children.empty());
+        EXPECT_EQ(quiet->Row.CellOf(kColBalance)->Text.str(),
+                  db->FormatAmount(day == -4 ? -37.035 : -3.694569, eur, true));
+    }
+}
+
 // The cells read in the marks of the locale the test runs under: grouped thousands and the decimal
 // comma under de_DE ("-1.234,56"), and never a zero with a minus.
 TEST_F(RegisterRows, AmountsShowInTheMarksOfTheLocale) {

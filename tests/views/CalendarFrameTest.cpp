@@ -173,6 +173,60 @@ TEST_F(CalendarFrameTest, ShowsAFixtureMonth) {
     EXPECT_EQ(CellOf(Ymd(2024, 6, 3)).groupLines[0].image, 1);
 }
 
+// Amounts converted at rates of four decimals leave half cents: 10 francs at 1.2345 are 12.345
+// euros and 50 pounds at 0.3333 are 16.665, which the rows show as 12.35 and 16.67. A day's cash
+// flow is what the user gets by adding the rows he reads, as the register's day and group sums
+// are; the balance at its foot stays the accounts' balance converted, rounded once.
+TEST_F(CalendarFrameTest, CashFlowAddsTheConvertedRowsAsTheyAreShown) {
+    const std::uint64_t francs = AddCurrency(u"CHF");
+    const std::uint64_t pounds = AddCurrency(u"GBP");
+    ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
+    ASSERT_TRUE(db->SetExRate(pounds, eur, 0.3333));
+    const std::uint64_t zurich = AddAccount(u"Zurich", francs, 0, 50, u"");
+    const std::uint64_t london = AddAccount(u"London", pounds, 0, 60, u"");
+    const auto book = [&](ADate date, std::uint64_t from, std::uint64_t to, double amount) {
+        TTransaction row;
+        row.date = date;
+        row.sourceAccount = from;
+        row.targetAccount = to;
+        row.amountOut = from != 0 ? amount : 0;
+        row.amountIn = to != 0 ? amount : 0;
+        db->AddTransaction(row);
+    };
+    for (int i = 0; i < 3; ++i)
+        book(Ymd(2024, 6, 4), zurich, 0, 10); // -12.35 each as shown
+    book(Ymd(2024, 6, 6), zurich, 0, 10);     // -12.35
+    book(Ymd(2024, 6, 6), 0, zurich, 10);     // +12.35
+    book(Ymd(2024, 6, 6), london, 0, 50);     // -16.67
+    for (int i = 0; i < 3; ++i)
+        book(Ymd(2024, 6, 7), 0, london, 50); // +16.67 each
+    book(Ymd(2024, 6, 11), 0, zurich, 10);    // +12.35
+    book(Ymd(2024, 6, 11), 0, london, 50);    // +16.67
+    book(Ymd(2024, 6, 11), london, 0, 87.07); // -29.02: the day nets to nothing
+
+    frame.SetViewOptions(
+        {.showTransactions = true, .showEvents = false, .runningBalance = true, .cashFlow = true});
+    frame.Fill({zurich, london}, false, Ymd(2024, 6, 1), Ymd(2024, 6, 30), eur, 0, false, 0);
+    struct Case {
+        ADate day;
+        std::u16string flow;
+        std::u16string balance;
+    };
+    const Case cases[] = {
+        {Ymd(2024, 6, 4), Shown(u"-37.05"), Shown(u"EUR-37.04")}, // the balance is -37.035
+        {Ymd(2024, 6, 6), Shown(u"-16.67"), Shown(u"EUR-53.70")}, // -53.70
+        {Ymd(2024, 6, 7), Shown(u"+50.01"), Shown(u"EUR-3.71")},  // -3.705
+        {Ymd(2024, 6, 11), Shown(u"0.00"), Shown(u"EUR-3.72")},   // -3.715431
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day.Day());
+        EXPECT_EQ(CellOf(c.day).flowText, c.flow);
+        EXPECT_EQ(CellOf(c.day).balanceText, c.balance);
+    }
+    // The strip's colour follows the figure shown: no gain, no loss.
+    EXPECT_EQ(CellOf(Ymd(2024, 6, 11)).flow, 0.0);
+}
+
 TEST_F(CalendarFrameTest, FirstDayOfWeekSundayAndAYearOfWeeks) {
     db->SetFirstDayOfWeek(6);
     FillJune();
