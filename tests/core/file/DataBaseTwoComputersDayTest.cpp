@@ -172,5 +172,55 @@ TEST_F(DataBaseTwoComputersDayTest, EachKeepsHisWorkAndTheUsersMergeKeepsWhatIsH
     }
 }
 
+// An edit that reached the other computer and was then undone stays undone after the next
+// meeting, on both computers. The version Undo puts back is older than the one the other copy
+// holds: merged by its old stamp, the edit would come back.
+TEST_F(DataBaseTwoComputersDayTest, AnUndoneEditStaysUndoneOnBothComputers) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    int round = 0;
+    for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
+        SCOPED_TRACE(WayName(way));
+        const fs::path place = folder / std::to_string(round++);
+        TDataBase here, there;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
+        const auto meet = [&] {
+            // Each meets what the other did, then the first once more to take the second's news.
+            ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+        };
+        const auto expectOnBoth = [&](double amount, const std::u16string& description, const char* what) {
+            SCOPED_TRACE(what);
+            for (TDataBase* copy : {&here, &there}) {
+                auto t = std::make_unique<TTransaction>(*dynamic_cast<const TTransaction*>(
+                    copy->FindEntry(base.openTransaction, kTableTransactions)));
+                t->GetStrings(*copy);
+                EXPECT_EQ(t->amountIn, amount);
+                EXPECT_EQ(t->description.Str(), description);
+            }
+        };
+
+        Later();
+        here.BeginUndoStep(kUndoEdit);
+        ASSERT_NO_FATAL_FAILURE(Change(here, base.openTransaction, [](TTransaction& t) {
+            t.amountIn += 100;
+            t.description = std::u16string(u"Rent, raised");
+        }));
+        ASSERT_NO_FATAL_FAILURE(meet());
+        expectOnBoth(base.openAmount + 100, u"Rent, raised", "the edit reached both");
+        const std::u16string before = [&] {
+            here.Undo();
+            auto t = std::make_unique<TTransaction>(
+                *dynamic_cast<const TTransaction*>(here.FindEntry(base.openTransaction, kTableTransactions)));
+            t->GetStrings(here);
+            return t->description.Str();
+        }();
+        Later();
+        ASSERT_NO_FATAL_FAILURE(meet());
+        expectOnBoth(base.openAmount, before, "undone on the first, met");
+    }
+}
+
 } // namespace
 } // namespace tavix::testing
