@@ -195,13 +195,43 @@ std::uint32_t UndoStepNumber(const TDataBase& db) {
     return db.CurrentUndoStep();
 }
 
+namespace {
+
+// Whether the user logged in sees the entry anywhere: by its own marks, its account, the
+// account's group, a reference, or its parent category.
+bool SeenByCurrentUser(const TDataBase& db, const tavix::TBaseEntry& entry) {
+    if (db.currentUser == 0) return true;
+    if (db.IsHiddenForCurrentUser(entry.header)) return false;
+    if (const auto* tagged = dynamic_cast<const tavix::TTaggedEntry*>(&entry);
+        tagged && db.IsEntryHidden(*tagged))
+        return false;
+    if (const auto* transaction = dynamic_cast<const tavix::TTransaction*>(&entry))
+        return !db.IsAccountHidden(transaction->sourceAccount) &&
+               !db.IsAccountHidden(transaction->targetAccount);
+    if (const auto* account = dynamic_cast<const tavix::TAccount*>(&entry))
+        return !db.IsAccountGroupHidden(*account);
+    if (const auto* category = dynamic_cast<const tavix::TCategory*>(&entry))
+        return !db.IsCategoryEntryHidden(*category);
+    return true;
+}
+
+} // namespace
+
 TMergeCounts MergedSince(const TDataBase& db, std::uint32_t stepBefore) {
     TMergeCounts counts;
     if (db.CurrentUndoStep() == stepBefore) return counts; // nothing came: no step was opened
     const auto* step = db.FindUndoStep(db.CurrentUndoStep());
     if (step == nullptr || step->Kind != tavix::kUndoImport) return counts;
-    counts.added = step->AddedEntries.size();
-    counts.changed = step->SavedEntries.size();
+    // A plain user is told only of what he sees: the news of a synchronisation must not count
+    // entries hidden from him. A change counts where he saw the entry before it or sees it now.
+    for (const auto& [table, id] : step->AddedEntries)
+        if (const tavix::TBaseEntry* entry = db.FindEntry(id, table); entry && SeenByCurrentUser(db, *entry))
+            ++counts.added;
+    for (const auto& saved : step->SavedEntries) {
+        const tavix::TBaseEntry* now = db.FindEntry(saved->header.id, saved->GetTable());
+        if (SeenByCurrentUser(db, *saved) || (now != nullptr && SeenByCurrentUser(db, *now)))
+            ++counts.changed;
+    }
     return counts;
 }
 

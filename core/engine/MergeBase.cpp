@@ -75,9 +75,15 @@ enum TFieldGroup : size_t {
     kProject,
     kStatus,
     kFavourite,
-    kTexts,
+    // Each text apart: a note added on one copy and a description on the other both stay.
+    kDescription,
+    kComment,
+    kCustomText1,
+    kCustomText2,
+    kAttachedFiles,
     kRest
 };
+static_assert(kRest + 1 == kFieldGroupCount);
 
 template <typename... Values> uint32_t HashOf(const Values&... values) {
     uint64_t hash = 0xcbf29ce484222325ull;
@@ -126,11 +132,19 @@ void CopyGroup(size_t group, const TTransaction& from, TTransaction& to) {
     case kFavourite:
         to.favourite = from.favourite;
         break;
-    case kTexts:
+    case kDescription:
         to.descriptionId = from.descriptionId;
+        break;
+    case kComment:
         to.commentId = from.commentId;
+        break;
+    case kCustomText1:
         to.customText1Id = from.customText1Id;
+        break;
+    case kCustomText2:
         to.customText2Id = from.customText2Id;
+        break;
+    case kAttachedFiles:
         to.attachedFilesId = from.attachedFilesId;
         break;
     default:
@@ -152,8 +166,11 @@ bool FieldHashesOf(const TBaseEntry& entry, TFieldHashes& hashes) {
     hashes[kProject] = HashOf(t->project);
     hashes[kStatus] = HashOf(t->status);
     hashes[kFavourite] = HashOf(t->favourite);
-    hashes[kTexts] =
-        HashOf(t->descriptionId, t->commentId, t->customText1Id, t->customText2Id, t->attachedFilesId);
+    hashes[kDescription] = HashOf(t->descriptionId);
+    hashes[kComment] = HashOf(t->commentId);
+    hashes[kCustomText1] = HashOf(t->customText1Id);
+    hashes[kCustomText2] = HashOf(t->customText2Id);
+    hashes[kAttachedFiles] = HashOf(t->attachedFilesId);
     // The rest: the body with every grouped field blanked, so a kind's own fields (a schedule's
     // recurrence) count too.
     std::unique_ptr<TBaseEntry> blank = entry.Clone();

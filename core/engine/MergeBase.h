@@ -47,9 +47,10 @@ struct TMergeParts {
 
 // A transaction's (or a schedule's) fields in groups that one edit changes together: the day, the
 // money (accounts, amounts, quantity, second currency, tax), each of the four references, the
-// status, the favourite mark, the texts, and everything else the body holds. Two copies that
-// changed one transaction, the amount on one and the category on the other, each keep theirs.
-inline constexpr size_t kFieldGroupCount = 10;
+// status, the favourite mark, each of the five texts, and everything else the body holds. Two
+// copies that changed one transaction, the amount on one and the category on the other, each keep
+// theirs.
+inline constexpr size_t kFieldGroupCount = 14;
 using TFieldHashes = std::array<uint32_t, kFieldGroupCount>;
 // False for an entry of another kind.
 [[nodiscard]] bool FieldHashesOf(const TBaseEntry& entry, TFieldHashes& hashes);

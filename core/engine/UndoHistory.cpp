@@ -206,7 +206,10 @@ void TCoreDB::PutBackEntry(std::unique_ptr<TBaseEntry> saved, bool import) {
     const uint64_t id = saved->header.id;
     if (!ValidTable(table)) return;
     // Put back directly: its text ids name the records that the step puts back.
-    if (tables_[table].Contains(id)) {
+    if (const TBaseEntry* current = tables_[table].Find(id)) {
+        // Putting back is a change newer than the version it replaces, which another copy may
+        // already hold: under its old stamp a merge would bring the undone version back.
+        if (!import) saved->header.stamp = NextStampAfter(current->header.stamp);
         RecordSavedEntry(tables_[table].Replace(std::move(saved)));
         return;
     }
@@ -221,7 +224,7 @@ void TCoreDB::PutBackEntry(std::unique_ptr<TBaseEntry> saved, bool import) {
 void TCoreDB::PutBackText(const TUndoHistoryItem::TUndoString& saved, bool import) {
     if (TTextRecord* record = texts_.Find(saved.Id)) {
         RecordSavedString(saved.Id, *record);
-        record->stamp = saved.Stamp;
+        record->stamp = import ? saved.Stamp : NextStampAfter(record->stamp);
         record->text = saved.Text;
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "MainCommands.h"
 #include "PanelHost.h"
+#include "PlainUserBase.h"
 #include "RuntimeMenus.h"
 #include "UnitPasswordCheck.h"
 #include "UnitSynchronization.h"
@@ -588,6 +589,62 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
     EXPECT_EQ(ReadBytes(base), ReadBytes(copy));
     std::error_code error;
     std::filesystem::remove(base, error);
+}
+
+// The plain user's Sync now takes in what the administrator added and changed on the other
+// computer, hidden entries too, but its status line counts only what he sees.
+TEST_F(MainWindowFiles, APlainUsersSyncNowCountsNothingHiddenFromHim) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    Db().BeginUndoStep(tavix::kUndoAdd);
+    const tavix::testing::TPlainUserBase base =
+        tavix::testing::AddPlainUserBase(Db(), Db().defaultCurrency, tavix::MakeDate(TestToday()));
+    const auto copy = folder / "Stick" / "Home.lgd";
+    ASSERT_NO_FATAL_FAILURE(SyncWithStick(main, copy));
+    {
+        // The administrator on the other computer: one transaction Bob sees, and one of every way
+        // a transaction is hidden from him; and a change to each hidden one that was there.
+        TDataBase other;
+        ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
+        ASSERT_TRUE(other.SetCurrentUser(0));
+        other.BeginUndoStep(tavix::kUndoAdd);
+        tavix::TTransaction open;
+        open.targetAccount = base.openAccount;
+        open.amountIn = 3;
+        open.date = tavix::MakeDate(TestToday());
+        ASSERT_NE(other.AddTransaction(open), 0u);
+        for (const tavix::testing::TClosedCase& closed : base.closed) {
+            if (!closed.hidden) continue;
+            tavix::TTransaction hidden = open;
+            hidden.targetAccount = closed.account;
+            closed.CloseEntry(hidden);
+            ASSERT_NE(other.AddTransaction(hidden), 0u) << closed.name;
+            auto changed = std::make_unique<tavix::TTransaction>(*dynamic_cast<const tavix::TTransaction*>(
+                other.FindEntry(closed.transaction, tavix::kTableTransactions)));
+            changed->GetStrings(other);
+            changed->amountIn += 1;
+            ASSERT_TRUE(other.StoreEntry(changed)) << closed.name;
+        }
+        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
+    }
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(Db(), base));
+    main.Action("BtSyncNow")->trigger();
+    const QString status = main.statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QStringLiteral(": 1 entry added, 0 changed or deleted.")) ||
+                status.contains(QStringLiteral(": 1 entries added, 0 changed or deleted.")))
+        << status.toStdString();
+    ASSERT_TRUE(Db().SetCurrentUser(0));
+    for (const tavix::testing::TClosedCase& closed : base.closed) {
+        if (!closed.hidden) continue;
+        SCOPED_TRACE(closed.name);
+        const auto* taken = dynamic_cast<const tavix::TTransaction*>(
+            Db().FindEntry(closed.transaction, tavix::kTableTransactions));
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(taken->amountIn, closed.amount + 1) << "taken in all the same";
+    }
+    std::error_code error;
+    std::filesystem::remove(Db().SyncBaseFile(copy), error);
 }
 
 // A statement imported and a payee created on both computers: Sync now keeps each once and the

@@ -450,28 +450,54 @@ TEST_F(EngineUndoTest, UndoOfAnAddMarksWhatItRemovesAndRedoBringsItBackUnderItsI
     }
 }
 
-TEST_F(EngineUndoTest, UndoOfAChangePutsBackTheOldStampsAndRedoSwapsThemAgain) {
-    const uint64_t id = db.AddNote(u"old");
-    const uint64_t textId = db.Note(id)->textId;
-    const uint64_t oldStamp = db.Note(id)->header.stamp;
-    const uint64_t oldTextStamp = db.FindText(textId)->stamp;
-    Tick();
-    db.BeginUndoStep(3);
-    auto copy = db.CopyNote(id);
-    copy->text = u"new";
-    EXPECT_TRUE(db.StoreEntry(copy));
-    const uint64_t newStamp = db.Note(id)->header.stamp;
-    const uint64_t newTextStamp = db.FindText(textId)->stamp;
+// Undo of a change puts the old version back as a change of its own, newer than the version it
+// replaces, which another copy may hold by now: a merge with that copy keeps it undone. Undo of an
+// import takes it back as though it never came, with the stamps as they were.
+TEST_F(EngineUndoTest, UndoOfAChangeIsNewerThanTheChangeAndUndoOfAnImportPutsBackTheOldStamps) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        bool oldStamps;
+    };
+    const Case cases[] = {{"edit step", 3, false}, {"import step", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Clear();
+        const uint64_t id = db.AddNote(u"old");
+        const uint64_t textId = db.Note(id)->textId;
+        const uint64_t oldStamp = db.Note(id)->header.stamp;
+        const uint64_t oldTextStamp = db.FindText(textId)->stamp;
+        Tick();
+        db.BeginUndoStep(c.kind);
+        auto copy = db.CopyNote(id);
+        copy->text = u"new";
+        EXPECT_TRUE(db.StoreEntry(copy));
+        const uint64_t newStamp = db.Note(id)->header.stamp;
+        const uint64_t newTextStamp = db.FindText(textId)->stamp;
 
-    Tick();
-    db.Undo();
-    EXPECT_EQ(db.Note(id)->header.stamp, oldStamp);
-    EXPECT_EQ(db.FindText(textId)->stamp, oldTextStamp);
-    EXPECT_EQ(db.GetString(textId), u"old");
-    db.Redo();
-    EXPECT_EQ(db.Note(id)->header.stamp, newStamp);
-    EXPECT_EQ(db.FindText(textId)->stamp, newTextStamp);
-    EXPECT_EQ(db.GetString(textId), u"new");
+        Tick();
+        db.Undo();
+        EXPECT_EQ(db.GetString(textId), u"old");
+        if (c.oldStamps) {
+            EXPECT_EQ(db.Note(id)->header.stamp, oldStamp);
+            EXPECT_EQ(db.FindText(textId)->stamp, oldTextStamp);
+        } else {
+            EXPECT_GT(db.Note(id)->header.stamp, newStamp);
+            EXPECT_GT(db.FindText(textId)->stamp, newTextStamp);
+        }
+        const uint64_t undoneStamp = db.Note(id)->header.stamp;
+        const uint64_t undoneTextStamp = db.FindText(textId)->stamp;
+        Tick();
+        db.Redo();
+        EXPECT_EQ(db.GetString(textId), u"new");
+        if (c.oldStamps) {
+            EXPECT_EQ(db.Note(id)->header.stamp, newStamp);
+            EXPECT_EQ(db.FindText(textId)->stamp, newTextStamp);
+        } else {
+            EXPECT_GT(db.Note(id)->header.stamp, undoneStamp);
+            EXPECT_GT(db.FindText(textId)->stamp, undoneTextStamp);
+        }
+    }
 }
 
 // Undo and Redo name the entries they put back, replaced or removed, and are counted: a list

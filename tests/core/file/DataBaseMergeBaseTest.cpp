@@ -181,5 +181,59 @@ TEST_F(DataBaseMergeBaseTest, APlainUsersChangeDoesNotUncoverWhatTheAdministrato
     }
 }
 
+// Each text of a transaction is a field of its own: a note written on one computer and a first
+// description or another note field on the other both stay. One text changed on both keeps the
+// later version, as any field changed on both does.
+TEST_F(DataBaseMergeBaseTest, EachComputersTextOfOneTransactionStays) {
+    using Texts = std::function<void(TTransaction&)>;
+    const struct {
+        const char* name;
+        Texts here;           // first
+        Texts there;          // later
+        const char* expected; // description | note | custom text 1
+    } cases[] = {
+        {"a note here, the description changed there", [](TTransaction& t) { t.comment = u"paid cash"; },
+         [](TTransaction& t) { t.description = u"Fuel, diesel"; }, "Fuel, diesel|paid cash|"},
+        {"a note here, a custom text there", [](TTransaction& t) { t.comment = u"paid cash"; },
+         [](TTransaction& t) { t.customText1 = u"receipt 17"; }, "Fuel|paid cash|receipt 17"},
+        {"the description changed on both", [](TTransaction& t) { t.description = u"Fuel, petrol"; },
+         [](TTransaction& t) { t.description = u"Fuel, diesel"; }, "Fuel, diesel||"},
+        {"a note written on both", [](TTransaction& t) { t.comment = u"paid cash"; },
+         [](TTransaction& t) { t.comment = u"paid by card"; }, "Fuel|paid by card|"},
+    };
+    const auto seen = [this](TDataBase& base) {
+        const auto t = Copy<TTransaction>(base, fuel, kTableTransactions);
+        if (!t) return std::string("deleted");
+        const auto narrow = [](const std::u16string& text) { return std::string(text.begin(), text.end()); };
+        return narrow(t->description.Str()) + "|" + narrow(t->comment.Str()) + "|" +
+               narrow(t->customText1.Str());
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        for (const Way way : {Way::StickWithBase, Way::OneFile}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + WayName(way));
+            const fs::path place = folder / std::to_string(round++);
+            const fs::path stick = place / "Stick.lgd";
+            TDataBase here, there;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
+            Later();
+            ASSERT_NO_FATAL_FAILURE(StoreFuel(here, fuel, c.here));
+            Later();
+            ASSERT_NO_FATAL_FAILURE(StoreFuel(there, fuel, c.there));
+            if (way == Way::OneFile) {
+                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+                ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+            } else {
+                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+                ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            }
+            EXPECT_EQ(seen(here), c.expected);
+            EXPECT_EQ(seen(there), c.expected);
+        }
+    }
+}
+
 } // namespace merge_base
 } // namespace tavix::testing

@@ -3,6 +3,7 @@
 // changes entries hidden from the user, and they meet in every way the household keeps its copies
 // in step, the user's merges twice in a row. Whatever way they meet, each keeps his work, the user's
 // merge reveals and loses nothing hidden from him, and a second merge changes nothing.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -169,6 +170,114 @@ TEST_F(DataBaseTwoComputersDayTest, EachKeepsHisWorkAndTheUsersMergeKeepsWhatIsH
         if (copies.size() == 3) {
             EXPECT_EQ(Seen(administrator), Seen(bob));
         }
+    }
+}
+
+// An edit that reached the other computer and was then undone stays undone after the next
+// meeting, on both computers. The version Undo puts back is older than the one the other copy
+// holds: merged by its old stamp, the edit would come back.
+TEST_F(DataBaseTwoComputersDayTest, AnUndoneEditStaysUndoneOnBothComputers) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    int round = 0;
+    for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
+        SCOPED_TRACE(WayName(way));
+        const fs::path place = folder / std::to_string(round++);
+        TDataBase here, there;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
+        const auto meet = [&] {
+            // Each meets what the other did, then the first once more to take the second's news.
+            ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+        };
+        const auto expectOnBoth = [&](double amount, const std::u16string& description, const char* what) {
+            SCOPED_TRACE(what);
+            for (TDataBase* copy : {&here, &there}) {
+                auto t = std::make_unique<TTransaction>(*dynamic_cast<const TTransaction*>(
+                    copy->FindEntry(base.openTransaction, kTableTransactions)));
+                t->GetStrings(*copy);
+                EXPECT_EQ(t->amountIn, amount);
+                EXPECT_EQ(t->description.Str(), description);
+            }
+        };
+
+        Later();
+        here.BeginUndoStep(kUndoEdit);
+        ASSERT_NO_FATAL_FAILURE(Change(here, base.openTransaction, [](TTransaction& t) {
+            t.amountIn += 100;
+            t.description = std::u16string(u"Rent, raised");
+        }));
+        ASSERT_NO_FATAL_FAILURE(meet());
+        expectOnBoth(base.openAmount + 100, u"Rent, raised", "the edit reached both");
+        const std::u16string before = [&] {
+            here.Undo();
+            auto t = std::make_unique<TTransaction>(
+                *dynamic_cast<const TTransaction*>(here.FindEntry(base.openTransaction, kTableTransactions)));
+            t->GetStrings(here);
+            return t->description.Str();
+        }();
+        Later();
+        ASSERT_NO_FATAL_FAILURE(meet());
+        expectOnBoth(base.openAmount, before, "undone on the first, met");
+    }
+}
+
+// A schedule both computers hold passes its days on both before they meet again: each enters the
+// due dates, the plain user's computer too. After meeting, each date stands once on both and the
+// schedule goes on from the same day on both.
+TEST_F(DataBaseTwoComputersDayTest, DatesAScheduleReachedOnBothComputersStandOnce) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    int round = 0;
+    for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
+        SCOPED_TRACE(WayName(way));
+        const fs::path place = folder / std::to_string(round++);
+        SetFixedToday(ADate::FromYmd(2024, 1, 10));
+        TDataBase here, there;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there, &base));
+        Later();
+        here.BeginUndoStep(kUndoAdd);
+        TScheduledTransaction rent;
+        rent.targetAccount = base.openAccount;
+        rent.amountIn = 4096 * 1024;
+        rent.recurrence.kind = TRecurrence::kMonthly;
+        rent.recurrence.number = 15;
+        rent.recurrence.startDate = ADate::FromYmd(2024, 1, 15);
+        auto entry = std::make_unique<TScheduledTransaction>(rent);
+        const uint64_t schedule = here.AddEntry(entry, NewEntryId());
+        ASSERT_NE(schedule, 0u);
+        ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+        ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+        ASSERT_NE(there.FindEntry(schedule, kTableGeneral), nullptr);
+
+        // Five weeks on, each computer enters what fell due on its own.
+        SetFixedToday(ADate::FromYmd(2024, 2, 20));
+        Later();
+        here.RefreshSchedules();
+        there.RefreshSchedules();
+        for (int meeting = 0; meeting < 2; ++meeting) {
+            ASSERT_EQ(Meet(way, place, here), DataBaseResult::Done);
+            ASSERT_EQ(Meet(way, place, there), DataBaseResult::Done);
+        }
+        ASSERT_TRUE(there.SetCurrentUser(0));
+        for (TDataBase* copy : {&here, &there}) {
+            std::vector<TBaseEntry*> all;
+            ASSERT_TRUE(copy->ListEntries(kTypeTransaction, kTableTransactions, all));
+            std::vector<int32_t> entered;
+            for (const TBaseEntry* t : all)
+                if (static_cast<const TTransaction*>(t)->amountIn == rent.amountIn)
+                    entered.push_back(static_cast<const TTransaction*>(t)->date.count);
+            std::sort(entered.begin(), entered.end());
+            EXPECT_EQ(entered, (std::vector<int32_t>{ADate::FromYmd(2024, 1, 15).count,
+                                                     ADate::FromYmd(2024, 2, 15).count}));
+            const auto* moved =
+                dynamic_cast<const TScheduledTransaction*>(copy->FindEntry(schedule, kTableGeneral));
+            ASSERT_NE(moved, nullptr);
+            EXPECT_EQ(moved->recurrence.startDate, ADate::FromYmd(2024, 2, 16))
+                << "the day after the last one entered";
+        }
+        SetFixedToday(ADate::FromYmd(2024, 1, 10));
     }
 }
 
