@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -407,10 +408,62 @@ TArena& TArena::OwnerOf(void* block) noexcept {
 }
 
 namespace {
+constexpr std::size_t kSharedClasses = TArena::kLargestPooled / 16 + 1;
+
+// The blocks of one size that lists which went away gave back together, for the next lists. Such a
+// list drops its rows' long texts in the order of its rows, which grouping and sorting made unlike
+// the order their blocks lie in; taken again in the order they came back, the blocks of a million
+// rows come from all over the shared arena, each a wait for memory. Taken in the order of their
+// addresses, they are read one after the other, as when they were carved.
+struct TReturnedBlocks {
+    // The lowest address last; the last `unordered` came back after the others were put in order.
+    std::vector<void*> blocks;
+    std::size_t unordered = 0;
+};
+
+// Puts the blocks in falling order of their addresses: a radix sort, eleven bits a pass over the
+// bits in which they differ, where a comparison sort of a million blocks takes twenty passes.
+void OrderByFallingAddress(std::vector<void*>& blocks) {
+    if (blocks.size() < 2) return;
+    const auto address = [](void* block) { return reinterpret_cast<std::uintptr_t>(block); };
+    std::uintptr_t lowest = address(blocks.front());
+    std::uintptr_t highest = lowest;
+    for (void* block : blocks) {
+        lowest = std::min(lowest, address(block));
+        highest = std::max(highest, address(block));
+    }
+    // Blocks lie whole granules apart: the low bits tell none apart.
+    constexpr int kGranuleBits = 4;
+    const std::uintptr_t span = (highest - lowest) >> kGranuleBits;
+    constexpr int kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    std::vector<std::size_t> starts(kBuckets);
+    TRoomBuffer<void*> spare(blocks.size());
+    void** from = blocks.data();
+    void** to = spare.data();
+    for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += kBits) {
+        const auto bucket = [&address, highest, shift](void* block) {
+            return static_cast<std::size_t>((((highest - address(block)) >> kGranuleBits) >> shift) &
+                                            (kBuckets - 1));
+        };
+        std::fill(starts.begin(), starts.end(), 0);
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            ++starts[bucket(from[i])];
+        std::size_t at = 0;
+        for (std::size_t& start : starts)
+            at += std::exchange(start, at);
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            to[starts[bucket(from[i])]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != blocks.data()) std::copy(from, from + blocks.size(), blocks.data());
+}
+
 struct TSharedArena {
     std::mutex lock;
     TArena arena;
     std::size_t bytesInUse = 0;
+    std::array<TReturnedBlocks, kSharedClasses> returned;
 };
 
 TSharedArena& Shared() {
@@ -421,9 +474,29 @@ TSharedArena& Shared() {
 
 void* TArena::AllocateShared(std::size_t bytes) {
     if (!VERODAVO_ROW_ARENA || bytes > kLargestPooled) return ::operator new(bytes);
+    static_assert(kSharedClasses == kClasses + 1);
     TSharedArena& shared = Shared();
     const std::lock_guard<std::mutex> guard(shared.lock);
-    void* block = shared.arena.Allocate(bytes);
+    const std::size_t sizeClass = bytes == 0 ? 1 : (bytes + kGranule - 1) / kGranule;
+    TReturnedBlocks& returned = shared.returned[sizeClass];
+    void* block = nullptr;
+    if (shared.arena.free_[sizeClass] == nullptr && !returned.blocks.empty()) {
+        // Ordered again once more came back than were there: a list that takes and gives back a
+        // few blocks at a time does not order all of them each time.
+        if (2 * returned.unordered > returned.blocks.size()) {
+            try {
+                OrderByFallingAddress(returned.blocks);
+            } catch (...) {
+                // Without room to order them they are taken as they came back.
+            }
+            returned.unordered = 0;
+        }
+        block = returned.blocks.back();
+        returned.blocks.pop_back();
+        if (returned.unordered != 0) --returned.unordered;
+    } else {
+        block = shared.arena.Allocate(bytes);
+    }
     shared.bytesInUse += bytes;
     return block;
 }
@@ -466,8 +539,15 @@ void TArena::FreeOwnedMany(std::span<const std::pair<void*, std::size_t>> blocks
             continue;
         }
         if (!guard.owns_lock()) guard.lock();
-        shared.arena.Free(block, bytes);
         shared.bytesInUse -= bytes;
+        const std::size_t sizeClass = bytes == 0 ? 1 : (bytes + kGranule - 1) / kGranule;
+        TReturnedBlocks& returned = shared.returned[sizeClass];
+        try {
+            returned.blocks.push_back(block);
+            ++returned.unordered;
+        } catch (...) {
+            shared.arena.Free(block, bytes);
+        }
     }
 }
 

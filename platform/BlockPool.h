@@ -70,7 +70,9 @@ public:
     static void* AllocateShared(std::size_t bytes);
     // Gives a pooled block back to the arena it came from, the shared one included.
     static void FreeOwned(void* block, std::size_t bytes) noexcept;
-    // FreeOwned for each block with its size, the shared arena's lock taken once.
+    // FreeOwned for each block with its size, the shared arena's lock taken once. The shared arena
+    // hands blocks given back this way out again lowest address first, so that a list built after
+    // one went away writes its long texts one after the other through memory.
     static void FreeOwnedMany(std::span<const std::pair<void*, std::size_t>> blocks) noexcept;
 
 private:

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <set>
+#include <span>
 #include <vector>
 
 using blockpool::TArena;
@@ -54,6 +57,71 @@ TEST(BlockPool, BlocksGivenBackTogetherGoToTheirOwnArenas) {
     EXPECT_EQ(TArena::SharedBytesInUse(), sharedBefore);
     // The last block of each size given back to the list's arena is its next of that size.
     EXPECT_EQ(arena.Allocate(16 + 3 * 40), blocks[288].first);
+}
+
+// Shared blocks given back together, in whatever order a list dropped them, are taken again
+// lowest address first, each once; a few given back among them are taken first, and the rest stay
+// in order.
+TEST(BlockPool, SharedBlocksGivenBackTogetherAreTakenAgainInTheOrderOfTheirAddresses) {
+    if (!TArena::kPooled) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
+    // A size no other test of this program takes, spread over several chunks.
+    static constexpr std::size_t kBytes = 1900;
+    constexpr std::size_t kCount = 3000;
+    const std::size_t sharedBefore = TArena::SharedBytesInUse();
+    std::vector<void*> taken;
+    for (std::size_t i = 0; i < kCount; ++i)
+        taken.push_back(TArena::AllocateShared(kBytes));
+    const std::set<void*> all(taken.begin(), taken.end());
+    ASSERT_EQ(all.size(), kCount);
+
+    std::mt19937 random(48);
+    const auto giveBack = [&random](std::vector<void*> blocks) {
+        std::shuffle(blocks.begin(), blocks.end(), random);
+        std::vector<std::pair<void*, std::size_t>> sized;
+        for (void* block : blocks)
+            sized.emplace_back(block, kBytes);
+        // In batches, as a list that goes away gives its texts back.
+        for (std::size_t at = 0; at < sized.size(); at += 256)
+            TArena::FreeOwnedMany(
+                std::span(sized).subspan(at, std::min<std::size_t>(256, sized.size() - at)));
+    };
+    const auto takeAgain = [](std::size_t count) {
+        std::vector<void*> blocks;
+        for (std::size_t i = 0; i < count; ++i) {
+            blocks.push_back(TArena::AllocateShared(kBytes));
+            std::memset(blocks.back(), static_cast<int>(i & 0xFF), kBytes);
+        }
+        return blocks;
+    };
+
+    giveBack(taken);
+    EXPECT_EQ(TArena::SharedBytesInUse(), sharedBefore);
+    std::vector<void*> first = takeAgain(1000);
+    EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
+    std::vector<void*> ordered(all.begin(), all.end());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), ordered.begin())) << "the lowest first";
+
+    // A few given back now come first, then the rest in order.
+    const std::vector<void*> few(first.begin() + 100, first.begin() + 400);
+    giveBack(few);
+    std::vector<void*> again = takeAgain(kCount - 1000 + few.size());
+    EXPECT_EQ(std::set<void*>(again.begin(), again.begin() + 300), std::set<void*>(few.begin(), few.end()));
+    EXPECT_TRUE(std::is_sorted(again.begin() + 300, again.end()));
+    EXPECT_TRUE(std::equal(again.begin() + 300, again.end(), ordered.begin() + 1000));
+
+    // Everything given back at once is in order again, and no block was handed out twice.
+    std::vector<void*> everything(first.begin(), first.begin() + 100);
+    everything.insert(everything.end(), first.begin() + 400, first.end());
+    everything.insert(everything.end(), again.begin(), again.end());
+    ASSERT_EQ(std::set<void*>(everything.begin(), everything.end()), all);
+    giveBack(everything);
+    std::vector<void*> last = takeAgain(kCount);
+    EXPECT_EQ(last, ordered);
+    std::vector<std::pair<void*, std::size_t>> sized;
+    for (void* block : last)
+        sized.emplace_back(block, kBytes);
+    TArena::FreeOwnedMany(sized);
+    EXPECT_EQ(TArena::SharedBytesInUse(), sharedBefore);
 }
 
 TEST(BlockPool, ChunksOfAnArenaThatWentAwayServeTheNextOne) {
