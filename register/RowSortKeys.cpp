@@ -215,8 +215,10 @@ namespace {
 constexpr std::size_t kMergeRunsAtMost = 8;
 // Shorter lists merge in fewer steps than the radix sort takes to set up its counts.
 constexpr std::size_t kRadixFrom = 256;
-// From this many rows the slots of a list (four bytes each) outgrow the second-level cache.
-constexpr std::size_t kBucketsFrom = std::size_t{1} << 17;
+// From this many rows the arrays that a sort by ranks writes and reads at random (the ranks, where
+// each rank's rows go, the new order and the tree's places, four bytes a row each) outgrow the
+// second-level cache.
+constexpr std::size_t kBucketsFrom = std::size_t{1} << 16;
 
 // What orders two rows of one kind (value rows, or the other rows outside sections) by the sort
 // column.
