@@ -97,43 +97,11 @@ inline TSortBuffer<TRadixItem> RadixSortIndices(std::size_t count,
     return items;
 }
 
-// A key of at most 32 bits beside a word the sort carries along: half the bytes of a TRadixItem,
+// A key of at most 32 bits beside a word a sort carries along: half the bytes of a TRadixItem,
 // so each pass moves half as much memory.
 struct TRadixItem32 {
     std::uint32_t Key;
     std::uint32_t Payload;
 };
-
-// Orders the items by the lowest `bits` bits of their keys (the rest must be zero), ties in their
-// present order. Ranks of a million rows need 21 bits: two passes.
-inline void RadixSortItems(TSortBuffer<TRadixItem32>& items, unsigned bits) {
-    const std::size_t count = items.size();
-    const std::size_t digits = (bits + kRadixBits - 1) / kRadixBits;
-    if (count < 2 || digits == 0) return;
-    std::array<std::array<std::uint32_t, kRadixBuckets>, (32 + kRadixBits - 1) / kRadixBits> counts;
-    for (std::size_t d = 0; d < digits; ++d)
-        counts[d].fill(0);
-    for (std::size_t i = 0; i < count; ++i)
-        for (std::size_t d = 0; d < digits; ++d)
-            ++counts[d][(items[i].Key >> (kRadixBits * d)) & kRadixMask];
-    TSortBuffer<TRadixItem32> buffer;
-    for (std::size_t d = 0; d < digits; ++d) {
-        auto& digit = counts[d];
-        const auto shift = static_cast<unsigned>(kRadixBits * d);
-        if (digit[(items[0].Key >> shift) & kRadixMask] == count) continue;
-        if (buffer.empty()) buffer.resize(count);
-        std::uint32_t start = 0;
-        for (std::uint32_t& slot : digit) {
-            const std::uint32_t size = slot;
-            slot = start;
-            start += size;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            const TRadixItem32 item = items[i];
-            buffer[digit[(item.Key >> shift) & kRadixMask]++] = item;
-        }
-        items.swap(buffer);
-    }
-}
 
 } // namespace vtsort

@@ -215,6 +215,10 @@ namespace {
 constexpr std::size_t kMergeRunsAtMost = 8;
 // Shorter lists merge in fewer steps than the radix sort takes to set up its counts.
 constexpr std::size_t kRadixFrom = 256;
+// From this many rows the arrays that a sort by ranks writes and reads at random (the ranks, where
+// each rank's rows go, the new order and the tree's places, four bytes a row each) outgrow the
+// second-level cache.
+constexpr std::size_t kBucketsFrom = std::size_t{1} << 16;
 
 // What orders two rows of one kind (value rows, or the other rows outside sections) by the sort
 // column.
@@ -591,10 +595,18 @@ struct TKeptColumn {
     std::vector<std::vector<std::uint64_t>> Words;
     std::vector<std::uint64_t> Flip;
     std::uint64_t LastUse = 0;
-    // Whether the one word holds each row's rank among the distinct keys of its kind: fewer bits
-    // than the fields themselves, so that the radix sort takes two passes over a million rows
-    // where dates with their keys take four and amounts six.
+    // Once ranked, the words give way to each row's rank among the distinct keys of the list, by
+    // slot: those of the other rows first, then those of the value rows, each kind ascending. How
+    // many rows hold each rank does not change with their order, so a sort places every row in
+    // one pass, in the children's order, straight where its rank's rows begin.
     bool Ranked = false;
+    std::vector<std::uint32_t> Ranks;
+    std::vector<std::uint32_t> RankCounts;
+    // The ranks of the other rows: those of the value rows come after.
+    std::uint32_t OtherRanks = 0;
+    // Whether two rows ordered by a number cell share a rank: their order ascending is then the
+    // merge sort's to decide.
+    bool NumberTies = false;
 };
 
 // What a long list keeps: for each present place of its children, the slot the tree numbers that
@@ -619,9 +631,11 @@ struct TKeptList {
     std::size_t Bytes() const {
         std::size_t bytes = Current.capacity() * sizeof(std::uint32_t) + Flags.capacity() +
                             Sections.capacity() * sizeof(TRowSortKey);
-        for (const TKeptColumn& column : Columns)
+        for (const TKeptColumn& column : Columns) {
             for (const auto& word : column.Words)
                 bytes += word.capacity() * sizeof(std::uint64_t);
+            bytes += (column.Ranks.capacity() + column.RankCounts.capacity()) * sizeof(std::uint32_t);
+        }
         return bytes;
     }
 };
@@ -726,6 +740,14 @@ TKeptColumn& KeepColumn(TKeptList& list, int column, const TRowSortKeys& keys, s
     return kept;
 }
 
+// A ranked row's key in the direction: descending turns each kind's ranks round and keeps the
+// kinds in their order.
+std::uint32_t RankedKey(const TKeptColumn& kept, std::uint32_t rank, bool ascending) {
+    if (ascending) return rank;
+    const auto total = static_cast<std::uint32_t>(kept.RankCounts.size());
+    return rank < kept.OtherRanks ? kept.OtherRanks - 1 - rank : kept.OtherRanks + (total - 1 - rank);
+}
+
 // The packed keys of the children in their present order, for the direction, from those kept.
 std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColumn& kept, bool ascending,
                                           bool datesAscending) {
@@ -735,7 +757,7 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
     packed.Sections = !list.Sections.empty();
     const std::size_t count = list.Current.size();
     const std::size_t rows = count - list.Sections.size();
-    const std::size_t words = kept.Words.size();
+    const std::size_t words = kept.Ranked ? 1 : kept.Words.size();
     for (std::size_t w = 0; w < words; ++w)
         packed.Words.emplace_back(rows);
     if (packed.Sections) packed.Rows.resize(rows);
@@ -745,8 +767,11 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
         if (i + kPrefetchAhead < count) {
             const std::uint32_t ahead = list.Current[i + kPrefetchAhead];
             __builtin_prefetch(&list.Flags[ahead]);
-            for (std::size_t w = 0; w < words; ++w)
-                __builtin_prefetch(&kept.Words[w][ahead]);
+            if (kept.Ranked)
+                __builtin_prefetch(&kept.Ranks[ahead]);
+            else
+                for (std::size_t w = 0; w < words; ++w)
+                    __builtin_prefetch(&kept.Words[w][ahead]);
         }
         const std::uint32_t node = list.Current[i];
         if ((list.Flags[node] & kKeptSection) != 0) {
@@ -761,8 +786,11 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
         }
         if (row == rows) return std::nullopt;
         if (packed.Sections) packed.Rows[row] = static_cast<std::uint32_t>(i);
-        for (std::size_t w = 0; w < words; ++w)
-            packed.Words[w][row] = kept.Words[w][node] ^ (ascending ? 0 : kept.Flip[w]);
+        if (kept.Ranked)
+            packed.Words[0][row] = RankedKey(kept, kept.Ranks[node], ascending);
+        else
+            for (std::size_t w = 0; w < words; ++w)
+                packed.Words[w][row] = kept.Words[w][node] ^ (ascending ? 0 : kept.Flip[w]);
         ++row;
     }
     if (row != rows) return std::nullopt;
@@ -774,40 +802,65 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
     return packed;
 }
 
-// The sort by a kept column ranked into one word, as the general way below sorts it: each row's
-// rank read once in the children's order beside its slot, and two radix passes over eight bytes
-// a row, which give the slots' new order directly. Nothing when the children moved since the list
-// was last right, or when the general way does better or decides (rows
-// in order, a few runs, equal dates of equal keys, sections alike).
+// The sort by a kept column ranked, as the general way below sorts it: the rows' ranks read once
+// in the children's order, each row's slot written straight to its place among the rows (where
+// its rank's rows begin, after those of its rank met before), so that one pass over the list gives
+// the slots' new order. Nothing when the children moved since the list was last right, or when the
+// general way does better or decides (rows in order, a few runs, equal dates of equal keys,
+// sections alike).
 std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
                                     const TKeptColumn& kept, bool ascending, bool datesAscending) {
-    const auto& children = parent->Children;
-    const std::size_t count = children.size();
-    if (!kept.Packed || !kept.Ranked || kept.Words.size() != 1 || !list.Holds(tree, *parent) ||
-        list.Sections.size() > count || kept.Flip[0] >= kLow32 / 2)
+    const std::size_t count = parent->Children.size();
+    if (!kept.Ranked || !list.Holds(tree, *parent) || list.Sections.size() > count ||
+        kept.Ranks.size() != count || (ascending && kept.NumberTies))
         return std::nullopt;
-    const std::uint64_t* word = kept.Words[0].data();
-    const std::uint64_t flip = ascending ? 0 : kept.Flip[0];
-    const bool withSections = !list.Sections.empty();
-    // Equal dates of equal keys come out against their order under the merge sort ascending.
-    const bool tiesAgainst =
-        ascending && (kept.Orders[0] == TCellOrder::Number || kept.Orders[1] == TCellOrder::Number);
-    const auto numberOrdered = [&](std::uint32_t node) {
-        return kept.Orders[(list.Flags[node] & kKeptValueRow) != 0 ? 1 : 0] == TCellOrder::Number;
-    };
     const std::size_t rows = count - list.Sections.size();
-    vtsort::TSortBuffer<vtsort::TRadixItem32> items(rows);
+    // Each row's rank as a key in the direction of the sort, and where the rows of each key begin
+    // among the rows. RankedKey is its own inverse: the key's rank gives its count.
+    const auto ranks = static_cast<std::uint32_t>(kept.RankCounts.size());
+    vtsort::TSortBuffer<std::uint32_t> next(ranks);
+    {
+        std::uint32_t start = 0;
+        for (std::uint32_t key = 0; key < ranks; ++key) {
+            next[key] = start;
+            start += kept.RankCounts[RankedKey(kept, key, ascending)];
+        }
+        if (start != rows) return std::nullopt;
+    }
+    // A long list of many keys goes through buckets of neighbouring keys first: each row written
+    // straight to its place would land anywhere in a list larger than the cache, where the rows of
+    // one bucket land close together.
+    const bool viaBuckets = rows >= kBucketsFrom && ranks > 2 * vtsort::kRadixBuckets;
+    const unsigned shift = viaBuckets ? static_cast<unsigned>(std::bit_width(ranks - 1)) -
+                                            static_cast<unsigned>(vtsort::kRadixBits)
+                                      : 0;
+    vtsort::TSortBuffer<vtsort::TRadixItem32> items(viaBuckets ? rows : 0);
+    // Where each bucket's rows begin: where those of its first key do.
+    std::array<std::uint32_t, vtsort::kRadixBuckets> bucketNext{};
+    if (viaBuckets)
+        for (std::size_t bucket = 0; bucket < vtsort::kRadixBuckets; ++bucket) {
+            const std::size_t first = bucket << shift;
+            bucketNext[bucket] = first < ranks ? next[first] : static_cast<std::uint32_t>(rows);
+        }
+    const bool withSections = !list.Sections.empty();
+    const std::uint32_t* rankOf = kept.Ranks.data();
+    const std::uint32_t* current = list.Current.data();
+    // The slots of the rows in their new order, with room for the sections before them.
+    vtsort::TSortBuffer<std::uint32_t> order(count);
+    std::uint32_t* placed = order.data() + list.Sections.size();
     // With Index naming the node.
     std::vector<TRowSortKey> sections;
     std::size_t row = 0;
+    // The rows are in order when no key is below the one before it.
     std::size_t runs = 1;
+    std::uint32_t last = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kPrefetchAhead < count) {
-            const std::uint32_t ahead = list.Current[i + kPrefetchAhead];
-            __builtin_prefetch(&word[ahead]);
+            const std::uint32_t ahead = current[i + kPrefetchAhead];
+            __builtin_prefetch(&rankOf[ahead]);
             if (withSections) __builtin_prefetch(&list.Flags[ahead]);
         }
-        const std::uint32_t node = list.Current[i];
+        const std::uint32_t node = current[i];
         if (withSections && (list.Flags[node] & kKeptSection) != 0) {
             const auto found = std::lower_bound(
                 list.Sections.begin(), list.Sections.end(), node,
@@ -816,36 +869,41 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
             sections.push_back(*found);
             continue;
         }
-        if (row == rows) return std::nullopt;
-        const auto key = static_cast<std::uint32_t>(word[node] ^ flip);
-        if (row > 0 &&
-            (key < items[row - 1].Key || (key == items[row - 1].Key && tiesAgainst && numberOrdered(node))))
-            ++runs;
-        items[row++] = {key, node};
+        const std::uint32_t rank = rankOf[node];
+        if (row == rows || rank >= ranks) return std::nullopt;
+        const std::uint32_t key = RankedKey(kept, rank, ascending);
+        if (row > 0 && key < last) ++runs;
+        last = key;
+        if (viaBuckets)
+            items[bucketNext[key >> shift]++] = {key, node};
+        else
+            placed[next[key]++] = node;
+        ++row;
     }
+    if (viaBuckets && row == rows)
+        for (std::size_t i = 0; i < rows; ++i)
+            placed[next[items[i].Key]++] = items[i].Payload;
     if (row != rows) return std::nullopt;
     // Rows in order leave the list in order unless a section moves.
     if (runs == 1) return withSections ? std::nullopt : std::optional<bool>(false);
     if (runs <= kMergeRunsAtMost) return std::nullopt;
-    std::vector<std::uint32_t> before;
-    std::vector<std::uint32_t> after;
-    if (withSections && !PlaceSections(sections, list.GroupType, datesAscending, before, after))
-        return std::nullopt;
-    // The rank's bits and the kind's above them.
-    vtsort::RadixSortItems(items, static_cast<unsigned>(std::bit_width(kept.Flip[0])) + 1);
-    if (tiesAgainst)
-        for (std::size_t i = 1; i < rows; ++i)
-            if (items[i].Key == items[i - 1].Key && numberOrdered(items[i].Payload)) return std::nullopt;
-    std::uint32_t* current = list.Current.data();
-    current = std::copy(before.begin(), before.end(), current);
-    for (std::size_t i = 0; i < rows; ++i)
-        *current++ = items[i].Payload;
-    std::copy(after.begin(), after.end(), current);
-    if (!tree.PlaceSlots(parent, list.Current)) {
+    if (withSections) {
+        std::vector<std::uint32_t> before;
+        std::vector<std::uint32_t> after;
+        if (!PlaceSections(sections, list.GroupType, datesAscending, before, after)) return std::nullopt;
+        // The rows move up behind the sections that go before them.
+        if (before.size() != list.Sections.size())
+            std::copy(placed, placed + rows, order.begin() + static_cast<std::ptrdiff_t>(before.size()));
+        std::copy(before.begin(), before.end(), order.begin());
+        std::copy(after.begin(), after.end(),
+                  order.begin() + static_cast<std::ptrdiff_t>(before.size() + rows));
+    }
+    if (!tree.PlaceSlots(parent, order)) {
         // The children stand as they stood: the general way makes the list anew.
         list.Current.clear();
         return std::nullopt;
     }
+    list.Current.assign(order.begin(), order.end());
     list.Version = tree.ChildOrderVersion(parent);
     return true;
 }
@@ -886,8 +944,7 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
 
     TRowSortKeys keys;
     // The rows' ranks in their new order, when this sort ranks the column's keys.
-    std::vector<std::uint64_t> ranks;
-    unsigned rankWidth = 0;
+    std::vector<std::uint32_t> ranks;
     const auto merge = [&](TRowOrder& into) {
         if (keys.empty()) MakeRowSortKeys(*parent, column, keys);
         return MergeOrder(keys, ascending, datesAscending, into);
@@ -920,25 +977,31 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
                 // Ranked from a sort of one word, whose items hold the whole key.
                 if (kept->Ranked || kept->Words.size() != 1) return;
                 const std::uint64_t kindBits = ~kept->Flip[0];
-                constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
                 ranks.resize(items.size());
-                std::uint64_t rank = 0;
-                // Of the rows of each kind.
-                std::array<std::uint64_t, 2> most{0, 0};
+                // Each row's rank within its kind, in the direction of this sort.
+                std::uint32_t rank = 0;
+                std::array<std::uint32_t, 2> most{0, 0};
+                std::array<bool, 2> seen{false, false};
                 for (std::size_t i = 0; i < items.size(); ++i) {
                     if (i > 0 && items[i].Key != items[i - 1].Key)
                         rank = (items[i].Key & kindBits) != (items[i - 1].Key & kindBits) ? 0 : rank + 1;
-                    // The kind first, for a moment in the top bit: the width is known once all are ranked.
-                    const bool valueRows = (items[i].Key & kindBits) != 0;
-                    ranks[i] = rank | (valueRows ? kTop : 0);
-                    most[valueRows ? 1 : 0] = std::max(most[valueRows ? 1 : 0], rank);
+                    const std::size_t kind = (items[i].Key & kindBits) != 0 ? 1 : 0;
+                    ranks[i] = rank;
+                    most[kind] = std::max(most[kind], rank);
+                    seen[kind] = true;
                 }
-                // A descending sort meets each kind's keys from the largest down: its ranks turned
-                // round are those of an ascending one. The kinds keep their order either way.
-                if (!ascending)
-                    for (std::uint64_t& ranked : ranks)
-                        ranked = (most[ranked >> 63] - (ranked & ~kTop)) | (ranked & kTop);
-                rankWidth = static_cast<unsigned>(std::bit_width(std::max(most[0], most[1])));
+                // The kinds keep their order either way; a descending sort meets each kind's keys
+                // from the largest down, so its ranks turned round are those of an ascending one.
+                const std::uint32_t others = seen[0] ? most[0] + 1 : 0;
+                kept->OtherRanks = others;
+                kept->RankCounts.assign(others + (seen[1] ? most[1] + 1 : 0), 0);
+                for (std::size_t i = 0; i < items.size(); ++i) {
+                    const std::size_t kind = (items[i].Key & kindBits) != 0 ? 1 : 0;
+                    const std::uint32_t within = ascending ? ranks[i] : most[kind] - ranks[i];
+                    ranks[i] = kind == 0 ? within : others + within;
+                    if (++kept->RankCounts[ranks[i]] == 2 && kept->Orders[kind] == TCellOrder::Number)
+                        kept->NumberTies = true;
+                }
             });
     }
     if (!sorted) return false;
@@ -947,7 +1010,11 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
     std::vector<std::uint32_t> current(count);
     // The rows outside sections stand between those before and those after them.
     const std::size_t ranksFrom = packed ? packed->Before.size() : 0;
-    std::uint64_t* rankOf = !ranks.empty() ? kept->Words[0].data() : nullptr;
+    std::uint32_t* rankOf = nullptr;
+    if (!ranks.empty()) {
+        kept->Ranks.assign(count, 0);
+        rankOf = kept->Ranks.data();
+    }
     for (std::size_t to = 0; to < count; ++to) {
         if (to + 2 * kPrefetchAhead < count)
             __builtin_prefetch(&list.Current[order[to + 2 * kPrefetchAhead]]);
@@ -957,14 +1024,13 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
         }
         const std::uint32_t node = list.Current[order[to]];
         current[to] = node;
-        if (rankOf != nullptr && to >= ranksFrom && to - ranksFrom < ranks.size()) {
-            const std::uint64_t rank = ranks[to - ranksFrom];
-            rankOf[node] = (rank & ~(std::uint64_t{1} << 63)) | ((rank >> 63) << rankWidth);
-        }
+        if (rankOf != nullptr && to >= ranksFrom && to - ranksFrom < ranks.size())
+            rankOf[node] = ranks[to - ranksFrom];
     }
     if (rankOf != nullptr) {
-        kept->Flip[0] = rankWidth == 0 ? 0 : (std::uint64_t{1} << rankWidth) - 1;
         kept->Ranked = true;
+        kept->Words.clear();
+        kept->Words.shrink_to_fit();
     }
     if (!tree.PlaceSlots(parent, current)) {
         // Slots that are not the children's: placed as any reorder places them, and nothing kept

@@ -89,49 +89,4 @@ TEST(RadixSortIndices, OrdersAsAStableSortOfTheSameKeys) {
     }
 }
 
-// The sort of 32-bit keys with their payloads over the bits named: as a stable sort of the same
-// keys, each payload staying with its key.
-TEST(RadixSortItems, OrdersAsAStableSortOfTheSameKeys) {
-    struct TItemsCase {
-        const char* name;
-        std::size_t count;
-        unsigned bits;
-    };
-    const TItemsCase cases[] = {
-        {"empty", 0, 20},
-        {"one item", 1, 20},
-        {"no bits", 50, 0},
-        {"one digit", 5000, 5},
-        {"two digits", 70000, 21},
-        {"three digits", 30000, 31},
-        {"every bit", 20000, 32},
-        {"long list", 300000, 21},
-        // Bits shared evenly: two passes of seven, of six, and three of nine.
-        {"two digits of seven bits", 50000, 14},
-        {"one bit past a digit", 40000, 12},
-        {"three digits of nine bits", 30000, 25},
-    };
-    for (const TItemsCase& test : cases) {
-        SCOPED_TRACE(test.name);
-        std::mt19937 random(5);
-        vtsort::TSortBuffer<vtsort::TRadixItem32> items(test.count);
-        const std::uint64_t range = std::uint64_t{1} << test.bits;
-        for (std::size_t i = 0; i < test.count; ++i) {
-            // Few distinct keys in the top digit and many ties, so that stability shows.
-            const auto key = static_cast<std::uint32_t>((random() % 97) * (range / 97 + 1) % range);
-            items[i] = {key, static_cast<std::uint32_t>(i)};
-        }
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;
-        for (const vtsort::TRadixItem32& item : items)
-            expected.emplace_back(item.Key, item.Payload);
-        std::stable_sort(expected.begin(), expected.end(),
-                         [](const auto& left, const auto& right) { return left.first < right.first; });
-        vtsort::RadixSortItems(items, test.bits);
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
-        for (const vtsort::TRadixItem32& item : items)
-            got.emplace_back(item.Key, item.Payload);
-        EXPECT_EQ(got, expected);
-    }
-}
-
 } // namespace

@@ -347,7 +347,11 @@ struct TKeptListTest {
                                                u"ab", u"\u00c9clair", u"eclair", u"10",         u"9"};
         return texts[Pick(std::size(texts))];
     }
+    // When not 0, amounts are payments of up to this many cents instead of a few figures: keys
+    // of one sign fit one word, which the kept keys rank.
+    std::size_t amountCents = 0;
     double Amount() {
+        if (amountCents != 0) return -static_cast<double>(Pick(amountCents) + 1) / 100;
         static const double amounts[] = {0.0, -0.0, -12.5, 12.5, 1e9, 0.01, -0.01, 3.0};
         return amounts[Pick(std::size(amounts))];
     }
@@ -374,11 +378,11 @@ struct TKeptListTest {
         row.GroupType = groupType;
         row.Order = groupType == kGroupDate ? nextDay-- : 0;
     }
-    void Fill() {
+    void Fill(int rowCount = 700) {
         tree.Columns().clear();
         for (int tag = 0; tag < 4; ++tag)
             tree.Columns().push_back({tag, 110, 24, true, false, true, tag});
-        for (int i = 0; i < 700; ++i)
+        for (int i = 0; i < rowCount; ++i)
             AddRow();
         for (const std::int32_t groupType : {kGroupIncome, kGroupTotal, kGroupByKey, kGroupByKey})
             AddSection(groupType);
@@ -598,6 +602,38 @@ TEST(RowSortKeys, RankedKeptKeysSortAsStableSortOverTheRowCompare) {
             t.SortAndCheck(column, ascending, datesAscending);
             ASSERT_FALSE(HasFatalFailure());
         }
+    }
+}
+
+// A list longer than the second-level cache, whose dates (each with its row's key) are all
+// distinct and whose amounts take 20,000 figures below zero, a few rows each: a sort by either places the
+// rows through buckets of neighbouring ranks, and equal amounts must keep their order. Both
+// directions, days either way, with sections and with group rows among the entries, after the
+// children were put in another order by hand and by another column.
+TEST(RowSortKeys, RankedKeptKeysOfAListLongerThanTheCacheSortAsStableSort) {
+    TKeptListTest t;
+    t.amountCents = 20000;
+    t.Fill(140000);
+    struct Step {
+        int column;
+        bool ascending;
+        bool datesAscending;
+        bool shuffle;
+    };
+    const Step steps[] = {
+        {kDate, true, true, false},    {kAmount, true, true, false}, {kDate, false, true, false},
+        {kText, true, true, false},    {kDate, true, false, false},  {kDate, false, false, true},
+        {kAmount, false, true, false}, {kDate, true, true, true},    {kDate, false, true, false},
+        {kAmount, true, true, true},   {kText, false, true, false},  {kAmount, false, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message()
+                     << "column " << step.column << (step.ascending ? " ascending" : " descending")
+                     << (step.datesAscending ? "" : ", days descending")
+                     << (step.shuffle ? ", shuffled first" : ""));
+        if (step.shuffle) ShuffleChildren(t.tree, t.tree.Root(), t.random);
+        t.SortAndCheck(step.column, step.ascending, step.datesAscending);
+        ASSERT_FALSE(HasFatalFailure());
     }
 }
 
