@@ -94,8 +94,11 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
         lastId = row.header.id;
         // Made in place: a key first made apart and then copied was read back in wider pieces
         // than it was written, and the processor waited for each such copy.
-        keys.emplace_back(&row, net, row.date.count,
-                          (listed << kFlagBits) | (counted ? kCounted : 0) | (kept ? kKept : 0));
+        auto& key = keys.emplace_back();
+        key.row = &row;
+        key.net = net;
+        key.date = row.date.count;
+        key.listedAndFlags = (listed << kFlagBits) | (counted ? kCounted : 0) | (kept ? kKept : 0);
     });
     // Only the keys' places are dealt (see OrderByDateThenId): room.dayStarts holds them and the day
     // starts, and room.dealt stays empty.
@@ -154,7 +157,10 @@ int32_t TTavixDB::QueryTransactionRefs(TTransactionRefs& result, uint64_t displa
             if (numbered) result.listedAt.reserve(count);
         },
         [&](const TTransaction& row, double net, double balance, uint32_t listed) {
-            result.rows.emplace_back(&row, net, balance);
+            auto& added = result.rows.emplace_back();
+            added.entry = &row;
+            added.netAmount = net;
+            added.runningBalance = balance;
             if (numbered) result.listedAt.push_back(listed);
         });
     return static_cast<int32_t>(result.rows.size());
