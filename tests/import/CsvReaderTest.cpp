@@ -657,17 +657,23 @@ TEST(CsvRowsTest, BalanceLinesAboveOrBelowTheBookingsAreMarked) {
 // The balance a statement closes with, wherever its summary line stands, and the line itself
 // never offered as a booking. Figures as the bank writes them; days in the table as (y, m, d).
 TEST(CsvRowsTest, TheClosingBalanceIsTheLatestBalanceTheStatementNames) {
-    struct Case {
-        const char* name;
-        CsvRows rows;
+    struct Reading {
         std::vector<int32_t> roles;
         uint32_t firstRow;
         std::u16string_view pattern;
+    };
+    struct Expected {
         bool found;
         int y, m, d;
         double amount;
         std::u16string_view account;
         std::size_t bookings; // the records not named a balance
+    };
+    struct Case {
+        const char* name;
+        CsvRows rows;
+        Reading reading;
+        Expected expected;
     };
     const std::vector<int32_t> german{kRoleDate, kRoleNone, kRoleDescription, kRoleAmount, kRoleNone};
     const Case cases[] = {
@@ -676,16 +682,8 @@ TEST(CsvRowsTest, TheClosingBalanceIsTheLatestBalanceTheStatementNames) {
           {u"01.12.2026", u"02.12.2026", u"Miete", u"-800,00", u"EUR"},
           {u"15.12.2026", u"14.12.2026", u"Gehalt", u"2.500,00", u"EUR"},
           {u"Kontostand am 16.12.2026", u"", u"", u"1.234,56", u"EUR"}},
-         german,
-         2,
-         u"dd.MM.yyyy",
-         true,
-         2026,
-         12,
-         16,
-         1234.56,
-         u"",
-         2},
+         {german, 2, u"dd.MM.yyyy"},
+         {true, 2026, 12, 16, 1234.56, u"", 2}},
         {"the head above the first row, old and new balance without dates",
          {{u"Kontonummer:", u"DE12 5001 0517 0648 4898 90"},
           {u"Alter Kontostand", u"1.000,00 EUR"},
@@ -693,112 +691,57 @@ TEST(CsvRowsTest, TheClosingBalanceIsTheLatestBalanceTheStatementNames) {
           {u"Buchungstag", u"Valuta", u"Text", u"Betrag", u"Währung"},
           {u"15.12.2026", u"15.12.2026", u"Gehalt", u"2.500,00", u"EUR"},
           {u"03.12.2026", u"03.12.2026", u"Miete", u"-800,00", u"EUR"}},
-         german,
-         5,
-         u"dd.MM.yyyy",
-         true,
-         2026,
-         12,
-         15,
-         1234.56,
-         u"",
-         2},
+         {german, 5, u"dd.MM.yyyy"},
+         {true, 2026, 12, 15, 1234.56, u"", 2}},
         {"newest first: the later of two balances named alike closes",
          {{u"16.12.2026", u"", u"Kontostand", u"1.234,56", u""},
           {u"15.12.2026", u"", u"Gehalt", u"2.500,00", u""},
           {u"01.12.2026", u"", u"Kontostand", u"-465,44", u""}},
-         german,
-         1,
-         u"dd.MM.yyyy",
-         true,
-         2026,
-         12,
-         16,
-         1234.56,
-         u"",
-         1},
+         {german, 1, u"dd.MM.yyyy"},
+         {true, 2026, 12, 16, 1234.56, u"", 1}},
         {"debit and credit columns, the account named, an available balance passed over",
          {{u"Girokonto", u"12/15/2026", u"Rent", u"800.00", u""},
           {u"Girokonto", u"12/16/2026", u"Closing balance", u"", u"1,234.56"},
           {u"Girokonto", u"12/16/2026", u"Available balance", u"", u"3,234.56"}},
-         {kRoleAccount, kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit},
-         1,
-         u"MM/dd/yyyy",
-         true,
-         2026,
-         12,
-         16,
-         1234.56,
-         u"Girokonto",
-         1},
+         {{kRoleAccount, kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit}, 1, u"MM/dd/yyyy"},
+         {true, 2026, 12, 16, 1234.56, u"Girokonto", 1}},
         {"an overdrawn balance in the debit column",
          {{u"12/15/2026", u"Rent", u"800.00", u""}, {u"12/16/2026", u"Ending balance", u"65.44", u""}},
-         {kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit},
-         1,
-         u"MM/dd/yyyy",
-         true,
-         2026,
-         12,
-         16,
-         -65.44,
-         u"",
-         1},
+         {{kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit}, 1, u"MM/dd/yyyy"},
+         {true, 2026, 12, 16, -65.44, u"", 1}},
         {"the figure only in the running balance column",
          {{u"14/12/2026", u"NÓMINA", u"1.850,00 €", u"3.050,00 €"},
           {u"31/12/2026", u"Saldo final", u"", u"3.037,50 €"}},
-         {kRoleDate, kRoleDescription, kRoleAmount, kRoleNone},
-         1,
-         u"dd/MM/yyyy",
-         true,
-         2026,
-         12,
-         31,
-         3037.5,
-         u"",
-         1},
+         {{kRoleDate, kRoleDescription, kRoleAmount, kRoleNone}, 1, u"dd/MM/yyyy"},
+         {true, 2026, 12, 31, 3037.5, u"", 1}},
         {"a balance between bookings is a booking, an opening balance no closing one",
          {{u"01.12.2026", u"", u"Anfangssaldo", u"1.000,00", u""},
           {u"02.12.2026", u"", u"Bäckerei", u"-3,20", u""},
           {u"10.12.2026", u"", u"Saldo", u"-5,00", u""},
           {u"11.12.2026", u"", u"Cafe", u"-2,00", u""}},
-         german,
-         1,
-         u"dd.MM.yyyy",
-         false,
-         0,
-         0,
-         0,
-         0,
-         u"",
-         3},
+         {german, 1, u"dd.MM.yyyy"},
+         {false, 0, 0, 0, 0, u"", 3}},
         {"a balance line without a figure",
          {{u"11.12.2026", u"", u"Cafe", u"-2,00", u""}, {u"", u"", u"Neuer Kontostand", u"", u"EUR"}},
-         german,
-         1,
-         u"dd.MM.yyyy",
-         false,
-         0,
-         0,
-         0,
-         0,
-         u"",
-         1},
+         {german, 1, u"dd.MM.yyyy"},
+         {false, 0, 0, 0, 0, u"", 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto closing = FindCsvClosingBalance(c.rows, c.roles, c.firstRow, c.pattern,
-                                                   c.pattern.starts_with(u"MM") ? u'.' : u',',
+        const Reading& r = c.reading;
+        const Expected& e = c.expected;
+        const char16_t decimal = r.pattern.starts_with(u"MM") ? u'.' : u',';
+        const auto closing = FindCsvClosingBalance(c.rows, r.roles, r.firstRow, r.pattern, decimal,
                                                    Settings::TFormatSettings{}, Today());
-        ASSERT_EQ(closing.has_value(), c.found);
+        ASSERT_EQ(closing.has_value(), e.found);
         if (closing) {
-            EXPECT_EQ(closing->day, Ymd(c.y, c.m, c.d));
-            EXPECT_NEAR(closing->amount, c.amount, 1e-9);
-            EXPECT_EQ(closing->account, c.account);
+            EXPECT_EQ(closing->day, Ymd(e.y, e.m, e.d));
+            EXPECT_NEAR(closing->amount, e.amount, 1e-9);
+            EXPECT_EQ(closing->account, e.account);
         }
         // Whatever else the file holds, a line that names the balance is never offered as a booking.
         ImportRecords records;
-        ASSERT_TRUE(ParseCsvRows(c.rows, c.roles, c.firstRow, c.pattern,
-                                 c.pattern.starts_with(u"MM") ? u'.' : u',', records,
+        ASSERT_TRUE(ParseCsvRows(c.rows, r.roles, r.firstRow, r.pattern, decimal, records,
                                  Settings::TFormatSettings{}, Today()));
         std::size_t bookings = 0;
         for (const ImportTransactionInfo& record : records) {
@@ -808,7 +751,7 @@ TEST(CsvRowsTest, TheClosingBalanceIsTheLatestBalanceTheStatementNames) {
                 EXPECT_FALSE(record.DateUnreadable || record.AmountUnreadable);
             }
         }
-        EXPECT_EQ(bookings, c.bookings);
+        EXPECT_EQ(bookings, e.bookings);
     }
 }
 
