@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,10 +22,14 @@
 #include "CompressedBody.h"
 #include "DataBaseGenerator.h"
 #include "FileAccess.h"
+#include "ResidentMemory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using benchfixture::ResetResidentPeak;
+using benchfixture::Resident;
+using benchfixture::ResidentMemory;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFloorRuns = 3;
@@ -65,29 +68,6 @@ std::vector<uint8_t> ReadAll(const fs::path& path) {
         done += static_cast<size_t>(chunk);
     }
     return bytes;
-}
-
-// Resident memory of this process, now and at its peak since the peak was last reset, in bytes.
-struct Resident {
-    double now = 0;
-    double peak = 0;
-};
-
-Resident ResidentMemory() {
-    Resident resident;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        double* field = line.starts_with("VmRSS:")   ? &resident.now
-                        : line.starts_with("VmHWM:") ? &resident.peak
-                                                     : nullptr;
-        if (field != nullptr) *field = std::strtod(line.c_str() + 6, nullptr) * 1024;
-    }
-    return resident;
-}
-
-// Starts a new peak from the memory resident now (Linux 4.0 on; elsewhere the peak stays).
-void ResetResidentPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 double Seconds(Clock::duration duration) {

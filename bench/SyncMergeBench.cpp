@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,10 +18,14 @@
 
 #include "DataBase.h"
 #include "DataBaseGenerator.h"
+#include "ResidentMemory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using benchfixture::ResetResidentPeak;
+using benchfixture::Resident;
+using benchfixture::ResidentMemory;
 using Clock = std::chrono::steady_clock;
 
 // Every 100th transaction of each copy is changed: the amount here; the day there on the same
@@ -110,29 +113,6 @@ const Copies* CopiesWith(int64_t transactions) {
     }
     fs::copy(copies.live, copies.kept, fs::copy_options::recursive);
     return &(made[transactions] = copies);
-}
-
-// Resident memory of this process, now and at its peak since the peak was last reset, in bytes.
-struct Resident {
-    double now = 0;
-    double peak = 0;
-};
-
-Resident ResidentMemory() {
-    Resident resident;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        double* field = line.starts_with("VmRSS:")   ? &resident.now
-                        : line.starts_with("VmHWM:") ? &resident.peak
-                                                     : nullptr;
-        if (field != nullptr) *field = std::strtod(line.c_str() + 6, nullptr) * 1024;
-    }
-    return resident;
-}
-
-// Starts a new peak from the memory resident now (Linux 4.0 on; elsewhere the peak stays).
-void ResetResidentPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The processor time of this process so far, user and system, in seconds.
