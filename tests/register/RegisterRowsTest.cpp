@@ -70,6 +70,19 @@ protected:
             if (Caption(*child) == caption) return child.get();
         return nullptr;
     }
+    // An account in francs at 1.2345 and one in pounds at 0.3333 to the euro: rates of four
+    // decimals, whose converted amounts leave parts of a cent.
+    struct ConvertedAccounts {
+        std::uint64_t zurich = 0, london = 0;
+    };
+    void AddConvertedAccounts(ConvertedAccounts& accounts) {
+        const std::uint64_t francs = AddCurrency(u"CHF");
+        const std::uint64_t pounds = AddCurrency(u"GBP");
+        ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
+        ASSERT_TRUE(db->SetExRate(pounds, eur, 0.3333));
+        accounts.zurich = AddAccount(u"Zurich", francs);
+        accounts.london = AddAccount(u"London", pounds);
+    }
 
     TVTNodeTree tree;
     TTransactionRows rows;
@@ -332,12 +345,9 @@ namespace {
 // as 12.35 and 16.67, and a household checks a day, a category, a section and the Total by adding
 // what it reads: 37.05 and 53.72, not the 37.04 and 53.70 of the unrounded sums.
 TEST_F(RegisterRows, SumsAddTheConvertedFiguresAsTheRowsShowThem) {
-    const std::uint64_t francs = AddCurrency(u"CHF");
-    const std::uint64_t pounds = AddCurrency(u"GBP");
-    ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
-    ASSERT_TRUE(db->SetExRate(pounds, eur, 0.3333));
-    const std::uint64_t zurich = AddAccount(u"Zurich", francs);
-    const std::uint64_t london = AddAccount(u"London", pounds);
+    ConvertedAccounts converted;
+    ASSERT_NO_FATAL_FAILURE(AddConvertedAccounts(converted));
+    const auto [zurich, london] = converted;
     std::vector<std::uint64_t> payments;
     for (int day : {-4, -4, -4})
         payments.push_back(Add(day, zurich, 0, 10, u"Cheese", fruit));
@@ -374,12 +384,9 @@ TEST_F(RegisterRows, SumsAddTheConvertedFiguresAsTheRowsShowThem) {
 // shows it, not -3.70. A day without entries shows the balance of the last row before it, and a
 // day whose rows net to nothing shows 0.00 as neither a gain nor a loss.
 TEST_F(RegisterRows, RunningBalancesOfConvertedRowsReadAsTheirFigure) {
-    const std::uint64_t francs = AddCurrency(u"CHF");
-    const std::uint64_t pounds = AddCurrency(u"GBP");
-    ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
-    ASSERT_TRUE(db->SetExRate(pounds, eur, 0.3333));
-    const std::uint64_t zurich = AddAccount(u"Zurich", francs);
-    const std::uint64_t london = AddAccount(u"London", pounds);
+    ConvertedAccounts converted;
+    ASSERT_NO_FATAL_FAILURE(AddConvertedAccounts(converted));
+    const auto [zurich, london] = converted;
     std::uint64_t last = 0;
     for (int i = 0; i < 3; ++i)
         last = Add(-5, zurich, 0, 10, u"Cheese");
