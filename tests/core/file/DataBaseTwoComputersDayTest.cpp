@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 
 #include "DataBaseTestKit.h"
@@ -47,6 +48,17 @@ protected:
         return seen;
     }
 
+    // Runs `day` once for each way the copies meet, each in a folder of its own; a fatal failure
+    // ends the test as it would in a loop.
+    void ForEachWay(std::span<const Way> ways, const std::function<void(Way, const fs::path&)>& day) {
+        int round = 0;
+        for (const Way way : ways) {
+            SCOPED_TRACE(WayName(way));
+            day(way, folder / std::to_string(round++));
+            if (HasFatalFailure()) return;
+        }
+    }
+
     static bool HiddenFrom(TDataBase& db, uint64_t id) {
         const auto* t = dynamic_cast<const TTransaction*>(db.FindEntry(id, kTableTransactions));
         return t != nullptr && (db.IsHiddenForCurrentUser(t->header) || db.IsEntryHidden(*t) ||
@@ -57,15 +69,14 @@ protected:
 TEST_F(DataBaseTwoComputersDayTest, EachKeepsHisWorkAndTheUsersMergeKeepsWhatIsHiddenFromHim) {
     const TPlainUserBase base = StartWithPlainUser();
     ASSERT_FALSE(HasFailure());
-    int round = 0;
-    for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile, Way::ConflictCopy}) {
-        SCOPED_TRACE(WayName(way));
-        const fs::path place = folder / std::to_string(round++);
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile, Way::ConflictCopy};
+    ForEachWay(ways, [&](Way way, const fs::path& place) {
         const fs::path stick = place / "Stick.lgd";
         TDataBase administrator, bob;
         ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, administrator, bob, &base));
 
-        // The administrator first: an amount, the hidden entries, and a deletion of the user's own.
+        // The administrator first: an amount, the hidden entries, and a deletion of the user's
+        // own.
         Later();
         administrator.BeginUndoStep(kUndoEdit);
         ASSERT_NO_FATAL_FAILURE(
@@ -170,7 +181,7 @@ TEST_F(DataBaseTwoComputersDayTest, EachKeepsHisWorkAndTheUsersMergeKeepsWhatIsH
         if (copies.size() == 3) {
             EXPECT_EQ(Seen(administrator), Seen(bob));
         }
-    }
+    });
 }
 
 // An edit that reached the other computer and was then undone stays undone after the next
@@ -179,10 +190,8 @@ TEST_F(DataBaseTwoComputersDayTest, EachKeepsHisWorkAndTheUsersMergeKeepsWhatIsH
 TEST_F(DataBaseTwoComputersDayTest, AnUndoneEditStaysUndoneOnBothComputers) {
     const TPlainUserBase base = StartWithPlainUser();
     ASSERT_FALSE(HasFailure());
-    int round = 0;
-    for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
-        SCOPED_TRACE(WayName(way));
-        const fs::path place = folder / std::to_string(round++);
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
+    ForEachWay(ways, [&](Way way, const fs::path& place) {
         TDataBase here, there;
         ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
         const auto meet = [&] {
@@ -220,7 +229,7 @@ TEST_F(DataBaseTwoComputersDayTest, AnUndoneEditStaysUndoneOnBothComputers) {
         Later();
         ASSERT_NO_FATAL_FAILURE(meet());
         expectOnBoth(base.openAmount, before, "undone on the first, met");
-    }
+    });
 }
 
 // A schedule both computers hold passes its days on both before they meet again: each enters the
@@ -229,10 +238,8 @@ TEST_F(DataBaseTwoComputersDayTest, AnUndoneEditStaysUndoneOnBothComputers) {
 TEST_F(DataBaseTwoComputersDayTest, DatesAScheduleReachedOnBothComputersStandOnce) {
     const TPlainUserBase base = StartWithPlainUser();
     ASSERT_FALSE(HasFailure());
-    int round = 0;
-    for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
-        SCOPED_TRACE(WayName(way));
-        const fs::path place = folder / std::to_string(round++);
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
+    ForEachWay(ways, [&](Way way, const fs::path& place) {
         SetFixedToday(ADate::FromYmd(2024, 1, 10));
         TDataBase here, there;
         ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there, &base));
@@ -278,7 +285,7 @@ TEST_F(DataBaseTwoComputersDayTest, DatesAScheduleReachedOnBothComputersStandOnc
                 << "the day after the last one entered";
         }
         SetFixedToday(ADate::FromYmd(2024, 1, 10));
-    }
+    });
 }
 
 } // namespace
