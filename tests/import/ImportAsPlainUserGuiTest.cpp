@@ -8,6 +8,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <vector>
+
 #include "DataBase.h"
 #include "GuiTestSupport.h"
 #include "ImportCommon.h"
@@ -59,6 +61,18 @@ protected:
     static void Click(QDialog& form, const char* button) {
         QTest::mouseClick(form.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
     }
+    // The CSV dialog as Bob sets it for a German bank's file: the shared account, day-first dates,
+    // the head of `skipRows` lines left out and a role for each column from the left.
+    static TTestResponder::FormScript SharedCsvForm(int skipRows, std::vector<int> roles) {
+        return [skipRows, roles](QDialog& form) {
+            auto& dialog = static_cast<TFormImportFromCSV&>(form);
+            ChooseSharedAccountAndDates(form, "dd.MM.yyyy");
+            form.findChild<QSpinBox*>(QStringLiteral("EdSkipRows"))->setValue(skipRows);
+            for (int column = 0; column < static_cast<int>(roles.size()); ++column)
+                importtest::ChooseRole(dialog, column, roles[column]);
+            Click(form, "BtOK");
+        };
+    }
 
     TemporaryFolder folder;
     TDataBase* db = nullptr;
@@ -104,17 +118,9 @@ TEST_F(PlainUserImportGuiTest, ABankCsvNamesTheRowsItLeavesOutAndFilesTheRestWhe
     TTestResponder responder(FailTheTest());
     responder
         .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                     [](QDialog& form) {
-                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
-                         ChooseSharedAccountAndDates(form, "dd.MM.yyyy");
-                         form.findChild<QSpinBox*>(QStringLiteral("EdSkipRows"))->setValue(4);
-                         const int roles[] = {ExportUtils::kRoleDate,     ExportUtils::kRoleDescription,
-                                              ExportUtils::kRoleCategory, ExportUtils::kRoleAccount,
-                                              ExportUtils::kRoleDebit,    ExportUtils::kRoleCredit};
-                         for (int column = 0; column < 6; ++column)
-                             importtest::ChooseRole(dialog, column, roles[column]);
-                         Click(form, "BtOK");
-                     })
+                     SharedCsvForm(4, {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                       ExportUtils::kRoleCategory, ExportUtils::kRoleAccount,
+                                       ExportUtils::kRoleDebit, ExportUtils::kRoleCredit}))
         .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) { Click(form, "BtOk"); })
         .ExpectMessage(QStringLiteral("Transactions: 4\nTransactions imported: 1\nNot imported, as their "
                                       "category or account is closed to you: 3\n03/02/2026  Schl\u00fcssel; "
@@ -251,16 +257,8 @@ TEST_F(PlainUserImportGuiTest, AClosingBalanceIsShownOnlyForAnAccountHeSees) {
         TTestResponder responder(FailTheTest());
         responder
             .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                         [](QDialog& form) {
-                             auto& dialog = static_cast<TFormImportFromCSV&>(form);
-                             ChooseSharedAccountAndDates(form, "dd.MM.yyyy");
-                             form.findChild<QSpinBox*>(QStringLiteral("EdSkipRows"))->setValue(2);
-                             const int roles[] = {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
-                                                  ExportUtils::kRoleAccount, ExportUtils::kRoleAmount};
-                             for (int column = 0; column < 4; ++column)
-                                 importtest::ChooseRole(dialog, column, roles[column]);
-                             Click(form, "BtOK");
-                         })
+                         SharedCsvForm(2, {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                           ExportUtils::kRoleAccount, ExportUtils::kRoleAmount}))
             .ExpectModal(QStringLiteral("FormImportPreview"), [](QDialog& form) {
                 auto& preview = static_cast<TFormImportPreview&>(form);
                 preview.Model()->SetAll(true);

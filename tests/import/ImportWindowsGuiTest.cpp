@@ -144,6 +144,12 @@ protected:
         };
     }
 
+    // The CSV dialog, set by the script: `form` for its widgets, `dialog` for its columns' roles.
+    static TTestResponder::FormScript
+    CsvForm(std::function<void(QDialog& form, TFormImportFromCSV& dialog)> script) {
+        return [script](QDialog& form) { script(form, static_cast<TFormImportFromCSV&>(form)); };
+    }
+
     static QString Summary(QWidget& form) { return Child<QLabel>(form, "LbSummary")->text(); }
 
     TemporaryFolder folder;
@@ -426,33 +432,32 @@ TEST_F(ImportGuiTest, CsvProfileIsSavedAndLoadedAgainAndImportsDebitsAsExpenses)
     };
     {
         TTestResponder responder(FailTheTest());
-        responder.ExpectModal(QStringLiteral("FormImportFromCSV"), [&](QDialog& form) {
-            auto& dialog = static_cast<TFormImportFromCSV&>(form);
-            Child<QComboBox>(form, "CBDelimiter")->setCurrentText(QStringLiteral(","));
-            Child<QSpinBox>(form, "EdSkipRows")->setValue(5);
-            auto* accounts = Child<QComboBox>(form, "CBAccounts");
-            accounts->setCurrentIndex(accounts->findText(QStringLiteral("Checking")));
-            Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd MMM yyyy"));
-            chooseRole(dialog, 0, 2);
-            chooseRole(dialog, 1, 0);
-            chooseRole(dialog, 2, 11);
-            chooseRole(dialog, 3, 12);
-            EXPECT_EQ(dialog.Roles()[2], 11);
-            EXPECT_EQ(
-                Child<QTableView>(form, "PreviewGrid")->model()->headerData(2, Qt::Horizontal).toString(),
-                QStringLiteral("Debit"));
-            Child<QComboBox>(form, "CBProfile")->setCurrentText(profile);
-            Click(form, "BtSaveProfile");
-            Screenshot(form, QStringLiteral("import_csv_dialog"));
-            Click(form, "BtCancel");
-        });
+        responder.ExpectModal(
+            QStringLiteral("FormImportFromCSV"), CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+                Child<QComboBox>(form, "CBDelimiter")->setCurrentText(QStringLiteral(","));
+                Child<QSpinBox>(form, "EdSkipRows")->setValue(5);
+                auto* accounts = Child<QComboBox>(form, "CBAccounts");
+                accounts->setCurrentIndex(accounts->findText(QStringLiteral("Checking")));
+                Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd MMM yyyy"));
+                chooseRole(dialog, 0, 2);
+                chooseRole(dialog, 1, 0);
+                chooseRole(dialog, 2, 11);
+                chooseRole(dialog, 3, 12);
+                EXPECT_EQ(dialog.Roles()[2], 11);
+                EXPECT_EQ(
+                    Child<QTableView>(form, "PreviewGrid")->model()->headerData(2, Qt::Horizontal).toString(),
+                    QStringLiteral("Debit"));
+                Child<QComboBox>(form, "CBProfile")->setCurrentText(profile);
+                Click(form, "BtSaveProfile");
+                Screenshot(form, QStringLiteral("import_csv_dialog"));
+                Click(form, "BtCancel");
+            }));
         EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, file));
     }
     TTestResponder responder(FailTheTest());
     responder
         .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                     [&](QDialog& form) {
-                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                     CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
                          auto* profiles = Child<QComboBox>(form, "CBProfile");
                          ASSERT_GE(profiles->findText(profile), 0);
                          profiles->setCurrentText(profile);
@@ -464,7 +469,7 @@ TEST_F(ImportGuiTest, CsvProfileIsSavedAndLoadedAgainAndImportsDebitsAsExpenses)
                          EXPECT_EQ(dialog.Roles()[0], 2);
                          EXPECT_EQ(dialog.Roles()[3], 12);
                          Click(form, "BtOK");
-                     })
+                     }))
         .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
                          EXPECT_EQ(preview.Model()->Rows().size(), 4u);
                          Screenshot(preview, QStringLiteral("import_csv_preview"));
@@ -534,9 +539,7 @@ TEST_F(ImportGuiTest, CsvWithDecimalCommasIsReadWithTheMarksTheFileSuggests) {
     TTestResponder responder(FailTheTest());
     responder
         .ExpectModal(
-            QStringLiteral("FormImportFromCSV"),
-            [&](QDialog& form) {
-                auto& dialog = static_cast<TFormImportFromCSV&>(form);
+            QStringLiteral("FormImportFromCSV"), CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
                 auto* grid = Child<QTableView>(form, "PreviewGrid");
                 const TModelCheck check(grid->model());
                 EXPECT_EQ(Child<QComboBox>(form, "CBDecimalSeparator")->currentText(), QStringLiteral(","));
@@ -551,7 +554,7 @@ TEST_F(ImportGuiTest, CsvWithDecimalCommasIsReadWithTheMarksTheFileSuggests) {
                 Click(form, "BtOK");
                 Child<QComboBox>(form, "CBDecimalSeparator")->setCurrentText(QStringLiteral(","));
                 Click(form, "BtOK");
-            })
+            }))
         .ExpectModal(QStringLiteral("FormImportPreview"), Preview(
                                                               [](TFormImportPreview& preview) {
                                                                   const auto& rows = preview.Model()->Rows();
@@ -593,8 +596,7 @@ TEST_F(ImportGuiTest, CsvLinesThatAreNoTransactionsArriveUncheckedAndTheRestIsBo
     TTestResponder responder(FailTheTest());
     responder
         .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                     [&](QDialog& form) {
-                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                     CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
                          Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yy"));
                          Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
                          ChooseDateDescriptionAmount(dialog);
@@ -602,7 +604,7 @@ TEST_F(ImportGuiTest, CsvLinesThatAreNoTransactionsArriveUncheckedAndTheRestIsBo
                          ChooseRole(dialog, 3, ExportUtils::kRoleAmount);
                          ChooseRole(dialog, 4, ExportUtils::kRoleNone);
                          Click(form, "BtOK");
-                     })
+                     }))
         .ExpectModal(
             QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
                 const auto& rows = preview.Model()->Rows();
@@ -667,8 +669,7 @@ TEST_F(ImportGuiTest, CsvSignAndCurrencyColumnsNoTypeReadsAreNamedInThePreview) 
     TTestResponder responder(FailTheTest());
     responder
         .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                     [&](QDialog& form) {
-                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                     CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
                          auto* accounts = Child<QComboBox>(form, "CBAccounts");
                          accounts->setCurrentIndex(accounts->findText(QStringLiteral("Checking")));
                          Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
@@ -676,7 +677,7 @@ TEST_F(ImportGuiTest, CsvSignAndCurrencyColumnsNoTypeReadsAreNamedInThePreview) 
                          ChooseDateDescriptionAmount(dialog);
                          Click(form, "BtOK");
                          Click(form, "BtCancel");
-                     })
+                     }))
         .ExpectModal(QStringLiteral("FormImportPreview"),
                      Preview(
                          [&](TFormImportPreview& preview) {
@@ -710,16 +711,14 @@ TEST_F(ImportGuiTest, CsvDatesTheFormatReadsTheOtherWayRoundAreNamedInThePreview
     WriteBytes(file, "Date;Payee;Amount\r\n03/15/2026;Rent;-1250.00\r\n03/04/2026;Coffee;-3.50\r\n");
     TTestResponder responder(FailTheTest());
     responder
-        .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                     [&](QDialog& form) {
-                         auto& dialog = static_cast<TFormImportFromCSV&>(form);
-                         EXPECT_EQ(Child<QComboBox>(form, "CBDateFormat")->currentText(),
-                                   QStringLiteral("dd/MM/yy"));
-                         Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
-                         ChooseDateDescriptionAmount(dialog);
-                         Click(form, "BtOK");
-                         Click(form, "BtCancel");
-                     })
+        .ExpectModal(
+            QStringLiteral("FormImportFromCSV"), CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+                EXPECT_EQ(Child<QComboBox>(form, "CBDateFormat")->currentText(), QStringLiteral("dd/MM/yy"));
+                Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
+                ChooseDateDescriptionAmount(dialog);
+                Click(form, "BtOK");
+                Click(form, "BtCancel");
+            }))
         .ExpectModal(QStringLiteral("FormImportPreview"),
                      Preview(
                          [&](TFormImportPreview& preview) {
@@ -761,8 +760,7 @@ TEST_F(ImportGuiTest, CsvThatCannotBeImportedSaysWhyAndLeavesNoUndoStep) {
         TTestResponder responder(FailTheTest());
         responder
             .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                         [&](QDialog& form) {
-                             auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                         CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
                              if (c.setRoles) {
                                  ChooseRole(dialog, 0, ExportUtils::kRoleDate);
                                  ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
@@ -771,7 +769,7 @@ TEST_F(ImportGuiTest, CsvThatCannotBeImportedSaysWhyAndLeavesNoUndoStep) {
                              Click(form, "BtOK");
                              EXPECT_TRUE(form.isVisible());
                              Click(form, "BtCancel");
-                         })
+                         }))
             .ExpectMessage(QString::fromLatin1(c.message), MessageButton::Ok);
         EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
         responder.VerifyAllAnswered();
@@ -786,9 +784,7 @@ TEST_F(ImportGuiTest, AQuoteThatNeverClosesIsShownInTheGridAndThePreview) {
     TTestResponder responder(FailTheTest());
     responder
         .ExpectModal(
-            QStringLiteral("FormImportFromCSV"),
-            [&](QDialog& form) {
-                auto& dialog = static_cast<TFormImportFromCSV&>(form);
+            QStringLiteral("FormImportFromCSV"), CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
                 Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd/MM/yyyy"));
                 auto* grid = Child<QTableView>(form, "PreviewGrid");
                 ASSERT_EQ(grid->model()->rowCount(), 3); // the quote swallowed nothing
@@ -802,7 +798,7 @@ TEST_F(ImportGuiTest, AQuoteThatNeverClosesIsShownInTheGridAndThePreview) {
                 Screenshot(form, QStringLiteral("import_csv_stray_quote"));
                 Click(form, "BtOK");
                 Click(form, "BtCancel");
-            })
+            }))
         .ExpectModal(
             QStringLiteral("FormImportPreview"),
             Preview(
@@ -823,31 +819,31 @@ TEST_F(ImportGuiTest, CancelStopsReadingTheFileAndReadingTheRows) {
         text += "01/02/2026;Line " + std::to_string(i) + ";-1.00\n";
     WriteBytes(file, text);
     TTestResponder responder(FailTheTest());
-    responder.ExpectModal(QStringLiteral("FormImportFromCSV"), [&](QDialog& form) {
-        auto& dialog = static_cast<TFormImportFromCSV&>(form);
-        auto* grid = Child<QTableView>(form, "PreviewGrid");
-        ASSERT_EQ(grid->model()->rowCount(), 60000);
-        {
-            // A new delimiter reads the file again; Cancel stops it and leaves the grid empty.
-            const TCancelWhenShown cancel(form, "ReadProgress");
-            Child<QComboBox>(form, "CBDelimiter")->setCurrentText(QStringLiteral(","));
-            EXPECT_EQ(cancel.Cancelled(), 1);
-        }
-        EXPECT_EQ(grid->model()->rowCount(), 0);
-        EXPECT_TRUE(Child<QLabel>(form, "LbStatus")->text().contains(QStringLiteral("stopped")));
-        Child<QComboBox>(form, "CBDelimiter")->setCurrentText(QStringLiteral(";"));
-        ASSERT_EQ(grid->model()->rowCount(), 60000);
-        ChooseRole(dialog, 0, ExportUtils::kRoleDate);
-        ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
-        {
-            // OK reads every row; Cancel stops it before any preview, and the dialog stays.
-            const TCancelWhenShown cancel(form, "RowsProgress");
-            Click(form, "BtOK");
-            EXPECT_EQ(cancel.Cancelled(), 1);
-        }
-        EXPECT_TRUE(form.isVisible());
-        Click(form, "BtCancel");
-    });
+    responder.ExpectModal(
+        QStringLiteral("FormImportFromCSV"), CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+            auto* grid = Child<QTableView>(form, "PreviewGrid");
+            ASSERT_EQ(grid->model()->rowCount(), 60000);
+            {
+                // A new delimiter reads the file again; Cancel stops it and leaves the grid empty.
+                const TCancelWhenShown cancel(form, "ReadProgress");
+                Child<QComboBox>(form, "CBDelimiter")->setCurrentText(QStringLiteral(","));
+                EXPECT_EQ(cancel.Cancelled(), 1);
+            }
+            EXPECT_EQ(grid->model()->rowCount(), 0);
+            EXPECT_TRUE(Child<QLabel>(form, "LbStatus")->text().contains(QStringLiteral("stopped")));
+            Child<QComboBox>(form, "CBDelimiter")->setCurrentText(QStringLiteral(";"));
+            ASSERT_EQ(grid->model()->rowCount(), 60000);
+            ChooseRole(dialog, 0, ExportUtils::kRoleDate);
+            ChooseRole(dialog, 2, ExportUtils::kRoleAmount);
+            {
+                // OK reads every row; Cancel stops it before any preview, and the dialog stays.
+                const TCancelWhenShown cancel(form, "RowsProgress");
+                Click(form, "BtOK");
+                EXPECT_EQ(cancel.Cancelled(), 1);
+            }
+            EXPECT_TRUE(form.isVisible());
+            Click(form, "BtCancel");
+        }));
     EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
     responder.VerifyAllAnswered();
     EXPECT_TRUE(Stored().empty());
@@ -988,9 +984,7 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
         TTestResponder responder(FailTheTest());
         responder
             .ExpectModal(
-                QStringLiteral("FormImportFromCSV"),
-                [&](QDialog& form) {
-                    auto& dialog = static_cast<TFormImportFromCSV&>(form);
+                QStringLiteral("FormImportFromCSV"), CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
                     auto* account = Child<QComboBox>(form, "CBAccounts");
                     account->setCurrentIndex(account->findText(QStringLiteral("Checking")));
                     Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
@@ -1000,7 +994,7 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
                     ChooseRole(dialog, 2, ExportUtils::kRoleDescription);
                     ChooseRole(dialog, 3, ExportUtils::kRoleAmount);
                     Click(form, "BtOK");
-                })
+                }))
             .ExpectModal(
                 QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
                     const auto& rows = preview.Model()->Rows();
