@@ -6,6 +6,7 @@
 #include "DataBase.h"
 #include "EntryIds.h"
 #include "NewEntries.h"
+#include "NewTransaction.h"
 #include "ViewQueries.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +54,7 @@ protected:
     }
     void Add(ADate date, std::uint64_t from, std::uint64_t to, double amount, std::uint64_t category = 0,
              const char16_t* description = u"", std::uint8_t status = kTransactionCleared) {
-        TTransaction row;
-        row.date = date;
-        row.sourceAccount = from;
-        row.targetAccount = to;
-        row.amountOut = from != 0 ? amount : 0;
-        row.amountIn = to != 0 ? amount : 0;
+        TTransaction row = NewTransaction(date, from, to, amount);
         row.category = category;
         row.description = description;
         row.status = status;

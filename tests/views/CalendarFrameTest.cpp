@@ -6,6 +6,7 @@
 #include "CalendarGrid.h"
 #include "ImageList.h"
 #include "LocaleAmounts.h"
+#include "NewTransaction.h"
 #include "ScreenshotFolder.h"
 #include "SymbolicIcons.h"
 #include "UnitCalendarFrame.h"
@@ -185,13 +186,7 @@ TEST_F(CalendarFrameTest, CashFlowAddsTheConvertedRowsAsTheyAreShown) {
     const std::uint64_t zurich = AddAccount(u"Zurich", francs, 0, 50, u"");
     const std::uint64_t london = AddAccount(u"London", pounds, 0, 60, u"");
     const auto book = [&](ADate date, std::uint64_t from, std::uint64_t to, double amount) {
-        TTransaction row;
-        row.date = date;
-        row.sourceAccount = from;
-        row.targetAccount = to;
-        row.amountOut = from != 0 ? amount : 0;
-        row.amountIn = to != 0 ? amount : 0;
-        db->AddTransaction(row);
+        db->AddTransaction(NewTransaction(date, from, to, amount));
     };
     for (int i = 0; i < 3; ++i)
         book(Ymd(2024, 6, 4), zurich, 0, 10); // -12.35 each as shown
