@@ -18,28 +18,21 @@
 #include <vector>
 #include <zlib.h>
 
+#include "BenchProcess.h"
 #include "ByteStreams.h"
 #include "CompressedBody.h"
 #include "DataBaseGenerator.h"
 #include "FileAccess.h"
-#include "ResidentMemory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using benchfixture::ResetResidentPeak;
-using benchfixture::Resident;
-using benchfixture::ResidentMemory;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFloorRuns = 3;
 
 fs::path BenchFolder() {
-    static const fs::path folder = [] {
-        fs::path path = fs::temp_directory_path() / "verodavo-bench-dbfile";
-        fs::create_directories(path);
-        return path;
-    }();
+    static const fs::path folder = benchfixture::TemporaryBenchFolder("verodavo-bench-dbfile");
     return folder;
 }
 
@@ -149,8 +142,8 @@ void BM_OpenDataBase(benchmark::State& state) {
     double kept = 0;
     for (auto _ : state) {
         TDataBase db;
-        ResetResidentPeak();
-        const Resident before = ResidentMemory();
+        benchfixture::ResetResidentPeak();
+        const benchfixture::Resident before = benchfixture::ResidentMemory();
         const auto start = Clock::now();
         const DataBaseResult result = db.Open(path);
         spent += Seconds(Clock::now() - start);
@@ -159,7 +152,7 @@ void BM_OpenDataBase(benchmark::State& state) {
             return;
         }
         state.PauseTiming();
-        const Resident after = ResidentMemory();
+        const benchfixture::Resident after = benchfixture::ResidentMemory();
         peak = std::max(peak, after.peak - before.now);
         kept = std::max(kept, after.now - before.now);
         (void)db.Close(true); // nothing to save

@@ -16,16 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchProcess.h"
 #include "DataBase.h"
 #include "DataBaseGenerator.h"
-#include "ResidentMemory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using benchfixture::ResetResidentPeak;
-using benchfixture::Resident;
-using benchfixture::ResidentMemory;
 using Clock = std::chrono::steady_clock;
 
 // Every 100th transaction of each copy is changed: the amount here; the day there on the same
@@ -33,11 +30,7 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kEvery = 100;
 
 fs::path BenchFolder() {
-    static const fs::path folder = [] {
-        fs::path path = fs::temp_directory_path() / "verodavo-bench-syncmerge";
-        fs::create_directories(path);
-        return path;
-    }();
+    static const fs::path folder = benchfixture::TemporaryBenchFolder("verodavo-bench-syncmerge");
     return folder;
 }
 
@@ -143,14 +136,14 @@ void BM_SyncNowBothChanged(benchmark::State& state) {
             state.SkipWithError("cannot open this computer's copy");
             return;
         }
-        ResetResidentPeak();
-        const Resident before = ResidentMemory();
+        benchfixture::ResetResidentPeak();
+        const benchfixture::Resident before = benchfixture::ResidentMemory();
         const double processorBefore = ProcessorSeconds();
         const auto start = Clock::now();
         const DataBaseResult merged = here.MergeFile(copies->Stick(), u"", false);
         const auto spent = Clock::now() - start;
         processor += ProcessorSeconds() - processorBefore;
-        const Resident after = ResidentMemory();
+        const benchfixture::Resident after = benchfixture::ResidentMemory();
         if (merged != DataBaseResult::Done) {
             state.SkipWithError("the merge failed");
             return;

@@ -1,13 +1,22 @@
 #pragma once
 
-// The process's resident memory, read from /proc, for the benchmarks that report what an open or a
-// merge took at its peak above what was held before.
+// What the benchmarks of data-base files share: a folder of their own for the files they make, and
+// the process's resident memory, read from /proc, to report what an open or a merge took at its
+// peak above what was held before.
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace benchfixture {
+
+// The folder `name` in the temporary folder, made where it is not there yet.
+inline std::filesystem::path TemporaryBenchFolder(const char* name) {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(path);
+    return path;
+}
 
 // Resident memory of this process, now and at its peak since the peak was last reset, in bytes.
 struct Resident {
