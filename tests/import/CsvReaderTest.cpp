@@ -548,12 +548,15 @@ TEST(CsvRowsTest, RowsWithoutADateOutsideTheDatedRowsAreMarked) {
 // bookings is marked; a real booking is never marked, whatever its text says or lacks.
 TEST(CsvRowsTest, BalanceLinesAboveOrBelowTheBookingsAreMarked) {
     const std::vector<int32_t> dateTextAmount{kRoleDate, kRoleDescription, kRoleAmount};
-    struct Case {
-        const char* name;
-        CsvRows rows;
+    struct Reading {
         std::vector<int32_t> roles;
         char16_t decimal;
         std::u16string_view pattern;
+    };
+    struct Case {
+        const char* name;
+        CsvRows rows;
+        Reading reading;
         std::vector<bool> balance;
     };
     const Case cases[] = {
@@ -562,90 +565,68 @@ TEST(CsvRowsTest, BalanceLinesAboveOrBelowTheBookingsAreMarked) {
           {u"02.12.2026", u"REWE Markt", u"Lastschrift", u"-23,45"},
           {u"15.12.2026", u"Gehalt", u"Gutschrift", u"2.500,00"},
           {u"31.12.2026", u"Kontostand", u"", u"1.234,56"}},
-         {kRoleDate, kRoleDescription, kRoleNotes, kRoleAmount},
-         u',',
-         u"dd.MM.yyyy",
+         {{kRoleDate, kRoleDescription, kRoleNotes, kRoleAmount}, u',', u"dd.MM.yyyy"},
          {true, false, false, true}},
         {"a value date, a currency, the balance named in a column of no role, then a line without words",
          {{u"16.12.2026", u"17.12.2026", u"Kartenzahlung", u"BÄCKEREI", u"-3,20", u"EUR"},
           {u"31.12.2026", u"31.12.2026", u"Saldo per 31.12.2026", u"", u"1.234,56", u"EUR"},
           {u"31.12.2026", u"", u"", u"", u"1.234,56", u"EUR"}},
-         {kRoleDate, kRoleNone, kRoleNone, kRoleDescription, kRoleAmount, kRoleNone},
-         u',',
-         u"dd.MM.yyyy",
+         {{kRoleDate, kRoleNone, kRoleNone, kRoleDescription, kRoleAmount, kRoleNone}, u',', u"dd.MM.yyyy"},
          {false, true, true}},
         {"debit and credit columns, the account named on every line",
          {{u"Girokonto", u"15.12.2026", u"Miete", u"800,00", u""},
           {u"Girokonto", u"31.12.2026", u"Neuer Kontostand", u"", u"1.234,56"}},
-         {kRoleAccount, kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit},
-         u',',
-         u"dd.MM.yyyy",
+         {{kRoleAccount, kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit}, u',', u"dd.MM.yyyy"},
          {false, true}},
         {"US, ending balance",
          {{u"12/16/2026", u"AMAZON MKTPLACE", u"-45.99"}, {u"12/31/2026", u"Ending Balance", u"1234.56"}},
-         dateTextAmount,
-         u'.',
-         u"MM/dd/yyyy",
+         {dateTextAmount, u'.', u"MM/dd/yyyy"},
          {false, true}},
         {"Dutch and French balances",
          {{u"01-12-2026", u"Beginsaldo", u"100,00"},
           {u"16-12-2026", u"Albert Heijn", u"-12,50"},
           {u"31-12-2026", u"Solde au 31/12/2026", u"87,50"}},
-         dateTextAmount,
-         u',',
-         u"dd-MM-yyyy",
+         {dateTextAmount, u',', u"dd-MM-yyyy"},
          {true, false, true}},
         {"a balance named between bookings stays a booking",
          {{u"01.12.2026", u"Shop", u"-1,00"},
           {u"10.12.2026", u"Saldo", u"-5,00"},
           {u"11.12.2026", u"Cafe", u"-2,00"}},
-         dateTextAmount,
-         u',',
-         u"dd.MM.yyyy",
+         {dateTextAmount, u',', u"dd.MM.yyyy"},
          {false, false, false}},
         {"bookings at the foot whose texts mention a balance or are a number",
          {{u"01.12.2026", u"Shop", u"-1,00"},
           {u"31.12.2026", u"Balance transfer", u"-500,00"},
           {u"31.12.2026", u"Übertrag auf Sparkonto", u"-100,00"},
           {u"31.12.2026", u"1234", u"-50,00"}},
-         dateTextAmount,
-         u',',
-         u"dd.MM.yyyy",
+         {dateTextAmount, u',', u"dd.MM.yyyy"},
          {false, false, false, false}},
         {"no line has words: none is a balance by its lack of them",
          {{u"01.12.2026", u"", u"-1,00"}, {u"02.12.2026", u"", u"-2,00"}},
-         dateTextAmount,
-         u',',
-         u"dd.MM.yyyy",
+         {dateTextAmount, u',', u"dd.MM.yyyy"},
          {false, false}},
         {"the opening balance's figure only in the running balance column",
          {{u"01/12/2026", u"SALDO INICIAL", u"", u"1.200,00 \u20AC"},
           {u"14/12/2026", u"N\u00D3MINA", u"1.850,00 \u20AC", u"3.050,00 \u20AC"},
           {u"16/12/2026", u"COMPRA TARJETA", u"-12,50 \u20AC", u"3.037,50 \u20AC"},
           {u"31/12/2026", u"Saldo final", u"", u"3.037,50 \u20AC"}},
-         {kRoleDate, kRoleDescription, kRoleAmount, kRoleNone},
-         u',',
-         u"dd/MM/yyyy",
+         {{kRoleDate, kRoleDescription, kRoleAmount, kRoleNone}, u',', u"dd/MM/yyyy"},
          {true, false, false, true}},
         {"a file of balances alone",
          {{u"31.12.2026", u"Kontostand", u"1.234,56"}},
-         dateTextAmount,
-         u',',
-         u"dd.MM.yyyy",
+         {dateTextAmount, u',', u"dd.MM.yyyy"},
          {true}},
         {"the summary's text where the bookings have their date, and a balance without a date",
          {{u"01.12.2026", u"Miete", u"-800,00"},
           {u"15.12.2026", u"Gehalt", u"2.500,00"},
           {u"Kontostand am 16.12.2026", u"", u"1.234,56"},
           {u"", u"Endsaldo", u"1.234,56"}},
-         dateTextAmount,
-         u',',
-         u"dd.MM.yyyy",
+         {dateTextAmount, u',', u"dd.MM.yyyy"},
          {false, false, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ImportRecords records = Parse(c.rows, c.roles, 1, c.decimal, c.pattern);
+        const ImportRecords records = Parse(c.rows, c.reading.roles, 1, c.reading.decimal, c.reading.pattern);
         ASSERT_EQ(records.size(), c.balance.size());
         for (std::size_t i = 0; i < records.size(); ++i) {
             EXPECT_EQ(records[i].BalanceLine, c.balance[i]) << i;
