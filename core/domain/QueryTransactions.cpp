@@ -101,7 +101,7 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
         key.listedAndFlags = (listed << kFlagBits) | (counted ? kCounted : 0) | (kept ? kKept : 0);
     });
     // Only the keys' places are dealt (see OrderByDateThenId): room.dayStarts holds them and the day
-    // starts, and room.dealt stays empty.
+    // starts.
     const std::span<const size_t> ordered = OrderByDateThenId(
         keys, room.dayStarts, firstLate, [](const QueryKey& key) { return key.date; },
         [](const QueryKey& key) { return key.row->header.id; });

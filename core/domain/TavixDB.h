@@ -308,7 +308,6 @@ private:
     // Its working lists, kept from one query to the next (see QueryTransactions.cpp).
     struct QueryRoom {
         std::vector<QueryKey> keys;
-        std::vector<QueryKey> dealt;
         std::vector<size_t> dayStarts;
     };
     template <typename T> bool ListCopies(int32_t typeCode, int table, std::vector<T>& out, bool loadTexts);
