@@ -3,6 +3,7 @@
 #include "DataBase.h"
 #include "NumberFormatting.h"
 #include "QtStrings.h"
+#include "TransactionRowParts.h"
 #include "TransactionRows.h"
 
 #include <QLocale>
@@ -16,9 +17,6 @@
 namespace VTUtils {
 
 namespace {
-
-// The most decimals a currency's figures are shown with.
-constexpr int kMostSummedDecimals = 5;
 
 // Resets a cell to a fresh one of the column in place: the texts and icon list keep their
 // buffers, so a row rebuilt in place allocates nothing for texts that fit the old ones.
@@ -356,7 +354,7 @@ void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataB
     } else {
         // The children hold figures as shown, of five decimals at most: so does their sum, less the
         // binary noise that would colour a day or group netting to nothing as a loss.
-        row.Amount = Settings::RoundAsWritten(row.Amount, kMostSummedDecimals);
+        row.Amount = Settings::RoundAsWritten(row.Amount, transactionrows::kMostDecimals);
         if (row.HasCell(kColAmount)) {
             row.SetCellAmount(kColAmount, row.Amount);
             row.SetCellText(kColAmount, db->FormatAmount(row.Amount, currencyId, false));
