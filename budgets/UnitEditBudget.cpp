@@ -16,6 +16,7 @@
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "RuntimeMenus.h"
+#include "SelectAllOnFocus.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
 #include "UndoStepScope.h"
@@ -224,7 +225,7 @@ TFormEditBudget::TFormEditBudget(QWidget* owner) : QDialog(owner) {
     for (auto [box, partner] : partners)
         connect(box, &QCheckBox::clicked, this,
                 [this, box = box, partner = partner] { CheckPartner(box, partner); });
-    EdValue->installEventFilter(this);
+    SelectAllOnFocus(*EdValue);
     connect(EdValue, &TAmountEdit::Calculated, this, [this] {
         EdValue->setText(ToQString(db_->FormatAmount(EdValue->Value(), ChosenCurrency(), false)));
     });
@@ -232,13 +233,6 @@ TFormEditBudget::TFormEditBudget(QWidget* owner) : QDialog(owner) {
 
 TFormEditBudget::~TFormEditBudget() {
     receiver_->Detach();
-}
-
-bool TFormEditBudget::eventFilter(QObject* watched, QEvent* event) {
-    // Selected once the focus has arrived, so typing replaces the whole amount.
-    if (watched == EdValue && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, EdValue, [edit = EdValue] { edit->selectAll(); });
-    return QDialog::eventFilter(watched, event);
 }
 
 QWidget* TFormEditBudget::NewFilterPanel(bool exclude) {

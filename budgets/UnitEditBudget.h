@@ -122,9 +122,6 @@ public:
 
     void done(int result) override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
     void Localize();

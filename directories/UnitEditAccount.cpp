@@ -8,6 +8,7 @@
 #include "DirectoryForms.h"
 #include "EntryIds.h"
 #include "FrameAccessRestrictions.h"
+#include "SelectAllOnFocus.h"
 #include "UndoStepScope.h"
 #include "UnitCurrences.h"
 #include "UnitEditAccGroup.h"
@@ -44,7 +45,7 @@ TFormEditAccount::TFormEditAccount(QWidget* owner) : QDialog(owner) {
     EdInitialBalance = new TAmountEdit(this);
     EdInitialBalance->setObjectName(QStringLiteral("EdInitialBalance"));
     AddLabelledField(*form.fields, DirText(6008, u"Initial balance"), *EdInitialBalance);
-    EdInitialBalance->installEventFilter(this);
+    SelectAllOnFocus(*EdInitialBalance);
 
     CBHideAccount = new QCheckBox(DirText(6011, u"Hidden account"), this);
     CBHideAccount->setObjectName(QStringLiteral("CBHideAccount"));
@@ -73,15 +74,14 @@ TFormEditAccount::TFormEditAccount(QWidget* owner) : QDialog(owner) {
 }
 
 bool TFormEditAccount::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) EdName->setFocus();
+    // The name takes the keyboard when the window opens. Coming back from a message, the
+    // calculator or another window, the keys go on into the field they were typed into: moved to
+    // the name, they were added to it.
+    if (event->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        EdName->setFocus();
+    }
     return QDialog::event(event);
-}
-
-bool TFormEditAccount::eventFilter(QObject* watched, QEvent* event) {
-    // Selected once the focus has arrived, so typing replaces the whole amount.
-    if (watched == EdInitialBalance && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, EdInitialBalance, [edit = EdInitialBalance] { edit->selectAll(); });
-    return QDialog::eventFilter(watched, event);
 }
 
 std::uint64_t TFormEditAccount::Execute(std::uint64_t id) {

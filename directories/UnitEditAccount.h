@@ -56,7 +56,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::uint64_t Store(std::uint64_t id);
@@ -66,4 +65,5 @@ private:
     std::vector<tavix::TCurrency> currencies_;
     std::uint64_t storedCurrency_ = 0; // the edited entry's currency as stored; 0 for a new one
     std::vector<tavix::TAccGroup> groups_;
+    bool activated_ = false;
 };

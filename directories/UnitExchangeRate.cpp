@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "NumberFormatting.h"
+#include "SelectAllOnFocus.h"
 #include "SymbolicIcons.h"
 #include "UndoStepScope.h"
 #include "UnitDownloadRates.h"
@@ -88,6 +89,7 @@ TFormExchangeRate::TFormExchangeRate(QWidget* owner) : QDialog(owner) {
     connect(BtDownload, &QPushButton::clicked, this, [this] { BtDownloadClick(); });
     connect(BtExit, &QPushButton::clicked, this, &QDialog::reject);
     EdRateValue->installEventFilter(this);
+    SelectAllOnFocus(*EdRateValue);
 }
 
 void TFormExchangeRate::Execute(std::uint64_t currencyId) {
@@ -228,8 +230,6 @@ bool TFormExchangeRate::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == EdRateValue && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, EdRateValue, &QLineEdit::selectAll);
     return QDialog::eventFilter(watched, event);
 }
 

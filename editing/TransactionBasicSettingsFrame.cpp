@@ -25,6 +25,7 @@
 #include "FrameTexts.h"
 #include "ImageList.h"
 #include "ListItemDrawing.h"
+#include "SelectAllOnFocus.h"
 #include "SuggestionThreads.h"
 #include "SymbolicIcons.h"
 #include "TransactionEditorRules.h"
@@ -247,7 +248,7 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     for (TAmountEdit* field : {edPrice_, edQuantity_, edAmount_, edTax_}) {
         const int tag = field == edPrice_ ? 0 : (field == edQuantity_ ? 1 : 2);
         connect(field, &QLineEdit::textChanged, this, [this, tag] { AmountChange(tag); });
-        field->installEventFilter(this);
+        SelectAllOnFocus(*field);
     }
     connect(cbAccount_, &QComboBox::currentIndexChanged, this, [this] {
         if (!recalculating_) AccountChanged();
@@ -670,11 +671,6 @@ bool TTransactionBasicSettingsFrame::eventFilter(QObject* watched, QEvent* event
         ++requestNumber_;
         unanswered_ = false;
         quickExpensesMenu_->close();
-    }
-    // Entering a numeric field selects its text once the focus change is done.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* field = qobject_cast<QLineEdit*>(watched); field && field != edDescription_)
-            QTimer::singleShot(0, field, &QLineEdit::selectAll);
     }
     return QWidget::eventFilter(watched, event);
 }

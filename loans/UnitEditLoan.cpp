@@ -14,6 +14,7 @@
 #include "LoanMath.h"
 #include "LoanSaving.h"
 #include "QtStrings.h"
+#include "SelectAllOnFocus.h"
 #include "SymbolicIcons.h"
 #include "UnitCategorySelectorFrame.h"
 #include "UnitEditAccGroup.h"
@@ -260,7 +261,7 @@ void TFormEditLoan::BuildForm() {
     layout->addWidget(FrameAccessRestrictions1);
 
     for (TAmountEdit* edit : {EdAmount, EdTotalAmount, EdPercent})
-        edit->installEventFilter(this);
+        SelectAllOnFocus(*edit);
     connect(EdAmount, &QLineEdit::textChanged, this, [this] { UpdateAmountToPay(); });
     connect(EdPercent, &QLineEdit::textChanged, this, [this] { UpdateAmountToPay(); });
     connect(EdPeriod, &QSpinBox::textChanged, this, [this] { UpdateAmountToPay(); });
@@ -314,14 +315,6 @@ QWidget* TFormEditLoan::BuildTermsPanel() {
     column->addWidget(CBFixedPayments);
     column->addStretch(1);
     return terms;
-}
-
-bool TFormEditLoan::eventFilter(QObject* watched, QEvent* event) {
-    // Selected once the focus has arrived, so that typing replaces the whole figure.
-    if (event->type() == QEvent::FocusIn)
-        if (auto* edit = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
-    return QDialog::eventFilter(watched, event);
 }
 
 std::int64_t TFormEditLoan::Dispatch(unsigned message, std::int64_t, std::int64_t) {

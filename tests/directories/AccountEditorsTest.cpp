@@ -256,6 +256,42 @@ TEST_F(AccountEditors, UnderADecimalCommaTheInitialBalanceReadsAsTyped) {
               0u);
 }
 
+TEST_F(AccountEditors, AFastTypistKeepsEveryKeyAndTheFieldBeingTyped) {
+    TTestResponder dialogs(FailTheTest());
+    QWidget elsewhere; // another window of the desktop, visited while the editor is open
+    const std::uint64_t added = RunAccountEditor(0, dialogs, [&](TFormEditAccount& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_EQ(form.focusWidget(), form.EdName);
+        QTest::keyClicks(form.EdName, QStringLiteral("Cash"));
+        QTest::keyClick(form.EdName, Qt::Key_Tab);
+        QTest::keyClick(form.CBGroup, Qt::Key_Tab);
+        ASSERT_EQ(form.focusWidget(), form.CBCurrency);
+        // The figures typed behind the Tab reach the field before the program has drawn its
+        // breath; what follows them must add to them, not replace them.
+        QTest::keyClick(form.CBCurrency, Qt::Key_Tab);
+        ASSERT_EQ(form.focusWidget(), form.EdInitialBalance);
+        QTest::keyClicks(form.EdInitialBalance, QStringLiteral("12"));
+        QCoreApplication::processEvents();
+        QTest::keyClicks(form.EdInitialBalance, QStringLiteral("34"));
+        EXPECT_EQ(form.EdInitialBalance->text(), QStringLiteral("1234"));
+
+        // Back from another window, the keys go on into the field they were going to.
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        elsewhere.hide();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_EQ(form.focusWidget(), form.EdInitialBalance);
+        QTest::keyClicks(form.focusWidget(), QStringLiteral("5"));
+        form.FrameAccessRestrictions1->OkButton()->click();
+    });
+    ASSERT_NE(added, 0u);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(added).name, u"Cash");
+    EXPECT_DOUBLE_EQ(StoredEntry<tavix::TAccount>(added).initialBalance, 12345);
+}
+
 TEST_F(AccountEditors, CommentIsCutAtItsLimit) {
     TTestResponder dialogs(FailTheTest());
     const std::uint64_t added = RunAccountEditor(0, dialogs, [](TFormEditAccount& form) {
