@@ -154,6 +154,7 @@ TFormEditBudget::TFormEditBudget(QWidget* owner) : QDialog(owner) {
     EdName->setObjectName(QStringLiteral("EdName"));
     addField("LbName", EdName);
     EdComment = new QPlainTextEdit(left);
+    EdComment->setTabChangesFocus(true);
     EdComment->setObjectName(QStringLiteral("EdComment"));
     addField("LbComment", EdComment);
     grid->setRowStretch(row - 1, 1);

@@ -327,6 +327,31 @@ TEST_F(BudgetEditor, UnderADecimalCommaTheAmountReadsAsTyped) {
     EXPECT_DOUBLE_EQ(Stored(id)->amount, 4.5);
 }
 
+// By the keyboard alone: Tab leaves the comment as it leaves every other field (a tab typed into it
+// trapped the typist there and was stored with the comment), and Enter stores what was typed last.
+TEST_F(BudgetEditor, TabLeavesTheCommentAndEnterStoresTheFieldBeingTyped) {
+    const std::uint64_t id = AddBudget(u"Before", 10, food);
+    ASSERT_TRUE(Run(id, [&](TFormEditBudget& editor) {
+        editor.EdName->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(editor.EdName, Qt::Key_End);
+        QTest::keyClicks(editor.EdName, QStringLiteral(" rent"));
+        QTest::keyClick(editor.EdName, Qt::Key_Tab);
+        ASSERT_EQ(editor.focusWidget(), editor.EdComment);
+        QTest::keyClicks(editor.EdComment, QStringLiteral("flat"));
+        QTest::keyClick(editor.EdComment, Qt::Key_Tab);
+        EXPECT_NE(editor.focusWidget(), editor.EdComment);
+        QTest::keyClick(editor.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(editor.focusWidget(), editor.EdComment);
+        QTest::keyClick(editor.EdComment, Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(editor.focusWidget(), editor.EdName);
+        QTest::keyClick(editor.EdName, Qt::Key_End);
+        QTest::keyClicks(editor.EdName, QStringLiteral("s"));
+        QTest::keyClick(editor.EdName, Qt::Key_Return);
+    }));
+    EXPECT_EQ(Loaded(id).name, u"Before rents");
+    EXPECT_EQ(Loaded(id).comment, u"flat");
+}
+
 TEST_F(BudgetEditor, ARefusedStoreIsToldAndNotReportedAsStored) {
     const std::uint64_t id = AddBudget(u"Gone", 50);
     TTestResponder responder(FailTheTest());
