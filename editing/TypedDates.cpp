@@ -53,6 +53,32 @@ std::optional<std::vector<TPiece>> PiecesOf(std::u16string_view typed) {
     return pieces;
 }
 
+size_t WidthOf(Part part) {
+    return part == Part::Year ? 4 : 2;
+}
+
+// The parts of the date as typed. Figures typed without a mark between them ("1612", "161226",
+// "16122026") part at the widths of the pattern's parts: two figures a day or a month, four a
+// year first; so the short form a typist uses elsewhere names the date rather than no date.
+std::optional<std::vector<TPiece>> PartsTyped(std::u16string_view typed, DateOrder order) {
+    auto pieces = PiecesOf(typed);
+    if (!pieces || pieces->size() != 1 || pieces->front().closed) return pieces;
+    const std::array<Part, 3> parts = PartsOf(order);
+    const std::u16string run = pieces->front().figures;
+    if (run.size() <= WidthOf(parts[0])) return pieces;
+    pieces->clear();
+    size_t at = 0;
+    for (size_t i = 0; i < parts.size() && at < run.size(); ++i) {
+        // The last part takes all that is left, so too many figures are refused there.
+        const size_t width = i + 1 < parts.size() ? WidthOf(parts[i]) : run.size() - at;
+        pieces->push_back({run.substr(at, width), false});
+        at += width;
+    }
+    for (size_t i = 0; i + 1 < pieces->size(); ++i)
+        (*pieces)[i].closed = true;
+    return pieces;
+}
+
 int ValueOf(const std::u16string& figures) {
     int value = 0;
     for (const char16_t c : figures)
@@ -75,7 +101,7 @@ DateOrder OrderOfPattern(std::u16string_view pattern) {
 }
 
 bool MayBecomeDate(std::u16string_view typed, DateOrder order) {
-    const auto pieces = PiecesOf(typed);
+    const auto pieces = PartsTyped(typed, order);
     if (!pieces) return false;
     // A mark after the year ends nothing more.
     if (pieces->size() == 3 && pieces->back().closed) return false;
@@ -85,7 +111,7 @@ bool MayBecomeDate(std::u16string_view typed, DateOrder order) {
     for (size_t i = 0; i < pieces->size(); ++i) {
         const TPiece& piece = (*pieces)[i];
         const int value = ValueOf(piece.figures);
-        const size_t width = parts[i] == Part::Year ? 4 : 2;
+        const size_t width = WidthOf(parts[i]);
         if (piece.figures.size() > width) return false;
         // "0" may still become "05"; a closed or full part of zero never does.
         const bool finished = piece.closed || piece.figures.size() == width;
@@ -105,7 +131,7 @@ bool MayBecomeDate(std::u16string_view typed, DateOrder order) {
 
 std::optional<CivilDate> ReadTypedDate(std::u16string_view typed, DateOrder order, const CivilDate& shown) {
     if (!MayBecomeDate(typed, order)) return std::nullopt;
-    const auto pieces = PiecesOf(typed);
+    const auto pieces = PartsTyped(typed, order);
     if (!pieces || pieces->empty()) return std::nullopt;
     const std::array<Part, 3> parts = PartsOf(order);
     CivilDate date = shown;

@@ -1,7 +1,8 @@
 #pragma once
 // A date typed into a date field as figures: day, month and year in the order of the user's date
-// pattern, parted by any mark but a letter ("16.12.2026", "12/16/26", "16 12"); a part left out is taken from
-// the date the field showed before the typing began.
+// pattern, parted by any mark but a letter ("16.12.2026", "12/16/26", "16 12") or typed without one at the
+// widths of the parts ("1612", "16122026"); a part left out is taken from the date the field showed
+// before the typing began.
 #include "CivilDate.h"
 
 #include <cstdint>

@@ -58,6 +58,8 @@ TEST_F(DateFieldTyping, FiguresSetTheDateInTheOrderOfThePattern) {
         {"day and month", u"dd.MM.yyyy", QStringLiteral("16.12."), QDate(2026, 12, 16)},
         {"short year", u"dd.MM.yyyy", QStringLiteral("16.12.25"), QDate(2025, 12, 16)},
         {"German short pattern", u"dd.MM.yy", QStringLiteral("16.12.26"), QDate(2026, 12, 16)},
+        {"day and month without marks", u"dd.MM.yyyy", QStringLiteral("1612"), QDate(2026, 12, 16)},
+        {"a short year without marks", u"dd.MM.yy", QStringLiteral("161227"), QDate(2027, 12, 16)},
         {"single figures", u"dd.MM.yy", QStringLiteral("1.1.27"), QDate(2027, 1, 1)},
         {"a key February refuses, mended with Backspace", u"dd.MM.yyyy",
          QStringLiteral("30.2") + kBackspace + QStringLiteral("1"), QDate(2026, 1, 30)},
