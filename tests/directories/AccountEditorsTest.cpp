@@ -226,6 +226,8 @@ TEST_F(AccountEditors, UnderADecimalCommaTheInitialBalanceReadsAsTyped) {
     } cases[] = {
         {"grouped with a decimal comma", QStringLiteral("1.234,56"), 1234.56, QStringLiteral("1.234,56")},
         {"a decimal comma", QStringLiteral("4,5"), 4.5, QStringLiteral("4,50")},
+        {"thousands without their marks", QStringLiteral("1234,5"), 1234.5, QStringLiteral("1.234,50")},
+        {"an overdrawn start", QStringLiteral("-1.234,5"), -1234.5, QStringLiteral("-1.234,50")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
