@@ -115,8 +115,17 @@ void TImportRightsOfUser::NoteIncoming(const THeader& header, const TBaseEntry* 
 }
 
 void TImportRightsOfUser::Decide(const TCoreDB& store) {
-    for (const auto& [id, entry] : incoming_)
-        if (closedHere_.count(id) != 0) dropped_.insert(id);
+    for (const auto& [id, entry] : incoming_) {
+        if (closedHere_.count(id) != 0) {
+            dropped_.insert(id);
+            continue;
+        }
+        // An entry that names a text of one closed to him would show it to him.
+        std::unordered_set<uint64_t> texts;
+        CollectTexts(*entry, texts);
+        for (uint64_t text : texts)
+            if (closedTexts_.count(text) != 0) dropped_.insert(id);
+    }
     // After the import an entry is the file's version where that one is taken and not older.
     const TFind after = [&](uint64_t id) -> const TBaseEntry* {
         const TBaseEntry* here = FindStored(store, id);

@@ -24,8 +24,8 @@ public:
     void NoteIncoming(const THeader& header, const TBaseEntry* entry);
     // After the last record: which ones the import leaves out. An entry is left out when this
     // store's version is closed to the user, or when, as it would stand after the import, it is
-    // hidden or read-only for him, books into or hangs below an entry closed to him, or refers to
-    // a new entry that is left out. A text goes with the entries that hold it.
+    // hidden or read-only for him, books into or hangs below an entry closed to him, names a text
+    // of one, or refers to a new entry that is left out. A text goes with the entries that hold it.
     void Decide(const TCoreDB& store);
     bool Takes(const THeader& header) const { return dropped_.count(header.id) == 0; }
 

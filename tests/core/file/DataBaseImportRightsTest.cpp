@@ -145,5 +145,29 @@ TEST_F(DataBaseImportRightsTest, APlainUsersImportTakesOnlyWhatHeMayChange) {
     EXPECT_EQ(db.GetAccountName(base.hiddenAccount), u"Renamed secret");
 }
 
+// A file whose open transaction holds the text of a hidden account as its description: taken in,
+// it would show Bob the hidden name.
+TEST_F(DataBaseImportRightsTest, AnOpenEntryOfTheFileCannotShowHimAHiddenText) {
+    const auto* hidden = dynamic_cast<const TAccount*>(db.FindEntry(base.hiddenAccount, kTableGeneral));
+    ASSERT_NE(hidden, nullptr);
+    const uint64_t secretName = hidden->nameTextId;
+    uint64_t borrowing = 0, plain = 0;
+    WriteImported([&](TDataBase& administrator) {
+        borrowing = Income(administrator, base.openAccount, 5);
+        plain = Income(administrator, base.openAccount, 6);
+        ASSERT_TRUE(
+            StoreChanged<TTransaction>(administrator, borrowing, kTableTransactions, [&](TTransaction& t) {
+                t.descriptionId = secretName;
+                t.description = u"Secret account";
+            }));
+    });
+    ASSERT_TRUE(LogInPlainUser(db, base));
+    ASSERT_EQ(db.MergeFile(imported, u"", true), DataBaseResult::Done);
+
+    EXPECT_EQ(db.FindEntry(borrowing, kTableTransactions), nullptr);
+    EXPECT_NE(db.FindEntry(plain, kTableTransactions), nullptr);
+    EXPECT_EQ(db.GetText(secretName), u"Secret account");
+}
+
 } // namespace
 } // namespace tavix::testing
