@@ -160,6 +160,8 @@ private:
     DataBaseResult ReadBody(tavix::InputStream& in, uint32_t version, TBodyMode mode,
                             std::unique_ptr<tavix::TByteStream>* keep = nullptr);
     bool TakeRecords(tavix::TByteStream& body, TBodyMode mode);
+    // Every stored entry of every kind, hidden ones included.
+    std::vector<tavix::TBaseEntry*> ListEveryEntry();
     // Reads a file of this data base as the base of a merge; false, and the base empty, when it
     // is missing, damaged or another data base's.
     bool ReadMergeBase(const std::filesystem::path& fileName, tavix::TMergeBase& base);

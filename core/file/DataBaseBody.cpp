@@ -2,11 +2,13 @@
 // load that fails is emptied by its caller, a merge is checked before it changes anything.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "ByteOrder.h"
 #include "CompressedBody.h"
 #include "DataBase.h"
+#include "ImportRights.h"
 #include "MergedAccounts.h"
 #include "MergedBookings.h"
 #include "MergedCategories.h"
@@ -25,9 +27,11 @@ using TRanges = std::vector<std::pair<int64_t, int64_t>>;
 // Reads every record the way the store's reader does, without taking anything in: entry bodies
 // through the kinds' own readers. Collects the ranges of the records that are no deletion
 // markers. A marker has no body, whatever its size field says.
-// Each record goes to `note` as well, with its entry when it is one.
+// Each record goes to `note` as well, with its entry when it is one. Records that `take` refuses
+// are checked but neither noted nor kept.
 bool CheckRecords(tavix::TCoreDB& factory, tavix::TByteStream& body, TRanges& kept,
-                  const std::function<void(const tavix::THeader&, const tavix::TBaseEntry*)>& note) {
+                  const std::function<void(const tavix::THeader&, const tavix::TBaseEntry*)>& note,
+                  const std::function<bool(const tavix::THeader&)>& take = {}) {
     tavix::InputStream in;
     in.Attach(body);
     const int64_t size = body.Size();
@@ -38,23 +42,28 @@ bool CheckRecords(tavix::TCoreDB& factory, tavix::TByteStream& body, TRanges& ke
         if (!tavix::ReadExactly(in, &header, kRecordHeaderSize)) return false;
         int64_t end = start + kRecordHeaderSize;
         if (header.typeCode == tavix::kTypeDeletionMarker) {
-            note(header, nullptr);
+            if (!take || take(header)) note(header, nullptr);
             start = end;
             continue;
         }
         if (header.bodySize < 0 || header.bodySize > size - end) return false;
         end += header.bodySize;
+        const bool taken = !take || take(header);
         if (header.typeCode == tavix::kTypeText) {
             if (header.layoutVersion < 0 || 2 * static_cast<int64_t>(header.layoutVersion) > header.bodySize)
                 return false;
-            note(header, nullptr);
+            if (taken) note(header, nullptr);
         } else if (auto entry = factory.CreateEntry(header.typeCode)) {
             if (!entry->ReadBody(in, header.layoutVersion) || in.GetPosition() > end) return false;
             entry->header.id = header.id;
             entry->header.stamp = header.stamp;
-            note(header, entry.get());
-        } else {
+            if (taken) note(header, entry.get());
+        } else if (taken) {
             note(header, nullptr);
+        }
+        if (!taken) {
+            start = end;
+            continue;
         }
         if (!kept.empty() && kept.back().second == start)
             kept.back().second = end;
@@ -127,6 +136,21 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral);
         categories.NoteLocal(localCategories);
         if (joinAdditions) namesakes.NoteLocal(localCategories);
+        // A plain user's import leaves out what he may not see or change.
+        std::optional<tavix::TImportRightsOfUser> rights;
+        if (mode == TBodyMode::MergeWithoutDeletions && currentUser != 0) {
+            rights.emplace();
+            rights->NoteLocal(*this, ListEveryEntry());
+            TRanges unused;
+            if (!CheckRecords(*this, body, unused,
+                              [&](const tavix::THeader& header, const tavix::TBaseEntry* entry) {
+                                  rights->NoteIncoming(header, entry);
+                              }))
+                return false;
+            rights->Decide(*this);
+        }
+        std::function<bool(const tavix::THeader&)> take;
+        if (rights) take = [&rights](const tavix::THeader& header) { return rights->Takes(header); };
         TRanges kept;
         const auto note = [&](const tavix::THeader& header, const tavix::TBaseEntry* entry) {
             splits.NoteIncoming(header, entry, *this);
@@ -136,7 +160,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             bookings.NoteIncoming(header, entry, *this);
             if (joinAdditions) namesakes.NoteIncoming(header, entry, *this);
         };
-        if (!CheckRecords(*this, body, kept, note)) return false;
+        if (!CheckRecords(*this, body, kept, note, take)) return false;
         // An import applies no deletions of the other copy's, and keeps this copy's.
         if (mode == TBodyMode::Merge) accounts.KeepUsedAccounts(*this, transactions);
         categories.KeepCategoriesInUse(
@@ -189,6 +213,22 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     // Not expected after the check; should the reader still stop, the merge is taken back.
     if (mode != TBodyMode::Load) RevertMerge();
     return false;
+}
+
+std::vector<tavix::TBaseEntry*> TDataBase::ListEveryEntry() {
+    std::vector<tavix::TBaseEntry*> all;
+    for (const int32_t typeCode :
+         {tavix::kTypeCurrency, tavix::kTypeAccount, tavix::kTypeAccGroup, tavix::kTypeCategory,
+          tavix::kTypeExRate, tavix::kTypeBudget, tavix::kTypeBudgetFilter, tavix::kTypeLoan,
+          tavix::kTypeEvent, tavix::kTypeTag, tavix::kTypeUser, tavix::kTypeSortOrder,
+          tavix::kTypeTransaction, tavix::kTypeScheduledTransaction, tavix::kTypeSplit,
+          tavix::kTypeScheduledEvent}) {
+        const std::unique_ptr<tavix::TBaseEntry> kind = CreateEntry(typeCode);
+        if (!kind) continue;
+        const std::vector<tavix::TBaseEntry*> entries = ListAllEntries(typeCode, kind->GetTable());
+        all.insert(all.end(), entries.begin(), entries.end());
+    }
+    return all;
 }
 
 bool TDataBase::CollectBaseVersions(tavix::TByteStream& body, tavix::TMergeBase& base) {

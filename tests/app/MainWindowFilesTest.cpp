@@ -491,6 +491,59 @@ TEST_F(MainWindowFiles, ImportingADataBaseFileMergesItsEntries) {
     EXPECT_EQ(Db().GetUndoKind(), tavix::kUndoImport);
 }
 
+// Bob imports a copy of his data base in which the administrator changed what is hidden from
+// him and booked into it: only what he may change comes in, and the message tells nothing more.
+TEST_F(MainWindowFiles, APlainUsersImportTakesNothingClosedToHim) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    Db().BeginUndoStep(tavix::kUndoAdd);
+    const tavix::testing::TPlainUserBase base =
+        tavix::testing::AddPlainUserBase(Db(), Db().defaultCurrency, tavix::MakeDate(TestToday()));
+    const auto other = folder / "Other.lgd";
+    ASSERT_EQ(Db().SaveToStream(other), DataBaseResult::Done);
+    std::uint64_t open = 0;
+    std::vector<std::uint64_t> intoHidden;
+    {
+        TDataBase administrator;
+        ASSERT_EQ(administrator.Open(other), DataBaseResult::Done);
+        ASSERT_TRUE(administrator.SetCurrentUser(0));
+        administrator.BeginUndoStep(tavix::kUndoAdd);
+        tavix::TTransaction income;
+        income.targetAccount = base.openAccount;
+        income.amountIn = 3;
+        income.date = tavix::MakeDate(TestToday());
+        open = administrator.AddTransaction(income);
+        for (const tavix::testing::TClosedCase& closed : base.closed) {
+            tavix::TTransaction booked = income;
+            booked.targetAccount = closed.account;
+            closed.CloseEntry(booked);
+            intoHidden.push_back(administrator.AddTransaction(booked));
+            auto changed = std::make_unique<tavix::TTransaction>(*dynamic_cast<const tavix::TTransaction*>(
+                administrator.FindEntry(closed.transaction, tavix::kTableTransactions)));
+            changed->GetStrings(administrator);
+            changed->amountIn += 1;
+            ASSERT_TRUE(administrator.StoreEntry(changed)) << closed.name;
+        }
+        ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
+    }
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(Db(), base));
+    dialogs.ExpectOpenFile(PathToQString(other), 1)
+        .ExpectMessage(QStringLiteral("Import complete"), MessageButton::Ok);
+    main.Action("BtImport")->trigger();
+
+    EXPECT_NE(Db().FindEntry(open, tavix::kTableTransactions), nullptr);
+    for (std::uint64_t id : intoHidden)
+        EXPECT_EQ(Db().FindEntry(id, tavix::kTableTransactions), nullptr);
+    for (const tavix::testing::TClosedCase& closed : base.closed) {
+        SCOPED_TRACE(closed.name);
+        const auto* kept = dynamic_cast<const tavix::TTransaction*>(
+            Db().FindEntry(closed.transaction, tavix::kTableTransactions));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->amountIn, closed.amount);
+    }
+}
+
 TEST_F(MainWindowFiles, ImportingALockedFileAsksForItsPasswordAndCancelFails) {
     const auto path = MakeDataBase(folder / "Home.lgd");
     const auto locked = MakeDataBase(folder / "Locked.lgd", u"Other");
