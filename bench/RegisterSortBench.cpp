@@ -82,7 +82,7 @@ void SortFrom(benchmark::State& state, bool panelLayout, int from, int column, b
     while (!pending.empty()) {
         const TVTNode* parent = pending.back();
         pending.pop_back();
-        slotBytes += tree.ChildSlots(parent).size() * (sizeof(TVTNode*) + sizeof(std::uint32_t));
+        slotBytes += tree.SlotCount(parent) * (sizeof(TVTNode*) + sizeof(std::uint32_t));
         for (const auto& child : parent->Children)
             if (!child->Children.empty()) pending.push_back(child.get());
     }

@@ -227,6 +227,7 @@ void TVTNodeTree::Retire(std::unique_ptr<TVTNode> node) {
     node->Expanded = false;
     node->Selected = false;
     node->Check = TVTCheckState::None;
+    node->childrenMayHaveChildren_ = false;
     node->InvalidateKeys();
     if (node->keys_ != nullptr) node->keys_->bySlot.reset();
     // A fresh row, but the cell block stays for the next row's cells.
@@ -323,7 +324,7 @@ void TVTNodeTree::Renumber(TVTNode* parent, int from) {
 
 void TVTNodeTree::SetIndex(TVTNode* child, std::size_t index) {
     if (TVTNode::TSlots* slots = child->Parent->Slots())
-        slots->places[static_cast<std::size_t>(child->index_)] = static_cast<std::uint32_t>(index);
+        slots->entries[static_cast<std::size_t>(child->index_)].place = static_cast<std::uint32_t>(index);
     else
         child->index_ = static_cast<int>(index);
 }
@@ -334,6 +335,7 @@ void TVTNodeTree::OrderChanged(TVTNode* parent) {
 
 void TVTNodeTree::MayHaveChildren(TVTNode* node) {
     if (node->Parent == nullptr) return;
+    node->Parent->childrenMayHaveChildren_ = true;
     if (TVTNode::TSlots* slots = node->Parent->Slots()) {
         const auto slot = static_cast<std::size_t>(node->index_);
         slots->withChildren[slot / 64] |= std::uint64_t{1} << (slot % 64);
@@ -349,15 +351,13 @@ void TVTNodeTree::DropSlots(TVTNode* parent) {
 void TVTNodeTree::AddSlot(TVTNode* parent, TVTNode* child) {
     TVTNode::TSlots* slots = parent->Slots();
     if (slots == nullptr) return;
-    const std::size_t slot = slots->nodes.size();
+    const std::size_t slot = slots->entries.size();
     try {
-        slots->nodes.push_back(child);
-        slots->places.push_back(static_cast<std::uint32_t>(parent->Children.size() - 1));
+        slots->entries.push_back({child, static_cast<std::uint32_t>(parent->Children.size() - 1)});
         slots->withChildren.resize(slot / 64 + 1, 0);
     } catch (...) {
         // Without room for the slot the children are numbered in themselves again.
-        slots->nodes.resize(slot);
-        slots->places.resize(slot);
+        slots->entries.resize(slot);
         child->index_ = static_cast<int>(slot);
         DropSlots(parent);
         return;
@@ -369,7 +369,7 @@ void TVTNodeTree::AddSlot(TVTNode* parent, TVTNode* child) {
 void TVTNodeTree::FreeSlot(TVTNode* parent, TVTNode* child) {
     TVTNode::TSlots* slots = parent->Slots();
     if (slots == nullptr) return;
-    slots->nodes[static_cast<std::size_t>(child->index_)] = nullptr;
+    slots->entries[static_cast<std::size_t>(child->index_)].node = nullptr;
     ++slots->dead;
     slots->version = NextShapeVersion();
 }
@@ -382,15 +382,19 @@ bool TVTNodeTree::SlotChildren(TVTNode* parent) {
     // Slots of children that went are given up: the children are numbered by their index again.
     DropSlots(parent);
     auto slots = std::make_unique<TVTNode::TSlots>();
-    slots->nodes.resize(count);
-    slots->places.resize(count);
+    slots->entries.resize(count);
     slots->withChildren.assign((count + 63) / 64, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) __builtin_prefetch(&children[i + kPrefetchAhead]->Children);
-        const TVTNode* child = children[i].get();
-        slots->nodes[i] = children[i].get();
-        slots->places[i] = static_cast<std::uint32_t>(i);
-        if (!child->Children.empty()) slots->withChildren[i / 64] |= std::uint64_t{1} << (i % 64);
+    if (!parent->childrenMayHaveChildren_) {
+        // No child ever had children: the nodes need not be read.
+        for (std::size_t i = 0; i < count; ++i)
+            slots->entries[i] = {children[i].get(), static_cast<std::uint32_t>(i)};
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kPrefetchAhead < count) __builtin_prefetch(&children[i + kPrefetchAhead]->Children);
+            const TVTNode* child = children[i].get();
+            slots->entries[i] = {children[i].get(), static_cast<std::uint32_t>(i)};
+            if (!child->Children.empty()) slots->withChildren[i / 64] |= std::uint64_t{1} << (i % 64);
+        }
     }
     slots->version = NextShapeVersion();
     if (parent->keys_ == nullptr) parent->keys_ = std::make_unique<TVTNode::TKeyIndex>();
@@ -403,18 +407,28 @@ void TVTNodeTree::DropDeadSlots(TVTNode* parent) {
     if (slots != nullptr && slots->dead > parent->Children.size()) DropSlots(parent);
 }
 
-std::span<TVTNode* const> TVTNodeTree::ChildSlots(const TVTNode* parent) const {
+std::vector<TVTNode*> TVTNodeTree::ChildSlots(const TVTNode* parent) const {
     const TVTNode::TSlots* slots = parent->Slots();
-    if (slots == nullptr) return {};
-    return slots->nodes;
+    std::vector<TVTNode*> nodes;
+    if (slots == nullptr) return nodes;
+    nodes.reserve(slots->entries.size());
+    for (const TVTNode::TSlot& slot : slots->entries)
+        nodes.push_back(slot.node);
+    return nodes;
+}
+
+std::size_t TVTNodeTree::SlotCount(const TVTNode* parent) const {
+    const TVTNode::TSlots* slots = parent->Slots();
+    return slots != nullptr ? slots->entries.size() : 0;
 }
 
 std::vector<std::uint32_t> TVTNodeTree::SlotOrder(const TVTNode* parent) const {
     const TVTNode::TSlots* slots = parent->Slots();
     if (slots == nullptr) return {};
     std::vector<std::uint32_t> order(parent->Children.size());
-    for (std::size_t slot = 0; slot < slots->nodes.size(); ++slot)
-        if (slots->nodes[slot] != nullptr) order[slots->places[slot]] = static_cast<std::uint32_t>(slot);
+    for (std::size_t slot = 0; slot < slots->entries.size(); ++slot)
+        if (slots->entries[slot].node != nullptr)
+            order[slots->entries[slot].place] = static_cast<std::uint32_t>(slot);
     return order;
 }
 
@@ -516,7 +530,8 @@ void TVTNodeTree::DeleteWhere(const std::function<bool(const TVTNode&)>& doomed)
             if (kept != i) {
                 children[kept] = std::move(children[i]);
                 if (slots != nullptr)
-                    slots->places[static_cast<std::size_t>(child.index_)] = static_cast<std::uint32_t>(kept);
+                    slots->entries[static_cast<std::size_t>(child.index_)].place =
+                        static_cast<std::uint32_t>(kept);
                 else
                     child.index_ = static_cast<int>(kept);
             }
@@ -554,6 +569,7 @@ void TVTNodeTree::Clear() {
     keptSortState_.reset();
     TrimSpare();
     root_.InvalidateKeys();
+    root_.childrenMayHaveChildren_ = false;
     shapeVersion_ = NextShapeVersion();
     Changed();
 }
@@ -576,6 +592,8 @@ bool TVTNodeTree::MoveNode(TVTNode* node, TVTNode* newParent) {
     newParent->Children.push_back(std::move(owned));
     AddSlot(newParent, node);
     MayHaveChildren(newParent);
+    // It may bring children of its own.
+    if (!node->Children.empty()) MayHaveChildren(node);
     newParent->InvalidateKeys();
     shapeVersion_ = NextShapeVersion();
     Changed();
@@ -767,14 +785,14 @@ bool TVTNodeTree::PlaceSlots(TVTNode* parent, std::span<const std::uint32_t> ord
     auto& children = parent->Children;
     const std::size_t count = children.size();
     if (slots == nullptr || order.size() != count) return false;
-    const std::size_t total = slots->nodes.size();
+    const std::size_t total = slots->entries.size();
     // Each slot once and each a child's: with as many as there are children, every child once.
     // Without a gap every slot holds a child, and the slots need not be read here.
     std::vector<std::uint64_t> seen((total + 63) / 64, 0);
     const bool gaps = slots->dead != 0;
     for (const std::uint32_t slot : order) {
         const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
-        if (slot >= total || (seen[slot / 64] & bit) != 0 || (gaps && slots->nodes[slot] == nullptr))
+        if (slot >= total || (seen[slot / 64] & bit) != 0 || (gaps && slots->entries[slot].node == nullptr))
             return false;
         seen[slot / 64] |= bit;
     }
@@ -785,29 +803,25 @@ bool TVTNodeTree::PlaceSlots(TVTNode* parent, std::span<const std::uint32_t> ord
         for (std::size_t word = 0; word < slots->withChildren.size(); ++word)
             for (std::uint64_t bits = slots->withChildren[word]; bits != 0; bits &= bits - 1) {
                 const std::size_t slot = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-                if (slots->nodes[slot] != nullptr && !slots->nodes[slot]->Children.empty())
+                if (slots->entries[slot].node != nullptr && !slots->entries[slot].node->Children.empty())
                     parents.push_back(static_cast<std::uint32_t>(slot));
             }
         visit_.pending->reserve(visit_.pendingBefore + parents.size());
     }
     Bracket bracket(*this);
     Changed();
-    TVTNode* const* nodes = slots->nodes.data();
-    std::uint32_t* places = slots->places.data();
+    TVTNode::TSlot* bySlot = slots->entries.data();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kRelinkAhead < count) {
-            __builtin_prefetch(&nodes[order[i + kRelinkAhead]]);
-            __builtin_prefetch(&places[order[i + kRelinkAhead]], 1);
-        }
-        const std::uint32_t slot = order[i];
+        if (i + kRelinkAhead < count) __builtin_prefetch(&bySlot[order[i + kRelinkAhead]], 1);
+        TVTNode::TSlot& slot = bySlot[order[i]];
         static_cast<void>(children[i].release());
-        children[i].reset(nodes[slot]);
-        places[slot] = static_cast<std::uint32_t>(i);
+        children[i].reset(slot.node);
+        slot.place = static_cast<std::uint32_t>(i);
     }
     slots->version = NextShapeVersion();
     if (parent == visit_.parent) {
         for (std::uint32_t& slot : parents)
-            slot = places[slot];
+            slot = bySlot[slot].place;
         std::sort(parents.begin(), parents.end());
         std::vector<TVTNode*>* pending = visit_.pending;
         pending->resize(visit_.pendingBefore);

@@ -34,6 +34,14 @@ public:
     bool Expanded = false;
     bool Selected = false;
     TVTCheckState Check = TVTCheckState::None;
+
+private:
+    // Whether a child may have children of its own: set when one gets some, cleared only when the
+    // node leaves the tree. A list whose children never got any is then slotted without a read of
+    // each child. It lies in the byte before the row, which the row's alignment leaves free.
+    bool childrenMayHaveChildren_ = false;
+
+public:
     VTUtils::VTRow Row; // unused on the root
 
     // The place among the parent's children.
@@ -63,10 +71,16 @@ private:
         TVTNode* Node = nullptr;
     };
     // The places of a long list's children by slot: a sort then writes these and no child.
+    // A slot's child, null once it went, and the child's index, side by side: a sort reads the one
+    // and writes the other of each slot, at random, in one cache line. Twelve bytes, not sixteen.
+    struct __attribute__((packed, aligned(4))) TSlot {
+        TVTNode* node;
+        std::uint32_t place;
+    };
+    static_assert(sizeof(TSlot) == 12);
     struct TSlots {
-        // By slot: the child, null once it went; its index; whether it may have children (bits).
-        std::vector<TVTNode*> nodes;
-        std::vector<std::uint32_t> places;
+        // By slot: the child and its index; whether it may have children (bits).
+        std::vector<TSlot> entries;
         std::vector<std::uint64_t> withChildren;
         std::size_t dead = 0;
         std::uint64_t version = 0;
@@ -88,7 +102,8 @@ private:
 
 inline int TVTNode::Index() const {
     const TSlots* bySlot = Parent != nullptr ? Parent->Slots() : nullptr;
-    return bySlot != nullptr ? static_cast<int>(bySlot->places[static_cast<std::size_t>(index_)]) : index_;
+    return bySlot != nullptr ? static_cast<int>(bySlot->entries[static_cast<std::size_t>(index_)].place)
+                             : index_;
 }
 
 // Whether the children mostly step forward through memory in their order, as those of a list
@@ -140,7 +155,9 @@ public:
     // went since); false when the parent has no children.
     bool SlotChildren(TVTNode* parent);
     // The children by slot, null where a child went; empty when they are not numbered so.
-    std::span<TVTNode* const> ChildSlots(const TVTNode* parent) const;
+    std::vector<TVTNode*> ChildSlots(const TVTNode* parent) const;
+    // How many slots the parent's children are numbered by, those of children that went included.
+    std::size_t SlotCount(const TVTNode* parent) const;
     // The slot of each child, in the children's order; empty when they are not numbered so.
     std::vector<std::uint32_t> SlotOrder(const TVTNode* parent) const;
     // Puts the children numbered by slots in this order of their slots: `order` must hold the slot

@@ -359,7 +359,7 @@ void CheckSlots(
             ASSERT_EQ(children[i]->Parent, parent);
             ASSERT_EQ(children[i]->NextSibling(), i + 1 < children.size() ? children[i + 1].get() : nullptr);
         }
-        const std::span<TVTNode* const> bySlot = tree.ChildSlots(parent);
+        const std::vector<TVTNode*> bySlot = tree.ChildSlots(parent);
         const std::uint64_t version = tree.ChildOrderVersion(parent);
         ASSERT_EQ(bySlot.empty(), version == 0);
         if (bySlot.empty()) continue;
@@ -499,6 +499,44 @@ TEST(SortEach, ChildrenKeptBySlotAnswerAsPlainChildrenOverRandomSortsAndEdits) {
         ASSERT_EQ(Shown(slotted), Shown(plain));
         CheckSlots(slotted, before);
         ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
+// A node that comes into a list kept by slot with children of its own, by a move or by a child
+// added to it there, has those children sorted as well when the list is placed by slot.
+TEST(SortEach, ChildrenOfANodeThatCameIntoAListKeptBySlotAreSortedToo) {
+    enum class TComes { MovedWithChildren, GivenAChildThere };
+    for (const TComes comes : {TComes::MovedWithChildren, TComes::GivenAChildThere}) {
+        SCOPED_TRACE(comes == TComes::MovedWithChildren ? "moved with children" : "given a child there");
+        TVTNodeTree tree;
+        TVTNode* list = tree.AddChild(nullptr, 0);
+        for (std::uint64_t key : {5u, 1u, 4u})
+            tree.AddChild(list, key);
+        TVTNode* other = tree.AddChild(nullptr, 9);
+        TVTNode* comer = tree.AddChild(comes == TComes::MovedWithChildren ? other : list, 2);
+        ASSERT_TRUE(tree.SlotChildren(list));
+        if (comes == TComes::MovedWithChildren) {
+            for (std::uint64_t key : {8u, 3u, 6u})
+                tree.AddChild(comer, key);
+            ASSERT_TRUE(tree.MoveNode(comer, list));
+        } else {
+            for (std::uint64_t key : {8u, 3u, 6u})
+                tree.AddChild(comer, key);
+        }
+        tree.SortEach([&](TVTNode* parent) {
+            if (tree.ChildSlots(parent).empty()) return tree.SortChildren(parent, CompareKeys, 0, true);
+            const std::vector<std::uint32_t> order = StableOrder(*parent, true);
+            const std::vector<std::uint32_t> slotAt = tree.SlotOrder(parent);
+            std::vector<std::uint32_t> bySlot(order.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                bySlot[i] = slotAt[order[i]];
+            EXPECT_TRUE(tree.PlaceSlots(parent, bySlot));
+            return true;
+        });
+        std::vector<std::uint64_t> keys;
+        for (const auto& child : comer->Children)
+            keys.push_back(child->Row.Key);
+        EXPECT_EQ(keys, (std::vector<std::uint64_t>{3, 6, 8}));
     }
 }
 
