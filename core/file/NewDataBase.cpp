@@ -66,7 +66,9 @@ DataBaseResult TDataBase::CreateDefaultContent(const std::filesystem::path& file
             auto copy = std::make_unique<tavix::TAccount>(*stored);
             copy->GetStrings(*this);
             copy->initialBalance = queried.balance;
-            (void)StoreEntry(copy); // the new content is the open user's own
+            // Past the rights: the store becomes the new data base and is never saved as the old one,
+            // so an account he may only read starts at his balance as well.
+            (void)StoreEntryWithoutUndo(copy); // found just above
         }
     }
     // Made by a user who is not the administrator, the new data base holds only what he may see:

@@ -2,6 +2,8 @@
 // the holder of the one data base.
 #include <zlib.h>
 
+#include <map>
+
 #include "DataBaseTestKit.h"
 #include "PlainUserBase.h"
 #include "StoredCopies.h"
@@ -256,6 +258,13 @@ TEST_F(DataBaseNewTest, APlainUsersCopyKeepsOnlyWhatHeMaySee) {
             ASSERT_TRUE(LogInPlainUser(db, base));
         }
 
+        // Each account he keeps starts at the balance he sees today, one he may only read too.
+        std::vector<TAccount> seen;
+        db.QueryAccounts(seen, 0, true, ADate::Today());
+        std::map<uint64_t, double> balances;
+        for (const TAccount& account : seen)
+            balances[account.header.id] = account.balance;
+
         const fs::path copy = folder / "Copy.lgd";
         ASSERT_EQ(db.CreateDefaultContent(
                       copy, {.currencies = true, .accounts = true, .categories = true, .users = c.users}),
@@ -275,6 +284,11 @@ TEST_F(DataBaseNewTest, APlainUsersCopyKeepsOnlyWhatHeMaySee) {
                             base.openPayee, base.readOnlyProject, countedCoin})
             EXPECT_TRUE(kept(id)) << id;
         EXPECT_EQ(kept(base.plainUser), c.users);
+        for (uint64_t id : {base.openAccount, base.readOnlyAccount, base.inReadOnlyGroup}) {
+            const auto* account = dynamic_cast<const TAccount*>(made.FindEntry(id, kTableGeneral));
+            ASSERT_NE(account, nullptr);
+            EXPECT_DOUBLE_EQ(account->initialBalance, balances[id]) << id;
+        }
 
         if (!c.plainUser) continue;
         std::vector<TAccount> accounts;
