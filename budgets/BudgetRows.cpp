@@ -51,13 +51,12 @@ void SetTagsCell(VTRow& row, TDataBase& db, const TBudget& budget, const ImageLi
 
 void SetOwnerCell(VTRow& row, TDataBase& db, const TBudget& budget, const BudgetRowOptions& options) {
     if (!row.HasCell(kColOwner)) return;
-    const std::uint64_t owner = budget.header.owner;
-    const tavix::TBaseEntry* entry = owner != 0 ? db.FindEntry(owner, tavix::kTableGeneral) : nullptr;
-    if (entry == nullptr || entry->header.typeCode != tavix::kTypeUser) {
-        row.SetCellText(kColOwner, options.ownerFallback);
+    const listrules::TShownOwner owner = listrules::ShownOwner(budget.header.owner, db);
+    if (owner.user == nullptr) {
+        row.SetCellText(kColOwner, owner.unnamed ? std::u16string() : options.ownerFallback);
         return;
     }
-    const auto& user = static_cast<const tavix::TUser&>(*entry);
+    const tavix::TUser& user = *owner.user;
     row.SetCellText(kColOwner, db.GetString(user.nameTextId));
     row.SetCellIcon(kColOwner, options.categoryIcons, static_cast<std::uint32_t>(user.icon));
 }

@@ -60,11 +60,11 @@ const TEventRows::TUserLook& TEventRows::User(std::uint64_t id) {
     auto found = users_.find(id);
     if (found == users_.end()) {
         TUserLook look;
-        const tavix::TBaseEntry* entry = id != 0 ? db_->FindEntry(id, tavix::kTableGeneral) : nullptr;
-        if (entry != nullptr && entry->header.typeCode == tavix::kTypeUser) {
-            const auto& user = static_cast<const tavix::TUser&>(*entry);
+        const listrules::TShownOwner owner = listrules::ShownOwner(id, *db_);
+        if (owner.user != nullptr) {
+            const tavix::TUser& user = *owner.user;
             look = {true, static_cast<std::uint32_t>(user.icon), TCellText(db_->GetText(user.nameTextId))};
-        } else {
+        } else if (!owner.unnamed) {
             look.name = TCellText(Texts.administrator);
         }
         found = users_.emplace(id, std::move(look)).first;

@@ -207,15 +207,14 @@ void TLoanRows::FillLoanCells(VTRow& row, const tavix::TLoan& loan) {
         row.SetCellValues(kLoanColAccess, LoanIcons, icons);
     }
     if (row.HasCell(kLoanColOwner)) {
-        const tavix::TBaseEntry* owner =
-            loan.header.owner != 0 ? db_->FindEntry(loan.header.owner, tavix::kTableGeneral) : nullptr;
-        if (owner != nullptr && owner->header.typeCode == tavix::kTypeUser) {
-            tavix::TUser user = static_cast<const tavix::TUser&>(*owner);
+        const listrules::TShownOwner owner = listrules::ShownOwner(loan.header.owner, *db_);
+        if (owner.user != nullptr) {
+            tavix::TUser user = *owner.user;
             user.GetStrings(*db_);
             row.SetCellText(kLoanColOwner, user.name);
             row.SetCellIcon(kLoanColOwner, CategoryIcons, static_cast<std::uint32_t>(user.icon));
         } else {
-            row.SetCellText(kLoanColOwner, AdministratorText);
+            row.SetCellText(kLoanColOwner, owner.unnamed ? std::u16string() : AdministratorText);
         }
     }
 }

@@ -145,6 +145,8 @@ public:
     const tavix::TUser& Administrator() const { return administrator_; }
 
 private:
+    // The entries of the groups a new data base keeps that are hidden from the logged-in user.
+    std::vector<uint64_t> KeptEntriesHiddenFromUser(const tavix::TKeptContent& kept);
     using TTextSlots = std::array<TTextSlot, kTextSlotCount>;
     // Another data-base file being merged: its prefix and, from version 440, its text slots.
     struct TOtherFile;

@@ -2,6 +2,9 @@
 #include "BuiltInCurrencies.h"
 #include "DataBase.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 constexpr int kShownBuiltInCurrencies = 3; // USD, EUR and GBP
@@ -13,6 +16,39 @@ DataBaseResult TDataBase::New(const std::filesystem::path& fileName) {
     fileName_ = fileName;
     open_ = true;
     return CreateDefaultContent(fileName, tavix::TKeptContent{});
+}
+
+std::vector<uint64_t> TDataBase::KeptEntriesHiddenFromUser(const tavix::TKeptContent& kept) {
+    std::vector<uint64_t> unseen;
+    std::unordered_set<uint64_t> usedCurrencies{dataBaseHeader.defaultCurrencyId, defaultCurrency};
+    if (kept.accounts) {
+        for (const tavix::TBaseEntry* entry : ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral)) {
+            const auto& account = static_cast<const tavix::TAccount&>(*entry);
+            if (IsAccountGroupHidden(account))
+                unseen.push_back(account.header.id);
+            else
+                usedCurrencies.insert(account.currencyId);
+        }
+        for (const tavix::TBaseEntry* entry : ListAllEntries(tavix::kTypeAccGroup, tavix::kTableGeneral)) {
+            if (IsHiddenForCurrentUser(entry->header))
+                unseen.push_back(entry->header.id);
+            else
+                usedCurrencies.insert(static_cast<const tavix::TAccGroup&>(*entry).currencyId);
+        }
+    }
+    if (kept.categories)
+        for (const tavix::TBaseEntry* entry : ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral))
+            if (IsCategoryEntryHidden(static_cast<const tavix::TCategory&>(*entry)))
+                unseen.push_back(entry->header.id);
+    if (kept.users)
+        for (const tavix::TBaseEntry* entry : ListAllEntries(tavix::kTypeUser, tavix::kTableGeneral))
+            if (IsHiddenForCurrentUser(entry->header)) unseen.push_back(entry->header.id);
+    // A currency hidden from him stays where an account he keeps counts in it, as the default does.
+    if (kept.currencies)
+        for (const tavix::TBaseEntry* entry : ListAllEntries(tavix::kTypeCurrency, tavix::kTableGeneral))
+            if (IsHiddenForCurrentUser(entry->header) && !usedCurrencies.contains(entry->header.id))
+                unseen.push_back(entry->header.id);
+    return unseen;
 }
 
 DataBaseResult TDataBase::CreateDefaultContent(const std::filesystem::path& fileName,
@@ -30,10 +66,22 @@ DataBaseResult TDataBase::CreateDefaultContent(const std::filesystem::path& file
             auto copy = std::make_unique<tavix::TAccount>(*stored);
             copy->GetStrings(*this);
             copy->initialBalance = queried.balance;
-            (void)StoreEntry(copy); // the new content is the open user's own
+            // Past the rights: the store becomes the new data base and is never saved as the old one,
+            // so an account he may only read starts at his balance as well.
+            (void)StoreEntryWithoutUndo(copy); // found just above
         }
     }
+    // Made by a user who is not the administrator, the new data base holds only what he may see:
+    // the reset frees every entry it keeps and leaves the file without a password, so he would
+    // open it as its administrator and read there what is hidden from him here.
+    const std::vector<uint64_t> unseen =
+        currentUser != 0 ? KeptEntriesHiddenFromUser(kept) : std::vector<uint64_t>{};
     ResetDatabase(kept);
+    {
+        UnrecordedChanges quiet(*this);
+        for (uint64_t id : unseen)
+            (void)DeleteEntry(tavix::kTableGeneral, id, false); // the administrator now: nothing is refused
+    }
     ClearBalanceCache();
     dataBaseHeader.firstDayOfWeek = settings_.localeFirstDayOfWeek;
 

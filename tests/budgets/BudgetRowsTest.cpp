@@ -275,6 +275,39 @@ TEST_F(BudgetRows, TagsHiddenFromThePlainUserStayOffHisRows) {
     db->currentUser = 0;
 }
 
+// A budget of a user whose entry is hidden from the plain user shows him no owner's name; the
+// administrator sees it.
+TEST_F(BudgetRows, AnOwnerHiddenFromThePlainUserGoesUnnamed) {
+    const std::uint64_t bob = AddUserIn(*db, u"Bob");
+    auto carol = std::make_unique<TUser>();
+    carol->name = u"Carol";
+    carol->icon = 6;
+    carol->SetAccess(0, 1, 0);
+    const std::uint64_t hiddenOwner = db->AddEntry(carol, NewEntryId());
+    auto budget = std::make_unique<TBudget>();
+    budget->name = u"Hers";
+    budget->interval = kBudgetIntervalYear;
+    budget->SetAccess(0, 0, hiddenOwner);
+    const std::uint64_t hers = db->AddEntry(budget, NewEntryId());
+    options.ownerFallback = u"Administrator";
+    const struct {
+        const char* name;
+        std::uint64_t user;
+        std::u16string owner;
+        std::size_t icons;
+    } cases[] = {{"administrator", 0, u"Carol", 1}, {"plain user", bob, u"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->currentUser = c.user;
+        Build();
+        const TVTNode* row = Find({kBudgetIntervalYear, hers});
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Text(row, kColOwner), c.owner);
+        EXPECT_EQ(row->Row.CellOf(kColOwner)->Icons.size(), c.icons);
+    }
+    db->currentUser = 0;
+}
+
 TEST_F(BudgetRows, SearchKeepsOnlyMatchingBudgetRows) {
     const std::uint64_t groceriesBudget = AddBudget(u"Groceries", 100, groceries);
     const std::uint64_t fuel = AddBudget(u"Fuel", 80);

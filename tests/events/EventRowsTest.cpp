@@ -338,6 +338,23 @@ TEST_F(EventRows, CellsShowTheEntryAndWhatItRefersTo) {
     EXPECT_EQ(Utf8(ownedRow.CellOf(kEvOwner)->Text), "Ann");
     EXPECT_EQ(ownedRow.CellOf(kEvOwner)->Icons, TIconList{5});
 
+    // A plain user sees an event whose owner's user entry is hidden from him, but not who it is.
+    auto carol = std::make_unique<TUser>();
+    carol->name = u"Carol";
+    carol->icon = 6;
+    carol->SetAccess(0, 1, 0);
+    const std::uint64_t hiddenOwner = db->AddEntry(carol, NewEntryId());
+    const std::uint64_t bob = AddUserIn(*db, u"Bob");
+    TEvent hers = Make(u"Hers", 0, false);
+    hers.SetAccess(0, 0, hiddenOwner);
+    db->currentUser = bob;
+    tree.Clear();
+    Fill({hers});
+    const VTRow& hersRow = tree.Root()->FirstChild()->Row;
+    EXPECT_EQ(Utf8(hersRow.CellOf(kEvOwner)->Text), "");
+    EXPECT_TRUE(hersRow.CellOf(kEvOwner)->Icons.empty());
+    db->currentUser = 0;
+
     // The scheduler's list: the next date, or none.
     rows.ScheduledList = true;
     TEvent ended = Make(u"Ended", 0, false);

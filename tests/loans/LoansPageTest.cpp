@@ -680,6 +680,23 @@ TEST_F(LoansPageTest, APlainUsersOwnerActionAndDeleteKeepToHisRights) {
     EXPECT_EQ(StoredLoan(free), nullptr);
 }
 
+// A loan of a user whose entry is hidden from the plain user shows him no owner's name.
+TEST_F(LoansPageTest, AnOwnerHiddenFromThePlainUserGoesUnnamed) {
+    auto carol = std::make_unique<tavix::TUser>();
+    carol->name = u"Carol";
+    carol->SetAccess(0, 1, 0);
+    const std::uint64_t hiddenOwner = db->AddEntry(carol, tavix::NewEntryId());
+    const std::uint64_t hers = AddLoan({.name = u"Hers", .owner = hiddenOwner});
+    GetSettings()->WriteInteger(std::string("LoansView_") + std::to_string(db->dataBaseHeader.dataBaseId),
+                                "ShowColumns_" + std::to_string(kLoanColOwner), 1);
+    ASSERT_TRUE(db->SetCurrentUser(bob));
+    Show();
+    const TVTNode* row = Find(hers, kRowEntry);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(CellText(row, kLoanColOwner), u"");
+    EXPECT_TRUE(row->Row.CellOf(kLoanColOwner)->Icons.empty());
+}
+
 TEST_F(LoansPageTest, ARowWhoseLoanIsGoneEmptiesTheRepayments) {
     const std::uint64_t id = AddLoan({.name = u"Gone", .account = cash});
     AddRepayment(id, false, 10, kLoansToday - 1);

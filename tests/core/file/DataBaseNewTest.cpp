@@ -2,7 +2,10 @@
 // the holder of the one data base.
 #include <zlib.h>
 
+#include <map>
+
 #include "DataBaseTestKit.h"
+#include "PlainUserBase.h"
 #include "StoredCopies.h"
 
 namespace tavix::testing {
@@ -213,6 +216,97 @@ TEST_F(DataBaseNewTest, KeptCategoriesLoseTheirTagLinksAndUnkeptUsersFreeEveryEn
     EXPECT_EQ(made.FindEntry(ann, kTableGeneral), nullptr);
     EXPECT_EQ(made.EntryCount(kTableChildren), 0u);
     EXPECT_EQ(made.EntryCount(kTableTransactions), 0u);
+}
+
+// A plain user's new data base copied from the shared one opens without a password, every entry
+// free: what is hidden from him in the shared one, by its own flag or through its parent or group,
+// is not in it. Every name hidden from him holds "Secret".
+TEST_F(DataBaseNewTest, APlainUsersCopyKeepsOnlyWhatHeMaySee) {
+    struct Case {
+        const char* name;
+        bool plainUser;
+        bool users;
+    };
+    const Case cases[] = {
+        {"plain user, users kept", true, true},
+        {"plain user, users not kept", true, false},
+        {"administrator", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDataBase db;
+        OpenNew(db, file);
+        const TPlainUserBase base = AddPlainUserBase(db, db.defaultCurrency, ADate::FromYmd(2024, 0, 5));
+        auto addCurrency = [&](const char16_t* name) {
+            auto currency = std::make_unique<TCurrency>();
+            currency->name = name;
+            currency->SetAccess(0, 1, 0);
+            return db.AddEntry(currency, NewEntryId());
+        };
+        const uint64_t unusedCoin = addCurrency(u"Secret coin");
+        const uint64_t countedCoin = addCurrency(u"Counted coin");
+        auto shared = std::make_unique<TAccount>(
+            static_cast<const TAccount&>(*db.FindEntry(base.openAccount, kTableGeneral)));
+        shared->GetStrings(db);
+        shared->currencyId = countedCoin;
+        ASSERT_TRUE(db.StoreEntry(shared));
+        auto carol = std::make_unique<TUser>();
+        carol->name = u"Secret Carol";
+        carol->SetAccess(0, 1, 0);
+        const uint64_t hiddenUser = db.AddEntry(carol, NewEntryId());
+        if (c.plainUser) {
+            ASSERT_TRUE(LogInPlainUser(db, base));
+        }
+
+        // Each account he keeps starts at the balance he sees today, one he may only read too.
+        std::vector<TAccount> seen;
+        db.QueryAccounts(seen, 0, true, ADate::Today());
+        std::map<uint64_t, double> balances;
+        for (const TAccount& account : seen)
+            balances[account.header.id] = account.balance;
+
+        const fs::path copy = folder / "Copy.lgd";
+        ASSERT_EQ(db.CreateDefaultContent(
+                      copy, {.currencies = true, .accounts = true, .categories = true, .users = c.users}),
+                  DataBaseResult::Done);
+        TDataBase made;
+        ASSERT_EQ(made.Open(copy), DataBaseResult::Done);
+        const auto kept = [&](uint64_t id) { return made.FindEntry(id, kTableGeneral) != nullptr; };
+
+        for (uint64_t id : {base.hiddenAccount, base.inHiddenGroup, base.hiddenGroup, base.hiddenCategory,
+                            base.hiddenParent, base.belowHidden, base.hiddenFamilyMember, base.hiddenPayee,
+                            base.hiddenProject, unusedCoin})
+            EXPECT_EQ(kept(id), !c.plainUser) << id;
+        EXPECT_EQ(kept(hiddenUser), !c.plainUser && c.users);
+        // What he sees stays, read-only or not, and so does the currency his account counts in.
+        for (uint64_t id : {base.openAccount, base.hisAccount, base.readOnlyAccount, base.inReadOnlyGroup,
+                            base.readOnlyGroup, base.openCategory, base.readOnlyCategory, base.belowReadOnly,
+                            base.openPayee, base.readOnlyProject, countedCoin})
+            EXPECT_TRUE(kept(id)) << id;
+        EXPECT_EQ(kept(base.plainUser), c.users);
+        for (uint64_t id : {base.openAccount, base.readOnlyAccount, base.inReadOnlyGroup}) {
+            const auto* account = dynamic_cast<const TAccount*>(made.FindEntry(id, kTableGeneral));
+            ASSERT_NE(account, nullptr);
+            EXPECT_DOUBLE_EQ(account->initialBalance, balances[id]) << id;
+        }
+
+        if (!c.plainUser) continue;
+        std::vector<TAccount> accounts;
+        made.GetAccounts(accounts, true);
+        std::vector<TCategory> categories;
+        CollectCategories(made, categories, true);
+        std::vector<TCurrency> currencies;
+        made.GetCurrencies(currencies, true);
+        std::vector<std::u16string> names;
+        for (const TAccount& account : accounts)
+            names.push_back(account.name);
+        for (const TCategory& category : categories)
+            names.push_back(category.name);
+        for (const TCurrency& currency : currencies)
+            names.push_back(currency.name);
+        for (const std::u16string& name : names)
+            EXPECT_EQ(name.find(u"Secret"), std::u16string::npos) << std::string(name.begin(), name.end());
+    }
 }
 
 TEST_F(DataBaseNewTest, MakingContentNeedsAnOpenDataBase) {
