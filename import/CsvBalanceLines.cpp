@@ -78,6 +78,12 @@ constexpr std::u16string_view kOpeningWords[] = {u"saldovortrag",
                                                  u"iniziale",
                                                  u"precedente"};
 
+// The words that say the balance is the one after the bookings.
+constexpr std::u16string_view kClosingWords[] = {
+    u"endsaldo", u"schlusssaldo", u"eindsaldo", u"endbestand", u"neuer",     u"neue",    u"neuen",
+    u"closing",  u"ending",       u"final",     u"carried",    u"new",       u"nouveau", u"nieuw",
+    u"eind",     u"finale",       u"actual",    u"aktueller",  u"gebuchter", u"cf"};
+
 // The words that say the balance is what may be drawn, not what is booked.
 constexpr std::u16string_view kAvailableWords[] = {u"verfügbarer", u"available", u"disponible",
                                                    u"beschikbaar", u"disponibile"};
@@ -87,7 +93,7 @@ bool IsOneOf(const std::u16string& word, const auto& list) {
 }
 
 // The letters of a word that says nothing of what a line is: a currency code in capitals, the
-// credit and debit marks.
+// credit and debit marks (a German bank's balance line carries its "S" or "H" as its bookings do).
 bool IsCodeWord(std::u16string_view word) {
     if (word.size() == 3 &&
         std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; }))
@@ -95,7 +101,8 @@ bool IsCodeWord(std::u16string_view word) {
     std::u16string folded;
     for (const char16_t c : word)
         folded.push_back(Folded(c));
-    return folded == u"cr" || folded == u"dr";
+    return folded == u"cr" || folded == u"dr" || folded == u"s" || folded == u"h" || folded == u"soll" ||
+           folded == u"haben";
 }
 
 // Calls f(word) for each run of letters of the cell that is not part of a code written with
@@ -152,6 +159,18 @@ BalanceKind KindOfBalance(std::u16string_view cell) {
         return true;
     });
     return kind;
+}
+
+bool SaysWhichBalance(std::u16string_view cell) {
+    if (!NamesBalance(cell)) return false;
+    if (KindOfBalance(cell) != BalanceKind::Closing) return true;
+    if (std::any_of(cell.begin(), cell.end(), IsDigit)) return true;
+    return !ForEachWord(cell, [](std::u16string_view token) {
+        std::u16string word;
+        for (const char16_t c : token)
+            word.push_back(Folded(c));
+        return !IsOneOf(word, kClosingWords);
+    });
 }
 
 std::optional<DayCount> DateInText(std::u16string_view cell, std::u16string_view pattern,

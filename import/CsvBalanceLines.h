@@ -27,6 +27,12 @@ bool HoldsWords(std::u16string_view cell);
 enum class BalanceKind : uint8_t { None, Opening, Available, Closing };
 BalanceKind KindOfBalance(std::u16string_view cell);
 
+// A cell that names a balance (NamesBalance) says which one: a word of its own names the opening,
+// available or closing balance ("Anfangssaldo", "Endsaldo", "Neuer Kontostand", "Closing balance")
+// or its text holds the day or figure ("Saldo per 31.12.2026"). A bare "Saldo", "Kontostand" or
+// "Balance" does not: a booking may carry that as its text.
+bool SaysWhichBalance(std::u16string_view cell);
+
 // The first date written inside a cell's text ("Kontostand am 16.12.2026", "Saldo per 31/12/2026"),
 // read in the pattern; nullopt when no run of figures in it reads as a date.
 std::optional<DayCount> DateInText(std::u16string_view cell, std::u16string_view pattern,
