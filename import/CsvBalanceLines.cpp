@@ -10,9 +10,13 @@ namespace ExportUtils {
 
 namespace {
 
+// Letters of the Latin scripts and of the others banks write their texts in (Greek, Cyrillic,
+// Hebrew, Arabic, the Indian scripts, kana, Han, Hangul): a booking text in any of them is words.
+// Punctuation, currency signs and blanks of the general blocks from U+2000 on are none.
 bool IsWordLetter(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-           (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+           (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x1FFF && c != 0x37E) ||
+           (c >= 0x3040 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF);
 }
 
 bool IsDigit(char16_t c) {

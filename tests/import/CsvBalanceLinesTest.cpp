@@ -47,6 +47,8 @@ TEST(CsvBalanceLinesTest, WhatNamesABalanceAndWhatHoldsWords) {
         {u"EUR", false, false},
         {u"1.234,56 CR", false, false},
         {u"H", false, false},
+        {u"Зарплата", false, true},
+        {u"€ – 1.234,56", false, false},
         {u"Soll", false, false},
         {u"Endsaldo H", true, true},
         {u"DE89370400440532013000", false, false},
