@@ -1,6 +1,7 @@
 #include "CsvBalanceLines.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 
@@ -92,7 +93,9 @@ constexpr std::u16string_view kClosingWords[] = {
 constexpr std::u16string_view kAvailableWords[] = {u"verfügbarer", u"available", u"disponible",
                                                    u"beschikbaar", u"disponibile"};
 
-bool IsOneOf(const std::u16string& word, const auto& list) {
+constexpr std::size_t kLongestWord = 16;
+
+bool IsOneOf(std::u16string_view word, const auto& list) {
     return std::find(std::begin(list), std::end(list), word) != std::end(list);
 }
 
@@ -134,12 +137,26 @@ template <typename F> bool ForEachWord(std::u16string_view cell, F&& f) {
 
 } // namespace
 
+bool HoldsBalanceWord(std::u16string_view cell) {
+    return !ForEachWord(cell, [](std::u16string_view token) {
+        if (token.size() > kLongestWord) return true;
+        std::array<char16_t, kLongestWord> folded{};
+        for (std::size_t k = 0; k < token.size(); ++k)
+            folded[k] = Folded(token[k]);
+        return !IsOneOf(std::u16string_view(folded.data(), token.size()), kBalanceWords);
+    });
+}
+
 bool NamesBalance(std::u16string_view cell) {
     bool named = false;
     const bool onlyBalanceWords = ForEachWord(cell, [&](std::u16string_view token) {
-        std::u16string word;
-        for (const char16_t c : token)
-            word.push_back(Folded(c));
+        // Every row of a statement is asked, so its words are folded without allocating; none of
+        // the lists holds a word that long.
+        if (token.size() > kLongestWord) return false;
+        std::array<char16_t, kLongestWord> folded{};
+        for (std::size_t k = 0; k < token.size(); ++k)
+            folded[k] = Folded(token[k]);
+        const std::u16string_view word(folded.data(), token.size());
         if (IsOneOf(word, kBalanceWords)) {
             named = true;
             return true;

@@ -16,6 +16,10 @@ namespace ExportUtils {
 // between them count for nothing. "Balance transfer" or "Saldo Ausgleich Kreditkarte" say more.
 bool NamesBalance(std::u16string_view cell);
 
+// A word of the cell is one that names a balance itself ("Saldo", "Kontostand", "Endsaldo"): a
+// quick test that most booking texts fail before NamesBalance looks at every word.
+bool HoldsBalanceWord(std::u16string_view cell);
+
 // The cell holds words: letters beyond a currency code ("EUR"), a "CR" or "DR" and the letters of
 // codes written with digits (an IBAN, a reference number). Dates and amounts hold none.
 bool HoldsWords(std::u16string_view cell);

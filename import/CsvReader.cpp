@@ -398,8 +398,22 @@ RowKind KindOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, std:
 }
 
 // A cell of the row names a balance: only such a row between bookings need be looked at closer.
-bool MayNameBalance(const CsvRowView& row) {
-    return std::any_of(row.begin(), row.end(), [](std::u16string_view cell) { return NamesBalance(cell); });
+// A balance's text stands where a booking has its date or its texts, or in a column of no role.
+bool MayNameBalance(const CsvRowView& row, const std::vector<int32_t>& roles) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        const int32_t role = c < roles.size() ? roles[c] : kRoleNone;
+        if (role == kRoleAmount || role == kRoleDebit || role == kRoleCredit || role == kRolePrice ||
+            role == kRoleQuantity || role == kRoleCategory || role == kRoleFamilyMember ||
+            role == kRoleAccount || role == kRoleWithdrawAccount || role == kRoleTargetAccount)
+            continue;
+        const std::u16string_view cell = TrimControls(row[c]);
+        // Dates and amounts begin with a figure or a sign; a balance's text never does.
+        if (cell.empty() || (cell.front() >= u'0' && cell.front() <= u'9') || cell.front() == u'-' ||
+            cell.front() == u'+')
+            continue;
+        if (HoldsBalanceWord(cell) && NamesBalance(cell)) return true;
+    }
+    return false;
 }
 
 // The first and last row (numbered from 1) that are bookings; 0 and 0 when none is. Only the rows
@@ -465,7 +479,7 @@ bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
         record.BalanceLine = false;
         record.BalanceNamed = false;
         const bool outside = firstBooking == 0 || number < firstBooking || number > lastBooking;
-        if (outside || MayNameBalance(row)) {
+        if (outside || MayNameBalance(row, roles)) {
             const RowFacts facts = FactsOfRow(row, roles, datePattern, decimal, formats, today);
             const RowKind kind = KindOf(facts);
             if (outside) {
@@ -559,7 +573,7 @@ std::vector<TCsvClosingBalance> FindCsvClosingBalances(const CsvRows& rows, cons
         const bool head = number < first;
         const bool between = !head && firstBooking != 0 && number > firstBooking && number < lastBooking;
         const CsvRowView row = rows[number - 1];
-        if (between && !MayNameBalance(row)) continue;
+        if (between && !MayNameBalance(row, roles)) continue;
         if (!head && number == firstBooking) continue;
         // The lines above the first row are a head the column roles do not describe.
         const std::vector<int32_t>& used = head ? noRoles : roles;
