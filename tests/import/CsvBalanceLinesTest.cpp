@@ -58,6 +58,10 @@ TEST(CsvBalanceLinesTest, WhatNamesABalanceAndWhatHoldsWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::u16string(c.cell)));
         EXPECT_EQ(NamesBalance(c.cell), c.namesBalance);
+        // The quick test passes every cell that names a balance.
+        if (c.namesBalance) {
+            EXPECT_TRUE(HoldsBalanceWord(c.cell));
+        }
         EXPECT_EQ(HoldsWords(c.cell), c.holdsWords);
     }
 }
