@@ -59,9 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParseCsvRows(rows, roles, 1, u"dd/MM/yyyy", u'.', records, Settings::TFormatSettings{}, 20000);
     for (const ImportTransactionInfo& r : records)
         Check(std::isfinite(r.Date) && r.Price >= 0 && !std::isnan(r.Amount));
-    // The closing balance is looked for in the head above the first row as well.
-    if (const auto closing =
-            FindCsvClosingBalance(rows, roles, 2, u"dd/MM/yyyy", u'.', Settings::TFormatSettings{}, 20000))
-        Check(std::isfinite(closing->amount));
+    // The closing balances are looked for in the head above the first row and between blocks too.
+    for (const TCsvClosingBalance& closing :
+         FindCsvClosingBalances(rows, roles, 2, u"dd/MM/yyyy", u'.', Settings::TFormatSettings{}, 20000))
+        Check(std::isfinite(closing.amount));
+    const std::vector<bool> never =
+        CsvRowsNeverBooked(rows, roles, 1, u"dd/MM/yyyy", u'.', Settings::TFormatSettings{}, 20000);
+    Check(never.size() == rows.size());
     return 0;
 }

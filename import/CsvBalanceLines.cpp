@@ -1,6 +1,7 @@
 #include "CsvBalanceLines.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 
@@ -10,9 +11,13 @@ namespace ExportUtils {
 
 namespace {
 
+// Letters of the Latin scripts and of the others banks write their texts in (Greek, Cyrillic,
+// Hebrew, Arabic, the Indian scripts, kana, Han, Hangul): a booking text in any of them is words.
+// Punctuation, currency signs and blanks of the general blocks from U+2000 on are none.
 bool IsWordLetter(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-           (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+           (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x1FFF && c != 0x37E) ||
+           (c >= 0x3040 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF);
 }
 
 bool IsDigit(char16_t c) {
@@ -78,16 +83,24 @@ constexpr std::u16string_view kOpeningWords[] = {u"saldovortrag",
                                                  u"iniziale",
                                                  u"precedente"};
 
+// The words that say the balance is the one after the bookings.
+constexpr std::u16string_view kClosingWords[] = {
+    u"endsaldo", u"schlusssaldo", u"eindsaldo", u"endbestand", u"neuer",     u"neue",    u"neuen",
+    u"closing",  u"ending",       u"final",     u"carried",    u"new",       u"nouveau", u"nieuw",
+    u"eind",     u"finale",       u"actual",    u"aktueller",  u"gebuchter", u"cf"};
+
 // The words that say the balance is what may be drawn, not what is booked.
 constexpr std::u16string_view kAvailableWords[] = {u"verfügbarer", u"available", u"disponible",
                                                    u"beschikbaar", u"disponibile"};
 
-bool IsOneOf(const std::u16string& word, const auto& list) {
+constexpr std::size_t kLongestWord = 16;
+
+bool IsOneOf(std::u16string_view word, const auto& list) {
     return std::find(std::begin(list), std::end(list), word) != std::end(list);
 }
 
 // The letters of a word that says nothing of what a line is: a currency code in capitals, the
-// credit and debit marks.
+// credit and debit marks (a German bank's balance line carries its "S" or "H" as its bookings do).
 bool IsCodeWord(std::u16string_view word) {
     if (word.size() == 3 &&
         std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; }))
@@ -95,7 +108,8 @@ bool IsCodeWord(std::u16string_view word) {
     std::u16string folded;
     for (const char16_t c : word)
         folded.push_back(Folded(c));
-    return folded == u"cr" || folded == u"dr";
+    return folded == u"cr" || folded == u"dr" || folded == u"s" || folded == u"h" || folded == u"soll" ||
+           folded == u"haben";
 }
 
 // Calls f(word) for each run of letters of the cell that is not part of a code written with
@@ -123,12 +137,26 @@ template <typename F> bool ForEachWord(std::u16string_view cell, F&& f) {
 
 } // namespace
 
+bool HoldsBalanceWord(std::u16string_view cell) {
+    return !ForEachWord(cell, [](std::u16string_view token) {
+        if (token.size() > kLongestWord) return true;
+        std::array<char16_t, kLongestWord> folded{};
+        for (std::size_t k = 0; k < token.size(); ++k)
+            folded[k] = Folded(token[k]);
+        return !IsOneOf(std::u16string_view(folded.data(), token.size()), kBalanceWords);
+    });
+}
+
 bool NamesBalance(std::u16string_view cell) {
     bool named = false;
     const bool onlyBalanceWords = ForEachWord(cell, [&](std::u16string_view token) {
-        std::u16string word;
-        for (const char16_t c : token)
-            word.push_back(Folded(c));
+        // Every row of a statement is asked, so its words are folded without allocating; none of
+        // the lists holds a word that long.
+        if (token.size() > kLongestWord) return false;
+        std::array<char16_t, kLongestWord> folded{};
+        for (std::size_t k = 0; k < token.size(); ++k)
+            folded[k] = Folded(token[k]);
+        const std::u16string_view word(folded.data(), token.size());
         if (IsOneOf(word, kBalanceWords)) {
             named = true;
             return true;
@@ -152,6 +180,18 @@ BalanceKind KindOfBalance(std::u16string_view cell) {
         return true;
     });
     return kind;
+}
+
+bool SaysWhichBalance(std::u16string_view cell) {
+    if (!NamesBalance(cell)) return false;
+    if (KindOfBalance(cell) != BalanceKind::Closing) return true;
+    if (std::any_of(cell.begin(), cell.end(), IsDigit)) return true;
+    return !ForEachWord(cell, [](std::u16string_view token) {
+        std::u16string word;
+        for (const char16_t c : token)
+            word.push_back(Folded(c));
+        return !IsOneOf(word, kClosingWords);
+    });
 }
 
 std::optional<DayCount> DateInText(std::u16string_view cell, std::u16string_view pattern,

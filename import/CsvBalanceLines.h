@@ -16,6 +16,10 @@ namespace ExportUtils {
 // between them count for nothing. "Balance transfer" or "Saldo Ausgleich Kreditkarte" say more.
 bool NamesBalance(std::u16string_view cell);
 
+// A word of the cell is one that names a balance itself ("Saldo", "Kontostand", "Endsaldo"): a
+// quick test that most booking texts fail before NamesBalance looks at every word.
+bool HoldsBalanceWord(std::u16string_view cell);
+
 // The cell holds words: letters beyond a currency code ("EUR"), a "CR" or "DR" and the letters of
 // codes written with digits (an IBAN, a reference number). Dates and amounts hold none.
 bool HoldsWords(std::u16string_view cell);
@@ -26,6 +30,12 @@ bool HoldsWords(std::u16string_view cell);
 // on the books after them ("Neuer Kontostand", "Endsaldo", "Kontostand am 16.12.2026").
 enum class BalanceKind : uint8_t { None, Opening, Available, Closing };
 BalanceKind KindOfBalance(std::u16string_view cell);
+
+// A cell that names a balance (NamesBalance) says which one: a word of its own names the opening,
+// available or closing balance ("Anfangssaldo", "Endsaldo", "Neuer Kontostand", "Closing balance")
+// or its text holds the day or figure ("Saldo per 31.12.2026"). A bare "Saldo", "Kontostand" or
+// "Balance" does not: a booking may carry that as its text.
+bool SaysWhichBalance(std::u16string_view cell);
 
 // The first date written inside a cell's text ("Kontostand am 16.12.2026", "Saldo per 31/12/2026"),
 // read in the pattern; nullopt when no run of figures in it reads as a date.

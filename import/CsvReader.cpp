@@ -397,6 +397,25 @@ RowKind KindOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, std:
     return KindOf(FactsOfRow(row, roles, datePattern, u'.', formats, today));
 }
 
+// A cell of the row names a balance: only such a row between bookings need be looked at closer.
+// A balance's text stands where a booking has its date or its texts, or in a column of no role.
+bool MayNameBalance(const CsvRowView& row, const std::vector<int32_t>& roles) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        const int32_t role = c < roles.size() ? roles[c] : kRoleNone;
+        if (role == kRoleAmount || role == kRoleDebit || role == kRoleCredit || role == kRolePrice ||
+            role == kRoleQuantity || role == kRoleCategory || role == kRoleFamilyMember ||
+            role == kRoleAccount || role == kRoleWithdrawAccount || role == kRoleTargetAccount)
+            continue;
+        const std::u16string_view cell = TrimControls(row[c]);
+        // Dates and amounts begin with a figure or a sign; a balance's text never does.
+        if (cell.empty() || (cell.front() >= u'0' && cell.front() <= u'9') || cell.front() == u'-' ||
+            cell.front() == u'+')
+            continue;
+        if (HoldsBalanceWord(cell) && NamesBalance(cell)) return true;
+    }
+    return false;
+}
+
 // The first and last row (numbered from 1) that are bookings; 0 and 0 when none is. Only the rows
 // at either end are looked at, up to the first booking from each side.
 std::pair<std::size_t, std::size_t> BookingReach(const CsvRows& rows, const std::vector<int32_t>& roles,
@@ -421,10 +440,13 @@ bool FilledBeyond(const CsvRowView& row, std::size_t fields) {
 
 } // namespace
 
-bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
-                      std::u16string_view datePattern, char16_t decimal,
-                      const Settings::TFormatSettings& formats, DayCount today,
-                      const std::function<bool(const ImportTransactionInfo&)>& onRecord) {
+namespace {
+
+// ForEachCsvRecord with the number (from 1) of the row each record was read from.
+bool ForEachCsvRow(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
+                   std::u16string_view datePattern, char16_t decimal,
+                   const Settings::TFormatSettings& formats, DayCount today,
+                   const std::function<bool(std::size_t number, const ImportTransactionInfo&)>& onRecord) {
     if (roles.empty() || rows.empty()) return false;
     double runningDate = DateTimeOfDay(today);
     ImportTransactionInfo record;
@@ -441,7 +463,9 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
         }
     // A balance line is no booking, though it has a date and an amount: one above the first
     // booking or below the last is one whose words name a balance alone, or that has no words
-    // where the bookings have them. One between bookings stays a booking, as may be.
+    // where the bookings have them. Between bookings (a statement of several accounts or periods,
+    // one block after the other) only a line whose words say which balance it is, as a block's
+    // "Endsaldo" or "Anfangssaldo" do, is one; a bare "Saldo" there may be a booking's text.
     const auto [firstBooking, lastBooking] = BookingReach(rows, roles, first, datePattern, formats, today);
     for (std::size_t number = first; number <= rows.size(); ++number) {
         const CsvRowView row = rows[number - 1];
@@ -454,11 +478,17 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
         record.DateMissing = (number < reachFirst || number > reachLast) && !HasDateCell(row, roles);
         record.BalanceLine = false;
         record.BalanceNamed = false;
-        if (firstBooking == 0 || number < firstBooking || number > lastBooking) {
+        const bool outside = firstBooking == 0 || number < firstBooking || number > lastBooking;
+        if (outside || MayNameBalance(row, roles)) {
             const RowFacts facts = FactsOfRow(row, roles, datePattern, decimal, formats, today);
-            const RowKind outside = KindOf(facts);
-            record.BalanceNamed = outside == RowKind::Balance;
-            record.BalanceLine = record.BalanceNamed || (outside == RowKind::Wordless && firstBooking != 0);
+            const RowKind kind = KindOf(facts);
+            if (outside) {
+                record.BalanceNamed = kind == RowKind::Balance;
+                record.BalanceLine = record.BalanceNamed || (kind == RowKind::Wordless && firstBooking != 0);
+            } else {
+                record.BalanceNamed = record.BalanceLine =
+                    kind == RowKind::Balance && SaysWhichBalance(facts.balanceText);
+            }
             if (record.BalanceLine) {
                 // Its figure in no amount cell, a balance line has no amount that could be
                 // unreadable; its date may stand in its text ("Kontostand am 16.12.2026").
@@ -470,42 +500,87 @@ bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, ui
                 }
             }
         }
-        if (!onRecord(record)) return false;
+        if (!onRecord(number, record)) return false;
     }
     return true;
 }
 
-std::optional<TCsvClosingBalance> FindCsvClosingBalance(const CsvRows& rows,
-                                                        const std::vector<int32_t>& roles, uint32_t firstRow,
-                                                        std::u16string_view datePattern, char16_t decimal,
-                                                        const Settings::TFormatSettings& formats,
-                                                        DayCount today) {
-    if (rows.empty()) return std::nullopt;
+} // namespace
+
+bool ForEachCsvRecord(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
+                      std::u16string_view datePattern, char16_t decimal,
+                      const Settings::TFormatSettings& formats, DayCount today,
+                      const std::function<bool(const ImportTransactionInfo&)>& onRecord) {
+    return ForEachCsvRow(
+        rows, roles, firstRow, datePattern, decimal, formats, today,
+        [&onRecord](std::size_t, const ImportTransactionInfo& record) { return onRecord(record); });
+}
+
+std::vector<bool> CsvRowsNeverBooked(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                     uint32_t firstRow, std::u16string_view datePattern, char16_t decimal,
+                                     const Settings::TFormatSettings& formats, DayCount today) {
+    std::vector<bool> never(rows.size(), false);
+    (void)ForEachCsvRow(rows, roles, firstRow, datePattern, decimal, formats, today,
+                        [&never](std::size_t number, const ImportTransactionInfo& record) {
+                            never[number - 1] = record.BalanceNamed;
+                            return true;
+                        });
+    return never;
+}
+
+std::vector<TCsvClosingBalance> FindCsvClosingBalances(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                                       uint32_t firstRow, std::u16string_view datePattern,
+                                                       char16_t decimal,
+                                                       const Settings::TFormatSettings& formats,
+                                                       DayCount today) {
+    std::vector<TCsvClosingBalance> closing;
+    if (rows.empty()) return closing;
     const std::size_t first = std::max<std::size_t>(firstRow, 1);
     const auto [firstBooking, lastBooking] = BookingReach(rows, roles, first, datePattern, formats, today);
-    // A line without a date of its own closes the statement: it tells the balance after the latest
-    // booking, which stands at one end of the bookings or the other.
+    const auto dayOf = [&](std::size_t number) {
+        return FactsOfRow(rows[number - 1], roles, datePattern, decimal, formats, today).day;
+    };
+    // A line without a date of its own closes the statement or its block: it tells the balance
+    // after the latest booking, which stands at one end of the bookings or the other.
     std::optional<DayCount> lastDay;
-    for (const std::size_t number : {firstBooking, lastBooking})
-        if (number != 0)
-            if (const auto day =
-                    FactsOfRow(rows[number - 1], roles, datePattern, decimal, formats, today).day)
-                lastDay = std::max(lastDay.value_or(*day), *day);
+    std::optional<DayCount> firstBookingDay, lastBookingDay;
+    if (firstBooking != 0) {
+        firstBookingDay = dayOf(firstBooking);
+        lastBookingDay = dayOf(lastBooking);
+        for (const auto& day : {firstBookingDay, lastBookingDay})
+            if (day) lastDay = std::max(lastDay.value_or(*day), *day);
+    }
+    // Newest first, a block's balance stands above its bookings; else below them.
+    const bool newestFirst = firstBookingDay && lastBookingDay && *firstBookingDay > *lastBookingDay;
+    // The booking next to a balance line on the side its block's bookings are: the line takes its
+    // day and account where it names neither.
+    const auto neighbour = [&](std::size_t number) -> std::size_t {
+        if (firstBooking == 0 || number < first) return 0;
+        if (newestFirst) {
+            for (std::size_t below = number + 1; below <= lastBooking; ++below)
+                if (KindOfRow(rows[below - 1], roles, datePattern, formats, today) == RowKind::Booking)
+                    return below;
+        } else {
+            for (std::size_t above = std::min(number - 1, lastBooking); above >= firstBooking; --above)
+                if (KindOfRow(rows[above - 1], roles, datePattern, formats, today) == RowKind::Booking)
+                    return above;
+        }
+        return 0;
+    };
 
-    std::optional<TCsvClosingBalance> closing;
     const std::vector<int32_t> noRoles;
     for (std::size_t number = 1; number <= rows.size(); ++number) {
         const bool head = number < first;
-        if (!head && firstBooking != 0 && number >= firstBooking && number <= lastBooking) {
-            number = lastBooking;
-            continue;
-        }
+        const bool between = !head && firstBooking != 0 && number > firstBooking && number < lastBooking;
+        const CsvRowView row = rows[number - 1];
+        if (between && !MayNameBalance(row, roles)) continue;
+        if (!head && number == firstBooking) continue;
         // The lines above the first row are a head the column roles do not describe.
         const std::vector<int32_t>& used = head ? noRoles : roles;
-        const CsvRowView row = rows[number - 1];
         const RowFacts facts = FactsOfRow(row, used, datePattern, decimal, formats, today);
         if (KindOf(facts) != RowKind::Balance || KindOfBalance(facts.balanceText) != BalanceKind::Closing)
             continue;
+        if (between && !SaysWhichBalance(facts.balanceText)) continue;
         TCsvClosingBalance found;
         if (facts.amount) {
             ImportTransactionInfo record;
@@ -519,11 +594,31 @@ std::optional<TCsvClosingBalance> FindCsvClosingBalance(const CsvRows& rows,
         } else {
             continue;
         }
-        const std::optional<DayCount> day = facts.day ? facts.day : lastDay;
+        std::optional<DayCount> day = facts.day;
+        if (!day || (found.account.empty() && !head)) {
+            if (const std::size_t next = neighbour(number); next != 0) {
+                if (!day) day = dayOf(next);
+                if (found.account.empty()) {
+                    ImportTransactionInfo booking;
+                    double running = DateTimeOfDay(today);
+                    (void)CsvRowToRecord(rows[next - 1], roles, datePattern, decimal, formats, today, running,
+                                         booking);
+                    found.account = booking.Account;
+                }
+            }
+        }
+        if (!day) day = lastDay;
         if (!day) continue;
         found.day = *day;
-        // The latest balance is the closing one; of two on one day, the lower line.
-        if (!closing || found.day >= closing->day) closing = std::move(found);
+        // Of one account's balances the latest is the closing one; of two on one day, the lower line.
+        const auto same =
+            std::find_if(closing.begin(), closing.end(), [&found](const TCsvClosingBalance& known) {
+                return known.account == found.account;
+            });
+        if (same == closing.end())
+            closing.push_back(std::move(found));
+        else if (found.day >= same->day)
+            *same = std::move(found);
     }
     return closing;
 }

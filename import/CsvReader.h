@@ -316,24 +316,34 @@ bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32
                   std::u16string_view datePattern, char16_t decimal, ImportRecords& records,
                   const Settings::TFormatSettings& formats, DayCount today);
 
-// The balance a statement says its account closed with, in a summary line of its own: above the
+// The balances a statement says its accounts closed with, in summary lines of their own: above the
 // first row (the head the roles do not describe, read without them), above the first booking or
-// below the last, a line whose words name the balance on the books ("Kontostand am 16.12.2026",
-// "Endsaldo", "Closing balance"; never an opening or an available balance) and one figure: the
-// line's amount cells, else its last cell of no role that reads as an amount. Its day is the date
-// cell's, else the date its text names, else another cell's date, else the later day of the first
-// and the last booking. Of several, the latest, and of those on one day the lowest line. Nullopt
-// when the statement names none. The line itself is never booked (BalanceNamed).
+// below the last, or between bookings where the file holds one block after the other (several
+// accounts or periods) and the line says which balance it is (SaysWhichBalance); a line whose
+// words name the balance on the books ("Kontostand am 16.12.2026", "Endsaldo", "Closing balance";
+// never an opening or an available balance) and one figure: the line's amount cells, else its
+// last cell of no role that reads as an amount. Its day is the date cell's, else the date its text
+// names, else another cell's date, else the day of the booking next to it on its block's side
+// (below it when the bookings run newest first, above it otherwise), else the later day of the
+// first and the last booking. Its account is its account cell's, else that booking's. One per
+// account: of its balances the latest, and of those on one day the lowest line. Empty when the
+// statement names none. The lines themselves are never booked (BalanceNamed).
 struct TCsvClosingBalance {
     DayCount day = 0;
     double amount = 0;
-    std::u16string account; // the line's account cell, empty where it has none
+    std::u16string account; // the line's account cell, empty where neither it nor its block names one
 };
-std::optional<TCsvClosingBalance> FindCsvClosingBalance(const CsvRows& rows,
-                                                        const std::vector<int32_t>& roles, uint32_t firstRow,
-                                                        std::u16string_view datePattern, char16_t decimal,
-                                                        const Settings::TFormatSettings& formats,
-                                                        DayCount today);
+std::vector<TCsvClosingBalance> FindCsvClosingBalances(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                                       uint32_t firstRow, std::u16string_view datePattern,
+                                                       char16_t decimal,
+                                                       const Settings::TFormatSettings& formats,
+                                                       DayCount today);
+
+// The rows (by index from 0) whose words name a balance and that are therefore never booked
+// (BalanceNamed), as ForEachCsvRecord marks them.
+std::vector<bool> CsvRowsNeverBooked(const CsvRows& rows, const std::vector<int32_t>& roles,
+                                     uint32_t firstRow, std::u16string_view datePattern, char16_t decimal,
+                                     const Settings::TFormatSettings& formats, DayCount today);
 
 // The reading options and column roles saved under a name.
 struct TCsvProfile {

@@ -92,7 +92,8 @@ struct ColumnState {
 
 TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<int32_t>& roles,
                                        uint32_t firstRow, char16_t decimal,
-                                       std::u16string_view accountCurrency) {
+                                       std::u16string_view accountCurrency,
+                                       const std::vector<bool>& neverBooked) {
     TCsvUnreadColumns found;
     // The rightmost column of a role is the one read.
     std::size_t amountColumn = TCsvUnreadColumns::kNone;
@@ -109,6 +110,7 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
         return c < row.size() ? TrimControls(row[c]) : std::u16string_view();
     };
     for (std::size_t r = firstRow > 0 ? firstRow - 1 : 0; r < rows.size(); ++r) {
+        if (r < neverBooked.size() && neverBooked[r]) continue;
         const CsvRowView row = rows[r];
         std::optional<double> amount;
         bool anyAmount = false;

@@ -32,10 +32,12 @@ struct TCsvUnreadColumns {
 // row marked as a debit has an amount that reads as money in. It is a currency column when every
 // such row holds a three-letter code there or nothing, and a code is not the account's (none when
 // that is empty); a number column whose amounts carry a code beside them ("12,50 USD") or the sign
-// of one currency ("-12,50 €", "£12.50") names their currency too.
+// of one currency ("-12,50 €", "£12.50") names their currency too. Rows marked in neverBooked (by index from
+// 0, CsvRowsNeverBooked) are balance lines that book nothing: they count for nothing either.
 TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<int32_t>& roles,
                                        uint32_t firstRow, char16_t decimal,
-                                       std::u16string_view accountCurrency);
+                                       std::u16string_view accountCurrency,
+                                       const std::vector<bool>& neverBooked = {});
 
 // The date pattern with day and month swapped when the dates of the date column, from the first
 // row on, read only the other way round than the pattern (DatePatternForOrder); nullopt otherwise.

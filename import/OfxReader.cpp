@@ -175,6 +175,7 @@ private:
             bankListRead_ = false;
             inList_ = inTransaction_ = false;
         } else if (tag == u"/STMTRS" || tag == u"/CCSTMTRS") {
+            if (inTransaction_) DeliverTransaction();
             statement_ = Statement::None;
             inList_ = inTransaction_ = false;
         } else if (tag == u"BANKACCTFROM" || tag == u"CCACCTFROM") {
@@ -192,7 +193,9 @@ private:
             inList_ = statement_ == Statement::Card || (statement_ == Statement::Bank && !bankListRead_);
             if (statement_ == Statement::Bank) bankListRead_ = true;
         } else if (tag == u"/BANKTRANLIST") {
-            inList_ = inTransaction_ = false;
+            // A transaction whose closing tag a careless writer left out ends with its list.
+            if (inTransaction_) DeliverTransaction();
+            inList_ = false;
         } else if (tag == u"LEDGERBAL") {
             inLedger_ = statement_ != Statement::None;
             ledgerAmount_.reset();
@@ -233,6 +236,9 @@ private:
 
     void ListTag(std::u16string_view tag, std::u16string& value) {
         if (tag == u"STMTTRN") {
+            // SGML writers leave out the closing tags of values, and a careless one that of the
+            // transaction as well: the next transaction then ends it.
+            if (inTransaction_) DeliverTransaction();
             inTransaction_ = true;
             record_ = ImportTransactionInfo();
             record_.Date = DateTimeOfDay(options_.today);
@@ -240,18 +246,10 @@ private:
             foreign_ = ForeignCurrency();
             inForeign_ = false;
         } else if (tag == u"/STMTTRN") {
-            inTransaction_ = false;
-            ++content_.recordCount;
-            ImportTransactionInfo record = record_;
-            if (!dated_) record.DateUnreadable = true;
-            ToStatementCurrency(record);
-            record.StatementAccount = account_;
-            record.AccountType = statement_ == Statement::Card ? u"CCard" : u"Bank";
-            record.StatementCurrency = currency_;
-            if (content_.onRecord)
-                content_.onRecord(record);
-            else
-                content_.records.push_back(std::move(record));
+            if (inTransaction_) DeliverTransaction();
+        } else if (!inTransaction_) {
+            // Values outside a transaction belong to none.
+            return;
         } else if (tag == u"DTPOSTED" || tag == u"DTUSER") {
             dated_ = true;
             if (const auto day = ParseOfxDate(value)) {
@@ -286,6 +284,21 @@ private:
         } else if (tag == u"CURSYM" && inForeign_) {
             foreign_.code = UpperAscii(value);
         }
+    }
+
+    void DeliverTransaction() {
+        inTransaction_ = false;
+        ++content_.recordCount;
+        ImportTransactionInfo record = record_;
+        if (!dated_) record.DateUnreadable = true;
+        ToStatementCurrency(record);
+        record.StatementAccount = account_;
+        record.AccountType = statement_ == Statement::Card ? u"CCard" : u"Bank";
+        record.StatementCurrency = currency_;
+        if (content_.onRecord)
+            content_.onRecord(record);
+        else
+            content_.records.push_back(std::move(record));
     }
 
     // An amount in another currency than the statement's becomes the statement's by the rate the

@@ -96,11 +96,16 @@ public:
     // A file cut short after its last record's fields still holds that record.
     void Finish() {
         if (fields_) Emit();
+        if (section_ == Section::LeftOut && leftOutFields_) ++leftOut_->records;
     }
 
 private:
     void Header(const std::u16string& upper, std::u16string_view value) {
-        // A record still open when a header comes stays open, so a header never drops fields.
+        // A record whose "^" is missing ends at the next header: kept open, it would take the next
+        // account's name and be overwritten field by field by the next section's first record.
+        if (section_ == Section::Transactions && fields_) Emit();
+        if (section_ == Section::LeftOut && leftOutFields_) ++leftOut_->records;
+        leftOutFields_ = false;
         // Other assets and liabilities (a house, a mortgage) hold transactions as a bank does.
         static constexpr std::u16string_view kTransactionTypes[] = {u"TYPE:BANK", u"TYPE:CASH", u"TYPE:CCARD",
                                                                     u"TYPE:OTH A", u"TYPE:OTH L"};

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 #include "CsvUnreadColumns.h"
 #include "DataBase.h"
@@ -336,9 +337,14 @@ QString TFormImportFromCSV::StrayQuoteNote() const {
 }
 
 QString TFormImportFromCSV::UnreadColumnsNote(uint64_t account) const {
+    const auto firstRow = static_cast<uint32_t>(firstRow_->value());
+    const char16_t decimal = FirstCharacter(*decimal_, u'.');
+    // A balance line books nothing, so its currency and mark say nothing of what is booked.
+    const std::vector<bool> balanceLines =
+        ExportUtils::CsvRowsNeverBooked(rows_, roles_, firstRow, ToU16(dateFormat_->currentText()), decimal,
+                                        GetSettings()->FormatSettings, tavix::ADate::Today().count);
     const ExportUtils::TCsvUnreadColumns unread = ExportUtils::FindUnreadCsvColumns(
-        rows_, roles_, static_cast<uint32_t>(firstRow_->value()), FirstCharacter(*decimal_, u'.'),
-        ExportUtils::AccountCurrencyCode(*db_, account));
+        rows_, roles_, firstRow, decimal, ExportUtils::AccountCurrencyCode(*db_, account), balanceLines);
     QStringList lines;
     if (unread.signColumn != ExportUtils::TCsvUnreadColumns::kNone)
         lines << ToQString(Translate(19123,
@@ -505,18 +511,21 @@ void TFormImportFromCSV::BtOKClick() {
     }
     QString note = StrayQuoteNote();
     if (!unread.isEmpty()) note = note.isEmpty() ? unread : note + QLatin1Char('\n') + unread;
-    // The balance the statement closes with, held against the account's once the import is in.
-    const auto closing = ExportUtils::FindCsvClosingBalance(
+    // The balances the statement closes with, each held against its account's once the import is in.
+    const auto closing = ExportUtils::FindCsvClosingBalances(
         rows_, roles_, firstRow, ToU16(dateFormat_->currentText()), FirstCharacter(*decimal_, u'.'),
         GetSettings()->FormatSettings, tavix::ADate::Today().count);
     const auto balance = [&]() -> QString {
-        if (!closing) return {};
-        uint64_t account = defaultAccount;
-        // A line that names its account is that account's balance; one the user does not see is
-        // shown for none.
-        if (!closing->account.empty()) account = names.Find(closing->account);
-        if (account == 0) return {};
-        return StatementBalanceText(*db_, account, closing->day, closing->amount);
+        QStringList lines;
+        std::set<uint64_t> shown;
+        for (const ExportUtils::TCsvClosingBalance& one : closing) {
+            // A line that names its account is that account's balance; one the user does not see
+            // is shown for none.
+            const uint64_t account = one.account.empty() ? defaultAccount : names.Find(one.account);
+            if (account == 0 || !shown.insert(account).second) continue;
+            lines << StatementBalanceText(*db_, account, one.day, one.amount);
+        }
+        return lines.join(QLatin1Char('\n'));
     };
     if (PreviewAndCommit(this, *db_, paths, candidates, duplicates_->isChecked(), note, {}, balance))
         accept();

@@ -46,6 +46,11 @@ TEST(CsvBalanceLinesTest, WhatNamesABalanceAndWhatHoldsWords) {
         {u"31.12.2026", false, false},
         {u"EUR", false, false},
         {u"1.234,56 CR", false, false},
+        {u"H", false, false},
+        {u"Зарплата", false, true},
+        {u"€ – 1.234,56", false, false},
+        {u"Soll", false, false},
+        {u"Endsaldo H", true, true},
         {u"DE89370400440532013000", false, false},
         {u"-", false, false},
         {u"1234", false, false},
@@ -53,6 +58,10 @@ TEST(CsvBalanceLinesTest, WhatNamesABalanceAndWhatHoldsWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::u16string(c.cell)));
         EXPECT_EQ(NamesBalance(c.cell), c.namesBalance);
+        // The quick test passes every cell that names a balance.
+        if (c.namesBalance) {
+            EXPECT_TRUE(HoldsBalanceWord(c.cell));
+        }
         EXPECT_EQ(HoldsWords(c.cell), c.holdsWords);
     }
 }
@@ -87,5 +96,37 @@ TEST(CsvBalanceLinesTest, WhichBalanceALineNamesAndTheDateItsTextNames) {
         SCOPED_TRACE(testing::PrintToString(std::u16string(c.cell)));
         EXPECT_EQ(KindOfBalance(c.cell), c.kind);
         EXPECT_EQ(DateInText(c.cell, u"dd.MM.yyyy", formats, today), c.day);
+    }
+}
+
+// Between the bookings of a statement of several blocks, only a line that says which balance it is
+// can be told from a booking whose text is a bare balance word.
+TEST(CsvBalanceLinesTest, WhetherALineSaysWhichBalanceItIs) {
+    struct Case {
+        const char16_t* cell;
+        bool says;
+    };
+    const Case cases[] = {
+        {u"Anfangssaldo", true},
+        {u"Endsaldo", true},
+        {u"Alter Kontostand", true},
+        {u"Neuer Kontostand", true},
+        {u"Closing balance", true},
+        {u"Opening balance", true},
+        {u"Available balance", true},
+        {u"Saldo per 31.12.2026", true},
+        {u"Kontostand am 16.12.2026", true},
+        {u"Nouveau solde", true},
+        {u"Saldo", false},
+        {u"Kontostand", false},
+        {u"Balance", false},
+        {u"Übertrag", false},
+        {u"Kontostand am", false},
+        {u"Balance transfer", false},
+        {u"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.cell)));
+        EXPECT_EQ(SaysWhichBalance(c.cell), c.says);
     }
 }

@@ -601,6 +601,12 @@ TEST(CsvRowsTest, BalanceLinesAboveOrBelowTheBookingsAreMarked) {
           {u"31.12.2026", u"1234", u"-50,00"}},
          {dateTextAmount, u',', u"dd.MM.yyyy"},
          {false, false, false, false}},
+        {"booking texts in Cyrillic and Greek are words as much as Latin ones",
+         {{u"01.12.2026", u"Пятёрочка", u"-1,00"},
+          {u"02.12.2026", u"NETFLIX.COM", u"-9,99"},
+          {u"03.12.2026", u"Ζαχαροπλαστείο", u"-4,50"}},
+         {dateTextAmount, u',', u"dd.MM.yyyy"},
+         {false, false, false}},
         {"no line has words: none is a balance by its lack of them",
          {{u"01.12.2026", u"", u"-1,00"}, {u"02.12.2026", u"", u"-2,00"}},
          {dateTextAmount, u',', u"dd.MM.yyyy"},
@@ -712,13 +718,13 @@ TEST(CsvRowsTest, TheClosingBalanceIsTheLatestBalanceTheStatementNames) {
         const Reading& r = c.reading;
         const Expected& e = c.expected;
         const char16_t decimal = r.pattern.starts_with(u"MM") ? u'.' : u',';
-        const auto closing = FindCsvClosingBalance(c.rows, r.roles, r.firstRow, r.pattern, decimal,
-                                                   Settings::TFormatSettings{}, Today());
-        ASSERT_EQ(closing.has_value(), e.found);
-        if (closing) {
-            EXPECT_EQ(closing->day, Ymd(e.y, e.m, e.d));
-            EXPECT_NEAR(closing->amount, e.amount, 1e-9);
-            EXPECT_EQ(closing->account, e.account);
+        const auto closing = FindCsvClosingBalances(c.rows, r.roles, r.firstRow, r.pattern, decimal,
+                                                    Settings::TFormatSettings{}, Today());
+        ASSERT_EQ(closing.size(), e.found ? 1u : 0u);
+        if (!closing.empty()) {
+            EXPECT_EQ(closing[0].day, Ymd(e.y, e.m, e.d));
+            EXPECT_NEAR(closing[0].amount, e.amount, 1e-9);
+            EXPECT_EQ(closing[0].account, e.account);
         }
         // Whatever else the file holds, a line that names the balance is never offered as a booking.
         ImportRecords records;
@@ -733,6 +739,86 @@ TEST(CsvRowsTest, TheClosingBalanceIsTheLatestBalanceTheStatementNames) {
             }
         }
         EXPECT_EQ(bookings, e.bookings);
+    }
+}
+
+// A statement of several accounts or periods, one block after the other: each block's opening and
+// closing lines are never booked, and each account's latest closing balance is held against it.
+TEST(CsvRowsTest, BlocksOfSeveralAccountsOrPeriodsGiveEachAccountItsClosingBalance) {
+    struct Closing {
+        std::u16string_view account;
+        int y, m, d;
+        double amount;
+    };
+    struct Case {
+        const char* name;
+        CsvRows rows;
+        std::vector<int32_t> roles;
+        std::vector<bool> neverBooked;
+        std::vector<Closing> closing;
+    };
+    const Case cases[] = {
+        {"two accounts, each block between its opening and closing balance",
+         {{u"Girokonto", u"01.12.2026", u"Anfangssaldo", u"1.000,00"},
+          {u"Girokonto", u"02.12.2026", u"REWE Markt", u"-23,45"},
+          {u"Girokonto", u"15.12.2026", u"Gehalt", u"2.500,00"},
+          {u"Girokonto", u"16.12.2026", u"Endsaldo", u"3.476,55"},
+          {u"Sparkonto", u"01.12.2026", u"Anfangssaldo", u"5.000,00"},
+          {u"Sparkonto", u"10.12.2026", u"Zinsen", u"1,25"},
+          {u"Sparkonto", u"16.12.2026", u"Endsaldo", u"5.001,25"}},
+         {kRoleAccount, kRoleDate, kRoleDescription, kRoleAmount},
+         {true, false, false, true, true, false, true},
+         {{u"Girokonto", 2026, 12, 16, 3476.55}, {u"Sparkonto", 2026, 12, 16, 5001.25}}},
+        {"one account, two months, the balances undated",
+         {{u"", u"Alter Kontostand", u"", u"500,00"},
+          {u"01.11.2026", u"Miete", u"Dauerauftrag", u"-400,00"},
+          {u"30.11.2026", u"Gehalt", u"", u"600,00"},
+          {u"", u"Neuer Kontostand", u"", u"700,00"},
+          {u"", u"Alter Kontostand", u"", u"700,00"},
+          {u"01.12.2026", u"Miete", u"Dauerauftrag", u"-400,00"},
+          {u"15.12.2026", u"Gehalt", u"", u"600,00"},
+          {u"", u"Neuer Kontostand", u"", u"900,00"}},
+         {kRoleDate, kRoleDescription, kRoleNotes, kRoleAmount},
+         {true, false, false, true, true, false, false, true},
+         {{u"", 2026, 12, 15, 900}}},
+        {"newest first, each block's balance above its bookings",
+         {{u"", u"Kontostand am 15.12.2026", u"", u"900,00"},
+          {u"15.12.2026", u"Gehalt", u"", u"600,00"},
+          {u"01.12.2026", u"Miete", u"", u"-400,00"},
+          {u"", u"Neuer Kontostand", u"", u"700,00"},
+          {u"30.11.2026", u"Gehalt", u"", u"600,00"}},
+         {kRoleDate, kRoleDescription, kRoleNotes, kRoleAmount},
+         {true, false, false, true, false},
+         {{u"", 2026, 12, 15, 900}}},
+        {"a bare balance word between bookings may be a booking's text",
+         {{u"01.12.2026", u"Shop", u"", u"-1,00"},
+          {u"10.12.2026", u"Kontostand", u"", u"-5,00"},
+          {u"11.12.2026", u"Cafe", u"", u"-2,00"},
+          {u"11.12.2026", u"Endsaldo", u"", u"92,00"}},
+         {kRoleDate, kRoleDescription, kRoleNotes, kRoleAmount},
+         {false, false, false, true},
+         {{u"", 2026, 12, 11, 92}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Settings::TFormatSettings formats;
+        EXPECT_EQ(CsvRowsNeverBooked(c.rows, c.roles, 1, u"dd.MM.yyyy", u',', formats, Today()),
+                  c.neverBooked);
+        const ImportRecords records = Parse(c.rows, c.roles, 1, u',', u"dd.MM.yyyy");
+        ASSERT_EQ(records.size(), c.neverBooked.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].BalanceNamed, c.neverBooked[i]) << i;
+            EXPECT_FALSE(records[i].DateUnreadable || records[i].AmountUnreadable) << i;
+        }
+        const auto closing =
+            FindCsvClosingBalances(c.rows, c.roles, 1, u"dd.MM.yyyy", u',', formats, Today());
+        ASSERT_EQ(closing.size(), c.closing.size());
+        for (std::size_t i = 0; i < closing.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(closing[i].account, c.closing[i].account);
+            EXPECT_EQ(closing[i].day, Ymd(c.closing[i].y, c.closing[i].m, c.closing[i].d));
+            EXPECT_NEAR(closing[i].amount, c.closing[i].amount, 1e-9);
+        }
     }
 }
 

@@ -164,3 +164,23 @@ TEST(CsvUnreadColumnsTest, TheDateColumnTellsTheOrderOfDayAndMonth) {
         EXPECT_EQ(CsvDatePatternForOrder(rows, c.roles, c.firstRow, c.pattern), c.suggested);
     }
 }
+
+// A balance line books nothing: its mark and its currency count for nothing in what the note says
+// of the rows that are booked.
+TEST(CsvUnreadColumnsTest, BalanceLinesCountForNothing) {
+    CsvRows rows;
+    uint32_t fields = 0;
+    ASSERT_TRUE(CutCsvRows(u"01.12.2026;Anfangssaldo;500,00;S;USD\n"
+                           u"02.12.2026;Hotel New York;120,00;S;USD\n"
+                           u"03.12.2026;Refund;20,00;H;USD\n"
+                           u"16.12.2026;Endsaldo;600,00;S;USD\n",
+                           u';', rows, fields));
+    const std::vector<bool> never =
+        CsvRowsNeverBooked(rows, kRoles, 1, u"dd.MM.yyyy", u',', Settings::TFormatSettings{}, Today());
+    EXPECT_EQ(never, (std::vector<bool>{true, false, false, true}));
+    const TCsvUnreadColumns found = FindUnreadCsvColumns(rows, kRoles, 1, u',', u"EUR", never);
+    EXPECT_EQ(found.signColumn, 3u);
+    EXPECT_EQ(found.debitsReadAsMoneyIn, 1u);
+    EXPECT_EQ(found.currencyColumn, 4u);
+    EXPECT_EQ(found.otherCurrencyRows, 2u);
+}

@@ -26,6 +26,7 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <tuple>
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
@@ -1040,6 +1041,72 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
     for (const tavix::TTransaction& t : stored)
         days.insert(t.date.count);
     EXPECT_EQ(days, (std::set<int32_t>{Ymd(2026, 11, 30), Ymd(2026, 12, 3), Ymd(2026, 12, 14)}));
+}
+
+// A statement of two accounts, one block after the other, each between its opening and closing
+// balance: no balance line is booked, each account's closing balance is held against it, and the
+// currency note counts only the bookings.
+TEST_F(ImportGuiTest, CsvOfTwoAccountBlocksHoldsEachClosingBalanceAgainstItsAccount) {
+    auto euro = std::make_unique<tavix::TCurrency>();
+    euro->name = u"Euro";
+    euro->SetCode(u"EUR");
+    const uint64_t eur = db->AddEntry(euro, tavix::NewEntryId());
+    for (const auto& [id, opening] : {std::pair{checking, 1000.0}, std::pair{savings, 5000.0}}) {
+        auto* account = dynamic_cast<tavix::TAccount*>(db->FindEntry(id, tavix::kTableGeneral));
+        ASSERT_NE(account, nullptr);
+        account->currencyId = eur;
+        account->initialBalance = opening;
+    }
+    const auto file = folder / "two-accounts.csv";
+    WriteBytes(file, "Konto;Buchungstag;Text;Betrag;W\xe4hrung\r\n"
+                     "Checking;01.12.2026;Anfangssaldo;1.000,00;USD\r\n"
+                     "Checking;02.12.2026;Hotel New York;-120,00;USD\r\n"
+                     "Checking;15.12.2026;Gehalt;2.500,00;EUR\r\n"
+                     "Checking;16.12.2026;Endsaldo;3.380,00;USD\r\n"
+                     "Savings;01.12.2026;Anfangssaldo;5.000,00;EUR\r\n"
+                     "Savings;10.12.2026;Zinsen;1,25;EUR\r\n"
+                     "Savings;16.12.2026;Endsaldo;5.001,25;EUR\r\n");
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+                         auto* accounts = Child<QComboBox>(form, "CBAccounts");
+                         accounts->setCurrentIndex(accounts->findText(QStringLiteral("Checking")));
+                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                         Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
+                         ChooseRole(dialog, 0, ExportUtils::kRoleAccount);
+                         ChooseRole(dialog, 1, ExportUtils::kRoleDate);
+                         ChooseRole(dialog, 2, ExportUtils::kRoleDescription);
+                         ChooseRole(dialog, 3, ExportUtils::kRoleAmount);
+                         Click(form, "BtOK");
+                     }))
+        .ExpectModal(
+            QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                const auto& rows = preview.Model()->Rows();
+                ASSERT_EQ(rows.size(), 7u);
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    EXPECT_EQ(rows[i].balanceNamed, i == 0 || i == 3 || i == 4 || i == 6) << i;
+                const QString note = Child<QLabel>(preview, "LbNote")->text();
+                EXPECT_TRUE(note.contains(QStringLiteral("amounts in USD (1) are shown unconverted")))
+                    << note.toStdString();
+            }))
+        .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
+    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    responder.VerifyAllAnswered();
+    const QString message = responder.Asked().back().text;
+    EXPECT_TRUE(message.contains(QStringLiteral("Transactions: 7\nTransactions imported: 3")))
+        << message.toStdString();
+    const QString day = QString::fromStdU16String(GetSettings()->DateToText(Ymd(2026, 12, 16)));
+    for (const auto& [name, id, amount] :
+         {std::tuple{"Checking", checking, 3380.0}, std::tuple{"Savings", savings, 5001.25}}) {
+        const QString figure = QString::fromStdU16String(db->FormatAccountAmount(amount, id, true));
+        EXPECT_TRUE(message.contains(
+            QStringLiteral("The statement's balance on %1: %2; the account %3 on that day: %2.")
+                .arg(day, figure, QString::fromLatin1(name))))
+            << name << ": " << message.toStdString();
+    }
+    EXPECT_FALSE(message.contains(QStringLiteral("They differ by"))) << message.toStdString();
+    EXPECT_EQ(Stored().size(), 3u);
 }
 
 TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountOfItsCurrencyIsChosen) {

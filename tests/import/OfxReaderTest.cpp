@@ -128,10 +128,11 @@ TEST(OfxReaderTest, TransactionTable) {
         {"several tags on one line",
          "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240102<TRNAMT>+7.25<NAME>x</STMTTRN>", 1, 7.25, 1, "x", ""},
         {"zero is income", "<STMTTRN><DTPOSTED>20240102<TRNAMT>0.00</STMTTRN>", 1, 0, 1, "", ""},
-        {"missing close is not delivered", "<STMTTRN><TRNAMT>1<FITID>a\n<STMTTRN><TRNAMT>2</STMTTRN>", 1, 2,
-         1, "", ""},
-        {"second close repeats the record", "<STMTTRN><TRNAMT>3<DTPOSTED>20240102</STMTTRN></STMTTRN>", 2, 3,
-         1, "", ""},
+        // A transaction is never lost for its missing closing tag, nor booked twice for a repeated one.
+        {"missing close ends at the next transaction",
+         "<STMTTRN><TRNAMT>1<FITID>a\n<STMTTRN><TRNAMT>2</STMTTRN>", 2, 2, 1, "", ""},
+        {"second close repeats nothing", "<STMTTRN><TRNAMT>3<DTPOSTED>20240102</STMTTRN></STMTTRN>", 1, 3, 1,
+         "", ""},
         {"payee name after the name wins",
          "<STMTTRN><NAME>first<PAYEE><NAME>second</NAME></PAYEE><DTPOSTED>20240102</STMTTRN>", 1, 0, 0,
          "second", ""},
@@ -407,4 +408,44 @@ TEST(OfxReaderTest, EachStatementGivesItsLedgerBalance) {
     OfxContent again = content;
     ParseOfxText(u"<OFX></OFX>", Options(u""), again);
     EXPECT_TRUE(again.ledgerBalances.empty());
+}
+
+// Some SGML writers leave out the closing tag of each transaction as well as those of its values:
+// the next transaction, the end of the list or of the statement ends it. A stray closing tag
+// repeats no transaction.
+TEST(OfxReaderTest, TransactionsWithoutTheirClosingTagEndAtTheNext) {
+    const OfxContent content =
+        Read("<OFX>\n<STMTRS>\n<CURDEF>USD\n<BANKACCTFROM>\n<ACCTID>111\n</BANKACCTFROM>\n<BANKTRANLIST>\n"
+             "<STMTTRN>\n<DTPOSTED>20261216000000[-5:EST]\n<TRNAMT>-12.50\n<FITID>A1\n<NAME>Corner Cafe\n"
+             "<STMTTRN>\n<DTPOSTED>20261215230000[-5:EST]\n<TRNAMT>-40.00\n<FITID>A2\n"
+             "</BANKTRANLIST>\n<LEDGERBAL>\n<BALAMT>947.50\n<DTASOF>20261216\n</LEDGERBAL>\n</STMTRS>\n"
+             "<STMTRS>\n<BANKACCTFROM>\n<ACCTID>222\n</BANKACCTFROM>\n<BANKTRANLIST>\n"
+             "<STMTTRN>\n<DTPOSTED>20261216\n<TRNAMT>100.00\n<FITID>B1\n</STMTTRN>\n</STMTTRN>\n"
+             "<STMTTRN>\n<DTPOSTED>20261217\n<TRNAMT>5.00\n<FITID>B2\n</STMTRS>\n</OFX>\n");
+    struct Expected {
+        const char16_t* account;
+        const char16_t* id;
+        double amount;
+        double date;
+    };
+    const Expected expected[] = {
+        {u"111", u"A1", -12.5, DateTime(2026, 12, 16)},
+        {u"111", u"A2", -40, DateTime(2026, 12, 15)}, // the bank's own day, whatever its zone
+        {u"222", u"B1", 100, DateTime(2026, 12, 16)},
+        {u"222", u"B2", 5, DateTime(2026, 12, 17)},
+    };
+    ASSERT_EQ(content.records.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(content.records[i].StatementAccount, expected[i].account);
+        EXPECT_EQ(content.records[i].TransactionId, expected[i].id);
+        EXPECT_DOUBLE_EQ(content.records[i].Amount, expected[i].amount);
+        EXPECT_EQ(content.records[i].Date, expected[i].date);
+    }
+    EXPECT_EQ(content.records[0].Name, u"Corner Cafe");
+    EXPECT_EQ(content.records[1].Name, u"");
+    EXPECT_EQ(content.recordCount, 4u);
+    EXPECT_FALSE(content.truncated);
+    ASSERT_EQ(content.ledgerBalances.size(), 1u);
+    EXPECT_DOUBLE_EQ(content.ledgerBalances[0].amount, 947.5);
 }

@@ -271,3 +271,60 @@ TEST(QifReaderTest, SectionsAndAccountsTagTheRecords) {
     EXPECT_EQ(content.records[2].AccountType, u"Oth A");
     EXPECT_EQ(content.LeftOutCount(), 0u);
 }
+
+// A household's export of two accounts, each block led by its "!Account" entry; a record whose "^"
+// the writer left out before the next header keeps its own account, date and amount.
+TEST(QifReaderTest, AccountBlocksKeepTheirRecordsWhenAClosingMarkIsMissing) {
+    const QifContent content = Read("!Option:AutoSwitch\n!Account\nNGirokonto\nTBank\n^\nNKreditkarte\n"
+                                    "TCCard\n^\n!Clear:AutoSwitch\n"
+                                    "!Account\nNGirokonto\nTBank\n^\n!Type:Bank\n"
+                                    "D12/16'26\nT-1,234.56\nPStadtwerke\nLUtilities:Power\n^\n"
+                                    "D12/17'26\nT-60.00\nPSupermarket\nSGroceries\nEFood\n$-40.00\n"
+                                    "SHousehold\n$-20.00\n"
+                                    "!Account\nNKreditkarte\nTCCard\n^\n!Type:CCard\n"
+                                    "D12/18'26\nT-12.50\nPCafe\n^\n"
+                                    "D12/19'26\nT-99.00\nPBookshop\n"
+                                    "!Type:Invst\nD12/19'26\nNBuy\nYACME\nQ5\nT50.00\n");
+    struct Expected {
+        const char16_t* account;
+        double date;
+        double amount;
+        uint64_t splitGroup;
+        const char16_t* payee;
+    };
+    const Expected expected[] = {
+        {u"Girokonto", DateTime(2026, 12, 16), -1234.56, 0, u"Stadtwerke"},
+        {u"Girokonto", DateTime(2026, 12, 17), -40, 1, u"Supermarket"},
+        {u"Girokonto", DateTime(2026, 12, 17), -20, 1, u"Supermarket"},
+        {u"Kreditkarte", DateTime(2026, 12, 18), -12.5, 0, u"Cafe"},
+        {u"Kreditkarte", DateTime(2026, 12, 19), -99, 0, u"Bookshop"},
+    };
+    ASSERT_EQ(content.records.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const ImportTransactionInfo& r = content.records[i];
+        EXPECT_EQ(r.StatementAccount, expected[i].account);
+        EXPECT_EQ(r.Date, expected[i].date);
+        EXPECT_FALSE(r.DateUnreadable);
+        EXPECT_DOUBLE_EQ(r.Amount, expected[i].amount);
+        EXPECT_EQ(r.SplitGroup, expected[i].splitGroup);
+        EXPECT_EQ(r.Payee, expected[i].payee);
+    }
+    EXPECT_EQ(content.records[1].Name, u"Food");
+    EXPECT_EQ(content.records[2].Category, u"Household");
+    // The buy is counted though its "^" is missing at the end of the file.
+    ASSERT_EQ(content.leftOut.size(), 1u);
+    EXPECT_EQ(content.leftOut[0].records, 1u);
+}
+
+// German exports write the day first and the decimal comma.
+TEST(QifReaderTest, DayFirstDatesAndDecimalComma) {
+    const QifContent content = Read(
+        "!Type:Bank\nD16.12.2026\nT-1.234,56\nPMiete\n^\nD17.12.26\nT1.234,56\n^\n", u"dd.MM.yyyy", u',');
+    ASSERT_EQ(content.records.size(), 2u);
+    EXPECT_EQ(content.records[0].Date, DateTime(2026, 12, 16));
+    EXPECT_DOUBLE_EQ(content.records[0].Amount, -1234.56);
+    EXPECT_EQ(content.records[1].Date, DateTime(2026, 12, 17));
+    EXPECT_DOUBLE_EQ(content.records[1].Amount, 1234.56);
+    EXPECT_FALSE(content.records[1].DateUnreadable || content.records[1].AmountUnreadable);
+}
