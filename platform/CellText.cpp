@@ -8,9 +8,9 @@ namespace VTUtils {
 // Out of line: inlined into a caller with a short literal, the long-text branch draws false
 // overread warnings.
 void TCellText::Set(std::u16string_view text) {
-    if (text.size() <= kInline) {
+    if (FitsInPlace(text)) {
         if (!text.empty()) std::memcpy(chars_, text.data(), text.size() * sizeof(char16_t));
-        SetMeta(text.size(), false);
+        SetInlineSize(text.size());
         return;
     }
     // From the shared block pool: a list of a million rows makes as many long texts (large amounts,
@@ -21,7 +21,7 @@ void TCellText::Set(std::u16string_view text) {
     block->size = static_cast<std::uint32_t>(text.size());
     std::memcpy(block->chars(), text.data(), text.size() * sizeof(char16_t));
     std::memcpy(chars_, &block, sizeof(block));
-    SetMeta(0, true);
+    chars_[kInline - 1] = kSharedMark;
 }
 
 bool TCellText::DropReference(TBlock* block) noexcept {

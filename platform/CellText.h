@@ -23,10 +23,12 @@ namespace VTUtils {
 
 class TCellText {
 public:
-    // Characters held in the text itself; longer texts take a shared block.
-    static constexpr std::size_t kInline = 11;
+    // Characters held in the text itself; longer texts take a shared block. Thirteen hold a
+    // running balance of tens of millions with its separators ("12,345,678.90"), which a register
+    // of a million rows shows in nearly every row.
+    static constexpr std::size_t kInline = 13;
 
-    TCellText() noexcept { SetMeta(0, false); }
+    TCellText() noexcept = default;
     explicit TCellText(std::u16string_view text) { Set(text); }
     TCellText(const TCellText& other) noexcept { CopyFrom(other); }
     TCellText(TCellText&& other) noexcept { TakeFrom(other); }
@@ -58,11 +60,15 @@ public:
     operator std::u16string_view() const noexcept { return view(); }
     std::u16string str() const { return std::u16string(view()); }
     const char16_t* data() const noexcept { return Shared() ? Block()->chars() : chars_; }
-    std::size_t size() const noexcept { return Shared() ? Block()->size : (chars_[kInline] & 0xFF); }
-    bool empty() const noexcept { return size() == 0; }
+    std::size_t size() const noexcept {
+        const char16_t last = chars_[kInline - 1];
+        if (last < kInline) return last;
+        return last == kSharedMark ? Block()->size : kInline;
+    }
+    bool empty() const noexcept { return chars_[kInline - 1] == 0; }
     void clear() noexcept {
         Release();
-        SetMeta(0, false);
+        SetInlineSize(0);
     }
     // Asks for the block of a long text ahead of a walk that reads it; nothing for a short one.
     void PrefetchBlock() const noexcept {
@@ -74,7 +80,7 @@ public:
     [[nodiscard]] void* TakeBlock() noexcept {
         if (!Shared()) return nullptr;
         TBlock* block = Block();
-        SetMeta(0, false);
+        SetInlineSize(0);
         return block;
     }
     // Drops one reference to each block taken by TakeBlock; the blocks no text holds any more go
@@ -103,12 +109,19 @@ private:
         char16_t* chars() noexcept { return reinterpret_cast<char16_t*>(this + 1); }
     };
 
-    // The last character slot holds the inline length and, in its top bit, whether the first
-    // bytes hold a shared block instead of characters.
-    static constexpr char16_t kSharedBit = 0x8000;
-    bool Shared() const noexcept { return (chars_[kInline] & kSharedBit) != 0; }
-    void SetMeta(std::size_t inlineSize, bool shared) noexcept {
-        chars_[kInline] = static_cast<char16_t>(inlineSize | (shared ? kSharedBit : 0));
+    // The last character slot tells what the slots hold. Below kInline: a shorter text in place,
+    // of that length; kSharedMark: a shared block, whose address lies in the first bytes; any other
+    // value: the last character of a text of kInline characters in place. A text of that length
+    // whose last character reads as one of the marks takes a block. The mark is a lone leading
+    // surrogate, which cannot end well-formed text; all zeros read as the empty text.
+    static constexpr char16_t kSharedMark = 0xDBFF;
+    static constexpr bool FitsInPlace(std::u16string_view text) noexcept {
+        return text.size() < kInline ||
+               (text.size() == kInline && text.back() >= kInline && text.back() != kSharedMark);
+    }
+    bool Shared() const noexcept { return chars_[kInline - 1] == kSharedMark; }
+    void SetInlineSize(std::size_t size) noexcept {
+        if (size < kInline) chars_[kInline - 1] = static_cast<char16_t>(size);
     }
     static std::size_t BlockBytes(std::size_t size) noexcept {
         return sizeof(TBlock) + size * sizeof(char16_t);
@@ -125,7 +138,7 @@ private:
     }
     void TakeFrom(TCellText& other) noexcept {
         std::memcpy(chars_, other.chars_, sizeof(chars_));
-        other.SetMeta(0, false);
+        other.SetInlineSize(0);
     }
     // True when the reference was the block's last.
     static bool DropReference(TBlock* block) noexcept;
@@ -137,11 +150,12 @@ private:
     }
 
     // Zeroed at first: only a shared text reads its block pointer here, which the compiler cannot
-    // always see through the inlined copies.
-    alignas(8) char16_t chars_[kInline + 1]{};
+    // always see through the inlined copies. Two-byte aligned: a cell packs its other fields
+    // around it.
+    char16_t chars_[kInline]{};
 };
 
-static_assert(sizeof(TCellText) == 24);
+static_assert(sizeof(TCellText) == 26 && alignof(TCellText) == 2);
 
 // The icon indices of a cell: up to two in place, more in a block of their own. Twelve bytes with
 // four-byte alignment, so that a cell with its text, value and icons fills one cache line.

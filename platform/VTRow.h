@@ -296,10 +296,10 @@ struct VTColumn {
     std::int16_t Tag = 0;
     TWatched<std::int32_t> Number{0};
     TWatched<double> Value{0.0};
-    TWatchedText Text;
     TSubTexts SubTexts;
-    TWatchedIcons Icons;
+    TWatchedText Text;
     TImageListRef Images; // not owned
+    TWatchedIcons Icons;
 };
 
 static_assert(sizeof(VTColumn) == 64);
@@ -391,6 +391,13 @@ struct VTRow {
     double Quantity = 0;
     double Debit = 0;
     double Credit = 0;
+    // The marks before the text, which fills two-byte places up to the next four-byte field.
+    bool Present = false;
+    bool OwnerFlag = false;
+    bool Excluded = false;
+    bool Dimmed = false;
+    bool RedOverflow = false;
+    bool Stripe = false;
     TCellText MatchText;
     TWatched<std::int32_t> Kind{0};
     TWatched<std::int32_t> GroupType{0};
@@ -398,12 +405,6 @@ struct VTRow {
     std::int32_t Count = 0;
     std::uint32_t TaskCount = 0;
     std::uint32_t DoneCount = 0;
-    bool Present = false;
-    bool OwnerFlag = false;
-    bool Excluded = false;
-    bool Dimmed = false;
-    bool RedOverflow = false;
-    bool Stripe = false;
     TCells Cells;
     // Which cell shows which tag (see SharedColumnMap); null in a row without cells.
     const TColumnMap* ColumnMap = nullptr;

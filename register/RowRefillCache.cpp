@@ -45,9 +45,7 @@ void TRowRefillCache::Record(std::uint64_t id, std::uint64_t placement, std::uin
     nodes_.push_back(node);
 }
 
-void TRowRefillCache::EndRecording(const TVTNodeTree& tree, std::uint64_t context, bool refillable,
-                                   const std::function<std::uint64_t(const TVTNode& group)>& groupStamp,
-                                   const std::function<bool(const TVTNode&)>& isGroup) {
+bool TRowRefillCache::EndRecordingRows(const TVTNodeTree& tree, std::uint64_t context, bool refillable) {
     tree_ = &tree;
     shapeVersion_ = tree.ShapeVersion();
     context_ = context;
@@ -57,7 +55,22 @@ void TRowRefillCache::EndRecording(const TVTNodeTree& tree, std::uint64_t contex
     lastNodes_.clear();
     // Two items on one row would both be refilled into it: such a list is built again each time.
     valid_ = refillable && firstTouches_ == ids_.size();
-    if (!valid_) return;
+    return valid_;
+}
+
+void TRowRefillCache::EndRecording(const TVTNodeTree& tree, std::uint64_t context, bool refillable,
+                                   const std::function<std::uint64_t(const TVTNode& group)>& groupStamp,
+                                   std::span<TVTNode* const> groups) {
+    if (!EndRecordingRows(tree, context, refillable)) return;
+    groups_.reserve(groups.size());
+    for (TVTNode* group : groups)
+        groups_.emplace_back(group, groupStamp(*group));
+}
+
+void TRowRefillCache::EndRecording(const TVTNodeTree& tree, std::uint64_t context, bool refillable,
+                                   const std::function<std::uint64_t(const TVTNode& group)>& groupStamp,
+                                   const std::function<bool(const TVTNode&)>& isGroup) {
+    if (!EndRecordingRows(tree, context, refillable)) return;
     std::vector<const TVTNode*> pending{tree.Root()};
     while (!pending.empty()) {
         const TVTNode* node = pending.back();

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -44,6 +45,11 @@ public:
     void EndRecording(const TVTNodeTree& tree, std::uint64_t context, bool refillable,
                       const std::function<std::uint64_t(const TVTNode& group)>& groupStamp,
                       const std::function<bool(const TVTNode&)>& isGroup);
+    // The same with the group rows given, every one of the tree once: a rebuild into an empty tree
+    // knows them from adding them, and a walk over a million rows to find a few hundred is not free.
+    void EndRecording(const TVTNodeTree& tree, std::uint64_t context, bool refillable,
+                      const std::function<std::uint64_t(const TVTNode& group)>& groupStamp,
+                      std::span<TVTNode* const> groups);
 
     // The row the last rebuild made for the item under this parent, when the items come in about
     // the same order as then; null when not found this way (the caller looks the key up itself).
@@ -78,6 +84,9 @@ public:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> References;
 
 private:
+    // Ends the record but for its group rows; false when the record cannot serve refills.
+    bool EndRecordingRows(const TVTNodeTree& tree, std::uint64_t context, bool refillable);
+
     bool valid_ = false;
     std::size_t firstTouches_ = 0;
     const TVTNodeTree* tree_ = nullptr;

@@ -146,11 +146,26 @@ bool TTransactionRows::Refillable() const {
     return !Content.DateRows && !Grouping.BySplit && !Grouping.ByDescription && SearchText.empty();
 }
 
+void TTransactionRows::NoteAddedGroupRows() {
+    addedGroupRows_.clear();
+    // Every group row of an empty tree's rebuild is one a reference led to, or above one.
+    for (const auto& [key, node] : freshGroups_)
+        for (TVTNode* up = node; up != nullptr && up->Parent != nullptr; up = up->Parent)
+            if (up->Row.Kind == kRowGroup) addedGroupRows_.push_back(up);
+    std::sort(addedGroupRows_.begin(), addedGroupRows_.end());
+    addedGroupRows_.erase(std::unique(addedGroupRows_.begin(), addedGroupRows_.end()), addedGroupRows_.end());
+}
+
 void TTransactionRows::RememberRebuild(TVTNodeTree& tree) {
     recording_ = false;
-    refill_.EndRecording(
-        tree, contextStamp_, Refillable(), [this](const TVTNode& group) { return GroupStamp(group.Row.Key); },
-        [](const TVTNode& node) { return node.Row.Kind == kRowGroup; });
+    const auto groupStamp = [this](const TVTNode& group) { return GroupStamp(group.Row.Key); };
+    if (groupRowsKnown_)
+        refill_.EndRecording(tree, contextStamp_, Refillable(), groupStamp, addedGroupRows_);
+    else
+        refill_.EndRecording(tree, contextStamp_, Refillable(), groupStamp,
+                             [](const TVTNode& node) { return node.Row.Kind == kRowGroup; });
+    groupRowsKnown_ = false;
+    addedGroupRows_.clear();
     refill_.References.assign(referenceStamps_.begin(), referenceStamps_.end());
 }
 

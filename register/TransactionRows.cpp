@@ -162,6 +162,14 @@ void TTransactionRows::Rebuild(TVTNodeTree& tree, TDataBase& db, std::span<const
         if (Included(*list[i].entry)) AddEntryRow(tree, list[i], i);
     }
     rowMemory.reset();
+    // Into an empty tree without a search every row is marked, and the walk over a million rows to
+    // find none unmarked is not free. A search unmarks the rows that do not match it, and the
+    // group rows left without rows.
+    const bool rowsStay = startedEmpty && SearchText.empty();
+    // Where no row goes, the group rows are the ones this rebuild added: the record of the rebuild
+    // takes them from here instead of a walk over every row.
+    groupRowsKnown_ = rowsStay;
+    if (rowsStay) NoteAddedGroupRows();
     // Needed only while the rows are made: memory that the register would otherwise hold.
     TFoundTexts().swap(foundTexts_);
     textsFound_ = false;
@@ -175,10 +183,6 @@ void TTransactionRows::Rebuild(TVTNodeTree& tree, TDataBase& db, std::span<const
             row.Count = 0;
         }
     }
-    // Into an empty tree without a search every row is marked, and the walk over a million rows to
-    // find none unmarked is not free. A search unmarks the rows that do not match it, and the
-    // group rows left without rows.
-    const bool rowsStay = startedEmpty && SearchText.empty();
     // Where no row goes after the sums, their walk sets the stripes too, and only the lists that
     // the sort reorders (none of a list made in its order) are striped again: a walk less over
     // every row.

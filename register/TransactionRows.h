@@ -190,6 +190,10 @@ private:
         }
     };
     std::unordered_map<TGroupKey, TVTNode*, TGroupKeyHash> freshGroups_;
+    // The group rows of a rebuild into an empty tree that deletes no row, for its record.
+    void NoteAddedGroupRows();
+    std::vector<TVTNode*> addedGroupRows_;
+    bool groupRowsKnown_ = false;
     VTUtils::VTRow& DateRow(TVTNodeTree& tree, tavix::ADate day);
     VTUtils::VTRow& SectionRow(TVTNodeTree& tree, std::uint64_t key, std::int32_t icon,
                                const std::u16string& caption, std::int32_t groupType);

@@ -10,11 +10,22 @@
 using VTUtils::TCellText;
 using VTUtils::TIconList;
 
-// Texts on both sides of the length kept in place, and the empty text.
+// Texts on both sides of the length kept in place, and the empty text. A text of the full length
+// in place ends in a character that could be read as a mark of what the text holds: a small
+// control character or a lone leading surrogate; such texts take a block and read back the same.
 TEST(CellText, KeepsEveryLengthAsGiven) {
+    const std::u16string balance = u"-1,234,567.89";
+    ASSERT_EQ(balance.size(), TCellText::kInline);
+    std::u16string endsInControl = balance, endsInZero = balance, endsInSurrogate = balance;
+    endsInControl.back() = u'\t';
+    endsInZero.back() = u'\0';
+    endsInSurrogate.back() = u'\xDBFF';
     for (const std::u16string& text :
          {std::u16string(), std::u16string(u"12/14/2026"), std::u16string(11, u'x'), std::u16string(12, u'y'),
-          std::u16string(u"Groceries and household"), std::u16string(5000, u'\u00E9')}) {
+          balance, endsInControl, endsInZero, endsInSurrogate, std::u16string(u"-12,345,678.90"),
+          std::u16string(1, u'\0'), std::u16string(u"Groceries and household"),
+          std::u16string(5000, u'\u00E9')}) {
+        SCOPED_TRACE(text.size());
         TCellText cell(text);
         EXPECT_EQ(cell.size(), text.size());
         EXPECT_EQ(cell.view(), text);

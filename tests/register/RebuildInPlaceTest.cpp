@@ -300,6 +300,35 @@ TEST_F(RebuildInPlace, ChangedListGivesTheRowsOfAFreshRebuild) {
         }
 }
 
+// A rebuild into an empty tree notes its group rows from the groups it added, not from a walk over
+// its rows: a category that holds rows only through the one below must be noted as well, so that
+// its new name brings the rows of a fresh rebuild.
+TEST_F(RebuildInPlace, ACategoryAboveTheRowsOwnShowsItsNewNameAfterARebuildInPlace) {
+    const std::uint64_t home = AddCategory(kRootExpense, u"Home");
+    const std::uint64_t garden = AddCategory(home, u"Garden");
+    const std::uint64_t seeds = AddCategory(garden, u"Seeds");
+    for (int i = 0; i < 3; ++i)
+        Add(-2 + i, cash, 0, 4 + i, u"Seed packets", seeds);
+    const struct {
+        const char* name;
+        std::uint64_t category;
+    } cases[] = {{"the middle one", garden}, {"the top one", home}, {"the rows' own", seeds}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVTNodeTree kept;
+        TTransactionRows keptRows;
+        Configure(keptRows, kept);
+        const std::vector<TTransaction> list = List();
+        keptRows.RebuildTree(kept, *db, list);
+        ASSERT_TRUE(StoreChanged<TCategory>(*db, c.category, kTableGeneral,
+                                            [&](TCategory& category) { category.name += u" and more"; }));
+        Configure(keptRows, kept);
+        keptRows.RebuildTree(kept, *db, list);
+        ExpectRowsOfAnEmptyTree(kept, list);
+        EXPECT_NE(Dump(kept).find("and more"), std::string::npos);
+    }
+}
+
 // A rebuild into an empty tree adds every row without looking its key up: it must give the rows
 // of a rebuild into a tree that held other rows, with nested categories reached again and again,
 // two groupings at once, lists in any order of ids and an entry that comes twice.
