@@ -238,30 +238,29 @@ void SortByDateThenId(std::vector<T>& items, DateOf date, IdOf id) {
     items = std::move(sorted);
 }
 
-// The order of a stable sort of items by date, then id, as places in `items`, for items whose ids
-// rise strictly up to firstLate, as the store lists its rows by id before the occurrences come:
-// their places keep that order when dealt into one bucket per day, and only the days that hold one
-// of the later items are sorted by id. A million rows cost two passes over compact items and no
-// comparison of them. Only places are dealt, not the items: the items come nearly in date order,
-// while the writes of a deal go all over its result, which a large query then no longer fits in
-// the cache when each write carries a whole item. Dates spread far wider than the items fall back
-// to a stable sort of the places. `room` is kept by the caller and only grows: the order, then the
-// day starts.
-template <typename T, typename DateOf, typename IdOf>
-std::span<const size_t> OrderByDateThenId(const std::vector<T>& items, std::vector<size_t>& room,
-                                          size_t firstLate, DateOf date, IdOf id) {
-    const size_t count = items.size();
-    const auto idBefore = [&](size_t a, size_t b) { return id(items[a]) < id(items[b]); };
+// The order of a stable sort of `count` items by date, then id, as places from 0; date(place) gives
+// an item's day count, id(place) its number. The ids rise strictly up to firstLate, as the store
+// lists its rows by id before the occurrences come: their places keep that order when dealt into
+// one bucket per day, and only the days that hold one of the later items are sorted by id. A
+// million rows cost two passes over the dates and no comparison of items. Only places are dealt,
+// not the items: the items come nearly in date order, while the writes of a deal go all over its
+// result, which a large query then no longer fits in the cache when each write carries a whole
+// item. Dates spread far wider than the items fall back to a stable sort of the places. `room` is
+// kept by the caller and only grows: the order, then the day starts.
+template <typename DateAt, typename IdAt>
+std::span<const uint32_t> OrderByDateThenId(size_t count, std::vector<uint32_t>& room, size_t firstLate,
+                                            DateAt date, IdAt id) {
+    const auto idBefore = [&](uint32_t a, uint32_t b) { return id(a) < id(b); };
     if (count < 2) {
         room.resize(std::max(room.size(), count));
         if (count == 1) room[0] = 0;
         return {room.data(), count};
     }
-    int32_t earliest = date(items[0]);
+    int32_t earliest = date(0);
     int32_t latest = earliest;
     bool ordered = true;
     for (size_t i = 1; i < count; ++i) {
-        const int32_t day = date(items[i]);
+        const int32_t day = date(i);
         ordered = ordered && day >= latest;
         earliest = std::min(earliest, day);
         latest = std::max(latest, day);
@@ -272,16 +271,16 @@ std::span<const size_t> OrderByDateThenId(const std::vector<T>& items, std::vect
         ReserveLarge(room, needed);
         room.resize(needed);
     }
-    const std::span<size_t> order(room.data(), count);
+    const std::span<uint32_t> order(room.data(), count);
     if (!dealing) {
         for (size_t i = 0; i < count; ++i)
-            order[i] = i;
+            order[i] = static_cast<uint32_t>(i);
     }
     if (ordered) {
         // Each day is a run already; only a run that reaches the later items may be out of order.
         for (size_t from = 0; from < count;) {
             size_t to = from + 1;
-            while (to < count && date(items[to]) == date(items[from]))
+            while (to < count && date(to) == date(from))
                 ++to;
             if (to > firstLate && to - from > 1)
                 std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(from),
@@ -291,27 +290,27 @@ std::span<const size_t> OrderByDateThenId(const std::vector<T>& items, std::vect
         return order;
     }
     if (!dealing) {
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            const int32_t left = date(items[a]);
-            const int32_t right = date(items[b]);
-            return left != right ? left < right : id(items[a]) < id(items[b]);
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            const int32_t left = date(a);
+            const int32_t right = date(b);
+            return left != right ? left < right : id(a) < id(b);
         });
         return order;
     }
-    const auto dayOf = [&](const T& item) { return static_cast<size_t>(date(item) - earliest); };
-    const std::span<size_t> dayStarts(room.data() + count, span);
+    const auto dayOf = [&](size_t place) { return static_cast<size_t>(date(place) - earliest); };
+    const std::span<uint32_t> dayStarts(room.data() + count, span);
     std::fill(dayStarts.begin(), dayStarts.end(), 0);
-    for (const T& item : items)
-        ++dayStarts[dayOf(item)];
-    size_t start = 0;
-    for (size_t& day : dayStarts)
+    for (size_t i = 0; i < count; ++i)
+        ++dayStarts[dayOf(i)];
+    uint32_t start = 0;
+    for (uint32_t& day : dayStarts)
         start += std::exchange(day, start);
     for (size_t i = 0; i < count; ++i)
-        order[dayStarts[dayOf(items[i])]++] = i;
+        order[dayStarts[dayOf(i)]++] = static_cast<uint32_t>(i);
     // Each day's start has moved on to the next day's.
     std::vector<size_t> lateDays;
     for (size_t i = firstLate; i < count; ++i)
-        lateDays.push_back(dayOf(items[i]));
+        lateDays.push_back(dayOf(i));
     std::sort(lateDays.begin(), lateDays.end());
     lateDays.erase(std::unique(lateDays.begin(), lateDays.end()), lateDays.end());
     for (const size_t day : lateDays) {

@@ -30,9 +30,6 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     // net amount and whether the filter keeps it, for the filter does not depend on the order.
     // Only the keys are sorted, so rows scattered over a large store are not read again in date
     // order until the kept ones are handed out.
-    constexpr uint32_t kCounted = 1;
-    constexpr uint32_t kKept = 2;
-    constexpr uint32_t kFlagBits = 2;
     HiddenRowTest hidden(*this);
     ReferenceFilter references{{*this, query.categories},
                                {*this, query.familyMembers},
@@ -55,14 +52,22 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     // The working lists of the last query: a large store's query spent a fifth of its time on the
     // kernel clearing fresh pages for them. Taken for the length of this query, so that a query
     // asked from inside a caller's test works in lists of its own. They grow to the largest query,
-    // 32 bytes a row, and are given back when the store holds far fewer rows than they have room for.
+    // 28 bytes a row (32 for a query with onListed), and are given back when the store holds far
+    // fewer rows than they have room for.
     QueryRoom room = std::move(queryRoom_);
     queryRoom_ = {};
     const size_t most = EntryCount(kTableTransactions) + occurrences.size();
     if (room.keys.capacity() > 2 * most + 4096) room = {};
     std::vector<QueryKey>& keys = room.keys;
+    std::vector<int32_t>& dates = room.dates;
+    std::vector<uint32_t>& listedAt = room.listed;
+    const bool numbered = static_cast<bool>(query.onListed);
     keys.clear();
+    dates.clear();
+    listedAt.clear();
     ReserveLarge(keys, most);
+    ReserveLarge(dates, most);
+    if (numbered) ReserveLarge(listedAt, most);
     size_t keptCount = 0;
     // Up to firstLate the keys' ids rise, as the store lists its rows; the occurrences come after.
     size_t firstLate = SIZE_MAX;
@@ -95,16 +100,17 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
         // Made in place: a key first made apart and then copied was read back in wider pieces
         // than it was written, and the processor waited for each such copy.
         auto& key = keys.emplace_back();
-        key.row = &row;
+        key.rowAndFlags = reinterpret_cast<uintptr_t>(&row) | (counted ? QueryKey::kCounted : 0) |
+                          (kept ? QueryKey::kKept : 0);
         key.net = net;
-        key.date = row.date.count;
-        key.listedAndFlags = (listed << kFlagBits) | (counted ? kCounted : 0) | (kept ? kKept : 0);
+        dates.push_back(row.date.count);
+        if (numbered) listedAt.push_back(listed);
     });
-    // Only the keys' places are dealt (see OrderByDateThenId): room.dayStarts holds them and the day
-    // starts.
-    const std::span<const size_t> ordered = OrderByDateThenId(
-        keys, room.dayStarts, firstLate, [](const QueryKey& key) { return key.date; },
-        [](const QueryKey& key) { return key.row->header.id; });
+    // Only the keys' places are dealt (see OrderByDateThenId), in 32 bits as the listed places are:
+    // room.dayStarts holds them and the day starts.
+    const std::span<const uint32_t> ordered = OrderByDateThenId(
+        keys.size(), room.dayStarts, firstLate, [&](size_t place) { return dates[place]; },
+        [&](size_t place) { return keys[place].Row()->header.id; });
 
     // In date order: running balances, then the kept rows. A row the filter drops still moves the
     // balance of the rows after it.
@@ -113,11 +119,12 @@ void TTavixDB::QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery
     // ahead, so that the waits for memory overlap instead of following one another.
     constexpr size_t kAhead = 6;
     for (size_t i = 0; i < ordered.size(); ++i) {
-        if (readsRows && i + kAhead < ordered.size()) PrefetchTransaction(keys[ordered[i + kAhead]].row);
-        const QueryKey& key = keys[ordered[i]];
-        if ((key.listedAndFlags & kCounted) != 0) balance += key.net;
-        if ((key.listedAndFlags & kKept) != 0)
-            keep(*key.row, key.net, balance, key.listedAndFlags >> kFlagBits);
+        if (readsRows && i + kAhead < ordered.size()) PrefetchTransaction(keys[ordered[i + kAhead]].Row());
+        const uint32_t place = ordered[i];
+        const QueryKey& key = keys[place];
+        if ((key.rowAndFlags & QueryKey::kCounted) != 0) balance += key.net;
+        if ((key.rowAndFlags & QueryKey::kKept) != 0)
+            keep(*key.Row(), key.net, balance, numbered ? listedAt[place] : 0);
     }
     queryRoom_ = std::move(room);
 }

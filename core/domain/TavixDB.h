@@ -297,18 +297,30 @@ private:
     void QueryKeptTransactions(uint64_t displayCurrency, TTransactionQuery& query,
                                std::vector<TTransaction>& occurrences, bool readsRows, Reserve&& reserve,
                                Keep&& keep);
-    // A row of that query on its way into date order. The flags share a word with the row's place
-    // among the kept rows, so that the key stays 24 bytes.
+    // A row of that query on its way into date order. The walk in date order reads the keys at
+    // random, so a key holds only what that walk needs, in 16 bytes: the row's address with its
+    // two flags in the low bits its alignment leaves free, and its net amount. The dates, read only
+    // by the sort, and the rows' places among the kept ones lie in lists of their own.
     struct QueryKey {
-        const TTransaction* row = nullptr;
+        static constexpr uintptr_t kCounted = 1;
+        static constexpr uintptr_t kKept = 2;
+        static constexpr uintptr_t kFlags = kCounted | kKept;
+        static_assert(alignof(TTransaction) > kFlags);
+
+        uintptr_t rowAndFlags = 0;
         double net = 0;
-        int32_t date = 0;
-        uint32_t listedAndFlags = 0;
+
+        const TTransaction* Row() const {
+            return reinterpret_cast<const TTransaction*>(rowAndFlags & ~kFlags);
+        }
     };
     // Its working lists, kept from one query to the next (see QueryTransactions.cpp).
     struct QueryRoom {
         std::vector<QueryKey> keys;
-        std::vector<size_t> dayStarts;
+        std::vector<int32_t> dates;
+        // Filled only for a query with onListed.
+        std::vector<uint32_t> listed;
+        std::vector<uint32_t> dayStarts;
     };
     template <typename T> bool ListCopies(int32_t typeCode, int table, std::vector<T>& out, bool loadTexts);
     bool IsCategoryChainRestricted(const TCategory* category, bool hidden) const;

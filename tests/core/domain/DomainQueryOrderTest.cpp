@@ -32,12 +32,12 @@ std::vector<Item> StableSorted(std::vector<Item> items) {
     return items;
 }
 
-std::vector<Item> Ordered(const std::vector<Item>& items, size_t firstLate, std::vector<size_t>& room) {
-    const std::span<const size_t> order = OrderByDateThenId(
-        items, room, firstLate, [](const Item& item) { return item.date; },
-        [](const Item& item) { return item.id; });
+std::vector<Item> Ordered(const std::vector<Item>& items, size_t firstLate, std::vector<uint32_t>& room) {
+    const std::span<const uint32_t> order = OrderByDateThenId(
+        items.size(), room, firstLate, [&](size_t place) { return items.at(place).date; },
+        [&](size_t place) { return items.at(place).id; });
     std::vector<Item> result;
-    for (const size_t place : order)
+    for (const uint32_t place : order)
         result.push_back(items.at(place));
     return result;
 }
@@ -125,7 +125,7 @@ TEST(OrderByDateThenIdTest, GivesTheOrderOfAStableSortByDateThenId) {
         {"spread far wider than the items", 100, 10, 1'000'000, false},
         {"spread far wider, dates in order", 100, 10, 1'000'000, true},
     };
-    std::vector<size_t> room;
+    std::vector<uint32_t> room;
     for (const auto& c : cases) {
         for (uint32_t seed = 1; seed <= 8; ++seed) {
             SCOPED_TRACE(::testing::Message() << c.name << ", seed " << seed);
@@ -143,7 +143,7 @@ TEST(OrderByDateThenIdTest, GivesTheOrderOfAStableSortByDateThenId) {
 
 TEST(OrderByDateThenIdTest, DatesAtTheEndsOfTheirRangeDoNotOverflow) {
     const std::vector<Item> items = {{INT32_MAX, 5, 0}, {INT32_MIN, 6, 1}, {INT32_MAX, 1, 2}, {0, 2, 3}};
-    std::vector<size_t> room;
+    std::vector<uint32_t> room;
     EXPECT_EQ(Ordered(items, 2, room), StableSorted(items));
 }
 
