@@ -159,7 +159,8 @@ constexpr double kScale[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 // binary fraction ends within 61 decimals, so 64 decimals write the value exactly.
 std::string_view ExactFixed(char (&buffer)[400], double magnitude, int decimals) {
     char* start = buffer + 1;
-    const auto written = std::to_chars(start, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 64);
+    const auto written =
+        std::to_chars(start, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 64);
     char* point = std::find(start, written.ptr, '.');
     char* cut = point + 1 + decimals;
     char* end = decimals > 0 ? cut : point;

@@ -300,8 +300,8 @@ TEST(RoundAsWrittenTest, AgreesWithTheExactValueAwayFromAHalf) {
                 const long double scaled = static_cast<long double>(value) * kScales[decimals];
                 const long double whole = std::floor(scaled);
                 const long double part = scaled - whole;
-                const std::string half = UnitsText(static_cast<std::uint64_t>(whole), decimals) +
-                                         (decimals > 0 ? "5" : ".5");
+                const std::string half =
+                    UnitsText(static_cast<std::uint64_t>(whole), decimals) + (decimals > 0 ? "5" : ".5");
                 double halfRead = 0;
                 std::from_chars(half.data(), half.data() + half.size(), halfRead);
                 if (halfRead == value || (part >= 0.499L && part < 0.5L)) continue;
