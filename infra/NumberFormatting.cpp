@@ -154,21 +154,45 @@ std::u16string General(const DecimalDigits& decimal, int precision, int exponent
 constexpr double kScale[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
+// The exact digits of the value rounded half away from zero at the decimals, into the buffer from
+// its second place on (a carry may take the first). Only for values of 2^51 units or more: their
+// binary fraction ends within 61 decimals, so 64 decimals write the value exactly.
+std::string_view ExactFixed(char (&buffer)[400], double magnitude, int decimals) {
+    char* start = buffer + 1;
+    const auto written =
+        std::to_chars(start, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 64);
+    char* point = std::find(start, written.ptr, '.');
+    char* cut = point + 1 + decimals;
+    char* end = decimals > 0 ? cut : point;
+    if (*cut >= '5') {
+        char* digit = end - 1;
+        for (; digit >= start; --digit) {
+            if (*digit == '.') continue;
+            if (*digit != '9') break;
+            *digit = '0';
+        }
+        if (digit >= start)
+            ++*digit;
+        else
+            *--start = '1';
+    }
+    return {start, static_cast<std::size_t>(end - start)};
+}
+
 // The value with the given number of decimals as plain ASCII digits and a point, without a sign.
-// The exact decimals are taken when they read back as the same double, so a figure of sixteen or
-// more digits shows the digits it holds (an exact half then goes to the even neighbour). When no
-// number with these decimals reads back as the value, its shortest text is rounded half away from
-// zero, so that 1.005 shows as 1.01 as the user typed it and not as its binary neighbour 1.00.
+// The exact decimals, rounded half away from zero, are taken when they read back as the same
+// double, so a figure of sixteen or more digits shows the digits it holds. When no number with
+// these decimals reads back as the value, its shortest text is rounded half away from zero, so
+// that 1.005 shows as 1.01 as the user typed it and not as its binary neighbour 1.00.
 std::string_view PlainFixed(char (&buffer)[400], double magnitude, int decimals) {
     // Below this, neighbouring doubles lie closer than one unit of the last decimal, so at most one
     // number with these decimals reads back as the value: the shortest text is that number when
     // there is one, and the exact digits need not be tried (lists format an amount per row).
     if (magnitude * kScale[decimals] >= 0x1p51) {
-        const auto exact =
-            std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, decimals);
+        const std::string_view exact = ExactFixed(buffer, magnitude, decimals);
         double readBack = 0;
-        std::from_chars(buffer, exact.ptr, readBack);
-        if (readBack == magnitude) return {buffer, static_cast<std::size_t>(exact.ptr - buffer)};
+        std::from_chars(exact.data(), exact.data() + exact.size(), readBack);
+        if (readBack == magnitude) return exact;
     }
     DecimalDigits decimal = ToDecimalDigits(magnitude, kAllDigits);
     RoundToDecimals(decimal, decimals);
@@ -259,32 +283,51 @@ std::u16string FormatRateWith(double rate, const TFormatSettings& settings) {
 double RoundAsWritten(double value, int decimals) {
     if (!std::isfinite(value)) return value;
     decimals = std::clamp(decimals, 0, 18);
-    double magnitude = std::fabs(value);
+    const double magnitude = std::fabs(value);
     // Most figures are stored amounts, already the double nearest to a figure of these decimals:
-    // lists round one per row, and the texts below are what costs.
+    // lists round one per row.
     const double scale = kScale[decimals];
     const double scaled = magnitude * scale;
     if (scaled < 0x1p52) {
         const double units = std::nearbyint(scaled);
         if (units / scale == magnitude) return units == 0 ? 0.0 : value;
     }
-    // A converted figure far from half a unit of its last decimal rounds the same by its written
-    // digits as by its binary value: below 2^31 units, the fifteen significant digits move it by
-    // less than 1e-5 of a unit. The quotient of two exact integers is the double nearest to the
-    // decimal figure, as reading its text gives. Only near a half do the digits decide.
+    // A converted figure far from half a unit of its last decimal rounds by its binary value: below
+    // 2^31 units the noise taken for a half below stays under 1e-4 of a unit. The quotient of two
+    // exact integers is the double nearest to the decimal figure, as reading its text gives.
     if (scaled < 0x1p31 && std::fabs(scaled - std::floor(scaled) - 0.5) > 1e-4) {
         const double units = std::round(scaled);
         if (units == 0) return 0.0;
         return std::signbit(value) ? -(units / scale) : units / scale;
     }
-    char text[400];
-    // Fifteen significant digits, every one of which a double holds, as long as they reach a digit
-    // past the decimals; a larger figure keeps all its digits.
-    if (scaled < 1e14) {
-        const auto written =
-            std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 14);
-        std::from_chars(text, written.ptr, magnitude);
+    if (scaled < 0x1p53) {
+        // The product as a pair of doubles is exact, so the fraction of a unit is the value's own.
+        const double high = magnitude * scale;
+        const double low = std::fma(magnitude, scale, -high);
+        double units = std::floor(high);
+        double fraction = (high - units) + low;
+        if (fraction < 0) {
+            units -= 1;
+            fraction += 1;
+        } else if (fraction >= 1) {
+            units += 1;
+            fraction -= 1;
+        }
+        // Sums leave noise of a few parts in 10^15 of the figure: a value that close below a half
+        // stands for the half. The noise never reaches a thousandth of a unit, or a large figure
+        // held at ...402.461 would read ...403. A value that reads back as the same double as the
+        // half is the half typed, where the double holds the digit past the last decimal.
+        double noise = std::min(high * 0x1p-47, 1e-3);
+        int exponent = 0;
+        std::frexp(magnitude, &exponent);
+        const double halfStep = std::ldexp(scale, exponent - 54);
+        if (halfStep <= 0.05) noise = std::max(noise, halfStep);
+        if (fraction >= 0.5 - noise) units += 1;
+        if (units == 0) return 0.0;
+        return std::signbit(value) ? -(units / scale) : units / scale;
     }
+    // More units than a double holds whole: the digits it holds round as they are.
+    char text[400];
     const std::string_view plain = PlainFixed(text, magnitude, decimals);
     double rounded = 0;
     std::from_chars(plain.data(), plain.data() + plain.size(), rounded);

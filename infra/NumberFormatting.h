@@ -29,10 +29,11 @@ void FormatNumberInto(std::u16string& out, double value, int decimals, const TFo
 // not an amount.
 std::u16string FormatRateWith(double rate, const TFormatSettings& settings);
 
-// The value rounded half away from zero at the decimals as a person rounds the figure it stands
-// for: digits past the fifteenth significant one are the binary form's noise, so 10 x 1.2345
-// (12.3449999...) gives 12.35. Sums of rounded figures then match the figures shown. A value that
-// is not finite comes back as it is; zero comes back without a sign.
+// The value rounded half away from zero at the decimals, as a person rounds the figure it stands
+// for: a value a few parts in 10^15 below a half is the half, the noise of a sum or of a typed
+// half's binary form, so 10 x 1.2345 (12.3449999...) gives 12.35; past that the value the double
+// holds decides, however large (33988097504402.461 gives ...402). Sums of rounded figures then match
+// the figures shown. A value that is not finite comes back as it is; zero comes back without a sign.
 double RoundAsWritten(double value, int decimals);
 
 } // namespace Settings

@@ -99,7 +99,8 @@ void TTransactionRows::FillEntryCells(VTRow& row, const TEntryLook& look, bool c
         }
     }
     if (confirmed || entry.date > Today) {
-        row.SetCellAmount(kColBalance, look.runningBalance);
+        // As shown: a balance back at nothing holds a trace below zero, not a loss.
+        row.SetCellAmount(kColBalance, AmountAsShown(look.runningBalance, DisplayCurrencyId));
         if (row.HasCell(kColBalance))
             row.SetCellText(kColBalance, AmountText(look.runningBalance, DisplayCurrencyId, false));
     }

@@ -70,7 +70,7 @@ TVTNode* TTransactionRows::EntryParent(TVTNodeTree& tree, const TEntryLook& look
         if (entry.date > Today || confirmed) {
             VTRow& row = DateRow(tree, entry.date);
             // Each entry of the day refreshes it: the row ends with the last entry's balance.
-            row.SetCellAmount(kColBalance, look.runningBalance);
+            row.SetCellAmount(kColBalance, AmountAsShown(look.runningBalance, DisplayCurrencyId));
             row.SetCellText(kColBalance, AmountText(look.runningBalance, DisplayCurrencyId, true));
             return row.Node;
         }
@@ -120,7 +120,7 @@ void TTransactionRows::AddEntryRow(TVTNodeTree& tree, const tavix::TTransactionR
             if (split.date.count > 0) row.SetCellText(kColDate, DateText(split.date));
             row.SetCellDate(kColDate, split.date.count);
             if (splitConfirmed || split.date > Today) {
-                row.SetCellAmount(kColBalance, look.runningBalance);
+                row.SetCellAmount(kColBalance, AmountAsShown(look.runningBalance, DisplayCurrencyId));
                 row.SetCellText(kColBalance, AmountText(look.runningBalance, DisplayCurrencyId, false));
             }
             parent = row.Node;

@@ -83,15 +83,12 @@ std::vector<TCalendarCell> BuildCells(TDataBase& db, const TCellRequest& request
     balances.accounts = request.accounts;
     balances.useAccounts = request.accounts.empty() ? 0 : 1;
     balances.displayCurrency = &request.currency;
-    balances.periodStart = gridFirst;
+    // From the day before the grid: the first day's flow is the change from that day's balance.
+    balances.periodStart = tavix::ADate{gridFirst.count - 1};
     balances.periodEnd = gridLast;
     balances.result = &days;
-    // The day's cash flow is the sum of its rows as the register shows them, to the cent.
-    const int shownDecimals = ShownDecimals(db, request.currency);
-    balances.asShown = [shownDecimals](double amount) {
-        return Settings::RoundAsWritten(amount, shownDecimals);
-    };
     db.ComputeBalances(balances);
+    const int shownDecimals = ShownDecimals(db, request.currency);
 
     std::vector<std::map<std::uint64_t, TCategoryEntry>> groups(cells.size());
     const auto cellIndex = [&, gridFirst = gridFirst](tavix::ADate date) -> std::ptrdiff_t {
@@ -125,14 +122,23 @@ std::vector<TCalendarCell> BuildCells(TDataBase& db, const TCellRequest& request
         groups[static_cast<std::size_t>(index)][groupOf(row)].count += 1;
     }
 
+    const auto shownBalance = [&](std::int32_t day) {
+        const auto found = days.find(day);
+        return Settings::RoundAsWritten(found != days.end() ? found->second.balance : 0.0, shownDecimals);
+    };
+    double balanceBefore = shownBalance(gridFirst.count - 1);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         TCalendarCell& cell = cells[i];
         const auto day = days.find(cell.date.count);
         const tavix::TDayBalanceData figures = day != days.end() ? day->second : tavix::TDayBalanceData{};
-        // As written: a day whose rows net to nothing holds a trace of binary noise, which must
-        // neither read "+0.00" nor colour the strip as a loss.
-        cell.balance = Settings::RoundAsWritten(figures.balance, shownDecimals);
-        cell.flow = Settings::RoundAsWritten(figures.change, shownDecimals);
+        // The flow is the change of the balances as shown, so that a day's balance plus the next
+        // day's flow is the next day's balance to the cent, also where converted rows leave parts
+        // of a cent that the accounts' balances add up. As written: a day whose rows net to
+        // nothing holds a trace of binary noise, which must neither read "+0.00" nor colour the
+        // strip as a loss.
+        cell.balance = shownBalance(cell.date.count);
+        cell.flow = Settings::RoundAsWritten(cell.balance - balanceBefore, shownDecimals);
+        balanceBefore = cell.balance;
         cell.moved = figures.moved != 0;
         if (cell.moved) {
             const std::u16string flow = db.FormatAmount(cell.flow, request.currency, false);

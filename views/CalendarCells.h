@@ -31,7 +31,7 @@ struct TCategoryEntry {
 struct TCalendarCell {
     tavix::ADate date;
     double balance = 0; // at the end of the day, display currency, as shown
-    double flow = 0;    // net flow of the day: the sum of its rows as shown
+    double flow = 0;    // net flow of the day: the change of the balance as shown
     bool moved = false; // at least one counted movement
     bool inPeriod = false;
     std::u16string flowText;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <random>
 #include <string>
 
 #include "AmountParsing.h"
@@ -66,7 +70,7 @@ TEST(FormatNumberTest, LargeAmountsShowEveryDigit) {
         {-9999999999999.99, 2, u"-9,999,999,999,999.99"},
         {-99999999999999.99, 2, u"-99,999,999,999,999.98"}, // the double holds ...999.984375
         {1e15 + 0.25, 2, u"1,000,000,000,000,000.25"},
-        {1e15 + 0.125, 2, u"1,000,000,000,000,000.12"}, // an exact half: the even neighbour
+        {1e15 + 0.125, 2, u"1,000,000,000,000,000.13"}, // an exact half goes away from zero
         {1e15 + 0.375, 2, u"1,000,000,000,000,000.38"},
         {1e14 + 0.1875, 3, u"100,000,000,000,000.188"},       // the digits held, not the shortest .19
         {9007199254740993.0, 2, u"9,007,199,254,740,992.00"}, // 2^53 + 1 has no double of its own
@@ -218,6 +222,103 @@ TEST(RoundAsWrittenTest, RoundsTheFigureTheValueStandsFor) {
         EXPECT_FALSE(std::signbit(rounded) && rounded == 0) << "a zero without a minus";
     }
     EXPECT_TRUE(std::isnan(RoundAsWritten(std::nan(""), 2)));
+}
+
+// The last decimal of a figure of any size: the value the double holds decides, a half goes away
+// from zero, and only noise of a few parts in 10^15 below a half counts as the half.
+TEST(RoundAsWrittenTest, RoundsAtEveryMagnitude) {
+    struct Case {
+        const char* name;
+        double value;
+        int decimals;
+        const char* text; // as shown for the positive value, without grouping
+    };
+    const Case cases[] = {
+        {"half a cent", 0.005, 2, "0.01"},
+        {"below half a cent", 0.0049, 2, "0.00"},
+        {"half a unit", 0.5, 0, "1"},
+        {"a typed half at four decimals", 1.00005, 4, "1.0001"},
+        {"a typed half at three decimals", 2.0005, 3, "2.001"},
+        {"a typed half", 12.345, 2, "12.35"},
+        {"a typed half in the millions", 1234567.895, 2, "1234567.90"},
+        {"a typed half in the billions", 9876543210.005, 2, "9876543210.01"},
+        {"an exact binary half", 987654321.125, 2, "987654321.13"},
+        {"just below an exact binary half", 987654321.124, 2, "987654321.12"},
+        {"a large figure below half a unit", 33988097504402.461, 0, "33988097504402"},
+        {"a large figure above half a unit", 33988097504402.54, 0, "33988097504403"},
+        {"a large figure below half a tenth", 1234567890123.4496, 1, "1234567890123.4"},
+        {"a large figure below half a cent", 999999999999.9949, 2, "999999999999.99"},
+        {"a large figure on half a cent", 999999999999.995, 2, "1000000000000.00"},
+        {"fourteen digits and cents", 12345678901234.56, 2, "12345678901234.56"},
+        {"a figure beyond a double's cents, exactly on a half", 500000000000000.625, 2, "500000000000000.63"},
+        {"a figure beyond a double's cents", 500000000000000.5625, 2, "500000000000000.56"},
+        {"the largest figures", 999999999999999.0, 0, "999999999999999"},
+        {"the largest figures and a tenth", 987654321098765.375, 1, "987654321098765.4"},
+        {"the largest figures and cents", 999999999999999.875, 2, "999999999999999.88"},
+    };
+    const TFormatSettings formats = Formats(u'.', 0);
+    for (const Case& c : cases) {
+        for (double sign : {1.0, -1.0}) {
+            SCOPED_TRACE(std::string(c.name) + (sign < 0 ? ", negative" : ""));
+            const std::string text = c.text;
+            const bool zero = text.find_first_not_of("0.") == std::string::npos;
+            const std::string expected = (sign < 0 && !zero ? "-" : "") + text;
+            double value = 0;
+            std::from_chars(expected.data(), expected.data() + expected.size(), value);
+            EXPECT_EQ(RoundAsWritten(sign * c.value, c.decimals), value);
+            EXPECT_EQ(Utf16ToUtf8(FormatNumberWith(sign * c.value, c.decimals, formats)), expected);
+        }
+    }
+}
+
+// A count of units of the last decimal as plain text with that many decimals.
+std::string UnitsText(std::uint64_t units, int decimals) {
+    std::string text = std::to_string(units);
+    if (decimals > 0) {
+        const auto places = static_cast<std::size_t>(decimals);
+        if (text.size() <= places) text.insert(0, places + 1 - text.size(), '0');
+        text.insert(text.size() - places, ".");
+    }
+    return text;
+}
+
+// Away from a half, the figure shown is the value the double holds rounded at the decimals: the
+// value times the power of ten is exact in a long double, so the reference needs no digits of its
+// own. Left out are the values that read as the half itself (the half typed) and those less than a
+// thousandth of a unit below it (the noise of sums). Drawn from a fixed seed across 0.01 ... 9.99e14,
+// both signs and 0 to 4 decimals.
+TEST(RoundAsWrittenTest, AgreesWithTheExactValueAwayFromAHalf) {
+    static_assert(std::numeric_limits<long double>::digits >= 64, "the reference needs 64 bits");
+    constexpr long double kScales[] = {1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L};
+    std::mt19937_64 draw(20261216);
+    const TFormatSettings formats = Formats(u'.', 0);
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+        for (int exponent = -2; exponent <= 14; ++exponent) {
+            for (int i = 0; i < 300; ++i) {
+                const double fraction = static_cast<double>(draw() >> 11) * 0x1p-53;
+                const double value = std::pow(10.0, exponent) * (1 + 8.99 * fraction);
+                const long double scaled = static_cast<long double>(value) * kScales[decimals];
+                const long double whole = std::floor(scaled);
+                const long double part = scaled - whole;
+                const std::string half =
+                    UnitsText(static_cast<std::uint64_t>(whole), decimals) + (decimals > 0 ? "5" : ".5");
+                double halfRead = 0;
+                std::from_chars(half.data(), half.data() + half.size(), halfRead);
+                if (halfRead == value || (part >= 0.499L && part < 0.5L)) continue;
+                const auto units = static_cast<std::uint64_t>(whole) + (part >= 0.5L ? 1 : 0);
+                const std::string expected = UnitsText(units, decimals);
+                double rounded = 0;
+                std::from_chars(expected.data(), expected.data() + expected.size(), rounded);
+                for (double sign : {1.0, -1.0}) {
+                    SCOPED_TRACE(testing::Message() << (sign < 0 ? "-" : "") << expected << " from "
+                                                    << std::hexfloat << value << " at " << decimals);
+                    const std::string shown = units == 0 || sign > 0 ? expected : "-" + expected;
+                    ASSERT_EQ(RoundAsWritten(sign * value, decimals), units == 0 ? 0.0 : sign * rounded);
+                    ASSERT_EQ(Utf16ToUtf8(FormatNumberWith(sign * value, decimals, formats)), shown);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -379,6 +379,36 @@ TEST_F(RegisterRows, SumsAddTheConvertedFiguresAsTheRowsShowThem) {
         << "the debits as converted figures of the same cents";
 }
 
+// A balance back at nothing after 0.30 - 0.10 - 0.20 holds -2.8e-17: it reads 0.00 and must not be
+// drawn as a loss, in the entry's row nor in its day's row.
+TEST_F(RegisterRows, ABalanceBackAtZeroIsNoLoss) {
+    const std::uint64_t purse = AddAccount(u"Purse", eur);
+    Add(-2, 0, purse, 0.30, u"Change");
+    Add(-2, purse, 0, 0.10, u"Stamp");
+    const std::uint64_t last = Add(-2, purse, 0, 0.20, u"Stamp");
+    rows.AccountIds = {purse};
+    tavix::TTransactionQuery query;
+    query.firstDay = rows.DateFrom;
+    query.lastDay = rows.DateTo;
+    query.accounts = rows.AccountIds;
+    std::vector<tavix::TTransaction> shown;
+    db->QueryTransactions(shown, eur, query);
+    for (const bool dateRows : {false, true}) {
+        SCOPED_TRACE(dateRows ? "by day" : "a plain list");
+        rows.Content = {.DateRows = dateRows};
+        rows.RebuildTree(tree, *db, shown);
+        const TVTNode* row = Find(last);
+        ASSERT_NE(row, nullptr);
+        for (const TVTNode* node : std::initializer_list<const TVTNode*>{row, row->Parent}) {
+            if (node == tree.Root()) continue;
+            const VTColumn* balance = node->Row.CellOf(kColBalance);
+            ASSERT_NE(balance, nullptr);
+            EXPECT_EQ(balance->Text.str().find(u'-'), std::u16string::npos) << "reads 0.00";
+            EXPECT_FALSE(balance->Negative) << "drawn as a loss";
+        }
+    }
+}
+
 // The running balance of converted rows holds binary noise: after -37.035 - 16.665 + 3 x 16.665
 // the sum is -3.7049999999999983, a balance of -3.705 that reads -3.71 as the calendar's day
 // shows it, not -3.70. A day without entries shows the balance of the last row before it, and a

@@ -7,6 +7,7 @@
 #include "ImageList.h"
 #include "LocaleAmounts.h"
 #include "NewTransaction.h"
+#include "NumberFormatting.h"
 #include "ScreenshotFolder.h"
 #include "SymbolicIcons.h"
 #include "UnitCalendarFrame.h"
@@ -174,11 +175,12 @@ TEST_F(CalendarFrameTest, ShowsAFixtureMonth) {
     EXPECT_EQ(CellOf(Ymd(2024, 6, 3)).groupLines[0].image, 1);
 }
 
-// Amounts converted at rates of four decimals leave half cents: 10 francs at 1.2345 are 12.345
-// euros and 50 pounds at 0.3333 are 16.665, which the rows show as 12.35 and 16.67. A day's cash
-// flow is what the user gets by adding the rows he reads, as the register's day and group sums
-// are; the balance at its foot stays the accounts' balance converted, rounded once.
-TEST_F(CalendarFrameTest, CashFlowAddsTheConvertedRowsAsTheyAreShown) {
+// Amounts converted at rates of four decimals leave parts of a cent: 10 francs at 1.2345 are
+// 12.345 euros and 50 pounds at 0.3333 are 16.665, which the rows show as 12.35 and 16.67. The
+// balance at a day's foot is the accounts' balance converted, rounded once, and the flow above it is
+// how far that balance moved: a day's balance plus the next day's flow is the next day's balance,
+// to the cent, whatever the rows' parts of a cent add up to.
+TEST_F(CalendarFrameTest, CashFlowIsTheChangeOfTheBalancesShown) {
     const std::uint64_t francs = AddCurrency(u"CHF");
     const std::uint64_t pounds = AddCurrency(u"GBP");
     ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
@@ -188,6 +190,8 @@ TEST_F(CalendarFrameTest, CashFlowAddsTheConvertedRowsAsTheyAreShown) {
     const auto book = [&](ADate date, std::uint64_t from, std::uint64_t to, double amount) {
         db->AddTransaction(NewTransaction(date, from, to, amount));
     };
+    book(Ymd(2024, 5, 20), zurich, 0, 10); // before the grid: -12.345, shown -12.35
+    book(Ymd(2024, 5, 28), zurich, 0, 10); // in the grid's first week: -24.69
     for (int i = 0; i < 3; ++i)
         book(Ymd(2024, 6, 4), zurich, 0, 10); // -12.35 each as shown
     book(Ymd(2024, 6, 6), zurich, 0, 10);     // -12.35
@@ -197,7 +201,7 @@ TEST_F(CalendarFrameTest, CashFlowAddsTheConvertedRowsAsTheyAreShown) {
         book(Ymd(2024, 6, 7), 0, london, 50); // +16.67 each
     book(Ymd(2024, 6, 11), 0, zurich, 10);    // +12.35
     book(Ymd(2024, 6, 11), 0, london, 50);    // +16.67
-    book(Ymd(2024, 6, 11), london, 0, 87.07); // -29.02: the day nets to nothing
+    book(Ymd(2024, 6, 11), london, 0, 87.07); // -29.02: the rows shown net to nothing
 
     frame.SetViewOptions(
         {.showTransactions = true, .showEvents = false, .runningBalance = true, .cashFlow = true});
@@ -208,18 +212,23 @@ TEST_F(CalendarFrameTest, CashFlowAddsTheConvertedRowsAsTheyAreShown) {
         std::u16string balance;
     };
     const Case cases[] = {
-        {Ymd(2024, 6, 4), Shown(u"-37.05"), Shown(u"EUR-37.04")}, // the balance is -37.035
-        {Ymd(2024, 6, 6), Shown(u"-16.67"), Shown(u"EUR-53.70")}, // -53.70
-        {Ymd(2024, 6, 7), Shown(u"+50.01"), Shown(u"EUR-3.71")},  // -3.705
-        {Ymd(2024, 6, 11), Shown(u"0.00"), Shown(u"EUR-3.72")},   // -3.715431
+        {Ymd(2024, 5, 28), Shown(u"-12.34"), Shown(u"EUR-24.69")}, // a row shown as -12.35
+        {Ymd(2024, 6, 4), Shown(u"-37.04"), Shown(u"EUR-61.73")},  // -61.725
+        {Ymd(2024, 6, 6), Shown(u"-16.66"), Shown(u"EUR-78.39")},  // -78.39
+        {Ymd(2024, 6, 7), Shown(u"+49.99"), Shown(u"EUR-28.40")},  // -28.395
+        {Ymd(2024, 6, 11), Shown(u"-0.01"), Shown(u"EUR-28.41")},  // -28.405431: rows shown net to 0.00
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day.Day());
         EXPECT_EQ(CellOf(c.day).flowText, c.flow);
         EXPECT_EQ(CellOf(c.day).balanceText, c.balance);
     }
-    // The strip's colour follows the figure shown: no gain, no loss.
-    EXPECT_EQ(CellOf(Ymd(2024, 6, 11)).flow, 0.0);
+    // Every day of the grid, moved or not, takes the balance of the day before on by its flow.
+    const std::vector<calendar::TCalendarCell>& cells = frame.Cells();
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+        SCOPED_TRACE(cells[i].date.Day());
+        EXPECT_EQ(Settings::RoundAsWritten(cells[i - 1].balance + cells[i].flow, 2), cells[i].balance);
+    }
 }
 
 TEST_F(CalendarFrameTest, FirstDayOfWeekSundayAndAYearOfWeeks) {
@@ -414,6 +423,46 @@ TEST_F(CalendarFrameTest, TodayAndOverdueAreDrawn) {
     FillJune();
     QCoreApplication::processEvents();
     SaveShot(frame, "calendar_grid_groups.png");
+}
+
+// An uncleared row dated up to today is pending: it counts in no balance and no flow, yet the day
+// lists it, struck out and grey, so that a day with rows and no cash flow reads as such.
+TEST_F(CalendarFrameTest, PendingRowsAreListedStruckOutAndGrey) {
+    Spend(Ymd(2024, 6, 11), 25, food, u"Flowers", kTransactionUncleared);
+    FillJune();
+    const auto& pending = CellOf(Ymd(2024, 6, 11));
+    ASSERT_EQ(pending.transactions.size(), 1u);
+    EXPECT_EQ(pending.transactions[0].description, u"Flowers");
+    EXPECT_FALSE(pending.moved);
+    EXPECT_EQ(pending.flowText, u"");
+    EXPECT_EQ(pending.balanceText, CellOf(Ymd(2024, 6, 10)).balanceText);
+    QCoreApplication::processEvents();
+    const QImage image = frame.CalendarGrid->viewport()->grab().toImage();
+    struct Ink {
+        int maroon = 0;
+        int longestDarkRun = 0; // a strike-out line runs across the whole text
+    };
+    // The first line of the cell, from the description's start to the right edge.
+    const auto inkOfFirstLine = [&](int column, int row) {
+        const QRect cell = frame.CalendarGrid->CellRect(column, row);
+        Ink ink;
+        for (int y = cell.top() + 25; y < cell.top() + 25 + 23; ++y) {
+            int run = 0;
+            for (int x = cell.left() + 20; x < cell.right() - 4; ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour.red() > 0x60 && colour.green() < 0x30 && colour.blue() < 0x30) ++ink.maroon;
+                run = colour.lightness() < 0xC0 ? run + 1 : 0;
+                ink.longestDarkRun = std::max(ink.longestDarkRun, run);
+            }
+        }
+        return ink;
+    };
+    const Ink flowers = inkOfFirstLine(1, 3); // Tuesday 11 June
+    const Ink bakery = inkOfFirstLine(0, 2);  // Monday 3 June: a counted expense
+    EXPECT_EQ(flowers.maroon, 0) << "a pending row's amount is grey";
+    EXPECT_GT(bakery.maroon, 0);
+    EXPECT_GE(flowers.longestDarkRun, 20) << "struck out";
+    EXPECT_LT(bakery.longestDarkRun, 20);
 }
 
 TEST_F(CalendarFrameTest, CompactPresentationForTheTodayPanel) {
