@@ -536,7 +536,10 @@ std::vector<TCsvClosingBalance> FindCsvClosingBalances(const CsvRows& rows, cons
     std::vector<TCsvClosingBalance> closing;
     if (rows.empty()) return closing;
     const std::size_t first = std::max<std::size_t>(firstRow, 1);
-    const auto [firstBooking, lastBooking] = BookingReach(rows, roles, first, datePattern, formats, today);
+    // Plain names rather than a structured binding: the lambdas below capture them.
+    const auto reach = BookingReach(rows, roles, first, datePattern, formats, today);
+    const std::size_t firstBooking = reach.first;
+    const std::size_t lastBooking = reach.second;
     const auto dayOf = [&](std::size_t number) {
         return FactsOfRow(rows[number - 1], roles, datePattern, decimal, formats, today).day;
     };

@@ -40,7 +40,7 @@ void TTavixDB::ComputeBalances(TBalancesRequest request) {
         TDayBalanceData& day = days[row->date.count];
         if (chosen.Touches(*row)) day.moved = 1;
         day.balance = balance;
-        day.change += request.asShown ? request.asShown(net) : net;
+        day.change += net;
     }
 
     // Every day of the period gets an entry; a quiet day shows the balance of the day before.

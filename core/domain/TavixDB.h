@@ -81,9 +81,6 @@ struct TBalancesRequest {
     ADate periodStart;
     ADate periodEnd;
     TDayBalances* result = nullptr;
-    // When set, a day's change adds each amount as this gives it: the figure its row shows, so
-    // that the day's flow is the sum of the rows the user reads. The balances stay unrounded.
-    std::function<double(double)> asShown;
 };
 
 class TTavixDB : public TCoreDB {

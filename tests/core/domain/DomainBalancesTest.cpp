@@ -22,7 +22,7 @@ protected:
         TDayBalances days{{1, TDayBalanceData{}}}; // emptied first
         if (currency == 0) currency = eur;
         db.ComputeBalances(
-            TBalancesRequest{accounts, accounts.empty() ? 0 : 1, &currency, Day(from), Day(to), &days, {}});
+            TBalancesRequest{accounts, accounts.empty() ? 0 : 1, &currency, Day(from), Day(to), &days});
         return days;
     }
     static TDayBalanceData At(const TDayBalances& days, int offset) { return days.at(kToday + offset); }
