@@ -37,6 +37,15 @@ using tavix::kTableGeneral;
 
 class MainWindowFiles : public AppTest {
 protected:
+    // The main window on a new data base holding entries closed to a plain user in every way.
+    TFormMain& StartWithPlainUserBase(tavix::testing::TPlainUserBase& base) {
+        const auto path = MakeDataBase(folder / "Home.lgd");
+        TFormMain& main = Start({PathToQString(path)});
+        Db().BeginUndoStep(tavix::kUndoAdd);
+        base = tavix::testing::AddPlainUserBase(Db(), Db().defaultCurrency, tavix::MakeDate(TestToday()));
+        return main;
+    }
+
     // A copy of a new data base whose prefix names another format version.
     std::filesystem::path FileOfVersion(const std::string& name, std::int32_t version) {
         const auto path = MakeDataBase(folder / name);
@@ -533,12 +542,9 @@ void ChangeAsAdministrator(const std::filesystem::path& file, const tavix::testi
 // Bob imports a copy of his data base in which the administrator changed what is hidden from
 // him and booked into it: only what he may change comes in, and the message tells nothing more.
 TEST_F(MainWindowFiles, APlainUsersImportTakesNothingClosedToHim) {
-    const auto path = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = Start({PathToQString(path)});
-    Db().BeginUndoStep(tavix::kUndoAdd);
-    const tavix::testing::TPlainUserBase base =
-        tavix::testing::AddPlainUserBase(Db(), Db().defaultCurrency, tavix::MakeDate(TestToday()));
+    tavix::testing::TPlainUserBase base;
+    TFormMain& main = StartWithPlainUserBase(base);
     const auto other = folder / "Other.lgd";
     ASSERT_EQ(Db().SaveToStream(other), DataBaseResult::Done);
     TAdministratorsChanges added;
@@ -663,12 +669,9 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
 // The plain user's Sync now takes in what the administrator added and changed on the other
 // computer, hidden entries too, but its status line counts only what he sees.
 TEST_F(MainWindowFiles, APlainUsersSyncNowCountsNothingHiddenFromHim) {
-    const auto path = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = Start({PathToQString(path)});
-    Db().BeginUndoStep(tavix::kUndoAdd);
-    const tavix::testing::TPlainUserBase base =
-        tavix::testing::AddPlainUserBase(Db(), Db().defaultCurrency, tavix::MakeDate(TestToday()));
+    tavix::testing::TPlainUserBase base;
+    TFormMain& main = StartWithPlainUserBase(base);
     const auto copy = folder / "Stick" / "Home.lgd";
     ASSERT_NO_FATAL_FAILURE(SyncWithStick(main, copy));
     // The administrator on the other computer: one transaction Bob sees, and one of every way a
