@@ -23,12 +23,12 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
@@ -169,13 +169,22 @@ protected:
     // A CSV statement's account, how its dates read, the lines above its captions and the roles of
     // its first columns, left to right.
     static void SetCsvStatement(QWidget& form, TFormImportFromCSV& dialog, const char* account,
-                                const char* dateFormat, int skipRows, std::initializer_list<int> roles) {
+                                const char* dateFormat, int skipRows, const std::vector<int>& roles) {
         PickAccount(form, account);
         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QString::fromUtf8(dateFormat));
         Child<QSpinBox>(form, "EdSkipRows")->setValue(skipRows);
         int column = 0;
         for (const int role : roles)
             ChooseRole(dialog, column++, role);
+    }
+
+    // The CSV dialog set to a statement's layout as SetCsvStatement does, then confirmed.
+    static TTestResponder::FormScript CsvStatement(const char* account, const char* dateFormat, int skipRows,
+                                                   std::vector<int> roles) {
+        return CsvForm([=](QDialog& form, TFormImportFromCSV& dialog) {
+            SetCsvStatement(form, dialog, account, dateFormat, skipRows, roles);
+            Click(form, "BtOK");
+        });
     }
 
     TemporaryFolder folder;
@@ -1007,12 +1016,9 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
         TTestResponder responder(FailTheTest());
         responder
             .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                         CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
-                             SetCsvStatement(form, dialog, "Checking", "dd.MM.yyyy", 4,
-                                             {ExportUtils::kRoleDate, ExportUtils::kRoleDate,
-                                              ExportUtils::kRoleDescription, ExportUtils::kRoleAmount});
-                             Click(form, "BtOK");
-                         }))
+                         CsvStatement("Checking", "dd.MM.yyyy", 4,
+                                      {ExportUtils::kRoleDate, ExportUtils::kRoleDate,
+                                       ExportUtils::kRoleDescription, ExportUtils::kRoleAmount}))
             .ExpectModal(
                 QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
                     const auto& rows = preview.Model()->Rows();
@@ -1086,12 +1092,9 @@ TEST_F(ImportGuiTest, CsvOfTwoAccountBlocksHoldsEachClosingBalanceAgainstItsAcco
     TTestResponder responder(FailTheTest());
     responder
         .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                     CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
-                         SetCsvStatement(form, dialog, "Checking", "dd.MM.yyyy", 2,
-                                         {ExportUtils::kRoleAccount, ExportUtils::kRoleDate,
-                                          ExportUtils::kRoleDescription, ExportUtils::kRoleAmount});
-                         Click(form, "BtOK");
-                     }))
+                     CsvStatement("Checking", "dd.MM.yyyy", 2,
+                                  {ExportUtils::kRoleAccount, ExportUtils::kRoleDate,
+                                   ExportUtils::kRoleDescription, ExportUtils::kRoleAmount}))
         .ExpectModal(
             QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
                 const auto& rows = preview.Model()->Rows();
