@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,15 @@ using tavix::kTableGeneral;
 
 class MainWindowFiles : public AppTest {
 protected:
+    // The main window on a new data base holding entries closed to a plain user in every way.
+    TFormMain& StartWithPlainUserBase(tavix::testing::TPlainUserBase& base) {
+        const auto path = MakeDataBase(folder / "Home.lgd");
+        TFormMain& main = Start({PathToQString(path)});
+        Db().BeginUndoStep(tavix::kUndoAdd);
+        base = tavix::testing::AddPlainUserBase(Db(), Db().defaultCurrency, tavix::MakeDate(TestToday()));
+        return main;
+    }
+
     // A copy of a new data base whose prefix names another format version.
     std::filesystem::path FileOfVersion(const std::string& name, std::int32_t version) {
         const auto path = MakeDataBase(folder / name);
@@ -491,49 +502,60 @@ TEST_F(MainWindowFiles, ImportingADataBaseFileMergesItsEntries) {
     EXPECT_EQ(Db().GetUndoKind(), tavix::kUndoImport);
 }
 
+// What the administrator added to a copy of a plain user's data base and changed in it.
+struct TAdministratorsChanges {
+    std::uint64_t open = 0;            // an income into the account the user sees
+    std::vector<std::uint64_t> closed; // a booking closed the way each case is
+};
+
+// The administrator opens `file`, books one income into the open account and, for each closed case
+// (only the hidden ones where `onlyHidden`), one closed the same way, and raises the amount of the
+// case's own transaction by one.
+void ChangeAsAdministrator(const std::filesystem::path& file, const tavix::testing::TPlainUserBase& base,
+                           bool onlyHidden, TAdministratorsChanges& added) {
+    TDataBase administrator;
+    ASSERT_EQ(administrator.Open(file), DataBaseResult::Done);
+    ASSERT_TRUE(administrator.SetCurrentUser(0));
+    administrator.BeginUndoStep(tavix::kUndoAdd);
+    tavix::TTransaction income;
+    income.targetAccount = base.openAccount;
+    income.amountIn = 3;
+    income.date = tavix::MakeDate(TestToday());
+    added.open = administrator.AddTransaction(income);
+    ASSERT_NE(added.open, 0u);
+    for (const tavix::testing::TClosedCase& closed : base.closed) {
+        if (onlyHidden && !closed.hidden) continue;
+        tavix::TTransaction booked = income;
+        booked.targetAccount = closed.account;
+        closed.CloseEntry(booked);
+        added.closed.push_back(administrator.AddTransaction(booked));
+        ASSERT_NE(added.closed.back(), 0u) << closed.name;
+        auto changed = std::make_unique<tavix::TTransaction>(*dynamic_cast<const tavix::TTransaction*>(
+            administrator.FindEntry(closed.transaction, tavix::kTableTransactions)));
+        changed->GetStrings(administrator);
+        changed->amountIn += 1;
+        ASSERT_TRUE(administrator.StoreEntry(changed)) << closed.name;
+    }
+    ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
+}
+
 // Bob imports a copy of his data base in which the administrator changed what is hidden from
 // him and booked into it: only what he may change comes in, and the message tells nothing more.
 TEST_F(MainWindowFiles, APlainUsersImportTakesNothingClosedToHim) {
-    const auto path = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = Start({PathToQString(path)});
-    Db().BeginUndoStep(tavix::kUndoAdd);
-    const tavix::testing::TPlainUserBase base =
-        tavix::testing::AddPlainUserBase(Db(), Db().defaultCurrency, tavix::MakeDate(TestToday()));
+    tavix::testing::TPlainUserBase base;
+    TFormMain& main = StartWithPlainUserBase(base);
     const auto other = folder / "Other.lgd";
     ASSERT_EQ(Db().SaveToStream(other), DataBaseResult::Done);
-    std::uint64_t open = 0;
-    std::vector<std::uint64_t> intoHidden;
-    {
-        TDataBase administrator;
-        ASSERT_EQ(administrator.Open(other), DataBaseResult::Done);
-        ASSERT_TRUE(administrator.SetCurrentUser(0));
-        administrator.BeginUndoStep(tavix::kUndoAdd);
-        tavix::TTransaction income;
-        income.targetAccount = base.openAccount;
-        income.amountIn = 3;
-        income.date = tavix::MakeDate(TestToday());
-        open = administrator.AddTransaction(income);
-        for (const tavix::testing::TClosedCase& closed : base.closed) {
-            tavix::TTransaction booked = income;
-            booked.targetAccount = closed.account;
-            closed.CloseEntry(booked);
-            intoHidden.push_back(administrator.AddTransaction(booked));
-            auto changed = std::make_unique<tavix::TTransaction>(*dynamic_cast<const tavix::TTransaction*>(
-                administrator.FindEntry(closed.transaction, tavix::kTableTransactions)));
-            changed->GetStrings(administrator);
-            changed->amountIn += 1;
-            ASSERT_TRUE(administrator.StoreEntry(changed)) << closed.name;
-        }
-        ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
-    }
+    TAdministratorsChanges added;
+    ASSERT_NO_FATAL_FAILURE(ChangeAsAdministrator(other, base, false, added));
     ASSERT_TRUE(tavix::testing::LogInPlainUser(Db(), base));
     dialogs.ExpectOpenFile(PathToQString(other), 1)
         .ExpectMessage(QStringLiteral("Import complete"), MessageButton::Ok);
     main.Action("BtImport")->trigger();
 
-    EXPECT_NE(Db().FindEntry(open, tavix::kTableTransactions), nullptr);
-    for (std::uint64_t id : intoHidden)
+    EXPECT_NE(Db().FindEntry(added.open, tavix::kTableTransactions), nullptr);
+    for (std::uint64_t id : added.closed)
         EXPECT_EQ(Db().FindEntry(id, tavix::kTableTransactions), nullptr);
     for (const tavix::testing::TClosedCase& closed : base.closed) {
         SCOPED_TRACE(closed.name);
@@ -647,40 +669,15 @@ TEST_F(MainWindowFiles, SyncNowWritesACopyWhereTheOtherFileIsMissing) {
 // The plain user's Sync now takes in what the administrator added and changed on the other
 // computer, hidden entries too, but its status line counts only what he sees.
 TEST_F(MainWindowFiles, APlainUsersSyncNowCountsNothingHiddenFromHim) {
-    const auto path = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());
-    TFormMain& main = Start({PathToQString(path)});
-    Db().BeginUndoStep(tavix::kUndoAdd);
-    const tavix::testing::TPlainUserBase base =
-        tavix::testing::AddPlainUserBase(Db(), Db().defaultCurrency, tavix::MakeDate(TestToday()));
+    tavix::testing::TPlainUserBase base;
+    TFormMain& main = StartWithPlainUserBase(base);
     const auto copy = folder / "Stick" / "Home.lgd";
     ASSERT_NO_FATAL_FAILURE(SyncWithStick(main, copy));
-    {
-        // The administrator on the other computer: one transaction Bob sees, and one of every way
-        // a transaction is hidden from him; and a change to each hidden one that was there.
-        TDataBase other;
-        ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
-        ASSERT_TRUE(other.SetCurrentUser(0));
-        other.BeginUndoStep(tavix::kUndoAdd);
-        tavix::TTransaction open;
-        open.targetAccount = base.openAccount;
-        open.amountIn = 3;
-        open.date = tavix::MakeDate(TestToday());
-        ASSERT_NE(other.AddTransaction(open), 0u);
-        for (const tavix::testing::TClosedCase& closed : base.closed) {
-            if (!closed.hidden) continue;
-            tavix::TTransaction hidden = open;
-            hidden.targetAccount = closed.account;
-            closed.CloseEntry(hidden);
-            ASSERT_NE(other.AddTransaction(hidden), 0u) << closed.name;
-            auto changed = std::make_unique<tavix::TTransaction>(*dynamic_cast<const tavix::TTransaction*>(
-                other.FindEntry(closed.transaction, tavix::kTableTransactions)));
-            changed->GetStrings(other);
-            changed->amountIn += 1;
-            ASSERT_TRUE(other.StoreEntry(changed)) << closed.name;
-        }
-        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
-    }
+    // The administrator on the other computer: one transaction Bob sees, and one of every way a
+    // transaction is hidden from him; and a change to each hidden one that was there.
+    TAdministratorsChanges added;
+    ASSERT_NO_FATAL_FAILURE(ChangeAsAdministrator(copy, base, true, added));
     ASSERT_TRUE(tavix::testing::LogInPlainUser(Db(), base));
     main.Action("BtSyncNow")->trigger();
     const QString status = main.statusBar()->currentMessage();

@@ -288,16 +288,7 @@ TEST_F(BudgetEditor, UnderADecimalCommaTheAmountReadsAsTyped) {
     GetSettings()->SetNumberFormats(u"dd.MM.yyyy", u',', u'.');
     db->SetSettings(DataBaseSettingsOfShell());
     const std::uint64_t id = AddBudget(u"Comma", 10);
-    const struct {
-        const char* name;
-        QString typed;
-        double stored;
-        QString shown;
-    } cases[] = {
-        {"grouped with a decimal comma", QStringLiteral("1.234,56"), 1234.56, QStringLiteral("1.234,56")},
-        {"a decimal comma", QStringLiteral("4,5"), 4.5, QStringLiteral("4,50")},
-    };
-    for (const auto& c : cases) {
+    for (const TCommaTypedAmount& c : CommaTypedAmounts()) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Run(id, [&](TFormEditBudget& editor) {
             editor.EdValue->selectAll();

@@ -218,18 +218,11 @@ TEST_F(AccountEditors, UnderADecimalCommaTheInitialBalanceReadsAsTyped) {
     GetSettings()->FormatSettings.ThousandSeparator = u'.';
     Db().SetSettings(DataBaseSettingsOfShell());
     TTestResponder dialogs(FailTheTest());
-    const struct {
-        const char* name;
-        QString typed;
-        double stored;
-        QString shown;
-    } cases[] = {
-        {"grouped with a decimal comma", QStringLiteral("1.234,56"), 1234.56, QStringLiteral("1.234,56")},
-        {"a decimal comma", QStringLiteral("4,5"), 4.5, QStringLiteral("4,50")},
-        {"thousands without their marks", QStringLiteral("1234,5"), 1234.5, QStringLiteral("1.234,50")},
-        {"an overdrawn start", QStringLiteral("-1.234,5"), -1234.5, QStringLiteral("-1.234,50")},
-    };
-    for (const auto& c : cases) {
+    std::vector<TCommaTypedAmount> cases = CommaTypedAmounts();
+    cases.push_back(
+        {"thousands without their marks", QStringLiteral("1234,5"), 1234.5, QStringLiteral("1.234,50")});
+    cases.push_back({"an overdrawn start", QStringLiteral("-1.234,5"), -1234.5, QStringLiteral("-1.234,50")});
+    for (const TCommaTypedAmount& c : cases) {
         SCOPED_TRACE(c.name);
         const std::uint64_t added = RunAccountEditor(0, dialogs, [&](TFormEditAccount& form) {
             QTest::keyClicks(form.EdName, QStringLiteral("Konto"));

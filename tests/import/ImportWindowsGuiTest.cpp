@@ -21,12 +21,14 @@
 #include <QTimer>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "DataBase.h"
 #include "GuiTestSupport.h"
@@ -136,6 +138,11 @@ protected:
         return ReadBytes(path);
     }
 
+    // Imports the statement file as the main window's menu does, without a parent window.
+    static bool Import(StatementKind kind, const std::filesystem::path& file) {
+        return RunStatementImport(nullptr, kind, QString::fromStdString(file.string()));
+    }
+
     // The preview, checked and confirmed or cancelled by the script.
     TTestResponder::FormScript Preview(std::function<void(TFormImportPreview&)> check, bool confirm = true) {
         return [check, confirm](QDialog& form) {
@@ -152,6 +159,33 @@ protected:
     }
 
     static QString Summary(QWidget& form) { return Child<QLabel>(form, "LbSummary")->text(); }
+
+    // Picks the account the statement goes to, by its name in the list.
+    static void PickAccount(QWidget& form, const char* name) {
+        auto* accounts = Child<QComboBox>(form, "CBAccounts");
+        accounts->setCurrentIndex(accounts->findText(QString::fromUtf8(name)));
+    }
+
+    // A CSV statement's account, how its dates read, the lines above its captions and the roles of
+    // its first columns, left to right.
+    static void SetCsvStatement(QWidget& form, TFormImportFromCSV& dialog, const char* account,
+                                const char* dateFormat, int skipRows, const std::vector<int>& roles) {
+        PickAccount(form, account);
+        Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QString::fromUtf8(dateFormat));
+        Child<QSpinBox>(form, "EdSkipRows")->setValue(skipRows);
+        int column = 0;
+        for (const int role : roles)
+            ChooseRole(dialog, column++, role);
+    }
+
+    // The CSV dialog set to a statement's layout as SetCsvStatement does, then confirmed.
+    static TTestResponder::FormScript CsvStatement(const char* account, const char* dateFormat, int skipRows,
+                                                   std::vector<int> roles) {
+        return CsvForm([=](QDialog& form, TFormImportFromCSV& dialog) {
+            SetCsvStatement(form, dialog, account, dateFormat, skipRows, roles);
+            Click(form, "BtOK");
+        });
+    }
 
     TemporaryFolder folder;
     TDataBase* db = nullptr;
@@ -247,7 +281,7 @@ TEST_F(ImportGuiTest, QifAccountBlocksGoToTheirAccountsAndATransferComesInOnce) 
                     preview.Model()->Text(2, TPreviewModel::kMark).contains(QStringLiteral("Brokerage")));
             }))
         .ExpectMessage(QStringLiteral("Transactions imported: 3"), MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Qif, file));
     std::map<uint64_t, double> balance;
     for (const auto& t : Stored()) {
         balance[t.sourceAccount] -= t.amountOut;
@@ -289,7 +323,7 @@ TEST_F(ImportGuiTest, QifBlocksOnOneAccountMarkTheTransferBetweenThemAsToItself)
                              }
                          },
                          false));
-    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    EXPECT_FALSE(Import(StatementKind::Qif, file));
     responder.VerifyAllAnswered();
     EXPECT_TRUE(Stored().empty());
 }
@@ -517,7 +551,7 @@ TEST_F(ImportGuiTest, AnotherUserImportsIntoHisAccountsAndOwnsWhatIsCreated) {
                                    QStringLiteral("Food > Fresh (new)"));
                      }))
         .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Qif, file));
     const auto imported = Stored();
     ASSERT_EQ(imported.size(), 1u);
     const tavix::TCategory* fresh = static_cast<const tavix::TCategory*>(
@@ -576,7 +610,7 @@ TEST_F(ImportGuiTest, CsvWithDecimalCommasIsReadWithTheMarksTheFileSuggests) {
                              EXPECT_TRUE(row.selected && !row.amountUnreadable);
                      }))
         .ExpectMessage(QStringLiteral("Transactions imported: 3"), MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Csv, file));
     responder.VerifyAllAnswered();
 }
 
@@ -631,7 +665,7 @@ TEST_F(ImportGuiTest, CsvLinesThatAreNoTransactionsArriveUncheckedAndTheRestIsBo
                     << Summary(preview).toStdString();
             }))
         .ExpectMessage(QStringLiteral("Transactions: 6\nTransactions imported: 2"), MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Csv, file));
     responder.VerifyAllAnswered();
 
     const std::vector<tavix::TTransaction> stored = Stored();
@@ -671,11 +705,9 @@ TEST_F(ImportGuiTest, CsvSignAndCurrencyColumnsNoTypeReadsAreNamedInThePreview) 
     responder
         .ExpectModal(QStringLiteral("FormImportFromCSV"),
                      CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
-                         auto* accounts = Child<QComboBox>(form, "CBAccounts");
-                         accounts->setCurrentIndex(accounts->findText(QStringLiteral("Checking")));
-                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
-                         Child<QSpinBox>(form, "EdSkipRows")->setValue(4);
-                         ChooseDateDescriptionAmount(dialog);
+                         SetCsvStatement(form, dialog, "Checking", "dd.MM.yyyy", 4,
+                                         {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                          ExportUtils::kRoleAmount});
                          Click(form, "BtOK");
                          Click(form, "BtCancel");
                      }))
@@ -700,7 +732,7 @@ TEST_F(ImportGuiTest, CsvSignAndCurrencyColumnsNoTypeReadsAreNamedInThePreview) 
                              Screenshot(preview, QStringLiteral("import-preview-unread-columns"));
                          },
                          false));
-    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    EXPECT_FALSE(Import(StatementKind::Csv, file));
     responder.VerifyAllAnswered();
     EXPECT_TRUE(Stored().empty());
 }
@@ -735,7 +767,7 @@ TEST_F(ImportGuiTest, CsvDatesTheFormatReadsTheOtherWayRoundAreNamedInThePreview
                                  << note.toStdString();
                          },
                          false));
-    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    EXPECT_FALSE(Import(StatementKind::Csv, file));
     responder.VerifyAllAnswered();
 }
 
@@ -772,7 +804,7 @@ TEST_F(ImportGuiTest, CsvThatCannotBeImportedSaysWhyAndLeavesNoUndoStep) {
                              Click(form, "BtCancel");
                          }))
             .ExpectMessage(QString::fromLatin1(c.message), MessageButton::Ok);
-        EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+        EXPECT_FALSE(Import(StatementKind::Csv, file));
         responder.VerifyAllAnswered();
     }
     EXPECT_EQ(db->UndoStepCount(), steps);
@@ -809,7 +841,7 @@ TEST_F(ImportGuiTest, AQuoteThatNeverClosesIsShownInTheGridAndThePreview) {
                         Child<QLabel>(preview, "LbNote")->text().contains(QStringLiteral("never closes")));
                 },
                 false));
-    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    EXPECT_FALSE(Import(StatementKind::Csv, file));
     responder.VerifyAllAnswered();
 }
 
@@ -845,7 +877,7 @@ TEST_F(ImportGuiTest, CancelStopsReadingTheFileAndReadingTheRows) {
             EXPECT_TRUE(form.isVisible());
             Click(form, "BtCancel");
         }));
-    EXPECT_FALSE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    EXPECT_FALSE(Import(StatementKind::Csv, file));
     responder.VerifyAllAnswered();
     EXPECT_TRUE(Stored().empty());
 }
@@ -880,7 +912,7 @@ TEST_F(ImportGuiTest, OfxDecimalOptionDecidesHowAmountsRead) {
                          EXPECT_DOUBLE_EQ(rows[0].transaction.amountOut, 7.25);
                      }))
         .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Ofx, file));
     responder.VerifyAllAnswered();
     EXPECT_EQ(GetSettings()->ReadString("OFXImport", "DecimalSeparator", u""), u",");
 }
@@ -899,7 +931,7 @@ TEST_F(ImportGuiTest, OfxCutShortSaysSoInThePreview) {
                          EXPECT_TRUE(note.contains(QStringLiteral("it was cut short"))) << note.toStdString();
                      }))
         .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Ofx, file));
     responder.VerifyAllAnswered();
 }
 
@@ -931,15 +963,14 @@ TEST_F(ImportGuiTest, OfxLedgerBalanceIsHeldAgainstTheAccountAfterTheImport) {
         responder
             .ExpectModal(QStringLiteral("FormImportFromOFX"),
                          [&](QDialog& form) {
-                             auto* account = Child<QComboBox>(form, "CBAccounts");
-                             account->setCurrentIndex(account->findText(QStringLiteral("Checking")));
+                             PickAccount(form, "Checking");
                              Click(form, "BtOK");
                          })
             .ExpectModal(QStringLiteral("FormImportPreview"), Preview([](TFormImportPreview& preview) {
                              preview.Model()->SetAll(true); // the second round books them again
                          }))
             .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
-        EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
+        EXPECT_TRUE(Import(StatementKind::Ofx, file));
         ASSERT_FALSE(responder.Asked().empty());
         const QString message = responder.Asked().back().text;
         const QString ledger = QString::fromStdU16String(db->FormatAccountAmount(c.amount, checking, true));
@@ -984,18 +1015,10 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
         WriteBytes(file, statement(c.closing));
         TTestResponder responder(FailTheTest());
         responder
-            .ExpectModal(
-                QStringLiteral("FormImportFromCSV"), CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
-                    auto* account = Child<QComboBox>(form, "CBAccounts");
-                    account->setCurrentIndex(account->findText(QStringLiteral("Checking")));
-                    Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
-                    Child<QSpinBox>(form, "EdSkipRows")->setValue(4);
-                    ChooseRole(dialog, 0, ExportUtils::kRoleDate);
-                    ChooseRole(dialog, 1, ExportUtils::kRoleDate);
-                    ChooseRole(dialog, 2, ExportUtils::kRoleDescription);
-                    ChooseRole(dialog, 3, ExportUtils::kRoleAmount);
-                    Click(form, "BtOK");
-                }))
+            .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                         CsvStatement("Checking", "dd.MM.yyyy", 4,
+                                      {ExportUtils::kRoleDate, ExportUtils::kRoleDate,
+                                       ExportUtils::kRoleDescription, ExportUtils::kRoleAmount}))
             .ExpectModal(
                 QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
                     const auto& rows = preview.Model()->Rows();
@@ -1016,7 +1039,7 @@ TEST_F(ImportGuiTest, CsvClosingBalanceIsHeldAgainstTheAccountAndNeverBooked) {
                         << note.toStdString();
                 }))
             .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
-        EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+        EXPECT_TRUE(Import(StatementKind::Csv, file));
         ASSERT_FALSE(responder.Asked().empty());
         const QString message = responder.Asked().back().text;
         EXPECT_TRUE(
@@ -1069,17 +1092,9 @@ TEST_F(ImportGuiTest, CsvOfTwoAccountBlocksHoldsEachClosingBalanceAgainstItsAcco
     TTestResponder responder(FailTheTest());
     responder
         .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                     CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
-                         auto* accounts = Child<QComboBox>(form, "CBAccounts");
-                         accounts->setCurrentIndex(accounts->findText(QStringLiteral("Checking")));
-                         Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
-                         Child<QSpinBox>(form, "EdSkipRows")->setValue(2);
-                         ChooseRole(dialog, 0, ExportUtils::kRoleAccount);
-                         ChooseRole(dialog, 1, ExportUtils::kRoleDate);
-                         ChooseRole(dialog, 2, ExportUtils::kRoleDescription);
-                         ChooseRole(dialog, 3, ExportUtils::kRoleAmount);
-                         Click(form, "BtOK");
-                     }))
+                     CsvStatement("Checking", "dd.MM.yyyy", 2,
+                                  {ExportUtils::kRoleAccount, ExportUtils::kRoleDate,
+                                   ExportUtils::kRoleDescription, ExportUtils::kRoleAmount}))
         .ExpectModal(
             QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
                 const auto& rows = preview.Model()->Rows();
@@ -1091,7 +1106,7 @@ TEST_F(ImportGuiTest, CsvOfTwoAccountBlocksHoldsEachClosingBalanceAgainstItsAcco
                     << note.toStdString();
             }))
         .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Csv, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Csv, file));
     responder.VerifyAllAnswered();
     const QString message = responder.Asked().back().text;
     EXPECT_TRUE(message.contains(QStringLiteral("Transactions: 7\nTransactions imported: 3")))
@@ -1143,7 +1158,7 @@ TEST_F(ImportGuiTest, OfxInAnotherCurrencyThanTheAccountIsRefusedUntilAnAccountO
                        MessageButton::Ok)
         .ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
         .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Ofx, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Ofx, file));
     responder.VerifyAllAnswered();
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
@@ -1211,7 +1226,7 @@ TEST_F(ImportGuiTest, FilesWithoutByteOrderMarkAreReadInTheCodePageOfTheSettings
                                  EXPECT_DOUBLE_EQ(rows[0].transaction.amountOut, 1.5);
                              },
                              false));
-        EXPECT_FALSE(RunStatementImport(nullptr, c.kind, QString::fromStdString((folder / c.name).string())));
+        EXPECT_FALSE(Import(c.kind, folder / c.name));
         responder.VerifyAllAnswered();
     }
 }
@@ -1242,7 +1257,7 @@ TEST_F(ImportGuiTest, QifOffersTheDecimalMarkItsAmountsReadWith) {
                              EXPECT_TRUE(row.selected);
                      }))
         .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Qif, file));
     responder.VerifyAllAnswered();
 }
 
@@ -1279,7 +1294,7 @@ TEST_F(ImportGuiTest, QifOffersTheOrderOfDayAndMonthItsDatesReadIn) {
                          EXPECT_EQ(rows[1].transaction.date.count, Ymd(2026, 3, 15));
                      }))
         .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
-    EXPECT_TRUE(RunStatementImport(nullptr, StatementKind::Qif, QString::fromStdString(file.string())));
+    EXPECT_TRUE(Import(StatementKind::Qif, file));
     responder.VerifyAllAnswered();
 }
 
@@ -1325,7 +1340,7 @@ TEST_F(ImportGuiTest, TabGoesDownTheFormThenToOkAndCancel) {
             EXPECT_EQ(chain, c.chain);
             Click(form, "BtCancel");
         });
-        EXPECT_FALSE(RunStatementImport(nullptr, c.kind, QString::fromStdString((folder / c.name).string())));
+        EXPECT_FALSE(Import(c.kind, folder / c.name));
         responder.VerifyAllAnswered();
     }
 }
@@ -1377,7 +1392,7 @@ TEST_F(ImportGuiTest, FilesWithNothingToImportSayWhatTheyHoldAndLeaveNoUndoStep)
                          })
             .ExpectMessage(QStringLiteral("Import failed\n\n") + QString::fromLatin1(c.message),
                            MessageButton::Ok);
-        EXPECT_FALSE(RunStatementImport(nullptr, c.kind, QString::fromStdString(file.string())));
+        EXPECT_FALSE(Import(c.kind, file));
         responder.VerifyAllAnswered();
     }
     EXPECT_EQ(db->UndoStepCount(), steps);

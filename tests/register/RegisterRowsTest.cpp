@@ -65,6 +65,16 @@ protected:
         }
         return nullptr;
     }
+    // The transactions of the rows' accounts and days, in euro, as the register asks for them.
+    std::vector<tavix::TTransaction> ShownTransactions() const {
+        tavix::TTransactionQuery query;
+        query.firstDay = rows.DateFrom;
+        query.lastDay = rows.DateTo;
+        query.accounts = rows.AccountIds;
+        std::vector<tavix::TTransaction> shown;
+        db->QueryTransactions(shown, eur, query);
+        return shown;
+    }
     TVTNode* Top(const std::u16string& caption) {
         for (const auto& child : tree.Root()->Children)
             if (Caption(*child) == caption) return child.get();
@@ -387,12 +397,7 @@ TEST_F(RegisterRows, ABalanceBackAtZeroIsNoLoss) {
     Add(-2, purse, 0, 0.10, u"Stamp");
     const std::uint64_t last = Add(-2, purse, 0, 0.20, u"Stamp");
     rows.AccountIds = {purse};
-    tavix::TTransactionQuery query;
-    query.firstDay = rows.DateFrom;
-    query.lastDay = rows.DateTo;
-    query.accounts = rows.AccountIds;
-    std::vector<tavix::TTransaction> shown;
-    db->QueryTransactions(shown, eur, query);
+    const std::vector<tavix::TTransaction> shown = ShownTransactions();
     for (const bool dateRows : {false, true}) {
         SCOPED_TRACE(dateRows ? "by day" : "a plain list");
         rows.Content = {.DateRows = dateRows};
@@ -433,12 +438,7 @@ TEST_F(RegisterRows, RunningBalancesOfConvertedRowsReadAsTheirFigure) {
     rows.AccountIds = {zurich, london};
     rows.AllDays = true;
     rows.Content = {.DateRows = true};
-    tavix::TTransactionQuery query;
-    query.firstDay = rows.DateFrom;
-    query.lastDay = rows.DateTo;
-    query.accounts = rows.AccountIds;
-    std::vector<tavix::TTransaction> shown;
-    db->QueryTransactions(shown, eur, query);
+    const std::vector<tavix::TTransaction> shown = ShownTransactions();
     rows.RebuildTree(tree, *db, shown);
 
     ASSERT_NE(Find(cheese), nullptr);

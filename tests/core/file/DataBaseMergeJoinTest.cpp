@@ -42,6 +42,21 @@ protected:
         return db.AddTransaction(transaction);
     }
 
+    // Two programs on one file save in turn: the second merges the first's work and the first
+    // saves again to take in the second's. `news` tells what the second's merge did.
+    static void SaveInTurnOnOneFile(TDataBase& first, TDataBase& second, TDataBase::TMergeNews& news) {
+        ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+        ASSERT_EQ(second.Save(true), DataBaseResult::Done);
+        news = second.TakeMergeNews();
+        ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+    }
+
+    // A third program reading what was written, as the administrator, who sees everything.
+    static void OpenAsAdministrator(TDataBase& reader, const fs::path& written) {
+        ASSERT_EQ(reader.Open(written), DataBaseResult::Done);
+        ASSERT_TRUE(reader.SetCurrentUser(0));
+    }
+
     static std::vector<const TTransaction*> Transactions(TDataBase& db, const std::u16string& description) {
         std::vector<TBaseEntry*> all;
         db.ListEntries(kTypeTransaction, kTableTransactions, all);
@@ -96,10 +111,9 @@ TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
         size_t joined = 0;
         std::vector<TDataBase*> copies{&here, &there};
         if (way == Way::OneFile) {
-            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
-            ASSERT_EQ(there.Save(true), DataBaseResult::Done);
-            joined = there.TakeMergeNews().bookingsJoined;
-            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+            TDataBase::TMergeNews news;
+            ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there, news));
+            joined = news.bookingsJoined;
             written = hereFile;
         } else if (way == Way::ConflictCopy) {
             // Both saved at nearly the same time; the service kept the other computer's file
@@ -125,8 +139,7 @@ TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
         EXPECT_EQ(joined, 2u);
 
         TDataBase reader;
-        ASSERT_EQ(reader.Open(written), DataBaseResult::Done);
-        ASSERT_TRUE(reader.SetCurrentUser(0));
+        ASSERT_NO_FATAL_FAILURE(OpenAsAdministrator(reader, written));
         copies.push_back(&reader);
         for (TDataBase* copy : copies) {
             EXPECT_EQ(Seen(*copy), "1 1 2 1 ");
@@ -564,10 +577,9 @@ TEST_F(DataBaseMergeNamesakesTest, NamesAddedOnBothComputersStandOnceWithEveryth
         fs::path written = stick;
         size_t joined = 0;
         if (way == Way::OneFile) {
-            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
-            ASSERT_EQ(there.Save(true), DataBaseResult::Done);
-            joined = there.TakeMergeNews().namesakesJoined;
-            ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+            TDataBase::TMergeNews news;
+            ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there, news));
+            joined = news.namesakesJoined;
             written = hereFile;
         } else {
             ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
@@ -589,8 +601,7 @@ TEST_F(DataBaseMergeNamesakesTest, NamesAddedOnBothComputersStandOnceWithEveryth
         }
         EXPECT_EQ(joined, 4u);
         TDataBase reader;
-        ASSERT_EQ(reader.Open(written), DataBaseResult::Done);
-        ASSERT_TRUE(reader.SetCurrentUser(0));
+        ASSERT_NO_FATAL_FAILURE(OpenAsAdministrator(reader, written));
         for (TDataBase* copy : {&here, &there, &reader}) {
             SCOPED_TRACE(copy == &here ? "here" : copy == &there ? "there" : "the file");
             ExpectJoined(*copy);
