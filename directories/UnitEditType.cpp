@@ -75,6 +75,8 @@ TFormEditType::TFormEditType(QWidget* owner) : QDialog(owner) {
     LbComment = new QLabel(DirText(405, u"Notes"), this);
     EdComment = new QPlainTextEdit(this);
     EdComment->setObjectName(QStringLiteral("EdComment"));
+    // Tab goes on to the next field, as in the other editors, rather than into the notes.
+    EdComment->setTabChangesFocus(true);
     // Two lines show at once.
     EdComment->setFixedHeight(EdComment->fontMetrics().lineSpacing() * 2 + 2 * EdComment->frameWidth() + 12);
 

@@ -264,6 +264,34 @@ TEST_F(CategoryWindows, EditorStoresTypeIconAndTextsOnOkOnly) {
     EXPECT_FALSE(file.isEmpty());
 }
 
+TEST_F(CategoryWindows, TabLeavesTheNotesAndEnterStoresWhatWasTyped) {
+    const std::uint64_t food = Add(u"Food", tavix::kRootTransactions);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormEditType"), [&](QDialog& form) {
+        auto& editor = static_cast<TFormEditType&>(form);
+        editor.EdName->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(editor.EdName, Qt::Key_Tab);
+        ASSERT_EQ(editor.focusWidget(), editor.EdComment);
+        QTest::keyClicks(editor.EdComment, QStringLiteral("weekly"));
+        QTest::keyClick(editor.EdComment, Qt::Key_Tab);
+        EXPECT_NE(editor.focusWidget(), editor.EdComment);
+        QTest::keyClick(editor.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(editor.focusWidget(), editor.EdComment);
+        QTest::keyClick(editor.EdComment, Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(editor.focusWidget(), editor.EdName);
+        QTest::keyClick(editor.EdName, Qt::Key_End);
+        QTest::keyClicks(editor.EdName, QStringLiteral(" shop"));
+        QTest::keyClick(editor.EdName, Qt::Key_Return);
+    });
+    TFormEditType editor(nullptr);
+    EXPECT_EQ(editor.Execute(food, 0), food);
+    tavix::TCategory stored = *Stored(food);
+    stored.GetStrings(*db);
+    EXPECT_EQ(stored.name, u"Food shop");
+    EXPECT_EQ(stored.comment, u"weekly");
+    EXPECT_EQ(dialogs.Unanswered(), 0u);
+}
+
 TEST_F(CategoryWindows, NewEntryTakesTheAccessTheBarHoldsAtOk) {
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal(QStringLiteral("TFormEditType"), [](QDialog& form) {
