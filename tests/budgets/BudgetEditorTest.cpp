@@ -11,6 +11,7 @@
 #include "FrameAccessRestrictions.h"
 #include "Settingsstorage.h"
 #include "StoredCopies.h"
+#include "TabThroughNotes.h"
 #include "TypedNumbers.h"
 #include "UnitEditBudget.h"
 
@@ -326,18 +327,8 @@ TEST_F(BudgetEditor, TabLeavesTheCommentAndEnterStoresTheFieldBeingTyped) {
         editor.EdName->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(editor.EdName, Qt::Key_End);
         QTest::keyClicks(editor.EdName, QStringLiteral(" rent"));
-        QTest::keyClick(editor.EdName, Qt::Key_Tab);
-        ASSERT_EQ(editor.focusWidget(), editor.EdComment);
-        QTest::keyClicks(editor.EdComment, QStringLiteral("flat"));
-        QTest::keyClick(editor.EdComment, Qt::Key_Tab);
-        EXPECT_NE(editor.focusWidget(), editor.EdComment);
-        QTest::keyClick(editor.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-        ASSERT_EQ(editor.focusWidget(), editor.EdComment);
-        QTest::keyClick(editor.EdComment, Qt::Key_Tab, Qt::ShiftModifier);
-        ASSERT_EQ(editor.focusWidget(), editor.EdName);
-        QTest::keyClick(editor.EdName, Qt::Key_End);
-        QTest::keyClicks(editor.EdName, QStringLiteral("s"));
-        QTest::keyClick(editor.EdName, Qt::Key_Return);
+        TabThroughNotes(editor, *editor.EdName, *editor.EdComment, QStringLiteral("flat"),
+                        QStringLiteral("s"));
     }));
     EXPECT_EQ(Loaded(id).name, u"Before rents");
     EXPECT_EQ(Loaded(id).comment, u"flat");

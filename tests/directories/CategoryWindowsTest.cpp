@@ -6,6 +6,7 @@
 #include "FrameAccessRestrictions.h"
 #include "IconGroups.h"
 #include "LayoutChecks.h"
+#include "TabThroughNotes.h"
 #include "UnitEditType.h"
 #include "UnitImagePicker.h"
 #include "UnitSelectType.h"
@@ -269,19 +270,8 @@ TEST_F(CategoryWindows, TabLeavesTheNotesAndEnterStoresWhatWasTyped) {
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal(QStringLiteral("TFormEditType"), [&](QDialog& form) {
         auto& editor = static_cast<TFormEditType&>(form);
-        editor.EdName->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(editor.EdName, Qt::Key_Tab);
-        ASSERT_EQ(editor.focusWidget(), editor.EdComment);
-        QTest::keyClicks(editor.EdComment, QStringLiteral("weekly"));
-        QTest::keyClick(editor.EdComment, Qt::Key_Tab);
-        EXPECT_NE(editor.focusWidget(), editor.EdComment);
-        QTest::keyClick(editor.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-        ASSERT_EQ(editor.focusWidget(), editor.EdComment);
-        QTest::keyClick(editor.EdComment, Qt::Key_Tab, Qt::ShiftModifier);
-        ASSERT_EQ(editor.focusWidget(), editor.EdName);
-        QTest::keyClick(editor.EdName, Qt::Key_End);
-        QTest::keyClicks(editor.EdName, QStringLiteral(" shop"));
-        QTest::keyClick(editor.EdName, Qt::Key_Return);
+        TabThroughNotes(editor, *editor.EdName, *editor.EdComment, QStringLiteral("weekly"),
+                        QStringLiteral(" shop"));
     });
     TFormEditType editor(nullptr);
     EXPECT_EQ(editor.Execute(food, 0), food);
