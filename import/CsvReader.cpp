@@ -528,6 +528,71 @@ std::vector<bool> CsvRowsNeverBooked(const CsvRows& rows, const std::vector<int3
     return never;
 }
 
+namespace {
+
+// A balance line found in the file, before the lines of one account and block are merged.
+struct FoundBalance {
+    std::size_t number = 0; // the row, from 1
+    TCsvClosingBalance balance;
+};
+
+// Each closing balance's block: the bookings on its block's side of it (above it, or below it when
+// the bookings run newest first) up to the next line that is never booked, and the opening balance
+// when that line names one. Only the rows' own amounts count, as the import would book them.
+void MeasureBlocks(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
+                   std::u16string_view datePattern, char16_t decimal, const Settings::TFormatSettings& formats,
+                   DayCount today, bool newestFirst, const std::map<std::size_t, double>& openings,
+                   std::vector<FoundBalance>& found) {
+    std::vector<bool> never(rows.size() + 1, false);
+    std::vector<std::optional<double>> amounts(rows.size() + 1);
+    // The order of the bookings from one to the next within their blocks: a file of several blocks
+    // may start a block with a day before the last block's, so its first and last bookings tell
+    // nothing.
+    std::size_t later = 0, earlier = 0;
+    std::optional<double> lastDate;
+    (void)ForEachCsvRow(rows, roles, firstRow, datePattern, decimal, formats, today,
+                        [&](std::size_t number, const ImportTransactionInfo& record) {
+                            never[number] = record.BalanceNamed;
+                            if (record.BalanceNamed) lastDate.reset();
+                            // A line that looks like a balance is left out unless the user checks it.
+                            if (record.BalanceNamed || record.BalanceLine || record.AmountUnreadable)
+                                return true;
+                            amounts[number] = SignedAmountOf(record);
+                            if (record.DateUnreadable) return true;
+                            if (lastDate) {
+                                later += record.Date > *lastDate;
+                                earlier += record.Date < *lastDate;
+                            }
+                            lastDate = record.Date;
+                            return true;
+                        });
+    if (later != earlier)
+        newestFirst = earlier > later;
+    else if (!openings.empty() && !found.empty())
+        newestFirst = openings.begin()->first > found.front().number; // an opening line above its block
+    const std::size_t first = std::max<std::size_t>(firstRow, 1);
+    for (FoundBalance& one : found) {
+        if (one.number < first) continue; // the head stands beside no block
+        TCsvClosingBalance& b = one.balance;
+        std::size_t number = one.number;
+        while (true) {
+            number = newestFirst ? number + 1 : number - 1;
+            if (number < first || number > rows.size()) break;
+            if (never[number]) {
+                if (const auto opening = openings.find(number); opening != openings.end())
+                    b.opening = opening->second;
+                break;
+            }
+            if (!amounts[number]) continue;
+            b.booked += *amounts[number];
+            ++b.bookings;
+            b.block = number;
+        }
+    }
+}
+
+} // namespace
+
 std::vector<TCsvClosingBalance> FindCsvClosingBalances(const CsvRows& rows, const std::vector<int32_t>& roles,
                                                        uint32_t firstRow, std::u16string_view datePattern,
                                                        char16_t decimal,
@@ -572,6 +637,8 @@ std::vector<TCsvClosingBalance> FindCsvClosingBalances(const CsvRows& rows, cons
     };
 
     const std::vector<int32_t> noRoles;
+    std::vector<FoundBalance> found;
+    std::map<std::size_t, double> openings; // by row: the opening balances lines name
     for (std::size_t number = 1; number <= rows.size(); ++number) {
         const bool head = number < first;
         const bool between = !head && firstBooking != 0 && number > firstBooking && number < lastBooking;
@@ -581,49 +648,93 @@ std::vector<TCsvClosingBalance> FindCsvClosingBalances(const CsvRows& rows, cons
         // The lines above the first row are a head the column roles do not describe.
         const std::vector<int32_t>& used = head ? noRoles : roles;
         const RowFacts facts = FactsOfRow(row, used, datePattern, decimal, formats, today);
-        if (KindOf(facts) != RowKind::Balance || KindOfBalance(facts.balanceText) != BalanceKind::Closing)
-            continue;
+        if (KindOf(facts) != RowKind::Balance) continue;
+        const BalanceKind kind = KindOfBalance(facts.balanceText);
+        if (kind != BalanceKind::Closing && kind != BalanceKind::Opening) continue;
         if (between && !SaysWhichBalance(facts.balanceText)) continue;
-        TCsvClosingBalance found;
+        TCsvClosingBalance one;
         if (facts.amount) {
             ImportTransactionInfo record;
             double running = DateTimeOfDay(today);
             (void)CsvRowToRecord(row, used, datePattern, decimal, formats, today, running, record);
             if (record.AmountUnreadable) continue;
-            found.amount = SignedAmountOf(record);
-            found.account = record.Account;
+            one.amount = SignedAmountOf(record);
+            one.account = record.Account;
         } else if (facts.figure) {
-            found.amount = *facts.figure;
+            one.amount = *facts.figure;
         } else {
             continue;
         }
+        if (kind == BalanceKind::Opening) {
+            if (!head) openings[number] = one.amount;
+            continue;
+        }
         std::optional<DayCount> day = facts.day;
-        if (!day || (found.account.empty() && !head)) {
+        if (!day || (one.account.empty() && !head)) {
             if (const std::size_t next = neighbour(number); next != 0) {
                 if (!day) day = dayOf(next);
-                if (found.account.empty()) {
+                if (one.account.empty()) {
                     ImportTransactionInfo booking;
                     double running = DateTimeOfDay(today);
                     (void)CsvRowToRecord(rows[next - 1], roles, datePattern, decimal, formats, today, running,
                                          booking);
-                    found.account = booking.Account;
+                    one.account = booking.Account;
                 }
             }
         }
         if (!day) day = lastDay;
         if (!day) continue;
-        found.day = *day;
-        // Of one account's balances the latest is the closing one; of two on one day, the lower line.
-        const auto same =
-            std::find_if(closing.begin(), closing.end(), [&found](const TCsvClosingBalance& known) {
-                return known.account == found.account;
-            });
+        one.day = *day;
+        found.push_back({number, std::move(one)});
+    }
+    // The blocks are measured only where a file holds more than one balance or opens one: a whole
+    // statement read once more costs as much as reading it.
+    if (found.size() > 1 || (!found.empty() && !openings.empty()))
+        MeasureBlocks(rows, roles, firstRow, datePattern, decimal, formats, today, newestFirst, openings, found);
+    // Of one account's balances in one block the latest is the closing one, of two on one day the
+    // lower line. A line beside no bookings (the head, an opening balance named like a closing one
+    // at the far end) is of any block of its account; of one day, a block's own balance wins.
+    for (FoundBalance& one : found) {
+        TCsvClosingBalance& b = one.balance;
+        const auto same = std::find_if(closing.begin(), closing.end(), [&b](const TCsvClosingBalance& known) {
+            return known.account == b.account && (known.block == b.block || known.block == 0 || b.block == 0);
+        });
         if (same == closing.end())
-            closing.push_back(std::move(found));
-        else if (found.day >= same->day)
-            *same = std::move(found);
+            closing.push_back(std::move(b));
+        else if (b.day > same->day || (b.day == same->day && (b.block != 0 || same->block == 0)))
+            *same = std::move(b);
     }
     return closing;
+}
+
+std::vector<bool> ClosingBalancesToHoldAgainstTheAccount(const std::vector<TCsvClosingBalance>& closing) {
+    std::vector<bool> hold(closing.size(), true);
+    std::vector<std::size_t> unnamed;
+    for (std::size_t i = 0; i < closing.size(); ++i)
+        if (closing[i].account.empty()) unnamed.push_back(i);
+    if (unnamed.size() < 2) return hold;
+    std::stable_sort(unnamed.begin(), unnamed.end(),
+                     [&closing](std::size_t left, std::size_t right) { return closing[left].day < closing[right].day; });
+    bool chained = true;
+    for (std::size_t k = 1; k < unnamed.size() && chained; ++k) {
+        const TCsvClosingBalance& before = closing[unnamed[k - 1]];
+        const TCsvClosingBalance& block = closing[unnamed[k]];
+        // A block not measured tells nothing of where it starts.
+        if (block.block == 0 && !block.opening) {
+            chained = false;
+            break;
+        }
+        const double start = block.opening ? *block.opening : block.amount - block.booked;
+        chained = std::fabs(start - before.amount) < 0.005;
+    }
+    if (!chained)
+        for (const std::size_t i : unnamed)
+            hold[i] = false;
+    return hold;
+}
+
+bool BlockDisagreesWithItsBalances(const TCsvClosingBalance& balance) {
+    return balance.opening && std::fabs(*balance.opening + balance.booked - balance.amount) >= 0.005;
 }
 
 bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,

@@ -326,18 +326,39 @@ bool ParseCsvRows(const CsvRows& rows, const std::vector<int32_t>& roles, uint32
 // names, else another cell's date, else the day of the booking next to it on its block's side
 // (below it when the bookings run newest first, above it otherwise), else the later day of the
 // first and the last booking. Its account is its account cell's, else that booking's. One per
-// account: of its balances the latest, and of those on one day the lowest line. Empty when the
-// statement names none. The lines themselves are never booked (BalanceNamed).
+// account and block: a block is the bookings on the balance's side of it up to the next line that
+// is never booked; of the balances of one block the latest, of those on one day the lowest line.
+// Where a file holds several balances or an opening one, each balance tells its block: the sum of
+// its bookings and the opening balance the line at its far end names. Empty when the statement
+// names none. The lines themselves are never booked (BalanceNamed).
 struct TCsvClosingBalance {
     DayCount day = 0;
     double amount = 0;
     std::u16string account; // the line's account cell, empty where neither it nor its block names one
+    // The block: the row (from 1) of its booking farthest from the balance, 0 where it was not
+    // measured or holds none; the sum and number of its bookings; the opening balance it names.
+    std::size_t block = 0;
+    double booked = 0;
+    std::size_t bookings = 0;
+    std::optional<double> opening;
 };
 std::vector<TCsvClosingBalance> FindCsvClosingBalances(const CsvRows& rows, const std::vector<int32_t>& roles,
                                                        uint32_t firstRow, std::u16string_view datePattern,
                                                        char16_t decimal,
                                                        const Settings::TFormatSettings& formats,
                                                        DayCount today);
+
+// Whether each closing balance may be held against its account's balance on its day. A balance
+// whose line or block names its account may. Of those that name none (all go to the account the
+// user chose), several may only when their blocks follow on from each other in time: each block's
+// opening balance (named, else its closing balance less its bookings) is the one before's closing
+// balance, as two periods of one account are. Otherwise they are blocks of several accounts, and
+// none is held against the one account that takes them all.
+std::vector<bool> ClosingBalancesToHoldAgainstTheAccount(const std::vector<TCsvClosingBalance>& closing);
+
+// The block's opening balance and its bookings do not sum to its closing balance: a line of the
+// block was not read, or is missing from the file.
+bool BlockDisagreesWithItsBalances(const TCsvClosingBalance& balance);
 
 // The rows (by index from 0) whose words name a balance and that are therefore never booked
 // (BalanceNamed), as ForEachCsvRecord marks them.

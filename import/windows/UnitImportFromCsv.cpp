@@ -21,6 +21,7 @@
 
 #include "CsvUnreadColumns.h"
 #include "DataBase.h"
+#include "DatePatterns.h"
 #include "DialogService.h"
 #include "ImportCommon.h"
 #include "Localizationkit.h"
@@ -38,6 +39,28 @@ constexpr const char* kSection = "CSVImport";
 const QString kDefaultProfile = QStringLiteral("Default");
 // The roles in the order the caption menu offers them.
 constexpr int32_t kMenuRoles[] = {-1, 0, 1, 2, 3, 11, 12, 6, 7, 8, 9, 10, 4, 5};
+
+QString DayText(DayCount day) {
+    return ToQString(
+        FormatDateWith(day, GetSettings()->FormatSettings.ShortDatePattern, GetSettings()->FormatSettings));
+}
+
+// A block's balance that is none of the chosen account's: the file's blocks name no account and
+// do not follow on from each other, so they are several accounts' that all went to this one.
+QString UnheldBalanceText(TDataBase& db, uint64_t account, DayCount day, double statementBalance) {
+    return ToQString(Translate(19135, u"The statement's balance on %1: %2, of a block that does not follow on "
+                                      u"from the one before and names no account: it is held against no "
+                                      u"account."))
+        .arg(DayText(day), ToQString(db.FormatAccountAmount(statementBalance, account, true)));
+}
+
+QString BlockSumText(TDataBase& db, uint64_t account, const ExportUtils::TCsvClosingBalance& balance) {
+    const auto money = [&](double value) { return ToQString(db.FormatAccountAmount(value, account, true)); };
+    return ToQString(Translate(19136, u"The block closing on %1 opens with %2 and its %3 lines book %4: that "
+                                      u"gives %5, not %6. A line of the block may be unreadable or missing."))
+        .arg(DayText(balance.day), money(*balance.opening), QString::number(balance.bookings),
+             money(balance.booked), money(*balance.opening + balance.booked), money(balance.amount));
+}
 
 } // namespace
 
@@ -517,13 +540,20 @@ void TFormImportFromCSV::BtOKClick() {
         GetSettings()->FormatSettings, tavix::ADate::Today().count);
     const auto balance = [&]() -> QString {
         QStringList lines;
-        std::set<uint64_t> shown;
-        for (const ExportUtils::TCsvClosingBalance& one : closing) {
+        std::set<std::pair<uint64_t, DayCount>> shown;
+        const std::vector<bool> hold = ExportUtils::ClosingBalancesToHoldAgainstTheAccount(closing);
+        for (std::size_t i = 0; i < closing.size(); ++i) {
+            const ExportUtils::TCsvClosingBalance& one = closing[i];
             // A line that names its account is that account's balance; one the user does not see
             // is shown for none.
             const uint64_t account = one.account.empty() ? defaultAccount : names.Find(one.account);
-            if (account == 0 || !shown.insert(account).second) continue;
-            lines << StatementBalanceText(*db_, account, one.day, one.amount);
+            if (account == 0 || !shown.insert({account, one.day}).second) continue;
+            if (hold[i])
+                lines << StatementBalanceText(*db_, account, one.day, one.amount);
+            else
+                lines << UnheldBalanceText(*db_, account, one.day, one.amount);
+            if (ExportUtils::BlockDisagreesWithItsBalances(one))
+                lines << BlockSumText(*db_, account, one);
         }
         return lines.join(QLatin1Char('\n'));
     };

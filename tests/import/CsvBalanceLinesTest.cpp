@@ -54,6 +54,27 @@ TEST(CsvBalanceLinesTest, WhatNamesABalanceAndWhatHoldsWords) {
         {u"DE89370400440532013000", false, false},
         {u"-", false, false},
         {u"1234", false, false},
+        // Other scripts: capitals without accents as banks print them, and booking texts that
+        // mention a balance but say more
+        {u"Υπόλοιπο", true, true},
+        {u"ΝΕΟ ΥΠΟΛΟΙΠΟ", true, true},
+        {u"Λογιστικό υπόλοιπο στις 31/12/2026", true, true},
+        {u"Πληρωμή υπολοίπου κάρτας", false, true},
+        {u"Исходящий остаток", true, true},
+        {u"ОСТАТОК НА НАЧАЛО ПЕРИОДА", true, true},
+        {u"Входящее сальдо на 01.12.2026", true, true},
+        {u"Остаток по счёту", true, true},
+        {u"Перевод остатка на вклад", false, true},
+        {u"Вихідний залишок", true, true},
+        {u"Крайно салдо", true, true},
+        {u"Почетно стање", true, true},
+        {u"יתרת סגירה", true, true},
+        {u"الرصيد الختامي", true, true},
+        {u"期末残高", true, true},
+        {u"期末余额", true, true},
+        {u"기말 잔액", true, true},
+        {u"残高照会手数料", false, true},
+        {u"Υπόλοιπο 1234", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::u16string(c.cell)));
@@ -91,6 +112,22 @@ TEST(CsvBalanceLinesTest, WhichBalanceALineNamesAndTheDateItsTextNames) {
         {u"Available balance", BalanceKind::Available, std::nullopt},
         {u"Balance transfer 16.12.2026", BalanceKind::None, Ymd(2026, 12, 16)},
         {u"Saldo 1234", BalanceKind::Closing, std::nullopt},
+        {u"Αρχικό υπόλοιπο", BalanceKind::Opening, std::nullopt},
+        {u"ΥΠΟΛΟΙΠΟ ΕΚ ΜΕΤΑΦΟΡΑΣ", BalanceKind::Opening, std::nullopt},
+        {u"Τελικό υπόλοιπο 31.12.2026", BalanceKind::Closing, Ymd(2026, 12, 31)},
+        {u"Διαθέσιμο υπόλοιπο", BalanceKind::Available, std::nullopt},
+        {u"Входящий остаток", BalanceKind::Opening, std::nullopt},
+        {u"Остаток на конец периода", BalanceKind::Closing, std::nullopt},
+        {u"Доступный остаток", BalanceKind::Available, std::nullopt},
+        {u"Вхідний залишок", BalanceKind::Opening, std::nullopt},
+        {u"Начално салдо", BalanceKind::Opening, std::nullopt},
+        {u"Претходно стање", BalanceKind::Opening, std::nullopt},
+        {u"יתרת פתיחה", BalanceKind::Opening, std::nullopt},
+        {u"الرصيد الافتتاحي", BalanceKind::Opening, std::nullopt},
+        {u"期初余额", BalanceKind::Opening, std::nullopt},
+        {u"前月繰越", BalanceKind::Opening, std::nullopt},
+        {u"기초 잔액", BalanceKind::Opening, std::nullopt},
+        {u"期末残高", BalanceKind::Closing, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::u16string(c.cell)));
@@ -123,6 +160,12 @@ TEST(CsvBalanceLinesTest, WhetherALineSaysWhichBalanceItIs) {
         {u"Übertrag", false},
         {u"Kontostand am", false},
         {u"Balance transfer", false},
+        {u"Τελικό υπόλοιπο", true},
+        {u"Исходящий остаток", true},
+        {u"期末余额", true},
+        {u"Υπόλοιπο", false},
+        {u"Остаток", false},
+        {u"残高", false},
         {u"", false},
     };
     for (const Case& c : cases) {

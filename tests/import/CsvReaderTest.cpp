@@ -780,7 +780,7 @@ TEST(CsvRowsTest, BlocksOfSeveralAccountsOrPeriodsGiveEachAccountItsClosingBalan
           {u"", u"Neuer Kontostand", u"", u"900,00"}},
          {kRoleDate, kRoleDescription, kRoleNotes, kRoleAmount},
          {true, false, false, true, true, false, false, true},
-         {{u"", 2026, 12, 15, 900}}},
+         {{u"", 2026, 11, 30, 700}, {u"", 2026, 12, 15, 900}}},
         {"newest first, each block's balance above its bookings",
          {{u"", u"Kontostand am 15.12.2026", u"", u"900,00"},
           {u"15.12.2026", u"Gehalt", u"", u"600,00"},
@@ -789,7 +789,7 @@ TEST(CsvRowsTest, BlocksOfSeveralAccountsOrPeriodsGiveEachAccountItsClosingBalan
           {u"30.11.2026", u"Gehalt", u"", u"600,00"}},
          {kRoleDate, kRoleDescription, kRoleNotes, kRoleAmount},
          {true, false, false, true, false},
-         {{u"", 2026, 12, 15, 900}}},
+         {{u"", 2026, 12, 15, 900}, {u"", 2026, 11, 30, 700}}},
         {"a bare balance word between bookings may be a booking's text",
          {{u"01.12.2026", u"Shop", u"", u"-1,00"},
           {u"10.12.2026", u"Kontostand", u"", u"-5,00"},
@@ -818,6 +818,90 @@ TEST(CsvRowsTest, BlocksOfSeveralAccountsOrPeriodsGiveEachAccountItsClosingBalan
             EXPECT_EQ(closing[i].account, c.closing[i].account);
             EXPECT_EQ(closing[i].day, Ymd(c.closing[i].y, c.closing[i].m, c.closing[i].d));
             EXPECT_NEAR(closing[i].amount, c.closing[i].amount, 1e-9);
+        }
+    }
+}
+
+// Blocks without an account column all go to the account the user chose. Each block's closing
+// balance is held against the bookings of its block, and against the account only where the blocks
+// follow on from each other as periods of one account do.
+TEST(CsvRowsTest, EachBlocksClosingBalanceIsCheckedAgainstItsOwnBookings) {
+    struct Closing {
+        int d, m;
+        double amount;
+        bool held;      // against the account's balance on its day
+        bool disagrees; // its opening balance and bookings do not give it
+    };
+    struct Case {
+        const char* name;
+        CsvRows rows;
+        std::vector<Closing> closing;
+    };
+    const CsvRow titles{u"Datum", u"Text", u"Notiz", u"Betrag"};
+    const Case cases[] = {
+        {"two accounts, the column titles between",
+         {{u"01.12.2026", u"Anfangssaldo", u"", u"1.000,00"},
+          {u"02.12.2026", u"REWE Markt", u"", u"-23,45"},
+          {u"15.12.2026", u"Gehalt", u"", u"2.500,00"},
+          {u"16.12.2026", u"Endsaldo", u"", u"3.476,55"},
+          titles,
+          {u"01.12.2026", u"Anfangssaldo", u"", u"5.000,00"},
+          {u"10.12.2026", u"Zinsen", u"", u"1,25"},
+          {u"16.12.2026", u"Endsaldo", u"", u"5.001,25"}},
+         {{16, 12, 3476.55, false, false}, {16, 12, 5001.25, false, false}}},
+        {"two accounts without opening balances",
+         {{u"02.12.2026", u"REWE Markt", u"", u"-23,45"},
+          {u"16.12.2026", u"Schlusssaldo", u"", u"976,55"},
+          titles,
+          {u"10.12.2026", u"Zinsen", u"", u"1,25"},
+          {u"16.12.2026", u"Schlusssaldo", u"", u"5.001,25"}},
+         {{16, 12, 976.55, false, false}, {16, 12, 5001.25, false, false}}},
+        {"a line missing from the first block",
+         {{u"01.12.2026", u"Anfangssaldo", u"", u"1.000,00"},
+          {u"15.12.2026", u"Gehalt", u"", u"2.500,00"},
+          {u"16.12.2026", u"Endsaldo", u"", u"3.476,55"},
+          {u"01.12.2026", u"Anfangssaldo", u"", u"5.000,00"},
+          {u"10.12.2026", u"Zinsen", u"", u"1,25"},
+          {u"16.12.2026", u"Endsaldo", u"", u"5.001,25"}},
+         {{16, 12, 3476.55, false, true}, {16, 12, 5001.25, false, false}}},
+        {"an unreadable amount in the block",
+         {{u"01.12.2026", u"Anfangssaldo", u"", u"1.000,00"},
+          {u"02.12.2026", u"REWE Markt", u"", u"-23,4x"},
+          {u"15.12.2026", u"Gehalt", u"", u"2.500,00"},
+          {u"16.12.2026", u"Endsaldo", u"", u"3.476,55"}},
+         {{16, 12, 3476.55, true, true}}},
+        {"two periods of one account, the titles between, no opening balances",
+         {{u"01.11.2026", u"Miete", u"", u"-400,00"},
+          {u"30.11.2026", u"Gehalt", u"", u"600,00"},
+          {u"30.11.2026", u"Endsaldo", u"", u"700,00"},
+          titles,
+          {u"01.12.2026", u"Miete", u"", u"-400,00"},
+          {u"15.12.2026", u"Gehalt", u"", u"600,00"},
+          {u"15.12.2026", u"Endsaldo", u"", u"900,00"}},
+         {{30, 11, 700, true, false}, {15, 12, 900, true, false}}},
+        {"two periods newest first, each opening balance named",
+         {{u"15.12.2026", u"Endsaldo", u"", u"900,00"},
+          {u"15.12.2026", u"Gehalt", u"", u"600,00"},
+          {u"01.12.2026", u"Miete", u"", u"-400,00"},
+          {u"01.12.2026", u"Anfangssaldo", u"", u"700,00"},
+          {u"30.11.2026", u"Endsaldo", u"", u"700,00"},
+          {u"30.11.2026", u"Gehalt", u"", u"600,00"},
+          {u"01.11.2026", u"Anfangssaldo", u"", u"100,00"}},
+         {{15, 12, 900, true, false}, {30, 11, 700, true, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int32_t> roles{kRoleDate, kRoleDescription, kRoleNotes, kRoleAmount};
+        const auto closing =
+            FindCsvClosingBalances(c.rows, roles, 1, u"dd.MM.yyyy", u',', Settings::TFormatSettings{}, Today());
+        ASSERT_EQ(closing.size(), c.closing.size());
+        const std::vector<bool> held = ClosingBalancesToHoldAgainstTheAccount(closing);
+        for (std::size_t i = 0; i < closing.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(closing[i].day, Ymd(2026, c.closing[i].m, c.closing[i].d));
+            EXPECT_NEAR(closing[i].amount, c.closing[i].amount, 1e-9);
+            EXPECT_EQ(held[i], c.closing[i].held);
+            EXPECT_EQ(BlockDisagreesWithItsBalances(closing[i]), c.closing[i].disagrees);
         }
     }
 }

@@ -1813,3 +1813,85 @@ TEST(PreviewColumnsTest, DefaultWidthsFitTheRoomWithTheLastColumnTakingTheRest) 
         EXPECT_EQ(widths, c.widths);
     }
 }
+
+// A CSV of blocks without an account column goes whole to the chosen account. Two periods of
+// that account, the column titles between, hold each block's closing balance against the account
+// on its day; blocks that do not follow on from each other are several accounts', and none is held
+// against this one. A block whose opening balance and bookings miss its closing balance says so.
+TEST_F(ImportGuiTest, CsvBlocksWithoutAnAccountColumnAreCheckedEachAgainstItsOwnBookings) {
+    const struct {
+        const char* name;
+        const char16_t* account;
+        const char* file;
+        // Held against the account: the day of December (of November when negative), the
+        // statement's balance and the account's.
+        std::vector<std::tuple<int, double, double>> held;
+        int unheld;
+        bool blockDisagrees;
+    } cases[] = {
+        {"two periods of one account",
+         u"Periods",
+         "Buchungstag;Text;Betrag\r\n"
+         "02.11.2026;Miete;-400,00\r\n30.11.2026;Gehalt;600,00\r\n30.11.2026;Endsaldo;200,00\r\n"
+         "Buchungstag;Text;Betrag\r\n"
+         "01.12.2026;Miete;-400,00\r\n15.12.2026;Gehalt;600,00\r\n15.12.2026;Endsaldo;400,00\r\n",
+         {{-30, 200.0, 200.0}, {15, 400.0, 400.0}},
+         0,
+         false},
+        {"two accounts, one block after the other",
+         u"Blocks",
+         "Buchungstag;Text;Betrag\r\n"
+         "01.12.2026;Anfangssaldo;1.000,00\r\n02.12.2026;REWE Markt;-23,45\r\n"
+         "16.12.2026;Endsaldo;976,55\r\n"
+         "Buchungstag;Text;Betrag\r\n"
+         "01.12.2026;Anfangssaldo;5.000,00\r\n10.12.2026;Zinsen;1,25\r\n16.12.2026;Endsaldo;5.001,25\r\n",
+         {},
+         2,
+         false},
+        {"a block that misses its closing balance",
+         u"Short",
+         "Buchungstag;Text;Betrag\r\n"
+         "01.12.2026;Anfangssaldo;1.000,00\r\n02.12.2026;REWE Markt;-23,45\r\n"
+         "16.12.2026;Endsaldo;986,55\r\n",
+         {{16, 986.55, -23.45}},
+         0,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t account = AddAccount(c.account);
+        const QString name = QString::fromStdU16String(c.account);
+        const auto file = folder / "blocks.csv";
+        WriteBytes(file, c.file);
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                         CsvStatement(name.toUtf8().constData(), "dd.MM.yyyy", 2,
+                                      {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                       ExportUtils::kRoleAmount}))
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
+            .ExpectMessage(QStringLiteral("The statement's balance on"), MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Csv, file));
+        responder.VerifyAllAnswered();
+        const QString message = responder.Asked().back().text;
+        for (const auto& [day, stated, held] : c.held) {
+            const QString date = QString::fromStdU16String(
+                GetSettings()->DateToText(day < 0 ? Ymd(2026, 11, -day) : Ymd(2026, 12, day)));
+            const auto money = [&](double value) {
+                return QString::fromStdU16String(db->FormatAccountAmount(value, account, true));
+            };
+            EXPECT_TRUE(message.contains(QStringLiteral("The statement's balance on %1: %2; the account %3 on "
+                                                        "that day: %4.")
+                                             .arg(date, money(stated), name, money(held))))
+                << message.toStdString();
+        }
+        EXPECT_EQ(message.count(QStringLiteral("on that day:")),
+                  static_cast<qsizetype>(c.held.size()))
+            << message.toStdString();
+        EXPECT_EQ(message.count(QStringLiteral("it is held against no account")), c.unheld)
+            << message.toStdString();
+        EXPECT_EQ(message.contains(QStringLiteral("A line of the block may be unreadable or missing")),
+                  c.blockDisagrees)
+            << message.toStdString();
+    }
+}
