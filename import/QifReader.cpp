@@ -170,6 +170,15 @@ private:
             fields_ = true;
             total_ = ReadAmount(value, options_.decimal, totalUnreadable_, content_);
             hasTotal_ = true;
+            totalFromU_ = false;
+            break;
+        case u'U':
+            // The same total to more places; some programs write it alone. T wins where both are.
+            fields_ = true;
+            if (hasTotal_ && !totalFromU_) break;
+            total_ = ReadAmount(value, options_.decimal, totalUnreadable_, content_);
+            hasTotal_ = true;
+            totalFromU_ = true;
             break;
         case u'P':
             fields_ = true;
@@ -304,7 +313,8 @@ private:
                 ImportTransactionInfo& record = Common();
                 record.Kind = !transfer_.empty() ? 2 : total_ >= 0 ? 1 : 0;
                 record.Amount = total_;
-                record.AmountUnreadable = totalUnreadable_;
+                // A transaction without an amount line has no amount: its 0 would be booked unseen.
+                record.AmountUnreadable = totalUnreadable_ || !hasTotal_;
                 record.Account = std::move(transfer_);
                 record.Name = std::move(memo_);
                 record.Category = std::move(category_);
@@ -319,6 +329,7 @@ private:
         dateUnreadable_ = false;
         total_ = 0;
         hasTotal_ = false;
+        totalFromU_ = false;
         totalUnreadable_ = false;
         memo_.clear();
         payee_.clear();
@@ -353,6 +364,7 @@ private:
     bool dateUnreadable_ = false;
     double total_ = 0;
     bool hasTotal_ = false;
+    bool totalFromU_ = false; // the total was read from a U line, which a T line replaces
     bool totalUnreadable_ = false;
     std::u16string memo_;
     std::u16string payee_;

@@ -547,11 +547,14 @@ void TFormImportFromCSV::BtOKClick() {
             // A line that names its account is that account's balance; one the user does not see
             // is shown for none.
             const uint64_t account = one.account.empty() ? defaultAccount : names.Find(one.account);
-            if (account == 0 || !shown.insert({account, one.day}).second) continue;
-            if (hold[i])
+            if (account == 0) continue;
+            // Blocks held against one account on one day would say the same twice.
+            if (!hold[i])
+                lines << UnheldBalanceText(*db_, account, one.day, one.amount);
+            else if (shown.insert({account, one.day}).second)
                 lines << StatementBalanceText(*db_, account, one.day, one.amount);
             else
-                lines << UnheldBalanceText(*db_, account, one.day, one.amount);
+                continue;
             if (ExportUtils::BlockDisagreesWithItsBalances(one))
                 lines << BlockSumText(*db_, account, one);
         }

@@ -1861,12 +1861,13 @@ TEST_F(ImportGuiTest, CsvBlocksWithoutAnAccountColumnAreCheckedEachAgainstItsOwn
         SCOPED_TRACE(c.name);
         const uint64_t account = AddAccount(c.account);
         const QString name = QString::fromStdU16String(c.account);
+        const QByteArray picked = name.toUtf8();
         const auto file = folder / "blocks.csv";
         WriteBytes(file, c.file);
         TTestResponder responder(FailTheTest());
         responder
             .ExpectModal(QStringLiteral("FormImportFromCSV"),
-                         CsvStatement(name.toUtf8().constData(), "dd.MM.yyyy", 2,
+                         CsvStatement(picked.constData(), "dd.MM.yyyy", 2,
                                       {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
                                        ExportUtils::kRoleAmount}))
             .ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))

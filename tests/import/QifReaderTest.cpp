@@ -161,6 +161,32 @@ TEST(QifReaderTest, AmountsWithoutDigitsAreMarkedUnreadable) {
     }
 }
 
+// The total stands in T, and again in U to more places; a program that writes U alone still gives
+// its amount, and a transaction with neither is shown as one without an amount, never booked as 0.
+TEST(QifReaderTest, TheTotalIsTakenFromTOrElseFromU) {
+    const struct {
+        const char* text;
+        double amount;
+        bool unreadable;
+    } cases[] = {
+        {"D12/16/26\nT-12.50\nU-12.50\n^", -12.5, false},
+        {"D12/16/26\nU-1,234.56\nPShop\n^", -1234.56, false},
+        {"D12/16/26\nT-12.50\nU-99.00\n^", -12.5, false},
+        {"D12/16/26\nU-99.00\nT-12.50\n^", -12.5, false},
+        {"D12/16/26\nU-9.00\nU-10.00\n^", -10, false},
+        {"D12/16/26\nUabc\n^", 0, true},
+        {"D12/16/26\nPShop\nMno amount\n^", 0, true},
+        {"D12/16/26\nT0.00\nPShop\n^", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QifContent content = Read(c.text);
+        ASSERT_EQ(content.records.size(), 1u);
+        EXPECT_DOUBLE_EQ(content.records[0].Amount, c.amount);
+        EXPECT_EQ(content.records[0].AmountUnreadable, c.unreadable);
+    }
+}
+
 TEST(QifReaderTest, SplitTransactionsGiveOneRecordPerSplitLine) {
     const QifContent content = Read("D02/01/20\nT-100\nPMarket\nN7\nMweekly\nLIgnored\n"
                                     "SFood\nEBread\n$-40\nSCar\n$-60\nS[Savings]\n$10\n%5\n^\n"
