@@ -60,9 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ImportTransactionInfo& r : records)
         Check(std::isfinite(r.Date) && r.Price >= 0 && !std::isnan(r.Amount));
     // The closing balances are looked for in the head above the first row and between blocks too.
-    for (const TCsvClosingBalance& closing :
-         FindCsvClosingBalances(rows, roles, 2, u"dd/MM/yyyy", u'.', Settings::TFormatSettings{}, 20000))
-        Check(std::isfinite(closing.amount));
+    // Each block's bookings lie in the rows, and each balance is judged once.
+    const std::vector<TCsvClosingBalance> closing =
+        FindCsvClosingBalances(rows, roles, 2, u"dd/MM/yyyy", u'.', Settings::TFormatSettings{}, 20000);
+    for (const TCsvClosingBalance& one : closing) {
+        Check(std::isfinite(one.amount) && one.block <= rows.size() && one.bookings <= rows.size());
+        (void)BlockDisagreesWithItsBalances(one);
+    }
+    Check(ClosingBalancesToHoldAgainstTheAccount(closing).size() == closing.size());
     const std::vector<bool> never =
         CsvRowsNeverBooked(rows, roles, 1, u"dd/MM/yyyy", u'.', Settings::TFormatSettings{}, 20000);
     Check(never.size() == rows.size());

@@ -49,6 +49,15 @@ TEST(StatementAmountTest, ReadsThePlainAmountsBanksWriteAndNothingElse) {
         {"45.99 DR CR", u'.', std::nullopt},
         {"45.99 XDR", u'.', 45.99}, // a currency's code, not the mark
         {"DR", u'.', std::nullopt},
+        // Soll and Haben as German banks mark them after the amount.
+        {"12,50 S", u',', -12.5},
+        {"1.234,56 H", u',', 1234.56},
+        {"12,50 h", u',', 12.5},
+        {"-12,50 S", u',', std::nullopt},
+        {"12,50 S H", u',', std::nullopt},
+        {"12,50S", u',', std::nullopt},
+        {"12,50 X", u',', std::nullopt},
+        {" S", u',', std::nullopt},
         // Dashes in place of the cents are no minus: once -12 and -1234.
         {"12,-", u',', 12},
         {"1.234,--", u',', 1234},
