@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "StatementValues.h"
 
@@ -160,6 +161,24 @@ bool IsOneOf(std::u16string_view word, const auto& list) {
     return std::find(std::begin(list), std::end(list), word) != std::end(list);
 }
 
+// The two long lists in order, searched by halves: every word of every booking text between the
+// bookings meets the first.
+std::vector<std::u16string_view> SortedWords(const auto& list) {
+    std::vector<std::u16string_view> sorted(std::begin(list), std::end(list));
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+bool IsBalanceWord(std::u16string_view word) {
+    static const std::vector<std::u16string_view> sorted = SortedWords(kBalanceWords);
+    return std::binary_search(sorted.begin(), sorted.end(), word);
+}
+
+bool IsBesideWord(std::u16string_view word) {
+    static const std::vector<std::u16string_view> sorted = SortedWords(kBesideWords);
+    return std::binary_search(sorted.begin(), sorted.end(), word);
+}
+
 // The letters of a word that says nothing of what a line is: a currency code in capitals, the
 // credit and debit marks (a German bank's balance line carries its "S" or "H" as its bookings do).
 bool IsCodeWord(std::u16string_view word) {
@@ -204,7 +223,7 @@ bool HoldsBalanceWord(std::u16string_view cell) {
         std::array<char16_t, kLongestWord> folded{};
         for (std::size_t k = 0; k < token.size(); ++k)
             folded[k] = Folded(token[k]);
-        return !IsOneOf(std::u16string_view(folded.data(), token.size()), kBalanceWords);
+        return !IsBalanceWord(std::u16string_view(folded.data(), token.size()));
     });
 }
 
@@ -218,11 +237,11 @@ bool NamesBalance(std::u16string_view cell) {
         for (std::size_t k = 0; k < token.size(); ++k)
             folded[k] = Folded(token[k]);
         const std::u16string_view word(folded.data(), token.size());
-        if (IsOneOf(word, kBalanceWords)) {
+        if (IsBalanceWord(word)) {
             named = true;
             return true;
         }
-        return IsOneOf(word, kBesideWords);
+        return IsBesideWord(word);
     });
     return named && onlyBalanceWords;
 }

@@ -56,10 +56,10 @@ QString UnheldBalanceText(TDataBase& db, uint64_t account, DayCount day, double 
 
 QString BlockSumText(TDataBase& db, uint64_t account, const ExportUtils::TCsvClosingBalance& balance) {
     const auto money = [&](double value) { return ToQString(db.FormatAccountAmount(value, account, true)); };
-    return ToQString(Translate(19136, u"The block closing on %1 opens with %2 and its %3 lines book %4: that "
-                                      u"gives %5, not %6. A line of the block may be unreadable or missing."))
-        .arg(DayText(balance.day), money(*balance.opening), QString::number(balance.bookings),
-             money(balance.booked), money(*balance.opening + balance.booked), money(balance.amount));
+    return ToQString(Translate(19136, u"The block closing on %1: opening balance %2, bookings %3 (lines: %4), "
+                                      u"together %5, not %6. A line of the block may be unreadable or missing."))
+        .arg(DayText(balance.day), money(*balance.opening), money(balance.booked),
+             QString::number(balance.bookings), money(*balance.opening + balance.booked), money(balance.amount));
 }
 
 } // namespace
