@@ -279,6 +279,32 @@ void BM_CsvDialogPath(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
+// The closing balances the dialog holds against the account once the import is in, over a
+// statement of one block per thousand bookings, each between its opening and closing balance line
+// ("Anfangssaldo", "Endsaldo"): every block is measured against its own bookings.
+void BM_CsvClosingBalances(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::string text = "Date;Description;Amount;Category\n";
+    for (int i = 0; i < count; ++i) {
+        if (i % 1000 == 0) text += Date(i, "%3$02d/%2$02d/%1$d") + ";Anfangssaldo;100.00;\n";
+        text += Date(i, "%3$02d/%2$02d/%1$d") + ";Shop " + std::to_string(i % 500) + ";" + Amount(i) +
+                ";Food:Groceries\n";
+        if (i % 1000 == 999) text += Date(i, "%3$02d/%2$02d/%1$d") + ";Endsaldo;100.00;\n";
+    }
+    std::u16string decoded;
+    DecodeStatement(text, kEncodingUtf8, "windows-1252", decoded);
+    CsvRows rows;
+    uint32_t fields = 0;
+    CutCsvRows(decoded, u';', rows, fields);
+    const std::vector<int32_t> roles{kRoleDate, kRoleDescription, kRoleAmount, kRoleCategory};
+    for (auto _ : state) {
+        const auto closing =
+            FindCsvClosingBalances(rows, roles, 2, u"dd/MM/yyyy", u'.', Settings::TFormatSettings{}, 20000);
+        benchmark::DoNotOptimize(closing.data());
+    }
+    Finish(state, text.size());
+}
+
 // An opening quote that never closes carries one field to the end of the file: still one pass.
 void BM_CsvUnclosedQuote(benchmark::State& state) {
     std::string bytes = "x;\"never closed\n" + Statement('c', static_cast<int>(state.range(0)));
@@ -295,6 +321,10 @@ void BM_CsvUnclosedQuote(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_CsvClosingBalances)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvDialogPath)
     ->RangeMultiplier(10)
     ->Range(10000, 1000000)
