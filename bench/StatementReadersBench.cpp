@@ -321,10 +321,7 @@ void BM_CsvUnclosedQuote(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_CsvClosingBalances)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvClosingBalances)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvDialogPath)
     ->RangeMultiplier(10)
     ->Range(10000, 1000000)

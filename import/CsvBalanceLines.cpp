@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StatementValues.h"
@@ -29,30 +30,28 @@ bool IsDigit(char16_t c) {
 // loses its accents and final sigma and Cyrillic "ё" reads "е", as banks write capitals without
 // them. Others as they stand.
 char16_t Folded(char16_t c) {
-    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char16_t>(c + 32);
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<char16_t>(c + 32);
     if (c < 0x386) return c;
     if (c >= 0x391 && c <= 0x3A9) return static_cast<char16_t>(c + 32);
     if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 32);
     if (c >= 0x400 && c <= 0x40F) return c == 0x401 ? char16_t{0x435} : static_cast<char16_t>(c + 80);
-    switch (c) {
-    case 0x386: case 0x3AC: return 0x3B1;
-    case 0x388: case 0x3AD: return 0x3B5;
-    case 0x389: case 0x3AE: return 0x3B7;
-    case 0x38A: case 0x3AA: case 0x3AF: case 0x3CA: case 0x390: return 0x3B9;
-    case 0x38C: case 0x3CC: return 0x3BF;
-    case 0x38E: case 0x3AB: case 0x3CD: case 0x3CB: case 0x3B0: return 0x3C5;
-    case 0x38F: case 0x3CE: return 0x3C9;
-    case 0x3C2: return 0x3C3;
-    case 0x451: return 0x435;
-    default: return c;
-    }
+    // Accented Greek letters, both cases, to their plain small letter.
+    constexpr std::pair<char16_t, char16_t> kPlain[] = {
+        {0x386, 0x3B1}, {0x3AC, 0x3B1}, {0x388, 0x3B5}, {0x3AD, 0x3B5}, {0x389, 0x3B7}, {0x3AE, 0x3B7},
+        {0x38A, 0x3B9}, {0x3AA, 0x3B9}, {0x3AF, 0x3B9}, {0x3CA, 0x3B9}, {0x390, 0x3B9}, {0x38C, 0x3BF},
+        {0x3CC, 0x3BF}, {0x38E, 0x3C5}, {0x3AB, 0x3C5}, {0x3CD, 0x3C5}, {0x3CB, 0x3C5}, {0x3B0, 0x3C5},
+        {0x38F, 0x3C9}, {0x3CE, 0x3C9}, {0x3C2, 0x3C3}, {0x451, 0x435}};
+    for (const auto& [from, to] : kPlain)
+        if (c == from) return to;
+    return c;
 }
 
 // The words that name a balance itself.
 constexpr std::u16string_view kBalanceWords[] = {
-    u"saldo",    u"kontostand",   u"solde",      u"balance",    u"saldovortrag",   u"anfangssaldo",
-    u"endsaldo", u"schlusssaldo", u"startsaldo", u"kontosaldo", u"buchungssaldo",  u"tagessaldo",
-    u"vortrag",  u"übertrag",     u"beginsaldo", u"eindsaldo",  u"anfangsbestand", u"endbestand",
+    u"saldo", u"kontostand", u"solde", u"balance", u"saldovortrag", u"anfangssaldo", u"endsaldo",
+    u"schlusssaldo", u"startsaldo", u"kontosaldo", u"buchungssaldo", u"tagessaldo", u"vortrag", u"übertrag",
+    u"beginsaldo", u"eindsaldo", u"anfangsbestand", u"endbestand",
     // Greek, Russian, Ukrainian, Bulgarian and Serbian, as folded
     u"υπολοιπο", u"υπολοιπου", u"остаток", u"сальдо", u"залишок", u"салдо", u"наличност", u"стање",
     // Hebrew and Arabic
@@ -60,8 +59,7 @@ constexpr std::u16string_view kBalanceWords[] = {
     // Japanese, Chinese and Korean write the phrase as one word
     u"残高", u"期首残高", u"期末残高", u"前月繰越", u"繰越残高", u"余额", u"餘額", u"期初余额", u"期末余额",
     u"上期余额", u"本期余额", u"可用余额", u"期初餘額", u"期末餘額", u"可用餘額", u"잔액", u"기초잔액",
-    u"기말잔액", u"이월잔액"
-};
+    u"기말잔액", u"이월잔액"};
 
 // The words that stand beside them in a balance line's text.
 constexpr std::u16string_view kBesideWords[] = {
@@ -91,12 +89,12 @@ constexpr std::u16string_view kBesideWords[] = {
     u"періоду", u"доступний", u"поточний", u"початковий", u"кінцевий", u"рахунку", u"начално", u"крайно",
     u"към", u"разполагаема", u"почетно", u"претходно", u"ново", u"завршно", u"крајње", u"дан",
     // Hebrew and Arabic
-    u"פתיחה", u"סגירה", u"קודמת", u"חדשה", u"סופית", u"נוכחית", u"זמינה", u"ליום", u"לתאריך",
-    u"الافتتاحي", u"الختامي", u"السابق", u"الحالي", u"المتاح", u"الجديد", u"في", u"بتاريخ", u"أول",
-    u"آخر", u"المدة", u"افتتاحي", u"ختامي",
+    u"פתיחה", u"סגירה", u"קודמת", u"חדשה", u"סופית", u"נוכחית", u"זמינה", u"ליום", u"לתאריך", u"الافتتاحي",
+    u"الختامي", u"السابق", u"الحالي", u"المتاح", u"الجديد", u"في", u"بتاريخ", u"أول", u"آخر", u"المدة",
+    u"افتتاحي", u"ختامي",
     // Japanese, Chinese and Korean written apart from the word for the balance
-    u"期首", u"期末", u"前期", u"繰越", u"期初", u"上期", u"本期", u"可用", u"기초", u"기말", u"이월", u"가용"
-};
+    u"期首", u"期末", u"前期", u"繰越", u"期初", u"上期", u"本期", u"可用", u"기초", u"기말", u"이월",
+    u"가용"};
 
 // The words that say the balance is the one before the bookings.
 constexpr std::u16string_view kOpeningWords[] = {u"saldovortrag",
@@ -126,34 +124,62 @@ constexpr std::u16string_view kOpeningWords[] = {u"saldovortrag",
                                                  u"anterior",
                                                  u"iniziale",
                                                  u"precedente",
-                                                 u"αρχικο", u"προηγουμενο", u"εναρξησ", u"εκ", u"απο",
-                                                 u"входящий", u"входящее", u"начальный", u"начальное",
-                                                 u"начало", u"вх", u"вхідний", u"початок", u"початковий",
-                                                 u"начално", u"почетно", u"претходно", u"פתיחה", u"קודמת",
-                                                 u"الافتتاحي", u"افتتاحي", u"السابق", u"أول", u"期首残高",
-                                                 u"前月繰越", u"繰越残高", u"期首", u"前期", u"繰越", u"期初余额",
-                                                 u"期初餘額", u"上期余额", u"期初", u"上期", u"기초잔액",
-                                                 u"이월잔액", u"기초", u"이월"
-};
+                                                 u"αρχικο",
+                                                 u"προηγουμενο",
+                                                 u"εναρξησ",
+                                                 u"εκ",
+                                                 u"απο",
+                                                 u"входящий",
+                                                 u"входящее",
+                                                 u"начальный",
+                                                 u"начальное",
+                                                 u"начало",
+                                                 u"вх",
+                                                 u"вхідний",
+                                                 u"початок",
+                                                 u"початковий",
+                                                 u"начално",
+                                                 u"почетно",
+                                                 u"претходно",
+                                                 u"פתיחה",
+                                                 u"קודמת",
+                                                 u"الافتتاحي",
+                                                 u"افتتاحي",
+                                                 u"السابق",
+                                                 u"أول",
+                                                 u"期首残高",
+                                                 u"前月繰越",
+                                                 u"繰越残高",
+                                                 u"期首",
+                                                 u"前期",
+                                                 u"繰越",
+                                                 u"期初余额",
+                                                 u"期初餘額",
+                                                 u"上期余额",
+                                                 u"期初",
+                                                 u"上期",
+                                                 u"기초잔액",
+                                                 u"이월잔액",
+                                                 u"기초",
+                                                 u"이월"};
 
 // The words that say the balance is the one after the bookings.
 constexpr std::u16string_view kClosingWords[] = {
-    u"endsaldo", u"schlusssaldo", u"eindsaldo", u"endbestand", u"neuer",     u"neue",    u"neuen",
-    u"closing",  u"ending",       u"final",     u"carried",    u"new",       u"nouveau", u"nieuw",
-    u"eind",     u"finale",       u"actual",    u"aktueller",  u"gebuchter", u"cf",
-    u"τελικο", u"νεο", u"ληξησ", u"τρεχον", u"исходящий", u"исходящее", u"конечный", u"конечное", u"конец",
-    u"итоговый", u"текущий", u"исх", u"вихідний", u"кінець", u"кінцевий", u"поточний", u"крайно", u"ново",
-    u"завршно", u"крајње", u"סגירה", u"חדשה", u"סופית", u"נוכחית", u"الختامي", u"ختامي", u"الجديد",
-    u"الحالي", u"آخر", u"期末残高", u"期末", u"期末余额", u"本期余额", u"期末餘額", u"本期", u"기말잔액",
-    u"기말"
-};
+    u"endsaldo", u"schlusssaldo", u"eindsaldo", u"endbestand", u"neuer",     u"neue",     u"neuen",
+    u"closing",  u"ending",       u"final",     u"carried",    u"new",       u"nouveau",  u"nieuw",
+    u"eind",     u"finale",       u"actual",    u"aktueller",  u"gebuchter", u"cf",       u"τελικο",
+    u"νεο",      u"ληξησ",        u"τρεχον",    u"исходящий",  u"исходящее", u"конечный", u"конечное",
+    u"конец",    u"итоговый",     u"текущий",   u"исх",        u"вихідний",  u"кінець",   u"кінцевий",
+    u"поточний", u"крайно",       u"ново",      u"завршно",    u"крајње",    u"סגירה",    u"חדשה",
+    u"סופית",    u"נוכחית",       u"الختامي",   u"ختامي",      u"الجديد",    u"الحالي",   u"آخر",
+    u"期末残高", u"期末",         u"期末余额",  u"本期余额",   u"期末餘額",  u"本期",     u"기말잔액",
+    u"기말"};
 
 // The words that say the balance is what may be drawn, not what is booked.
-constexpr std::u16string_view kAvailableWords[] = {u"verfügbarer", u"available", u"disponible",
-                                                   u"beschikbaar", u"disponibile", u"διαθεσιμο", u"доступный", u"доступний",
-                                                   u"разполагаема", u"זמינה", u"المتاح", u"可用余额",
-                                                   u"可用餘額", u"可用", u"가용"
-};
+constexpr std::u16string_view kAvailableWords[] = {
+    u"verfügbarer", u"available", u"disponible", u"beschikbaar",  u"disponibile",
+    u"διαθεσιμο",   u"доступный", u"доступний",  u"разполагаема", u"זמינה",
+    u"المتاح",      u"可用余额",  u"可用餘額",   u"可用",         u"가용"};
 
 constexpr std::size_t kLongestWord = 16;
 

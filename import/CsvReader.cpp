@@ -540,9 +540,9 @@ struct FoundBalance {
 // the bookings run newest first) up to the next line that is never booked, and the opening balance
 // when that line names one. Only the rows' own amounts count, as the import would book them.
 void MeasureBlocks(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
-                   std::u16string_view datePattern, char16_t decimal, const Settings::TFormatSettings& formats,
-                   DayCount today, bool newestFirst, const std::map<std::size_t, double>& openings,
-                   std::vector<FoundBalance>& found) {
+                   std::u16string_view datePattern, char16_t decimal,
+                   const Settings::TFormatSettings& formats, DayCount today, bool newestFirst,
+                   const std::map<std::size_t, double>& openings, std::vector<FoundBalance>& found) {
     std::vector<bool> never(rows.size() + 1, false);
     std::vector<std::optional<double>> amounts(rows.size() + 1);
     // The order of the bookings from one to the next within their blocks: a file of several blocks
@@ -690,7 +690,8 @@ std::vector<TCsvClosingBalance> FindCsvClosingBalances(const CsvRows& rows, cons
     // The blocks are measured only where a file holds more than one balance or opens one: a whole
     // statement read once more costs as much as reading it.
     if (found.size() > 1 || (!found.empty() && !openings.empty()))
-        MeasureBlocks(rows, roles, firstRow, datePattern, decimal, formats, today, newestFirst, openings, found);
+        MeasureBlocks(rows, roles, firstRow, datePattern, decimal, formats, today, newestFirst, openings,
+                      found);
     // Of one account's balances in one block the latest is the closing one, of two on one day the
     // lower line. A line beside no bookings (the head, an opening balance named like a closing one
     // at the far end) is of any block of its account; of one day, a block's own balance wins.
@@ -713,8 +714,9 @@ std::vector<bool> ClosingBalancesToHoldAgainstTheAccount(const std::vector<TCsvC
     for (std::size_t i = 0; i < closing.size(); ++i)
         if (closing[i].account.empty()) unnamed.push_back(i);
     if (unnamed.size() < 2) return hold;
-    std::stable_sort(unnamed.begin(), unnamed.end(),
-                     [&closing](std::size_t left, std::size_t right) { return closing[left].day < closing[right].day; });
+    std::stable_sort(unnamed.begin(), unnamed.end(), [&closing](std::size_t left, std::size_t right) {
+        return closing[left].day < closing[right].day;
+    });
     bool chained = true;
     for (std::size_t k = 1; k < unnamed.size() && chained; ++k) {
         const TCsvClosingBalance& before = closing[unnamed[k - 1]];

@@ -48,18 +48,21 @@ QString DayText(DayCount day) {
 // A block's balance that is none of the chosen account's: the file's blocks name no account and
 // do not follow on from each other, so they are several accounts' that all went to this one.
 QString UnheldBalanceText(TDataBase& db, uint64_t account, DayCount day, double statementBalance) {
-    return ToQString(Translate(19135, u"The statement's balance on %1: %2, of a block that does not follow on "
-                                      u"from the one before and names no account: it is held against no "
-                                      u"account."))
+    return ToQString(Translate(19135,
+                               u"The statement's balance on %1: %2, of a block that does not follow on "
+                               u"from the one before and names no account: it is held against no "
+                               u"account."))
         .arg(DayText(day), ToQString(db.FormatAccountAmount(statementBalance, account, true)));
 }
 
 QString BlockSumText(TDataBase& db, uint64_t account, const ExportUtils::TCsvClosingBalance& balance) {
     const auto money = [&](double value) { return ToQString(db.FormatAccountAmount(value, account, true)); };
-    return ToQString(Translate(19136, u"The block closing on %1: opening balance %2, bookings %3 (lines: %4), "
-                                      u"together %5, not %6. A line of the block may be unreadable or missing."))
+    return ToQString(Translate(19136,
+                               u"The block closing on %1: opening balance %2, bookings %3 (lines: %4), "
+                               u"together %5, not %6. A line of the block may be unreadable or missing."))
         .arg(DayText(balance.day), money(*balance.opening), money(balance.booked),
-             QString::number(balance.bookings), money(*balance.opening + balance.booked), money(balance.amount));
+             QString::number(balance.bookings), money(*balance.opening + balance.booked),
+             money(balance.amount));
 }
 
 } // namespace
@@ -555,8 +558,7 @@ void TFormImportFromCSV::BtOKClick() {
                 lines << StatementBalanceText(*db_, account, one.day, one.amount);
             else
                 continue;
-            if (ExportUtils::BlockDisagreesWithItsBalances(one))
-                lines << BlockSumText(*db_, account, one);
+            if (ExportUtils::BlockDisagreesWithItsBalances(one)) lines << BlockSumText(*db_, account, one);
         }
         return lines.join(QLatin1Char('\n'));
     };

@@ -892,8 +892,8 @@ TEST(CsvRowsTest, EachBlocksClosingBalanceIsCheckedAgainstItsOwnBookings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<int32_t> roles{kRoleDate, kRoleDescription, kRoleNotes, kRoleAmount};
-        const auto closing =
-            FindCsvClosingBalances(c.rows, roles, 1, u"dd.MM.yyyy", u',', Settings::TFormatSettings{}, Today());
+        const auto closing = FindCsvClosingBalances(c.rows, roles, 1, u"dd.MM.yyyy", u',',
+                                                    Settings::TFormatSettings{}, Today());
         ASSERT_EQ(closing.size(), c.closing.size());
         const std::vector<bool> held = ClosingBalancesToHoldAgainstTheAccount(closing);
         for (std::size_t i = 0; i < closing.size(); ++i) {

@@ -1881,13 +1881,13 @@ TEST_F(ImportGuiTest, CsvBlocksWithoutAnAccountColumnAreCheckedEachAgainstItsOwn
             const auto money = [&](double value) {
                 return QString::fromStdU16String(db->FormatAccountAmount(value, account, true));
             };
-            EXPECT_TRUE(message.contains(QStringLiteral("The statement's balance on %1: %2; the account %3 on "
-                                                        "that day: %4.")
-                                             .arg(date, money(stated), name, money(held))))
+            EXPECT_TRUE(
+                message.contains(QStringLiteral("The statement's balance on %1: %2; the account %3 on "
+                                                "that day: %4.")
+                                     .arg(date, money(stated), name, money(held))))
                 << message.toStdString();
         }
-        EXPECT_EQ(message.count(QStringLiteral("on that day:")),
-                  static_cast<qsizetype>(c.held.size()))
+        EXPECT_EQ(message.count(QStringLiteral("on that day:")), static_cast<qsizetype>(c.held.size()))
             << message.toStdString();
         EXPECT_EQ(message.count(QStringLiteral("it is held against no account")), c.unheld)
             << message.toStdString();
