@@ -11,9 +11,11 @@
 namespace ExportUtils {
 
 // The cell says nothing but that it is a balance, in German, French, Dutch, Spanish, Italian or
-// English: "Kontostand", "Saldo per 31.12.2026", "Closing balance", "Solde au 31/12/2026". Every
-// word belongs to such a phrase and one names the balance itself; figures, dates and codes
-// between them count for nothing. "Balance transfer" or "Saldo Ausgleich Kreditkarte" say more.
+// English: "Kontostand", "Saldo per 31.12.2026", "Closing balance", "Solde au 31/12/2026"; or in
+// Greek, Russian, Ukrainian, Bulgarian, Serbian, Hebrew, Arabic, Japanese, Chinese or Korean:
+// "Νέο υπόλοιπο", "Исходящий остаток", "יתרת סגירה", "期末余额". Every word belongs to such a phrase
+// and one names the balance itself; figures, dates and codes between them count for nothing.
+// "Balance transfer", "Saldo Ausgleich Kreditkarte" or "Перевод остатка на вклад" say more.
 bool NamesBalance(std::u16string_view cell);
 
 // A word of the cell is one that names a balance itself ("Saldo", "Kontostand", "Endsaldo"): a
