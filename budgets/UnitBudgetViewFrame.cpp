@@ -97,6 +97,7 @@ TFrameBudgetView::TFrameBudgetView(QWidget* parent) : TPanelBase(parent, "FrameB
     TopSplitter->setOpaqueResize(true);
     BudgetTree = new TVirtualDrawTree(TopSplitter);
     BudgetTree->setObjectName(QStringLiteral("BudgetTree"));
+    FrameFilters1->SetResultsList(BudgetTree);
     BudgetTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     BudgetTree->SetFillColumnTag(kColName);
 

@@ -307,6 +307,13 @@ TFrameCategories::TFrameCategories(QWidget* parent) : QWidget(parent) {
     Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
     Delete1->setShortcutContext(Qt::WidgetShortcut);
     CategoriesTree->addAction(Delete1);
+    // Enter edits the focused entry, as it does in the register and the currencies list.
+    EditKey = new QAction(this);
+    EditKey->setObjectName(QStringLiteral("EditKey"));
+    EditKey->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    EditKey->setShortcutContext(Qt::WidgetShortcut);
+    CategoriesTree->addAction(EditKey);
+    connect(EditKey, &QAction::triggered, this, [this] { BtEditClick(); });
     connect(BtAdd, &QPushButton::clicked, this, [this] { BtAddClick(); });
     connect(Add1, &QAction::triggered, this, [this] { BtAddClick(); });
     connect(BtAddSub, &QPushButton::clicked, this, [this] { BtAddSubClick(); });
@@ -575,6 +582,7 @@ void TFrameCategories::UpdateButtons() {
     AddSub1->setEnabled(BtAddSub->isEnabled());
     Edit1->setEnabled(BtEdit->isEnabled());
     Delete1->setEnabled(BtDelete->isEnabled());
+    EditKey->setEnabled(!PickMode_ && BtEdit->isEnabled());
 }
 
 // ---- Commands ----

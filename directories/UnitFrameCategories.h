@@ -113,6 +113,8 @@ public:
     QAction* AddSub1;
     QAction* Edit1;
     QAction* Delete1;
+    // Enter in the tree of the dictionaries window; the picker's Enter is its OK.
+    QAction* EditKey;
     QAction* BtExpandAll;
     QAction* BtCollapseAll;
     QAction* BtMoveToRoot;

@@ -71,6 +71,7 @@ TEventsFrame::TEventsFrame(QWidget* parent) : QWidget(parent) {
     EventsTree = new TVirtualDrawTree(LeftPanel);
     EventsTree->setObjectName(QStringLiteral("EventsTree"));
     left->addWidget(EventsTree, 1);
+    FrameFilters1->SetResultsList(EventsTree);
     layout->addWidget(LeftPanel, 1);
 
     buttons_.Build(*this, {.menuName = "EventMenu", .margins = {8, 0, 0, 0}, .close = true, .apply = true});

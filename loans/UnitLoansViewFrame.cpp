@@ -120,6 +120,7 @@ TFrameLoansView::TFrameLoansView(QWidget* parent) : TPanelBase(parent, "FrameLoa
     LoansTree = new TVirtualDrawTree(LoansPanel);
     LoansTree->setObjectName(QStringLiteral("LoansTree"));
     loansLayout->addWidget(LoansTree);
+    FrameFilters1->SetResultsList(LoansTree);
     BottomPanel = new QWidget(TopSplitter);
     BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
     BottomPanel->setMinimumHeight(100);

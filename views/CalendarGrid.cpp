@@ -82,6 +82,7 @@ void TCalendarGrid::paintEvent(QPaintEvent*) {
             OnDrawCell(painter, column, row, cell);
             painter.restore();
         }
+    DrawFocusMark(painter);
     for (int column = 0; column < 7; ++column) {
         const QRect cell = CellRect(column, 0);
         painter.save();
@@ -89,6 +90,30 @@ void TCalendarGrid::paintEvent(QPaintEvent*) {
         OnDrawCell(painter, column, 0, cell);
         painter.restore();
     }
+}
+
+// The owner's cells show no selection, so a keyboard user would move and open a day unseen: while
+// the grid has the keys, the selected day gets a frame in the highlight colour.
+void TCalendarGrid::DrawFocusMark(QPainter& painter) {
+    if (!hasFocus() || selectedRow_ < 1 || selectedColumn_ < 0) return;
+    const QRect cell = CellRect(selectedColumn_, selectedRow_).adjusted(1, 1, -1, -1);
+    if (cell.isEmpty()) return;
+    constexpr int kWidth = 2;
+    const QColor colour = palette().color(QPalette::Highlight);
+    painter.fillRect(QRect(cell.left(), cell.top(), cell.width(), kWidth), colour);
+    painter.fillRect(QRect(cell.left(), cell.bottom() - kWidth + 1, cell.width(), kWidth), colour);
+    painter.fillRect(QRect(cell.left(), cell.top(), kWidth, cell.height()), colour);
+    painter.fillRect(QRect(cell.right() - kWidth + 1, cell.top(), kWidth, cell.height()), colour);
+}
+
+void TCalendarGrid::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TCalendarGrid::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void TCalendarGrid::resizeEvent(QResizeEvent* event) {

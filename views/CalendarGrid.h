@@ -40,10 +40,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool CellAt(const QPoint& pos, int& column, int& row) const;
     void UpdateScrollBar();
+    void DrawFocusMark(QPainter& painter);
 
     std::vector<int> rows_;
     std::array<int, 7> columns_{};

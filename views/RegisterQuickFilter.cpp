@@ -14,6 +14,7 @@ TFrameFilters* AddRegisterFilterBar(TTransactionsFrame& frame) {
     auto* filterLayout = new QHBoxLayout(&frame.FilterPanelPlace());
     filterLayout->setContentsMargins(0, 0, 0, 0);
     filterLayout->addWidget(bar);
+    bar->SetResultsList(&frame.Tree());
     frame.QuickFilters = [&frame, bar](tavix::TTransactionQuery& query, std::u16string& searchText) {
         // The bar is read only while it is shown.
         if (!frame.FilterPanelShown()) return;

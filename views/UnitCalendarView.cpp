@@ -80,6 +80,7 @@ TCalendarViewFrame::TCalendarViewFrame(QWidget* parent)
 
     FrameFilters1 = new TFrameFilters(CalendarFrame1->FilterPanel);
     CalendarFrame1->SetFilterBar(FilterBarOf(*FrameFilters1));
+    FrameFilters1->SetResultsList(CalendarFrame1->CalendarGrid);
 }
 
 TCalendarViewFrame::~TCalendarViewFrame() {

@@ -10,15 +10,21 @@
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
+#include "Transactionstreeutils.h"
 #include "UnitSelectAccount.h"
+#include "VirtualTree.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -169,6 +175,7 @@ TFrameFilters::TFrameFilters(QWidget* parent) : QWidget(parent) {
     SearchTimer->setSingleShot(true);
     connect(SearchTimer, &QTimer::timeout, this, [this] { SearchTimerTimer(); });
     connect(EdSearch, &QLineEdit::textChanged, this, [this] { EdSearchChange(); });
+    EdSearch->installEventFilter(this);
     connect(ClearButton, &QAction::triggered, this, [this] { EdSearchRightButtonClick(); });
 
     baseCaptions_ = {QStringLiteral("Accounts"), QStringLiteral("Categories"), QStringLiteral("Family"),
@@ -612,4 +619,68 @@ void TFrameFilters::EdSearchRightButtonClick() {
     // Emptying the box tells the owner already; the owner hears of it once.
     EdSearch->clear();
     RightPanel->setFocus();
+}
+
+void TFrameFilters::SetResultsList(QWidget* list) {
+    resultsList_ = list;
+    auto* tree = qobject_cast<TVirtualDrawTree*>(list);
+    if (tree == nullptr) return;
+    // The list ends every rebuild with a reset and then puts back its rows' marks and focus.
+    connect(tree->model(), &QAbstractItemModel::modelReset, this, [this] {
+        if (!std::exchange(firstHitAfterRebuild_, false)) return;
+        QTimer::singleShot(0, this, [this] { FocusFirstHit(); });
+    });
+}
+
+void TFrameFilters::SearchNow() {
+    if (!SearchTimer->isActive()) return;
+    SearchTimerTimer();
+}
+
+void TFrameFilters::MoveIntoResults() {
+    QWidget* list = resultsList_.data();
+    if (list == nullptr || !list->isVisible() || !list->isEnabled()) return;
+    const bool waiting = SearchTimer->isActive();
+    SearchNow();
+    list->setFocus(Qt::TabFocusReason);
+    firstHitAfterRebuild_ = waiting && qobject_cast<TVirtualDrawTree*>(list) != nullptr;
+    if (!firstHitAfterRebuild_) FocusFirstHit();
+}
+
+// The first entry row, its groups opened, so that Enter edits it and Down goes on to the next hit;
+// section and group rows are no hits. A list that shows no entry keeps its current row.
+void TFrameFilters::FocusFirstHit() {
+    auto* tree = qobject_cast<TVirtualDrawTree*>(resultsList_.data());
+    if (tree == nullptr || tree->window()->focusWidget() != tree) return;
+    std::vector<TVTNode*> pending{tree->Nodes().Root()};
+    while (!pending.empty()) {
+        TVTNode* node = pending.back();
+        pending.pop_back();
+        if (node != tree->Nodes().Root() && node->Row.Kind == VTUtils::kRowEntry) {
+            tree->FocusNode(node);
+            return;
+        }
+        for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
+            pending.push_back(child->get());
+    }
+}
+
+bool TFrameFilters::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != EdSearch ||
+        (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool down = key->key() == Qt::Key_Down;
+    if (modifiers != Qt::NoModifier || (!enter && !down)) return QWidget::eventFilter(watched, event);
+    // Enter belongs to the box, not to the window's Edit command, which would open the focused
+    // entry while the user is still searching.
+    event->accept();
+    if (event->type() == QEvent::ShortcutOverride) return false;
+    if (enter)
+        SearchNow();
+    else
+        MoveIntoResults();
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "CategoryMenu.h"
 #include "Messages.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -95,6 +96,8 @@ public:
     // As typed; hosts upper-case it.
     QString GetSearchText() const;
     void NotifyOwner();
+    // The list the bar narrows: Down in the search box moves the keyboard there.
+    void SetResultsList(QWidget* list);
 
     bool IsAttached() const { return attached_; }
     std::uint64_t CategoryKind() const { return categoryKind_; }
@@ -115,6 +118,10 @@ public:
     void EdSearchChange();
     void SearchTimerTimer();
     void EdSearchRightButtonClick();
+    // Enter: the owner hears of a search still waiting for its delay at once.
+    void SearchNow();
+    // Down: the search at once, then the keyboard to the first hit of the results list.
+    void MoveIntoResults();
 
     // Controls, by their names.
     QWidget* Panel1;
@@ -130,6 +137,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::int64_t HandleMessage(unsigned message, std::int64_t wParam, std::int64_t lParam);
@@ -143,10 +151,14 @@ private:
     void SetButtonsDown();
     // Drops the chosen ids that the open data base does not show the logged-in user.
     void KeepVisibleSelections();
+    void FocusFirstHit();
 
     std::unique_ptr<TMessageReceiver> receiver_;
     bool attached_ = false;
     WindowHandle owner_;
+    QPointer<QWidget> resultsList_;
+    // Down asked for a search that the list has not shown yet: the first hit is picked once it has.
+    bool firstHitAfterRebuild_ = false;
     TDataBase* db_ = nullptr;
     const ImageList* icons_ = nullptr;
     std::string section_ = "Filters";

@@ -5,11 +5,18 @@
 
 #include "PanelHost.h"
 #include "ProgramWindows.h"
+#include "Transactionstreeutils.h"
+#include "UnitTransactionsFrame.h"
+#include "UnitTransactionsView.h"
+#include "VirtualTree.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +46,12 @@ void ExpectListHasTheKeys(QWidget& window, bool rowPickedByDown = false) {
     ASSERT_NE(list, nullptr) << focus->metaObject()->className();
     if (rowPickedByDown && !list->currentIndex().isValid()) QTest::keyClick(list, Qt::Key_Down);
     EXPECT_TRUE(list->currentIndex().isValid());
+}
+
+bool HasEntryRow(const TVTNode& parent) {
+    return std::any_of(parent.Children.begin(), parent.Children.end(), [](const auto& child) {
+        return child->Row.Kind == VTUtils::kRowEntry || HasEntryRow(*child);
+    });
 }
 
 class DirectoryKeyboardFocus : public PanelKeyboardFocus {
@@ -96,6 +109,76 @@ TEST_F(PanelKeyboardFocus, EachPanelKeyGivesThePanelsListTheKeys) {
         EXPECT_EQ(list->currentIndex().row(), below.row());
         EXPECT_EQ(list->currentIndex().parent(), below.parent());
     }
+}
+
+// Ctrl+F opens a panel's quick-filter bar with the keys in its search box. Enter there searches at
+// once and leaves the keys in the box (it is not the window's Edit command, which would open the
+// focused entry); Down takes the keys into the list that shows the results.
+TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = StartDemoActive();
+    ASSERT_TRUE(Db().IsOpen());
+    const struct {
+        Qt::Key key;
+        int panel;
+    } cases[] = {
+        {Qt::Key_3, 1}, // Transactions
+        {Qt::Key_4, 2}, // Calendar
+        {Qt::Key_5, 6}, // Scheduler
+        {Qt::Key_6, 7}, // Events
+        {Qt::Key_7, 3}, // Budget
+        {Qt::Key_8, 4}, // Loans
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panel);
+        QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(main.ActivePanel(), c.panel);
+        QWidget* list = QApplication::focusWidget();
+        ASSERT_NE(list, nullptr);
+        QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+        settle();
+        auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(search, nullptr);
+        EXPECT_EQ(search->objectName(), QStringLiteral("EdSearch"));
+        QTest::keyClicks(search, QStringLiteral("groceries"));
+        QTest::keyClick(search, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), search);
+        EXPECT_EQ(search->text(), QStringLiteral("groceries"));
+        if (c.panel == 1) {
+            // Searched without waiting for the pause after the last key.
+            const TTransactionsFrame& frame = *main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1;
+            EXPECT_EQ(frame.Rows().SearchText, u"GROCERIES");
+        }
+        QTest::keyClick(search, Qt::Key_Down);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        // The first hit, not the section or group above it, even where the hits are folded away.
+        if (auto* tree = qobject_cast<TVirtualDrawTree*>(list);
+            tree != nullptr && HasEntryRow(*tree->Nodes().Root())) {
+            const TVTNode* current = tree->NodeAt(tree->currentIndex());
+            ASSERT_NE(current, nullptr);
+            EXPECT_EQ(current->Row.Kind, VTUtils::kRowEntry);
+        }
+    }
+    // Enter on the hit edits it, as anywhere in the register.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::AltModifier);
+    settle();
+    QWidget* hit = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<TVirtualDrawTree*>(hit) != nullptr);
+    bool edited = false;
+    dialogs.ExpectModal(QStringLiteral("TFormTransaction"), [&edited](QDialog& editor) {
+        edited = true;
+        editor.reject();
+    });
+    QTest::keyClick(hit, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(edited);
 }
 
 TEST_F(DirectoryKeyboardFocus, EachDirectoryWindowOpensWithItsListTakingTheKeys) {

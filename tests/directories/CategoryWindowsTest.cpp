@@ -61,6 +61,14 @@ TEST_F(CategoryWindows, SelectOneReturnsTheFocusedEntryNoneOrTheIdPassedIn) {
          },
          anna},
         {"Escape with none passed in", 0, [](QDialog& form) { QTest::keyClick(&form, Qt::Key_Escape); }, 0},
+        {"Enter in the tree is OK", anna,
+         [ben](QDialog& form) {
+             form.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+             ClickRow(FrameOf(form), ben);
+             QTest::keyClick(FrameOf(form).CategoriesTree, Qt::Key_Return);
+         },
+         ben},
         {"double click on a leaf", 0,
          [ben](QDialog& form) {
              DoubleClickRow(FrameOf(form), ben);
@@ -510,6 +518,32 @@ TEST_F(CategoryWindows, TheDeleteKeyInTheTreeAsksAsTheButtonDoes) {
         form.Execute(c.kind);
         dialogs.VerifyAllAnswered();
     }
+}
+
+// Enter on an entry of the dictionaries window edits it, as a double click does; the picker keeps
+// Enter for its OK.
+TEST_F(CategoryWindows, EnterInTheDictionariesTreeEditsTheEntry) {
+    const std::uint64_t id = Add(u"Corner shop", tavix::kRootPayees);
+    TTestResponder dialogs(FailTheTest());
+    bool edited = false;
+    dialogs.ExpectModal(QStringLiteral("TFormTypes"), [&](QDialog& form) {
+        TFrameCategories& frame = *static_cast<TFormTypes&>(form).FrameCategories1;
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ClickRow(frame, id);
+        ASSERT_TRUE(frame.CategoriesTree->hasFocus());
+        dialogs.ExpectModal(QStringLiteral("TFormEditType"), [&edited](QDialog& editor) {
+            edited = true;
+            editor.reject();
+        });
+        QTest::keyClick(frame.CategoriesTree, Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible()) << "Enter edits and leaves the window open";
+        QTest::mouseClick(frame.BtCancel, Qt::LeftButton);
+    });
+    TFormTypes form(nullptr);
+    form.Execute(tavix::kRootPayees);
+    dialogs.VerifyAllAnswered();
+    EXPECT_TRUE(edited);
 }
 
 TEST_F(CategoryWindows, DictionariesWindowSwitchesKindsWithExactlyOneButtonDown) {

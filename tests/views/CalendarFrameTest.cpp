@@ -425,6 +425,34 @@ TEST_F(CalendarFrameTest, TodayAndOverdueAreDrawn) {
     SaveShot(frame, "calendar_grid_groups.png");
 }
 
+// The arrows choose the day that Enter opens; while the grid has the keys that day is framed in the
+// highlight colour, since the cells show no choice of their own.
+TEST_F(CalendarFrameTest, TheDayTheArrowsChoseIsFramedWhileTheGridHasTheKeys) {
+    FillJune();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    TCalendarGrid& grid = *frame.CalendarGrid;
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid.SelectedColumn(), 1);
+    ASSERT_EQ(grid.SelectedRow(), 2);
+    const QColor highlight = frame.palette().color(QPalette::Highlight);
+    const auto edgeOf = [&grid](const QImage& image, int column, int row) {
+        const QRect cell = grid.CellRect(column, row);
+        return image.pixelColor(cell.left() + 2, cell.center().y());
+    };
+    const QImage focused = grid.viewport()->grab().toImage();
+    EXPECT_EQ(edgeOf(focused, 1, 2), highlight);
+    EXPECT_NE(edgeOf(focused, 2, 2), highlight);
+    EXPECT_NE(edgeOf(focused, 1, 3), highlight);
+
+    grid.clearFocus();
+    QCoreApplication::processEvents();
+    EXPECT_NE(edgeOf(grid.viewport()->grab().toImage(), 1, 2), highlight);
+}
+
 // An uncleared row dated up to today is pending: it counts in no balance and no flow, yet the day
 // lists it, struck out and grey, so that a day with rows and no cash flow reads as such.
 TEST_F(CalendarFrameTest, PendingRowsAreListedStruckOutAndGrey) {
