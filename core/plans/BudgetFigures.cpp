@@ -208,8 +208,12 @@ bool IsBudgetInProgress(bool spending, double remainder) {
 
 bool PassesBudgetState(const TBudget& budget, bool completedWanted) {
     if (budget.history.empty()) return false;
-    const bool inProgress = IsBudgetInProgress(IsSpendingBudget(budget), budget.history.back().remainder);
-    return inProgress != completedWanted;
+    return PassesBudgetState(budget, completedWanted, budget.history.back().remainder);
+}
+
+bool PassesBudgetState(const TBudget& budget, bool completedWanted, double remainder) {
+    if (budget.history.empty()) return false;
+    return IsBudgetInProgress(IsSpendingBudget(budget), remainder) != completedWanted;
 }
 
 bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
@@ -295,7 +299,11 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
             }
         }
         SettleBudgetPeriods(budget);
-        if (query.statusFilterOn && !PassesBudgetState(budget, query.completedWanted)) continue;
+        if (query.statusFilterOn &&
+            !(query.shownRemainder && !budget.history.empty()
+                  ? PassesBudgetState(budget, query.completedWanted, query.shownRemainder(budget))
+                  : PassesBudgetState(budget, query.completedWanted)))
+            continue;
 
         if (&budgets[kept] != &budget) budgets[kept] = std::move(budget);
         ++kept;
