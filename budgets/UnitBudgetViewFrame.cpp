@@ -361,6 +361,7 @@ void TFrameBudgetView::Refresh(bool keep) {
     query.statusFilterOn = bar.IsStatusFilterOn();
     query.completedWanted = bar.IsCompletedFilter();
     query.shownRemainder = BudgetRemainderAsShown(*db_);
+    query.rowAsShown = AmountsAsShown(*db_);
     periodOffset_ = bar.PeriodOffset();
     searchText_.clear();
     if (FilterPanel->isVisible() || bar.FiltersShown()) {

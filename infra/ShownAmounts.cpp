@@ -65,3 +65,7 @@ std::function<double(const tavix::TBudget& budget)> BudgetRemainderAsShown(TData
                              budget.currencyId);
     };
 }
+
+std::function<double(double amount, std::uint64_t currencyId)> AmountsAsShown(TDataBase& db) {
+    return [&db](double amount, std::uint64_t currencyId) { return AmountAsShown(db, amount, currencyId); };
+}

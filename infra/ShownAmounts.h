@@ -39,3 +39,5 @@ void LoanScheduleAsShown(TDataBase& db, tavix::TLoan& loan);
 // The current period's remainder of a budget (target less actual, in their stored signs) worked
 // out from the two figures as its row shows them, for the queries that judge a budget's state.
 std::function<double(const tavix::TBudget& budget)> BudgetRemainderAsShown(TDataBase& db);
+// AmountAsShown over this data base, for the budget queries that count each row as shown.
+std::function<double(double amount, std::uint64_t currencyId)> AmountsAsShown(TDataBase& db);

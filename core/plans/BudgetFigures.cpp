@@ -283,6 +283,9 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
                 ++admitted;
             }
             transactions.resize(admitted);
+            if (query.rowAsShown)
+                for (TTransaction& transaction : transactions)
+                    transaction.netAmount = query.rowAsShown(transaction.netAmount, budget.currencyId);
             ReservePeriods(budget, transactions, today);
             for (TTransaction& transaction : transactions)
                 Place(budget, std::move(transaction), today);
@@ -294,8 +297,10 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
                 if (!BudgetSwitchesAdmit(budget, match.facts, today)) continue;
                 if (excludes && excluded.Excludes(*match.entry)) continue;
                 const TakingPeriods taking = FindTakingPeriods(budget, match.facts.date, today);
-                if (taking.history) taking.history->actual += match.netAmount;
-                if (taking.forecast) taking.forecast->actual += match.netAmount;
+                const double net =
+                    query.rowAsShown ? query.rowAsShown(match.netAmount, budget.currencyId) : match.netAmount;
+                if (taking.history) taking.history->actual += net;
+                if (taking.forecast) taking.forecast->actual += net;
             }
         }
         SettleBudgetPeriods(budget);

@@ -37,6 +37,10 @@ struct TTavixDB::TBudgetQuery {
     // spending and large sums leave parts of a cent that a row showing 0.00 left must not count as
     // in progress. None: the remainder as worked out.
     std::function<double(const TBudget& budget)> shownRemainder{};
+    // A counted row's amount in the budget's currency as its transactions window shows it, so a
+    // period's actual figure is that window's total to the cent where converted rows leave parts
+    // of a cent. None: each row as converted.
+    std::function<double(double amount, uint64_t currencyId)> rowAsShown{};
 };
 using TBudgetQuery = TTavixDB::TBudgetQuery;
 

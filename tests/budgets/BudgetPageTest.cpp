@@ -727,6 +727,34 @@ TEST_F(BudgetPage, ABudgetShownSpentIsCompleted) {
     EXPECT_NE(BudgetRow(open), nullptr);
 }
 
+// Spending converted into the budget's currency: each row is counted as its transactions window
+// shows it, so the Actual column is that window's Total to the cent. One euro is 1.08365 dollars,
+// shown 1.08; three of them read 3.24, not the 3.25 their unrounded sum would give.
+TEST_F(BudgetPage, ConvertedSpendingAddsUpAsItsTransactionsShowIt) {
+    ASSERT_TRUE(db->SetExRate(eur, usd, 1.08365));
+    const std::uint64_t car = AddCategory(kRootExpense, u"Car");
+    const std::uint64_t dollars = AddBudget(u"Dollars", 100, car, false, usd);
+    for (int day = 1; day <= 3; ++day)
+        Spend(-day, 1, car);
+    page.Refresh(false);
+    ASSERT_NE(BudgetRow(dollars), nullptr);
+    EXPECT_EQ(Cell(BudgetRow(dollars), kColActual), db->FormatAmount(3.24, usd, true));
+    EXPECT_EQ(Cell(BudgetRow(dollars), budgets::kColRemainder), db->FormatAmount(96.76, usd, true));
+
+    Select({BudgetRow(dollars)});
+    std::u16string total;
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        Settle();
+        const TVTNode* node = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Rows().TotalNode;
+        if (node != nullptr) total = node->Row.CellOf(kColAmount)->Text.str();
+        dialog.reject();
+    });
+    page.TransactionsMenu->actions().last()->trigger();
+    EXPECT_EQ(responder.Unanswered(), 0u);
+    EXPECT_EQ(total, db->FormatAmount(-3.24, usd, true));
+}
+
 TEST_F(BudgetPage, QuickFilterBarSearchAndStatus) {
     page.ExecuteCommand(static_cast<int>(PanelCommand::Search));
     Settle();
