@@ -133,6 +133,7 @@ void TFrameBudgetView::ShowTransactionsClick(int index) {
     query.dataBase = db_;
     query.result = &one;
     query.budgetId = found->header.id;
+    query.rowAsShown = AmountsAsShown(*db_);
     db_->CalculateBudgets(query);
     if (!one.empty()) {
         const std::vector<tavix::TBudget::TBudgetHistory>& periods =

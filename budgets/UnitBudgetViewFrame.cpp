@@ -9,6 +9,7 @@
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "QuickFilterQuery.h"
+#include "ShownAmounts.h"
 #include "SymbolicIcons.h"
 #include "ToolBarParts.h"
 #include "Transactionstreeutils.h"
@@ -360,6 +361,8 @@ void TFrameBudgetView::Refresh(bool keep) {
     tavix::TBudgetQuery query;
     query.statusFilterOn = bar.IsStatusFilterOn();
     query.completedWanted = bar.IsCompletedFilter();
+    query.shownRemainder = BudgetRemainderAsShown(*db_);
+    query.rowAsShown = AmountsAsShown(*db_);
     periodOffset_ = bar.PeriodOffset();
     searchText_.clear();
     if (FilterPanel->isVisible() || bar.FiltersShown()) {

@@ -7,6 +7,7 @@
 #include "QtStrings.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
+#include "ShownAmounts.h"
 #include "TypeThroughMenu.h"
 
 #include <QAction>
@@ -81,6 +82,7 @@ void TFillFromMenus::BuildLoans(TDataBase& db, const QString& noneCaption) {
     query.result = &loans;
     query.statusFilterOn = true;
     query.completedWanted = false;
+    query.shownRemainder = LoanRemainderAsShown(db);
     db.CalculateLoans(query);
     const ImageList* icons = CategoryIcons();
     for (const tavix::TLoan& loan : loans) {

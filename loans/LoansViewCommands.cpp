@@ -8,6 +8,7 @@
 #include "LoanFigures.h"
 #include "LoanMath.h"
 #include "LoanSaving.h"
+#include "ShownAmounts.h"
 #include "UndoStepScope.h"
 #include "UnitEditLoan.h"
 #include "UnitFrameActions.h"
@@ -90,13 +91,14 @@ void TFrameLoansView::BtAddRepaymentClick() {
     const TVTNode* row = SingleLoanRow();
     tavix::TLoan loan;
     if (row == nullptr || !FindLoan(row->Row.Key, loan)) return;
-    // What remains, in the loan's own currency, as the calculation gives it now.
+    // What remains, in the loan's own currency, as the calculation gives it now and the row shows
+    // it: parts of a cent left by converted repayments are not offered.
     std::vector<tavix::TLoan> figured;
     tavix::TLoanQuery query;
     query.result = &figured;
     query.loanId = loan.header.id;
     db_->CalculateLoans(query);
-    const double remainder = figured.size() == 1 ? figured.front().remainder : 0.0;
+    const double remainder = figured.size() == 1 ? LoanFiguresAsShown(*db_, figured.front()).remainder : 0.0;
     // Offered in the currency of the account the repayment goes through.
     const std::uint64_t account = loan.accountId != 0 ? loan.accountId : db_->defaultAccount;
     std::uint64_t currency = db_->GetAccountCurrency(account);

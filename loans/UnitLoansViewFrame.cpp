@@ -7,6 +7,7 @@
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "QuickFilterQuery.h"
+#include "ShownAmounts.h"
 #include "SymbolicIcons.h"
 #include "Transactionstreeutils.h"
 #include "UnitFrameActions.h"
@@ -345,6 +346,7 @@ void TFrameLoansView::Refresh() {
     query.result = &loans;
     query.statusFilterOn = FrameLoansFilters1->IsStatusFilterOn();
     query.completedWanted = FrameLoansFilters1->IsCompletedFilter();
+    query.shownRemainder = LoanRemainderAsShown(*db_);
     rows_.SearchText.clear();
     if (FilterPanel->isVisible()) {
         rows_.SearchText = NarrowByQuickFilters(*FrameFilters1, query);

@@ -208,8 +208,12 @@ bool IsBudgetInProgress(bool spending, double remainder) {
 
 bool PassesBudgetState(const TBudget& budget, bool completedWanted) {
     if (budget.history.empty()) return false;
-    const bool inProgress = IsBudgetInProgress(IsSpendingBudget(budget), budget.history.back().remainder);
-    return inProgress != completedWanted;
+    return PassesBudgetState(budget, completedWanted, budget.history.back().remainder);
+}
+
+bool PassesBudgetState(const TBudget& budget, bool completedWanted, double remainder) {
+    if (budget.history.empty()) return false;
+    return IsBudgetInProgress(IsSpendingBudget(budget), remainder) != completedWanted;
 }
 
 bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
@@ -279,6 +283,9 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
                 ++admitted;
             }
             transactions.resize(admitted);
+            if (query.rowAsShown)
+                for (TTransaction& transaction : transactions)
+                    transaction.netAmount = query.rowAsShown(transaction.netAmount, budget.currencyId);
             ReservePeriods(budget, transactions, today);
             for (TTransaction& transaction : transactions)
                 Place(budget, std::move(transaction), today);
@@ -290,12 +297,18 @@ bool TTavixDB::CalculateBudgets(TBudgetQuery query) {
                 if (!BudgetSwitchesAdmit(budget, match.facts, today)) continue;
                 if (excludes && excluded.Excludes(*match.entry)) continue;
                 const TakingPeriods taking = FindTakingPeriods(budget, match.facts.date, today);
-                if (taking.history) taking.history->actual += match.netAmount;
-                if (taking.forecast) taking.forecast->actual += match.netAmount;
+                const double net =
+                    query.rowAsShown ? query.rowAsShown(match.netAmount, budget.currencyId) : match.netAmount;
+                if (taking.history) taking.history->actual += net;
+                if (taking.forecast) taking.forecast->actual += net;
             }
         }
         SettleBudgetPeriods(budget);
-        if (query.statusFilterOn && !PassesBudgetState(budget, query.completedWanted)) continue;
+        if (query.statusFilterOn &&
+            !(query.shownRemainder && !budget.history.empty()
+                  ? PassesBudgetState(budget, query.completedWanted, query.shownRemainder(budget))
+                  : PassesBudgetState(budget, query.completedWanted)))
+            continue;
 
         if (&budgets[kept] != &budget) budgets[kept] = std::move(budget);
         ++kept;

@@ -3,6 +3,7 @@
 // reach, the target (carried over from period to period when the budget accumulates) and what
 // remains, for the periods of the history and of the forecast.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ADate.h"
@@ -32,6 +33,14 @@ struct TTavixDB::TBudgetQuery {
     // Off: the periods get their sums but keep no copies of their transactions, which a list of
     // many budgets over years of transactions spends most of its time making.
     bool withTransactions = true;
+    // The current period's remainder as the rows show it, which judges the state: converted
+    // spending and large sums leave parts of a cent that a row showing 0.00 left must not count as
+    // in progress. None: the remainder as worked out.
+    std::function<double(const TBudget& budget)> shownRemainder{};
+    // A counted row's amount in the budget's currency as its transactions window shows it, so a
+    // period's actual figure is that window's total to the cent where converted rows leave parts
+    // of a cent. None: each row as converted.
+    std::function<double(double amount, uint64_t currencyId)> rowAsShown{};
 };
 using TBudgetQuery = TTavixDB::TBudgetQuery;
 
@@ -78,5 +87,6 @@ void SettleBudgetPeriods(TBudget& budget);
 // Judged by the current period's remainder; completed is exactly what is not in progress.
 bool IsBudgetInProgress(bool spending, double remainder);
 bool PassesBudgetState(const TBudget& budget, bool completedWanted);
+bool PassesBudgetState(const TBudget& budget, bool completedWanted, double remainder);
 
 } // namespace tavix

@@ -127,7 +127,8 @@ bool TTavixDB::CalculateLoans(TLoanQuery query) {
         };
         FigureLoan(loan, it == byLoan.end() ? none : it->second, today, rateOf);
         if (query.statusFilterOn && loan.header.id != query.loanId &&
-            !PassesLoanState(query.completedWanted, loan.remainder))
+            !PassesLoanState(query.completedWanted,
+                             query.shownRemainder ? query.shownRemainder(loan) : loan.remainder))
             continue;
         if (&loans[kept] != &loan) loans[kept] = std::move(loan);
         ++kept;

@@ -27,6 +27,10 @@ struct TTavixDB::TLoanQuery {
     bool statusFilterOn = false;
     bool completedWanted = false; // completed: nothing remains
     uint64_t loanId = 0;          // not 0: only this loan, whatever its state
+    // The remainder as the lists show it, which judges the state: converted repayments and large
+    // sums leave parts of a cent that a row showing 0.00 must not count as open. None: the
+    // remainder as worked out.
+    std::function<double(const TLoan& loan)> shownRemainder{};
 };
 using TLoanQuery = TTavixDB::TLoanQuery;
 

@@ -691,6 +691,70 @@ TEST_F(BudgetPage, DeleteLeavesABudgetReadOnlyThroughItsCategory) {
     db->currentUser = 0;
 }
 
+// A budget whose row shows nothing left is completed, whatever parts of a cent the sums keep:
+// spending converted into the budget's currency, or a trillion spent in twelve parts, whose sum a
+// double holds only to a ten-thousandth.
+TEST_F(BudgetPage, ABudgetShownSpentIsCompleted) {
+    ASSERT_TRUE(db->SetExRate(eur, usd, 1.08365));
+    const std::uint64_t car = AddCategory(kRootExpense, u"Car");
+    const std::uint64_t house = AddCategory(kRootExpense, u"House");
+    const std::uint64_t garden = AddCategory(kRootExpense, u"Garden");
+    const std::uint64_t converted = AddBudget(u"Converted", 100, car, false, usd);
+    Spend(-1, 92.28, car); // 99.9992226 dollars
+    const std::uint64_t trillion = AddBudget(u"Trillion", 1e12, house);
+    for (int part = 0; part < 11; ++part)
+        Spend(-14 + part, 83333333333.33, house);
+    Spend(-1, 83333333333.37, house);
+    const std::uint64_t open = AddBudget(u"Open", 100, garden);
+    Spend(-1, 99.99, garden);
+    page.Refresh(false);
+
+    for (const std::uint64_t id : {converted, trillion}) {
+        SCOPED_TRACE(id == converted ? "converted" : "trillion");
+        ASSERT_NE(BudgetRow(id), nullptr);
+        EXPECT_EQ(Cell(BudgetRow(id), budgets::kColRemainder),
+                  db->FormatAmount(0, id == converted ? usd : eur, true));
+    }
+    page.FrameBudgetFilters1->BtCompleted->trigger();
+    Settle();
+    EXPECT_NE(BudgetRow(converted), nullptr);
+    EXPECT_NE(BudgetRow(trillion), nullptr);
+    EXPECT_EQ(BudgetRow(open), nullptr);
+    page.FrameBudgetFilters1->BtInProgress->trigger();
+    Settle();
+    EXPECT_EQ(BudgetRow(converted), nullptr);
+    EXPECT_EQ(BudgetRow(trillion), nullptr);
+    EXPECT_NE(BudgetRow(open), nullptr);
+}
+
+// Spending converted into the budget's currency: each row is counted as its transactions window
+// shows it, so the Actual column is that window's Total to the cent. One euro is 1.08365 dollars,
+// shown 1.08; three of them read 3.24, not the 3.25 their unrounded sum would give.
+TEST_F(BudgetPage, ConvertedSpendingAddsUpAsItsTransactionsShowIt) {
+    ASSERT_TRUE(db->SetExRate(eur, usd, 1.08365));
+    const std::uint64_t car = AddCategory(kRootExpense, u"Car");
+    const std::uint64_t dollars = AddBudget(u"Dollars", 100, car, false, usd);
+    for (int day = 1; day <= 3; ++day)
+        Spend(-day, 1, car);
+    page.Refresh(false);
+    ASSERT_NE(BudgetRow(dollars), nullptr);
+    EXPECT_EQ(Cell(BudgetRow(dollars), kColActual), db->FormatAmount(3.24, usd, true));
+    EXPECT_EQ(Cell(BudgetRow(dollars), budgets::kColRemainder), db->FormatAmount(96.76, usd, true));
+
+    Select({BudgetRow(dollars)});
+    std::u16string total;
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormTransactions"), [&](QDialog& dialog) {
+        Settle();
+        const TVTNode* node = static_cast<TFormTransactions&>(dialog).TransactionsFrame1->Rows().TotalNode;
+        if (node != nullptr) total = node->Row.CellOf(kColAmount)->Text.str();
+        dialog.reject();
+    });
+    page.TransactionsMenu->actions().last()->trigger();
+    EXPECT_EQ(responder.Unanswered(), 0u);
+    EXPECT_EQ(total, db->FormatAmount(-3.24, usd, true));
+}
+
 TEST_F(BudgetPage, QuickFilterBarSearchAndStatus) {
     page.ExecuteCommand(static_cast<int>(PanelCommand::Search));
     Settle();

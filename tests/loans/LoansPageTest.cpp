@@ -465,6 +465,8 @@ TEST_F(LoansPageTest, ARepaymentOffersTheRemainderAndLowersIt) {
         double repaid;
         bool withdraw;
         double offered;
+        double euroRate = 2.0;
+        bool repaidInEuros = false;
     };
     const Case cases[] = {
         {"borrowed: the remainder leaves the account",
@@ -478,12 +480,21 @@ TEST_F(LoansPageTest, ARepaymentOffersTheRemainderAndLowersIt) {
          50,
          false,
          350},
+        // 40 euros are 49.3824 at home: the row shows 50.62 remaining, and that is what is offered.
+        {"repaid in euros at a rate of five decimals",
+         {.name = u"Converted", .toPay = 100, .account = cash},
+         40,
+         false,
+         50.62,
+         1.23456,
+         true},
     };
     Show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db->SetExRate(euro, home, c.euroRate));
         const std::uint64_t id = AddLoan(c.loan);
-        AddRepayment(id, c.loan.borrowed, c.repaid, kLoansToday - 1);
+        AddRepayment(id, c.loan.borrowed, c.repaid, kLoansToday - 1, c.repaidInEuros ? euros : 0);
         page.Refresh();
         Select({Find(id, kRowEntry)});
         ASSERT_TRUE(page.BtAddRepayment->isEnabled());
@@ -753,6 +764,54 @@ TEST_F(LoansPageTest, StateFilterAndSearch) {
     Settle();
     EXPECT_NE(Find(open, kRowEntry), nullptr);
     EXPECT_EQ(Find(done, kRowEntry), nullptr);
+}
+
+// A loan whose row shows nothing remaining is completed, whatever parts of a cent the sums keep:
+// a repayment converted at a rate of five decimals, or a trillion repaid in twelve parts, whose
+// sum a double holds only to a ten-thousandth.
+TEST_F(LoansPageTest, ALoanShownRepaidIsCompleted) {
+    ASSERT_TRUE(db->SetExRate(euro, home, 1.23456));
+    const std::uint64_t converted = AddLoan({.name = u"Converted", .toPay = 100});
+    AddRepayment(converted, false, 81, kLoansToday, euros); // 99.99936 at home
+    const std::uint64_t trillion = AddLoan({.name = u"Trillion", .borrowed = true, .toPay = 1e12});
+    for (int part = 0; part < 11; ++part)
+        AddRepayment(trillion, true, 83333333333.33, kLoansToday - 12 + part);
+    AddRepayment(trillion, true, 83333333333.37, kLoansToday - 1);
+    const std::uint64_t open = AddLoan({.name = u"Open", .toPay = 100});
+    AddRepayment(open, false, 99.99, kLoansToday);
+    Show();
+
+    for (const std::uint64_t id : {converted, trillion}) {
+        SCOPED_TRACE(id == converted ? "converted" : "trillion");
+        ASSERT_NE(Find(id, kRowEntry), nullptr);
+        EXPECT_EQ(CellText(Find(id, kRowEntry), kLoanColRemainder), db->FormatAmount(0, home, true));
+    }
+    TFrameLoansFilters& bar = *page.FrameLoansFilters1;
+    Choose(bar.BtCompleted);
+    EXPECT_NE(Find(converted, kRowEntry), nullptr);
+    EXPECT_NE(Find(trillion, kRowEntry), nullptr);
+    EXPECT_EQ(Find(open, kRowEntry), nullptr);
+    Choose(bar.BtInProgress);
+    EXPECT_EQ(Find(converted, kRowEntry), nullptr);
+    EXPECT_EQ(Find(trillion, kRowEntry), nullptr);
+    EXPECT_NE(Find(open, kRowEntry), nullptr);
+
+    // The transaction editor offers only the loans still open.
+    QStringList offered;
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&offered](QDialog& dialog) {
+        auto& form = static_cast<TFormTransaction&>(dialog);
+        form.BuildLoansMenu();
+        for (const QAction* item : form.LoansMenu()->actions())
+            offered << item->text();
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtCancel")), Qt::LeftButton);
+    });
+    TFormTransaction form;
+    (void)form.ExecuteNew(false, true, -1, 0, tavix::ADate{kLoansToday}.ToDateTime(), cash);
+    dialogs.VerifyAllAnswered();
+    EXPECT_TRUE(offered.contains(QStringLiteral("Open"))) << offered.join(u',').toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("Converted")));
+    EXPECT_FALSE(offered.contains(QStringLiteral("Trillion")));
 }
 
 TEST_F(LoansPageTest, ColumnLayoutIsKeptPerDataBase) {

@@ -5,11 +5,13 @@
 // also where a rate of exchange leaves parts of a cent.
 
 #include <cstdint>
+#include <functional>
 
 class TDataBase;
 namespace tavix {
+class TBudget;
 class TLoan;
-}
+} // namespace tavix
 
 // The decimals the currency's amounts are shown with (those of a blank currency for an unknown id).
 int ShownDecimals(TDataBase& db, std::uint64_t currencyId);
@@ -25,9 +27,17 @@ struct ShownLoanFigures {
     double remainder = 0;
 };
 ShownLoanFigures LoanFiguresAsShown(TDataBase& db, const tavix::TLoan& loan);
+// The remainder above, for the loan queries that judge a loan completed as its row shows it.
+std::function<double(const tavix::TLoan& loan)> LoanRemainderAsShown(TDataBase& db);
 
 // The remainder after each of the loan's transactions as its list shows it: the loan's starting
 // figure as written, then each transaction's change to it rounded as written, so that a row's
 // remainder is the one before it less the repayment shown beside it. Amounts converted at the rate
 // of their day leave parts of a cent.
 void LoanScheduleAsShown(TDataBase& db, tavix::TLoan& loan);
+
+// The current period's remainder of a budget (target less actual, in their stored signs) worked
+// out from the two figures as its row shows them, for the queries that judge a budget's state.
+std::function<double(const tavix::TBudget& budget)> BudgetRemainderAsShown(TDataBase& db);
+// AmountAsShown over this data base, for the budget queries that count each row as shown.
+std::function<double(double amount, std::uint64_t currencyId)> AmountsAsShown(TDataBase& db);

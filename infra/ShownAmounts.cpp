@@ -1,5 +1,6 @@
 #include "ShownAmounts.h"
 
+#include "Budget.h"
 #include "DataBase.h"
 #include "LoanFigures.h"
 #include "NumberFormatting.h"
@@ -35,6 +36,10 @@ ShownLoanFigures LoanFiguresAsShown(TDataBase& db, const tavix::TLoan& loan) {
     return figures;
 }
 
+std::function<double(const tavix::TLoan& loan)> LoanRemainderAsShown(TDataBase& db) {
+    return [&db](const tavix::TLoan& loan) { return LoanFiguresAsShown(db, loan).remainder; };
+}
+
 void LoanScheduleAsShown(TDataBase& db, tavix::TLoan& loan) {
     // The remainder before the first transaction: a fixed amount, or one without an account, starts
     // at the amount to pay; otherwise the loan is what its account paid out.
@@ -48,4 +53,19 @@ void LoanScheduleAsShown(TDataBase& db, tavix::TLoan& loan) {
         figured = after;
         after = shown;
     }
+}
+
+std::function<double(const tavix::TBudget& budget)> BudgetRemainderAsShown(TDataBase& db) {
+    return [&db](const tavix::TBudget& budget) {
+        if (budget.history.empty()) return 0.0;
+        const tavix::TBudget::TBudgetHistory& current = budget.history.back();
+        return AmountAsShown(db,
+                             AmountAsShown(db, current.target, budget.currencyId) -
+                                 AmountAsShown(db, current.actual, budget.currencyId),
+                             budget.currencyId);
+    };
+}
+
+std::function<double(double amount, std::uint64_t currencyId)> AmountsAsShown(TDataBase& db) {
+    return [&db](double amount, std::uint64_t currencyId) { return AmountAsShown(db, amount, currencyId); };
 }
