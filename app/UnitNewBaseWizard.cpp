@@ -2,6 +2,7 @@
 
 #include "Basicutils.h"
 #include "DataBaseAccess.h"
+#include "DialogButtons.h"
 #include "DialogService.h"
 #include "FormFonts.h"
 #include "MainWindowTexts.h"
@@ -42,19 +43,12 @@ TFormNewBaseWizard::TFormNewBaseWizard(QWidget* owner) : QDialog(owner) {
     CBCurrencies = MakePartBox(this, "CBCurrencies", Tr(1003, u"Currencies"));
     CBCategories = MakePartBox(this, "CBCategories", Tr(1007, u"Categories"));
     CBUsers = MakePartBox(this, "CBUsers", Tr(1117, u"Users"));
-    BtOk = new QPushButton(Tr(1, u"OK"), this);
-    BtOk->setObjectName(QStringLiteral("BtOk"));
-    BtOk->setDefault(true);
-    BtCancel = new QPushButton(Tr(2, u"Cancel"), this);
-    BtCancel->setObjectName(QStringLiteral("BtCancel"));
+    QDialogButtonBox* buttons = NewOkCancelButtons(this, Tr(1, u"OK"), Tr(2, u"Cancel"), BtOk, BtCancel);
 
     auto* parts = new QVBoxLayout;
     parts->setContentsMargins(24, 0, 0, 0);
     for (QCheckBox* box : {CBAccounts, CBCurrencies, CBCategories, CBUsers})
         parts->addWidget(box);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(BtOk, QDialogButtonBox::AcceptRole);
-    buttons->addButton(BtCancel, QDialogButtonBox::RejectRole);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(RBCreateEmpty);
     layout->addWidget(RBCopy);
@@ -65,7 +59,6 @@ TFormNewBaseWizard::TFormNewBaseWizard(QWidget* owner) : QDialog(owner) {
     connect(RBCreateEmpty, &QRadioButton::toggled, this, [this] { RBCopyClick(); });
     connect(RBCopy, &QRadioButton::toggled, this, [this] { RBCopyClick(); });
     connect(BtOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormNewBaseWizard::RBCopyClick() {

@@ -1,5 +1,6 @@
 #include "UnitPasswordCheck.h"
 
+#include "DialogButtons.h"
 #include "DialogService.h"
 #include "FormFonts.h"
 #include "Translated.h"
@@ -43,15 +44,8 @@ TFormPasswordCheck::TFormPasswordCheck(QWidget* owner) : QDialog(owner) {
     EdHint->setObjectName(QStringLiteral("EdHint"));
     LbHintText->setBuddy(EdHint);
     mismatchText_ = Tr(38102, u"The two passwords differ. Type the same password twice.");
-    BtOk = new QPushButton(Tr(1, u"OK"), this);
-    BtOk->setObjectName(QStringLiteral("BtOk"));
-    BtOk->setDefault(true);
-    BtCancel = new QPushButton(Tr(2, u"Cancel"), this);
-    BtCancel->setObjectName(QStringLiteral("BtCancel"));
+    QDialogButtonBox* buttons = NewOkCancelButtons(this, Tr(1, u"OK"), Tr(2, u"Cancel"), BtOk, BtCancel);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(BtOk, QDialogButtonBox::AcceptRole);
-    buttons->addButton(BtCancel, QDialogButtonBox::RejectRole);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LbUser);
     layout->addWidget(CbUser);
@@ -78,7 +72,6 @@ TFormPasswordCheck::TFormPasswordCheck(QWidget* owner) : QDialog(owner) {
             LbHint->setText(users_[static_cast<std::size_t>(index)].hint);
     });
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TFormPasswordCheck::CheckPassword(bool passwordSet, const PasswordMatcher& matches,

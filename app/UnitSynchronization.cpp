@@ -1,5 +1,6 @@
 #include "UnitSynchronization.h"
 
+#include "DialogButtons.h"
 #include "DialogService.h"
 #include "FormFonts.h"
 #include "Settingsstorage.h"
@@ -66,14 +67,7 @@ TFormSynchronization::TFormSynchronization(QWidget* owner) : QDialog(owner) {
     CbAutomatic = new QCheckBox(
         Tr(38173, u"Synchronize automatically after opening and before closing the data base"), this);
     CbAutomatic->setObjectName(QStringLiteral("CbAutomatic"));
-    BtOk = new QPushButton(Tr(1, u"OK"), this);
-    BtOk->setObjectName(QStringLiteral("BtOk"));
-    BtOk->setDefault(true);
-    BtCancel = new QPushButton(Tr(2, u"Cancel"), this);
-    BtCancel->setObjectName(QStringLiteral("BtCancel"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(BtOk, QDialogButtonBox::AcceptRole);
-    buttons->addButton(BtCancel, QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = NewOkCancelButtons(this, Tr(1, u"OK"), Tr(2, u"Cancel"), BtOk, BtCancel);
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(EdOtherCopy, 1);
@@ -90,7 +84,6 @@ TFormSynchronization::TFormSynchronization(QWidget* owner) : QDialog(owner) {
     connect(CbAutomatic, &QCheckBox::clicked, this, [this](bool checked) { automaticWanted_ = checked; });
     connect(BtBrowse, &QPushButton::clicked, this, [this] { BtBrowseClick(); });
     connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TFormSynchronization::Execute(std::uint64_t dataBaseId, const std::filesystem::path& openFile,

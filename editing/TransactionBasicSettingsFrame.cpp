@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QStyleFactory>
-#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include <cmath>
@@ -59,25 +58,6 @@ public:
 
 private:
     int size_;
-};
-
-// The opened account lists draw their accounts as every account list does: striped rows, the
-// account's icon, its name and its balance in grey at the right.
-class AccountItemDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), kAccountItemHeight);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        painter->save();
-        painter->setFont(option.font);
-        DrawAccountItem(*painter, option, index, AccountIcons());
-        painter->restore();
-    }
 };
 
 // One icon per transaction status: uncleared, cleared, reconciled.
@@ -160,7 +140,7 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     lbAccount_ = label(QStringLiteral("LbAccount"), QStringLiteral("Withdraw from"));
     cbAccount_ = new QComboBox(this);
     cbAccount_->setObjectName(QStringLiteral("CBAccount"));
-    cbAccount_->setItemDelegate(new AccountItemDelegate(cbAccount_));
+    cbAccount_->setItemDelegate(new TAccountItemDelegate(kAccountItemHeight, &AccountIcons, cbAccount_));
     place(lbAccount_, cbAccount_);
 
     pricePanel_ = new QWidget(this);
@@ -205,7 +185,8 @@ TTransactionBasicSettingsFrame::TTransactionBasicSettingsFrame(QWidget* parent, 
     lbTargetAccount_ = label(QStringLiteral("LbTargetAccount"), QStringLiteral("Target account"));
     cbTargetAccount_ = new QComboBox(this);
     cbTargetAccount_->setObjectName(QStringLiteral("CBTargetAccount"));
-    cbTargetAccount_->setItemDelegate(new AccountItemDelegate(cbTargetAccount_));
+    cbTargetAccount_->setItemDelegate(
+        new TAccountItemDelegate(kAccountItemHeight, &AccountIcons, cbTargetAccount_));
     // The row keeps its place while empty, so the rows below do not jump with the kind.
     QSizePolicy keep = cbTargetAccount_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);

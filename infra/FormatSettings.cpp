@@ -62,6 +62,33 @@ char16_t FirstNonLetterIn(std::u16string_view pattern) {
     return 0;
 }
 
+namespace {
+
+// The strftime fields a date pattern can show, as written with and without the '-' flag.
+struct TDateField {
+    char16_t code;
+    std::u16string_view padded;
+    std::u16string_view unpadded;
+};
+constexpr TDateField kDateFields[] = {
+    {u'd', u"dd", u"d"},
+    {u'e', u"d", u"d"},
+    {u'm', u"MM", u"M"},
+    {u'y', u"yy", u"yy"},
+    {u'Y', u"yyyy", u"yyyy"},
+    {u'G', u"yyyy", u"yyyy"},
+    {u'b', u"MMM", u"MMM"},
+    {u'h', u"MMM", u"MMM"},
+    {u'B', u"MMMM", u"MMMM"},
+    {u'a', u"ddd", u"ddd"},
+    {u'A', u"dddd", u"dddd"},
+    {u'D', u"MM/dd/yy", u"MM/dd/yy"},
+    {u'F', u"yyyy-MM-dd", u"yyyy-MM-dd"},
+    {u'%', u"%", u"%"},
+};
+
+} // namespace
+
 std::u16string DatePatternFromStrftime(std::u16string_view format) {
     std::u16string pattern;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -78,47 +105,11 @@ std::u16string DatePatternFromStrftime(std::u16string_view format) {
             unpadded = unpadded || code == u'-';
             code = format[++i];
         }
-        switch (code) {
-        case u'd':
-            pattern += unpadded ? u"d" : u"dd";
+        // Times and other fields have no place in a date pattern.
+        for (const TDateField& field : kDateFields) {
+            if (field.code != code) continue;
+            pattern += unpadded ? field.unpadded : field.padded;
             break;
-        case u'e':
-            pattern += u"d";
-            break;
-        case u'm':
-            pattern += unpadded ? u"M" : u"MM";
-            break;
-        case u'y':
-            pattern += u"yy";
-            break;
-        case u'Y':
-        case u'G':
-            pattern += u"yyyy";
-            break;
-        case u'b':
-        case u'h':
-            pattern += u"MMM";
-            break;
-        case u'B':
-            pattern += u"MMMM";
-            break;
-        case u'a':
-            pattern += u"ddd";
-            break;
-        case u'A':
-            pattern += u"dddd";
-            break;
-        case u'D':
-            pattern += u"MM/dd/yy";
-            break;
-        case u'F':
-            pattern += u"yyyy-MM-dd";
-            break;
-        case u'%':
-            pattern.push_back(u'%');
-            break;
-        default:
-            break; // times and other fields have no place in a date pattern
         }
     }
     return pattern;

@@ -36,7 +36,6 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,31 +67,28 @@ QString GeneralNumber(double value) {
     return ToQString(GetSettings()->FormatFloat(value, Settings::ffGeneral, 10, 10));
 }
 
+const ImageList* LoanAccountIcons() {
+    return static_cast<const ImageList*>(GetSettings()->CategoriesIcons24);
+}
+
 // Item 0 is "none"; the others are the accounts, drawn as every account list draws them.
-class LoanAccountDelegate final : public QStyledItemDelegate {
+class LoanAccountDelegate final : public TAccountItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit LoanAccountDelegate(QObject* parent)
+        : TAccountItemDelegate(kAccountItemHeight, &LoanAccountIcons, parent) {}
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), kAccountItemHeight);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        painter->save();
-        painter->setFont(option.font);
-        if (index.row() == 0) {
-            const bool selected = (option.state & QStyle::State_Selected) != 0;
-            painter->fillRect(option.rect,
-                              option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
-            painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-            painter->drawText(option.rect.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                              index.data(Qt::DisplayRole).toString());
-        } else {
-            DrawAccountItem(*painter, option, index,
-                            static_cast<const ImageList*>(GetSettings()->CategoriesIcons24));
+protected:
+    void PaintItem(QPainter& painter, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) const override {
+        if (index.row() != 0) {
+            TAccountItemDelegate::PaintItem(painter, option, index);
+            return;
         }
-        painter->restore();
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        painter.fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+        painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter.drawText(option.rect.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         index.data(Qt::DisplayRole).toString());
     }
 };
 

@@ -76,10 +76,8 @@ void TFrameLoansFilters::Attach(const WindowHandle& owner) {
     if (attached_) return;
     BindOwner(owner);
     Settings::CSettingsStorage* settings = GetSettings();
-    QAction* const groupItems[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
-    groupItems[std::clamp(settings->ReadInteger(section_, "ViewMode", 1), 0, 4)]->setChecked(true);
-    QAction* const statusItems[] = {BtFilterNone, BtInProgress, BtCompleted};
-    statusItems[std::clamp(settings->ReadInteger(section_, "FilterMode", 0), 0, 2)]->setChecked(true);
+    CheckStoredChoices(std::clamp(settings->ReadInteger(section_, "ViewMode", 1), 0, 4),
+                       std::clamp(settings->ReadInteger(section_, "FilterMode", 0), 0, 2));
     StoreGrouping();
     StoreStatusFilter();
     attached_ = true;

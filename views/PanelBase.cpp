@@ -143,6 +143,11 @@ void TToolBarBase::SetGroupItems(QToolButton* group, std::initializer_list<QActi
     groupKey_ = key;
 }
 
+void TToolBarBase::CheckStoredChoices(int grouping, int status) {
+    groupItems_[static_cast<std::size_t>(grouping)]->setChecked(true);
+    statusItems_[static_cast<std::size_t>(status)]->setChecked(true);
+}
+
 void TToolBarBase::SetActionsButton(QToolButton* actions) {
     actionsButton_ = actions;
     connect(actions, &QToolButton::clicked, this, [this] { BtActionsClick(); });

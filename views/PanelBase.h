@@ -130,6 +130,9 @@ protected:
                               const char* key = nullptr);
     // The Group button and the grouping items; the chosen item's index is kept under `key`.
     void SetGroupItems(QToolButton* group, std::initializer_list<QAction*> items, const char* key);
+    // Checks the grouping and the status item that the stored choices name: indexes into the
+    // items SetGroupItems and SetStatusFilter were given.
+    void CheckStoredChoices(int grouping, int status);
     // The pressed Actions button and the Customize columns item, each telling the owner.
     void SetActionsButton(QToolButton* actions);
     void SetCustomizeColumnsItem(QAction* item);

@@ -68,10 +68,7 @@ void TEventsFilterFrame::Attach(const WindowHandle& owner, const std::string& se
     if (attached_) return;
     BeginAttach(owner, section);
     const TEventsToolBarChoices choices = ReadEventsToolBarChoices(SectionReader());
-    QAction* const groupItems[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
-    groupItems[choices.viewMode]->setChecked(true);
-    QAction* const statusItems[] = {BtEventFilterNone, BtFailed, BtInProgress, BtCompleted};
-    statusItems[choices.eventFilterMode]->setChecked(true);
+    CheckStoredChoices(choices.viewMode, choices.eventFilterMode);
     BtEventsTasks->setChecked(choices.showEventsTasks);
     Localize();
     StoreGrouping();

@@ -71,10 +71,7 @@ void TSchedulerFiltersFrame::Attach(const WindowHandle& owner, const std::string
     BtActions->setChecked(true);
     const TSchedulerToolBarChoices choices = ReadSchedulerToolBarChoices(SectionReader());
     (choices.viewMode == 0 ? BtTransactions : BtEvents)->setChecked(true);
-    QAction* const groupItems[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects};
-    groupItems[choices.groupMode]->setChecked(true);
-    QAction* const statusItems[] = {BtFilterNone, BtActive, BtStopped};
-    statusItems[choices.filterMode]->setChecked(true);
+    CheckStoredChoices(choices.groupMode, choices.filterMode);
     BtIncomeExpense->setChecked(choices.showIncomeExpense);
     BtTransfers->setChecked(choices.showTransfers);
     BtLoans->setChecked(choices.showLoans);

@@ -86,10 +86,7 @@ void TFrameTransactionsFilters::Attach(const WindowHandle& owner, const std::str
     BtActions->setChecked(true);
     BtFutureTransactions->setVisible(showFuture);
     const TTransactionsToolBarChoices choices = ReadTransactionsToolBarChoices(SectionReader());
-    QAction* const groupItems[] = {BtFlat, BtCategories, BtFamily, BtPayee, BtProjects, BtSplit};
-    groupItems[choices.viewMode]->setChecked(true);
-    QAction* const statusItems[] = {BtFilterNone, BtUncleared, BtCleared, BtReconciled};
-    statusItems[choices.filterMode]->setChecked(true);
+    CheckStoredChoices(choices.viewMode, choices.filterMode);
     BtIncomeExpense->setChecked(choices.showIncomeExpense);
     BtTransfers->setChecked(choices.showTransfers);
     BtLoans->setChecked(choices.showLoans);

@@ -4,6 +4,7 @@
 
 #include "BudgetRows.h"
 #include "BudgetFixture.h"
+#include "HiddenTagCases.h"
 #include "LocaleAmounts.h"
 #include "ShownColumns.h"
 #include "Transactionstreeutils.h"
@@ -245,16 +246,8 @@ TEST_F(BudgetRows, TagsHiddenFromThePlainUserStayOffHisRows) {
     const std::uint64_t bob = AddUserIn(*db, u"Bob");
     const std::uint64_t secret = AddMarkedCategoryBelow(*db, kRootTags, u"Secret", 0, 1);
     const std::uint64_t locked = AddMarkedCategoryBelow(*db, kRootTags, u"Locked", 1, 0);
-    const struct {
-        const char* name;
-        std::vector<std::uint64_t> tags;
-        std::u16string text;
-        std::size_t icons;
-    } cases[] = {
-        {"the hidden tag alone", {secret}, u"", 0},
-        {"beside one he sees", {holiday, secret}, u"Holiday", 1},
-        {"a tag he may only read", {locked}, u"Locked", 1},
-    };
+    const std::vector<HiddenTagCase> cases =
+        HiddenTagCases({holiday, u"Holiday"}, secret, {locked, u"Locked"});
     std::vector<std::uint64_t> ids;
     for (const auto& c : cases) {
         auto budget = std::make_unique<TBudget>();
@@ -265,7 +258,7 @@ TEST_F(BudgetRows, TagsHiddenFromThePlainUserStayOffHisRows) {
     }
     db->currentUser = bob;
     Build();
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         const TVTNode* row = Find({kBudgetIntervalYear, ids[i]});
         ASSERT_NE(row, nullptr);

@@ -58,6 +58,38 @@ protected:
         db->DropUndoStep();
         ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
     }
+    // An entry that one transaction open to him and one closed case's transaction name.
+    struct TNamedEntry {
+        const TClosedCase* closed;
+        std::uint64_t entry;
+        std::uint64_t transaction; // the closed case's, as it stood in `before`
+    };
+    // As the administrator, for each closed case: `add` adds an entry, and `name` has a
+    // transaction of one into the open account and one of the case name it.
+    using NameEntry = std::function<void(const TClosedCase&, tavix::TTransaction&, std::uint64_t entry)>;
+    std::vector<TNamedEntry> NameOnePerClosedCase(const std::function<std::uint64_t(const TClosedCase&)>& add,
+                                                  const NameEntry& name) {
+        std::vector<TNamedEntry> named;
+        AddAsAdministrator([&] {
+            for (const TClosedCase& closed : base.closed) {
+                const std::uint64_t entry = add(closed);
+                tavix::TTransaction openOne = IncomeOfOne(base.openAccount);
+                name(closed, openOne, entry);
+                tavix::TTransaction closedOne = IncomeOfOne(closed.account);
+                closed.CloseEntry(closedOne);
+                name(closed, closedOne, entry);
+                (void)db->AddTransaction(openOne);
+                const std::uint64_t id = db->AddTransaction(closedOne);
+                named.push_back({&closed, entry, id});
+                before[id] = Transaction(id);
+            }
+        });
+        return named;
+    }
+    static std::string CaseName(const TClosedCase& closed) {
+        return std::string(closed.name) + (closed.hidden ? ", hidden" : ", read-only");
+    }
+
     enum class Outcome { Deleted, Refused };
     enum class By { Button, Key };
     // Deletes the entry of the kind through the window, answering its question with Yes. A refused
@@ -129,37 +161,26 @@ TEST_F(DirectoriesPlainUser, DeletingAnEntryThatClosedEntriesNameChangesNothing)
 // A project that only one closed entry names, beside one open entry: deleting it would change
 // that entry, hidden or read-only as it is, so the project stays and the entry keeps it.
 TEST_F(DirectoriesPlainUser, AnEntryThatOnlyOneClosedEntryNamesStays) {
-    struct Named {
-        const TClosedCase* closed;
-        std::uint64_t project;
-        std::uint64_t transaction;
+    // The project slot names the new entry; a case closed by its project uses the payee slot.
+    const auto byProject = [](const TClosedCase& closed) {
+        return closed.barrier == tavix::testing::TBarrier::Project;
     };
-    std::vector<Named> named;
-    ASSERT_NO_FATAL_FAILURE(AddAsAdministrator([&] {
-        for (const TClosedCase& closed : base.closed) {
-            // The project slot names the new entry; a case closed by its project uses the payee slot.
-            const bool byProject = closed.barrier == tavix::testing::TBarrier::Project;
-            const std::uint64_t project =
-                Add(u"Named once", byProject ? tavix::kRootPayees : tavix::kRootProjects);
-            tavix::TTransaction closedOne = IncomeOfOne(closed.account);
-            closed.CloseEntry(closedOne);
-            (byProject ? closedOne.payee : closedOne.project) = project;
-            tavix::TTransaction openOne = IncomeOfOne(base.openAccount);
-            (byProject ? openOne.payee : openOne.project) = project;
-            (void)db->AddTransaction(openOne);
-            const std::uint64_t id = db->AddTransaction(closedOne);
-            named.push_back({&closed, project, id});
-            before[id] = Transaction(id);
-        }
-    }));
-    for (const Named& n : named) {
-        SCOPED_TRACE(std::string(n.closed->name) + (n.closed->hidden ? ", hidden" : ", read-only"));
-        const bool byProject = n.closed->barrier == tavix::testing::TBarrier::Project;
-        Delete(byProject ? tavix::kRootPayees : tavix::kRootProjects, n.project, QStringLiteral("Named once"),
-               Outcome::Refused);
-        EXPECT_NE(Stored(n.project), nullptr);
+    const std::vector<TNamedEntry> named = NameOnePerClosedCase(
+        [&](const TClosedCase& closed) {
+            return Add(u"Named once", byProject(closed) ? tavix::kRootPayees : tavix::kRootProjects);
+        },
+        [&](const TClosedCase& closed, tavix::TTransaction& t, std::uint64_t project) {
+            (byProject(closed) ? t.payee : t.project) = project;
+        });
+    ASSERT_FALSE(HasFatalFailure());
+    for (const TNamedEntry& n : named) {
+        SCOPED_TRACE(CaseName(*n.closed));
+        const bool closedByProject = byProject(*n.closed);
+        Delete(closedByProject ? tavix::kRootPayees : tavix::kRootProjects, n.entry,
+               QStringLiteral("Named once"), Outcome::Refused);
+        EXPECT_NE(Stored(n.entry), nullptr);
         const tavix::TTransaction now = Transaction(n.transaction);
-        EXPECT_EQ(byProject ? now.payee : now.project, n.project);
+        EXPECT_EQ(closedByProject ? now.payee : now.project, n.entry);
         EXPECT_EQ(now.header.stamp, before[n.transaction].header.stamp);
     }
 }
@@ -167,36 +188,24 @@ TEST_F(DirectoriesPlainUser, AnEntryThatOnlyOneClosedEntryNamesStays) {
 // A tag that one closed entry carries, beside an open one: deleting it would take it off that
 // entry, so the tag stays; a tag only open entries carry goes.
 TEST_F(DirectoriesPlainUser, ATagThatAClosedEntryCarriesStays) {
-    struct Carried {
-        const TClosedCase* closed;
-        std::uint64_t tag;
-        std::uint64_t transaction;
-    };
-    std::vector<Carried> carried;
+    const std::vector<TNamedEntry> carried = NameOnePerClosedCase(
+        [&](const TClosedCase&) { return Add(u"Carried", tavix::kRootTags); },
+        [](const TClosedCase&, tavix::TTransaction& t, std::uint64_t tag) { t.tags = {tag}; });
+    ASSERT_FALSE(HasFatalFailure());
     std::uint64_t openTag = 0;
     ASSERT_NO_FATAL_FAILURE(AddAsAdministrator([&] {
-        for (const TClosedCase& closed : base.closed) {
-            const std::uint64_t tag = Add(u"Carried", tavix::kRootTags);
-            tavix::TTransaction closedOne = IncomeOfOne(closed.account);
-            closed.CloseEntry(closedOne);
-            closedOne.tags = {tag};
-            tavix::TTransaction openOne = IncomeOfOne(base.openAccount);
-            openOne.tags = {tag};
-            (void)db->AddTransaction(openOne);
-            carried.push_back({&closed, tag, db->AddTransaction(closedOne)});
-        }
         openTag = Add(u"Open only", tavix::kRootTags);
         tavix::TTransaction openOne = IncomeOfOne(base.openAccount);
         openOne.tags = {openTag};
         (void)db->AddTransaction(openOne);
     }));
-    for (const Carried& c : carried) {
-        SCOPED_TRACE(std::string(c.closed->name) + (c.closed->hidden ? ", hidden" : ", read-only"));
-        Delete(tavix::kRootTags, c.tag, QStringLiteral("Carried"), Outcome::Refused);
-        EXPECT_NE(Stored(c.tag), nullptr);
+    for (const TNamedEntry& c : carried) {
+        SCOPED_TRACE(CaseName(*c.closed));
+        Delete(tavix::kRootTags, c.entry, QStringLiteral("Carried"), Outcome::Refused);
+        EXPECT_NE(Stored(c.entry), nullptr);
         tavix::TTransaction now = Transaction(c.transaction);
         now.LoadTags(c.transaction, *db);
-        EXPECT_EQ(now.tags, std::vector<std::uint64_t>{c.tag});
+        EXPECT_EQ(now.tags, std::vector<std::uint64_t>{c.entry});
     }
     Delete(tavix::kRootTags, openTag, QStringLiteral("Open only"), Outcome::Deleted);
     EXPECT_EQ(Stored(openTag), nullptr);
@@ -231,37 +240,27 @@ TEST_F(DirectoriesPlainUser, DeletingAnEntryOnlyHisOwnEntriesNameWorks) {
 // An account that holds one closed entry beside one open one: deleting it would delete or change
 // that entry, so the account stays with both.
 TEST_F(DirectoriesPlainUser, AnAccountThatHoldsAClosedEntryStays) {
-    struct Held {
-        const TClosedCase* closed;
-        std::uint64_t account;
-        std::uint64_t transaction;
-    };
-    std::vector<Held> held;
-    ASSERT_NO_FATAL_FAILURE(AddAsAdministrator([&] {
-        for (const TClosedCase& closed : base.closed) {
+    const std::vector<TNamedEntry> held = NameOnePerClosedCase(
+        [&](const TClosedCase&) {
             auto account = std::make_unique<tavix::TAccount>();
             account->name = u"Holds one";
-            const std::uint64_t accountId = db->AddEntry(account, tavix::NewEntryId());
-            const tavix::TTransaction openOne = IncomeOfOne(accountId);
-            (void)db->AddTransaction(openOne);
+            return db->AddEntry(account, tavix::NewEntryId());
+        },
+        [&](const TClosedCase&, tavix::TTransaction& t, std::uint64_t account) {
             // A case closed by its account is a transfer from that account into this one.
-            tavix::TTransaction closedOne = openOne;
-            closed.CloseEntry(closedOne);
-            if (closed.account != base.openAccount) {
-                closedOne.sourceAccount = closed.account;
-                closedOne.amountOut = 1;
+            if (t.targetAccount != base.openAccount) {
+                t.sourceAccount = t.targetAccount;
+                t.amountOut = 1;
             }
-            const std::uint64_t id = db->AddTransaction(closedOne);
-            held.push_back({&closed, accountId, id});
-            before[id] = Transaction(id);
-        }
-    }));
-    for (const Held& h : held) {
-        SCOPED_TRACE(std::string(h.closed->name) + (h.closed->hidden ? ", hidden" : ", read-only"));
-        EXPECT_FALSE(accounts::DeleteAccountRow(*db, accounts::kAccountRow, h.account));
-        EXPECT_NE(db->FindEntry(h.account, tavix::kTableGeneral), nullptr);
+            t.targetAccount = account;
+        });
+    ASSERT_FALSE(HasFatalFailure());
+    for (const TNamedEntry& h : held) {
+        SCOPED_TRACE(CaseName(*h.closed));
+        EXPECT_FALSE(accounts::DeleteAccountRow(*db, accounts::kAccountRow, h.entry));
+        EXPECT_NE(db->FindEntry(h.entry, tavix::kTableGeneral), nullptr);
         const tavix::TTransaction now = Transaction(h.transaction);
-        EXPECT_EQ(now.targetAccount, h.account);
+        EXPECT_EQ(now.targetAccount, h.entry);
         EXPECT_EQ(now.header.stamp, before[h.transaction].header.stamp);
     }
 }

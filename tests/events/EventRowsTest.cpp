@@ -4,6 +4,7 @@
 #include "EventRows.h"
 #include "Category.h"
 #include "EventsFixture.h"
+#include "HiddenTagCases.h"
 #include "ShownColumns.h"
 #include "User.h"
 
@@ -375,16 +376,7 @@ TEST_F(EventRows, TagsHiddenFromThePlainUserStayOffHisRows) {
     const std::uint64_t bob = AddUserIn(*db, u"Bob");
     const std::uint64_t secret = AddMarkedCategoryBelow(*db, kRootTags, u"Secret", 0, 1);
     const std::uint64_t locked = AddMarkedCategoryBelow(*db, kRootTags, u"Locked", 1, 0);
-    const struct {
-        const char* name;
-        std::vector<std::uint64_t> tags;
-        const char* text;
-        std::size_t icons;
-    } cases[] = {
-        {"the hidden tag alone", {secret}, "", 0},
-        {"beside one he sees", {urgent, secret}, "Urgent", 1},
-        {"a tag he may only read", {locked}, "Locked", 1},
-    };
+    const std::vector<HiddenTagCase> cases = HiddenTagCases({urgent, u"Urgent"}, secret, {locked, u"Locked"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TEvent event = Make(u"Tagged", 0, false);
@@ -397,7 +389,7 @@ TEST_F(EventRows, TagsHiddenFromThePlainUserStayOffHisRows) {
         db->currentUser = bob;
         Fill({event});
         const VTRow& row = tree.Root()->FirstChild()->Row;
-        EXPECT_EQ(Utf8(row.CellOf(kEvTags)->Text), c.text);
+        EXPECT_EQ(Utf8(row.CellOf(kEvTags)->Text), Utf8(c.text));
         EXPECT_EQ(row.CellOf(kEvTags)->Icons.size(), c.icons);
     }
     db->currentUser = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -115,13 +116,30 @@ TEST(StatementAmountTest, TheDecimalMarkIsSuggestedByTheCellsThatReadOnlyOneWay)
     }
 }
 
+namespace {
+
+// A date as a bank writes it, the pattern the import offers and the day it reads as.
+struct DateCase {
+    const char* text; // UTF-8
+    const char16_t* pattern;
+    DayCount expected; // 0: unreadable
+};
+
+void ExpectDates(std::span<const DateCase> cases, const Settings::TFormatSettings& formats) {
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto day = ReadStatementDate(U(c.text), c.pattern, formats, Today());
+        if (c.expected == 0)
+            EXPECT_FALSE(day.has_value());
+        else
+            EXPECT_EQ(day, c.expected);
+    }
+}
+
+} // namespace
+
 TEST(StatementDateTest, ReadsPatternsTwoDigitYearsApostrophesAndIsoDates) {
-    struct Case {
-        const char* text;
-        const char16_t* pattern;
-        DayCount expected; // 0: unreadable
-    };
-    const Case cases[] = {
+    const DateCase cases[] = {
         {"01/15/03", u"MM/dd/yy", Ymd(2003, 1, 15)},
         {"6/22/95", u"MM/dd/yy", Ymd(1995, 6, 22)}, // fifty years either side of 2026
         {"8/ 1/97", u"MM/dd/yy", Ymd(1997, 8, 1)},
@@ -158,14 +176,7 @@ TEST(StatementDateTest, ReadsPatternsTwoDigitYearsApostrophesAndIsoDates) {
         {"", u"MM/dd/yy", 0},
         {"'", u"MM/dd/yy", 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const auto day = ReadStatementDate(U(c.text), c.pattern, Settings::TFormatSettings{}, Today());
-        if (c.expected == 0)
-            EXPECT_FALSE(day.has_value());
-        else
-            EXPECT_EQ(day, c.expected);
-    }
+    ExpectDates(cases, Settings::TFormatSettings{});
 }
 
 // Banks that write the month's name do so in their own order ("16-Dec-2026", "Dec 16, 2026"); the
@@ -176,12 +187,7 @@ TEST(StatementDateTest, AMonthsNameIsReadWhateverThePattern) {
     Settings::TFormatSettings german;
     german.LongMonthNames[11] = u"Dezember";
     german.ShortMonthNames[11] = u"Dez";
-    struct Case {
-        const char* text;
-        const char16_t* pattern;
-        DayCount expected; // 0: unreadable
-    };
-    const Case cases[] = {
+    const DateCase cases[] = {
         {"16-Dec-2026", u"dd/MM/yy", Ymd(2026, 12, 16)},
         {"16-DEC-26", u"dd.MM.yy", Ymd(2026, 12, 16)},
         {"Dec 16, 2026", u"MM/dd/yy", Ymd(2026, 12, 16)},
@@ -201,14 +207,7 @@ TEST(StatementDateTest, AMonthsNameIsReadWhateverThePattern) {
         {"16 Foo 2026", u"dd/MM/yy", 0},
         {"Dec 123 2026", u"dd/MM/yy", 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const auto day = ReadStatementDate(U(c.text), c.pattern, german, Today());
-        if (c.expected == 0)
-            EXPECT_FALSE(day.has_value());
-        else
-            EXPECT_EQ(day, c.expected);
-    }
+    ExpectDates(cases, german);
 }
 
 TEST(StatementDateTest, WeekdaysAreNamedInTheUsersLanguage) {
@@ -217,12 +216,7 @@ TEST(StatementDateTest, WeekdaysAreNamedInTheUsersLanguage) {
     german.LongDayNames = {u"Montag",  u"Dienstag", u"Mittwoch", u"Donnerstag",
                            u"Freitag", u"Samstag",  u"Sonntag"};
     german.ShortMonthNames[2] = u"Mär";
-    struct Case {
-        const char* text;
-        const char16_t* pattern;
-        DayCount expected;
-    };
-    const Case cases[] = {
+    const DateCase cases[] = {
         {"Mi, 16.12.2026", u"dd.MM.yyyy", Ymd(2026, 12, 16)},
         {"Mi., 16.12.26", u"dd.MM.yy", Ymd(2026, 12, 16)},
         {"16.12.2026 Mittwoch", u"dd.MM.yyyy", Ymd(2026, 12, 16)},
@@ -230,10 +224,7 @@ TEST(StatementDateTest, WeekdaysAreNamedInTheUsersLanguage) {
         {"Wed 16.12.26", u"dd.MM.yy", Ymd(2026, 12, 16)}, // English as well
         {"Di 16. Mär 2026", u"dd. MMM yyyy", Ymd(2026, 3, 16)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ReadStatementDate(U(c.text), c.pattern, german, Today()), c.expected);
-    }
+    ExpectDates(cases, german);
 }
 
 // A bank writes its weekdays in its own language, whatever the user's: the names of the languages
@@ -245,43 +236,31 @@ TEST(StatementDateTest, WeekdaysOfTheBanksLanguagesArePassedOverUnderAnyLocale) 
     german.ShortDayNames = {u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa", u"So"};
     german.LongDayNames = {u"Montag",  u"Dienstag", u"Mittwoch", u"Donnerstag",
                            u"Freitag", u"Samstag",  u"Sonntag"};
-    struct Case {
-        const char16_t* text;
-        const char16_t* pattern;
-        DayCount expected; // 0: unreadable
-    };
-    const Case cases[] = {
-        {u"mer. 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
-        {u"Mercredi 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
-        {u"16/12/2026 jeu.", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
-        {u"woensdag 16-12-2026", u"dd-MM-yyyy", Ymd(2026, 12, 16)},
-        {u"wo 16-12-2026", u"dd-MM-yyyy", Ymd(2026, 12, 16)},
-        {u"mié, 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
-        {u"MIÉRCOLES 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
-        {u"16/12/2026 mercoledì", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
-        {u"gio 17/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 17)},
-        {u"Mi, 16.12.26", u"dd.MM.yy", Ymd(2026, 12, 16)},
-        {u"16.12.2026 Mittwoch", u"dd.MM.yyyy", Ymd(2026, 12, 16)},
-        {u"Tues 15/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 15)},
-        {u"Thurs, 12/17/2026", u"MM/dd/yyyy", Ymd(2026, 12, 17)},
-        {u"Do 16.12.2026", u"dd.MM.yyyy", Ymd(2026, 12, 16)}, // a Wednesday named Thursday
-        {u"Mittwoch", u"dd.MM.yyyy", 0},
-        {u"mer. 16 déc. 2026", u"dd MMM yyyy", 0},
-        {u"Saldo 16.12.2026", u"dd.MM.yyyy", 0},
-        {u"Mittwochs 16.12.2026", u"dd.MM.yyyy", 0},
+    const DateCase cases[] = {
+        {"mer. 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {"Mercredi 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {"16/12/2026 jeu.", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {"woensdag 16-12-2026", u"dd-MM-yyyy", Ymd(2026, 12, 16)},
+        {"wo 16-12-2026", u"dd-MM-yyyy", Ymd(2026, 12, 16)},
+        {"mié, 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {"MIÉRCOLES 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {"16/12/2026 mercoledì", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
+        {"gio 17/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 17)},
+        {"Mi, 16.12.26", u"dd.MM.yy", Ymd(2026, 12, 16)},
+        {"16.12.2026 Mittwoch", u"dd.MM.yyyy", Ymd(2026, 12, 16)},
+        {"Tues 15/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 15)},
+        {"Thurs, 12/17/2026", u"MM/dd/yyyy", Ymd(2026, 12, 17)},
+        {"Do 16.12.2026", u"dd.MM.yyyy", Ymd(2026, 12, 16)}, // a Wednesday named Thursday
+        {"Mittwoch", u"dd.MM.yyyy", 0},
+        {"mer. 16 déc. 2026", u"dd MMM yyyy", 0},
+        {"Saldo 16.12.2026", u"dd.MM.yyyy", 0},
+        {"Mittwochs 16.12.2026", u"dd.MM.yyyy", 0},
     };
     const Settings::TFormatSettings english;
     for (const Settings::TFormatSettings* formats :
          {static_cast<const Settings::TFormatSettings*>(&german), &english}) {
         SCOPED_TRACE(formats == &german ? "German names" : "English names");
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::PrintToString(std::u16string(c.text)));
-            const auto day = ReadStatementDate(c.text, c.pattern, *formats, Today());
-            if (c.expected == 0)
-                EXPECT_FALSE(day.has_value());
-            else
-                EXPECT_EQ(day, c.expected);
-        }
+        ExpectDates(cases, *formats);
     }
 }
 

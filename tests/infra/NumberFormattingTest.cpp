@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "AmountParsing.h"
 #include "FormatSettings.h"
@@ -337,6 +338,36 @@ TEST(LocaleFormatsTest, TheCLocaleGetsAThousandsSeparator) {
         unsetenv("LC_ALL");
     EXPECT_EQ(formats.DecimalSeparator, u'.');
     EXPECT_EQ(formats.ThousandSeparator, u',');
+}
+
+// The C library's date formats turn into our patterns: each field, its padding flag, and the
+// parts a date pattern cannot show.
+TEST(LocaleFormatsTest, DatePatternsFromTheCLibraryFormats) {
+    struct Case {
+        std::u16string_view format;
+        std::u16string_view pattern;
+    };
+    const Case cases[] = {
+        {u"%d.%m.%Y", u"dd.MM.yyyy"},
+        {u"%-d.%-m.%y", u"d.M.yy"},
+        {u"%e/%m/%G", u"d/MM/yyyy"},
+        {u"%Ed %Om %EY", u"dd MM yyyy"},
+        {u"%_d %0m %^b %#h", u"dd MM MMM MMM"},
+        {u"%B %a %A", u"MMMM ddd dddd"},
+        {u"%D", u"MM/dd/yy"},
+        {u"%-D", u"MM/dd/yy"},
+        {u"%F", u"yyyy-MM-dd"},
+        {u"100%% %d", u"100% dd"},
+        {u"%d %H:%M", u"dd :"},
+        {u"%", u"%"},
+        {u"%-", u""},
+        {u"plain", u"plain"},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.format));
+        EXPECT_EQ(Settings::DatePatternFromStrftime(c.format), c.pattern);
+    }
 }
 
 } // namespace

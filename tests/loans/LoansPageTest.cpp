@@ -1,5 +1,6 @@
 // The Loans panel through its real widgets: debtors, creditors and the Total in the view currency,
 // grouping, order and column layout, each command with its rights, and a repayment.
+#include "HiddenTagCases.h"
 #include "LoansTestSupport.h"
 #include "NamedChild.h"
 
@@ -186,16 +187,8 @@ TEST_F(LoansPageTest, LoansHiddenFromTheUserAreNeitherShownNorCounted) {
 TEST_F(LoansPageTest, TagsHiddenFromThePlainUserStayOffHisRows) {
     const std::uint64_t secret = AddCategory(tavix::kRootTags, u"Secret", 0, 0, 1);
     const std::uint64_t locked = AddCategory(tavix::kRootTags, u"Locked", 0, 1, 0);
-    const struct {
-        const char* name;
-        std::vector<std::uint64_t> tags;
-        std::u16string text;
-        std::size_t icons;
-    } cases[] = {
-        {"the hidden tag alone", {secret}, u"", 0},
-        {"beside one he sees", {holiday, secret}, u"Holiday", 1},
-        {"a tag he may only read", {locked}, u"Locked", 1},
-    };
+    const std::vector<HiddenTagCase> cases =
+        HiddenTagCases({holiday, u"Holiday"}, secret, {locked, u"Locked"});
     std::vector<std::uint64_t> ids;
     for (const auto& c : cases) {
         tavix::TLoan loan = *StoredLoan(AddLoan({.name = u"Tagged"}));
@@ -209,7 +202,7 @@ TEST_F(LoansPageTest, TagsHiddenFromThePlainUserStayOffHisRows) {
                                 "ShowColumns_" + std::to_string(kLoanColTags), 1);
     ASSERT_TRUE(db->SetCurrentUser(bob));
     Show();
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         const TVTNode* row = Find(ids[i], kRowEntry);
         ASSERT_NE(row, nullptr);

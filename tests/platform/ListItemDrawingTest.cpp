@@ -1,4 +1,5 @@
 #include "ListItemDrawing.h"
+#include "AccountItemDrawing.h"
 #include "ImageList.h"
 
 #include "GuiTestSupport.h"
@@ -6,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -87,6 +89,44 @@ TEST_F(ListItemDrawingTest, IconSitsThreePixelsInAndVerticallyCentred) {
     EXPECT_NE(image.pixelColor(2, 5), QColor(Qt::red));
     EXPECT_NE(image.pixelColor(3, 4), QColor(Qt::red));
     EXPECT_NE(image.pixelColor(19, 5), QColor(Qt::red));
+}
+
+// The icons an account list's delegate draws with, as the settings hold them when it paints.
+const ImageList* shownIcons = nullptr;
+
+// An account list's delegate keeps its items at its height and draws them with the icons of the
+// moment, which may be loaded after the list was made.
+TEST_F(ListItemDrawingTest, AnAccountListsDelegateDrawsWithTheIconsItFindsWhenPainting) {
+    QStandardItemModel model(2, 1);
+    for (int row = 0; row < 2; ++row) {
+        model.setData(model.index(row, 0), QStringLiteral("Cash"), kAccountNameRole);
+        model.setData(model.index(row, 0), 0, kAccountIconRole);
+    }
+    const QModelIndex second = model.index(1, 0);
+    TAccountItemDelegate delegate(
+        29, [] { return shownIcons; }, nullptr);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 200, 24);
+    option.palette = palette;
+    option.font = QFont(QStringLiteral("DejaVu Sans"), 9);
+    EXPECT_EQ(delegate.sizeHint(option, second).height(), 29);
+
+    shownIcons = nullptr;
+    QImage image(200, 24, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    {
+        QPainter painter(&image);
+        delegate.paint(&painter, option, second);
+    }
+    EXPECT_EQ(image, Draw(1, false, false, plain, true)) << "drawn as every account list draws";
+    EXPECT_NE(image.pixelColor(3, 5), QColor(Qt::red));
+
+    shownIcons = &icons;
+    {
+        QPainter painter(&image);
+        delegate.paint(&painter, option, second);
+    }
+    EXPECT_EQ(image.pixelColor(3, 5), QColor(Qt::red));
 }
 
 TEST_F(ListItemDrawingTest, NameStartsAfterTheIconSpace) {

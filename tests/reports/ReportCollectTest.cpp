@@ -65,6 +65,19 @@ protected:
         request.periodLast = Ymd(2024, 5, 31);
         return request;
     }
+    // The series over the request's report, period, drill level and status filter.
+    static TSeriesRequest SeriesOf(const TCollectRequest& request, int periodGrouping) {
+        TSeriesRequest series;
+        series.reportType = request.reportType;
+        series.grouping = request.grouping;
+        series.periodGrouping = periodGrouping;
+        series.firstDay = request.periodFirst;
+        series.lastDay = request.periodLast;
+        series.statusFilterOn = request.statusFilterOn;
+        series.today = kToday;
+        series.drillLevel = request.drillLevel;
+        return series;
+    }
     // The report leaves the texts in the store; the Transactions window fetches them.
     std::set<std::u16string> Descriptions(const TCollectedReport& collected) {
         std::vector<TTransaction> list = collected.transactions;
@@ -267,15 +280,7 @@ TEST_F(ReportCollect, RowsGiveWhatCopiesGive) {
         request.filterBarShown = c.filterBar;
         request.accounts = c.accounts;
         request.statusFilterOn = c.statusFilterOn;
-        TSeriesRequest series;
-        series.reportType = c.type;
-        series.grouping = c.grouping;
-        series.periodGrouping = kGroupWeek;
-        series.firstDay = request.periodFirst;
-        series.lastDay = request.periodLast;
-        series.statusFilterOn = c.statusFilterOn;
-        series.today = kToday;
-        series.drillLevel = c.drillLevel;
+        TSeriesRequest series = SeriesOf(request, kGroupWeek);
 
         TCollectedReport copies;
         CollectReportTransactions(*db, request, copies);
@@ -480,13 +485,7 @@ TEST_F(ReportCollect, RowsAgreeWithTheCopiesOverRandomStores) {
                         }
                         // The series read the rows' fields, and the description grouping the texts where
                         // the data base keeps them: the same figures as from the copies.
-                        TSeriesRequest series;
-                        series.reportType = r.type;
-                        series.grouping = r.grouping;
-                        series.periodGrouping = kGroupMonth;
-                        series.firstDay = request.periodFirst;
-                        series.lastDay = request.periodLast;
-                        series.today = kToday;
+                        TSeriesRequest series = SeriesOf(request, kGroupMonth);
                         series.viewCurrency = copies.viewCurrency;
                         TReportData fromCopies;
                         TReportData fromRows;
@@ -690,14 +689,7 @@ TEST_F(ReportCollect, RowsGoToTheAncestorBelowTheDrillLevelAmongManyCategories) 
         request.drillLevel = drill;
         TCollectedRows rows;
         CollectReportRows(*db, request, rows);
-        TSeriesRequest series;
-        series.reportType = request.reportType;
-        series.grouping = request.grouping;
-        series.periodGrouping = kGroupMonth;
-        series.firstDay = request.periodFirst;
-        series.lastDay = request.periodLast;
-        series.today = kToday;
-        series.drillLevel = drill;
+        TSeriesRequest series = SeriesOf(request, kGroupMonth);
         series.viewCurrency = rows.viewCurrency;
         TReportData report;
         std::vector<TFigureOfTransaction> figures;

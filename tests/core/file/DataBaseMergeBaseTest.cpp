@@ -104,13 +104,10 @@ TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChange
         {"deleted here, changed there", DeleteFuel, SetAmount(7), "Car at the root; Fuel 7",
          "Car at the root; Fuel 7"},
     };
-    int round = 0;
     for (const auto& c : cases) {
         for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile}) {
             SCOPED_TRACE(std::string(c.name) + ", " + WayName(way));
-            const fs::path place = folder / std::to_string(round++);
-            const fs::path stick = place / "Stick.lgd";
-            const fs::path hereFile = place / "Here.lgd";
+            const auto [place, stick, hereFile] = NextRound();
             TDataBase here, there;
             ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
 
@@ -120,10 +117,7 @@ TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChange
             c.there(there, car, home, fuel);
             fs::path written = stick;
             if (way == Way::OneFile) {
-                // Each saves in turn: the second merges what the first saved.
-                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
-                ASSERT_EQ(there.Save(true), DataBaseResult::Done);
-                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+                ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there));
                 written = hereFile;
             } else {
                 ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
@@ -143,8 +137,7 @@ TEST_F(DataBaseMergeBaseTest, EachComputersChangeStaysWhereTheBaseTellsWhoChange
             EXPECT_EQ(Seen(here), expected);
             EXPECT_EQ(Seen(there), expected);
             TDataBase reader;
-            ASSERT_EQ(reader.Open(written), DataBaseResult::Done);
-            ASSERT_TRUE(reader.SetCurrentUser(0));
+            ASSERT_NO_FATAL_FAILURE(OpenAsAdministrator(reader, written));
             EXPECT_EQ(Seen(reader), expected);
         }
     }
@@ -208,12 +201,10 @@ TEST_F(DataBaseMergeBaseTest, EachComputersTextOfOneTransactionStays) {
         return narrow(t->description.Str()) + "|" + narrow(t->comment.Str()) + "|" +
                narrow(t->customText1.Str());
     };
-    int round = 0;
     for (const auto& c : cases) {
         for (const Way way : {Way::StickWithBase, Way::OneFile}) {
             SCOPED_TRACE(std::string(c.name) + ", " + WayName(way));
-            const fs::path place = folder / std::to_string(round++);
-            const fs::path stick = place / "Stick.lgd";
+            const auto [place, stick, hereFile] = NextRound();
             TDataBase here, there;
             ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
             Later();
@@ -221,9 +212,7 @@ TEST_F(DataBaseMergeBaseTest, EachComputersTextOfOneTransactionStays) {
             Later();
             ASSERT_NO_FATAL_FAILURE(StoreFuel(there, fuel, c.there));
             if (way == Way::OneFile) {
-                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
-                ASSERT_EQ(there.Save(true), DataBaseResult::Done);
-                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+                ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there));
             } else {
                 ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
                 ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);

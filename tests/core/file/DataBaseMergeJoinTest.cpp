@@ -42,21 +42,6 @@ protected:
         return db.AddTransaction(transaction);
     }
 
-    // Two programs on one file save in turn: the second merges the first's work and the first
-    // saves again to take in the second's. `news` tells what the second's merge did.
-    static void SaveInTurnOnOneFile(TDataBase& first, TDataBase& second, TDataBase::TMergeNews& news) {
-        ASSERT_EQ(first.Save(true), DataBaseResult::Done);
-        ASSERT_EQ(second.Save(true), DataBaseResult::Done);
-        news = second.TakeMergeNews();
-        ASSERT_EQ(first.Save(true), DataBaseResult::Done);
-    }
-
-    // A third program reading what was written, as the administrator, who sees everything.
-    static void OpenAsAdministrator(TDataBase& reader, const fs::path& written) {
-        ASSERT_EQ(reader.Open(written), DataBaseResult::Done);
-        ASSERT_TRUE(reader.SetCurrentUser(0));
-    }
-
     static std::vector<const TTransaction*> Transactions(TDataBase& db, const std::u16string& description) {
         std::vector<TBaseEntry*> all;
         db.ListEntries(kTypeTransaction, kTableTransactions, all);
@@ -86,12 +71,9 @@ protected:
 // does the same later. Every way of meeting keeps each booking once, the version changed last,
 // and both coffees; Undo takes the whole merge back, the joining too.
 TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
-    int round = 0;
     for (const Way way : {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile, Way::ConflictCopy}) {
         SCOPED_TRACE(WayName(way));
-        const fs::path place = folder / std::to_string(round++);
-        const fs::path stick = place / "Stick.lgd";
-        const fs::path hereFile = place / "Here.lgd";
+        const auto [place, stick, hereFile] = NextRound();
         TDataBase here, there;
         ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
 
@@ -112,7 +94,7 @@ TEST_F(DataBaseMergeJoinTest, AStatementImportedOnBothComputersStandsOnce) {
         std::vector<TDataBase*> copies{&here, &there};
         if (way == Way::OneFile) {
             TDataBase::TMergeNews news;
-            ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there, news));
+            ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there, &news));
             joined = news.bookingsJoined;
             written = hereFile;
         } else if (way == Way::ConflictCopy) {
@@ -199,11 +181,9 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
          },
          2},
     };
-    int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path place = folder / std::to_string(round++);
-        const fs::path stick = place / "Stick.lgd";
+        const auto [place, stick, hereFile] = NextRound();
         TDataBase here, there;
         ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::StickWithBase, place, here, there));
         Later();
@@ -238,11 +218,9 @@ TEST_F(DataBaseMergeJoinTest, APlainUsersMergeKeepsHisBookingWhereTheOtherIsClos
         {"filed where he sees it, his later", base.openCategory, 1, true},
         {"filed under a category hidden from him, his later", base.hiddenCategory, 2, true},
     };
-    int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path place = folder / std::to_string(round++);
-        const fs::path stick = place / "Stick.lgd";
+        const auto [place, stick, hereFile] = NextRound();
         TDataBase administrator, bob;
         ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::StickWithBase, place, administrator, bob, &base));
 
@@ -293,12 +271,10 @@ TEST_F(DataBaseMergeJoinTest, TheBankIdIsLookedForWhereTheImportPutsIt) {
         Where where;
         size_t kept;
     } cases[] = {{Where::None, 2}, {Where::Notes, 1}, {Where::CustomText1, 2}};
-    int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.where));
-        const fs::path place = folder / std::to_string(round++);
+        const auto [place, stick, hereFile] = NextRound();
         fs::create_directories(place);
-        const fs::path stick = place / "Stick.lgd";
         TDataBase here, there;
         ASSERT_NO_FATAL_FAILURE(OpenComputer(here, place / "Here.lgd", place / "BasesHere"));
         ASSERT_NO_FATAL_FAILURE(OpenComputer(there, place / "There.lgd", place / "BasesThere"));
@@ -425,12 +401,10 @@ TEST_F(DataBaseMergeSplitBookingsTest, ASplitBookingImportedOnBothComputersStand
          },
          "[12.5] [5 7.5]", 0, 0},
     };
-    int round = 0;
     for (const Way way : {Way::StickWithBase, Way::OneFile}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(WayName(way) + ": " + c.name);
-            const fs::path place = folder / std::to_string(round++);
-            const fs::path stick = place / "Stick.lgd";
+            const auto [place, stick, hereFile] = NextRound();
             TDataBase here, there;
             ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
             Later();
@@ -526,10 +500,9 @@ protected:
     template <typename Round> void ForEachWayWithThePlainUser(Round round) {
         const TPlainUserBase base = StartWithPlainUser();
         ASSERT_FALSE(HasFailure());
-        int n = 0;
         for (const Way way : {Way::StickWithBase, Way::OneFile}) {
             SCOPED_TRACE(WayName(way));
-            const fs::path place = folder / std::to_string(n++);
+            const fs::path place = NextRound().place;
             TDataBase administrator, bob;
             ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, administrator, bob, &base));
             round(base, administrator, bob, [&](TDataBase& program) { return Meet(way, place, program); });
@@ -560,12 +533,9 @@ protected:
 // Through a stick and through two programs on one file; Undo takes the whole merge back, the
 // joined names and the transactions filed anew with it.
 TEST_F(DataBaseMergeNamesakesTest, NamesAddedOnBothComputersStandOnceWithEverythingFiledUnderThem) {
-    int round = 0;
     for (const Way way : {Way::StickWithBase, Way::OneFile}) {
         SCOPED_TRACE(WayName(way));
-        const fs::path place = folder / std::to_string(round++);
-        const fs::path stick = place / "Stick.lgd";
-        const fs::path hereFile = place / "Here.lgd";
+        const auto [place, stick, hereFile] = NextRound();
         TDataBase here, there;
         ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
         Later();
@@ -578,7 +548,7 @@ TEST_F(DataBaseMergeNamesakesTest, NamesAddedOnBothComputersStandOnceWithEveryth
         size_t joined = 0;
         if (way == Way::OneFile) {
             TDataBase::TMergeNews news;
-            ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there, news));
+            ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there, &news));
             joined = news.namesakesJoined;
             written = hereFile;
         } else {

@@ -27,8 +27,7 @@ protected:
     // Changes the copy on disk through a data base of its own.
     template <typename Change> void ChangeCopy(Change change) {
         TDataBase other;
-        ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
-        ASSERT_TRUE(other.SetCurrentUser(0));
+        ASSERT_NO_FATAL_FAILURE(OpenAsAdministrator(other, copy));
         Later();
         change(other);
         ASSERT_EQ(other.Save(true), DataBaseResult::Done);
@@ -71,8 +70,7 @@ TEST_F(DataBaseMergeTest, SynchronisingAgainWithNothingNewLeavesTheOtherCopyAlon
     const uint64_t added = AddExpense(db, u"New", 3);
     ASSERT_EQ(db.MergeFile(copy, u"", false), DataBaseResult::Done);
     TDataBase written;
-    ASSERT_EQ(written.Open(copy), DataBaseResult::Done);
-    ASSERT_TRUE(written.SetCurrentUser(0));
+    ASSERT_NO_FATAL_FAILURE(OpenAsAdministrator(written, copy));
     EXPECT_EQ(Description(written, added), u"New");
 }
 
@@ -195,8 +193,7 @@ TEST_F(DataBaseMergeTest, RatesSetOnTheSameDayOnTwoCopiesConvergeOnTheLaterOne) 
     for (const bool shared : {false, true}) {
         SCOPED_TRACE(shared ? "both change the rate the copies share" : "both add the pair's first rate");
         TDataBase start;
-        ASSERT_EQ(start.Open(file), DataBaseResult::Done);
-        ASSERT_TRUE(start.SetCurrentUser(0));
+        ASSERT_NO_FATAL_FAILURE(OpenAsAdministrator(start, file));
         std::vector<TExRate> old;
         ASSERT_TRUE(start.GetExRates(old, false));
         for (const TExRate& rate : old) {
@@ -398,8 +395,7 @@ TEST_F(DataBaseMergeTextsTest, TheChangingCopyMergingKeepsTheTextsOfTheSurviving
     // The copy, merging back, keeps them as well.
     ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     TDataBase back;
-    ASSERT_EQ(back.Open(copy), DataBaseResult::Done);
-    ASSERT_TRUE(back.SetCurrentUser(0));
+    ASSERT_NO_FATAL_FAILURE(OpenAsAdministrator(back, copy));
     ASSERT_EQ(back.MergeFile(file, u"", false), DataBaseResult::Done);
     EXPECT_EQ(Description(back, local), u"Local");
     ExpectLocalWithItsTexts(file, local);
@@ -408,8 +404,7 @@ TEST_F(DataBaseMergeTextsTest, TheChangingCopyMergingKeepsTheTextsOfTheSurviving
 TEST_F(DataBaseMergeTextsTest, TheDeletingCopyMergingKeepsTheTextsOfTheSurvivingEntry) {
     ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     TDataBase deleting;
-    ASSERT_EQ(deleting.Open(copy), DataBaseResult::Done);
-    ASSERT_TRUE(deleting.SetCurrentUser(0));
+    ASSERT_NO_FATAL_FAILURE(OpenAsAdministrator(deleting, copy));
     ASSERT_EQ(deleting.MergeFile(file, u"", false), DataBaseResult::Done);
     EXPECT_EQ(Description(deleting, local), u"Local");
     ExpectLocalWithItsTexts(file, local);
@@ -523,8 +518,7 @@ TEST_F(DataBaseMergeTest, ATagGivenOnBothCopiesIsLinkedOnce) {
             EXPECT_EQ(tagsOfLocal(merging), c.merged);
             if (c.importOnly) continue;
             TDataBase written;
-            ASSERT_EQ(written.Open(reversed ? file : copy), DataBaseResult::Done);
-            ASSERT_TRUE(written.SetCurrentUser(0));
+            ASSERT_NO_FATAL_FAILURE(OpenAsAdministrator(written, reversed ? file : copy));
             EXPECT_EQ(tagsOfLocal(written), c.merged);
         }
     }
@@ -681,8 +675,7 @@ TEST_F(DataBaseMergeTest, AnAccountDeletedOnOneCopyStaysWhileTheOtherOneUsesIt) 
             TDataBase& merging = deletingMerges ? deleting : using_;
             ASSERT_EQ(merging.MergeFile(deletingMerges ? file : copy, u"", false), DataBaseResult::Done);
             TDataBase written;
-            ASSERT_EQ(written.Open(deletingMerges ? file : copy), DataBaseResult::Done);
-            ASSERT_TRUE(written.SetCurrentUser(0));
+            ASSERT_NO_FATAL_FAILURE(OpenAsAdministrator(written, deletingMerges ? file : copy));
             for (TDataBase* result : {&merging, &written}) {
                 ExpectBalancesAddUp(*result);
                 EXPECT_EQ(result->FindEntry(cardId, kTableGeneral) != nullptr, c.kept);
@@ -706,8 +699,7 @@ TEST_F(DataBaseMergeTest, AnIdAtTheTopOfTheRangeNeverStopsAdding) {
     const fs::path top = folder / "Top.lgd";
     {
         TDataBase other;
-        ASSERT_EQ(other.Open(file), DataBaseResult::Done);
-        ASSERT_TRUE(other.SetCurrentUser(0));
+        ASSERT_NO_FATAL_FAILURE(OpenAsAdministrator(other, file));
         other.dataBaseHeader.dataBaseId = 4242;
         TTransaction transaction;
         transaction.sourceAccount = other.defaultAccount;
@@ -738,8 +730,7 @@ TEST_F(DataBaseMergeTest, AnIdAtTheTopOfTheRangeNeverStopsAdding) {
     }
     ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     TDataBase reopened;
-    ASSERT_EQ(reopened.Open(file), DataBaseResult::Done);
-    ASSERT_TRUE(reopened.SetCurrentUser(0));
+    ASSERT_NO_FATAL_FAILURE(OpenAsAdministrator(reopened, file));
     EXPECT_NE(AddExpense(reopened, u"And after opening it", 1), 0u);
 }
 

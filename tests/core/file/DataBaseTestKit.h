@@ -123,6 +123,12 @@ protected:
         ASSERT_TRUE(db.SetCurrentUser(0));
     }
 
+    // A program opening the file, as the administrator, who sees everything.
+    static void OpenAsAdministrator(TDataBase& db, const fs::path& path) {
+        ASSERT_EQ(db.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(db.SetCurrentUser(0));
+    }
+
     // Two copies of the same file, each opened by a program of its own as the administrator.
     static void OpenTwoCopies(const Bytes& base, const fs::path& pathA, TDataBase& a, const fs::path& pathB,
                               TDataBase& b) {

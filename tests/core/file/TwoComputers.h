@@ -85,7 +85,32 @@ protected:
         return program.MergeFile(place / "Stick.lgd", program.GetPassword(), false);
     }
 
+    // Each round of a test that meets the computers again and again works in a folder of its own:
+    // the place, the stick in it and here's file.
+    struct RoundFolder {
+        fs::path place;
+        fs::path stick;
+        fs::path hereFile;
+    };
+    RoundFolder NextRound() {
+        const fs::path place = folder / std::to_string(rounds_++);
+        return {place, place / "Stick.lgd", place / "Here.lgd"};
+    }
+
+    // Two programs on one file save in turn: the second merges the first's work and the first
+    // saves again to take in the second's. `news`, if given, tells what the second's merge did.
+    static void SaveInTurnOnOneFile(TDataBase& first, TDataBase& second,
+                                    TDataBase::TMergeNews* news = nullptr) {
+        ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+        ASSERT_EQ(second.Save(true), DataBaseResult::Done);
+        if (news != nullptr) *news = second.TakeMergeNews();
+        ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+    }
+
     Bytes start;
+
+private:
+    int rounds_ = 0;
 };
 
 } // namespace tavix::testing
