@@ -20,7 +20,8 @@ struct PanelInfo {
 const std::array<PanelInfo, 8>& Panels();
 bool IsPanelNumber(int number);
 
-// Whether the data commands are on, and whether the user commands are on as well.
+// Whether the data commands are on, and whether the administrator's commands (users, extra
+// fields) are on as well.
 struct CommandEnabling {
     bool dataCommands = false;
     bool userCommands = false;

@@ -74,6 +74,8 @@ void TFormMain::EnableCommands(bool on) {
             item->setEnabled(enabling.dataCommands);
     Action("BtUsers")->setEnabled(enabling.userCommands);
     Action("BtMenuUsers")->setEnabled(enabling.userCommands);
+    // The field names are shown to every user of the data base, so they are the administrator's.
+    Action("BtExtraFields")->setEnabled(enabling.userCommands);
     Action("BtAutoSync")->setChecked(on && ReadSyncSetUp(DataBaseId(*db_)).automatic);
     UpdatePrintCommand();
     if (on) {

@@ -86,7 +86,7 @@ void TFormMain::BtUsersClick() {
 }
 
 void TFormMain::BtExtraFieldsClick() {
-    if (!IsOpen(*db_)) return;
+    if (!IsOpen(*db_) || CurrentUser(*db_) != 0) return;
     TFormExtraFields fields(this);
     if (fields.Execute(*db_)) {
         // The panels caption the fields when they are made ready: give them the new names now.

@@ -1,5 +1,6 @@
 #include "AccountTreeRules.h"
 
+#include "AllEntriesView.h"
 #include "DataBase.h"
 #include "DirectoryForms.h"
 #include "UndoStepScope.h"
@@ -100,10 +101,22 @@ bool MoveAccountToGroup(TDataBase& db, std::uint64_t accountId, std::uint64_t gr
     return db.StoreEntry(copy);
 }
 
-bool MayDeleteGroup(const TDataBase& db, std::uint64_t groupId) {
+bool MayDeleteGroup(TDataBase& db, std::uint64_t groupId) {
     const tavix::TBaseEntry* found = db.FindEntry(groupId, tavix::kTableGeneral);
-    return found != nullptr && found->header.typeCode == tavix::kTypeAccGroup &&
-           !db.IsReadOnlyForCurrentUser(found->header) && !db.IsHiddenForCurrentUser(found->header);
+    if (found == nullptr || found->header.typeCode != tavix::kTypeAccGroup ||
+        db.IsReadOnlyForCurrentUser(found->header) || db.IsHiddenForCurrentUser(found->header))
+        return false;
+    // Its accounts leave the group with it: one the user may not change, or cannot see, stays
+    // where its owner put it, as a category keeps a child hidden from him.
+    std::vector<tavix::TBaseEntry*> all;
+    {
+        const AllEntriesView everything(db);
+        db.ListEntries(tavix::kTypeAccount, tavix::kTableGeneral, all);
+    }
+    return std::none_of(all.begin(), all.end(), [&db, groupId](const tavix::TBaseEntry* entry) {
+        return static_cast<const tavix::TAccount&>(*entry).groupId == groupId &&
+               (db.IsReadOnlyForCurrentUser(entry->header) || db.IsHiddenForCurrentUser(entry->header));
+    });
 }
 
 bool MayDeleteAccount(const TDataBase& db, std::uint64_t accountId) {

@@ -52,8 +52,9 @@ std::vector<AccountRow> BuildAccountRows(const std::vector<tavix::TAccount>& acc
 bool MoveAccountToGroup(TDataBase& db, std::uint64_t accountId, std::uint64_t groupId);
 
 // Whether the current user may delete the group or the account: an account is refused when it or
-// its group is read-only for the user.
-bool MayDeleteGroup(const TDataBase& db, std::uint64_t groupId);
+// its group is read-only for the user, a group when it or one of its accounts is read-only for him
+// or hidden from him.
+bool MayDeleteGroup(TDataBase& db, std::uint64_t groupId);
 bool MayDeleteAccount(const TDataBase& db, std::uint64_t accountId);
 
 // Deletes the row's item as one delete step: a group alone (its accounts stay and keep their

@@ -1,27 +1,11 @@
 #include "CurrencyRules.h"
 
+#include "AllEntriesView.h"
 #include "QtStrings.h"
 
 #include <QLocale>
 
 #include <algorithm>
-
-namespace {
-
-// Lists what the administrator would see, whoever is logged in, and puts the user back after.
-class AllEntriesView {
-public:
-    explicit AllEntriesView(tavix::TTavixDB& db) : db_(db), user_(db.currentUser) { db_.currentUser = 0; }
-    ~AllEntriesView() { db_.currentUser = user_; }
-    AllEntriesView(const AllEntriesView&) = delete;
-    AllEntriesView& operator=(const AllEntriesView&) = delete;
-
-private:
-    tavix::TTavixDB& db_;
-    std::uint64_t user_;
-};
-
-} // namespace
 
 std::vector<tavix::TCurrency> FilterCurrencies(tavix::TTavixDB& db, const QString& search) {
     std::vector<tavix::TCurrency> all;

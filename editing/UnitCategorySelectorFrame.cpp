@@ -168,8 +168,14 @@ void TFrameCategorySelector::LoadFrom(const tavix::TTaggedEntry& references,
                                       const std::vector<std::uint64_t>& tagIds) {
     references_ = {references.category, references.familyMember, references.payee, references.project};
     tags_.clear();
+    hiddenTags_.clear();
     for (std::uint64_t id : tagIds) {
-        if (std::optional<tavix::TCategory> tag = source_.Shown(id)) tags_.push_back(std::move(*tag));
+        std::optional<tavix::TCategory> tag = source_.Shown(id);
+        if (!tag) continue;
+        if (db_ != nullptr && db_->IsCategoryHidden(id))
+            hiddenTags_.push_back(id);
+        else
+            tags_.push_back(std::move(*tag));
     }
     Update();
 }
@@ -183,6 +189,7 @@ void TFrameCategorySelector::StoreTo(tavix::TTaggedEntry& references,
     tagIds.clear();
     for (const tavix::TCategory& tag : tags_)
         tagIds.push_back(tag.header.id);
+    tagIds.insert(tagIds.end(), hiddenTags_.begin(), hiddenTags_.end());
 }
 
 int TFrameCategorySelector::GetPreferredHeight() const {

@@ -72,6 +72,9 @@ private:
     std::uint64_t kind_ = 4;
     std::array<std::uint64_t, 4> references_{};
     std::vector<tavix::TCategory> tags_;
+    // Tags hidden from the user: not listed, so he can neither see nor take them off, and
+    // written back with the entry.
+    std::vector<std::uint64_t> hiddenTags_;
     std::array<CategoryTagMap, 4> maps_;
     CategoryTagMap tagsMap_;
 

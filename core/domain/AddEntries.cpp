@@ -91,15 +91,14 @@ bool TTavixDB::AddSplit(TSplit& split) {
         splitId = AddEntry(copy, NewEntryId());
         if (splitId == 0) return false;
     } else {
-        const TBaseEntry* stored = FindEntry(splitId, kTableGeneral);
-        if (!stored || stored->header.typeCode != kTypeSplit || !MayWrite(*stored)) return false;
+        // Every old part goes, those he cannot see among them: a part closed to the user through its
+        // account or a reference keeps the whole split as it is.
+        if (!MayChangeSplit(splitId)) return false;
         // Every old part must go before the new ones come, or the split would count twice.
         std::vector<uint64_t> oldParts;
-        for (const TBaseEntry* entry : ListAllEntries(kTypeTransaction, kTableTransactions)) {
-            if (static_cast<const TTransaction*>(entry)->splitId != splitId) continue;
-            if (!MayWrite(*entry)) return false;
-            oldParts.push_back(entry->header.id);
-        }
+        for (const TBaseEntry* entry : ListAllEntries(kTypeTransaction, kTableTransactions))
+            if (static_cast<const TTransaction*>(entry)->splitId == splitId)
+                oldParts.push_back(entry->header.id);
         for (uint64_t id : oldParts)
             DeleteTransactionEntry(*this, id);
         if (!StoreEntry(copy)) return false;

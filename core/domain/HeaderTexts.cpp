@@ -13,7 +13,9 @@ std::u16string TTavixDB::GetCustomFieldName(int slot) const {
 }
 
 void TTavixDB::SetCustomFieldName(int slot, const std::u16string& text) {
-    if (slot < 0 || slot >= kTextSlotCount) return;
+    // The names and the password hint are the data base's, read by every user: only the
+    // administrator changes them.
+    if (slot < 0 || slot >= kTextSlotCount || currentUser != 0) return;
     // A renamed field is not the user's to undo: the step is opened only to be dropped.
     BeginUndoStep(kUndoEdit);
     TTextSlot& target = textSlots[slot];

@@ -282,6 +282,7 @@ TEST_F(MainWindowCommands, ToolCommandsAreOnAndUsersOnlyForTheAdministrator) {
     main.EnableCommands(true);
     EXPECT_FALSE(main.Action("BtUsers")->isEnabled());
     EXPECT_FALSE(main.Action("BtMenuUsers")->isEnabled());
+    EXPECT_FALSE(main.Action("BtExtraFields")->isEnabled()) << "every user reads the same names";
     EXPECT_TRUE(main.Action("BtSetPassword")->isEnabled()) << "every user sets his own password";
     Db().currentUser = 0;
 }

@@ -123,9 +123,14 @@ TEST_F(PlainUserCommands, ThePromptAtOpenLogsInTheChosenUserWithHisOwnPassword) 
     ASSERT_TRUE(Db().IsOpen());
     EXPECT_EQ(Db().currentUser, base.plainUser);
     EXPECT_TRUE(Caption().contains(QStringLiteral("Bob")));
-    // The users' list is the administrator's alone.
+    // The users' list and the names of the extra fields, which every user reads, are the
+    // administrator's alone: nor does the command open its window when called past its menu item.
     EXPECT_FALSE(main.Action("BtUsers")->isEnabled());
     EXPECT_FALSE(main.Action("BtMenuUsers")->isEnabled());
+    EXPECT_FALSE(main.Action("BtExtraFields")->isEnabled());
+    const std::u16string fieldName = Db().GetCustomFieldName(0);
+    main.BtExtraFieldsClick();
+    EXPECT_EQ(Db().GetCustomFieldName(0), fieldName);
     std::vector<tavix::TTransaction> seen;
     Db().GetTransactions(seen, false);
     for (const tavix::TTransaction& t : seen)
@@ -136,6 +141,7 @@ TEST_F(PlainUserCommands, ThePromptAtOpenLogsInTheChosenUserWithHisOwnPassword) 
     main.OpenDataBase(path, false);
     EXPECT_EQ(Db().currentUser, 0u);
     EXPECT_TRUE(main.Action("BtMenuUsers")->isEnabled());
+    EXPECT_TRUE(main.Action("BtExtraFields")->isEnabled());
     dialogs.ExpectModal(QStringLiteral("FormPasswordCheck"), [](QDialog& form) {
         QTest::mouseClick(static_cast<TFormPasswordCheck&>(form).BtCancel, Qt::LeftButton);
     });

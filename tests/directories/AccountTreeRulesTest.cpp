@@ -187,6 +187,44 @@ TEST_F(AccountWrites, DeletedGroupLeavesItsAccountsAndUndoBringsItBack) {
     EXPECT_EQ(group->name, u"Open");
 }
 
+// A deleted group lets go of its accounts, so it goes only when the user may change every one of
+// them; what is hidden from him is weighed too, and keeps its group.
+TEST_F(AccountWrites, AGroupGoesOnlyWhenHeMayChangeEveryAccountInIt) {
+    struct Case {
+        const char* what;
+        std::uint64_t owner;
+        std::uint8_t readOnly, hidden;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"another's open account", 77, 0, 0, true},
+        {"his own account, marked both ways", 88, 1, 1, true},
+        {"another's read-only account", 77, 1, 0, false},
+        {"another's hidden account", 77, 0, 1, false},
+        {"the administrator's hidden account", 0, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogIn(0);
+        const std::uint64_t group = AddGroup(u"Shared", euro, 77);
+        const std::uint64_t account = AddAccountIn(u"In it", group);
+        auto marked = std::make_unique<tavix::TAccount>(StoredEntry<tavix::TAccount>(account));
+        marked->SetAccess(c.readOnly, c.hidden, c.owner);
+        ASSERT_TRUE(Db().StoreEntry(marked));
+        LogIn(88);
+        const std::uint32_t step = Db().CurrentUndoStep();
+        EXPECT_EQ(accounts::MayDeleteGroup(Db(), group), c.deleted);
+        EXPECT_EQ(accounts::DeleteAccountRow(Db(), accounts::kGroupRow, group), c.deleted);
+        EXPECT_EQ(Db().FindEntry(group, tavix::kTableGeneral) == nullptr, c.deleted);
+        EXPECT_EQ(StoredEntry<tavix::TAccount>(account).groupId, group)
+            << "the account itself is never changed";
+        EXPECT_EQ(Db().currentUser, 88u) << "the check logs no one else in";
+        if (!c.deleted) {
+            EXPECT_EQ(Db().CurrentUndoStep(), step);
+        }
+    }
+}
+
 TEST_F(AccountWrites, GroupsHiddenByAnotherOwnerAreNotListed) {
     LogIn(0);
     auto hidden = std::make_unique<tavix::TAccGroup>();

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -112,17 +113,28 @@ TEST_F(SelectorFrame, WhatIsHiddenFromThePlainUserIsNeitherNamedNorDrawnButKept)
         SCOPED_TRACE(part);
         EXPECT_TRUE(frame.Button(part)->text().isEmpty()) << frame.Button(part)->text().toStdString();
     }
-    ASSERT_EQ(frame.TagsList()->count(), 3);
+    // A blank row would tell him a hidden tag is there, and let him take it off.
+    ASSERT_EQ(frame.TagsList()->count(), 2);
     EXPECT_EQ(frame.TagsList()->item(0)->text(), QStringLiteral("Work"));
-    EXPECT_TRUE(frame.TagsList()->item(1)->text().isEmpty())
-        << frame.TagsList()->item(1)->text().toStdString();
-    EXPECT_EQ(frame.TagsList()->item(2)->text(), QStringLiteral("His tag"));
+    EXPECT_EQ(frame.TagsList()->item(1)->text(), QStringLiteral("His tag"));
 
-    tavix::TTransaction written;
-    frame.StoreTo(written, written.tags);
-    EXPECT_EQ(written.payee, secretPayee);
-    EXPECT_EQ(written.project, belowSecret);
-    EXPECT_EQ(written.tags, entry.tags);
+    const auto writtenTags = [&] {
+        tavix::TTransaction written;
+        frame.StoreTo(written, written.tags);
+        EXPECT_EQ(written.payee, secretPayee);
+        EXPECT_EQ(written.project, belowSecret);
+        std::sort(written.tags.begin(), written.tags.end());
+        return written.tags;
+    };
+    std::vector<std::uint64_t> held = entry.tags;
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(writtenTags(), held);
+    // Every row he sees taken off, the hidden tag stays on the entry.
+    for (int row = 0; row < frame.TagsList()->count(); ++row)
+        frame.TagsList()->item(row)->setSelected(true);
+    QTest::mouseClick(frame.DelTagButton(), Qt::LeftButton);
+    EXPECT_EQ(frame.TagsList()->count(), 0);
+    EXPECT_EQ(writtenTags(), std::vector<std::uint64_t>{secretTag});
 
     // The copies the frame draws carry no icon either, and a menu's lookup does not find them.
     const TDataBaseCategorySource source(db);

@@ -1,6 +1,7 @@
 // Access rules that follow category ancestors, account groups and an entry's four references.
 #include "DomainFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace tavix::testing {
@@ -197,6 +198,27 @@ TEST_F(DomainAccessTest, ASplitMayChangeOnlyWithEveryPart) {
         EXPECT_EQ(db.MayChangeSplit(c.split), c.forAnn);
         LogIn(0);
         EXPECT_EQ(db.MayChangeSplit(c.split), c.split != cash);
+    }
+
+    // Stored again with the parts she sees, a split she may not change keeps every part: a part
+    // hidden from her through its category is not hers to drop.
+    const auto partsOf = [&](uint64_t splitId) {
+        LogIn(0);
+        std::vector<TBaseEntry*> listed;
+        db.ListEntries(kTypeTransaction, kTableTransactions, listed);
+        return std::count_if(listed.begin(), listed.end(), [splitId](const TBaseEntry* entry) {
+            return static_cast<const TTransaction&>(*entry).splitId == splitId;
+        });
+    };
+    for (const auto& c : cases) {
+        if (c.split == cash) continue;
+        SCOPED_TRACE(c.name);
+        LogIn(ann);
+        TSplit split = static_cast<const TSplit&>(*db.FindEntry(c.split, kTableGeneral));
+        split.GetStrings(db);
+        ASSERT_TRUE(db.CollectLinkedTransactions(split));
+        EXPECT_EQ(db.AddSplit(split), c.forAnn);
+        EXPECT_EQ(partsOf(c.split), 2);
     }
 }
 

@@ -165,6 +165,26 @@ TEST_F(DomainHeaderTextsTest, CustomFieldNamesLiveInTheSlotsAndLeaveNothingToUnd
     EXPECT_EQ(db.GetCustomFieldName(0), u"Receipt");
 }
 
+// Every user reads the same names, so another user may not change them for all; nor the hint
+// the administrator's password prompt shows.
+TEST_F(DomainHeaderTextsTest, OnlyTheAdministratorNamesTheFieldsAndTheHint) {
+    db.SetCustomFieldName(0, u"Receipt");
+    db.SetCustomFieldName(4, u"The cat");
+    const auto slots = db.textSlots;
+    db.currentUser = 42;
+    for (int slot : {0, 1, 2, 4}) {
+        SCOPED_TRACE(slot);
+        db.SetCustomFieldName(slot, u"Mine");
+        EXPECT_EQ(db.textSlots[slot].textId, slots[slot].textId);
+        EXPECT_EQ(db.textSlots[slot].stamp, slots[slot].stamp) << "a merge would prefer a newer stamp";
+    }
+    EXPECT_EQ(db.GetCustomFieldName(0), u"Receipt");
+    EXPECT_EQ(db.GetCustomFieldName(4), u"The cat");
+    db.currentUser = 0;
+    db.SetCustomFieldName(0, u"Voucher");
+    EXPECT_EQ(db.GetCustomFieldName(0), u"Voucher");
+}
+
 TEST_F(DomainHeaderTextsTest, SlotsOutsideTheFiveAreIgnored) {
     db.SetCustomFieldName(5, u"x");
     db.SetCustomFieldName(-1, u"x");
