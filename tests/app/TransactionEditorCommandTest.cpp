@@ -50,4 +50,45 @@ TEST_F(TransactionEditorCommand, AddOpensTheEditorAndStoresTheNewTransaction) {
     EXPECT_EQ(Db().GetUndoKind(), 2);
 }
 
+// Another program deletes the account and saves while the editor is open on it. The auto-save
+// that falls due meanwhile would merge that deletion under the editor; it waits until the editor
+// is closed, and its merge then keeps the account for the transaction booked into it.
+TEST_F(TransactionEditorCommand, AnAutoSaveDueWhileTheEditorIsOpenWaitsForIt) {
+    TTestResponder dialogs(FailTheTest());
+    const std::filesystem::path path = MakeDataBaseWithAccount();
+    TFormMain& main = Start({PathToQString(path)});
+    {
+        TDataBase other;
+        ASSERT_EQ(other.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(other.SetCurrentUser(0));
+        other.BeginUndoStep(tavix::kUndoDelete);
+        ASSERT_TRUE(other.DeleteAccount(wallet));
+        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
+    }
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&main](QDialog& form) {
+        QCoreApplication::processEvents();
+        main.AutoSaveTimer->setInterval(1);
+        QTest::qWait(200);
+        main.AutoSaveTimer->setInterval(900000);
+        static_cast<TFormTransaction&>(form).BasicFields().SetAmount(12);
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+    });
+    main.Action("BtAddEntry")->trigger();
+
+    std::vector<tavix::TTransaction> stored;
+    Db().GetTransactions(stored, false);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().sourceAccount, wallet);
+    EXPECT_NE(Db().FindEntry(wallet, tavix::kTableGeneral), nullptr);
+    // The waiting save comes once the editor is closed and writes both.
+    const auto fileHoldsBoth = [&] {
+        TDataBase written;
+        return written.Open(path) == DataBaseResult::Done &&
+               written.FindEntry(wallet, tavix::kTableGeneral) != nullptr &&
+               written.FindEntry(stored.front().header.id, tavix::kTableTransactions) != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fileHoldsBoth(), 10000);
+    EXPECT_NE(Db().FindEntry(wallet, tavix::kTableGeneral), nullptr);
+}
+
 } // namespace

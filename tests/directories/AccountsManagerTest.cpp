@@ -273,6 +273,9 @@ TEST_F(AccountsManager, RefusedDeleteChangesNothingAndSaysSo) {
     const std::uint64_t inLocked = AddAccountIn(u"in locked", locked, 0, 0, 88);
     const std::uint64_t lockedAccount = AddAccountIn(u"locked account", 0, 0, 0, 77, true);
     const std::uint64_t holdsHidden = AddAccountIn(u"holds a hidden one", 0, 0, 0, 88);
+    // Deleting his group would take another's account out of it, which is not his to change.
+    const std::uint64_t shared = AddGroup(u"Shared", euro, 88);
+    const std::uint64_t othersInShared = AddAccountIn(u"another's in shared", shared, 0, 0, 77, true);
     tavix::TTransaction hidden;
     hidden.targetAccount = holdsHidden;
     hidden.amountIn = 12;
@@ -289,7 +292,8 @@ TEST_F(AccountsManager, RefusedDeleteChangesNothingAndSaysSo) {
     } cases[] = {{"read-only group", locked},
                  {"account in a read-only group", inLocked},
                  {"read-only account", lockedAccount},
-                 {"account holding a hidden transaction", holdsHidden}};
+                 {"account holding a hidden transaction", holdsHidden},
+                 {"his group holding another's read-only account", shared}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Focus(*form, row.id);
@@ -304,6 +308,7 @@ TEST_F(AccountsManager, RefusedDeleteChangesNothingAndSaysSo) {
         EXPECT_NE(Db().FindEntry(row.id, tavix::kTableGeneral), nullptr);
     }
     EXPECT_NE(Db().FindEntry(hiddenId, tavix::kTableTransactions), nullptr);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(othersInShared).groupId, shared);
     EXPECT_EQ(Db().CurrentUndoStep(), step);
 }
 
