@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -50,9 +51,10 @@ TEST_F(TransactionEditorCommand, AddOpensTheEditorAndStoresTheNewTransaction) {
     EXPECT_EQ(Db().GetUndoKind(), 2);
 }
 
-// Another program deletes the account and saves while the editor is open on it. The auto-save
-// that falls due meanwhile would merge that deletion under the editor; it waits until the editor
-// is closed, and its merge then keeps the account for the transaction booked into it.
+// Another program deletes the accounts and saves while the editor is open. The auto-save that
+// falls due meanwhile would merge that deletion under the editor, which would then book into an
+// account that is gone; it waits until the editor is closed, and its merge then keeps the account
+// the new transaction is booked into.
 TEST_F(TransactionEditorCommand, AnAutoSaveDueWhileTheEditorIsOpenWaitsForIt) {
     TTestResponder dialogs(FailTheTest());
     const std::filesystem::path path = MakeDataBaseWithAccount();
@@ -62,7 +64,11 @@ TEST_F(TransactionEditorCommand, AnAutoSaveDueWhileTheEditorIsOpenWaitsForIt) {
         ASSERT_EQ(other.Open(path), DataBaseResult::Done);
         ASSERT_TRUE(other.SetCurrentUser(0));
         other.BeginUndoStep(tavix::kUndoDelete);
-        ASSERT_TRUE(other.DeleteAccount(wallet));
+        std::vector<tavix::TAccount> accounts;
+        other.QueryAccounts(accounts, 0, false, tavix::MakeDate(TestToday()));
+        ASSERT_FALSE(accounts.empty());
+        for (const tavix::TAccount& account : accounts)
+            ASSERT_TRUE(other.DeleteAccount(account.header.id));
         ASSERT_EQ(other.Save(true), DataBaseResult::Done);
     }
     dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&main](QDialog& form) {
@@ -78,17 +84,18 @@ TEST_F(TransactionEditorCommand, AnAutoSaveDueWhileTheEditorIsOpenWaitsForIt) {
     std::vector<tavix::TTransaction> stored;
     Db().GetTransactions(stored, false);
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored.front().sourceAccount, wallet);
-    EXPECT_NE(Db().FindEntry(wallet, tavix::kTableGeneral), nullptr);
+    const std::uint64_t account = stored.front().sourceAccount;
+    ASSERT_NE(account, 0u);
+    EXPECT_NE(Db().FindEntry(account, tavix::kTableGeneral), nullptr);
     // The waiting save comes once the editor is closed and writes both.
     const auto fileHoldsBoth = [&] {
         TDataBase written;
         return written.Open(path) == DataBaseResult::Done &&
-               written.FindEntry(wallet, tavix::kTableGeneral) != nullptr &&
+               written.FindEntry(account, tavix::kTableGeneral) != nullptr &&
                written.FindEntry(stored.front().header.id, tavix::kTableTransactions) != nullptr;
     };
     QTRY_VERIFY_WITH_TIMEOUT(fileHoldsBoth(), 10000);
-    EXPECT_NE(Db().FindEntry(wallet, tavix::kTableGeneral), nullptr);
+    EXPECT_NE(Db().FindEntry(account, tavix::kTableGeneral), nullptr);
 }
 
 } // namespace

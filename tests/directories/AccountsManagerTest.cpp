@@ -220,11 +220,12 @@ TEST_F(OrderedAccounts, DeletingAGroupAfterYesLeavesItsAccountsAndUndoRestoresIt
     form->BtDel->click();
     EXPECT_EQ(dialogs.Asked().back().defaultButton, MessageButton::No);
     EXPECT_EQ(Shape(*form), "a b G2[c] d");
-    EXPECT_EQ(StoredEntry<tavix::TAccount>(a).groupId, g1);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(a).groupId, 0u); // out of the group that is gone
     EXPECT_EQ(Db().GetUndoKind(), 4);
     UndoStep(Db());
     form->Rebuild();
     EXPECT_EQ(Shape(*form).substr(0, 7), "G1[a b]");
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(a).groupId, g1);
 
     Focus(*form, d);
     dialogs.ExpectMessage(QStringLiteral("Delete"), MessageButton::Yes);
