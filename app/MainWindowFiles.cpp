@@ -26,12 +26,16 @@
 #include "WaitCursor.h"
 #include "WindowGeometry.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
 
 namespace {
+
+// How soon a due auto-save looks again whether the modal window it waits for is closed.
+constexpr int kAutoSaveRetryInterval = 2000;
 
 constexpr const char* kDataBaseFilter = "Verodavo database (*.lgd)|*.lgd";
 
@@ -219,6 +223,19 @@ void TFormMain::BtSaveClick() {
 
 void TFormMain::AutoSaveTimerTimer() {
     if (!IsOpen(*db_)) return;
+    if (QApplication::activeModalWidget() != nullptr) {
+        // The save merges what another writer saved meanwhile, which can take away an account or a
+        // category that an open editor or import preview is about to book into: it waits until
+        // the window is closed.
+        if (!autoSaveWaiting_) {
+            autoSaveWaiting_ = true;
+            QTimer::singleShot(kAutoSaveRetryInterval, this, [this] {
+                autoSaveWaiting_ = false;
+                AutoSaveTimerTimer();
+            });
+        }
+        return;
+    }
     DataBaseResult code = DataBaseResult::Done;
     {
         WaitCursor wait;

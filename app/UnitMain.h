@@ -133,6 +133,7 @@ private:
     QStringList arguments_;
     bool started_ = false;
     bool maximizedApplied_ = false;
+    bool autoSaveWaiting_ = false; // a due auto-save waits for a modal window to close
     TDataBase* db_ = nullptr;
     int activePanel_ = -1;
     std::string settingsSection_ = "MainSettings";

@@ -129,7 +129,7 @@ bool DeleteAccountRow(TDataBase& db, std::int8_t kind, std::uint64_t id) {
     tavix::UndoStepScope step(db, kUndoStepDelete);
     if (kind == kGroupRow) {
         if (!MayDeleteGroup(db, id)) return false;
-        return db.DeleteEntry(tavix::kTableGeneral, id, true);
+        return db.DeleteAccountGroup(id);
     }
     if (!MayDeleteAccount(db, id)) return false;
     return db.DeleteAccount(id);

@@ -57,9 +57,9 @@ bool MoveAccountToGroup(TDataBase& db, std::uint64_t accountId, std::uint64_t gr
 bool MayDeleteGroup(TDataBase& db, std::uint64_t groupId);
 bool MayDeleteAccount(const TDataBase& db, std::uint64_t accountId);
 
-// Deletes the row's item as one delete step: a group alone (its accounts stay and keep their
-// group id), or an account with what the data base removes with it. A refused delete opens no
-// step and writes nothing; returns whether the item was deleted.
+// Deletes the row's item as one delete step: a group (its accounts stay, out of any group), or an account
+// with what the data base removes with it. A refused delete opens no step and writes nothing; returns whether
+// the item was deleted.
 bool DeleteAccountRow(TDataBase& db, std::int8_t kind, std::uint64_t id);
 
 // The transactions the user sees that take money from or put it into the account: what deleting

@@ -1,5 +1,6 @@
 // Deleting an account: the transactions that name it lose that side, and those left with no
-// account at all go with it. Nothing is changed unless every one of those may be changed.
+// account at all go with it. Deleting an account group moves its accounts out of any group.
+// Nothing is changed unless every one of those may be changed.
 #include "TavixDB.h"
 
 namespace tavix {
@@ -34,6 +35,26 @@ bool TTavixDB::DeleteAccount(uint64_t accountId) {
         }
     }
     return DeleteAccountEntry(*this, accountId);
+}
+
+bool TTavixDB::DeleteAccountGroup(uint64_t groupId) {
+    const TBaseEntry* group = FindEntry(groupId, kTableGeneral);
+    if (!group || group->header.typeCode != kTypeAccGroup || !MayWrite(*group)) return false;
+
+    // Accounts the user cannot see count too: one left behind would name a group that is gone.
+    std::vector<uint64_t> members;
+    for (const TBaseEntry* entry : ListAllEntries(kTypeAccount, kTableGeneral)) {
+        if (static_cast<const TAccount&>(*entry).groupId != groupId) continue;
+        if (!MayWrite(*entry)) return false;
+        members.push_back(entry->header.id);
+    }
+    for (uint64_t id : members) {
+        auto copy = std::make_unique<TAccount>(*FindAccount(id));
+        copy->GetStrings(*this);
+        copy->groupId = 0;
+        (void)StoreEntry(copy); // the rights to change it were checked before anything changed
+    }
+    return DeleteEntry(kTableGeneral, groupId, true);
 }
 
 } // namespace tavix

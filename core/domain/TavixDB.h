@@ -239,6 +239,10 @@ public:
     // changed by the user.
     [[nodiscard]] bool DeleteAccount(uint64_t accountId);
     [[nodiscard]] bool DeleteCategory(uint64_t categoryId, bool deleteChildren);
+    // Deletes an account group; its accounts, hidden ones included, move out of any group, so no
+    // account is left naming a group that is gone (undo puts them back in). Refused when the group
+    // or one of its accounts may not be changed by the user.
+    [[nodiscard]] bool DeleteAccountGroup(uint64_t groupId);
     // Replaces the first of the four references that equals oldId.
     bool ReplaceReference(uint64_t oldId, uint64_t newId, TTaggedEntry& entry) const;
     // Account groups are not offered anywhere: always empty.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Budget.h"
+#include "Loan.h"
 #include "Transaction.h"
 
 namespace tavix {
@@ -152,9 +154,151 @@ void CopyGroup(size_t group, const TTransaction& from, TTransaction& to) {
     }
 }
 
+// A budget's and a loan's fields in groups that one edit changes together. These kinds are few, so
+// each group is hashed as the body of an otherwise blank copy that holds the group alone.
+enum TPlanGroup : size_t {
+    kPlanMoney,
+    kPlanTiming,
+    kPlanCategory,
+    kPlanFamilyMember,
+    kPlanPayee,
+    kPlanProject,
+    kPlanName,
+    kPlanComment,
+    kPlanChoices,
+    kPlanRest
+};
+
+void CopyReference(size_t group, const TTaggedEntry& from, TTaggedEntry& to) {
+    switch (group) {
+    case kPlanCategory:
+        to.category = from.category;
+        break;
+    case kPlanFamilyMember:
+        to.familyMember = from.familyMember;
+        break;
+    case kPlanPayee:
+        to.payee = from.payee;
+        break;
+    case kPlanProject:
+        to.project = from.project;
+        break;
+    default:
+        break;
+    }
+}
+
+void CopyGroup(size_t group, const TBudget& from, TBudget& to) {
+    CopyReference(group, from, to);
+    switch (group) {
+    case kPlanMoney:
+        to.amount = from.amount;
+        to.currencyId = from.currencyId;
+        to.countsIncome = from.countsIncome;
+        to.countsExpenses = from.countsExpenses;
+        break;
+    case kPlanTiming:
+        to.interval = from.interval;
+        to.hasStartDate = from.hasStartDate;
+        to.datesNormalised = from.datesNormalised;
+        to.startDate = from.startDate;
+        to.hasEndDate = from.hasEndDate;
+        to.endDate = from.endDate;
+        to.accumulate = from.accumulate;
+        to.historyDepth = from.historyDepth;
+        break;
+    case kPlanName:
+        to.nameId = from.nameId;
+        break;
+    case kPlanComment:
+        to.commentId = from.commentId;
+        break;
+    case kPlanChoices:
+        to.includeTransfers = from.includeTransfers;
+        to.includeLoans = from.includeLoans;
+        to.includeUncleared = from.includeUncleared;
+        to.excludeUncleared = from.excludeUncleared;
+        to.includeCustom = from.includeCustom;
+        to.excludeCustom = from.excludeCustom;
+        break;
+    default:
+        break;
+    }
+}
+
+void CopyGroup(size_t group, const TLoan& from, TLoan& to) {
+    CopyReference(group, from, to);
+    switch (group) {
+    case kPlanMoney:
+        // The terms hang together: the total to pay follows from the interest unless it is fixed.
+        to.currencyId = from.currencyId;
+        to.borrowed = from.borrowed;
+        to.amount = from.amount;
+        to.totalToPay = from.totalToPay;
+        to.fixed = from.fixed;
+        to.interestRate = from.interestRate;
+        to.period = from.period;
+        to.interestOnce = from.interestOnce;
+        to.fixedPayments = from.fixedPayments;
+        break;
+    case kPlanTiming:
+        to.date = from.date;
+        to.repaymentDate = from.repaymentDate;
+        break;
+    case kPlanName:
+        to.nameTextId = from.nameTextId;
+        break;
+    case kPlanComment:
+        to.commentTextId = from.commentTextId;
+        break;
+    case kPlanChoices:
+        to.accountId = from.accountId;
+        to.payoutTransactionId = from.payoutTransactionId;
+        break;
+    default:
+        break;
+    }
+}
+
+uint32_t FoldedBodyHash(const TBaseEntry& entry) {
+    const uint64_t body = BodyHash(entry);
+    return static_cast<uint32_t>(body ^ (body >> 32));
+}
+
+template <typename Plan> void PlanFieldHashes(const Plan& plan, TFieldHashes& hashes) {
+    static const Plan kEmpty;
+    hashes.fill(0);
+    for (size_t group = 0; group < kPlanRest; ++group) {
+        Plan alone;
+        CopyGroup(group, plan, alone);
+        hashes[group] = FoldedBodyHash(alone);
+    }
+    Plan rest = plan;
+    for (size_t group = 0; group < kPlanRest; ++group)
+        CopyGroup(group, kEmpty, rest);
+    hashes[kPlanRest] = FoldedBodyHash(rest);
+}
+
+template <typename Plan>
+std::unique_ptr<TBaseEntry> CombinePlanGroups(const Plan& ours, const Plan& theirs,
+                                              const std::array<TMergeSide, kFieldGroupCount>& sides) {
+    auto combined = std::make_unique<Plan>(sides[kPlanRest] == TMergeSide::Theirs ? theirs : ours);
+    for (size_t group = 0; group < kPlanRest; ++group)
+        CopyGroup(group, sides[group] == TMergeSide::Theirs ? theirs : ours, *combined);
+    return combined;
+}
+
 } // namespace
 
 bool FieldHashesOf(const TBaseEntry& entry, TFieldHashes& hashes) {
+    if (const auto* budget = dynamic_cast<const TBudget*>(&entry)) {
+        PlanFieldHashes(*budget, hashes);
+        return true;
+    }
+    if (const auto* loan = dynamic_cast<const TLoan*>(&entry)) {
+        PlanFieldHashes(*loan, hashes);
+        return true;
+    }
     const auto* t = dynamic_cast<const TTransaction*>(&entry);
     if (t == nullptr) return false;
     hashes[kDay] = HashOf(t->date.count);
@@ -196,6 +340,10 @@ std::unique_ptr<TBaseEntry> CombineFieldGroups(const TBaseEntry& ours, const TBa
         onlyLater = onlyLater && sides[group] == later;
     }
     if (onlyLater) return nullptr;
+    if (const auto* budget = dynamic_cast<const TBudget*>(&ours))
+        return CombinePlanGroups(*budget, static_cast<const TBudget&>(theirs), sides);
+    if (const auto* loan = dynamic_cast<const TLoan*>(&ours))
+        return CombinePlanGroups(*loan, static_cast<const TLoan&>(theirs), sides);
     const auto& oursT = static_cast<const TTransaction&>(ours);
     const auto& theirsT = static_cast<const TTransaction&>(theirs);
     std::unique_ptr<TBaseEntry> combined = (sides[kRest] == TMergeSide::Theirs ? theirs : ours).Clone();

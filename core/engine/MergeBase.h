@@ -49,7 +49,8 @@ struct TMergeParts {
 // money (accounts, amounts, quantity, second currency, tax), each of the four references, the
 // status, the favourite mark, each of the five texts, and everything else the body holds. Two
 // copies that changed one transaction, the amount on one and the category on the other, each keep
-// theirs.
+// theirs. Budgets and loans have groups of their own: the money and terms, the dates, each of the
+// four references, the name, the comment, the options (a loan's account), and the rest.
 inline constexpr size_t kFieldGroupCount = 14;
 using TFieldHashes = std::array<uint32_t, kFieldGroupCount>;
 // False for an entry of another kind.
@@ -86,7 +87,7 @@ public:
 
 private:
     std::vector<std::pair<uint64_t, TBaseVersion>> versions_;
-    std::vector<std::pair<uint64_t, TFieldHashes>> fields_; // transactions and schedules only
+    std::vector<std::pair<uint64_t, TFieldHashes>> fields_; // transactions, schedules, budgets and loans
 };
 
 } // namespace tavix

@@ -191,6 +191,8 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             for (const auto& drop : tagLinks.LinksToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
             categories.BreakLoops(*this, ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral));
+            tavix::TAccountsOfMerge::UngroupAccountsOfGoneGroups(
+                *this, ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral));
             if (joinAdditions) {
                 mergeNews_.namesakesJoined += namesakes.Join(
                     *this, [this](int32_t typeCode, int table) { return ListAllEntries(typeCode, table); });

@@ -66,4 +66,22 @@ void TAccountsOfMerge::KeepUsedAccounts(TCoreDB& store, const std::vector<TBaseE
     }
 }
 
+void TAccountsOfMerge::UngroupAccountsOfGoneGroups(TCoreDB& store, const std::vector<TBaseEntry*>& accounts) {
+    std::vector<uint64_t> orphans;
+    for (const TBaseEntry* entry : accounts) {
+        const uint64_t group = static_cast<const TAccount&>(*entry).groupId;
+        if (group == 0) continue;
+        const TBaseEntry* found = store.FindEntry(group, kTableGeneral);
+        if (!found || found->header.typeCode != kTypeAccGroup) orphans.push_back(entry->header.id);
+    }
+    for (uint64_t id : orphans) {
+        const TBaseEntry* stored = store.FindEntry(id, kTableGeneral);
+        std::unique_ptr<TBaseEntry> copy = stored->Clone();
+        copy->GetStrings(store);
+        static_cast<TAccount&>(*copy).groupId = 0;
+        copy->header.stamp = NextStampAfter(stored->header.stamp);
+        (void)store.StoreEntryKeepingAccess(copy); // found just above
+    }
+}
+
 } // namespace tavix

@@ -22,6 +22,9 @@ public:
     // stamped above that deletion, and the deletion here of an account that the other copy
     // uses is let go, wherever a transaction in the account stays after the merge.
     void KeepUsedAccounts(TCoreDB& store, const std::vector<TBaseEntry*>& transactions) const;
+    // After the records are taken in, with every account then: one copy deleted a group while the
+    // other put an account into it. The account leaves the group, as the deletion left the others.
+    static void UngroupAccountsOfGoneGroups(TCoreDB& store, const std::vector<TBaseEntry*>& accounts);
 
 private:
     std::unordered_map<uint64_t, uint64_t> deletedAccounts_;     // the other copy's, id to stamp

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -48,6 +49,53 @@ TEST_F(TransactionEditorCommand, AddOpensTheEditorAndStoresTheNewTransaction) {
     EXPECT_EQ(account->header.typeCode, tavix::kTypeAccount);
     EXPECT_EQ(stored.front().date, tavix::MakeDate(TestToday()));
     EXPECT_EQ(Db().GetUndoKind(), 2);
+}
+
+// Another program deletes the accounts and saves while the editor is open. The auto-save that
+// falls due meanwhile would merge that deletion under the editor, which would then book into an
+// account that is gone; it waits until the editor is closed, and its merge then keeps the account
+// the new transaction is booked into.
+TEST_F(TransactionEditorCommand, AnAutoSaveDueWhileTheEditorIsOpenWaitsForIt) {
+    TTestResponder dialogs(FailTheTest());
+    const std::filesystem::path path = MakeDataBaseWithAccount();
+    TFormMain& main = Start({PathToQString(path)});
+    {
+        TDataBase other;
+        ASSERT_EQ(other.Open(path), DataBaseResult::Done);
+        ASSERT_TRUE(other.SetCurrentUser(0));
+        other.BeginUndoStep(tavix::kUndoDelete);
+        std::vector<tavix::TAccount> accounts;
+        other.QueryAccounts(accounts, 0, false, tavix::MakeDate(TestToday()));
+        ASSERT_FALSE(accounts.empty());
+        for (const tavix::TAccount& account : accounts)
+            ASSERT_TRUE(other.DeleteAccount(account.header.id));
+        ASSERT_EQ(other.Save(true), DataBaseResult::Done);
+    }
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&main](QDialog& form) {
+        QCoreApplication::processEvents();
+        main.AutoSaveTimer->setInterval(1);
+        QTest::qWait(200);
+        main.AutoSaveTimer->setInterval(900000);
+        static_cast<TFormTransaction&>(form).BasicFields().SetAmount(12);
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+    });
+    main.Action("BtAddEntry")->trigger();
+
+    std::vector<tavix::TTransaction> stored;
+    Db().GetTransactions(stored, false);
+    ASSERT_EQ(stored.size(), 1u);
+    const std::uint64_t account = stored.front().sourceAccount;
+    ASSERT_NE(account, 0u);
+    EXPECT_NE(Db().FindEntry(account, tavix::kTableGeneral), nullptr);
+    // The waiting save comes once the editor is closed and writes both.
+    const auto fileHoldsBoth = [&] {
+        TDataBase written;
+        return written.Open(path) == DataBaseResult::Done &&
+               written.FindEntry(account, tavix::kTableGeneral) != nullptr &&
+               written.FindEntry(stored.front().header.id, tavix::kTableTransactions) != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fileHoldsBoth(), 10000);
+    EXPECT_NE(Db().FindEntry(account, tavix::kTableGeneral), nullptr);
 }
 
 } // namespace

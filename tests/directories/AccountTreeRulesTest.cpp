@@ -175,9 +175,10 @@ TEST_F(AccountWrites, DeletedGroupLeavesItsAccountsAndUndoBringsItBack) {
     };
     for (const AccountRow& row : rowsNow())
         EXPECT_TRUE(row.kind == accounts::kAccountRow || row.id != open);
-    EXPECT_EQ(StoredEntry<tavix::TAccount>(a).groupId, open);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(a).groupId, 0u); // no account names a group that is gone
 
     UndoStep(Db());
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(a).groupId, open);
     const std::vector<AccountRow> rows = rowsNow();
     const auto group =
         std::find_if(rows.begin(), rows.end(), [&](const AccountRow& row) { return row.id == open; });

@@ -220,11 +220,12 @@ TEST_F(OrderedAccounts, DeletingAGroupAfterYesLeavesItsAccountsAndUndoRestoresIt
     form->BtDel->click();
     EXPECT_EQ(dialogs.Asked().back().defaultButton, MessageButton::No);
     EXPECT_EQ(Shape(*form), "a b G2[c] d");
-    EXPECT_EQ(StoredEntry<tavix::TAccount>(a).groupId, g1);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(a).groupId, 0u); // out of the group that is gone
     EXPECT_EQ(Db().GetUndoKind(), 4);
     UndoStep(Db());
     form->Rebuild();
     EXPECT_EQ(Shape(*form).substr(0, 7), "G1[a b]");
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(a).groupId, g1);
 
     Focus(*form, d);
     dialogs.ExpectMessage(QStringLiteral("Delete"), MessageButton::Yes);
@@ -273,6 +274,9 @@ TEST_F(AccountsManager, RefusedDeleteChangesNothingAndSaysSo) {
     const std::uint64_t inLocked = AddAccountIn(u"in locked", locked, 0, 0, 88);
     const std::uint64_t lockedAccount = AddAccountIn(u"locked account", 0, 0, 0, 77, true);
     const std::uint64_t holdsHidden = AddAccountIn(u"holds a hidden one", 0, 0, 0, 88);
+    // Deleting his group would take another's account out of it, which is not his to change.
+    const std::uint64_t shared = AddGroup(u"Shared", euro, 88);
+    const std::uint64_t othersInShared = AddAccountIn(u"another's in shared", shared, 0, 0, 77, true);
     tavix::TTransaction hidden;
     hidden.targetAccount = holdsHidden;
     hidden.amountIn = 12;
@@ -289,7 +293,8 @@ TEST_F(AccountsManager, RefusedDeleteChangesNothingAndSaysSo) {
     } cases[] = {{"read-only group", locked},
                  {"account in a read-only group", inLocked},
                  {"read-only account", lockedAccount},
-                 {"account holding a hidden transaction", holdsHidden}};
+                 {"account holding a hidden transaction", holdsHidden},
+                 {"his group holding another's read-only account", shared}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         Focus(*form, row.id);
@@ -304,6 +309,7 @@ TEST_F(AccountsManager, RefusedDeleteChangesNothingAndSaysSo) {
         EXPECT_NE(Db().FindEntry(row.id, tavix::kTableGeneral), nullptr);
     }
     EXPECT_NE(Db().FindEntry(hiddenId, tavix::kTableTransactions), nullptr);
+    EXPECT_EQ(StoredEntry<tavix::TAccount>(othersInShared).groupId, shared);
     EXPECT_EQ(Db().CurrentUndoStep(), step);
 }
 

@@ -85,6 +85,57 @@ TEST_F(DomainDeleteTest, AnAccountIsKeptWhenTheUserMayNotChangeItOrItsTransactio
     EXPECT_FALSE(Exists(expense));
 }
 
+TEST_F(DomainDeleteTest, DeletingAnAccountGroupTakesItsAccountsOutOfItAndUndoPutsThemBack) {
+    auto addGroup = [&](uint64_t owner) {
+        auto group = std::make_unique<TAccGroup>();
+        group->name = u"Household";
+        group->SetAccess(0, 0, owner);
+        return db.AddEntry(group, NewEntryId());
+    };
+    const uint64_t household = addGroup(ann);
+    const uint64_t anns = AddAccount(u"Ann's purse", eur, 5, household);
+    const uint64_t bobsHidden = AddAccount(u"Bob's savings", eur, 50, household);
+    {
+        auto closed = std::make_unique<TAccount>(*static_cast<const TAccount*>(db.FindEntry(bobsHidden, 0)));
+        closed->GetStrings(db);
+        closed->SetAccess(0, 1, bob);
+        ASSERT_TRUE(db.StoreEntry(closed));
+    }
+    const auto groupOf = [&](uint64_t account) {
+        return static_cast<const TAccount&>(*db.FindEntry(account, kTableGeneral)).groupId;
+    };
+
+    // Ann may not leave Bob's hidden account naming a group that is gone, nor delete Bob's group.
+    LogIn(ann);
+    const uint32_t step = db.CurrentUndoStep();
+    EXPECT_FALSE(db.DeleteAccountGroup(household));
+    EXPECT_FALSE(db.DeleteAccountGroup(bobsGroup));
+    EXPECT_FALSE(db.DeleteAccountGroup(cash)); // an account is no group
+    EXPECT_FALSE(db.DeleteAccountGroup(0));
+    EXPECT_EQ(db.CurrentUndoStep(), step);
+    EXPECT_TRUE(Exists(household, kTableGeneral));
+    EXPECT_EQ(groupOf(anns), household);
+    EXPECT_EQ(groupOf(bobsHidden), household);
+
+    // The administrator's delete moves every account of the group out of it, hidden ones too.
+    LogIn(0);
+    db.BeginUndoStep(kUndoDelete);
+    ASSERT_TRUE(db.DeleteAccountGroup(household));
+    EXPECT_FALSE(Exists(household, kTableGeneral));
+    EXPECT_EQ(groupOf(anns), 0u);
+    EXPECT_EQ(groupOf(bobsHidden), 0u);
+    EXPECT_EQ(groupOf(card), bobsGroup);
+    TAccount purse = static_cast<const TAccount&>(*db.FindEntry(anns, kTableGeneral));
+    purse.GetStrings(db);
+    EXPECT_EQ(purse.name, u"Ann's purse"); // the texts stay with the moved account
+    EXPECT_TRUE(db.FindEntry(bobsHidden, kTableGeneral)->header.hidden);
+
+    db.Undo();
+    EXPECT_TRUE(Exists(household, kTableGeneral));
+    EXPECT_EQ(groupOf(anns), household);
+    EXPECT_EQ(groupOf(bobsHidden), household);
+}
+
 TEST_F(DomainDeleteTest, DeletingACategoryMovesItsChildrenAndReferencesToItsParent) {
     const uint64_t transaction = AddNaming<TTransaction>(&TTaggedEntry::category, groceries);
     const uint64_t schedule = AddNaming<TScheduledTransaction>(&TTaggedEntry::category, groceries);

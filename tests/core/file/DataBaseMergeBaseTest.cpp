@@ -4,7 +4,10 @@
 #include <functional>
 #include <string>
 
+#include "Budget.h"
+#include "BudgetPeriods.h"
 #include "DataBaseTestKit.h"
+#include "Loan.h"
 #include "PlainUserBase.h"
 #include "StoredCopies.h"
 #include "TwoComputers.h"
@@ -213,6 +216,106 @@ TEST_F(DataBaseMergeBaseTest, EachComputersTextOfOneTransactionStays) {
             ASSERT_NO_FATAL_FAILURE(StoreFuel(there, fuel, c.there));
             if (way == Way::OneFile) {
                 ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there));
+            } else {
+                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+                ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);
+                ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
+            }
+            EXPECT_EQ(seen(here), c.expected);
+            EXPECT_EQ(seen(there), c.expected);
+        }
+    }
+}
+
+// A budget and a loan changed on both computers: each computer's change of another field stays,
+// and of one field changed on both the later one.
+TEST_F(DataBaseMergeBaseTest, EachComputersChangeOfABudgetOrALoanStays) {
+    uint64_t budget = 0, loan = 0;
+    {
+        TDataBase db;
+        ASSERT_EQ(db.Open(file), DataBaseResult::Done);
+        ASSERT_TRUE(db.SetCurrentUser(0));
+        db.BeginUndoStep(kUndoAdd);
+        auto food = std::make_unique<TBudget>();
+        food->name = u"Car costs";
+        food->amount = 100;
+        food->interval = kBudgetIntervalMonth;
+        food->category = car;
+        budget = db.AddEntry(food, NewEntryId());
+        auto credit = std::make_unique<TLoan>();
+        credit->name = u"Car loan";
+        credit->amount = 1000;
+        credit->interestRate = 5;
+        credit->category = car;
+        credit->repaymentDate = ADate::FromYmd(2027, 0, 1);
+        loan = db.AddEntry(credit, NewEntryId());
+        ASSERT_NE(budget * loan, 0u);
+        ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+        start = ReadFileBytes(file);
+        ASSERT_EQ(db.Close(true), DataBaseResult::Done);
+    }
+    using Edit = std::function<void(TDataBase&)>;
+    const auto budgetEdit = [&](std::function<void(TBudget&)> change) -> Edit {
+        return [=](TDataBase& db) { ASSERT_TRUE(StoreChanged<TBudget>(db, budget, kTableGeneral, change)); };
+    };
+    const auto loanEdit = [&](std::function<void(TLoan&)> change) -> Edit {
+        return [=](TDataBase& db) { ASSERT_TRUE(StoreChanged<TLoan>(db, loan, kTableGeneral, change)); };
+    };
+    const struct {
+        const char* name;
+        Edit here;            // first
+        Edit there;           // later
+        const char* expected; // budget amount, interval, category | loan amount, rate, category, year
+    } cases[] = {
+        {"a budget's amount here, its category there", budgetEdit([](TBudget& b) { b.amount = 150; }),
+         budgetEdit([&](TBudget& b) { b.category = home; }), "150 3 Home|1000 5 Car 2027"},
+        {"a budget's period here, its amount there",
+         budgetEdit([](TBudget& b) { b.interval = kBudgetIntervalYear; }),
+         budgetEdit([](TBudget& b) { b.amount = 1200; }), "1200 5 Car|1000 5 Car 2027"},
+        {"a budget's amount on both", budgetEdit([](TBudget& b) { b.amount = 150; }),
+         budgetEdit([](TBudget& b) { b.amount = 200; }), "200 3 Car|1000 5 Car 2027"},
+        {"a loan's terms here, its category there", loanEdit([](TLoan& l) {
+             l.amount = 2000;
+             l.interestRate = 4;
+         }),
+         loanEdit([&](TLoan& l) { l.category = home; }), "100 3 Car|2000 4 Home 2027"},
+        {"a loan's repayment date here, its amount there",
+         loanEdit([](TLoan& l) { l.repaymentDate = ADate::FromYmd(2028, 0, 1); }),
+         loanEdit([](TLoan& l) { l.amount = 900; }), "100 3 Car|900 5 Car 2028"},
+        {"a loan's interest here, its amount there: the later terms whole",
+         loanEdit([](TLoan& l) { l.interestRate = 4; }), loanEdit([](TLoan& l) { l.amount = 900; }),
+         "100 3 Car|900 5 Car 2027"},
+    };
+    const auto seen = [&](TDataBase& base) {
+        const auto categoryName = [&](uint64_t id) {
+            return std::string(id == car ? "Car" : id == home ? "Home" : "none");
+        };
+        const auto b = Copy<TBudget>(base, budget, kTableGeneral);
+        const auto l = Copy<TLoan>(base, loan, kTableGeneral);
+        if (!b || !l) return std::string("deleted");
+        return std::to_string(static_cast<int>(b->amount)) + " " + std::to_string(b->interval) + " " +
+               categoryName(b->category) + "|" + std::to_string(static_cast<int>(l->amount)) + " " +
+               std::to_string(static_cast<int>(l->interestRate)) + " " + categoryName(l->category) + " " +
+               std::to_string(l->repaymentDate.Year());
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        for (const Way way : {Way::StickWithBase, Way::OneFile}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + WayName(way));
+            const fs::path place = folder / std::to_string(round++);
+            const fs::path stick = place / "Stick.lgd";
+            TDataBase here, there;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, here, there));
+            Later();
+            here.BeginUndoStep(kUndoEdit);
+            ASSERT_NO_FATAL_FAILURE(c.here(here));
+            Later();
+            there.BeginUndoStep(kUndoEdit);
+            ASSERT_NO_FATAL_FAILURE(c.there(there));
+            if (way == Way::OneFile) {
+                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
+                ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+                ASSERT_EQ(here.Save(true), DataBaseResult::Done);
             } else {
                 ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
                 ASSERT_EQ(here.MergeFile(stick, u"", false), DataBaseResult::Done);

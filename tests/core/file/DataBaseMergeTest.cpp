@@ -693,6 +693,65 @@ TEST_F(DataBaseMergeTest, AnAccountDeletedOnOneCopyStaysWhileTheOtherOneUsesIt) 
     }
 }
 
+// One copy deletes an account group while the other puts an account into it: whichever copy
+// merges, and in an import too, the account stays, out of any group, like the group's others.
+TEST_F(DataBaseMergeTest, AnAccountPutIntoAGroupTheOtherCopyDeletedLeavesTheGroup) {
+    db.BeginUndoStep(kUndoAdd);
+    auto group = std::make_unique<TAccGroup>();
+    group->name = u"Family";
+    group->currencyId = db.defaultCurrency;
+    const uint64_t groupId = db.AddEntry(group, NewEntryId());
+    const auto addAccount = [](TDataBase& in, const char16_t* name, uint64_t groupOf) {
+        auto account = std::make_unique<TAccount>();
+        account->name = name;
+        account->currencyId = in.defaultCurrency;
+        account->groupId = groupOf;
+        return in.AddEntry(account, NewEntryId());
+    };
+    const uint64_t member = addAccount(db, u"Member", groupId);
+    const uint64_t outside = addAccount(db, u"Outside", 0);
+    ASSERT_EQ(db.Save(true), DataBaseResult::Done);
+    const Bytes base = ReadFileBytes(file);
+
+    for (const bool moveOld : {false, true}) {
+        SCOPED_TRACE(moveOld ? "an account moved into it" : "a new account added to it");
+        for (const int merging : {0, 1, 2}) {
+            const char* how[] = {"the deleting copy merges", "the adding copy merges",
+                                 "the deleting copy imports"};
+            SCOPED_TRACE(how[merging]);
+            TDataBase deleting, adding;
+            ASSERT_NO_FATAL_FAILURE(OpenTwoCopies(base, copy, deleting, file, adding));
+            Later();
+            deleting.BeginUndoStep(kUndoDelete);
+            ASSERT_TRUE(deleting.DeleteAccountGroup(groupId));
+            Later();
+            adding.BeginUndoStep(kUndoEdit);
+            uint64_t added = outside;
+            if (moveOld) {
+                ASSERT_TRUE(StoreChanged<TAccount>(adding, outside, kTableGeneral,
+                                                   [&](TAccount& changed) { changed.groupId = groupId; }));
+            } else {
+                added = addAccount(adding, u"Added", groupId);
+            }
+            ASSERT_EQ(deleting.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(adding.Save(true), DataBaseResult::Done);
+            TDataBase& result = merging == 1 ? adding : deleting;
+            ASSERT_EQ(result.MergeFile(merging == 1 ? copy : file, u"", merging == 2), DataBaseResult::Done);
+            EXPECT_EQ(result.FindEntry(groupId, kTableGeneral), nullptr);
+            for (const uint64_t account : {member, added}) {
+                const TBaseEntry* stored = result.FindEntry(account, kTableGeneral);
+                ASSERT_NE(stored, nullptr);
+                EXPECT_EQ(static_cast<const TAccount&>(*stored).groupId, 0u);
+            }
+            std::vector<TAccount> listed;
+            result.QueryAccounts(listed, result.defaultCurrency, false, ADate::Today());
+            for (const uint64_t account : {member, added})
+                EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                        [&](const TAccount& a) { return a.header.id == account; }));
+        }
+    }
+}
+
 // A file holding the largest possible id: only data that was taken in raises the id counter, and a
 // counter at the top still gives ids, so adding goes on after an import.
 TEST_F(DataBaseMergeTest, AnIdAtTheTopOfTheRangeNeverStopsAdding) {

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "DataBaseTestKit.h"
+#include "Event.h"
 #include "PlainUserBase.h"
+#include "StoredCopies.h"
 #include "TwoComputers.h"
 
 namespace tavix::testing {
@@ -286,6 +288,124 @@ TEST_F(DataBaseTwoComputersDayTest, DatesAScheduleReachedOnBothComputersStandOnc
         }
         SetFixedToday(ADate::FromYmd(2024, 1, 10));
     });
+}
+
+// The administrator hides an account from the user on one computer while the user, on the other,
+// books into it. After they meet the booking stands on both computers, hidden from the user with
+// its account, and both show the account with the same balance.
+TEST_F(DataBaseTwoComputersDayTest, AnAccountClosedToTheUserWhileHeBooksIntoItKeepsHisBooking) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const Way ways[] = {Way::StickWithBase, Way::OneFile};
+    ForEachWay(ways, [&](Way way, const fs::path& place) {
+        TDataBase administrator, bob;
+        ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, administrator, bob, &base));
+        Later();
+        administrator.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(StoreChanged<TAccount>(administrator, base.openAccount, kTableGeneral,
+                                           [](TAccount& account) { account.SetAccess(0, 1, 0); }));
+        Later();
+        bob.BeginUndoStep(kUndoAdd);
+        TTransaction his;
+        his.targetAccount = base.openAccount;
+        his.amountIn = 3;
+        const uint64_t hisId = bob.AddTransaction(his);
+        ASSERT_NE(hisId, 0u);
+        if (way == Way::OneFile) {
+            ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(bob.Save(true), DataBaseResult::Done);
+            ASSERT_EQ(administrator.Save(true), DataBaseResult::Done);
+        } else {
+            const fs::path stick = place / "Stick.lgd";
+            ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+            ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+            ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+        }
+        EXPECT_TRUE(bob.IsAccountHidden(base.openAccount));
+        EXPECT_TRUE(HiddenFrom(bob, hisId));
+        ASSERT_TRUE(bob.SetCurrentUser(0));
+        const auto balanceOf = [&](TDataBase& db) {
+            std::vector<TAccount> accounts;
+            db.QueryAccounts(accounts, 0, true, ADate::Today());
+            for (const TAccount& account : accounts)
+                if (account.header.id == base.openAccount) return account.balance;
+            return -1.0;
+        };
+        for (TDataBase* copy : {&administrator, &bob}) {
+            const auto* stored =
+                dynamic_cast<const TTransaction*>(copy->FindEntry(hisId, kTableTransactions));
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(stored->amountIn, 3);
+            EXPECT_EQ(stored->targetAccount, base.openAccount);
+        }
+        EXPECT_EQ(balanceOf(administrator), balanceOf(bob));
+        EXPECT_EQ(Seen(administrator), Seen(bob));
+    });
+}
+
+// An event moved on one computer and deleted on the other: the later of the two stands on both.
+TEST_F(DataBaseTwoComputersDayTest, AnEventMovedOnOneComputerAndDeletedOnTheOtherEndsTheSameOnBoth) {
+    TDataBase first;
+    ASSERT_EQ(first.Open(file), DataBaseResult::Done);
+    ASSERT_TRUE(first.SetCurrentUser(0));
+    first.BeginUndoStep(kUndoAdd);
+    auto visit = std::make_unique<TEvent>();
+    visit->title = u"Dentist";
+    visit->date = ADate::FromYmd(2027, 2, 10);
+    const uint64_t eventId = first.AddEntry(visit, NewEntryId());
+    ASSERT_NE(eventId, 0u);
+    ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+    start = ReadFileBytes(file);
+    ASSERT_EQ(first.Close(true), DataBaseResult::Done);
+
+    const ADate moved = ADate::FromYmd(2027, 2, 17);
+    for (const bool deletedLater : {false, true}) {
+        SCOPED_TRACE(deletedLater ? "deleted after the move" : "moved after the deletion");
+        const Way ways[] = {Way::StickWithBase, Way::OneFile};
+        ForEachWay(ways, [&](Way way, const fs::path& where) {
+            const fs::path place = where / (deletedLater ? "late" : "early");
+            TDataBase mover, deleter;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, mover, deleter));
+            const auto move = [&] {
+                mover.BeginUndoStep(kUndoEdit);
+                ASSERT_TRUE(StoreChanged<TEvent>(mover, eventId, kTableEvents,
+                                                 [&](TEvent& event) { event.date = moved; }));
+            };
+            const auto remove = [&] {
+                deleter.BeginUndoStep(kUndoDelete);
+                ASSERT_TRUE(deleter.DeleteEntry(kTableEvents, eventId, true));
+            };
+            Later();
+            if (deletedLater)
+                move();
+            else
+                remove();
+            Later();
+            if (deletedLater)
+                remove();
+            else
+                move();
+            if (way == Way::OneFile) {
+                ASSERT_EQ(mover.Save(true), DataBaseResult::Done);
+                ASSERT_EQ(deleter.Save(true), DataBaseResult::Done);
+                ASSERT_EQ(mover.Save(true), DataBaseResult::Done);
+            } else {
+                const fs::path stick = place / "Stick.lgd";
+                ASSERT_EQ(deleter.MergeFile(stick, u"", false), DataBaseResult::Done);
+                ASSERT_EQ(mover.MergeFile(stick, u"", false), DataBaseResult::Done);
+                ASSERT_EQ(deleter.MergeFile(stick, u"", false), DataBaseResult::Done);
+            }
+            for (TDataBase* copy : {&mover, &deleter}) {
+                const auto* event = dynamic_cast<const TEvent*>(copy->FindEntry(eventId, kTableEvents));
+                if (deletedLater) {
+                    EXPECT_EQ(event, nullptr);
+                } else {
+                    ASSERT_NE(event, nullptr);
+                    EXPECT_EQ(event->date, moved);
+                }
+            }
+        });
+    }
 }
 
 } // namespace
