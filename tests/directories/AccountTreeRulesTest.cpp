@@ -217,8 +217,8 @@ TEST_F(AccountWrites, AGroupGoesOnlyWhenHeMayChangeEveryAccountInIt) {
         EXPECT_EQ(accounts::MayDeleteGroup(Db(), group), c.deleted);
         EXPECT_EQ(accounts::DeleteAccountRow(Db(), accounts::kGroupRow, group), c.deleted);
         EXPECT_EQ(Db().FindEntry(group, tavix::kTableGeneral) == nullptr, c.deleted);
-        EXPECT_EQ(StoredEntry<tavix::TAccount>(account).groupId, group)
-            << "the account itself is never changed";
+        // A deleted group takes its account out with it; a refused one leaves it in place.
+        EXPECT_EQ(StoredEntry<tavix::TAccount>(account).groupId, c.deleted ? 0u : group);
         EXPECT_EQ(Db().currentUser, 88u) << "the check logs no one else in";
         if (!c.deleted) {
             EXPECT_EQ(Db().CurrentUndoStep(), step);
