@@ -41,6 +41,19 @@ void FreeSortBuffer(void* block, std::size_t bytes) noexcept {
     std::free(block);
 }
 
+void* AllocateKeptArray(std::size_t bytes) {
+    if (!InHugePages(bytes)) return ::operator new(bytes);
+    return blockpool::AllocateHugePageBlock(bytes);
+}
+
+void FreeKeptArray(void* block, std::size_t bytes) noexcept {
+    if (!InHugePages(bytes)) {
+        ::operator delete(block);
+        return;
+    }
+    std::free(block);
+}
+
 void TKeptSortBuffers::Release() noexcept {
     for (const TBlock& block : blocks_)
         std::free(block.block);

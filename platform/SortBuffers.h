@@ -86,4 +86,25 @@ template <class T> struct TSortBufferAllocator {
 
 template <class T> using TSortBuffer = std::vector<T, TSortBufferAllocator<T>>;
 
+// Memory for an array that a long list keeps between its sorts and that they read or write at
+// random, a few bytes per row (the children's slots, each row's rank): from 2 MB on in blocks of
+// huge pages of its own, so that reaching any of a million rows does not miss the address cache on
+// nearly every step as with small pages; shorter arrays, such as those of the many lists of a few
+// thousand rows, come from the heap. Never taken from the blocks a sort keeps (the array outlives
+// the sort).
+void* AllocateKeptArray(std::size_t bytes);
+// A block of AllocateKeptArray with the same size.
+void FreeKeptArray(void* block, std::size_t bytes) noexcept;
+
+template <class T> struct TKeptArrayAllocator {
+    using value_type = T;
+    TKeptArrayAllocator() noexcept = default;
+    template <class U> TKeptArrayAllocator(const TKeptArrayAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) { return static_cast<T*>(AllocateKeptArray(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t count) noexcept { FreeKeptArray(block, count * sizeof(T)); }
+    template <class U> bool operator==(const TKeptArrayAllocator<U>&) const noexcept { return true; }
+};
+
+template <class T> using TKeptArray = std::vector<T, TKeptArrayAllocator<T>>;
+
 } // namespace vtsort

@@ -80,7 +80,7 @@ private:
     static_assert(sizeof(TSlot) == 12);
     struct TSlots {
         // By slot: the child and its index; whether it may have children (bits).
-        std::vector<TSlot> entries;
+        vtsort::TKeptArray<TSlot> entries;
         std::vector<std::uint64_t> withChildren;
         std::size_t dead = 0;
         std::uint64_t version = 0;

@@ -600,7 +600,7 @@ struct TKeptColumn {
     // many rows hold each rank does not change with their order, so a sort places every row in
     // one pass, in the children's order, straight where its rank's rows begin.
     bool Ranked = false;
-    std::vector<std::uint32_t> Ranks;
+    vtsort::TKeptArray<std::uint32_t> Ranks;
     std::vector<std::uint32_t> RankCounts;
     // The ranks of the other rows: those of the value rows come after.
     std::uint32_t OtherRanks = 0;
@@ -613,10 +613,10 @@ struct TKeptColumn {
 // child by (see TVTNodeTree::SlotChildren), and what it kept of the child under its slot.
 struct TKeptList {
     // The children are the tree's slots Current[0], Current[1], ...
-    std::vector<std::uint32_t> Current;
+    vtsort::TKeptArray<std::uint32_t> Current;
     // The tree's ChildOrderVersion when Current was last right.
     std::uint64_t Version = 0;
-    std::vector<std::uint8_t> Flags;
+    vtsort::TKeptArray<std::uint8_t> Flags;
     std::int32_t GroupType = 0;
     // With Index naming a node.
     std::vector<TRowSortKey> Sections;
@@ -689,7 +689,8 @@ TKeptKeys& KeptKeysOf(TVTNodeTree& tree) {
 TKeptList MakeKeptList(TVTNodeTree& tree, TVTNode* parent) {
     TKeptList list;
     if (!tree.SlotChildren(parent)) return list;
-    list.Current = tree.SlotOrder(parent);
+    const std::vector<std::uint32_t> order = tree.SlotOrder(parent);
+    list.Current.assign(order.begin(), order.end());
     list.Version = tree.ChildOrderVersion(parent);
     return list;
 }
@@ -1007,7 +1008,7 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
     if (!sorted) return false;
 
     // The children's slots in their new order.
-    std::vector<std::uint32_t> current(count);
+    vtsort::TKeptArray<std::uint32_t> current(count);
     // The rows outside sections stand between those before and those after them.
     const std::size_t ranksFrom = packed ? packed->Before.size() : 0;
     std::uint32_t* rankOf = nullptr;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <ostream>
 #include <random>
@@ -581,6 +582,40 @@ TEST(SortBuffers, ABlockFreedIsTakenAgainByTheNextSortWithinItsBound) {
     // A buffer made outside any sort is freed as before.
     vtsort::TSortBuffer<char> outside(3 * kMiB);
     outside.back() = 1;
+}
+
+// A list's kept arrays live from one sort to the next: made or dropped while a sort keeps its
+// buffers, they neither take a block the sort's buffers should get nor stay in the tree's keeping.
+TEST(SortBuffers, AKeptArrayTakesHugePagesOfItsOwnAndNoneOfASortsBlocks) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    constexpr std::uintptr_t kHugePage = 2 * kMiB;
+    vtsort::TKeptSortBuffers kept;
+    std::uintptr_t sortBlock = 0;
+    {
+        vtsort::TKeepSortBuffers keep(kept, 64 * kMiB);
+        vtsort::TSortBuffer<char> buffer(5 * kMiB);
+        buffer.back() = 1;
+        sortBlock = reinterpret_cast<std::uintptr_t>(buffer.data());
+    }
+    ASSERT_EQ(kept.Bytes(), 6 * kMiB);
+
+    auto ranks = std::make_unique<vtsort::TKeptArray<std::uint32_t>>();
+    {
+        vtsort::TKeepSortBuffers keep(kept, 64 * kMiB);
+        ranks->assign(kMiB, 7);
+        vtsort::TSortBuffer<char> buffer(5 * kMiB);
+        buffer.back() = 1;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()), sortBlock)
+            << "the sort's buffer still gets the block kept for it";
+    }
+    EXPECT_EQ(kept.Bytes(), 6 * kMiB);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(ranks->data()) % kHugePage, 0u) << "in whole huge pages";
+    EXPECT_EQ(ranks->back(), 7u);
+    {
+        vtsort::TKeepSortBuffers keep(kept, 64 * kMiB);
+        ranks.reset();
+    }
+    EXPECT_EQ(kept.Bytes(), 0u) << "a dropped kept array is not kept for the next sort";
 }
 
 } // namespace
