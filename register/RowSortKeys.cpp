@@ -586,19 +586,22 @@ constexpr std::size_t kKeptColumns = 4;
 constexpr std::uint8_t kKeptSection = 1;
 constexpr std::uint8_t kKeptValueRow = 2;
 
-// The keys of one column, packed as for an ascending sort, by the children's slots.
+// The keys of one column, packed as for an ascending sort.
 struct TKeptColumn {
     int Column = 0;
     // False for a column the packed keys cannot stand in for: it sorts from its rows each time.
     bool Packed = false;
     std::array<TCellOrder, 2> Orders{TCellOrder::None, TCellOrder::None};
+    // By the children's slots.
     std::vector<std::vector<std::uint64_t>> Words;
     std::vector<std::uint64_t> Flip;
     std::uint64_t LastUse = 0;
-    // Once ranked, the words give way to each row's rank among the distinct keys of the list, by
-    // slot: those of the other rows first, then those of the value rows, each kind ascending. How
-    // many rows hold each rank does not change with their order, so a sort places every row in
-    // one pass, in the children's order, straight where its rank's rows begin.
+    // Once ranked, the words give way to each row's rank among the distinct keys of the list, in
+    // the children's present order (a section's place holds 0): those of the other rows first,
+    // then those of the value rows, each kind ascending. How many rows hold each rank does not
+    // change with their order, so a sort places every row in one pass, reading the children and
+    // their ranks in sequence, straight where its rank's rows begin; every sort moves the ranks
+    // of each ranked column with the rows.
     bool Ranked = false;
     std::vector<std::uint32_t> Ranks;
     std::vector<std::uint32_t> RankCounts;
@@ -610,7 +613,8 @@ struct TKeptColumn {
 };
 
 // What a long list keeps: for each present place of its children, the slot the tree numbers that
-// child by (see TVTNodeTree::SlotChildren), and what it kept of the child under its slot.
+// child by (see TVTNodeTree::SlotChildren), and what it kept of the child, under its slot or (the
+// ranks) under its place.
 struct TKeptList {
     // The children are the tree's slots Current[0], Current[1], ...
     std::vector<std::uint32_t> Current;
@@ -767,9 +771,7 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
         if (i + kPrefetchAhead < count) {
             const std::uint32_t ahead = list.Current[i + kPrefetchAhead];
             __builtin_prefetch(&list.Flags[ahead]);
-            if (kept.Ranked)
-                __builtin_prefetch(&kept.Ranks[ahead]);
-            else
+            if (!kept.Ranked)
                 for (std::size_t w = 0; w < words; ++w)
                     __builtin_prefetch(&kept.Words[w][ahead]);
         }
@@ -787,7 +789,7 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
         if (row == rows) return std::nullopt;
         if (packed.Sections) packed.Rows[row] = static_cast<std::uint32_t>(i);
         if (kept.Ranked)
-            packed.Words[0][row] = RankedKey(kept, kept.Ranks[node], ascending);
+            packed.Words[0][row] = RankedKey(kept, kept.Ranks[i], ascending);
         else
             for (std::size_t w = 0; w < words; ++w)
                 packed.Words[w][row] = kept.Words[w][node] ^ (ascending ? 0 : kept.Flip[w]);
@@ -802,18 +804,25 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
     return packed;
 }
 
-// The sort by a kept column ranked, as the general way below sorts it: the rows' ranks read once
-// in the children's order, each row's slot written straight to its place among the rows (where
-// its rank's rows begin, after those of its rank met before), so that one pass over the list gives
-// the slots' new order. Nothing when the children moved since the list was last right, or when the
-// general way does better or decides (rows in order, a few runs, equal dates of equal keys,
-// sections alike).
-std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
-                                    const TKeptColumn& kept, bool ascending, bool datesAscending) {
-    const std::size_t count = parent->Children.size();
-    if (!kept.Ranked || !list.Holds(tree, *parent) || list.Sections.size() > count ||
-        kept.Ranks.size() != count || (ascending && kept.NumberTies))
-        return std::nullopt;
+// A row on its way to its place in a sort by ranks: its key, its slot and its ranks in the list's
+// other ranked columns, which follow it to the same place.
+template <std::size_t N> struct TRankedItem {
+    std::uint32_t Key;
+    std::uint32_t Node;
+    std::uint32_t Others[N];
+};
+template <> struct TRankedItem<0> {
+    std::uint32_t Key;
+    std::uint32_t Node;
+};
+static_assert(sizeof(TRankedItem<0>) == 8 && sizeof(TRankedItem<3>) == 20);
+
+// SortByKeptRanks with the ranks of N other columns to move along.
+template <std::size_t N>
+std::optional<bool> SortByRanksCarrying(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
+                                        TKeptColumn& kept, const std::array<std::uint32_t*, N>& others,
+                                        bool ascending, bool datesAscending) {
+    const std::size_t count = list.Current.size();
     const std::size_t rows = count - list.Sections.size();
     // Each row's rank as a key in the direction of the sort, and where the rows of each key begin
     // among the rows. RankedKey is its own inverse: the key's rank gives its count.
@@ -834,7 +843,8 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     const unsigned shift = viaBuckets ? static_cast<unsigned>(std::bit_width(ranks - 1)) -
                                             static_cast<unsigned>(vtsort::kRadixBits)
                                       : 0;
-    vtsort::TSortBuffer<vtsort::TRadixItem32> items(viaBuckets ? rows : 0);
+    using TItem = TRankedItem<N>;
+    vtsort::TSortBuffer<TItem> items(viaBuckets ? rows : 0);
     // Where each bucket's rows begin: where those of its first key do.
     std::array<std::uint32_t, vtsort::kRadixBuckets> bucketNext{};
     if (viaBuckets)
@@ -842,12 +852,18 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
             const std::size_t first = bucket << shift;
             bucketNext[bucket] = first < ranks ? next[first] : static_cast<std::uint32_t>(rows);
         }
+    // Without buckets each row goes straight to its place, in arrays beside the kept ones: those
+    // are read until the last row, and stay as they are when the sort leaves the list to the
+    // general way.
+    vtsort::TSortBuffer<std::uint32_t> placed(viaBuckets ? 0 : rows);
+    std::array<vtsort::TSortBuffer<std::uint32_t>, N> othersPlaced;
+    if (!viaBuckets)
+        for (auto& other : othersPlaced)
+            other.resize(rows);
     const bool withSections = !list.Sections.empty();
-    const std::uint32_t* rankOf = kept.Ranks.data();
+    // The ranks lie in the children's order: read in sequence, as the children are.
+    const std::uint32_t* rankAt = kept.Ranks.data();
     const std::uint32_t* current = list.Current.data();
-    // The slots of the rows in their new order, with room for the sections before them.
-    vtsort::TSortBuffer<std::uint32_t> order(count);
-    std::uint32_t* placed = order.data() + list.Sections.size();
     // With Index naming the node.
     std::vector<TRowSortKey> sections;
     std::size_t row = 0;
@@ -855,11 +871,8 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     std::size_t runs = 1;
     std::uint32_t last = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) {
-            const std::uint32_t ahead = current[i + kPrefetchAhead];
-            __builtin_prefetch(&rankOf[ahead]);
-            if (withSections) __builtin_prefetch(&list.Flags[ahead]);
-        }
+        if (withSections && i + kPrefetchAhead < count)
+            __builtin_prefetch(&list.Flags[current[i + kPrefetchAhead]]);
         const std::uint32_t node = current[i];
         if (withSections && (list.Flags[node] & kKeptSection) != 0) {
             const auto found = std::lower_bound(
@@ -869,43 +882,114 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
             sections.push_back(*found);
             continue;
         }
-        const std::uint32_t rank = rankOf[node];
+        const std::uint32_t rank = rankAt[i];
         if (row == rows || rank >= ranks) return std::nullopt;
         const std::uint32_t key = RankedKey(kept, rank, ascending);
         if (row > 0 && key < last) ++runs;
         last = key;
-        if (viaBuckets)
-            items[bucketNext[key >> shift]++] = {key, node};
-        else
-            placed[next[key]++] = node;
+        if (viaBuckets) {
+            TItem& item = items[bucketNext[key >> shift]++];
+            item.Key = key;
+            item.Node = node;
+            if constexpr (N > 0)
+                for (std::size_t c = 0; c < N; ++c)
+                    item.Others[c] = others[c][i];
+        } else {
+            const std::uint32_t to = next[key]++;
+            placed[to] = node;
+            for (std::size_t c = 0; c < N; ++c)
+                othersPlaced[c][to] = others[c][i];
+        }
         ++row;
     }
-    if (viaBuckets && row == rows)
-        for (std::size_t i = 0; i < rows; ++i)
-            placed[next[items[i].Key]++] = items[i].Payload;
     if (row != rows) return std::nullopt;
     // Rows in order leave the list in order unless a section moves.
     if (runs == 1) return withSections ? std::nullopt : std::optional<bool>(false);
     if (runs <= kMergeRunsAtMost) return std::nullopt;
-    if (withSections) {
-        std::vector<std::uint32_t> before;
-        std::vector<std::uint32_t> after;
-        if (!PlaceSections(sections, list.GroupType, datesAscending, before, after)) return std::nullopt;
-        // The rows move up behind the sections that go before them.
-        if (before.size() != list.Sections.size())
-            std::copy(placed, placed + rows, order.begin() + static_cast<std::ptrdiff_t>(before.size()));
-        std::copy(before.begin(), before.end(), order.begin());
-        std::copy(after.begin(), after.end(),
-                  order.begin() + static_cast<std::ptrdiff_t>(before.size() + rows));
+    std::vector<std::uint32_t> before;
+    std::vector<std::uint32_t> after;
+    if (withSections && !PlaceSections(sections, list.GroupType, datesAscending, before, after))
+        return std::nullopt;
+
+    // The order is decided: the kept arrays take it, the rows behind the sections that go before
+    // them.
+    const std::size_t from = before.size();
+    std::uint32_t* toCurrent = list.Current.data() + from;
+    if (viaBuckets) {
+        // Each bucket's rows land within its own stretch of the arrays.
+        for (std::size_t i = 0; i < rows; ++i) {
+            const TItem& item = items[i];
+            const std::uint32_t to = next[item.Key]++;
+            toCurrent[to] = item.Node;
+            if constexpr (N > 0)
+                for (std::size_t c = 0; c < N; ++c)
+                    others[c][from + to] = item.Others[c];
+        }
+    } else {
+        std::copy(placed.begin(), placed.end(), toCurrent);
+        for (std::size_t c = 0; c < N; ++c)
+            std::copy(othersPlaced[c].begin(), othersPlaced[c].end(), others[c] + from);
     }
-    if (!tree.PlaceSlots(parent, order)) {
+    // The column sorted by holds its ranks in sequence now.
+    std::uint32_t* toRanks = kept.Ranks.data() + from;
+    for (std::uint32_t key = 0; key < ranks; ++key) {
+        const std::uint32_t rank = RankedKey(kept, key, ascending);
+        toRanks = std::fill_n(toRanks, kept.RankCounts[rank], rank);
+    }
+    if (withSections) {
+        std::copy(before.begin(), before.end(), list.Current.begin());
+        std::copy(after.begin(), after.end(),
+                  list.Current.begin() + static_cast<std::ptrdiff_t>(from + rows));
+        // A section's place holds no rank.
+        const auto clearSections = [&](std::uint32_t* ranksAt) {
+            std::fill_n(ranksAt, from, 0u);
+            std::fill_n(ranksAt + from + rows, after.size(), 0u);
+        };
+        clearSections(kept.Ranks.data());
+        for (std::uint32_t* other : others)
+            clearSections(other);
+    }
+    if (!tree.PlaceSlots(parent, list.Current)) {
         // The children stand as they stood: the general way makes the list anew.
         list.Current.clear();
         return std::nullopt;
     }
-    list.Current.assign(order.begin(), order.end());
     list.Version = tree.ChildOrderVersion(parent);
     return true;
+}
+
+// The sort by a kept column ranked, as the general way below sorts it: the rows' ranks read once
+// in the children's order, each row's slot written straight to its place among the rows (where
+// its rank's rows begin, after those of its rank met before), so that one pass over the list gives
+// the slots' new order; the other ranked columns' ranks move with their rows. Nothing when the
+// children moved since the list was last right, or when the general way does better or decides
+// (rows in order, a few runs, equal dates of equal keys, sections alike).
+std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptList& list, TKeptColumn& kept,
+                                    bool ascending, bool datesAscending) {
+    const std::size_t count = parent->Children.size();
+    if (!kept.Ranked || !list.Holds(tree, *parent) || list.Sections.size() > count ||
+        kept.Ranks.size() != count || (ascending && kept.NumberTies))
+        return std::nullopt;
+    std::array<std::uint32_t*, kKeptColumns> others{};
+    std::size_t otherCount = 0;
+    for (TKeptColumn& column : list.Columns) {
+        if (&column == &kept || !column.Ranked) continue;
+        if (column.Ranks.size() != count || otherCount == others.size()) return std::nullopt;
+        others[otherCount++] = column.Ranks.data();
+    }
+    static_assert(kKeptColumns == 4);
+    switch (otherCount) {
+    case 0:
+        return SortByRanksCarrying<0>(tree, parent, list, kept, {}, ascending, datesAscending);
+    case 1:
+        return SortByRanksCarrying<1>(tree, parent, list, kept, {others[0]}, ascending, datesAscending);
+    case 2:
+        return SortByRanksCarrying<2>(tree, parent, list, kept, {others[0], others[1]}, ascending,
+                                      datesAscending);
+    default:
+        return SortByRanksCarrying<3>(tree, parent, list, kept, {others[0], others[1], others[2]}, ascending,
+                                      datesAscending);
+    }
 }
 
 } // namespace
@@ -1006,28 +1090,26 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
     }
     if (!sorted) return false;
 
-    // The children's slots in their new order.
+    // The children's slots in their new order, and the ranks kept in the children's order moved
+    // with them.
     std::vector<std::uint32_t> current(count);
-    // The rows outside sections stand between those before and those after them.
-    const std::size_t ranksFrom = packed ? packed->Before.size() : 0;
-    std::uint32_t* rankOf = nullptr;
-    if (!ranks.empty()) {
-        kept->Ranks.assign(count, 0);
-        rankOf = kept->Ranks.data();
-    }
     for (std::size_t to = 0; to < count; ++to) {
-        if (to + 2 * kPrefetchAhead < count)
-            __builtin_prefetch(&list.Current[order[to + 2 * kPrefetchAhead]]);
-        if (to + kPrefetchAhead < count) {
-            const std::uint32_t ahead = list.Current[order[to + kPrefetchAhead]];
-            if (rankOf != nullptr) __builtin_prefetch(&rankOf[ahead], 1);
-        }
-        const std::uint32_t node = list.Current[order[to]];
-        current[to] = node;
-        if (rankOf != nullptr && to >= ranksFrom && to - ranksFrom < ranks.size())
-            rankOf[node] = ranks[to - ranksFrom];
+        if (to + kPrefetchAhead < count) __builtin_prefetch(&list.Current[order[to + kPrefetchAhead]]);
+        current[to] = list.Current[order[to]];
     }
-    if (rankOf != nullptr) {
+    for (TKeptColumn& other : list.Columns) {
+        if (!other.Ranked) continue;
+        std::vector<std::uint32_t> moved(count);
+        for (std::size_t to = 0; to < count; ++to)
+            moved[to] = other.Ranks[order[to]];
+        other.Ranks = std::move(moved);
+    }
+    if (!ranks.empty()) {
+        // The rows outside sections stand between those before and those after them.
+        const std::size_t ranksFrom = packed ? packed->Before.size() : 0;
+        kept->Ranks.assign(count, 0);
+        for (std::size_t row = 0; row < ranks.size() && ranksFrom + row < count; ++row)
+            kept->Ranks[ranksFrom + row] = ranks[row];
         kept->Ranked = true;
         kept->Words.clear();
         kept->Words.shrink_to_fit();

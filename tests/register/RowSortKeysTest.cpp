@@ -607,33 +607,57 @@ TEST(RowSortKeys, RankedKeptKeysSortAsStableSortOverTheRowCompare) {
 
 // A list longer than the second-level cache, whose dates (each with its row's key) are all
 // distinct and whose amounts take 20,000 figures below zero, a few rows each: a sort by either places the
-// rows through buckets of neighbouring ranks, and equal amounts must keep their order. Both
-// directions, days either way, with sections and with group rows among the entries, after the
-// children were put in another order by hand and by another column.
+// rows through buckets of neighbouring ranks, and equal amounts must keep their order. Sorts by
+// four columns in turn, so that the ranks kept of the other three move with the rows of each sort
+// and must still be right at the next sort by them. Both directions, days either way, with
+// sections and without, with group rows among the entries, after the children were put in another
+// order by hand or by another column, and after a row was written between two sorts.
 TEST(RowSortKeys, RankedKeptKeysOfAListLongerThanTheCacheSortAsStableSort) {
-    TKeptListTest t;
-    t.amountCents = 20000;
-    t.Fill(140000);
     struct Step {
         int column;
         bool ascending;
         bool datesAscending;
         bool shuffle;
+        bool edit;
     };
     const Step steps[] = {
-        {kDate, true, true, false},    {kAmount, true, true, false}, {kDate, false, true, false},
-        {kText, true, true, false},    {kDate, true, false, false},  {kDate, false, false, true},
-        {kAmount, false, true, false}, {kDate, true, true, true},    {kDate, false, true, false},
-        {kAmount, true, true, true},   {kText, false, true, false},  {kAmount, false, true, false},
+        {kDate, true, true, false, false},    {kAmount, true, true, false, false},
+        {kDate, false, true, false, false},   {kText, true, true, false, false},
+        {kDate, true, false, false, false},   {kDate, false, false, true, false},
+        {kAmount, false, true, false, false}, {kDate, true, true, true, false},
+        {kDate, false, true, false, false},   {kAmount, true, true, true, false},
+        {kText, false, true, false, false},   {kAmount, false, true, false, false},
+        {kRatio, true, true, false, false},   {kDate, false, true, false, false},
+        {kAmount, true, true, false, false},  {kText, true, true, false, false},
+        {kRatio, false, true, false, false},  {kDate, true, false, false, false},
+        {kAmount, false, true, false, true},  {kDate, true, true, false, false},
+        {kRatio, true, true, false, false},   {kText, false, true, false, false},
+        {kAmount, true, true, false, false},  {kDate, false, true, false, false},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(testing::Message()
-                     << "column " << step.column << (step.ascending ? " ascending" : " descending")
-                     << (step.datesAscending ? "" : ", days descending")
-                     << (step.shuffle ? ", shuffled first" : ""));
-        if (step.shuffle) ShuffleChildren(t.tree, t.tree.Root(), t.random);
-        t.SortAndCheck(step.column, step.ascending, step.datesAscending);
-        ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        const char* name;
+        int rows;
+        bool sections;
+    };
+    const Case cases[] = {{"140,000 rows with sections", 140000, true},
+                          {"70,000 rows without sections", 70000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKeptListTest t;
+        t.amountCents = 20000;
+        t.Fill(c.rows);
+        if (!c.sections) t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message()
+                         << "column " << step.column << (step.ascending ? " ascending" : " descending")
+                         << (step.datesAscending ? "" : ", days descending")
+                         << (step.shuffle ? ", shuffled first" : "")
+                         << (step.edit ? ", a row written first" : ""));
+            if (step.shuffle) ShuffleChildren(t.tree, t.tree.Root(), t.random);
+            if (step.edit) t.AnyRow().Row.SetCellAmount(kAmount, t.Amount());
+            t.SortAndCheck(step.column, step.ascending, step.datesAscending);
+            ASSERT_FALSE(HasFatalFailure());
+        }
     }
 }
 
