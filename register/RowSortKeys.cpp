@@ -820,10 +820,13 @@ static_assert(sizeof(TRankedItem<0>) == 8 && sizeof(TRankedItem<3>) == 20);
 // SortByKeptRanks with the ranks of N other columns to move along.
 template <std::size_t N>
 std::optional<bool> SortByRanksCarrying(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
-                                        TKeptColumn& kept, const std::array<std::uint32_t*, N>& others,
+                                        TKeptColumn& kept, const std::array<TKeptColumn*, N>& otherColumns,
                                         bool ascending, bool datesAscending) {
     const std::size_t count = list.Current.size();
     const std::size_t rows = count - list.Sections.size();
+    std::array<std::uint32_t*, N> others{};
+    for (std::size_t c = 0; c < N; ++c)
+        others[c] = otherColumns[c]->Ranks.data();
     // Each row's rank as a key in the direction of the sort, and where the rows of each key begin
     // among the rows. RankedKey is its own inverse: the key's rank gives its count.
     const auto ranks = static_cast<std::uint32_t>(kept.RankCounts.size());
@@ -843,15 +846,27 @@ std::optional<bool> SortByRanksCarrying(TVTNodeTree& tree, TVTNode* parent, TKep
     const unsigned shift = viaBuckets ? static_cast<unsigned>(std::bit_width(ranks - 1)) -
                                             static_cast<unsigned>(vtsort::kRadixBits)
                                       : 0;
-    using TItem = TRankedItem<N>;
-    vtsort::TSortBuffer<TItem> items(viaBuckets ? rows : 0);
+    // In a bucket a row needs only the bits of its key below the bucket's: with its slot and its
+    // other ranks it mostly fits one word, which moves no more than a key and a slot do.
+    const auto nodeBits = static_cast<unsigned>(std::bit_width(tree.SlotCount(parent)));
+    std::array<unsigned, N> otherBits{};
+    unsigned packedBits = nodeBits + shift;
+    for (std::size_t c = 0; c < N; ++c) {
+        otherBits[c] = static_cast<unsigned>(std::bit_width(otherColumns[c]->RankCounts.size()));
+        packedBits += otherBits[c];
+    }
+    const bool packed = viaBuckets && packedBits <= 64;
+    const bool wide = viaBuckets && !packed;
+    vtsort::TSortBuffer<std::uint64_t> packedItems(packed ? rows : 0);
+    vtsort::TSortBuffer<TRankedItem<N>> items(wide ? rows : 0);
     // Where each bucket's rows begin: where those of its first key do.
-    std::array<std::uint32_t, vtsort::kRadixBuckets> bucketNext{};
+    std::array<std::uint32_t, vtsort::kRadixBuckets> bucketStart{};
     if (viaBuckets)
         for (std::size_t bucket = 0; bucket < vtsort::kRadixBuckets; ++bucket) {
             const std::size_t first = bucket << shift;
-            bucketNext[bucket] = first < ranks ? next[first] : static_cast<std::uint32_t>(rows);
+            bucketStart[bucket] = first < ranks ? next[first] : static_cast<std::uint32_t>(rows);
         }
+    std::array<std::uint32_t, vtsort::kRadixBuckets> bucketNext = bucketStart;
     // Without buckets each row goes straight to its place, in arrays beside the kept ones: those
     // are read until the last row, and stay as they are when the sort leaves the list to the
     // general way.
@@ -861,48 +876,69 @@ std::optional<bool> SortByRanksCarrying(TVTNodeTree& tree, TVTNode* parent, TKep
         for (auto& other : othersPlaced)
             other.resize(rows);
     const bool withSections = !list.Sections.empty();
-    // The ranks lie in the children's order: read in sequence, as the children are.
-    const std::uint32_t* rankAt = kept.Ranks.data();
-    const std::uint32_t* current = list.Current.data();
     // With Index naming the node.
     std::vector<TRowSortKey> sections;
     std::size_t row = 0;
     // The rows are in order when no key is below the one before it.
     std::size_t runs = 1;
-    std::uint32_t last = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (withSections && i + kPrefetchAhead < count)
-            __builtin_prefetch(&list.Flags[current[i + kPrefetchAhead]]);
-        const std::uint32_t node = current[i];
-        if (withSections && (list.Flags[node] & kKeptSection) != 0) {
-            const auto found = std::lower_bound(
-                list.Sections.begin(), list.Sections.end(), node,
-                [](const TRowSortKey& section, std::uint32_t at) { return section.Index < at; });
-            if (found == list.Sections.end() || found->Index != node) return std::nullopt;
-            sections.push_back(*found);
-            continue;
+    // One pass over the children and their ranks, in sequence; `place(i, key, node)` sends the row
+    // at i on its way. False when the list is not as kept.
+    const auto firstPass = [&](auto&& place) {
+        const std::uint32_t* rankAt = kept.Ranks.data();
+        const std::uint32_t* current = list.Current.data();
+        std::uint32_t last = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (withSections && i + kPrefetchAhead < count)
+                __builtin_prefetch(&list.Flags[current[i + kPrefetchAhead]]);
+            const std::uint32_t node = current[i];
+            if (withSections && (list.Flags[node] & kKeptSection) != 0) {
+                const auto found = std::lower_bound(
+                    list.Sections.begin(), list.Sections.end(), node,
+                    [](const TRowSortKey& section, std::uint32_t at) { return section.Index < at; });
+                if (found == list.Sections.end() || found->Index != node) return false;
+                sections.push_back(*found);
+                continue;
+            }
+            const std::uint32_t rank = rankAt[i];
+            if (row == rows || rank >= ranks) return false;
+            const std::uint32_t key = RankedKey(kept, rank, ascending);
+            if (row > 0 && key < last) ++runs;
+            last = key;
+            place(i, key, node);
+            ++row;
         }
-        const std::uint32_t rank = rankAt[i];
-        if (row == rows || rank >= ranks) return std::nullopt;
-        const std::uint32_t key = RankedKey(kept, rank, ascending);
-        if (row > 0 && key < last) ++runs;
-        last = key;
-        if (viaBuckets) {
-            TItem& item = items[bucketNext[key >> shift]++];
+        return row == rows;
+    };
+    const std::uint64_t lowMask = (std::uint64_t{1} << shift) - 1;
+    bool asKept = false;
+    if (packed) {
+        asKept = firstPass([&](std::size_t i, std::uint32_t key, std::uint32_t node) {
+            std::uint64_t item = node | ((key & lowMask) << nodeBits);
+            unsigned at = nodeBits + shift;
+            for (std::size_t c = 0; c < N; ++c) {
+                item |= std::uint64_t{others[c][i]} << at;
+                at += otherBits[c];
+            }
+            packedItems[bucketNext[key >> shift]++] = item;
+        });
+    } else if (wide) {
+        asKept = firstPass([&](std::size_t i, std::uint32_t key, std::uint32_t node) {
+            TRankedItem<N>& item = items[bucketNext[key >> shift]++];
             item.Key = key;
             item.Node = node;
             if constexpr (N > 0)
                 for (std::size_t c = 0; c < N; ++c)
                     item.Others[c] = others[c][i];
-        } else {
+        });
+    } else {
+        asKept = firstPass([&](std::size_t i, std::uint32_t key, std::uint32_t node) {
             const std::uint32_t to = next[key]++;
             placed[to] = node;
             for (std::size_t c = 0; c < N; ++c)
                 othersPlaced[c][to] = others[c][i];
-        }
-        ++row;
+        });
     }
-    if (row != rows) return std::nullopt;
+    if (!asKept) return std::nullopt;
     // Rows in order leave the list in order unless a section moves.
     if (runs == 1) return withSections ? std::nullopt : std::optional<bool>(false);
     if (runs <= kMergeRunsAtMost) return std::nullopt;
@@ -912,13 +948,29 @@ std::optional<bool> SortByRanksCarrying(TVTNodeTree& tree, TVTNode* parent, TKep
         return std::nullopt;
 
     // The order is decided: the kept arrays take it, the rows behind the sections that go before
-    // them.
+    // them. Each bucket's rows land within its own stretch of the arrays.
     const std::size_t from = before.size();
     std::uint32_t* toCurrent = list.Current.data() + from;
-    if (viaBuckets) {
-        // Each bucket's rows land within its own stretch of the arrays.
+    if (packed) {
+        const std::uint64_t nodeMask = (std::uint64_t{1} << nodeBits) - 1;
+        for (std::size_t bucket = 0; bucket < vtsort::kRadixBuckets; ++bucket) {
+            const auto high = static_cast<std::uint32_t>(bucket << shift);
+            for (std::uint32_t i = bucketStart[bucket]; i < bucketNext[bucket]; ++i) {
+                const std::uint64_t item = packedItems[i];
+                const std::uint32_t to =
+                    next[high | static_cast<std::uint32_t>((item >> nodeBits) & lowMask)]++;
+                toCurrent[to] = static_cast<std::uint32_t>(item & nodeMask);
+                unsigned at = nodeBits + shift;
+                for (std::size_t c = 0; c < N; ++c) {
+                    others[c][from + to] =
+                        static_cast<std::uint32_t>((item >> at) & ((std::uint64_t{1} << otherBits[c]) - 1));
+                    at += otherBits[c];
+                }
+            }
+        }
+    } else if (wide) {
         for (std::size_t i = 0; i < rows; ++i) {
-            const TItem& item = items[i];
+            const TRankedItem<N>& item = items[i];
             const std::uint32_t to = next[item.Key]++;
             toCurrent[to] = item.Node;
             if constexpr (N > 0)
@@ -970,12 +1022,12 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     if (!kept.Ranked || !list.Holds(tree, *parent) || list.Sections.size() > count ||
         kept.Ranks.size() != count || (ascending && kept.NumberTies))
         return std::nullopt;
-    std::array<std::uint32_t*, kKeptColumns> others{};
+    std::array<TKeptColumn*, kKeptColumns> others{};
     std::size_t otherCount = 0;
     for (TKeptColumn& column : list.Columns) {
         if (&column == &kept || !column.Ranked) continue;
         if (column.Ranks.size() != count || otherCount == others.size()) return std::nullopt;
-        others[otherCount++] = column.Ranks.data();
+        others[otherCount++] = &column;
     }
     static_assert(kKeptColumns == 4);
     switch (otherCount) {

@@ -342,7 +342,14 @@ struct TKeptListTest {
     }
 
     std::size_t Pick(std::size_t count) { return static_cast<std::size_t>(random() % count); }
+    // When set, texts and figures in the last column are nearly all distinct: a row's ranks in
+    // every column then take more bits than one word holds beside its slot.
+    bool manyDistinct = false;
     std::u16string Text() {
+        if (manyDistinct) {
+            const std::string number = std::to_string(Pick(1000000));
+            return u"row " + std::u16string(number.begin(), number.end());
+        }
         static const std::u16string texts[] = {u"",   u"apple",       u"Apple",  u"\u00e4pfel", u"Zebra",
                                                u"ab", u"\u00c9clair", u"eclair", u"10",         u"9"};
         return texts[Pick(std::size(texts))];
@@ -362,7 +369,7 @@ struct TKeptListTest {
         row.SetCellDate(kDate, static_cast<std::int32_t>(Pick(40)) - 20);
         row.SetCellAmount(kAmount, Amount());
         if (columnThreeKind == kCellProgress)
-            row.SetCellProgress(kRatio, static_cast<double>(Pick(5)) / 4, false);
+            row.SetCellProgress(kRatio, static_cast<double>(Pick(manyDistinct ? 100000 : 5)) / 4, false);
         else
             row.SetCellDate(kRatio, static_cast<std::int32_t>(Pick(9)));
     }
@@ -609,9 +616,10 @@ TEST(RowSortKeys, RankedKeptKeysSortAsStableSortOverTheRowCompare) {
 // distinct and whose amounts take 20,000 figures below zero, a few rows each: a sort by either places the
 // rows through buckets of neighbouring ranks, and equal amounts must keep their order. Sorts by
 // four columns in turn, so that the ranks kept of the other three move with the rows of each sort
-// and must still be right at the next sort by them. Both directions, days either way, with
-// sections and without, with group rows among the entries, after the children were put in another
-// order by hand or by another column, and after a row was written between two sorts.
+// and must still be right at the next sort by them, whether they fit one word beside each row's
+// slot or not. Both directions, days either way, with sections and without, with group rows among
+// the entries, after the children were put in another order by hand or by another column, and
+// after a row was written between two sorts.
 TEST(RowSortKeys, RankedKeptKeysOfAListLongerThanTheCacheSortAsStableSort) {
     struct Step {
         int column;
@@ -638,13 +646,16 @@ TEST(RowSortKeys, RankedKeptKeysOfAListLongerThanTheCacheSortAsStableSort) {
         const char* name;
         int rows;
         bool sections;
+        bool manyDistinct;
     };
-    const Case cases[] = {{"140,000 rows with sections", 140000, true},
-                          {"70,000 rows without sections", 70000, false}};
+    const Case cases[] = {{"140,000 rows with sections", 140000, true, false},
+                          {"70,000 rows without sections", 70000, false, false},
+                          {"70,000 rows of distinct texts and figures", 70000, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TKeptListTest t;
         t.amountCents = 20000;
+        t.manyDistinct = c.manyDistinct;
         t.Fill(c.rows);
         if (!c.sections) t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
         for (const Step& step : steps) {
