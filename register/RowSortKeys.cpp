@@ -841,11 +841,14 @@ std::optional<bool> SortByRanksCarrying(TVTNodeTree& tree, TVTNode* parent, TKep
     }
     // A long list of many keys goes through buckets of neighbouring keys first: each row written
     // straight to its place would land anywhere in a list larger than the cache, where the rows of
-    // one bucket land close together.
-    const bool viaBuckets = rows >= kBucketsFrom && ranks > 2 * vtsort::kRadixBuckets;
-    const unsigned shift = viaBuckets ? static_cast<unsigned>(std::bit_width(ranks - 1)) -
-                                            static_cast<unsigned>(vtsort::kRadixBits)
-                                      : 0;
+    // one bucket land close together. So does a long list of few keys whose rows carry other
+    // columns' ranks: one write a row into a bucket, then each key's rows come out in sequence,
+    // instead of a write a row into each of several arrays and a copy of each.
+    const bool viaBuckets = rows >= kBucketsFrom && (ranks > 2 * vtsort::kRadixBuckets || N > 0);
+    const auto rankBits = static_cast<unsigned>(std::bit_width(ranks - 1));
+    const unsigned shift = viaBuckets && rankBits > vtsort::kRadixBits
+                               ? rankBits - static_cast<unsigned>(vtsort::kRadixBits)
+                               : 0;
     // In a bucket a row needs only the bits of its key below the bucket's: with its slot and its
     // other ranks it mostly fits one word, which moves no more than a key and a slot do.
     const auto nodeBits = static_cast<unsigned>(std::bit_width(tree.SlotCount(parent)));
