@@ -985,11 +985,20 @@ std::optional<bool> SortByRanksCarrying(TVTNodeTree& tree, TVTNode* parent, TKep
         for (std::size_t c = 0; c < N; ++c)
             std::copy(othersPlaced[c].begin(), othersPlaced[c].end(), others[c] + from);
     }
-    // The column sorted by holds its ranks in sequence now.
+    // The column sorted by holds its ranks in sequence now: descending, each kind's turned round.
     std::uint32_t* toRanks = kept.Ranks.data() + from;
-    for (std::uint32_t key = 0; key < ranks; ++key) {
-        const std::uint32_t rank = RankedKey(kept, key, ascending);
-        toRanks = std::fill_n(toRanks, kept.RankCounts[rank], rank);
+    const std::uint32_t* rankCounts = kept.RankCounts.data();
+    const auto fill = [&toRanks, rankCounts](std::uint32_t rank) {
+        toRanks = std::fill_n(toRanks, rankCounts[rank], rank);
+    };
+    if (ascending) {
+        for (std::uint32_t rank = 0; rank < ranks; ++rank)
+            fill(rank);
+    } else {
+        for (std::uint32_t rank = kept.OtherRanks; rank-- > 0;)
+            fill(rank);
+        for (std::uint32_t rank = ranks; rank-- > kept.OtherRanks;)
+            fill(rank);
     }
     if (withSections) {
         std::copy(before.begin(), before.end(), list.Current.begin());
