@@ -97,4 +97,11 @@ inline TSortBuffer<TRadixItem> RadixSortIndices(std::size_t count,
     return items;
 }
 
+// A key of at most 32 bits beside a word a sort carries along: half the bytes of a TRadixItem,
+// so each pass moves half as much memory.
+struct TRadixItem32 {
+    std::uint32_t Key;
+    std::uint32_t Payload;
+};
+
 } // namespace vtsort

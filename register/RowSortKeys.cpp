@@ -586,22 +586,19 @@ constexpr std::size_t kKeptColumns = 4;
 constexpr std::uint8_t kKeptSection = 1;
 constexpr std::uint8_t kKeptValueRow = 2;
 
-// The keys of one column, packed as for an ascending sort.
+// The keys of one column, packed as for an ascending sort, by the children's slots.
 struct TKeptColumn {
     int Column = 0;
     // False for a column the packed keys cannot stand in for: it sorts from its rows each time.
     bool Packed = false;
     std::array<TCellOrder, 2> Orders{TCellOrder::None, TCellOrder::None};
-    // By the children's slots.
     std::vector<std::vector<std::uint64_t>> Words;
     std::vector<std::uint64_t> Flip;
     std::uint64_t LastUse = 0;
-    // Once ranked, the words give way to each row's rank among the distinct keys of the list, in
-    // the children's present order (a section's place holds 0): those of the other rows first,
-    // then those of the value rows, each kind ascending. How many rows hold each rank does not
-    // change with their order, so a sort places every row in one pass, reading the children and
-    // their ranks in sequence, straight where its rank's rows begin; every sort moves the ranks
-    // of each ranked column with the rows.
+    // Once ranked, the words give way to each row's rank among the distinct keys of the list, by
+    // slot: those of the other rows first, then those of the value rows, each kind ascending. How
+    // many rows hold each rank does not change with their order, so a sort places every row in
+    // one pass, in the children's order, straight where its rank's rows begin.
     bool Ranked = false;
     std::vector<std::uint32_t> Ranks;
     std::vector<std::uint32_t> RankCounts;
@@ -613,8 +610,7 @@ struct TKeptColumn {
 };
 
 // What a long list keeps: for each present place of its children, the slot the tree numbers that
-// child by (see TVTNodeTree::SlotChildren), and what it kept of the child, under its slot or (the
-// ranks) under its place.
+// child by (see TVTNodeTree::SlotChildren), and what it kept of the child under its slot.
 struct TKeptList {
     // The children are the tree's slots Current[0], Current[1], ...
     std::vector<std::uint32_t> Current;
@@ -771,7 +767,9 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
         if (i + kPrefetchAhead < count) {
             const std::uint32_t ahead = list.Current[i + kPrefetchAhead];
             __builtin_prefetch(&list.Flags[ahead]);
-            if (!kept.Ranked)
+            if (kept.Ranked)
+                __builtin_prefetch(&kept.Ranks[ahead]);
+            else
                 for (std::size_t w = 0; w < words; ++w)
                     __builtin_prefetch(&kept.Words[w][ahead]);
         }
@@ -789,7 +787,7 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
         if (row == rows) return std::nullopt;
         if (packed.Sections) packed.Rows[row] = static_cast<std::uint32_t>(i);
         if (kept.Ranked)
-            packed.Words[0][row] = RankedKey(kept, kept.Ranks[i], ascending);
+            packed.Words[0][row] = RankedKey(kept, kept.Ranks[node], ascending);
         else
             for (std::size_t w = 0; w < words; ++w)
                 packed.Words[w][row] = kept.Words[w][node] ^ (ascending ? 0 : kept.Flip[w]);
@@ -804,29 +802,19 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
     return packed;
 }
 
-// A row on its way to its place in a sort by ranks: its key, its slot and its ranks in the list's
-// other ranked columns, which follow it to the same place.
-template <std::size_t N> struct TRankedItem {
-    std::uint32_t Key;
-    std::uint32_t Node;
-    std::uint32_t Others[N];
-};
-template <> struct TRankedItem<0> {
-    std::uint32_t Key;
-    std::uint32_t Node;
-};
-static_assert(sizeof(TRankedItem<0>) == 8 && sizeof(TRankedItem<3>) == 20);
-
-// SortByKeptRanks with the ranks of N other columns to move along.
-template <std::size_t N>
-std::optional<bool> SortByRanksCarrying(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
-                                        TKeptColumn& kept, const std::array<TKeptColumn*, N>& otherColumns,
-                                        bool ascending, bool datesAscending) {
-    const std::size_t count = list.Current.size();
+// The sort by a kept column ranked, as the general way below sorts it: the rows' ranks read once
+// in the children's order, each row's slot written straight to its place among the rows (where
+// its rank's rows begin, after those of its rank met before), so that one pass over the list gives
+// the slots' new order. Nothing when the children moved since the list was last right, or when the
+// general way does better or decides (rows in order, a few runs, equal dates of equal keys,
+// sections alike).
+std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
+                                    const TKeptColumn& kept, bool ascending, bool datesAscending) {
+    const std::size_t count = parent->Children.size();
+    if (!kept.Ranked || !list.Holds(tree, *parent) || list.Sections.size() > count ||
+        kept.Ranks.size() != count || (ascending && kept.NumberTies))
+        return std::nullopt;
     const std::size_t rows = count - list.Sections.size();
-    std::array<std::uint32_t*, N> others{};
-    for (std::size_t c = 0; c < N; ++c)
-        others[c] = otherColumns[c]->Ranks.data();
     // Each row's rank as a key in the direction of the sort, and where the rows of each key begin
     // among the rows. RankedKey is its own inverse: the key's rank gives its count.
     const auto ranks = static_cast<std::uint32_t>(kept.RankCounts.size());
@@ -841,219 +829,83 @@ std::optional<bool> SortByRanksCarrying(TVTNodeTree& tree, TVTNode* parent, TKep
     }
     // A long list of many keys goes through buckets of neighbouring keys first: each row written
     // straight to its place would land anywhere in a list larger than the cache, where the rows of
-    // one bucket land close together. So does a long list of few keys whose rows carry other
-    // columns' ranks: one write a row into a bucket, then each key's rows come out in sequence,
-    // instead of a write a row into each of several arrays and a copy of each.
-    const bool viaBuckets = rows >= kBucketsFrom && (ranks > 2 * vtsort::kRadixBuckets || N > 0);
-    const auto rankBits = static_cast<unsigned>(std::bit_width(ranks - 1));
-    const unsigned shift = viaBuckets && rankBits > vtsort::kRadixBits
-                               ? rankBits - static_cast<unsigned>(vtsort::kRadixBits)
-                               : 0;
-    // In a bucket a row needs only the bits of its key below the bucket's: with its slot and its
-    // other ranks it mostly fits one word, which moves no more than a key and a slot do.
-    const auto nodeBits = static_cast<unsigned>(std::bit_width(tree.SlotCount(parent)));
-    std::array<unsigned, N> otherBits{};
-    unsigned packedBits = nodeBits + shift;
-    for (std::size_t c = 0; c < N; ++c) {
-        otherBits[c] = static_cast<unsigned>(std::bit_width(otherColumns[c]->RankCounts.size()));
-        packedBits += otherBits[c];
-    }
-    const bool packed = viaBuckets && packedBits <= 64;
-    const bool wide = viaBuckets && !packed;
-    vtsort::TSortBuffer<std::uint64_t> packedItems(packed ? rows : 0);
-    vtsort::TSortBuffer<TRankedItem<N>> items(wide ? rows : 0);
+    // one bucket land close together.
+    const bool viaBuckets = rows >= kBucketsFrom && ranks > 2 * vtsort::kRadixBuckets;
+    const unsigned shift = viaBuckets ? static_cast<unsigned>(std::bit_width(ranks - 1)) -
+                                            static_cast<unsigned>(vtsort::kRadixBits)
+                                      : 0;
+    vtsort::TSortBuffer<vtsort::TRadixItem32> items(viaBuckets ? rows : 0);
     // Where each bucket's rows begin: where those of its first key do.
-    std::array<std::uint32_t, vtsort::kRadixBuckets> bucketStart{};
+    std::array<std::uint32_t, vtsort::kRadixBuckets> bucketNext{};
     if (viaBuckets)
         for (std::size_t bucket = 0; bucket < vtsort::kRadixBuckets; ++bucket) {
             const std::size_t first = bucket << shift;
-            bucketStart[bucket] = first < ranks ? next[first] : static_cast<std::uint32_t>(rows);
+            bucketNext[bucket] = first < ranks ? next[first] : static_cast<std::uint32_t>(rows);
         }
-    std::array<std::uint32_t, vtsort::kRadixBuckets> bucketNext = bucketStart;
-    // Without buckets each row goes straight to its place, in arrays beside the kept ones: those
-    // are read until the last row, and stay as they are when the sort leaves the list to the
-    // general way.
-    vtsort::TSortBuffer<std::uint32_t> placed(viaBuckets ? 0 : rows);
-    std::array<vtsort::TSortBuffer<std::uint32_t>, N> othersPlaced;
-    if (!viaBuckets)
-        for (auto& other : othersPlaced)
-            other.resize(rows);
     const bool withSections = !list.Sections.empty();
+    const std::uint32_t* rankOf = kept.Ranks.data();
+    const std::uint32_t* current = list.Current.data();
+    // The slots of the rows in their new order, with room for the sections before them.
+    vtsort::TSortBuffer<std::uint32_t> order(count);
+    std::uint32_t* placed = order.data() + list.Sections.size();
     // With Index naming the node.
     std::vector<TRowSortKey> sections;
     std::size_t row = 0;
     // The rows are in order when no key is below the one before it.
     std::size_t runs = 1;
-    // One pass over the children and their ranks, in sequence; `place(i, key, node)` sends the row
-    // at i on its way. False when the list is not as kept.
-    const auto firstPass = [&](auto&& place) {
-        const std::uint32_t* rankAt = kept.Ranks.data();
-        const std::uint32_t* current = list.Current.data();
-        std::uint32_t last = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (withSections && i + kPrefetchAhead < count)
-                __builtin_prefetch(&list.Flags[current[i + kPrefetchAhead]]);
-            const std::uint32_t node = current[i];
-            if (withSections && (list.Flags[node] & kKeptSection) != 0) {
-                const auto found = std::lower_bound(
-                    list.Sections.begin(), list.Sections.end(), node,
-                    [](const TRowSortKey& section, std::uint32_t at) { return section.Index < at; });
-                if (found == list.Sections.end() || found->Index != node) return false;
-                sections.push_back(*found);
-                continue;
-            }
-            const std::uint32_t rank = rankAt[i];
-            if (row == rows || rank >= ranks) return false;
-            const std::uint32_t key = RankedKey(kept, rank, ascending);
-            if (row > 0 && key < last) ++runs;
-            last = key;
-            place(i, key, node);
-            ++row;
+    std::uint32_t last = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) {
+            const std::uint32_t ahead = current[i + kPrefetchAhead];
+            __builtin_prefetch(&rankOf[ahead]);
+            if (withSections) __builtin_prefetch(&list.Flags[ahead]);
         }
-        return row == rows;
-    };
-    const std::uint64_t lowMask = (std::uint64_t{1} << shift) - 1;
-    bool asKept = false;
-    if (packed) {
-        asKept = firstPass([&](std::size_t i, std::uint32_t key, std::uint32_t node) {
-            std::uint64_t item = node | ((key & lowMask) << nodeBits);
-            unsigned at = nodeBits + shift;
-            for (std::size_t c = 0; c < N; ++c) {
-                item |= std::uint64_t{others[c][i]} << at;
-                at += otherBits[c];
-            }
-            packedItems[bucketNext[key >> shift]++] = item;
-        });
-    } else if (wide) {
-        asKept = firstPass([&](std::size_t i, std::uint32_t key, std::uint32_t node) {
-            TRankedItem<N>& item = items[bucketNext[key >> shift]++];
-            item.Key = key;
-            item.Node = node;
-            if constexpr (N > 0)
-                for (std::size_t c = 0; c < N; ++c)
-                    item.Others[c] = others[c][i];
-        });
-    } else {
-        asKept = firstPass([&](std::size_t i, std::uint32_t key, std::uint32_t node) {
-            const std::uint32_t to = next[key]++;
-            placed[to] = node;
-            for (std::size_t c = 0; c < N; ++c)
-                othersPlaced[c][to] = others[c][i];
-        });
+        const std::uint32_t node = current[i];
+        if (withSections && (list.Flags[node] & kKeptSection) != 0) {
+            const auto found = std::lower_bound(
+                list.Sections.begin(), list.Sections.end(), node,
+                [](const TRowSortKey& section, std::uint32_t at) { return section.Index < at; });
+            if (found == list.Sections.end() || found->Index != node) return std::nullopt;
+            sections.push_back(*found);
+            continue;
+        }
+        const std::uint32_t rank = rankOf[node];
+        if (row == rows || rank >= ranks) return std::nullopt;
+        const std::uint32_t key = RankedKey(kept, rank, ascending);
+        if (row > 0 && key < last) ++runs;
+        last = key;
+        if (viaBuckets)
+            items[bucketNext[key >> shift]++] = {key, node};
+        else
+            placed[next[key]++] = node;
+        ++row;
     }
-    if (!asKept) return std::nullopt;
+    if (viaBuckets && row == rows)
+        for (std::size_t i = 0; i < rows; ++i)
+            placed[next[items[i].Key]++] = items[i].Payload;
+    if (row != rows) return std::nullopt;
     // Rows in order leave the list in order unless a section moves.
     if (runs == 1) return withSections ? std::nullopt : std::optional<bool>(false);
     if (runs <= kMergeRunsAtMost) return std::nullopt;
-    std::vector<std::uint32_t> before;
-    std::vector<std::uint32_t> after;
-    if (withSections && !PlaceSections(sections, list.GroupType, datesAscending, before, after))
-        return std::nullopt;
-
-    // The order is decided: the kept arrays take it, the rows behind the sections that go before
-    // them. Each bucket's rows land within its own stretch of the arrays.
-    const std::size_t from = before.size();
-    std::uint32_t* toCurrent = list.Current.data() + from;
-    if (packed) {
-        const std::uint64_t nodeMask = (std::uint64_t{1} << nodeBits) - 1;
-        for (std::size_t bucket = 0; bucket < vtsort::kRadixBuckets; ++bucket) {
-            const auto high = static_cast<std::uint32_t>(bucket << shift);
-            for (std::uint32_t i = bucketStart[bucket]; i < bucketNext[bucket]; ++i) {
-                const std::uint64_t item = packedItems[i];
-                const std::uint32_t to =
-                    next[high | static_cast<std::uint32_t>((item >> nodeBits) & lowMask)]++;
-                toCurrent[to] = static_cast<std::uint32_t>(item & nodeMask);
-                unsigned at = nodeBits + shift;
-                for (std::size_t c = 0; c < N; ++c) {
-                    others[c][from + to] =
-                        static_cast<std::uint32_t>((item >> at) & ((std::uint64_t{1} << otherBits[c]) - 1));
-                    at += otherBits[c];
-                }
-            }
-        }
-    } else if (wide) {
-        for (std::size_t i = 0; i < rows; ++i) {
-            const TRankedItem<N>& item = items[i];
-            const std::uint32_t to = next[item.Key]++;
-            toCurrent[to] = item.Node;
-            if constexpr (N > 0)
-                for (std::size_t c = 0; c < N; ++c)
-                    others[c][from + to] = item.Others[c];
-        }
-    } else {
-        std::copy(placed.begin(), placed.end(), toCurrent);
-        for (std::size_t c = 0; c < N; ++c)
-            std::copy(othersPlaced[c].begin(), othersPlaced[c].end(), others[c] + from);
-    }
-    // The column sorted by holds its ranks in sequence now: descending, each kind's turned round.
-    std::uint32_t* toRanks = kept.Ranks.data() + from;
-    const std::uint32_t* rankCounts = kept.RankCounts.data();
-    const auto fill = [&toRanks, rankCounts](std::uint32_t rank) {
-        toRanks = std::fill_n(toRanks, rankCounts[rank], rank);
-    };
-    if (ascending) {
-        for (std::uint32_t rank = 0; rank < ranks; ++rank)
-            fill(rank);
-    } else {
-        for (std::uint32_t rank = kept.OtherRanks; rank-- > 0;)
-            fill(rank);
-        for (std::uint32_t rank = ranks; rank-- > kept.OtherRanks;)
-            fill(rank);
-    }
     if (withSections) {
-        std::copy(before.begin(), before.end(), list.Current.begin());
+        std::vector<std::uint32_t> before;
+        std::vector<std::uint32_t> after;
+        if (!PlaceSections(sections, list.GroupType, datesAscending, before, after)) return std::nullopt;
+        // The rows move up behind the sections that go before them.
+        if (before.size() != list.Sections.size())
+            std::copy(placed, placed + rows, order.begin() + static_cast<std::ptrdiff_t>(before.size()));
+        std::copy(before.begin(), before.end(), order.begin());
         std::copy(after.begin(), after.end(),
-                  list.Current.begin() + static_cast<std::ptrdiff_t>(from + rows));
-        // A section's place holds no rank.
-        const auto clearSections = [&](std::uint32_t* ranksAt) {
-            std::fill_n(ranksAt, from, 0u);
-            std::fill_n(ranksAt + from + rows, after.size(), 0u);
-        };
-        clearSections(kept.Ranks.data());
-        for (std::uint32_t* other : others)
-            clearSections(other);
+                  order.begin() + static_cast<std::ptrdiff_t>(before.size() + rows));
     }
-    if (!tree.PlaceSlots(parent, list.Current)) {
+    if (!tree.PlaceSlots(parent, order)) {
         // The children stand as they stood: the general way makes the list anew.
         list.Current.clear();
         return std::nullopt;
     }
+    list.Current.assign(order.begin(), order.end());
     list.Version = tree.ChildOrderVersion(parent);
     return true;
-}
-
-// The sort by a kept column ranked, as the general way below sorts it: the rows' ranks read once
-// in the children's order, each row's slot written straight to its place among the rows (where
-// its rank's rows begin, after those of its rank met before), so that one pass over the list gives
-// the slots' new order; the other ranked columns' ranks move with their rows. Nothing when the
-// children moved since the list was last right, or when the general way does better or decides
-// (rows in order, a few runs, equal dates of equal keys, sections alike).
-std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptList& list, TKeptColumn& kept,
-                                    bool ascending, bool datesAscending) {
-    const std::size_t count = parent->Children.size();
-    if (!kept.Ranked || !list.Holds(tree, *parent) || list.Sections.size() > count ||
-        kept.Ranks.size() != count || (ascending && kept.NumberTies))
-        return std::nullopt;
-    std::array<TKeptColumn*, kKeptColumns> others{};
-    std::size_t otherCount = 0;
-    for (TKeptColumn& column : list.Columns) {
-        if (&column == &kept || !column.Ranked) continue;
-        if (column.Ranks.size() != count || otherCount == others.size()) return std::nullopt;
-        others[otherCount++] = &column;
-    }
-    static_assert(kKeptColumns == 4);
-    switch (otherCount) {
-    case 0:
-        return SortByRanksCarrying<0>(tree, parent, list, kept, {}, ascending, datesAscending);
-    case 1:
-        return SortByRanksCarrying<1>(tree, parent, list, kept, {others[0]}, ascending, datesAscending);
-    case 2:
-        return SortByRanksCarrying<2>(tree, parent, list, kept, {others[0], others[1]}, ascending,
-                                      datesAscending);
-    default:
-        return SortByRanksCarrying<3>(tree, parent, list, kept, {others[0], others[1], others[2]}, ascending,
-                                      datesAscending);
-    }
 }
 
 } // namespace
@@ -1154,26 +1006,28 @@ bool SortChildrenByKeptKeys(TVTNodeTree& tree, TVTNode* parent, int column, bool
     }
     if (!sorted) return false;
 
-    // The children's slots in their new order, and the ranks kept in the children's order moved
-    // with them.
+    // The children's slots in their new order.
     std::vector<std::uint32_t> current(count);
-    for (std::size_t to = 0; to < count; ++to) {
-        if (to + kPrefetchAhead < count) __builtin_prefetch(&list.Current[order[to + kPrefetchAhead]]);
-        current[to] = list.Current[order[to]];
-    }
-    for (TKeptColumn& other : list.Columns) {
-        if (!other.Ranked) continue;
-        std::vector<std::uint32_t> moved(count);
-        for (std::size_t to = 0; to < count; ++to)
-            moved[to] = other.Ranks[order[to]];
-        other.Ranks = std::move(moved);
-    }
+    // The rows outside sections stand between those before and those after them.
+    const std::size_t ranksFrom = packed ? packed->Before.size() : 0;
+    std::uint32_t* rankOf = nullptr;
     if (!ranks.empty()) {
-        // The rows outside sections stand between those before and those after them.
-        const std::size_t ranksFrom = packed ? packed->Before.size() : 0;
         kept->Ranks.assign(count, 0);
-        for (std::size_t row = 0; row < ranks.size() && ranksFrom + row < count; ++row)
-            kept->Ranks[ranksFrom + row] = ranks[row];
+        rankOf = kept->Ranks.data();
+    }
+    for (std::size_t to = 0; to < count; ++to) {
+        if (to + 2 * kPrefetchAhead < count)
+            __builtin_prefetch(&list.Current[order[to + 2 * kPrefetchAhead]]);
+        if (to + kPrefetchAhead < count) {
+            const std::uint32_t ahead = list.Current[order[to + kPrefetchAhead]];
+            if (rankOf != nullptr) __builtin_prefetch(&rankOf[ahead], 1);
+        }
+        const std::uint32_t node = list.Current[order[to]];
+        current[to] = node;
+        if (rankOf != nullptr && to >= ranksFrom && to - ranksFrom < ranks.size())
+            rankOf[node] = ranks[to - ranksFrom];
+    }
+    if (rankOf != nullptr) {
         kept->Ranked = true;
         kept->Words.clear();
         kept->Words.shrink_to_fit();

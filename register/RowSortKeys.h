@@ -53,7 +53,7 @@ int CompareRowSortKeys(const TRowSortKey& left, const TRowSortKey& right, bool a
 
 // Sorts the parent's children as SortRowOrder orders them and puts them in that order; true when
 // it changed. A long list keeps the keys of the last few columns it sorted by in the tree, packed
-// beside the slots the tree numbers its children by (see TVTNodeTree::SlotChildren), for as long as no
+// by the slots the tree numbers its children by (see TVTNodeTree::SlotChildren), for as long as no
 // row is written (see NoteRowWrite), its children stay where the tree last put them and the
 // collation stays: a sort by a kept column then reads a few words a row, not each row's cell, and
 // writes the order through the slots, not into each row's node.

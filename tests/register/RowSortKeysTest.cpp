@@ -342,8 +342,8 @@ struct TKeptListTest {
     }
 
     std::size_t Pick(std::size_t count) { return static_cast<std::size_t>(random() % count); }
-    // When set, texts and figures in the last column are nearly all distinct: a row's ranks in
-    // every column then take more bits than one word holds beside its slot.
+    // When set, texts and the last column's figures are nearly all distinct: every column then
+    // has tens of thousands of ranks.
     bool manyDistinct = false;
     std::u16string Text() {
         if (manyDistinct) {
@@ -613,13 +613,13 @@ TEST(RowSortKeys, RankedKeptKeysSortAsStableSortOverTheRowCompare) {
 }
 
 // A list longer than the second-level cache, whose dates (each with its row's key) are all
-// distinct and whose amounts take 20,000 figures below zero, a few rows each: a sort by either places the
-// rows through buckets of neighbouring ranks, and equal amounts must keep their order. Sorts by
-// four columns in turn, so that the ranks kept of the other three move with the rows of each sort
-// and must still be right at the next sort by them, whether they fit one word beside each row's
-// slot or not. Both directions, days either way, with sections and without, with group rows among
-// the entries, after the children were put in another order by hand or by another column, and
-// after a row was written between two sorts.
+// distinct and whose amounts take 20,000 figures below zero, a few rows each: a sort by either
+// places the rows through buckets of neighbouring ranks, and equal amounts must keep their order.
+// Sorts by four columns in turn, so that each sort reads ranks kept while the rows stood in
+// another order. Both directions, days either way, with sections and without, with group rows
+// among the entries, texts and figures of a few values or nearly all distinct, after the children
+// were put in another order by hand or by another column, and after a row was written between two
+// sorts.
 TEST(RowSortKeys, RankedKeptKeysOfAListLongerThanTheCacheSortAsStableSort) {
     struct Step {
         int column;
