@@ -342,7 +342,14 @@ struct TKeptListTest {
     }
 
     std::size_t Pick(std::size_t count) { return static_cast<std::size_t>(random() % count); }
+    // When set, texts and the last column's figures are nearly all distinct: every column then
+    // has tens of thousands of ranks.
+    bool manyDistinct = false;
     std::u16string Text() {
+        if (manyDistinct) {
+            const std::string number = std::to_string(Pick(1000000));
+            return u"row " + std::u16string(number.begin(), number.end());
+        }
         static const std::u16string texts[] = {u"",   u"apple",       u"Apple",  u"\u00e4pfel", u"Zebra",
                                                u"ab", u"\u00c9clair", u"eclair", u"10",         u"9"};
         return texts[Pick(std::size(texts))];
@@ -362,7 +369,7 @@ struct TKeptListTest {
         row.SetCellDate(kDate, static_cast<std::int32_t>(Pick(40)) - 20);
         row.SetCellAmount(kAmount, Amount());
         if (columnThreeKind == kCellProgress)
-            row.SetCellProgress(kRatio, static_cast<double>(Pick(5)) / 4, false);
+            row.SetCellProgress(kRatio, static_cast<double>(Pick(manyDistinct ? 100000 : 5)) / 4, false);
         else
             row.SetCellDate(kRatio, static_cast<std::int32_t>(Pick(9)));
     }
@@ -606,34 +613,62 @@ TEST(RowSortKeys, RankedKeptKeysSortAsStableSortOverTheRowCompare) {
 }
 
 // A list longer than the second-level cache, whose dates (each with its row's key) are all
-// distinct and whose amounts take 20,000 figures below zero, a few rows each: a sort by either places the
-// rows through buckets of neighbouring ranks, and equal amounts must keep their order. Both
-// directions, days either way, with sections and with group rows among the entries, after the
-// children were put in another order by hand and by another column.
+// distinct and whose amounts take 20,000 figures below zero, a few rows each: a sort by either
+// places the rows through buckets of neighbouring ranks, and equal amounts must keep their order.
+// Sorts by four columns in turn, so that each sort reads ranks kept while the rows stood in
+// another order. Both directions, days either way, with sections and without, with group rows
+// among the entries, texts and figures of a few values or nearly all distinct, after the children
+// were put in another order by hand or by another column, and after a row was written between two
+// sorts.
 TEST(RowSortKeys, RankedKeptKeysOfAListLongerThanTheCacheSortAsStableSort) {
-    TKeptListTest t;
-    t.amountCents = 20000;
-    t.Fill(140000);
     struct Step {
         int column;
         bool ascending;
         bool datesAscending;
         bool shuffle;
+        bool edit;
     };
     const Step steps[] = {
-        {kDate, true, true, false},    {kAmount, true, true, false}, {kDate, false, true, false},
-        {kText, true, true, false},    {kDate, true, false, false},  {kDate, false, false, true},
-        {kAmount, false, true, false}, {kDate, true, true, true},    {kDate, false, true, false},
-        {kAmount, true, true, true},   {kText, false, true, false},  {kAmount, false, true, false},
+        {kDate, true, true, false, false},    {kAmount, true, true, false, false},
+        {kDate, false, true, false, false},   {kText, true, true, false, false},
+        {kDate, true, false, false, false},   {kDate, false, false, true, false},
+        {kAmount, false, true, false, false}, {kDate, true, true, true, false},
+        {kDate, false, true, false, false},   {kAmount, true, true, true, false},
+        {kText, false, true, false, false},   {kAmount, false, true, false, false},
+        {kRatio, true, true, false, false},   {kDate, false, true, false, false},
+        {kAmount, true, true, false, false},  {kText, true, true, false, false},
+        {kRatio, false, true, false, false},  {kDate, true, false, false, false},
+        {kAmount, false, true, false, true},  {kDate, true, true, false, false},
+        {kRatio, true, true, false, false},   {kText, false, true, false, false},
+        {kAmount, true, true, false, false},  {kDate, false, true, false, false},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(testing::Message()
-                     << "column " << step.column << (step.ascending ? " ascending" : " descending")
-                     << (step.datesAscending ? "" : ", days descending")
-                     << (step.shuffle ? ", shuffled first" : ""));
-        if (step.shuffle) ShuffleChildren(t.tree, t.tree.Root(), t.random);
-        t.SortAndCheck(step.column, step.ascending, step.datesAscending);
-        ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        const char* name;
+        int rows;
+        bool sections;
+        bool manyDistinct;
+    };
+    const Case cases[] = {{"140,000 rows with sections", 140000, true, false},
+                          {"70,000 rows without sections", 70000, false, false},
+                          {"70,000 rows of distinct texts and figures", 70000, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKeptListTest t;
+        t.amountCents = 20000;
+        t.manyDistinct = c.manyDistinct;
+        t.Fill(c.rows);
+        if (!c.sections) t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message()
+                         << "column " << step.column << (step.ascending ? " ascending" : " descending")
+                         << (step.datesAscending ? "" : ", days descending")
+                         << (step.shuffle ? ", shuffled first" : "")
+                         << (step.edit ? ", a row written first" : ""));
+            if (step.shuffle) ShuffleChildren(t.tree, t.tree.Root(), t.random);
+            if (step.edit) t.AnyRow().Row.SetCellAmount(kAmount, t.Amount());
+            t.SortAndCheck(step.column, step.ascending, step.datesAscending);
+            ASSERT_FALSE(HasFatalFailure());
+        }
     }
 }
 
