@@ -1,6 +1,5 @@
 #include "AccountTreeRules.h"
 
-#include "AllEntriesView.h"
 #include "DataBase.h"
 #include "DirectoryForms.h"
 #include "UndoStepScope.h"
@@ -102,21 +101,7 @@ bool MoveAccountToGroup(TDataBase& db, std::uint64_t accountId, std::uint64_t gr
 }
 
 bool MayDeleteGroup(TDataBase& db, std::uint64_t groupId) {
-    const tavix::TBaseEntry* found = db.FindEntry(groupId, tavix::kTableGeneral);
-    if (found == nullptr || found->header.typeCode != tavix::kTypeAccGroup ||
-        db.IsReadOnlyForCurrentUser(found->header) || db.IsHiddenForCurrentUser(found->header))
-        return false;
-    // Its accounts leave the group with it: one the user may not change, or cannot see, stays
-    // where its owner put it, as a category keeps a child hidden from him.
-    std::vector<tavix::TBaseEntry*> all;
-    {
-        const AllEntriesView everything(db);
-        db.ListEntries(tavix::kTypeAccount, tavix::kTableGeneral, all);
-    }
-    return std::none_of(all.begin(), all.end(), [&db, groupId](const tavix::TBaseEntry* entry) {
-        return static_cast<const tavix::TAccount&>(*entry).groupId == groupId &&
-               (db.IsReadOnlyForCurrentUser(entry->header) || db.IsHiddenForCurrentUser(entry->header));
-    });
+    return db.MayDeleteAccountGroup(groupId);
 }
 
 bool MayDeleteAccount(const TDataBase& db, std::uint64_t accountId) {
@@ -128,7 +113,6 @@ bool MayDeleteAccount(const TDataBase& db, std::uint64_t accountId) {
 bool DeleteAccountRow(TDataBase& db, std::int8_t kind, std::uint64_t id) {
     tavix::UndoStepScope step(db, kUndoStepDelete);
     if (kind == kGroupRow) {
-        if (!MayDeleteGroup(db, id)) return false;
         return db.DeleteAccountGroup(id);
     }
     if (!MayDeleteAccount(db, id)) return false;

@@ -3,6 +3,8 @@
 // Nothing is changed unless every one of those may be changed.
 #include "TavixDB.h"
 
+#include <algorithm>
+
 namespace tavix {
 
 bool TTavixDB::DeleteAccount(uint64_t accountId) {
@@ -37,17 +39,21 @@ bool TTavixDB::DeleteAccount(uint64_t accountId) {
     return DeleteAccountEntry(*this, accountId);
 }
 
-bool TTavixDB::DeleteAccountGroup(uint64_t groupId) {
+bool TTavixDB::MayDeleteAccountGroup(uint64_t groupId) {
     const TBaseEntry* group = FindEntry(groupId, kTableGeneral);
     if (!group || group->header.typeCode != kTypeAccGroup || !MayWrite(*group)) return false;
-
     // Accounts the user cannot see count too: one left behind would name a group that is gone.
+    const std::vector<TBaseEntry*> accounts = ListAllEntries(kTypeAccount, kTableGeneral);
+    return std::none_of(accounts.begin(), accounts.end(), [this, groupId](const TBaseEntry* entry) {
+        return static_cast<const TAccount&>(*entry).groupId == groupId && !MayWrite(*entry);
+    });
+}
+
+bool TTavixDB::DeleteAccountGroup(uint64_t groupId) {
+    if (!MayDeleteAccountGroup(groupId)) return false;
     std::vector<uint64_t> members;
-    for (const TBaseEntry* entry : ListAllEntries(kTypeAccount, kTableGeneral)) {
-        if (static_cast<const TAccount&>(*entry).groupId != groupId) continue;
-        if (!MayWrite(*entry)) return false;
-        members.push_back(entry->header.id);
-    }
+    for (const TBaseEntry* entry : ListAllEntries(kTypeAccount, kTableGeneral))
+        if (static_cast<const TAccount&>(*entry).groupId == groupId) members.push_back(entry->header.id);
     for (uint64_t id : members) {
         auto copy = std::make_unique<TAccount>(*FindAccount(id));
         copy->GetStrings(*this);

@@ -243,6 +243,9 @@ public:
     // account is left naming a group that is gone (undo puts them back in). Refused when the group
     // or one of its accounts may not be changed by the user.
     [[nodiscard]] bool DeleteAccountGroup(uint64_t groupId);
+    // Whether the user may delete the group: it and every account in it, seen by him or not, are his
+    // to change, since each account leaves the group with it.
+    bool MayDeleteAccountGroup(uint64_t groupId);
     // Replaces the first of the four references that equals oldId.
     bool ReplaceReference(uint64_t oldId, uint64_t newId, TTaggedEntry& entry) const;
     // Account groups are not offered anywhere: always empty.
