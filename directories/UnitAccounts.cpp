@@ -9,6 +9,7 @@
 #include "UnitEditAccGroup.h"
 #include "UnitEditAccount.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -275,6 +276,20 @@ TFormAccounts::TFormAccounts(QWidget* owner) : QDialog(owner) {
     connect(BtDown, &QToolButton::clicked, this, [this] { BtDownClick(); });
     connect(BtExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(AccountsTree, &QTreeWidget::itemDoubleClicked, this, [this] { AccountsTreeDblClick(); });
+    // The keys of the other lists, in the tree only: Enter does what a double click does, Delete
+    // and Insert what their buttons do.
+    const auto treeKey = [this](std::initializer_list<QKeySequence> keys, auto run) {
+        auto* action = new QAction(AccountsTree);
+        action->setShortcuts(QList<QKeySequence>(keys));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        AccountsTree->addAction(action);
+        connect(action, &QAction::triggered, this, run);
+    };
+    treeKey({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, [this] { AccountsTreeDblClick(); });
+    treeKey({QKeySequence(Qt::Key_Delete)}, [this] {
+        if (BtDel->isEnabled()) BtDelClick();
+    });
+    treeKey({QKeySequence(Qt::Key_Insert)}, [this] { BtAddClick(); });
     connect(AccountsTree, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
     UpdateButtons();
 }

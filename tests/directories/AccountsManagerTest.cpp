@@ -313,6 +313,48 @@ TEST_F(AccountsManager, RefusedDeleteChangesNothingAndSaysSo) {
     EXPECT_EQ(Db().CurrentUndoStep(), step);
 }
 
+// A typist reaches the row commands from the tree as in the other lists: Enter opens a group or
+// edits the row, Insert adds, Delete asks what the Delete button asks.
+TEST_F(OrderedAccounts, TheTreesKeysEditAddAndDelete) {
+    auto form = OpenManager();
+    TTestResponder dialogs(FailTheTest());
+    // The keys go to the tree as they do for a user back from each editor.
+    const auto keyInTree = [&form](Qt::Key key) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->AccountsTree->setFocus();
+        ASSERT_TRUE(form->AccountsTree->hasFocus());
+        QTest::keyClick(form->AccountsTree, key);
+    };
+    Focus(*form, g2);
+    form->AccountsTree->currentItem()->setExpanded(false);
+    keyInTree(Qt::Key_Return);
+    EXPECT_TRUE(form->NodeOf(g2)->isExpanded());
+    Focus(*form, d);
+    dialogs.ExpectModal(QStringLiteral("FormEditAccount"), [](QDialog& editor) {
+        auto& account = static_cast<TFormEditAccount&>(editor);
+        account.EdName->selectAll();
+        QTest::keyClicks(account.EdName, QStringLiteral("e"));
+        account.FrameAccessRestrictions1->OkButton()->click();
+    });
+    keyInTree(Qt::Key_Return);
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(Shape(*form), "G1[a b] G2[c] e");
+    dialogs.ExpectModal(QStringLiteral("FormEditAccount"), [](QDialog& editor) {
+        auto& account = static_cast<TFormEditAccount&>(editor);
+        QTest::keyClicks(account.EdName, QStringLiteral("new"));
+        account.FrameAccessRestrictions1->OkButton()->click();
+    });
+    keyInTree(Qt::Key_Insert);
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(Shape(*form), "new G1[a b] G2[c] e");
+    Focus(*form, c);
+    dialogs.ExpectMessage(QStringLiteral("Delete"), MessageButton::Yes);
+    keyInTree(Qt::Key_Delete);
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(Db().FindEntry(c, tavix::kTableGeneral), nullptr);
+}
+
 TEST_F(OrderedAccounts, AddMenuChoosesWhatAddCreatesAndDoubleClickEditsOrExpands) {
     auto form = OpenManager();
     TTestResponder dialogs(FailTheTest());
