@@ -1896,3 +1896,114 @@ TEST_F(ImportGuiTest, CsvBlocksWithoutAnAccountColumnAreCheckedEachAgainstItsOwn
             << message.toStdString();
     }
 }
+
+// The register's CSV export of an account, written with the marks of the user's settings as the
+// export window writes it, read back through the CSV import into an empty account: every line
+// comes back with its date, its amount to the cent and its description, and the total is the same.
+TEST_F(ImportGuiTest, ARegistersCsvExportImportsBackWholeIntoAnEmptyAccount) {
+    const DayCount first = Ymd(2026, 3, 1);
+    const auto add = [&](int day, uint64_t source, uint64_t target, double amount, const char16_t* text) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{first + day};
+        t.sourceAccount = source;
+        t.targetAccount = target;
+        t.amountOut = source != 0 ? amount : 0;
+        t.amountIn = target != 0 ? amount : 0;
+        t.description = text;
+        t.status = tavix::kTransactionCleared;
+        ASSERT_NE(db->AddTransaction(t), 0u);
+    };
+    add(0, 0, checking, 1e12, u"Twelve \"zeros\"; and\r\na second line");
+    add(1, checking, 0, 1e9 + 0.01, u"Semi;colon, comma");
+    add(2, checking, 0, 1234.56, u"=1+2");
+    add(3, 0, checking, 0, u"Nothing");
+    add(4, checking, savings, 12.34, u"To savings");
+    add(5, savings, checking, 0.01, u"A cent back");
+    add(6, checking, 0, 0.1 + 0.2, u"Sum noise");
+    tavix::TSplit split;
+    split.date = tavix::ADate{first + 7};
+    split.status = tavix::kTransactionCleared;
+    split.description = u"Weekly shop";
+    for (const double amount : {10.1, 20.2}) {
+        tavix::TTransaction part;
+        part.date = split.date;
+        part.sourceAccount = checking;
+        part.amountOut = amount;
+        part.description = u"Part";
+        split.parts.push_back(part);
+    }
+    ASSERT_TRUE(db->AddSplit(split));
+
+    std::vector<tavix::TTransaction> exported;
+    tavix::TTransactionQuery query;
+    query.firstDay = tavix::ADate{first};
+    query.lastDay = tavix::ADate{first + 30};
+    query.accounts = {checking};
+    db->QueryTransactions(exported, db->defaultCurrency, query);
+    for (tavix::TTransaction& t : exported)
+        t.GetStrings(*db);
+    const std::vector<ExportUtils::ExportLine> lines = ExportUtils::MakeExportLines(*db, exported, {checking});
+    ASSERT_EQ(lines.size(), 9u);
+
+    struct Marks {
+        const char* name;
+        char16_t decimal;
+        char16_t thousands;
+        const char16_t* datePattern;
+        const char* importDates;
+    };
+    const Marks cases[] = {{"point", u'.', u',', u"MM/dd/yyyy", "MM/dd/yyyy"},
+                           {"comma", u',', u'.', u"dd.MM.yy", "dd.MM.yyyy"}};
+    for (const Marks& marks : cases) {
+        SCOPED_TRACE(marks.name);
+        const std::string copyName = std::string("Copy ") + marks.name;
+        const uint64_t copy = AddAccount(QString::fromStdString(copyName).toStdU16String().c_str());
+        Settings::TFormatSettings& formats = GetSettings()->FormatSettings;
+        formats.DecimalSeparator = marks.decimal;
+        formats.ThousandSeparator = marks.thousands;
+        formats.ShortDatePattern = marks.datePattern;
+        ExportUtils::ExportOptions options;
+        options.format = ExportUtils::ExportFormat::Csv;
+        options.formats = formats;
+        options.datePattern = formats.ShortDatePattern;
+        options.separator = formats.DecimalSeparator == u',' ? u';' : u',';
+        options.captions = {u"Date", u"Account", u"Transfer account", u"Description", u"Category", u"Payee",
+                            u"Family member", u"Project", u"Tags", u"Amount", u"Status", u"Comment"};
+        std::string bytes;
+        ASSERT_TRUE(ExportUtils::EncodeStatement(ExportUtils::WriteStatement(lines, options),
+                                                 ExportUtils::kEncodingUtf8, "windows-1252", bytes));
+        const auto file = folder / (std::string("register-") + marks.name + ".csv");
+        WriteBytes(file, bytes);
+
+        std::vector<int> roles(12, ExportUtils::kRoleNone);
+        roles[0] = ExportUtils::kRoleDate;
+        roles[3] = ExportUtils::kRoleDescription;
+        roles[9] = ExportUtils::kRoleAmount;
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QStringLiteral("FormImportFromCSV"), CsvStatement(copyName.c_str(), marks.importDates, 2, roles))
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                             for (const auto& row : preview.Model()->Rows())
+                                 EXPECT_TRUE(row.selected && !row.amountUnreadable && !row.dateUnreadable)
+                                     << QString::fromStdU16String(row.transaction.description.Str()).toStdString();
+                         }))
+            .ExpectMessage(QStringLiteral("Transactions imported: 9"), MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Csv, file));
+        responder.VerifyAllAnswered();
+
+        std::vector<tavix::TTransaction> back;
+        query.accounts = {copy};
+        db->QueryTransactions(back, db->defaultCurrency, query);
+        ASSERT_EQ(back.size(), lines.size());
+        double exportedTotal = 0, importedTotal = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            back[i].GetStrings(*db);
+            SCOPED_TRACE(QString::fromStdU16String(lines[i].description).toStdString());
+            EXPECT_EQ(back[i].date.count, lines[i].date);
+            EXPECT_NEAR(back[i].netAmount, lines[i].amount, 0.001);
+            EXPECT_EQ(back[i].description.Str(), lines[i].description);
+            exportedTotal += lines[i].amount;
+            importedTotal += back[i].netAmount;
+        }
+        EXPECT_NEAR(importedTotal, exportedTotal, 0.001);
+    }
+}
