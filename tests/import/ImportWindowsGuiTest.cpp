@@ -1942,7 +1942,8 @@ TEST_F(ImportGuiTest, ARegistersCsvExportImportsBackWholeIntoAnEmptyAccount) {
     db->QueryTransactions(exported, db->defaultCurrency, query);
     for (tavix::TTransaction& t : exported)
         t.GetStrings(*db);
-    const std::vector<ExportUtils::ExportLine> lines = ExportUtils::MakeExportLines(*db, exported, {checking});
+    const std::vector<ExportUtils::ExportLine> lines =
+        ExportUtils::MakeExportLines(*db, exported, {checking});
     ASSERT_EQ(lines.size(), 9u);
 
     struct Marks {
@@ -1967,8 +1968,9 @@ TEST_F(ImportGuiTest, ARegistersCsvExportImportsBackWholeIntoAnEmptyAccount) {
         options.formats = formats;
         options.datePattern = formats.ShortDatePattern;
         options.separator = formats.DecimalSeparator == u',' ? u';' : u',';
-        options.captions = {u"Date", u"Account", u"Transfer account", u"Description", u"Category", u"Payee",
-                            u"Family member", u"Project", u"Tags", u"Amount", u"Status", u"Comment"};
+        options.captions = {u"Date",     u"Account", u"Transfer account", u"Description",
+                            u"Category", u"Payee",   u"Family member",    u"Project",
+                            u"Tags",     u"Amount",  u"Status",           u"Comment"};
         std::string bytes;
         ASSERT_TRUE(ExportUtils::EncodeStatement(ExportUtils::WriteStatement(lines, options),
                                                  ExportUtils::kEncodingUtf8, "windows-1252", bytes));
@@ -1980,12 +1982,15 @@ TEST_F(ImportGuiTest, ARegistersCsvExportImportsBackWholeIntoAnEmptyAccount) {
         roles[3] = ExportUtils::kRoleDescription;
         roles[9] = ExportUtils::kRoleAmount;
         TTestResponder responder(FailTheTest());
-        responder.ExpectModal(QStringLiteral("FormImportFromCSV"), CsvStatement(copyName.c_str(), marks.importDates, 2, roles))
-            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
-                             for (const auto& row : preview.Model()->Rows())
-                                 EXPECT_TRUE(row.selected && !row.amountUnreadable && !row.dateUnreadable)
-                                     << QString::fromStdU16String(row.transaction.description.Str()).toStdString();
-                         }))
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                         CsvStatement(copyName.c_str(), marks.importDates, 2, roles))
+            .ExpectModal(
+                QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                    for (const auto& row : preview.Model()->Rows())
+                        EXPECT_TRUE(row.selected && !row.amountUnreadable && !row.dateUnreadable)
+                            << QString::fromStdU16String(row.transaction.description.Str()).toStdString();
+                }))
             .ExpectMessage(QStringLiteral("Transactions imported: 9"), MessageButton::Ok);
         EXPECT_TRUE(Import(StatementKind::Csv, file));
         responder.VerifyAllAnswered();

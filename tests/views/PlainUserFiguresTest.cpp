@@ -137,6 +137,72 @@ TEST_F(PlainUserFigures, AccountTreeShowsOnlyWhatHeMaySee) {
     }
 }
 
+// A transfer from his open account into one hidden from him, and a split of his open account with a
+// part under a hidden category: the open account's figures in the account tree, the register, the
+// calendar and the Today summary agree, count the transfer he sees leave and leave the hidden part
+// out.
+TEST_F(PlainUserFigures, TransfersToHiddenAccountsAndHiddenSplitPartsGiveOneBalance) {
+    db->currentUser = 0;
+    const ADate day{kToday - 1};
+    TTransaction transfer;
+    transfer.date = day;
+    transfer.sourceAccount = base.openAccount;
+    transfer.targetAccount = base.hiddenAccount;
+    transfer.amountOut = transfer.amountIn = 1e7;
+    transfer.status = kTransactionCleared;
+    ASSERT_NE(db->AddTransaction(transfer), 0u);
+    TSplit split;
+    split.date = day;
+    split.status = kTransactionCleared;
+    split.description = u"Shop";
+    for (const auto& [amount, category] :
+         {std::pair{2e7, base.openCategory}, std::pair{4e7, base.hiddenCategory}}) {
+        TTransaction part;
+        part.date = day;
+        part.sourceAccount = base.openAccount;
+        part.amountOut = amount;
+        part.category = category;
+        part.status = kTransactionCleared;
+        split.parts.push_back(part);
+    }
+    ASSERT_TRUE(db->AddSplit(split));
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    db->defaultCurrency = eur;
+    const double open = Visible(base.openAccount) - 1e7 - 2e7;
+
+    std::vector<TAccount> accounts;
+    db->QueryAccounts(accounts, 1, true, ADate{kToday});
+    double tree = 0;
+    for (const TAccount& account : accounts)
+        if (account.header.id == base.openAccount) tree = account.clearedBalance;
+
+    std::vector<TTransaction> rows;
+    TTransactionQuery query;
+    query.firstDay = ADate{kToday - 30};
+    query.lastDay = ADate{kToday};
+    query.accounts = {base.openAccount};
+    db->QueryTransactions(rows, eur, query);
+    ASSERT_FALSE(rows.empty());
+    double sum = 0;
+    for (const TTransaction& row : rows)
+        sum += row.netAmount;
+
+    calendar::TCellRequest request;
+    request.firstDay = day;
+    request.lastDay = day;
+    request.accounts = {base.openAccount};
+    request.currency = eur;
+    double cell = 0;
+    for (const calendar::TCalendarCell& c : calendar::BuildCells(*db, request, {}, {}))
+        if (c.date == day) cell = c.balance;
+
+    EXPECT_DOUBLE_EQ(tree, open);
+    EXPECT_DOUBLE_EQ(sum, open);
+    EXPECT_DOUBLE_EQ(rows.back().runningBalance, open);
+    EXPECT_DOUBLE_EQ(cell, open);
+    EXPECT_DOUBLE_EQ(ComputeTodayTotals(*db, ADate{kToday}).accounts, kFixture + Visible() - 1e7 - 2e7);
+}
+
 // A picker that answers every choice of several with fixed ids.
 class FixedPicker final : public ICategoryPicker {
 public:

@@ -36,12 +36,12 @@ protected:
 
     // The card's figures in dollars as each view reads them, and the Today summary's in euros.
     struct Figures {
-        double tree = 0;       // the account's cleared balance
-        double register_ = 0;  // running balance of the card's last row dated today or before
-        double calendar = 0;   // today's cell
-        double nextWeek = 0;   // the calendar's cell a week ahead, a preview counted
-        double today = 0;      // Today summary, euros, rounded as shown
-        int enteredRows = 0;   // stored rows of the card
+        double tree = 0;      // the account's cleared balance
+        double register_ = 0; // running balance of the card's last row dated today or before
+        double calendar = 0;  // today's cell
+        double nextWeek = 0;  // the calendar's cell a week ahead, a preview counted
+        double today = 0;     // Today summary, euros, rounded as shown
+        int enteredRows = 0;  // stored rows of the card
     };
     Figures Read() {
         Figures figures;
