@@ -203,6 +203,74 @@ TEST_F(PlainUserFigures, TransfersToHiddenAccountsAndHiddenSplitPartsGiveOneBala
     EXPECT_DOUBLE_EQ(ComputeTodayTotals(*db, ADate{kToday}).accounts, kFixture + Visible() - 1e7 - 2e7);
 }
 
+// The administrator's schedules as the plain user meets them: one paying out of an account hidden
+// from him shows in none of his figures; one paying from his open account into the hidden one,
+// which he may not enter, enters nothing under his name and stays due for the administrator, while
+// its later dates are previewed. Every figure of his agrees on that, and nothing due is lost.
+TEST_F(PlainUserFigures, SchedulesIntoHiddenAccountsShowAlikeAndStayDueForTheAdministrator) {
+    db->currentUser = 0;
+    const auto weekly = [&](std::uint64_t source, std::uint64_t target, double amount) {
+        auto schedule = std::make_unique<TScheduledTransaction>();
+        schedule->sourceAccount = source;
+        schedule->targetAccount = target;
+        schedule->amountOut = schedule->amountIn = amount;
+        schedule->status = kTransactionCleared;
+        schedule->recurrence.kind = TRecurrence::kEveryNDays;
+        schedule->recurrence.number = 7;
+        schedule->recurrence.startDate = ADate{kToday};
+        ASSERT_NE(db->AddEntry(schedule, NewEntryId()), 0u);
+    };
+    weekly(base.hiddenAccount, 0, 1e8);
+    weekly(base.openAccount, base.hiddenAccount, 1e7);
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    db->defaultCurrency = eur;
+    const ADate nextWeek{kToday + 7};
+
+    // Today's transfer is not his to enter; next week's is previewed.
+    std::vector<TTransaction> rows;
+    TTransactionQuery query;
+    query.firstDay = ADate{kToday - 30};
+    query.lastDay = nextWeek;
+    db->QueryTransactions(rows, eur, query);
+    double everything = 0;
+    for (const TTransaction& row : rows)
+        everything += row.netAmount;
+    EXPECT_DOUBLE_EQ(everything, kFixture + Visible() - 1e7);
+
+    query.accounts = {base.openAccount};
+    db->QueryTransactions(rows, eur, query);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_TRUE(rows.back().isOccurrence);
+    EXPECT_DOUBLE_EQ(rows.back().runningBalance, Visible(base.openAccount) - 1e7);
+
+    calendar::TCellRequest request;
+    request.firstDay = nextWeek;
+    request.lastDay = nextWeek;
+    request.currency = eur;
+    for (const calendar::TCalendarCell& cell : calendar::BuildCells(*db, request, {}, {}))
+        if (cell.date == nextWeek) {
+            EXPECT_DOUBLE_EQ(cell.balance, kFixture + Visible() - 1e7);
+        }
+
+    std::vector<TAccount> accounts;
+    db->QueryAccounts(accounts, 1, true, ADate{kToday});
+    for (const TAccount& account : accounts)
+        if (account.header.id == base.openAccount) {
+            EXPECT_DOUBLE_EQ(account.clearedBalance, Visible(base.openAccount));
+        }
+    EXPECT_DOUBLE_EQ(ComputeTodayTotals(*db, ADate{kToday}).accounts, kFixture + Visible());
+
+    // The administrator's next look enters today's transfer: it was kept due, not skipped.
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    query.firstDay = ADate{kToday};
+    query.lastDay = ADate{kToday};
+    db->QueryTransactions(rows, eur, query);
+    int entered = 0;
+    for (const TTransaction& row : rows)
+        if (!row.isOccurrence && row.targetAccount == base.hiddenAccount) ++entered;
+    EXPECT_EQ(entered, 1);
+}
+
 // A picker that answers every choice of several with fixed ids.
 class FixedPicker final : public ICategoryPicker {
 public:
