@@ -36,12 +36,12 @@ protected:
 
     // The card's figures in dollars as each view reads them, and the Today summary's in euros.
     struct Figures {
-        double tree = 0;      // the account's cleared balance
-        double register_ = 0; // running balance of the card's last row dated today or before
-        double calendar = 0;  // today's cell
-        double nextWeek = 0;  // the calendar's cell a week ahead, a preview counted
-        double today = 0;     // Today summary, euros, rounded as shown
-        int enteredRows = 0;  // stored rows of the card
+        double tree = 0;            // the account's cleared balance
+        double registerBalance = 0; // running balance of the card's last row dated today or before
+        double calendar = 0;        // today's cell
+        double nextWeek = 0;        // the calendar's cell a week ahead, a preview counted
+        double today = 0;           // Today summary, euros, rounded as shown
+        int enteredRows = 0;        // stored rows of the card
     };
     Figures Read() {
         Figures figures;
@@ -57,7 +57,7 @@ protected:
         query.accounts = {card};
         db->QueryTransactions(rows, usd, query);
         for (const TTransaction& row : rows) {
-            if (row.date.count <= kToday) figures.register_ = row.runningBalance;
+            if (row.date.count <= kToday) figures.registerBalance = row.runningBalance;
             if (!row.isOccurrence) ++figures.enteredRows;
         }
 
@@ -86,7 +86,7 @@ TEST_F(ScheduleFigures, ADollarScheduleMovesEveryFigureAlikeAtOpeningAndOnApplyN
     const double afterTwo = 40 - 2 * 10.25;
     EXPECT_EQ(opened.enteredRows, 3);
     EXPECT_DOUBLE_EQ(opened.tree, afterTwo);
-    EXPECT_DOUBLE_EQ(opened.register_, afterTwo);
+    EXPECT_DOUBLE_EQ(opened.registerBalance, afterTwo);
     EXPECT_DOUBLE_EQ(opened.calendar, afterTwo);
     EXPECT_DOUBLE_EQ(opened.nextWeek, afterTwo - 10.25);
     EXPECT_DOUBLE_EQ(opened.today, Settings::RoundAsWritten(euros + afterTwo * 0.5, 2));
@@ -102,7 +102,7 @@ TEST_F(ScheduleFigures, ADollarScheduleMovesEveryFigureAlikeAtOpeningAndOnApplyN
     const double afterThree = afterTwo - 10.25;
     EXPECT_EQ(applied.enteredRows, 4);
     EXPECT_DOUBLE_EQ(applied.tree, afterThree);
-    EXPECT_DOUBLE_EQ(applied.register_, afterThree);
+    EXPECT_DOUBLE_EQ(applied.registerBalance, afterThree);
     EXPECT_DOUBLE_EQ(applied.calendar, afterThree);
     EXPECT_DOUBLE_EQ(applied.nextWeek, afterThree);
     EXPECT_DOUBLE_EQ(applied.today, Settings::RoundAsWritten(euros + afterThree * 0.5, 2));
@@ -112,7 +112,7 @@ TEST_F(ScheduleFigures, ADollarScheduleMovesEveryFigureAlikeAtOpeningAndOnApplyN
     Figures undone = Read();
     EXPECT_EQ(undone.enteredRows, 3);
     EXPECT_DOUBLE_EQ(undone.tree, afterTwo);
-    EXPECT_DOUBLE_EQ(undone.register_, afterTwo);
+    EXPECT_DOUBLE_EQ(undone.registerBalance, afterTwo);
     EXPECT_DOUBLE_EQ(undone.calendar, afterTwo);
     EXPECT_DOUBLE_EQ(undone.nextWeek, afterTwo - 10.25);
     EXPECT_DOUBLE_EQ(undone.today, Settings::RoundAsWritten(euros + afterTwo * 0.5, 2));
