@@ -53,4 +53,71 @@ TEST_F(ReportsPlainUser, IncomesCountOnlyWhatHeMaySee) {
     }
 }
 
+// A transfer from his open account into one hidden from him and a split with a part under a hidden
+// category: the balance trend ends where the accounts he sees stand, so the report agrees with the
+// account tree and the register.
+TEST_F(ReportsPlainUser, TheBalanceTrendEndsWhereHisAccountsStand) {
+    db->currentUser = 0;
+    TTransaction transfer;
+    transfer.date = kToday;
+    transfer.sourceAccount = base.openAccount;
+    transfer.targetAccount = base.hiddenAccount;
+    transfer.amountOut = transfer.amountIn = 1e7;
+    transfer.status = kTransactionCleared;
+    ASSERT_NE(db->AddTransaction(transfer), 0u);
+    TSplit split;
+    split.date = kToday;
+    split.status = kTransactionCleared;
+    for (const auto& [amount, category] :
+         {std::pair{2e7, base.openCategory}, std::pair{4e7, base.hiddenCategory}}) {
+        TTransaction part;
+        part.date = kToday;
+        part.sourceAccount = base.openAccount;
+        part.amountOut = amount;
+        part.category = category;
+        part.status = kTransactionCleared;
+        split.parts.push_back(part);
+    }
+    ASSERT_TRUE(db->AddSplit(split));
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    db->defaultCurrency = eur;
+
+    // What the account tree shows him, less the account he hid in his own settings, which the
+    // report leaves out unless asked.
+    std::vector<TAccount> accounts;
+    db->QueryAccounts(accounts, 1, true, kToday);
+    double standing = 0;
+    for (const TAccount& account : accounts)
+        if (account.header.id != secret)
+            standing += account.balance * static_cast<double>(db->GetExRate(account.currencyId, eur));
+
+    // The transfer and his part of the split leave his accounts; the hidden part is not his.
+    EXPECT_LT(standing, -3e7 + 1e6);
+    EXPECT_GT(standing, -3e7 - 1e6);
+
+    TCollectRequest request;
+    request.reportType = kTrendBalance;
+    request.grouping = kByIncomeExpense;
+    request.periodFirst = Ymd(2024, 6, 1);
+    request.periodLast = kToday;
+    TCollectedReport collected;
+    CollectReportTransactions(*db, request, collected);
+    TSeriesRequest series;
+    series.reportType = kTrendBalance;
+    series.grouping = kByIncomeExpense;
+    series.periodGrouping = kGroupDay;
+    series.firstDay = request.periodFirst;
+    series.lastDay = request.periodLast;
+    series.today = kToday;
+    series.viewCurrency = collected.viewCurrency;
+    TReportData report;
+    BuildReportSeries(*db, collected.transactions, collected.accounts, series, report);
+    const TTrendData* balance = nullptr;
+    for (const TTrendData& line : report.Series())
+        if (line.name == series.labels.balance) balance = &line;
+    ASSERT_NE(balance, nullptr);
+    ASSERT_FALSE(balance->periods.empty());
+    EXPECT_DOUBLE_EQ(balance->periods.back().second, standing);
+}
+
 } // namespace
