@@ -17,23 +17,23 @@ namespace merge_join {
 
 const ADate kStatementDay = ADate::FromYmd(2024, 1, 5);
 
-// Money leaving `account` on the statement's day; a test sets what else its booking holds.
-TTransaction Expense(uint64_t account, double amount, const std::u16string& description) {
+// A booking on the statement's day; a test sets what else it holds.
+TTransaction OnStatementDay(const std::u16string& description) {
     TTransaction t;
-    t.sourceAccount = account;
-    t.amountOut = amount;
     t.date = kStatementDay;
     t.description = description;
     return t;
 }
-
-// Money coming into `account` on the statement's day.
+TTransaction Expense(uint64_t account, double amount, const std::u16string& description) {
+    TTransaction t = OnStatementDay(description);
+    t.sourceAccount = account;
+    t.amountOut = amount;
+    return t;
+}
 TTransaction Income(uint64_t account, double amount, const std::u16string& description) {
-    TTransaction t;
+    TTransaction t = OnStatementDay(description);
     t.targetAccount = account;
     t.amountIn = amount;
-    t.date = kStatementDay;
-    t.description = description;
     return t;
 }
 
