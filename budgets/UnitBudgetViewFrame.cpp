@@ -229,12 +229,8 @@ void TFrameBudgetView::AttachChildren() {
     // The layout is the data base's: the next rebuild loads it.
     layoutLoaded_ = false;
     FrameBudgetFilters1->Attach(Handle(), section_ + "_Settings");
-    FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootBudgets,
-                          {.loanStatus = true, .search = true, .dictionaries = true});
-    FrameActions1->Attach(Handle(), {.categorize = true,
-                                     .categoryKind = static_cast<std::uint64_t>(tavix::kRootBudgets),
-                                     .rename = true,
-                                     .access = true});
+    AttachCategoryListSides(Handle(), section_, static_cast<std::uint64_t>(tavix::kRootBudgets),
+                            *FrameFilters1, *FrameActions1);
     MakeChart();
 }
 

@@ -234,12 +234,8 @@ void TFrameLoansView::Initialize() {
 void TFrameLoansView::AttachChildren() {
     // The tool bar keeps no data base: it stays bound from the first attach on.
     if (!attached_) FrameLoansFilters1->Attach(Handle());
-    FrameFilters1->Attach(Handle(), section_ + "_Filters", tavix::kRootLoans,
-                          {.loanStatus = true, .search = true, .dictionaries = true});
-    FrameActions1->Attach(Handle(), {.categorize = true,
-                                     .categoryKind = static_cast<std::uint64_t>(tavix::kRootLoans),
-                                     .rename = true,
-                                     .access = true});
+    AttachCategoryListSides(Handle(), section_, static_cast<std::uint64_t>(tavix::kRootLoans), *FrameFilters1,
+                            *FrameActions1);
     TransactionsFrame1->Attach(Handle(), section_ + "_Transactions", {.hideButtons = true});
 }
 

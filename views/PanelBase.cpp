@@ -4,6 +4,7 @@
 #include "PanelLayout.h"
 #include "Settingsstorage.h"
 #include "UnitDateFrame.h"
+#include "UnitFrameActions.h"
 #include "UnitFrameFilters.h"
 
 #include <QAction>
@@ -280,6 +281,13 @@ TFilterSide NewFilterSide(QWidget* owner, const QMargins& margins, int spacing) 
     side.filterPanel->hide();
     side.layout->addWidget(side.filterPanel);
     return side;
+}
+
+void AttachCategoryListSides(const WindowHandle& owner, const std::string& section, std::uint64_t rootKind,
+                             TFrameFilters& filters, TFrameActions& actions) {
+    filters.Attach(owner, section + "_Filters", rootKind,
+                   {.loanStatus = true, .search = true, .dictionaries = true});
+    actions.Attach(owner, {.categorize = true, .categoryKind = rootKind, .rename = true, .access = true});
 }
 
 void TToolBarBase::resizeEvent(QResizeEvent* event) {

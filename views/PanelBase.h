@@ -42,6 +42,7 @@ class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class TDateFrame;
+class TFrameActions;
 class TFrameFilters;
 
 class TPanelBase : public QWidget, public IMainPanel {
@@ -213,3 +214,9 @@ struct TFilterSide {
     TFrameFilters* filters;
 };
 TFilterSide NewFilterSide(QWidget* owner, const QMargins& margins, int spacing);
+
+// The quick-filter bar (its choices under `section` + "_Filters") and the bulk-action panel of a
+// list whose entries file under the categories of `rootKind`, as budgets and loans do: they filter
+// by status, text and dictionaries, and act by category, name and access rights.
+void AttachCategoryListSides(const WindowHandle& owner, const std::string& section, std::uint64_t rootKind,
+                             TFrameFilters& filters, TFrameActions& actions);

@@ -17,7 +17,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-using toolbar::AddButton;
 using toolbar::AddItem;
 using toolbar::Text;
 

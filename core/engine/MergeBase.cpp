@@ -322,8 +322,7 @@ bool FieldHashesOf(const TBaseEntry& entry, TFieldHashes& hashes) {
     static const TTransaction kEmpty;
     for (size_t group = 0; group < kRest; ++group)
         CopyGroup(group, kEmpty, rest);
-    const uint64_t body = BodyHash(*blank);
-    hashes[kRest] = static_cast<uint32_t>(body ^ (body >> 32));
+    hashes[kRest] = FoldedBodyHash(*blank);
     return true;
 }
 

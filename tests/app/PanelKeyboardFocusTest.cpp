@@ -20,6 +20,27 @@
 
 namespace {
 
+// Alt with a digit shows a panel, by its index among the main window's panels.
+struct PanelKey {
+    const char* name;
+    Qt::Key key;
+    int panel;
+};
+constexpr PanelKey kOverview{"Overview", Qt::Key_2, 0};
+constexpr PanelKey kTransactions{"Transactions", Qt::Key_3, 1};
+constexpr PanelKey kCalendar{"Calendar", Qt::Key_4, 2};
+constexpr PanelKey kScheduler{"Scheduler", Qt::Key_5, 6};
+constexpr PanelKey kEvents{"Events", Qt::Key_6, 7};
+constexpr PanelKey kBudget{"Budget", Qt::Key_7, 3};
+constexpr PanelKey kLoans{"Loans", Qt::Key_8, 4};
+constexpr PanelKey kReports{"Reports", Qt::Key_9, 5};
+
+// The panel key typed where the keys are, as the user types it.
+void PressPanelKey(TFormMain& main, const PanelKey& key) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &main, key.key, Qt::AltModifier);
+}
+
 class PanelKeyboardFocus : public AppTest {
 protected:
     // The demo data base in the main window, shown and active, as a user starts it.
@@ -68,24 +89,12 @@ TEST_F(PanelKeyboardFocus, EachPanelKeyGivesThePanelsListTheKeys) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
     ASSERT_TRUE(Db().IsOpen());
-    const struct {
-        Qt::Key key;
-        int panel;
-    } cases[] = {
-        {Qt::Key_6, 7}, // Events
-        {Qt::Key_2, 0}, // Overview
-        {Qt::Key_3, 1}, // Transactions
-        {Qt::Key_4, 2}, // Calendar
-        {Qt::Key_5, 6}, // Scheduler
-        {Qt::Key_7, 3}, // Budget
-        {Qt::Key_8, 4}, // Loans
-        {Qt::Key_9, 5}, // Reports
-        {Qt::Key_6, 7}, // Events again, now coming from another panel
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.panel);
-        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &main, c.key,
-                        Qt::AltModifier);
+    // Events twice: first straight after the start, then coming from another panel.
+    const PanelKey cases[] = {kEvents, kOverview, kTransactions, kCalendar, kScheduler,
+                              kBudget, kLoans,    kReports,      kEvents};
+    for (const PanelKey& c : cases) {
+        SCOPED_TRACE(c.name);
+        PressPanelKey(main, c);
         QCoreApplication::processEvents();
         ASSERT_EQ(main.ActivePanel(), c.panel);
         QWidget* focus = QApplication::focusWidget();
@@ -95,7 +104,7 @@ TEST_F(PanelKeyboardFocus, EachPanelKeyGivesThePanelsListTheKeys) {
         auto* list = qobject_cast<QAbstractItemView*>(focus);
         if (list == nullptr) {
             // The calendar's grid is no item list; it has the keys all the same.
-            EXPECT_EQ(c.panel, 2) << focus->metaObject()->className();
+            EXPECT_EQ(c.panel, kCalendar.panel) << focus->metaObject()->className();
             continue;
         }
         const QModelIndex current = list->currentIndex();
@@ -118,24 +127,14 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartDemoActive();
     ASSERT_TRUE(Db().IsOpen());
-    const struct {
-        Qt::Key key;
-        int panel;
-    } cases[] = {
-        {Qt::Key_3, 1}, // Transactions
-        {Qt::Key_4, 2}, // Calendar
-        {Qt::Key_5, 6}, // Scheduler
-        {Qt::Key_6, 7}, // Events
-        {Qt::Key_7, 3}, // Budget
-        {Qt::Key_8, 4}, // Loans
-    };
+    const PanelKey cases[] = {kTransactions, kCalendar, kScheduler, kEvents, kBudget, kLoans};
     const auto settle = [] {
         for (int i = 0; i < 6; ++i)
             QCoreApplication::processEvents();
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.panel);
-        QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
+    for (const PanelKey& c : cases) {
+        SCOPED_TRACE(c.name);
+        PressPanelKey(main, c);
         settle();
         ASSERT_EQ(main.ActivePanel(), c.panel);
         QWidget* list = QApplication::focusWidget();
@@ -150,7 +149,7 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
         settle();
         EXPECT_EQ(QApplication::focusWidget(), search);
         EXPECT_EQ(search->text(), QStringLiteral("groceries"));
-        if (c.panel == 1) {
+        if (c.panel == kTransactions.panel) {
             // Searched without waiting for the pause after the last key.
             const TTransactionsFrame& frame = *main.findChild<TTransactionsViewFrame*>()->TransactionsFrame1;
             EXPECT_EQ(frame.Rows().SearchText, u"GROCERIES");
@@ -167,7 +166,7 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
         }
     }
     // Enter on the hit edits it, as anywhere in the register.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::AltModifier);
+    PressPanelKey(main, kTransactions);
     settle();
     QWidget* hit = QApplication::focusWidget();
     ASSERT_TRUE(qobject_cast<TVirtualDrawTree*>(hit) != nullptr);

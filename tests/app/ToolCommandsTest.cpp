@@ -102,6 +102,22 @@ protected:
         return main;
     }
 
+    // The other copy of the data base to synchronise with, in a folder of its own that exists.
+    std::filesystem::path StickCopy() const {
+        const auto copy = folder / "Stick" / "Home.lgd";
+        std::filesystem::create_directories(copy.parent_path());
+        return copy;
+    }
+    // The synchronisation form, handed to `answer` once the command opens it.
+    static void ExpectSynchronizationForm(TTestResponder& dialogs,
+                                          std::function<void(TFormSynchronization&)> answer) {
+        dialogs.ExpectModal(QStringLiteral("FormSynchronization"), [answer](QDialog& dialog) {
+            answer(static_cast<TFormSynchronization&>(dialog));
+        });
+    }
+    // The settings key of the open data base's other copy.
+    std::string SyncKey() { return std::to_string(Db().dataBaseHeader.dataBaseId); }
+
     // Stores a changed copy of a transaction of the open data base.
     void Change(std::uint64_t id, const std::function<void(tavix::TTransaction&)>& change) {
         auto copy = std::make_unique<tavix::TTransaction>(
@@ -531,19 +547,8 @@ TEST_F(ToolCommands, PrintPrintsTheActiveListAndIsOffWithoutOne) {
     main.Action("BtScheduler")->trigger();
     EXPECT_TRUE(main.Action("BtPrint")->isEnabled());
 
-    // The Budget panel prints its budget list.
-    main.Action("BtTargets")->trigger();
-    ASSERT_TRUE(main.Action("BtPrint")->isEnabled());
-    const QString budgets = PathToQString(folder / "budgets.pdf");
-    main.Printer().setOutputFileName(budgets);
-    dialogs.ExpectPrintDialog(true);
-    main.Action("BtPrint")->trigger();
-    EXPECT_EQ(dialogs.Unanswered(), 0u);
-    EXPECT_GT(QFileInfo(budgets).size(), 1000);
-    EXPECT_TRUE(main.Printer().docName().endsWith(main.Action("BtTargets")->text()));
-
-    // The Loans and Events panels print their lists too.
-    for (const char* panel : {"BtLoans", "BtEvents"}) {
+    // The Budget, Loans and Events panels print their lists too.
+    for (const char* panel : {"BtTargets", "BtLoans", "BtEvents"}) {
         SCOPED_TRACE(panel);
         main.Action(panel)->trigger();
         ASSERT_TRUE(main.Action("BtPrint")->isEnabled());
@@ -560,12 +565,10 @@ TEST_F(ToolCommands, PrintPrintsTheActiveListAndIsOffWithoutOne) {
 TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithFixture(dialogs);
-    const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
-    const auto copy = folder / "Stick" / "Home.lgd";
-    std::filesystem::create_directories(copy.parent_path());
+    const std::string id = SyncKey();
+    const auto copy = StickCopy();
 
-    dialogs.ExpectModal(QStringLiteral("FormSynchronization"), [&](QDialog& dialog) {
-        auto& form = static_cast<TFormSynchronization&>(dialog);
+    ExpectSynchronizationForm(dialogs, [&](TFormSynchronization& form) {
         EXPECT_FALSE(form.CbAutomatic->isEnabled()) << "nothing to synchronise with yet";
         // The open file itself is no other copy.
         QTest::keyClicks(form.EdOtherCopy, PathToQString(Db().FileName()));
@@ -576,7 +579,7 @@ TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) 
         QTest::mouseClick(form.BtBrowse, Qt::LeftButton);
         EXPECT_EQ(form.EdOtherCopy->text(), PathToQString(copy));
         EXPECT_FALSE(form.CbAutomatic->isChecked());
-        Shoot(dialog, "synchronization.png");
+        Shoot(form, "synchronization.png");
         QTest::mouseClick(form.BtOk, Qt::LeftButton);
     });
     main.Action("BtSynchronize")->trigger();
@@ -621,12 +624,10 @@ TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) 
 TEST_F(ToolCommands, AutomaticSynchronizationTicksItsBoxOnlyWithAnotherCopyNamed) {
     TTestResponder dialogs(FailTheTest());
     TFormMain& main = StartWithFixture(dialogs);
-    const std::string id = std::to_string(Db().dataBaseHeader.dataBaseId);
-    const auto copy = folder / "Stick" / "Home.lgd";
-    std::filesystem::create_directories(copy.parent_path());
+    const std::string id = SyncKey();
+    const auto copy = StickCopy();
 
-    dialogs.ExpectModal(QStringLiteral("FormSynchronization"), [&](QDialog& dialog) {
-        auto& form = static_cast<TFormSynchronization&>(dialog);
+    ExpectSynchronizationForm(dialogs, [&](TFormSynchronization& form) {
         QCheckBox& box = *form.CbAutomatic;
         const struct {
             const char* step;

@@ -144,51 +144,32 @@ protected:
 
 TEST_F(CsvFileTest, EncodingsWithAndWithoutByteOrderMark) {
     // "Café;1" in each form; the system code page is windows-1252.
+    const std::string utf8 = "Caf\xC3\xA9;1";
+    const std::string codePage = "Caf\xE9;1";
+    const std::string utf16Le("C\0a\0f\0\xE9\0;\0"
+                              "1\0",
+                              12);
+    const std::string utf16Be("\0C\0a\0f\0\xE9\0;\0"
+                              "1",
+                              12);
+    const std::string utf8Mark = "\xEF\xBB\xBF", utf16LeMark = "\xFF\xFE", utf16BeMark = "\xFE\xFF";
     struct Case {
         const char* name;
         std::string bytes;
         int32_t encoding;
-        const char* first;
     };
     const Case cases[] = {
-        {"UTF-8 with mark, auto",
-         "\xEF\xBB\xBF"
-         "Caf\xC3\xA9;1",
-         kEncodingAuto, "Café"},
-        {"valid UTF-8 without mark, auto", "Caf\xC3\xA9;1", kEncodingAuto, "Café"},
-        {"not UTF-8, auto, is the code page", "Caf\xE9;1", kEncodingAuto, "Café"},
-        {"UTF-16 LE without mark, auto",
-         std::string("C\0a\0f\0\xE9\0;\0"
-                     "1\0",
-                     12),
-         kEncodingAuto, "Café"},
-        {"UTF-16 BE without mark, auto",
-         std::string("\0C\0a\0f\0\xE9\0;\0"
-                     "1",
-                     12),
-         kEncodingAuto, "Café"},
-        {"UTF-8 without mark, chosen", "Caf\xC3\xA9;1", kEncodingUtf8, "Café"},
-        {"UTF-8 mark skipped when chosen",
-         "\xEF\xBB\xBF"
-         "Caf\xC3\xA9;1",
-         kEncodingUtf8, "Café"},
-        {"code page", "Caf\xE9;1", kEncodingAnsi, "Café"},
-        {"UTF-16 LE with mark, auto",
-         std::string("\xFF\xFE"
-                     "C\0a\0f\0\xE9\0;\0"
-                     "1\0",
-                     14),
-         kEncodingAuto, "Café"},
-        {"UTF-16 BE with mark, auto",
-         std::string("\xFE\xFF\0C\0a\0f\0\xE9\0;\0"
-                     "1",
-                     14),
-         kEncodingAuto, "Café"},
-        {"UTF-16 LE without mark, chosen",
-         std::string("C\0a\0f\0\xE9\0;\0"
-                     "1\0",
-                     12),
-         kEncodingUtf16Le, "Café"},
+        {"UTF-8 with mark, auto", utf8Mark + utf8, kEncodingAuto},
+        {"valid UTF-8 without mark, auto", utf8, kEncodingAuto},
+        {"not UTF-8, auto, is the code page", codePage, kEncodingAuto},
+        {"UTF-16 LE without mark, auto", utf16Le, kEncodingAuto},
+        {"UTF-16 BE without mark, auto", utf16Be, kEncodingAuto},
+        {"UTF-8 without mark, chosen", utf8, kEncodingUtf8},
+        {"UTF-8 mark skipped when chosen", utf8Mark + utf8, kEncodingUtf8},
+        {"code page", codePage, kEncodingAnsi},
+        {"UTF-16 LE with mark, auto", utf16LeMark + utf16Le, kEncodingAuto},
+        {"UTF-16 BE with mark, auto", utf16BeMark + utf16Be, kEncodingAuto},
+        {"UTF-16 LE without mark, chosen", utf16Le, kEncodingUtf16Le},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +178,7 @@ TEST_F(CsvFileTest, EncodingsWithAndWithoutByteOrderMark) {
         ASSERT_EQ(ReadCsvFile(Write("file.csv", c.bytes), u';', c.encoding, "windows-1252", rows, count),
                   StatementResult::Ok);
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(S(rows[0][0]), c.first);
+        EXPECT_EQ(S(rows[0][0]), "Café");
         EXPECT_EQ(S(rows[0][1]), "1");
         EXPECT_EQ(count, 2u);
     }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "EntryIds.h"
 #include "TavixDB.h"
@@ -34,11 +36,12 @@ protected:
         user->name = name;
         return db.AddEntry(user, tavix::NewEntryId());
     }
-    uint64_t AddCurrency(const char16_t* name) {
+    uint64_t AddCurrency(const char16_t* name) { return AddCurrencyTo(db, name); }
+    static uint64_t AddCurrencyTo(tavix::TTavixDB& to, const char16_t* name) {
         auto currency = std::make_unique<tavix::TCurrency>();
         currency->name = name;
         currency->shown = 1;
-        return db.AddEntry(currency, tavix::NewEntryId());
+        return to.AddEntry(currency, tavix::NewEntryId());
     }
     uint64_t AddAccount(const char16_t* name, uint64_t currency) {
         auto account = std::make_unique<tavix::TAccount>();
@@ -52,6 +55,22 @@ protected:
         category->name = name;
         category->SetAccess(0, hiddenFlag, owner);
         return db.AddEntry(category, tavix::NewEntryId());
+    }
+    // A transaction on `day` out of `source` and into `target` (0: none), not yet stored.
+    static tavix::TTransaction MakeTransaction(int day, uint64_t source, uint64_t target, double out,
+                                               double in, uint64_t category, uint64_t payee,
+                                               std::u16string description, uint8_t status) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{day};
+        t.sourceAccount = source;
+        t.targetAccount = target;
+        t.amountOut = out;
+        t.amountIn = in;
+        t.category = category;
+        t.payee = payee;
+        t.description = std::move(description);
+        t.status = status;
+        return t;
     }
     const tavix::TCategory* Category(uint64_t id) const {
         return dynamic_cast<const tavix::TCategory*>(db.FindEntry(id, tavix::kTableGeneral));

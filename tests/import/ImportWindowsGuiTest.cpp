@@ -143,6 +143,14 @@ protected:
         return RunStatementImport(nullptr, kind, QString::fromStdString(file.string()));
     }
 
+    // The import run to its end with nothing stored: every dialog the responder expects answered.
+    void ExpectNothingImported(TTestResponder& responder, StatementKind kind,
+                               const std::filesystem::path& file) {
+        EXPECT_FALSE(Import(kind, file));
+        responder.VerifyAllAnswered();
+        EXPECT_TRUE(Stored().empty());
+    }
+
     // The preview, checked and confirmed or cancelled by the script.
     TTestResponder::FormScript Preview(std::function<void(TFormImportPreview&)> check, bool confirm = true) {
         return [check, confirm](QDialog& form) {
@@ -323,9 +331,7 @@ TEST_F(ImportGuiTest, QifBlocksOnOneAccountMarkTheTransferBetweenThemAsToItself)
                              }
                          },
                          false));
-    EXPECT_FALSE(Import(StatementKind::Qif, file));
-    responder.VerifyAllAnswered();
-    EXPECT_TRUE(Stored().empty());
+    ExpectNothingImported(responder, StatementKind::Qif, file);
 }
 
 // A file of several accounts whose names match none of the data base's: the second import of it
@@ -732,9 +738,7 @@ TEST_F(ImportGuiTest, CsvSignAndCurrencyColumnsNoTypeReadsAreNamedInThePreview) 
                              Screenshot(preview, QStringLiteral("import-preview-unread-columns"));
                          },
                          false));
-    EXPECT_FALSE(Import(StatementKind::Csv, file));
-    responder.VerifyAllAnswered();
-    EXPECT_TRUE(Stored().empty());
+    ExpectNothingImported(responder, StatementKind::Csv, file);
 }
 
 // A bank that writes the month first, read with the day-first format a profile keeps: 03/15 does
@@ -877,9 +881,7 @@ TEST_F(ImportGuiTest, CancelStopsReadingTheFileAndReadingTheRows) {
             EXPECT_TRUE(form.isVisible());
             Click(form, "BtCancel");
         }));
-    EXPECT_FALSE(Import(StatementKind::Csv, file));
-    responder.VerifyAllAnswered();
-    EXPECT_TRUE(Stored().empty());
+    ExpectNothingImported(responder, StatementKind::Csv, file);
 }
 
 TEST_F(ImportGuiTest, OfxDecimalOptionDecidesHowAmountsRead) {

@@ -58,13 +58,6 @@ const char16_t* const kHostileTexts[] = {
     u"!Type:Bank",
 };
 
-uint64_t AddCurrencyTo(tavix::TTavixDB& to, const char16_t* name) {
-    auto currency = std::make_unique<tavix::TCurrency>();
-    currency->name = name;
-    currency->shown = 1;
-    return to.AddEntry(currency, tavix::NewEntryId());
-}
-
 // One stored transaction as the other data base must hold it: by names, not ids.
 using Seen = std::tuple<int32_t, std::u16string, std::u16string, double, double, std::u16string,
                         std::u16string, std::u16string, int, std::u16string, bool>;
@@ -90,20 +83,6 @@ protected:
         ImportFixture::TearDown();
     }
 
-    tavix::TTransaction Make(int day, uint64_t source, uint64_t target, double out, double in,
-                             uint64_t category, uint64_t payee, std::u16string description, uint8_t status) {
-        tavix::TTransaction t;
-        t.date = tavix::ADate{day};
-        t.sourceAccount = source;
-        t.targetAccount = target;
-        t.amountOut = out;
-        t.amountIn = in;
-        t.category = category;
-        t.payee = payee;
-        t.description = std::move(description);
-        t.status = status;
-        return t;
-    }
     void Add(tavix::TTransaction t) { ASSERT_NE(db.AddTransaction(t), 0u); }
 
     // Four accounts: expenses, an income, transfers in one currency and across two, a split with
@@ -111,25 +90,25 @@ protected:
     // and the hostile texts as descriptions.
     void Fill() {
         tavix::TTransaction apples =
-            Make(20500, a, 0, 12.5, 0, food, shop, u"Apples", tavix::kTransactionCleared);
+            MakeTransaction(20500, a, 0, 12.5, 0, food, shop, u"Apples", tavix::kTransactionCleared);
         apples.customText2 = u"101";
         Add(apples);
-        Add(Make(20501, 0, a, 0, 1000, salary, 0, u"March pay", tavix::kTransactionUncleared));
-        Add(Make(20502, a, b, 40, 40, 0, 0, u"To savings", tavix::kTransactionReconciled));
-        Add(Make(20503, a, c, 100, 110, 0, 0, u"Dollars", tavix::kTransactionCleared));
+        Add(MakeTransaction(20501, 0, a, 0, 1000, salary, 0, u"March pay", tavix::kTransactionUncleared));
+        Add(MakeTransaction(20502, a, b, 40, 40, 0, 0, u"To savings", tavix::kTransactionReconciled));
+        Add(MakeTransaction(20503, a, c, 100, 110, 0, 0, u"Dollars", tavix::kTransactionCleared));
         const uint64_t opening = AddCategory(tavix::kRootPayees, u"Opening Balance");
-        Add(Make(20504, d, 0, 5, 0, food, opening, u"Not the start", tavix::kTransactionCleared));
+        Add(MakeTransaction(20504, d, 0, 5, 0, food, opening, u"Not the start", tavix::kTransactionCleared));
         int day = 20505;
         for (const char16_t* text : kHostileTexts)
-            Add(Make(day++, b, 0, 1.25, 0, market, 0, text, tavix::kTransactionUncleared));
+            Add(MakeTransaction(day++, b, 0, 1.25, 0, market, 0, text, tavix::kTransactionUncleared));
 
         tavix::TSplit split;
         split.date = tavix::ADate{20520};
         split.status = tavix::kTransactionCleared;
         split.description = u"Weekly shop";
-        split.parts.push_back(Make(20520, b, 0, 30, 0, food, shop, u"Bread", 1));
-        split.parts.push_back(Make(20520, b, 0, 20, 0, market, shop, u"Fish", 1));
-        split.parts.push_back(Make(20520, b, a, 10, 10, 0, shop, u"Back to A", 1));
+        split.parts.push_back(MakeTransaction(20520, b, 0, 30, 0, food, shop, u"Bread", 1));
+        split.parts.push_back(MakeTransaction(20520, b, 0, 20, 0, market, shop, u"Fish", 1));
+        split.parts.push_back(MakeTransaction(20520, b, a, 10, 10, 0, shop, u"Back to A", 1));
         ASSERT_TRUE(db.AddSplit(split));
     }
 
@@ -254,24 +233,24 @@ TEST_P(StatementExportReadBack, QifKeepsNamesThatHoldPathAndClassMarks) {
     longText += u"Ende";
 
     tavix::TTransaction big =
-        Make(20500, a, 0, 1234.56, 0, fuel, dentist, longText, tavix::kTransactionCleared);
+        MakeTransaction(20500, a, 0, 1234.56, 0, fuel, dentist, longText, tavix::kTransactionCleared);
     big.customText2 = u"4711";
     Add(big);
-    Add(Make(20501, 0, a, 0, 0, ab, 0, u"Nothing paid", tavix::kTransactionUncleared));
-    Add(Make(20502, a, 0, -20, 0, bath, dentist, u"Refund as a negative expense",
-             tavix::kTransactionCleared));
+    Add(MakeTransaction(20501, 0, a, 0, 0, ab, 0, u"Nothing paid", tavix::kTransactionUncleared));
+    Add(MakeTransaction(20502, a, 0, -20, 0, bath, dentist, u"Refund as a negative expense",
+                        tavix::kTransactionCleared));
     // A QIF line names a transfer's account or a category, not both.
-    Add(Make(20503, a, b, 40.1, 40.1, 0, 0, u"To savings", tavix::kTransactionReconciled));
-    Add(Make(20504, a, 0, 0.01, 0, slash, 0, u"A cent", tavix::kTransactionCleared));
-    Add(Make(20504, b, 0, 99, 0, bracket, 0, u"Not a transfer", tavix::kTransactionCleared));
+    Add(MakeTransaction(20503, a, b, 40.1, 40.1, 0, 0, u"To savings", tavix::kTransactionReconciled));
+    Add(MakeTransaction(20504, a, 0, 0.01, 0, slash, 0, u"A cent", tavix::kTransactionCleared));
+    Add(MakeTransaction(20504, b, 0, 99, 0, bracket, 0, u"Not a transfer", tavix::kTransactionCleared));
     tavix::TSplit split;
     split.date = tavix::ADate{20505};
     split.status = tavix::kTransactionCleared;
     split.description = u"Weekly: shop/market";
-    split.parts.push_back(Make(20505, b, 0, 30, 0, fuel, dentist, u"Fuel", 1));
-    split.parts.push_back(Make(20505, b, 0, 20.5, 0, bath, dentist, u"Bath", 1));
-    split.parts.push_back(Make(20505, b, 0, 7, 0, bracket, dentist, u"Trip", 1));
-    split.parts.push_back(Make(20505, b, a, 10, 10, 0, dentist, u"Back to A", 1));
+    split.parts.push_back(MakeTransaction(20505, b, 0, 30, 0, fuel, dentist, u"Fuel", 1));
+    split.parts.push_back(MakeTransaction(20505, b, 0, 20.5, 0, bath, dentist, u"Bath", 1));
+    split.parts.push_back(MakeTransaction(20505, b, 0, 7, 0, bracket, dentist, u"Trip", 1));
+    split.parts.push_back(MakeTransaction(20505, b, a, 10, 10, 0, dentist, u"Back to A", 1));
     ASSERT_TRUE(db.AddSplit(split));
 
     // Line by line as each account sees it; a split's id and notes are the data base's own.
@@ -345,7 +324,7 @@ TEST_P(StatementExportReadBack, TransferAccountsNamedWithBracketsReadBack) {
     int day = 20600;
     for (const char16_t* name : names) {
         accounts[name] = AddAccount(name, eur);
-        Add(Make(day++, a, accounts[name], 5, 5, 0, 0, name, tavix::kTransactionCleared));
+        Add(MakeTransaction(day++, a, accounts[name], 5, 5, 0, 0, name, tavix::kTransactionCleared));
     }
     const std::u16string text = WriteStatement(MakeExportLines(db, Stored(db), {a}), {});
     QifContent content;
@@ -372,14 +351,14 @@ TEST_P(StatementExportReadBack, MemosOverTwoLinesAreFoundAsDuplicatesWhenReadBac
                                      u"Windows\r\nand\nLinux"};
     int day = 20700;
     for (const char16_t* memo : memos)
-        Add(Make(day++, a, 0, 700, 0, food, shop, memo, tavix::kTransactionCleared));
+        Add(MakeTransaction(day++, a, 0, 700, 0, food, shop, memo, tavix::kTransactionCleared));
     tavix::TSplit split;
     split.date = tavix::ADate{day};
     split.status = tavix::kTransactionCleared;
     // Read back, the split's memo is every part's notes.
     split.description = u"Weekly\r\nshop";
-    split.parts.push_back(Make(day, a, 0, 30, 0, food, shop, u"Bread\nand butter", 1));
-    split.parts.push_back(Make(day, a, 0, 20, 0, market, shop, u"Fish", 1));
+    split.parts.push_back(MakeTransaction(day, a, 0, 30, 0, food, shop, u"Bread\nand butter", 1));
+    split.parts.push_back(MakeTransaction(day, a, 0, 20, 0, market, shop, u"Fish", 1));
     ASSERT_TRUE(db.AddSplit(split));
 
     const std::u16string text = WriteStatement(MakeExportLines(db, Stored(db), {a}), {});

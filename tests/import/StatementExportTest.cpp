@@ -32,17 +32,8 @@ protected:
 
     uint64_t Add(int day, uint64_t source, uint64_t target, double out, double in, uint64_t category,
                  uint64_t payee, std::u16string description, uint8_t status) {
-        tavix::TTransaction t;
-        t.date = tavix::ADate{day};
-        t.sourceAccount = source;
-        t.targetAccount = target;
-        t.amountOut = out;
-        t.amountIn = in;
-        t.category = category;
-        t.payee = payee;
-        t.description = std::move(description);
-        t.status = status;
-        return db.AddTransaction(t);
+        return db.AddTransaction(
+            MakeTransaction(day, source, target, out, in, category, payee, std::move(description), status));
     }
 
     std::vector<tavix::TTransaction> Stored() {

@@ -136,6 +136,15 @@ void ExpectDates(std::span<const DateCase> cases, const Settings::TFormatSetting
     }
 }
 
+// A user's formats with the weekdays named in German.
+Settings::TFormatSettings GermanWeekdays() {
+    Settings::TFormatSettings german;
+    german.ShortDayNames = {u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa", u"So"};
+    german.LongDayNames = {u"Montag",  u"Dienstag", u"Mittwoch", u"Donnerstag",
+                           u"Freitag", u"Samstag",  u"Sonntag"};
+    return german;
+}
+
 } // namespace
 
 TEST(StatementDateTest, ReadsPatternsTwoDigitYearsApostrophesAndIsoDates) {
@@ -211,10 +220,7 @@ TEST(StatementDateTest, AMonthsNameIsReadWhateverThePattern) {
 }
 
 TEST(StatementDateTest, WeekdaysAreNamedInTheUsersLanguage) {
-    Settings::TFormatSettings german;
-    german.ShortDayNames = {u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa", u"So"};
-    german.LongDayNames = {u"Montag",  u"Dienstag", u"Mittwoch", u"Donnerstag",
-                           u"Freitag", u"Samstag",  u"Sonntag"};
+    Settings::TFormatSettings german = GermanWeekdays();
     german.ShortMonthNames[2] = u"Mär";
     const DateCase cases[] = {
         {"Mi, 16.12.2026", u"dd.MM.yyyy", Ymd(2026, 12, 16)},
@@ -232,10 +238,7 @@ TEST(StatementDateTest, WeekdaysAreNamedInTheUsersLanguage) {
 // what the digits say, also where the name is the wrong day; a month's name is read in the user's
 // language or English only, as a name read wrongly would move the date.
 TEST(StatementDateTest, WeekdaysOfTheBanksLanguagesArePassedOverUnderAnyLocale) {
-    Settings::TFormatSettings german;
-    german.ShortDayNames = {u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa", u"So"};
-    german.LongDayNames = {u"Montag",  u"Dienstag", u"Mittwoch", u"Donnerstag",
-                           u"Freitag", u"Samstag",  u"Sonntag"};
+    const Settings::TFormatSettings german = GermanWeekdays();
     const DateCase cases[] = {
         {"mer. 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},
         {"Mercredi 16/12/2026", u"dd/MM/yyyy", Ymd(2026, 12, 16)},

@@ -17,6 +17,26 @@ namespace merge_join {
 
 const ADate kStatementDay = ADate::FromYmd(2024, 1, 5);
 
+// A booking on the statement's day; a test sets what else it holds.
+TTransaction OnStatementDay(const std::u16string& description) {
+    TTransaction t;
+    t.date = kStatementDay;
+    t.description = description;
+    return t;
+}
+TTransaction Expense(uint64_t account, double amount, const std::u16string& description) {
+    TTransaction t = OnStatementDay(description);
+    t.sourceAccount = account;
+    t.amountOut = amount;
+    return t;
+}
+TTransaction Income(uint64_t account, double amount, const std::u16string& description) {
+    TTransaction t = OnStatementDay(description);
+    t.targetAccount = account;
+    t.amountIn = amount;
+    return t;
+}
+
 class DataBaseMergeJoinTest : public TwoComputersTest {
 protected:
     void SetUp() override {
@@ -33,11 +53,8 @@ protected:
     // reference stands where the import puts a bank's id.
     static uint64_t Book(TDataBase& db, const std::u16string& description, double amount,
                          const std::u16string& reference = u"", ADate day = kStatementDay) {
-        TTransaction transaction;
-        transaction.sourceAccount = db.defaultAccount;
-        transaction.amountOut = amount;
+        TTransaction transaction = Expense(db.defaultAccount, amount, description);
         transaction.date = day;
-        transaction.description = description;
         transaction.customText1 = reference;
         return db.AddTransaction(transaction);
     }
@@ -147,11 +164,7 @@ TEST_F(DataBaseMergeJoinTest, BookingsOnlyAlikeStayApart) {
         return [=](TDataBase& db) { (void)Book(db, u"ACME", amount, reference, day); };
     };
     const Add inAnotherText = [](TDataBase& db) {
-        TTransaction t;
-        t.sourceAccount = db.defaultAccount;
-        t.amountOut = 12.5;
-        t.date = kStatementDay;
-        t.description = u"ACME";
+        TTransaction t = Expense(db.defaultAccount, 12.5, u"ACME");
         t.customText2 = u"FIT-7";
         (void)db.AddTransaction(t);
     };
@@ -225,11 +238,7 @@ TEST_F(DataBaseMergeJoinTest, APlainUsersMergeKeepsHisBookingWhereTheOtherIsClos
         ASSERT_NO_FATAL_FAILURE(OpenBoth(Way::StickWithBase, place, administrator, bob, &base));
 
         const auto import = [&](TDataBase& db, uint64_t category) {
-            TTransaction t;
-            t.sourceAccount = base.openAccount;
-            t.amountOut = 12.5;
-            t.date = kStatementDay;
-            t.description = u"ACME";
+            TTransaction t = Expense(base.openAccount, 12.5, u"ACME");
             t.customText1 = u"FIT-7";
             t.category = category;
             return db.AddTransaction(t);
@@ -285,11 +294,7 @@ TEST_F(DataBaseMergeJoinTest, TheBankIdIsLookedForWhereTheImportPutsIt) {
         ASSERT_EQ(there.MergeFile(stick, u"", false), DataBaseResult::Done);
         for (TDataBase* copy : {&here, &there}) {
             Later();
-            TTransaction t;
-            t.sourceAccount = copy->defaultAccount;
-            t.amountOut = 12.5;
-            t.date = kStatementDay;
-            t.description = u"ACME";
+            TTransaction t = Expense(copy->defaultAccount, 12.5, u"ACME");
             t.comment = u"FIT-7";
             ASSERT_NE(copy->AddTransaction(t), 0u);
         }
@@ -482,11 +487,7 @@ protected:
         const uint64_t hobby = AddCategory(db, kRootExpense, u"Hobby");
         const uint64_t books = AddCategory(db, hobby, u"Books");
         (void)AddCategory(db, description == u"Bread" ? kRootExpense : kRootIncome, u"Garden");
-        TTransaction t;
-        t.sourceAccount = db.defaultAccount;
-        t.amountOut = 4;
-        t.date = kStatementDay;
-        t.description = description;
+        TTransaction t = Expense(db.defaultAccount, 4, description);
         t.payee = bakery;
         t.category = books;
         t.tags = {holiday};
@@ -594,11 +595,7 @@ TEST_F(DataBaseMergeNamesakesTest, APlainUsersMergeJoinsNothingIntoWhatIsHiddenF
             Later();
             const uint64_t his = AddCategory(bob, kRootPayees, u"Bakery");
             const uint64_t hisButcher = AddCategory(bob, kRootPayees, u"Butcher");
-            TTransaction t;
-            t.targetAccount = base.openAccount;
-            t.amountIn = 4;
-            t.date = kStatementDay;
-            t.description = u"Rolls";
+            TTransaction t = Income(base.openAccount, 4, u"Rolls");
             t.payee = hisButcher;
             ASSERT_NE(bob.AddTransaction(t), 0u);
             ASSERT_EQ(meet(bob), DataBaseResult::Done);
@@ -629,11 +626,7 @@ TEST_F(DataBaseMergeNamesakesTest, APlainUsersMergeChangesNothingHiddenFromHimTo
             ASSERT_NE(his, 0u);
             Later();
             const uint64_t administrators = AddCategory(administrator, kRootPayees, u"Bakery");
-            TTransaction secret;
-            secret.targetAccount = base.openAccount;
-            secret.amountIn = 9;
-            secret.date = kStatementDay;
-            secret.description = u"Secret";
+            TTransaction secret = Income(base.openAccount, 9, u"Secret");
             secret.payee = administrators;
             secret.SetAccess(0, 1, 0);
             const uint64_t secretId = administrator.AddTransaction(secret);
