@@ -556,7 +556,9 @@ void TTransactionBasicSettingsFrame::MaskHiddenSides(bool sourceHidden, bool tar
     // the entry is left as it was; the editor is locked for such a transfer.
     const auto mask = [](TAmountEdit* field, bool hidden) {
         field->setEchoMode(hidden ? QLineEdit::NoEcho : QLineEdit::Normal);
-        if (hidden) field->CalculatorButton()->setEnabled(false);
+        // The calculator, by its button or by an operator key, would show the value.
+        field->setReadOnly(hidden);
+        field->CalculatorButton()->setEnabled(!hidden && field->isEnabled());
     };
     mask(edPrice_, sourceHidden);
     mask(edQuantity_, sourceHidden || targetHidden);

@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 
 #include "AccountItemDrawing.h"
+#include "AmountEdit.h"
 #include "BuiltInCurrencies.h"
 #include "PlainUserBase.h"
 #include "SuggestionThreads.h"
@@ -193,6 +194,21 @@ TEST_F(EditorPlainUser, ATransferShowsNoAmountOfASideHiddenFromHim) {
             EXPECT_EQ(shown("EdAmount").isEmpty(), !c.received) << shown("EdAmount").toStdString();
             EXPECT_EQ(form.AccessBar().IsOkEnabled(), c.rate) << "locked where a side is hidden";
             EXPECT_EQ(field("EdQuantity")->toolTip().isEmpty(), !c.rate);
+            // Nor does the calculator show what the field does not, by its button or by a key.
+            const struct {
+                const char* name;
+                bool seen;
+            } fields[] = {{"EdPrice", c.withdrawn}, {"EdQuantity", c.rate}, {"EdAmount", c.received}};
+            for (const auto& each : fields) {
+                SCOPED_TRACE(each.name);
+                auto* amount = static_cast<TAmountEdit*>(field(each.name));
+                EXPECT_EQ(amount->CalculatorButton()->isEnabled(), each.seen);
+                if (!each.seen) {
+                    // A calculator opened here would be an unexpected modal dialog.
+                    QTest::keyClick(amount, Qt::Key_Plus);
+                    EXPECT_TRUE(amount->displayText().isEmpty());
+                }
+            }
             form.reject();
         });
         TFormTransaction form;
