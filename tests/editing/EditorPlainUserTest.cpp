@@ -216,6 +216,25 @@ TEST_F(EditorPlainUser, ATransferShowsNoAmountOfASideHiddenFromHim) {
         const tavix::TTransaction stored = StoredTransaction(c.id);
         EXPECT_EQ(stored.amountOut, 77);
         EXPECT_EQ(stored.amountIn, 40);
+        if (c.rate) continue;
+
+        // His copy leaves the hidden account out, for him to pick one of his own, and with it
+        // what moved there: no field shows it.
+        const QString hiddenFigure = c.withdrawn ? QStringLiteral("40") : QStringLiteral("77");
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTransaction&>(dialog);
+            QCoreApplication::processEvents();
+            auto& basic = static_cast<TTransactionBasicSettingsFrame&>(form.BasicFields());
+            for (const char* name : {"EdPrice", "EdQuantity", "EdAmount", "EdTax"}) {
+                const QString shown = basic.findChild<QLineEdit*>(QString::fromLatin1(name))->displayText();
+                EXPECT_FALSE(shown.contains(hiddenFigure)) << name << ": " << shown.toStdString();
+            }
+            form.reject();
+        });
+        TFormTransaction copyForm;
+        EXPECT_EQ(
+            copyForm.ExecuteCopy({.scheduled = false, .sourceId = c.id, .date = DateTimeOf(kEditorToday)}),
+            0u);
     }
 }
 
