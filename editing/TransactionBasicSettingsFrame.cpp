@@ -546,6 +546,25 @@ void TTransactionBasicSettingsFrame::ReadTransaction(const tavix::TTransaction& 
     categoryId_ = t.category;
     recalculating_ = false;
     UpdateSignNote();
+    MaskHiddenSides(kind == 2 && dataBase_->IsAccountHidden(t.sourceAccount),
+                    kind == 2 && dataBase_->IsAccountHidden(t.targetAccount));
+}
+
+void TTransactionBasicSettingsFrame::MaskHiddenSides(bool sourceHidden, bool targetHidden) {
+    // A transfer's side in an account hidden from the user shows no amount, nor the rate that with
+    // his own amount would tell it. The fields keep their values, so the amounts still add up and
+    // the entry is left as it was; the editor is locked for such a transfer.
+    const auto mask = [](TAmountEdit* field, bool hidden) {
+        field->setEchoMode(hidden ? QLineEdit::NoEcho : QLineEdit::Normal);
+        // The calculator, by its button or by an operator key, would show the value.
+        field->setReadOnly(hidden);
+        field->CalculatorButton()->setEnabled(!hidden && field->isEnabled());
+    };
+    mask(edPrice_, sourceHidden);
+    mask(edQuantity_, sourceHidden || targetHidden);
+    mask(edAmount_, targetHidden);
+    mask(edTax_, targetHidden);
+    if (sourceHidden || targetHidden) edQuantity_->setToolTip(QString());
 }
 
 std::uint64_t TTransactionBasicSettingsFrame::GetAccount() const {

@@ -106,6 +106,8 @@ private:
     void Recalculate(int tag);
     void UpdateLayout();
     void UpdateSignNote();
+    // Blanks what the fields show of a transfer's sides hidden from the user.
+    void MaskHiddenSides(bool sourceHidden, bool targetHidden);
     void SetFieldText(QLineEdit* field, const QString& text);
     std::uint64_t CurrencyOf(const QComboBox* list) const;
     std::uint64_t SelectedAccount(const QComboBox* list) const;

@@ -108,12 +108,18 @@ tavix::TTransaction TTransactionEntryStore::QuickFillSource(std::uint64_t id) {
 int TTransactionEntryStore::LeaveOutHidden(tavix::TTransaction& entry) const {
     const int type = TransactionEditor::TypeOfAccounts(entry.sourceAccount, entry.targetAccount);
     bool accountLeftOut = false;
-    // An account hidden from the user would lock the copy for good; he picks one of his own.
-    for (std::uint64_t* account : {&entry.sourceAccount, &entry.targetAccount}) {
-        if (*account != 0 && db_->IsAccountHidden(*account)) {
-            *account = 0;
-            accountLeftOut = true;
-        }
+    // An account hidden from the user would lock the copy for good; he picks one of his own. What
+    // moved in it stays out too: its side takes the amount of the side he sees.
+    if (entry.sourceAccount != 0 && db_->IsAccountHidden(entry.sourceAccount)) {
+        entry.sourceAccount = 0;
+        entry.amountOut = entry.amountIn;
+        accountLeftOut = true;
+    }
+    if (entry.targetAccount != 0 && db_->IsAccountHidden(entry.targetAccount)) {
+        entry.targetAccount = 0;
+        entry.amountIn = entry.amountOut;
+        entry.tax = 0; // taken in the target account's currency
+        accountLeftOut = true;
     }
     for (std::uint64_t* reference : {&entry.category, &entry.familyMember, &entry.payee, &entry.project}) {
         if (*reference != 0 && db_->IsCategoryHidden(*reference)) *reference = 0;

@@ -88,10 +88,12 @@ void TTransactionRows::FillEntryCells(VTRow& row, const TEntryLook& look, bool c
     if (row.HasCell(kColAmount)) {
         row.SetCellText(kColAmount, AmountText(amount, DisplayCurrencyId, false));
         if (transfer) {
+            // The other side's amount, unless its account is hidden from the user: with his own
+            // amount it would tell what moved there.
             std::u16string upper;
-            if (AccountIds.contains(entry.targetAccount))
+            if (AccountIds.contains(entry.targetAccount) && !db.IsAccountHidden(entry.sourceAccount))
                 upper = u"-" + AccountAmountText(entry.amountOut, entry.sourceAccount, true);
-            if (AccountIds.contains(entry.sourceAccount)) {
+            if (AccountIds.contains(entry.sourceAccount) && !db.IsAccountHidden(entry.targetAccount)) {
                 if (!upper.empty()) upper += u" / ";
                 upper += u"+" + AccountAmountText(entry.amountIn, entry.targetAccount, true);
             }

@@ -5,6 +5,8 @@
 #include "EditorTestSupport.h"
 
 #include "AccountItemDrawing.h"
+#include "AmountEdit.h"
+#include "BuiltInCurrencies.h"
 #include "PlainUserBase.h"
 #include "SuggestionThreads.h"
 #include "TransactionBasicSettingsFrame.h"
@@ -138,6 +140,101 @@ TEST_F(EditorPlainUser, EveryEntryHeMayOnlyReadOpensLockedAndStaysAsItWas) {
         EXPECT_EQ(form.ExecuteEdit(false, id) != 0, changeable);
         EXPECT_EQ(StoredTransaction(id).favourite != favouriteBefore, changeable);
         if (changeable) db->Undo();
+    }
+}
+
+// A transfer between an account he sees and one hidden from him opens locked and shows neither the
+// hidden side's amount nor the exchange rate, which with his own amount would give it away; between
+// two accounts he sees both amounts and the rate show.
+TEST_F(EditorPlainUser, ATransferShowsNoAmountOfASideHiddenFromHim) {
+    const std::uint64_t pounds = tavix::BuiltInCurrencyId(2);
+    ASSERT_NE(pounds, db->dataBaseHeader.defaultCurrencyId);
+    ASSERT_TRUE(db->SetCurrentUser(0));
+    const auto account = [&](const char16_t* name, std::uint8_t hidden) {
+        auto entry = std::make_unique<tavix::TAccount>();
+        entry->name = name;
+        entry->currencyId = pounds;
+        entry->SetAccess(0, hidden, 0);
+        return db->AddEntry(entry, tavix::NewEntryId());
+    };
+    const std::uint64_t secretPounds = account(u"Secret pounds", 1);
+    const std::uint64_t seenPounds = account(u"Seen pounds", 0);
+    const auto transfer = [&](std::uint64_t source, std::uint64_t target) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{kEditorToday};
+        t.sourceAccount = source;
+        t.targetAccount = target;
+        t.amountOut = 77;
+        t.amountIn = 40;
+        return db->AddTransaction(t);
+    };
+    const struct {
+        const char* name;
+        std::uint64_t id;
+        bool withdrawn, rate, received;
+    } cases[] = {
+        {"out of a hidden account", transfer(secretPounds, base.openAccount), false, false, true},
+        {"into a hidden account", transfer(base.openAccount, secretPounds), true, false, false},
+        {"between accounts he sees", transfer(seenPounds, base.openAccount), true, true, true},
+    };
+    ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTransaction&>(dialog);
+            QCoreApplication::processEvents();
+            auto& basic = static_cast<TTransactionBasicSettingsFrame&>(form.BasicFields());
+            const auto field = [&basic](const char* name) {
+                return basic.findChild<QLineEdit*>(QString::fromLatin1(name));
+            };
+            const auto shown = [&field](const char* name) { return field(name)->displayText(); };
+            EXPECT_EQ(shown("EdPrice").isEmpty(), !c.withdrawn) << shown("EdPrice").toStdString();
+            EXPECT_EQ(shown("EdQuantity").isEmpty(), !c.rate) << shown("EdQuantity").toStdString();
+            EXPECT_EQ(shown("EdAmount").isEmpty(), !c.received) << shown("EdAmount").toStdString();
+            EXPECT_EQ(form.AccessBar().IsOkEnabled(), c.rate) << "locked where a side is hidden";
+            EXPECT_EQ(field("EdQuantity")->toolTip().isEmpty(), !c.rate);
+            // Nor does the calculator show what the field does not, by its button or by a key.
+            const struct {
+                const char* name;
+                bool seen;
+            } fields[] = {{"EdPrice", c.withdrawn}, {"EdQuantity", c.rate}, {"EdAmount", c.received}};
+            for (const auto& each : fields) {
+                SCOPED_TRACE(each.name);
+                auto* amount = static_cast<TAmountEdit*>(field(each.name));
+                EXPECT_EQ(amount->CalculatorButton()->isEnabled(), each.seen);
+                if (!each.seen) {
+                    // A calculator opened here would be an unexpected modal dialog.
+                    QTest::keyClick(amount, Qt::Key_Plus);
+                    EXPECT_TRUE(amount->displayText().isEmpty());
+                }
+            }
+            form.reject();
+        });
+        TFormTransaction form;
+        EXPECT_EQ(form.ExecuteEdit(false, c.id), 0u);
+        const tavix::TTransaction stored = StoredTransaction(c.id);
+        EXPECT_EQ(stored.amountOut, 77);
+        EXPECT_EQ(stored.amountIn, 40);
+        if (c.rate) continue;
+
+        // His copy leaves the hidden account out, for him to pick one of his own, and with it
+        // what moved there: no field shows it.
+        const QString hiddenFigure = c.withdrawn ? QStringLiteral("40") : QStringLiteral("77");
+        dialogs.ExpectModal(QStringLiteral("FormTransaction"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormTransaction&>(dialog);
+            QCoreApplication::processEvents();
+            auto& basic = static_cast<TTransactionBasicSettingsFrame&>(form.BasicFields());
+            for (const char* name : {"EdPrice", "EdQuantity", "EdAmount", "EdTax"}) {
+                const QString shown = basic.findChild<QLineEdit*>(QString::fromLatin1(name))->displayText();
+                EXPECT_FALSE(shown.contains(hiddenFigure)) << name << ": " << shown.toStdString();
+            }
+            form.reject();
+        });
+        TFormTransaction copyForm;
+        EXPECT_EQ(
+            copyForm.ExecuteCopy({.scheduled = false, .sourceId = c.id, .date = DateTimeOf(kEditorToday)}),
+            0u);
     }
 }
 

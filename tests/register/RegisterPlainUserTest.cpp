@@ -198,9 +198,9 @@ TEST_F(RegisterPlainUser, TheHiddenSideOfATransferIsNeverNamed) {
     }
 }
 
-// The hint card of a transfer shows him only the side he may see: no amount of a hidden account,
-// and no exchange rate, which with his own amount would give the hidden one away.
-TEST_F(RegisterPlainUser, TheHintShowsOnlyHisSideOfATransfer) {
+// The hint card and the amount cell of a transfer show him only the side he may see: no amount of
+// a hidden account, and no exchange rate, which with his own amount would give the hidden one away.
+TEST_F(RegisterPlainUser, TheHintAndTheAmountShowOnlyHisSideOfATransfer) {
     db->currentUser = 0;
     auto dollars = std::make_unique<TAccount>();
     dollars->name = u"Secret dollars";
@@ -217,26 +217,36 @@ TEST_F(RegisterPlainUser, TheHintShowsOnlyHisSideOfATransfer) {
         return db->AddTransaction(t);
     };
     using Lines = std::vector<std::u16string>;
+    // Above the amount each side he sees of a transfer over all his accounts stands with its own
+    // amount in its own currency.
+    const std::u16string both =
+        u"-" + db->FormatAmount(40, eur, true) + u" / +" + db->FormatAmount(77, usd, true);
     const struct {
         const char* name;
         std::uint64_t id;
         Lines captions;
+        std::u16string aboveTheAmount;
     } cases[] = {
         {"into a hidden account",
          transfer(base.openAccount, base.hiddenAccount, 40, 40),
-         {u"Withdraw account", u"Debit", u"Target account"}},
+         {u"Withdraw account", u"Debit", u"Target account"},
+         u""},
         {"out of an account in a hidden group",
          transfer(base.inHiddenGroup, base.openAccount, 3, 3),
-         {u"Withdraw account", u"Target account", u"Credit"}},
+         {u"Withdraw account", u"Target account", u"Credit"},
+         u""},
         {"into a hidden account of another currency",
          transfer(base.openAccount, hiddenDollars, 40, 77),
-         {u"Withdraw account", u"Debit", u"Target account"}},
+         {u"Withdraw account", u"Debit", u"Target account"},
+         u""},
         {"out of a hidden account of another currency",
          transfer(hiddenDollars, base.openAccount, 77, 40),
-         {u"Withdraw account", u"Target account", u"Credit"}},
+         {u"Withdraw account", u"Target account", u"Credit"},
+         u""},
         {"between accounts he sees",
          transfer(base.openAccount, card, 40, 77),
-         {u"Withdraw account", u"Debit", u"Exchange rate", u"Target account", u"Credit"}},
+         {u"Withdraw account", u"Debit", u"Exchange rate", u"Target account", u"Credit"},
+         both},
     };
     ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
     frame.SetContentFlags({.FutureEntries = true});
@@ -252,6 +262,7 @@ TEST_F(RegisterPlainUser, TheHintShowsOnlyHisSideOfATransfer) {
         for (const auto& line : frame.HintLines(*node))
             if (!line.Items.empty() && line.Caption != u"Date") captions.push_back(line.Caption);
         EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(node->Row.CellOf(kColAmount)->SubTexts.Upper(), c.aboveTheAmount);
     }
 }
 
