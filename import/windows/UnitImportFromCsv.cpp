@@ -161,6 +161,7 @@ TFormImportFromCSV::TFormImportFromCSV(QWidget* owner) : QDialog(owner) {
     profile_->setEditable(true);
     profile_->setInsertPolicy(QComboBox::NoInsert);
     saveProfile_ = named(new QPushButton(this), "BtSaveProfile");
+    saveProfile_->setAutoDefault(false); // Enter after saving a profile books, as from every field
     encoding_ = named(new QComboBox(this), "CBEncoding");
     dateFormat_ = named(new QComboBox(this), "CBDateFormat");
     dateFormat_->setEditable(true);

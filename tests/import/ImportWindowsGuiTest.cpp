@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -2025,8 +2026,9 @@ TEST_F(ImportGuiTest, CsvDialogAndPreviewByKeysAlone) {
 TEST_F(ImportGuiTest, CsvDialogEnterBooksAndEscapeLeavesFromEveryField) {
     const auto file = folder / "keys.csv";
     WriteBytes(file, "16.12.2026;Miete;-500,00\n");
-    for (const char* field : {"CBProfile", "CBEncoding", "CBAccounts", "CBDateFormat", "CBDelimiter",
-                              "CBDecimalSeparator", "EdSkipRows", "CBDuplicates", "PreviewGrid"}) {
+    for (const char* field :
+         {"CBProfile", "BtSaveProfile", "CBEncoding", "CBAccounts", "CBDateFormat", "CBDelimiter",
+          "CBDecimalSeparator", "EdSkipRows", "CBDuplicates", "PreviewGrid"}) {
         SCOPED_TRACE(field);
         QWidget* back = nullptr;
         QWidget* left = nullptr;
@@ -2052,4 +2054,34 @@ TEST_F(ImportGuiTest, CsvDialogEnterBooksAndEscapeLeavesFromEveryField) {
         EXPECT_EQ(back, left);
     }
     EXPECT_TRUE(Stored().empty());
+}
+
+// After an import by keys, its owner window has the keys again, in the widget that had them.
+TEST_F(ImportGuiTest, TheOwnerHasTheKeysAgainAfterTheImport) {
+    const auto file = folder / "keys.csv";
+    WriteBytes(file, "16.12.2026;Miete;-500,00\n");
+    QWidget owner;
+    auto* field = new QLineEdit(&owner);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    field->setFocus();
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(
+            QStringLiteral("FormImportFromCSV"), CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+                ChooseDateDescriptionAmount(dialog);
+                Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                Click(form, confirm ? "BtOK" : "BtCancel");
+            }));
+        if (confirm)
+            responder.ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
+                .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+        EXPECT_EQ(RunStatementImport(&owner, StatementKind::Csv, QString::fromStdString(file.string())),
+                  confirm);
+        responder.VerifyAllAnswered();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&owner));
+        EXPECT_EQ(QApplication::focusWidget(), field);
+    }
 }
