@@ -297,6 +297,7 @@ int TFormImportFromCSV::Execute(const QString& fileName, int mode, uint64_t acco
     profile_->setCurrentText(kDefaultProfile);
     CBProfileChange();
 
+    profile_->setFocus(); // the keys start in the top field
     return Dialogs().ExecModal(*this) == QDialog::Accepted ? 1 : 0;
 }
 

@@ -2039,6 +2039,8 @@ TEST_F(ImportGuiTest, CsvDialogEnterBooksAndEscapeLeavesFromEveryField) {
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
                 ChooseDateDescriptionAmount(dialog);
                 Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                // Into the field from another, as the keys come to it.
+                Child<QWidget>(form, "BtCancel")->setFocus();
                 Child<QWidget>(form, field)->setFocus();
                 left = QApplication::focusWidget();
                 QTest::keyClick(left, Qt::Key_Return);
@@ -2083,5 +2085,40 @@ TEST_F(ImportGuiTest, TheOwnerHasTheKeysAgainAfterTheImport) {
         responder.VerifyAllAnswered();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&owner));
         EXPECT_EQ(QApplication::focusWidget(), field);
+    }
+}
+
+// The QIF and OFX dialogs open with the keys in their top field, the account, as the CSV dialog
+// opens with them in its top field, the profile.
+TEST_F(ImportGuiTest, EachDialogOpensWithTheKeysInItsTopField) {
+    WriteBytes(folder / "top.qif", "!Type:Bank\nD01/02/26\nT-1\n^\n");
+    WriteBytes(folder / "top.ofx",
+               "<OFX><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN>"
+               "<TRNAMT>-1</STMTTRN></BANKTRANLIST></STMTRS></OFX>\n");
+    WriteBytes(folder / "top.csv", "16.12.2026;Miete;-500,00\n");
+    const struct {
+        const char* name;
+        StatementKind kind;
+        const char* form;
+        const char* top;
+    } cases[] = {
+        {"top.qif", StatementKind::Qif, "FormImportFromQIF", "CBAccounts"},
+        {"top.ofx", StatementKind::Ofx, "FormImportFromOFX", "CBAccounts"},
+        {"top.csv", StatementKind::Csv, "FormImportFromCSV", "CBProfile"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QString::fromLatin1(c.form), [&](QDialog& form) {
+            QWidget* focused = form.focusWidget();
+            // An editable box takes the focus in its line edit.
+            while (focused != nullptr && focused->objectName().isEmpty())
+                focused = focused->parentWidget();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.top));
+            Click(form, "BtCancel");
+        });
+        EXPECT_FALSE(Import(c.kind, folder / c.name));
+        responder.VerifyAllAnswered();
     }
 }
