@@ -183,8 +183,34 @@ constexpr std::u16string_view kAvailableWords[] = {
 
 constexpr std::size_t kLongestWord = 16;
 
+// Hebrew and Arabic join the article, "and", "in", "to" and "for" to the word that follows
+// ("היתרה", "והיתרה", "والرصيد", "بالرصيد", "للرصيد"). Calls test with the word as written and
+// with each such prefix taken off, two at most, while a word of two letters remains; true at the
+// first form test takes. The lists hold the bare words, so a prefix never stands for a word of its
+// own and the strict rule of a balance line still asks every word.
+template <typename F> bool AnyBareForm(std::u16string_view word, F&& test, int prefixes = 2) {
+    if (test(word)) return true;
+    if (prefixes == 0 || word.size() < 3) return false;
+    const char16_t first = word.front();
+    // Hebrew ה (the), ו (and), ב (in), ל (to)
+    if (first == 0x5D4 || first == 0x5D5 || first == 0x5D1 || first == 0x5DC)
+        return AnyBareForm(word.substr(1), test, prefixes - 1);
+    // Arabic و (and), ف (so), ب (in), ل (for); "لل" is ل joined to the article.
+    if (first == 0x648 || first == 0x641 || first == 0x628 || first == 0x644) {
+        if (first == 0x644 && word[1] == 0x644 && word.size() >= 4) {
+            std::u16string withArticle = u"\u0627";
+            withArticle.append(word.substr(1));
+            if (AnyBareForm(withArticle, test, prefixes - 1)) return true;
+        }
+        return AnyBareForm(word.substr(1), test, prefixes - 1);
+    }
+    return false;
+}
+
 bool IsOneOf(std::u16string_view word, const auto& list) {
-    return std::find(std::begin(list), std::end(list), word) != std::end(list);
+    return AnyBareForm(word, [&](std::u16string_view form) {
+        return std::find(std::begin(list), std::end(list), form) != std::end(list);
+    });
 }
 
 // The two long lists in order, searched by halves: every word of every booking text between the
@@ -197,12 +223,16 @@ std::vector<std::u16string_view> SortedWords(const auto& list) {
 
 bool IsBalanceWord(std::u16string_view word) {
     static const std::vector<std::u16string_view> sorted = SortedWords(kBalanceWords);
-    return std::binary_search(sorted.begin(), sorted.end(), word);
+    return AnyBareForm(word, [](std::u16string_view form) {
+        return std::binary_search(sorted.begin(), sorted.end(), form);
+    });
 }
 
 bool IsBesideWord(std::u16string_view word) {
     static const std::vector<std::u16string_view> sorted = SortedWords(kBesideWords);
-    return std::binary_search(sorted.begin(), sorted.end(), word);
+    return AnyBareForm(word, [](std::u16string_view form) {
+        return std::binary_search(sorted.begin(), sorted.end(), form);
+    });
 }
 
 // The letters of a word that says nothing of what a line is: a currency code in capitals, the

@@ -90,13 +90,16 @@ std::size_t NoCentsAtBack(std::u16string_view text, char16_t decimal) {
 
 // "CR" or "DR" after the amount, as British and card statements write money in and out, or "S"
 // (Soll) and "H" (Haben) after a blank, as German banks do: the letter, 'C' or 'D', and the length
-// of the mark; 0 when the text does not end so.
+// of the mark; 0 when the text does not end so. The lone letter stands after the digits or after
+// the currency that follows them ("1.234,56 EUR S"), never after a word.
 std::pair<char16_t, std::size_t> CreditOrDebitAtBack(std::u16string_view text) {
     const std::size_t n = text.size();
     if (n < 3) return {0, 0};
     const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
-    if (const std::u16string_view before = TrimBlanks(text.substr(0, n - 1));
-        IsBlank(text[n - 2]) && !before.empty() && IsDigit(before.back())) {
+    std::u16string_view before = TrimBlanks(text.substr(0, n - 1));
+    if (!before.empty() && !IsDigit(before.back()))
+        before = TrimBlanks(before.substr(0, before.size() - CurrencyAtBack(before)));
+    if (IsBlank(text[n - 2]) && !before.empty() && IsDigit(before.back())) {
         if (upper(text[n - 1]) == u'S') return {u'D', 1};
         if (upper(text[n - 1]) == u'H') return {u'C', 1};
     }

@@ -158,6 +158,8 @@ void TabThroughForm(QFormLayout* form, const TStatementControls& controls) {
     chain.push_back(controls.cancel);
     for (std::size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // The keys start in the top field, the account, not in the first box that happened to be made.
+    chain.front()->setFocus();
 }
 
 QString ReadFailure(ExportUtils::StatementResult result) {

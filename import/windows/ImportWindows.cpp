@@ -26,8 +26,9 @@ StatementKind StatementKindOf(StatementKind chosen, const QString& file) {
     return chosen;
 }
 
-bool RunStatementImport(QWidget* owner, StatementKind kind, const QString& file) {
-    const StatementKind chosen = StatementKindOf(kind, file);
+namespace {
+
+bool RunImportDialog(QWidget* owner, StatementKind chosen, const QString& file) {
     switch (chosen) {
     case StatementKind::Qif: {
         TFormImportFromQIF dialog(owner);
@@ -44,4 +45,15 @@ bool RunStatementImport(QWidget* owner, StatementKind kind, const QString& file)
     }
     }
     return false;
+}
+
+} // namespace
+
+bool RunStatementImport(QWidget* owner, StatementKind kind, const QString& file) {
+    const bool imported = RunImportDialog(owner, StatementKindOf(kind, file), file);
+    // The summary closes just before the dialog does; the window manager may then hand the keys to
+    // the dialog that is going away, and the typist's next keys reach no window. The owner takes
+    // them back, with the focus it had before the import.
+    if (owner != nullptr && owner->isVisible()) owner->window()->activateWindow();
+    return imported;
 }

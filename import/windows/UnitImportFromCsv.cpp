@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "CsvUnreadColumns.h"
@@ -159,6 +161,7 @@ TFormImportFromCSV::TFormImportFromCSV(QWidget* owner) : QDialog(owner) {
     profile_->setEditable(true);
     profile_->setInsertPolicy(QComboBox::NoInsert);
     saveProfile_ = named(new QPushButton(this), "BtSaveProfile");
+    saveProfile_->setAutoDefault(false); // Enter after saving a profile books, as from every field
     encoding_ = named(new QComboBox(this), "CBEncoding");
     dateFormat_ = named(new QComboBox(this), "CBDateFormat");
     dateFormat_->setEditable(true);
@@ -179,6 +182,7 @@ TFormImportFromCSV::TFormImportFromCSV(QWidget* owner) : QDialog(owner) {
     grid_ = named(new QTableView(this), "PreviewGrid");
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setWordWrap(false);
+    grid_->setTabKeyNavigation(false); // Tab leaves for OK; the arrows go from cell to cell
     grid_->verticalHeader()->setDefaultSectionSize(22);
     grid_->horizontalHeader()->setSectionsClickable(true);
     grid_->horizontalHeader()->setHighlightSections(false);
@@ -240,6 +244,13 @@ TFormImportFromCSV::TFormImportFromCSV(QWidget* owner) : QDialog(owner) {
         });
     }
 
+    // Tab goes through the options as they stand, row by row, then the grid and the buttons.
+    QWidget* const chain[] = {profile_, saveProfile_, encoding_,   accountsBox_, dateFormat_, delimiter_,
+                              decimal_, firstRow_,    duplicates_, grid_,        ok_,         cancel_};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    grid_->installEventFilter(this);
+
     connect(profile_, &QComboBox::currentTextChanged, this, &TFormImportFromCSV::CBProfileChange);
     connect(saveProfile_, &QPushButton::clicked, this, &TFormImportFromCSV::BtSaveProfileClick);
     connect(encoding_, &QComboBox::currentIndexChanged, this, &TFormImportFromCSV::FillPreviewGrid);
@@ -286,6 +297,7 @@ int TFormImportFromCSV::Execute(const QString& fileName, int mode, uint64_t acco
     profile_->setCurrentText(kDefaultProfile);
     CBProfileChange();
 
+    profile_->setFocus(); // the keys start in the top field
     return Dialogs().ExecModal(*this) == QDialog::Accepted ? 1 : 0;
 }
 
@@ -479,6 +491,38 @@ void TFormImportFromCSV::UpdateColumnCaptions() {
 void TFormImportFromCSV::PreviewGridCaptionClick(int column) {
     menuColumn_ = column;
     typeMenu_->popup(QCursor::pos());
+}
+
+bool TFormImportFromCSV::eventFilter(QObject* watched, QEvent* event) {
+    // Without a mouse the caption is out of reach: the menu key, Shift+F10 or F2 in the grid opens
+    // its menu for the column the keys are in.
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool menuKey = key->key() == Qt::Key_Menu ||
+                             (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) ||
+                             (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier);
+        if (menuKey && model_->columnCount() > 0) {
+            OpenTypeMenuByKeyboard();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormImportFromCSV::OpenTypeMenuByKeyboard() {
+    int column = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 0;
+    if (column < 0 || column >= model_->columnCount()) column = 0;
+    if (!grid_->currentIndex().isValid() && model_->rowCount() > 0)
+        grid_->setCurrentIndex(model_->index(0, column));
+    menuColumn_ = column;
+    QHeaderView* header = grid_->horizontalHeader();
+    const QPoint at = header->mapToGlobal(QPoint(header->sectionViewportPosition(column), header->height()));
+    QAction* current = nullptr;
+    if (static_cast<std::size_t>(column) < roles_.size())
+        for (QAction* action : typeMenu_->actions())
+            if (action->data().toInt() == roles_[static_cast<std::size_t>(column)]) current = action;
+    typeMenu_->popup(at);
+    if (current != nullptr) typeMenu_->setActiveAction(current);
 }
 
 void TFormImportFromCSV::BtOKClick() {

@@ -56,6 +56,7 @@ public:
 
 protected:
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillPreviewGrid();
@@ -68,6 +69,8 @@ private:
     void CBProfileChange();
     void BtSaveProfileClick();
     void PreviewGridCaptionClick(int column);
+    // The caption menu of the grid's current column, under its caption, its role highlighted.
+    void OpenTypeMenuByKeyboard();
     void BtOKClick();
 
     TDataBase* db_ = nullptr;

@@ -49,7 +49,8 @@ TFormImportPreview::TFormImportPreview(QWidget* owner) : QDialog(owner) {
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setShowGrid(false); // the cells draw their own lines
     grid_->setWordWrap(false);
-    grid_->verticalHeader()->hide(); // the check column leads each row
+    grid_->setTabKeyNavigation(false); // Tab leaves for the buttons; the arrows go from row to row
+    grid_->verticalHeader()->hide();   // the check column leads each row
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
     grid_->horizontalHeader()->setHighlightSections(false);
@@ -70,8 +71,11 @@ TFormImportPreview::TFormImportPreview(QWidget* owner) : QDialog(owner) {
     ok_->setDefault(true);
     cancel_ = new QPushButton(this);
     cancel_->setObjectName(QStringLiteral("BtCancel"));
-    for (QPushButton* button : {selectAll_, clearAll_})
-        button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and pressed by the space bar; Enter on them still books, as from the rows.
+    for (QPushButton* button : {selectAll_, clearAll_}) {
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAutoDefault(false);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(selectAll_);
@@ -160,6 +164,9 @@ bool TFormImportPreview::Execute(std::vector<TImportCandidate>& candidates, bool
         if (index.column() == TPreviewModel::kCheck) model_->Toggle(index.row());
     });
     MeasureColumns();
+    // The keys start on the first row, so that the space bar marks it and the arrows go on from it.
+    grid_->setFocus();
+    if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, TPreviewModel::kCheck));
 
     QStringList newPaths;
     for (const auto& [kind, path] : paths.PendingPaths())

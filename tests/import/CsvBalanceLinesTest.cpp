@@ -173,3 +173,46 @@ TEST(CsvBalanceLinesTest, WhetherALineSaysWhichBalanceItIs) {
         EXPECT_EQ(SaysWhichBalance(c.cell), c.says);
     }
 }
+
+// Hebrew and Arabic join the article and "and", "in", "to" to the word; a balance line written so
+// is still a balance line, and a booking that only mentions the balance stays a booking.
+TEST(CsvBalanceLinesTest, HebrewAndArabicWordsWithAJoinedPrefix) {
+    struct Case {
+        const char16_t* cell;
+        bool namesBalance;
+        BalanceKind kind;
+        bool says;
+    };
+    const Case cases[] = {
+        {u"היתרה", true, BalanceKind::Closing, false},
+        {u"והיתרה", true, BalanceKind::Closing, false},
+        {u"היתרה הקודמת", true, BalanceKind::Opening, true},
+        {u"יתרת הפתיחה", true, BalanceKind::Opening, true},
+        {u"היתרה הסופית ליום 31.12.2026", true, BalanceKind::Closing, true},
+        {u"היתרה הזמינה", true, BalanceKind::Available, true},
+        {u"والرصيد", true, BalanceKind::Closing, false},
+        {u"بالرصيد", true, BalanceKind::Closing, false},
+        {u"للرصيد", true, BalanceKind::Closing, false},
+        {u"ورصيد", true, BalanceKind::Closing, false},
+        {u"والرصيد الختامي", true, BalanceKind::Closing, true},
+        {u"الرصيد والافتتاحي", true, BalanceKind::Opening, true},
+        // Bookings that name the balance but say more
+        {u"העברה מהיתרה לחיסכון", false, BalanceKind::None, false},
+        {u"החזר יתרה", false, BalanceKind::None, false},
+        {u"תשלום היתרה בכרטיס", false, BalanceKind::None, false},
+        {u"تحويل الرصيد إلى حساب التوفير", false, BalanceKind::None, false},
+        {u"سداد رصيد البطاقة", false, BalanceKind::None, false},
+        {u"وديعة", false, BalanceKind::None, false},
+        {u"ב", false, BalanceKind::None, false},
+        {u"وال", false, BalanceKind::None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.cell)));
+        EXPECT_EQ(NamesBalance(c.cell), c.namesBalance);
+        EXPECT_EQ(KindOfBalance(c.cell), c.kind);
+        EXPECT_EQ(SaysWhichBalance(c.cell), c.says);
+        if (c.namesBalance) {
+            EXPECT_TRUE(HoldsBalanceWord(c.cell));
+        }
+    }
+}

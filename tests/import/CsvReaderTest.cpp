@@ -1017,3 +1017,55 @@ TEST(StatementLinesTest, LinesFromTheBytesEqualTheLinesOfTheDecodedText) {
         EXPECT_EQ(byLine, whole);
     }
 }
+
+// Statements of banks whose balance words carry a joined prefix, whose amounts carry the currency
+// before the debit or credit mark, or whose thousands are marked by an apostrophe: every booking
+// is booked with its sign and every balance line is held back.
+TEST(CsvRowsTest, PrefixedBalanceWordsMarksAfterTheCurrencyAndSwissThousands) {
+    const std::vector<int32_t> dateTextAmount{kRoleDate, kRoleDescription, kRoleAmount};
+    struct Line {
+        bool balance;
+        double amount;
+    };
+    struct Case {
+        const char* name;
+        CsvRows rows;
+        char16_t decimal;
+        std::vector<Line> lines;
+    };
+    const Case cases[] = {
+        {"Hebrew",
+         {{u"01.12.2026", u"היתרה הקודמת", u"1.000,00"},
+          {u"02.12.2026", u"העברה ליתרה", u"-50,00"},
+          {u"03.12.2026", u"שופרסל", u"-20,00"},
+          {u"04.12.2026", u"והיתרה", u"930,00"}},
+         u',',
+         {{true, 1000}, {false, -50}, {false, -20}, {true, 930}}},
+        {"Arabic",
+         {{u"01.12.2026", u"والرصيد الافتتاحي", u"1.000,00"},
+          {u"02.12.2026", u"سداد رصيد البطاقة", u"-50,00"},
+          {u"04.12.2026", u"للرصيد", u"950,00"}},
+         u',',
+         {{true, 1000}, {false, -50}, {true, 950}}},
+        {"German, the currency before Soll and Haben",
+         {{u"01.12.2026", u"Miete", u"850,00 EUR S"},
+          {u"02.12.2026", u"Gehalt", u"2.500,00 EUR H"},
+          {u"31.12.2026", u"Neuer Kontostand", u"1.650,00 EUR H"}},
+         u',',
+         {{false, -850}, {false, 2500}, {true, 1650}}},
+        {"Swiss apostrophes",
+         {{u"01.12.2026", u"Miete", u"-1'850.00"}, {u"03.12.2026", u"Lohn", u"6'234.56 CHF"}},
+         u'.',
+         {{false, -1850}, {false, 6234.56}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportRecords records = Parse(c.rows, dateTextAmount, 1, c.decimal, u"dd.MM.yyyy");
+        ASSERT_EQ(records.size(), c.lines.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].BalanceLine, c.lines[i].balance) << i;
+            EXPECT_FALSE(records[i].AmountUnreadable) << i;
+            EXPECT_DOUBLE_EQ(records[i].Amount, c.lines[i].amount) << i;
+        }
+    }
+}

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -2012,5 +2013,230 @@ TEST_F(ImportGuiTest, ARegistersCsvExportImportsBackWholeIntoAnEmptyAccount) {
             importedTotal += back[i].netAmount;
         }
         EXPECT_NEAR(importedTotal, exportedTotal, 0.001);
+    }
+}
+
+// The CSV statement by keys alone, as a typist goes: Tab follows the options as they stand, the
+// account is chosen by its first letters, each column's role from the grid by the menu key or
+// Shift+F10 and the arrows, Space marks the rows in the preview and Enter books.
+TEST_F(ImportGuiTest, CsvDialogAndPreviewByKeysAlone) {
+    const auto file = folder / "keys.csv";
+    WriteBytes(file, "Datum;Text;Betrag\n16.12.2026;Miete;-500,00\n17.12.2026;Gehalt;2.000,00\n"
+                     "18.12.2026;REWE;-12,50\n");
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        // An editable box takes the focus in its line edit.
+        while (focused != nullptr && focused->objectName().isEmpty())
+            focused = focused->parentWidget();
+        return focused != nullptr ? focused->objectName().toStdString() : std::string();
+    };
+    const auto key = [](int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget()
+                                                                       : QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << code;
+        QTest::keyClick(target, static_cast<Qt::Key>(code), modifiers);
+    };
+    const auto type = [](const char* text) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(text));
+    };
+    std::vector<std::string> chain;
+    std::vector<int32_t> roles;
+    std::string focusAfterMenu;
+    TTestResponder responder(FailTheTest());
+    responder
+        .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                     CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+                         form.activateWindow();
+                         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+                         Child<QComboBox>(form, "CBProfile")->setFocus();
+                         for (int i = 0; i < 12; ++i) {
+                             chain.push_back(focusedName());
+                             key(Qt::Key_Tab);
+                         }
+                         Child<QComboBox>(form, "CBProfile")->setFocus();
+                         key(Qt::Key_Tab);
+                         key(Qt::Key_Tab);
+                         key(Qt::Key_Tab);
+                         type("Sav");
+                         key(Qt::Key_Tab);
+                         type("dd.MM.yyyy");
+                         key(Qt::Key_Tab);
+                         type(";");
+                         key(Qt::Key_Tab);
+                         type(",");
+                         key(Qt::Key_Tab);
+                         type("2");
+                         key(Qt::Key_Tab);
+                         key(Qt::Key_Space);
+                         EXPECT_FALSE(Child<QCheckBox>(form, "CBDuplicates")->isChecked());
+                         key(Qt::Key_Space);
+                         key(Qt::Key_Tab);
+                         ASSERT_EQ(focusedName(), "PreviewGrid");
+                         // Date, then Name one column on, then Amount by the other key.
+                         const struct {
+                             int open;
+                             Qt::KeyboardModifiers modifiers;
+                             int downs;
+                         } columns[] = {{Qt::Key_Menu, Qt::NoModifier, 3},
+                                        {Qt::Key_Menu, Qt::NoModifier, 1},
+                                        {Qt::Key_F10, Qt::ShiftModifier, 4}};
+                         for (std::size_t i = 0; i < std::size(columns); ++i) {
+                             if (i > 0) key(Qt::Key_Right);
+                             key(columns[i].open, columns[i].modifiers);
+                             ASSERT_TRUE(dialog.TypeMenu()->isVisible()) << i;
+                             for (int down = 0; down < columns[i].downs; ++down)
+                                 key(Qt::Key_Down);
+                             key(Qt::Key_Return);
+                             EXPECT_FALSE(dialog.TypeMenu()->isVisible()) << i;
+                             form.activateWindow();
+                             ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+                         }
+                         // The test platform leaves no window active after a pop-up: the
+                         // dialog's own focus is what comes back when it is active again.
+                         form.activateWindow();
+                         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+                         focusAfterMenu = focusedName();
+                         roles = dialog.Roles();
+                         key(Qt::Key_Return);
+                     }))
+        .ExpectModal(QStringLiteral("FormImportPreview"),
+                     [&](QDialog& form) {
+                         auto& preview = static_cast<TFormImportPreview&>(form);
+                         // The keys go where the preview has its focus.
+                         const auto in = [&](int code) {
+                             QWidget* target = preview.focusWidget();
+                             ASSERT_NE(target, nullptr) << code;
+                             QTest::keyClick(target, static_cast<Qt::Key>(code));
+                         };
+                         ASSERT_NE(preview.focusWidget(), nullptr);
+                         EXPECT_EQ(preview.focusWidget()->objectName(), QStringLiteral("PreviewGrid"));
+                         // The first row out, all in by the button, the first out again, then Enter.
+                         in(Qt::Key_Space);
+                         EXPECT_FALSE(preview.Model()->Rows()[0].selected);
+                         in(Qt::Key_Tab);
+                         EXPECT_EQ(preview.focusWidget()->objectName(), QStringLiteral("BtSelectAll"));
+                         in(Qt::Key_Space);
+                         EXPECT_TRUE(preview.Model()->Rows()[0].selected);
+                         in(Qt::Key_Backtab);
+                         in(Qt::Key_Space);
+                         in(Qt::Key_Return);
+                     })
+        .ExpectMessage(QStringLiteral("Transactions imported: 2"), MessageButton::Ok);
+    EXPECT_TRUE(Import(StatementKind::Csv, file));
+    responder.VerifyAllAnswered();
+    EXPECT_EQ(chain,
+              (std::vector<std::string>{"CBProfile", "BtSaveProfile", "CBEncoding", "CBAccounts",
+                                        "CBDateFormat", "CBDelimiter", "CBDecimalSeparator", "EdSkipRows",
+                                        "CBDuplicates", "PreviewGrid", "BtOK", "BtCancel"}));
+    ASSERT_GE(roles.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(roles.begin(), roles.begin() + 3),
+              (std::vector<int32_t>{ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                    ExportUtils::kRoleAmount}));
+    EXPECT_EQ(focusAfterMenu, "PreviewGrid");
+    const std::vector<tavix::TTransaction> stored = Stored();
+    ASSERT_EQ(stored.size(), 2u);
+    for (const tavix::TTransaction& t : stored)
+        EXPECT_TRUE(t.sourceAccount == savings || t.targetAccount == savings);
+}
+
+// Enter books from every field of the CSV dialog, Escape leaves it from every field, and after a
+// cancelled preview the keys are back in the field they left.
+TEST_F(ImportGuiTest, CsvDialogEnterBooksAndEscapeLeavesFromEveryField) {
+    const auto file = folder / "keys.csv";
+    WriteBytes(file, "16.12.2026;Miete;-500,00\n");
+    for (const char* field :
+         {"CBProfile", "BtSaveProfile", "CBEncoding", "CBAccounts", "CBDateFormat", "CBDelimiter",
+          "CBDecimalSeparator", "EdSkipRows", "CBDuplicates", "PreviewGrid"}) {
+        SCOPED_TRACE(field);
+        QWidget* back = nullptr;
+        QWidget* left = nullptr;
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(
+            QStringLiteral("FormImportFromCSV"), CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+                form.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+                ChooseDateDescriptionAmount(dialog);
+                Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                // Into the field from another, as the keys come to it.
+                Child<QWidget>(form, "BtCancel")->setFocus();
+                Child<QWidget>(form, field)->setFocus();
+                left = QApplication::focusWidget();
+                QTest::keyClick(left, Qt::Key_Return);
+                form.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+                back = QApplication::focusWidget();
+                ASSERT_NE(back, nullptr);
+                QTest::keyClick(back, Qt::Key_Escape);
+            }));
+        responder.ExpectModal(QStringLiteral("FormImportPreview"), Preview({}, false));
+        EXPECT_FALSE(Import(StatementKind::Csv, file));
+        responder.VerifyAllAnswered();
+        EXPECT_EQ(back, left);
+    }
+    EXPECT_TRUE(Stored().empty());
+}
+
+// After an import by keys, its owner window has the keys again, in the widget that had them.
+TEST_F(ImportGuiTest, TheOwnerHasTheKeysAgainAfterTheImport) {
+    const auto file = folder / "keys.csv";
+    WriteBytes(file, "16.12.2026;Miete;-500,00\n");
+    QWidget owner;
+    auto* field = new QLineEdit(&owner);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    field->setFocus();
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(
+            QStringLiteral("FormImportFromCSV"), CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+                ChooseDateDescriptionAmount(dialog);
+                Child<QComboBox>(form, "CBDateFormat")->setCurrentText(QStringLiteral("dd.MM.yyyy"));
+                Click(form, confirm ? "BtOK" : "BtCancel");
+            }));
+        if (confirm)
+            responder.ExpectModal(QStringLiteral("FormImportPreview"), Preview({}))
+                .ExpectMessage(QStringLiteral("Transactions imported: 1"), MessageButton::Ok);
+        EXPECT_EQ(RunStatementImport(&owner, StatementKind::Csv, QString::fromStdString(file.string())),
+                  confirm);
+        responder.VerifyAllAnswered();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&owner));
+        EXPECT_EQ(QApplication::focusWidget(), field);
+    }
+}
+
+// The QIF and OFX dialogs open with the keys in their top field, the account, as the CSV dialog
+// opens with them in its top field, the profile.
+TEST_F(ImportGuiTest, EachDialogOpensWithTheKeysInItsTopField) {
+    WriteBytes(folder / "top.qif", "!Type:Bank\nD01/02/26\nT-1\n^\n");
+    WriteBytes(folder / "top.ofx",
+               "<OFX><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN>"
+               "<TRNAMT>-1</STMTTRN></BANKTRANLIST></STMTRS></OFX>\n");
+    WriteBytes(folder / "top.csv", "16.12.2026;Miete;-500,00\n");
+    const struct {
+        const char* name;
+        StatementKind kind;
+        const char* form;
+        const char* top;
+    } cases[] = {
+        {"top.qif", StatementKind::Qif, "FormImportFromQIF", "CBAccounts"},
+        {"top.ofx", StatementKind::Ofx, "FormImportFromOFX", "CBAccounts"},
+        {"top.csv", StatementKind::Csv, "FormImportFromCSV", "CBProfile"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder responder(FailTheTest());
+        responder.ExpectModal(QString::fromLatin1(c.form), [&](QDialog& form) {
+            QWidget* focused = form.focusWidget();
+            // An editable box takes the focus in its line edit.
+            while (focused != nullptr && focused->objectName().isEmpty())
+                focused = focused->parentWidget();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.top));
+            Click(form, "BtCancel");
+        });
+        EXPECT_FALSE(Import(c.kind, folder / c.name));
+        responder.VerifyAllAnswered();
     }
 }

@@ -303,3 +303,39 @@ TEST(StatementDateTest, OfxDatesTakeTheFirstEightDigits) {
     EXPECT_FALSE(ParseOfxDate(u"2024013").has_value());
     EXPECT_EQ(DayOfDateTime(DateTimeOfDay(Ymd(1899, 12, 30))), Ymd(1899, 12, 30));
 }
+
+// The Soll/Haben mark after the currency as well as after the digits, in the orders banks write,
+// and the Swiss apostrophe as thousands mark; a letter after a word stays unread.
+TEST(StatementAmountTest, TheCreditMarkAfterTheCurrencyAndTheSwissApostrophe) {
+    struct Case {
+        const char* text;
+        char16_t decimal;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"1.234,56 EUR S", u',', -1234.56},
+        {"1.234,56 EUR H", u',', 1234.56},
+        {"12,50 \xe2\x82\xac S", u',', -12.5},
+        {"EUR 1.234,56 S", u',', -1234.56},
+        {"1.234,56 S EUR", u',', -1234.56},
+        {"1.234,56 EUR CR", u',', 1234.56},
+        {"45.99 GBP DR", u'.', -45.99},
+        {"-1.234,56 EUR S", u',', std::nullopt},
+        {"1.234,56 EUR S H", u',', std::nullopt},
+        {"EUR S", u',', std::nullopt},
+        {"1.234,56 EURO S", u',', std::nullopt},
+        {"1.234,56 EUR X", u',', std::nullopt},
+        {"1'234.56", u'.', 1234.56},
+        {"-1'234'567.80", u'.', -1234567.8},
+        {"1\xe2\x80\x99"
+         "234.56 CHF",
+         u'.', 1234.56},
+        {"CHF -1'234.56", u'.', -1234.56},
+        {"1'23.45", u'.', std::nullopt},
+        {"1'234,56", u'.', std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " with " + static_cast<char>(c.decimal));
+        EXPECT_EQ(ReadStatementAmount(U(c.text), c.decimal), c.value);
+    }
+}
