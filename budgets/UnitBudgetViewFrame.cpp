@@ -9,6 +9,7 @@
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "QuickFilterQuery.h"
+#include "RowSelection.h"
 #include "ShownAmounts.h"
 #include "SymbolicIcons.h"
 #include "ToolBarParts.h"
@@ -538,8 +539,15 @@ void TFrameBudgetView::BtEditClick() {
 void TFrameBudgetView::BtDeleteClick() {
     if (!attached_ || BudgetTree->Nodes().SelectedCount() == 0) return;
     // A budget the user may not change stays, and the refresh shows it again.
-    (void)listrules::DeleteEntries<tavix::TBudget>(*db_, SelectedBudgets(), listrules::kNoOwnLock);
+    const TVTNode* next = EntryRowAfterSelection(BudgetTree->Nodes());
+    if (listrules::DeleteEntries<tavix::TBudget>(*db_, SelectedBudgets(), listrules::kNoOwnLock) == 0 ||
+        next == nullptr)
+        next = BudgetTree->Nodes().Focused();
+    // The keys go on from the row after the deleted budgets, or stay where they were.
+    const std::uint64_t nextId =
+        next != nullptr && next->Row.Kind == kRowEntry ? std::uint64_t{next->Row.Key} : 0;
     Refresh(false);
+    SelectRows(*BudgetTree, EntryRowsOf(BudgetTree->Nodes(), {nextId}));
 }
 
 void TFrameBudgetView::BtExpandAllClick() {

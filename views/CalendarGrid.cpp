@@ -45,6 +45,11 @@ void TCalendarGrid::SelectCell(int column, int row) {
     viewport()->update();
 }
 
+void TCalendarGrid::SetHomeCell(int column, int row) {
+    homeColumn_ = column;
+    homeRow_ = row;
+}
+
 QRect TCalendarGrid::CellRect(int column, int row) const {
     if (row < 0 || row >= RowCount() || column < 0 || column >= 7) return {};
     const int left = std::accumulate(columns_.begin(), columns_.begin() + column, 0);
@@ -108,6 +113,8 @@ void TCalendarGrid::DrawFocusMark(QPainter& painter) {
 
 void TCalendarGrid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    if (selectedRow_ < 1 && homeRow_ >= 1 && homeRow_ < RowCount() && homeColumn_ >= 0 && homeColumn_ < 7)
+        SelectCell(homeColumn_, homeRow_);
     viewport()->update();
 }
 

@@ -422,6 +422,11 @@ TEST_F(BudgetPage, AddEditAndDeleteWithTheirUndoSteps) {
     EXPECT_EQ(db->GetUndoKind(), kUndoDelete);
     EXPECT_EQ(BudgetRow(fuelBudget), nullptr);
     EXPECT_NE(BudgetRow(foodBudget), nullptr) << "a selected group row deletes nothing";
+    // The keys go on from the budget left after the deleted ones, so a second Delete goes on.
+    const TVTNode* next = page.BudgetTree->Nodes().Focused();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Row.Kind, VTUtils::kRowEntry);
+    EXPECT_EQ(page.BudgetTree->Nodes().SelectedCount(), 1u);
     db->Undo();
     page.Refresh(false);
     EXPECT_NE(BudgetRow(fuelBudget), nullptr);
