@@ -50,6 +50,8 @@ private:
     bool CellAt(const QPoint& pos, int& column, int& row) const;
     void UpdateScrollBar();
     void DrawFocusMark(QPainter& painter);
+    bool HasHomeCell() const;
+    void SelectHomeWhileNone();
 
     std::vector<int> rows_;
     std::array<int, 7> columns_{};

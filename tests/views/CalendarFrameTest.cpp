@@ -470,6 +470,14 @@ TEST_F(CalendarFrameTest, TheDayTheArrowsChoseIsFramedWhileTheGridHasTheKeys) {
     frame.Fill({cash, bank}, false, Ymd(2024, 8, 1), Ymd(2024, 8, 31), eur, 0, false, 0);
     grid.setFocus();
     EXPECT_EQ(dayOf(grid), Ymd(2024, 8, 1));
+    // A grid that has the keys before it is filled (a panel opened by its key) starts on today too.
+    grid.SelectCell(-1, -1);
+    ASSERT_TRUE(grid.hasFocus());
+    FillJune();
+    EXPECT_EQ(dayOf(grid), Ymd(2024, 6, 15));
+    grid.SelectCell(-1, -1);
+    QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_EQ(dayOf(grid), Ymd(2024, 6, 16)) << "an arrow with no day chosen moves from today";
     frame.SetDayOpener(nullptr);
 }
 
