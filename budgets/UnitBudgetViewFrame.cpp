@@ -516,12 +516,15 @@ void TFrameBudgetView::UpdateButtons() {
 
 void TFrameBudgetView::BtAddClick() {
     if (!attached_) return;
-    bool stored = false;
+    std::uint64_t stored = 0;
     {
         TFormEditBudget editor(this);
-        stored = editor.Execute(0);
+        if (editor.Execute(0)) stored = editor.StoredBudgetId();
     }
-    if (stored) Refresh(false);
+    if (stored == 0) return;
+    Refresh(false);
+    // The new budget is the row the next key is meant for (Enter to edit it, Delete to take it back).
+    SelectRows(*BudgetTree, EntryRowsOf(BudgetTree->Nodes(), {stored}));
 }
 
 void TFrameBudgetView::BtEditClick() {
