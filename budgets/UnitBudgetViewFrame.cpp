@@ -9,6 +9,7 @@
 #include "Localizationkit.h"
 #include "QtStrings.h"
 #include "QuickFilterQuery.h"
+#include "RowSelection.h"
 #include "ShownAmounts.h"
 #include "SymbolicIcons.h"
 #include "ToolBarParts.h"
@@ -511,12 +512,15 @@ void TFrameBudgetView::UpdateButtons() {
 
 void TFrameBudgetView::BtAddClick() {
     if (!attached_) return;
-    bool stored = false;
+    std::uint64_t stored = 0;
     {
         TFormEditBudget editor(this);
-        stored = editor.Execute(0);
+        if (editor.Execute(0)) stored = editor.StoredBudgetId();
     }
-    if (stored) Refresh(false);
+    if (stored == 0) return;
+    Refresh(false);
+    // The new budget is the row the next key is meant for (Enter to edit it, Delete to take it back).
+    SelectRows(*BudgetTree, EntryRowsOf(BudgetTree->Nodes(), {stored}));
 }
 
 void TFrameBudgetView::BtEditClick() {
@@ -534,8 +538,15 @@ void TFrameBudgetView::BtEditClick() {
 void TFrameBudgetView::BtDeleteClick() {
     if (!attached_ || BudgetTree->Nodes().SelectedCount() == 0) return;
     // A budget the user may not change stays, and the refresh shows it again.
-    (void)listrules::DeleteEntries<tavix::TBudget>(*db_, SelectedBudgets(), listrules::kNoOwnLock);
+    const TVTNode* next = EntryRowAfterSelection(BudgetTree->Nodes());
+    if (listrules::DeleteEntries<tavix::TBudget>(*db_, SelectedBudgets(), listrules::kNoOwnLock) == 0 ||
+        next == nullptr)
+        next = BudgetTree->Nodes().Focused();
+    // The keys go on from the row after the deleted budgets, or stay where they were.
+    const std::uint64_t nextId =
+        next != nullptr && next->Row.Kind == kRowEntry ? std::uint64_t{next->Row.Key} : 0;
     Refresh(false);
+    SelectRows(*BudgetTree, EntryRowsOf(BudgetTree->Nodes(), {nextId}));
 }
 
 void TFrameBudgetView::BtExpandAllClick() {

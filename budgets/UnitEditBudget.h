@@ -50,6 +50,8 @@ public:
     // 0 (or an id that names no budget) makes a new budget. True when the budget was stored; false
     // when the user cancelled or the data base refused it (the user is told).
     bool Execute(std::uint64_t id);
+    // The id of the budget the last Execute stored; 0 when none was.
+    std::uint64_t StoredBudgetId() const { return storedId_; }
 
     const tavix::TBudget& WorkingBudget() const { return budget_; }
     const std::vector<budgets::FilterRow>& IncludeRows() const { return includeRows_; }
@@ -139,6 +141,7 @@ private:
     std::unique_ptr<TMessageReceiver> receiver_;
     TDataBase* db_ = nullptr;
     tavix::TBudget budget_;
+    std::uint64_t storedId_ = 0;
     std::vector<tavix::TCurrency> currencies_;
     std::vector<budgets::FilterRow> includeRows_;
     std::vector<budgets::FilterRow> excludeRows_;

@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "ImageList.h"
+#include "ItemAfterDelete.h"
 #include "ListItemDrawing.h"
 #include "SymbolicIcons.h"
 #include "UnitEditAccGroup.h"
@@ -304,6 +305,11 @@ void TFormAccounts::Execute() {
 
     LayOutButtons();
     Rebuild();
+    // The keys start on the first row, so that the arrows and Enter act at once.
+    if (AccountsTree->currentItem() == nullptr && AccountsTree->topLevelItemCount() > 0) {
+        AccountsTree->setCurrentItem(AccountsTree->topLevelItem(0));
+        UpdateButtons();
+    }
     Dialogs().ExecModal(*this);
 
     StoreDialogGeometry(*this, kSection);
@@ -486,8 +492,16 @@ void TFormAccounts::BtDelClick() {
     const std::int8_t kind = info->kind;
     const std::uint64_t id = info->id;
     if (!AskYesNo(this, DeleteQuestion(*info), MessageButton::No)) return;
+    const AccNodeInfo* next = Info(ItemAfterDelete(*AccountsTree, {AccountsTree->currentItem()}));
+    const std::uint64_t nextId = next != nullptr ? next->id : 0;
     const bool deleted = accounts::DeleteAccountRow(*GetDataBase(), kind, id);
     Rebuild();
+    // The keys go on from the row that took its place, as in the other lists.
+    if (deleted)
+        if (QTreeWidgetItem* again = NodeOf(nextId)) {
+            AccountsTree->setCurrentItem(again);
+            UpdateButtons();
+        }
     if (!deleted) ShowWarningBox(this, DeleteRefusedText());
 }
 

@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "DirectoryForms.h"
 #include "ImageList.h"
+#include "ItemAfterDelete.h"
 #include "QtStrings.h"
 #include "Settingsstorage.h"
 #include "SymbolicIcons.h"
@@ -635,15 +636,26 @@ void TFrameCategories::BtDeleteClick() {
     const QString question = ids.size() == 1 ? DirText(6043, u"Delete \"%1\"?").arg(name)
                                              : DirText(1100, u"Delete selected item(s)") + QLatin1Char('?');
     if (!AskYesNo(this, question, MessageButton::No)) return;
+    const TCategoryItem* focused = FocusedItem();
+    const auto* next = static_cast<const TCategoryItem*>(
+        ItemAfterDelete(*CategoriesTree, std::vector<QTreeWidgetItem*>(selected.begin(), selected.end())));
+    // The keys go on from the row after the deleted ones, or stay where they were.
+    const std::uint64_t stayOn = focused != nullptr ? focused->info.id : 0;
+    const std::uint64_t goOn = next != nullptr ? next->info.id : 0;
     bool refused = false;
+    bool deleted = false;
     {
         tavix::UndoStepScope step(*db_, tavix::kUndoDelete);
         for (std::uint64_t id : ids) {
             // Rights first, inherited ones included: a refused entry keeps its children and references.
-            if (db_->IsCategoryReadOnly(id) || !db_->DeleteCategory(id, false)) refused = true;
+            if (db_->IsCategoryReadOnly(id) || !db_->DeleteCategory(id, false))
+                refused = true;
+            else
+                deleted = true;
         }
         Reload();
     }
+    if (const std::uint64_t id = deleted ? goOn : stayOn; id != 0 && ItemOf(id) != nullptr) SelectById(id);
     // Told once the step is closed, so the box never stands over an open step.
     if (refused) ShowWarningBox(this, DeleteRefusedText());
 }

@@ -89,7 +89,13 @@ std::vector<listrules::TListTarget> TEventsFrame::SelectedEvents() {
 
 void TEventsFrame::BtMenuDeleteClick() {
     if (!initialized_ || db_ == nullptr || EventsTree->Nodes().SelectedCount() == 0) return;
-    (void)listrules::DeleteEntries<tavix::TEvent>(*db_, SelectedEvents(), listrules::kNoOwnLock);
+    // The refill puts the keys on the row after the deleted ones, or keeps them where they were
+    // when none could go.
+    const TVTNode* next = EntryRowAfterSelection(EventsTree->Nodes());
+    if (listrules::DeleteEntries<tavix::TEvent>(*db_, SelectedEvents(), listrules::kNoOwnLock) == 0 ||
+        next == nullptr)
+        next = EventsTree->Nodes().Focused();
+    if (next != nullptr && next->Row.Kind == kRowEntry) pendingSelection_ = next->Row.Key;
     PostRefresh();
 }
 

@@ -8,6 +8,7 @@
 #include "LoanFigures.h"
 #include "LoanMath.h"
 #include "LoanSaving.h"
+#include "RowSelection.h"
 #include "ShownAmounts.h"
 #include "UndoStepScope.h"
 #include "UnitEditLoan.h"
@@ -71,10 +72,17 @@ void TFrameLoansView::BtDeleteClick() {
     if (!attached_ || LoansTree->Nodes().SelectedCount() == 0) return;
     // Opened at the first loan deleted: a selection without loans leaves the history alone. A loan
     // the user may not change stays; its transactions stay too, each keeping the loan's id.
-    (void)listrules::DeleteEntries<tavix::TLoan>(*db_, SelectedLoans(), [this](const tavix::TLoan& loan) {
-        return loansaving::IsLoanAccountClosed(*db_, loan);
-    });
+    const TVTNode* next = EntryRowAfterSelection(LoansTree->Nodes());
+    const int deleted =
+        listrules::DeleteEntries<tavix::TLoan>(*db_, SelectedLoans(), [this](const tavix::TLoan& loan) {
+            return loansaving::IsLoanAccountClosed(*db_, loan);
+        });
+    // The keys go on from the row after the deleted loans, or stay where they were.
+    if (deleted == 0 || next == nullptr) next = LoansTree->Nodes().Focused();
+    const std::uint64_t nextId =
+        next != nullptr && next->Row.Kind == kRowEntry ? std::uint64_t{next->Row.Key} : 0;
     Refresh();
+    SelectRows(*LoansTree, EntryRowsOf(LoansTree->Nodes(), {nextId}));
 }
 
 std::vector<listrules::TListTarget> TFrameLoansView::SelectedLoans() const {

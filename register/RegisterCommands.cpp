@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "ListEntryRules.h"
 #include "Localizationkit.h"
+#include "RowSelection.h"
 #include "ScheduledTransaction.h"
 #include "Settingsstorage.h"
 #include "StoredEntryEditing.h"
@@ -242,11 +243,18 @@ int TRegisterCommands::ChangeSelected(const std::vector<listrules::TListTarget>&
         });
 }
 
-void TRegisterCommands::Delete() {
-    if (db_ == nullptr || tree_.Nodes().SelectedCount() == 0) return;
-    (void)listrules::DeleteEntries<tavix::TTransaction>(
+std::uint64_t TRegisterCommands::Delete() {
+    if (db_ == nullptr || tree_.Nodes().SelectedCount() == 0) return 0;
+    const TVTNode* next = EntryRowAfterSelection(tree_.Nodes(), true);
+    const int deleted = listrules::DeleteEntries<tavix::TTransaction>(
         *db_, SelectedEntries(), [this](const tavix::TTransaction& entry) { return IsEntryLocked(entry); });
+    // Nothing went, or nothing is left around what went: the keys stay where they were, should
+    // that row have stayed.
+    if (deleted == 0 || next == nullptr) next = tree_.Nodes().Focused();
     changed_();
+    return next != nullptr && (next->Row.Kind == kRowEntry || next->Row.Kind == kRowSplit)
+               ? std::uint64_t{next->Row.Key}
+               : 0;
 }
 
 // ---- Bulk actions ----

@@ -46,7 +46,9 @@ public:
     void Edit();
     // "Apply now" of the selected occurrence of a schedule.
     void Apply();
-    void Delete();
+    // Returns the entry row the keys go to next: the row after the deleted ones (or before them at
+    // the end), or the focused row when nothing could be deleted; 0 for none.
+    std::uint64_t Delete();
     // One of the actions panel's codes, with the choice the panel holds, over the selected rows.
     void ApplyBatchAction(int code, const TFrameActions& choices);
 

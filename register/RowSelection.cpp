@@ -4,6 +4,7 @@
 #include "VirtualTree.h"
 
 #include <unordered_set>
+#include <utility>
 
 std::vector<std::uint64_t> TRevertWatch::TouchedSinceLastLook(const tavix::TCoreDB& db) {
     std::vector<std::uint64_t> touched;
@@ -41,4 +42,56 @@ void SelectRows(TVirtualDrawTree& tree, const std::vector<TVTNode*>& rows) {
         tree.selectionModel()->select(tree.IndexOf(rows[i], 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     tree.setFocus(Qt::OtherFocusReason);
+}
+
+TVTNode* RowAfterSelection(const TVTNodeTree& tree, const std::function<bool(const TVTNode&)>& takes) {
+    // The shown rows in the order of the list, each with whether it goes with the selection.
+    std::vector<std::pair<TVTNode*, bool>> shown;
+    std::vector<std::pair<TVTNode*, bool>> pending;
+    for (auto child = tree.Root()->Children.rbegin(); child != tree.Root()->Children.rend(); ++child)
+        pending.emplace_back(child->get(), false);
+    std::size_t last = SIZE_MAX;
+    while (!pending.empty()) {
+        auto [node, inGone] = pending.back();
+        pending.pop_back();
+        // A selected section or group row deletes nothing: only the rows that take the keys go.
+        const bool gone = inGone || (node->Selected && takes(*node));
+        if (gone) last = shown.size();
+        shown.emplace_back(node, gone);
+        if (node->Expanded)
+            for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
+                pending.emplace_back(child->get(), gone);
+    }
+    if (last == SIZE_MAX) return nullptr;
+    for (std::size_t i = last + 1; i < shown.size(); ++i)
+        if (!shown[i].second && takes(*shown[i].first)) return shown[i].first;
+    // Rows left between the selected ones come before those above them all.
+    for (std::size_t i = last; i-- > 0;)
+        if (!shown[i].second && takes(*shown[i].first)) return shown[i].first;
+    return nullptr;
+}
+
+TVTNode* EntryRowAfterSelection(const TVTNodeTree& tree, bool withSplits) {
+    // An entry may stand in several rows (a budget under two groups): all of them go.
+    std::unordered_set<std::uint64_t> entries;
+    std::unordered_set<std::uint64_t> schedules;
+    std::vector<const TVTNode*> pending{tree.Root()};
+    while (!pending.empty()) {
+        const TVTNode* node = pending.back();
+        pending.pop_back();
+        if (node->Selected && node->Row.Kind == VTUtils::kRowEntry) {
+            entries.insert(node->Row.Key);
+            if (node->Row.OwnerFlag) schedules.insert(node->Row.OwnerId);
+        }
+        for (const auto& child : node->Children)
+            pending.push_back(child.get());
+    }
+    return RowAfterSelection(tree, [&](const TVTNode& node) {
+        const VTUtils::VTRow& row = node.Row;
+        if (row.Kind == VTUtils::kRowSplit) return withSplits;
+        if (row.Kind != VTUtils::kRowEntry) return false;
+        // A selected row always counts, so that the rows around it are found.
+        return node.Selected ||
+               (!entries.contains(row.Key) && !(row.OwnerFlag && schedules.contains(row.OwnerId)));
+    });
 }

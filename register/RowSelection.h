@@ -6,6 +6,7 @@
 #include "Transactionstreeutils.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TVirtualDrawTree;
@@ -33,3 +34,12 @@ std::vector<TVTNode*> EntryRowsOf(const TVTNodeTree& tree, const std::vector<std
 // Focuses the first row, adds the others to the selection and gives the list the keyboard; no
 // rows leave the selection as it was.
 void SelectRows(TVirtualDrawTree& tree, const std::vector<TVTNode*>& rows);
+
+// The row that takes the keys once the selected rows `takes` accepts are gone, as lists do after a
+// Delete: the first row shown below them that `takes` accepts, else the nearest one above the last.
+// Rows inside a row that goes go with it; rows inside a folded one are not shown. Null when none
+// is left.
+TVTNode* RowAfterSelection(const TVTNodeTree& tree, const std::function<bool(const TVTNode&)>& takes);
+// The same among entry rows (and with splits, split rows): every row of a selected entry goes,
+// and a selected occurrence of a schedule stands for the schedule, so its other occurrences go too.
+TVTNode* EntryRowAfterSelection(const TVTNodeTree& tree, bool withSplits = false);

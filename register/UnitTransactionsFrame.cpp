@@ -558,7 +558,9 @@ void TTransactionsFrame::BtApplyClick() {
 }
 
 void TTransactionsFrame::BtDeleteClick() {
-    commands_->Delete();
+    // The fill that follows puts the keys on the row that took the deleted ones' place, so a
+    // second Delete or an arrow key goes on from there.
+    if (const std::uint64_t next = commands_->Delete(); next != 0) pendingSelection_ = next;
 }
 
 void TTransactionsFrame::ApplyBatchAction(int code) {

@@ -24,6 +24,7 @@ void TCalendarGrid::SetLayout(std::vector<int> rowHeights, const std::array<int,
     rows_ = std::move(rowHeights);
     columns_ = columnWidths;
     if (selectedRow_ >= RowCount()) selectedRow_ = -1;
+    SelectHomeWhileNone();
     UpdateScrollBar();
     viewport()->update();
 }
@@ -43,6 +44,21 @@ void TCalendarGrid::SelectCell(int column, int row) {
     selectedColumn_ = column;
     selectedRow_ = row;
     viewport()->update();
+}
+
+void TCalendarGrid::SetHomeCell(int column, int row) {
+    homeColumn_ = column;
+    homeRow_ = row;
+    SelectHomeWhileNone();
+}
+
+bool TCalendarGrid::HasHomeCell() const {
+    return homeRow_ >= 1 && homeRow_ < RowCount() && homeColumn_ >= 0 && homeColumn_ < 7;
+}
+
+void TCalendarGrid::SelectHomeWhileNone() {
+    // The grid may get the keys before its first fill: the home cell is chosen once both are there.
+    if (hasFocus() && selectedRow_ < 1 && HasHomeCell()) SelectCell(homeColumn_, homeRow_);
 }
 
 QRect TCalendarGrid::CellRect(int column, int row) const {
@@ -108,6 +124,7 @@ void TCalendarGrid::DrawFocusMark(QPainter& painter) {
 
 void TCalendarGrid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    SelectHomeWhileNone();
     viewport()->update();
 }
 
@@ -122,9 +139,11 @@ void TCalendarGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void TCalendarGrid::keyPressEvent(QKeyEvent* event) {
-    // The arrows move the selected day; the header row cannot be selected this way.
-    int column = std::max(0, selectedColumn_);
-    int row = std::max(1, selectedRow_);
+    // The arrows move the selected day, from the home cell when none is; the header row cannot be
+    // selected this way.
+    const bool none = selectedRow_ < 1 || selectedColumn_ < 0;
+    int column = none && HasHomeCell() ? homeColumn_ : std::max(0, selectedColumn_);
+    int row = none && HasHomeCell() ? homeRow_ : std::max(1, selectedRow_);
     switch (event->key()) {
     case Qt::Key_Left:
         --column;

@@ -26,6 +26,9 @@ public:
     int SelectedRow() const { return selectedRow_; }
     int SelectedColumn() const { return selectedColumn_; }
     void SelectCell(int column, int row);
+    // The cell the keys start from while none is selected (the owner's today): the grid selects it
+    // when it gets the keys, so the first arrow moves from where the user looks. Row -1 for none.
+    void SetHomeCell(int column, int row);
     // The cell's rectangle in viewport coordinates, as now scrolled.
     QRect CellRect(int column, int row) const;
 
@@ -47,9 +50,13 @@ private:
     bool CellAt(const QPoint& pos, int& column, int& row) const;
     void UpdateScrollBar();
     void DrawFocusMark(QPainter& painter);
+    bool HasHomeCell() const;
+    void SelectHomeWhileNone();
 
     std::vector<int> rows_;
     std::array<int, 7> columns_{};
     int selectedRow_ = -1;
     int selectedColumn_ = -1;
+    int homeRow_ = -1;
+    int homeColumn_ = -1;
 };

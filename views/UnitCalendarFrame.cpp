@@ -307,6 +307,17 @@ void TCalendarFrame::BuildCells(const std::vector<tavix::TTransaction>& transact
     request.transferName = transferName_;
     today_ = tavix::ADate::Today();
     cells_ = calendar::BuildCells(*db_, request, transactions, events);
+    // The keys start on today, or on the period's first day when today is not shown.
+    std::size_t home = cells_.size();
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        if (cells_[i].inPeriod && (home == cells_.size() || cells_[i].date == today_)) {
+            home = i;
+            if (cells_[i].date == today_) break;
+        }
+    if (home < cells_.size())
+        CalendarGrid->SetHomeCell(static_cast<int>(home % 7), static_cast<int>(home / 7) + 1);
+    else
+        CalendarGrid->SetHomeCell(-1, -1);
     LayoutGrid();
 }
 

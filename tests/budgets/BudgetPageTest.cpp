@@ -393,7 +393,11 @@ TEST_F(BudgetPage, AddEditAndDeleteWithTheirUndoSteps) {
     for (const TBudget& budget : page.CalculatedBudgets())
         if (budget.name == u"Restaurants") added = budget.header.id;
     ASSERT_NE(added, 0u) << "the page recomputed after the editor stored";
-    EXPECT_NE(BudgetRow(added), nullptr);
+    ASSERT_NE(BudgetRow(added), nullptr);
+    // The new budget has the keys, so that Enter edits it and Delete takes it back.
+    EXPECT_EQ(Nodes().Focused(), BudgetRow(added));
+    EXPECT_EQ(Nodes().SelectedCount(), 1u);
+    EXPECT_TRUE(page.BtEdit->isEnabled());
 
     // Edit needs exactly one budget row focused.
     Select({Row({kBudgetIntervalMonth, food})});
@@ -422,6 +426,11 @@ TEST_F(BudgetPage, AddEditAndDeleteWithTheirUndoSteps) {
     EXPECT_EQ(db->GetUndoKind(), kUndoDelete);
     EXPECT_EQ(BudgetRow(fuelBudget), nullptr);
     EXPECT_NE(BudgetRow(foodBudget), nullptr) << "a selected group row deletes nothing";
+    // The keys go on from the budget left after the deleted ones, so a second Delete goes on.
+    const TVTNode* next = page.BudgetTree->Nodes().Focused();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Row.Kind, VTUtils::kRowEntry);
+    EXPECT_EQ(page.BudgetTree->Nodes().SelectedCount(), 1u);
     db->Undo();
     page.Refresh(false);
     EXPECT_NE(BudgetRow(fuelBudget), nullptr);

@@ -11,6 +11,7 @@
 #include "UnitSelectAccount.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -353,6 +354,43 @@ TEST_F(OrderedAccounts, TheTreesKeysEditAddAndDelete) {
     keyInTree(Qt::Key_Delete);
     dialogs.VerifyAllAnswered();
     EXPECT_EQ(Db().FindEntry(c, tavix::kTableGeneral), nullptr);
+}
+
+TEST_F(OrderedAccounts, TheKeysStartOnTheFirstRowAndGoOnFromTheRowAfterADelete) {
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormAccounts"), [this, &dialogs](QDialog& window) {
+        auto& form = static_cast<TFormAccounts&>(window);
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }));
+        QTreeWidget& tree = *form.AccountsTree;
+        ASSERT_TRUE(tree.hasFocus());
+        EXPECT_EQ(tree.currentItem(), form.NodeOf(g1)) << "the first row, before any key";
+        QTest::keyClick(&tree, Qt::Key_Down);
+        EXPECT_EQ(tree.currentItem(), form.NodeOf(a)) << "the first Down goes to the second row";
+        const struct {
+            const char* name;
+            std::uint64_t deleted;
+            std::uint64_t next;
+        } steps[] = {
+            {"the row below takes its place", a, b},
+            {"out of the group, onto the next row", b, g2},
+            {"past the rows inside the group", g2, d},
+            {"at the end, the row above", d, c},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            tree.setCurrentItem(form.NodeOf(step.deleted));
+            dialogs.ExpectMessage(QStringLiteral("Delete"), MessageButton::Yes);
+            QTest::keyClick(&tree, Qt::Key_Delete);
+            EXPECT_EQ(form.NodeOf(step.deleted), nullptr);
+            ASSERT_NE(tree.currentItem(), nullptr);
+            EXPECT_EQ(tree.currentItem(), form.NodeOf(step.next));
+            EXPECT_TRUE(tree.currentItem()->isSelected());
+        }
+        window.reject();
+    });
+    TFormAccounts form(nullptr);
+    form.Execute();
+    dialogs.VerifyAllAnswered();
 }
 
 TEST_F(OrderedAccounts, AddMenuChoosesWhatAddCreatesAndDoubleClickEditsOrExpands) {

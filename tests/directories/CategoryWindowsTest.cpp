@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -518,6 +519,41 @@ TEST_F(CategoryWindows, TheDeleteKeyInTheTreeAsksAsTheButtonDoes) {
         form.Execute(c.kind);
         dialogs.VerifyAllAnswered();
     }
+}
+
+TEST_F(CategoryWindows, AfterDeleteTheKeysGoOnFromTheRowThatTookItsPlace) {
+    std::vector<std::uint64_t> ids;
+    for (const char16_t* name : {u"Anna", u"Ben", u"Cleo", u"Dora"})
+        ids.push_back(Add(name, tavix::kRootFamilyMembers));
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormTypes"), [&](QDialog& form) {
+        TFrameCategories& frame = *static_cast<TFormTypes&>(form).FrameCategories1;
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTreeWidget& tree = *frame.CategoriesTree;
+        // The four in the order the tree shows them.
+        std::vector<std::uint64_t> shown;
+        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it)
+            if (const std::uint64_t id = static_cast<TCategoryItem*>(*it)->info.id;
+                std::find(ids.begin(), ids.end(), id) != ids.end())
+                shown.push_back(id);
+        ASSERT_EQ(shown.size(), 4u);
+        const auto deleteByKey = [&] {
+            dialogs.ExpectMessage(QStringLiteral("Delete"), MessageButton::Yes);
+            QTest::keyClick(&tree, Qt::Key_Delete);
+            EXPECT_EQ(tree.selectedItems().size(), 1);
+            return tree.currentItem() != nullptr ? static_cast<TCategoryItem*>(tree.currentItem())->info.id
+                                                 : 0;
+        };
+        ClickRow(frame, shown[1]);
+        EXPECT_EQ(deleteByKey(), shown[2]) << "the row below";
+        EXPECT_EQ(deleteByKey(), shown[3]) << "a second Delete goes on";
+        EXPECT_EQ(deleteByKey(), shown[0]) << "at the end, the row above";
+        QTest::mouseClick(frame.BtCancel, Qt::LeftButton);
+    });
+    TFormTypes form(nullptr);
+    form.Execute(tavix::kRootFamilyMembers);
+    dialogs.VerifyAllAnswered();
 }
 
 // Enter on an entry of the dictionaries window edits it, as a double click does; the picker keeps

@@ -306,7 +306,27 @@ TEST_F(EventsCommands, DeletingAnOccurrenceDeletesItsScheduleAndOneUndoBringsItB
     SelectEvents({party});
     frame.ExecuteCommand(static_cast<int>(PanelCommand::Delete));
     EXPECT_NE(db->FindEntry(party, kTableEvents), nullptr);
+    Show(true, false);
+    ASSERT_NE(frame.EventsTree->Nodes().Focused(), nullptr);
+    EXPECT_EQ(frame.EventsTree->Nodes().Focused()->Row.Key, party) << "what may not go keeps the keys";
     db->currentUser = 0;
+
+    // The keys go on from the row that took the deleted one's place, so a second Delete goes on.
+    const std::uint64_t picnic = AddEvent(u"Picnic", 1);
+    Show(true, false);
+    ASSERT_NE(Find(kRowEntry, picnic), nullptr);
+    const TVTNode* const picnicRow = Find(kRowEntry, picnic);
+    const TVTNode* const below = picnicRow->NextSibling();
+    const TVTNode* const above =
+        picnicRow->Index() > 0 ? picnicRow->Parent->Children[picnicRow->Index() - 1].get() : nullptr;
+    const std::uint64_t expected = below != nullptr ? below->Row.Key.get() : above->Row.Key.get();
+    SelectEvents({picnic});
+    frame.ExecuteCommand(static_cast<int>(PanelCommand::Delete));
+    EXPECT_EQ(db->FindEntry(picnic, kTableEvents), nullptr);
+    Show(true, false);
+    ASSERT_NE(frame.EventsTree->Nodes().Focused(), nullptr);
+    EXPECT_EQ(frame.EventsTree->Nodes().Focused()->Row.Key, expected);
+    EXPECT_EQ(frame.EventsTree->Nodes().SelectedCount(), 1u);
 }
 
 // The host fills the list again after Undo and Redo: the rows the step touched are then the

@@ -449,6 +449,19 @@ TEST_F(LoansPageTest, DeleteActsOnLoanRowsOnlyInOneStep) {
     page.BtDeleteClick();
     EXPECT_NE(StoredLoan(bobs), nullptr);
     EXPECT_NE(Find(bobs, kRowEntry), nullptr);
+    EXPECT_EQ(Nodes().Focused(), Find(bobs, kRowEntry)) << "what may not go keeps the keys";
+    ASSERT_TRUE(db->SetCurrentUser(0));
+
+    // One loan gone: the keys go on from a loan left beside it, so a second Delete goes on.
+    page.Refresh();
+    Select({Find(a, kRowEntry)});
+    page.BtDeleteClick();
+    EXPECT_EQ(StoredLoan(a), nullptr);
+    const TVTNode* next = Nodes().Focused();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Row.Kind, kRowEntry);
+    EXPECT_NE(StoredLoan(next->Row.Key), nullptr);
+    EXPECT_EQ(Nodes().SelectedCount(), 1u);
 }
 
 TEST_F(LoansPageTest, ARepaymentOffersTheRemainderAndLowersIt) {

@@ -431,6 +431,50 @@ TEST_F(RegisterCommands, NothingSelectedOpensNoStepButTellsTheOwner) {
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(RegisterCommands, AfterDeleteTheKeysGoOnFromTheNextRowOrTheOneBeforeAtTheEnd) {
+    for (int day : {-5, -4, -3, -2, -1})
+        Add(day, cash, 0, 10 - day, u"Lunch");
+    Show();
+    // The entries in the order the list shows them.
+    std::vector<std::uint64_t> shown;
+    for (const auto& child : frame.Tree().Nodes().Root()->Children)
+        if (child->Row.Kind == kRowEntry) shown.push_back(child->Row.Key);
+    ASSERT_EQ(shown.size(), 5u);
+    const auto at = [&](std::size_t i) { return Find(kRowEntry, shown[i]); };
+    const auto focused = [&]() -> std::uint64_t {
+        const TVTNode* node = frame.Tree().NodeAt(frame.Tree().currentIndex());
+        EXPECT_EQ(frame.Tree().Nodes().SelectedCount(), 1u) << "one row selected, ready for the next key";
+        return node != nullptr ? std::uint64_t{node->Row.Key} : 0;
+    };
+    // Delete, then the fill the owner runs on the frame's notice.
+    const auto deleteSelected = [&] {
+        frame.BtDeleteClick();
+        EXPECT_EQ(Messages(), std::vector<unsigned>{FrameMessage::Rebuild});
+        Show();
+    };
+    Select({at(2)});
+    deleteSelected();
+    EXPECT_EQ(focused(), shown[3]) << "the row after the deleted one";
+    deleteSelected();
+    EXPECT_EQ(focused(), shown[4]);
+    deleteSelected();
+    EXPECT_EQ(focused(), shown[1]) << "at the end, the row before";
+
+    // Two rows at once, one of them read-only for the user: the keys stay on the row that stayed.
+    SetAccess(shown[0], kBob, true, false);
+    Show();
+    Select({at(0), at(1)});
+    db->currentUser = kAnn;
+    deleteSelected();
+    EXPECT_EQ(Transaction(shown[1]), nullptr);
+    EXPECT_EQ(focused(), shown[0]);
+    // What may not go keeps the keys where they were.
+    deleteSelected();
+    EXPECT_NE(Transaction(shown[0]), nullptr);
+    EXPECT_EQ(focused(), shown[0]);
+    db->currentUser = 0;
+}
+
 TEST_F(RegisterCommands, OccurrencesOfOneScheduleCountOnce) {
     const std::uint64_t gym = AddSchedule(0);
     frame.SetContentFlags({.FutureEntries = true});

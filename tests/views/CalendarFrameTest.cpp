@@ -425,32 +425,60 @@ TEST_F(CalendarFrameTest, TodayAndOverdueAreDrawn) {
     SaveShot(frame, "calendar_grid_groups.png");
 }
 
-// The arrows choose the day that Enter opens; while the grid has the keys that day is framed in the
+// The arrows choose the day that Enter opens, starting from today (or the period's first day when
+// today is not shown), where the user looks; while the grid has the keys that day is framed in the
 // highlight colour, since the cells show no choice of their own.
 TEST_F(CalendarFrameTest, TheDayTheArrowsChoseIsFramedWhileTheGridHasTheKeys) {
+    std::vector<ADate> opened;
+    frame.SetDayOpener([&](QWidget*, bool, ADate day, const std::set<std::uint64_t>&, std::uint64_t) {
+        opened.push_back(day);
+    });
+    const auto dayOf = [this](const TCalendarGrid& grid) {
+        const int index = (grid.SelectedRow() - 1) * 7 + grid.SelectedColumn();
+        return grid.SelectedRow() < 1 ? ADate{} : frame.Cells()[static_cast<std::size_t>(index)].date;
+    };
     FillJune();
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     TCalendarGrid& grid = *frame.CalendarGrid;
     grid.setFocus();
+    EXPECT_EQ(dayOf(grid), Ymd(2024, 6, 15)) << "today, before any key";
+    frame.ExecuteCommand(3);
+    EXPECT_EQ(opened, std::vector<ADate>{Ymd(2024, 6, 15)});
     QTest::keyClick(&grid, Qt::Key_Down);
     QTest::keyClick(&grid, Qt::Key_Right);
     QCoreApplication::processEvents();
-    ASSERT_EQ(grid.SelectedColumn(), 1);
-    ASSERT_EQ(grid.SelectedRow(), 2);
+    ASSERT_EQ(dayOf(grid), Ymd(2024, 6, 23));
+    const int column = grid.SelectedColumn();
+    const int row = grid.SelectedRow();
     const QColor highlight = frame.palette().color(QPalette::Highlight);
     const auto edgeOf = [&grid](const QImage& image, int column, int row) {
         const QRect cell = grid.CellRect(column, row);
         return image.pixelColor(cell.left() + 2, cell.center().y());
     };
     const QImage focused = grid.viewport()->grab().toImage();
-    EXPECT_EQ(edgeOf(focused, 1, 2), highlight);
-    EXPECT_NE(edgeOf(focused, 2, 2), highlight);
-    EXPECT_NE(edgeOf(focused, 1, 3), highlight);
+    EXPECT_EQ(edgeOf(focused, column, row), highlight);
+    EXPECT_NE(edgeOf(focused, (column + 1) % 7, row), highlight);
+    EXPECT_NE(edgeOf(focused, column, row - 1), highlight);
 
     grid.clearFocus();
     QCoreApplication::processEvents();
-    EXPECT_NE(edgeOf(grid.viewport()->grab().toImage(), 1, 2), highlight);
+    EXPECT_NE(edgeOf(grid.viewport()->grab().toImage(), column, row), highlight);
+
+    // A period without today starts on its first day.
+    grid.SelectCell(-1, -1);
+    frame.Fill({cash, bank}, false, Ymd(2024, 8, 1), Ymd(2024, 8, 31), eur, 0, false, 0);
+    grid.setFocus();
+    EXPECT_EQ(dayOf(grid), Ymd(2024, 8, 1));
+    // A grid that has the keys before it is filled (a panel opened by its key) starts on today too.
+    grid.SelectCell(-1, -1);
+    ASSERT_TRUE(grid.hasFocus());
+    FillJune();
+    EXPECT_EQ(dayOf(grid), Ymd(2024, 6, 15));
+    grid.SelectCell(-1, -1);
+    QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_EQ(dayOf(grid), Ymd(2024, 6, 16)) << "an arrow with no day chosen moves from today";
+    frame.SetDayOpener(nullptr);
 }
 
 // An uncleared row dated up to today is pending: it counts in no balance and no flow, yet the day
