@@ -157,8 +157,7 @@ TFrameFilters::TFrameFilters(QWidget* parent) : QWidget(parent) {
     rightLayout->setContentsMargins(0, 0, 0, 0);
     EdSearch = new QLineEdit(RightPanel);
     EdSearch->setObjectName(QStringLiteral("EdSearch"));
-    // A tab stop, so that the keyboard gets back to the search from the list it narrows.
-    EdSearch->setFocusPolicy(Qt::StrongFocus);
+    EdSearch->setFocusPolicy(Qt::ClickFocus);
     EdSearch->setPlaceholderText(QStringLiteral("Search"));
     SearchGlyph =
         EdSearch->addAction(SymbolicIcon(QStringLiteral("edit-find-symbolic")), QLineEdit::LeadingPosition);
@@ -624,13 +623,6 @@ void TFrameFilters::EdSearchRightButtonClick() {
 
 void TFrameFilters::SetResultsList(QWidget* list) {
     resultsList_ = list;
-    // The box is the tab stop just before the list it narrows, wherever the host put the bar, so
-    // that Shift+Tab from the list comes back to the search and Tab goes down again.
-    if (list != nullptr && list->window() == EdSearch->window()) {
-        QWidget* before = list->previousInFocusChain();
-        if (before != nullptr && before != EdSearch && before != list) QWidget::setTabOrder(before, EdSearch);
-        QWidget::setTabOrder(EdSearch, list);
-    }
     auto* tree = qobject_cast<TVirtualDrawTree*>(list);
     if (tree == nullptr) return;
     // The list ends every rebuild with a reset and then puts back its rows' marks and focus.

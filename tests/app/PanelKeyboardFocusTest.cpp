@@ -164,11 +164,6 @@ TEST_F(PanelKeyboardFocus, SearchBoxSearchesOnEnterAndHandsDownToTheResults) {
             ASSERT_NE(current, nullptr);
             EXPECT_EQ(current->Row.Kind, VTUtils::kRowEntry);
         }
-        // The box is the tab stop before the list it narrows: back to it and down again by Tab.
-        QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_EQ(QApplication::focusWidget(), search);
-        QTest::keyClick(search, Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), list);
     }
     // Enter on the hit edits it, as anywhere in the register.
     PressPanelKey(main, kTransactions);
