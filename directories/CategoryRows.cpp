@@ -6,6 +6,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "StrayCategories.h"
+
 namespace {
 
 using ChildrenMap = std::map<std::uint64_t, std::vector<tavix::TCategory>>;
@@ -91,7 +93,7 @@ std::vector<CatRow> BuildCategoryRows(tavix::TTavixDB& db, std::uint64_t kind, b
     tavix::CollectCategories(db, listed, false);
     // A category whose parent is gone hangs at the top of the tree of its kind, where the user can
     // see, use and move it.
-    const std::unordered_map<std::uint64_t, std::uint64_t> strays = db.GetStrayCategoryRoots();
+    const std::unordered_map<std::uint64_t, std::uint64_t> strays = tavix::StrayCategoryRoots(db);
     ChildrenMap childrenByParent;
     for (tavix::TCategory& category : listed) {
         const auto stray = strays.find(category.header.id);

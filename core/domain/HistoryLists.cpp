@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "StrayCategories.h"
 #include "TavixDB.h"
 
 namespace tavix {
@@ -110,7 +111,7 @@ void CollectCategorySources(TTavixDB& db, std::vector<CategorySource>& out) {
     CollectCategories(db, visible, false);
     std::unordered_map<uint64_t, size_t> known;
     // A stray category is offered in the tree it is shown in.
-    const std::unordered_map<uint64_t, uint64_t> strays = db.GetStrayCategoryRoots();
+    const std::unordered_map<uint64_t, uint64_t> strays = StrayCategoryRoots(db);
     auto append = [&](const TCategory& category, bool offered) {
         CategorySource source;
         source.id = category.header.id;

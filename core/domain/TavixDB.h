@@ -9,7 +9,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -220,14 +219,7 @@ public:
     // The category, or its ancestor, whose parent is the given ancestor (see the tree rules).
     uint64_t GetAncestorBelow(uint64_t categoryId, uint64_t ancestorId) const;
     // The visible categories directly below the parent; with `full` with texts, in the user's order.
-    // A stray category (see below) counts as a child of the root it is shown under.
     bool GetChildren(uint64_t parentId, std::vector<TCategory>& out, bool full);
-    // Categories whose parent chain reaches no root, each with the root it is shown under: one
-    // whose parent is gone (an older copy, a cut file), or the smallest id of a loop of parents.
-    // The root is that of the kind of the first entry found naming it or a category below it,
-    // else the transactions' root. Empty for a whole forest, the common case. The stored parent
-    // stays: the category is shown, not moved.
-    std::unordered_map<uint64_t, uint64_t> GetStrayCategoryRoots();
     // Texts and tags for the listed transactions that are not occurrences.
     void FetchTransactionStrings(std::vector<TTransaction>& transactions);
 
