@@ -4,7 +4,6 @@
 #include <map>
 #include <unordered_map>
 
-#include "StrayCategories.h"
 #include "TavixDB.h"
 
 namespace tavix {
@@ -110,13 +109,10 @@ void CollectCategorySources(TTavixDB& db, std::vector<CategorySource>& out) {
     std::vector<TCategory> visible;
     CollectCategories(db, visible, false);
     std::unordered_map<uint64_t, size_t> known;
-    // A stray category is offered in the tree it is shown in.
-    const std::unordered_map<uint64_t, uint64_t> strays = StrayCategoryRoots(db);
     auto append = [&](const TCategory& category, bool offered) {
         CategorySource source;
         source.id = category.header.id;
-        const auto stray = strays.find(category.header.id);
-        source.parentId = stray == strays.end() ? category.parentId : stray->second;
+        source.parentId = category.parentId;
         source.name = db.GetText(category.nameTextId);
         source.icon = category.icon;
         source.offered = offered;

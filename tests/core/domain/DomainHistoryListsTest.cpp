@@ -119,8 +119,6 @@ TEST_F(DomainHistoryListsTest, DescriptionsLeaveOutHiddenAccountsAndReferences) 
 TEST_F(DomainHistoryListsTest, NamesFollowTheKindTreesOrOneLevelBelowACategory) {
     const uint64_t bonus = AddCategory(salary, u"Bonus");
     const uint64_t cousin = AddCategory(me, u"Cousin");
-    // Its parent is gone and nothing names it: offered where the trees show it, with the
-    // transactions' categories.
     const uint64_t orphan = AddCategory(424242, u"Orphan");
     AddCategory(orphan, u"Orphan child");
     AddCategory(kRootEvents, u"Birthday");
@@ -134,12 +132,11 @@ TEST_F(DomainHistoryListsTest, NamesFollowTheKindTreesOrOneLevelBelowACategory) 
     const Case cases[] = {
         {"every transaction category",
          kRootTransactions,
-         {u"Food", u"Groceries", u"Fruit", u"Salary", u"Gifts", u"Secret", u"Secret child", u"Bonus",
-          u"Orphan", u"Orphan child"}},
-        {"income and both", kRootIncome, {u"Salary", u"Gifts", u"Bonus", u"Orphan", u"Orphan child"}},
+         {u"Food", u"Groceries", u"Fruit", u"Salary", u"Gifts", u"Secret", u"Secret child", u"Bonus"}},
+        {"income and both", kRootIncome, {u"Salary", u"Gifts", u"Bonus"}},
         {"expenses and both",
          kRootExpense,
-         {u"Food", u"Groceries", u"Fruit", u"Gifts", u"Secret", u"Secret child", u"Orphan", u"Orphan child"}},
+         {u"Food", u"Groceries", u"Fruit", u"Gifts", u"Secret", u"Secret child"}},
         {"family members at every depth", kRootFamilyMembers, {u"Me", u"Cousin"}},
         {"payees", kRootPayees, {u"Shop", u"Market"}},
         {"projects", kRootProjects, {u"House"}},
@@ -152,8 +149,7 @@ TEST_F(DomainHistoryListsTest, NamesFollowTheKindTreesOrOneLevelBelowACategory) 
     }
 
     LogIn(ann);
-    EXPECT_EQ(Names(kRootExpense), (std::vector<std::u16string>{u"Food", u"Groceries", u"Fruit", u"Gifts",
-                                                                u"Orphan", u"Orphan child"}))
+    EXPECT_EQ(Names(kRootExpense), (std::vector<std::u16string>{u"Food", u"Groceries", u"Fruit", u"Gifts"}))
         << "a hidden category drops with everything below it";
 }
 
