@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+
+#include "StrayCategories.h"
 
 namespace {
 
@@ -88,9 +91,15 @@ std::vector<CatRow> BuildCategoryRows(tavix::TTavixDB& db, std::uint64_t kind, b
     const std::u16string search = UpperCased(searchText);
     std::vector<tavix::TCategory> listed;
     tavix::CollectCategories(db, listed, false);
+    // A category whose parent is gone hangs at the top of the tree of its kind, where the user can
+    // see, use and move it.
+    const std::unordered_map<std::uint64_t, std::uint64_t> strays = tavix::StrayCategoryRoots(db);
     ChildrenMap childrenByParent;
-    for (tavix::TCategory& category : listed)
+    for (tavix::TCategory& category : listed) {
+        const auto stray = strays.find(category.header.id);
+        if (stray != strays.end()) category.parentId = stray->second;
         childrenByParent[category.parentId].push_back(std::move(category));
+    }
     for (std::uint64_t parent : TopLevelParentsOf(kind))
         AddChildren(db, childrenByParent, rows, search, parent, 0);
     Prune(rows);

@@ -3,6 +3,7 @@
 // links (after a merge, say) ends.
 #include <algorithm>
 
+#include "StrayCategories.h"
 #include "TavixDB.h"
 
 namespace tavix {
@@ -57,9 +58,12 @@ bool TTavixDB::GetChildren(uint64_t parentId, std::vector<TCategory>& out, bool 
     // Filtering the stored entries before copying gives what filtering all copies would, cheaper.
     std::vector<TBaseEntry*> stored;
     ListEntries(kTypeCategory, kTableGeneral, stored);
+    const std::unordered_map<uint64_t, uint64_t> strays = StrayCategoryRoots(*this);
     for (const TBaseEntry* entry : stored) {
         const auto& category = static_cast<const TCategory&>(*entry);
-        if (!ListedUnder(parentId, category.parentId) || IsCategoryEntryHidden(category)) continue;
+        const auto stray = strays.find(category.header.id);
+        const uint64_t shownParent = stray == strays.end() ? category.parentId : stray->second;
+        if (!ListedUnder(parentId, shownParent) || IsCategoryEntryHidden(category)) continue;
         out.push_back(category);
         if (full) out.back().GetStrings(*this);
     }

@@ -95,15 +95,14 @@ void TBudget::GetStrings(IEntryStore& store) {
     GetTexts(store, Texts());
     LoadTags(header.id, store);
 
-    // A filter whose account or category is gone is dropped here; it leaves the store when the
-    // budget is stored again.
+    // A filter whose account or category is gone stays and matches nothing: dropped, it would
+    // leave a budget that counted one category counting every transaction.
     filters.clear();
     std::vector<TBaseEntry*> children;
     store.ListChildren(header.id, kTypeBudgetFilter, children);
     for (const TBaseEntry* child : children) {
         const auto* filter = dynamic_cast<const TBudgetFilter*>(child);
-        // Accounts and categories of every kind both live in the general table.
-        if (filter && store.HasEntry(filter->refId, kTableGeneral)) filters.push_back(*filter);
+        if (filter && filter->refId != 0) filters.push_back(*filter);
     }
 
     firstDayOfWeek = store.FirstDayOfWeek();

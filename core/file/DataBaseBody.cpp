@@ -167,8 +167,12 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             *this,
             [&] {
                 std::vector<tavix::TBaseEntry*> users = transactions;
-                for (tavix::TBaseEntry* link : ListAllEntries(tavix::kTypeTag, tavix::kTableChildren))
-                    users.push_back(link);
+                for (const int32_t typeCode : tavix::kCategoryUserKinds) {
+                    if (typeCode == tavix::kTypeTransaction) continue;
+                    const std::unique_ptr<tavix::TBaseEntry> kind = CreateEntry(typeCode);
+                    for (tavix::TBaseEntry* user : ListAllEntries(typeCode, kind->GetTable()))
+                        users.push_back(user);
+                }
                 return users;
             },
             mode == TBodyMode::Merge);

@@ -33,14 +33,20 @@ bool ReachesRoot(const std::unordered_map<uint64_t, uint64_t>& parentOf, uint64_
     return false;
 }
 
-// The categories a transaction or a tag link names; nothing for any other entry.
+// The categories an entry with references (a transaction, a schedule, an event, a budget, a loan)
+// or a tag link names; nothing for any other entry.
 std::optional<std::array<uint64_t, 4>> NamedCategories(const TBaseEntry* entry) {
-    if (const auto* transaction = dynamic_cast<const TTransaction*>(entry))
-        return std::array<uint64_t, 4>{transaction->category, transaction->familyMember, transaction->payee,
-                                       transaction->project};
+    if (const auto* tagged = dynamic_cast<const TTaggedEntry*>(entry))
+        return std::array<uint64_t, 4>{tagged->category, tagged->familyMember, tagged->payee,
+                                       tagged->project};
     if (const auto* link = dynamic_cast<const TTag*>(entry))
         return std::array<uint64_t, 4>{link->tagId, 0, 0, 0};
     return std::nullopt;
+}
+
+bool IsUserKind(int32_t typeCode) {
+    return std::find(kCategoryUserKinds.begin(), kCategoryUserKinds.end(), typeCode) !=
+           kCategoryUserKinds.end();
 }
 
 // Stores the category below another parent, stamped above its present version.
@@ -65,14 +71,18 @@ void TCategoriesOfMerge::NoteIncoming(const THeader& header, const TBaseEntry* e
     switch (header.typeCode) {
     case kTypeDeletionMarker:
         if (header.layoutVersion == kTypeCategory) deletedThere_[header.id] = header.stamp;
-        if (header.layoutVersion == kTypeTransaction || header.layoutVersion == kTypeTag)
-            deletedUsersThere_[header.id] = header.stamp;
+        if (IsUserKind(header.layoutVersion)) deletedUsersThere_[header.id] = header.stamp;
         break;
     case kTypeCategory:
         if (const auto* category = dynamic_cast<const TCategory*>(entry))
             incoming_[header.id] = {category->parentId, header.stamp};
         break;
     case kTypeTransaction:
+    case kTypeScheduledTransaction:
+    case kTypeEvent:
+    case kTypeScheduledEvent:
+    case kTypeBudget:
+    case kTypeLoan:
     case kTypeTag:
         if (const auto named = NamedCategories(entry);
             named && std::any_of(named->begin(), named->end(), [](uint64_t id) { return !IsRoot(id); }))

@@ -15,6 +15,13 @@
 
 namespace tavix {
 
+// The kinds whose entries keep a category through a merge while they name it: those the deletion
+// of a category mends (it moves their references to its parent), and tag links. Budget filters
+// are left out: the deletion leaves them naming the category, which must not bring it back.
+inline constexpr std::array<int32_t, 7> kCategoryUserKinds = {
+    kTypeTransaction, kTypeScheduledTransaction, kTypeEvent, kTypeScheduledEvent, kTypeBudget, kTypeLoan,
+    kTypeTag};
+
 class TCategoriesOfMerge {
 public:
     // Before the other copy's records are checked: every category of this copy as it stands.
@@ -23,9 +30,9 @@ public:
     // entry when it is one.
     void NoteIncoming(const THeader& header, const TBaseEntry* entry);
     // Before the records are taken in: a category that either copy deleted stays while a category,
-    // a transaction or a tag link that stays after the merge names it. One deleted by the other
+    // or an entry of the kinds above that stays after the merge, names it. One deleted by the other
     // copy is stamped above that deletion; the deletion here of one the other copy holds is let
-    // go. `users` gives every transaction and tag link of this copy; it is asked only when the
+    // go. `users` gives every entry of those kinds of this copy; it is asked only when the
     // merge would take a category away.
     void KeepCategoriesInUse(TCoreDB& store, const std::function<std::vector<TBaseEntry*>()>& users,
                              bool applyDeletions) const;

@@ -457,6 +457,42 @@ TEST_F(BudgetEditor, FilterListsThroughTheirMenusAndButtons) {
     EXPECT_EQ(budget.includeCustom, 1);
 }
 
+// A budget whose category filter names a category deleted since: the filter stays, so the budget
+// counts what that category counted (nothing now), not every transaction. The editor shows it as a
+// nameless row under "Categories:", keeps it on OK, and lets the user delete it.
+TEST_F(BudgetEditor, AFilterOfADeletedCategoryStaysUntilTheUserDeletesIt) {
+    const std::uint64_t id = AddBudget(u"Groceries", 10, groceries);
+    const auto categoryRows = [](TFormEditBudget& editor) {
+        std::vector<std::u16string> texts;
+        bool inCategories = false;
+        for (const auto& row : editor.IncludeRows()) {
+            if (row.id == 0) inCategories = row.kind == kBudgetFilterCategory;
+            if (inCategories) texts.push_back(row.text);
+        }
+        return texts;
+    };
+    db->BeginUndoStep(tavix::kUndoDelete);
+    ASSERT_TRUE(db->DeleteCategory(groceries, false));
+    GetSettings()->WriteInteger("EditBudget", "RightPanelVisible", 1);
+    ASSERT_TRUE(Run(id, [&](TFormEditBudget& editor) {
+        EXPECT_EQ(categoryRows(editor), (std::vector<std::u16string>{u"Categories:", u""}));
+        Ok(editor);
+    }));
+    ASSERT_EQ(Loaded(id).filters.size(), 1u);
+    EXPECT_EQ(Loaded(id).filters[0].refId, groceries);
+
+    ASSERT_TRUE(Run(id, [&](TFormEditBudget& editor) {
+        for (int row = 0; row < editor.IncludeFiltersList->count(); ++row)
+            if (editor.IncludeRows()[static_cast<std::size_t>(row)].id == groceries)
+                editor.IncludeFiltersList->item(row)->setSelected(true);
+        ASSERT_TRUE(editor.BtDelIncludeFilter->isEnabled());
+        QTest::mouseClick(editor.BtDelIncludeFilter, Qt::LeftButton);
+        EXPECT_EQ(categoryRows(editor), std::vector<std::u16string>{u"Categories: all"});
+        Ok(editor);
+    }));
+    EXPECT_TRUE(Loaded(id).filters.empty());
+}
+
 TEST_F(BudgetEditor, CancelStoresNothingButKeepsTheWindowSettings) {
     const std::uint64_t id = AddBudget(u"Kept", 10);
     db->DropUndoStep();

@@ -83,11 +83,18 @@ TEST_F(CategoryRowsTest, SearchKeepsMatchesAndTheirAncestorsOnly) {
     EXPECT_TRUE(BuildCategoryRows(db, tavix::kRootExpense, false, u"nothing like it", u"none").empty());
 }
 
-TEST_F(CategoryRowsTest, HiddenEntriesAndOrphansHaveNoRows) {
+// A category whose parent is gone (a file from an older copy, or cut) hangs at the top of the tree
+// of the kind that names it, with what is below it; one named by nothing with the transactions'.
+TEST_F(CategoryRowsTest, HiddenEntriesHaveNoRowsAndStrayOnesStandAtTheTopOfTheirKind) {
     const std::uint64_t secret = Add(u"Secret", tavix::kRootPayees);
     Add(u"Below secret", secret);
     Add(u"Open", tavix::kRootPayees);
-    Add(u"Orphan", 999999999);
+    const std::uint64_t strayPayee = Add(u"Stray payee", 999999999);
+    Add(u"Below the stray payee", strayPayee);
+    Add(u"Orphan", 999999998);
+    auto loan = std::make_unique<tavix::TLoan>();
+    loan->payee = strayPayee;
+    ASSERT_NE(db.AddEntry(loan, tavix::NewEntryId()), 0u);
     auto stored =
         std::make_unique<tavix::TCategory>(static_cast<const tavix::TCategory&>(*db.FindEntry(secret, 0)));
     stored->SetAccess(0, 1, 0);
@@ -95,7 +102,13 @@ TEST_F(CategoryRowsTest, HiddenEntriesAndOrphansHaveNoRows) {
     db.currentUser = 4242;
 
     EXPECT_EQ(Names(BuildCategoryRows(db, tavix::kRootPayees, false, u"", u"none")),
-              std::vector<std::u16string>{u"Open"});
+              (std::vector<std::u16string>{u"Open", u"Stray payee", u" Below the stray payee"}));
+    const std::vector<CatRow> transactions =
+        BuildCategoryRows(db, tavix::kRootTransactions, false, u"", u"none");
+    EXPECT_EQ(Names(transactions), std::vector<std::u16string>{u"Orphan"});
+    ASSERT_EQ(transactions.size(), 1u);
+    // Drawn as a top-level category of the tree it stands in.
+    EXPECT_EQ(transactions[0].info.parentId, tavix::kRootTransactions);
 }
 
 TEST_F(CategoryRowsTest, RenumberingCountsChildrenBeforeParentsAndStoresOnlyChanges) {

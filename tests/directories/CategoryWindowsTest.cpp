@@ -582,6 +582,38 @@ TEST_F(CategoryWindows, EnterInTheDictionariesTreeEditsTheEntry) {
     EXPECT_TRUE(edited);
 }
 
+// A file from an older copy can hold a category whose parent is gone. The dictionaries window shows
+// it at the top of the kind that names it, with what is below it, and Move to root hangs it there.
+TEST_F(CategoryWindows, AStrayCategoryStandsAtTheTopOfItsKindAndMovesToTheRoot) {
+    constexpr std::uint64_t kGone = 987654321;
+    Add(u"Corner shop", tavix::kRootPayees);
+    const std::uint64_t stray = Add(u"Market hall", kGone);
+    Add(u"Fish stall", stray);
+    const std::uint64_t unnamed = Add(u"Left over", kGone);
+    tavix::TTransaction bought;
+    bought.sourceAccount = 1;
+    bought.amountOut = 4;
+    bought.payee = stray;
+    ASSERT_NE(db->AddTransaction(bought), 0u);
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormTypes"), [&](QDialog& dialog) {
+        auto& form = static_cast<TFormTypes&>(dialog);
+        TFrameCategories& frame = *form.FrameCategories1;
+        frame.BtExpandAllClick();
+        EXPECT_EQ(RowNames(frame), (QStringList{"Corner shop", "Market hall", " Fish stall"}));
+        ClickRow(frame, stray);
+        frame.BtMoveToRootClick();
+        EXPECT_EQ(ParentOf(stray), tavix::kRootPayees);
+        QTest::mouseClick(form.BtTransactions, Qt::LeftButton);
+        EXPECT_EQ(RowNames(frame), QStringList{"Left over"}) << "named by nothing: with the transactions";
+        EXPECT_EQ(ParentOf(unnamed), kGone) << "shown, not moved";
+        QTest::mouseClick(frame.BtCancel, Qt::LeftButton);
+    });
+    TFormTypes form(nullptr);
+    form.Execute(tavix::kRootPayees);
+    dialogs.VerifyAllAnswered();
+}
+
 TEST_F(CategoryWindows, DictionariesWindowSwitchesKindsWithExactlyOneButtonDown) {
     const std::uint64_t home = Add(u"Home", tavix::kRootExpense, u"Rent, power and repairs");
     Add(u"Garden", home, u"Plants and tools");

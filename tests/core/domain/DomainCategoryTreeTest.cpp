@@ -89,6 +89,62 @@ TEST_F(DomainCategoryTreeTest, ChildrenHiddenFromTheUserOrBelowAHiddenOneAreLeft
     EXPECT_EQ(ChildIds(secret, false), std::vector<uint64_t>{secretChild});
 }
 
+// A category whose parent is gone, or whose parents loop, reaches no root. It is shown at the top of
+// the tree of the kind that names it, its subtree below it, and keeps its stored parent.
+TEST_F(DomainCategoryTreeTest, AStrayCategoryIsAChildOfTheRootOfItsKind) {
+    constexpr uint64_t kGone = 987654321;
+    const uint64_t payee = AddCategory(kGone, u"Stray payee");
+    const uint64_t payeeChild = AddCategory(payee, u"Below the stray payee");
+    const uint64_t tag = AddCategory(0, u"Stray tag");
+    const uint64_t loanKind = AddCategory(kGone, u"Stray loan kind");
+    const uint64_t unused = AddCategory(kGone, u"Stray, named by nothing");
+    const uint64_t hiddenStray = AddCategory(kGone, u"Hidden stray", bob, /*hidden=*/1);
+    // Two categories below each other.
+    const uint64_t loopLow = AddCategory(kGone, u"Loop low");
+    const uint64_t loopHigh = AddCategory(loopLow, u"Loop high");
+    {
+        auto low = std::unique_ptr<TBaseEntry>(StoredCategory(loopLow).Clone());
+        static_cast<TCategory&>(*low).parentId = loopHigh;
+        ASSERT_TRUE(db.StoreEntry(low));
+    }
+    TTransaction bought = Expense(0, cash, 5);
+    bought.payee = payeeChild;
+    bought.tags = {tag};
+    (void)Add(bought);
+    auto loan = std::make_unique<TLoan>();
+    loan->category = loanKind;
+    (void)db.AddEntry(loan, NewEntryId());
+
+    struct Case {
+        const char* name;
+        uint64_t parent;
+        std::vector<uint64_t> children;
+    };
+    const Case cases[] = {
+        {"named below it as a payee", kRootPayees, {shop, market, payee}},
+        {"its own subtree", payee, {payeeChild}},
+        {"named through a tag link", kRootTags, {holiday, work, tag}},
+        {"named by a loan", kRootLoans, {loanKind}},
+        {"named by nothing: with the transactions' categories",
+         kRootTransactions,
+         {food, salary, gifts, secret, unused, hiddenStray, loopLow}},
+        {"and so under income too", kRootIncome, {salary, gifts, unused, hiddenStray, loopLow}},
+        {"a loop: the smallest id on top", loopLow, {loopHigh}},
+        {"and the other below it only", loopHigh, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChildIds(c.parent, false), c.children);
+    }
+    // Shown, not moved; reports group it as a top-level category of its own.
+    EXPECT_EQ(StoredCategory(payee).parentId, kGone);
+    EXPECT_EQ(db.GetAncestorBelow(payeeChild, 0), payee);
+
+    LogIn(ann);
+    EXPECT_EQ(ChildIds(kRootIncome, false), (std::vector<uint64_t>{salary, gifts, unused, loopLow}))
+        << "a stray category hidden from the user stays hidden";
+}
+
 TEST_F(DomainCategoryTreeTest, FullChildrenComeByPositionThenByCodeUnits) {
     const uint64_t parent = AddCategory(kRootProjects, u"Parent");
     const uint64_t lower = AddCategory(parent, u"apple");

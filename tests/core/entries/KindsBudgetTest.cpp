@@ -219,17 +219,15 @@ TEST_F(BudgetInStore, TextsTagsAndFiltersRoundTrip) {
     std::vector<std::tuple<uint64_t, uint8_t, uint8_t>> filters;
     for (const TBudgetFilter& f : copy.filters)
         filters.push_back({f.refId, f.kind, f.exclude});
-    EXPECT_EQ(filters,
-              (std::vector<std::tuple<uint64_t, uint8_t, uint8_t>>{{300, 0, 0}, {301, 1, 1}, {300, 0, 0}}))
-        << "the filter of the missing payee is dropped";
+    EXPECT_EQ(filters, (std::vector<std::tuple<uint64_t, uint8_t, uint8_t>>{
+                           {300, 0, 0}, {301, 1, 1}, {302, 3, 0}, {300, 0, 0}}))
+        << "the filter of the missing payee stays, to match nothing";
     EXPECT_EQ(copy.firstDayOfWeek, 6);
     EXPECT_FALSE(copy.history.empty());
     EXPECT_FALSE(copy.forecast.empty());
-    EXPECT_EQ(ChildrenOf(store, 900).size(), 5u)
-        << "the dropped filter stays in the store until stored again";
 
     copy.PutStrings(store);
-    EXPECT_EQ(ChildrenOf(store, 900).size(), 4u);
+    EXPECT_EQ(ChildrenOf(store, 900).size(), 5u);
 
     copy.ClearStrings();
     EXPECT_TRUE(copy.history.empty() && copy.forecast.empty()) << "periods are rebuilt on demand";

@@ -129,16 +129,51 @@ TEST_F(DataBaseMergeCategoriesTest, EveryCategoryStaysInATree) {
     }
 }
 
-// One copy deletes a category or a tag while the other one files a transaction under it or tags
-// one with it: it stays as long as the transaction names it, whichever copy merges which; unused,
-// it goes.
-TEST_F(DataBaseMergeCategoriesTest, ACategoryATransactionOfTheOtherCopyNamesStays) {
-    enum class TUse { None, Filed, Tagged };
+// One copy deletes a category or a tag while the other one files a transaction, a schedule, an
+// event or a budget under it, or tags a transaction with it: it stays as long as that entry names
+// it, whichever copy merges which; unused, it goes.
+TEST_F(DataBaseMergeCategoriesTest, ACategoryAnEntryOfTheOtherCopyNamesStays) {
+    enum class TUse { None, Filed, Tagged, Scheduled, Planned, Budgeted };
     const struct {
         const char* name;
         TUse use;
-    } cases[] = {
-        {"nothing filed", TUse::None}, {"filed under it", TUse::Filed}, {"tagged with it", TUse::Tagged}};
+    } cases[] = {{"nothing filed", TUse::None},
+                 {"a transaction filed under it", TUse::Filed},
+                 {"a transaction tagged with it", TUse::Tagged},
+                 {"a schedule filed under it", TUse::Scheduled},
+                 {"an event filed under it", TUse::Planned},
+                 {"a budget filed under it", TUse::Budgeted}};
+    const auto add = [](TDataBase& base, TUse use, uint64_t category) -> std::pair<uint64_t, int> {
+        std::unique_ptr<TBaseEntry> entry;
+        TTaggedEntry* references = nullptr;
+        if (use == TUse::Scheduled) {
+            auto schedule = std::make_unique<TScheduledTransaction>();
+            schedule->sourceAccount = base.defaultAccount;
+            schedule->amountOut = 700;
+            references = schedule.get();
+            entry = std::move(schedule);
+        } else if (use == TUse::Planned) {
+            auto event = std::make_unique<TEvent>();
+            event->title = u"Plumber";
+            references = event.get();
+            entry = std::move(event);
+        } else if (use == TUse::Budgeted) {
+            auto budget = std::make_unique<TBudget>();
+            budget->name = u"Upkeep";
+            references = budget.get();
+            entry = std::move(budget);
+        } else {
+            TTransaction transaction;
+            transaction.sourceAccount = base.defaultAccount;
+            transaction.amountOut = 700;
+            if (use == TUse::Filed) transaction.category = category;
+            if (use == TUse::Tagged) transaction.tags = {category};
+            return {base.AddTransaction(transaction), kTableTransactions};
+        }
+        references->category = category;
+        const int table = entry->GetTable();
+        return {base.AddEntry(entry, NewEntryId()), table};
+    };
     const Bytes base = ReadFileBytes(file);
     for (const auto& c : cases) {
         for (const bool deletingMerges : {true, false}) {
@@ -149,14 +184,10 @@ TEST_F(DataBaseMergeCategoriesTest, ACategoryATransactionOfTheOtherCopyNamesStay
             Later();
             Delete(deleting, home, false);
             Later();
-            uint64_t rent = 0;
+            std::pair<uint64_t, int> user{0, 0};
             if (c.use != TUse::None) {
-                TTransaction transaction;
-                transaction.sourceAccount = using_.defaultAccount;
-                transaction.amountOut = 700;
-                if (c.use == TUse::Filed) transaction.category = home;
-                if (c.use == TUse::Tagged) transaction.tags = {home};
-                rent = using_.AddTransaction(transaction);
+                user = add(using_, c.use, home);
+                ASSERT_NE(user.first, 0u);
             }
             ASSERT_EQ(deleting.Save(true), DataBaseResult::Done);
             ASSERT_EQ(using_.Save(true), DataBaseResult::Done);
@@ -170,14 +201,16 @@ TEST_F(DataBaseMergeCategoriesTest, ACategoryATransactionOfTheOtherCopyNamesStay
                 if (c.use == TUse::None) continue;
                 EXPECT_EQ(Stored(*result, home).name, u"Home");
                 EXPECT_TRUE(Rooted(*result, home));
-                const auto* stored =
-                    dynamic_cast<const TTransaction*>(result->FindEntry(rent, kTableTransactions));
+                const TBaseEntry* stored = result->FindEntry(user.first, user.second);
                 ASSERT_NE(stored, nullptr);
-                TTransaction loaded = *stored;
-                loaded.GetStrings(*result);
-                EXPECT_EQ(loaded.category, c.use == TUse::Filed ? home : 0u);
-                EXPECT_EQ(loaded.tags,
-                          c.use == TUse::Tagged ? std::vector<uint64_t>{home} : std::vector<uint64_t>{});
+                if (c.use == TUse::Tagged) {
+                    TTransaction loaded = static_cast<const TTransaction&>(*stored);
+                    loaded.GetStrings(*result);
+                    EXPECT_EQ(loaded.category, 0u);
+                    EXPECT_EQ(loaded.tags, std::vector<uint64_t>{home});
+                } else {
+                    EXPECT_EQ(dynamic_cast<const TTaggedEntry&>(*stored).category, home);
+                }
             }
             (void)deleting.Close(true);
             (void)using_.Close(true);

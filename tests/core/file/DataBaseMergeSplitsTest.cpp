@@ -10,7 +10,7 @@ namespace tavix::testing {
 namespace {
 
 // What one copy does to the split, whose parts pay 10 and 5.
-enum class TSplitEdit { Refill, Recheck, Delete };
+enum class TSplitEdit { Refill, Recheck, Delete, AddPart };
 
 struct TSplitCase {
     const char* name;
@@ -66,6 +66,12 @@ protected:
                     }));
             }
             break;
+        case TSplitEdit::AddPart: { // as the editor adds a part to a split
+            TTransaction part = Part(writer, amount);
+            part.splitId = splitId;
+            ASSERT_NE(writer.AddTransaction(part), 0u);
+            break;
+        }
         case TSplitEdit::Delete:
             for (uint64_t id : parts)
                 ASSERT_TRUE(writer.DeleteEntry(kTableTransactions, id, true));
@@ -111,6 +117,12 @@ TEST_F(DataBaseMergeSplitsTest, ASplitKeepsThePartsOfOneCopy) {
          -1},
         {"parts rechecked there, deleted here later", TSplitEdit::Recheck, 0, TSplitEdit::Delete, 0, true,
          false, -1},
+        {"a part added here, deleted there later", TSplitEdit::AddPart, 7, TSplitEdit::Delete, 0, false,
+         false, -1},
+        // The deletion takes the split with every part, the one added meanwhile too: no part stays
+        // behind without its split.
+        {"deleted there, a part added here later", TSplitEdit::Delete, 0, TSplitEdit::AddPart, 7, true, false,
+         -1},
         {"imported refill, refilled here", TSplitEdit::Refill, 30, TSplitEdit::Refill, 20, false, true, 30},
         {"imported refill, parts rechecked here", TSplitEdit::Recheck, 0, TSplitEdit::Refill, 20, false, true,
          15},

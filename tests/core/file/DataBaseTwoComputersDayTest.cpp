@@ -408,5 +408,103 @@ TEST_F(DataBaseTwoComputersDayTest, AnEventMovedOnOneComputerAndDeletedOnTheOthe
     }
 }
 
+// What the user's merge repairs (an account left in a group the other computer deleted, two
+// categories moved below each other) it repairs as on any computer, and no further: what is hidden
+// from him stays hidden, with its owner and marks, and both copies end alike.
+TEST_F(DataBaseTwoComputersDayTest, TheUsersMergeRepairsWhatIsHiddenFromHimWithoutShowingIt) {
+    const TPlainUserBase base = StartWithPlainUser();
+    ASSERT_FALSE(HasFailure());
+    const auto parentOf = [](TDataBase& db, uint64_t id) {
+        return dynamic_cast<const TCategory&>(*db.FindEntry(id, kTableGeneral)).parentId;
+    };
+    const auto move = [&](TDataBase& db, uint64_t id, uint64_t parent) {
+        db.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(StoreChanged<TCategory>(db, id, kTableGeneral,
+                                            [&](TCategory& category) { category.parentId = parent; }));
+    };
+    const struct {
+        const char* name;
+        std::function<void(TDataBase& administrator)> here;
+        std::function<void(TDataBase& administrator)> there; // later, before the user logs in there
+    } cases[] = {
+        {"a hidden account put into a group the other computer deleted",
+         [&](TDataBase& db) {
+             db.BeginUndoStep(kUndoDelete);
+             ASSERT_TRUE(db.DeleteAccountGroup(base.readOnlyGroup));
+         },
+         [&](TDataBase& db) {
+             db.BeginUndoStep(kUndoEdit);
+             ASSERT_TRUE(
+                 StoreChanged<TAccount>(db, base.hiddenAccount, kTableGeneral,
+                                        [&](TAccount& account) { account.groupId = base.readOnlyGroup; }));
+         }},
+        {"a hidden category and an open one moved below each other",
+         [&](TDataBase& db) { move(db, base.hiddenCategory, base.openCategory); },
+         [&](TDataBase& db) { move(db, base.openCategory, base.hiddenCategory); }},
+    };
+    const Way ways[] = {Way::StickWithBase, Way::OneFile};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForEachWay(ways, [&](Way way, const fs::path& where) {
+            const fs::path place = where / std::to_string(&c - cases);
+            TDataBase administrator, bob;
+            ASSERT_NO_FATAL_FAILURE(OpenBoth(way, place, administrator, bob));
+            Later();
+            c.here(administrator);
+            Later();
+            c.there(bob);
+            ASSERT_TRUE(LogInPlainUser(bob, base));
+            if (way == Way::OneFile) {
+                ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(administrator, bob));
+                ASSERT_EQ(bob.Save(true), DataBaseResult::Done);
+            } else {
+                const fs::path stick = place / "Stick.lgd";
+                ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+                ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+                ASSERT_EQ(bob.MergeFile(stick, bob.GetPassword(), false), DataBaseResult::Done);
+                ASSERT_EQ(administrator.MergeFile(stick, u"", false), DataBaseResult::Done);
+            }
+            EXPECT_TRUE(bob.IsAccountHidden(base.hiddenAccount));
+            EXPECT_TRUE(bob.IsCategoryHidden(base.hiddenCategory));
+            std::vector<TBaseEntry*> listed;
+            bob.ListEntries(kTypeAccount, kTableGeneral, listed);
+            EXPECT_TRUE(std::none_of(listed.begin(), listed.end(), [&](const TBaseEntry* e) {
+                return e->header.id == base.hiddenAccount;
+            }));
+
+            ASSERT_TRUE(bob.SetCurrentUser(0));
+            const auto state = [&](TDataBase& db) {
+                std::vector<std::string> seen;
+                for (const uint64_t id : {base.hiddenAccount, base.hiddenCategory, base.openCategory}) {
+                    const TBaseEntry* entry = db.FindEntry(id, kTableGeneral);
+                    if (entry == nullptr) {
+                        seen.push_back("gone");
+                        continue;
+                    }
+                    const auto* account = dynamic_cast<const TAccount*>(entry);
+                    const uint64_t above = account ? account->groupId : parentOf(db, id);
+                    seen.push_back(std::to_string(above) + " owner " + std::to_string(entry->header.owner) +
+                                   (entry->header.hidden ? " hidden" : "") +
+                                   (entry->header.readOnly ? " read-only" : ""));
+                }
+                return seen;
+            };
+            EXPECT_EQ(state(administrator), state(bob));
+            const TBaseEntry* account = bob.FindEntry(base.hiddenAccount, kTableGeneral);
+            ASSERT_NE(account, nullptr);
+            EXPECT_EQ(static_cast<const TAccount&>(*account).groupId, 0u);
+            EXPECT_EQ(account->header.hidden, 1);
+            EXPECT_EQ(account->header.owner, 0u);
+            for (const uint64_t id : {base.hiddenCategory, base.openCategory}) {
+                bool rooted = false;
+                for (uint64_t root = kRootIncome; root <= kRootProjects; ++root)
+                    rooted = rooted || bob.IsCategoryWithin(root, id);
+                EXPECT_TRUE(rooted) << id;
+            }
+            EXPECT_EQ(Seen(administrator), Seen(bob));
+        });
+    }
+}
+
 } // namespace
 } // namespace tavix::testing

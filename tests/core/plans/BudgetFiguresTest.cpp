@@ -377,5 +377,38 @@ TEST_F(CalculateBudgetsTest, ThePagesFiltersChooseTheBudgets) {
     }
 }
 
+// A filter naming an account or category deleted since is no filter the budget can drop: with
+// it gone, a budget that counted one category would count every transaction.
+TEST_F(CalculateBudgetsTest, AFilterWhoseEntryWasDeletedStillNarrowsTheBudget) {
+    const uint64_t wallet = AddAccount(u"Wallet");
+    AddBudget(u"Fruit only", kBudgetIntervalMonth, 100, 0, {Filter(fruit, kBudgetFilterCategory, 0)});
+    AddBudget(u"Wallet only", kBudgetIntervalMonth, 100, 0, {Filter(wallet, kBudgetFilterAccount, 0)});
+    AddBudget(u"Food but no fruit", kBudgetIntervalMonth, 100, 0,
+              {Filter(food, kBudgetFilterCategory, 0), Filter(fruit, kBudgetFilterCategory, 1)});
+    Spend(30, Ymd(2024, 5, 3), food);
+    Spend(10, Ymd(2024, 5, 4), fruit);
+    Spend(500, Ymd(2024, 5, 5), rent);
+    AddEntryOf<TTransaction>([&](TTransaction& t) { t = Movement(Ymd(2024, 5, 6), wallet, 0, 7); });
+
+    struct Case {
+        const char* name;
+        double fruitOnly, walletOnly, foodButNoFruit;
+    };
+    const Case before{"before the deletions", -10, -7, -30};
+    const Case after{"after: the fruit is food now, the wallet's expense is gone", 0, 0, -40};
+    for (const Case* c : {&before, &after}) {
+        SCOPED_TRACE(c->name);
+        if (c == &after) {
+            ASSERT_TRUE(db.DeleteCategory(fruit, false));
+            ASSERT_TRUE(db.DeleteAccount(wallet));
+        }
+        const std::vector<TBudget> budgets = Calculate({});
+        ASSERT_EQ(budgets.size(), 3u);
+        EXPECT_DOUBLE_EQ(budgets[0].history.back().actual, c->fruitOnly);
+        EXPECT_DOUBLE_EQ(budgets[1].history.back().actual, c->walletOnly);
+        EXPECT_DOUBLE_EQ(budgets[2].history.back().actual, c->foodButNoFruit);
+    }
+}
+
 } // namespace
 } // namespace tavix::testing
