@@ -513,26 +513,43 @@ void TFrameBudgetView::UpdateButtons() {
     buttons_.Enable(ListCommandState(BudgetTree->Nodes()));
 }
 
+void TFrameBudgetView::FocusBudgetRow(std::uint64_t id) {
+    const auto find = [id](auto& self, TVTNode* parent) -> TVTNode* {
+        for (const auto& child : parent->Children) {
+            if (child->Row.Kind == kRowEntry && child->Row.Key == id) return child.get();
+            if (TVTNode* deeper = self(self, child.get())) return deeper;
+        }
+        return nullptr;
+    };
+    if (TVTNode* row = find(find, BudgetTree->Nodes().Root())) BudgetTree->FocusNode(row);
+}
+
 void TFrameBudgetView::BtAddClick() {
     if (!attached_) return;
-    bool stored = false;
+    std::uint64_t stored = 0;
     {
         TFormEditBudget editor(this);
-        stored = editor.Execute(0);
+        if (editor.Execute(0)) stored = editor.StoredBudgetId();
     }
-    if (stored) Refresh(false);
+    if (stored == 0) return;
+    Refresh(false);
+    FocusBudgetRow(stored);
 }
 
 void TFrameBudgetView::BtEditClick() {
     if (!attached_ || BudgetTree->Nodes().SelectedCount() != 1) return;
     TVTNode* focused = FocusedBudgetNode();
     if (focused == nullptr) return;
+    const std::uint64_t id = focused->Row.Key;
     bool stored = false;
     {
         TFormEditBudget editor(this);
-        stored = editor.Execute(focused->Row.Key);
+        stored = editor.Execute(id);
     }
-    if (stored) Refresh(false);
+    if (!stored) return;
+    Refresh(false);
+    // A changed interval or category moves the row into another group.
+    FocusBudgetRow(id);
 }
 
 void TFrameBudgetView::BtDeleteClick() {

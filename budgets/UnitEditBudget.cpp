@@ -501,9 +501,11 @@ bool TFormEditBudget::Store(bool edit) {
     if (edit) {
         tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
         stored = db_->StoreEntry(copy);
+        if (stored) storedId_ = budget_.header.id;
     } else {
         tavix::UndoStepScope step(*db_, tavix::kUndoAdd);
-        stored = db_->AddEntry(copy, tavix::NewEntryId()) != 0;
+        storedId_ = db_->AddEntry(copy, tavix::NewEntryId());
+        stored = storedId_ != 0;
     }
     if (!stored)
         ShowWarningBox(parentWidget(),

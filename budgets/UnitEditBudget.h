@@ -52,6 +52,8 @@ public:
     bool Execute(std::uint64_t id);
 
     const tavix::TBudget& WorkingBudget() const { return budget_; }
+    // The id of the budget that Execute stored; 0 before.
+    std::uint64_t StoredBudgetId() const { return storedId_; }
     const std::vector<budgets::FilterRow>& IncludeRows() const { return includeRows_; }
     const std::vector<budgets::FilterRow>& ExcludeRows() const { return excludeRows_; }
     bool AdvancedSettingsShown() const { return advanced_; }
@@ -155,4 +157,5 @@ private:
     std::array<QString, budgets::kFilterKindCount> selectCaptions_;
     std::u16string shownAmount_;
     double loadedAmount_ = 0;
+    std::uint64_t storedId_ = 0;
 };
