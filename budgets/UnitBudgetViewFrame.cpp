@@ -510,6 +510,10 @@ void TFrameBudgetView::UpdateButtons() {
     buttons_.Enable(ListCommandState(BudgetTree->Nodes()));
 }
 
+void TFrameBudgetView::FocusBudgetRow(std::uint64_t id) {
+    SelectRows(*BudgetTree, EntryRowsOf(BudgetTree->Nodes(), {id}));
+}
+
 void TFrameBudgetView::BtAddClick() {
     if (!attached_) return;
     std::uint64_t stored = 0;
@@ -519,20 +523,23 @@ void TFrameBudgetView::BtAddClick() {
     }
     if (stored == 0) return;
     Refresh(false);
-    // The new budget is the row the next key is meant for (Enter to edit it, Delete to take it back).
-    SelectRows(*BudgetTree, EntryRowsOf(BudgetTree->Nodes(), {stored}));
+    FocusBudgetRow(stored);
 }
 
 void TFrameBudgetView::BtEditClick() {
     if (!attached_ || BudgetTree->Nodes().SelectedCount() != 1) return;
     TVTNode* focused = FocusedBudgetNode();
     if (focused == nullptr) return;
+    const std::uint64_t id = focused->Row.Key;
     bool stored = false;
     {
         TFormEditBudget editor(this);
-        stored = editor.Execute(focused->Row.Key);
+        stored = editor.Execute(id);
     }
-    if (stored) Refresh(false);
+    if (!stored) return;
+    Refresh(false);
+    // A changed interval or category moves the row into another group.
+    FocusBudgetRow(id);
 }
 
 void TFrameBudgetView::BtDeleteClick() {
@@ -546,7 +553,7 @@ void TFrameBudgetView::BtDeleteClick() {
     const std::uint64_t nextId =
         next != nullptr && next->Row.Kind == kRowEntry ? std::uint64_t{next->Row.Key} : 0;
     Refresh(false);
-    SelectRows(*BudgetTree, EntryRowsOf(BudgetTree->Nodes(), {nextId}));
+    FocusBudgetRow(nextId);
 }
 
 void TFrameBudgetView::BtExpandAllClick() {

@@ -148,6 +148,8 @@ private:
     // The budgets of the selected rows, in the tree's order; group rows stand for none.
     std::vector<listrules::TListTarget> SelectedBudgets() const;
     TVTNode* FocusedBudgetNode() const;
+    // Focuses the first row of the budget, where the next command (Edit, Delete) is meant to go.
+    void FocusBudgetRow(std::uint64_t id);
     budgets::BudgetRowOptions RowOptions() const;
     void KeepTreeRoom();
     void ShareOutDefaultHeight();

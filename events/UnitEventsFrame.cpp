@@ -37,6 +37,15 @@ using namespace VTUtils;
 
 namespace {
 
+TVTNode* FirstOccurrenceRow(TVTNode* parent, std::uint64_t scheduleId) {
+    for (const auto& child : parent->Children) {
+        if (child->Row.Kind == kRowEntry && child->Row.OwnerFlag && child->Row.OwnerId == scheduleId)
+            return child.get();
+        if (TVTNode* below = FirstOccurrenceRow(child.get(), scheduleId)) return below;
+    }
+    return nullptr;
+}
+
 // The category kind of events, for the quick-filter bar and the actions panel.
 constexpr std::uint64_t kEventCategoryKind = 10;
 
@@ -331,8 +340,12 @@ void TEventsFrame::FillTree(const std::vector<tavix::TEvent>& events) {
 
 void TEventsFrame::SelectPendingRow() {
     std::vector<std::uint64_t> keys = revertWatch_.TouchedSinceLastLook(*db_);
-    if (const std::uint64_t saved = std::exchange(pendingSelection_, 0); saved != 0) keys.assign(1, saved);
-    const std::vector<TVTNode*> rows = EntryRowsOf(EventsTree->Nodes(), keys);
+    const std::uint64_t saved = std::exchange(pendingSelection_, 0);
+    if (saved != 0) keys.assign(1, saved);
+    std::vector<TVTNode*> rows = EntryRowsOf(EventsTree->Nodes(), keys);
+    // A scheduled event has no row of its own: its first occurrence shown stands for it.
+    if (rows.empty() && saved != 0)
+        if (TVTNode* first = FirstOccurrenceRow(EventsTree->Nodes().Root(), saved)) rows.push_back(first);
     // Entries outside what the list shows leave the selection as it was.
     SelectRows(*EventsTree, rows);
 }

@@ -64,8 +64,12 @@ void TFrameLoansView::BtAddClick() {
 void TFrameLoansView::BtEditClick() {
     const TVTNode* row = SingleLoanRow();
     if (row == nullptr) return;
+    const std::uint64_t id = row->Row.Key;
     TFormEditLoan editor(this);
-    if (editor.Execute(row->Row.Key)) Refresh();
+    if (!editor.Execute(id)) return;
+    Refresh();
+    // Lent turned into borrowed, or another grouping field, moves the row under another parent.
+    if (TVTNode* edited = FindLoanRow(LoansTree->Nodes().Root(), id)) LoansTree->FocusNode(edited);
 }
 
 void TFrameLoansView::BtDeleteClick() {

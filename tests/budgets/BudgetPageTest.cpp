@@ -25,6 +25,7 @@
 #include "VirtualTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
@@ -440,6 +441,47 @@ TEST_F(BudgetPage, AddEditAndDeleteWithTheirUndoSteps) {
 
     // Copy does nothing here.
     EXPECT_FALSE(page.CommandAvailable(static_cast<int>(PanelCommand::Copy)));
+}
+
+// The row just stored is where the next command goes: a typist adds a budget and presses Enter
+// to edit it, or edits one into another interval group and deletes it.
+TEST_F(BudgetPage, AddAndEditLeaveTheFocusOnTheBudgetTheyStored) {
+    Select({Row({kBudgetIntervalMonth})});
+    page.BudgetTree->setFocus();
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(QStringLiteral("FormEditBudget"), [](QDialog& dialog) {
+        auto& editor = static_cast<TFormEditBudget&>(dialog);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("75"));
+        editor.EdName->setFocus();
+        QTest::keyClicks(editor.EdName, QStringLiteral("Cinema"));
+        QTest::keyClick(editor.EdName, Qt::Key_Return);
+    });
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Add));
+    Settle();
+    std::uint64_t added = 0;
+    for (const TBudget& budget : page.CalculatedBudgets())
+        if (budget.name == u"Cinema") added = budget.header.id;
+    ASSERT_NE(added, 0u);
+    ASSERT_NE(Nodes().Focused(), nullptr);
+    EXPECT_EQ(Nodes().Focused(), BudgetRow(added));
+    EXPECT_TRUE(BudgetRow(added)->Selected);
+    EXPECT_TRUE(page.BtEdit->isEnabled());
+
+    // Another interval puts the budget under another group row; the focus follows it there.
+    const std::int32_t interval = Loaded(fuelBudget).interval;
+    Select({BudgetRow(fuelBudget)});
+    responder.ExpectModal(QStringLiteral("FormEditBudget"), [](QDialog& dialog) {
+        auto& editor = static_cast<TFormEditBudget&>(dialog);
+        editor.CBInterval->setFocus();
+        QTest::keyClick(editor.CBInterval, Qt::Key_Down);
+        QTest::keyClick(editor.CBInterval, Qt::Key_Return);
+    });
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Edit));
+    Settle();
+    ASSERT_NE(Loaded(fuelBudget).interval, interval) << "the interval changed";
+    ASSERT_NE(Nodes().Focused(), nullptr);
+    EXPECT_EQ(Nodes().Focused(), BudgetRow(fuelBudget));
+    EXPECT_TRUE(page.BtDelete->isEnabled());
 }
 
 TEST_F(BudgetPage, TheHistoryPaneFollowsTheSelection) {

@@ -311,6 +311,30 @@ TEST_F(EventEditor, TheSavedEntryIsSelectedAndFocusedByTheNextFill) {
     EXPECT_EQ(nodes.Focused(), Find(kRowEntry, party));
 }
 
+// A scheduled event shows only as its occurrences: the keyboard goes on from the first one.
+TEST_F(EventEditor, ANewScheduledEventSelectsItsFirstOccurrence) {
+    const std::uint64_t party = AddEvent(u"Party", 1);
+    Show(true, false);
+    SelectEvents({party});
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        QTest::keyClicks(Editor(form).EdName, QStringLiteral("Stretch"));
+        Editor(form).FrameSchedule1->SetKind(TRecurrence::kWeekly);
+        QTest::keyClick(Editor(form).EdName, Qt::Key_Return);
+    });
+    frame.ExecuteCommand(1);
+    dialogs.VerifyAllAnswered();
+    const TScheduledEvent* added = FindSchedule(u"Stretch");
+    ASSERT_NE(added, nullptr);
+    Show(true, false);
+    const std::vector<TVTNode*> shown = Occurrences(added->header.id);
+    ASSERT_GE(shown.size(), 2u);
+    const TVTNodeTree& nodes = frame.EventsTree->Nodes();
+    EXPECT_EQ(nodes.Focused(), shown.front());
+    EXPECT_EQ(nodes.SelectedCount(), 1u);
+    EXPECT_TRUE(frame.BtEdit->isEnabled());
+}
+
 TEST_F(EventEditor, CancelStoresNothingAndPostsNothing) {
     const std::uint64_t party = AddEvent(u"Party", 1);
     Show(true, false);

@@ -402,6 +402,21 @@ TEST_F(LoansPageTest, AddEditAndDeleteThroughTheButtons) {
     page.ExecuteCommand(static_cast<int>(PanelCommand::Edit));
     dialogs.VerifyAllAnswered();
     EXPECT_EQ(CellText(Find(sam, kRowEntry), kLoanColName), u"Samuel");
+    EXPECT_EQ(Nodes().Focused(), Find(sam, kRowEntry));
+
+    // Lent turned into borrowed moves the row to the other section; the focus goes with it.
+    dialogs.ExpectModal(QStringLiteral("FormEditLoan"), [](QDialog& dialog) {
+        auto& form = static_cast<TFormEditLoan&>(dialog);
+        form.BtBorrow->trigger();
+        QTest::keyClick(form.EdName, Qt::Key_Return);
+    });
+    page.ExecuteCommand(static_cast<int>(PanelCommand::Edit));
+    dialogs.VerifyAllAnswered();
+    ASSERT_NE(StoredLoan(sam), nullptr);
+    ASSERT_EQ(StoredLoan(sam)->borrowed, 1);
+    ASSERT_NE(Find(sam, kRowEntry), nullptr);
+    EXPECT_EQ(Nodes().Focused(), Find(sam, kRowEntry));
+    EXPECT_TRUE(page.BtAddRepayment->isEnabled());
 
     // Delete takes the loan in a step of its own; its opening transaction stays, still linked.
     const std::uint64_t openingId = StoredLoan(sam)->payoutTransactionId;
