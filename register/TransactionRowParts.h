@@ -59,6 +59,20 @@ inline void PrefetchEntry(const tavix::TTransaction* entry) {
         __builtin_prefetch(bytes + offset);
     __builtin_prefetch(bytes + sizeof(tavix::TTransaction) - 1);
 }
+// An entry that carries its texts (a copy outside the store) holds each in a string of its own,
+// and a long one keeps its characters in another block: two reads one after the other per text,
+// each to anywhere in memory once the copies outnumber the cache. The walk asks for the strings of
+// an entry that has arrived, and a few rows later for their characters.
+inline void PrefetchEntryTextStrings(const tavix::TTransaction* entry) {
+    // Addresses only: the strings themselves are not read here.
+    __builtin_prefetch(&entry->description.Str());
+    __builtin_prefetch(&entry->comment.Str());
+}
+inline void PrefetchEntryTextCharacters(const tavix::TTransaction* entry) {
+    // The strings asked for before have arrived: their characters are asked for now.
+    __builtin_prefetch(entry->description.data());
+    __builtin_prefetch(entry->comment.data());
+}
 // What a walk over ids, dates and text ids reads: the header, the date and the occurrence flag, and
 // the text ids where the texts are stored. Asking for the lines between too only adds to the
 // traffic that such a short walk over a million rows waits on.

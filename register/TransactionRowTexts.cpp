@@ -261,6 +261,27 @@ bool TTransactionRows::ScanEntries(std::span<const tavix::TTransactionRef> list,
     return distinct;
 }
 
+void TTransactionRows::PrefetchFoundComments() const {
+    // The records lie in the store's text table and their characters elsewhere again: one read
+    // after the other, each to anywhere in a large data base. The descriptions found are few and
+    // stay in the cache. Two items a row at most: the record four rows ahead or more, the
+    // characters of one two rows ahead or more, whose record has arrived by now.
+    constexpr std::size_t kRecordAhead = kPrefetchAhead;
+    constexpr std::size_t kCharactersAhead = kPrefetchAhead / 2;
+    using TTextRecord = tavix::TCoreDB::TTextRecord;
+    if (foundCursor_ + kRecordAhead < foundTexts_.size()) {
+        const TFoundText& item = foundTexts_[foundCursor_ + kRecordAhead];
+        // Addresses only: nothing is read here.
+        if (item.key % 2 == 1 && item.value != 0)
+            __builtin_prefetch(reinterpret_cast<const void*>(item.value));
+    }
+    if (foundCursor_ + kCharactersAhead < foundTexts_.size()) {
+        const TFoundText& item = foundTexts_[foundCursor_ + kCharactersAhead];
+        if (item.key % 2 == 1 && item.value != 0)
+            __builtin_prefetch(reinterpret_cast<const TTextRecord*>(item.value)->text.View().data());
+    }
+}
+
 std::u16string_view TTransactionRows::StoredText(std::uint64_t textId) const {
     const auto* record = db_->FindText(textId);
     return record != nullptr ? record->text.View() : std::u16string_view();
@@ -290,6 +311,7 @@ TTransactionRows::TEntryLook TTransactionRows::Look(const tavix::TTransactionRef
                 look.comment = record->text.View();
             ++foundCursor_;
         }
+        PrefetchFoundComments();
     } else if (TextsStored(entry)) {
         look.description = StoredText(entry.descriptionId);
         look.comment = StoredText(entry.commentId);

@@ -159,6 +159,14 @@ void TTransactionRows::Rebuild(TVTNodeTree& tree, TDataBase& db, std::span<const
     freshGroups_.clear();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);
+        if (textsLoaded_) {
+            // The entry asked for above arrives long before these: its texts' strings, then their
+            // characters, are asked for on the way.
+            if (i + kPrefetchAhead / 2 < list.size())
+                PrefetchEntryTextStrings(list[i + kPrefetchAhead / 2].entry);
+            if (i + kPrefetchAhead / 4 < list.size())
+                PrefetchEntryTextCharacters(list[i + kPrefetchAhead / 4].entry);
+        }
         if (Included(*list[i].entry)) AddEntryRow(tree, list[i], i);
     }
     rowMemory.reset();

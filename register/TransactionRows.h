@@ -146,6 +146,9 @@ private:
     // Texts are read only when asked for: a row that is not filled again needs none.
     TEntryLook Look(const tavix::TTransactionRef& ref, bool withTexts, std::size_t index = SIZE_MAX) const;
     std::u16string_view StoredText(std::uint64_t textId) const;
+    // Asks for the comment records of the rows a few ahead of the cursor, and for the characters
+    // of those nearer, which the rows copy into their cells.
+    void PrefetchFoundComments() const;
     // One pass over the entries a full rebuild shows, for what it needs of them all before the
     // rows are made: whether their ids are distinct (when `checkIds`) and the stored texts, two per
     // row (description and comment). The texts are read in the order of their ids, as the data
