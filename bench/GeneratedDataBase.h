@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include <unistd.h>
+
 #include "DataBase.h"
 #include "DataBaseGenerator.h"
 
@@ -25,8 +27,9 @@ namespace benchfixture {
 
 // Creates, opens and fills `db`; false, leaving it unfilled, when the file could not be made.
 inline bool FillGenerated(TDataBase& db, const std::string& name, std::int64_t transactions) {
-    const auto file =
-        std::filesystem::temp_directory_path() / (name + "_" + std::to_string(transactions) + ".lgd");
+    // The process id keeps two benchmark programs started together off each other's file.
+    const auto file = std::filesystem::temp_directory_path() /
+                      (name + "_" + std::to_string(transactions) + "_" + std::to_string(getpid()) + ".lgd");
     std::filesystem::remove(file);
     const bool made = db.New(file) == DataBaseResult::Done && db.Open(file) == DataBaseResult::Done;
     if (made) {
