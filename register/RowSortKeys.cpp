@@ -535,12 +535,20 @@ bool OrderFromPacked(const TPackedKeys& packed, std::size_t count, bool ascendin
         for (std::size_t row = 0; row < rows; ++row)
             order.push_back(static_cast<std::uint32_t>(packed.IndexOf(row)));
     } else {
-        const vtsort::TSortBuffer<vtsort::TRadixItem> items = vtsort::RadixSortIndices(rows, words);
+        vtsort::TSortBuffer<vtsort::TRadixItem> items = vtsort::RadixSortIndices(rows, words);
+        // The radix sort leaves equal keys in their order; the merge sort puts equal dates of equal
+        // keys the other way round (each starts a run of its own, and every merge takes the right
+        // run's first), so each such group is turned round.
         if (tiesAgainst)
-            for (std::size_t i = 1; i < rows; ++i)
-                if (items[i].Key == items[i - 1].Key &&
-                    compareWords(items[i - 1].Index, items[i].Index, 1) == 0 && numberOrdered(items[i].Index))
-                    return merge();
+            for (std::size_t i = 1; i < rows;) {
+                std::size_t end = i;
+                while (end < rows && items[end].Key == items[end - 1].Key &&
+                       compareWords(items[end - 1].Index, items[end].Index, 1) == 0 &&
+                       numberOrdered(items[end].Index))
+                    ++end;
+                if (end != i) std::reverse(items.data() + (i - 1), items.data() + end);
+                i = end + 1;
+            }
         for (std::size_t i = 0; i < rows; ++i) {
             if (packed.Sections && i + kPrefetchAhead < rows)
                 __builtin_prefetch(&packed.Rows[items[i + kPrefetchAhead].Index]);
@@ -604,8 +612,8 @@ struct TKeptColumn {
     std::vector<std::uint32_t> RankCounts;
     // The ranks of the other rows: those of the value rows come after.
     std::uint32_t OtherRanks = 0;
-    // Whether two rows ordered by a number cell share a rank: their order ascending is then the
-    // merge sort's to decide.
+    // Whether two rows ordered by a number cell share a rank: ascending, such rows then go against
+    // the order they stood in, as the merge sort leaves them.
     bool NumberTies = false;
 };
 
@@ -806,14 +814,14 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
 // The sort by a kept column ranked, as the general way below sorts it: the rows' ranks read once
 // in the children's order, each row's slot written straight to its place among the rows (where
 // its rank's rows begin, after those of its rank met before), so that one pass over the list gives
-// the slots' new order. Nothing when the children moved since the list was last right, or when the
-// general way does better or decides (rows in order, a few runs, equal dates of equal keys,
-// sections alike).
+// the slots' new order; equal dates of equal keys ascending are then turned round. Nothing when the
+// children moved since the list was last right, or when the general way does better or decides
+// (rows in order, a few runs, sections alike).
 std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
                                     const TKeptColumn& kept, bool ascending, bool datesAscending) {
     const std::size_t count = parent->Children.size();
     if (!kept.Ranked || !list.Holds(tree, *parent) || list.Sections.size() > count ||
-        kept.Ranks.size() != count || (ascending && kept.NumberTies))
+        kept.Ranks.size() != count)
         return std::nullopt;
     const std::size_t rows = count - list.Sections.size();
     // Each row's rank as a key in the direction of the sort, and where the rows of each key begin
@@ -846,6 +854,12 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     const bool withSections = !list.Sections.empty();
     const std::uint32_t* rankOf = kept.Ranks.data();
     const std::uint32_t* current = list.Current.data();
+    // Ascending, rows ordered by a number cell that share a rank (equal dates of equal keys) go
+    // against their order, as under the merge sort: two of them side by side are out of order.
+    const bool tiesAgainst = ascending && kept.NumberTies;
+    const auto numberRank = [&kept](std::uint32_t rank) {
+        return kept.Orders[rank < kept.OtherRanks ? 0 : 1] == TCellOrder::Number;
+    };
     // The slots of the rows in their new order, with room for the sections before them.
     vtsort::TSortBuffer<std::uint32_t> order(count);
     std::uint32_t* placed = order.data() + list.Sections.size();
@@ -873,7 +887,7 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         const std::uint32_t rank = rankOf[node];
         if (row == rows || rank >= ranks) return std::nullopt;
         const std::uint32_t key = RankedKey(kept, rank, ascending);
-        if (row > 0 && key < last) ++runs;
+        if (row > 0 && (key < last || (key == last && tiesAgainst && numberRank(key)))) ++runs;
         last = key;
         if (viaBuckets)
             items[bucketNext[key >> shift]++] = {key, node};
@@ -888,6 +902,15 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     // Rows in order leave the list in order unless a section moves.
     if (runs == 1) return withSections ? std::nullopt : std::optional<bool>(false);
     if (runs <= kMergeRunsAtMost) return std::nullopt;
+    // Each rank's rows were placed in the order met: those to go against it are turned round.
+    if (tiesAgainst) {
+        std::uint32_t start = 0;
+        for (std::uint32_t key = 0; key < ranks; ++key) {
+            const std::uint32_t size = kept.RankCounts[key];
+            if (size > 1 && numberRank(key)) std::reverse(placed + start, placed + start + size);
+            start += size;
+        }
+    }
     if (withSections) {
         std::vector<std::uint32_t> before;
         std::vector<std::uint32_t> after;
