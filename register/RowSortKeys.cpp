@@ -219,6 +219,10 @@ constexpr std::size_t kRadixFrom = 256;
 // each rank's rows go, the new order and the tree's places, four bytes a row each) outgrow the
 // second-level cache.
 constexpr std::size_t kBucketsFrom = std::size_t{1} << 16;
+// The rows a bucket of that sort holds, about: their places take 4 KB. With the most buckets (2,048)
+// the pass into them took half as long again at a million rows.
+constexpr std::size_t kBucketRows = std::size_t{1} << 10;
+constexpr unsigned kFewestBucketBits = 4;
 
 // What orders two rows of one kind (value rows, or the other rows outside sections) by the sort
 // column.
@@ -838,16 +842,17 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     }
     // A long list of many keys goes through buckets of neighbouring keys first: each row written
     // straight to its place would land anywhere in a list larger than the cache, where the rows of
-    // one bucket land close together.
+    // one bucket land close together. As many buckets as give each about kBucketRows rows (1,024
+    // at a million): the first pass then writes to fewer lines at once than with the most buckets.
     const bool viaBuckets = rows >= kBucketsFrom && ranks > 2 * vtsort::kRadixBuckets;
-    const unsigned shift = viaBuckets ? static_cast<unsigned>(std::bit_width(ranks - 1)) -
-                                            static_cast<unsigned>(vtsort::kRadixBits)
-                                      : 0;
+    const unsigned bucketBits = std::clamp(static_cast<unsigned>(std::bit_width(rows / kBucketRows)),
+                                           kFewestBucketBits, static_cast<unsigned>(vtsort::kRadixBits));
+    const unsigned shift = viaBuckets ? static_cast<unsigned>(std::bit_width(ranks - 1)) - bucketBits : 0;
     vtsort::TSortBuffer<vtsort::TRadixItem32> items(viaBuckets ? rows : 0);
     // Where each bucket's rows begin: where those of its first key do.
     std::array<std::uint32_t, vtsort::kRadixBuckets> bucketNext{};
     if (viaBuckets)
-        for (std::size_t bucket = 0; bucket < vtsort::kRadixBuckets; ++bucket) {
+        for (std::size_t bucket = 0; bucket < (std::size_t{1} << bucketBits); ++bucket) {
             const std::size_t first = bucket << shift;
             bucketNext[bucket] = first < ranks ? next[first] : static_cast<std::uint32_t>(rows);
         }
