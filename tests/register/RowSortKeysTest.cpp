@@ -4,8 +4,8 @@
 // radix sort over the register's own lists, long ones read in memory order among them. Keys kept
 // from one sort to the next never outlive what they were read from, whichever way a row changes.
 
-#include "MergeRuns.h"
 #include "RowSortKeys.h"
+#include "MergeRuns.h"
 #include "TransactionRows.h"
 #include "Transactionstreeutils.h"
 
@@ -603,8 +603,8 @@ TEST(RowSortKeys, KeptKeysSortAsStableSortOverTheRowCompareAfterEveryWrite) {
 // either way, with and without sections, the children put in another order between two sorts,
 // and rows of one day that share a key.
 TEST(RowSortKeys, RankedKeptKeysSortAsStableSortOverTheRowCompare) {
-    for (const auto& [sections, sharedKeys] : {std::pair{true, false}, std::pair{false, false},
-                                              std::pair{true, true}, std::pair{false, true}}) {
+    for (const auto& [sections, sharedKeys] :
+         {std::pair{true, false}, std::pair{false, false}, std::pair{true, true}, std::pair{false, true}}) {
         SCOPED_TRACE(testing::Message() << (sections ? "with sections" : "without sections")
                                         << (sharedKeys ? ", shared keys" : ""));
         TKeptListTest t;
