@@ -863,7 +863,7 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     const std::uint32_t* rankOf = kept.Ranks.data();
     const std::uint32_t* current = list.Current.data();
     // Ascending, rows ordered by a number cell that share a rank (equal dates of equal keys) go
-    // against their order, as under the merge sort: two of them side by side are out of order.
+    // against their order, as under the merge sort.
     const bool tiesAgainst = ascending && kept.NumberTies;
     const auto numberRank = [&kept](std::uint32_t rank) {
         return kept.Orders[rank < kept.OtherRanks ? 0 : 1] == TCellOrder::Number;
@@ -898,7 +898,7 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         const std::uint32_t rank = rankOf[node];
         if (row == rows || rank >= ranks) return std::nullopt;
         const std::uint32_t key = RankedKey(kept, rank, ascending);
-        if (row > 0 && (key < last || (key == last && tiesAgainst && numberRank(key)))) ++runs;
+        if (row > 0 && key < last) ++runs;
         last = key;
         if (viaBuckets)
             items[bucketNext[key >> shift]++] = {key, node};
@@ -910,8 +910,9 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         for (std::size_t i = 0; i < rows; ++i)
             placed[next[items[i].Key]++] = items[i].Payload;
     if (row != rows) return std::nullopt;
-    // Rows in order leave the list in order unless a section moves.
-    if (runs == 1) return withSections ? std::nullopt : std::optional<bool>(false);
+    // Rows in order leave the list in order unless a section moves, or two rows that go against
+    // their order stand side by side: the general way tells.
+    if (runs == 1 && !tiesAgainst) return withSections ? std::nullopt : std::optional<bool>(false);
     if (runs <= kMergeRunsAtMost) return std::nullopt;
     // Each rank's rows were placed in the order met: those to go against it are turned round.
     if (tiesAgainst) {
