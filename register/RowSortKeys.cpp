@@ -219,6 +219,13 @@ constexpr std::size_t kRadixFrom = 256;
 // each rank's rows go, the new order and the tree's places, four bytes a row each) outgrow the
 // second-level cache.
 constexpr std::size_t kBucketsFrom = std::size_t{1} << 16;
+// The rows a bucket of that sort holds, about: their places take 4 KB. With the most buckets (2,048)
+// the pass into them took half as long again at a million rows.
+constexpr std::size_t kBucketRows = std::size_t{1} << 10;
+constexpr unsigned kFewestBucketBits = 4;
+// From this many rows a sort's arrays read at random are asked for this far ahead.
+constexpr std::size_t kFarFrom = std::size_t{1} << 18;
+constexpr std::size_t kFarAhead = 64;
 
 // What orders two rows of one kind (value rows, or the other rows outside sections) by the sort
 // column.
@@ -535,12 +542,20 @@ bool OrderFromPacked(const TPackedKeys& packed, std::size_t count, bool ascendin
         for (std::size_t row = 0; row < rows; ++row)
             order.push_back(static_cast<std::uint32_t>(packed.IndexOf(row)));
     } else {
-        const vtsort::TSortBuffer<vtsort::TRadixItem> items = vtsort::RadixSortIndices(rows, words);
+        vtsort::TSortBuffer<vtsort::TRadixItem> items = vtsort::RadixSortIndices(rows, words);
+        // The radix sort leaves equal keys in their order; the merge sort puts equal dates of equal
+        // keys the other way round (each starts a run of its own, and every merge takes the right
+        // run's first), so each such group is turned round.
         if (tiesAgainst)
-            for (std::size_t i = 1; i < rows; ++i)
-                if (items[i].Key == items[i - 1].Key &&
-                    compareWords(items[i - 1].Index, items[i].Index, 1) == 0 && numberOrdered(items[i].Index))
-                    return merge();
+            for (std::size_t i = 1; i < rows;) {
+                std::size_t end = i;
+                while (end < rows && items[end].Key == items[end - 1].Key &&
+                       compareWords(items[end - 1].Index, items[end].Index, 1) == 0 &&
+                       numberOrdered(items[end].Index))
+                    ++end;
+                if (end != i) std::reverse(items.data() + (i - 1), items.data() + end);
+                i = end + 1;
+            }
         for (std::size_t i = 0; i < rows; ++i) {
             if (packed.Sections && i + kPrefetchAhead < rows)
                 __builtin_prefetch(&packed.Rows[items[i + kPrefetchAhead].Index]);
@@ -604,8 +619,8 @@ struct TKeptColumn {
     std::vector<std::uint32_t> RankCounts;
     // The ranks of the other rows: those of the value rows come after.
     std::uint32_t OtherRanks = 0;
-    // Whether two rows ordered by a number cell share a rank: their order ascending is then the
-    // merge sort's to decide.
+    // Whether two rows ordered by a number cell share a rank: ascending, such rows then go against
+    // the order they stood in, as the merge sort leaves them.
     bool NumberTies = false;
 };
 
@@ -806,14 +821,14 @@ std::optional<TPackedKeys> PackedFromKept(const TKeptList& list, const TKeptColu
 // The sort by a kept column ranked, as the general way below sorts it: the rows' ranks read once
 // in the children's order, each row's slot written straight to its place among the rows (where
 // its rank's rows begin, after those of its rank met before), so that one pass over the list gives
-// the slots' new order. Nothing when the children moved since the list was last right, or when the
-// general way does better or decides (rows in order, a few runs, equal dates of equal keys,
-// sections alike).
+// the slots' new order; equal dates of equal keys ascending are then turned round. Nothing when the
+// children moved since the list was last right, or when the general way does better or decides
+// (rows in order, a few runs, sections alike).
 std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptList& list,
                                     const TKeptColumn& kept, bool ascending, bool datesAscending) {
     const std::size_t count = parent->Children.size();
     if (!kept.Ranked || !list.Holds(tree, *parent) || list.Sections.size() > count ||
-        kept.Ranks.size() != count || (ascending && kept.NumberTies))
+        kept.Ranks.size() != count)
         return std::nullopt;
     const std::size_t rows = count - list.Sections.size();
     // Each row's rank as a key in the direction of the sort, and where the rows of each key begin
@@ -830,22 +845,29 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     }
     // A long list of many keys goes through buckets of neighbouring keys first: each row written
     // straight to its place would land anywhere in a list larger than the cache, where the rows of
-    // one bucket land close together.
+    // one bucket land close together. As many buckets as give each about kBucketRows rows (1,024
+    // at a million): the first pass then writes to fewer lines at once than with the most buckets.
     const bool viaBuckets = rows >= kBucketsFrom && ranks > 2 * vtsort::kRadixBuckets;
-    const unsigned shift = viaBuckets ? static_cast<unsigned>(std::bit_width(ranks - 1)) -
-                                            static_cast<unsigned>(vtsort::kRadixBits)
-                                      : 0;
+    const unsigned bucketBits = std::clamp(static_cast<unsigned>(std::bit_width(rows / kBucketRows)),
+                                           kFewestBucketBits, static_cast<unsigned>(vtsort::kRadixBits));
+    const unsigned shift = viaBuckets ? static_cast<unsigned>(std::bit_width(ranks - 1)) - bucketBits : 0;
     vtsort::TSortBuffer<vtsort::TRadixItem32> items(viaBuckets ? rows : 0);
     // Where each bucket's rows begin: where those of its first key do.
     std::array<std::uint32_t, vtsort::kRadixBuckets> bucketNext{};
     if (viaBuckets)
-        for (std::size_t bucket = 0; bucket < vtsort::kRadixBuckets; ++bucket) {
+        for (std::size_t bucket = 0; bucket < (std::size_t{1} << bucketBits); ++bucket) {
             const std::size_t first = bucket << shift;
             bucketNext[bucket] = first < ranks ? next[first] : static_cast<std::uint32_t>(rows);
         }
     const bool withSections = !list.Sections.empty();
     const std::uint32_t* rankOf = kept.Ranks.data();
     const std::uint32_t* current = list.Current.data();
+    // Ascending, rows ordered by a number cell that share a rank (equal dates of equal keys) go
+    // against their order, as under the merge sort.
+    const bool tiesAgainst = ascending && kept.NumberTies;
+    const auto numberRank = [&kept](std::uint32_t rank) {
+        return kept.Orders[rank < kept.OtherRanks ? 0 : 1] == TCellOrder::Number;
+    };
     // The slots of the rows in their new order, with room for the sections before them.
     vtsort::TSortBuffer<std::uint32_t> order(count);
     std::uint32_t* placed = order.data() + list.Sections.size();
@@ -855,9 +877,12 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     // The rows are in order when no key is below the one before it.
     std::size_t runs = 1;
     std::uint32_t last = 0;
+    // Ranks read at random past the second-level cache each wait on memory: asked for further
+    // ahead, more of them are on their way at once.
+    const std::size_t readAhead = count >= kFarFrom ? kFarAhead : kPrefetchAhead;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) {
-            const std::uint32_t ahead = current[i + kPrefetchAhead];
+        if (i + readAhead < count) {
+            const std::uint32_t ahead = current[i + readAhead];
             __builtin_prefetch(&rankOf[ahead]);
             if (withSections) __builtin_prefetch(&list.Flags[ahead]);
         }
@@ -885,9 +910,19 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         for (std::size_t i = 0; i < rows; ++i)
             placed[next[items[i].Key]++] = items[i].Payload;
     if (row != rows) return std::nullopt;
-    // Rows in order leave the list in order unless a section moves.
-    if (runs == 1) return withSections ? std::nullopt : std::optional<bool>(false);
+    // Rows in order leave the list in order unless a section moves, or two rows that go against
+    // their order stand side by side: the general way tells.
+    if (runs == 1 && !tiesAgainst) return withSections ? std::nullopt : std::optional<bool>(false);
     if (runs <= kMergeRunsAtMost) return std::nullopt;
+    // Each rank's rows were placed in the order met: those to go against it are turned round.
+    if (tiesAgainst) {
+        std::uint32_t start = 0;
+        for (std::uint32_t key = 0; key < ranks; ++key) {
+            const std::uint32_t size = kept.RankCounts[key];
+            if (size > 1 && numberRank(key)) std::reverse(placed + start, placed + start + size);
+            start += size;
+        }
+    }
     if (withSections) {
         std::vector<std::uint32_t> before;
         std::vector<std::uint32_t> after;

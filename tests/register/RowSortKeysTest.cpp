@@ -5,6 +5,7 @@
 // from one sort to the next never outlive what they were read from, whichever way a row changes.
 
 #include "RowSortKeys.h"
+#include "MergeRuns.h"
 #include "TransactionRows.h"
 #include "Transactionstreeutils.h"
 
@@ -292,36 +293,49 @@ TEST(RowSortKeys, SortTheRegistersListsAsTheMergeSortOverTheRowCompare) {
 
 // ---- Keys kept from one sort to the next ----
 
-// What stable_sort over the row compare makes of the children as they stand, as their rows' keys.
-std::vector<std::uint64_t> StableSorted(const TVTNodeTree& tree, int column, bool ascending,
-                                        bool datesAscending) {
-    std::vector<const VTRow*> rows;
+using TShownRows = std::vector<const VTRow*>;
+
+TShownRows ChildRows(const TVTNodeTree& tree) {
+    TShownRows rows;
     for (const auto& child : tree.Root()->Children)
         rows.push_back(&child->Row);
+    return rows;
+}
+
+// What stable_sort over the row compare makes of the children as they stand.
+TShownRows StableSorted(const TVTNodeTree& tree, int column, bool ascending, bool datesAscending) {
+    TShownRows rows = ChildRows(tree);
     // The merge sort takes the later row first only where the compare puts the earlier one after it.
     std::stable_sort(rows.begin(), rows.end(), [&](const VTRow* later, const VTRow* earlier) {
         const int result = CompareRows(earlier, later, column, ascending, datesAscending);
         return ascending ? result > 0 : result < 0;
     });
-    std::vector<std::uint64_t> keys;
-    for (const VTRow* row : rows)
-        keys.push_back(row->Key);
-    return keys;
+    return rows;
 }
 
-std::vector<std::uint64_t> ShownKeys(const TVTNodeTree& tree) {
-    std::vector<std::uint64_t> keys;
-    for (std::size_t i = 0; i < tree.Root()->Children.size(); ++i) {
-        const TVTNode& child = *tree.Root()->Children[i];
-        EXPECT_EQ(child.Index(), static_cast<int>(i));
-        keys.push_back(child.Row.Key);
-    }
-    return keys;
+// What the tree's own merge sort over the row compare makes of them: unlike stable_sort it holds
+// where the compare finds neither of two rows before the other (equal dates of equal keys).
+TShownRows MergeSorted(const TVTNodeTree& tree, int column, bool ascending, bool datesAscending) {
+    TShownRows rows = ChildRows(tree);
+    vtsort::MergeRuns(
+        rows,
+        [&](const VTRow* left, const VTRow* right) {
+            const int result = CompareRows(left, right, column, ascending, datesAscending);
+            return ascending ? result <= 0 : result >= 0;
+        },
+        [](const VTRow*) {}, 0, [] {});
+    return rows;
+}
+
+TShownRows ShownRows(const TVTNodeTree& tree) {
+    for (std::size_t i = 0; i < tree.Root()->Children.size(); ++i)
+        EXPECT_EQ(tree.Root()->Children[i]->Index(), static_cast<int>(i));
+    return ChildRows(tree);
 }
 
 // A long list of rows whose compare is a strict order, so that std::stable_sort may stand for the
 // merge sort: keys, days and group types of sections all differ; each column holds cells of one
-// kind (or none of the list has the column).
+// kind (or none of the list has the column). With shared keys, rows of one day share a key too.
 struct TKeptListTest {
     TVTNodeTree tree;
     std::mt19937 random{17};
@@ -331,14 +345,20 @@ struct TKeptListTest {
     std::int32_t rowGroupType = kGroupCategory;
     TTransactionRows rows;
 
-    // Sorts through the kept keys and compares with stable_sort.
+    // A third of the rows take one of five keys, so that rows of one day share a key: ties the
+    // compare breaks against their order ascending.
+    bool sharedKeys = false;
+
+    // Sorts through the kept keys and compares with stable_sort, or with the merge sort where rows
+    // share keys.
     void SortAndCheck(int column, bool ascending, bool datesAscending) {
         rows.DatesAscending = datesAscending;
-        const std::vector<std::uint64_t> expected = StableSorted(tree, column, ascending, datesAscending);
+        const TShownRows expected = sharedKeys ? MergeSorted(tree, column, ascending, datesAscending)
+                                               : StableSorted(tree, column, ascending, datesAscending);
         tree.SetSortColumn(column);
         tree.SetSortAscending(ascending);
         rows.SortTree(tree);
-        ASSERT_EQ(ShownKeys(tree), expected);
+        ASSERT_EQ(ShownRows(tree), expected);
     }
 
     std::size_t Pick(std::size_t count) { return static_cast<std::size_t>(random() % count); }
@@ -374,8 +394,8 @@ struct TKeptListTest {
             row.SetCellDate(kRatio, static_cast<std::int32_t>(Pick(9)));
     }
     TVTNode* AddRow() {
-        VTRow& row =
-            RefillOrAddRow(tree, tree.Root(), nullptr, nextKey++, Pick(4) == 0 ? kRowGroup : kRowEntry);
+        const std::uint64_t key = sharedKeys && Pick(3) == 0 ? (std::uint64_t{1} << 40) + Pick(5) : nextKey++;
+        VTRow& row = RefillOrAddRow(tree, tree.Root(), nullptr, key, Pick(4) == 0 ? kRowGroup : kRowEntry);
         row.GroupType = rowGroupType;
         FillCells(row);
         return row.Node;
@@ -580,11 +600,15 @@ TEST(RowSortKeys, KeptKeysSortAsStableSortOverTheRowCompareAfterEveryWrite) {
 
 // Sorts one after another with no row written in between, so that each column's keys are kept
 // and ranked by its first sort and every later sort reads only the ranks: both directions, days
-// either way, with and without sections, the children put in another order between two sorts.
+// either way, with and without sections, the children put in another order between two sorts,
+// and rows of one day that share a key.
 TEST(RowSortKeys, RankedKeptKeysSortAsStableSortOverTheRowCompare) {
-    for (const bool sections : {true, false}) {
-        SCOPED_TRACE(sections ? "with sections" : "without sections");
+    for (const auto& [sections, sharedKeys] :
+         {std::pair{true, false}, std::pair{false, false}, std::pair{true, true}, std::pair{false, true}}) {
+        SCOPED_TRACE(testing::Message() << (sections ? "with sections" : "without sections")
+                                        << (sharedKeys ? ", shared keys" : ""));
         TKeptListTest t;
+        t.sharedKeys = sharedKeys;
         t.Fill();
         if (!sections) t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
         for (int step = 0; step < 300; ++step) {
@@ -615,6 +639,8 @@ TEST(RowSortKeys, RankedKeptKeysSortAsStableSortOverTheRowCompare) {
 // A list longer than the second-level cache, whose dates (each with its row's key) are all
 // distinct and whose amounts take 20,000 figures below zero, a few rows each: a sort by either
 // places the rows through buckets of neighbouring ranks, and equal amounts must keep their order.
+// In one list a third of the rows share five keys: their equal dates go against their order
+// ascending, as under the merge sort.
 // Sorts by four columns in turn, so that each sort reads ranks kept while the rows stood in
 // another order. Both directions, days either way, with sections and without, with group rows
 // among the entries, texts and figures of a few values or nearly all distinct, after the children
@@ -647,15 +673,18 @@ TEST(RowSortKeys, RankedKeptKeysOfAListLongerThanTheCacheSortAsStableSort) {
         int rows;
         bool sections;
         bool manyDistinct;
+        bool sharedKeys;
     };
-    const Case cases[] = {{"140,000 rows with sections", 140000, true, false},
-                          {"70,000 rows without sections", 70000, false, false},
-                          {"70,000 rows of distinct texts and figures", 70000, true, true}};
+    const Case cases[] = {{"140,000 rows with sections", 140000, true, false, false},
+                          {"70,000 rows without sections", 70000, false, false, false},
+                          {"70,000 rows of distinct texts and figures", 70000, true, true, false},
+                          {"70,000 rows, a third of them sharing keys", 70000, true, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TKeptListTest t;
         t.amountCents = 20000;
         t.manyDistinct = c.manyDistinct;
+        t.sharedKeys = c.sharedKeys;
         t.Fill(c.rows);
         if (!c.sections) t.tree.DeleteWhere([](const TVTNode& node) { return node.Row.Kind == kRowSection; });
         for (const Step& step : steps) {
