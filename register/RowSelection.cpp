@@ -35,6 +35,24 @@ std::vector<TVTNode*> EntryRowsOf(const TVTNodeTree& tree, const std::vector<std
     return found;
 }
 
+std::vector<TVTNode*> OccurrenceRowsOf(const TVTNodeTree& tree, const std::vector<std::uint64_t>& keys) {
+    std::vector<TVTNode*> found;
+    if (keys.empty()) return found;
+    std::unordered_set<std::uint64_t> wanted(keys.begin(), keys.end());
+    std::vector<TVTNode*> pending{const_cast<TVTNode*>(tree.Root())};
+    while (!pending.empty() && !wanted.empty()) {
+        TVTNode* node = pending.back();
+        pending.pop_back();
+        // Erasing leaves the later occurrences of a schedule already found out.
+        if (node != tree.Root() && node->Row.Kind == VTUtils::kRowEntry && node->Row.OwnerFlag &&
+            wanted.erase(node->Row.OwnerId) != 0)
+            found.push_back(node);
+        for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
+            pending.push_back(child->get());
+    }
+    return found;
+}
+
 void SelectRows(TVirtualDrawTree& tree, const std::vector<TVTNode*>& rows) {
     if (rows.empty()) return;
     tree.FocusNode(rows.front());

@@ -31,6 +31,10 @@ private:
 std::vector<TVTNode*> EntryRowsOf(const TVTNodeTree& tree, const std::vector<std::uint64_t>& keys,
                                   bool withSplits = false);
 
+// The first listed occurrence row of each schedule among the keys, in the order the tree shows
+// them: a schedule has no row of its own, its occurrences stand for it.
+std::vector<TVTNode*> OccurrenceRowsOf(const TVTNodeTree& tree, const std::vector<std::uint64_t>& keys);
+
 // Focuses the first row, adds the others to the selection and gives the list the keyboard; no
 // rows leave the selection as it was.
 void SelectRows(TVirtualDrawTree& tree, const std::vector<TVTNode*>& rows);

@@ -460,7 +460,10 @@ void TTransactionsFrame::SelectChangedRows() {
     std::vector<std::uint64_t> keys = revertWatch_.TouchedSinceLastLook(*db_);
     if (const std::uint64_t stored = std::exchange(pendingSelection_, 0); stored != 0) keys.assign(1, stored);
     // Entries outside what the list shows leave the selection as it was.
-    SelectRows(*TransactionsTreeView, EntryRowsOf(TransactionsTreeView->Nodes(), keys, true));
+    std::vector<TVTNode*> rows = EntryRowsOf(TransactionsTreeView->Nodes(), keys, true);
+    // A stored schedule is found by its occurrence rows, which carry keys of their own.
+    if (rows.empty()) rows = OccurrenceRowsOf(TransactionsTreeView->Nodes(), keys);
+    SelectRows(*TransactionsTreeView, rows);
 }
 
 // ---- Header and columns ----

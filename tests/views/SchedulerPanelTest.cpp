@@ -2,15 +2,21 @@
 // register, the tool bar's items reaching the register, the status filter, the commands the panel
 // relays (no period), the quick-filter bar, the events view and a screenshot.
 
+#include "DataBaseSettingsOfShell.h"
 #include "NamedChild.h"
 #include "PanelTestSupport.h"
+#include "ProgramWindows.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
+#include "SuggestionThreads.h"
+#include "TransactionFrames.h"
 #include "UnitFrameFilters.h"
 #include "UnitSchedulerFilters.h"
 #include "UnitSchedulerView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +25,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -61,6 +69,85 @@ TEST_F(SchedulerPanel, ActivationShowsTheSchedulesInTheRegister) {
     // The panel keeps its own section whatever its host calls it.
     EXPECT_EQ(Bar().Section(), "SchedulerView");
     EXPECT_EQ(GetSettings()->ReadInteger("SchedulerView", "GroupMode", -1), 1);
+}
+
+// After Add or Edit through the program's editor, the stored schedule's row is the focused and only
+// selected one, its group open and the list holding the keyboard, so that Enter and Delete act on it.
+TEST_F(SchedulerPanel, AddOrEditFocusesTheStoredScheduleInItsOpenedGroup) {
+    InstallTransactionFrames();
+    // The data base formats amounts with the number marks the fields read, as the program's
+    // opening of a file sets them.
+    db->SetSettings(DataBaseSettingsOfShell());
+    Register().SetServices(ProgramRegisterServices());
+    panel.Activate();
+    Settle();
+    TVirtualDrawTree& tree = Register().Tree();
+    // The groups start folded, as a user may have left them.
+    for (const auto& child : tree.Nodes().Root()->Children)
+        for (const auto& group : child->Children)
+            group->Expanded = false;
+    tree.ApplyExpansion();
+    const auto typeAndStore = [](const QString& description, const QString& amount) {
+        return [=](QDialog& form) {
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            auto* descriptionField = form.findChild<QLineEdit*>(QStringLiteral("EdDescription"));
+            auto* amountField = form.findChild<QWidget*>(QStringLiteral("TTransactionBasicSettingsFrame"))
+                                    ->findChild<QLineEdit*>(QStringLiteral("EdAmount"));
+            ASSERT_TRUE(descriptionField != nullptr && amountField != nullptr);
+            if (!description.isEmpty()) {
+                descriptionField->setFocus(Qt::OtherFocusReason);
+                descriptionField->selectAll();
+                QTest::keyClicks(descriptionField, description);
+            }
+            amountField->setFocus(Qt::TabFocusReason);
+            amountField->selectAll();
+            QTest::keyClicks(amountField, amount);
+            QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            if (form.isVisible()) form.reject();
+        };
+    };
+    const auto focusedText = [&] {
+        const TVTNode* focused = tree.Nodes().Focused();
+        return focused == nullptr || focused->Row.Kind != VTUtils::kRowEntry ? std::u16string()
+                                                                             : focused->Row.MatchText.str();
+    };
+    const struct {
+        const char* step;
+        PanelCommand command;
+        const char* description;
+        std::u16string shown;
+    } steps[] = {
+        {"add", PanelCommand::Add, "Gym membership", u"Gym membership"},
+        {"edit", PanelCommand::Edit, "", u"Gym membership"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        {
+            TTestResponder dialogs(FailTheTest());
+            dialogs.ExpectModal(QStringLiteral("FormTransaction"),
+                                typeAndStore(QString::fromLatin1(step.description), QStringLiteral("35")));
+            panel.ExecuteCommand(static_cast<int>(step.command));
+            dialogs.VerifyAllAnswered();
+        }
+        SuggestionThreads::WaitUntilIdle();
+        Settle();
+        EXPECT_EQ(EntryCount(Register()), 3);
+        const TVTNode* focused = tree.Nodes().Focused();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(QString::fromStdU16String(focusedText())
+                      .compare(QString::fromStdU16String(step.shown), Qt::CaseInsensitive),
+                  0)
+            << QString::fromStdU16String(focusedText()).toStdString();
+        EXPECT_EQ(tree.Nodes().SelectedCount(), 1u);
+        EXPECT_TRUE(focused->Selected);
+        for (const TVTNode* up = focused->Parent; up != nullptr && up->Parent != nullptr; up = up->Parent)
+            EXPECT_TRUE(up->Expanded) << "the rows above it are open";
+        EXPECT_EQ(panel.focusWidget(), &tree) << "the list holds the keyboard";
+        EXPECT_TRUE(panel.CommandAvailable(static_cast<int>(PanelCommand::Delete)));
+    }
 }
 
 TEST_F(SchedulerPanel, ViewItemsReachTheRegisterWithoutDatesOrTotal) {
