@@ -188,4 +188,30 @@ std::vector<uint64_t> TPlainUserBase::ReadOnlyTransactions() const {
     return ids;
 }
 
+bool AddTransferAndSplitIntoHidden(TTavixDB& db, const TPlainUserBase& base, ADate day,
+                                   const std::u16string& description) {
+    TTransaction transfer;
+    transfer.date = day;
+    transfer.sourceAccount = base.openAccount;
+    transfer.targetAccount = base.hiddenAccount;
+    transfer.amountOut = transfer.amountIn = 1e7;
+    transfer.status = kTransactionCleared;
+    if (db.AddTransaction(transfer) == 0) return false;
+    TSplit split;
+    split.date = day;
+    split.status = kTransactionCleared;
+    split.description = description;
+    for (const auto& [amount, category] :
+         {std::pair{2e7, base.openCategory}, std::pair{4e7, base.hiddenCategory}}) {
+        TTransaction part;
+        part.date = day;
+        part.sourceAccount = base.openAccount;
+        part.amountOut = amount;
+        part.category = category;
+        part.status = kTransactionCleared;
+        split.parts.push_back(part);
+    }
+    return db.AddSplit(split);
+}
+
 } // namespace tavix::testing

@@ -92,6 +92,12 @@ struct TPlainUserBase {
 // undo step. Every transaction is a cleared income dated `day` in `currency`.
 TPlainUserBase AddPlainUserBase(TTavixDB& db, uint64_t currency, ADate day);
 
+// As the administrator, on `day`: a cleared transfer of 10 from the open account into the hidden
+// one, and a cleared split of the open account with a part of 20 under the open category and one
+// of 40 under the hidden category. False when the data base refused either.
+[[nodiscard]] bool AddTransferAndSplitIntoHidden(TTavixDB& db, const TPlainUserBase& base, ADate day,
+                                                 const std::u16string& description = {});
+
 // Logs the plain user in: through the file layer's log-in where the data base has one, so that
 // his defaults and orders load as at a real log-in.
 template <typename DataBase> [[nodiscard]] bool LogInPlainUser(DataBase& db, const TPlainUserBase& base) {

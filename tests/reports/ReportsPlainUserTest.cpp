@@ -58,27 +58,7 @@ TEST_F(ReportsPlainUser, IncomesCountOnlyWhatHeMaySee) {
 // account tree and the register.
 TEST_F(ReportsPlainUser, TheBalanceTrendEndsWhereHisAccountsStand) {
     db->currentUser = 0;
-    TTransaction transfer;
-    transfer.date = kToday;
-    transfer.sourceAccount = base.openAccount;
-    transfer.targetAccount = base.hiddenAccount;
-    transfer.amountOut = transfer.amountIn = 1e7;
-    transfer.status = kTransactionCleared;
-    ASSERT_NE(db->AddTransaction(transfer), 0u);
-    TSplit split;
-    split.date = kToday;
-    split.status = kTransactionCleared;
-    for (const auto& [amount, category] :
-         {std::pair{2e7, base.openCategory}, std::pair{4e7, base.hiddenCategory}}) {
-        TTransaction part;
-        part.date = kToday;
-        part.sourceAccount = base.openAccount;
-        part.amountOut = amount;
-        part.category = category;
-        part.status = kTransactionCleared;
-        split.parts.push_back(part);
-    }
-    ASSERT_TRUE(db->AddSplit(split));
+    ASSERT_TRUE(tavix::testing::AddTransferAndSplitIntoHidden(*db, base, ADate{kToday}));
     ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
     db->defaultCurrency = eur;
 

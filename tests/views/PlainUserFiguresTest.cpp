@@ -144,28 +144,7 @@ TEST_F(PlainUserFigures, AccountTreeShowsOnlyWhatHeMaySee) {
 TEST_F(PlainUserFigures, TransfersToHiddenAccountsAndHiddenSplitPartsGiveOneBalance) {
     db->currentUser = 0;
     const ADate day{kToday - 1};
-    TTransaction transfer;
-    transfer.date = day;
-    transfer.sourceAccount = base.openAccount;
-    transfer.targetAccount = base.hiddenAccount;
-    transfer.amountOut = transfer.amountIn = 1e7;
-    transfer.status = kTransactionCleared;
-    ASSERT_NE(db->AddTransaction(transfer), 0u);
-    TSplit split;
-    split.date = day;
-    split.status = kTransactionCleared;
-    split.description = u"Shop";
-    for (const auto& [amount, category] :
-         {std::pair{2e7, base.openCategory}, std::pair{4e7, base.hiddenCategory}}) {
-        TTransaction part;
-        part.date = day;
-        part.sourceAccount = base.openAccount;
-        part.amountOut = amount;
-        part.category = category;
-        part.status = kTransactionCleared;
-        split.parts.push_back(part);
-    }
-    ASSERT_TRUE(db->AddSplit(split));
+    ASSERT_TRUE(tavix::testing::AddTransferAndSplitIntoHidden(*db, base, day, u"Shop"));
     ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
     db->defaultCurrency = eur;
     const double open = Visible(base.openAccount) - 1e7 - 2e7;
