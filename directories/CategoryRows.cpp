@@ -128,6 +128,14 @@ void RenumberCategoryRows(std::vector<CatRow>& rows, std::uint32_t& counter, boo
     }
 }
 
+void StripeCategoryRows(std::vector<CatRow>& rows, bool stripe) {
+    for (CatRow& row : rows) {
+        stripe = !stripe;
+        StripeCategoryRows(row.children, stripe);
+        row.info.Stripe = stripe;
+    }
+}
+
 bool IncrementalSearchMatches(std::u16string_view name, std::u16string_view typed) {
     const std::size_t length = std::min(name.size(), typed.size());
     return UpperCased(name.substr(0, length)) == UpperCased(typed.substr(0, length));

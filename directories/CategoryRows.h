@@ -47,6 +47,9 @@ void SortCategoryRows(std::vector<CatRow>& rows, bool byName);
 void RenumberCategoryRows(std::vector<CatRow>& rows, std::uint32_t& counter, bool stripe,
                           const std::function<void(const CatNodeInfo&)>& store);
 
+// Alternates the stripes as the numbering does, leaving every position as it is stored.
+void StripeCategoryRows(std::vector<CatRow>& rows, bool stripe);
+
 // Incremental search: equal ignoring case over the shorter of the two lengths.
 bool IncrementalSearchMatches(std::u16string_view name, std::u16string_view typed);
 

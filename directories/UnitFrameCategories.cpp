@@ -459,8 +459,14 @@ void TFrameCategories::Reload() {
     if (!initialized_) return;
     CategoriesTree->setUpdatesEnabled(false);
     rows_ = BuildCategoryRows(*db_, Kind_, PickMode_, ToU16(EdSearch->text()), ToU16(NoneCaption));
-    std::uint32_t counter = 1;
-    RenumberCategoryRows(rows_, counter, true, [this](const CatNodeInfo& info) { StorePosition(info); });
+    if (EdSearch->text().isEmpty()) {
+        std::uint32_t counter = 1;
+        RenumberCategoryRows(rows_, counter, true, [this](const CatNodeInfo& info) { StorePosition(info); });
+    } else {
+        // A search shows only some of the entries: numbering just those would store them ahead of
+        // the rows it hides, and the list would come back in another order once the search is cleared.
+        StripeCategoryRows(rows_, true);
+    }
     Fill();
     FitNameColumn();
     CategoriesTree->setUpdatesEnabled(true);
@@ -698,6 +704,16 @@ void TFrameCategories::BtDownClick() {
 
 void TFrameCategories::BtSortClick() {
     if (!initialized_) return;
+    if (!EdSearch->text().isEmpty()) {
+        // Sorts the whole list, the rows the search hides too, so that every entry keeps a place
+        // of its own once the search is cleared.
+        std::vector<CatRow> all = BuildCategoryRows(*db_, Kind_, PickMode_, u"", ToU16(NoneCaption));
+        SortCategoryRows(all, true);
+        std::uint32_t counter = 1;
+        RenumberCategoryRows(all, counter, true, [this](const CatNodeInfo& info) { StorePosition(info); });
+        Reload();
+        return;
+    }
     SortCategoryRows(rows_, true);
     std::uint32_t counter = 1;
     RenumberCategoryRows(rows_, counter, true, [this](const CatNodeInfo& info) { StorePosition(info); });

@@ -150,6 +150,28 @@ TEST_F(CategoryTree, SearchKeepsMatchesWithTheirAncestorsAndClearsAgain) {
     EXPECT_EQ(RowNames(frame).size(), 7);
 }
 
+// Up, Down and Sort while a search narrows the list order the whole list: once the search is
+// cleared every entry still has a place of its own.
+TEST_F(CategoryTree, MovesAndSortWhileSearchingKeepTheWholeListInOrder) {
+    for (const char16_t* name : {u"Delta", u"Bravo shop", u"Echo", u"Alpha shop"})
+        Add(name, tavix::kRootPayees);
+    const std::uint64_t charlie = Add(u"Charlie shop", tavix::kRootPayees);
+    frame.Setup(false, 0, tavix::kRootPayees);
+    QTest::keyClicks(frame.EdSearch, QStringLiteral("shop"));
+    EXPECT_EQ(RowNames(frame), (QStringList{"Bravo shop", "Alpha shop", "Charlie shop"}));
+    ClickRow(frame, charlie);
+    QTest::mouseClick(frame.BtUp, Qt::LeftButton);
+    EXPECT_EQ(RowNames(frame), (QStringList{"Bravo shop", "Charlie shop", "Alpha shop"}));
+    frame.SearchClear->trigger();
+    EXPECT_EQ(RowNames(frame), (QStringList{"Delta", "Bravo shop", "Echo", "Charlie shop", "Alpha shop"}));
+
+    QTest::keyClicks(frame.EdSearch, QStringLiteral("shop"));
+    QTest::mouseClick(frame.BtSort, Qt::LeftButton);
+    EXPECT_EQ(RowNames(frame), (QStringList{"Alpha shop", "Bravo shop", "Charlie shop"}));
+    frame.SearchClear->trigger();
+    EXPECT_EQ(RowNames(frame), (QStringList{"Alpha shop", "Bravo shop", "Charlie shop", "Delta", "Echo"}));
+}
+
 TEST_F(CategoryTree, PickModeStartsOnTheCurrentEntryOrTheNoneRow) {
     const std::uint64_t home = Add(u"Home", tavix::kRootEvents);
     const std::uint64_t garden = Add(u"Garden", home);

@@ -8,7 +8,9 @@
 #include "AccountTreeRules.h"
 #include "PlainUserBase.h"
 #include "Transaction.h"
+#include "UnitTypes.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -271,6 +273,68 @@ TEST_F(DirectoriesPlainUser, TheDeleteQuestionCountsOnlyTheTransactionsHeMaySee)
     for (const TClosedCase& closed : base.closed)
         if (!closed.hidden && closed.account == base.openAccount) ++visible;
     EXPECT_EQ(accounts::CountAccountTransactions(*db, base.openAccount), visible);
+}
+
+// Bob narrows each dictionary window by a search and takes it back, letter by letter or by the
+// clear button: the list comes back in the order it had, and so does the next opening, whatever
+// the search matched (an entry read-only for him and one below a group among them).
+TEST_F(DirectoriesPlainUser, TakingTheSearchBackShowsTheListInItsOrder) {
+    const struct {
+        const char* name;
+        std::uint64_t kind;
+        std::uint64_t parent;
+    } cases[] = {
+        {"categories", tavix::kRootTransactions, tavix::kRootExpense},
+        {"family members", tavix::kRootFamilyMembers, tavix::kRootFamilyMembers},
+        {"payees", tavix::kRootPayees, tavix::kRootPayees},
+        {"projects", tavix::kRootProjects, tavix::kRootProjects},
+        {"tags", tavix::kRootTags, tavix::kRootTags},
+    };
+    ASSERT_NO_FATAL_FAILURE(AddAsAdministrator([&] {
+        for (const auto& c : cases) {
+            Add(u"Wanted inside", Add(u"Group", c.parent));
+            Add(u"Alpha", c.parent);
+            Add(u"Locked and wanted", c.parent, {}, true);
+            Add(u"Omega wanted", c.parent);
+        }
+    }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Joined, so that a failure reads as the list the window showed.
+        QString before, afterBackspace, afterClear, reopened;
+        QStringList narrowed;
+        const auto shownRows = [](const TFrameCategories& shown) { return RowNames(shown).join(u'|'); };
+        TTestResponder dialogs(FailTheTest());
+        const auto open = [&](const std::function<void(TFrameCategories&)>& use) {
+            dialogs.ExpectModal(QStringLiteral("TFormTypes"), [&](QDialog& form) {
+                TFrameCategories& shown = *static_cast<TFormTypes&>(form).FrameCategories1;
+                use(shown);
+                QTest::mouseClick(shown.BtCancel, Qt::LeftButton);
+            });
+            TFormTypes form(nullptr);
+            form.Execute(c.kind);
+        };
+        open([&](TFrameCategories& shown) {
+            before = shownRows(shown);
+            shown.EdSearch->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(shown.EdSearch, QStringLiteral("wanted"));
+            narrowed = RowNames(shown);
+            for (int i = 0; i < 6; ++i)
+                QTest::keyClick(shown.EdSearch, Qt::Key_Backspace);
+            afterBackspace = shownRows(shown);
+            QTest::keyClicks(shown.EdSearch, QStringLiteral("ALPHA"));
+            shown.SearchClear->trigger();
+            afterClear = shownRows(shown);
+        });
+        open([&](TFrameCategories& shown) { reopened = shownRows(shown); });
+        dialogs.VerifyAllAnswered();
+        EXPECT_EQ(narrowed.filter(QStringLiteral("wanted"), Qt::CaseInsensitive).size(), 3)
+            << narrowed.join(u'|').toStdString();
+        EXPECT_FALSE(narrowed.contains(QStringLiteral("Alpha"))) << "the search narrowed the list";
+        EXPECT_EQ(afterBackspace.toStdString(), before.toStdString());
+        EXPECT_EQ(afterClear.toStdString(), before.toStdString());
+        EXPECT_EQ(reopened.toStdString(), before.toStdString());
+    }
 }
 
 } // namespace
