@@ -12,6 +12,11 @@
 
 namespace vtsort {
 
+// From this many rows a sort's arrays outgrow the second-level cache, and each entry read at random
+// waits on memory: asked for this far ahead, more of them are on their way at once.
+inline constexpr std::size_t kFarFrom = std::size_t{1} << 18;
+inline constexpr std::size_t kFarAhead = 64;
+
 // At least `bytes`; never null (throws std::bad_alloc).
 void* AllocateSortBuffer(std::size_t bytes);
 // A block of AllocateSortBuffer with the same size.

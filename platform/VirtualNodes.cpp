@@ -811,11 +811,8 @@ bool TVTNodeTree::PlaceSlots(TVTNode* parent, std::span<const std::uint32_t> ord
     Bracket bracket(*this);
     Changed();
     TVTNode::TSlot* bySlot = slots->entries.data();
-    // Slots past the second-level cache each wait on memory: asked for further ahead, more of them
-    // are on their way at once (a million slots placed in two thirds of the time).
-    constexpr std::size_t kFarFrom = std::size_t{1} << 18;
-    constexpr std::size_t kFarAhead = 64;
-    const std::size_t ahead = count >= kFarFrom ? kFarAhead : kRelinkAhead;
+    // A million slots are placed in two thirds of the time when asked for far ahead.
+    const std::size_t ahead = count >= vtsort::kFarFrom ? vtsort::kFarAhead : kRelinkAhead;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + ahead < count) __builtin_prefetch(&bySlot[order[i + ahead]], 1);
         TVTNode::TSlot& slot = bySlot[order[i]];

@@ -223,9 +223,6 @@ constexpr std::size_t kBucketsFrom = std::size_t{1} << 16;
 // the pass into them took half as long again at a million rows.
 constexpr std::size_t kBucketRows = std::size_t{1} << 10;
 constexpr unsigned kFewestBucketBits = 4;
-// From this many rows a sort's arrays read at random are asked for this far ahead.
-constexpr std::size_t kFarFrom = std::size_t{1} << 18;
-constexpr std::size_t kFarAhead = 64;
 
 // What orders two rows of one kind (value rows, or the other rows outside sections) by the sort
 // column.
@@ -877,9 +874,7 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     // The rows are in order when no key is below the one before it.
     std::size_t runs = 1;
     std::uint32_t last = 0;
-    // Ranks read at random past the second-level cache each wait on memory: asked for further
-    // ahead, more of them are on their way at once.
-    const std::size_t readAhead = count >= kFarFrom ? kFarAhead : kPrefetchAhead;
+    const std::size_t readAhead = count >= vtsort::kFarFrom ? vtsort::kFarAhead : kPrefetchAhead;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + readAhead < count) {
             const std::uint32_t ahead = current[i + readAhead];
