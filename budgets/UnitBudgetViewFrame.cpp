@@ -546,12 +546,10 @@ void TFrameBudgetView::BtDeleteClick() {
     if (!attached_ || BudgetTree->Nodes().SelectedCount() == 0) return;
     // A budget the user may not change stays, and the refresh shows it again.
     const TVTNode* next = EntryRowAfterSelection(BudgetTree->Nodes());
-    if (listrules::DeleteEntries<tavix::TBudget>(*db_, SelectedBudgets(), listrules::kNoOwnLock) == 0 ||
-        next == nullptr)
-        next = BudgetTree->Nodes().Focused();
+    const int deleted =
+        listrules::DeleteEntries<tavix::TBudget>(*db_, SelectedBudgets(), listrules::kNoOwnLock);
     // The keys go on from the row after the deleted budgets, or stay where they were.
-    const std::uint64_t nextId =
-        next != nullptr && next->Row.Kind == kRowEntry ? std::uint64_t{next->Row.Key} : 0;
+    const std::uint64_t nextId = KeyAfterDelete(BudgetTree->Nodes(), next, deleted != 0);
     Refresh(false);
     FocusBudgetRow(nextId);
 }

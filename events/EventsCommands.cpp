@@ -92,10 +92,10 @@ void TEventsFrame::BtMenuDeleteClick() {
     // The refill puts the keys on the row after the deleted ones, or keeps them where they were
     // when none could go.
     const TVTNode* next = EntryRowAfterSelection(EventsTree->Nodes());
-    if (listrules::DeleteEntries<tavix::TEvent>(*db_, SelectedEvents(), listrules::kNoOwnLock) == 0 ||
-        next == nullptr)
-        next = EventsTree->Nodes().Focused();
-    if (next != nullptr && next->Row.Kind == kRowEntry) pendingSelection_ = next->Row.Key;
+    const int deleted =
+        listrules::DeleteEntries<tavix::TEvent>(*db_, SelectedEvents(), listrules::kNoOwnLock);
+    if (const std::uint64_t key = KeyAfterDelete(EventsTree->Nodes(), next, deleted != 0); key != 0)
+        pendingSelection_ = key;
     PostRefresh();
 }
 

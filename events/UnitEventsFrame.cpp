@@ -37,15 +37,6 @@ using namespace VTUtils;
 
 namespace {
 
-TVTNode* FirstOccurrenceRow(TVTNode* parent, std::uint64_t scheduleId) {
-    for (const auto& child : parent->Children) {
-        if (child->Row.Kind == kRowEntry && child->Row.OwnerFlag && child->Row.OwnerId == scheduleId)
-            return child.get();
-        if (TVTNode* below = FirstOccurrenceRow(child.get(), scheduleId)) return below;
-    }
-    return nullptr;
-}
-
 // The category kind of events, for the quick-filter bar and the actions panel.
 constexpr std::uint64_t kEventCategoryKind = 10;
 
@@ -344,8 +335,7 @@ void TEventsFrame::SelectPendingRow() {
     if (saved != 0) keys.assign(1, saved);
     std::vector<TVTNode*> rows = EntryRowsOf(EventsTree->Nodes(), keys);
     // A scheduled event has no row of its own: its first occurrence shown stands for it.
-    if (rows.empty() && saved != 0)
-        if (TVTNode* first = FirstOccurrenceRow(EventsTree->Nodes().Root(), saved)) rows.push_back(first);
+    if (rows.empty() && saved != 0) rows = OccurrenceRowsOf(EventsTree->Nodes(), {saved});
     // Entries outside what the list shows leave the selection as it was.
     SelectRows(*EventsTree, rows);
 }

@@ -82,9 +82,7 @@ void TFrameLoansView::BtDeleteClick() {
             return loansaving::IsLoanAccountClosed(*db_, loan);
         });
     // The keys go on from the row after the deleted loans, or stay where they were.
-    if (deleted == 0 || next == nullptr) next = LoansTree->Nodes().Focused();
-    const std::uint64_t nextId =
-        next != nullptr && next->Row.Kind == kRowEntry ? std::uint64_t{next->Row.Key} : 0;
+    const std::uint64_t nextId = KeyAfterDelete(LoansTree->Nodes(), next, deleted != 0);
     Refresh();
     SelectRows(*LoansTree, EntryRowsOf(LoansTree->Nodes(), {nextId}));
 }

@@ -248,13 +248,9 @@ std::uint64_t TRegisterCommands::Delete() {
     const TVTNode* next = EntryRowAfterSelection(tree_.Nodes(), true);
     const int deleted = listrules::DeleteEntries<tavix::TTransaction>(
         *db_, SelectedEntries(), [this](const tavix::TTransaction& entry) { return IsEntryLocked(entry); });
-    // Nothing went, or nothing is left around what went: the keys stay where they were, should
-    // that row have stayed.
-    if (deleted == 0 || next == nullptr) next = tree_.Nodes().Focused();
+    const std::uint64_t key = KeyAfterDelete(tree_.Nodes(), next, deleted != 0, true);
     changed_();
-    return next != nullptr && (next->Row.Kind == kRowEntry || next->Row.Kind == kRowSplit)
-               ? std::uint64_t{next->Row.Key}
-               : 0;
+    return key;
 }
 
 // ---- Bulk actions ----

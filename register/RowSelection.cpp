@@ -113,3 +113,12 @@ TVTNode* EntryRowAfterSelection(const TVTNodeTree& tree, bool withSplits) {
                (!entries.contains(row.Key) && !(row.OwnerFlag && schedules.contains(row.OwnerId)));
     });
 }
+
+std::uint64_t KeyAfterDelete(const TVTNodeTree& tree, const TVTNode* after, bool anyDeleted,
+                             bool withSplits) {
+    const TVTNode* next = anyDeleted && after != nullptr ? after : tree.Focused();
+    if (next == nullptr) return 0;
+    const bool takes =
+        next->Row.Kind == VTUtils::kRowEntry || (withSplits && next->Row.Kind == VTUtils::kRowSplit);
+    return takes ? std::uint64_t{next->Row.Key} : 0;
+}

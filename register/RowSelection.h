@@ -47,3 +47,8 @@ TVTNode* RowAfterSelection(const TVTNodeTree& tree, const std::function<bool(con
 // The same among entry rows (and with splits, split rows): every row of a selected entry goes,
 // and a selected occurrence of a schedule stands for the schedule, so its other occurrences go too.
 TVTNode* EntryRowAfterSelection(const TVTNodeTree& tree, bool withSplits = false);
+// The key of the row that takes the keys once a Delete is done: `after` (EntryRowAfterSelection,
+// asked before the delete) when anything went and it was found, else the focused row, should that
+// have stayed. 0 when that is no entry row (nor, with splits, a split row).
+std::uint64_t KeyAfterDelete(const TVTNodeTree& tree, const TVTNode* after, bool anyDeleted,
+                             bool withSplits = false);
