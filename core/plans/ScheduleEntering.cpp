@@ -79,8 +79,6 @@ void AppendPreviews(const TCoreDB& db, std::vector<Entry>& occurrences, std::uno
 enum class PatternUse {
     Enter,   // due dates entered, later ones previewed
     Nothing, // no account left: the schedule moves past its due dates and yields nothing
-    Preview, // the user may not enter into its accounts: nothing entered and the schedule stays
-             // where it is, for someone who may; the later dates are still shown
 };
 
 // The walk both kinds share: each schedule's due dates are entered and the schedule moves past
@@ -106,7 +104,6 @@ void ProcessSchedules(TTavixDB& db, std::vector<Schedule>& schedules, ADate limi
 
         Entry pattern;
         const PatternUse use = makePattern(schedule, pattern);
-        if (use == PatternUse::Preview) due.clear();
         {
             // Dates due because the user's current step added the schedule or set it back belong
             // to that step, and its undo takes them away again.
@@ -134,9 +131,13 @@ void TTavixDB::ProcessScheduledTransactions(ADate limit, std::vector<TTransactio
                          // texts, not text ids.
                          TTransaction::CopyDataTo(schedule, pattern, false);
                          DropMissingAccounts(*this, pattern);
-                         if (pattern.sourceAccount == 0 && pattern.targetAccount == 0)
-                             return PatternUse::Nothing;
-                         return MayEnterInAccounts(pattern) ? PatternUse::Enter : PatternUse::Preview;
+                         // Entered whoever looks, whatever his rights in the accounts: the entry
+                         // is the schedule owner's, with its marks. Held back, a payment out of his
+                         // account into one closed to him left his balance until someone else
+                         // opened the file, and a due date of a schedule he may read showed nowhere.
+                         return pattern.sourceAccount == 0 && pattern.targetAccount == 0
+                                    ? PatternUse::Nothing
+                                    : PatternUse::Enter;
                      });
 }
 

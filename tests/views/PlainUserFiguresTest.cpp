@@ -182,11 +182,13 @@ TEST_F(PlainUserFigures, TransfersToHiddenAccountsAndHiddenSplitPartsGiveOneBala
     EXPECT_DOUBLE_EQ(ComputeTodayTotals(*db, ADate{kToday}).accounts, kFixture + Visible() - 1e7 - 2e7);
 }
 
-// The administrator's schedules as the plain user meets them: one paying out of an account hidden
-// from him shows in none of his figures; one paying from his open account into the hidden one,
-// which he may not enter, enters nothing under his name and stays due for the administrator, while
-// its later dates are previewed. Every figure of his agrees on that, and nothing due is lost.
-TEST_F(PlainUserFigures, SchedulesIntoHiddenAccountsShowAlikeAndStayDueForTheAdministrator) {
+// The administrator's schedules as the plain user meets them on a day they fall due: one paying
+// out of an account hidden from him shows in none of his figures; one paying from his open account
+// into the hidden one and one paying out of an account he may only read are entered at his look,
+// as at anyone's, so the money that left shows in every figure of his at once, and each later date
+// is previewed. Every figure of his agrees on that, and the administrator finds each date entered
+// once.
+TEST_F(PlainUserFigures, SchedulesIntoClosedAccountsAreEnteredAtHisLookAndShowAlike) {
     db->currentUser = 0;
     const auto weekly = [&](std::uint64_t source, std::uint64_t target, double amount) {
         auto schedule = std::make_unique<TScheduledTransaction>();
@@ -201,53 +203,66 @@ TEST_F(PlainUserFigures, SchedulesIntoHiddenAccountsShowAlikeAndStayDueForTheAdm
     };
     weekly(base.hiddenAccount, 0, 1e8);
     weekly(base.openAccount, base.hiddenAccount, 1e7);
+    weekly(base.readOnlyAccount, 0, 1e9);
     ASSERT_TRUE(tavix::testing::LogInPlainUser(*db, base));
     db->defaultCurrency = eur;
     const ADate nextWeek{kToday + 7};
+    // What today's dates take from what he sees, and what next week's take again.
+    const double week = 1e7 + 1e9;
 
-    // Today's transfer is not his to enter; next week's is previewed.
     std::vector<TTransaction> rows;
     TTransactionQuery query;
     query.firstDay = ADate{kToday - 30};
     query.lastDay = nextWeek;
     db->QueryTransactions(rows, eur, query);
     double everything = 0;
-    for (const TTransaction& row : rows)
+    int enteredToday = 0;
+    for (const TTransaction& row : rows) {
         everything += row.netAmount;
-    EXPECT_DOUBLE_EQ(everything, kFixture + Visible() - 1e7);
+        if (!row.isOccurrence && (row.amountOut == 1e7 || row.amountOut == 1e9)) ++enteredToday;
+    }
+    EXPECT_DOUBLE_EQ(everything, kFixture + Visible() - 2 * week);
+    EXPECT_EQ(enteredToday, 2);
 
     query.accounts = {base.openAccount};
     db->QueryTransactions(rows, eur, query);
     ASSERT_FALSE(rows.empty());
     EXPECT_TRUE(rows.back().isOccurrence);
-    EXPECT_DOUBLE_EQ(rows.back().runningBalance, Visible(base.openAccount) - 1e7);
+    EXPECT_DOUBLE_EQ(rows.back().runningBalance, Visible(base.openAccount) - 2e7);
 
     calendar::TCellRequest request;
-    request.firstDay = nextWeek;
+    request.firstDay = ADate{kToday};
     request.lastDay = nextWeek;
     request.currency = eur;
+    std::map<std::int32_t, double> cells;
     for (const calendar::TCalendarCell& cell : calendar::BuildCells(*db, request, {}, {}))
-        if (cell.date == nextWeek) {
-            EXPECT_DOUBLE_EQ(cell.balance, kFixture + Visible() - 1e7);
-        }
+        cells[cell.date.count] = cell.balance;
+    EXPECT_DOUBLE_EQ(cells[kToday], kFixture + Visible() - week);
+    EXPECT_DOUBLE_EQ(cells[nextWeek.count], kFixture + Visible() - 2 * week);
 
     std::vector<TAccount> accounts;
     db->QueryAccounts(accounts, 1, true, ADate{kToday});
+    std::map<std::uint64_t, double> cleared;
     for (const TAccount& account : accounts)
-        if (account.header.id == base.openAccount) {
-            EXPECT_DOUBLE_EQ(account.clearedBalance, Visible(base.openAccount));
-        }
-    EXPECT_DOUBLE_EQ(ComputeTodayTotals(*db, ADate{kToday}).accounts, kFixture + Visible());
+        cleared[account.header.id] = account.clearedBalance;
+    EXPECT_DOUBLE_EQ(cleared[base.openAccount], Visible(base.openAccount) - 1e7);
+    EXPECT_DOUBLE_EQ(cleared[base.readOnlyAccount], Visible(base.readOnlyAccount) - 1e9);
+    EXPECT_FALSE(cleared.contains(base.hiddenAccount));
+    EXPECT_DOUBLE_EQ(ComputeTodayTotals(*db, ADate{kToday}).accounts, kFixture + Visible() - week);
 
-    // The administrator's next look enters today's transfer: it was kept due, not skipped.
+    // The administrator's next look finds each of today's dates entered once, the hidden
+    // account's too, and enters none of them again.
     ASSERT_TRUE(db->SetCurrentUser(0));
     query.firstDay = ADate{kToday};
     query.lastDay = ADate{kToday};
+    query.accounts.clear();
     db->QueryTransactions(rows, eur, query);
-    int entered = 0;
+    std::map<std::uint64_t, int> entered;
     for (const TTransaction& row : rows)
-        if (!row.isOccurrence && row.targetAccount == base.hiddenAccount) ++entered;
-    EXPECT_EQ(entered, 1);
+        if (!row.isOccurrence && (row.amountOut == 1e7 || row.amountOut == 1e8 || row.amountOut == 1e9))
+            ++entered[row.sourceAccount];
+    EXPECT_EQ(entered, (std::map<std::uint64_t, int>{
+                           {base.openAccount, 1}, {base.hiddenAccount, 1}, {base.readOnlyAccount, 1}}));
 }
 
 // A picker that answers every choice of several with fixed ids.

@@ -170,10 +170,11 @@ TEST_F(ScheduleApplyTest, RefusesWithoutChangingAnything) {
     EXPECT_EQ(EventSchedule(readOnlyEvent).recurrence.startDate, Ymd(2024, 6, 1));
 }
 
-// An account the administrator closed to a user takes nothing from that user's own schedules:
-// neither "Apply now" nor the entering of due dates, which leaves the schedule where it stands for
-// the administrator's next refresh. The register treats entries in such an account as locked.
-TEST_F(ScheduleApplyTest, AnAccountClosedToTheUserTakesNothingFromHisOwnSchedules) {
+// An account the administrator closed to a user takes nothing from that user's own schedules by
+// "Apply now", as the register treats entries in such an account as locked. Their due dates are
+// the schedules' own bookkeeping: entered at her look as at anyone's, once, and without touching
+// her undo and redo history.
+TEST_F(ScheduleApplyTest, AnAccountClosedToTheUserTakesNothingFromHisOwnSchedulesButTheirDueDates) {
     const uint64_t group = AddEntryOf<TAccGroup>([](TAccGroup& g) { g.name = u"Closed"; });
     struct Case {
         const char* name;
@@ -211,15 +212,15 @@ TEST_F(ScheduleApplyTest, AnAccountClosedToTheUserTakesNothingFromHisOwnSchedule
         const uint32_t step = db.CurrentUndoStep();
         EXPECT_EQ(db.ApplyScheduledTransaction(later), 0u);
         db.RefreshSchedules();
-        EXPECT_EQ(Transactions().size(), transactions);
+        EXPECT_EQ(Transactions().size(), transactions + 2) << "1 April and 1 May";
         EXPECT_EQ(db.CurrentUndoStep(), step);
         EXPECT_EQ(db.GetRedoKind(), kUndoEdit);
         EXPECT_EQ(Schedule(later).recurrence.startDate, Ymd(2024, 6, 1));
-        EXPECT_EQ(Schedule(due).recurrence.startDate, Ymd(2024, 4, 1)) << "left for someone who may";
+        EXPECT_EQ(Schedule(due).recurrence.startDate, Ymd(2024, 5, 2));
 
         db.currentUser = 0;
         db.RefreshSchedules();
-        EXPECT_EQ(Transactions().size(), transactions + 2) << "1 April and 1 May";
+        EXPECT_EQ(Transactions().size(), transactions + 2) << "entered once";
         EXPECT_NE(db.ApplyScheduledTransaction(later), 0u);
     }
 }

@@ -450,6 +450,71 @@ TEST_F(ScheduleEnteringTest, OtherUsersHiddenSchedulesStayOutAndEntriesKeepTheSc
     EXPECT_EQ(his->header.hidden, 1);
 }
 
+// Entering is the bookkeeping of the schedule's owner: an account closed to the user who happens
+// to look, by its own marks or its group's, holds back no due date of a schedule he may list, so a
+// payment out of his account into one closed to him leaves his balance on its day. The entries keep
+// the schedule's owner and marks, and the schedule moves on past them.
+TEST_F(ScheduleEnteringTest, AnAccountClosedToTheUserHoldsBackNoDueDate) {
+    const uint64_t group = AddEntryOf<TAccGroup>([](TAccGroup& g) { g.name = u"Theirs"; });
+    const uint64_t closed = AddAccount(u"Closed");
+    struct Case {
+        const char* name;
+        bool byGroup;
+        uint8_t readOnly, hidden;
+    };
+    const Case cases[] = {
+        {"hidden account", false, 0, 1},
+        {"read-only account", false, 1, 0},
+        {"account in a hidden group", true, 0, 1},
+        {"account in a read-only group", true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.currentUser = 0;
+        const auto mark = [&](uint64_t id, uint8_t readOnly, uint8_t hidden) {
+            std::unique_ptr<TBaseEntry> copy = db.FindEntry(id, kTableGeneral)->Clone();
+            copy->GetStrings(db);
+            if (copy->header.typeCode == kTypeAccount)
+                static_cast<TAccount&>(*copy).groupId = c.byGroup ? group : 0;
+            copy->SetAccess(readOnly, hidden, 0);
+            ASSERT_TRUE(db.StoreEntry(copy));
+        };
+        mark(group, c.byGroup ? c.readOnly : 0, c.byGroup ? c.hidden : 0);
+        mark(closed, c.byGroup ? 0 : c.readOnly, c.byGroup ? 0 : c.hidden);
+        TTransaction data = Movement(Ymd(2024, 1, 1), cash, closed, 10);
+        data.SetAccess(1, 0, 0);
+        const uint64_t intoClosed = AddSchedule(Monthly(5, Ymd(2024, 5, 1)), data);
+        const uint64_t outOfClosed = AddSchedule(Monthly(6, Ymd(2024, 5, 1)), Movement({}, closed, 0, 20));
+
+        db.currentUser = ann;
+        ASSERT_EQ(c.readOnly != 0, db.IsAccountReadOnly(closed));
+        ASSERT_EQ(c.hidden != 0, db.IsAccountHidden(closed));
+        const std::vector<TTransaction> previews = Previews(Ymd(2024, 6, 30));
+        EXPECT_EQ(previews.size(), 2u);
+        for (const auto& [schedule, day] : {std::pair{intoClosed, 5}, std::pair{outOfClosed, 6}}) {
+            EXPECT_EQ(Schedule(schedule).recurrence.startDate, Ymd(2024, 5, day + 1));
+            const TBaseEntry* entered =
+                db.FindEntry(OccurrenceEntryId(Ymd(2024, 5, day), schedule, 4), kTableTransactions);
+            ASSERT_NE(entered, nullptr);
+            EXPECT_EQ(entered->header.owner, 0u);
+            EXPECT_EQ(entered->header.readOnly, schedule == intoClosed ? 1 : 0);
+        }
+        // His balance of the open account counts what left it for the closed one.
+        std::vector<TAccount> accounts;
+        ASSERT_TRUE(db.QueryAccounts(accounts, 0, true, Ymd(2024, 5, 20)));
+        double cashBalance = 1;
+        for (const TAccount& account : accounts)
+            if (account.header.id == cash) cashBalance = account.balance;
+        EXPECT_DOUBLE_EQ(cashBalance, -10);
+
+        db.currentUser = 0;
+        for (const TTransaction& t : Transactions())
+            ASSERT_TRUE(db.DeleteEntry(kTableTransactions, t.header.id, false));
+        for (const uint64_t schedule : {intoClosed, outOfClosed})
+            ASSERT_TRUE(db.DeleteEntry(kTableGeneral, schedule, false));
+    }
+}
+
 TEST_F(ScheduleEnteringTest, TwoCopiesThatEnteredTheSameDateMergeIntoOneEntry) {
     AddRent();
     TTavixDB copy;
