@@ -135,9 +135,8 @@ void TTavixDB::ProcessScheduledTransactions(ADate limit, std::vector<TTransactio
                          // is the schedule owner's, with its marks. Held back, a payment out of his
                          // account into one closed to him left his balance until someone else
                          // opened the file, and a due date of a schedule he may read showed nowhere.
-                         return pattern.sourceAccount == 0 && pattern.targetAccount == 0
-                                    ? PatternUse::Nothing
-                                    : PatternUse::Enter;
+                         return pattern.sourceAccount == 0 && pattern.targetAccount == 0 ? PatternUse::Nothing
+                                                                                         : PatternUse::Enter;
                      });
 }
 
