@@ -11,19 +11,6 @@ namespace ExportUtils {
 
 namespace {
 
-enum class Mark { None, Debit, Credit };
-
-Mark SignMark(const std::u16string& upper) {
-    // German, English, Dutch ("Af" and "Bij") and French; the accents as written in either case.
-    static constexpr std::u16string_view kDebits[] = {u"S",     u"SOLL", u"D",          u"DR",
-                                                      u"DEBIT", u"AF",   u"D\u00E9BIT", u"D\u00C9BIT"};
-    static constexpr std::u16string_view kCredits[] = {u"H",      u"HABEN", u"C",           u"CR",
-                                                       u"CREDIT", u"BIJ",   u"CR\u00E9DIT", u"CR\u00C9DIT"};
-    if (std::find(std::begin(kDebits), std::end(kDebits), upper) != std::end(kDebits)) return Mark::Debit;
-    if (std::find(std::begin(kCredits), std::end(kCredits), upper) != std::end(kCredits)) return Mark::Credit;
-    return Mark::None;
-}
-
 bool IsAsciiCapital(char16_t c) {
     return c >= u'A' && c <= u'Z';
 }
@@ -67,13 +54,17 @@ std::u16string CodeBesideAmount(std::u16string_view text) {
 }
 
 bool IsReadRole(int32_t role) {
-    return role >= kRoleDescription && role <= kRoleCredit;
+    return role >= kRoleDescription && role <= kRoleDebitCreditMark;
 }
 
 struct ColumnState {
     bool signs = true;
     bool codes = true;
     bool seenMark = false;
+    // A column of nothing but minus and plus signs tells its marks only when it holds both: a
+    // lone "-" is what many banks write in an empty cell.
+    bool onlySigns = true;
+    bool seenDebit = false, seenCredit = false;
     bool seenCode = false;
     std::size_t debitsIn = 0;
     std::size_t otherRows = 0;
@@ -133,10 +124,14 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
             const std::u16string_view text = cell(row, c);
             if (text.empty()) continue;
             const std::u16string upper = UpperAscii(text);
-            const Mark mark = SignMark(upper);
-            state.signs = state.signs && mark != Mark::None;
-            state.seenMark = state.seenMark || mark != Mark::None;
-            if (mark == Mark::Debit && amount && *amount > 0) ++state.debitsIn;
+            const std::optional<DebitCreditMark> mark = ReadDebitCreditMark(text);
+            state.signs = state.signs && mark.has_value();
+            state.seenMark = state.seenMark || mark.has_value();
+            if (mark) {
+                state.onlySigns = state.onlySigns && (upper == u"-" || upper == u"+" || upper == u"\u2212");
+                (*mark == DebitCreditMark::Debit ? state.seenDebit : state.seenCredit) = true;
+            }
+            if (mark == DebitCreditMark::Debit && amount && *amount > 0) ++state.debitsIn;
             const bool code = IsCurrencyCode(upper);
             state.codes = state.codes && code;
             if (code) state.Code(upper, account);
@@ -145,7 +140,7 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ColumnState& state = columns[c];
         if (found.signColumn == TCsvUnreadColumns::kNone && state.signs && state.seenMark &&
-            state.debitsIn > 0) {
+            state.debitsIn > 0 && (!state.onlySigns || (state.seenDebit && state.seenCredit))) {
             found.signColumn = c;
             found.debitsReadAsMoneyIn = state.debitsIn;
         }

@@ -40,7 +40,7 @@ namespace {
 constexpr const char* kSection = "CSVImport";
 const QString kDefaultProfile = QStringLiteral("Default");
 // The roles in the order the caption menu offers them.
-constexpr int32_t kMenuRoles[] = {-1, 0, 1, 2, 3, 11, 12, 6, 7, 8, 9, 10, 4, 5};
+constexpr int32_t kMenuRoles[] = {-1, 0, 1, 2, 3, 11, 12, 13, 6, 7, 8, 9, 10, 4, 5};
 
 QString DayText(DayCount day) {
     return ToQString(
@@ -99,6 +99,8 @@ QString ColumnTypeName(int32_t role) {
         return ToQString(Translate(421, u"Debit"));
     case 12:
         return ToQString(Translate(422, u"Credit"));
+    case 13:
+        return ToQString(Translate(19137, u"Debit/credit mark"));
     default:
         return QStringLiteral("Column #") + QString::number(role);
     }
@@ -386,10 +388,13 @@ QString TFormImportFromCSV::UnreadColumnsNote(uint64_t account) const {
     QStringList lines;
     if (unread.signColumn != ExportUtils::TCsvUnreadColumns::kNone)
         lines << ToQString(Translate(19123,
-                                     u"Column %1 marks debits and credits, which no column type reads: "
-                                     u"%2 of its debits are shown as money in."))
-                     .arg(unread.signColumn + 1)
-                     .arg(unread.debitsReadAsMoneyIn);
+                                     u"Column %1 marks debits and credits: %2 of its debits are shown as "
+                                     u"money in."))
+                         .arg(unread.signColumn + 1)
+                         .arg(unread.debitsReadAsMoneyIn) +
+                     QLatin1Char(' ') +
+                     ToQString(Translate(19138, u"Set it to %1 to give the amounts their sign."))
+                         .arg(ColumnTypeName(ExportUtils::kRoleDebitCreditMark));
     if (unread.currencyColumn != ExportUtils::TCsvUnreadColumns::kNone) {
         QStringList codes;
         for (const std::u16string& code : unread.otherCurrencies)

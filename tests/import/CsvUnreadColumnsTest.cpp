@@ -184,3 +184,30 @@ TEST(CsvUnreadColumnsTest, BalanceLinesCountForNothing) {
     EXPECT_EQ(found.currencyColumn, 4u);
     EXPECT_EQ(found.otherCurrencyRows, 2u);
 }
+
+// A column of "-" and "+" marks like "S" and "H" do, but a lone "-" is only an empty cell; once
+// the column is read as the marks, nothing is left unread.
+TEST(CsvUnreadColumnsTest, SignsInAColumnOfTheirOwnAndTheColumnThatReadsThem) {
+    struct Case {
+        const char* name;
+        std::u16string_view text;
+        int32_t markRole;
+        bool sign;
+    };
+    const Case cases[] = {
+        {"minus and plus", u"1;5;-\n2;7;+\n", kRoleNone, true},
+        {"the minus sign and plus", u"1;5;\u2212\n2;7;+\n", kRoleNone, true},
+        {"a dash for nothing", u"1;5;-\n2;7;-\n", kRoleNone, false},
+        {"minus and plus read as the marks", u"1;5;-\n2;7;+\n", kRoleDebitCreditMark, false},
+        {"S and H read as the marks", u"1;5;S\n2;7;H\n", kRoleDebitCreditMark, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CsvRows rows;
+        uint32_t fields = 0;
+        ASSERT_TRUE(CutCsvRows(c.text, u';', rows, fields));
+        const TCsvUnreadColumns found =
+            FindUnreadCsvColumns(rows, {kRoleNone, kRoleAmount, c.markRole}, 1, u'.', u"EUR");
+        EXPECT_EQ(found.signColumn != TCsvUnreadColumns::kNone, c.sign);
+    }
+}
