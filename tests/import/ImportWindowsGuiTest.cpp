@@ -2240,3 +2240,56 @@ TEST_F(ImportGuiTest, EachDialogOpensWithTheKeysInItsTopField) {
         responder.VerifyAllAnswered();
     }
 }
+
+// A bank that writes its amounts unsigned beside "S" and "H": the column set to the marks books
+// the debits as money out, and no note calls the column unread; the same file again finds every
+// line booked.
+TEST_F(ImportGuiTest, CsvMarkColumnSetToItsTypeBooksDebitsAsMoneyOutOnce) {
+    const auto file = folder / "umsaetze.csv";
+    WriteBytes(file, "Buchungstag;Verwendungszweck;Umsatz;Soll/Haben\r\n"
+                     "01.02.2026;Miete;1.250,00;S\r\n02.02.2026;Gehalt;3.456,78;H\r\n"
+                     "03.02.2026;Tankstelle;4,35;-\r\n04.02.2026;Erstattung;12,00;+\r\n");
+    const auto importOnce = [&](bool first) {
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                         CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+                             SetCsvStatement(form, dialog, "Checking", "dd.MM.yyyy", 2,
+                                             {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                              ExportUtils::kRoleAmount, ExportUtils::kRoleDebitCreditMark});
+                             EXPECT_EQ(dialog.Roles()[3], ExportUtils::kRoleDebitCreditMark);
+                             auto* grid = Child<QTableView>(form, "PreviewGrid");
+                             EXPECT_EQ(grid->model()->headerData(3, Qt::Horizontal).toString(),
+                                       QStringLiteral("Debit/credit mark"));
+                             Click(form, "BtOK");
+                         }))
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                             const auto& rows = preview.Model()->Rows();
+                             ASSERT_EQ(rows.size(), 4u);
+                             const double out[] = {1250, 0, 4.35, 0}, in[] = {0, 3456.78, 0, 12};
+                             for (std::size_t i = 0; i < rows.size(); ++i) {
+                                 SCOPED_TRACE(i);
+                                 EXPECT_DOUBLE_EQ(rows[i].transaction.amountOut, out[i]);
+                                 EXPECT_DOUBLE_EQ(rows[i].transaction.amountIn, in[i]);
+                                 EXPECT_EQ(rows[i].selected, first);
+                             }
+                             EXPECT_FALSE(Child<QLabel>(preview, "LbNote")
+                                              ->text()
+                                              .contains(QStringLiteral("marks debits and credits")));
+                         }))
+            .ExpectMessage(first ? QStringLiteral("Transactions imported: 4")
+                                 : QStringLiteral("Transactions: 4\nTransactions imported: 0"),
+                           MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Csv, file));
+        responder.VerifyAllAnswered();
+    };
+    importOnce(true);
+    importOnce(false);
+    double balance = 0;
+    for (const auto& t : Stored()) {
+        if (t.targetAccount == checking) balance += t.amountIn;
+        if (t.sourceAccount == checking) balance -= t.amountOut;
+    }
+    EXPECT_EQ(Stored().size(), 4u);
+    EXPECT_NEAR(balance, -1250 + 3456.78 - 4.35 + 12, 1e-9);
+}
