@@ -69,6 +69,9 @@ struct ColumnState {
     std::size_t debitsIn = 0;
     std::size_t otherRows = 0;
     std::vector<std::u16string> others;
+    bool accounts = true;
+    std::size_t otherAccountRows = 0;
+    std::vector<std::u16string> otherAccountCodes;
 
     void Code(const std::u16string& upper, const std::u16string& account) {
         seenCode = true;
@@ -84,7 +87,8 @@ struct ColumnState {
 TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<int32_t>& roles,
                                        uint32_t firstRow, char16_t decimal,
                                        std::u16string_view accountCurrency,
-                                       const std::vector<bool>& neverBooked) {
+                                       const std::vector<bool>& neverBooked,
+                                       const AccountCurrencyOfName& currencyOfAccount) {
     TCsvUnreadColumns found;
     // The rightmost column of a role is the one read.
     std::size_t amountColumn = TCsvUnreadColumns::kNone;
@@ -135,6 +139,17 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
             const bool code = IsCurrencyCode(upper);
             state.codes = state.codes && code;
             if (code) state.Code(upper, account);
+            if (!currencyOfAccount || !state.accounts) continue;
+            const std::optional<std::u16string> named = currencyOfAccount(text);
+            state.accounts = named.has_value();
+            if (!named || named->empty() || account.empty()) continue;
+            const std::u16string other = UpperAscii(*named);
+            if (other == account) continue;
+            ++state.otherAccountRows;
+            if (state.otherAccountCodes.size() < 5 &&
+                std::find(state.otherAccountCodes.begin(), state.otherAccountCodes.end(), other) ==
+                    state.otherAccountCodes.end())
+                state.otherAccountCodes.push_back(other);
         }
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -149,6 +164,12 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
             found.currencyColumn = c;
             found.otherCurrencyRows = state.otherRows;
             found.otherCurrencies = state.others;
+        }
+        if (found.accountColumn == TCsvUnreadColumns::kNone && currencyOfAccount && state.accounts &&
+            state.otherAccountRows > 0) {
+            found.accountColumn = c;
+            found.otherAccountRows = state.otherAccountRows;
+            found.otherAccountCurrencies = state.otherAccountCodes;
         }
     }
     return found;

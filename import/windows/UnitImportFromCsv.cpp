@@ -383,8 +383,18 @@ QString TFormImportFromCSV::UnreadColumnsNote(uint64_t account) const {
     const std::vector<bool> balanceLines =
         ExportUtils::CsvRowsNeverBooked(rows_, roles_, firstRow, ToU16(dateFormat_->currentText()), decimal,
                                         GetSettings()->FormatSettings, tavix::ADate::Today().count);
-    const ExportUtils::TCsvUnreadColumns unread = ExportUtils::FindUnreadCsvColumns(
-        rows_, roles_, firstRow, decimal, ExportUtils::AccountCurrencyCode(*db_, account), balanceLines);
+    // Only the accounts he sees: a name of another's account says nothing of it.
+    const ExportUtils::TAccountNames names(seen_);
+    const ExportUtils::AccountCurrencyOfName currencyOfAccount =
+        [&](std::u16string_view name) -> std::optional<std::u16string> {
+        const uint64_t named = names.Find(name);
+        if (named == 0) return std::nullopt;
+        return ExportUtils::AccountCurrencyCode(*db_, named);
+    };
+    const ExportUtils::TCsvUnreadColumns unread =
+        ExportUtils::FindUnreadCsvColumns(rows_, roles_, firstRow, decimal,
+                                          ExportUtils::AccountCurrencyCode(*db_, account), balanceLines,
+                                          currencyOfAccount);
     QStringList lines;
     if (unread.signColumn != ExportUtils::TCsvUnreadColumns::kNone)
         lines << ToQString(Translate(19123,
@@ -406,6 +416,19 @@ QString TFormImportFromCSV::UnreadColumnsNote(uint64_t account) const {
                      .arg(unread.otherCurrencyRows)
                      .arg(codes.join(QStringLiteral(", ")),
                           ToQString(ExportUtils::AccountCurrencyCode(*db_, account)));
+    }
+    if (unread.accountColumn != ExportUtils::TCsvUnreadColumns::kNone) {
+        QStringList codes;
+        for (const std::u16string& code : unread.otherAccountCurrencies)
+            codes << ToQString(code);
+        lines << ToQString(Translate(19139, u"Column %1 names accounts: amounts of accounts in %3 (%2) are "
+                                            u"shown unconverted in %4. Set it to %5 to book each line to "
+                                            u"its account."))
+                     .arg(unread.accountColumn + 1)
+                     .arg(unread.otherAccountRows)
+                     .arg(codes.join(QStringLiteral(", ")),
+                          ToQString(ExportUtils::AccountCurrencyCode(*db_, account)),
+                          ColumnTypeName(ExportUtils::kRoleAccount));
     }
     // A booking date and a value date both set to Date: the one further right is booked, which
     // for most banks is the value date, not the day the balance follows.

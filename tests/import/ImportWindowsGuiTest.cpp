@@ -2293,3 +2293,80 @@ TEST_F(ImportGuiTest, CsvMarkColumnSetToItsTypeBooksDebitsAsMoneyOutOnce) {
     EXPECT_EQ(Stored().size(), 4u);
     EXPECT_NEAR(balance, -1250 + 3456.78 - 4.35 + 12, 1e-9);
 }
+
+// The register's export of a euro and a dollar account names each line's account: taken into the
+// euro account alone, the note says the dollars would stay unconverted; with the column set to
+// Account each line goes to its own account, where it is booked already.
+TEST_F(ImportGuiTest, AnExportOfAccountsInTwoCurrenciesSaysSoUntilItsAccountColumnIsRead) {
+    const auto currency = [&](const char16_t* code) {
+        auto entry = std::make_unique<tavix::TCurrency>();
+        entry->name = code;
+        entry->SetCode(code);
+        return db->AddEntry(entry, tavix::NewEntryId());
+    };
+    const uint64_t eur = currency(u"EUR"), usd = currency(u"USD");
+    dynamic_cast<tavix::TAccount*>(db->FindEntry(checking, tavix::kTableGeneral))->currencyId = eur;
+    dynamic_cast<tavix::TAccount*>(db->FindEntry(savings, tavix::kTableGeneral))->currencyId = usd;
+    const auto add = [&](uint64_t source, double amount, const char16_t* text) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{Ymd(2026, 3, 2)};
+        t.sourceAccount = source;
+        t.amountOut = amount;
+        t.description = text;
+        ASSERT_NE(db->AddTransaction(t), 0u);
+    };
+    add(checking, 12.5, u"Bakery");
+    add(savings, 1234.56, u"Hotel");
+    std::vector<tavix::TTransaction> exported = Stored();
+    for (tavix::TTransaction& t : exported)
+        t.GetStrings(*db);
+    ExportUtils::ExportOptions options;
+    options.format = ExportUtils::ExportFormat::Csv;
+    options.captions = {u"Date", u"Account", u"Transfer account", u"Description", u"Category", u"Payee",
+                        u"Family member", u"Project", u"Tags", u"Amount", u"Status", u"Comment"};
+    std::string bytes;
+    ASSERT_TRUE(ExportUtils::EncodeStatement(
+        ExportUtils::WriteStatement(ExportUtils::MakeExportLines(*db, exported, {}), options),
+        ExportUtils::kEncodingUtf8, "windows-1252", bytes));
+    const auto file = folder / "register.csv";
+    WriteBytes(file, bytes);
+
+    for (const bool accountColumn : {false, true}) {
+        SCOPED_TRACE(accountColumn);
+        std::vector<int> roles(12, ExportUtils::kRoleNone);
+        roles[0] = ExportUtils::kRoleDate;
+        roles[1] = accountColumn ? ExportUtils::kRoleAccount : ExportUtils::kRoleNone;
+        roles[3] = ExportUtils::kRoleDescription;
+        roles[9] = ExportUtils::kRoleAmount;
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                         CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+                             SetCsvStatement(form, dialog, "Checking", "yyyy-MM-dd", 2, roles);
+                             Click(form, "BtOK");
+                             if (!accountColumn) Click(form, "BtCancel");
+                         }))
+            .ExpectModal(QStringLiteral("FormImportPreview"),
+                         Preview(
+                             [&](TFormImportPreview& preview) {
+                                 const auto& rows = preview.Model()->Rows();
+                                 ASSERT_EQ(rows.size(), 2u);
+                                 const QString note = Child<QLabel>(preview, "LbNote")->text();
+                                 EXPECT_EQ(note.contains(QStringLiteral(
+                                               "Column 2 names accounts: amounts of accounts in USD (1) are "
+                                               "shown unconverted in EUR. Set it to Account")),
+                                           !accountColumn)
+                                     << note.toStdString();
+                                 EXPECT_EQ(rows[1].transaction.sourceAccount, accountColumn ? savings : checking);
+                                 // Each line is booked already in its own account.
+                                 EXPECT_FALSE(rows[0].selected);
+                                 EXPECT_EQ(rows[1].selected, !accountColumn);
+                             },
+                             accountColumn));
+        if (accountColumn)
+            responder.ExpectMessage(QStringLiteral("Transactions: 2\nTransactions imported: 0"), MessageButton::Ok);
+        EXPECT_EQ(Import(StatementKind::Csv, file), accountColumn);
+        responder.VerifyAllAnswered();
+        EXPECT_EQ(Stored().size(), 2u);
+    }
+}
