@@ -391,10 +391,9 @@ QString TFormImportFromCSV::UnreadColumnsNote(uint64_t account) const {
         if (named == 0) return std::nullopt;
         return ExportUtils::AccountCurrencyCode(*db_, named);
     };
-    const ExportUtils::TCsvUnreadColumns unread =
-        ExportUtils::FindUnreadCsvColumns(rows_, roles_, firstRow, decimal,
-                                          ExportUtils::AccountCurrencyCode(*db_, account), balanceLines,
-                                          currencyOfAccount);
+    const ExportUtils::TCsvUnreadColumns unread = ExportUtils::FindUnreadCsvColumns(
+        rows_, roles_, firstRow, decimal, ExportUtils::AccountCurrencyCode(*db_, account), balanceLines,
+        currencyOfAccount);
     QStringList lines;
     if (unread.signColumn != ExportUtils::TCsvUnreadColumns::kNone)
         lines << ToQString(Translate(19123,
@@ -514,6 +513,11 @@ void TFormImportFromCSV::FillPreviewGrid() {
 
 void TFormImportFromCSV::UpdateColumnCaptions() {
     model_->SetRoles(&roles_);
+    // A narrow column of marks or codes takes a long type name: the caption must be read whole.
+    QHeaderView* header = grid_->horizontalHeader();
+    for (int column = 0; column < model_->columnCount(); ++column)
+        if (header->sectionSize(column) < header->sectionSizeHint(column))
+            header->resizeSection(column, header->sectionSizeHint(column));
 }
 
 void TFormImportFromCSV::PreviewGridCaptionClick(int column) {

@@ -48,8 +48,8 @@ class BankCsvFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
-                  ("verodavo_bank_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                  ("verodavo_bank_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -78,10 +78,11 @@ std::string SpreadsheetUnicodeText(std::string_view utf8) {
 TEST_F(BankCsvFileTest, SpreadsheetUnicodeTextIsTabSeparatedUtf16WithAMark) {
     // As a spreadsheet saves "Unicode text": tabs, CR LF, quotes only around a cell with a tab, a
     // quote or a line break.
-    const auto path = Write("unicode.txt", SpreadsheetUnicodeText("Buchungstag\tVerwendungszweck\tBetrag\r\n"
-                                                           "17.12.2026\tB\u00e4ckerei \"Kr\u00fcmel\"\t-1.234,56\r\n"
-                                                           "18.12.2026\t\"Gehalt\tDezember\"\t2.500,00\r\n"
-                                                           "19.12.2026\tMiete\t-850,00\r\n"));
+    const auto path =
+        Write("unicode.txt", SpreadsheetUnicodeText("Buchungstag\tVerwendungszweck\tBetrag\r\n"
+                                                    "17.12.2026\tB\u00e4ckerei \"Kr\u00fcmel\"\t-1.234,56\r\n"
+                                                    "18.12.2026\t\"Gehalt\tDezember\"\t2.500,00\r\n"
+                                                    "19.12.2026\tMiete\t-850,00\r\n"));
     TCsvMarks marks;
     ASSERT_EQ(SuggestCsvMarks(path, kEncodingAuto, "windows-1252", marks), StatementResult::Ok);
     EXPECT_EQ(marks.separator, u'\t');
@@ -115,10 +116,14 @@ TEST(BankCsvTest, DatesAsBanksWriteThem) {
         const char16_t* pattern;
     };
     const Case cases[] = {
-        {"17.12.26", u"dd.MM.yy"},           {"17.12.26", u"dd.MM.yyyy"},
-        {"2026-12-17T00:00:00", u"yyyy-MM-dd"}, {"2026-12-17T00:00:00", u"dd.MM.yyyy"},
-        {"2026-12-17 00:00:00", u"dd/MM/yyyy"}, {"2026-12-17T23:59:59Z", u"MM/dd/yyyy"},
-        {"17-Dec-2026", u"dd/MM/yyyy"},         {"Dec 17, 2026", u"MM/dd/yyyy"},
+        {"17.12.26", u"dd.MM.yy"},
+        {"17.12.26", u"dd.MM.yyyy"},
+        {"2026-12-17T00:00:00", u"yyyy-MM-dd"},
+        {"2026-12-17T00:00:00", u"dd.MM.yyyy"},
+        {"2026-12-17 00:00:00", u"dd/MM/yyyy"},
+        {"2026-12-17T23:59:59Z", u"MM/dd/yyyy"},
+        {"17-Dec-2026", u"dd/MM/yyyy"},
+        {"Dec 17, 2026", u"MM/dd/yyyy"},
         {"17 Dec 2026", u"dd.MM.yyyy"},
     };
     for (const Case& c : cases) {
@@ -128,8 +133,8 @@ TEST(BankCsvTest, DatesAsBanksWriteThem) {
     // Quoted, the comma of "Dec 17, 2026" stays inside its cell.
     CsvRows rows;
     uint32_t fields = 0;
-    ASSERT_TRUE(CutCsvRows(U("Date,Description,Amount\r\n\"Dec 17, 2026\",\"Coffee, large\",-3.50\r\n"), u',', rows,
-                           fields));
+    ASSERT_TRUE(CutCsvRows(U("Date,Description,Amount\r\n\"Dec 17, 2026\",\"Coffee, large\",-3.50\r\n"), u',',
+                           rows, fields));
     ExpectBookings(CsvRecords(rows, {kRoleDate, kRoleDescription, kRoleAmount}, u"MM/dd/yyyy", u'.'),
                    {{Ymd(2026, 12, 17), -3.5, "Coffee, large"}});
 }
@@ -146,7 +151,8 @@ TEST(BankOfxTest, SgmlWithUnclosedTagsACommaDecimalAndAZonedTime) {
                        "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
     OfxContent content;
     ParseOfxText(U(text), Options(u"", u','), content);
-    ExpectBookings(content.records, {{Ymd(2026, 12, 17), -1234.56, "Miete"}, {Ymd(2026, 12, 18), 2500, "Gehalt"}});
+    ExpectBookings(content.records,
+                   {{Ymd(2026, 12, 17), -1234.56, "Miete"}, {Ymd(2026, 12, 18), 2500, "Gehalt"}});
     EXPECT_EQ(content.records[0].TransactionId, u"F1");
     ASSERT_EQ(content.ledgerBalances.size(), 1u);
     EXPECT_DOUBLE_EQ(content.ledgerBalances[0].amount, 1265.44);
@@ -162,8 +168,9 @@ TEST(BankQifTest, ApostropheYearsDayFirstDatesSplitsAndNoClosingMark) {
     const Case cases[] = {
         {"apostrophe year", "!Type:Bank\nD12/17'26\nT-1,234.56\nPMiete\n^\nD12/18'26\nT2,500.00\nPGehalt\n",
          u"MM/dd/yy", u'.'},
-        {"day first, comma decimal", "!Type:Bank\nD17.12.2026\nT-1.234,56\nPMiete\n^\nD18.12.2026\nT2.500,00\nPGehalt",
-         u"dd.MM.yyyy", u','},
+        {"day first, comma decimal",
+         "!Type:Bank\nD17.12.2026\nT-1.234,56\nPMiete\n^\nD18.12.2026\nT2.500,00\nPGehalt", u"dd.MM.yyyy",
+         u','},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,8 +181,8 @@ TEST(BankQifTest, ApostropheYearsDayFirstDatesSplitsAndNoClosingMark) {
     }
     // A split: one record per part, each dated and signed as its transaction.
     QifContent content;
-    ParseQifText(U("!Type:Bank\nD12/17'26\nT-100.00\nPMarkt\nSFood\n$-60.00\nSHome\n$-40.00"), Options(u"MM/dd/yy"),
-                 content);
+    ParseQifText(U("!Type:Bank\nD12/17'26\nT-100.00\nPMarkt\nSFood\n$-60.00\nSHome\n$-40.00"),
+                 Options(u"MM/dd/yy"), content);
     ASSERT_EQ(content.records.size(), 2u);
     EXPECT_NE(content.records[0].SplitGroup, 0u);
     EXPECT_EQ(content.records[0].SplitGroup, content.records[1].SplitGroup);
@@ -210,7 +217,8 @@ TEST(BankCsvTest, AMarkColumnGivesTheAmountsTheirSign) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CsvRows rows{{u"Datum", u"Text", u"Betrag", u"S/H"}, {u"17.12.2026", u"Miete", c.amount, c.mark}};
+        const CsvRows rows{{u"Datum", u"Text", u"Betrag", u"S/H"},
+                           {u"17.12.2026", u"Miete", c.amount, c.mark}};
         ImportRecords records = CsvRecords(
             rows, {kRoleDate, kRoleDescription, kRoleAmount, kRoleDebitCreditMark}, u"dd.MM.yyyy", u',');
         ASSERT_EQ(records.size(), 1u);

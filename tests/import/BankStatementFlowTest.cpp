@@ -186,9 +186,11 @@ const std::string kZeroColumnCsv = "Datum;Text;Belastung;Gutschrift\r\n"
 
 // OFX 1 from a bank that writes decimal commas, with no closing tag on any value.
 const std::string kCommaSgmlOfx =
-    "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>EUR\r\n"
+    "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>"
+    "EUR\r\n"
     "<BANKACCTFROM><BANKID>1<ACCTID>DE12<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>\r\n"
-    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261217120000.000[-5:EST]<TRNAMT>-1.234,56<FITID>F1<NAME>Tankstelle\r\n"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261217120000.000[-5:EST]<TRNAMT>-1.234,56<FITID>F1<NAME>"
+    "Tankstelle\r\n"
     "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20261218<TRNAMT>2.500,00<FITID>F2<NAME>Gehalt\r\n"
     "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
 
@@ -348,8 +350,8 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
          ""},
         {"OFX with a check and CR line ends", kCheckOfx, ofx(u'.'), c, 2, -150 + 1000, 0, "CHECK 101"},
         {"CSV with the sign in a column of its own", kMarkColumnCsv,
-         csvAs(u';', {kRoleDate, kRoleNone, kRoleDescription, kRoleNotes, kRoleAmount, kRoleDebitCreditMark}, 2,
-               u"dd.MM.yy", u','),
+         csvAs(u';', {kRoleDate, kRoleNone, kRoleDescription, kRoleNotes, kRoleAmount, kRoleDebitCreditMark},
+               2, u"dd.MM.yy", u','),
          c, 3, -850 + 2500 - 1234.56, 0, "Vermieter"},
         {"CSV with 0,00 in the unused of debit and credit", kZeroColumnCsv,
          csvAs(u';', {kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit}, 2, u"dd.MM.yyyy", u','), a, 3,

@@ -241,8 +241,8 @@ TEST(CsvUnreadColumnsTest, AColumnOfAccountsInOtherCurrencies) {
         CsvRows rows;
         uint32_t fields = 0;
         ASSERT_TRUE(CutCsvRows(c.text, u';', rows, fields));
-        const TCsvUnreadColumns found =
-            FindUnreadCsvColumns(rows, {kRoleDate, c.accountRole, kRoleAmount}, 1, u'.', u"EUR", {}, currencyOf);
+        const TCsvUnreadColumns found = FindUnreadCsvColumns(rows, {kRoleDate, c.accountRole, kRoleAmount}, 1,
+                                                             u'.', u"EUR", {}, currencyOf);
         EXPECT_EQ(found.accountColumn, c.rows == kNone ? kNone : 1u);
         EXPECT_EQ(found.otherAccountRows, c.rows == kNone ? 0u : c.rows);
         EXPECT_EQ(found.otherAccountCurrencies, c.codes);
@@ -251,5 +251,6 @@ TEST(CsvUnreadColumnsTest, AColumnOfAccountsInOtherCurrencies) {
     CsvRows rows;
     uint32_t fields = 0;
     ASSERT_TRUE(CutCsvRows(u"1;Travel;-7\n", u';', rows, fields));
-    EXPECT_EQ(FindUnreadCsvColumns(rows, {kRoleDate, kRoleNone, kRoleAmount}, 1, u'.', u"EUR").accountColumn, kNone);
+    EXPECT_EQ(FindUnreadCsvColumns(rows, {kRoleDate, kRoleNone, kRoleAmount}, 1, u'.', u"EUR").accountColumn,
+              kNone);
 }

@@ -2322,8 +2322,9 @@ TEST_F(ImportGuiTest, AnExportOfAccountsInTwoCurrenciesSaysSoUntilItsAccountColu
         t.GetStrings(*db);
     ExportUtils::ExportOptions options;
     options.format = ExportUtils::ExportFormat::Csv;
-    options.captions = {u"Date", u"Account", u"Transfer account", u"Description", u"Category", u"Payee",
-                        u"Family member", u"Project", u"Tags", u"Amount", u"Status", u"Comment"};
+    options.captions = {u"Date",     u"Account", u"Transfer account", u"Description",
+                        u"Category", u"Payee",   u"Family member",    u"Project",
+                        u"Tags",     u"Amount",  u"Status",           u"Comment"};
     std::string bytes;
     ASSERT_TRUE(ExportUtils::EncodeStatement(
         ExportUtils::WriteStatement(ExportUtils::MakeExportLines(*db, exported, {}), options),
@@ -2357,16 +2358,37 @@ TEST_F(ImportGuiTest, AnExportOfAccountsInTwoCurrenciesSaysSoUntilItsAccountColu
                                                "shown unconverted in EUR. Set it to Account")),
                                            !accountColumn)
                                      << note.toStdString();
-                                 EXPECT_EQ(rows[1].transaction.sourceAccount, accountColumn ? savings : checking);
+                                 EXPECT_EQ(rows[1].transaction.sourceAccount,
+                                           accountColumn ? savings : checking);
                                  // Each line is booked already in its own account.
                                  EXPECT_FALSE(rows[0].selected);
                                  EXPECT_EQ(rows[1].selected, !accountColumn);
                              },
                              accountColumn));
         if (accountColumn)
-            responder.ExpectMessage(QStringLiteral("Transactions: 2\nTransactions imported: 0"), MessageButton::Ok);
+            responder.ExpectMessage(QStringLiteral("Transactions: 2\nTransactions imported: 0"),
+                                    MessageButton::Ok);
         EXPECT_EQ(Import(StatementKind::Csv, file), accountColumn);
         responder.VerifyAllAnswered();
         EXPECT_EQ(Stored().size(), 2u);
     }
+}
+
+// A column of one-letter marks is narrow; the type chosen for it is shown whole in its caption.
+TEST_F(ImportGuiTest, AColumnWidensToTheTypeChosenForIt) {
+    const auto file = folder / "marks.csv";
+    WriteBytes(file, "01.02.2026;Miete;1.250,00;S\r\n");
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(
+        QStringLiteral("FormImportFromCSV"), CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+            auto* grid = Child<QTableView>(form, "PreviewGrid");
+            QHeaderView* header = grid->horizontalHeader();
+            for (const int role : {ExportUtils::kRoleDebitCreditMark, ExportUtils::kRoleWithdrawAccount}) {
+                ChooseRole(dialog, 3, role);
+                EXPECT_GE(header->sectionSize(3), header->sectionSizeHint(3))
+                    << header->model()->headerData(3, Qt::Horizontal).toString().toStdString();
+            }
+            Click(form, "BtCancel");
+        }));
+    ExpectNothingImported(responder, StatementKind::Csv, file);
 }
