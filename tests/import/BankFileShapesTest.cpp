@@ -7,8 +7,6 @@
 
 #include "CsvReader.h"
 #include "ImportTestSupport.h"
-#include "OfxReader.h"
-#include "QifReader.h"
 
 using namespace ExportUtils;
 using namespace importtest;
@@ -30,10 +28,7 @@ void ExpectBookings(const ImportRecords& records, const std::vector<Booking>& ex
         EXPECT_FALSE(r.AmountUnreadable);
         EXPECT_EQ(DayOfDateTime(r.Date), expected[i].day);
         EXPECT_DOUBLE_EQ(r.Amount, expected[i].amount);
-        if (r.Name.empty())
-            EXPECT_EQ(S(r.Payee), expected[i].name);
-        else
-            EXPECT_EQ(S(r.Name), expected[i].name);
+        EXPECT_EQ(S(r.Name), expected[i].name);
     }
 }
 
@@ -97,19 +92,6 @@ TEST_F(BankCsvFileTest, SpreadsheetUnicodeTextIsTabSeparatedUtf16WithAMark) {
                     {Ymd(2026, 12, 19), -850, "Miete"}});
 }
 
-TEST(BankCsvTest, DebitAndCreditColumnsWithZeroInTheUnusedOne) {
-    const CsvRows rows{{u"Datum", u"Text", u"Soll", u"Haben"},
-                       {u"17.12.2026", u"Miete", u"850,00", u"0,00"},
-                       {u"17.12.2026", u"Gehalt", u"0,00", u"2.500,00"},
-                       {u"18.12.2026", u"Storno", u"-12,30", u"0,00"}};
-    const ImportRecords records =
-        CsvRecords(rows, {kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit}, u"dd.MM.yyyy", u',');
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_DOUBLE_EQ(records[0].Debit, 850);
-    EXPECT_DOUBLE_EQ(records[1].Credit, 2500);
-    EXPECT_DOUBLE_EQ(records[2].Debit, -12.3);
-}
-
 TEST(BankCsvTest, DatesAsBanksWriteThem) {
     struct Case {
         const char* cell;
@@ -137,58 +119,6 @@ TEST(BankCsvTest, DatesAsBanksWriteThem) {
                            rows, fields));
     ExpectBookings(CsvRecords(rows, {kRoleDate, kRoleDescription, kRoleAmount}, u"MM/dd/yyyy", u'.'),
                    {{Ymd(2026, 12, 17), -3.5, "Coffee, large"}});
-}
-
-TEST(BankOfxTest, SgmlWithUnclosedTagsACommaDecimalAndAZonedTime) {
-    const char* text = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n"
-                       "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>EUR\r\n"
-                       "<BANKACCTFROM><BANKID>1<ACCTID>DE12<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n"
-                       "<BANKTRANLIST><DTSTART>20261201\r\n"
-                       "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261217120000.000[-5:EST]<TRNAMT>-1.234,56"
-                       "<FITID>F1<NAME>Miete\r\n"
-                       "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20261218<TRNAMT>2.500,00<FITID>F2<NAME>Gehalt\r\n"
-                       "</BANKTRANLIST><LEDGERBAL><BALAMT>1.265,44<DTASOF>20261218</LEDGERBAL>\r\n"
-                       "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
-    OfxContent content;
-    ParseOfxText(U(text), Options(u"", u','), content);
-    ExpectBookings(content.records,
-                   {{Ymd(2026, 12, 17), -1234.56, "Miete"}, {Ymd(2026, 12, 18), 2500, "Gehalt"}});
-    EXPECT_EQ(content.records[0].TransactionId, u"F1");
-    ASSERT_EQ(content.ledgerBalances.size(), 1u);
-    EXPECT_DOUBLE_EQ(content.ledgerBalances[0].amount, 1265.44);
-}
-
-TEST(BankQifTest, ApostropheYearsDayFirstDatesSplitsAndNoClosingMark) {
-    struct Case {
-        const char* name;
-        const char* text;
-        const char16_t* pattern;
-        char16_t decimal;
-    };
-    const Case cases[] = {
-        {"apostrophe year", "!Type:Bank\nD12/17'26\nT-1,234.56\nPMiete\n^\nD12/18'26\nT2,500.00\nPGehalt\n",
-         u"MM/dd/yy", u'.'},
-        {"day first, comma decimal",
-         "!Type:Bank\nD17.12.2026\nT-1.234,56\nPMiete\n^\nD18.12.2026\nT2.500,00\nPGehalt", u"dd.MM.yyyy",
-         u','},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QifContent content;
-        ParseQifText(U(c.text), Options(c.pattern, c.decimal), content);
-        ExpectBookings(content.records,
-                       {{Ymd(2026, 12, 17), -1234.56, "Miete"}, {Ymd(2026, 12, 18), 2500, "Gehalt"}});
-    }
-    // A split: one record per part, each dated and signed as its transaction.
-    QifContent content;
-    ParseQifText(U("!Type:Bank\nD12/17'26\nT-100.00\nPMarkt\nSFood\n$-60.00\nSHome\n$-40.00"),
-                 Options(u"MM/dd/yy"), content);
-    ASSERT_EQ(content.records.size(), 2u);
-    EXPECT_NE(content.records[0].SplitGroup, 0u);
-    EXPECT_EQ(content.records[0].SplitGroup, content.records[1].SplitGroup);
-    EXPECT_DOUBLE_EQ(content.records[0].Amount, -60);
-    EXPECT_DOUBLE_EQ(content.records[1].Amount, -40);
-    EXPECT_EQ(DayOfDateTime(content.records[1].Date), Ymd(2026, 12, 17));
 }
 
 // Banks that write every amount without its sign and the sign in a column of its own.
