@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(characters <= 2 * text.size());
 
     // Texts spread over several columns of one role are joined.
-    const std::vector<int32_t> roles{kRoleDate,  kRoleAmount,   kRoleDebit,       kRoleCredit,
-                                     kRolePrice, kRoleQuantity, kRoleDescription, kRoleDescription,
-                                     kRoleNotes, kRoleNotes};
+    const std::vector<int32_t> roles{kRoleDate,  kRoleAmount,   kRoleDebit,          kRoleCredit,
+                                     kRolePrice, kRoleQuantity, kRoleDescription,    kRoleDescription,
+                                     kRoleNotes, kRoleNotes,    kRoleDebitCreditMark};
     ImportRecords records;
     ParseCsvRows(rows, roles, 1, u"dd/MM/yyyy", u'.', records, Settings::TFormatSettings{}, 20000);
     for (const ImportTransactionInfo& r : records)

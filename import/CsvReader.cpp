@@ -195,6 +195,13 @@ void AppendPart(std::u16string& text, std::u16string_view part) {
     text += part;
 }
 
+// The amount cell says by itself that the money comes in: a plus, or a credit mark after the
+// digits ("12,50 H", "12.50 CR"). A minus or brackets already read as money out.
+bool SaysMoneyIn(std::u16string_view cell) {
+    const std::u16string upper = UpperAscii(TrimControls(cell));
+    return upper.find(u'+') != std::u16string::npos || upper.ends_with(u"CR") || upper.ends_with(u"H");
+}
+
 } // namespace
 
 bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
@@ -203,6 +210,8 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
     record = ImportTransactionInfo();
     record.Date = runningDate;
     bool content = false;
+    std::optional<DebitCreditMark> mark;
+    std::u16string_view amountCell;
     const auto number = [&](std::u16string_view cell) {
         const std::optional<double> value = ReadStatementAmount(cell, decimal);
         if (!value) record.AmountUnreadable = true;
@@ -234,6 +243,7 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
         case kRoleAmount:
             record.HasAmount = true;
             record.Amount = number(cell);
+            amountCell = cell;
             break;
         case kRoleCategory:
             record.Category = cell;
@@ -266,9 +276,20 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
             record.HasCredit = true;
             record.Credit = number(cell);
             break;
+        case kRoleDebitCreditMark:
+            mark = ReadDebitCreditMark(cell);
+            // Neither mark: whether the line is money in or out is not known.
+            if (!mark) record.AmountUnreadable = true;
+            break;
         default:
             break;
         }
+    }
+    if (mark && record.HasAmount && record.Amount != 0) {
+        const bool out = *mark == DebitCreditMark::Debit;
+        // A sign of its own that says the other way is no amount to guess at.
+        if (out ? SaysMoneyIn(amountCell) : record.Amount < 0) record.AmountUnreadable = true;
+        record.Amount = out ? -std::fabs(record.Amount) : std::fabs(record.Amount);
     }
     // A row that leaves every amount cell empty (a line of text carried on from the row above, a
     // footer) names no amount: its 0 is no figure of the statement.
@@ -357,6 +378,7 @@ RowFacts FactsOfRow(const CsvRowView& row, const std::vector<int32_t>& roles, st
         case kRoleAccount:
         case kRoleWithdrawAccount:
         case kRoleTargetAccount:
+        case kRoleDebitCreditMark:
             break;
         default:
             if (namesBalance(cell)) break;
@@ -404,7 +426,8 @@ bool MayNameBalance(const CsvRowView& row, const std::vector<int32_t>& roles) {
         const int32_t role = c < roles.size() ? roles[c] : kRoleNone;
         if (role == kRoleAmount || role == kRoleDebit || role == kRoleCredit || role == kRolePrice ||
             role == kRoleQuantity || role == kRoleCategory || role == kRoleFamilyMember ||
-            role == kRoleAccount || role == kRoleWithdrawAccount || role == kRoleTargetAccount)
+            role == kRoleAccount || role == kRoleWithdrawAccount || role == kRoleTargetAccount ||
+            role == kRoleDebitCreditMark)
             continue;
         const std::u16string_view cell = TrimControls(row[c]);
         // Dates and amounts begin with a figure or a sign; a balance's text never does.
@@ -923,7 +946,7 @@ std::optional<TCsvProfile> ReadCsvProfile(const IniDocument& settings, std::u16s
         const auto role = number("ColType_" + std::to_string(column));
         if (!role) break;
         any = true;
-        profile.roles.push_back(static_cast<int32_t>(std::clamp<long long>(*role, -1, 12)));
+        profile.roles.push_back(static_cast<int32_t>(std::clamp<long long>(*role, -1, kRoleDebitCreditMark)));
     }
     if (!any) return std::nullopt;
     return profile;

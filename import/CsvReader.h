@@ -236,6 +236,8 @@ enum CsvRole : int32_t {
     kRoleTargetAccount = 10,
     kRoleDebit = 11,
     kRoleCredit = 12,
+    // "S" or "H", "-" or "+" (ReadDebitCreditMark) beside an amount written without its sign.
+    kRoleDebitCreditMark = 13,
 };
 
 // Exactly two quotes give the empty text; otherwise a quote is dropped and the character after it
@@ -289,7 +291,9 @@ std::vector<int32_t> MissingCsvRoles(const std::vector<int32_t>& roles);
 // several columns of any other role the rightmost filled cell counts. The running
 // date is the date of the nearest dated row above; a date cell that does not read marks the
 // record's date unreadable, and a number cell that is no plain amount (ReadStatementAmount) its amount,
-// as does a row whose amount, debit, credit and price cells are all empty.
+// as does a row whose amount, debit, credit and price cells are all empty. A debit or credit mark
+// (kRoleDebitCreditMark) gives the amount its sign; a mark cell that holds neither mark, or an
+// amount whose own sign says the other way, marks the amount unreadable.
 bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, std::u16string_view datePattern,
                     char16_t decimal, const Settings::TFormatSettings& formats, DayCount today,
                     double& runningDate, ImportTransactionInfo& record);

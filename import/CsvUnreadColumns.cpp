@@ -11,19 +11,6 @@ namespace ExportUtils {
 
 namespace {
 
-enum class Mark { None, Debit, Credit };
-
-Mark SignMark(const std::u16string& upper) {
-    // German, English, Dutch ("Af" and "Bij") and French; the accents as written in either case.
-    static constexpr std::u16string_view kDebits[] = {u"S",     u"SOLL", u"D",          u"DR",
-                                                      u"DEBIT", u"AF",   u"D\u00E9BIT", u"D\u00C9BIT"};
-    static constexpr std::u16string_view kCredits[] = {u"H",      u"HABEN", u"C",           u"CR",
-                                                       u"CREDIT", u"BIJ",   u"CR\u00E9DIT", u"CR\u00C9DIT"};
-    if (std::find(std::begin(kDebits), std::end(kDebits), upper) != std::end(kDebits)) return Mark::Debit;
-    if (std::find(std::begin(kCredits), std::end(kCredits), upper) != std::end(kCredits)) return Mark::Credit;
-    return Mark::None;
-}
-
 bool IsAsciiCapital(char16_t c) {
     return c >= u'A' && c <= u'Z';
 }
@@ -67,17 +54,24 @@ std::u16string CodeBesideAmount(std::u16string_view text) {
 }
 
 bool IsReadRole(int32_t role) {
-    return role >= kRoleDescription && role <= kRoleCredit;
+    return role >= kRoleDescription && role <= kRoleDebitCreditMark;
 }
 
 struct ColumnState {
     bool signs = true;
     bool codes = true;
     bool seenMark = false;
+    // A column of nothing but minus and plus signs tells its marks only when it holds both: a
+    // lone "-" is what many banks write in an empty cell.
+    bool onlySigns = true;
+    bool seenDebit = false, seenCredit = false;
     bool seenCode = false;
     std::size_t debitsIn = 0;
     std::size_t otherRows = 0;
     std::vector<std::u16string> others;
+    bool accounts = true;
+    std::size_t otherAccountRows = 0;
+    std::vector<std::u16string> otherAccountCodes;
 
     void Code(const std::u16string& upper, const std::u16string& account) {
         seenCode = true;
@@ -93,7 +87,8 @@ struct ColumnState {
 TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<int32_t>& roles,
                                        uint32_t firstRow, char16_t decimal,
                                        std::u16string_view accountCurrency,
-                                       const std::vector<bool>& neverBooked) {
+                                       const std::vector<bool>& neverBooked,
+                                       const AccountCurrencyOfName& currencyOfAccount) {
     TCsvUnreadColumns found;
     // The rightmost column of a role is the one read.
     std::size_t amountColumn = TCsvUnreadColumns::kNone;
@@ -133,19 +128,34 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
             const std::u16string_view text = cell(row, c);
             if (text.empty()) continue;
             const std::u16string upper = UpperAscii(text);
-            const Mark mark = SignMark(upper);
-            state.signs = state.signs && mark != Mark::None;
-            state.seenMark = state.seenMark || mark != Mark::None;
-            if (mark == Mark::Debit && amount && *amount > 0) ++state.debitsIn;
+            const std::optional<DebitCreditMark> mark = ReadDebitCreditMark(text);
+            state.signs = state.signs && mark.has_value();
+            state.seenMark = state.seenMark || mark.has_value();
+            if (mark) {
+                state.onlySigns = state.onlySigns && (upper == u"-" || upper == u"+" || upper == u"\u2212");
+                (*mark == DebitCreditMark::Debit ? state.seenDebit : state.seenCredit) = true;
+            }
+            if (mark == DebitCreditMark::Debit && amount && *amount > 0) ++state.debitsIn;
             const bool code = IsCurrencyCode(upper);
             state.codes = state.codes && code;
             if (code) state.Code(upper, account);
+            if (!currencyOfAccount || !state.accounts) continue;
+            const std::optional<std::u16string> named = currencyOfAccount(text);
+            state.accounts = named.has_value();
+            if (!named || named->empty() || account.empty()) continue;
+            const std::u16string other = UpperAscii(*named);
+            if (other == account) continue;
+            ++state.otherAccountRows;
+            if (state.otherAccountCodes.size() < 5 &&
+                std::find(state.otherAccountCodes.begin(), state.otherAccountCodes.end(), other) ==
+                    state.otherAccountCodes.end())
+                state.otherAccountCodes.push_back(other);
         }
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ColumnState& state = columns[c];
         if (found.signColumn == TCsvUnreadColumns::kNone && state.signs && state.seenMark &&
-            state.debitsIn > 0) {
+            state.debitsIn > 0 && (!state.onlySigns || (state.seenDebit && state.seenCredit))) {
             found.signColumn = c;
             found.debitsReadAsMoneyIn = state.debitsIn;
         }
@@ -154,6 +164,12 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
             found.currencyColumn = c;
             found.otherCurrencyRows = state.otherRows;
             found.otherCurrencies = state.others;
+        }
+        if (found.accountColumn == TCsvUnreadColumns::kNone && currencyOfAccount && state.accounts &&
+            state.otherAccountRows > 0) {
+            found.accountColumn = c;
+            found.otherAccountRows = state.otherAccountRows;
+            found.otherAccountCurrencies = state.otherAccountCodes;
         }
     }
     return found;

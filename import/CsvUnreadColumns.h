@@ -5,6 +5,7 @@
 // debits as money in or foreign amounts as the account's own.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,17 @@ struct TCsvUnreadColumns {
     // Rows whose currency is not the account's, and the first few such codes, upper-cased.
     std::size_t otherCurrencyRows = 0;
     std::vector<std::u16string> otherCurrencies;
+    // A column that names an account on every line, some of them in another currency than the
+    // account the lines go to (an export of several accounts); its rows of another currency and
+    // the first few such codes.
+    std::size_t accountColumn = kNone;
+    std::size_t otherAccountRows = 0;
+    std::vector<std::u16string> otherAccountCurrencies;
 };
+
+// The currency code of the account a cell names (empty where that account's currency is not
+// known); nullopt where the cell names no account.
+using AccountCurrencyOfName = std::function<std::optional<std::u16string>(std::u16string_view name)>;
 
 // Looks at the rows from the first row on (1-based) whose number cells read as amounts. A column
 // without a role is a sign column when every such row holds a debit or credit mark there (S, H,
@@ -33,11 +44,14 @@ struct TCsvUnreadColumns {
 // such row holds a three-letter code there or nothing, and a code is not the account's (none when
 // that is empty); a number column whose amounts carry a code beside them ("12,50 USD") or the sign
 // of one currency ("-12,50 €", "£12.50") names their currency too. Rows marked in neverBooked (by index from
-// 0, CsvRowsNeverBooked) are balance lines that book nothing: they count for nothing either.
+// 0, CsvRowsNeverBooked) are balance lines that book nothing: they count for nothing either. Given the
+// accounts' currencies, a column is an account column when every such row names an account there
+// (currencyOfAccount) and one of those accounts keeps another currency than the account's.
 TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<int32_t>& roles,
                                        uint32_t firstRow, char16_t decimal,
                                        std::u16string_view accountCurrency,
-                                       const std::vector<bool>& neverBooked = {});
+                                       const std::vector<bool>& neverBooked = {},
+                                       const AccountCurrencyOfName& currencyOfAccount = {});
 
 // The date pattern with day and month swapped when the dates of the date column, from the first
 // row on, read only the other way round than the pattern (DatePatternForOrder); nullopt otherwise.

@@ -10,6 +10,7 @@
 
 #include "AmountParsing.h"
 #include "DatePatterns.h"
+#include "StatementText.h"
 
 namespace ExportUtils {
 
@@ -542,6 +543,20 @@ std::optional<DayCount> ReadDateAsWritten(std::u16string_view text, std::u16stri
 }
 
 } // namespace
+
+std::optional<DebitCreditMark> ReadDebitCreditMark(std::u16string_view text) {
+    // The accents as written in either case: only ASCII letters are raised.
+    static constexpr std::u16string_view kDebits[] = {u"S",  u"SOLL",       u"D",          u"DR", u"DEBIT",
+                                                      u"AF", u"D\u00E9BIT", u"D\u00C9BIT", u"-",  u"\u2212"};
+    static constexpr std::u16string_view kCredits[] = {
+        u"H", u"HABEN", u"C", u"CR", u"CREDIT", u"BIJ", u"CR\u00E9DIT", u"CR\u00C9DIT", u"+"};
+    const std::u16string upper = UpperAscii(TrimBlanks(text));
+    if (std::find(std::begin(kDebits), std::end(kDebits), upper) != std::end(kDebits))
+        return DebitCreditMark::Debit;
+    if (std::find(std::begin(kCredits), std::end(kCredits), upper) != std::end(kCredits))
+        return DebitCreditMark::Credit;
+    return std::nullopt;
+}
 
 std::optional<DayCount> ParseOfxDate(std::u16string_view text) {
     if (text.size() < 8) return std::nullopt;

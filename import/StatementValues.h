@@ -24,6 +24,15 @@ std::optional<double> ReadStatementAmount(std::u16string_view text, char16_t dec
 // unreadable cell asks ReadStatementAmount.
 double ParseStatementAmount(std::u16string_view text, char16_t decimal);
 
+// What a column of its own says of the amount beside it: money out or money in.
+enum class DebitCreditMark { Debit, Credit };
+
+// A debit or credit mark as banks write it beside an unsigned amount: "S" or "Soll" and "H" or
+// "Haben", "D", "DR" or "Debit" and "C", "CR" or "Credit", the Dutch "Af" and "Bij", the French
+// "Débit" and "Crédit", a minus and a plus; in any case, blanks around it aside. Nullopt for any
+// other text.
+std::optional<DebitCreditMark> ReadDebitCreditMark(std::u16string_view text);
+
 // The decimal mark ("." or ",") that reads more of the cells as amounts than the other; 0 when
 // neither does (no cell reads only one way).
 char16_t SuggestDecimalMark(const std::vector<std::u16string_view>& cells);

@@ -40,7 +40,7 @@ namespace {
 constexpr const char* kSection = "CSVImport";
 const QString kDefaultProfile = QStringLiteral("Default");
 // The roles in the order the caption menu offers them.
-constexpr int32_t kMenuRoles[] = {-1, 0, 1, 2, 3, 11, 12, 6, 7, 8, 9, 10, 4, 5};
+constexpr int32_t kMenuRoles[] = {-1, 0, 1, 2, 3, 11, 12, 13, 6, 7, 8, 9, 10, 4, 5};
 
 QString DayText(DayCount day) {
     return ToQString(
@@ -99,6 +99,8 @@ QString ColumnTypeName(int32_t role) {
         return ToQString(Translate(421, u"Debit"));
     case 12:
         return ToQString(Translate(422, u"Credit"));
+    case 13:
+        return ToQString(Translate(19137, u"Debit/credit mark"));
     default:
         return QStringLiteral("Column #") + QString::number(role);
     }
@@ -381,15 +383,27 @@ QString TFormImportFromCSV::UnreadColumnsNote(uint64_t account) const {
     const std::vector<bool> balanceLines =
         ExportUtils::CsvRowsNeverBooked(rows_, roles_, firstRow, ToU16(dateFormat_->currentText()), decimal,
                                         GetSettings()->FormatSettings, tavix::ADate::Today().count);
+    // Only the accounts he sees: a name of another's account says nothing of it.
+    const ExportUtils::TAccountNames names(seen_);
+    const ExportUtils::AccountCurrencyOfName currencyOfAccount =
+        [&](std::u16string_view name) -> std::optional<std::u16string> {
+        const uint64_t named = names.Find(name);
+        if (named == 0) return std::nullopt;
+        return ExportUtils::AccountCurrencyCode(*db_, named);
+    };
     const ExportUtils::TCsvUnreadColumns unread = ExportUtils::FindUnreadCsvColumns(
-        rows_, roles_, firstRow, decimal, ExportUtils::AccountCurrencyCode(*db_, account), balanceLines);
+        rows_, roles_, firstRow, decimal, ExportUtils::AccountCurrencyCode(*db_, account), balanceLines,
+        currencyOfAccount);
     QStringList lines;
     if (unread.signColumn != ExportUtils::TCsvUnreadColumns::kNone)
         lines << ToQString(Translate(19123,
-                                     u"Column %1 marks debits and credits, which no column type reads: "
-                                     u"%2 of its debits are shown as money in."))
-                     .arg(unread.signColumn + 1)
-                     .arg(unread.debitsReadAsMoneyIn);
+                                     u"Column %1 marks debits and credits: %2 of its debits are shown as "
+                                     u"money in."))
+                         .arg(unread.signColumn + 1)
+                         .arg(unread.debitsReadAsMoneyIn) +
+                     QLatin1Char(' ') +
+                     ToQString(Translate(19138, u"Set it to %1 to give the amounts their sign."))
+                         .arg(ColumnTypeName(ExportUtils::kRoleDebitCreditMark));
     if (unread.currencyColumn != ExportUtils::TCsvUnreadColumns::kNone) {
         QStringList codes;
         for (const std::u16string& code : unread.otherCurrencies)
@@ -401,6 +415,19 @@ QString TFormImportFromCSV::UnreadColumnsNote(uint64_t account) const {
                      .arg(unread.otherCurrencyRows)
                      .arg(codes.join(QStringLiteral(", ")),
                           ToQString(ExportUtils::AccountCurrencyCode(*db_, account)));
+    }
+    if (unread.accountColumn != ExportUtils::TCsvUnreadColumns::kNone) {
+        QStringList codes;
+        for (const std::u16string& code : unread.otherAccountCurrencies)
+            codes << ToQString(code);
+        lines << ToQString(Translate(19139, u"Column %1 names accounts: amounts of accounts in %3 (%2) are "
+                                            u"shown unconverted in %4. Set it to %5 to book each line to "
+                                            u"its account."))
+                     .arg(unread.accountColumn + 1)
+                     .arg(unread.otherAccountRows)
+                     .arg(codes.join(QStringLiteral(", ")),
+                          ToQString(ExportUtils::AccountCurrencyCode(*db_, account)),
+                          ColumnTypeName(ExportUtils::kRoleAccount));
     }
     // A booking date and a value date both set to Date: the one further right is booked, which
     // for most banks is the value date, not the day the balance follows.
@@ -486,6 +513,11 @@ void TFormImportFromCSV::FillPreviewGrid() {
 
 void TFormImportFromCSV::UpdateColumnCaptions() {
     model_->SetRoles(&roles_);
+    // A narrow column of marks or codes takes a long type name: the caption must be read whole.
+    QHeaderView* header = grid_->horizontalHeader();
+    for (int column = 0; column < model_->columnCount(); ++column)
+        if (header->sectionSize(column) < header->sectionSizeHint(column))
+            header->resizeSection(column, header->sectionSizeHint(column));
 }
 
 void TFormImportFromCSV::PreviewGridCaptionClick(int column) {

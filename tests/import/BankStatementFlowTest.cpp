@@ -172,6 +172,28 @@ const std::string kCheckOfx =
     "</BANKTRANLIST>\r<LEDGERBAL>\r<BALAMT>850.00\r<DTASOF>20261216\r</LEDGERBAL>\r"
     "</STMTRS>\r</STMTTRNRS>\r</BANKMSGSRSV1>\r</OFX>\r";
 
+// A cooperative bank's: every amount without its sign, "S" or "H" in a column of its own.
+const std::string kMarkColumnCsv = "Buchungstag;Valuta;Auftraggeber/Empf\xe4nger;Buchungstext;Umsatz;S/H\r\n"
+                                   "17.12.26;17.12.26;Vermieter;Miete Dezember;850,00;S\r\n"
+                                   "17.12.26;18.12.26;Arbeitgeber;Gehalt;2.500,00;H\r\n"
+                                   "18.12.26;18.12.26;Tankstelle;Karte;1.234,56;S\r\n";
+
+// Debit and credit columns where the unused one holds "0,00" instead of nothing.
+const std::string kZeroColumnCsv = "Datum;Text;Belastung;Gutschrift\r\n"
+                                   "17.12.2026;Miete;850,00;0,00\r\n"
+                                   "17.12.2026;Gehalt;0,00;2.500,00\r\n"
+                                   "18.12.2026;Tankstelle;1.234,56;0,00\r\n";
+
+// OFX 1 from a bank that writes decimal commas, with no closing tag on any value.
+const std::string kCommaSgmlOfx =
+    "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>"
+    "EUR\r\n"
+    "<BANKACCTFROM><BANKID>1<ACCTID>DE12<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>\r\n"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20261217120000.000[-5:EST]<TRNAMT>-1.234,56<FITID>F1<NAME>"
+    "Tankstelle\r\n"
+    "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20261218<TRNAMT>2.500,00<FITID>F2<NAME>Gehalt\r\n"
+    "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+
 // The letters of the files above are the same in Windows-1252 and Latin-1.
 std::string Latin1ToUtf8(const std::string& bytes) {
     std::u16string text;
@@ -327,6 +349,15 @@ TEST_F(BankStatementFlowTest, WhatLandsAndASecondImportThatAddsNothing) {
         {"QIF of three accounts", kThreeAccountsQif, threeAccountsQif, a, 7, -50 - 200 - 100, 200 - 45.99,
          ""},
         {"OFX with a check and CR line ends", kCheckOfx, ofx(u'.'), c, 2, -150 + 1000, 0, "CHECK 101"},
+        {"CSV with the sign in a column of its own", kMarkColumnCsv,
+         csvAs(u';', {kRoleDate, kRoleNone, kRoleDescription, kRoleNotes, kRoleAmount, kRoleDebitCreditMark},
+               2, u"dd.MM.yy", u','),
+         c, 3, -850 + 2500 - 1234.56, 0, "Vermieter"},
+        {"CSV with 0,00 in the unused of debit and credit", kZeroColumnCsv,
+         csvAs(u';', {kRoleDate, kRoleDescription, kRoleDebit, kRoleCredit}, 2, u"dd.MM.yyyy", u','), a, 3,
+         -850 + 2500 - 1234.56, 0, "Miete"},
+        {"OFX 1 with decimal commas and no closing tags", kCommaSgmlOfx, ofx(u','), c, 2, -1234.56 + 2500, 0,
+         "Tankstelle"},
     };
     // One data base for all: the statements overlap in days and amounts, and none is taken for another.
     for (const auto& statement : cases) {

@@ -1069,3 +1069,12 @@ TEST(CsvRowsTest, PrefixedBalanceWordsMarksAfterTheCurrencyAndSwissThousands) {
         }
     }
 }
+
+// A saved mark column comes back as the marks, never as the credit column it would book as money in.
+TEST(CsvProfileTest, AMarkColumnIsKeptByTheProfile) {
+    const IniDocument settings =
+        IniDocument::Parse("[CSVImportProfile_Marks]\nColType_0=2\nColType_1=3\nColType_2=13\n");
+    const auto profile = ReadCsvProfile(settings, u"Marks");
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(profile->roles, (std::vector<int32_t>{kRoleDate, kRoleAmount, kRoleDebitCreditMark}));
+}

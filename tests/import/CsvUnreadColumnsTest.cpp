@@ -184,3 +184,73 @@ TEST(CsvUnreadColumnsTest, BalanceLinesCountForNothing) {
     EXPECT_EQ(found.currencyColumn, 4u);
     EXPECT_EQ(found.otherCurrencyRows, 2u);
 }
+
+// A column of "-" and "+" marks like "S" and "H" do, but a lone "-" is only an empty cell; once
+// the column is read as the marks, nothing is left unread.
+TEST(CsvUnreadColumnsTest, SignsInAColumnOfTheirOwnAndTheColumnThatReadsThem) {
+    struct Case {
+        const char* name;
+        std::u16string_view text;
+        int32_t markRole;
+        bool sign;
+    };
+    const Case cases[] = {
+        {"minus and plus", u"1;5;-\n2;7;+\n", kRoleNone, true},
+        {"the minus sign and plus", u"1;5;\u2212\n2;7;+\n", kRoleNone, true},
+        {"a dash for nothing", u"1;5;-\n2;7;-\n", kRoleNone, false},
+        {"minus and plus read as the marks", u"1;5;-\n2;7;+\n", kRoleDebitCreditMark, false},
+        {"S and H read as the marks", u"1;5;S\n2;7;H\n", kRoleDebitCreditMark, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CsvRows rows;
+        uint32_t fields = 0;
+        ASSERT_TRUE(CutCsvRows(c.text, u';', rows, fields));
+        const TCsvUnreadColumns found =
+            FindUnreadCsvColumns(rows, {kRoleNone, kRoleAmount, c.markRole}, 1, u'.', u"EUR");
+        EXPECT_EQ(found.signColumn != TCsvUnreadColumns::kNone, c.sign);
+    }
+}
+
+// An export of several accounts names each line's account: where some keep another currency, the
+// amounts would be taken unconverted into the one account; set to Account, the column is read.
+TEST(CsvUnreadColumnsTest, AColumnOfAccountsInOtherCurrencies) {
+    const AccountCurrencyOfName currencyOf = [](std::u16string_view name) -> std::optional<std::u16string> {
+        if (name == u"Checking") return u"EUR";
+        if (name == u"Travel") return u"usd";
+        if (name == u"Old") return u"";
+        return std::nullopt;
+    };
+    struct Case {
+        const char* name;
+        std::u16string_view text;
+        int32_t accountRole;
+        std::size_t rows;
+        std::vector<std::u16string> codes;
+    };
+    constexpr std::size_t kNone = TCsvUnreadColumns::kNone;
+    const Case cases[] = {
+        {"two currencies", u"1;Checking;-5\n2;Travel;-7\n3;Travel;2\n", kRoleNone, 2, {u"USD"}},
+        {"the account's currency only", u"1;Checking;-5\n2;Checking;7\n", kRoleNone, kNone, {}},
+        {"an account of no known currency", u"1;Checking;-5\n2;Old;7\n", kRoleNone, kNone, {}},
+        {"a name of no account", u"1;Checking;-5\n2;Travel;7\n3;Shop;1\n", kRoleNone, kNone, {}},
+        {"read as the account", u"1;Checking;-5\n2;Travel;-7\n", kRoleAccount, kNone, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CsvRows rows;
+        uint32_t fields = 0;
+        ASSERT_TRUE(CutCsvRows(c.text, u';', rows, fields));
+        const TCsvUnreadColumns found = FindUnreadCsvColumns(rows, {kRoleDate, c.accountRole, kRoleAmount}, 1,
+                                                             u'.', u"EUR", {}, currencyOf);
+        EXPECT_EQ(found.accountColumn, c.rows == kNone ? kNone : 1u);
+        EXPECT_EQ(found.otherAccountRows, c.rows == kNone ? 0u : c.rows);
+        EXPECT_EQ(found.otherAccountCurrencies, c.codes);
+    }
+    // Without the accounts nothing is looked for.
+    CsvRows rows;
+    uint32_t fields = 0;
+    ASSERT_TRUE(CutCsvRows(u"1;Travel;-7\n", u';', rows, fields));
+    EXPECT_EQ(FindUnreadCsvColumns(rows, {kRoleDate, kRoleNone, kRoleAmount}, 1, u'.', u"EUR").accountColumn,
+              kNone);
+}

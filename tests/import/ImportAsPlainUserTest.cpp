@@ -174,4 +174,25 @@ TEST_F(ImportAsPlainUserTest, LinesBookedAsEntriesHiddenFromHimAreNotOfferedAgai
     }
 }
 
+// A booking in an account hidden from him, or in a hidden group, is no booking of the account he
+// imports into: a line of his with its day and amount is new, and its mark tells nothing of it.
+TEST_F(ImportAsPlainUserTest, ALineLikeABookingInAnAccountHiddenFromHimIsNew) {
+    std::size_t tried = 0;
+    for (const tavix::testing::TClosedCase& closed : base.closed) {
+        if (!closed.hidden || closed.account == base.openAccount) continue;
+        SCOPED_TRACE(closed.name);
+        ++tried;
+        ExportUtils::TImportCandidate candidate;
+        candidate.transaction.date = tavix::ADate{20520};
+        candidate.transaction.targetAccount = base.openAccount;
+        candidate.transaction.amountIn = closed.amount;
+        candidate.transaction.status = tavix::kTransactionCleared;
+        std::vector<ExportUtils::TImportCandidate> candidates{candidate};
+        ASSERT_TRUE(ExportUtils::MarkDuplicates(db, base.currency, candidates));
+        EXPECT_FALSE(candidates[0].duplicate);
+        EXPECT_TRUE(candidates[0].selected);
+    }
+    EXPECT_GE(tried, 2u) << "the hidden account and the account in a hidden group";
+}
+
 } // namespace

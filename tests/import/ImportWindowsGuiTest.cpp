@@ -2240,3 +2240,155 @@ TEST_F(ImportGuiTest, EachDialogOpensWithTheKeysInItsTopField) {
         responder.VerifyAllAnswered();
     }
 }
+
+// A bank that writes its amounts unsigned beside "S" and "H": the column set to the marks books
+// the debits as money out, and no note calls the column unread; the same file again finds every
+// line booked.
+TEST_F(ImportGuiTest, CsvMarkColumnSetToItsTypeBooksDebitsAsMoneyOutOnce) {
+    const auto file = folder / "umsaetze.csv";
+    WriteBytes(file, "Buchungstag;Verwendungszweck;Umsatz;Soll/Haben\r\n"
+                     "01.02.2026;Miete;1.250,00;S\r\n02.02.2026;Gehalt;3.456,78;H\r\n"
+                     "03.02.2026;Tankstelle;4,35;-\r\n04.02.2026;Erstattung;12,00;+\r\n");
+    const auto importOnce = [&](bool first) {
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                         CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+                             SetCsvStatement(form, dialog, "Checking", "dd.MM.yyyy", 2,
+                                             {ExportUtils::kRoleDate, ExportUtils::kRoleDescription,
+                                              ExportUtils::kRoleAmount, ExportUtils::kRoleDebitCreditMark});
+                             EXPECT_EQ(dialog.Roles()[3], ExportUtils::kRoleDebitCreditMark);
+                             auto* grid = Child<QTableView>(form, "PreviewGrid");
+                             EXPECT_EQ(grid->model()->headerData(3, Qt::Horizontal).toString(),
+                                       QStringLiteral("Debit/credit mark"));
+                             Click(form, "BtOK");
+                         }))
+            .ExpectModal(QStringLiteral("FormImportPreview"), Preview([&](TFormImportPreview& preview) {
+                             const auto& rows = preview.Model()->Rows();
+                             ASSERT_EQ(rows.size(), 4u);
+                             const double out[] = {1250, 0, 4.35, 0}, in[] = {0, 3456.78, 0, 12};
+                             for (std::size_t i = 0; i < rows.size(); ++i) {
+                                 SCOPED_TRACE(i);
+                                 EXPECT_DOUBLE_EQ(rows[i].transaction.amountOut, out[i]);
+                                 EXPECT_DOUBLE_EQ(rows[i].transaction.amountIn, in[i]);
+                                 EXPECT_EQ(rows[i].selected, first);
+                             }
+                             EXPECT_FALSE(Child<QLabel>(preview, "LbNote")
+                                              ->text()
+                                              .contains(QStringLiteral("marks debits and credits")));
+                         }))
+            .ExpectMessage(first ? QStringLiteral("Transactions imported: 4")
+                                 : QStringLiteral("Transactions: 4\nTransactions imported: 0"),
+                           MessageButton::Ok);
+        EXPECT_TRUE(Import(StatementKind::Csv, file));
+        responder.VerifyAllAnswered();
+    };
+    importOnce(true);
+    importOnce(false);
+    double balance = 0;
+    for (const auto& t : Stored()) {
+        if (t.targetAccount == checking) balance += t.amountIn;
+        if (t.sourceAccount == checking) balance -= t.amountOut;
+    }
+    EXPECT_EQ(Stored().size(), 4u);
+    EXPECT_NEAR(balance, -1250 + 3456.78 - 4.35 + 12, 1e-9);
+}
+
+// The register's export of a euro and a dollar account names each line's account: taken into the
+// euro account alone, the note says the dollars would stay unconverted; with the column set to
+// Account each line goes to its own account, where it is booked already.
+TEST_F(ImportGuiTest, AnExportOfAccountsInTwoCurrenciesSaysSoUntilItsAccountColumnIsRead) {
+    const auto currency = [&](const char16_t* code) {
+        auto entry = std::make_unique<tavix::TCurrency>();
+        entry->name = code;
+        entry->SetCode(code);
+        return db->AddEntry(entry, tavix::NewEntryId());
+    };
+    const uint64_t eur = currency(u"EUR"), usd = currency(u"USD");
+    dynamic_cast<tavix::TAccount*>(db->FindEntry(checking, tavix::kTableGeneral))->currencyId = eur;
+    dynamic_cast<tavix::TAccount*>(db->FindEntry(savings, tavix::kTableGeneral))->currencyId = usd;
+    const auto add = [&](uint64_t source, double amount, const char16_t* text) {
+        tavix::TTransaction t;
+        t.date = tavix::ADate{Ymd(2026, 3, 2)};
+        t.sourceAccount = source;
+        t.amountOut = amount;
+        t.description = text;
+        ASSERT_NE(db->AddTransaction(t), 0u);
+    };
+    add(checking, 12.5, u"Bakery");
+    add(savings, 1234.56, u"Hotel");
+    std::vector<tavix::TTransaction> exported = Stored();
+    for (tavix::TTransaction& t : exported)
+        t.GetStrings(*db);
+    ExportUtils::ExportOptions options;
+    options.format = ExportUtils::ExportFormat::Csv;
+    options.captions = {u"Date",     u"Account", u"Transfer account", u"Description",
+                        u"Category", u"Payee",   u"Family member",    u"Project",
+                        u"Tags",     u"Amount",  u"Status",           u"Comment"};
+    std::string bytes;
+    ASSERT_TRUE(ExportUtils::EncodeStatement(
+        ExportUtils::WriteStatement(ExportUtils::MakeExportLines(*db, exported, {}), options),
+        ExportUtils::kEncodingUtf8, "windows-1252", bytes));
+    const auto file = folder / "register.csv";
+    WriteBytes(file, bytes);
+
+    for (const bool accountColumn : {false, true}) {
+        SCOPED_TRACE(accountColumn);
+        std::vector<int> roles(12, ExportUtils::kRoleNone);
+        roles[0] = ExportUtils::kRoleDate;
+        roles[1] = accountColumn ? ExportUtils::kRoleAccount : ExportUtils::kRoleNone;
+        roles[3] = ExportUtils::kRoleDescription;
+        roles[9] = ExportUtils::kRoleAmount;
+        TTestResponder responder(FailTheTest());
+        responder
+            .ExpectModal(QStringLiteral("FormImportFromCSV"),
+                         CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+                             SetCsvStatement(form, dialog, "Checking", "yyyy-MM-dd", 2, roles);
+                             Click(form, "BtOK");
+                             if (!accountColumn) Click(form, "BtCancel");
+                         }))
+            .ExpectModal(QStringLiteral("FormImportPreview"),
+                         Preview(
+                             [&](TFormImportPreview& preview) {
+                                 const auto& rows = preview.Model()->Rows();
+                                 ASSERT_EQ(rows.size(), 2u);
+                                 const QString note = Child<QLabel>(preview, "LbNote")->text();
+                                 EXPECT_EQ(note.contains(QStringLiteral(
+                                               "Column 2 names accounts: amounts of accounts in USD (1) are "
+                                               "shown unconverted in EUR. Set it to Account")),
+                                           !accountColumn)
+                                     << note.toStdString();
+                                 EXPECT_EQ(rows[1].transaction.sourceAccount,
+                                           accountColumn ? savings : checking);
+                                 // Each line is booked already in its own account.
+                                 EXPECT_FALSE(rows[0].selected);
+                                 EXPECT_EQ(rows[1].selected, !accountColumn);
+                             },
+                             accountColumn));
+        if (accountColumn)
+            responder.ExpectMessage(QStringLiteral("Transactions: 2\nTransactions imported: 0"),
+                                    MessageButton::Ok);
+        EXPECT_EQ(Import(StatementKind::Csv, file), accountColumn);
+        responder.VerifyAllAnswered();
+        EXPECT_EQ(Stored().size(), 2u);
+    }
+}
+
+// A column of one-letter marks is narrow; the type chosen for it is shown whole in its caption.
+TEST_F(ImportGuiTest, AColumnWidensToTheTypeChosenForIt) {
+    const auto file = folder / "marks.csv";
+    WriteBytes(file, "01.02.2026;Miete;1.250,00;S\r\n");
+    TTestResponder responder(FailTheTest());
+    responder.ExpectModal(
+        QStringLiteral("FormImportFromCSV"), CsvForm([&](QDialog& form, TFormImportFromCSV& dialog) {
+            auto* grid = Child<QTableView>(form, "PreviewGrid");
+            QHeaderView* header = grid->horizontalHeader();
+            for (const int role : {ExportUtils::kRoleDebitCreditMark, ExportUtils::kRoleWithdrawAccount}) {
+                ChooseRole(dialog, 3, role);
+                EXPECT_GE(header->sectionSize(3), header->sectionSizeHint(3))
+                    << header->model()->headerData(3, Qt::Horizontal).toString().toStdString();
+            }
+            Click(form, "BtCancel");
+        }));
+    ExpectNothingImported(responder, StatementKind::Csv, file);
+}
