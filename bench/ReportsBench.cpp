@@ -1,9 +1,9 @@
 // Reports over generated data bases of 10,000, 100,000 and 1,000,000 transactions, over the last
 // twenty years: collecting and accumulating an expense summary by category and by description and
 // a monthly trend of expenses by category (as rows, and as whole copies for comparison), the
-// same summary and trend as the first report after the file was opened, the accumulation alone over an
-// already collected list, filling the chart model of each, and the Reports panel's whole rebuild with the
-// chart drawn.
+// same summary and trend as the first report after the file was opened, the collection alone, the
+// accumulation alone over an already collected list, filling the chart model of each, and the Reports panel's
+// whole rebuild with the chart drawn.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -205,6 +205,19 @@ void BM_MonthlyTrendCollectCopiesAndAccumulate(benchmark::State& state) {
     CollectCopiesAndAccumulate(state, kTrendExpense);
 }
 
+// The collection alone: the query and the report's rows, without the series. Beside the
+// accumulation alone it shows which of the two grows faster with the data base.
+void BM_SummaryCollectOnly(benchmark::State& state) {
+    TDataBase& db = DataBase(state.range(0));
+    const TCollectRequest choices = Choices(kSummaryExpense);
+    TCollectedRows collected;
+    for (auto _ : state) {
+        CollectReportRows(db, choices, collected);
+        benchmark::DoNotOptimize(collected.rows.data());
+    }
+    state.counters["transactions"] = static_cast<double>(collected.Count());
+}
+
 // The accumulation alone, over a list collected once.
 void BM_MonthlyTrendAccumulateOnly(benchmark::State& state) {
     TDataBase& db = DataBase(state.range(0));
@@ -273,6 +286,7 @@ void BM_PanelRebuildMonthlyTrend(benchmark::State& state) {
     BENCHMARK_AT_SIZE(BM_SummaryByDescriptionCollectCopiesAndAccumulate, size, iterations);                  \
     BENCHMARK_AT_SIZE(BM_SummaryCollectCopiesAndAccumulate, size, iterations);                               \
     BENCHMARK_AT_SIZE(BM_MonthlyTrendCollectCopiesAndAccumulate, size, iterations);                          \
+    BENCHMARK_AT_SIZE(BM_SummaryCollectOnly, size, iterations);                                              \
     BENCHMARK_AT_SIZE(BM_MonthlyTrendAccumulateOnly, size, iterations);                                      \
     BENCHMARK_AT_SIZE(BM_FillChartModel, size, iterations);                                                  \
     BENCHMARK_AT_SIZE(BM_PanelRebuildMonthlyTrend, size, iterations)
