@@ -256,15 +256,10 @@ void TEventsFrame::Query(TFillQuery fill) {
     WaitCursor wait;
     FrameActions1->Refresh();
     FrameFilters1->Refresh();
-    tavix::TIdList categories, familyMembers, payees, projects, tags;
+    const bool barShown = !FilterPanel->isHidden();
     bool priorityOn = false;
     std::u16string search;
-    if (!FilterPanel->isHidden()) {
-        FrameFilters1->GetCategories(categories);
-        FrameFilters1->GetFamilyMembers(familyMembers);
-        FrameFilters1->GetPayees(payees);
-        FrameFilters1->GetProjects(projects);
-        FrameFilters1->GetTags(tags);
+    if (barShown) {
         priorityOn = FrameFilters1->IsFilterOn(TFrameFilters::kPriority);
         // The bar's own status choice replaces the host's, even when it is off.
         statusFilterOn = FrameFilters1->IsFilterOn(TFrameFilters::kEventStatus);
@@ -277,11 +272,7 @@ void TEventsFrame::Query(TFillQuery fill) {
     result.clear();
     // The references, the priority and the status narrow both kinds of query alike.
     const auto narrow = [&](auto& query) {
-        query.categories = std::move(categories);
-        query.familyMembers = std::move(familyMembers);
-        query.payees = std::move(payees);
-        query.projects = std::move(projects);
-        query.tags = std::move(tags);
+        if (barShown) FrameFilters1->GetReferences(query);
         query.priorityFilterOn = priorityOn;
         query.priorityWanted = priority;
         query.statusFilterOn = statusFilterOn;

@@ -231,11 +231,7 @@ TCollectRequest TFrameReportsView::ReadChoices() const {
     if (request.filterBarShown) {
         const TFrameFilters& filters = *FrameFilters1;
         filters.GetAccounts(request.accounts);
-        filters.GetCategories(request.categories);
-        filters.GetFamilyMembers(request.familyMembers);
-        filters.GetPayees(request.payees);
-        filters.GetProjects(request.projects);
-        filters.GetTags(request.tags);
+        filters.GetReferences(request);
         request.favouritesFilterOn = filters.IsFilterOn(TFrameFilters::kFavorites);
         request.favouritesWanted = filters.IsFavoriteChecked();
         request.statusFilterOn = filters.IsFilterOn(TFrameFilters::kTransactionStatus);

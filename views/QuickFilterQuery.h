@@ -12,11 +12,7 @@
 // Narrows the query (a budget or a loan query) by the bar; returns the bar's search text in
 // capitals, as the rows compare it.
 template <class Query> std::u16string NarrowByQuickFilters(const TFrameFilters& filters, Query& query) {
-    filters.GetCategories(query.categories);
-    filters.GetFamilyMembers(query.familyMembers);
-    filters.GetPayees(query.payees);
-    filters.GetProjects(query.projects);
-    filters.GetTags(query.tags);
+    filters.GetReferences(query);
     query.statusFilterOn = filters.IsFilterOn(TFrameFilters::kLoanStatus);
     query.completedWanted = filters.IsLoanCompleted();
     return VTUtils::UpperCase(ToU16(filters.GetSearchText()));

@@ -18,11 +18,7 @@ TFrameFilters* AddRegisterFilterBar(TTransactionsFrame& frame) {
     frame.QuickFilters = [&frame, bar](tavix::TTransactionQuery& query, std::u16string& searchText) {
         // The bar is read only while it is shown.
         if (!frame.FilterPanelShown()) return;
-        bar->GetCategories(query.categories);
-        bar->GetFamilyMembers(query.familyMembers);
-        bar->GetPayees(query.payees);
-        bar->GetProjects(query.projects);
-        bar->GetTags(query.tags);
+        bar->GetReferences(query);
         query.favouritesFilterOn = bar->IsFilterOn(TFrameFilters::kFavorites);
         query.favouritesWanted = bar->IsFavoriteChecked();
         if (bar->IsFilterOn(TFrameFilters::kTransactionStatus)) {

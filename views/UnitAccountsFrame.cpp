@@ -23,6 +23,17 @@ constexpr int kRowHeight = 44;
 constexpr int kIndentation = 12;
 constexpr int kHintPadding = 6;
 
+// An account's or a group's row as its entry gives it; the balances are the caller's.
+template <class Item> TAccountsFrame::TNodeData RowOf(std::uint8_t kind, const Item& item) {
+    return {.id = item.header.id,
+            .kind = kind,
+            .position = item.position,
+            .currency = item.currencyId,
+            .icon = item.icon,
+            .name = item.name,
+            .comment = item.comment};
+}
+
 QColor BalanceColour(double balance, bool selected) {
     if (selected) return Qt::white;
     // Rounding noise just below zero reads as zero.
@@ -195,6 +206,14 @@ TAccountsFrame::TNodeData& TAccountsFrame::DataOf(TVTNode* node) {
     return data;
 }
 
+TAccountsFrame::TNodeData& TAccountsFrame::PlaceRow(TVTNode* parent, TNodeData row) {
+    row.node = FindOrAddChild(parent, row.id);
+    row.present = true;
+    TNodeData& data = data_[row.node];
+    data = std::move(row);
+    return data;
+}
+
 TVTNode* TAccountsFrame::FindOrAddChild(TVTNode* parent, std::uint64_t id) {
     TVTNodeTree& nodes = AccountsTree->Nodes();
     if (TVTNode* found = nodes.FindChildByKey(parent, id)) return found;
@@ -239,35 +258,17 @@ void TAccountsFrame::Reload(bool notify) {
     for (auto& [node, data] : data_)
         data.present = false;
 
-    TVTNode* overall = FindOrAddChild(nodes.Root(), 0);
-    TNodeData& total = DataOf(overall);
-    total.present = true;
-    total.id = 0;
-    total.kind = kOverallRow;
-    total.position = 0;
-    total.currency = db.defaultCurrency;
-    total.icon = 0;
-    total.balance = 0;
-    total.fullBalance = 0;
-    total.hiddenTotal = 0;
-    total.name = overallCaption_;
-    total.comment.clear();
+    TNodeData& total = PlaceRow(nodes.Root(), {.id = 0,
+                                               .kind = kOverallRow,
+                                               .currency = db.defaultCurrency,
+                                               .name = overallCaption_,
+                                               .comment = {}});
+    TVTNode* overall = total.node;
     nodes.SetSelected(overall, remembered.contains(0));
 
     for (const tavix::TAccGroup& group : groups_) {
-        TVTNode* node = FindOrAddChild(overall, group.header.id);
-        TNodeData& data = DataOf(node);
-        data.present = true;
-        data.id = group.header.id;
-        data.kind = kGroupRow;
-        data.position = group.position;
-        data.currency = group.currencyId;
-        data.icon = group.icon;
-        data.balance = 0;
-        data.fullBalance = 0;
-        data.name = group.name;
-        data.comment = group.comment;
-        nodes.SetSelected(node, remembered.contains(data.id));
+        const TNodeData& data = PlaceRow(overall, RowOf(kGroupRow, group));
+        nodes.SetSelected(data.node, remembered.contains(data.id));
     }
 
     for (const tavix::TAccount& account : accounts_) {
@@ -286,19 +287,11 @@ void TAccountsFrame::Reload(bool notify) {
             const TNodeData* groupData = group != nullptr ? Data(group) : nullptr;
             if (groupData != nullptr && groupData->kind == kGroupRow && groupData->present) parent = group;
         }
-        TVTNode* node = FindOrAddChild(parent, account.header.id);
-        TNodeData& data = DataOf(node);
-        data.present = true;
-        data.id = account.header.id;
-        data.kind = kAccountRow;
-        data.position = account.position;
-        data.currency = account.currencyId;
-        data.icon = account.icon;
-        data.balance = account.clearedBalance;
-        data.fullBalance = account.balance;
-        data.name = account.name;
-        data.comment = account.comment;
-        nodes.SetSelected(node, remembered.contains(data.id));
+        TNodeData row = RowOf(kAccountRow, account);
+        row.balance = account.clearedBalance;
+        row.fullBalance = account.balance;
+        const TNodeData& data = PlaceRow(parent, std::move(row));
+        nodes.SetSelected(data.node, remembered.contains(data.id));
     }
 
     // Empty groups disappear; a row left over from an account's former group does not count.

@@ -90,6 +90,8 @@ private:
     AccountEditor accountEditor_;
     TVTNode* FindOrAddChild(TVTNode* parent, std::uint64_t id);
     TNodeData& DataOf(TVTNode* node);
+    // The row of `row.id` below the parent, found or added, now holding `row` and present.
+    TNodeData& PlaceRow(TVTNode* parent, TNodeData row);
     void NumberNodes(TVTNode* parent, std::uint32_t& counter);
     void CollectSelected(const TVTNode* parent, std::vector<const TVTNode*>& out) const;
     void DrawNode(QPainter& painter, const TVTNode& node, const QRect& cell, bool selected) const;

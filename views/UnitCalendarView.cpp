@@ -44,11 +44,7 @@ TCalendarFilterBar FilterBarOf(TFrameFilters& bar) {
     };
     adapter.values = [&bar] {
         TCalendarFilterValues values;
-        bar.GetCategories(values.categories);
-        bar.GetFamilyMembers(values.familyMembers);
-        bar.GetPayees(values.payees);
-        bar.GetProjects(values.projects);
-        bar.GetTags(values.tags);
+        bar.GetReferences(values);
         values.favouritesOn = bar.IsFilterOn(TFrameFilters::kFavorites);
         values.favouritesWanted = bar.IsFavoriteChecked();
         values.priorityOn = bar.IsFilterOn(TFrameFilters::kPriority);

@@ -87,6 +87,14 @@ public:
     void GetPayees(std::vector<std::uint64_t>& ids) const;
     void GetProjects(std::vector<std::uint64_t>& ids) const;
     void GetTags(std::vector<std::uint64_t>& ids) const;
+    // The five lists above at once, into the fields of those names of a query or request.
+    template <class Target> void GetReferences(Target& target) const {
+        GetCategories(target.categories);
+        GetFamilyMembers(target.familyMembers);
+        GetPayees(target.payees);
+        GetProjects(target.projects);
+        GetTags(target.tags);
+    }
     bool IsFilterOn(int tag) const;
     bool IsFavoriteChecked() const;
     int GetPriority() const;

@@ -7,27 +7,20 @@ namespace tavix {
 namespace {
 
 // A copy added under a new id gets text records of its own; keeping the source's text ids would
-// make the two entries share, and overwrite, one another's texts.
-void ForgetTextIds(TTransaction& transaction) {
-    transaction.descriptionId = 0;
-    transaction.commentId = 0;
-    transaction.customText1Id = 0;
-    transaction.customText2Id = 0;
-    transaction.attachedFilesId = 0;
+// make the two entries share, and overwrite, one another's texts. A transaction and a split hold
+// the same five texts.
+template <typename T> void ForgetTextIds(T& entry) {
+    entry.descriptionId = 0;
+    entry.commentId = 0;
+    entry.customText1Id = 0;
+    entry.customText2Id = 0;
+    entry.attachedFilesId = 0;
 }
 
 void ForgetTextIds(TEvent& event) {
     event.titleTextId = 0;
     event.commentTextId = 0;
     event.attachedFilesTextId = 0;
-}
-
-void ForgetTextIds(TSplit& split) {
-    split.descriptionId = 0;
-    split.commentId = 0;
-    split.customText1Id = 0;
-    split.customText2Id = 0;
-    split.attachedFilesId = 0;
 }
 
 template <typename T> std::unique_ptr<TBaseEntry> CopyWithoutTextIds(const T& source) {

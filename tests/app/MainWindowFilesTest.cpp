@@ -5,6 +5,7 @@
 #include "Basicutils.h"
 
 #include "MainCommands.h"
+#include "NewEntries.h"
 #include "PanelHost.h"
 #include "PlainUserBase.h"
 #include "RuntimeMenus.h"
@@ -69,10 +70,7 @@ protected:
     // A change the user could undo: a new category, in an undo step of kind "add".
     std::uint64_t AddCategory(const std::u16string& name) {
         Db().BeginUndoStep(tavix::kUndoAdd);
-        auto category = std::make_unique<tavix::TCategory>();
-        category->name = name;
-        category->parentId = tavix::kRootExpense;
-        return Db().AddEntry(category, tavix::NewEntryId());
+        return AddCategoryBelow(Db(), tavix::kRootExpense, name);
     }
 
     static bool FileHasCategory(const std::filesystem::path& path, std::uint64_t id) {
@@ -391,10 +389,7 @@ TEST_F(MainWindowFiles, SaveAsOntoTheOpenFileKeepsWhatAnotherWriterSavedThere) {
         TDataBase other;
         ASSERT_EQ(other.Open(path), DataBaseResult::Done);
         ASSERT_TRUE(other.SetCurrentUser(0));
-        auto category = std::make_unique<tavix::TCategory>();
-        category->name = u"Saved elsewhere";
-        category->parentId = tavix::kRootExpense;
-        theirs = other.AddEntry(category, tavix::NewEntryId());
+        theirs = AddCategoryBelow(other, tavix::kRootExpense, u"Saved elsewhere");
         ASSERT_EQ(other.Save(true), DataBaseResult::Done);
     }
     const std::uint64_t mine = AddCategory(u"Garden");
@@ -486,10 +481,7 @@ TEST_F(MainWindowFiles, ImportingADataBaseFileMergesItsEntries) {
     {
         TDataBase db;
         ASSERT_EQ(db.Open(other), DataBaseResult::Done);
-        auto category = std::make_unique<tavix::TCategory>();
-        category->name = u"From elsewhere";
-        category->parentId = tavix::kRootExpense;
-        foreign = db.AddEntry(category, tavix::NewEntryId());
+        foreign = AddCategoryBelow(db, tavix::kRootExpense, u"From elsewhere");
         ASSERT_EQ(db.Save(true), DataBaseResult::Done);
     }
     TTestResponder dialogs(FailTheTest());
@@ -709,10 +701,7 @@ TEST_F(MainWindowFiles, SyncNowSaysWhatBothCopiesAddedForOneThingAndItKeptOnce) 
     // The OFX import's bank id goes into the first custom text unless the user chose otherwise.
     const auto addBoth = [](TDataBase& db) {
         db.BeginUndoStep(tavix::kUndoImport);
-        auto payee = std::make_unique<tavix::TCategory>();
-        payee->name = u"Bakery";
-        payee->parentId = tavix::kRootPayees;
-        const std::uint64_t bakery = db.AddEntry(payee, tavix::NewEntryId());
+        const std::uint64_t bakery = AddCategoryBelow(db, tavix::kRootPayees, u"Bakery");
         tavix::TTransaction booking;
         booking.sourceAccount = db.defaultAccount;
         booking.amountOut = 4.2;

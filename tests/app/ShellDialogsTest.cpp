@@ -5,6 +5,7 @@
 
 #include "DataBaseAccess.h"
 #include "Localizationkit.h"
+#include "NewEntries.h"
 #include "UnitAbout.h"
 #include "UnitColumns.h"
 #include "UnitColumnsFrame.h"
@@ -233,10 +234,7 @@ TEST_F(ShellDialogs, WizardCopiesTheChosenPartsOfTheOpenDataBase) {
     TDataBase& db = TheDataBase();
     ASSERT_EQ(db.Open(home), DataBaseResult::Done);
     db.SetCurrentUser(0);
-    auto category = std::make_unique<tavix::TCategory>();
-    category->name = u"Garden";
-    category->parentId = tavix::kRootExpense;
-    const std::uint64_t garden = db.AddEntry(category, tavix::NewEntryId());
+    const std::uint64_t garden = AddCategoryBelow(db, tavix::kRootExpense, u"Garden");
 
     TTestResponder dialogs(FailTheTest());
     TFormNewBaseWizard wizard(nullptr);
@@ -276,10 +274,7 @@ TEST_F(ShellDialogs, WizardWhoseSaveFailsAsksBeforeLosingChangesAndReportsAFileN
     ASSERT_EQ(db.Open(home), DataBaseResult::Done);
     db.SetCurrentUser(0);
     db.BeginUndoStep(tavix::kUndoAdd);
-    auto category = std::make_unique<tavix::TCategory>();
-    category->name = u"Garden";
-    category->parentId = tavix::kRootExpense;
-    const std::uint64_t garden = db.AddEntry(category, tavix::NewEntryId());
+    const std::uint64_t garden = AddCategoryBelow(db, tavix::kRootExpense, u"Garden");
     ASSERT_NE(garden, 0u);
     std::filesystem::remove_all(folder / "gone");
 

@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 
+#include "NewEntries.h"
 #include "QifReader.h"
 #include "ScreenshotFolder.h"
 #include "UnitExport.h"
@@ -439,11 +440,8 @@ TEST_F(ToolCommands, CsvExportShowsOnlyWhatTheUserSeesAndSeparatesByTheDecimalMa
     const std::uint64_t owner = Db().AddEntry(cy, tavix::NewEntryId());
     std::vector<std::uint64_t> tags;
     for (const char16_t* name : {u"Shared", u"Private"}) {
-        auto tag = std::make_unique<tavix::TCategory>();
-        tag->parentId = tavix::kRootTags;
-        tag->name = name;
-        tag->SetAccess(0, name == std::u16string(u"Private") ? 1 : 0, owner);
-        tags.push_back(Db().AddEntry(tag, tavix::NewEntryId()));
+        const std::uint8_t hidden = name == std::u16string(u"Private") ? 1 : 0;
+        tags.push_back(AddCategoryBelow(Db(), tavix::kRootTags, name, {.hidden = hidden, .owner = owner}));
     }
     Change(ids[0], [&](tavix::TTransaction& t) { t.tags = tags; });
     const struct {
@@ -593,10 +591,7 @@ TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) 
     EXPECT_EQ(Ini("Synchronization", id + "_auto"), "1");
 
     Db().BeginUndoStep(tavix::kUndoAdd);
-    auto category = std::make_unique<tavix::TCategory>();
-    category->name = u"Garden";
-    category->parentId = tavix::kRootExpense;
-    const std::uint64_t garden = Db().AddEntry(category, tavix::NewEntryId());
+    const std::uint64_t garden = AddCategoryBelow(Db(), tavix::kRootExpense, u"Garden");
     ASSERT_TRUE(main.FormCloseQuery());
     TDataBase other;
     ASSERT_EQ(other.Open(copy), DataBaseResult::Done);
@@ -605,10 +600,7 @@ TEST_F(ToolCommands, SynchronizationIsSetUpRunsAtOnceAndByItselfOnOpenAndClose) 
     // What the other copy got meanwhile comes in when the data base is opened again.
     other.SetCurrentUser(0);
     other.BeginUndoStep(tavix::kUndoAdd);
-    auto pond = std::make_unique<tavix::TCategory>();
-    pond->name = u"Pond";
-    pond->parentId = tavix::kRootExpense;
-    const std::uint64_t pondId = other.AddEntry(pond, tavix::NewEntryId());
+    const std::uint64_t pondId = AddCategoryBelow(other, tavix::kRootExpense, u"Pond");
     ASSERT_EQ(other.Save(true), DataBaseResult::Done);
     ASSERT_EQ(other.Close(true), DataBaseResult::Done);
     window.reset();

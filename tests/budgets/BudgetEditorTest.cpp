@@ -361,11 +361,8 @@ TEST_F(BudgetEditor, ABudgetOfAnotherUserThatIsReadOnlyOpensLocked) {
 }
 
 TEST_F(BudgetEditor, AReadOnlyCategoryOfAnotherUserLocksTheEditor) {
-    auto category = std::make_unique<TCategory>();
-    category->parentId = kRootExpense;
-    category->name = u"Ann's hobby";
-    category->SetAccess(1, 0, kAnn);
-    const std::uint64_t hobby = db->AddEntry(category, NewEntryId());
+    const std::uint64_t hobby =
+        AddCategoryBelow(*db, kRootExpense, u"Ann's hobby", {.readOnly = 1, .owner = kAnn});
     const std::uint64_t id = AddBudget(u"Hobby", 20, hobby);
     auto copy = std::make_unique<TBudget>(Loaded(id));
     copy->category = hobby;

@@ -9,6 +9,7 @@
 #include "EntryIds.h"
 #include "LocaleAmounts.h"
 #include "NewEntries.h"
+#include "NewTransaction.h"
 #include "Settingsstorage.h"
 
 #include <gtest/gtest.h>
@@ -80,23 +81,19 @@ public:
         }
         return db->AddEntry(budget, NewEntryId());
     }
-    std::uint64_t Spend(int offset, double amount, std::uint64_t category, std::uint64_t account = 0) {
-        TTransaction transaction;
-        transaction.date = Day(offset);
-        transaction.sourceAccount = account != 0 ? account : cash;
-        transaction.amountOut = amount;
+    // A cleared transaction of the category.
+    std::uint64_t Book(int offset, std::uint64_t from, std::uint64_t to, double amount,
+                       std::uint64_t category) {
+        TTransaction transaction = NewTransaction(Day(offset), from, to, amount);
         transaction.status = kTransactionCleared;
         transaction.category = category;
         return db->AddTransaction(transaction);
     }
+    std::uint64_t Spend(int offset, double amount, std::uint64_t category, std::uint64_t account = 0) {
+        return Book(offset, account != 0 ? account : cash, 0, amount, category);
+    }
     std::uint64_t Earn(int offset, double amount, std::uint64_t category) {
-        TTransaction transaction;
-        transaction.date = Day(offset);
-        transaction.targetAccount = cash;
-        transaction.amountIn = amount;
-        transaction.status = kTransactionCleared;
-        transaction.category = category;
-        return db->AddTransaction(transaction);
+        return Book(offset, 0, cash, amount, category);
     }
     const TBudget* Stored(std::uint64_t id) const {
         const TBaseEntry* entry = db->FindEntry(id, kTableGeneral);

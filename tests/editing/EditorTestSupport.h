@@ -10,6 +10,7 @@
 #include "DataBaseSettingsOfShell.h"
 #include "ImageList.h"
 #include "Loan.h"
+#include "NewEntries.h"
 #include "Settingsstorage.h"
 
 #include <QApplication>
@@ -86,12 +87,7 @@ protected:
 
     std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name, int icon = 0,
                               std::uint64_t owner = 0, std::uint8_t readOnly = 0) {
-        auto category = std::make_unique<tavix::TCategory>();
-        category->parentId = parent;
-        category->name = name;
-        category->icon = icon;
-        category->SetAccess(readOnly, 0, owner);
-        return db->AddEntry(category, tavix::NewEntryId());
+        return AddCategoryBelow(*db, parent, name, {.readOnly = readOnly, .owner = owner, .icon = icon});
     }
 
     static tavix::TTransaction Expense(std::int32_t day, std::uint64_t account, double amount,

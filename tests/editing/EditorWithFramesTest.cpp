@@ -111,11 +111,8 @@ TEST_F(EditorWithFramesTest, APlainUsersCopyOfATransferIntoAHiddenAccountTakesAT
     account->name = u"Vault";
     account->SetAccess(0, 1, 0);
     const std::uint64_t vault = db->AddEntry(account, tavix::NewEntryId());
-    auto payee = std::make_unique<tavix::TCategory>();
-    payee->parentId = tavix::kRootPayees;
-    payee->name = u"Private bank";
-    payee->SetAccess(0, 1, 0);
-    const std::uint64_t privateBank = db->AddEntry(payee, tavix::NewEntryId());
+    const std::uint64_t privateBank =
+        AddCategoryBelow(*db, tavix::kRootPayees, u"Private bank", {.hidden = 1});
     tavix::TTransaction transfer;
     transfer.date = tavix::ADate{kEditorToday - 7};
     transfer.sourceAccount = cash;

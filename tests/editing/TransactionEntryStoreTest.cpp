@@ -122,11 +122,7 @@ TEST_F(EntryStore, AnEditTheStoreRefusesOrThatVanishedChangesNothingAndKeepsRedo
 // A copy is the logged-in user's new entry: it takes only the tags he sees. A tag hidden from him
 // would go on his copy unseen, and he could not take it off again.
 TEST_F(EntryStore, ACopyLeavesOutTheTagsHiddenFromTheUser) {
-    auto tag = std::make_unique<tavix::TCategory>();
-    tag->parentId = tavix::kRootTags;
-    tag->name = u"Secret tag";
-    tag->SetAccess(0, 1, 0);
-    const std::uint64_t secret = db->AddEntry(tag, tavix::NewEntryId());
+    const std::uint64_t secret = AddCategoryBelow(*db, tavix::kRootTags, u"Secret tag", {.hidden = 1});
     tavix::TTransaction tea = Expense(kEditorToday, cash, 5, u"Tea");
     tea.tags = {work, secret};
     const std::uint64_t teaId = db->AddTransaction(tea);
@@ -175,11 +171,8 @@ TEST_F(EntryStore, ACopyLeavesOutTheAccountsAndReferencesHiddenFromTheUser) {
     account->name = u"Vault";
     account->SetAccess(0, 1, 0);
     const std::uint64_t vault = db->AddEntry(account, tavix::NewEntryId());
-    auto category = std::make_unique<tavix::TCategory>();
-    category->parentId = tavix::kRootExpense;
-    category->name = u"Private";
-    category->SetAccess(0, 1, 0);
-    const std::uint64_t hiddenCategory = db->AddEntry(category, tavix::NewEntryId());
+    const std::uint64_t hiddenCategory =
+        AddCategoryBelow(*db, tavix::kRootExpense, u"Private", {.hidden = 1});
     // Below a hidden category is hidden too.
     const std::uint64_t hiddenChild = AddCategory(hiddenCategory, u"Jewels");
 

@@ -6,6 +6,7 @@
 #include "EventsFixture.h"
 #include "GuiTestSupport.h"
 #include "Messages.h"
+#include "TreeRows.h"
 #include "UnitEventsFrame.h"
 
 #include <QCoreApplication>
@@ -43,12 +44,7 @@ protected:
         posted.clear();
     }
     TVTNode* Find(int kind, std::uint64_t key, TVTNode* from = nullptr) {
-        TVTNode* start = from != nullptr ? from : frame.EventsTree->Nodes().Root();
-        for (const auto& child : start->Children) {
-            if (child->Row.Kind == kind && child->Row.Key == key) return child.get();
-            if (TVTNode* found = Find(kind, key, child.get())) return found;
-        }
-        return nullptr;
+        return FindRowBelow(from != nullptr ? from : frame.EventsTree->Nodes().Root(), kind, key);
     }
     // The occurrence rows of a scheduled event, in the order shown.
     std::vector<TVTNode*> Occurrences(std::uint64_t scheduleId, TVTNode* from = nullptr) {

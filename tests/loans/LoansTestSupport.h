@@ -77,11 +77,7 @@ protected:
 
     std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name, std::uint64_t owner = 0,
                               std::uint8_t readOnly = 0, std::uint8_t hidden = 0) {
-        auto category = std::make_unique<tavix::TCategory>();
-        category->parentId = parent;
-        category->name = name;
-        category->SetAccess(readOnly, hidden, owner);
-        return db->AddEntry(category, tavix::NewEntryId());
+        return AddCategoryBelow(*db, parent, name, {.readOnly = readOnly, .hidden = hidden, .owner = owner});
     }
 
     struct LoanFields {

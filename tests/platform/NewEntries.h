@@ -12,14 +12,26 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
+
+// What a category is given beside its name: by default none of it.
+struct TCategoryMarks {
+    std::uint8_t readOnly = 0;
+    std::uint8_t hidden = 0;
+    std::uint64_t owner = 0;
+    std::int32_t icon = 0;
+};
 
 // A category, event kind, family member, payee, project or tag below `parent`.
 template <typename DataBase>
-std::uint64_t AddCategoryBelow(DataBase& db, std::uint64_t parent, const char16_t* name) {
+std::uint64_t AddCategoryBelow(DataBase& db, std::uint64_t parent, const std::u16string& name,
+                               const TCategoryMarks& marks = {}) {
     auto category = std::make_unique<tavix::TCategory>();
     category->parentId = parent;
     category->name = name;
+    category->icon = marks.icon;
+    category->SetAccess(marks.readOnly, marks.hidden, marks.owner);
     return db.AddEntry(category, tavix::NewEntryId());
 }
 
@@ -27,12 +39,8 @@ std::uint64_t AddCategoryBelow(DataBase& db, std::uint64_t parent, const char16_
 template <typename DataBase>
 std::uint64_t AddMarkedCategoryBelow(DataBase& db, std::uint64_t parent, const char16_t* name,
                                      std::uint8_t readOnly, std::uint8_t hidden) {
-    auto category = std::make_unique<tavix::TCategory>();
-    category->parentId = parent;
-    category->name = name;
-    category->icon = 7;
-    category->SetAccess(readOnly, hidden, 0);
-    return db.AddEntry(category, tavix::NewEntryId());
+    return AddCategoryBelow(db, parent, name,
+                            {.readOnly = readOnly, .hidden = hidden, .owner = 0, .icon = 7});
 }
 
 template <typename DataBase> std::uint64_t AddUserIn(DataBase& db, const char16_t* name) {

@@ -9,6 +9,7 @@
 #include "EntryIds.h"
 #include "Event.h"
 #include "Loan.h"
+#include "NewEntries.h"
 #include "PlainUserBase.h"
 #include "Transaction.h"
 
@@ -128,11 +129,8 @@ protected:
     }
 
     std::uint64_t AddCategory(std::uint64_t parent, std::uint8_t readOnly, std::uint8_t hidden) {
-        auto category = std::make_unique<tavix::TCategory>();
-        category->parentId = parent;
-        category->name = u"Ann's";
-        category->SetAccess(readOnly, hidden, kAnn);
-        return db.AddEntry(category, tavix::NewEntryId());
+        return AddCategoryBelow(db, parent, u"Ann's",
+                                {.readOnly = readOnly, .hidden = hidden, .owner = kAnn});
     }
 
     template <class Entry> std::uint64_t Add(const std::function<void(Entry&)>& set) {

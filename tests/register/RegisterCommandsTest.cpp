@@ -11,6 +11,7 @@
 #include "ScheduledTransaction.h"
 #include "SuggestionThreads.h"
 #include "TransactionFrames.h"
+#include "TreeRows.h"
 #include "UnitColumnsFrame.h"
 #include "UnitFrameActions.h"
 #include "UnitTransactionsFrame.h"
@@ -127,12 +128,7 @@ protected:
         posted.clear();
     }
     TVTNode* Find(int kind, std::uint64_t key, TVTNode* from = nullptr) {
-        TVTNode* start = from != nullptr ? from : frame.Tree().Nodes().Root();
-        for (const auto& child : start->Children) {
-            if (child->Row.Kind == kind && child->Row.Key == key) return child.get();
-            if (TVTNode* found = Find(kind, key, child.get())) return found;
-        }
-        return nullptr;
+        return FindRowBelow(from != nullptr ? from : frame.Tree().Nodes().Root(), kind, key);
     }
     void Select(const std::vector<TVTNode*>& nodes) {
         TVirtualDrawTree& tree = frame.Tree();

@@ -7,6 +7,7 @@
 #include "DataBase.h"
 #include "LocaleAmounts.h"
 #include "NewEntries.h"
+#include "NewTransaction.h"
 #include "Settingsstorage.h"
 #include "ViewQueries.h"
 
@@ -48,12 +49,7 @@ public:
     std::uint64_t Add(int offset, std::uint64_t source, std::uint64_t target, double amount,
                       const char16_t* description = u"", std::uint64_t category = 0,
                       std::uint8_t status = kTransactionCleared) {
-        TTransaction transaction;
-        transaction.date = Day(offset);
-        transaction.sourceAccount = source;
-        transaction.targetAccount = target;
-        transaction.amountOut = source != 0 ? amount : 0;
-        transaction.amountIn = target != 0 ? amount : 0;
+        TTransaction transaction = NewTransaction(Day(offset), source, target, amount);
         transaction.status = status;
         transaction.description = description;
         transaction.category = category;

@@ -10,6 +10,7 @@
 #include "RegisterFixture.h"
 #include "ScheduledTransaction.h"
 #include "StoredCopies.h"
+#include "TreeRows.h"
 #include "UnitFrameActions.h"
 #include "UnitTransactionsFrame.h"
 
@@ -56,12 +57,7 @@ protected:
         QCoreApplication::processEvents();
     }
     TVTNode* Find(int kind, std::uint64_t key, TVTNode* from = nullptr) {
-        TVTNode* start = from != nullptr ? from : frame.Tree().Nodes().Root();
-        for (const auto& child : start->Children) {
-            if (child->Row.Kind == kind && child->Row.Key == key) return child.get();
-            if (TVTNode* found = Find(kind, key, child.get())) return found;
-        }
-        return nullptr;
+        return FindRowBelow(from != nullptr ? from : frame.Tree().Nodes().Root(), kind, key);
     }
     // Selects every transaction row the panel shows, through the tree's selection.
     void SelectAllEntries() {

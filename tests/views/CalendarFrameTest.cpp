@@ -72,31 +72,22 @@ protected:
     ~CalendarFrameTest() override { GetSettings()->CategoriesIcons24 = nullptr; }
 
     std::uint64_t AddCategory(std::uint64_t parent, const char16_t* name, std::int32_t icon) {
-        auto category = std::make_unique<TCategory>();
-        category->parentId = parent;
-        category->name = name;
-        category->icon = icon;
-        return db->AddEntry(category, NewEntryId());
+        return AddCategoryBelow(*db, parent, name, {.icon = icon});
     }
-    void Spend(ADate date, double amount, std::uint64_t category, const char16_t* description,
-               std::uint8_t status = kTransactionCleared) {
-        TTransaction row;
-        row.date = date;
-        row.sourceAccount = cash;
-        row.amountOut = amount;
+    void Book(ADate date, std::uint64_t from, std::uint64_t to, double amount, std::uint64_t category,
+              const char16_t* description, std::uint8_t status) {
+        TTransaction row = NewTransaction(date, from, to, amount);
         row.category = category;
         row.description = description;
         row.status = status;
         db->AddTransaction(row);
     }
+    void Spend(ADate date, double amount, std::uint64_t category, const char16_t* description,
+               std::uint8_t status = kTransactionCleared) {
+        Book(date, cash, 0, amount, category, description, status);
+    }
     void Earn(ADate date, double amount, std::uint64_t category, const char16_t* description) {
-        TTransaction row;
-        row.date = date;
-        row.targetAccount = bank;
-        row.amountIn = amount;
-        row.category = category;
-        row.description = description;
-        db->AddTransaction(row);
+        Book(date, 0, bank, amount, category, description, kTransactionCleared);
     }
     void AddEvent(ADate date, const char16_t* title, std::uint8_t task, std::uint8_t status) {
         TEvent event;
