@@ -74,6 +74,9 @@ ShownFigures FiguresAsShown(TDataBase& db, const TBudget& budget, int offset) {
     // actual - target in the stored signs, which a spending budget shows turned round.
     const double sign = tavix::IsSpendingBudget(budget) ? -1.0 : 1.0;
     figures.remainder = AmountAsShown(db, sign * (figures.actual - figures.target), budget.currencyId);
+    // The bar, too, measures what the row shows: 1.10 + 2.20 held as 3.3000000000000003 of 3.30
+    // would draw an overspent mark beside a remainder of 0.00.
+    figures.progress = figures.target == 0 ? 0.0 : figures.actual / figures.target;
     return figures;
 }
 

@@ -31,6 +31,13 @@ bool IsCalculatorKey(QChar c) {
     return c == u'*' || c == u'+' || c == u'/' || c == u'=';
 }
 
+// Whether typing at the caret would follow an exponent mark: the caret right after an "E", with
+// no selection about to be replaced.
+bool FollowsExponentMark(const QLineEdit& field) {
+    const int at = field.cursorPosition();
+    return !field.hasSelectedText() && at > 0 && field.text().at(at - 1).toUpper() == u'E';
+}
+
 } // namespace
 
 TFormExchangeRate::TFormExchangeRate(QWidget* owner) : QDialog(owner) {
@@ -221,6 +228,10 @@ bool TFormExchangeRate::eventFilter(QObject* watched, QEvent* event) {
     if (watched == EdRateValue && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
         // A rate is never negative: a minus is neither a sign here nor the calculator's subtract.
+        // Right after an exponent's "E" it is the exponent's sign: the field shows a rate below
+        // 0.0001 as "3,6E-5", and that text typed must not become 3,6E5.
+        if (text == QStringLiteral("-") && FollowsExponentMark(*EdRateValue))
+            return QDialog::eventFilter(watched, event);
         if (text == QStringLiteral("-")) {
             QApplication::beep();
             return true;

@@ -69,6 +69,13 @@ void TAmountEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     if (typed.size() == 1 && !isReadOnly()) {
         const char16_t key = typed.at(0).unicode();
+        // Right after an "E" a minus is the exponent's sign: a tiny figure shows as "3.6E-5", and
+        // that text typed must not become 3.6E5.
+        const int at = cursorPosition();
+        if (key == u'-' && !hasSelectedText() && at > 0 && text().at(at - 1).toUpper() == u'E') {
+            QLineEdit::keyPressEvent(event);
+            return;
+        }
         if (key == u'-' && neverNegative_) {
             QApplication::beep();
             return;

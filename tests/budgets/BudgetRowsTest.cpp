@@ -202,6 +202,43 @@ TEST_F(BudgetRows, ConvertedFiguresAddUpAsTheRowsShowThem) {
     }
 }
 
+TEST_F(BudgetRows, TheBarMeasuresTheFiguresAsShown) {
+    const std::uint64_t francs = AddCurrency(u"CHF");
+    ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
+    const std::uint64_t card = AddAccount(u"Card", francs);
+    const std::uint64_t rent = AddCategory(kRootExpense, u"Rent");
+    const std::uint64_t fuel = AddCategory(kRootExpense, u"Fuel");
+    // 1.10 + 2.20 adds up to 3.3000000000000003; 10 francs are 12.345 euros, shown 12.35.
+    const std::uint64_t cents = AddBudget(u"Cents", 3.30, groceries);
+    const std::uint64_t converted = AddBudget(u"Converted", 12.35, rent);
+    const std::uint64_t over = AddBudget(u"Over", 12.34, fuel);
+    Spend(-2, 1.10, groceries);
+    Spend(-3, 2.20, groceries);
+    Spend(-2, 10, rent, card);
+    Spend(-2, 10, fuel, card);
+    Build();
+
+    struct Case {
+        const char* name;
+        std::uint64_t id;
+        std::u16string remainder;
+        double progress;
+    };
+    const Case cases[] = {
+        {"cents spent to the cent", cents, Shown(u"\u20AC0.00"), 1.0},
+        {"a converted sum spent to the cent", converted, Shown(u"\u20AC0.00"), 1.0},
+        {"a cent overspent", over, Shown(u"\u20AC-0.01"), 12.35 / 12.34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TVTNode* row = Find({kBudgetIntervalMonth, c.id});
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Text(row, kColRemainder), c.remainder);
+        // The bar draws its overspent mark above 1, so the ratio must be exact, not nearly so.
+        EXPECT_EQ(Value(row, kColProgress), c.progress);
+    }
+}
+
 TEST_F(BudgetRows, ReferenceTagOwnerAndAccessCells) {
     auto budget = std::make_unique<TBudget>();
     budget->name = u"Tagged";

@@ -10,6 +10,7 @@
 #include "UnitDownloadRates.h"
 #include "UnitEditCurrency.h"
 #include "UnitExchangeRate.h"
+#include "Utils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -416,6 +417,59 @@ TEST_F(CurrencyWindows, ALeftRateThatIsNoNumberGivesThePairItsRateBack) {
         TFormExchangeRate form(nullptr);
         form.Execute();
         EXPECT_DOUBLE_EQ(Rate(euro, dollar), 1.2608);
+    }
+}
+
+// Rates typed under a decimal comma with points between thousands are stored as the figure typed
+// and read back the same when the pair is chosen again, in either direction; a rate below 0.0001
+// shows with an exponent, and that text typed is the same rate, its exponent's minus included.
+TEST_F(CurrencyWindows, RatesTypedUnderADecimalCommaReadBackTheSame) {
+    GetSettings()->FormatSettings.DecimalSeparator = u',';
+    GetSettings()->FormatSettings.ThousandSeparator = u'.';
+    Db().defaultCurrency = euro;
+    const struct {
+        const char* name;
+        QString typed;
+        double stored;
+        QString shown;
+    } cases[] = {
+        {"four decimals", QStringLiteral("1,0875"), 1.0875, QStringLiteral("1,0875")},
+        {"a small rate", QStringLiteral("0,000123"), 0.000123, QStringLiteral("0,000123")},
+        {"thousands with a point", QStringLiteral("1.234,5"), 1234.5, QStringLiteral("1234,5")},
+        {"thousands with a space", QStringLiteral("1 234,5"), 1234.5, QStringLiteral("1234,5")},
+        {"a tiny rate, shown with an exponent", QStringLiteral("0,0000012"), 0.0000012,
+         QStringLiteral("1,2E-6")},
+        {"a rate typed with an exponent", QStringLiteral("3,6E-5"), 0.000036, QStringLiteral("3,6E-5")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestResponder dialogs(FailTheTest());
+        dialogs.ExpectModal(QStringLiteral("FormExchangeRate"), [&](QDialog& dialog) {
+            auto& form = static_cast<TFormExchangeRate&>(dialog);
+            const auto choose = [&form](const QString& from, const QString& to) {
+                form.CurrenciesList1->setCurrentIndex(form.CurrenciesList1->findText(from));
+                form.CurrenciesList2->setCurrentIndex(form.CurrenciesList2->findText(to));
+                form.CurrenciesList1Click();
+            };
+            choose(QStringLiteral("Yen"), QStringLiteral("Euro"));
+            form.EdRateValue->setFocus();
+            form.EdRateValue->selectAll();
+            QTest::keyClicks(form.EdRateValue, c.typed);
+            EXPECT_DOUBLE_EQ(Rate(yen, euro), c.stored);
+            choose(QStringLiteral("Euro"), QStringLiteral("Yen"));
+            EXPECT_NEAR(ParseAmount(ToU16(form.EdRateValue->text()), -1) * c.stored, 1.0, 1e-9)
+                << "the other way round, the inverse";
+            choose(QStringLiteral("Yen"), QStringLiteral("Euro"));
+            EXPECT_EQ(form.EdRateValue->text(), c.shown);
+            // The shown text typed again is the same rate.
+            form.EdRateValue->selectAll();
+            QTest::keyClicks(form.EdRateValue, form.EdRateValue->text());
+            EXPECT_DOUBLE_EQ(Rate(yen, euro), c.stored);
+            form.BtExit->click();
+        });
+        TFormExchangeRate form(nullptr);
+        form.Execute();
+        EXPECT_DOUBLE_EQ(Rate(yen, euro), c.stored);
     }
 }
 

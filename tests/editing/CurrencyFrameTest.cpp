@@ -111,8 +111,8 @@ TEST_F(CurrencyFrameTest, ClearedRateMakesTheOldestAmountZero) {
     EXPECT_EQ(frame.AmountField()->text(), QStringLiteral("0.00"));
 }
 
-// A minus typed into the rate neither opens the calculator nor makes a negative rate; the
-// amount beside it still takes a leading sign.
+// A minus typed into the rate neither opens the calculator nor makes a negative rate, except as an
+// exponent's sign; the amount beside it still takes a leading sign.
 TEST_F(CurrencyFrameTest, TheRateRefusesAMinusTheAmountTakesASign) {
     frame.SetBaseCurrency(euro);
     frame.SetBaseAmount(80);
@@ -124,6 +124,11 @@ TEST_F(CurrencyFrameTest, TheRateRefusesAMinusTheAmountTakesASign) {
     QTest::keyClicks(frame.RateField(), QStringLiteral("-"));
     EXPECT_EQ(frame.RateField()->text(), QStringLiteral("2"));
     EXPECT_EQ(frame.AmountField()->text(), QStringLiteral("160.00"));
+    // A tiny rate shows with an exponent; its minus typed is the exponent's sign.
+    frame.RateField()->selectAll();
+    QTest::keyClicks(frame.RateField(), QStringLiteral("5E-1"));
+    EXPECT_EQ(frame.RateField()->text(), QStringLiteral("5E-1"));
+    EXPECT_EQ(frame.AmountField()->text(), QStringLiteral("40.00"));
     frame.AmountField()->clear();
     QTest::keyClicks(frame.AmountField(), QStringLiteral("-4"));
     EXPECT_EQ(frame.AmountField()->text(), QStringLiteral("-4"));
