@@ -60,13 +60,21 @@ void SortFrom(benchmark::State& state, bool panelLayout, int from, int column, b
     TTransactionRows rows;
     Configure(rows, tree, data, panelLayout);
     rows.RebuildTree(tree, *data.db, data.entries);
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto sortFrom = [&] {
         tree.SetSortColumn(from);
         tree.SetSortAscending(true);
         rows.SortTree(tree);
         tree.SetSortColumn(column);
         tree.SetSortAscending(ascending);
+    };
+    // One click of each before the timing: the first sort by a column reads every row and keeps
+    // its keys (timed on its own below), and counted among a few dozen repeats at a million rows
+    // it added a third to their mean.
+    sortFrom();
+    rows.SortTree(tree);
+    for (auto _ : state) {
+        state.PauseTiming();
+        sortFrom();
         state.ResumeTiming();
         rows.SortTree(tree);
         benchmark::DoNotOptimize(tree.Root()->FirstChild());

@@ -848,14 +848,23 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
     const unsigned bucketBits = std::clamp(static_cast<unsigned>(std::bit_width(rows / kBucketRows)),
                                            kFewestBucketBits, static_cast<unsigned>(vtsort::kRadixBits));
     const unsigned shift = viaBuckets ? static_cast<unsigned>(std::bit_width(ranks - 1)) - bucketBits : 0;
-    vtsort::TSortBuffer<vtsort::TRadixItem32> items(viaBuckets ? rows : 0);
-    // Where each bucket's rows begin: where those of its first key do.
-    std::array<std::uint32_t, vtsort::kRadixBuckets> bucketNext{};
-    if (viaBuckets)
-        for (std::size_t bucket = 0; bucket < (std::size_t{1} << bucketBits); ++bucket) {
-            const std::size_t first = bucket << shift;
-            bucketNext[bucket] = first < ranks ? next[first] : static_cast<std::uint32_t>(rows);
-        }
+    // A row's slot and the low bits of its key fit one word in lists of up to about two million
+    // rows: each bucket then lies where its rows end, and the buckets are sorted in place.
+    const unsigned slotBits = static_cast<unsigned>(std::bit_width(count - 1));
+    const bool inPlace = viaBuckets && shift + slotBits <= 32;
+    const std::uint32_t lowMask = (std::uint32_t{1} << shift) - 1;
+    const std::uint32_t slotMask = slotBits >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << slotBits) - 1;
+    vtsort::TSortBuffer<vtsort::TRadixItem32> items(viaBuckets && !inPlace ? rows : 0);
+    // Where each bucket's rows begin (where those of its first key do), and end. Made only for a
+    // list that goes through buckets: the many short lists of a panel skip clearing them.
+    const std::size_t buckets = viaBuckets ? std::size_t{1} << bucketBits : 0;
+    std::vector<std::uint32_t> bucketStart(viaBuckets ? buckets + 1 : 0);
+    for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+        const std::size_t first = bucket << shift;
+        bucketStart[bucket] = first < ranks ? next[first] : static_cast<std::uint32_t>(rows);
+    }
+    if (viaBuckets) bucketStart[buckets] = static_cast<std::uint32_t>(rows);
+    std::vector<std::uint32_t> bucketNext = bucketStart;
     const bool withSections = !list.Sections.empty();
     const std::uint32_t* rankOf = kept.Ranks.data();
     const std::uint32_t* current = list.Current.data();
@@ -882,6 +891,8 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
             if (withSections) __builtin_prefetch(&list.Flags[ahead]);
         }
         const std::uint32_t node = current[i];
+        // A slot outside the ranks would not fit beside its key either.
+        if (node >= count) return std::nullopt;
         if (withSections && (list.Flags[node] & kKeptSection) != 0) {
             const auto found = std::lower_bound(
                 list.Sections.begin(), list.Sections.end(), node,
@@ -895,16 +906,38 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         const std::uint32_t key = RankedKey(kept, rank, ascending);
         if (row > 0 && key < last) ++runs;
         last = key;
-        if (viaBuckets)
+        if (inPlace)
+            placed[bucketNext[key >> shift]++] = ((key & lowMask) << slotBits) | node;
+        else if (viaBuckets)
             items[bucketNext[key >> shift]++] = {key, node};
         else
             placed[next[key]++] = node;
         ++row;
     }
-    if (viaBuckets && row == rows)
+    if (row != rows) return std::nullopt;
+    if (inPlace) {
+        // Each bucket, a few thousand rows, copied aside and placed back where its keys' rows go.
+        std::uint32_t most = 0;
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket)
+            most = std::max(most, bucketStart[bucket + 1] - bucketStart[bucket]);
+        vtsort::TSortBuffer<std::uint32_t> aside(most);
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+            const std::uint32_t from = bucketStart[bucket];
+            const std::uint32_t end = bucketStart[bucket + 1];
+            std::copy(placed + from, placed + end, aside.data());
+            const auto high = static_cast<std::uint32_t>(bucket << shift);
+            for (std::uint32_t k = 0; k < end - from; ++k) {
+                const std::uint32_t item = aside[k];
+                const std::uint32_t to = next[high | (item >> slotBits)]++;
+                // Counts that disagree with the ranks would spill into the next bucket.
+                if (to >= end) return std::nullopt;
+                placed[to] = item & slotMask;
+            }
+        }
+    } else if (viaBuckets) {
         for (std::size_t i = 0; i < rows; ++i)
             placed[next[items[i].Key]++] = items[i].Payload;
-    if (row != rows) return std::nullopt;
+    }
     // Rows in order leave the list in order unless a section moves, or two rows that go against
     // their order stand side by side: the general way tells.
     if (runs == 1 && !tiesAgainst) return withSections ? std::nullopt : std::optional<bool>(false);
