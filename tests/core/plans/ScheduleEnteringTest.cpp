@@ -137,7 +137,8 @@ TEST_F(ScheduleEnteringTest, APreviewKeepsItsIdFromOneQueryToTheNext) {
     for (const TTransactionRef& row : refs.rows)
         EXPECT_TRUE(listed.insert(row.entry->header.id).second) << "two rows of one id";
     EXPECT_TRUE(listed.contains(taken));
-    EXPECT_EQ(refs.rows.size(), 1u + 2u * 2u);
+    for (const TTransaction& preview : Previews(Ymd(2024, 7, 31)))
+        EXPECT_TRUE(listed.contains(preview.header.id)) << preview.date.count;
 }
 
 TEST_F(ScheduleEnteringTest, TodayIsEnteredAndTomorrowOnlyPreviewed) {
