@@ -5,7 +5,8 @@
 // query in front and the query alone, rebuilds that drop and bring back half of the rows, a sort by
 // another column, and a rebuild shown by the real tree view, with the number of rows the view measured. The
 // register frame reads the query's rows where the data base keeps them; the benchmarks that change an entry
-// as an edit would change copies instead.
+// as an edit would change copies instead. Every list comes from the query, whose ids never repeat, and
+// the rebuilds are told so as the register frame tells them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -157,7 +158,7 @@ void TimeFullRebuilds(benchmark::State& state, bool query, bool first = false) {
         TVTNodeTree tree;
         TTransactionRows rows;
         Configure(rows, tree, data);
-        rows.RebuildTree(tree, *data.db, data.entries);
+        rows.RebuildTree(tree, *data.db, data.entries, true);
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -179,9 +180,9 @@ void TimeFullRebuilds(benchmark::State& state, bool query, bool first = false) {
         memory.Before();
         state.ResumeTiming();
         if (query)
-            rows.RebuildTree(*tree, *data.db, result);
+            rows.RebuildTree(*tree, *data.db, result, true);
         else
-            rows.RebuildTree(*tree, *data.db, data.entries);
+            rows.RebuildTree(*tree, *data.db, data.entries, true);
         benchmark::DoNotOptimize(tree->NodeCount());
         state.PauseTiming();
         faults += MinorFaults() - faultsBefore;
@@ -234,7 +235,7 @@ void BM_RegisterTreeTeardown(benchmark::State& state) {
         auto tree = std::make_unique<TVTNodeTree>();
         TTransactionRows rows;
         Configure(rows, *tree, data);
-        rows.RebuildTree(*tree, *data.db, data.entries);
+        rows.RebuildTree(*tree, *data.db, data.entries, true);
         benchmark::DoNotOptimize(tree->NodeCount());
         state.ResumeTiming();
         tree.reset();
@@ -248,13 +249,13 @@ void BM_RegisterRebuildAfterOneChange(benchmark::State& state) {
     TVTNodeTree tree;
     TTransactionRows rows;
     Configure(rows, tree, data);
-    rows.RebuildTree(tree, *data.db, data.entries);
+    rows.RebuildTree(tree, *data.db, data.entries, true);
     std::size_t changed = 0;
     for (auto _ : state) {
         // One entry's amount changes, as after an edit; every other row is found again.
         data.entries[changed % data.entries.size()].netAmount += 1;
         ++changed;
-        rows.RebuildTree(tree, *data.db, data.entries);
+        rows.RebuildTree(tree, *data.db, data.entries, true);
         benchmark::DoNotOptimize(tree.NodeCount());
     }
     state.SetComplexityN(state.range(0));
@@ -268,10 +269,10 @@ void BM_RegisterQueryAndRebuild(benchmark::State& state) {
     Configure(rows, tree, data);
     TTransactionRefs result;
     data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
-    rows.RebuildTree(tree, *data.db, result);
+    rows.RebuildTree(tree, *data.db, result, true);
     for (auto _ : state) {
         data.db->QueryTransactionRefs(result, rows.DisplayCurrencyId, data.query);
-        rows.RebuildTree(tree, *data.db, result);
+        rows.RebuildTree(tree, *data.db, result, true);
         benchmark::DoNotOptimize(tree.NodeCount());
     }
     state.SetComplexityN(state.range(0));
@@ -288,10 +289,10 @@ void BM_RegisterRebuildHalfAndWhole(benchmark::State& state) {
     TVTNodeTree tree;
     TTransactionRows rows;
     Configure(rows, tree, data);
-    rows.RebuildTree(tree, *data.db, data.entries);
+    rows.RebuildTree(tree, *data.db, data.entries, true);
     bool whole = false;
     for (auto _ : state) {
-        rows.RebuildTree(tree, *data.db, whole ? data.entries : half);
+        rows.RebuildTree(tree, *data.db, whole ? data.entries : half, true);
         whole = !whole;
         benchmark::DoNotOptimize(tree.NodeCount());
     }
@@ -316,7 +317,7 @@ void BM_RegisterSortByAmount(benchmark::State& state) {
     TVTNodeTree tree;
     TTransactionRows rows;
     Configure(rows, tree, data);
-    rows.RebuildTree(tree, *data.db, data.entries);
+    rows.RebuildTree(tree, *data.db, data.entries, true);
     tree.SetSortColumn(2);
     bool ascending = false;
     for (auto _ : state) {
@@ -342,12 +343,12 @@ void BM_RegisterRebuildInTheView(benchmark::State& state) {
     TTransactionRows rows;
     Configure(rows, view.Nodes(), data);
     view.ApplyHeader();
-    rows.RebuildTree(view.Nodes(), *data.db, data.entries);
+    rows.RebuildTree(view.Nodes(), *data.db, data.entries, true);
     QApplication::processEvents();
     measured = 0;
     for (auto _ : state) {
         data.entries.front().netAmount += 1;
-        rows.RebuildTree(view.Nodes(), *data.db, data.entries);
+        rows.RebuildTree(view.Nodes(), *data.db, data.entries, true);
         view.viewport()->repaint();
     }
     state.counters["measured_rows_per_rebuild"] =

@@ -97,22 +97,23 @@ bool TTransactionRows::SortChildren(TVTNodeTree& tree, TVTNode* parent) const {
 }
 
 void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db,
-                                   const std::vector<tavix::TTransaction>& entries) {
+                                   const std::vector<tavix::TTransaction>& entries, bool idsDistinct) {
     // Needed only while the rows are made: a million rows take megabytes, kept for the next
     // rebuild in the working room rather than cleared afresh by the kernel each time.
     std::vector<tavix::TTransactionRef, blockpool::TRoomAllocator<tavix::TTransactionRef>> refs;
     refs.reserve(entries.size());
     for (const tavix::TTransaction& entry : entries)
         refs.push_back({&entry, entry.netAmount, entry.runningBalance});
-    Rebuild(tree, db, refs, true);
+    Rebuild(tree, db, refs, true, idsDistinct);
 }
 
-void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix::TTransactionRefs& entries) {
-    Rebuild(tree, db, entries.rows, entries.textsLoaded);
+void TTransactionRows::RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix::TTransactionRefs& entries,
+                                   bool idsDistinct) {
+    Rebuild(tree, db, entries.rows, entries.textsLoaded, idsDistinct);
 }
 
 void TTransactionRows::Rebuild(TVTNodeTree& tree, TDataBase& db, std::span<const tavix::TTransactionRef> list,
-                               bool textsLoaded) {
+                               bool textsLoaded, bool idsDistinct) {
     db_ = &db;
     textsLoaded_ = textsLoaded;
     Today = tavix::ADate::Today();
@@ -152,10 +153,12 @@ void TTransactionRows::Rebuild(TVTNodeTree& tree, TDataBase& db, std::span<const
     ClearRowMarks(tree, tree.Root());
     AddSectionRows(tree);
     // Into an empty tree every row is new: entries of distinct ids need no look-up of their key.
+    // Ids a caller's list does not vouch for are checked.
     freshTree_ = startedEmpty;
     std::optional<VTUtils::TRowMemoryAhead> rowMemory;
     if (startedEmpty) rowMemory.emplace(tree, list.size());
-    freshDistinct_ = ScanEntries(list, startedEmpty);
+    const bool idsChecked = ScanEntries(list, startedEmpty && !idsDistinct);
+    freshDistinct_ = startedEmpty && (idsDistinct || idsChecked);
     freshGroups_.clear();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i + kPrefetchAhead < list.size()) PrefetchEntry(list[i + kPrefetchAhead].entry);

@@ -78,10 +78,15 @@ public:
 
     TTransactionRows();
 
-    // Rebuilds every row of the tree from a query's result (in the query's order).
-    void RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix::TTransactionRefs& entries);
+    // Rebuilds every row of the tree from a query's result (in the query's order). `idsDistinct`:
+    // the caller vouches that no two entries share an id, as the rows of the data base's own
+    // query never do (stored entries are kept by id, and an occurrence takes an id that no stored
+    // entry and no other occurrence has); the rebuild then skips its own check, a set of every id.
+    void RebuildTree(TVTNodeTree& tree, TDataBase& db, const tavix::TTransactionRefs& entries,
+                     bool idsDistinct = false);
     // The same from copies that hold their texts and figures.
-    void RebuildTree(TVTNodeTree& tree, TDataBase& db, const std::vector<tavix::TTransaction>& entries);
+    void RebuildTree(TVTNodeTree& tree, TDataBase& db, const std::vector<tavix::TTransaction>& entries,
+                     bool idsDistinct = false);
     void AddSectionRows(TVTNodeTree& tree);
 
     // The order of a header click or a rebuild: the tree's sort column and direction.
@@ -126,9 +131,10 @@ public:
     TVTNode* TotalNode = nullptr;
 
 private:
-    // The rebuild itself, over the rows of a query or of copies (`textsLoaded`).
+    // The rebuild itself, over the rows of a query or of copies (`textsLoaded`), whose ids are
+    // known to be distinct or not (`idsDistinct`).
     void Rebuild(TVTNodeTree& tree, TDataBase& db, std::span<const tavix::TTransactionRef> list,
-                 bool textsLoaded);
+                 bool textsLoaded, bool idsDistinct);
     struct TDescriptionLook {
         VTUtils::TCellText text;
         VTUtils::TCellText upper;

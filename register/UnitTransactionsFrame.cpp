@@ -381,7 +381,7 @@ void TTransactionsFrame::ShowAccounts(const std::set<std::uint64_t>& accountIds,
     if (QuickFilters) QuickFilters(query, rows_.SearchText);
     tavix::TTransactionRefs result;
     db_->QueryTransactionRefs(result, rows_.DisplayCurrencyId, query);
-    RebuildTree(result);
+    RebuildTree(result, true);
 }
 
 std::uint64_t TTransactionsFrame::FirstShownAccount() const {
@@ -439,11 +439,11 @@ void TTransactionsFrame::ShowList(const std::vector<tavix::TTransaction>& transa
     RebuildTree(tavix::TTransactionRefs::Of(transactions));
 }
 
-void TTransactionsFrame::RebuildTree(const tavix::TTransactionRefs& entries) {
+void TTransactionsFrame::RebuildTree(const tavix::TTransactionRefs& entries, bool idsDistinct) {
     columns_->LoadOnce();
     TVirtualDrawTree& tree = *TransactionsTreeView;
     tree.SetShowRootButtons(rows_.ShowRootButtons());
-    rows_.RebuildTree(tree.Nodes(), *db_, entries);
+    rows_.RebuildTree(tree.Nodes(), *db_, entries, idsDistinct);
     // Rows of one height let the view skip measuring: only entries and no sections or groups.
     bool uniform = !rows_.HasSections() && !rows_.Content.TotalRow;
     for (const auto& child : tree.Nodes().Root()->Children)

@@ -187,7 +187,8 @@ private:
     QAction* BtAddTransaction;
     QAction* BtAddSplit;
 
-    void RebuildTree(const tavix::TTransactionRefs& entries);
+    // `idsDistinct`: the entries are the data base query's own rows, whose ids never repeat.
+    void RebuildTree(const tavix::TTransactionRefs& entries, bool idsDistinct = false);
     // After a rebuild: the rows of the entry an editor stored, or else of what an Undo or Redo touched.
     void SelectChangedRows();
     void HeaderClick(int column, Qt::MouseButton button);

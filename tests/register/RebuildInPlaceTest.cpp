@@ -636,11 +636,14 @@ TEST_F(RebuildInPlace, RowsFromStoredEntriesAreTheRowsFromCopies) {
                     copies.push_back(copies[from]);
                     refs.rows.push_back(refs.rows[from]);
                 }
+            // The query's own rows never share an id, as the register frame tells the rebuild; the
+            // rows added above do, and the rebuild checks them itself.
+            const bool idsDistinct = !shape.occurrences && !shape.twice;
 
             TVTNodeTree stored;
             TTransactionRows storedRows;
             Configure(storedRows, stored);
-            storedRows.RebuildTree(stored, *db, refs);
+            storedRows.RebuildTree(stored, *db, refs, idsDistinct);
 
             TVTNodeTree copied;
             TTransactionRows copiedRows;

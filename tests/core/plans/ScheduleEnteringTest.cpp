@@ -128,6 +128,17 @@ TEST_F(ScheduleEnteringTest, APreviewKeepsItsIdFromOneQueryToTheNext) {
     EXPECT_FALSE(distinct.contains(taken));
     EXPECT_TRUE(distinct.contains(OccurrenceEntryId(Ymd(2024, 5, 22), plants, TRecurrence::kWeekly)));
     EXPECT_NE(twin, rentSchedule);
+
+    // The register's query hands out the stored entry and the previews together, their ids still
+    // distinct: the register builds its rows from them without a check of its own.
+    TTransactionRefs refs;
+    db.QueryTransactionRefs(refs, eur, {.firstDay = Ymd(2024, 1, 1), .lastDay = Ymd(2024, 7, 31)});
+    std::set<uint64_t> listed;
+    for (const TTransactionRef& row : refs.rows)
+        EXPECT_TRUE(listed.insert(row.entry->header.id).second) << "two rows of one id";
+    EXPECT_TRUE(listed.contains(taken));
+    for (const TTransaction& preview : Previews(Ymd(2024, 7, 31)))
+        EXPECT_TRUE(listed.contains(preview.header.id)) << preview.date.count;
 }
 
 TEST_F(ScheduleEnteringTest, TodayIsEnteredAndTomorrowOnlyPreviewed) {
