@@ -128,7 +128,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                                                    : TDataBaseSettings::TBankIdText::None);
     tavix::TNamesakesOfMerge namesakes;
     if (mode != TBodyMode::Load) {
-        const std::vector<tavix::TBaseEntry*> transactions =
+        std::vector<tavix::TBaseEntry*> transactions =
             ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         splits.NoteLocal(transactions);
         bookings.NoteLocal(transactions, ListAllEntries(tavix::kTypeSplit, tavix::kTableGeneral));
@@ -161,6 +161,9 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             if (joinAdditions) namesakes.NoteIncoming(header, entry, *this);
         };
         if (!CheckRecords(*this, body, kept, note, take)) return false;
+        // Parts stored anew replace the entries listed above.
+        if (splits.KeepSplitsChangedAfterDeletion(*this, mode == TBodyMode::Merge))
+            transactions = ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         // An import applies no deletions of the other copy's, and keeps this copy's.
         if (mode == TBodyMode::Merge) accounts.KeepUsedAccounts(*this, transactions);
         categories.KeepCategoriesInUse(
