@@ -127,6 +127,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     tavix::TBookingsOfMerge bookings(joinAdditions ? settings_.bankIdText
                                                    : TDataBaseSettings::TBankIdText::None);
     tavix::TNamesakesOfMerge namesakes;
+    std::vector<uint64_t> keptAccounts;
     if (mode != TBodyMode::Load) {
         std::vector<tavix::TBaseEntry*> transactions =
             ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
@@ -165,7 +166,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         if (splits.KeepSplitsChangedAfterDeletion(*this, mode == TBodyMode::Merge))
             transactions = ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         // An import applies no deletions of the other copy's, and keeps this copy's.
-        if (mode == TBodyMode::Merge) accounts.KeepUsedAccounts(*this, transactions);
+        if (mode == TBodyMode::Merge) keptAccounts = accounts.KeepUsedAccounts(*this, transactions);
         categories.KeepCategoriesInUse(
             *this,
             [&] {
@@ -197,6 +198,17 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                 (void)DeleteEntryOfMerge(tavix::kTableTransactions, drop.id, drop.mark);
             for (const auto& drop : tagLinks.LinksToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
+            if (!keptAccounts.empty()) {
+                std::vector<tavix::TBaseEntry*> namers;
+                for (const int32_t typeCode :
+                     {tavix::kTypeTransaction, tavix::kTypeScheduledTransaction, tavix::kTypeLoan}) {
+                    const std::unique_ptr<tavix::TBaseEntry> kind = CreateEntry(typeCode);
+                    const std::vector<tavix::TBaseEntry*> entries =
+                        ListAllEntries(typeCode, kind->GetTable());
+                    namers.insert(namers.end(), entries.begin(), entries.end());
+                }
+                tavix::TAccountsOfMerge::LetGoKeptAccountsLeftUnused(*this, keptAccounts, namers);
+            }
             categories.BreakLoops(*this, ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral));
             tavix::TAccountsOfMerge::UngroupAccountsOfGoneGroups(
                 *this, ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral));
