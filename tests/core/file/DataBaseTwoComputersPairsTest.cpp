@@ -10,6 +10,7 @@
 
 #include "Budget.h"
 #include "DataBaseTestKit.h"
+#include "Loan.h"
 #include "MergeBase.h"
 #include "PlainUserBase.h"
 #include "StoredCopies.h"
@@ -91,7 +92,7 @@ struct TPairCase {
 
 TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack) {
     TPlainUserBase base;
-    uint64_t card = 0, transfer = 0, budget = 0;
+    uint64_t card = 0, transfer = 0, budget = 0, cornerShop = 0, repayment = 0;
     {
         TDataBase first;
         OpenNew(first, file);
@@ -114,6 +115,25 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
         filter.refId = base.openCategory;
         spending->filters = {filter};
         budget = first.AddEntry(spending, NewEntryId());
+        cornerShop = AddCategory(first, base.openPayee, u"Corner shop");
+        TTransaction bread;
+        bread.sourceAccount = base.openAccount;
+        bread.amountOut = 4;
+        bread.payee = cornerShop;
+        bread.date = ADate::FromYmd(2024, 0, 7);
+        ASSERT_NE(first.AddTransaction(bread), 0u);
+        auto loan = std::make_unique<TLoan>();
+        loan->name = u"Bike";
+        loan->currencyId = first.defaultCurrency;
+        loan->amount = 120;
+        loan->date = ADate::FromYmd(2024, 0, 1);
+        const uint64_t loanId = first.AddEntry(loan, NewEntryId());
+        TTransaction paid;
+        paid.sourceAccount = base.openAccount;
+        paid.amountOut = 10;
+        paid.loanId = loanId;
+        paid.date = ADate::FromYmd(2024, 1, 1);
+        repayment = first.AddTransaction(paid);
         ASSERT_EQ(first.Save(true), DataBaseResult::Done);
         start = ReadFileBytes(file);
         ASSERT_EQ(first.Close(true), DataBaseResult::Done);
@@ -140,6 +160,30 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
     const auto cardKeptOnlyInUse = [&](TDataBase& db) {
         EXPECT_EQ(db.FindEntry(card, kTableGeneral) != nullptr, InUse(db, card));
     };
+    const auto renameShop = [&](TDataBase& db) {
+        db.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(StoreChanged<TCategory>(db, cornerShop, kTableGeneral,
+                                            [](TCategory& category) { category.name = u"Corner store"; }));
+    };
+    const auto deleteShop = [&](TDataBase& db) {
+        db.BeginUndoStep(kUndoDelete);
+        ASSERT_TRUE(db.DeleteCategory(cornerShop, false));
+    };
+    const auto changeRepayment = [&](const std::function<void(TTransaction&)>& change) {
+        return [&, change](TDataBase& db) {
+            db.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(StoreChanged<TTransaction>(db, repayment, kTableTransactions, change));
+        };
+    };
+    const auto referencesStand = [&](TDataBase& db) {
+        std::vector<TTransaction> transactions;
+        db.GetTransactions(transactions, false);
+        for (const TTransaction& t : transactions)
+            for (const uint64_t reference : {t.category, t.familyMember, t.payee, t.project})
+                if (reference > kRootProjects) {
+                    EXPECT_NE(db.FindEntry(reference, kTableGeneral), nullptr) << t.header.id;
+                }
+    };
     const TPairCase cases[] = {
         {"a transfer described anew there, its other account deleted here", deleteCard,
          changeTransfer([](TTransaction& t) { t.description = u"Card top-up"; }), cardKeptOnlyInUse},
@@ -154,6 +198,37 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
              std::vector<TBaseEntry*> filters;
              ASSERT_TRUE(db.ListChildren(budget, kTypeBudgetFilter, filters));
              EXPECT_EQ(filters.size(), 1u);
+         }},
+        {"a payee renamed there, deleted into its parent here", deleteShop, renameShop, referencesStand},
+        {"a payee deleted into its parent there, renamed here", renameShop, deleteShop, referencesStand},
+        {"a loan's repayment changed on both", changeRepayment([](TTransaction& t) { t.amountOut = 12; }),
+         changeRepayment([](TTransaction& t) { t.date = ADate::FromYmd(2024, 1, 3); }),
+         [&](TDataBase& db) {
+             std::vector<TTransaction> transactions;
+             db.GetTransactions(transactions, false);
+             int repayments = 0;
+             for (const TTransaction& t : transactions)
+                 if (t.loanId != 0) ++repayments;
+             EXPECT_EQ(repayments, 1);
+         }},
+        {"the open category hidden here while his transaction is refiled there",
+         [&](TDataBase& db) {
+             db.BeginUndoStep(kUndoEdit);
+             ASSERT_TRUE(StoreChanged<TCategory>(db, base.openCategory, kTableGeneral,
+                                                 [](TCategory& category) { category.SetAccess(0, 1, 0); }));
+         },
+         [&](TDataBase& db) {
+             db.BeginUndoStep(kUndoEdit);
+             ASSERT_TRUE(
+                 StoreChanged<TTransaction>(db, base.hisTransaction, kTableTransactions,
+                                            [&](TTransaction& t) { t.category = base.openCategory; }));
+         },
+         [&](TDataBase& db) {
+             const auto* his =
+                 dynamic_cast<const TTransaction*>(db.FindEntry(base.hisTransaction, kTableTransactions));
+             ASSERT_NE(his, nullptr);
+             EXPECT_EQ(his->amountIn, base.hisAmount);
+             EXPECT_TRUE(db.IsCategoryHidden(base.openCategory) || db.currentUser == 0);
          }},
     };
     const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
