@@ -217,13 +217,11 @@ bool SeenByCurrentUser(const TDataBase& db, const tavix::TBaseEntry& entry) {
 
 } // namespace
 
-TMergeCounts MergedSince(const TDataBase& db, std::uint32_t stepBefore) {
+// A plain user is told only of what he sees: the news of a synchronisation must not count
+// entries hidden from him. A change counts where he saw the entry before it or sees it now.
+TMergeCounts SeenChanges(const TDataBase& db, const tavix::TCoreDB::TUndoHistoryItem* step) {
     TMergeCounts counts;
-    if (db.CurrentUndoStep() == stepBefore) return counts; // nothing came: no step was opened
-    const auto* step = db.FindUndoStep(db.CurrentUndoStep());
-    if (step == nullptr || step->Kind != tavix::kUndoImport) return counts;
-    // A plain user is told only of what he sees: the news of a synchronisation must not count
-    // entries hidden from him. A change counts where he saw the entry before it or sees it now.
+    if (step == nullptr) return counts;
     for (const auto& [table, id] : step->AddedEntries)
         if (const tavix::TBaseEntry* entry = db.FindEntry(id, table); entry && SeenByCurrentUser(db, *entry))
             ++counts.added;
@@ -233,6 +231,18 @@ TMergeCounts MergedSince(const TDataBase& db, std::uint32_t stepBefore) {
             ++counts.changed;
     }
     return counts;
+}
+
+TMergeCounts MergedSince(const TDataBase& db, std::uint32_t stepBefore) {
+    if (db.CurrentUndoStep() == stepBefore) return {}; // nothing came: no step was opened
+    const auto* step = db.FindUndoStep(db.CurrentUndoStep());
+    if (step == nullptr || step->Kind != tavix::kUndoImport) return {};
+    return SeenChanges(db, step);
+}
+
+TMergeCounts TakeSavedOverCounts(TDataBase& db) {
+    const std::unique_ptr<tavix::TCoreDB::TUndoHistoryItem> takenIn = db.TakeLastTakenIn();
+    return SeenChanges(db, takenIn.get());
 }
 
 TJoinedCounts TakeJoinedCounts(TDataBase& db) {

@@ -90,6 +90,9 @@ struct TMergeCounts {
     std::size_t changed = 0;
 };
 TMergeCounts MergedSince(const TDataBase& db, std::uint32_t stepBefore);
+// What the saves since the last call took in of another program's save of the file, counted as
+// MergedSince counts.
+TMergeCounts TakeSavedOverCounts(TDataBase& db);
 // The names of the conflict copies merged, moved to the backups and refused since the last call.
 struct TConflictNames {
     std::vector<std::u16string> merged, moved, refused, notMoved;

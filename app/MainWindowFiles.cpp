@@ -211,14 +211,23 @@ void TFormMain::BtOpenBaseClick() {
 
 void TFormMain::BtSaveClick() {
     DataBaseResult code = DataBaseResult::Done;
+    (void)TakeSavedOverCounts(*db_); // what earlier saves took in was no news of this one
     {
         WaitCursor wait;
         CaptionActivity activity(*this, messages_.saving);
         code = SaveFile(*db_, true);
     }
     ShowSaveOutcome(code, FileNameOf(*db_));
-    ShowStatus({});
+    ShowStatus(code == DataBaseResult::Done ? SavedOverAnotherWriterText() : std::u16string());
     RefreshActivePanel();
+}
+
+std::u16string TFormMain::SavedOverAnotherWriterText() {
+    // Another program saved the file since it was read here: the save took its work in first, and
+    // the panels show entries the user did not make.
+    const TMergeCounts merged = TakeSavedOverCounts(*db_);
+    if (merged.added == 0 && merged.changed == 0) return {};
+    return SyncOutcomeText(messages_, TextFromPath(FileNameOf(*db_)), merged.added, merged.changed);
 }
 
 void TFormMain::AutoSaveTimerTimer() {
@@ -237,12 +246,13 @@ void TFormMain::AutoSaveTimerTimer() {
         return;
     }
     DataBaseResult code = DataBaseResult::Done;
+    (void)TakeSavedOverCounts(*db_);
     {
         WaitCursor wait;
         CaptionActivity activity(*this, messages_.autosaving);
         code = SaveFile(*db_, true);
     }
-    ShowStatus({});
+    ShowStatus(code == DataBaseResult::Done ? SavedOverAnotherWriterText() : std::u16string());
     if (code != DataBaseResult::Done || !OwnershipText(messages_, LastFileReport(*db_), u"").empty()) {
         // One report at a time: the next try waits until this one is read.
         AutoSaveTimer->stop();

@@ -129,6 +129,9 @@ private:
     bool AskCloseAnyway(DataBaseResult code);
     // Shows the text in the status bar, with what became of conflict copies of a sync service.
     void ShowStatus(std::u16string text);
+    // What a plain save took in of another program's save of the file, for the status line; empty
+    // when it took nothing.
+    std::u16string SavedOverAnotherWriterText();
 
     QStringList arguments_;
     bool started_ = false;

@@ -298,6 +298,9 @@ public:
     private:
         TCoreDB& db_;
     };
+    // What the last TakenInChanges took in, once: the user's news of another writer's work. Null
+    // when nothing was taken in since it was last asked for.
+    std::unique_ptr<TUndoHistoryItem> TakeLastTakenIn() { return std::move(lastTakenIn_); }
 
     // Takes back every change recorded since the recording began: the changes taken in so far, or
     // the open step (nothing when an undo-step guard has not opened its step yet); the step and
@@ -418,6 +421,7 @@ private:
     const TMergeBase* mergeBase_ = nullptr;
     // The changes taken in while a TakenInChanges lives.
     std::unique_ptr<TUndoHistoryItem> takenIn_;
+    std::unique_ptr<TUndoHistoryItem> lastTakenIn_;
     // The outermost undo-step guard alive: its step opens at the first recorded change.
     UndoStepScope* activeScope_ = nullptr;
     // A step being taken back records into itself, whatever guard is alive.

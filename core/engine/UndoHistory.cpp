@@ -392,7 +392,10 @@ TCoreDB::TakenInChanges::TakenInChanges(TCoreDB& db) : db_(db) {
 
 TCoreDB::TakenInChanges::~TakenInChanges() {
     db_.ForgetStepsTouching(*db_.takenIn_);
-    db_.takenIn_.reset();
+    if (db_.takenIn_->IsEmpty())
+        db_.takenIn_.reset();
+    else
+        db_.lastTakenIn_ = std::move(db_.takenIn_);
 }
 
 } // namespace tavix

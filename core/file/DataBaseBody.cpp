@@ -127,8 +127,9 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     tavix::TBookingsOfMerge bookings(joinAdditions ? settings_.bankIdText
                                                    : TDataBaseSettings::TBankIdText::None);
     tavix::TNamesakesOfMerge namesakes;
+    std::vector<uint64_t> keptAccounts;
     if (mode != TBodyMode::Load) {
-        const std::vector<tavix::TBaseEntry*> transactions =
+        std::vector<tavix::TBaseEntry*> transactions =
             ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         splits.NoteLocal(transactions);
         bookings.NoteLocal(transactions, ListAllEntries(tavix::kTypeSplit, tavix::kTableGeneral));
@@ -161,8 +162,11 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
             if (joinAdditions) namesakes.NoteIncoming(header, entry, *this);
         };
         if (!CheckRecords(*this, body, kept, note, take)) return false;
+        // Parts stored anew replace the entries listed above.
+        if (splits.KeepSplitsChangedAfterDeletion(*this, mode == TBodyMode::Merge))
+            transactions = ListAllEntries(tavix::kTypeTransaction, tavix::kTableTransactions);
         // An import applies no deletions of the other copy's, and keeps this copy's.
-        if (mode == TBodyMode::Merge) accounts.KeepUsedAccounts(*this, transactions);
+        if (mode == TBodyMode::Merge) keptAccounts = accounts.KeepUsedAccounts(*this, transactions);
         categories.KeepCategoriesInUse(
             *this,
             [&] {
@@ -194,6 +198,17 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                 (void)DeleteEntryOfMerge(tavix::kTableTransactions, drop.id, drop.mark);
             for (const auto& drop : tagLinks.LinksToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
+            if (!keptAccounts.empty()) {
+                std::vector<tavix::TBaseEntry*> namers;
+                for (const int32_t typeCode :
+                     {tavix::kTypeTransaction, tavix::kTypeScheduledTransaction, tavix::kTypeLoan}) {
+                    const std::unique_ptr<tavix::TBaseEntry> kind = CreateEntry(typeCode);
+                    const std::vector<tavix::TBaseEntry*> entries =
+                        ListAllEntries(typeCode, kind->GetTable());
+                    namers.insert(namers.end(), entries.begin(), entries.end());
+                }
+                tavix::TAccountsOfMerge::LetGoKeptAccountsLeftUnused(*this, keptAccounts, namers);
+            }
             categories.BreakLoops(*this, ListAllEntries(tavix::kTypeCategory, tavix::kTableGeneral));
             tavix::TAccountsOfMerge::UngroupAccountsOfGoneGroups(
                 *this, ListAllEntries(tavix::kTypeAccount, tavix::kTableGeneral));

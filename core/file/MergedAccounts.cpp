@@ -2,6 +2,7 @@
 
 #include "Account.h"
 #include "EntryIds.h"
+#include "Loan.h"
 #include "Transaction.h"
 
 namespace tavix {
@@ -33,7 +34,8 @@ void TAccountsOfMerge::NoteIncoming(const THeader& header, const TBaseEntry* ent
             usedThere_.insert(account);
 }
 
-void TAccountsOfMerge::KeepUsedAccounts(TCoreDB& store, const std::vector<TBaseEntry*>& transactions) const {
+std::vector<uint64_t> TAccountsOfMerge::KeepUsedAccounts(TCoreDB& store,
+                                                         const std::vector<TBaseEntry*>& transactions) const {
     // Deleted there, used here.
     std::unordered_map<uint64_t, uint64_t> threatened; // account to the stamp of its deletion
     for (const auto& [id, stamp] : deletedAccounts_) {
@@ -59,10 +61,33 @@ void TAccountsOfMerge::KeepUsedAccounts(TCoreDB& store, const std::vector<TBaseE
         (void)store.StoreEntryKeepingAccess(copy);
     }
     // Deleted here, used there: the other copy's account comes in, whatever its stamp.
+    std::vector<uint64_t> all(kept.begin(), kept.end());
     for (uint64_t id : usedThere_) {
         const auto account = accounts_.find(id);
-        if (account != accounts_.end() && DeletedHere(store, id, account->second))
+        if (account != accounts_.end() && DeletedHere(store, id, account->second)) {
             store.EraseDeletionMarkerOfMerge(id);
+            all.push_back(id);
+        }
+    }
+    return all;
+}
+
+void TAccountsOfMerge::LetGoKeptAccountsLeftUnused(TCoreDB& store, const std::vector<uint64_t>& kept,
+                                                   const std::vector<TBaseEntry*>& namers) {
+    if (kept.empty()) return;
+    std::set<uint64_t> named;
+    for (const TBaseEntry* entry : namers) {
+        if (const auto* transaction = dynamic_cast<const TTransaction*>(entry)) {
+            named.insert(transaction->sourceAccount);
+            named.insert(transaction->targetAccount);
+        } else if (const auto* loan = dynamic_cast<const TLoan*>(entry)) {
+            named.insert(loan->accountId);
+        }
+    }
+    for (uint64_t id : kept) {
+        const TBaseEntry* account = store.FindEntry(id, kTableGeneral);
+        if (account && account->header.typeCode == kTypeAccount && !named.count(id))
+            (void)store.DeleteEntryOfMerge(kTableGeneral, id, true); // found just above
     }
 }
 

@@ -20,8 +20,16 @@ public:
     void NoteIncoming(const THeader& header, const TBaseEntry* entry, const TCoreDB& store);
     // Before the records are taken in: an account of this copy that the other one deleted is
     // stamped above that deletion, and the deletion here of an account that the other copy
-    // uses is let go, wherever a transaction in the account stays after the merge.
-    void KeepUsedAccounts(TCoreDB& store, const std::vector<TBaseEntry*>& transactions) const;
+    // uses is let go, wherever a transaction in the account stays after the merge. Gives the
+    // accounts so kept.
+    std::vector<uint64_t> KeepUsedAccounts(TCoreDB& store,
+                                           const std::vector<TBaseEntry*>& transactions) const;
+    // After the records are taken in: an account kept above for a transaction whose version the
+    // merge did not take (the deleting copy's, moved out of the account, was the later one, or
+    // kept the money fields as that copy changed them) goes as its deletion asked, when no
+    // transaction, schedule or loan names it after all.
+    static void LetGoKeptAccountsLeftUnused(TCoreDB& store, const std::vector<uint64_t>& kept,
+                                            const std::vector<TBaseEntry*>& namers);
     // After the records are taken in, with every account then: one copy deleted a group while the
     // other put an account into it. The account leaves the group, as the deletion left the others.
     static void UngroupAccountsOfGoneGroups(TCoreDB& store, const std::vector<TBaseEntry*>& accounts);

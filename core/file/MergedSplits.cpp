@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "EntryIds.h"
+#include "TaggedEntry.h"
 #include "Transaction.h"
 
 namespace tavix {
@@ -23,6 +25,19 @@ std::tuple<uint64_t, uint64_t> NewestOwnPart(const std::map<uint64_t, uint64_t>&
     return newest;
 }
 
+// Stores an entry of this copy again above a deletion of the other copy's that is newer than it,
+// marks and owner kept: no copy's reader then lets the deletion take it. True when stored.
+bool StampAbove(TCoreDB& store, uint64_t id, int table,
+                const std::unordered_map<uint64_t, uint64_t>& deleted) {
+    const auto deletion = deleted.find(id);
+    const TBaseEntry* stored = store.FindEntry(id, table);
+    if (deletion == deleted.end() || !stored || stored->header.stamp >= deletion->second) return false;
+    std::unique_ptr<TBaseEntry> copy = stored->Clone();
+    copy->GetStrings(store);
+    copy->header.stamp = NextStampAfter(deletion->second);
+    return store.StoreEntryKeepingAccess(copy);
+}
+
 } // namespace
 
 void TSplitPartsOfMerge::NoteLocal(const std::vector<TBaseEntry*>& transactions) {
@@ -39,12 +54,68 @@ void TSplitPartsOfMerge::NoteLocal(const std::vector<TBaseEntry*>& transactions)
 void TSplitPartsOfMerge::NoteIncoming(const THeader& header, const TBaseEntry* entry, const TCoreDB& store) {
     if (auto local = splitOfLocalPart_.find(header.id); local != splitOfLocalPart_.end())
         local_[local->second].own.erase(header.id); // as an entry or a deletion, the other copy knows it
+    if (header.typeCode == kTypeDeletionMarker) {
+        if (header.layoutVersion == kTypeSplit || header.layoutVersion == kTypeTransaction ||
+            header.layoutVersion == kTypeTag)
+            deletedThere_[header.id] = header.stamp;
+        return;
+    }
+    if (entry != nullptr && header.typeCode == kTypeSplit) splitsThere_[header.id] = header.stamp;
+    if (const auto* link = dynamic_cast<const TTag*>(entry))
+        linksThere_.emplace_back(link->parentId, header.id);
     const auto* part = dynamic_cast<const TTransaction*>(entry);
     if (!part || part->splitId == 0) return;
     TSide& side = incoming_[part->splitId];
     side.parts[header.id] = header.stamp;
     if (!store.FindEntry(header.id, kTableTransactions) && !store.FindDeletionMarker(header.id))
         side.own.insert(header.id);
+}
+
+bool TSplitPartsOfMerge::KeepSplitsChangedAfterDeletion(TCoreDB& store, bool applyDeletions) const {
+    bool stored = false;
+    // Deleted there, changed here later: an import applies no deletions, so only a merge meets it.
+    for (const auto& [splitId, ours] : local_) {
+        const auto deletion = deletedThere_.find(splitId);
+        const TBaseEntry* split = store.FindEntry(splitId, kTableGeneral);
+        if (!applyDeletions || deletion == deletedThere_.end() || !split ||
+            split->header.typeCode != kTypeSplit)
+            continue;
+        uint64_t changed = split->header.stamp;
+        for (const auto& [id, stamp] : ours.parts)
+            changed = std::max(changed, stamp);
+        if (changed <= deletion->second) continue; // the deletion is the later change: it stands
+        stored = StampAbove(store, splitId, kTableGeneral, deletedThere_) || stored;
+        for (const auto& [id, stamp] : ours.parts) {
+            stored = StampAbove(store, id, kTableTransactions, deletedThere_) || stored;
+            std::vector<TBaseEntry*> links;
+            (void)store.ListChildren(id, kTypeTag, links);
+            for (const TBaseEntry* link : links)
+                stored = StampAbove(store, link->header.id, kTableChildren, deletedThere_) || stored;
+        }
+    }
+    // Deleted here, changed there later: the other copy's split comes in whole.
+    std::vector<std::pair<uint64_t, uint64_t>> links; // sorted once a split needs them
+    for (const auto& [splitId, theirs] : incoming_) {
+        const THeader* marker = store.FindDeletionMarker(splitId);
+        const auto split = splitsThere_.find(splitId);
+        if (!marker || split == splitsThere_.end() || store.FindEntry(splitId, kTableGeneral)) continue;
+        uint64_t changed = split->second;
+        for (const auto& [id, stamp] : theirs.parts)
+            changed = std::max(changed, stamp);
+        if (changed <= marker->stamp) continue;
+        store.EraseDeletionMarkerOfMerge(splitId);
+        if (links.empty() && !linksThere_.empty()) {
+            links = linksThere_;
+            std::sort(links.begin(), links.end());
+        }
+        for (const auto& [id, stamp] : theirs.parts) {
+            store.EraseDeletionMarkerOfMerge(id);
+            for (auto link = std::lower_bound(links.begin(), links.end(), std::pair(id, uint64_t{0}));
+                 link != links.end() && link->first == id; ++link)
+                store.EraseDeletionMarkerOfMerge(link->second);
+        }
+    }
+    return stored;
 }
 
 std::vector<TSplitPartsOfMerge::TDrop> TSplitPartsOfMerge::PartsToDrop(const TCoreDB& store,

@@ -3,10 +3,13 @@
 // edit of a split replaces all of its parts by new ones under new ids. Two copies that both edited
 // one split, merged record by record, would hold the parts of both edits and count the split twice;
 // a part changed on one copy after the other deleted its split would stay behind without it.
+// A split changed on one copy after the other deleted it stays whole, as a transaction changed
+// after its deletion does: the parts the user typed in later are not lost, nor left alone.
 #include <cstdint>
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "CoreDB.h"
@@ -20,6 +23,13 @@ public:
     // While the other copy's records are checked, before any is taken in: each record, with its
     // entry when it is one.
     void NoteIncoming(const THeader& header, const TBaseEntry* entry, const TCoreDB& store);
+
+    // Before the records are taken in: of a split that one copy deleted and the other changed
+    // later (stored again, or a part added, changed or rechecked), the changing copy's split, parts
+    // and their tag links stay. Those held here are stamped above the other copy's deletions, so
+    // that every copy keeps them; this copy's deletions of the other copy's are let go. True when
+    // an entry of this copy was stored anew. An import, which deletes nothing here, only lets go.
+    bool KeepSplitsChangedAfterDeletion(TCoreDB& store, bool applyDeletions) const;
 
     struct TDrop {
         uint64_t id = 0;
@@ -38,6 +48,9 @@ private:
     };
     std::unordered_map<uint64_t, TSide> local_, incoming_;
     std::unordered_map<uint64_t, uint64_t> splitOfLocalPart_;
+    std::unordered_map<uint64_t, uint64_t> splitsThere_;    // the other copy's splits, id to stamp
+    std::unordered_map<uint64_t, uint64_t> deletedThere_;   // its deletions of splits, parts and tag links
+    std::vector<std::pair<uint64_t, uint64_t>> linksThere_; // its tag links: entry, link
 };
 
 } // namespace tavix

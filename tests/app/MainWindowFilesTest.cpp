@@ -402,6 +402,49 @@ TEST_F(MainWindowFiles, SaveAsOntoTheOpenFileKeepsWhatAnotherWriterSavedThere) {
     EXPECT_EQ(Db().FileName(), path);
 }
 
+// Another program saved the open file meanwhile: Save and the auto-save take its work in first and
+// the status line says what came in; a third program opening the file reads the work of both.
+TEST_F(MainWindowFiles, ASaveOverAnotherProgramsSaveTakesItInAndSaysSo) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    const auto saveElsewhere = [&](const std::u16string& name) {
+        TDataBase other;
+        EXPECT_EQ(other.Open(path), DataBaseResult::Done);
+        EXPECT_TRUE(other.SetCurrentUser(0));
+        other.BeginUndoStep(tavix::kUndoAdd);
+        auto category = std::make_unique<tavix::TCategory>();
+        category->name = name;
+        category->parentId = tavix::kRootExpense;
+        const std::uint64_t id = other.AddEntry(category, tavix::NewEntryId());
+        EXPECT_EQ(other.Save(true), DataBaseResult::Done);
+        return id;
+    };
+    const std::uint64_t theirs = saveElsewhere(u"Saved elsewhere");
+    const std::uint64_t mine = AddCategory(u"Garden");
+    main.Action("BtSave")->trigger();
+    const QString said = main.statusBar()->currentMessage();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Synchronized with ")) &&
+                said.contains(QStringLiteral("Home.lgd")) && said.contains(QStringLiteral(": 1 entry added")))
+        << said.toStdString();
+    EXPECT_TRUE(FileHasCategory(path, theirs));
+    EXPECT_TRUE(FileHasCategory(path, mine));
+
+    // Nothing saved elsewhere since: the next save says nothing of the kind.
+    AddCategory(u"Pets");
+    main.statusBar()->clearMessage();
+    main.Action("BtSave")->trigger();
+    EXPECT_FALSE(main.statusBar()->currentMessage().startsWith(QStringLiteral("Synchronized")))
+        << main.statusBar()->currentMessage().toStdString();
+
+    const std::uint64_t later = saveElsewhere(u"Bikes");
+    main.statusBar()->clearMessage();
+    main.AutoSaveTimer->setInterval(1);
+    QTRY_VERIFY(main.statusBar()->currentMessage().startsWith(QStringLiteral("Synchronized with ")));
+    EXPECT_NE(Db().FindEntry(later, kTableGeneral), nullptr);
+    EXPECT_TRUE(FileHasCategory(path, later));
+}
+
 TEST_F(MainWindowFiles, CloseQuerySavesAndKeepsTheWindowSize) {
     const auto path = MakeDataBase(folder / "Home.lgd");
     TTestResponder dialogs(FailTheTest());

@@ -2,6 +2,7 @@
 // ids, so the parts of two edits must not add up, whichever copy merges which.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "DataBaseTestKit.h"
 #include "StoredCopies.h"
@@ -29,11 +30,20 @@ protected:
     void SetUp() override {
         DataBaseTest::SetUp();
         OpenNew(db, file);
-        TSplit split;
-        split.parts = {Part(db, 10), Part(db, 5)};
         db.BeginUndoStep(kUndoAdd);
+        auto tag = std::make_unique<TCategory>();
+        tag->parentId = kRootTags;
+        tag->name = u"Car";
+        carTag = db.AddEntry(tag, NewEntryId());
+        TSplit split;
+        split.description = u"Garage";
+        split.parts = {Part(db, 10), Part(db, 5)};
+        split.parts[0].description = u"Fuel";
+        split.parts[0].tags = {carTag};
         ASSERT_TRUE(db.AddSplit(split));
         splitId = split.parts[0].splitId;
+        for (const TTransaction& part : Parts(db))
+            firstParts.insert(part.header.id);
         ASSERT_EQ(db.Save(true), DataBaseResult::Done);
         base = ReadFileBytes(file);
     }
@@ -54,6 +64,7 @@ protected:
         case TSplitEdit::Refill: {
             TSplit split;
             split.header.id = splitId;
+            split.description = u"Garage";
             split.parts = {Part(writer, amount)};
             ASSERT_TRUE(writer.AddSplit(split));
             break;
@@ -97,8 +108,25 @@ protected:
         return paid;
     }
 
+    // The split and the parts first stored, where they stay, keep their texts and tags.
+    void ExpectTheFirstPartsWhole(TDataBase& from) const {
+        const auto* split = dynamic_cast<const TSplit*>(from.FindEntry(splitId, kTableGeneral));
+        if (split == nullptr) return;
+        EXPECT_EQ(from.GetText(split->descriptionId), u"Garage");
+        for (uint64_t id : firstParts) {
+            const auto* stored = dynamic_cast<const TTransaction*>(from.FindEntry(id, kTableTransactions));
+            if (stored == nullptr || stored->amountOut != 10) continue;
+            TTransaction part = *stored;
+            part.GetStrings(from);
+            EXPECT_EQ(from.GetText(part.descriptionId), u"Fuel");
+            EXPECT_EQ(part.tags, std::vector<uint64_t>{carTag});
+        }
+    }
+
     TDataBase db;
     uint64_t splitId = 0;
+    uint64_t carTag = 0;
+    std::set<uint64_t> firstParts;
     Bytes base;
 };
 
@@ -119,10 +147,16 @@ TEST_F(DataBaseMergeSplitsTest, ASplitKeepsThePartsOfOneCopy) {
          false, -1},
         {"a part added here, deleted there later", TSplitEdit::AddPart, 7, TSplitEdit::Delete, 0, false,
          false, -1},
-        // The deletion takes the split with every part, the one added meanwhile too: no part stays
-        // behind without its split.
+        // A split changed after its deletion stays whole, as a transaction changed after its
+        // deletion does: with the part added, and the parts it had, under the split.
         {"deleted there, a part added here later", TSplitEdit::Delete, 0, TSplitEdit::AddPart, 7, true, false,
-         -1},
+         22},
+        {"deleted here, parts rechecked there later", TSplitEdit::Delete, 0, TSplitEdit::Recheck, 0, false,
+         false, 15},
+        {"deleted there, parts rechecked here later", TSplitEdit::Delete, 0, TSplitEdit::Recheck, 0, true,
+         false, 15},
+        {"imported, deleted here, a part added there later", TSplitEdit::Delete, 0, TSplitEdit::AddPart, 7,
+         false, true, 22},
         {"imported refill, refilled here", TSplitEdit::Refill, 30, TSplitEdit::Refill, 20, false, true, 30},
         {"imported refill, parts rechecked here", TSplitEdit::Recheck, 0, TSplitEdit::Refill, 20, false, true,
          15},
@@ -147,12 +181,14 @@ TEST_F(DataBaseMergeSplitsTest, ASplitKeepsThePartsOfOneCopy) {
             const double before = Paid(merging);
             ASSERT_EQ(merging.MergeFile(reversed ? here : there, u"", c.importOnly), DataBaseResult::Done);
             EXPECT_EQ(Paid(merging), c.paid);
+            ExpectTheFirstPartsWhole(merging);
             if (!c.importOnly) {
                 // The other copy, written back, holds the same.
                 TDataBase written;
                 ASSERT_EQ(written.Open(reversed ? here : there), DataBaseResult::Done);
                 ASSERT_TRUE(written.SetCurrentUser(0));
                 EXPECT_EQ(Paid(written), c.paid);
+                ExpectTheFirstPartsWhole(written);
             }
             // Undone, a merge that changed anything gives back the parts the merging copy had.
             if (merging.GetUndoKind() == kUndoImport) {

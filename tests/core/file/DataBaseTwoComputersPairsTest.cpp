@@ -1,0 +1,280 @@
+// Two computers each change something the other one changes too, or something it depends on, and
+// meet: through a stick with or without this computer's base, or as two programs on one file;
+// either computer first; the administrator on both or the plain user on the second. After they
+// meet both hold the same entries, every account a transaction names is there, and an account one
+// deleted comes back only while a transaction in it stays.
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "Budget.h"
+#include "DataBaseTestKit.h"
+#include "Loan.h"
+#include "MergeBase.h"
+#include "PlainUserBase.h"
+#include "StoredCopies.h"
+#include "TwoComputers.h"
+
+namespace tavix::testing {
+namespace {
+
+class DataBaseTwoComputersPairsTest : public TwoComputersTest {
+protected:
+    // Every entry of the data base by id: its kind, body and access marks.
+    static std::map<uint64_t, std::string> Entries(TDataBase& db) {
+        std::map<uint64_t, std::string> entries;
+        for (const int32_t typeCode :
+             {kTypeAccount, kTypeAccGroup, kTypeCategory, kTypeBudget, kTypeBudgetFilter, kTypeLoan, kTypeTag,
+              kTypeTransaction, kTypeScheduledTransaction, kTypeSplit}) {
+            const std::unique_ptr<TBaseEntry> kind = db.CreateEntry(typeCode);
+            std::vector<TBaseEntry*> listed;
+            db.ListEntries(typeCode, kind->GetTable(), listed);
+            for (const TBaseEntry* entry : listed) {
+                const TBaseVersion version = VersionOf(*entry);
+                entries[entry->header.id] =
+                    std::to_string(typeCode) + " " + std::to_string(version.bodyHash) + " " +
+                    std::to_string(entry->header.owner) + " " + std::to_string(entry->header.hidden) +
+                    std::to_string(entry->header.readOnly);
+            }
+        }
+        return entries;
+    }
+
+    // Every account a transaction names is there, and each balance is its start and what moved.
+    static void ExpectAccountsAndBalancesAddUp(TDataBase& db) {
+        std::vector<TAccount> accounts;
+        ASSERT_TRUE(db.QueryAccounts(accounts, 0, true, ADate::Today()));
+        std::map<uint64_t, double> moved;
+        for (const TAccount& account : accounts)
+            moved[account.header.id] = 0;
+        std::vector<TTransaction> transactions;
+        db.GetTransactions(transactions, false);
+        for (const TTransaction& t : transactions) {
+            for (const uint64_t account : {t.sourceAccount, t.targetAccount})
+                if (account != 0) {
+                    EXPECT_TRUE(moved.count(account)) << "transaction " << t.header.id;
+                }
+            if (t.sourceAccount != 0) moved[t.sourceAccount] -= t.amountOut;
+            if (t.targetAccount != 0) moved[t.targetAccount] += t.amountIn;
+        }
+        for (const TAccount& account : accounts)
+            EXPECT_DOUBLE_EQ(account.balance, account.initialBalance + moved[account.header.id])
+                << account.header.id;
+    }
+
+    static uint64_t AddAccount(TDataBase& db, const char16_t* name, double initial) {
+        auto account = std::make_unique<TAccount>();
+        account->name = name;
+        account->currencyId = db.defaultCurrency;
+        account->initialBalance = initial;
+        return db.AddEntry(account, NewEntryId());
+    }
+
+    // Whether any transaction names the account.
+    static bool InUse(TDataBase& db, uint64_t account) {
+        std::vector<TBaseEntry*> all;
+        db.ListEntries(kTypeTransaction, kTableTransactions, all);
+        for (const TBaseEntry* entry : all) {
+            const auto& t = static_cast<const TTransaction&>(*entry);
+            if (t.sourceAccount == account || t.targetAccount == account) return true;
+        }
+        return false;
+    }
+};
+
+struct TPairCase {
+    const char* name;
+    std::function<void(TDataBase& administrator)> here;
+    std::function<void(TDataBase& other)> there; // as the plain user where he works there
+    std::function<void(TDataBase& merged)> check;
+};
+
+TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack) {
+    TPlainUserBase base;
+    uint64_t card = 0, transfer = 0, budget = 0, cornerShop = 0, repayment = 0;
+    {
+        TDataBase first;
+        OpenNew(first, file);
+        first.BeginUndoStep(kUndoAdd);
+        base = AddPlainUserBase(first, first.defaultCurrency, ADate::FromYmd(2024, 0, 5));
+        card = AddAccount(first, u"Card", 100);
+        TTransaction t;
+        t.sourceAccount = base.openAccount;
+        t.targetAccount = card;
+        t.amountOut = t.amountIn = 30;
+        t.description = u"To the card";
+        t.date = ADate::FromYmd(2024, 0, 6);
+        transfer = first.AddTransaction(t);
+        auto spending = std::make_unique<TBudget>();
+        spending->name = u"Groceries";
+        spending->currencyId = first.defaultCurrency;
+        spending->amount = 200;
+        TBudgetFilter filter;
+        filter.kind = kBudgetFilterCategory;
+        filter.refId = base.openCategory;
+        spending->filters = {filter};
+        budget = first.AddEntry(spending, NewEntryId());
+        cornerShop = AddCategory(first, base.openPayee, u"Corner shop");
+        TTransaction bread;
+        bread.sourceAccount = base.openAccount;
+        bread.amountOut = 4;
+        bread.payee = cornerShop;
+        bread.date = ADate::FromYmd(2024, 0, 7);
+        ASSERT_NE(first.AddTransaction(bread), 0u);
+        auto loan = std::make_unique<TLoan>();
+        loan->name = u"Bike";
+        loan->currencyId = first.defaultCurrency;
+        loan->amount = 120;
+        loan->date = ADate::FromYmd(2024, 0, 1);
+        const uint64_t loanId = first.AddEntry(loan, NewEntryId());
+        TTransaction paid;
+        paid.sourceAccount = base.openAccount;
+        paid.amountOut = 10;
+        paid.loanId = loanId;
+        paid.date = ADate::FromYmd(2024, 1, 1);
+        repayment = first.AddTransaction(paid);
+        ASSERT_EQ(first.Save(true), DataBaseResult::Done);
+        start = ReadFileBytes(file);
+        ASSERT_EQ(first.Close(true), DataBaseResult::Done);
+    }
+    const auto deleteCard = [&](TDataBase& db) {
+        db.BeginUndoStep(kUndoDelete);
+        ASSERT_TRUE(db.DeleteAccount(card));
+    };
+    const auto changeTransfer = [&](const std::function<void(TTransaction&)>& change) {
+        return [&, change](TDataBase& db) {
+            db.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(StoreChanged<TTransaction>(db, transfer, kTableTransactions, change));
+        };
+    };
+    const auto filterBudget = [&](uint64_t category) {
+        return [&, category](TDataBase& db) {
+            db.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(StoreChanged<TBudget>(db, budget, kTableGeneral, [&](TBudget& changed) {
+                ASSERT_EQ(changed.filters.size(), 1u);
+                changed.filters[0].refId = category;
+            }));
+        };
+    };
+    const auto cardKeptOnlyInUse = [&](TDataBase& db) {
+        EXPECT_EQ(db.FindEntry(card, kTableGeneral) != nullptr, InUse(db, card));
+    };
+    const auto renameShop = [&](TDataBase& db) {
+        db.BeginUndoStep(kUndoEdit);
+        ASSERT_TRUE(StoreChanged<TCategory>(db, cornerShop, kTableGeneral,
+                                            [](TCategory& category) { category.name = u"Corner store"; }));
+    };
+    const auto deleteShop = [&](TDataBase& db) {
+        db.BeginUndoStep(kUndoDelete);
+        ASSERT_TRUE(db.DeleteCategory(cornerShop, false));
+    };
+    const auto changeRepayment = [&](const std::function<void(TTransaction&)>& change) {
+        return [&, change](TDataBase& db) {
+            db.BeginUndoStep(kUndoEdit);
+            ASSERT_TRUE(StoreChanged<TTransaction>(db, repayment, kTableTransactions, change));
+        };
+    };
+    const auto referencesStand = [&](TDataBase& db) {
+        std::vector<TTransaction> transactions;
+        db.GetTransactions(transactions, false);
+        for (const TTransaction& t : transactions)
+            for (const uint64_t reference : {t.category, t.familyMember, t.payee, t.project})
+                if (reference > kRootProjects) {
+                    EXPECT_NE(db.FindEntry(reference, kTableGeneral), nullptr) << t.header.id;
+                }
+    };
+    const TPairCase cases[] = {
+        {"a transfer described anew there, its other account deleted here", deleteCard,
+         changeTransfer([](TTransaction& t) { t.description = u"Card top-up"; }), cardKeptOnlyInUse},
+        {"a transfer's amount changed there, its other account deleted here", deleteCard,
+         changeTransfer([](TTransaction& t) { t.amountOut = t.amountIn = 35; }),
+         [&](TDataBase& db) {
+             cardKeptOnlyInUse(db);
+             EXPECT_NE(db.FindEntry(transfer, kTableTransactions), nullptr);
+         }},
+        {"a budget's filter changed on both", filterBudget(base.hisCategory), filterBudget(base.openCategory),
+         [&](TDataBase& db) {
+             std::vector<TBaseEntry*> filters;
+             ASSERT_TRUE(db.ListChildren(budget, kTypeBudgetFilter, filters));
+             EXPECT_EQ(filters.size(), 1u);
+         }},
+        {"a payee renamed there, deleted into its parent here", deleteShop, renameShop, referencesStand},
+        {"a payee deleted into its parent there, renamed here", renameShop, deleteShop, referencesStand},
+        {"a loan's repayment changed on both", changeRepayment([](TTransaction& t) { t.amountOut = 12; }),
+         changeRepayment([](TTransaction& t) { t.date = ADate::FromYmd(2024, 1, 3); }),
+         [&](TDataBase& db) {
+             std::vector<TTransaction> transactions;
+             db.GetTransactions(transactions, false);
+             int repayments = 0;
+             for (const TTransaction& t : transactions)
+                 if (t.loanId != 0) ++repayments;
+             EXPECT_EQ(repayments, 1);
+         }},
+        {"the open category hidden here while his transaction is refiled there",
+         [&](TDataBase& db) {
+             db.BeginUndoStep(kUndoEdit);
+             ASSERT_TRUE(StoreChanged<TCategory>(db, base.openCategory, kTableGeneral,
+                                                 [](TCategory& category) { category.SetAccess(0, 1, 0); }));
+         },
+         [&](TDataBase& db) {
+             db.BeginUndoStep(kUndoEdit);
+             ASSERT_TRUE(
+                 StoreChanged<TTransaction>(db, base.hisTransaction, kTableTransactions,
+                                            [&](TTransaction& t) { t.category = base.openCategory; }));
+         },
+         [&](TDataBase& db) {
+             const auto* his =
+                 dynamic_cast<const TTransaction*>(db.FindEntry(base.hisTransaction, kTableTransactions));
+             ASSERT_NE(his, nullptr);
+             EXPECT_EQ(his->amountIn, base.hisAmount);
+             EXPECT_TRUE(db.IsCategoryHidden(base.openCategory) || db.currentUser == 0);
+         }},
+    };
+    const Way ways[] = {Way::StickWithBase, Way::StickWithoutBase, Way::OneFile};
+    for (const TPairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Way way : ways) {
+            SCOPED_TRACE(WayName(way));
+            for (const bool thereFirst : {false, true}) {
+                SCOPED_TRACE(thereFirst ? "there first" : "here first");
+                for (const bool plainUser : {false, true}) {
+                    SCOPED_TRACE(plainUser ? "the plain user there" : "the administrator there");
+                    const RoundFolder round = NextRound();
+                    TDataBase here, there;
+                    ASSERT_NO_FATAL_FAILURE(
+                        OpenBoth(way, round.place, here, there, plainUser ? &base : nullptr));
+                    Later();
+                    if (thereFirst)
+                        c.there(there);
+                    else
+                        c.here(here);
+                    Later();
+                    if (thereFirst)
+                        c.here(here);
+                    else
+                        c.there(there);
+                    if (HasFatalFailure()) return;
+                    if (way == Way::OneFile) {
+                        ASSERT_NO_FATAL_FAILURE(SaveInTurnOnOneFile(here, there));
+                        ASSERT_EQ(there.Save(true), DataBaseResult::Done);
+                    } else {
+                        ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
+                        ASSERT_EQ(Meet(way, round.place, there), DataBaseResult::Done);
+                        ASSERT_EQ(Meet(way, round.place, here), DataBaseResult::Done);
+                    }
+                    ASSERT_TRUE(there.SetCurrentUser(0));
+                    EXPECT_EQ(Entries(here), Entries(there));
+                    for (TDataBase* db : {&here, &there}) {
+                        SCOPED_TRACE(db == &here ? "here" : "there");
+                        ExpectAccountsAndBalancesAddUp(*db);
+                        c.check(*db);
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tavix::testing
