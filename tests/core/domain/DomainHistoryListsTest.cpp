@@ -167,6 +167,7 @@ TEST_F(DomainHistoryListsTest, AStrayCategoryIsOfferedWhereTheTreesShowIt) {
     const uint64_t loopHigh = AddCategory(loopLow, u"Loop high");
     {
         auto low = std::unique_ptr<TBaseEntry>(StoredCategory(loopLow).Clone());
+        low->GetStrings(db); // the store writes the texts the copy holds
         static_cast<TCategory&>(*low).parentId = loopHigh;
         ASSERT_TRUE(db.StoreEntry(low));
     }
