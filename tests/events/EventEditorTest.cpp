@@ -11,6 +11,7 @@
 #include "UnitEditEvent.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -470,6 +471,7 @@ TEST_F(EventEditor, EnterPressesTheButtonWithTheKeysAndLeavesTheEditorOpen) {
     const Snapshot before = Contents();
     TTestResponder dialogs(FailTheTest());
     dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        ASSERT_TRUE(QTest::qWaitFor([&form] { return QApplication::activeWindow() == &form; }));
         TFormEditEvent& editor = Editor(form);
         QWidget* advanced = editor.TransactionType->widgetForAction(editor.BtExSettings);
         QWidget* eventKind = editor.TransactionType->widgetForAction(editor.BtEvent);
