@@ -4,6 +4,7 @@
 #include "DataBase.h"
 #include "ImageList.h"
 #include "Localizationkit.h"
+#include "PressOnEnter.h"
 #include "QtStrings.h"
 #include "RuntimeMenus.h"
 #include "Settingsstorage.h"
@@ -42,8 +43,9 @@ QToolButton* MakeButton(QWidget* parent, const char* name, QMenu* menu) {
     QToolButton* button = CreateSplitButton(parent, QString::fromLatin1(name), {}, menu);
     button->setMinimumHeight(30);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // A Tab stop: Space runs the button's own command (the picker, or its menu).
+    // A Tab stop: Space or Enter runs the button's own command (the picker, or its menu).
     button->setFocusPolicy(Qt::StrongFocus);
+    PressOnEnter(*button);
     button->setIconSize(QSize(24, 24));
     button->setContextMenuPolicy(Qt::CustomContextMenu);
     return button;

@@ -13,6 +13,7 @@
 #include "ListItemDrawing.h"
 #include "LoanMath.h"
 #include "LoanSaving.h"
+#include "PressOnEnter.h"
 #include "QtStrings.h"
 #include "SelectAllOnFocus.h"
 #include "SymbolicIcons.h"
@@ -20,6 +21,7 @@
 #include "UnitEditAccGroup.h"
 #include "Utils.h"
 
+#include <QAbstractButton>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,9 +173,12 @@ void TFormEditLoan::BuildForm() {
     BtExSettings->setCheckable(true);
     connect(BtExSettings, &QAction::triggered, this, [this] { BtExSettingsClick(); });
     // A tool bar's buttons take no focus of their own; these are fields of the loan, reached by Tab
-    // and pressed with Space like any button of the window.
+    // and pressed with Space or Enter like any button of the window.
     for (QAction* action : {BtBorrow, BtLend, BtExSettings})
-        if (QWidget* button = TransactionType->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
+        if (auto* button = qobject_cast<QAbstractButton*>(TransactionType->widgetForAction(action))) {
+            button->setFocusPolicy(Qt::TabFocus);
+            PressOnEnter(*button);
+        }
     layout->addWidget(TransactionType);
 
     RightSplitter = new QSplitter(Qt::Horizontal, this);

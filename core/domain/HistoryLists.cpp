@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "StrayCategories.h"
 #include "TavixDB.h"
 
 namespace tavix {
@@ -122,6 +123,10 @@ void CollectCategorySources(TTavixDB& db, std::vector<CategorySource>& out) {
     out.reserve(visible.size());
     for (const TCategory& category : visible)
         append(category, !db.IsCategoryEntryHidden(category));
+    // A category whose parent is gone, or one of a loop, hangs below the root the trees show it
+    // under, so its name is offered where the user sees it.
+    for (const auto& [id, root] : StrayCategoryRoots(db))
+        if (const auto found = known.find(id); found != known.end()) out[found->second].parentId = root;
     // Ancestors the user may not see still decide which tree a visible category hangs in.
     const size_t visibleCount = out.size();
     for (size_t i = 0; i < visibleCount; ++i) {

@@ -64,7 +64,8 @@ int32_t BuildDescriptionHistory(const std::vector<DescriptionSource>& sources,
                                 std::vector<AutoCompleteItem>& out);
 
 // Every category the user may see, in store order, with the hidden ancestors they hang below
-// (marked not offered) so that the tree can be walked from the copies alone.
+// (marked not offered) so that the tree can be walked from the copies alone. A category whose
+// parent chain reaches no root takes the root the trees show it under as its parent.
 void CollectCategorySources(TTavixDB& db, std::vector<CategorySource>& out);
 // Names of the kind's whole tree for a kind id (2, 3 and 4 share theirs), or of the categories
 // directly below a category for a category id; in store order. Returns the count.

@@ -490,6 +490,33 @@ TEST_F(BudgetEditor, AFilterOfADeletedCategoryStaysUntilTheUserDeletesIt) {
     EXPECT_TRUE(Loaded(id).filters.empty());
 }
 
+// Enter on a filter button that has the keys presses that button; it had stored the budget and
+// closed the editor through OK instead.
+TEST_F(BudgetEditor, EnterOnAFilterButtonPressesItAndKeepsTheEditorOpen) {
+    const std::uint64_t id = AddBudget(u"Groceries", 10, groceries);
+    GetSettings()->WriteInteger("EditBudget", "RightPanelVisible", 1);
+    const bool stored = Run(id, [&](TFormEditBudget& editor) {
+        for (int row = 0; row < editor.IncludeFiltersList->count(); ++row)
+            if (editor.IncludeRows()[static_cast<std::size_t>(row)].id == groceries)
+                editor.IncludeFiltersList->item(row)->setSelected(true);
+        editor.BtDelIncludeFilter->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(editor.BtDelIncludeFilter->hasFocus());
+        QTest::keyClick(editor.BtDelIncludeFilter, Qt::Key_Return);
+        ASSERT_TRUE(editor.isVisible()) << "Enter closed the editor";
+        for (const auto& row : editor.IncludeRows())
+            EXPECT_NE(row.id, groceries) << "the filter is still listed";
+        editor.BtAddExcludeFilter->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(editor.BtAddExcludeFilter, Qt::Key_Enter, Qt::KeypadModifier);
+        Settle();
+        ASSERT_TRUE(editor.isVisible());
+        EXPECT_TRUE(editor.AddExcludeFilterMenu->isVisible());
+        editor.AddExcludeFilterMenu->hide();
+        editor.FrameAccessRestrictions1->CancelButton()->click();
+    });
+    EXPECT_FALSE(stored);
+    ASSERT_EQ(Loaded(id).filters.size(), 1u);
+}
+
 TEST_F(BudgetEditor, CancelStoresNothingButKeepsTheWindowSettings) {
     const std::uint64_t id = AddBudget(u"Kept", 10);
     db->DropUndoStep();

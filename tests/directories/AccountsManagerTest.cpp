@@ -393,6 +393,36 @@ TEST_F(OrderedAccounts, TheKeysStartOnTheFirstRowAndGoOnFromTheRowAfterADelete) 
     dialogs.VerifyAllAnswered();
 }
 
+// Tab walks the tree and the buttons in the order they stand; Enter presses the button that has
+// the keys, not the window's default one (Add had opened the first row's group for editing).
+TEST_F(OrderedAccounts, TabWalksTheButtonsAndEnterPressesTheOneWithTheKeys) {
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("TFormAccounts"), [this, &dialogs](QDialog& window) {
+        auto& form = static_cast<TFormAccounts&>(window);
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }));
+        ASSERT_TRUE(form.AccountsTree->hasFocus());
+        const QWidget* order[] = {form.BtAdd,  form.BtEdit,       form.BtDel,
+                                  form.BtExit, form.AccountsTree, form.BtAdd};
+        for (const QWidget* next : order) {
+            QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(window.focusWidget(), next) << next->objectName().toStdString();
+        }
+        for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+            dialogs.ExpectModal(QStringLiteral("FormEditAccount"), [](QDialog& editor) {
+                auto& account = static_cast<TFormEditAccount&>(editor);
+                EXPECT_TRUE(account.EdName->text().isEmpty()) << "a new account, not the current row's";
+                account.FrameAccessRestrictions1->CancelButton()->click();
+            });
+            QTest::keyClick(form.BtAdd, enter);
+        }
+        EXPECT_EQ(Shape(form), "G1[a b] G2[c] d");
+        window.reject();
+    });
+    TFormAccounts form(nullptr);
+    form.Execute();
+    dialogs.VerifyAllAnswered();
+}
+
 TEST_F(OrderedAccounts, AddMenuChoosesWhatAddCreatesAndDoubleClickEditsOrExpands) {
     auto form = OpenManager();
     TTestResponder dialogs(FailTheTest());

@@ -11,6 +11,7 @@
 #include "UnitFileSelectorFrame.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <fstream>
@@ -264,6 +266,34 @@ TEST_F(SelectorFrame, ThePickerChoosesAndACancelKeepsTheChoice) {
     EXPECT_EQ(withPicker.Reference(P::PartCategory), gifts);
     EXPECT_EQ(withPicker.Reference(P::PartFamily), 0u);
     EXPECT_EQ(ScriptedPicker::kinds, (std::vector<std::uint64_t>{4, 5, 4, 6}));
+}
+
+// In an editor, Enter on a reference button that has the keys runs its picker; it had gone to the
+// window's default button, OK, which stored the entry and closed the editor.
+TEST_F(SelectorFrame, EnterOnAButtonRunsItsPickerNotTheWindowsDefaultButton) {
+    struct Reset {
+        ~Reset() { SetCategoryPickerMaker({}); }
+    } reset;
+    SetCategoryPickerMaker([&](QWidget*) {
+        return std::make_unique<ScriptedPicker>(gifts, std::vector<std::uint64_t>{}, true);
+    });
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* selector = new TFrameCategorySelector(&window);
+    selector->Initialize(host.receiver.Handle(), 3);
+    selector->LoadFrom(tavix::TTaggedEntry{}, {});
+    auto* ok = new QPushButton(QStringLiteral("OK"), &window);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &window, &QDialog::accept);
+    layout->addWidget(selector);
+    layout->addWidget(ok);
+    window.show();
+    QToolButton* category = selector->Button(TFrameCategorySelector::PartCategory);
+    category->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(category, Qt::Key_Return);
+    EXPECT_EQ(selector->Reference(TFrameCategorySelector::PartCategory), gifts);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_NE(window.result(), QDialog::Accepted);
 }
 
 class FileFrame : public EditorTest {

@@ -11,9 +11,12 @@
 #include "UnitEditEvent.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -459,6 +462,56 @@ TEST_F(EventEditor, TheKindAndTheAdvancedSettingsAreReachedByTab) {
     });
     frame.BtMenuAddClick();
     dialogs.VerifyAllAnswered();
+}
+
+// Enter on a button that has the keys presses it, as Space does; it had gone to OK, which stored
+// the entry and closed the editor.
+TEST_F(EventEditor, EnterPressesTheButtonWithTheKeysAndLeavesTheEditorOpen) {
+    Show(true, false);
+    const Snapshot before = Contents();
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormEditEvent"), [](QDialog& form) {
+        ASSERT_TRUE(QTest::qWaitFor([&form] { return QApplication::activeWindow() == &form; }));
+        TFormEditEvent& editor = Editor(form);
+        QWidget* advanced = editor.TransactionType->widgetForAction(editor.BtExSettings);
+        QWidget* eventKind = editor.TransactionType->widgetForAction(editor.BtEvent);
+        const bool shown = editor.AdvancedSettingsPanel->isVisibleTo(&form);
+        const bool filesOpen = !editor.FilesPanel->IsCollapsed();
+        QWidget* access = editor.FrameAccessRestrictions1->findChild<QWidget*>(QStringLiteral("BtAccess"));
+        ASSERT_NE(access, nullptr);
+        const struct {
+            const char* name;
+            QWidget* button;
+            std::function<bool()> pressed;
+        } cases[] = {
+            {"the advanced settings", advanced,
+             [&] { return editor.AdvancedSettingsPanel->isVisibleTo(&form) != shown; }},
+            {"the kind", eventKind, [&] { return editor.BtEvent->isChecked(); }},
+            {"a section's header", editor.FilesPanel->Header(),
+             [&] { return editor.FilesPanel->IsCollapsed() == filesOpen; }},
+            {"the access button", access,
+             [&] {
+                 QMenu* menu = editor.FrameAccessRestrictions1->AccessMenu();
+                 const bool open = menu->isVisible();
+                 menu->hide();
+                 return open;
+             }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (!c.button->isVisible()) QTest::keyClick(advanced, Qt::Key_Space);
+            c.button->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(c.button->hasFocus());
+            QTest::keyClick(c.button, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(form.isVisible()) << "Enter closed the editor";
+            EXPECT_TRUE(c.pressed());
+        }
+        form.reject();
+    });
+    frame.BtMenuAddClick();
+    dialogs.VerifyAllAnswered();
+    EXPECT_EQ(Contents(), before);
 }
 
 TEST_F(EventEditor, OkFollowsTheChosenReferencesAndTheFormKeepsItsSettings) {

@@ -129,14 +129,16 @@ TEST_F(DomainHistoryListsTest, NamesFollowTheKindTreesOrOneLevelBelowACategory) 
         uint64_t key;
         std::vector<std::u16string> names;
     };
+    // The orphan, named by nothing, stands among the transactions' categories as in the trees.
     const Case cases[] = {
         {"every transaction category",
          kRootTransactions,
-         {u"Food", u"Groceries", u"Fruit", u"Salary", u"Gifts", u"Secret", u"Secret child", u"Bonus"}},
-        {"income and both", kRootIncome, {u"Salary", u"Gifts", u"Bonus"}},
+         {u"Food", u"Groceries", u"Fruit", u"Salary", u"Gifts", u"Secret", u"Secret child", u"Bonus",
+          u"Orphan", u"Orphan child"}},
+        {"income and both", kRootIncome, {u"Salary", u"Gifts", u"Bonus", u"Orphan", u"Orphan child"}},
         {"expenses and both",
          kRootExpense,
-         {u"Food", u"Groceries", u"Fruit", u"Gifts", u"Secret", u"Secret child"}},
+         {u"Food", u"Groceries", u"Fruit", u"Gifts", u"Secret", u"Secret child", u"Orphan", u"Orphan child"}},
         {"family members at every depth", kRootFamilyMembers, {u"Me", u"Cousin"}},
         {"payees", kRootPayees, {u"Shop", u"Market"}},
         {"projects", kRootProjects, {u"House"}},
@@ -149,8 +151,57 @@ TEST_F(DomainHistoryListsTest, NamesFollowTheKindTreesOrOneLevelBelowACategory) 
     }
 
     LogIn(ann);
-    EXPECT_EQ(Names(kRootExpense), (std::vector<std::u16string>{u"Food", u"Groceries", u"Fruit", u"Gifts"}))
+    EXPECT_EQ(Names(kRootExpense), (std::vector<std::u16string>{u"Food", u"Groceries", u"Fruit", u"Gifts",
+                                                                u"Orphan", u"Orphan child"}))
         << "a hidden category drops with everything below it";
+}
+
+// A category whose parent is gone, or whose parents loop, is offered under the root the trees show
+// it at: that of the kind naming it. Its stored parent stays.
+TEST_F(DomainHistoryListsTest, AStrayCategoryIsOfferedWhereTheTreesShowIt) {
+    constexpr uint64_t kGone = 987654321;
+    const uint64_t payee = AddCategory(kGone, u"Stray payee");
+    AddCategory(payee, u"Below the stray payee");
+    AddCategory(kGone, u"Hidden stray", bob, /*hidden=*/1);
+    const uint64_t loopLow = AddCategory(kGone, u"Loop low");
+    const uint64_t loopHigh = AddCategory(loopLow, u"Loop high");
+    {
+        auto low = std::unique_ptr<TBaseEntry>(StoredCategory(loopLow).Clone());
+        low->GetStrings(db); // the store writes the texts the copy holds
+        static_cast<TCategory&>(*low).parentId = loopHigh;
+        ASSERT_TRUE(db.StoreEntry(low));
+    }
+    TTransaction bought = Expense(0, cash, 5);
+    bought.payee = payee;
+    (void)Add(bought);
+    struct Case {
+        const char* name;
+        uint64_t key;
+        std::vector<std::u16string> names;
+    };
+    const Case cases[] = {
+        {"named as a payee", kRootPayees, {u"Shop", u"Market", u"Stray payee", u"Below the stray payee"}},
+        {"one level below it", payee, {u"Below the stray payee"}},
+        {"a loop, named by nothing",
+         kRootIncome,
+         {u"Salary", u"Gifts", u"Hidden stray", u"Loop low", u"Loop high"}},
+        {"a loop once, from its smallest id", loopLow, {u"Loop high"}},
+        {"and nothing below the other", loopHigh, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Names(c.key), c.names);
+    }
+    std::vector<AutoCompleteItem> items;
+    db.GetCategoryHistory(kRootPayees, items);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[2].CategoryId, kRootPayees);
+    EXPECT_EQ(StoredCategory(payee).parentId, kGone);
+
+    LogIn(ann);
+    EXPECT_EQ(Names(kRootIncome),
+              (std::vector<std::u16string>{u"Salary", u"Gifts", u"Loop low", u"Loop high"}))
+        << "a stray category hidden from the user stays hidden";
 }
 
 TEST_F(DomainHistoryListsTest, NameItemsCarryIdParentAndIcon) {
