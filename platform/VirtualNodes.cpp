@@ -782,9 +782,7 @@ bool TVTNodeTree::PlaceChildren(TVTNode* parent, std::span<TVTNode* const> nodes
 
 bool TVTNodeTree::PlaceSlots(TVTNode* parent, std::span<const std::uint32_t> order) {
     TVTNode::TSlots* slots = parent->Slots();
-    auto& children = parent->Children;
-    const std::size_t count = children.size();
-    if (slots == nullptr || order.size() != count) return false;
+    if (slots == nullptr || order.size() != parent->Children.size()) return false;
     const std::size_t total = slots->entries.size();
     // Each slot once and each a child's: with as many as there are children, every child once.
     // Without a gap every slot holds a child, and the slots need not be read here.
@@ -796,21 +794,35 @@ bool TVTNodeTree::PlaceSlots(TVTNode* parent, std::span<const std::uint32_t> ord
             return false;
         seen[slot / 64] |= bit;
     }
+    MoveToSlots(parent, *slots, order);
+    return true;
+}
+
+bool TVTNodeTree::PlaceKnownSlots(TVTNode* parent, std::span<const std::uint32_t> order) {
+    TVTNode::TSlots* slots = parent->Slots();
+    if (slots == nullptr || order.size() != parent->Children.size()) return false;
+    MoveToSlots(parent, *slots, order);
+    return true;
+}
+
+void TVTNodeTree::MoveToSlots(TVTNode* parent, TVTNode::TSlots& slots, std::span<const std::uint32_t> order) {
+    auto& children = parent->Children;
+    const std::size_t count = children.size();
     // The places of those that may have children of their own, for SortEach, found before
     // anything moves: nothing may throw once it does.
     std::vector<std::uint32_t> parents;
     if (parent == visit_.parent) {
-        for (std::size_t word = 0; word < slots->withChildren.size(); ++word)
-            for (std::uint64_t bits = slots->withChildren[word]; bits != 0; bits &= bits - 1) {
+        for (std::size_t word = 0; word < slots.withChildren.size(); ++word)
+            for (std::uint64_t bits = slots.withChildren[word]; bits != 0; bits &= bits - 1) {
                 const std::size_t slot = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-                if (slots->entries[slot].node != nullptr && !slots->entries[slot].node->Children.empty())
+                if (slots.entries[slot].node != nullptr && !slots.entries[slot].node->Children.empty())
                     parents.push_back(static_cast<std::uint32_t>(slot));
             }
         visit_.pending->reserve(visit_.pendingBefore + parents.size());
     }
     Bracket bracket(*this);
     Changed();
-    TVTNode::TSlot* bySlot = slots->entries.data();
+    TVTNode::TSlot* bySlot = slots.entries.data();
     // A million slots are placed in two thirds of the time when asked for far ahead.
     const std::size_t ahead = count >= vtsort::kFarFrom ? vtsort::kFarAhead : kRelinkAhead;
     for (std::size_t i = 0; i < count; ++i) {
@@ -820,7 +832,7 @@ bool TVTNodeTree::PlaceSlots(TVTNode* parent, std::span<const std::uint32_t> ord
         children[i].reset(slot.node);
         slot.place = static_cast<std::uint32_t>(i);
     }
-    slots->version = NextShapeVersion();
+    slots.version = NextShapeVersion();
     if (parent == visit_.parent) {
         for (std::uint32_t& slot : parents)
             slot = bySlot[slot].place;
@@ -831,7 +843,6 @@ bool TVTNodeTree::PlaceSlots(TVTNode* parent, std::span<const std::uint32_t> ord
         for (const std::uint32_t at : parents)
             pending->push_back(children[at].get());
     }
-    return true;
 }
 
 void TVTNodeTree::Sort(const TVTCompare& compare, int column, bool ascending) {

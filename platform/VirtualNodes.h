@@ -163,6 +163,9 @@ public:
     // Puts the children numbered by slots in this order of their slots: `order` must hold the slot
     // of each child once; false, changing nothing, if not.
     [[nodiscard]] bool PlaceSlots(TVTNode* parent, std::span<const std::uint32_t> order);
+    // As PlaceSlots, for an order its caller made by moving the children's present slots, each
+    // exactly once: nothing is checked. False, changing nothing, when the sizes disagree.
+    [[nodiscard]] bool PlaceKnownSlots(TVTNode* parent, std::span<const std::uint32_t> order);
     // Changes, to a value no list had before, whenever the children of a parent numbered by slots
     // change their order or a child comes or goes; 0 for a parent whose children are not.
     std::uint64_t ChildOrderVersion(const TVTNode* parent) const;
@@ -284,6 +287,8 @@ private:
     void RenumberSorted(TVTNode* parent);
     // Puts the children in this order of their present indices.
     void Reorder(TVTNode* parent, std::span<const std::uint32_t> order);
+    // Puts the children numbered by slots in this order of their slots, each known to be there once.
+    void MoveToSlots(TVTNode* parent, TVTNode::TSlots& slots, std::span<const std::uint32_t> order);
     // Takes the node and its subtree out of the tree into the spare nodes.
     void Retire(std::unique_ptr<TVTNode> node);
     // Frees the nodes with their subtrees, reading each list of children in its order and the

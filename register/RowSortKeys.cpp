@@ -962,7 +962,19 @@ std::optional<bool> SortByKeptRanks(TVTNodeTree& tree, TVTNode* parent, TKeptLis
         std::copy(after.begin(), after.end(),
                   order.begin() + static_cast<std::ptrdiff_t>(before.size() + rows));
     }
-    if (!tree.PlaceSlots(parent, order)) {
+    // Each rank's rows filling exactly the places its count gives them puts every row's place
+    // written once, by a row of the list, and the sections are those of the list, each once: the
+    // order then holds each child's slot once (the list held them so while its version held), and
+    // the tree need not check it again.
+    bool filled = true;
+    {
+        std::uint32_t end = 0;
+        for (std::uint32_t key = 0; filled && key < ranks; ++key) {
+            end += kept.RankCounts[RankedKey(kept, key, ascending)];
+            filled = next[key] == end;
+        }
+    }
+    if (!(filled ? tree.PlaceKnownSlots(parent, order) : tree.PlaceSlots(parent, order))) {
         // The children stand as they stood: the general way makes the list anew.
         list.Current.clear();
         return std::nullopt;

@@ -103,7 +103,8 @@ enum class TWay {
     ReorderOtherParentFirst,
     SkipInOrder,
     PlaceInMemoryOrder,
-    PlaceSlots
+    PlaceSlots,
+    PlaceKnownSlots
 };
 
 struct TWayCase {
@@ -119,6 +120,7 @@ const TWayCase kWays[] = {
     {"lists in order left alone", TWay::SkipInOrder},
     {"nodes placed in memory order", TWay::PlaceInMemoryOrder},
     {"children kept by slot, placed by slot", TWay::PlaceSlots},
+    {"children kept by slot, placed by slots known to be theirs", TWay::PlaceKnownSlots},
 };
 
 // The parent's children in the order they lie in memory, and the new place of each by `order`.
@@ -169,13 +171,14 @@ TEST(SortEach, EveryLevelEndsAsTheMergeSortOverTheRowCompare) {
                         EXPECT_TRUE(tree.PlaceChildren(parent, nodes, places));
                         return !inOrder;
                     }
-                    if (c.way == TWay::PlaceSlots) {
+                    if (c.way == TWay::PlaceSlots || c.way == TWay::PlaceKnownSlots) {
                         EXPECT_TRUE(tree.SlotChildren(parent));
                         const std::vector<std::uint32_t> slotAt = tree.SlotOrder(parent);
                         std::vector<std::uint32_t> bySlot(order.size());
                         for (std::size_t i = 0; i < order.size(); ++i)
                             bySlot[i] = slotAt[order[i]];
-                        EXPECT_TRUE(tree.PlaceSlots(parent, bySlot));
+                        EXPECT_TRUE(c.way == TWay::PlaceSlots ? tree.PlaceSlots(parent, bySlot)
+                                                              : tree.PlaceKnownSlots(parent, bySlot));
                         return !inOrder;
                     }
                     if (c.way == TWay::ReorderOtherParentFirst && parent != other &&
