@@ -576,29 +576,6 @@ TEST_F(DataBaseMergeTest, APlainUsersMergeKeepsTheAdministratorsWorkHeMayNotChan
     }
 }
 
-// Every transaction lies in accounts the data base holds, and each account's balance is its
-// initial balance and the transactions in it.
-void ExpectBalancesAddUp(TDataBase& db) {
-    std::vector<TAccount> accounts;
-    ASSERT_TRUE(db.QueryAccounts(accounts, 0, true, ADate::Today()));
-    std::map<uint64_t, double> moved;
-    for (const TAccount& account : accounts)
-        moved[account.header.id] = 0;
-    std::vector<TTransaction> transactions;
-    db.GetTransactions(transactions, false);
-    for (const TTransaction& t : transactions) {
-        for (const uint64_t account : {t.sourceAccount, t.targetAccount})
-            if (account != 0) {
-                EXPECT_TRUE(moved.count(account)) << "transaction " << t.header.id;
-            }
-        if (t.sourceAccount != 0) moved[t.sourceAccount] -= t.amountOut;
-        if (t.targetAccount != 0) moved[t.targetAccount] += t.amountIn;
-    }
-    for (const TAccount& account : accounts)
-        EXPECT_DOUBLE_EQ(account.balance, account.initialBalance + moved[account.header.id])
-            << account.header.id;
-}
-
 // The same copy merged again brings nothing: no change, no undo step, the same file; and the
 // merged data base saved and opened again holds the same records, with balances that add up.
 TEST_F(DataBaseMergeTest, MergingTheSameCopyAgainChangesNothing) {

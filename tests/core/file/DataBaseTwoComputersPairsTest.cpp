@@ -41,28 +41,6 @@ protected:
         return entries;
     }
 
-    // Every account a transaction names is there, and each balance is its start and what moved.
-    static void ExpectAccountsAndBalancesAddUp(TDataBase& db) {
-        std::vector<TAccount> accounts;
-        ASSERT_TRUE(db.QueryAccounts(accounts, 0, true, ADate::Today()));
-        std::map<uint64_t, double> moved;
-        for (const TAccount& account : accounts)
-            moved[account.header.id] = 0;
-        std::vector<TTransaction> transactions;
-        db.GetTransactions(transactions, false);
-        for (const TTransaction& t : transactions) {
-            for (const uint64_t account : {t.sourceAccount, t.targetAccount})
-                if (account != 0) {
-                    EXPECT_TRUE(moved.count(account)) << "transaction " << t.header.id;
-                }
-            if (t.sourceAccount != 0) moved[t.sourceAccount] -= t.amountOut;
-            if (t.targetAccount != 0) moved[t.targetAccount] += t.amountIn;
-        }
-        for (const TAccount& account : accounts)
-            EXPECT_DOUBLE_EQ(account.balance, account.initialBalance + moved[account.header.id])
-                << account.header.id;
-    }
-
     static uint64_t AddAccount(TDataBase& db, const char16_t* name, double initial) {
         auto account = std::make_unique<TAccount>();
         account->name = name;
@@ -267,7 +245,7 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
                     EXPECT_EQ(Entries(here), Entries(there));
                     for (TDataBase* db : {&here, &there}) {
                         SCOPED_TRACE(db == &here ? "here" : "there");
-                        ExpectAccountsAndBalancesAddUp(*db);
+                        ExpectBalancesAddUp(*db);
                         c.check(*db);
                     }
                 }
