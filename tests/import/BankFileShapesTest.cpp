@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "CsvReader.h"
+#include "FileFolderTest.h"
 #include "ImportTestSupport.h"
 
 using namespace ExportUtils;
@@ -39,23 +40,9 @@ ImportRecords CsvRecords(const CsvRows& rows, const std::vector<int32_t>& roles,
     return records;
 }
 
-class BankCsvFileTest : public ::testing::Test {
+class BankCsvFileTest : public FileFolderTest {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("verodavo_bank_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
-        const auto path = folder_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    std::filesystem::path folder_;
+    BankCsvFileTest() : FileFolderTest("verodavo_bank_") {}
 };
 
 // The text as UTF-16 little-endian bytes behind its byte-order mark.

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "CsvReader.h"
+#include "FileFolderTest.h"
 #include "ImportTestSupport.h"
 #include "IniDocument.h"
 #include "OfxReader.h"
@@ -123,23 +124,9 @@ TEST(CsvCutTest, UnquoteTable) {
     }
 }
 
-class CsvFileTest : public ::testing::Test {
+class CsvFileTest : public FileFolderTest {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("verodavo_csv_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
-        const auto path = folder_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    std::filesystem::path folder_;
+    CsvFileTest() : FileFolderTest("verodavo_csv_") {}
 };
 
 TEST_F(CsvFileTest, EncodingsWithAndWithoutByteOrderMark) {
