@@ -3,6 +3,7 @@
 #include "DataBase.h"
 #include "NumberFormatting.h"
 #include "QtStrings.h"
+#include "ShownAmounts.h"
 #include "TransactionRowParts.h"
 #include "TransactionRows.h"
 
@@ -324,6 +325,7 @@ void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataB
     constexpr std::size_t kSummedAhead = 16;
     const auto& children = node->Children;
     bool stripe = stripes.start;
+    bool counted = false;
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (i + kSummedAhead < children.size()) PrefetchSummed(children[i + kSummedAhead].get());
         const auto& childNode = children[i];
@@ -338,6 +340,7 @@ void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataB
         if (!hasRow || !child.Present) continue;
         ++row.Count;
         if (child.Excluded) continue;
+        counted = true;
         row.Base += std::fabs(child.Amount);
         row.Amount += child.Amount;
         row.Quantity += child.Quantity;
@@ -345,8 +348,16 @@ void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataB
         row.Credit += child.Credit;
     }
     if (!hasRow) return;
+    // A section or group of entries that all await approval counts nothing, as they do: it shows
+    // no sum, where 0.00 beside their amounts would read as a wrong one.
+    if (row.Kind == kRowSection || row.Kind == kRowGroup) row.Excluded = row.Count > 0 && !counted;
     if (row.Count == 0 && (row.Kind == kRowGroup || row.Kind == kRowValueGroup || row.Kind == kRowSplit)) {
         row.Present = false;
+    } else if (row.Excluded) {
+        for (int tag : {kColAmount, kColQuantity, kColDebit, kColCredit}) {
+            row.SetCellAmount(tag, 0);
+            row.SetCellText(tag, std::u16string_view());
+        }
     } else if (row.Count == 0) {
         // Its rows are about to go: the row keeps the blank sums of a row that never had any, as a
         // rebuild into an empty tree leaves it.
@@ -432,6 +443,11 @@ void SetAmountCell(VTRow& row, int tag, double value, std::uint64_t currencyId, 
 void SumBudgetGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
     if (!SumPlanGroup(tree, node, currencyId, db, &SumBudgetGroupTotals)) return;
     VTRow& row = node->Row;
+    // Budgets of other currencies add parts of a cent: the bar measures the figures as shown, or
+    // a group spent to the cent would draw the overspent mark.
+    row.Base = AmountAsShown(*db, row.Base, currencyId);
+    row.Amount = AmountAsShown(*db, row.Amount, currencyId);
+    row.Remainder = AmountAsShown(*db, row.Remainder, currencyId);
     SetAmountCell(row, 3, row.Base, currencyId, db);
     SetAmountCell(row, 4, row.Amount, currencyId, db);
     SetAmountCell(row, 5, row.Remainder, currencyId, db);

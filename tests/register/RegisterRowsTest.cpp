@@ -195,6 +195,46 @@ TEST_F(RegisterRows, UnclearedEntriesWaitForApproval) {
     EXPECT_EQ(Caption(*tree.Root()->FirstChild()), u"Awaiting approval") << "group type 0 stands first";
 }
 
+// Entries awaiting approval are struck out and count in no sum: a group that holds nothing else
+// has no sum to show, where 0.00 beside their amounts would read as a wrong sum.
+TEST_F(RegisterRows, AGroupOfEntriesAwaitingApprovalShowsNoSum) {
+    // Fruit is a sub-category of Groceries, where the cleared "Market" is.
+    const std::uint64_t pending = Add(-1, cash, 0, 5, u"Pending", fruit, tavix::kTransactionUncleared);
+    const TRegisterGrouping byCategory{true, false, false, false, false, false};
+    struct Case {
+        const char* name;
+        TRegisterContent content;
+        TRegisterGrouping grouping;
+        int rowsWithoutSum; // from the entry's parent up
+    };
+    const Case cases[] = {
+        {"under the awaiting-approval row", {true, false, false, false, true, true}, {}, 1},
+        {"under its categories there", {true, false, false, false, true, true}, byCategory, 4},
+        {"under its category beside a counted one", {false, true, false, false, true, true}, byCategory, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.Clear();
+        rows.Content = c.content;
+        rows.Grouping = c.grouping;
+        Rebuild(true);
+        TVTNode* row = Find(pending);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->Row.Excluded);
+        EXPECT_EQ(row->Row.CellOf(3)->Text, db->FormatAmount(-5, eur, false));
+        TVTNode* above = row->Parent;
+        for (int i = 0; i < c.rowsWithoutSum; ++i, above = above->Parent) {
+            SCOPED_TRACE(QString::fromStdU16String(Caption(*above)).toStdString());
+            for (int tag : {3, 11, 12})
+                EXPECT_TRUE(above->Row.CellOf(tag)->Text.empty()) << "tag " << tag;
+            EXPECT_EQ(above->Row.Amount, 0);
+        }
+        if (above != tree.Root()) {
+            EXPECT_FALSE(above->Row.CellOf(3)->Text.empty()) << "the row above counts the cleared entry";
+        }
+    }
+}
+
 TEST_F(RegisterRows, RepeatedDescriptionsShareAGroup) {
     rows.Grouping = {true, false, false, false, false, true};
     const std::uint64_t rent1 = Add(-4, cash, 0, 10, u"Rent", groceries);
