@@ -125,10 +125,14 @@ void AddBudgetNode(TVTNodeTree& tree, const BudgetRowOptions& options, const TBu
     row.Base = row.Amount = row.Remainder = 0;
     if (figures.inRange) {
         row.SetCellText(kColInterval, Range(figures.firstDay, figures.lastDay, options));
+        // What the groups add, in the view currency as they show it.
         const double rate = static_cast<double>(db.GetExRate(budget.currencyId, options.viewCurrency));
-        row.Base = rate * figures.target;
-        row.Amount = rate * figures.actual;
-        row.Remainder = rate * figures.remainder;
+        const auto inView = [&](double figure) {
+            return AmountAsShown(db, rate * figure, options.viewCurrency);
+        };
+        row.Base = inView(figures.target);
+        row.Amount = inView(figures.actual);
+        row.Remainder = inView(figures.remainder);
         const std::pair<int, double> amounts[] = {
             {kColTarget, figures.target}, {kColActual, figures.actual}, {kColRemainder, figures.remainder}};
         for (const auto& [tag, value] : amounts) {

@@ -239,6 +239,27 @@ TEST_F(BudgetRows, TheBarMeasuresTheFiguresAsShown) {
     }
 }
 
+// A cent over in francs and a cent under in euros: the month sums parts of a cent over, which it
+// shows as nothing at all, and its bar must not mark it overspent.
+TEST_F(BudgetRows, AGroupAcrossCurrenciesMeasuresItsFiguresAsShown) {
+    const std::uint64_t francs = AddCurrency(u"CHF");
+    ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
+    const std::uint64_t card = AddAccount(u"Card", francs);
+    const std::uint64_t rent = AddCategory(kRootExpense, u"Rent");
+    AddBudget(u"Rent", 10, rent, false, francs);
+    AddBudget(u"Groceries", 3.30, groceries);
+    Spend(-2, 10.01, rent, card); // 12.357345 euros of a target of 12.345
+    Spend(-2, 3.29, groceries);
+    Build();
+
+    const TVTNode* month = Find({kBudgetIntervalMonth});
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(Text(month, kColTarget), Shown(u"\u20AC15.65"));
+    EXPECT_EQ(Text(month, kColActual), Shown(u"\u20AC15.65"));
+    EXPECT_EQ(Text(month, kColRemainder), Shown(u"\u20AC0.00"));
+    EXPECT_EQ(Value(month, kColProgress), 1.0);
+}
+
 TEST_F(BudgetRows, ReferenceTagOwnerAndAccessCells) {
     auto budget = std::make_unique<TBudget>();
     budget->name = u"Tagged";
