@@ -237,6 +237,10 @@ void TLoanRows::FillTotalRow(TVTNodeTree& tree) {
         paid += row.Amount;
         remainder += row.Remainder;
     }
+    // The rows hold figures as shown: their sum, too, or nothing left would read as a loss.
+    toRepay = AmountAsShown(*db_, toRepay, ViewCurrency);
+    paid = AmountAsShown(*db_, paid, ViewCurrency);
+    remainder = AmountAsShown(*db_, remainder, ViewCurrency);
     VTRow& total = TotalNode->Row;
     total.Base = toRepay;
     total.Amount = paid;

@@ -425,6 +425,11 @@ bool SumPlanGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TD
         row.Remainder += child.Remainder;
     }
     if (!hasRow) return false;
+    // The rows hold figures as shown; their sum, too, less the binary noise of adding cents that
+    // would draw a group spent or repaid to the cent as over its whole, or nothing left as a loss.
+    row.Base = AmountAsShown(*db, row.Base, currencyId);
+    row.Amount = AmountAsShown(*db, row.Amount, currencyId);
+    row.Remainder = AmountAsShown(*db, row.Remainder, currencyId);
     if (row.Count == 0 && (row.Kind == kRowGroup || row.Kind == kRowValueGroup || row.Kind == kRowSplit)) {
         row.Present = false;
         return false;
@@ -443,11 +448,6 @@ void SetAmountCell(VTRow& row, int tag, double value, std::uint64_t currencyId, 
 void SumBudgetGroupTotals(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataBase* db) {
     if (!SumPlanGroup(tree, node, currencyId, db, &SumBudgetGroupTotals)) return;
     VTRow& row = node->Row;
-    // Budgets of other currencies add parts of a cent: the bar measures the figures as shown, or
-    // a group spent to the cent would draw the overspent mark.
-    row.Base = AmountAsShown(*db, row.Base, currencyId);
-    row.Amount = AmountAsShown(*db, row.Amount, currencyId);
-    row.Remainder = AmountAsShown(*db, row.Remainder, currencyId);
     SetAmountCell(row, 3, row.Base, currencyId, db);
     SetAmountCell(row, 4, row.Amount, currencyId, db);
     SetAmountCell(row, 5, row.Remainder, currencyId, db);

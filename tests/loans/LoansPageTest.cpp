@@ -172,6 +172,34 @@ TEST_F(LoansPageTest, ConvertedRepaymentsAddUpAsTheRowsShowThem) {
     EXPECT_DOUBLE_EQ(ComputeTodayTotals(*db, tavix::ADate::Today()).loans, 125.30) << "the Overview's Loans";
 }
 
+// Owed as much as owing: 3.30 lent, 1.10 and 2.20 borrowed. Held in binary, 1.10 + 2.20 is a
+// little more than 3.30: the Total must read nothing left to repay, not a loss of nothing.
+TEST_F(LoansPageTest, SumsOfCentsNetToNothingWithoutALoss) {
+    AddLoan({.name = u"Lent", .toPay = 3.30});
+    AddLoan({.name = u"Small", .borrowed = true, .toPay = 1.10});
+    AddLoan({.name = u"Larger", .borrowed = true, .toPay = 2.20});
+    Show();
+
+    struct Case {
+        const char* name;
+        const TVTNode* row;
+        int tag;
+        double value;
+    };
+    const Case cases[] = {
+        {"the creditors' remainder", Find(kLoanKeyCreditors, kRowSection), kLoanColRemainder, -3.30},
+        {"the total remainder", Find(kLoanKeyTotal, kRowSection), kLoanColRemainder, 0},
+        {"the total to repay", Find(kLoanKeyTotal, kRowSection), kLoanColToRepay, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.row, nullptr);
+        EXPECT_EQ(CellValue(c.row, c.tag), c.value);
+        EXPECT_EQ(CellText(c.row, c.tag), db->FormatAmount(c.value, home, true));
+        EXPECT_EQ(c.row->Row.CellOf(c.tag)->Negative, c.value < 0) << "drawn as a loss";
+    }
+}
+
 TEST_F(LoansPageTest, LoansHiddenFromTheUserAreNeitherShownNorCounted) {
     const std::uint64_t shown = AddLoan({.name = u"Shown", .toPay = 100});
     const std::uint64_t hidden = AddLoan({.name = u"Hidden", .toPay = 5000, .hidden = 1});
