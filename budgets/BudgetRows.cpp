@@ -125,14 +125,17 @@ void AddBudgetNode(TVTNodeTree& tree, const BudgetRowOptions& options, const TBu
     row.Base = row.Amount = row.Remainder = 0;
     if (figures.inRange) {
         row.SetCellText(kColInterval, Range(figures.firstDay, figures.lastDay, options));
-        // What the groups add, in the view currency as they show it.
+        // What the groups add, in the view currency as they show it; the remainder worked out from
+        // the two figures there, as the row's own is, or a group would read a cent off its target
+        // less its actual.
         const double rate = static_cast<double>(db.GetExRate(budget.currencyId, options.viewCurrency));
         const auto inView = [&](double figure) {
             return AmountAsShown(db, rate * figure, options.viewCurrency);
         };
         row.Base = inView(figures.target);
         row.Amount = inView(figures.actual);
-        row.Remainder = inView(figures.remainder);
+        const double sign = tavix::IsSpendingBudget(budget) ? -1.0 : 1.0;
+        row.Remainder = AmountAsShown(db, sign * (row.Amount - row.Base), options.viewCurrency);
         const std::pair<int, double> amounts[] = {
             {kColTarget, figures.target}, {kColActual, figures.actual}, {kColRemainder, figures.remainder}};
         for (const auto& [tag, value] : amounts) {

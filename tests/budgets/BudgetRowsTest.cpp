@@ -260,6 +260,27 @@ TEST_F(BudgetRows, AGroupAcrossCurrenciesMeasuresItsFiguresAsShown) {
     EXPECT_EQ(Value(month, kColProgress), 1.0);
 }
 
+// 10 francs to spend and 3 spent: 12.35 and 3.70 euros as the month shows them, where the 7 francs
+// left are 8.6415 euros. The month's remainder is its target less its actual as it shows them.
+TEST_F(BudgetRows, AGroupsRemainderIsItsTargetLessItsActualAsShown) {
+    const std::uint64_t francs = AddCurrency(u"CHF");
+    ASSERT_TRUE(db->SetExRate(francs, eur, 1.2345));
+    const std::uint64_t card = AddAccount(u"Card", francs);
+    const std::uint64_t rent = AddCategory(kRootExpense, u"Rent");
+    const std::uint64_t budget = AddBudget(u"Rent", 10, rent, false, francs);
+    Spend(-2, 3, rent, card);
+    Build();
+
+    const TVTNode* row = Find({kBudgetIntervalMonth, budget});
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Text(row, kColRemainder), Shown(u"CHF7.00"));
+    const TVTNode* month = Find({kBudgetIntervalMonth});
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(Text(month, kColTarget), Shown(u"\u20AC12.35"));
+    EXPECT_EQ(Text(month, kColActual), Shown(u"\u20AC3.70"));
+    EXPECT_EQ(Text(month, kColRemainder), Shown(u"\u20AC8.65"));
+}
+
 TEST_F(BudgetRows, ReferenceTagOwnerAndAccessCells) {
     auto budget = std::make_unique<TBudget>();
     budget->name = u"Tagged";
