@@ -36,6 +36,22 @@ ShownLoanFigures LoanFiguresAsShown(TDataBase& db, const tavix::TLoan& loan) {
     return figures;
 }
 
+ShownLoanFigures LoanFiguresInView(TDataBase& db, const tavix::TLoan& loan, long double rate,
+                                   std::uint64_t viewCurrency) {
+    const ShownLoanFigures own = LoanFiguresAsShown(db, loan);
+    const auto inView = [&](double figure) {
+        return AmountAsShown(db, static_cast<double>(figure * rate), viewCurrency);
+    };
+    ShownLoanFigures figures;
+    figures.toRepay = inView(own.toRepay);
+    figures.paid = inView(own.paid);
+    // Converted on its own, the remainder could read a cent off the other two; a settled loan
+    // keeps nothing left.
+    figures.remainder =
+        own.remainder == 0 ? 0.0 : AmountAsShown(db, figures.toRepay - figures.paid, viewCurrency);
+    return figures;
+}
+
 std::function<double(const tavix::TLoan& loan)> LoanRemainderAsShown(TDataBase& db) {
     return [&db](const tavix::TLoan& loan) { return LoanFiguresAsShown(db, loan).remainder; };
 }

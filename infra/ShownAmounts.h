@@ -27,6 +27,11 @@ struct ShownLoanFigures {
     double remainder = 0;
 };
 ShownLoanFigures LoanFiguresAsShown(TDataBase& db, const tavix::TLoan& loan);
+// The figures above converted at `rate` into the view currency and rounded to its cents, the
+// remainder worked out from the two converted figures: what the Loans panel's sections and Total
+// add, and the Overview with them.
+ShownLoanFigures LoanFiguresInView(TDataBase& db, const tavix::TLoan& loan, long double rate,
+                                   std::uint64_t viewCurrency);
 // The remainder above, for the loan queries that judge a loan completed as its row shows it.
 std::function<double(const tavix::TLoan& loan)> LoanRemainderAsShown(TDataBase& db);
 

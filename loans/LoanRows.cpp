@@ -119,14 +119,11 @@ void TLoanRows::AddLoanNode(TVTNodeTree& tree, tavix::TLoan& loan) {
     auto rate = rates_.find(loan.currencyId);
     if (rate == rates_.end())
         rate = rates_.emplace(loan.currencyId, db_->GetExRate(loan.currencyId, ViewCurrency)).first;
-    const ShownLoanFigures figures = LoanFiguresAsShown(*db_, loan);
     // What the sections and the Total add, in the view currency as they show it.
-    const auto inView = [&](double figure) {
-        return AmountAsShown(*db_, static_cast<double>(figure * rate->second), ViewCurrency);
-    };
-    row.Base = inView(figures.toRepay);
-    row.Amount = inView(figures.paid);
-    row.Remainder = inView(figures.remainder);
+    const ShownLoanFigures figures = LoanFiguresInView(*db_, loan, rate->second, ViewCurrency);
+    row.Base = figures.toRepay;
+    row.Amount = figures.paid;
+    row.Remainder = figures.remainder;
     if (!SearchText.empty()) row.Present = RowMatchesText(row, SearchText);
     if (row.Present) {
         LoanScheduleAsShown(*db_, loan);

@@ -25,10 +25,9 @@ TTodayTotals ComputeTodayTotals(TDataBase& db, tavix::ADate today) {
     db.CalculateLoans(query);
     for (const tavix::TLoan& loan : loans)
         // As the Loans panel shows it, so that its Total and this figure agree to the cent.
-        totals.loans += AmountAsShown(db,
-                                      LoanFiguresAsShown(db, loan).remainder *
-                                          static_cast<double>(db.GetExRate(loan.currencyId, currency)),
-                                      currency);
+        totals.loans +=
+            LoanFiguresInView(db, loan, db.GetExRate(loan.currencyId, currency), currency).remainder;
+    totals.loans = AmountAsShown(db, totals.loans, currency);
     return totals;
 }
 

@@ -198,6 +198,34 @@ TEST_F(LoansPageTest, SumsOfCentsNetToNothingWithoutALoss) {
         EXPECT_EQ(CellText(c.row, c.tag), db->FormatAmount(c.value, home, true));
         EXPECT_EQ(c.row->Row.CellOf(c.tag)->Negative, c.value < 0) << "drawn as a loss";
     }
+    EXPECT_EQ(ComputeTodayTotals(*db, tavix::ADate::Today()).loans, 0) << "the Overview's Loans";
+}
+
+// 10 euros lent and 3 repaid: 12.35 and 3.70 at home as the section shows them, where the 7 euros
+// left are 8.6415. The section's remainder is what it shows to repay less what it shows paid.
+TEST_F(LoansPageTest, ASectionsRemainderIsItsFiguresDifferenceAsShown) {
+    ASSERT_TRUE(db->SetExRate(euro, home, 1.2345));
+    const std::uint64_t lent = AddLoan({.name = u"Lent", .toPay = 10, .currency = euro});
+    AddRepayment(lent, false, 3, kLoansToday, euros);
+    Show();
+
+    struct Case {
+        const char* name;
+        const TVTNode* row;
+        double toRepay, paid, remainder;
+    };
+    const Case cases[] = {
+        {"debtors", Find(kLoanKeyDebtors, kRowSection), 12.35, 3.70, 8.65},
+        {"total", Find(kLoanKeyTotal, kRowSection), 12.35, 3.70, 8.65},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.row, nullptr);
+        EXPECT_EQ(CellText(c.row, kLoanColToRepay), db->FormatAmount(c.toRepay, home, true));
+        EXPECT_EQ(CellText(c.row, kLoanColPaid), db->FormatAmount(c.paid, home, true));
+        EXPECT_EQ(CellText(c.row, kLoanColRemainder), db->FormatAmount(c.remainder, home, true));
+    }
+    EXPECT_EQ(ComputeTodayTotals(*db, tavix::ADate::Today()).loans, 8.65) << "the Overview's Loans";
 }
 
 TEST_F(LoansPageTest, LoansHiddenFromTheUserAreNeitherShownNorCounted) {
