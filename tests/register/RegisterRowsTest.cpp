@@ -233,6 +233,12 @@ TEST_F(RegisterRows, AGroupOfEntriesAwaitingApprovalShowsNoSum) {
             EXPECT_FALSE(above->Row.CellOf(3)->Text.empty()) << "the row above counts the cleared entry";
         }
     }
+    // A cleared entry joins the group rebuilt in place: it counts again.
+    Add(-1, cash, 0, 2, u"Apples", fruit);
+    Rebuild(true);
+    TVTNode* group = Find(pending)->Parent;
+    EXPECT_FALSE(group->Row.Excluded);
+    EXPECT_EQ(group->Row.CellOf(3)->Text, db->FormatAmount(-2, eur, false));
 }
 
 TEST_F(RegisterRows, RepeatedDescriptionsShareAGroup) {
