@@ -348,9 +348,9 @@ void SumGroup(TVTNodeTree& tree, TVTNode* node, std::uint64_t currencyId, TDataB
         row.Credit += child.Credit;
     }
     if (!hasRow) return;
-    // A section or group of entries that all await approval counts nothing, as they do: it shows
-    // no sum, where 0.00 beside their amounts would read as a wrong one.
-    if (row.Kind == kRowSection || row.Kind == kRowGroup) row.Excluded = row.Count > 0 && !counted;
+    // A section, group or split of entries that all await approval counts nothing, as they do: it
+    // shows no sum, where 0.00 beside their amounts would read as a wrong one.
+    if (row.Kind != kRowEntry) row.Excluded = row.Count > 0 && !counted;
     if (row.Count == 0 && (row.Kind == kRowGroup || row.Kind == kRowValueGroup || row.Kind == kRowSplit)) {
         row.Present = false;
     } else if (row.Excluded) {

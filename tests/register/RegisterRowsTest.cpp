@@ -200,7 +200,9 @@ TEST_F(RegisterRows, UnclearedEntriesWaitForApproval) {
 TEST_F(RegisterRows, AGroupOfEntriesAwaitingApprovalShowsNoSum) {
     // Fruit is a sub-category of Groceries, where the cleared "Market" is.
     const std::uint64_t pending = Add(-1, cash, 0, 5, u"Pending", fruit, tavix::kTransactionUncleared);
+    Add(-2, cash, 0, 4, u"Pending", fruit, tavix::kTransactionUncleared);
     const TRegisterGrouping byCategory{true, false, false, false, false, false};
+    const TRegisterGrouping byDescription{false, false, false, false, false, true};
     struct Case {
         const char* name;
         TRegisterContent content;
@@ -211,6 +213,7 @@ TEST_F(RegisterRows, AGroupOfEntriesAwaitingApprovalShowsNoSum) {
         {"under the awaiting-approval row", {true, false, false, false, true, true}, {}, 1},
         {"under its categories there", {true, false, false, false, true, true}, byCategory, 4},
         {"under its category beside a counted one", {false, true, false, false, true, true}, byCategory, 1},
+        {"under their repeated description", {false, true, false, false, true, true}, byDescription, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +236,10 @@ TEST_F(RegisterRows, AGroupOfEntriesAwaitingApprovalShowsNoSum) {
             EXPECT_FALSE(above->Row.CellOf(3)->Text.empty()) << "the row above counts the cleared entry";
         }
     }
-    // A cleared entry joins the group rebuilt in place: it counts again.
+    // A cleared entry joins the category's group rebuilt in place: it counts again.
+    rows.Grouping = byCategory;
+    Rebuild(true);
+    ASSERT_TRUE(Find(pending)->Parent->Row.Excluded);
     Add(-1, cash, 0, 2, u"Apples", fruit);
     Rebuild(true);
     TVTNode* group = Find(pending)->Parent;
