@@ -242,7 +242,9 @@ TMergeCounts MergedSince(const TDataBase& db, std::uint32_t stepBefore) {
 
 TMergeCounts TakeSavedOverCounts(TDataBase& db) {
     const std::unique_ptr<tavix::TCoreDB::TUndoHistoryItem> takenIn = db.TakeLastTakenIn();
-    return SeenChanges(db, takenIn.get());
+    TMergeCounts counts = SeenChanges(db, takenIn.get());
+    counts.any = takenIn != nullptr;
+    return counts;
 }
 
 TJoinedCounts TakeJoinedCounts(TDataBase& db) {

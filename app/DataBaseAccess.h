@@ -88,10 +88,11 @@ std::uint32_t UndoStepNumber(const TDataBase& db);
 struct TMergeCounts {
     std::size_t added = 0;
     std::size_t changed = 0;
+    bool any = false; // something was taken in, whether the user sees it or not
 };
 TMergeCounts MergedSince(const TDataBase& db, std::uint32_t stepBefore);
 // What the saves since the last call took in of another program's save of the file, counted as
-// MergedSince counts.
+// MergedSince counts; `any` tells whether they took in anything at all.
 TMergeCounts TakeSavedOverCounts(TDataBase& db);
 // The names of the conflict copies merged, moved to the backups and refused since the last call.
 struct TConflictNames {

@@ -222,10 +222,11 @@ void TFormMain::BtSaveClick() {
     RefreshActivePanel();
 }
 
-std::u16string TFormMain::SavedOverAnotherWriterText() {
+std::u16string TFormMain::SavedOverAnotherWriterText(bool* tookIn) {
     // Another program saved the file since it was read here: the save took its work in first, and
     // the panels show entries the user did not make.
     const TMergeCounts merged = TakeSavedOverCounts(*db_);
+    if (tookIn != nullptr) *tookIn = merged.any;
     if (merged.added == 0 && merged.changed == 0) return {};
     return SyncOutcomeText(messages_, TextFromPath(FileNameOf(*db_)), merged.added, merged.changed);
 }
@@ -252,7 +253,12 @@ void TFormMain::AutoSaveTimerTimer() {
         CaptionActivity activity(*this, messages_.autosaving);
         code = SaveFile(*db_, true);
     }
-    ShowStatus(code == DataBaseResult::Done ? SavedOverAnotherWriterText() : std::u16string());
+    bool tookIn = false;
+    ShowStatus(code == DataBaseResult::Done ? SavedOverAnotherWriterText(&tookIn) : std::u16string());
+    // What came in is shown at once, as after Sync now: the open panel would show the rows and
+    // balances of before until the next change of view. A save that took nothing in leaves the
+    // panel as the user left it.
+    if (tookIn) RefreshActivePanel();
     if (code != DataBaseResult::Done || !OwnershipText(messages_, LastFileReport(*db_), u"").empty()) {
         // One report at a time: the next try waits until this one is read.
         AutoSaveTimer->stop();

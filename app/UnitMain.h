@@ -131,7 +131,7 @@ private:
     void ShowStatus(std::u16string text);
     // What a plain save took in of another program's save of the file, for the status line; empty
     // when it took nothing.
-    std::u16string SavedOverAnotherWriterText();
+    std::u16string SavedOverAnotherWriterText(bool* tookIn = nullptr);
 
     QStringList arguments_;
     bool started_ = false;

@@ -25,6 +25,10 @@ bool TTransactionEntryStore::IsLocked() const {
     return db_->IsEntryReadOnly(working_);
 }
 
+bool TTransactionEntryStore::IsDayOfSplit() const {
+    return db_ != nullptr && working_.splitId != 0 && !db_->MayChangeSplit(working_.splitId);
+}
+
 void TTransactionEntryStore::OpenNew(bool withdrawSlot, double amount, std::uint64_t loanId,
                                      tavix::TDateTime date, std::uint64_t accountId) {
     TransactionEditor::PresetNew(working_, withdrawSlot, amount, loanId, date, accountId, db_->currentUser,
@@ -165,7 +169,13 @@ TTransactionEntryStore::Outcome TTransactionEntryStore::StoreEdited(bool schedul
         return StoredEntryEditing::StoreEdited(*db_, schedule_) ? Outcome::Done : Outcome::Refused;
     }
     GetSettings()->LastEntryDate = working_.date.count;
-    return StoredEntryEditing::StoreEdited(*db_, working_) ? Outcome::Done : Outcome::Refused;
+    const auto* stored = dynamic_cast<const tavix::TTransaction*>(db_->FindEntry(id, table));
+    const bool redated = stored != nullptr && stored->splitId != 0 && stored->date != working_.date;
+    // The part and its split move in one step, so that one Undo takes both back.
+    tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
+    if (!StoredEntryEditing::StoreEdited(*db_, working_)) return Outcome::Refused;
+    if (redated) (void)db_->MoveSplitToPartDate(id);
+    return Outcome::Done;
 }
 
 std::uint64_t TTransactionEntryStore::AddSplitPart(std::uint64_t splitId) {

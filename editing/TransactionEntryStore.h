@@ -30,6 +30,8 @@ public:
     // Locked: the store would refuse to replace it, or its accounts or references are only read
     // by the current user.
     bool IsLocked() const;
+    // A part of a split the current user may not change as a whole: it stays on its split's day.
+    bool IsDayOfSplit() const;
 
     void OpenNew(bool withdrawSlot, double amount, std::uint64_t loanId, tavix::TDateTime date,
                  std::uint64_t accountId);
@@ -53,7 +55,8 @@ public:
     // Adds the working entry, as a scheduled transaction when asked or when it has a recurrence;
     // the id added, or 0 when the store refused it.
     std::uint64_t AddNew(bool scheduled);
-    // Replaces the stored entry of the id.
+    // Replaces the stored entry of the id. A part given another day takes its split and the other
+    // parts along.
     Outcome StoreEdited(bool scheduled, std::uint64_t id);
     // Adds the part, as a new split or to the split it was opened for; the id, or 0.
     std::uint64_t AddSplitPart(std::uint64_t splitId);

@@ -105,10 +105,9 @@ std::uint64_t TFormTransaction::ExecuteEdit(bool scheduled, std::uint64_t id) {
         ShowWarningBox(this, Vanished());
         return 0;
     }
-    if (scheduled)
-        frames_.basicFields->HideDate();
-    else
-        layout_->Panel(TagSchedule)->hide();
+    // A part whose split may not move as a whole keeps the split's day, as a part added to it does.
+    if (scheduled || store_.IsDayOfSplit()) frames_.basicFields->HideDate();
+    if (!scheduled) layout_->Panel(TagSchedule)->hide();
     LoadFromEntry();
     if (IsEntryLocked()) frames_.accessBar->Lock();
     if (Dialogs().ExecModal(*this) != QDialog::Accepted) return 0;

@@ -4,6 +4,7 @@
 #include "ListButtons.h"
 #include "RegisterCommands.h"
 #include "TransactionRows.h"
+#include "UndoStepScope.h"
 #include "VirtualTree.h"
 
 using namespace VTUtils;
@@ -62,13 +63,26 @@ void TRegisterDragDrop::Drop(TVTNode* target) {
     const bool dateTarget =
         rows_.Content.DateRows && into.Kind == kRowSection && into.GroupType == kGroupDate && into.Order > 0;
 
+    // A split part dropped onto another day takes its split and the other parts along, in the same
+    // undo step; one whose split the user may not change as a whole keeps its day, as it keeps its
+    // status.
+    tavix::UndoStepScope step(*db_, tavix::kUndoEdit);
+    std::vector<std::uint64_t> redatedParts;
     (void)commands_.ChangeSelected(commands_.SelectedEntries(), [&](tavix::TTransaction& working) {
         for (int index = 0; index < 4; ++index)
             if (grouped[index]) Reference(working, index) = references[index];
         // A schedule keeps its date: its occurrences stand for it.
-        if (dateTarget && working.header.typeCode == tavix::kTypeTransaction)
-            working.date = tavix::ADate{into.Order};
+        if (!dateTarget || working.header.typeCode != tavix::kTypeTransaction ||
+            working.date == tavix::ADate{into.Order})
+            return;
+        if (working.splitId != 0) {
+            if (!db_->MayChangeSplit(working.splitId)) return;
+            redatedParts.push_back(working.header.id);
+        }
+        working.date = tavix::ADate{into.Order};
     });
+    for (const std::uint64_t part : redatedParts)
+        (void)db_->MoveSplitToPartDate(part);
     nodes.SetExpanded(target, true);
     tree_.ApplyExpansion();
     changed_();

@@ -110,4 +110,39 @@ bool TTavixDB::AddSplit(TSplit& split) {
     return added;
 }
 
+bool TTavixDB::MoveSplitToPartDate(uint64_t partId) {
+    const auto* part = dynamic_cast<const TTransaction*>(FindEntry(partId, kTableTransactions));
+    if (!part || part->splitId == 0) return true;
+    const uint64_t splitId = part->splitId;
+    const ADate date = part->date;
+    const auto* split = dynamic_cast<const TSplit*>(FindEntry(splitId, kTableGeneral));
+    if (!split) return true; // a part left without its split has no other day to agree with
+    const bool splitBehind = split->date != date;
+    std::vector<uint64_t> partsBehind;
+    for (const TBaseEntry* entry : ListAllEntries(kTypeTransaction, kTableTransactions)) {
+        const auto& other = static_cast<const TTransaction&>(*entry);
+        if (other.splitId == splitId && other.date != date) partsBehind.push_back(other.header.id);
+    }
+    if (!splitBehind && partsBehind.empty()) return true;
+    if (!MayChangeSplit(splitId)) return false;
+    if (splitBehind) {
+        auto copy = std::make_unique<TSplit>(*split);
+        copy->GetStrings(*this);
+        copy->parts.clear();
+        copy->date = date;
+        std::unique_ptr<TBaseEntry> stored = std::move(copy);
+        if (!StoreEntry(stored)) return false;
+    }
+    bool moved = true;
+    for (const uint64_t id : partsBehind) {
+        const TBaseEntry* found = FindEntry(id, kTableTransactions);
+        if (!found) continue;
+        std::unique_ptr<TBaseEntry> copy = found->Clone();
+        copy->GetStrings(*this);
+        static_cast<TTransaction&>(*copy).date = date;
+        moved = StoreEntry(copy) && moved;
+    }
+    return moved;
+}
+
 } // namespace tavix

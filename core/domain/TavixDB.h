@@ -259,6 +259,11 @@ public:
     // refers to a read-only or hidden category. A change to the whole split needs all of that:
     // a part he cannot see is not his to change through the split.
     bool MayChangeSplit(uint64_t splitId);
+    // After a part of a split was given another date: the split and its other parts take that
+    // date too, as a split is one movement on one day and the register shows it as one. True when
+    // they agree now (nothing to do for a transaction outside a split); false, with nothing
+    // changed, when the user may not change the whole split.
+    bool MoveSplitToPartDate(uint64_t partId);
 
     // ---- Caches ----
     // The file layer calls this whenever another data base is loaded into this object.

@@ -12,6 +12,7 @@
 #include "MergedAccounts.h"
 #include "MergedBookings.h"
 #include "MergedCategories.h"
+#include "MergedLoans.h"
 #include "MergedNamesakes.h"
 #include "MergedSplits.h"
 #include "MergedTagLinks.h"
@@ -120,6 +121,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
     tavix::TInflatedBody withoutDeletions;
     tavix::TSplitPartsOfMerge splits;
     tavix::TTagLinksOfMerge tagLinks;
+    tavix::TLoansOfMerge loans;
     tavix::TAccountsOfMerge accounts;
     tavix::TCategoriesOfMerge categories;
     // An imported file is another data base's: what it added is no second addition of the same.
@@ -156,6 +158,7 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
         const auto note = [&](const tavix::THeader& header, const tavix::TBaseEntry* entry) {
             splits.NoteIncoming(header, entry, *this);
             tagLinks.NoteIncoming(header, entry, *this);
+            loans.NoteIncoming(header, entry, *this);
             accounts.NoteIncoming(header, entry, *this);
             categories.NoteIncoming(header, entry);
             bookings.NoteIncoming(header, entry, *this);
@@ -198,6 +201,8 @@ bool TDataBase::TakeRecords(tavix::TByteStream& body, TBodyMode mode) {
                 (void)DeleteEntryOfMerge(tavix::kTableTransactions, drop.id, drop.mark);
             for (const auto& drop : tagLinks.LinksToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
                 (void)DeleteEntryOfMerge(tavix::kTableChildren, drop.id, drop.mark);
+            for (const auto& drop : loans.PayoutsToDrop(*this, mode == TBodyMode::MergeWithoutDeletions))
+                (void)DeleteEntryOfMerge(tavix::kTableTransactions, drop.id, drop.mark);
             if (!keptAccounts.empty()) {
                 std::vector<tavix::TBaseEntry*> namers;
                 for (const int32_t typeCode :

@@ -9,8 +9,12 @@
 #include "PanelHost.h"
 #include "PlainUserBase.h"
 #include "RuntimeMenus.h"
+#include "TreeRows.h"
+#include "UnitAccountsFrame.h"
 #include "UnitPasswordCheck.h"
 #include "UnitSynchronization.h"
+#include "UnitTransactionsFrame.h"
+#include "UnitTransactionsView.h"
 
 #include "Utils.h"
 #include <QStatusBar>
@@ -443,6 +447,49 @@ TEST_F(MainWindowFiles, ASaveOverAnotherProgramsSaveTakesItInAndSaysSo) {
     QTRY_VERIFY(main.statusBar()->currentMessage().startsWith(QStringLiteral("Synchronized with ")));
     EXPECT_NE(Db().FindEntry(later, kTableGeneral), nullptr);
     EXPECT_TRUE(FileHasCategory(path, later));
+}
+
+// What an auto-save took in of another program's save is on the open register and its side panel at
+// once, as after Sync now, without the user changing the view.
+TEST_F(MainWindowFiles, AnAutoSaveThatTakesInAnotherProgramsWorkShowsItOnTheOpenPanel) {
+    const auto path = MakeDataBase(folder / "Home.lgd");
+    TTestResponder dialogs(FailTheTest());
+    TFormMain& main = Start({PathToQString(path)});
+    ASSERT_EQ(main.ActivePanel(), 1);
+    auto* view = main.findChild<TTransactionsViewFrame*>();
+    ASSERT_NE(view, nullptr);
+    QCoreApplication::processEvents();
+    const auto shown = [&](std::uint64_t id) {
+        return FindRowBelow(view->TransactionsFrame1->Tree().Nodes().Root(), VTUtils::kRowEntry, id) !=
+               nullptr;
+    };
+    const auto overall = [&] {
+        auto* accounts = main.findChild<TAccountsFrame*>();
+        const TAccountsFrame::TNodeData* data = accounts ? accounts->Data(accounts->NodeOf(0)) : nullptr;
+        return data ? data->fullBalance : -1.0;
+    };
+    const double before = overall();
+
+    TDataBase other;
+    ASSERT_EQ(other.Open(path), DataBaseResult::Done);
+    ASSERT_TRUE(other.SetCurrentUser(0));
+    other.BeginUndoStep(tavix::kUndoAdd);
+    tavix::TTransaction theirs;
+    theirs.sourceAccount = other.defaultAccount;
+    theirs.amountOut = 40;
+    theirs.date = tavix::MakeDate(TestToday());
+    theirs.description = u"Bought elsewhere";
+    const std::uint64_t id = other.AddTransaction(theirs);
+    ASSERT_EQ(other.Save(true), DataBaseResult::Done);
+    ASSERT_FALSE(shown(id));
+
+    main.AutoSaveTimer->setInterval(1);
+    QTRY_VERIFY(main.statusBar()->currentMessage().startsWith(QStringLiteral("Synchronized with ")));
+    main.AutoSaveTimer->stop();
+    QCoreApplication::processEvents();
+    EXPECT_NE(Db().FindEntry(id, tavix::kTableTransactions), nullptr);
+    EXPECT_TRUE(shown(id));
+    EXPECT_DOUBLE_EQ(overall(), before - 40);
 }
 
 TEST_F(MainWindowFiles, CloseQuerySavesAndKeepsTheWindowSize) {

@@ -5,10 +5,12 @@
 
 #include "CollapsiblePanel.h"
 #include "SuggestionThreads.h"
+#include "TransactionBasicSettingsFrame.h"
 #include "TransactionFrames.h"
 #include "TypedNumbers.h"
 #include "UnitTransaction.h"
 
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -149,6 +151,68 @@ TEST_F(EditorSplitParts, NothingIsStoredWhenCancelledOrTheSplitIsGoneOrLocked) {
     db->SetCurrentUser(0);
     EXPECT_EQ(db->UndoStepCount(), steps);
     EXPECT_EQ(PartsOf(lockedId).size(), transactions);
+}
+
+// A part given another day in the editor takes its split and the other part along, in one undo
+// step; a part of a split the user may not change as a whole is not offered another day.
+TEST_F(EditorSplitParts, APartGivenAnotherDayTakesItsSplitAlong) {
+    const auto addSplit = [&](std::uint8_t secondReadOnly) {
+        tavix::TSplit split;
+        split.date = tavix::ADate{kEditorToday - 4};
+        split.parts = {Expense(kEditorToday - 4, cash, 10, u"Bread"),
+                       Expense(kEditorToday - 4, bank, 5, u"Milk")};
+        EXPECT_TRUE(db->AddSplit(split));
+        std::vector<tavix::TTransaction> parts = PartsOf(split.parts[0].splitId);
+        EXPECT_EQ(parts.size(), 2u);
+        if (secondReadOnly != 0) {
+            auto copy = std::make_unique<tavix::TTransaction>(parts[1]);
+            copy->SetAccess(secondReadOnly, 0, 0);
+            EXPECT_TRUE(db->StoreEntry(copy));
+        }
+        return split.parts[0].splitId;
+    };
+    const std::uint64_t open = addSplit(0);
+    const std::uint64_t locked = addSplit(1);
+    const auto days = [&](std::uint64_t splitId) {
+        std::vector<std::int32_t> found{StoredSplit(splitId)->date.count};
+        for (const tavix::TTransaction& part : PartsOf(splitId))
+            found.push_back(part.date.count);
+        return found;
+    };
+    const auto firstPart = [&](std::uint64_t splitId) {
+        for (const tavix::TTransaction& part : PartsOf(splitId))
+            if (part.description == u"Bread") return part.header.id;
+        return std::uint64_t{0};
+    };
+    const std::vector<std::int32_t> before(3, kEditorToday - 4);
+    const std::vector<std::int32_t> after(3, kEditorToday - 1);
+    ASSERT_TRUE(db->SetCurrentUser(bob));
+
+    TTestResponder dialogs(FailTheTest());
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& dialog) {
+        QCoreApplication::processEvents();
+        auto* basic = dialog.findChild<TTransactionBasicSettingsFrame*>();
+        ASSERT_NE(basic, nullptr);
+        ASSERT_TRUE(DateShown(static_cast<TFormTransaction&>(dialog)));
+        basic->DateField()->setDate(QDate(1970, 1, 1).addDays(kEditorToday - 1));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+    });
+    TFormTransaction form;
+    const std::uint64_t bread = firstPart(open);
+    EXPECT_EQ(form.ExecuteEdit(false, bread), bread);
+    EXPECT_EQ(days(open), after);
+    db->Undo();
+    EXPECT_EQ(days(open), before);
+
+    dialogs.ExpectModal(QStringLiteral("FormTransaction"), [](QDialog& dialog) {
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(DateShown(static_cast<TFormTransaction&>(dialog)));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("BtOk")), Qt::LeftButton);
+    });
+    TFormTransaction lockedForm;
+    (void)lockedForm.ExecuteEdit(false, firstPart(locked));
+    EXPECT_EQ(days(locked), before);
+    db->SetCurrentUser(0);
 }
 
 } // namespace

@@ -565,6 +565,32 @@ TEST_F(RegisterCommands, SplitsChangeWholeOrNotAtAll) {
     EXPECT_EQ(Transaction(parts[open][1])->category, food);
     EXPECT_EQ(db->FindEntry(open, kTableGeneral)->header.stamp, splitStamp);
 
+    // A part dropped onto another day takes its split and the other part along, in one step; a
+    // part of the split he may not change as a whole keeps its day, as it kept its status.
+    Add(-5, cash, 0, 3, u"Tea"); // so that the register shows the day
+    frame.SetContentFlags({.DateRows = true});
+    show();
+    TVTNode* day = nullptr;
+    for (const auto& child : frame.Tree().Nodes().Root()->Children)
+        if (child->Row.GroupType == kGroupDate && child->Row.Order == Day(-5).count) day = child.get();
+    ASSERT_NE(day, nullptr);
+    const auto days = [&](std::uint64_t splitId) {
+        std::vector<std::int32_t> found{
+            static_cast<const TSplit*>(db->FindEntry(splitId, kTableGeneral))->date.count};
+        for (std::uint64_t part : parts[splitId])
+            found.push_back(Transaction(part)->date.count);
+        return found;
+    };
+    db->currentUser = kAnn;
+    SelectEntries({parts[open][0], parts[locked][0]});
+    frame.DropOnNode(day);
+    db->currentUser = 0;
+    EXPECT_EQ(days(open), std::vector<std::int32_t>(3, Day(-5).count));
+    EXPECT_EQ(days(locked), std::vector<std::int32_t>(3, Day(-1).count));
+    db->Undo();
+    EXPECT_EQ(days(open), std::vector<std::int32_t>(3, Day(-1).count));
+    frame.SetContentFlags({});
+
     // Delete takes the selected part alone: the split row selected with it deletes nothing.
     show();
     Select({Find(kRowSplit, open), Find(kRowEntry, parts[open][0])});

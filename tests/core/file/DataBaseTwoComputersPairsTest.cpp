@@ -70,7 +70,7 @@ struct TPairCase {
 
 TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack) {
     TPlainUserBase base;
-    uint64_t card = 0, transfer = 0, budget = 0, cornerShop = 0, repayment = 0;
+    uint64_t card = 0, transfer = 0, budget = 0, cornerShop = 0, repayment = 0, bike = 0;
     {
         TDataBase first;
         OpenNew(first, file);
@@ -105,11 +105,11 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
         loan->currencyId = first.defaultCurrency;
         loan->amount = 120;
         loan->date = ADate::FromYmd(2024, 0, 1);
-        const uint64_t loanId = first.AddEntry(loan, NewEntryId());
+        bike = first.AddEntry(loan, NewEntryId());
         TTransaction paid;
         paid.sourceAccount = base.openAccount;
         paid.amountOut = 10;
-        paid.loanId = loanId;
+        paid.loanId = bike;
         paid.date = ADate::FromYmd(2024, 1, 1);
         repayment = first.AddTransaction(paid);
         ASSERT_EQ(first.Save(true), DataBaseResult::Done);
@@ -153,6 +153,24 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
             ASSERT_TRUE(StoreChanged<TTransaction>(db, repayment, kTableTransactions, change));
         };
     };
+    // As the loan editor does for a loan stored without an account: the loan is given the account
+    // and its payout transaction out of it.
+    const auto payBikeFrom = [&](const uint64_t* account) {
+        return [&, account](TDataBase& db) {
+            db.BeginUndoStep(kUndoEdit);
+            TTransaction payout;
+            payout.sourceAccount = *account;
+            payout.amountOut = 120;
+            payout.loanId = bike;
+            payout.date = ADate::FromYmd(2024, 0, 1);
+            const uint64_t paid = db.AddTransaction(payout);
+            ASSERT_NE(paid, 0u);
+            ASSERT_TRUE(StoreChanged<TLoan>(db, bike, kTableGeneral, [&](TLoan& loan) {
+                loan.accountId = *account;
+                loan.payoutTransactionId = paid;
+            }));
+        };
+    };
     const auto referencesStand = [&](TDataBase& db) {
         std::vector<TTransaction> transactions;
         db.GetTransactions(transactions, false);
@@ -188,6 +206,17 @@ TEST_F(DataBaseTwoComputersPairsTest, BothEndAlikeWithNothingLostNorBroughtBack)
              for (const TTransaction& t : transactions)
                  if (t.loanId != 0) ++repayments;
              EXPECT_EQ(repayments, 1);
+         }},
+        {"a loan without an account given one on each", payBikeFrom(&card), payBikeFrom(&base.openAccount),
+         [&](TDataBase& db) {
+             const auto* loan = dynamic_cast<const TLoan*>(db.FindEntry(bike, kTableGeneral));
+             ASSERT_NE(loan, nullptr);
+             std::vector<TTransaction> transactions;
+             db.GetTransactions(transactions, false);
+             std::vector<uint64_t> payouts;
+             for (const TTransaction& t : transactions)
+                 if (t.loanId == bike && t.header.id != repayment) payouts.push_back(t.header.id);
+             EXPECT_EQ(payouts, std::vector<uint64_t>{loan->payoutTransactionId});
          }},
         {"the open category hidden here while his transaction is refiled there",
          [&](TDataBase& db) {
