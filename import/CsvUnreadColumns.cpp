@@ -66,7 +66,10 @@ struct ColumnState {
     bool onlySigns = true;
     bool seenDebit = false, seenCredit = false;
     bool seenCode = false;
+    // Debits whose amount reads as money in, marked by a word or by a dash; in a column that holds
+    // words a dash is a filler, as the import reads it.
     std::size_t debitsIn = 0;
+    std::size_t signDebitsIn = 0;
     std::size_t otherRows = 0;
     std::vector<std::u16string> others;
     bool accounts = true;
@@ -131,11 +134,13 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
             const std::optional<DebitCreditMark> mark = ReadDebitCreditMark(text);
             state.signs = state.signs && mark.has_value();
             state.seenMark = state.seenMark || mark.has_value();
+            const bool sign = upper == u"-" || upper == u"+" || upper == u"\u2212";
             if (mark) {
-                state.onlySigns = state.onlySigns && (upper == u"-" || upper == u"+" || upper == u"\u2212");
+                state.onlySigns = state.onlySigns && sign;
                 (*mark == DebitCreditMark::Debit ? state.seenDebit : state.seenCredit) = true;
             }
-            if (mark == DebitCreditMark::Debit && amount && *amount > 0) ++state.debitsIn;
+            if (mark == DebitCreditMark::Debit && amount && *amount > 0)
+                ++(sign ? state.signDebitsIn : state.debitsIn);
             const bool code = IsCurrencyCode(upper);
             state.codes = state.codes && code;
             if (code) state.Code(upper, account);
@@ -154,10 +159,11 @@ TCsvUnreadColumns FindUnreadCsvColumns(const CsvRows& rows, const std::vector<in
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ColumnState& state = columns[c];
-        if (found.signColumn == TCsvUnreadColumns::kNone && state.signs && state.seenMark &&
-            state.debitsIn > 0 && (!state.onlySigns || (state.seenDebit && state.seenCredit))) {
+        const std::size_t debitsIn = state.onlySigns ? state.signDebitsIn : state.debitsIn;
+        if (found.signColumn == TCsvUnreadColumns::kNone && state.signs && state.seenMark && debitsIn > 0 &&
+            (!state.onlySigns || (state.seenDebit && state.seenCredit))) {
             found.signColumn = c;
-            found.debitsReadAsMoneyIn = state.debitsIn;
+            found.debitsReadAsMoneyIn = debitsIn;
         }
         if (found.currencyColumn == TCsvUnreadColumns::kNone && state.codes && state.seenCode &&
             state.otherRows > 0) {

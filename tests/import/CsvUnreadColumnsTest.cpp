@@ -212,6 +212,16 @@ TEST(CsvUnreadColumnsTest, SignsInAColumnOfTheirOwnAndTheColumnThatReadsThem) {
     }
 }
 
+// The dash a bank of "S" and "H" marks writes for no mark is no debit in what the note counts.
+TEST(CsvUnreadColumnsTest, DashesBesideWordMarksAreNoDebits) {
+    CsvRows rows;
+    uint32_t fields = 0;
+    ASSERT_TRUE(CutCsvRows(u"1;5;S\n2;7;H\n3;9;-\n4;2;-\n", u';', rows, fields));
+    const TCsvUnreadColumns found = FindUnreadCsvColumns(rows, {kRoleNone, kRoleAmount, kRoleNone}, 1, u'.', u"EUR");
+    EXPECT_EQ(found.signColumn, 2u);
+    EXPECT_EQ(found.debitsReadAsMoneyIn, 1u);
+}
+
 // An export of several accounts names each line's account: where some keep another currency, the
 // amounts would be taken unconverted into the one account; set to Account, the column is read.
 TEST(CsvUnreadColumnsTest, AColumnOfAccountsInOtherCurrencies) {
