@@ -310,11 +310,10 @@ bool CsvRowToRecord(const CsvRowView& row, const std::vector<int32_t>& roles, st
             record.HasCredit = true;
             record.Credit = number(cell);
             break;
-        case kRoleDebitCreditMark:
-        {
+        case kRoleDebitCreditMark: {
             const std::optional<DebitCreditMark> mark = ReadDebitCreditMark(cell);
-            marked = mark.has_value() &&
-                     !(IsDash(cell) && c < markColumnsOfWords.size() && markColumnsOfWords[c]);
+            marked =
+                mark.has_value() && !(IsDash(cell) && c < markColumnsOfWords.size() && markColumnsOfWords[c]);
             markedOut = marked && *mark == DebitCreditMark::Debit;
             // Neither mark: whether the line is money in or out is not known.
             if (!marked) record.AmountUnreadable = true;

@@ -217,7 +217,8 @@ TEST(CsvUnreadColumnsTest, DashesBesideWordMarksAreNoDebits) {
     CsvRows rows;
     uint32_t fields = 0;
     ASSERT_TRUE(CutCsvRows(u"1;5;S\n2;7;H\n3;9;-\n4;2;-\n", u';', rows, fields));
-    const TCsvUnreadColumns found = FindUnreadCsvColumns(rows, {kRoleNone, kRoleAmount, kRoleNone}, 1, u'.', u"EUR");
+    const TCsvUnreadColumns found =
+        FindUnreadCsvColumns(rows, {kRoleNone, kRoleAmount, kRoleNone}, 1, u'.', u"EUR");
     EXPECT_EQ(found.signColumn, 2u);
     EXPECT_EQ(found.debitsReadAsMoneyIn, 1u);
 }
