@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "BuiltInCurrencies.h"
 #include "StatementText.h"
 #include "StatementValues.h"
 
@@ -15,8 +17,18 @@ bool IsAsciiCapital(char16_t c) {
     return c >= u'A' && c <= u'Z';
 }
 
+// A code of the currency table: three capitals alone may be a bank's code of the kind of a line
+// ("DEB", "BGC" and "FPO" in British statements), which names no currency.
 bool IsCurrencyCode(const std::u16string& upper) {
-    return upper.size() == 3 && std::all_of(upper.begin(), upper.end(), IsAsciiCapital);
+    if (upper.size() != 3 || !std::all_of(upper.begin(), upper.end(), IsAsciiCapital)) return false;
+    static const std::vector<std::u16string_view> codes = [] {
+        std::vector<std::u16string_view> all;
+        for (int row = 0; row < tavix::kBuiltInCurrencyCount; ++row)
+            all.push_back(tavix::BuiltInCurrency(row).code);
+        std::sort(all.begin(), all.end());
+        return all;
+    }();
+    return std::binary_search(codes.begin(), codes.end(), std::u16string_view(upper));
 }
 
 // The signs that stand for one currency only, with its code; "$", "¥" and "kr" are written for

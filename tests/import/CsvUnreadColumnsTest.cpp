@@ -113,6 +113,7 @@ TEST(CsvUnreadColumnsTest, OnlyColumnsThatChangeWhatTheAmountsMean) {
         {"a mark column with other words", u"1;5;S\n2;7;Storno\n", false, false},
         {"empty cells beside marks", u"1;5;\n2;7;S\n", true, false},
         {"a column of words", u"1;5;ABCD\n2;7;XYZ\n", false, false},
+        {"a column of the kinds of the lines", u"1;5;DEB\n2;7;BGC\n3;2;FPO\n", false, false},
         {"a code in another column than the currency", u"1;5;USD;Hotel\n", false, true},
         {"the account's currency only", u"1;5;EUR\n2;7;eur\n", false, false},
         {"a code beside the amount", u"1;12.50 USD\n2;EUR 7.00\n", false, true},
