@@ -606,7 +606,9 @@ struct FoundBalance {
 
 // Each closing balance's block: the bookings on its block's side of it (above it, or below it when
 // the bookings run newest first) up to the next line that is never booked, and the opening balance
-// when that line names one. Only the rows' own amounts count, as the import would book them.
+// when that line names one; an opening line right next to the closing one, both at the same end
+// of the bookings, is passed over to them. Only the rows' own amounts count, as the import would
+// book them.
 void MeasureBlocks(const CsvRows& rows, const std::vector<int32_t>& roles, uint32_t firstRow,
                    std::u16string_view datePattern, char16_t decimal,
                    const Settings::TFormatSettings& formats, DayCount today, bool newestFirst,
@@ -647,8 +649,12 @@ void MeasureBlocks(const CsvRows& rows, const std::vector<int32_t>& roles, uint3
             number = newestFirst ? number + 1 : number - 1;
             if (number < first || number > rows.size()) break;
             if (never[number]) {
-                if (const auto opening = openings.find(number); opening != openings.end())
-                    b.opening = opening->second;
+                const auto opening = openings.find(number);
+                if (opening == openings.end() || b.opening) break;
+                b.opening = opening->second;
+                // Banks that write both balances at the foot of the bookings (or at their head)
+                // put the opening line next to the closing one: the block lies beyond it.
+                if (b.bookings == 0) continue;
                 break;
             }
             if (!amounts[number]) continue;
